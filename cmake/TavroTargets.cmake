@@ -1,0 +1,44 @@
+# Shared settings and helpers for every Tavro target.
+
+add_library(tavro_options INTERFACE)
+target_compile_definitions(tavro_options INTERFACE
+  UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+  _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
+target_compile_options(tavro_options INTERFACE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -fopenmp>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+target_link_options(tavro_options INTERFACE
+  -static -static-libgcc -static-libstdc++ -fopenmp)
+target_include_directories(tavro_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+set(TAVRO_PCH_HEADERS
+  <windows.h> <cstdint> <cstring> <string> <vector> <memory> <algorithm>)
+
+# tavro_library(name SOURCES ... [LIBS ...])
+function(tavro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC tavro_options ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+endfunction()
+
+# tavro_test(name SOURCES ... [LIBS ...]): one test executable, one ctest entry.
+function(tavro_test name)
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
+  target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.
+function(tavro_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,20 @@
+# Cross-compile for 64-bit Windows with MinGW-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TAVRO_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${TAVRO_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TAVRO_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TAVRO_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TAVRO_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests and tools run under Wine's 64-bit loader.
+find_program(TAVRO_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+if(NOT TAVRO_WINE64)
+  set(TAVRO_WINE64 /usr/lib/wine/wine64)
+endif()

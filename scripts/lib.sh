@@ -1,0 +1,65 @@
+# Shared set-up for the scripts: packages, build and the Wine prefix.
+# Sourced, not run.
+
+TAVRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TAVRO_BUILD=${TAVRO_BUILD:-$TAVRO_ROOT/build}
+TAVRO_WINE64=/usr/lib/wine/wine64
+export WINEPREFIX="$TAVRO_BUILD/wineprefix"
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+log() { printf '== %s\n' "$*" >&2; }
+
+# tavro_install PACKAGE... : installs the Debian packages that are missing.
+tavro_install() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+tavro_install_build_tools() {
+  tavro_install g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+    cmake make ccache googletest wine64 wine ca-certificates
+}
+
+tavro_configure_and_build() {
+  local type=${TAVRO_BUILD_TYPE:-RelWithDebInfo}
+  if [ ! -f "$TAVRO_BUILD/CMakeCache.txt" ]; then
+    log "configuring $TAVRO_BUILD"
+    cmake -S "$TAVRO_ROOT" -B "$TAVRO_BUILD" \
+      -DCMAKE_TOOLCHAIN_FILE="$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  fi
+  log "building"
+  cmake --build "$TAVRO_BUILD" --parallel "$(nproc)" "$@"
+}
+
+# Creates the private prefix once, with the null graphics driver unless a display is wanted.
+tavro_wine_prefix() {
+  local driver=${1:-null}
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "creating Wine prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$TAVRO_WINE64" wineboot -i >/dev/null 2>&1 || true
+  fi
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  # A crashing program ends at once instead of waiting on the debugger.
+  "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
+  "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+  if [ "$driver" = null ]; then
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  else
+    "$TAVRO_WINE64" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
+  fi
+}
+
+tavro_wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+}
