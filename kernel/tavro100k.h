@@ -4,5 +4,6 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
+#include "kernel/qzname.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"

@@ -1,0 +1,17 @@
+#include "interchange/activeproject.h"
+
+#include "model/project.h"
+#include "shell/appprefs.h"
+
+HRESULT App_SetActiveProject(QZPROJECT* project) {
+  if (project && project->detachedLevel > 0) return E_INVALIDARG;  // nested projects stay detached
+  QZPROJECT* previous = App_CurrentProject;
+  if (previous == project) return S_FALSE;
+  if (previous) previous->changeWordPtr = &previous->changeWord;
+  App_CurrentProject = project;
+  if (project) {
+    project->changeWordPtr = &RefreshFlags[0];
+    InterlockedOr(&RefreshFlags[0], static_cast<LONG>(project->changeWord));
+  }
+  return S_OK;
+}

@@ -1,0 +1,96 @@
+// Media records and their streams.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+struct QZMEDIA;
+
+// The 64-byte companion of a BITMAPINFOHEADER: frame rate, pixel aspect, fields.
+struct tQZVIDEOEXTENSION {
+  uint32_t size;
+  uint32_t flags;
+  double frameRate;
+  double pixelAspect;
+  uint32_t fieldWord;
+  uint8_t reserved[36];
+};
+static_assert(sizeof(tQZVIDEOEXTENSION) == 64, "video extension is 64 bytes");
+
+// One audio (type 2) or video (type 3) stream of a media record.
+struct MediaStream {
+  int32_t type;
+  QZMEDIA* media;
+  int32_t index;
+  int64_t length;           // 100-ns units
+  // Audio format.
+  int32_t channels;
+  int32_t sampleRate;
+  // Video format; hasVideoFormat is 0 when the stream carries none.
+  int32_t hasVideoFormat;
+  int32_t width;
+  int32_t height;
+  int32_t pixelFormat;
+  double pixelAspect;
+  int32_t fieldOrder;
+  tQZVIDEOEXTENSION videoExtension;
+  double frameRate;         // 0 for a still image
+  int64_t firstFrame;
+  int64_t endFrame;
+  int32_t rotation;         // degrees: 0, 90, 180, 270
+  int32_t stereoLayout;     // 3 side by side, 5 over-under
+  uint32_t flags;           // 0x1 could not be opened, 0x80 set by the user
+
+  // Sets a video stream's frame rate and recomputes its frame range.
+  void SetFrameRate(double rate);
+};
+
+// Media flags.
+enum : uint32_t {
+  QZMEDIA_F_REFRESH = 0x10,
+  QZMEDIA_F_OFFLINE = 0x20,
+  QZMEDIA_F_CHANGED = 0x80,
+  QZMEDIA_F_GENERATED = 0x400,
+  QZMEDIA_F_WHOLE = 0x800,
+  QZMEDIA_F_PSEUDO = 0x2000,
+};
+
+struct QZMEDIA {
+  int32_t id;               // from a program-wide counter
+  wchar_t path[260];
+  wchar_t* name;            // user name, or null
+  uint32_t flags;
+  int32_t streamCount;
+  MediaStream* streams;
+  QZMEDIA* source;          // pseudo media: the media it plays
+  int64_t sourceStart;
+  int64_t sourceLength;
+  int32_t sourceReversed;
+  int64_t posterFrame;      // negative while not chosen
+  int32_t listUses;         // media lists that hold the record
+
+  // The first stream of the type, or null.
+  MediaStream* FindStream(int type) const;
+  // The n-th stream of the type, or null.
+  MediaStream* GetStreamOfType(int type, int index) const;
+  int CountStreamsOfType(int type) const;
+  // Adds a stream of the type with the length; the reader fills the rest.
+  MediaStream* AddStream(int type, int64_t length);
+  // The display name: the user name, else the file name of the path.
+  void GetName(wchar_t* buffer, int size, int options) const;
+  void GetDisplayName(wchar_t* buffer, int size) const { GetName(buffer, size, 6); }
+  HRESULT SetName(const wchar_t* text, BOOL pseudoOnly);
+  // A pseudo media's parent and the span it covers; E_UNEXPECTED for other media.
+  HRESULT GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* length, int32_t* reversed) const;
+};
+
+QZMEDIA* Media_Create(const wchar_t* path);
+void Media_Destroy(QZMEDIA* media);
+
+// The metadata items of a project, track, event or media.
+struct GenericMetadataContainer {
+  int32_t count;
+  void* items;
+};
+HRESULT GenericMetadataContainer_Init(GenericMetadataContainer** container);
+void GenericMetadataContainer_Free(GenericMetadataContainer* container);

@@ -1,0 +1,12 @@
+// What the project model uses of the MIDI engine.
+#pragma once
+
+#include <cstdint>
+
+// The tempo bounds in beats per minute, and a third value the tempo map keeps.
+struct MIDIEngineTempoLimits {
+  int32_t lower;
+  int32_t upper;
+  int32_t third;
+};
+extern MIDIEngineTempoLimits MIDIEngine_TempoLimits;

@@ -1,0 +1,73 @@
+// The per-project undo and redo store and the undo step bracket.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+struct QZPROJECT;
+struct QZTRACK;
+struct QZEVENT;
+struct QZMEDIA;
+
+// A logical time stamp of the undo history; -1 means no stamp.
+class CQzUndoLogicalTimeStamp {
+ public:
+  CQzUndoLogicalTimeStamp() : value_(-1) {}
+  virtual ~CQzUndoLogicalTimeStamp() = default;
+  int32_t Value() const { return value_; }
+  void Set(int32_t value) { value_ = value; }
+  bool operator==(const CQzUndoLogicalTimeStamp& other) const { return value_ == other.value_; }
+
+ private:
+  int32_t value_;
+};
+
+// The mute and solo state kept for undo: flag words per track.
+class CQzUndoMuteSoloState {
+ public:
+  CQzUndoMuteSoloState() = default;
+  ~CQzUndoMuteSoloState() { Clear(); }
+  CQzUndoMuteSoloState(const CQzUndoMuteSoloState&) = delete;
+  CQzUndoMuteSoloState& operator=(const CQzUndoMuteSoloState&) = delete;
+  void Clear();
+  int32_t Count() const { return count_; }
+  bool Equals(const CQzUndoMuteSoloState& other) const;
+
+ private:
+  int32_t count_ = 0;
+  uint32_t* words_ = nullptr;
+};
+
+// Program-wide undo settings handed to new stores.
+struct UndoSettings {
+  int32_t maxSteps;
+};
+extern UndoSettings g_undoSettings;
+
+// The store itself. Steps open and close; records are not kept yet.
+struct UndoBuffer {
+  QZPROJECT* project;
+  int32_t depth;          // nesting of UndoBegin
+  int32_t opCode;         // op code of the open step
+  int32_t modified;       // the open step changed the project
+  int32_t recordCount;    // records of the open step
+  int32_t stepCount;      // committed steps
+  int32_t modifiedFlag;   // set with every recorded change, cleared on save
+  int32_t autosaveFlag;   // set with every change since the last automatic save
+  CQzUndoLogicalTimeStamp stamp;
+};
+
+// Program-wide undo state: set while an undo or redo is carried out.
+extern LONG Undo_ProgramState;
+
+HRESULT UndoBuffer_Create(QZPROJECT* project, const UndoSettings* settings);
+HRESULT UndoBuffer_Free(QZPROJECT* project);
+
+// Opens an undo step; nested calls count depth. 1 while undo is disabled.
+HRESULT UndoBegin(QZPROJECT* project, int opCode, const wchar_t* stepText);
+// Closes one level; the outermost commits a modified step or rolls it back.
+HRESULT UndoEnd(QZPROJECT* project, BOOL rollback);
+HRESULT UndoMarkModified(QZPROJECT* project);
+HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value);
+HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
+HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);

@@ -1,0 +1,27 @@
+#include "shell/appprefs.h"
+
+volatile LONG RefreshFlags[4];
+AppPrefs g_appPrefs;
+wchar_t App_LastProjectPath[260];
+DWORD App_GuiThreadId;
+QZPROJECT* App_CurrentProject;
+LONG App_SelectionCounter;
+MainFrameToolWindows MainFrame_ToolWindows;
+HWND MainFrame_WindowTable[32];
+
+void* App_AllocZeroed(size_t size) {
+  HGLOBAL block = GlobalAlloc(GPTR, size ? size : 1);
+  return block;  // GPTR memory is fixed: the handle is the pointer
+}
+
+void App_FreeZeroed(void* block) {
+  if (block) GlobalFree(block);
+}
+
+void Str_CopyNLength(wchar_t* destination, const wchar_t* source, int size) {
+  if (!destination || size <= 0) return;
+  int i = 0;
+  if (source)
+    for (; i < size - 1 && source[i]; ++i) destination[i] = source[i];
+  destination[i] = 0;
+}

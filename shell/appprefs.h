@@ -1,0 +1,129 @@
+// The application preference block and the program-wide state the other
+// subsystems read directly.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+struct QZPROJECT;
+
+// Four change masks that any code ORs and the idle loop flushes to the views.
+// The first mask is the change word of the current project.
+extern volatile LONG RefreshFlags[4];
+inline void RefreshFlags_Or(int mask, uint32_t bits) {
+  InterlockedOr(&RefreshFlags[mask], static_cast<LONG>(bits));
+}
+
+// A 64-bit time in 100-ns units.
+typedef int64_t QZTIME;
+
+// Time settings of a project and of the program (40 bytes).
+struct QZTIMESETTINGS {
+  int32_t timeFormat;
+  int32_t sampleRate;
+  double frameRate;
+  double tempo;             // beats per minute
+  int64_t rulerOffset;
+  uint16_t beatsPerMeasure;
+  uint16_t beatNoteValue;
+  uint32_t signatureExtra;
+};
+static_assert(sizeof(QZTIMESETTINGS) == 40, "time settings block is 40 bytes");
+
+// The fields of the preference block that the project model reads, with their
+// factory values.
+struct AppPrefs {
+  // New-track defaults.
+  int32_t defaultAudioTrackHeight = 68;      // "Default Audio Track Height"
+  int32_t defaultVideoTrackHeight = 64;      // "Default Video Track Height"
+  int32_t audioShowAutomationCtrls = 0;      // "A: Show automation ctrls"
+  int32_t videoShowAutomationCtrls = 0;      // "V: Show automation ctrls"
+  int32_t audioAutomationWriteMode = 0;      // "A: Automation writing (0=touch 1=latch)"
+  int32_t videoAutomationWriteMode = 0;      // "V: Automation writing (0=touch 1=latch)"
+  int32_t audioAutomationAdjustment = 0;     // "A: Automation adjustment (0=level 1=trim)"
+  int32_t videoAutomationAdjustment = 0;     // "V: Automation adjustment (0=level 1=trim)"
+  int32_t audioAutomationState = 2;          // "A: Automation state (0=off 1=read 2=write)"
+  int32_t videoAutomationState = 2;          // "V: Automation state (0=off 1=read 2=write)"
+  float defaultTrackVolume = 1.0f;           // "Default Track Volume"
+  float trackParam10636 = 0.0f;              // metric 10636
+  float trackParam10637 = 0.0f;              // metric 10637
+  float trackParam10638 = 1.0f;              // metric 10638
+  int32_t defaultPanMode = 55;               // metric 10640
+  int32_t defaultTrackPanType = 0;           // "Default Track Pan Type"
+  int32_t defaultRecordChannel = 0;          // "Default Record Channel"
+  int32_t defaultRecordPort = 0;             // "Default Record Port"
+  int32_t enableRecordInputMonitoring = 1;   // "Enable Record Input Monitoring"
+  int32_t inputMonitoringOnNewTracks = 1;    // "Enable input monitoring on new tracks"
+  int32_t audioTrackDefaultMonitorMode = 0;  // "Audio Track Default Monitor Mode"
+  wchar_t insertEffect[4][40] = {};          // "Insert Effect 1" to "Insert Effect 4"
+  float defVidTrackColor[4] = {0, 0, 0, 0};  // "DefVidTrackRed", Green, Blue, Alpha
+  float topFadeColor[4] = {1, 1, 1, 1};      // metrics 10120 to 10123 (r, g, b, a)
+  float bottomFadeColor[4] = {0, 0, 0, 1};   // metrics 10124 to 10127
+  int32_t defaultCompositingMode = 4;        // metric 10569
+  wchar_t defaultCompositorGuid[40] = L"{00000000-0000-0000-0000-000000000000}";  // metric 10570
+  wchar_t defaultVideoTrackFx[4][40] = {};   // metrics 10571 to 10574
+
+  // Events.
+  int32_t loopDefault = 1;                   // metric 10452, bit 0
+  int32_t audioQuickFadeOn = 1;              // metric 10251
+  int64_t audioQuickFadeLength = 100000;     // metric 10252
+  int32_t videoQuickFadeOn = 0;              // "Enable Video Quickfade"
+  int64_t videoQuickFadeLength = 1500000;    // "Video Quickfade size"
+  int32_t defaultFadeCurveAudio = 4;         // metric 10625
+  int32_t defaultFadeCurveVideo = 4;
+  int32_t defaultStretchMethod = 0;          // "Default Timestretch Method"
+  int32_t stretchDisabled = 0;
+  int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
+  int32_t stretchModeB = 0;                  // "Default Timestretch Mode 2"
+  int32_t videoEventSwitchDefault = 0;
+  int32_t videoEventDefaults[12] = {};
+  int64_t defaultEventLength = 100000000;    // 10 s
+
+  // Projects.
+  QZTIMESETTINGS defaultTime = {0, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" ...
+  int32_t insertVideoTracksAtTop = 1;
+  int32_t emptyClipboardOnClose = 1;         // "Empty Clipboard when closing projects"
+  int32_t useProjectFolderPrefs = 0;         // the program-wide folder preference flag
+  wchar_t recordPath[260] = {};              // "Record Path"
+  wchar_t prerenderFolderPath[260] = {};     // "Prerender Folder Path"
+  wchar_t summaryEngineer[260] = {};         // "IENG" ...
+  wchar_t summaryName[260] = {};
+  wchar_t summaryArtist[260] = {};
+  wchar_t summaryCopyright[260] = {};
+  wchar_t summaryComment[260] = {};
+  int32_t previewAdjustment = 0;
+  double defaultFieldOfView = 45.0;          // "Default Field of View"
+  int32_t audioEngineSetting = 0;
+  int32_t outputFilterSettings[3] = {};
+  wchar_t lastOpenProject[260] = {};         // "Last open project"
+};
+
+// The program's preference block.
+extern AppPrefs g_appPrefs;
+
+// The program's last project path, set or cleared by project destruction.
+extern wchar_t App_LastProjectPath[260];
+// The GUI thread id (0 until start-up records it).
+extern DWORD App_GuiThreadId;
+// The current project, or null when no project is open.
+extern QZPROJECT* App_CurrentProject;
+// Incremented whenever a track's selection bit changes.
+extern LONG App_SelectionCounter;
+
+// The main frame and its tool windows; null while they do not exist.
+struct MainFrameToolWindows {
+  HWND frame;
+  HWND videoFx;
+  HWND mediaGenerator;
+  HWND trackMotion;
+};
+extern MainFrameToolWindows MainFrame_ToolWindows;
+// The shell's window table (entries 23, 24, 25 and 30 follow the current event).
+extern HWND MainFrame_WindowTable[32];
+
+// The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
+void* App_AllocZeroed(size_t size);
+void App_FreeZeroed(void* block);
+
+// Copies a wide string into a buffer of `size` characters, always terminated.
+void Str_CopyNLength(wchar_t* destination, const wchar_t* source, int size);
