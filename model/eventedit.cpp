@@ -50,6 +50,28 @@ void Event_ApplyAutoFades(QZEVENT* event, int edges) {
   if (fade.fadeOut > event->length - fade.fadeIn) fade.fadeOut = event->length - fade.fadeIn;
 }
 
+HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event) {
+  if (!event || !event->track || !event->track->events) return E_POINTER;
+  tQZLIST* events = event->track->events;
+  int i = QzList_FindSpecificItemRange(events, 0, -1, event);
+  if (i < 0) return E_FAIL;
+  auto before = [&](int a, int b) {
+    return Event_CompareOrder(nullptr, QzList_Item<QZEVENT*>(events, a), QzList_Item<QZEVENT*>(events, b)) > 0;
+  };
+  bool early = i > 0 && before(i - 1, i);
+  bool late = i + 1 < events->count && before(i, i + 1);
+  if (!early && !late) return S_FALSE;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  int target = i;
+  while (target > 0 && Event_CompareOrder(nullptr, QzList_Item<QZEVENT*>(events, target - 1), &event) > 0) --target;
+  while (target + 1 < events->count &&
+         Event_CompareOrder(nullptr, &event, QzList_Item<QZEVENT*>(events, target + 1)) > 0)
+    ++target;
+  QzList_MoveRange(events, i, target, 1);
+  Project_SetChanged(project, QZCHANGE_EVENT_ORDER);
+  return S_OK;
+}
+
 HRESULT Event_Move(QZPROJECT* project, QZEVENT* event, int64_t start, int* outIndex, BOOL keepOrder) {
   if (!event) return E_POINTER;
   if (start == event->start) return S_FALSE;

@@ -25,6 +25,10 @@ HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD
 HRESULT Track_DeleteEvent(QZPROJECT* project, QZEVENT* event, DWORD listFlag);
 HRESULT Track_DeleteAllEvents(QZPROJECT* project, QZTRACK* track);
 
+// Moves an event whose length changed to its sorted place among the events
+// with its start (longer first). S_FALSE when it was in place.
+HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event);
+
 // Brings the fade lengths into 0 <= in <= length, 0 <= out <= length - in.
 void FadeRecord_Clamp(QZFADERECORD* record, int64_t length);
 // Applies the automatic edge fades to the edges (bit 0 start, bit 1 end).

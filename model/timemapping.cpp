@@ -224,6 +224,7 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
   q->length = d;
   s->length = oldLength - d;
   s->rate = q->rate;
+  Track_KeepEventInOrder(project, q);  // shorter now: after longer events with its start
   s->flags = q->flags;  // before the takes, so that the loop fit below applies
 
   int activeIndex = Event_GetActiveTakeIndex(q);
@@ -326,6 +327,7 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (a->type == 3 && !SameVideoSettings(a->video, b->video)) return E_FAIL;
 
   a->length = b->start + b->length - a->start;
+  Track_KeepEventInOrder(project, a);
   if (a->type == 3 && b->video.fadeOutChain) {
     delete a->video.fadeOutChain;
     a->video.fadeOutChain = b->video.fadeOutChain;
