@@ -11,12 +11,6 @@ namespace {
 
 int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
-int CompareTimeToStart(void*, const void* probe, const void* item) {
-  int64_t time = *static_cast<const int64_t*>(probe);
-  const QZEVENT* event = *static_cast<QZEVENT* const*>(item);
-  return Sign(time - event->start);
-}
-
 void InitAudioRecord(QZAUDIOEVENTREC& audio) {
   const AppPrefs& prefs = g_appPrefs;
   audio.kind = 38;
@@ -175,17 +169,62 @@ HRESULT Track_SortEvents(QZTRACK* track) {
   return hr;
 }
 
+// The first index whose event starts after the time (the sorted insertion
+// place). An interpolated guess, widened by doubling steps until it brackets
+// the place, then a binary search inside the bracket: a few probes for evenly
+// spread events, never more than about twice the probes of a plain search.
+static int UpperBoundByStart(const tQZLIST* list, int64_t time) {
+  const int n = list->count;
+  if (n <= 0) return 0;
+  QZEVENT* const* items = static_cast<QZEVENT* const*>(list->items);
+  const int64_t first = items[0]->start, last = items[n - 1]->start;
+  if (time < first) return 0;
+  if (time >= last) return n;
+  int guess = static_cast<int>(static_cast<double>(time - first) / static_cast<double>(last - first) * (n - 1));
+  guess = guess < 0 ? 0 : guess > n - 1 ? n - 1 : guess;
+  int lo, hi;  // items[lo] starts at or before the time, items[hi] (or the end) after it
+  if (items[guess]->start <= time) {
+    lo = guess;
+    int step = 1;
+    hi = lo + 1;
+    while (hi < n && items[hi]->start <= time) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    if (hi > n) hi = n;
+  } else {
+    hi = guess;
+    int step = 1;
+    lo = hi - 1;
+    while (lo > 0 && items[lo]->start > time) {
+      hi = lo;
+      step *= 2;
+      lo = hi - step;
+    }
+    if (lo < 0) lo = 0;
+  }
+  int l = lo + 1, h = hi;
+  while (l < h) {
+    int mid = l + (h - l) / 2;
+    if (items[mid]->start <= time)
+      l = mid + 1;
+    else
+      h = mid;
+  }
+  return l;
+}
+
 int Track_FindInsertIndexForTime(const QZTRACK* track, int64_t time) {
   if (!track || !track->events) return -1;
-  return QzList_FindSortedInsertIndexRange(track->events, &time, 0, -1, CompareTimeToStart);
+  return UpperBoundByStart(track->events, time);
 }
 
 QZEVENT* Track_FindEventAtTime(const QZTRACK* track, int64_t time) {
-  // Binary search to the first event starting after the time, then back to the
-  // latest-starting event that covers it. Back steps happen only across
-  // overlapping events or gaps.
-  int index = Track_FindInsertIndexForTime(track, time);
-  for (int i = index - 1; i >= 0; --i) {
+  // Back from the insertion place to the latest-starting event that covers the
+  // time; back steps happen only across overlapping events or gaps.
+  if (!track || !track->events) return nullptr;
+  for (int i = UpperBoundByStart(track->events, time) - 1; i >= 0; --i) {
     QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
     if (time < event->start + event->length) return event;
   }

@@ -38,14 +38,14 @@ double SegmentArea(int curve, double v, double h, double d, double e, double f, 
 }
 
 void NotifyFollowingWindows(QZEVENT* event) {
+  const int slots[] = {23, 24, 25, 30};
+  bool any = false;
+  for (int slot : slots) any |= MainFrame_WindowTable[slot] != nullptr;
+  if (!any) return;
   HWND focus = GetFocus();
-  bool sent = false;
-  for (int slot : {23, 24, 25, 30})
-    if (HWND window = MainFrame_WindowTable[slot]) {
-      SendMessageW(window, 1878, 0, reinterpret_cast<LPARAM>(event));
-      sent = true;
-    }
-  if (sent && focus) SetFocus(focus);
+  for (int slot : slots)
+    if (HWND window = MainFrame_WindowTable[slot]) SendMessageW(window, 1878, 0, reinterpret_cast<LPARAM>(event));
+  if (focus) SetFocus(focus);
 }
 
 bool SameAudioSettings(const QZAUDIOEVENTREC& a, const QZAUDIOEVENTREC& b) {

@@ -213,3 +213,25 @@ TEST_F(EventTest, ShiftAndDeleteKeepOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The insertion place for a time agrees with the kernel's sorted search, for
+// evenly spread, clustered and equal starts.
+TEST_F(EventTest, InsertIndexForTimeMatchesTheSortedSearch) {
+  const int64_t starts[] = {0, 0, 0, 1, 2, 2, 50, 51, 52, 1000, 1000, 1001, 99999, 100000};
+  for (int64_t start : starts) AddEvent(track, start * 1000, 500);
+  auto reference = [&](int64_t time) {
+    int i = 0;
+    while (i < track->events->count && EventAt(track, i)->start <= time) ++i;
+    return i;
+  };
+  for (int64_t time = -2000; time <= 100001000; time += 997) ASSERT_EQ(Track_FindInsertIndexForTime(track, time), reference(time)) << time;
+  for (int64_t start : starts)
+    for (int64_t delta : {-1, 0, 1}) {
+      int64_t time = start * 1000 + delta;
+      ASSERT_EQ(Track_FindInsertIndexForTime(track, time), reference(time)) << time;
+    }
+}
+
+}  // namespace
