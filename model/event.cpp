@@ -231,10 +231,20 @@ QZEVENT* Track_FindEventAtTime(const QZTRACK* track, int64_t time) {
   return nullptr;
 }
 
+int Track_IndexOfEvent(const QZTRACK* track, const QZEVENT* event) {
+  if (!track || !track->events || !event) return -1;
+  const tQZLIST* list = track->events;
+  QZEVENT* const* items = static_cast<QZEVENT* const*>(list->items);
+  int i = UpperBoundByStart(list, event->start - 1);  // first event starting at or after its start
+  for (; i < list->count && items[i]->start == event->start; ++i)
+    if (items[i] == event) return i;
+  return QzList_FindSpecificItemRange(list, 0, -1, event);
+}
+
 int Track_FindEventIndex(QZPROJECT* project, const QZEVENT* event) {
   if (!event || !event->track || !event->track->events) return -1;
   Project_Lock(project, QZLOCK_READ);
-  int index = QzList_FindSpecificItemRange(event->track->events, 0, -1, event);
+  int index = Track_IndexOfEvent(event->track, event);
   Project_Unlock(project, QZLOCK_READ);
   return index;
 }

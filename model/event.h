@@ -156,6 +156,9 @@ HRESULT Project_ChangeFlagsOfObjects(QZPROJECT* project, const tQZLIST* objects,
 // The event at a timeline time on a track (the last event starting at or
 // before it that still covers it), or null. Caller holds a lock.
 QZEVENT* Track_FindEventAtTime(const QZTRACK* track, int64_t time);
+// The event's index in its track's list, -1 when absent: a search by start,
+// then a walk when the list is out of order during a batch edit.
+int Track_IndexOfEvent(const QZTRACK* track, const QZEVENT* event);
 // The project of an event, null for a detached event.
 QZPROJECT* Event_GetProject(const QZEVENT* event);
 // Sets change bit 0x80000 when the event has flag 0x400 or its track flag 0x200.

@@ -53,7 +53,7 @@ void Event_ApplyAutoFades(QZEVENT* event, int edges) {
 HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event) {
   if (!event || !event->track || !event->track->events) return E_POINTER;
   tQZLIST* events = event->track->events;
-  int i = QzList_FindSpecificItemRange(events, 0, -1, event);
+  int i = Track_IndexOfEvent(event->track, event);
   if (i < 0) return E_FAIL;
   auto before = [&](int a, int b) {
     return Event_CompareOrder(nullptr, QzList_Item<QZEVENT*>(events, a), QzList_Item<QZEVENT*>(events, b)) > 0;
@@ -78,7 +78,7 @@ HRESULT Event_Move(QZPROJECT* project, QZEVENT* event, int64_t start, int* outIn
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   QZTRACK* track = event->track;
   if (track && track->events && !keepOrder) {
-    int i = QzList_FindSpecificItemRange(track->events, 0, -1, event);
+    int i = Track_IndexOfEvent(track, event);
     QZEVENT probe = *event;
     probe.start = start;
     QZEVENT* probePtr = &probe;
@@ -254,7 +254,7 @@ HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD
 HRESULT Track_DeleteEvent(QZPROJECT* project, QZEVENT* event, DWORD listFlag) {
   if (!event || !event->track) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  int index = QzList_FindSpecificItemRange(event->track->events, 0, -1, event);
+  int index = Track_IndexOfEvent(event->track, event);
   if (index < 0) return E_FAIL;
   return Track_DeleteEventAt(project, event->track, index, listFlag, TRUE);
 }

@@ -210,7 +210,7 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
   if (FAILED(hr)) return hr;
   if (newEvent) *newEvent = s;
   if (noShiftOfStart && shift != 0) {
-    int index = QzList_FindSpecificItemRange(track->events, 0, -1, s);
+    int index = Track_IndexOfEvent(track, s);
     Track_ShiftEventsFrom(project, track, index, shift);
   }
 
