@@ -7,3 +7,4 @@
 #include "kernel/qzname.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/qzsummary.h"

@@ -139,7 +139,20 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   }
   project->previewAdjustment = prefs.previewAdjustment;
   project->previewAdjustmentRate = project->time.frameRate;
-  (void)withDefaults;  // the summary items come with the summary list
+  if (withDefaults) {
+    const struct {
+      const char (&code)[5];
+      const wchar_t* text;
+    } items[] = {{"IENG", prefs.summaryEngineer},
+                 {"INAM", prefs.summaryName},
+                 {"IART", prefs.summaryArtist},
+                 {"ICOP", prefs.summaryCopyright},
+                 {"ICMT", prefs.summaryComment}};
+    for (const auto& item : items) {
+      HRESULT hr = QzSummary_SetItem(project->summary, QzSummaryCode(item.code), item.text);
+      if (FAILED(hr)) return hr;
+    }
+  }
   project->cdLayoutText[0] = 0;
   project->cdFirstTrack = 1;
   double tempo = ClampTempo(project->time.tempo);
@@ -159,6 +172,7 @@ QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
   project->changeWordPtr = &project->changeWord;
 
   HRESULT hr = ConstructEmbedded(project);
+  if (SUCCEEDED(hr)) hr = QzSummary_Create(&project->summary);
   if (SUCCEEDED(hr)) hr = ProjectEngineLists_Create(&project->engineLists);
   if (SUCCEEDED(hr)) hr = project->mediaList.CreateTree(project);
   if (SUCCEEDED(hr)) hr = UndoBuffer_Create(project, &g_undoSettings);
@@ -226,6 +240,8 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   Project_FreeContents(project);
   project->mediaList.ReleaseAll();
   if (project->detachedLevel == 0 && purge) MediaList_GetGlobal()->Clear();
+  QzSummary_Destroy(project->summary);
+  project->summary = nullptr;
   UndoBuffer_Free(project);
   if (project->mediaBins) MediaBins_DeleteBin(project, project->mediaBins);
   ProjectEngineLists_Free(&project->engineLists);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "kernel/qzsummary.h"
 #include "media/medialist.h"
 #include "model/projectlock.h"
 #include "persistence/undobuffer.h"
@@ -19,7 +20,6 @@ struct EnvelopeList;
 struct MediaBinEntry;
 struct ProjectEngineLists;
 struct PrerenderedSegment;
-struct _summarylisttag;
 struct _qzmarker;
 class CVideoEffectChain;
 class CVideoBusAutomationInterface;

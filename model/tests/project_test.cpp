@@ -32,6 +32,16 @@ TEST_F(ProjectTest, NewProjectHasItsDefaults) {
   EXPECT_NE(RefreshFlags[2] & 0x20000000, 0);
 }
 
+TEST_F(ProjectTest, SummaryItemsComeFromThePreferences) {
+  lstrcpyW(g_appPrefs.summaryArtist, L"Studio Nine");
+  QZPROJECT* with = Project_Create(TRUE, 1);
+  QZPROJECT* without = Project_Create(FALSE, 1);
+  EXPECT_STREQ(QzSummary_GetItem(with->summary, QzSummaryCode("IART")), L"Studio Nine");
+  EXPECT_EQ(QzSummary_GetCount(without->summary), 0);
+  Project_Destroy(with, TRUE, FALSE);
+  Project_Destroy(without, TRUE, FALSE);
+}
+
 TEST_F(ProjectTest, BecomingCurrentRedirectsTheChangeWord) {
   ASSERT_EQ(App_SetActiveProject(project), S_OK);
   EXPECT_EQ(project->changeWordPtr, &RefreshFlags[0]);

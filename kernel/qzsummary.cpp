@@ -1,0 +1,38 @@
+#include "kernel/qzsummary.h"
+
+#include <map>
+#include <new>
+#include <string>
+
+struct _summarylisttag {
+  std::map<DWORD, std::wstring> items;
+};
+
+HRESULT QzSummary_Create(HQZSUMMARY* summary) {
+  if (!summary) return E_POINTER;
+  *summary = new (std::nothrow) _summarylisttag();
+  return *summary ? S_OK : E_OUTOFMEMORY;
+}
+
+void QzSummary_Destroy(HQZSUMMARY summary) { delete summary; }
+
+HRESULT QzSummary_SetItem(HQZSUMMARY summary, DWORD code, const wchar_t* text) {
+  if (!summary) return E_POINTER;
+  try {
+    if (!text || !*text)
+      summary->items.erase(code);
+    else
+      summary->items[code] = text;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+const wchar_t* QzSummary_GetItem(HQZSUMMARY summary, DWORD code) {
+  if (!summary) return nullptr;
+  auto it = summary->items.find(code);
+  return it == summary->items.end() ? nullptr : it->second.c_str();
+}
+
+int QzSummary_GetCount(HQZSUMMARY summary) { return summary ? static_cast<int>(summary->items.size()) : 0; }

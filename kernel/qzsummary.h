@@ -1,0 +1,24 @@
+// Summary lists: text items keyed by four-character codes ("INAM", "IART"...).
+#pragma once
+
+#include <windows.h>
+
+struct _summarylisttag;
+typedef _summarylisttag* HQZSUMMARY;
+
+// Four-character code from its text, first character in the low byte.
+constexpr DWORD QzSummaryCode(const char (&code)[5]) {
+  return static_cast<DWORD>(static_cast<unsigned char>(code[0])) |
+         static_cast<DWORD>(static_cast<unsigned char>(code[1])) << 8 |
+         static_cast<DWORD>(static_cast<unsigned char>(code[2])) << 16 |
+         static_cast<DWORD>(static_cast<unsigned char>(code[3])) << 24;
+}
+
+HRESULT QzSummary_Create(HQZSUMMARY* summary);
+// Null does nothing.
+void QzSummary_Destroy(HQZSUMMARY summary);
+// Sets the item's text; null or empty text removes the item.
+HRESULT QzSummary_SetItem(HQZSUMMARY summary, DWORD code, const wchar_t* text);
+// The item's text (valid until the item changes), or null when absent.
+const wchar_t* QzSummary_GetItem(HQZSUMMARY summary, DWORD code);
+int QzSummary_GetCount(HQZSUMMARY summary);
