@@ -311,8 +311,8 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
 
 HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (!project || !a || !b) return E_POINTER;
-  if (a == b) return E_INVALIDARG;
-  if (b->start > a->start + a->length + 10) return E_FAIL;
+  if (a == b || !a->track || a->track->project != project) return E_INVALIDARG;
+  if (b->start > a->start + a->length + 10 || b->track != a->track) return E_FAIL;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   if (a->tag != b->tag || a->type != b->type || a->groupCount != b->groupCount || std::fabs(a->rate - b->rate) > 1e-8)
     return E_FAIL;

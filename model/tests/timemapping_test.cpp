@@ -222,6 +222,9 @@ TEST_F(TimeMappingTest, JoinRefusesUnlikeOrDistantEvents) {
   EXPECT_EQ(Event_Join(project, a, b), E_FAIL);
   EXPECT_EQ(Event_Join(project, a, distant), E_FAIL);
   EXPECT_EQ(Event_Join(project, a, nullptr), E_POINTER);
+  QZTRACK* second = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* elsewhere = AddEvent(second, kSecond, kSecond, Media(L"C:\\m\\a.wav", 2, 30 * kSecond));
+  EXPECT_EQ(Event_Join(project, a, elsewhere), E_FAIL);  // events of two tracks do not join
   EXPECT_EQ(a->length, kSecond);
 }
 
