@@ -158,7 +158,9 @@ TEST_F(ProjectLockTest, SetOwnerThreadReturnsThePreviousOwner) {
 // One modifying thread (the owner) rebuilds a track's event list while reading
 // threads walk it; a reader never sees an edit in progress or a torn list.
 TEST_F(ProjectLockTest, StressModifyAgainstReaders) {
-  project->lock.sleepInterval = 1;
+  // The modify waits half the interval per try: 1 ms here, so 10,000 tries
+  // give readers that are backing off ample time to drain.
+  project->lock.sleepInterval = 2;
   QZTRACK* track = nullptr;
   ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
   std::atomic<int> editing{0}, stop{0}, violations{0}, reads{0};
