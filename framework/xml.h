@@ -69,7 +69,7 @@ class CQzXMLParser {
   // utf16Output: write UTF-16 code units; otherwise UTF-8 (plain ASCII stays
   // byte for byte what the narrow code page would give).
   explicit CQzXMLParser(BOOL utf16Output = FALSE) : m_utf16Output(utf16Output) {}
-  virtual ~CQzXMLParser() = default;
+  virtual ~CQzXMLParser();
   CQzXMLParser(const CQzXMLParser&) = delete;
   CQzXMLParser& operator=(const CQzXMLParser&) = delete;
 
@@ -106,6 +106,14 @@ class CQzXMLParser {
  private:
   HRESULT WriteIndent(IStream* stream);
   HRESULT WriteRaw(IStream* stream, const wchar_t* text, int length);
+  HRESULT Flush();
+  HRESULT WriteNodeTree(CQzXMLNode* node, IStream* stream);
+
+  // Output is gathered and handed to the stream in large writes.
+  IStream* m_pendingStream = nullptr;
+  BYTE* m_pending = nullptr;
+  int m_pendingBytes = 0;
+  int m_writeDepth = 0;
 
   BOOL m_utf16Output;
   int m_indent = 0;

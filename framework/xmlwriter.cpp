@@ -5,28 +5,72 @@
 #include "kernel/qzfileio.h"
 #include "kernel/qzresult.h"
 
+namespace {
+constexpr int kPendingCapacity = 1 << 16;
+}
+
+CQzXMLParser::~CQzXMLParser() {
+  if (m_pending) CoTaskMemFree(m_pending);
+}
+
+HRESULT CQzXMLParser::Flush() {
+  HRESULT hr = S_OK;
+  if (m_pendingStream && m_pendingBytes > 0) hr = m_pendingStream->Write(m_pending, m_pendingBytes, nullptr);
+  m_pendingBytes = 0;
+  m_pendingStream = nullptr;
+  return hr;
+}
+
 HRESULT CQzXMLParser::WriteRaw(IStream* stream, const wchar_t* text, int length) {
   if (length <= 0) return S_OK;
+  if (stream != m_pendingStream) {
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
+    m_pendingStream = stream;
+  }
+  if (!m_pending) {
+    m_pending = static_cast<BYTE*>(CoTaskMemAlloc(kPendingCapacity));
+    if (!m_pending) return E_OUTOFMEMORY;
+  }
+  // UTF-16 code units as they are, or UTF-8 (at most 3 bytes per unit).
+  const int64_t worst = static_cast<int64_t>(length) * (m_utf16Output ? 2 : 3);
+  if (worst > kPendingCapacity - m_pendingBytes) {
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
+    m_pendingStream = stream;
+    if (worst > kPendingCapacity) {
+      // Too long to gather: convert and write it by itself.
+      if (m_utf16Output) return stream->Write(text, static_cast<ULONG>(length) * sizeof(wchar_t), nullptr);
+      const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+      if (needed <= 0) return E_FAIL;
+      char* bytes = static_cast<char*>(CoTaskMemAlloc(static_cast<SIZE_T>(needed)));
+      if (!bytes) return E_OUTOFMEMORY;
+      WideCharToMultiByte(CP_UTF8, 0, text, length, bytes, needed, nullptr, nullptr);
+      HRESULT written = stream->Write(bytes, static_cast<ULONG>(needed), nullptr);
+      CoTaskMemFree(bytes);
+      return written;
+    }
+  }
   if (m_utf16Output) {
-    return stream->Write(text, static_cast<ULONG>(length) * sizeof(wchar_t), nullptr);
+    memcpy(m_pending + m_pendingBytes, text, static_cast<size_t>(length) * sizeof(wchar_t));
+    m_pendingBytes += length * static_cast<int>(sizeof(wchar_t));
+  } else {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, reinterpret_cast<char*>(m_pending + m_pendingBytes),
+                                      kPendingCapacity - m_pendingBytes, nullptr, nullptr);
+    if (n <= 0) return E_FAIL;
+    m_pendingBytes += n;
   }
-  char local[512];
-  char* bytes = local;
-  int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return E_FAIL;
-  if (needed > static_cast<int>(sizeof(local))) {
-    bytes = static_cast<char*>(CoTaskMemAlloc(static_cast<SIZE_T>(needed)));
-    if (!bytes) return E_OUTOFMEMORY;
-  }
-  WideCharToMultiByte(CP_UTF8, 0, text, length, bytes, needed, nullptr, nullptr);
-  HRESULT hr = stream->Write(bytes, static_cast<ULONG>(needed), nullptr);
-  if (bytes != local) CoTaskMemFree(bytes);
-  return hr;
+  return S_OK;
 }
 
 HRESULT CQzXMLParser::WriteText(IStream* stream, const wchar_t* text) {
   if (!stream || !text) return E_INVALIDARG;
-  return WriteRaw(stream, text, lstrlenW(text));
+  HRESULT hr = WriteRaw(stream, text, lstrlenW(text));
+  if (m_writeDepth == 0) {
+    const HRESULT flushed = Flush();  // outside a tree nothing is held back
+    if (SUCCEEDED(hr)) hr = flushed;
+  }
+  return hr;
 }
 
 HRESULT CQzXMLParser::WriteIndent(IStream* stream) {
@@ -68,6 +112,16 @@ HRESULT CQzXMLParser::WriteEndTag(IStream* stream, const wchar_t* name, BOOL had
 
 HRESULT CQzXMLParser::WriteNode(CQzXMLNode* node, IStream* stream) {
   if (!node || !stream) return E_INVALIDARG;
+  ++m_writeDepth;
+  HRESULT hr = WriteNodeTree(node, stream);
+  if (--m_writeDepth == 0) {
+    const HRESULT flushed = Flush();
+    if (SUCCEEDED(hr)) hr = flushed;
+  }
+  return hr;
+}
+
+HRESULT CQzXMLParser::WriteNodeTree(CQzXMLNode* node, IStream* stream) {
   CQzString attributes;
   HRESULT hr = node->ExchangeAttributes(nullptr, &attributes);
   if (FAILED(hr)) return hr;
@@ -80,7 +134,7 @@ HRESULT CQzXMLParser::WriteNode(CQzXMLNode* node, IStream* stream) {
     m_indent += 2;
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       CQzXMLNode* child = node->GetChild(i);
-      if (child) hr = WriteNode(child, stream);
+      if (child) hr = WriteNodeTree(child, stream);
     }
     m_indent = m_indent > 2 ? m_indent - 2 : 0;
   } else {
@@ -100,6 +154,8 @@ HRESULT CQzXMLParser::WriteXmlToMemory(CQzXMLNode* root, BYTE** bytes, DWORD* co
   m_indent = 0;
   hr = WriteText(stream, L"<?xml version=\"1.0\" standalone=\"yes\"?>\r\n\r\n");
   if (SUCCEEDED(hr)) hr = WriteNode(root, stream);
+  const HRESULT flushed = Flush();
+  if (SUCCEEDED(hr)) hr = flushed;
   if (SUCCEEDED(hr)) {
     ULARGE_INTEGER end{};
     LARGE_INTEGER zero{};
