@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzfileio.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzname.h"
