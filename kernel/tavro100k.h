@@ -6,3 +6,4 @@
 #include "kernel/qzlist.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/qzxspline.h"
