@@ -45,6 +45,16 @@ void EnsureEnvelopeList(EnvelopeList* list, HRESULT* hr) {
                            nullptr, nullptr);
 }
 
+// Envelopes removed while the engines may read them, oldest first.
+struct BuriedEnvelope {
+  int32_t passCount;
+  Envelope* envelope;
+};
+constexpr int32_t kDeferPasses = 8;
+tQZLIST* g_graveyard = nullptr;
+BOOL (*g_mustDefer)() = nullptr;
+int32_t (*g_passCount)() = nullptr;
+
 void BumpChangeCount(EnvelopeList* list) {
   if (list->state < 1) list->state = 1;
   else if (list->state < INT32_MAX) ++list->state;
@@ -121,8 +131,45 @@ void Envelope_Release(Envelope* e) {
   if (!e) return;
   if (e->owner) BumpChangeCount(e->owner);
   e->owner = nullptr;
-  Envelope_Destroy(e);
+  if (g_mustDefer && g_mustDefer()) Envelope_DeferFree(e);
+  else Envelope_Destroy(e);
 }
+
+void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)()) {
+  g_mustDefer = mustDefer;
+  g_passCount = passCount;
+}
+
+void Envelope_DeferFree(Envelope* e) {
+  if (!e) return;
+  if (!g_graveyard &&
+      FAILED(QzList_CreateExZ(&g_graveyard, sizeof(BuriedEnvelope), 16, 16, kPointListFlags, nullptr,
+                              nullptr, nullptr))) {
+    g_graveyard = nullptr;
+    Envelope_Destroy(e);  // nowhere to keep it
+    return;
+  }
+  const int32_t now = g_passCount ? g_passCount() : 0;
+  int32_t old = 0;
+  while (old < g_graveyard->count &&
+         now - QzList_Item<BuriedEnvelope>(g_graveyard, old)->passCount > kDeferPasses) {
+    Envelope_Destroy(QzList_Item<BuriedEnvelope>(g_graveyard, old)->envelope);
+    ++old;
+  }
+  if (old) QzList_DeleteList(g_graveyard, 0, old, 0);
+  const BuriedEnvelope entry{now, e};
+  if (FAILED(QzList_InsertList(g_graveyard, -1, &entry, 1))) Envelope_Destroy(e);
+}
+
+void Envelope_FlushDeferred() {
+  if (!g_graveyard) return;
+  for (int32_t i = 0; i < g_graveyard->count; ++i)
+    Envelope_Destroy(QzList_Item<BuriedEnvelope>(g_graveyard, i)->envelope);
+  QzList_Destroy(g_graveyard);
+  g_graveyard = nullptr;
+}
+
+int32_t Envelope_DeferredCount() { return g_graveyard ? g_graveyard->count : 0; }
 
 HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord) {
   if (!list) return E_POINTER;

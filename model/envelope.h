@@ -105,8 +105,18 @@ struct EnvelopeList {
 HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defaultValue,
                         int32_t typeKey, int32_t count, const tQZENVELOPE_PT* points);
 void Envelope_Destroy(Envelope* envelope);
-// Detaches the envelope from its list and frees it.
+// Detaches the envelope from its list and frees it, or defers the freeing
+// while the engines may still read it (see Envelope_SetDeferralHooks).
 void Envelope_Release(Envelope* envelope);
+// `mustDefer` answers whether the transport plays or records or the mixer
+// holds the engine; `passCount` gives the audio engine's pass count (0 without).
+void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)());
+// Keeps the envelope until a later burial finds it more than 8 engine passes
+// old, or until Envelope_FlushDeferred.
+void Envelope_DeferFree(Envelope* envelope);
+// Frees every deferred envelope; called when no engine thread reads envelopes.
+void Envelope_FlushDeferred();
+int32_t Envelope_DeferredCount();
 int32_t EnvelopeType_DefaultCurve(int32_t typeKey);
 
 // Lists.

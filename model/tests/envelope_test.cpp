@@ -65,6 +65,37 @@ TEST(Envelope, ListHoldsOneEnvelopePerKey) {
   EXPECT_EQ(1, EnvelopeList_Count(&l.list));
 }
 
+BOOL g_playing = FALSE;
+int32_t g_passes = 0;
+BOOL Playing() { return g_playing; }
+int32_t Passes() { return g_passes; }
+
+TEST(Envelope, RemovalWhilePlayingDefersTheFreeingForEightPasses) {
+  Envelope_SetDeferralHooks(Playing, Passes);
+  OwnedList l;
+  for (int32_t key = 0; key < 3; ++key)
+    ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0, key, 0, nullptr));
+  g_playing = TRUE;
+  g_passes = 100;
+  Envelope* kept = EnvelopeList_Find(&l.list, 0);
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 0));
+  EXPECT_EQ(1, Envelope_DeferredCount());
+  {
+    QZEnvelopeReadProxy proxy(kept);  // an engine that fetched it just before still reads
+    EXPECT_EQ(1, proxy.GetCount());
+  }
+  g_passes = 108;
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 1));
+  EXPECT_EQ(2, Envelope_DeferredCount());  // 8 passes are not enough
+  g_passes = 109;
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 2));
+  EXPECT_EQ(2, Envelope_DeferredCount());  // the first one is gone
+  Envelope_FlushDeferred();
+  EXPECT_EQ(0, Envelope_DeferredCount());
+  g_playing = FALSE;
+  Envelope_SetDeferralHooks(nullptr, nullptr);
+}
+
 TEST(Envelope, InsertKeepsOrderRefusesEqualTimesAndFollowsSelection) {
   Envelope* e = nullptr;
   tQZENVELOPE_PT pts[] = {Pt(0, 0.0f, kCurveFast), Pt(100, 1.0f)};
