@@ -37,6 +37,27 @@ double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi
 
 const wchar_t* (*g_stripPrefix)(const wchar_t*) = nullptr;
 
+constexpr int kStatusCapacity = 260;
+
+void DefaultTimeText(int64_t time, wchar_t* text, int capacity) {
+  QzCchPrintF(text, capacity, 0, L"%.3f", static_cast<double>(time) / 10000000.0);
+}
+
+void DefaultValueText(const Envelope*, float value, wchar_t* text, int capacity) {
+  QzCchPrintF(text, capacity, 0, L"%.2f", static_cast<double>(value));
+}
+
+EnvelopeTimeTextProc g_timeText = DefaultTimeText;
+EnvelopeValueTextProc g_valueText = DefaultValueText;
+
+const wchar_t* SourceName(const Envelope* e) {
+  const wchar_t* source = e->pluginName;
+  if (g_stripPrefix) {
+    if (const wchar_t* rest = g_stripPrefix(source)) source = rest;
+  }
+  return source;
+}
+
 }  // namespace
 
 HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
@@ -88,9 +109,28 @@ void Envelope_FormatName(const Envelope* e, wchar_t* destination, int capacity) 
     destination[0] = L'\0';
     return;
   }
-  const wchar_t* source = e->pluginName;
-  if (g_stripPrefix) {
-    if (const wchar_t* rest = g_stripPrefix(source)) source = rest;
+  QzCchPrintF(destination, capacity, 0, L"%s: %s", SourceName(e), e->paramLabel);
+}
+
+void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText) {
+  g_timeText = timeText ? timeText : DefaultTimeText;
+  g_valueText = valueText ? valueText : DefaultValueText;
+}
+
+int Envelope_FormatPointStatus(wchar_t* destination, int, const tQZENVELOPE_PT* point,
+                               const Envelope* e) {
+  if (!destination) return 0;
+  destination[0] = L'\0';
+  if (!e) return 0;
+  if (point) {
+    wchar_t time[64] = L"", value[64] = L"";
+    const int64_t start = e->owner ? e->owner->start : 0;
+    g_timeText(start + point->time, time, 64);
+    g_valueText(e, point->value, value, 64);
+    QzCchPrintF(destination, kStatusCapacity, 0, L"%s: %s at %s is %s", SourceName(e), e->paramLabel,
+                time, value);
+  } else {
+    QzCchPrintF(destination, kStatusCapacity, 0, L"%s: %s", SourceName(e), e->paramLabel);
   }
-  QzCchPrintF(destination, capacity, 0, L"%s: %s", source, e->paramLabel);
+  return lstrlenW(destination);
 }

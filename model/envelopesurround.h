@@ -21,3 +21,15 @@ HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* ou
 void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t* name));
 // "source: display" into `destination`, cut to `capacity`; nothing for capacity <= 0.
 void Envelope_FormatName(const Envelope* envelope, wchar_t* destination, int capacity);
+
+// Texts of a point's time (owner start + point time) and value for status lines.
+// Until the timeline and envelope-type layers install theirs, times are
+// seconds and values plain numbers.
+typedef void (*EnvelopeTimeTextProc)(int64_t time, wchar_t* text, int capacity);
+typedef void (*EnvelopeValueTextProc)(const Envelope* envelope, float value, wchar_t* text,
+                                      int capacity);
+void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText);
+// "source: display at time is value" for a point, "source: display" without
+// one; returns the length written. `destination` must hold 260 characters.
+int Envelope_FormatPointStatus(wchar_t* destination, int reserved, const tQZENVELOPE_PT* point,
+                               const Envelope* envelope);

@@ -86,6 +86,16 @@ TEST(EnvelopeName, FormatsSourceAndDisplayNames) {
   EXPECT_STREQ(L"Reverb: Room Size", out);
   Envelope_FormatName(e, out, 8);
   EXPECT_STREQ(L"Reverb:", out);
+  wchar_t status[260];
+  tQZENVELOPE_PT p{};
+  p.time = 15000000;
+  p.value = 0.25f;
+  EXPECT_EQ(34, Envelope_FormatPointStatus(status, 0, &p, e));
+  EXPECT_STREQ(L"Reverb: Room Size at 1.500 is 0.25", status);
+  EXPECT_EQ(17, Envelope_FormatPointStatus(status, 0, nullptr, e));
+  EXPECT_STREQ(L"Reverb: Room Size", status);
+  EXPECT_EQ(0, Envelope_FormatPointStatus(status, 0, &p, nullptr));
+  EXPECT_STREQ(L"", status);
   Envelope_Destroy(e);
 }
 
