@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kernel/qzresult.h"
 #include "model/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
@@ -257,6 +259,35 @@ TEST(EnvelopeStream, DuplicateKeyIsReportedAndSkipped) {
   EXPECT_EQ(S_OK, Envelope_Load(stream.get(), TRUE, nullptr, &dst.list));
   EXPECT_EQ(S_FALSE, Envelope_Load(stream.get(), TRUE, nullptr, &dst.list));
   EXPECT_EQ(1, EnvelopeList_Count(&dst.list));
+}
+
+// Damaged streams load or fail cleanly; what loads is a usable list.
+TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
+  OwnedList src;
+  FillSample(&src.list);
+  MemoryStream full;
+  ASSERT_EQ(S_OK, EnvelopeList_Persist(&src.list, full.get(), TRUE));
+  const std::vector<uint8_t> bytes = full.Bytes();
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < edits; ++k) damaged[rng() % damaged.size()] = static_cast<uint8_t>(rng());
+    if (round % 3 == 0) damaged.resize(rng() % damaged.size());
+    MemoryStream stream(damaged);
+    OwnedList dst;
+    const HRESULT hr = EnvelopeList_Load(stream.get(), TRUE, nullptr, &dst.list, nullptr);
+    if (FAILED(hr)) {
+      EXPECT_EQ(0, EnvelopeList_Count(&dst.list));
+      continue;
+    }
+    for (int i = 0; i < EnvelopeList_Count(&dst.list); ++i) {
+      Envelope* e = EnvelopeList_At(&dst.list, i);
+      ASSERT_GE(Envelope_PointCount(e), 1);
+      QZEnvelopeReadProxy proxy(e);
+      proxy.GetValueAt(rng() % 10000, -1);
+    }
+  }
 }
 
 }  // namespace
