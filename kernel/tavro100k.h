@@ -9,3 +9,4 @@
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
+#include "kernel/qzxspline.h"

@@ -1,0 +1,168 @@
+// Envelopes: automation curves made of time-ordered points.
+//
+// Each envelope keeps two point lists. The user interface edits one of them
+// (the edit list); the engines read the other (the engine list) through
+// QZEnvelopeReadProxy under the envelope's lock. An edit never changes the
+// list the engines read: it works on the spare list and then switches the
+// engine list to it under the lock (publishing).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qzlist.h"
+
+struct EnvelopeList;
+
+// One envelope point; stored byte for byte in project files and clipboards.
+struct tQZENVELOPE_PT {
+  int64_t time;         // 100-ns units in the owner's time frame
+  float value;          // in the envelope's unit
+  int32_t curve;        // shape of the segment to the next point (see EnvelopeCurve)
+  uint8_t reserved[12];  // zero when created, copied with the point
+  uint32_t flags;       // 0x1 selected, 0x2 moved by a running ripple, 0x4 placed by a marking paste
+};
+static_assert(sizeof(tQZENVELOPE_PT) == 32, "envelope point layout is fixed");
+
+// Curve codes of envelope points.
+enum EnvelopeCurve : int32_t {
+  kCurveHold = 0,
+  kCurveLinear = 1,  // every code outside the table is linear; 1 is written
+  kCurveFast = 2,
+  kCurveSlow = -2,
+  kCurveSmooth = 4,
+  kCurveSharp = -4,
+};
+
+// Type keys with a role in this layer.
+enum EnvelopeTypeKey : int32_t {
+  kEnvVolume = 0,
+  kEnvPan = 1,
+  kEnvMute = 31,
+  kEnvSurroundFrontBack = 96,
+  kEnvSurroundSmoothness = 97,
+  kEnvSurroundCenter = 101,
+};
+
+constexpr int32_t kEnvelopeHeaderWord = 64;
+constexpr int32_t kEnvelopeListKind = 65;
+constexpr int32_t kEnvelopePointBlock = 1024;  // point storage grows in steps of this many points
+constexpr int64_t kEnvelopeEndless = INT64_MAX;
+
+struct Envelope {
+  int32_t header;             // 64
+  EnvelopeList* owner;        // list holding the envelope; null while in none
+  uint8_t* pointSelection;    // per-point selection bytes while points follow dragged events
+  uint32_t flags;             // 0x2 effect-slot flag, 0x8 hidden, 0x40 volume plug-in, 0x80 pan plug-in
+  int32_t typeKey;
+  int32_t paramIndex;         // plug-in parameter for keys 301..400
+  int32_t effectSlot;         // position of the plug-in in the owner's chain, -1 none
+  GUID classId;               // plug-in class, zero GUID for none
+  int32_t paramType;          // 0 int, 1 float, 2 bool, 3 enum, 4 no plug-in parameter
+  int32_t paramCaps;          // bit 0: the parameter can only jump
+  float minimum;
+  float maximum;
+  float defaultValue;
+  int32_t defaultCurve;       // curve given to new points
+  CRITICAL_SECTION lock;
+  int32_t capacity[2];        // reserved points of list 0 and list 1 (multiples of 1024)
+  tQZLIST* lists[2];
+  int32_t editIndex;          // list the user interface edits
+  int32_t engineIndex;        // list the engines read
+  tQZLIST* editPoints;        // lists[editIndex]
+  tQZLIST* enginePoints;      // lists[engineIndex]; switched only under the lock
+  int32_t paramInfoValid;
+  wchar_t pluginName[64];     // source name
+  wchar_t paramLabel[32];     // display name
+  wchar_t paramUnit[32];
+  int32_t editDepth;          // open edits
+  int32_t copiedInEdit;       // the open edit already works on the spare list
+  tQZLIST* enumLabels;        // wchar_t[32] texts of an enumeration parameter, or null
+};
+
+struct EnvelopeList {
+  int32_t kind;               // 65
+  int64_t start;              // timeline time of the list's time 0
+  int64_t length;             // owner length in list time; kEnvelopeEndless for no end
+  int64_t displayLength;      // timeline duration that length spans; 0 for timeline speed
+  tQZLIST* envelopes;         // Envelope pointers in order of adding; null until the first
+  int32_t state;              // change count; 1 while a load runs
+  // The nine display words, in stored order; the last is the current envelope.
+  RECT displayRect;
+  int64_t viewStart;
+  int64_t viewDuration;
+  int32_t currentEnvelope;
+  int32_t hotEnvelope;        // stored as the list's final word
+  int32_t selectedFirst;      // run of selected points of the current envelope
+  int32_t selectedCount;
+  int32_t shownLane;          // -1 all effect lanes, -2 none, else the one type key; stored
+  void* ownerRecord;          // record embedding the list; its first int32 is the owner kind
+  void* viewServices;         // envelope view services of the main timeline
+};
+
+// Creation and freeing.
+HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defaultValue,
+                        int32_t typeKey, int32_t count, const tQZENVELOPE_PT* points);
+void Envelope_Destroy(Envelope* envelope);
+// Detaches the envelope from its list and frees it, or defers the freeing
+// while the engines may still read it (see Envelope_SetDeferralHooks).
+void Envelope_Release(Envelope* envelope);
+// `mustDefer` answers whether the transport plays or records or the mixer
+// holds the engine; `passCount` gives the audio engine's pass count (0 without).
+void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)());
+// Keeps the envelope until a later burial finds it more than 8 engine passes
+// old, or until Envelope_FlushDeferred.
+void Envelope_DeferFree(Envelope* envelope);
+// Frees every deferred envelope; called when no engine thread reads envelopes.
+void Envelope_FlushDeferred();
+int32_t Envelope_DeferredCount();
+int32_t EnvelopeType_DefaultCurve(int32_t typeKey);
+
+// Lists.
+HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord);
+Envelope* EnvelopeList_Find(const EnvelopeList* list, int32_t typeKey);
+int32_t EnvelopeList_Count(const EnvelopeList* list);
+Envelope* EnvelopeList_At(const EnvelopeList* list, int32_t index);
+// 1 without inserting when the key is already listed; index -1 appends.
+HRESULT EnvelopeList_Insert(EnvelopeList* list, Envelope* envelope, int32_t index);
+struct EnvelopeInsertArgs {
+  EnvelopeList* list;
+  Envelope* envelope;
+  int32_t position;
+};
+HRESULT EnvelopeList_InsertEnvelope(const EnvelopeInsertArgs* args);
+HRESULT EnvelopeList_Add(EnvelopeList* list, int64_t start, int64_t length, float minimum,
+                         float maximum, float defaultValue, int32_t typeKey, int32_t count,
+                         const tQZENVELOPE_PT* points);
+// 1 when an envelope of the key was removed and freed, else 0.
+int EnvelopeList_Remove(EnvelopeList* list, void* automation, int32_t typeKey);
+void EnvelopeList_Clear(EnvelopeList* list);
+// Moves every envelope of `from` into `to` (whose envelopes are released first).
+void EnvelopeList_TakeEnvelopes(EnvelopeList* to, EnvelopeList* from);
+// Stores the six lane words of an envelope: parameter index, effect slot and class id.
+void EnvelopeList_SetDisplayState(Envelope* entry, int32_t paramIndex, int32_t effectSlot,
+                                  const uint32_t classIdWords[4]);
+
+// Edit protocol. Between BeginEdit and EndEdit the engines keep reading the
+// state from before the edit; EndEdit publishes.
+void Envelope_BeginEdit(Envelope* envelope);
+void Envelope_EndEdit(Envelope* envelope);
+// Makes the edit list private to the user interface with room for `more` points.
+HRESULT Envelope_PrepareEdit(Envelope* envelope, int32_t more);
+// Switches the engine list to the edit list when no edit is open.
+void Envelope_Publish(Envelope* envelope);
+
+// Points (edit list).
+int32_t Envelope_PointCount(const Envelope* envelope);
+const tQZENVELOPE_PT* Envelope_Points(const Envelope* envelope);
+// Index of the new point, or -1 when none was inserted.
+int32_t Envelope_InsertPoint(EnvelopeList* list, Envelope* envelope, int64_t time, float value,
+                             BOOL overwrite);
+HRESULT Envelope_InsertPointAt(Envelope* envelope, int32_t index, const tQZENVELOPE_PT* point);
+int Envelope_DeletePoint(EnvelopeList* list, Envelope* envelope, int32_t index);
+HRESULT Envelope_SetPointValue(Envelope* envelope, int64_t time, float value);
+HRESULT Envelope_SetPointValueAndCurve(Envelope* envelope, int64_t time, float value,
+                                       int32_t curve);
+HRESULT Envelope_Reset(Envelope* envelope);
+BOOL Envelope_HasPointAtTime(const Envelope* envelope, int64_t time);

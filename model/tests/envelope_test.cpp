@@ -1,0 +1,190 @@
+#include "model/envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "model/envelopeeval.h"
+
+namespace {
+
+tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
+  tQZENVELOPE_PT p{};
+  p.time = time;
+  p.value = value;
+  p.curve = curve;
+  return p;
+}
+
+std::vector<int64_t> Times(const Envelope* e) {
+  std::vector<int64_t> t;
+  for (int i = 0; i < Envelope_PointCount(e); ++i) t.push_back(Envelope_Points(e)[i].time);
+  return t;
+}
+
+struct OwnedList {
+  EnvelopeList list{};
+  OwnedList() { EnvelopeList_Init(&list, nullptr); }
+  ~OwnedList() { EnvelopeList_Clear(&list); }
+};
+
+TEST(Envelope, CreatesDefaultPointAndMuteDefaults) {
+  Envelope* e = nullptr;
+  ASSERT_EQ(S_OK, Envelope_Create(&e, 0.0f, 1.0f, 1.0f, kEnvMute, 0, nullptr));
+  ASSERT_EQ(1, Envelope_PointCount(e));
+  EXPECT_EQ(0, Envelope_Points(e)[0].time);
+  EXPECT_EQ(1.0f, Envelope_Points(e)[0].value);
+  EXPECT_EQ(kCurveHold, Envelope_Points(e)[0].curve);
+  EXPECT_EQ(3, e->paramType);
+  EXPECT_EQ(1, e->paramCaps);
+  EXPECT_EQ(-1, e->effectSlot);
+  EXPECT_EQ(e->editPoints, e->enginePoints);
+  Envelope_Destroy(e);
+  EXPECT_EQ(E_POINTER, Envelope_Create(nullptr, 0, 1, 0, 0, 0, nullptr));
+  EXPECT_EQ(E_INVALIDARG, Envelope_Create(&e, 0, 1, 0, 0, 2, nullptr));
+  Envelope_Destroy(nullptr);
+}
+
+TEST(Envelope, ListHoldsOneEnvelopePerKey) {
+  OwnedList l;
+  tQZENVELOPE_PT first = Pt(0, 0.25f);
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0.5f, kEnvPan, 1, &first));
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 0, nullptr));
+  EXPECT_EQ(1, l.list.currentEnvelope);
+  EXPECT_EQ(S_FALSE, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0.5f, kEnvPan, 0, nullptr));
+  Envelope* pan = EnvelopeList_Find(&l.list, kEnvPan);
+  ASSERT_NE(nullptr, pan);
+  EXPECT_EQ(0.25f, Envelope_Points(pan)[0].value);  // the first one stays
+  EXPECT_EQ(&l.list, pan->owner);
+  EXPECT_EQ(nullptr, EnvelopeList_Find(&l.list, 29));
+  EXPECT_EQ(nullptr, EnvelopeList_Find(nullptr, 0));
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, kEnvPan));
+  EXPECT_EQ(0, EnvelopeList_Remove(&l.list, nullptr, kEnvPan));
+  EXPECT_EQ(1, EnvelopeList_Count(&l.list));
+}
+
+BOOL g_playing = FALSE;
+int32_t g_passes = 0;
+BOOL Playing() { return g_playing; }
+int32_t Passes() { return g_passes; }
+
+TEST(Envelope, RemovalWhilePlayingDefersTheFreeingForEightPasses) {
+  Envelope_SetDeferralHooks(Playing, Passes);
+  OwnedList l;
+  for (int32_t key = 0; key < 3; ++key)
+    ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0, key, 0, nullptr));
+  g_playing = TRUE;
+  g_passes = 100;
+  Envelope* kept = EnvelopeList_Find(&l.list, 0);
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 0));
+  EXPECT_EQ(1, Envelope_DeferredCount());
+  {
+    QZEnvelopeReadProxy proxy(kept);  // an engine that fetched it just before still reads
+    EXPECT_EQ(1, proxy.GetCount());
+  }
+  g_passes = 108;
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 1));
+  EXPECT_EQ(2, Envelope_DeferredCount());  // 8 passes are not enough
+  g_passes = 109;
+  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 2));
+  EXPECT_EQ(2, Envelope_DeferredCount());  // the first one is gone
+  Envelope_FlushDeferred();
+  EXPECT_EQ(0, Envelope_DeferredCount());
+  g_playing = FALSE;
+  Envelope_SetDeferralHooks(nullptr, nullptr);
+}
+
+TEST(Envelope, InsertKeepsOrderRefusesEqualTimesAndFollowsSelection) {
+  Envelope* e = nullptr;
+  tQZENVELOPE_PT pts[] = {Pt(0, 0.0f, kCurveFast), Pt(100, 1.0f)};
+  ASSERT_EQ(S_OK, Envelope_Create(&e, 0, 1, 0, 0, 2, pts));
+  EnvelopeList list{};
+  list.selectedFirst = 1;
+  list.selectedCount = 1;
+  EXPECT_EQ(1, Envelope_InsertPoint(&list, e, 50, 0.5f, FALSE));
+  EXPECT_EQ(kCurveFast, Envelope_Points(e)[1].curve);  // the previous point's curve
+  EXPECT_EQ(2, list.selectedFirst);
+  EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, 50, 0.9f, FALSE));
+  EXPECT_EQ(0.5f, Envelope_Points(e)[1].value);
+  EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, 50, 0.9f, TRUE));
+  EXPECT_EQ(0.9f, Envelope_Points(e)[1].value);
+  EXPECT_EQ(3, Envelope_InsertPoint(&list, e, 200, 0.1f, FALSE));
+  EXPECT_EQ((std::vector<int64_t>{0, 50, 100, 200}), Times(e));
+  EXPECT_EQ(0, Envelope_DeletePoint(&list, e, 0));
+  EXPECT_EQ(0, Envelope_DeletePoint(&list, e, 9));
+  EXPECT_EQ(1, Envelope_DeletePoint(&list, e, 1));
+  EXPECT_EQ(1, list.selectedFirst);
+  EXPECT_EQ((std::vector<int64_t>{0, 100, 200}), Times(e));
+  ASSERT_EQ(S_OK, Envelope_Reset(e));
+  EXPECT_EQ((std::vector<int64_t>{0}), Times(e));
+  Envelope_Destroy(e);
+}
+
+TEST(Envelope, EnginesKeepThePreEditStateUntilTheEditEnds) {
+  Envelope* e = nullptr;
+  ASSERT_EQ(S_OK, Envelope_Create(&e, 0, 1, 0, 0, 0, nullptr));
+  Envelope_BeginEdit(e);
+  for (int i = 1; i <= 1500; ++i) ASSERT_EQ(i, Envelope_InsertPoint(nullptr, e, i * 10, 0.5f, FALSE));
+  {
+    QZEnvelopeReadProxy proxy(e);
+    EXPECT_EQ(1, proxy.GetCount());
+  }
+  EXPECT_EQ(1501, Envelope_PointCount(e));
+  EXPECT_GE(e->capacity[e->editIndex], 2048);
+  Envelope_EndEdit(e);
+  {
+    QZEnvelopeReadProxy proxy(e);
+    EXPECT_EQ(1501, proxy.GetCount());
+    EXPECT_EQ(15000, proxy.GetPoint(1500)->time);
+  }
+  // Outside an edit every change is published at once.
+  ASSERT_EQ(S_OK, Envelope_SetPointValue(e, 15000, 0.75f));
+  QZEnvelopeReadProxy proxy(e);
+  EXPECT_EQ(0.75f, proxy.GetValueAt(20000));
+  Envelope_Destroy(e);
+}
+
+// Engine threads read while the user interface inserts, changes and deletes
+// points: every list a reader sees is whole, sorted and of one generation.
+TEST(Envelope, ReadProxyGivesWorkersAConsistentListWhileTheGuiEdits) {
+  Envelope* e = nullptr;
+  ASSERT_EQ(S_OK, Envelope_Create(&e, 0, 1000, 0, 0, 0, nullptr));
+  std::atomic<bool> done{false};
+  std::atomic<int> faults{0};
+  std::atomic<long> reads{0};
+  auto reader = [&] {
+    while (!done.load()) {
+      QZEnvelopeReadProxy proxy(e);
+      const int n = proxy.GetCount();
+      if (n < 1) ++faults;
+      // Every point of one generation carries the same value.
+      const float v = proxy.GetPoint(0)->value;
+      for (int i = 1; i < n; ++i) {
+        if (proxy.GetPoint(i)->time <= proxy.GetPoint(i - 1)->time) ++faults;
+        if (proxy.GetPoint(i)->value != v) ++faults;
+      }
+      if (proxy.GetValueAt(n * 5) != v) ++faults;
+      ++reads;
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) readers.emplace_back(reader);
+  for (int round = 1; round <= 400; ++round) {
+    const float v = static_cast<float>(round);
+    Envelope_BeginEdit(e);
+    for (int i = 0; i < Envelope_PointCount(e); ++i)
+      Envelope_SetPointValue(e, Envelope_Points(e)[i].time, v);
+    Envelope_InsertPoint(nullptr, e, round * 10, v, FALSE);
+    if (round % 7 == 0) Envelope_DeletePoint(nullptr, e, 1);
+    Envelope_EndEdit(e);
+  }
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(0, faults.load());
+  EXPECT_GT(reads.load(), 0);
+  Envelope_Destroy(e);
+}
+
+}  // namespace

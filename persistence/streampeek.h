@@ -1,0 +1,53 @@
+// Small IStream helpers shared by every record reader and writer.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+
+// The next 32-bit value of the stream without consuming it; 0 when fewer
+// than 4 bytes remain or the stream cannot seek back.
+inline DWORD Stream_PeekDword(IStream* stream) {
+  if (!stream) return 0;
+  DWORD value = 0;
+  ULONG got = 0;
+  if (FAILED(stream->Read(&value, sizeof(value), &got))) return 0;
+  if (got == 0) return 0;
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(got);
+  if (FAILED(stream->Seek(back, STREAM_SEEK_CUR, nullptr))) return 0;
+  return got == sizeof(value) ? value : 0;
+}
+
+// Reads exactly `size` bytes: the read's failure, `shortResult` when fewer
+// bytes came, else S_OK.
+inline HRESULT Stream_ReadExact(IStream* stream, void* buffer, ULONG size, HRESULT shortResult) {
+  ULONG got = 0;
+  HRESULT hr = stream->Read(buffer, size, &got);
+  if (FAILED(hr)) return hr;
+  return got == size ? S_OK : shortResult;
+}
+
+// Writes all `size` bytes; a short write is STG_E_MEDIUMFULL.
+inline HRESULT Stream_WriteAll(IStream* stream, const void* buffer, ULONG size) {
+  ULONG put = 0;
+  HRESULT hr = stream->Write(buffer, size, &put);
+  if (FAILED(hr)) return hr;
+  return put == size ? S_OK : STG_E_MEDIUMFULL;
+}
+
+// Current position, or -1 when the stream cannot tell.
+inline int64_t Stream_Tell(IStream* stream) {
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER pos{};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &pos))) return -1;
+  return static_cast<int64_t>(pos.QuadPart);
+}
+
+inline void Stream_SeekTo(IStream* stream, int64_t position) {
+  if (position < 0) return;
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  stream->Seek(to, STREAM_SEEK_SET, nullptr);
+}
