@@ -13,6 +13,13 @@ constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
+
+// The result of every inverse transform of a block holding only its DC coefficient.
+inline void FillFlat(int32_t* b) {
+  int64_t r = (int64_t(b[0]) * 11585) >> 13;
+  const int32_t v = int32_t((r * 11585) >> 15);
+  for (int i = 0; i < 64; ++i) b[i] = v;
+}
 using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
 using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
 
@@ -30,7 +37,13 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
       for (int i = 0; i < 5; ++i) {
         DV_Dequantise(&ctx->mb[i], work);
         for (int b = 0; b < 6; ++b) {
-          const bool m248 = (ctx->mb[i].blocks[b]->modeClass & 4) != 0;
+          const DVBlockBuffer* bb = ctx->mb[i].blocks[b];
+          if (bb->entry[0][0] == DV_EOB_RUN) {
+            // DC only: every transform gives a flat block.
+            FillFlat(work->block[b]);
+            continue;
+          }
+          const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
             (m248 ? Y248 : Y88)(work->block[b]);
           else
