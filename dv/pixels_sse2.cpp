@@ -95,16 +95,20 @@ void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSte
 template <int Bpp>
 void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
   const auto& b = mb->block;
-  for (int y = 0; y < 16; ++y) {
-    const int crow = 2 * (y >> 2) + (y & 1);
-    const ChromaTerms t = Terms(&b[4][8 * crow], &b[5][8 * crow]);
-    uint8_t* out = dst + y * pitch;
-    for (int h = 0; h < 2; ++h) {
-      const int blk = 2 * (y >> 3) + h;
-      auto spread = [h](__m128i v) { return h ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v); };
-      __m128i lo, hi;
-      Pixels8(LoadY8(&b[blk][8 * (y & 7)]), spread(t.r), spread(t.g), spread(t.b), &lo, &hi);
-      Store8<Bpp>(out + 8 * Bpp * h, lo, hi);
+  // Chroma row c serves lines 4 (c div 2) + (c mod 2) and that line + 2.
+  for (int c = 0; c < 8; ++c) {
+    const ChromaTerms t = Terms(&b[4][8 * c], &b[5][8 * c]);
+    const __m128i tr[2] = {_mm_unpacklo_epi16(t.r, t.r), _mm_unpackhi_epi16(t.r, t.r)};
+    const __m128i tg[2] = {_mm_unpacklo_epi16(t.g, t.g), _mm_unpackhi_epi16(t.g, t.g)};
+    const __m128i tb[2] = {_mm_unpacklo_epi16(t.b, t.b), _mm_unpackhi_epi16(t.b, t.b)};
+    const int y0 = 4 * (c >> 1) + (c & 1);
+    for (int y = y0; y <= y0 + 2; y += 2) {
+      uint8_t* out = dst + y * pitch;
+      for (int h = 0; h < 2; ++h) {
+        __m128i lo, hi;
+        Pixels8(LoadY8(&b[2 * (y >> 3) + h][8 * (y & 7)]), tr[h], tg[h], tb[h], &lo, &hi);
+        Store8<Bpp>(out + 8 * Bpp * h, lo, hi);
+      }
     }
   }
 }
