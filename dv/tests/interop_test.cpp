@@ -94,6 +94,36 @@ TEST_P(DVInterop, FullAndHalfSizeDecodeMatchTheReferenceDecode) {
   DVCodec_Destroy(ctx);
 }
 
+// Every kernel set on the same frames: the pixel writers agree exactly, the transforms
+// differ by their constants and 16-bit saturation, so samples may differ by at most 2.
+TEST_P(DVInterop, KernelSetsAgreeWithinTheTransformTolerance) {
+  const System& sys = GetParam();
+  std::vector<uint8_t> dv = ReadFile(sys.dv);
+  ASSERT_FALSE(dv.empty());
+  const size_t frameBytes = sys.is625 ? DV_FRAME_BYTES_625 : DV_FRAME_BYTES_525;
+  const int frames = int(dv.size() / frameBytes), pixels = 720 * sys.height;
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  const int slots[4][2] = {{sys.fullSlot, 4}, {sys.fullSlot - 1, 3}, {sys.halfSlot, 4}, {sys.halfSlot - 1, 3}};
+  for (const auto& slot : slots) {
+    const int n = (slot[0] == sys.halfSlot || slot[0] == sys.halfSlot - 1) ? pixels / 4 : pixels;
+    const int width = n == pixels ? 720 : 360;
+    std::vector<uint8_t> ref(size_t(n) * slot[1]);
+    for (int f = 0; f < frames; ++f) {
+      uint8_t* frame = dv.data() + f * frameBytes;
+      DV_DecodeKernelSet(DV_SET_PORTABLE).slot[slot[0]](ctx, frame, ref.data(), width * slot[1]);
+      for (int set = DV_SET_MMX; set <= DV_SET_SSE2; ++set) {
+        std::vector<uint8_t> out(ref.size());
+        DV_DecodeKernelSet(DVKernelSetId(set)).slot[slot[0]](ctx, frame, out.data(), width * slot[1]);
+        int worst = 0;
+        for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(ref[i])));
+        EXPECT_LE(worst, 2) << "slot " << slot[0] << " set " << set << " frame " << f;
+      }
+    }
+  }
+  DVCodec_Destroy(ctx);
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, DVInterop, ::testing::ValuesIn(kSystems),
                          [](const auto& info) { return info.param.is625 ? "S625" : "S525"; });
 
