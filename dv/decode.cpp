@@ -16,16 +16,25 @@ inline uint32_t Peek32(const uint8_t* buf, int bitpos) {
 
 inline uint32_t TopBits(int n) { return n ? ~0u << (32 - n) : 0u; }
 
+// The 57 or more bits from bitpos, left-aligned (8 readable bytes needed).
+inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
+  uint64_t v;
+  std::memcpy(&v, buf + (bitpos >> 3), 8);
+  return __builtin_bswap64(v) << (bitpos & 7);
+}
+
+inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
+
 // Appends count bits of src from bit spos to a zero-filled bit buffer of dlen bits.
 void AppendBits(uint8_t* dst, int& dlen, const uint8_t* src, int spos, int count) {
   while (count > 0) {
-    const int k = count < 24 ? count : 24;
-    const uint32_t v = (Peek32(src, spos) & TopBits(k)) >> (dlen & 7);
+    const int k = count < 56 ? count : 56;
+    const uint64_t v = (Peek57(src, spos) & TopBits64(k)) >> (dlen & 7);
     uint8_t* d = dst + (dlen >> 3);
-    d[0] |= uint8_t(v >> 24);
-    d[1] |= uint8_t(v >> 16);
-    d[2] |= uint8_t(v >> 8);
-    d[3] |= uint8_t(v);
+    uint64_t old;
+    std::memcpy(&old, d, 8);
+    old |= __builtin_bswap64(v);
+    std::memcpy(d, &old, 8);
     dlen += k;
     spos += k;
     count -= k;
@@ -80,9 +89,10 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
   int have = b.plen, rp = pos, used = 0;
   for (;;) {
-    while (have <= 32 && rp < len) {
-      const int k = len - rp < 32 ? len - rp : 32;
-      win |= uint64_t(Peek32(pool, rp) & TopBits(k)) << (32 - have);
+    if (have < 16 && rp < len) {
+      int k = 64 - have < 56 ? 64 - have : 56;
+      if (len - rp < k) k = len - rp;
+      win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
       have += k;
       rp += k;
     }
@@ -132,7 +142,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
   std::memset(seg + 400, 0, 16);
-  alignas(16) uint8_t mbPool[5][80];
+  alignas(16) uint8_t mbPool[5][88];
   alignas(16) uint8_t segPool[5 * 80 + 16];
   std::memset(mbPool, 0, sizeof(mbPool));
   std::memset(segPool, 0, sizeof(segPool));
