@@ -210,6 +210,12 @@ TEST(DVDecode, FlatFramesAndBottomUpBitmaps) {
       EXPECT_GT(seen[127], 0);
       EXPECT_GT(seen[128], 0);
     }
+    // The process-wide table is called the way the capture preview calls it.
+    std::vector<uint8_t> viaTable(size_t(360) * (h / 2) * 4), viaSet(viaTable.size());
+    DVCodec_Kernels[is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32](ctx, f.data(), viaTable.data(), 360 * 4);
+    DV_DecodeKernelSet(DV_SET_PORTABLE).slot[is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32](
+        ctx, f.data(), viaSet.data(), 360 * 4);
+    EXPECT_EQ(viaSet, viaTable);
     DVCodec_Destroy(ctx);
   }
 }
