@@ -1,0 +1,248 @@
+#include "dv/decode.h"
+
+#include <cstring>
+
+#include "dv/difframe.h"
+#include "dv/vlc.h"
+
+namespace {
+
+inline uint32_t Peek32(const uint8_t* buf, int bitpos) {
+  uint64_t v;
+  std::memcpy(&v, buf + (bitpos >> 3), 8);
+  v = __builtin_bswap64(v);
+  return uint32_t((v << (bitpos & 7)) >> 32);
+}
+
+inline uint32_t TopBits(int n) { return n ? ~0u << (32 - n) : 0u; }
+
+// The 57 or more bits from bitpos, left-aligned (8 readable bytes needed).
+inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
+  uint64_t v;
+  std::memcpy(&v, buf + (bitpos >> 3), 8);
+  return __builtin_bswap64(v) << (bitpos & 7);
+}
+
+inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
+
+// Appends count bits of src from bit spos to a zero-filled bit buffer of dlen bits.
+void AppendBits(uint8_t* dst, int& dlen, const uint8_t* src, int spos, int count) {
+  while (count > 0) {
+    const int k = count < 56 ? count : 56;
+    const uint64_t v = (Peek57(src, spos) & TopBits64(k)) >> (dlen & 7);
+    uint8_t* d = dst + (dlen >> 3);
+    uint64_t old;
+    std::memcpy(&old, d, 8);
+    old |= __builtin_bswap64(v);
+    std::memcpy(d, &old, 8);
+    dlen += k;
+    spos += k;
+    count -= k;
+  }
+}
+
+// Decoding state of one block between passes.
+struct BlockState {
+  DVBlockBuffer* buf;
+  int count;      // codes decoded
+  uint32_t pend;  // unread bits of an incomplete code, left-aligned
+  int plen;
+};
+
+inline void EndBlock(BlockState& b) {
+  b.buf->entry[b.count][0] = DV_EOB_RUN;
+  b.buf->entry[b.count][1] = 0;
+}
+
+inline void MarkPending(BlockState& b) {
+  b.buf->entry[b.count][0] = int32_t(b.pend);
+  b.buf->entry[b.count][1] = (b.count << 16) | b.plen;
+}
+
+enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
+
+// Codes of up to 8 bits, decoded straight from the next 8 bits (length 0: longer code).
+struct ShortCode {
+  int8_t length;
+  int16_t run;
+  int16_t amp;
+};
+struct ShortCodes {
+  ShortCode code[256];
+  ShortCodes() {
+    for (int i = 0; i < 256; ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
+      if (e.length > 8) {
+        code[i] = {0, 0, 0};
+        continue;
+      }
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
+      code[i] = {e.length, ra.run, ra.amp};
+    }
+  }
+};
+const ShortCodes g_short;
+
+// Continues block b from its pending bits followed by pool bits [pos, len).
+int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
+  const int avail = b.plen + len - pos;
+  uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
+  int have = b.plen, rp = pos, used = 0;
+  for (;;) {
+    if (have < 16 && rp < len) {
+      int k = 64 - have < 56 ? 64 - have : 56;
+      if (len - rp < k) k = len - rp;
+      win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
+      have += k;
+      rp += k;
+    }
+    const uint32_t w = uint32_t(win >> 32);
+    const ShortCode sc = g_short.code[w >> 24];
+    int clen, run, amp;
+    if (sc.length) {
+      clen = sc.length;
+      run = sc.run;
+      amp = sc.amp;
+    } else {
+      const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
+      clen = e.length;
+      const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - clen)) + e.base];
+      run = ra.run;
+      amp = ra.amp;
+    }
+    const int remaining = avail - used;
+    if (clen > remaining) {
+      b.pend = w & TopBits(remaining);
+      b.plen = remaining;
+      pos = len;
+      return kRanOut;
+    }
+    win <<= clen;
+    have -= clen;
+    used += clen;
+    if (run == DV_EOB_RUN || b.count >= 63) {
+      pos += used - b.plen;
+      b.plen = 0;
+      EndBlock(b);
+      return run == DV_EOB_RUN ? kDone : kOverflow;
+    }
+    b.buf->entry[b.count][0] = run;
+    b.buf->entry[b.count][1] = amp;
+    ++b.count;
+  }
+}
+
+constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
+constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
+
+}  // namespace
+
+void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
+  // Five blocks copied with padding, so that reads past the last block stay inside.
+  alignas(16) uint8_t seg[5 * 80 + 16];
+  std::memcpy(seg, videoBlocks, 5 * 80);
+  std::memset(seg + 400, 0, 16);
+  alignas(16) uint8_t mbPool[5][88];
+  alignas(16) uint8_t segPool[5 * 80 + 16];
+  std::memset(mbPool, 0, sizeof(mbPool));
+  std::memset(segPool, 0, sizeof(segPool));
+  int mbPoolLen[5] = {0, 0, 0, 0, 0};
+  BlockState st[30];
+  int segList[30];
+  int segCount = 0;
+  bool overflow = false;
+  int segPoolLen = 0;
+
+  for (int m = 0; m < 5; ++m) {
+    const uint8_t* blk = seg + 80 * m;
+    mb[m].sta = blk[3] >> 4;
+    mb[m].qno = blk[3] & 15;
+    int unfinished[6];
+    int nUnfinished = 0;
+    // Pass 1: each block from its own bits.
+    for (int k = 0; k < 6; ++k) {
+      BlockState& b = st[6 * m + k];
+      b.buf = mb[m].blocks[k];
+      b.count = 0;
+      b.plen = 0;
+      b.pend = 0;
+      // The block's own bits in a 128-bit window, most significant bit first.
+      const uint8_t* area = blk + kAreaStart[k] / 8;
+      uint64_t hi, lo;
+      std::memcpy(&hi, area, 8);
+      std::memcpy(&lo, area + 8, 8);
+      unsigned __int128 win = (static_cast<unsigned __int128>(__builtin_bswap64(hi)) << 64) | __builtin_bswap64(lo);
+      const uint32_t hdr = uint32_t(win >> 116);
+      b.buf->dc = hdr >> 3;
+      b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
+      win <<= 12;
+      int left = kAreaBits[k] - 12;
+      const int end = 640 * m + kAreaStart[k] + kAreaBits[k];
+      int32_t(*entry)[2] = b.buf->entry;
+      for (;;) {
+        const uint32_t w = uint32_t(win >> 96);
+        const ShortCode sc = g_short.code[w >> 24];
+        int len, run, amp;
+        if (sc.length) {
+          len = sc.length;
+          run = sc.run;
+          amp = sc.amp;
+        } else {
+          const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
+          len = e.length;
+          const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - len)) + e.base];
+          run = ra.run;
+          amp = ra.amp;
+        }
+        if (len > left) {
+          b.plen = left;
+          b.pend = w & TopBits(left);
+          MarkPending(b);
+          unfinished[nUnfinished++] = 6 * m + k;
+          break;
+        }
+        win <<= len;
+        left -= len;
+        if (run == DV_EOB_RUN) {
+          EndBlock(b);
+          AppendBits(mbPool[m], mbPoolLen[m], seg, end - left, left);
+          break;
+        }
+        entry[b.count][0] = run;
+        entry[b.count][1] = amp;
+        ++b.count;
+      }
+    }
+    // Pass 2: unfinished blocks from the macroblock's spare bits.
+    int pos = 0;
+    int u = 0;
+    for (; u < nUnfinished; ++u) {
+      BlockState& b = st[unfinished[u]];
+      const int r = Continue(b, mbPool[m], pos, mbPoolLen[m]);
+      if (r == kRanOut) {
+        MarkPending(b);
+        segList[segCount++] = unfinished[u];
+      } else if (r == kOverflow) {
+        overflow = true;
+        ++u;
+        break;
+      }
+    }
+    for (; u < nUnfinished; ++u) segList[segCount++] = unfinished[u];
+    AppendBits(segPool, segPoolLen, mbPool[m], pos, mbPoolLen[m] - pos);
+  }
+
+  // Pass 3: what is left, from the segment's spare bits.
+  if (!overflow) {
+    int pos = 0;
+    for (int i = 0; i < segCount; ++i) {
+      BlockState& b = st[segList[i]];
+      const int r = Continue(b, segPool, pos, segPoolLen);
+      if (r == kOverflow) break;
+      if (r == kRanOut) MarkPending(b);
+    }
+  }
+  // Blocks still unfinished end here with what they have; ending a finished block again
+  // rewrites the same end entry.
+  for (int i = 0; i < segCount; ++i) EndBlock(st[segList[i]]);
+}
