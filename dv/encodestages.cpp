@@ -1,5 +1,7 @@
 #include "dv/encodestages.h"
 
+#include <mmintrin.h>
+
 #include <cstring>
 
 #include "dv/encodetables.h"
@@ -7,7 +9,7 @@
 namespace dvenc {
 namespace {
 
-constexpr uint8_t kSimdColumn[8] = {0, 4, 2, 6, 1, 3, 5, 7};  // frequency -> position in a SIMD row
+constexpr uint8_t kSimdColumn[8] = {0, 4, 2, 5, 1, 6, 3, 7};  // frequency -> position in a SIMD row
 
 struct StorageTables {
   uint8_t natural[2][64];
@@ -39,9 +41,30 @@ inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6};
-const CoefficientForm kSimdWeightedForm = {{kStorage.simd[0], kStorage.simd[1]}, true, 0};
-const CoefficientForm kSse2Form = {{kStorage.simd[0], kStorage.simd[1]}, true, 2};
+const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0};
+const CoefficientForm kSimdWeightedForm = {{kStorage.simd[0], kStorage.simd[1]}, true, 0, 0};
+const CoefficientForm kSse2Form = {{kStorage.simd[0], kStorage.simd[1]}, true, 2, 1};
+
+void WeightBlocks_MMX(int32_t* blocks, const int32_t* modes) {
+  const __m64 round = _mm_set1_pi32(131072);
+  for (int b = 0; b < 30; ++b) {
+    int32_t* blk = blocks + 64 * b;
+    const int16_t* w = kStorage.simdWeight[modes[b] ? 1 : 0];
+    for (int i = 0; i < 64; i += 4) {
+      __m64 lo, hi, wt;
+      std::memcpy(&lo, blk + i, 8);
+      std::memcpy(&hi, blk + i + 2, 8);
+      std::memcpy(&wt, w + i, 8);
+      const __m64 c = _mm_packs_pi32(lo, hi);
+      const __m64 pl = _mm_mullo_pi16(c, wt), ph = _mm_mulhi_pi16(c, wt);
+      const __m64 r0 = _mm_srai_pi32(_mm_add_pi32(_mm_unpacklo_pi16(pl, ph), round), 18);
+      const __m64 r1 = _mm_srai_pi32(_mm_add_pi32(_mm_unpackhi_pi16(pl, ph), round), 18);
+      std::memcpy(blk + i, &r0, 8);
+      std::memcpy(blk + i + 2, &r1, 8);
+    }
+  }
+  _mm_empty();
+}
 
 }  // namespace dvenc
 
@@ -63,6 +86,7 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   for (int n = 1; n < 64; ++n) {
     int32_t v = c[storage[n]];
     if (!form.weighted) v = (weight[scan[n]] * v + 131072) >> 18;
+    else if (form.acShift) v = (v + (1 << (form.acShift - 1))) >> form.acShift;
     if (v == 0) {
       ++run;
       continue;

@@ -31,6 +31,7 @@ struct CoefficientForm {
   const uint8_t* storage[2];  // per mode: storage index of each scan position
   bool weighted;              // amplitudes already weighted (no weighting in the classifier)
   int dcShift;                // DC = (coefficient + round) >> dcShift
+  int acShift;                // weighted amplitude = (coefficient + round) >> acShift
 };
 extern const CoefficientForm kNaturalForm;      // portable transforms
 extern const CoefficientForm kSimdWeightedForm; // MMX order after the separate weighting pass
