@@ -1,0 +1,35 @@
+// DV video decoding: the decode kernels and the stages they are built from.
+#pragma once
+
+#include <cstdint>
+
+#include "dv/codeccontext.h"
+
+// Decode kernels (slots 2-5, 9-12) of each set.
+#define DV_DECLARE_DECODE_KERNELS(suffix)                                  \
+  void DV_Decode525_24##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);  \
+  void DV_Decode525_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);  \
+  void DV_Decode525H_24##suffix(DVCodecContext*, uint8_t*, uint8_t*, int); \
+  void DV_Decode525H_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int); \
+  void DV_Decode625_24##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);  \
+  void DV_Decode625_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);  \
+  void DV_Decode625H_24##suffix(DVCodecContext*, uint8_t*, uint8_t*, int); \
+  void DV_Decode625H_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);
+DV_DECLARE_DECODE_KERNELS()
+DV_DECLARE_DECODE_KERNELS(_MMX)
+DV_DECLARE_DECODE_KERNELS(_XMMX)
+DV_DECLARE_DECODE_KERNELS(_SSE2)
+#undef DV_DECLARE_DECODE_KERNELS
+
+// Variable-length decoding of one segment (five consecutive video blocks) into the five
+// descriptors starting at mb and their block buffers.
+void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
+// Inverse quantisation and weighting of one macroblock into a work area (cleared first).
+void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
+
+// Top-left pixel of macroblock i (0-4) of segment k (0-26) of sequence s, for N sequences.
+struct DVMacroblockPos {
+  int x, y;
+  bool edge;  // a 16x16 macroblock of the 525/60 right edge
+};
+DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i);
