@@ -257,7 +257,7 @@ HRESULT DVAudioWriter_AddStream(DVAudioWriter* w, const WAVEFORMATEX* wave, uint
     }
     for (uint32_t* src : {&w->source1, &w->source2}) {
       *src = WithPc2(*src, 0x70, 0x30);
-      *src = (*src & 0x00FFFFFF) | (((*src >> 24) & 0xC0 | 0x10 | 0x01) << 24);
+      *src = (*src & 0x00FFFFFF) | ((((*src >> 24) & 0xC0) | 0x10 | 0x01) << 24);
     }
     w->flags |= DVAUDIOWRITER_12BIT;
   } else {

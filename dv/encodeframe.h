@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dv/encodestages.h"
-#include "dv/provisional_types.h"
+#include "dv/codeccontext.h"
 
 namespace dvenc {
 

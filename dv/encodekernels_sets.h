@@ -18,7 +18,9 @@ DV_DECLARE_ENCODE_KERNELS(_SSE2)
 // Kernel 6 takes three frames: the slot holds a DVMergeKernel stored as a DVKernel;
 // convert it back with DV_AsMergeKernel before calling.
 using DVMergeKernel = void (*)(DVCodecContext* ctx, const uint8_t* first, const uint8_t* second, uint8_t* out);
-inline DVMergeKernel DV_AsMergeKernel(DVKernel k) { return reinterpret_cast<DVMergeKernel>(k); }
+inline DVMergeKernel DV_AsMergeKernel(DVKernel k) {
+  return reinterpret_cast<DVMergeKernel>(reinterpret_cast<void (*)()>(k));
+}
 void DV_MergeFields525(DVCodecContext* ctx, const uint8_t* first, const uint8_t* second, uint8_t* out);
 void DV_MergeFields525_MMX(DVCodecContext* ctx, const uint8_t* first, const uint8_t* second, uint8_t* out);
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dv/provisional_types.h"
+#include "dv/codeccontext.h"
 
 // 525/60, 4:1:1, 32 x 8 macroblocks (16 x 16 with a non-zero edge step).
 void DV_ReadMB411_24(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep);
