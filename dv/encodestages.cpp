@@ -1,5 +1,6 @@
 #include "dv/encodestages.h"
 
+#include <emmintrin.h>
 #include <mmintrin.h>
 
 #include <cstring>
@@ -15,6 +16,9 @@ struct StorageTables {
   uint8_t natural[2][64];
   uint8_t simd[2][64];
   int16_t simdWeight[2][64];  // forward weights by SIMD storage position
+  int32_t naturalWeight[2][64];
+  // Scan-order bit masks of the storage positions, a byte at a time: [layout][mode][byte][value].
+  uint64_t scanBits[2][2][8][256];
   StorageTables() {
     for (int m = 0; m < 2; ++m) {
       for (int n = 0; n < 64; ++n) {
@@ -22,7 +26,21 @@ struct StorageTables {
         natural[m][n] = uint8_t(p);
         simd[m][n] = uint8_t((p & ~7) | kSimdColumn[p & 7]);
       }
-      for (int p = 0; p < 64; ++p) simdWeight[m][(p & ~7) | kSimdColumn[p & 7]] = int16_t(kForwardWeight[m][p]);
+      for (int p = 0; p < 64; ++p) {
+        simdWeight[m][(p & ~7) | kSimdColumn[p & 7]] = int16_t(kForwardWeight[m][p]);
+        naturalWeight[m][p] = kForwardWeight[m][p];
+      }
+      for (int layout = 0; layout < 2; ++layout) {
+        int scanOf[64];
+        for (int n = 0; n < 64; ++n) scanOf[layout ? simd[m][n] : natural[m][n]] = n;
+        for (int i = 0; i < 8; ++i)
+          for (int v = 0; v < 256; ++v) {
+            uint64_t bits = 0;
+            for (int b = 0; b < 8; ++b)
+              if (v & (1 << b)) bits |= uint64_t(1) << scanOf[8 * i + b];
+            scanBits[layout][m][i][v] = bits;
+          }
+      }
     }
   }
 };
@@ -41,9 +59,9 @@ inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0};
-const CoefficientForm kSimdWeightedForm = {{kStorage.simd[0], kStorage.simd[1]}, true, 0, 0};
-const CoefficientForm kSse2Form = {{kStorage.simd[0], kStorage.simd[1]}, true, 2, 1};
+const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0, false};
+const CoefficientForm kSimdWeightedForm = {{kStorage.simd[0], kStorage.simd[1]}, true, 0, 0, true};
+const CoefficientForm kSse2Form = {{kStorage.simd[0], kStorage.simd[1]}, true, 2, 1, true};
 
 void WeightBlocks_MMX(int32_t* blocks, const int32_t* modes) {
   const __m64 round = _mm_set1_pi32(131072);
@@ -77,25 +95,52 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   if (dc > 255) dc = 255;
   if (dc < -255) dc = -255;
   const uint8_t* storage = form.storage[m];
-  const int32_t* weight = kForwardWeight[m];
   const uint8_t* scan = kScan[m];
   const uint8_t* area = kArea[m];
-  RunAmp* out = list + 1;
-  uint32_t run = 0;
-  int32_t largest = 0;
-  for (int n = 1; n < 64; ++n) {
-    int32_t v = c[storage[n]];
-    if (!form.weighted) v = (weight[scan[n]] * v + 131072) >> 18;
-    else if (form.acShift) v = (v + (1 << (form.acShift - 1))) >> form.acShift;
-    if (v == 0) {
-      ++run;
-      continue;
+  // Amplitudes by storage position, a mask of the non-zero ones in scan order, and
+  // the run lengths from bit scans.
+  alignas(16) int32_t v[64];
+  if (!form.weighted) {
+    const int32_t* w = kStorage.naturalWeight[m];
+    for (int p = 0; p < 64; ++p) v[p] = (w[p] * c[p] + 131072) >> 18;
+  } else if (form.acShift) {
+    const int sh = form.acShift, round = 1 << (form.acShift - 1);
+    for (int p = 0; p < 64; ++p) v[p] = (c[p] + round) >> sh;
+  } else {
+    for (int p = 0; p < 64; ++p) v[p] = c[p];
+  }
+  const int layout = form.storage[m] == kStorage.simd[m] ? 1 : 0;
+  const uint64_t(*bits)[256] = kStorage.scanBits[layout][m];
+  uint64_t nonzero = 0;
+  if (form.simdMask) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(v);
+    const __m128i z = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      const __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
+      const __m128i b = _mm_packs_epi32(_mm_load_si128(q + 4 * i + 2), _mm_load_si128(q + 4 * i + 3));
+      const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), z)));
+      const unsigned set = ~zero & 0xFFFF;
+      nonzero |= bits[2 * i][set & 0xFF] | bits[2 * i + 1][set >> 8];
     }
-    out->runArea = run | (uint32_t(area[scan[n]]) << 16);
-    out->amp = v;
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      unsigned byte = 0;
+      for (int b = 0; b < 8; ++b) byte |= unsigned(v[8 * i + b] != 0) << b;
+      nonzero |= bits[i][byte];
+    }
+  }
+  nonzero &= ~uint64_t(1);
+  RunAmp* out = list + 1;
+  int32_t largest = 0;
+  int last = 0;
+  while (nonzero) {
+    const int n = __builtin_ctzll(nonzero);
+    nonzero &= nonzero - 1;
+    out->runArea = uint32_t(n - last - 1) | (uint32_t(area[scan[n]]) << 16);
+    out->amp = v[storage[n]];
     ++out;
-    run = 0;
-    const int32_t a = Abs(v);
+    last = n;
+    const int32_t a = Abs(out[-1].amp);
     if (a > largest) largest = a;
   }
   out->runArea = kListEnd;

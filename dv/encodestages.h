@@ -32,6 +32,7 @@ struct CoefficientForm {
   bool weighted;              // amplitudes already weighted (no weighting in the classifier)
   int dcShift;                // DC = (coefficient + round) >> dcShift
   int acShift;                // weighted amplitude = (coefficient + round) >> acShift
+  bool simdMask;              // find the non-zero amplitudes with SSE2
 };
 extern const CoefficientForm kNaturalForm;      // portable transforms
 extern const CoefficientForm kSimdWeightedForm; // MMX order after the separate weighting pass
