@@ -16,8 +16,6 @@
   void DV_Decode625H_24##suffix(DVCodecContext*, uint8_t*, uint8_t*, int); \
   void DV_Decode625H_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);
 DV_DECLARE_DECODE_KERNELS()
-DV_DECLARE_DECODE_KERNELS(_MMX)
-DV_DECLARE_DECODE_KERNELS(_XMMX)
 DV_DECLARE_DECODE_KERNELS(_SSE2)
 #undef DV_DECLARE_DECODE_KERNELS
 

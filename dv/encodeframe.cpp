@@ -168,7 +168,7 @@ const EncodeSet kMmxSet = {DV_ReadMB411_24_MMX, DV_ReadMB411_32_MMX, DV_ReadMB42
                            DV_ForwardDctRows_MMX, DV_ForwardDctColumns_MMX, WeightBlocks_MMX, &kSimdWeightedForm};
 const EncodeSet kXmmxSet = {DV_ReadMB411_24_XMMX, DV_ReadMB411_32_XMMX, DV_ReadMB420_24_MMX, DV_ReadMB420_32_MMX,
                             DV_ForwardDctRows_XMMX, DV_ForwardDctColumns_XMMX, WeightBlocks_MMX, &kSimdWeightedForm};
-const EncodeSet kSse2Set = {DV_ReadMB411_24_SSE2, DV_ReadMB411_32_SSE2, DV_ReadMB420_24_MMX, DV_ReadMB420_32_MMX,
+const EncodeSet kSse2Set = {DV_ReadMB411_24_SSE2, DV_ReadMB411_32_SSE2, DV_ReadMB420_24_SSE2, DV_ReadMB420_32_SSE2,
                             DV_ForwardDctRowsWeighted_SSE2, DV_ForwardDctColumnsWeighted_SSE2, nullptr, &kSse2Form};
 
 }  // namespace dvenc

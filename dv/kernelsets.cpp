@@ -11,7 +11,8 @@ namespace {
     }                                                                                                  \
   }
 
-constexpr DVKernelSet kSets[4] = {DV_DECODE_SET(), DV_DECODE_SET(_MMX), DV_DECODE_SET(_XMMX),
+// The MMX and extended MMX sets decode with the SSE2 members (x86-64 runs SSE2 everywhere).
+constexpr DVKernelSet kSets[4] = {DV_DECODE_SET(), DV_DECODE_SET(_SSE2), DV_DECODE_SET(_SSE2),
                                   DV_DECODE_SET(_SSE2)};
 
 }  // namespace

@@ -22,3 +22,6 @@ void DV_ReadMB411_24_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t 
 void DV_ReadMB411_32_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep);
 void DV_ReadMB420_24_MMX(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
 void DV_ReadMB420_32_MMX(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
+// SSE2 members of the 625/50 readers (the SSE2 set's encoders use them in place of the MMX ones).
+void DV_ReadMB420_24_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);
+void DV_ReadMB420_32_SSE2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch);

@@ -146,6 +146,43 @@ inline void ChromaTwo(__m128i sa, __m128i sb, int32_t* cr, int32_t* cb) {
   cr[0] = t[0]; cb[0] = t[1]; cr[1] = t[2]; cb[1] = t[3];
 }
 
+// Four pixels: their luminance to out[0..3]; the channel sums of pixels 0-1 and 2-3 in the
+// low lanes of *first and *second.
+inline void LumaQuadPairs(__m128i px, int32_t* out, __m128i* first, __m128i* second) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(px, z), hi = _mm_unpackhi_epi8(px, z);
+  const __m128i m01 = _mm_madd_epi16(lo, kLumaW2), m23 = _mm_madd_epi16(hi, kLumaW2);
+  const __m128i a = _mm_unpacklo_epi32(m01, m23), b = _mm_unpackhi_epi32(m01, m23);
+  __m128i y = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+  y = _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 1, 2, 0));
+  y = _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), y);
+  *first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+  *second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+}
+
+template <int Bpp>
+void Read420Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
+  static const int kLines[8] = {0, 1, 4, 5, 8, 9, 12, 13};
+  for (int li = 0; li < 8; ++li) {
+    const int y = kLines[li];
+    const uint8_t* l0 = src + pitch * y;
+    const uint8_t* l1 = l0 + 2 * pitch;
+    const int row = 2 * (y >> 2) + (y & 1);
+    for (int x = 0; x < 16; x += 4) {
+      int32_t* y0 = &mb->block[2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)];
+      int32_t* y1 = &mb->block[2 * ((y + 2) >> 3) + (x >> 3)][((y + 2) & 7) * 8 + (x & 7)];
+      __m128i a0, b0, a1, b1;
+      LumaQuadPairs(LoadQuad<Bpp>(l0 + x * Bpp), y0, &a0, &b0);
+      LumaQuadPairs(LoadQuad<Bpp>(l1 + x * Bpp), y1, &a1, &b1);
+      int32_t cr[2], cb[2];
+      ChromaTwo(_mm_add_epi16(a0, a1), _mm_add_epi16(b0, b1), cr, cb);
+      mb->block[4][row * 8 + x / 2] = cr[0]; mb->block[4][row * 8 + x / 2 + 1] = cr[1];
+      mb->block[5][row * 8 + x / 2] = cb[0]; mb->block[5][row * 8 + x / 2 + 1] = cb[1];
+    }
+  }
+}
+
 template <int Bpp>
 void Read411Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep) {
   for (int y = 0; y < 8; ++y) {
@@ -178,3 +215,5 @@ void DV_ReadMB411_24_SSE2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p, 
 void DV_ReadMB411_32_SSE2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p, ptrdiff_t e) { Read411Sse2<4>(s, m, p, e); }
 void DV_ReadMB420_24_MMX(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Mmx<3>(s, m, p); }
 void DV_ReadMB420_32_MMX(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Mmx<4>(s, m, p); }
+void DV_ReadMB420_24_SSE2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Sse2<3>(s, m, p); }
+void DV_ReadMB420_32_SSE2(const uint8_t* s, DVMacroblockBuffer* m, ptrdiff_t p) { Read420Sse2<4>(s, m, p); }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "dv/codeccontext.h"
+#include "dv/decode.h"
 #include "dv/encodeframe.h"
 #include "dv/encodekernels_sets.h"
 #include "dv/encodestages.h"
@@ -63,7 +65,8 @@ TEST(DVPixelReaders, EveryMemberMatchesThePortableReader) {
   const std::pair<R411, R411> r411[] = {
     {DV_ReadMB411_24, DV_ReadMB411_24_MMX}, {DV_ReadMB411_24, DV_ReadMB411_24_XMMX}, {DV_ReadMB411_24, DV_ReadMB411_24_SSE2},
     {DV_ReadMB411_32, DV_ReadMB411_32_MMX}, {DV_ReadMB411_32, DV_ReadMB411_32_XMMX}, {DV_ReadMB411_32, DV_ReadMB411_32_SSE2}};
-  const std::pair<R420, R420> r420[] = {{DV_ReadMB420_24, DV_ReadMB420_24_MMX}, {DV_ReadMB420_32, DV_ReadMB420_32_MMX}};
+  const std::pair<R420, R420> r420[] = {{DV_ReadMB420_24, DV_ReadMB420_24_MMX}, {DV_ReadMB420_32, DV_ReadMB420_32_MMX},
+                                       {DV_ReadMB420_24, DV_ReadMB420_24_SSE2}, {DV_ReadMB420_32, DV_ReadMB420_32_SSE2}};
   for (int round = 0; round < 20; ++round) {
     for (int bpp : {3, 4}) {
       auto pic = RandomPicture(48, 16, bpp, unsigned(round * 7 + bpp));
@@ -298,6 +301,95 @@ TEST_F(DVEncodeKernels, KernelsIgnoreAContextWithoutEncoderAreaOrNullBuffers) {
   DV_EncodeKernelSet(DV_SET_PORTABLE).slot[DV_SLOT_ENCODE525_32](ctx_, frame.data(), nullptr, 720 * 4);
   EXPECT_EQ(frame, std::vector<uint8_t>(120000, 0x11));
   DVCodec_Destroy(bare);
+}
+
+}  // namespace
+
+namespace {
+
+class DVEncodeRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(S_OK, DVCodec_Create(&ctx_, 1)); }
+  void TearDown() override { DVCodec_Destroy(ctx_); }
+  DVCodecContext* ctx_ = nullptr;
+};
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int rowStep, int rowFirst) {
+  double se = 0;
+  size_t n = 0;
+  for (size_t row = size_t(rowFirst); row < a.size() / (720 * 4); row += size_t(rowStep))
+    for (size_t i = 0; i < 720 * 4; ++i) {
+      if (i % 4 == 3) continue;
+      const double d = double(a[row * 720 * 4 + i]) - double(b[row * 720 * 4 + i]);
+      se += d * d;
+      ++n;
+    }
+  return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / (se / double(n)));
+}
+
+std::vector<uint8_t> Gradient(int rows, int phase) {
+  std::vector<uint8_t> p(size_t(720) * rows * 4);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 720; ++x) {
+      uint8_t* px = &p[(size_t(y) * 720 + x) * 4];
+      px[0] = uint8_t((x + phase) / 3);
+      px[1] = uint8_t((y * 2 + phase) / 3);
+      px[2] = uint8_t((x + y + phase) / 6);
+      px[3] = 255;
+    }
+  return p;
+}
+
+TEST_F(DVEncodeRoundTrip, FlatGreyDecodesToTheSameGrey) {
+  for (bool is625 : {false, true}) {
+    const int rows = is625 ? 576 : 480;
+    std::vector<uint8_t> grey(size_t(720) * rows * 4, 90), frame(is625 ? 144000 : 120000), back(grey.size());
+    DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](ctx_, frame.data(), grey.data(), 720 * 4);
+    DV_DecodeKernelSet(DV_SET_PORTABLE).slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32](ctx_, frame.data(), back.data(), 720 * 4);
+    for (size_t i = 0; i < back.size(); i += 4) {
+      ASSERT_NEAR(back[i], 90, 1) << i;
+      ASSERT_NEAR(back[i + 1], 90, 1) << i;
+      ASSERT_NEAR(back[i + 2], 90, 1) << i;
+    }
+  }
+}
+
+TEST_F(DVEncodeRoundTrip, EverySetDecodesCloseToTheSource) {
+  for (bool is625 : {false, true}) {
+    const int rows = is625 ? 576 : 480;
+    const auto src = Gradient(rows, 0);
+    for (int set = 0; set < 4; ++set) {
+      std::vector<uint8_t> frame(is625 ? 144000 : 120000), back(src.size());
+      DV_EncodeKernelSet(DVKernelSetId(set)).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
+          ctx_, frame.data(), const_cast<uint8_t*>(src.data()), 720 * 4);
+      DV_DecodeKernelSet(DV_SET_PORTABLE).slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32](
+          ctx_, frame.data(), back.data(), 720 * 4);
+      EXPECT_GT(Psnr(src, back, 1, 0), 38.0) << is625 << " set " << set;
+    }
+  }
+}
+
+TEST_F(DVEncodeRoundTrip, FieldMergeTakesTheFirstFieldOfOneFrameAndTheSecondOfAnother) {
+  const auto a = Gradient(480, 0), b = Gradient(480, 90);
+  std::vector<uint8_t> fa(120000), fb(120000), da(a.size()), db(a.size());
+  const DVKernel enc = DV_EncodeKernelSet(DV_SET_PORTABLE).slot[DV_SLOT_ENCODE525_32];
+  const DVKernel dec = DV_DecodeKernelSet(DV_SET_PORTABLE).slot[DV_SLOT_DECODE525_32];
+  enc(ctx_, fa.data(), const_cast<uint8_t*>(a.data()), 720 * 4);
+  enc(ctx_, fb.data(), const_cast<uint8_t*>(b.data()), 720 * 4);
+  for (int set = 0; set < 4; ++set) {
+    std::vector<uint8_t> merged(120000), back(a.size());
+    DV_AsMergeKernel(DV_EncodeKernelSet(DVKernelSetId(set)).slot[DV_SLOT_MERGEFIELDS525])(ctx_, fa.data(), fb.data(), merged.data());
+    EXPECT_EQ(merged[3], 0x3F);
+    dec(ctx_, merged.data(), back.data(), 720 * 4);
+    EXPECT_GT(Psnr(a, back, 2, 0), 34.0) << set;  // even lines from the first frame
+    EXPECT_GT(Psnr(b, back, 2, 1), 34.0) << set;  // odd lines from the second
+    EXPECT_LT(Psnr(b, back, 2, 0), 30.0) << set;
+  }
+  // The MMX sets' re-encoding equals the portable one.
+  std::vector<uint8_t> m0(120000), m1(120000);
+  DV_AsMergeKernel(DV_EncodeKernelSet(DV_SET_PORTABLE).slot[DV_SLOT_MERGEFIELDS525])(ctx_, fa.data(), fb.data(), m0.data());
+  DV_AsMergeKernel(DV_EncodeKernelSet(DV_SET_MMX).slot[DV_SLOT_MERGEFIELDS525])(ctx_, fa.data(), fb.data(), m1.data());
+  EXPECT_EQ(m0, m1);
 }
 
 }  // namespace

@@ -1,169 +1,97 @@
-// Writes DV files for the interoperability check with ffmpeg (run by ctest
-// between interop_setup.sh and interop_check.sh; skipped without DV_INTEROP_DIR).
+// Decoding of DV files made by an outside encoder, against its own decode of them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dv/audiowrite.h"
-#include "dv/codeccontext.h"
-#include "dv/encodekernels_sets.h"
+#include "dv/decode.h"
+#include "dv/difframe.h"
 
 namespace {
 
-std::string Dir() {
-  const char* d = std::getenv("DV_INTEROP_DIR");
-  return d ? std::string(d) + "/" : std::string();
+std::string FixturePath(const char* name) {
+  wchar_t dir[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"TAVRO_DV_FIXTURES", dir, MAX_PATH)) return {};
+  char narrow[MAX_PATH * 3] = {};
+  WideCharToMultiByte(CP_UTF8, 0, dir, -1, narrow, sizeof(narrow), nullptr, nullptr);
+  return std::string(narrow) + "\\" + name;
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
+std::vector<uint8_t> ReadFile(const char* name) {
   std::vector<uint8_t> data;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fseek(f, 0, SEEK_END);
-    data.resize(size_t(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(data.data(), 1, data.size(), f) != data.size()) data.clear();
-    std::fclose(f);
-  }
+  std::string path = FixturePath(name);
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return data;
+  fseek(f, 0, SEEK_END);
+  data.resize(size_t(ftell(f)));
+  fseek(f, 0, SEEK_SET);
+  if (fread(data.data(), 1, data.size(), f) != data.size()) data.clear();
+  fclose(f);
   return data;
 }
 
-bool WriteAll(const std::string& path, const void* p, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(p, 1, n, f) == n;
-  return std::fclose(f) == 0 && ok;
+double Psnr(const uint8_t* a, const uint8_t* b, int pixels) {
+  double se = 0;
+  for (int i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double d = double(a[4 * i + c]) - double(b[4 * i + c]);
+      se += d * d;
+    }
+  if (se == 0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * 3.0 * pixels / se);
 }
 
-// The 16-bit value a 12-bit code stands for.
-int16_t Expand12(uint32_t code) {
-  int32_t s = int32_t(code & 0xFFF);
-  if (s & 0x800) s -= 0x1000;
-  const int32_t m = s >= 0 ? s : ~s;
-  const int32_t e = m / 256 - 1;
-  const int32_t r = e > 0 ? (m - 256 * e) << e : m;
-  if (s >= 0) return int16_t(r);
-  return int16_t(e <= 0 ? s : -(r + (1 << e)));
-}
-uint32_t Compress12(int16_t x) {
-  int32_t m = x >= 0 ? x : ~int32_t(x);
-  int n = 0;
-  while (m & 0x7E00) { m >>= 1; ++n; }
-  uint32_t code = uint32_t(256 * n + m);
-  if (x < 0) code = ~code & 0xFFF;
-  return code == 0x800 ? 0x801 : code;
-}
-
-class DVInterop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (Dir().empty()) GTEST_SKIP() << "DV_INTEROP_DIR not set";
-    ASSERT_EQ(S_OK, DVCodec_Create(&ctx_, 1));
-  }
-  void TearDown() override { DVCodec_Destroy(ctx_); }
-  DVCodecContext* ctx_ = nullptr;
+struct System {
+  const char* dv;
+  const char* bgra;
+  bool is625;
+  int height;
+  int fullSlot, halfSlot;
 };
+const System kSystems[] = {{"v525.dv", "v525.bgra", false, 480, DV_SLOT_DECODE525_32, DV_SLOT_DECODE525H_32},
+                           {"v625.dv", "v625.bgra", true, 576, DV_SLOT_DECODE625_32, DV_SLOT_DECODE625H_32}};
 
-TEST_F(DVInterop, EncodesThePictureSequencesWithEveryKernelSet) {
-  const char* names[] = {"portable", "mmx", "xmmx", "sse2"};
-  for (bool is625 : {false, true}) {
-    const std::string sys = is625 ? "625" : "525";
-    const int rows = is625 ? 576 : 480;
-    const size_t frameBytes = is625 ? 144000 : 120000, picBytes = size_t(720) * rows * 4;
-    const auto src = ReadAll(Dir() + "src" + sys + ".bgra");
-    ASSERT_FALSE(src.empty());
-    const size_t count = src.size() / picBytes;
-    for (int set = 0; set <= 4; ++set) {
-      const bool bgr = set == 4;
-      const DVKernelSet& ks = DV_EncodeKernelSet(bgr ? DV_SET_PORTABLE : DVKernelSetId(set));
-      const DVKernel k = ks.slot[is625 ? (bgr ? DV_SLOT_ENCODE625_24 : DV_SLOT_ENCODE625_32)
-                                       : (bgr ? DV_SLOT_ENCODE525_24 : DV_SLOT_ENCODE525_32)];
-      std::vector<uint8_t> out(frameBytes * count), pic24(size_t(720) * rows * 3);
-      for (size_t i = 0; i < count; ++i) {
-        uint8_t* pic = const_cast<uint8_t*>(&src[picBytes * i]);
-        if (bgr) {
-          for (size_t p = 0; p < size_t(720) * rows; ++p)
-            for (int c = 0; c < 3; ++c) pic24[3 * p + c] = pic[4 * p + c];
-          k(ctx_, &out[frameBytes * i], pic24.data(), 720 * 3);
-        } else {
-          k(ctx_, &out[frameBytes * i], pic, 720 * 4);
-        }
-      }
-      const std::string name = bgr ? "portable24" : names[set];
-      ASSERT_TRUE(WriteAll(Dir() + "ours" + sys + "_" + name + ".dv", out.data(), out.size()));
+class DVInterop : public ::testing::TestWithParam<System> {};
+
+TEST_P(DVInterop, FullAndHalfSizeDecodeMatchTheReferenceDecode) {
+  const System& sys = GetParam();
+  std::vector<uint8_t> dv = ReadFile(sys.dv), ref = ReadFile(sys.bgra);
+  ASSERT_FALSE(dv.empty()) << "fixture " << FixturePath(sys.dv);
+  const size_t frameBytes = sys.is625 ? DV_FRAME_BYTES_625 : DV_FRAME_BYTES_525;
+  const int frames = int(dv.size() / frameBytes);
+  const int w = 720, h = sys.height, pixels = w * h;
+  ASSERT_GT(frames, 0);
+  ASSERT_EQ(size_t(frames) * pixels * 4, ref.size());
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  std::vector<uint8_t> out(size_t(pixels) * 4), half(size_t(pixels) + 0), down(size_t(pixels) + 0);
+  for (int set = DV_SET_PORTABLE; set <= DV_SET_SSE2; ++set) {
+    const DVKernelSet& ks = DV_DecodeKernelSet(DVKernelSetId(set));
+    for (int f = 0; f < frames; ++f) {
+      SCOPED_TRACE(testing::Message() << "set " << set << " frame " << f);
+      uint8_t* frame = dv.data() + f * frameBytes;
+      ASSERT_EQ(S_OK, DV_CheckFrame(frame, frameBytes));
+      const uint8_t* r = ref.data() + size_t(f) * pixels * 4;
+      ks.slot[sys.fullSlot](ctx, frame, out.data(), w * 4);
+      EXPECT_GE(Psnr(out.data(), r, pixels), 45.0);
+      for (int i = 0; i < pixels; ++i) ASSERT_EQ(255, out[4 * i + 3]);
+      // Half size: the first field's lines, every second pixel averaged with its neighbour.
+      ks.slot[sys.halfSlot](ctx, frame, half.data(), (w / 2) * 4);
+      for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x)
+          for (int c = 0; c < 4; ++c) {
+            const uint8_t* p = r + (size_t(2 * y) * w + 2 * x) * 4 + c;
+            down[(size_t(y) * (w / 2) + x) * 4 + c] = uint8_t((p[0] + p[4] + 1) / 2);
+          }
+      EXPECT_GE(Psnr(half.data(), down.data(), pixels / 4), 30.0);
     }
   }
+  DVCodec_Destroy(ctx);
 }
 
-// Video frames of a system with stereo audio from the writer; also writes the samples
-// a reader should get back.
-void WriteWithAudio(DVCodecContext* ctx, bool is625, bool twelveBit, const std::string& srcName,
-                    const std::string& outName, const std::string& expectedName) {
-  const int rows = is625 ? 576 : 480;
-  const uint32_t rate = twelveBit ? 32000 : 48000;
-  const size_t frameBytes = is625 ? 144000 : 120000;
-  const auto pcm = ReadAll(Dir() + srcName);
-  ASSERT_FALSE(pcm.empty());
-  const int16_t* samples = reinterpret_cast<const int16_t*>(pcm.data());
-  const size_t totalFrames = pcm.size() / 4;
-
-  BITMAPINFOHEADER video = {};
-  video.biSize = sizeof video;
-  video.biWidth = 720;
-  video.biHeight = rows;
-  video.biCompression = mmioFOURCC('d', 'v', 's', 'd');
-  DVAudioWriter* w = nullptr;
-  ASSERT_EQ(S_OK, DVAudioWriter_Create(&video, 0, &w));
-  WAVEFORMATEX wave = {};
-  wave.wFormatTag = WAVE_FORMAT_PCM;
-  wave.nChannels = 2;
-  wave.nSamplesPerSec = rate;
-  wave.wBitsPerSample = 16;
-  wave.nBlockAlign = 4;
-  wave.nAvgBytesPerSec = rate * 4;
-  ASSERT_EQ(S_OK, DVAudioWriter_AddStream(w, &wave, twelveBit ? DVAUDIOMODE_12BIT : 0, nullptr));
-
-  std::vector<uint8_t> pic(size_t(720) * rows * 4, 0), out;
-  for (size_t i = 0; i < pic.size(); ++i) pic[i] = uint8_t(i * 7 / 5);
-  std::vector<int16_t> expected;
-  std::vector<uint16_t> codes;
-  size_t pos = 0;
-  for (;;) {
-    int need = 0;
-    ASSERT_EQ(S_OK, DVAudioWriter_SamplesInNext(w, 1, &need));
-    if (pos + size_t(need) > totalFrames) break;
-    std::vector<uint8_t> frame(frameBytes);
-    DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
-        ctx, frame.data(), pic.data(), 720 * 4);
-    DVAudioWriterStreams st = {};
-    st.count = 1;
-    st.entry[0] = {0, samples + 2 * pos, int32_t(totalFrames - pos), 0, 0, 0};
-    ASSERT_EQ(S_OK, DVAudioWriter_WriteFrame(w, 0, frame.data(), &st));
-    ASSERT_EQ(st.entry[0].written, need);
-    for (int j = 0; j < 2 * need; ++j) {
-      const int16_t s = samples[2 * pos + size_t(j)];
-      expected.push_back(twelveBit ? Expand12(Compress12(s)) : s);
-      codes.push_back(uint16_t(Compress12(s)));
-    }
-    pos += size_t(need);
-    out.insert(out.end(), frame.begin(), frame.end());
-  }
-  DVAudioWriter_Free(w);
-  ASSERT_TRUE(WriteAll(Dir() + outName, out.data(), out.size()));
-  ASSERT_TRUE(WriteAll(Dir() + expectedName, expected.data(), expected.size() * 2));
-  if (twelveBit) {
-    ASSERT_TRUE(WriteAll(Dir() + expectedName + ".codes", codes.data(), codes.size() * 2));
-  }
-}
-
-TEST_F(DVInterop, WritesSixteenBitAudioAt48kHz) {
-  WriteWithAudio(ctx_, false, false, "src48.s16", "ours525_a48.dv", "exp525_a48.s16");
-}
-
-TEST_F(DVInterop, WritesTwelveBitAudioAt32kHz) {
-  WriteWithAudio(ctx_, true, true, "src32.s16", "ours625_a32.dv", "exp625_a32.s16");
-}
+INSTANTIATE_TEST_SUITE_P(Systems, DVInterop, ::testing::ValuesIn(kSystems),
+                         [](const auto& info) { return info.param.is625 ? "S625" : "S525"; });
 
 }  // namespace

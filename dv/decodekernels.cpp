@@ -1,0 +1,125 @@
+// The decode kernels of every set: the walk over the frame, with each set's transforms
+// and pixel writers.
+#include "dv/decode.h"
+#include "dv/difframe.h"
+#include "dv/pixels.h"
+#include "dv/transforms.h"
+
+namespace {
+
+constexpr int kRowOffset[5] = {2, 6, 8, 0, 4};
+constexpr int kColumnOf[5] = {2, 1, 3, 0, 4};
+constexpr int kBase525[5] = {0, 128, 288, 416, 576};
+constexpr int kBase625[5] = {0, 144, 288, 432, 576};
+
+using Transform = void (*)(int32_t*);
+using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
+using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
+
+template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
+          Writer411 W411, Writer420 W420>
+void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  constexpr int n = Is625 ? 12 : 10;
+  constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
+  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
+  DVMacroblockBuffer* work = &ctx->work[0];
+  for (int s = 0; s < n; ++s) {
+    const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
+    for (int k = 0; k < 27; ++k) {
+      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
+      for (int i = 0; i < 5; ++i) {
+        DV_Dequantise(&ctx->mb[i], work);
+        for (int b = 0; b < 6; ++b) {
+          const bool m248 = (ctx->mb[i].blocks[b]->modeClass & 4) != 0;
+          if (b < 4)
+            (m248 ? Y248 : Y88)(work->block[b]);
+          else
+            (m248 ? C248 : C88)(work->block[b]);
+        }
+        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        uint8_t* out = Half ? dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2)
+                            : dst + int64_t(stride) * p.y + Bpp * p.x;
+        if constexpr (Is625) {
+          W420(out, work, stride);
+        } else {
+          const int edge = p.edge ? (Half ? stride * 4 - 8 * Bpp : stride * 8 - 16 * Bpp) : 0;
+          W411(out, work, stride, edge);
+        }
+      }
+    }
+  }
+}
+
+void NoWriter411(uint8_t*, const DVMacroblockBuffer*, int, int) {}
+void NoWriter420(uint8_t*, const DVMacroblockBuffer*, int) {}
+
+}  // namespace
+
+DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
+  const int n = is625 ? 12 : 10;
+  const int row = (s + kRowOffset[i]) % n;
+  const int col = kColumnOf[i];
+  DVMacroblockPos p{0, 0, false};
+  int xk = 0, yk = 0;
+  if (is625) {
+    const int c = k / 3, r = k % 3;
+    xk = 16 * c;
+    yk = 16 * ((c & 1) ? 2 - r : r);
+    p.x = kBase625[col] + xk;
+  } else {
+    if ((col & 1) == 0) {
+      if (k < 6) { xk = 0; yk = 8 * k; }
+      else if (k < 12) { xk = 32; yk = 8 * (11 - k); }
+      else if (k < 18) { xk = 64; yk = 8 * (k - 12); }
+      else if (k < 24) { xk = 96; yk = 8 * (23 - k); }
+      else {
+        xk = 128;
+        if (col == 4) { yk = 16 * (k - 24); p.edge = true; }
+        else yk = 8 * (k - 24);
+      }
+    } else {
+      if (k < 3) { xk = 0; yk = 24 + 8 * k; }
+      else if (k < 9) { xk = 32; yk = 8 * (8 - k); }
+      else if (k < 15) { xk = 64; yk = 8 * (k - 9); }
+      else if (k < 21) { xk = 96; yk = 8 * (20 - k); }
+      else { xk = 128; yk = 8 * (k - 21); }
+    }
+    p.x = kBase525[col] + xk;
+  }
+  p.y = 48 * row + yk;
+  return p;
+}
+
+#define DV_DEFINE_SET(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32)                                  \
+  void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
+    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420>(c, f, d, s);                      \
+  }                                                                                                            \
+  void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
+    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420>(c, f, d, s);                      \
+  }                                                                                                            \
+  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
+    DecodeFrame<false, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_24, NoWriter420>(     \
+        c, f, d, s);                                                                                           \
+  }                                                                                                            \
+  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
+    DecodeFrame<false, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_32, NoWriter420>(     \
+        c, f, d, s);                                                                                           \
+  }                                                                                                            \
+  void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
+    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24>(c, f, d, s);                       \
+  }                                                                                                            \
+  void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
+    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32>(c, f, d, s);                       \
+  }                                                                                                            \
+  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
+    DecodeFrame<true, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_24>(      \
+        c, f, d, s);                                                                                           \
+  }                                                                                                            \
+  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
+    DecodeFrame<true, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_32>(      \
+        c, f, d, s);                                                                                           \
+  }
+
+DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32)
+DV_DEFINE_SET(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
+              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2)

@@ -1,0 +1,33 @@
+// DV pixel writers: one macroblock from YCbCr work values to BGR or BGRA pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "dv/codeccontext.h"
+
+// 525/60 writers take the edge step (0 for normal macroblocks, 8 x pitch - 16 x bpp at full
+// size and 4 x pitch - 8 x bpp at half size for the 16x16 right-edge macroblocks).
+void DV_WriteMB411_24(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411H_24(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411H_32(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420_24(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420_32(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420H_24(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420H_32(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+
+// SSE2 members of the 16-bit-lane, 6-fraction-bit kind: the portable bytes for work values
+// in -8192..8191.
+void DV_WriteMB411_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+
+// One pixel of the portable conversion.
+inline void DV_YCrCbToBgr(int32_t y, int32_t cr, int32_t cb, uint8_t* out) {
+  const int32_t base = (y + 8224) * 16384;
+  auto clamp = [](int32_t v) -> uint8_t { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  out[0] = clamp((base + 29032 * cb) >> 20);
+  out[1] = clamp((base - 11698 * cr - 5636 * cb) >> 20);
+  out[2] = clamp((base + 22970 * cr) >> 20);
+}

@@ -1,0 +1,15 @@
+// Inverse DCTs of DV blocks, in place on 64 signed 32-bit values in raster order.
+#pragma once
+
+#include <cstdint>
+
+void DV_Idct88(int32_t* block);
+void DV_Idct248(int32_t* block);
+// Half size: 4x4 result in columns 0-3 of rows 0, 2, 4, 6.
+void DV_IdctHalf88(int32_t* block);
+void DV_IdctHalf248(int32_t* block);
+
+// SIMD members (SSE2 intrinsics): 14-bit constants with C3 = 13622, inputs saturated to
+// 16 bits before the products. Same layout of input and result as the portable members.
+void DV_Idct88_SSE2(int32_t* block);
+void DV_Idct248_SSE2(int32_t* block);
