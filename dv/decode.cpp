@@ -16,16 +16,25 @@ inline uint32_t Peek32(const uint8_t* buf, int bitpos) {
 
 inline uint32_t TopBits(int n) { return n ? ~0u << (32 - n) : 0u; }
 
+// The 57 or more bits from bitpos, left-aligned (8 readable bytes needed).
+inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
+  uint64_t v;
+  std::memcpy(&v, buf + (bitpos >> 3), 8);
+  return __builtin_bswap64(v) << (bitpos & 7);
+}
+
+inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
+
 // Appends count bits of src from bit spos to a zero-filled bit buffer of dlen bits.
 void AppendBits(uint8_t* dst, int& dlen, const uint8_t* src, int spos, int count) {
   while (count > 0) {
-    const int k = count < 24 ? count : 24;
-    const uint32_t v = (Peek32(src, spos) & TopBits(k)) >> (dlen & 7);
+    const int k = count < 56 ? count : 56;
+    const uint64_t v = (Peek57(src, spos) & TopBits64(k)) >> (dlen & 7);
     uint8_t* d = dst + (dlen >> 3);
-    d[0] |= uint8_t(v >> 24);
-    d[1] |= uint8_t(v >> 16);
-    d[2] |= uint8_t(v >> 8);
-    d[3] |= uint8_t(v);
+    uint64_t old;
+    std::memcpy(&old, d, 8);
+    old |= __builtin_bswap64(v);
+    std::memcpy(d, &old, 8);
     dlen += k;
     spos += k;
     count -= k;
@@ -52,31 +61,73 @@ inline void MarkPending(BlockState& b) {
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
+// Codes of up to 8 bits, decoded straight from the next 8 bits (length 0: longer code).
+struct ShortCode {
+  int8_t length;
+  int16_t run;
+  int16_t amp;
+};
+struct ShortCodes {
+  ShortCode code[256];
+  ShortCodes() {
+    for (int i = 0; i < 256; ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
+      if (e.length > 8) {
+        code[i] = {0, 0, 0};
+        continue;
+      }
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
+      code[i] = {e.length, ra.run, ra.amp};
+    }
+  }
+};
+const ShortCodes g_short;
+
 // Continues block b from its pending bits followed by pool bits [pos, len).
 int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
-  int p = 0;
+  uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
+  int have = b.plen, rp = pos, used = 0;
   for (;;) {
-    const uint32_t w =
-        p >= b.plen ? Peek32(pool, pos + p - b.plen) : (b.pend << p) | (Peek32(pool, pos) >> (b.plen - p));
-    const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-    if (p + e.length > avail) {
-      b.pend = w & TopBits(avail - p);
-      b.plen = avail - p;
+    if (have < 16 && rp < len) {
+      int k = 64 - have < 56 ? 64 - have : 56;
+      if (len - rp < k) k = len - rp;
+      win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
+      have += k;
+      rp += k;
+    }
+    const uint32_t w = uint32_t(win >> 32);
+    const ShortCode sc = g_short.code[w >> 24];
+    int clen, run, amp;
+    if (sc.length) {
+      clen = sc.length;
+      run = sc.run;
+      amp = sc.amp;
+    } else {
+      const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
+      clen = e.length;
+      const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - clen)) + e.base];
+      run = ra.run;
+      amp = ra.amp;
+    }
+    const int remaining = avail - used;
+    if (clen > remaining) {
+      b.pend = w & TopBits(remaining);
+      b.plen = remaining;
       pos = len;
       return kRanOut;
     }
-    const int sym = int(w >> (32 - e.length)) + e.base;
-    p += e.length;
-    if (sym == DV_VLC_EOB || b.count >= 63) {
-      pos += p - b.plen;
+    win <<= clen;
+    have -= clen;
+    used += clen;
+    if (run == DV_EOB_RUN || b.count >= 63) {
+      pos += used - b.plen;
       b.plen = 0;
       EndBlock(b);
-      return sym == DV_VLC_EOB ? kDone : kOverflow;
+      return run == DV_EOB_RUN ? kDone : kOverflow;
     }
-    const DVRunAmp ra = DV_VlcSymbols[sym];
-    b.buf->entry[b.count][0] = ra.run;
-    b.buf->entry[b.count][1] = ra.amp;
+    b.buf->entry[b.count][0] = run;
+    b.buf->entry[b.count][1] = amp;
     ++b.count;
   }
 }
@@ -91,7 +142,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
   std::memset(seg + 400, 0, 16);
-  alignas(16) uint8_t mbPool[5][80];
+  alignas(16) uint8_t mbPool[5][88];
   alignas(16) uint8_t segPool[5 * 80 + 16];
   std::memset(mbPool, 0, sizeof(mbPool));
   std::memset(segPool, 0, sizeof(segPool));
@@ -115,32 +166,50 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
-      int pos = 640 * m + kAreaStart[k];
-      const int end = pos + kAreaBits[k];
-      const uint32_t hdr = Peek32(seg, pos) >> 20;
+      // The block's own bits in a 128-bit window, most significant bit first.
+      const uint8_t* area = blk + kAreaStart[k] / 8;
+      uint64_t hi, lo;
+      std::memcpy(&hi, area, 8);
+      std::memcpy(&lo, area + 8, 8);
+      unsigned __int128 win = (static_cast<unsigned __int128>(__builtin_bswap64(hi)) << 64) | __builtin_bswap64(lo);
+      const uint32_t hdr = uint32_t(win >> 116);
       b.buf->dc = hdr >> 3;
       b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
-      pos += 12;
+      win <<= 12;
+      int left = kAreaBits[k] - 12;
+      const int end = 640 * m + kAreaStart[k] + kAreaBits[k];
+      int32_t(*entry)[2] = b.buf->entry;
       for (;;) {
-        const uint32_t w = Peek32(seg, pos);
-        const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-        if (pos + e.length > end) {
-          b.plen = end - pos;
-          b.pend = w & TopBits(b.plen);
+        const uint32_t w = uint32_t(win >> 96);
+        const ShortCode sc = g_short.code[w >> 24];
+        int len, run, amp;
+        if (sc.length) {
+          len = sc.length;
+          run = sc.run;
+          amp = sc.amp;
+        } else {
+          const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
+          len = e.length;
+          const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - len)) + e.base];
+          run = ra.run;
+          amp = ra.amp;
+        }
+        if (len > left) {
+          b.plen = left;
+          b.pend = w & TopBits(left);
           MarkPending(b);
           unfinished[nUnfinished++] = 6 * m + k;
           break;
         }
-        const int sym = int(w >> (32 - e.length)) + e.base;
-        pos += e.length;
-        if (sym == DV_VLC_EOB) {
+        win <<= len;
+        left -= len;
+        if (run == DV_EOB_RUN) {
           EndBlock(b);
-          AppendBits(mbPool[m], mbPoolLen[m], seg, pos, end - pos);
+          AppendBits(mbPool[m], mbPoolLen[m], seg, end - left, left);
           break;
         }
-        const DVRunAmp ra = DV_VlcSymbols[sym];
-        b.buf->entry[b.count][0] = ra.run;
-        b.buf->entry[b.count][1] = ra.amp;
+        entry[b.count][0] = run;
+        entry[b.count][1] = amp;
         ++b.count;
       }
     }

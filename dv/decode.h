@@ -24,6 +24,8 @@ DV_DECLARE_DECODE_KERNELS(_SSE2)
 void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
 // Inverse quantisation and weighting of one macroblock into a work area (cleared first).
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
+// One block into a cleared block of the work area.
+void DV_DequantiseBlock(const DVBlockBuffer* block, uint32_t qno, int32_t* out);
 
 // Top-left pixel of macroblock i (0-4) of segment k (0-26) of sequence s, for N sequences.
 struct DVMacroblockPos {

@@ -1,5 +1,7 @@
 // The decode kernels of every set: the walk over the frame, with each set's transforms
 // and pixel writers.
+#include <cstring>
+
 #include "dv/decode.h"
 #include "dv/difframe.h"
 #include "dv/pixels.h"
@@ -13,6 +15,14 @@ constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
+
+// The result of every inverse transform of a block holding only its DC coefficient.
+inline void FillFlat(int32_t* b, uint32_t dcField) {
+  const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
+  const int64_t r = (int64_t(dc) * 11585) >> 13;
+  const int32_t v = int32_t((r * 11585) >> 15);
+  for (int i = 0; i < 64; ++i) b[i] = v;
+}
 using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
 using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
 
@@ -28,13 +38,21 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
     for (int k = 0; k < 27; ++k) {
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       for (int i = 0; i < 5; ++i) {
-        DV_Dequantise(&ctx->mb[i], work);
+        // Dequantisation block by block; a DC-only block becomes flat without a transform.
         for (int b = 0; b < 6; ++b) {
-          const bool m248 = (ctx->mb[i].blocks[b]->modeClass & 4) != 0;
+          const DVBlockBuffer* bb = ctx->mb[i].blocks[b];
+          int32_t* out = work->block[b];
+          if (bb->entry[0][0] == DV_EOB_RUN) {
+            FillFlat(out, bb->dc);
+            continue;
+          }
+          std::memset(out, 0, sizeof(work->block[b]));
+          DV_DequantiseBlock(bb, ctx->mb[i].qno, out);
+          const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
-            (m248 ? Y248 : Y88)(work->block[b]);
+            (m248 ? Y248 : Y88)(out);
           else
-            (m248 ? C248 : C88)(work->block[b]);
+            (m248 ? C248 : C88)(out);
         }
         const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
         uint8_t* out = Half ? dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2)

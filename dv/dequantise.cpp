@@ -61,23 +61,22 @@ const DequantTables g_tables;
 
 }  // namespace
 
+void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
+  const int mode = (b->modeClass >> 2) & 1;
+  const ScanStep* steps = g_tables.step[mode][qno & 15][b->modeClass & 3];
+  const int32_t dc = int32_t(b->dc << 23) >> 23;
+  out[0] = (dc * 32768) >> 9;
+  int n = 1;
+  for (int j = 0; j < 64 && b->entry[j][0] != DV_EOB_RUN; ++j) {
+    n += b->entry[j][0];
+    if (n > 63 || n < 1) break;
+    const ScanStep s = steps[n];
+    out[s.pos] = (b->entry[j][1] * s.mul) >> 9;
+    ++n;
+  }
+}
+
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work) {
   std::memset(work, 0, sizeof(*work));
-  const int q = int(mb->qno & 15);
-  for (int k = 0; k < 6; ++k) {
-    const DVBlockBuffer* b = mb->blocks[k];
-    int32_t* out = work->block[k];
-    const int mode = (b->modeClass >> 2) & 1;
-    const ScanStep* steps = g_tables.step[mode][q][b->modeClass & 3];
-    const int32_t dc = int32_t(b->dc << 23) >> 23;
-    out[0] = (dc * 32768) >> 9;
-    int n = 1;
-    for (int j = 0; j < 64 && b->entry[j][0] != DV_EOB_RUN; ++j) {
-      n += b->entry[j][0];
-      if (n > 63 || n < 1) break;
-      const ScanStep s = steps[n];
-      out[s.pos] = (b->entry[j][1] * s.mul) >> 9;
-      ++n;
-    }
-  }
+  for (int k = 0; k < 6; ++k) DV_DequantiseBlock(mb->blocks[k], mb->qno, work->block[k]);
 }

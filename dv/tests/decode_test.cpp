@@ -1,0 +1,249 @@
+#include "dv/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "dv/difframe.h"
+#include "dv/vlc.h"
+
+namespace {
+
+// Code (value, length) of each symbol, from the decoding tables.
+std::map<int, std::pair<uint32_t, int>> CodeBook() {
+  std::map<int, std::pair<uint32_t, int>> book;
+  for (int i = 255; i >= 0; --i) {
+    const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
+    const int len = e.length;
+    const uint32_t lo = len <= 8 ? uint32_t(i) >> (8 - len) : uint32_t(i) << (len - 8);
+    const uint32_t hi = len <= 8 ? lo : ((uint32_t(i) + 1) << (len - 8)) - 1;
+    for (uint32_t v = lo; v <= hi; ++v) book[int(v) + e.base] = {v, len};
+  }
+  return book;
+}
+
+int SymbolOf(int run, int amp) {
+  for (int s = 0; s < DV_VLC_SYMBOLS; ++s)
+    if (DV_VlcSymbols[size_t(s)].run == run && DV_VlcSymbols[size_t(s)].amp == amp) return s;
+  return -1;
+}
+
+struct BitWriter {
+  std::vector<int> bits;
+  void Put(uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+  }
+};
+
+// Writes the bits of one block area of a video block, cut at the area's size; returns the
+// bits that did not fit.
+std::vector<int> WriteArea(uint8_t* block, int byteStart, int bytes, const std::vector<int>& bits) {
+  for (int i = 0; i < bytes * 8; ++i) {
+    const int bit = i < int(bits.size()) ? bits[size_t(i)] : 0;
+    uint8_t& b = block[byteStart + i / 8];
+    b = uint8_t((b & ~(0x80 >> (i % 8))) | (bit << (7 - i % 8)));
+  }
+  return bits.size() > size_t(bytes * 8) ? std::vector<int>(bits.begin() + bytes * 8, bits.end()) : std::vector<int>{};
+}
+
+constexpr int kStart[6] = {4, 18, 32, 46, 60, 70};
+constexpr int kBytes[6] = {14, 14, 14, 14, 10, 10};
+
+TEST(DVDecode, VlcTablesCoverEveryCodeOnce) {
+  auto book = CodeBook();
+  EXPECT_EQ(size_t(DV_VLC_SYMBOLS), book.size());
+  // Prefix property within each length: a symbol's code decodes back to it.
+  for (const auto& [sym, code] : book) {
+    const uint32_t w = code.first << (32 - code.second);
+    const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
+    ASSERT_EQ(code.second, e.length) << sym;
+    ASSERT_EQ(sym, int(w >> (32 - e.length)) + e.base);
+  }
+  EXPECT_EQ(0x6u, book[DV_VLC_EOB].first);  // EOB = 0110
+}
+
+// Continuation of a block past its own bits: first into the spare bits of its siblings,
+// then into those of the other macroblocks, in block order.
+TEST(DVDecode, ThreePassesTakeSpareBitsInOrder) {
+  auto book = CodeBook();
+  uint8_t seg[5 * 80 + 8] = {};
+  std::vector<std::vector<std::pair<int, int>>> want(30);
+  std::vector<std::vector<int>> overflow(30);
+  std::vector<std::vector<std::pair<int, int>>> spare(5);  // per macroblock: (byte-bit offset, count)
+  for (int m = 0; m < 5; ++m) {
+    uint8_t* blk = seg + 80 * m;
+    blk[0] = 0x9F;
+    blk[3] = 0x05;  // QNO 5
+    for (int k = 0; k < 6; ++k) {
+      BitWriter w;
+      w.Put(uint32_t(10 * m + k), 9);
+      w.Put(0, 1);
+      w.Put(uint32_t(k & 3), 2);
+      // Macroblock 0: Y0 overflows into its siblings; macroblock 1: every block overflows
+      // into the segment; the others are short and leave spare bits.
+      const int codes = (m == 0 && k == 0) ? 40 : m == 1 ? 34 : 2;
+      for (int i = 0; i < codes; ++i) {
+        const int amp = (i % 2 ? -1 : 1) * (1 + i % 5);
+        want[size_t(6 * m + k)].push_back({i % 3, amp});
+        auto c = book[SymbolOf(i % 3, amp)];
+        w.Put(c.first, c.second);
+      }
+      auto eob = book[DV_VLC_EOB];
+      w.Put(eob.first, eob.second);
+      overflow[size_t(6 * m + k)] = WriteArea(blk, kStart[k], kBytes[k], w.bits);
+      if (overflow[size_t(6 * m + k)].empty() && int(w.bits.size()) < kBytes[k] * 8)
+        spare[size_t(m)].push_back({(80 * m + kStart[k]) * 8 + int(w.bits.size()), kBytes[k] * 8 - int(w.bits.size())});
+    }
+  }
+  auto putBit = [&](int pos, int bit) {
+    uint8_t& b = seg[pos / 8];
+    b = uint8_t((b & ~(0x80 >> (pos % 8))) | (bit << (7 - pos % 8)));
+  };
+  // Writes a bit stream into a list of spare ranges from a cursor; returns false if it does not fit.
+  struct Cursor {
+    size_t range = 0;
+    int used = 0;
+  };
+  auto place = [&](std::vector<std::pair<int, int>>& ranges, Cursor& c, const std::vector<int>& bits) {
+    for (int bit : bits) {
+      while (c.range < ranges.size() && c.used == ranges[c.range].second) {
+        ++c.range;
+        c.used = 0;
+      }
+      if (c.range == ranges.size()) return false;
+      putBit(ranges[c.range].first + c.used++, bit);
+    }
+    return true;
+  };
+  // Pass 2: macroblock 0's Y0 continues in its own macroblock's spare bits.
+  Cursor c0;
+  ASSERT_TRUE(place(spare[0], c0, overflow[0]));
+  // Pass 3: the segment pool is what macroblock 0 left, then macroblocks 2-4.
+  std::vector<std::pair<int, int>> segPool;
+  if (c0.range < spare[0].size()) {
+    segPool.push_back({spare[0][c0.range].first + c0.used, spare[0][c0.range].second - c0.used});
+    for (size_t r = c0.range + 1; r < spare[0].size(); ++r) segPool.push_back(spare[0][r]);
+  }
+  for (int m = 2; m < 5; ++m) segPool.insert(segPool.end(), spare[size_t(m)].begin(), spare[size_t(m)].end());
+  Cursor cs;
+  for (int k = 0; k < 6; ++k) {
+    ASSERT_FALSE(overflow[size_t(6 + k)].empty());
+    ASSERT_TRUE(place(segPool, cs, overflow[size_t(6 + k)]));
+  }
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  DV_DecodeSegment(seg, ctx->mb);
+  for (int m = 0; m < 5; ++m) {
+    EXPECT_EQ(5u, ctx->mb[m].qno);
+    for (int k = 0; k < 6; ++k) {
+      const DVBlockBuffer* b = ctx->mb[m].blocks[k];
+      EXPECT_EQ(uint32_t(10 * m + k), b->dc);
+      EXPECT_EQ(uint32_t(k & 3), b->modeClass);
+      const auto& codes = want[size_t(6 * m + k)];
+      for (size_t n = 0; n < codes.size(); ++n) {
+        ASSERT_EQ(codes[n].first, b->entry[n][0]) << m << " " << k << " " << n;
+        ASSERT_EQ(codes[n].second, b->entry[n][1]) << m << " " << k << " " << n;
+      }
+      EXPECT_EQ(DV_EOB_RUN, b->entry[codes.size()][0]);
+    }
+  }
+  // With garbage in the spare bits, the overflowing blocks keep their own codes and end
+  // within 64 entries.
+  for (auto& r : segPool)
+    for (int i = 0; i < r.second; ++i) putBit(r.first + i, 1);
+  DV_DecodeSegment(seg, ctx->mb);
+  for (int k = 0; k < 6; ++k) {
+    const DVBlockBuffer* b = ctx->mb[1].blocks[k];
+    int n = 0;
+    while (n < 64 && b->entry[n][0] != DV_EOB_RUN) ++n;
+    ASSERT_LT(n, 64);
+    EXPECT_GE(n, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(want[size_t(6 + k)][size_t(i)].second, b->entry[i][1]);
+  }
+  DVCodec_Destroy(ctx);
+}
+
+// A frame whose blocks are all DC plus EOB decodes to flat blocks of DC / 2 + 128.
+TEST(DVDecode, FlatFramesAndBottomUpBitmaps) {
+  for (bool is625 : {false, true}) {
+    DVPackSet ps;
+    DV_InitPackSet(&ps, 0, is625);
+    ps.flags = is625;
+    std::vector<uint8_t> f(ps.sequences * DV_SEQUENCE_BYTES, 0);
+    DV_BuildFrameSkeleton(&ps, f.data());
+    const int dcs[3] = {-256, 0, -1};
+    for (int s = 0; s < int(ps.sequences); ++s)
+      for (int v = 0; v < 135; ++v) {
+        uint8_t* blk = const_cast<uint8_t*>(DV_VideoBlock(f.data() + s * DV_SEQUENCE_BYTES, v));
+        blk[3] = 0x0F;
+        for (int k = 0; k < 6; ++k) {
+          BitWriter w;
+          const int dc = k < 4 ? dcs[(s + v) % 3] : 0;
+          w.Put(uint32_t(dc) & 0x1FF, 9);
+          w.Put(0, 3);
+          w.Put(0x6, 4);
+          WriteArea(blk, kStart[k], kBytes[k], w.bits);
+        }
+      }
+    DVCodecContext* ctx = nullptr;
+    ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+    const int h = is625 ? 576 : 480;
+    for (int set = 0; set <= DV_SET_SSE2; ++set) {
+      const DVKernelSet& ks = DV_DecodeKernelSet(DVKernelSetId(set));
+      std::vector<uint8_t> top(size_t(720) * h * 4), bottom(top.size());
+      ks.slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32](ctx, f.data(), top.data(), 720 * 4);
+      ks.slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32](ctx, f.data(), bottom.data(), -720 * 4);
+      int seen[256] = {};
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 720; ++x) {
+          const uint8_t* p = &top[(size_t(y) * 720 + x) * 4];
+          ASSERT_TRUE(p[1] == 0 || p[1] == 128 || p[1] == 127) << x << "," << y;
+          ASSERT_EQ(p[0], p[2]);
+          ASSERT_EQ(255, p[3]);
+          ++seen[p[1]];
+          ASSERT_EQ(0, memcmp(p, &bottom[(size_t(h - 1 - y) * 720 + x) * 4], 4));
+        }
+      EXPECT_GT(seen[0], 0);
+      EXPECT_GT(seen[127], 0);
+      EXPECT_GT(seen[128], 0);
+    }
+    // The process-wide table is called the way the capture preview calls it.
+    std::vector<uint8_t> viaTable(size_t(360) * (h / 2) * 4), viaSet(viaTable.size());
+    DVCodec_Kernels[is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32](ctx, f.data(), viaTable.data(), 360 * 4);
+    DV_DecodeKernelSet(DV_SET_PORTABLE).slot[is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32](
+        ctx, f.data(), viaSet.data(), 360 * 4);
+    EXPECT_EQ(viaSet, viaTable);
+    DVCodec_Destroy(ctx);
+  }
+}
+
+TEST(DVDecode, MacroblockPlacementCoversThePictureOnce) {
+  for (bool is625 : {false, true}) {
+    const int n = is625 ? 12 : 10, h = is625 ? 576 : 480;
+    std::vector<int> cover(size_t(720) * h, 0);
+    int edges = 0;
+    for (int s = 0; s < n; ++s)
+      for (int k = 0; k < 27; ++k)
+        for (int i = 0; i < 5; ++i) {
+          const DVMacroblockPos p = DV_MacroblockPosition(is625, s, k, i);
+          const bool square = is625 || p.edge;
+          edges += p.edge;
+          if (p.edge) {
+            EXPECT_EQ(704, p.x);
+          }
+          for (int y = 0; y < (square ? 16 : 8); ++y)
+            for (int x = 0; x < (square ? 16 : 32); ++x) {
+              ASSERT_LT(p.x + x, 720);
+              ASSERT_LT(p.y + y, h);
+              ++cover[size_t(p.y + y) * 720 + p.x + x];
+            }
+        }
+    for (int c : cover) ASSERT_EQ(1, c);
+    EXPECT_EQ(is625 ? 0 : 30, edges);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "dv/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dv/transforms.h"
+
+namespace {
+
+using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
+using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
+
+uint32_t Next(uint32_t& s) {
+  s ^= s << 13;
+  s ^= s >> 17;
+  s ^= s << 5;
+  return s;
+}
+
+void Fill(DVMacroblockBuffer& mb, uint32_t& seed, int range) {
+  for (auto& blk : mb.block)
+    for (int32_t& v : blk) v = int32_t(Next(seed) % uint32_t(2 * range)) - range;
+}
+
+TEST(DVPixels, ConversionEdgeValues) {
+  uint8_t p[3];
+  DV_YCrCbToBgr(0, 0, 0, p);
+  EXPECT_EQ((std::vector<int>{128, 128, 128}), (std::vector<int>{p[0], p[1], p[2]}));
+  DV_YCrCbToBgr(8191, 0, 0, p);
+  EXPECT_EQ((std::vector<int>{255, 255, 255}), (std::vector<int>{p[0], p[1], p[2]}));
+  DV_YCrCbToBgr(-8192, 0, 0, p);
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), (std::vector<int>{p[0], p[1], p[2]}));
+  DV_YCrCbToBgr((16 - 128) * 64, 0, 0, p);  // no studio-range expansion
+  EXPECT_EQ(16, p[1]);
+  DV_YCrCbToBgr(0, 8191, 0, p);
+  EXPECT_EQ(255, p[2]);
+  EXPECT_EQ(128, p[0]);
+  EXPECT_LT(p[1], 128);
+}
+
+// Every member gives the portable bytes for in-range values, in both pixel sizes,
+// both pitches and with and without the edge step.
+TEST(DVPixels, SimdWritersMatchThePortableWriters) {
+  struct Case411 {
+    Writer411 portable, simd;
+    int bpp;
+  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_SSE2, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_SSE2, 4}};
+  struct Case420 {
+    Writer420 portable, simd;
+    int bpp;
+  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_SSE2, 3}, {DV_WriteMB420_32, DV_WriteMB420_32_SSE2, 4}};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer mb;
+    Fill(mb, seed, round < 10 ? 8192 : 3000);
+    for (const auto& c : cases411)
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < 2; ++edge) {
+          const int w = 40, h = 20, pitch = w * c.bpp;
+          std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(a);
+          const int p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          const int step = edge ? p * 8 - 16 * c.bpp : 0;
+          c.portable(a.data() + origin, &mb, p, step);
+          c.simd(b.data() + origin, &mb, p, step);
+          ASSERT_EQ(a, b) << "411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
+        }
+    for (const auto& c : cases420) {
+      const int pitch = 20 * c.bpp;
+      std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a);
+      c.portable(a.data(), &mb, pitch);
+      c.simd(b.data(), &mb, pitch);
+      ASSERT_EQ(a, b) << "420 bpp " << c.bpp;
+    }
+  }
+}
+
+TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
+  DVMacroblockBuffer mb{};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 64; ++i) mb.block[k][i] = (k * 40 - 64) * 64;  // Y0..Y3 flat, distinct
+  const int pitch = 16 * 4;
+  std::vector<uint8_t> out(size_t(pitch) * 16, 0);
+  DV_WriteMB411_32(out.data(), &mb, pitch, 8 * pitch - 16 * 4);
+  auto g = [&](int x, int y) { return int(out[size_t(y) * pitch + 4 * x + 1]); };
+  EXPECT_EQ(64, g(0, 0));
+  EXPECT_EQ(104, g(8, 7));
+  EXPECT_EQ(144, g(0, 8));  // line 8 holds Y2 ...
+  EXPECT_EQ(184, g(15, 15));  // ... and Y3
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(255, out[size_t(y) * pitch + 4 * x + 3]);
+}
+
+TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
+  // DC only: a flat block of DC / 2 in the sample domain.
+  for (int dc : {-256, -1, 0, 100, 255}) {
+    int32_t b[64] = {}, s[64] = {};
+    b[0] = s[0] = dc * 64;
+    DV_Idct88(b);
+    DV_Idct88_SSE2(s);
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_EQ(b[0], b[i]);
+      ASSERT_EQ(b[i], s[i]);
+    }
+    uint8_t p[3];
+    DV_YCrCbToBgr(b[0], 0, 0, p);
+    EXPECT_EQ(std::max(0, std::min(255, (dc >> 1) + 128)), p[1]) << dc;
+  }
+  // Random coefficients: the SIMD members differ from the portable ones only by the C3
+  // constant and 16-bit saturation, at most 1 in the 6-fraction-bit result per 64.
+  uint32_t seed = 99;
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t b[64], s[64];
+      for (int i = 0; i < 64; ++i) b[i] = s[i] = (i < 20 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+      (mode ? DV_Idct248 : DV_Idct88)(b);
+      (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
+      for (int i = 0; i < 64; ++i) ASSERT_NEAR(b[i], s[i], 3) << "mode " << mode << " at " << i;
+    }
+  // A 2-4-8 block without difference rows gives equal lines in both fields.
+  int32_t b[64] = {};
+  b[0] = 500;
+  b[1] = 300;
+  b[9] = -200;
+  b[17] = 90;
+  DV_Idct248(b);
+  for (int r = 0; r < 8; r += 2)
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(b[8 * r + c], b[8 * (r + 1) + c]);
+  // Half size keeps the mean of neighbouring full-size outputs, first field only.
+  int32_t f[64] = {}, hb[64] = {};
+  for (int i = 0; i < 64; i += 3) f[i] = hb[i] = (i * 37) % 300 - 150;
+  DV_Idct88(f);
+  DV_IdctHalf88(hb);
+  for (int r = 0; r < 8; r += 2)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR((f[8 * r + 2 * c] + f[8 * r + 2 * c + 1]) / 2.0, hb[8 * r + c], 2.0);
+}
+
+}  // namespace
