@@ -1,0 +1,383 @@
+#include "dv/encodestages.h"
+
+#include <emmintrin.h>
+#include <mmintrin.h>
+
+#include <cstring>
+
+#include "dv/encodetables.h"
+
+namespace dvenc {
+namespace {
+
+constexpr uint8_t kSimdColumn[8] = {0, 4, 2, 5, 1, 6, 3, 7};  // frequency -> position in a SIMD row
+
+struct StorageTables {
+  uint8_t natural[2][64];
+  uint8_t simd[2][64];
+  int16_t simdWeight[2][64];  // forward weights by SIMD storage position
+  int32_t naturalWeight[2][64];
+  // Scan-order bit masks of the storage positions, a byte at a time: [layout][mode][byte][value].
+  uint64_t scanBits[2][2][8][256];
+  StorageTables() {
+    for (int m = 0; m < 2; ++m) {
+      for (int n = 0; n < 64; ++n) {
+        const int p = kScan[m][n];
+        natural[m][n] = uint8_t(p);
+        simd[m][n] = uint8_t((p & ~7) | kSimdColumn[p & 7]);
+      }
+      for (int p = 0; p < 64; ++p) {
+        simdWeight[m][(p & ~7) | kSimdColumn[p & 7]] = int16_t(kForwardWeight[m][p]);
+        naturalWeight[m][p] = kForwardWeight[m][p];
+      }
+      for (int layout = 0; layout < 2; ++layout) {
+        int scanOf[64];
+        for (int n = 0; n < 64; ++n) scanOf[layout ? simd[m][n] : natural[m][n]] = n;
+        for (int i = 0; i < 8; ++i)
+          for (int v = 0; v < 256; ++v) {
+            uint64_t bits = 0;
+            for (int b = 0; b < 8; ++b)
+              if (v & (1 << b)) bits |= uint64_t(1) << scanOf[8 * i + b];
+            scanBits[layout][m][i][v] = bits;
+          }
+      }
+    }
+  }
+};
+const StorageTables kStorage;
+
+// Estimate tables by class: shift, twelve masks, map from QNO to a sum, top QNO.
+struct ClassEstimate { int shift; int32_t mask[12]; int8_t map[16]; int top; };
+constexpr ClassEstimate kEstimate[4] = {
+  {3, {0, 0, 0, 8, 8, 8, 8, 0x18, 0x18, 0x38, 0x38, 0x78}, {6, 6, 5, 5, 2, 2, 1, 1, 0}, 8},
+  {2, {0, 0, 4, 4, 4, 4, 0xC, 0xC, 0x1C, 0x1C, 0x3C, 0x3C}, {8, 7, 7, 6, 6, 5, 5, 2, 2, 1, 1, 0}, 11},
+  {1, {0, 2, 2, 2, 2, 6, 6, 0xE, 0xE, 0x1E, 0x1E, 0x3E}, {9, 9, 8, 8, 7, 7, 6, 6, 5, 5, 2, 2, 1, 1, 0}, 14},
+  {0, {1, 1, 3, 1, 3, 3, 7, 7, 0xF, 0xF, 0x1F, 0x1F}, {11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4, 3, 3}, 15},
+};
+
+inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0, false};
+const CoefficientForm kSimdWeightedForm = {{kStorage.simd[0], kStorage.simd[1]}, true, 0, 0, true};
+const CoefficientForm kSse2Form = {{kStorage.simd[0], kStorage.simd[1]}, true, 2, 1, true};
+
+void WeightBlocks_MMX(int32_t* blocks, const int32_t* modes) {
+  const __m64 round = _mm_set1_pi32(131072);
+  for (int b = 0; b < 30; ++b) {
+    int32_t* blk = blocks + 64 * b;
+    const int16_t* w = kStorage.simdWeight[modes[b] ? 1 : 0];
+    for (int i = 0; i < 64; i += 4) {
+      __m64 lo, hi, wt;
+      std::memcpy(&lo, blk + i, 8);
+      std::memcpy(&hi, blk + i + 2, 8);
+      std::memcpy(&wt, w + i, 8);
+      const __m64 c = _mm_packs_pi32(lo, hi);
+      const __m64 pl = _mm_mullo_pi16(c, wt), ph = _mm_mulhi_pi16(c, wt);
+      const __m64 r0 = _mm_srai_pi32(_mm_add_pi32(_mm_unpacklo_pi16(pl, ph), round), 18);
+      const __m64 r1 = _mm_srai_pi32(_mm_add_pi32(_mm_unpackhi_pi16(pl, ph), round), 18);
+      std::memcpy(blk + i, &r0, 8);
+      std::memcpy(blk + i + 2, &r1, 8);
+    }
+  }
+  _mm_empty();
+}
+
+}  // namespace dvenc
+
+using namespace dvenc;
+
+void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, int32_t* listLength,
+                 const CoefficientForm& form) {
+  const int m = *mode ? 1 : 0;
+  int32_t dc = form.dcShift ? (c[0] + (1 << (form.dcShift - 1))) >> form.dcShift : c[0];
+  if (dc > 255) dc = 255;
+  if (dc < -255) dc = -255;
+  const uint8_t* storage = form.storage[m];
+  const uint8_t* scan = kScan[m];
+  const uint8_t* area = kArea[m];
+  // Amplitudes by storage position, a mask of the non-zero ones in scan order, and
+  // the run lengths from bit scans.
+  alignas(16) int32_t v[64];
+  if (!form.weighted) {
+    const int32_t* w = kStorage.naturalWeight[m];
+    for (int p = 0; p < 64; ++p) v[p] = (w[p] * c[p] + 131072) >> 18;
+  } else if (form.acShift) {
+    const int sh = form.acShift, round = 1 << (form.acShift - 1);
+    for (int p = 0; p < 64; ++p) v[p] = (c[p] + round) >> sh;
+  } else {
+    for (int p = 0; p < 64; ++p) v[p] = c[p];
+  }
+  const int layout = form.storage[m] == kStorage.simd[m] ? 1 : 0;
+  const uint64_t(*bits)[256] = kStorage.scanBits[layout][m];
+  uint64_t nonzero = 0;
+  if (form.simdMask) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(v);
+    const __m128i z = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      const __m128i a = _mm_packs_epi32(_mm_load_si128(q + 4 * i), _mm_load_si128(q + 4 * i + 1));
+      const __m128i b = _mm_packs_epi32(_mm_load_si128(q + 4 * i + 2), _mm_load_si128(q + 4 * i + 3));
+      const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), z)));
+      const unsigned set = ~zero & 0xFFFF;
+      nonzero |= bits[2 * i][set & 0xFF] | bits[2 * i + 1][set >> 8];
+    }
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      unsigned byte = 0;
+      for (int b = 0; b < 8; ++b) byte |= unsigned(v[8 * i + b] != 0) << b;
+      nonzero |= bits[i][byte];
+    }
+  }
+  nonzero &= ~uint64_t(1);
+  RunAmp* out = list + 1;
+  int32_t largest = 0;
+  int last = 0;
+  while (nonzero) {
+    const int n = __builtin_ctzll(nonzero);
+    nonzero &= nonzero - 1;
+    out->runArea = uint32_t(n - last - 1) | (uint32_t(area[scan[n]]) << 16);
+    out->amp = v[storage[n]];
+    ++out;
+    last = n;
+    const int32_t a = Abs(out[-1].amp);
+    if (a > largest) largest = a;
+  }
+  out->runArea = kListEnd;
+  out->amp = 0;
+  *listLength = int32_t(out - (list + 1));
+  int cls = largest / 12 + (blockIndex == 4 ? 1 : blockIndex == 5 ? 2 : 0);
+  if (cls > 3) cls = 3;
+  list[0].runArea = uint32_t(m * 4 + cls);
+  list[0].amp = dc;
+  *mode = cls;
+}
+
+namespace {
+
+int BlockBits(const RunAmp* list, int length, int qno) {
+  const int cls = list[0].runArea & 3;
+  const uint8_t* shift = kQuantShift[qno][cls];
+  int bits = 0;
+  uint32_t pending = 0;
+  for (int i = 1; i <= length; ++i) {
+    const uint32_t a = uint32_t(Abs(list[i].amp)) >> shift[list[i].runArea >> 16];
+    const uint32_t run = (list[i].runArea & 0xFFFF) + pending;
+    if (a == 0) {
+      pending = run + 1;
+      continue;
+    }
+    pending = 0;
+    bits += CodeLengthFor(run, a);
+  }
+  return bits;
+}
+
+}  // namespace
+
+int DV_MacroblockBits(const EncoderArea* area, int mb, int qno) {
+  int bits = 0;
+  for (int k = 0; k < 6; ++k) bits += BlockBits(area->lists[6 * mb + k], area->listLength[6 * mb + k], qno);
+  return bits;
+}
+
+void DV_ChooseQuantisation(EncoderArea* area) {
+  int total = 0;
+  int q[5];
+  for (int mb = 0; mb < 5; ++mb) {
+    int32_t* est = area->estimate[mb];
+    for (int i = 0; i < 16; ++i) est[i] = 0;
+    for (int k = 0; k < 6; ++k) {
+      const int b = 6 * mb + k;
+      const RunAmp* list = area->lists[b];
+      const int cls = list[0].runArea & 3;
+      const ClassEstimate& ce = kEstimate[cls];
+      int32_t* s = area->stats[b];
+      for (int i = 1; i <= area->listLength[b]; ++i) {
+        const int32_t a = Abs(list[i].amp) << ce.shift;
+        for (int j = 0; j < 12; ++j) s[j] += a & ce.mask[j];
+      }
+      const int scale = k < 4 ? 3 : 2;
+      for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
+    }
+    for (int i = 0; i < 16; ++i) area->cost[mb][i] = -1;
+    int start = 15;
+    while (start > 0 && est[start - 1] == est[15]) --start;
+    q[mb] = start;
+    area->cost[mb][start] = DV_MacroblockBits(area, mb, start);
+    total += area->cost[mb][start];
+  }
+  while (total > kSegmentBitBudget) {
+    int best = -1, bestQ = 0;
+    int32_t bestEst = 0;
+    for (int mb = 0; mb < 5; ++mb) {
+      if (q[mb] == 0) continue;
+      const int32_t* est = area->estimate[mb];
+      int d = q[mb] - 1;
+      while (d > 0 && est[d - 1] == est[d]) --d;
+      if (best < 0 || est[d] < bestEst) {
+        best = mb;
+        bestQ = d;
+        bestEst = est[d];
+      }
+    }
+    if (best < 0) break;
+    int32_t& c = area->cost[best][bestQ];
+    if (c < 0) c = DV_MacroblockBits(area, best, bestQ);
+    total += c - area->cost[best][q[best]];
+    q[best] = bestQ;
+  }
+  for (int mb = 0; mb < 5; ++mb) area->qno[mb] = q[mb];
+}
+
+void DV_Quantise(const EncoderArea* area, uint32_t* blockBuffers) {
+  for (int b = 0; b < 30; ++b) {
+    const RunAmp* list = area->lists[b];
+    uint32_t* out = blockBuffers + kBlockBufferWords * b;
+    const int cls = list[0].runArea & 3;
+    const uint8_t* shift = kQuantShift[area->qno[b / 6]][cls];
+    out[0] = list[0].runArea;
+    out[1] = uint32_t(list[0].amp);
+    uint32_t* e = out + 2;
+    uint32_t pending = 0;
+    for (int i = 1; i <= area->listLength[b]; ++i) {
+      const int32_t v = list[i].amp;
+      uint32_t a = uint32_t(Abs(v)) >> shift[list[i].runArea >> 16];
+      uint32_t run = (list[i].runArea & 0xFFFF) + pending;
+      if (a == 0) {
+        pending = run + 1;
+        continue;
+      }
+      pending = 0;
+      if (a > 255) a = 255;
+      const int32_t signedA = v < 0 ? -int32_t(a) : int32_t(a);
+      const uint32_t limit = run < 15 ? kMaxAmplitude[run] : 0;
+      if (a > limit) {
+        e[0] = run - 1;
+        e[1] = 0;
+        e += 2;
+        run = 0;
+      }
+      e[0] = run;
+      e[1] = uint32_t(signedA);
+      e += 2;
+    }
+    e[0] = kQuantisedEnd;
+    e[1] = 0;
+  }
+}
+
+namespace {
+
+// Bits still to be written: whole codes, the first possibly cut to its low bits.
+struct PendingCode { uint32_t code; int len; };
+
+struct BitSpace { int pos, end; };
+
+inline void PutBits(uint8_t* base, int pos, uint32_t code, int len) {
+  // MSB first; the destination bits are zero.
+  while (len > 0) {
+    const int bit = pos & 7;
+    const int take = len < 8 - bit ? len : 8 - bit;
+    const uint32_t part = (code >> (len - take)) & ((1u << take) - 1);
+    base[pos >> 3] |= uint8_t(part << (8 - bit - take));
+    pos += take;
+    len -= take;
+  }
+}
+
+// Writes as much of codes[first..count) into space as fits, splitting the code at the end.
+// Returns the index of the first code not (fully) written; codes[i] keeps the unwritten tail.
+int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int count) {
+  int i = first;
+  while (i < count && space.pos < space.end) {
+    PendingCode& c = codes[i];
+    const int room = space.end - space.pos;
+    if (c.len <= room) {
+      PutBits(base, space.pos, c.code, c.len);
+      space.pos += c.len;
+      ++i;
+    } else {
+      PutBits(base, space.pos, c.code >> (c.len - room), room);
+      space.pos += room;
+      c.len -= room;
+      c.code &= (1u << c.len) - 1;
+    }
+  }
+  return i;
+}
+
+int BlockCodes(const uint32_t* buf, PendingCode* out) {
+  int n = 0;
+  for (const uint32_t* e = buf + 2;; e += 2) {
+    const uint32_t run = e[0];
+    const int32_t amp = int32_t(e[1]);
+    if (run == kQuantisedEnd) break;
+    if (amp == 0) {
+      const VlcCode z = ZeroRunCode(int(run));
+      out[n++] = {z.code, z.len};
+    } else {
+      const int a = amp < 0 ? -amp : amp;
+      const VlcCode& v = RunAmpCode(int(run), a);
+      out[n++] = {(uint32_t(v.code) << 1) | (amp < 0 ? 1u : 0u), v.len + 1};
+    }
+  }
+  out[n++] = {0x6, 4};  // end of block
+  return n;
+}
+
+constexpr int kAreaByte[6] = {4, 18, 32, 46, 60, 70};
+constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
+
+}  // namespace
+
+void DV_PackSegment(const uint32_t* blockBuffers, const uint32_t* qno, const uint32_t* sta, uint8_t* seg) {
+  PendingCode codes[30][66];
+  int count[30];
+  BitSpace segFree[36];
+  int segFreeCount = 0;
+  struct Overflow { int block, first; } segOver[30];
+  int segOverCount = 0;
+
+  for (int mb = 0; mb < 5; ++mb) {
+    uint8_t* vb = seg + 80 * mb;
+    std::memset(vb + 3, 0, 77);
+    vb[3] = uint8_t(((sta[mb] & 15) << 4) | (qno[mb] & 15));
+    BitSpace mbFree[6];
+    int mbFreeCount = 0;
+    Overflow mbOver[6];
+    int mbOverCount = 0;
+    for (int k = 0; k < 6; ++k) {
+      const int b = 6 * mb + k;
+      const uint32_t* buf = blockBuffers + kBlockBufferWords * b;
+      const int start = 8 * (80 * mb + kAreaByte[k]);
+      const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
+      PutBits(seg, start, header, 12);
+      count[b] = BlockCodes(buf, codes[b]);
+      BitSpace own = {start + 12, start + kAreaBits[k]};
+      const int next = FillSpace(seg, own, codes[b], 0, count[b]);
+      if (next < count[b]) mbOver[mbOverCount++] = {b, next};
+      else if (own.pos < own.end) mbFree[mbFreeCount++] = own;
+    }
+    // The macroblock's overflow into its own free spaces, in block order.
+    int f = 0;
+    for (int o = 0; o < mbOverCount; ++o) {
+      Overflow& ov = mbOver[o];
+      while (f < mbFreeCount && ov.first < count[ov.block]) {
+        ov.first = FillSpace(seg, mbFree[f], codes[ov.block], ov.first, count[ov.block]);
+        if (mbFree[f].pos >= mbFree[f].end) ++f;
+      }
+      if (ov.first < count[ov.block]) segOver[segOverCount++] = ov;
+    }
+    for (; f < mbFreeCount; ++f)
+      if (mbFree[f].pos < mbFree[f].end) segFree[segFreeCount++] = mbFree[f];
+  }
+  int f = 0;
+  for (int o = 0; o < segOverCount; ++o) {
+    Overflow& ov = segOver[o];
+    while (f < segFreeCount && ov.first < count[ov.block]) {
+      ov.first = FillSpace(seg, segFree[f], codes[ov.block], ov.first, count[ov.block]);
+      if (segFree[f].pos >= segFree[f].end) ++f;
+    }
+  }
+}
