@@ -1,8 +1,13 @@
 // Our layer of the kernel library: every kernel service in one include.
 #pragma once
 
+#include "kernel/qzdib.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzexception.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
+#include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/qzuifont.h"
+#include "kernel/qzxptheme.h"
