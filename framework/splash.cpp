@@ -61,7 +61,7 @@ DWORD CQzSplashThread::Run() {
       HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
       if (splash && GetForegroundWindow() == splash && main && main != reinterpret_cast<HWND>(-1))
         SetForegroundWindow(main);
-      window_->Destroy();
+      window_->CQzWnd::Destroy();
       ResetEvent(dismiss_);
     } else if (result == WAIT_OBJECT_0 + 1) {
       return 0;
@@ -282,7 +282,7 @@ ULONG CQzSplashWnd::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&r
 
 ULONG CQzSplashWnd::Release() {
   const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) Destroy();
+  if (left == 0) DeleteObjectSelf();
   return static_cast<ULONG>(left);
 }
 
@@ -315,4 +315,4 @@ HRESULT CQzSplashWnd::Finish(DWORD_PTR) {
 }
 
 void CQzSplashWnd::DeleteThis() { delete this; }
-void CQzSplashWnd::Destroy() { delete this; }
+void CQzSplashWnd::DeleteObjectSelf() { delete this; }

@@ -24,7 +24,7 @@ class IQzProgress : public IUnknown {
   // Start-up is complete: keeps the steps reached for the next start.
   virtual HRESULT STDMETHODCALLTYPE Finish(DWORD_PTR unused) = 0;
   virtual void STDMETHODCALLTYPE DeleteThis() = 0;
-  virtual void STDMETHODCALLTYPE Destroy() = 0;
+  virtual void STDMETHODCALLTYPE DeleteObjectSelf() = 0;
 
  protected:
   ~IQzProgress() = default;
@@ -117,7 +117,7 @@ class CQzSplashWnd : public CQzSkinWnd, public IQzProgress {
   int STDMETHODCALLTYPE IsShown() override;
   HRESULT STDMETHODCALLTYPE Finish(DWORD_PTR) override;
   void STDMETHODCALLTYPE DeleteThis() override;
-  void STDMETHODCALLTYPE Destroy() override;
+  void STDMETHODCALLTYPE DeleteObjectSelf() override;
 
  private:
   friend class CQzSplashThread;

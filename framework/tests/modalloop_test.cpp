@@ -230,7 +230,7 @@ TEST_F(ModalLoop, KeyboardNavigationGoesToTheInnermostHidingDialog) {
   auto callback = [](MSG* msg, int code, void* user) {
     auto* s = static_cast<Seen*>(user);
     if (code == QZMODAL_IDLE) return 0;
-    if (msg && msg->message == WM_KEYDOWN) s->events.push_back({code, msg->hwnd});
+    if (msg && msg->message == WM_KEYDOWN && code != QZMODAL_PEEK) s->events.push_back({code, msg->hwnd});
     return 1;
   };
   app.SetHidingDialog(outer);
