@@ -4,6 +4,7 @@
 #include "kernel/qzdib.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
+#include "kernel/qzfileio.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmetric.h"

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/xmlnodes.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+class ComScope {
+ public:
+  ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComScope() { CoUninitialize(); }
+};
+
+// A record with fixed children: <doc><count/><ratio/><label/><nested><inner/></nested></doc>
+class Nested : public CQzXMLNode {
+ public:
+  Nested() : CQzXMLNode(L"nested"), inner(0, L"inner") {}
+  int GetChildCount() override { return 1; }
+  CQzXMLNode* GetChild(int) override { return &inner; }
+  CQzXMLNode_Int inner;
+};
+
+class Doc : public CQzXMLNode {
+ public:
+  Doc() : count(-1, L"count"), ratio(0, L"ratio"), label(L"label") {}
+  int GetChildCount() override { return 4; }
+  CQzXMLNode* GetChild(int i) override {
+    CQzXMLNode* children[] = {&count, &ratio, &label, &nested};
+    return children[i];
+  }
+  HRESULT ExchangeAttributes(ISAXAttributes* a, CQzString* text) override {
+    return QzXml_ExchangeStringAttribute(a, text, &title, L"title", CQzString(L"untitled"));
+  }
+  CQzXMLNode_Int count;
+  CQzXMLNode_Double ratio;
+  CQzXMLNode_String label;
+  Nested nested;
+  CQzString title;
+};
+
+HRESULT Parse(const std::string& xml, CQzXMLNode* root, CQzErrorLog* log, CQzXMLParser* parser = nullptr) {
+  CQzXMLParser local;
+  return (parser ? parser : &local)->ParseMemory(xml.data(), static_cast<DWORD>(xml.size()), root, log);
+}
+
+std::wstring AllText(const CQzErrorLog& log) {
+  std::wstring text;
+  for (auto it = log.begin(), end = log.end(); !(it == end); ++it) {
+    text += static_cast<const wchar_t*>(it->text);
+    text += L"\n";
+  }
+  return text;
+}
+
+TEST(QzXmlValueTest, NumberFilterAndCheckedReads) {
+  struct {
+    const wchar_t* text;
+    int32_t value;
+    const wchar_t* rest;
+  } const cases[] = {{L"0x1F", 31, L""},   {L"#1f", 31, L""},   {L"31", 31, L""},         {L"0X1F", 0, L"X1F"},
+                     {L"-#10", -16, L""},  {L"1,000", 1000, L""}, {L"12.7", 12, L""},      {L"4294967297", 1, L""},
+                     {L"  7  ", 7, L"  "}, {L"7 x", 7, L" x"},  {L"0x", 0, L"x"}};
+  for (const auto& c : cases) {
+    int32_t value = -99;
+    StrSpan rest = QzXml_ParseInt32(StrSpan(c.text), 0, &value);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_STREQ(rest.text, c.rest) << c.text;
+  }
+  uint32_t unsignedValue = 9;
+  QzXml_ParseUInt32(StrSpan(L"-#10"), 0, &unsignedValue);
+  EXPECT_EQ(unsignedValue, 0u);
+  int32_t v = 0;
+  QzXml_ParseInt32(StrSpan(L"1,000"), QZXML_COMMA_ENDS, &v);
+  EXPECT_EQ(v, 1);
+
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L" 7 "), &v), S_OK);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L"7 x"), &v), QZ_E_MALFORMED);
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L"0X1F"), &v), QZ_E_MALFORMED);
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L"abc"), &v), QZ_E_MALFORMED);
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L""), &v), QZ_E_MALFORMED);
+  int64_t big = 0;
+  EXPECT_EQ(QzXml_ReadInt64(StrSpan(L"-9000000000"), &big), S_OK);
+  EXPECT_EQ(big, -9000000000LL);
+
+  double d = 0;
+  EXPECT_EQ(QzXml_ReadDouble(StrSpan(L"1.5"), &d), S_OK);
+  EXPECT_EQ(d, 1.5);
+  EXPECT_EQ(QzXml_ReadDouble(StrSpan(L"1,5"), &d), S_OK);
+  EXPECT_EQ(d, 15.0);
+  EXPECT_EQ(QzXml_ReadDouble(StrSpan(L"1e5"), &d), QZ_E_MALFORMED);  // no exponents
+  // Counted spans end where they say.
+  EXPECT_EQ(QzXml_ReadInt32(StrSpan(L"12345", 2), &v), S_OK);
+  EXPECT_EQ(v, 12);
+}
+
+TEST(QzXmlValueTest, NumbersIgnoreTheUserLocale) {
+  // A locale with a decimal comma must not change reading or writing.
+  setlocale(LC_ALL, "German_Germany.1252");
+  double d = 0;
+  EXPECT_EQ(QzXml_ReadDouble(StrSpan(L"0.25"), &d), S_OK);
+  EXPECT_EQ(d, 0.25);
+  EXPECT_EQ(QzXml_DoubleText(0.25), L"0.25");
+  EXPECT_EQ(QzXml_DoubleText(1234567.0), L"1.23457e+06");
+  setlocale(LC_ALL, "C");
+}
+
+TEST(QzXmlValueTest, Versions) {
+  struct {
+    const wchar_t* text;
+    HRESULT hr;
+    UINT major, minor;
+  } const cases[] = {{L"1.05", S_OK, 1, 5}, {L"1,05", S_OK, 1, 5}, {L"2", S_OK, 2, 0},
+                     {L"2;1", QZ_E_MALFORMED, 0, 0}, {L"x", QZ_E_MALFORMED, 0, 0}, {L"1.5 z", QZ_E_MALFORMED, 0, 0}};
+  for (const auto& c : cases) {
+    UINT major = 0, minor = 0;
+    EXPECT_EQ(QzXml_ReadVersion(StrSpan(c.text), &major, &minor), c.hr) << c.text;
+    if (c.hr == S_OK) {
+      EXPECT_EQ(major, c.major);
+      EXPECT_EQ(minor, c.minor);
+    }
+  }
+}
+
+TEST(QzXmlValueTest, EscapingRoundTrips) {
+  EXPECT_EQ(QzXml_EscapeText(L"a&b<c>d\r\ne\rf"), L"a&#38;b&#60;c&#62;d\ne&#13;f");
+  EXPECT_EQ(QzXml_UnescapeText(L"a&#38;b&#60;c&#62;d\ne&#13;f"), L"a&b<c>d\r\ne\rf");
+  CQzString attributes;
+  QzXml_AppendAttribute(&attributes, L"", L"a", L"a", L"", L"say \"hi\"");
+  QzXml_AppendAttribute(&attributes, L"", L"b", L"b", L"", L"plain");
+  QzXml_AppendAttribute(&attributes, L"", L"c", L"c", L"", L"\"both' kinds");
+  EXPECT_EQ(attributes, L"a='say \"hi\"' b=\"plain\" c='\"both&#39; kinds'");
+  EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"urn:x", L"a", L"a", L"", L"v"), E_NOTIMPL);
+  EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"", L"a", L"A", L"", L"v"), E_NOTIMPL);
+  EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"", nullptr, L"a", L"", L"v"), E_INVALIDARG);
+}
+
+TEST(QzXmlValueTest, NameTables) {
+  const tQZXMLNAMEVALUE table[] = {{L"Left", 1}, {L"Right", 2}, {L"Top", 4}};
+  EXPECT_EQ(QzXml_FlagsToText(table, 3, 5), L"Left,Top");
+  EXPECT_EQ(QzXml_FlagsToText(table, 3, 8), L"");
+  EXPECT_EQ(QzXml_ValueToText(table, 3, 2), L"Right");
+  EXPECT_EQ(QzXml_TextToValue(table, 3, StrSpan(L"top")), 4);
+  EXPECT_EQ(QzXml_TextToValue(table, 3, StrSpan(L"topx", 3)), 4);
+  EXPECT_EQ(QzXml_TextToFlags(StrSpan(L"  left, RIGHT,,bogus,top "), table, 3), 3u);  // "top " keeps its blank
+}
+
+TEST(QzXmlNodeTest, TypedValuesFromText) {
+  CQzXMLNode_Bool b(7);
+  for (const wchar_t* t : {L"TRUE", L"True", L"true"}) {
+    b.value = 0;
+    EXPECT_EQ(b.ParseValue(StrSpan(t)), S_OK);
+    EXPECT_EQ(b.value, 1);
+  }
+  EXPECT_EQ(b.ParseValue(StrSpan(L"12abc")), S_OK);
+  EXPECT_EQ(b.value, 12);
+  EXPECT_EQ(b.ParseValue(StrSpan(L"yes")), QZ_E_MALFORMED);
+  EXPECT_EQ(b.value, 12);
+
+  CQzXMLNode_FColor color(9, 9, 9, 9);
+  EXPECT_EQ(color.ParseValue(StrSpan(L"1, 0.5, 0.25, 1")), S_OK);
+  EXPECT_EQ(color.value[1], 0.5f);
+  EXPECT_EQ(color.value[2], 0.25f);
+  EXPECT_EQ(color.ParseValue(StrSpan(L"1, 2, 3")), QZ_E_MALFORMED);
+  EXPECT_EQ(color.ParseValue(StrSpan(L"1,5,0,1")), QZ_E_MALFORMED);
+  EXPECT_EQ(color.value[1], 0.5f);
+  EXPECT_EQ(color.ParseValue(StrSpan(L"1 2 3 4 5")), S_OK);
+  EXPECT_EQ(color.value[3], 4.0f);
+
+  CQzXMLNode_Rect rect;
+  for (const wchar_t* t : {L"1,2,3,4", L"1 2 3 4", L"1, 2, 3, 4"}) {
+    rect.value[0] = rect.value[3] = 0;
+    EXPECT_EQ(rect.ParseValue(StrSpan(t)), S_OK) << t;
+    EXPECT_EQ(rect.value[0], 1);
+    EXPECT_EQ(rect.value[3], 4);
+  }
+}
+
+TEST(QzXmlReaderTest, FillsTheTreeAndReportsUnknownElements) {
+  ComScope com;
+  Doc doc;
+  CQzErrorLog log;
+  ASSERT_EQ(log.Init(), S_OK);
+  CQzXMLParser parser;
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<anything version=\"1,5\" title=\"T &amp; U\">\n"
+      "  <count> 42 </count>\n  <ratio>0.75</ratio>\n  <label>  keep blanks &#38; more</label>\n"
+      "  <unknown><count>5</count></unknown>\n  <nested><inner>9</inner></nested>\n"
+      "  <count>oops</count>\n</anything>\n";
+  ASSERT_EQ(Parse(xml, &doc, &log, &parser), S_OK);
+  EXPECT_STREQ(doc.Name(), L"anything");
+  EXPECT_EQ(parser.VersionMajor(), 1u);
+  EXPECT_EQ(parser.VersionMinor(), 5u);
+  EXPECT_EQ(doc.title, L"T & U");
+  EXPECT_EQ(doc.count.value, 42);  // the bad second value keeps the first
+  EXPECT_EQ(doc.ratio.value, 0.75);
+  EXPECT_EQ(doc.label.value, L"  keep blanks & more");
+  EXPECT_EQ(doc.nested.inner.value, 9);
+  EXPECT_TRUE(doc.IsComplete());
+  const std::wstring text = AllText(log);
+  EXPECT_NE(text.find(L"Unable to parse node <unknown> on line 6."), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"Unexpected value for <count> node: 'oops'"), std::wstring::npos) << text;
+  EXPECT_EQ(log.Count(QZERRORLOG_ALL), 2);  // the count inside <unknown> is not reported
+}
+
+TEST(QzXmlReaderTest, BadInputFailsWithAnHresultAndALoggedPosition) {
+  ComScope com;
+  const std::string big(1 << 20, 'x');
+  const struct {
+    const char* what;
+    std::string xml;
+  } cases[] = {
+      {"malformed", "<doc><count>1</label></doc>"},
+      {"truncated", "<doc><count>1</count><ratio>0."},
+      {"garbage", "\x01\x02\x03 not xml"},
+      {"bad utf-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc><label>\xC3\x28\xFF</label></doc>"},
+      {"two roots", "<doc/><doc/>"},
+  };
+  for (const auto& c : cases) {
+    Doc doc;
+    CQzErrorLog log;
+    ASSERT_EQ(log.Init(), S_OK);
+    const HRESULT hr = Parse(c.xml, &doc, &log);
+    EXPECT_TRUE(FAILED(hr)) << c.what;
+    EXPECT_GE(log.Count(QZERRORLOG_ERROR), 1) << c.what;
+    EXPECT_NE(AllText(log).find(L"[Error code: 0x"), std::wstring::npos) << c.what;
+  }
+  // A huge attribute value is read whole; no log needed.
+  Doc doc;
+  EXPECT_EQ(Parse("<doc title=\"" + big + "\"><count>3</count></doc>", &doc, nullptr), S_OK);
+  EXPECT_EQ(doc.title.GetLength(), 1 << 20);
+  EXPECT_EQ(doc.count.value, 3);
+  // Long unknown element names are cut in the message, not overflowed.
+  CQzErrorLog log;
+  ASSERT_EQ(log.Init(), S_OK);
+  EXPECT_EQ(Parse("<doc><" + std::string(20000, 'n') + "/></doc>", &doc, &log), S_OK);
+  ASSERT_EQ(log.Count(QZERRORLOG_ALL), 1);
+  EXPECT_LE(log.GetAt(0)->text.GetLength(), 520);
+  // A 1 MB name may be refused by the reader; either way an HRESULT and no crash.
+  CQzErrorLog log2;
+  ASSERT_EQ(log2.Init(), S_OK);
+  const HRESULT hr = Parse("<doc><" + big + "/></doc>", &doc, &log2);
+  EXPECT_TRUE(hr == S_OK || FAILED(hr));
+}
+
+TEST(QzXmlReaderTest, FileErrors) {
+  ComScope com;
+  Doc doc;
+  CQzXMLParser parser;
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  CQzString empty(folder);
+  empty += L"qz_empty_test.xml";
+  HANDLE file = CreateFileW(empty, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(parser.ParseFile(empty, &doc, nullptr), QZ_E_MALFORMED);
+  DeleteFileW(empty);
+  EXPECT_EQ(parser.ParseFile(L"C:\\no\\such\\file.xml", &doc, nullptr), QzFail(0x07));
+  EXPECT_EQ(parser.ParseMemory("<a/>", 4, nullptr, nullptr), E_INVALIDARG);
+}
+
+class RejectingParser : public CQzXMLParser {
+ public:
+  HRESULT CheckVersion(UINT major, UINT) override { return major > 1 ? QzFail(0x89) : S_OK; }
+};
+
+TEST(QzXmlReaderTest, VersionHookCanRefuseADocument) {
+  ComScope com;
+  Doc doc;
+  RejectingParser parser;
+  EXPECT_EQ(Parse("<doc version=\"2.0\"><count>5</count></doc>", &doc, nullptr, &parser), QzFail(0x89));
+  EXPECT_EQ(doc.count.value, -1);
+  EXPECT_EQ(Parse("<doc><count>5</count></doc>", &doc, nullptr, &parser), S_OK);
+  EXPECT_EQ(parser.VersionMajor(), 0u);
+}
+
+class FailingNode : public CQzXMLNode_Int {
+ public:
+  FailingNode() : CQzXMLNode_Int(0, L"count") {}
+  HRESULT WriteValue(CQzXMLParser*, IStream*) override { return E_ABORT; }
+};
+
+class WriteDoc : public Doc {
+ public:
+  int GetChildCount() override { return fail ? 5 : 4; }
+  CQzXMLNode* GetChild(int i) override { return i == 4 ? &failing : Doc::GetChild(i); }
+  bool fail = false;
+  FailingNode failing;
+};
+
+TEST(QzXmlWriterTest, WritesIndentedXmlThatReadsBack) {
+  ComScope com;
+  WriteDoc doc;
+  doc.SetName(L"doc");
+  doc.title = L"say \"x\"";
+  doc.count.value = -12;
+  doc.ratio.value = 0.125;
+  doc.label.value = L"a&b<c\r\nline\rcr";
+  doc.nested.inner.value = 77;
+  CQzXMLParser writer;
+  BYTE* bytes = nullptr;
+  DWORD count = 0;
+  ASSERT_EQ(writer.WriteXmlToMemory(&doc, &bytes, &count), S_OK);
+  const std::string text(reinterpret_cast<char*>(bytes), count);
+  CoTaskMemFree(bytes);
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n\r\n"
+            "<doc title='say \"x\"'>\r\n"
+            "  <count>-12</count>\r\n"
+            "  <ratio>0.125</ratio>\r\n"
+            "  <label>a&#38;b&#60;c\nline&#13;cr</label>\r\n"
+            "  <nested>\r\n"
+            "    <inner>77</inner>\r\n"
+            "  </nested>\r\n\r\n"
+            "</doc>\r\n\r\n");
+  WriteDoc back;
+  ASSERT_EQ(Parse(text, &back, nullptr), S_OK);
+  EXPECT_EQ(std::wstring(back.title), std::wstring(doc.title));
+  // Wine's SAX reader hands a character reference to CR on as a line end.
+  const std::wstring label(back.label.value);
+  EXPECT_TRUE(label == L"a&b<c\r\nline\rcr" || label == L"a&b<c\r\nline\r\ncr") << label;
+  EXPECT_EQ(back.count.value, -12);
+  EXPECT_EQ(back.nested.inner.value, 77);
+}
+
+TEST(QzXmlWriterTest, NonAsciiTextSurvivesTheFile) {
+  ComScope com;
+  Doc doc;
+  doc.SetName(L"doc");
+  doc.label.value = L"Caf\x00E9 \x4E2D\x6587 \xD83C\xDFB5";
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  CQzString path(folder);
+  path += L"qz_xml_test\\sub\\unicode.xml";
+  for (BOOL utf16 : {FALSE, TRUE}) {
+    CQzXMLParser writer(utf16);
+    ASSERT_EQ(writer.WriteXmlFile(&doc, path), S_OK);
+    Doc back;
+    CQzXMLParser reader;
+    ASSERT_EQ(reader.ParseFile(path, &back, nullptr), S_OK) << utf16;
+    EXPECT_EQ(back.label.value, doc.label.value) << utf16;
+  }
+  DeleteFileW(path);
+}
+
+TEST(QzXmlWriterTest, AFailedWriteLeavesTheOldFile) {
+  ComScope com;
+  WriteDoc doc;
+  doc.SetName(L"doc");
+  doc.count.value = 1;
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  CQzString path(folder);
+  path += L"qz_xml_keep.xml";
+  CQzXMLParser writer;
+  ASSERT_EQ(writer.WriteXmlFile(&doc, path), S_OK);
+  doc.count.value = 2;
+  doc.fail = true;
+  EXPECT_EQ(writer.WriteXmlFile(&doc, path), E_ABORT);
+  // A writer that cannot create its file beside the target changes nothing either.
+  CQzString blocker(path);
+  blocker += L".saving";
+  CreateDirectoryW(blocker, nullptr);
+  doc.fail = false;
+  EXPECT_EQ(writer.WriteXmlFile(&doc, path), QZ_E_SAVEFAILED);
+  RemoveDirectoryW(blocker);
+  Doc back;
+  CQzXMLParser reader;
+  ASSERT_EQ(reader.ParseFile(path, &back, nullptr), S_OK);
+  EXPECT_EQ(back.count.value, 1);
+  DeleteFileW(path);
+}
+
+// Mutated documents from a fixed seed: whatever the bytes, the parse returns an
+// HRESULT and nothing crashes.
+TEST(QzXmlReaderTest, MutatedDocumentsNeverCrash) {
+  ComScope com;
+  const std::string seed =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n\r\n<ROOT version=\"1.0\" title=\"t\">\r\n"
+      "  <count>42</count>\r\n  <ratio>0.5</ratio>\r\n  <label>text &#38; more</label>\r\n"
+      "  <nested>\r\n    <inner>7</inner>\r\n  </nested>\r\n\r\n</ROOT>\r\n";
+  std::mt19937 random(20261215);
+  const char kInteresting[] = "<>&;/\"'=#x0\xC3\xFF\x00\r\n ";
+  int failures = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string xml = seed;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !xml.empty(); ++e) {
+      const size_t at = random() % xml.size();
+      switch (random() % 5) {
+        case 0: xml[at] = static_cast<char>(random() & 0xFF); break;
+        case 1: xml.erase(at, 1 + random() % 8); break;
+        case 2: xml.insert(at, 1, kInteresting[random() % (sizeof(kInteresting) - 1)]); break;
+        case 3: xml.resize(at); break;
+        case 4: xml.insert(at, xml.substr(random() % xml.size(), random() % 32)); break;
+      }
+    }
+    Doc doc;
+    CQzErrorLog log;
+    ASSERT_EQ(log.Init(), S_OK);
+    const HRESULT hr = Parse(xml, &doc, &log);
+    if (FAILED(hr)) ++failures;
+  }
+  EXPECT_GT(failures, 0);  // the mutations did reach the reader's error paths
+}
+
+}  // namespace
