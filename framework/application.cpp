@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/drawdibmanager.h"
+#include "framework/fwprefs.h"
 #include "framework/skinmanager.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
@@ -22,22 +23,33 @@ namespace {
 constexpr HRESULT kCommonControlsFailed = QzFail(0x701);
 constexpr HRESULT kBufferTooSmall = QzFail(0x3C);
 
-// The framework preferences until a file-backed set is supplied: the built-in defaults.
-class BuiltinFrameworkPrefs : public IQzFrameworkPrefSet {
+// The framework preference set "QZFWPrefs.xml" as the application object drives it.
+class FileFrameworkPrefs : public IQzFrameworkPrefSet {
  public:
-  void SetSaveFlag(bool save) override { save_ = save; }
-  bool GetSaveFlag() const override { return save_; }
-  HRESULT Init() override { return S_OK; }
-  HRESULT Load() override { return S_OK; }
-  HRESULT Save() override { return S_OK; }
-  void Free() override {}
-  BOOL PassOnException() const override { return FALSE; }
-  BOOL EnableXPThemes() const override { return TRUE; }
-  BOOL ShowSkynLoadErrors() const override { return FALSE; }
+  void SetSaveFlag(bool save) override { prefs_.saveEnabled = save ? TRUE : FALSE; }
+  bool GetSaveFlag() const override { return prefs_.saveEnabled != FALSE; }
+  HRESULT Init() override { return prefs_.Init(); }
+  HRESULT Load() override { return prefs_.Load(); }
+  HRESULT Save() override { return prefs_.Save(); }
+  void Free() override { prefs_.Free(); }
+  BOOL PassOnException() const override { return Value(QZFWPREFS_LAYOUT::fPassOnException); }
+  BOOL EnableXPThemes() const override { return Value(QZFWPREFS_LAYOUT::fEnableXPThemes); }
+  BOOL ShowSkynLoadErrors() const override { return Value(QZFWPREFS_LAYOUT::fShowSkynLoadErrors); }
 
  private:
-  bool save_ = true;
+  BOOL Value(uint32_t offset) const { return prefs_.Block() ? prefs_.GetInt(offset) : FALSE; }
+  CQzFRMWRKPrefs prefs_;
 };
+
+// What the preference store asks of the application object.
+HRESULT HostSettingsFolder(wchar_t* folder, int capacity) {
+  return g_pQzApp ? g_pQzApp->GetAppDataFolder(folder, capacity) : E_UNEXPECTED;
+}
+BOOL HostResetRequested() { return g_pQzApp && (g_pQzApp->StateFlags() & 1); }
+HWND HostMainWindow() {
+  HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
+  return main == reinterpret_cast<HWND>(-1) ? nullptr : main;
+}
 
 void ReleasePrefSet(IQzAppPrefSet*& set) {
   if (!set) return;
@@ -51,7 +63,11 @@ void ReleasePrefSet(IQzAppPrefSet*& set) {
 
 // ---- CQzExec ----
 
-CQzExec::CQzExec() { g_pQzApp = this; }
+CQzExec::CQzExec() {
+  g_pQzApp = this;
+  static const tQZPREFSHOST host{&HostSettingsFolder, &HostResetRequested, &HostMainWindow};
+  QzPrefs_SetHost(&host);
+}
 
 CQzExec::~CQzExec() {
   plainClassName_.clear();
@@ -72,7 +88,7 @@ HRESULT CQzExec::CreateAppPrefs(IQzAppPrefSet** prefs) {
 
 CQzWSkynManager* CQzExec::CreateSkinManager() { return new (std::nothrow) CQzWSkynManager(); }
 
-IQzFrameworkPrefSet* CQzExec::CreateFrameworkPrefs() { return new (std::nothrow) BuiltinFrameworkPrefs(); }
+IQzFrameworkPrefSet* CQzExec::CreateFrameworkPrefs() { return new (std::nothrow) FileFrameworkPrefs(); }
 
 CQzDrawDibManager* CQzExec::CreateDrawDibPool() { return new (std::nothrow) CQzDrawDibManager(); }
 

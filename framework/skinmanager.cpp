@@ -1,6 +1,8 @@
 #include "framework/skinmanager.h"
 
 #include "framework/application.h"
+#include "framework/errorlog.h"
+#include "kernel/qzerrorhandler.h"
 
 namespace {
 
@@ -38,7 +40,23 @@ LRESULT CQzWSkynManagerFramework::BroadcastSkinChange(void*, LPARAM context) {
 HRESULT CQzWSkynManagerFramework::LoadSkinFile(const wchar_t* path, CQzErrorLog* log) {
   IQzFrameworkPrefSet* prefs = g_pQzApp ? g_pQzApp->FrameworkPrefs() : nullptr;
   if (log || !prefs || !prefs->ShowSkynLoadErrors()) return CQzWSkynManager::LoadSkinFile(path, log);
-  return CQzWSkynManager::LoadSkinFile(path, nullptr);
+  CQzErrorLog local;
+  HRESULT hr = local.Init();
+  if (FAILED(hr)) return hr;
+  hr = CQzWSkynManager::LoadSkinFile(path, &local);
+  if (local.Count(0xFFFFFFFF) > 0) ShowLoadErrors(&local);
+  local.Term();
+  return hr;
+}
+
+void CQzWSkynManagerFramework::ShowLoadErrors(CQzErrorLog* log) {
+  // One box over the main window, one detail line per entry.
+  QzErrorHandler_DetailsInit();
+  for (auto it = log->begin(QZERRORLOG_ALL), end = log->end(QZERRORLOG_ALL); !(it == end); ++it)
+    QzErrorHandler_DetailsAddString(S_OK, it->text);
+  HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
+  if (main == reinterpret_cast<HWND>(-1)) main = nullptr;
+  QzErrorHandler_MsgBox(main, MB_ICONWARNING | MB_OK, 0, S_OK, nullptr, 0);
 }
 
 CQzSkinManager::CQzSkinManager() = default;

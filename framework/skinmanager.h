@@ -19,6 +19,10 @@ class CQzWSkynManagerFramework : public CQzWSkynManager {
   // Collects load errors in a log of its own when the caller passes none and
   // the preferences ask to see them.
   HRESULT LoadSkinFile(const wchar_t* path, CQzErrorLog* log) override;
+
+ protected:
+  // Shows the entries of a load that had errors, over the main window.
+  virtual void ShowLoadErrors(CQzErrorLog* log);
 };
 
 class CQzSkinManager {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/errorlog.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -342,10 +343,13 @@ HRESULT CQzWSkynManager::AddAppElements(IQzWSkynManagerAdd*) { return S_OK; }
 
 LRESULT CQzWSkynManager::BroadcastSkinChange(void*, LPARAM) { return 0; }
 
-HRESULT CQzWSkynManager::LoadSkinFile(const wchar_t* path, CQzErrorLog*) {
+HRESULT CQzWSkynManager::LoadSkinFile(const wchar_t* path, CQzErrorLog* log) {
   if (!path || !*path) return S_OK;  // no skin: the built-in elements stay
   const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return QZ_E_NOPROJECT;  // not a skin file or folder
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (log) log->Add(1, 0, L"Specified skin file or folder is invalid", 0, 0, FALSE);
+    return QZ_E_NOPROJECT;
+  }
   return S_OK;
 }
 
