@@ -102,6 +102,11 @@ void BenchXml() {
   std::printf("read: %d PREF nodes, hr 0x%08lX\n", root.prefs.GetChildCount(), static_cast<unsigned long>(hr));
   Report("XML read, 5 MB preference file (SAX)", static_cast<double>(xml.size()), readSeconds);
 
+  CQzXMLNode skipAll(L"ROOT");
+  start = Now();
+  parser.ParseMemory(xml.data(), static_cast<DWORD>(xml.size()), &skipAll, nullptr);
+  Report("XML read, same file, every element skipped", static_cast<double>(xml.size()), Now() - start);
+
   BYTE* bytes = nullptr;
   DWORD count = 0;
   start = Now();

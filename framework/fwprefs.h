@@ -28,6 +28,9 @@ class CQzFRMWRKPrefs : public CQzPrefs {
   static constexpr uint32_t kSetId = 4000;
   static constexpr const wchar_t* kFileName = L"QZFWPrefs.xml";
 
+  // The framework set is only read: saving starts disabled.
+  CQzFRMWRKPrefs() { saveEnabled = FALSE; }
+
   HRESULT Init() override;
   HRESULT Load() override;
   HRESULT NotifyChanged(const void* newValues, const void* oldValues) override;

@@ -149,6 +149,9 @@ CQzString QzXml_DoubleText(double value);
 
 CQzString QzXml_EscapeText(const wchar_t* text);
 CQzString QzXml_UnescapeText(const wchar_t* text);
+// The same; a text with nothing to replace is shared, not copied.
+CQzString QzXml_EscapeText(const CQzString& text);
+CQzString QzXml_UnescapeText(const CQzString& text);
 
 HRESULT QzXml_ExchangeStringAttribute(ISAXAttributes* attributes, CQzString* attributeText, CQzString* value,
                                       const wchar_t* name, const CQzString& defaultValue);

@@ -9,7 +9,12 @@ HRESULT CQzXMLNode_String::OnStartElement(ISAXAttributes* attributes) {
 }
 
 HRESULT CQzXMLNode_String::OnCharacters(CQzXMLParser*, const StrSpan& text) {
-  if (!text.IsEmpty()) value += QzXml_UnescapeText(text.ToString());
+  if (text.IsEmpty()) return S_OK;
+  if (value.GetLength() == 0) {
+    value = QzXml_UnescapeText(text.ToString());  // shares the chunk's buffer
+  } else {
+    value += QzXml_UnescapeText(text.ToString());
+  }
   return S_OK;
 }
 

@@ -238,7 +238,10 @@ CQzString QzXml_DoubleText(double value) {
 
 // Escaping ---------------------------------------------------------------------
 
-CQzString QzXml_EscapeText(const wchar_t* text) {
+CQzString QzXml_EscapeText(const wchar_t* text) { return QzXml_EscapeText(CQzString(text)); }
+CQzString QzXml_UnescapeText(const wchar_t* text) { return QzXml_UnescapeText(CQzString(text)); }
+
+CQzString QzXml_EscapeText(const CQzString& text) {
   CQzString result(text);
   const wchar_t* p = result;
   bool any = false;
@@ -257,7 +260,7 @@ CQzString QzXml_EscapeText(const wchar_t* text) {
   return result;
 }
 
-CQzString QzXml_UnescapeText(const wchar_t* text) {
+CQzString QzXml_UnescapeText(const CQzString& text) {
   CQzString result(text);
   if (result.Find(L'&') < 0 && result.Find(L'\n') < 0) return result;
   result.Replace(L"&#60;", L"<");
@@ -282,7 +285,11 @@ HRESULT QzXml_AppendAttribute(CQzString* attributeText, const wchar_t* uri, cons
     // Both kinds of quote: the apostrophes become references so the file stays well formed.
     if (quoted.Find(L'\'') >= 0) quoted.Replace(L"'", L"&#39;");
   }
-  if (attributeText->GetLength() > 0) *attributeText += L' ';
+  // One allocation for the whole attribute.
+  const int before = attributeText->GetLength();
+  attributeText->GetBuffer(before + lstrlenW(localName) + quoted.GetLength() + 4);
+  attributeText->ReleaseBuffer(before);
+  if (before > 0) *attributeText += L' ';
   *attributeText += localName;
   *attributeText += L'=';
   *attributeText += delimiter;

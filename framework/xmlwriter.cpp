@@ -87,27 +87,32 @@ HRESULT CQzXMLParser::WriteIndent(IStream* stream) {
 
 HRESULT CQzXMLParser::WriteStartTag(IStream* stream, const wchar_t* name, const wchar_t* attributeText) {
   if (!stream || !name || !*name) return E_INVALIDARG;
-  CQzString tag(L'<', 1);
-  tag += name;
-  if (attributeText && *attributeText) {
-    tag += L' ';
-    tag += attributeText;
-  }
-  tag += L'>';
   HRESULT hr = WriteIndent(stream);
-  return FAILED(hr) ? hr : WriteText(stream, tag);
+  if (SUCCEEDED(hr)) hr = WriteRaw(stream, L"<", 1);
+  if (SUCCEEDED(hr)) hr = WriteRaw(stream, name, lstrlenW(name));
+  if (SUCCEEDED(hr) && attributeText && *attributeText) {
+    hr = WriteRaw(stream, L" ", 1);
+    if (SUCCEEDED(hr)) hr = WriteRaw(stream, attributeText, lstrlenW(attributeText));
+  }
+  if (SUCCEEDED(hr)) hr = WriteRaw(stream, L">", 1);
+  if (m_writeDepth == 0) {
+    const HRESULT flushed = Flush();
+    if (SUCCEEDED(hr)) hr = flushed;
+  }
+  return hr;
 }
 
 HRESULT CQzXMLParser::WriteEndTag(IStream* stream, const wchar_t* name, BOOL hadChildren) {
   if (!stream || !name || !*name) return E_INVALIDARG;
-  if (hadChildren) {
-    HRESULT hr = WriteIndent(stream);
-    if (FAILED(hr)) return hr;
+  HRESULT hr = hadChildren ? WriteIndent(stream) : S_OK;
+  if (SUCCEEDED(hr)) hr = WriteRaw(stream, L"</", 2);
+  if (SUCCEEDED(hr)) hr = WriteRaw(stream, name, lstrlenW(name));
+  if (SUCCEEDED(hr)) hr = hadChildren ? WriteRaw(stream, L">\r\n\r\n", 5) : WriteRaw(stream, L">\r\n", 3);
+  if (m_writeDepth == 0) {
+    const HRESULT flushed = Flush();
+    if (SUCCEEDED(hr)) hr = flushed;
   }
-  CQzString tag(L"</");
-  tag += name;
-  tag += hadChildren ? L">\r\n\r\n" : L">\r\n";
-  return WriteText(stream, tag);
+  return hr;
 }
 
 HRESULT CQzXMLParser::WriteNode(CQzXMLNode* node, IStream* stream) {

@@ -190,6 +190,8 @@ TEST_F(PrefsTest, BadFilesKeepTheDefaults) {
 
 TEST_F(PrefsTest, SaveWritesOnlyChangedRowsAndReadsBack) {
   CQzFRMWRKPrefs prefs;
+  EXPECT_FALSE(prefs.saveEnabled);  // the framework set is never written unless asked
+  prefs.saveEnabled = TRUE;
   ASSERT_EQ(prefs.Init(), S_OK);
   ASSERT_EQ(prefs.Load(), S_OK);
   lstrcpyW(reinterpret_cast<wchar_t*>(prefs.Block() + QZFWPREFS_LAYOUT::szCurrentSkyn), L"Dark & <Bold>.zip");
@@ -238,6 +240,7 @@ TEST_F(PrefsTest, WithSavingDisabledTheFileStaysExactlyAsItWas) {
 
 TEST_F(PrefsTest, AFailedSaveKeepsThePreviousFile) {
   CQzFRMWRKPrefs prefs;
+  prefs.saveEnabled = TRUE;
   ASSERT_EQ(prefs.Init(), S_OK);
   ASSERT_EQ(prefs.Load(), S_OK);
   prefs.Block()[QZFWPREFS_LAYOUT::fNewMenus] = 0;

@@ -230,6 +230,26 @@ TEST(QzXmlReaderTest, BadInputFailsWithAnHresultAndALoggedPosition) {
     EXPECT_GE(log.Count(QZERRORLOG_ERROR), 1) << c.what;
     EXPECT_NE(AllText(log).find(L"[Error code: 0x"), std::wstring::npos) << c.what;
   }
+  // Inputs a reader may accept or refuse: either way an HRESULT, and a refusal is logged.
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  const std::string uncertain[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><doc><count>1</count></doc>",
+      "<?xml version=\"1.0\" encoding=\"no-such-charset\"?><doc><count>1</count></doc>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><doc><label>caf\xE9</label></doc>",
+      "<doc>" + deep,
+      "\xFF\xFE<\0d\0o\0c\0/\0>\0",
+      "<doc><count>&undefined;</count></doc>",
+  };
+  for (const std::string& xml : uncertain) {
+    Doc doc;
+    CQzErrorLog log;
+    ASSERT_EQ(log.Init(), S_OK);
+    const HRESULT hr = Parse(xml, &doc, &log);
+    if (FAILED(hr)) {
+      EXPECT_GE(log.Count(QZERRORLOG_ALL), 1) << xml.substr(0, 60);
+    }
+  }
   // A huge attribute value is read whole; no log needed.
   Doc doc;
   EXPECT_EQ(Parse("<doc title=\"" + big + "\"><count>3</count></doc>", &doc, nullptr), S_OK);
