@@ -187,5 +187,7 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
     caption = g.caption;
   }
   if (hook) return hook(context, owner, caption.c_str(), text.c_str(), style);
+  // Owner -1: a box of a worker thread, with no owner but on top.
+  if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text.c_str(), caption.c_str(), style | MB_TOPMOST);
   return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
 }

@@ -104,6 +104,8 @@ void QzLang_Close(HQZLANG language) {
   delete language;
 }
 
+HMODULE QzLang_GetModule(HQZLANG language) { return Resolve(language).module; }
+
 LCID QzLang_GetLCID(HQZLANG language) {
   const QZLANGUAGE& lang = Resolve(language);
   return lang.lcid ? lang.lcid : MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);

@@ -12,6 +12,8 @@ typedef QZLANGUAGE* HQZLANG;
 HRESULT QzLang_Open(HMODULE module, LCID lcid, HQZLANG* language);
 void QzLang_Close(HQZLANG language);
 LCID QzLang_GetLCID(HQZLANG language);
+// The module whose resources the language reads (null: the program).
+HMODULE QzLang_GetModule(HQZLANG language);
 
 // The language used when callers pass null; set by start-up (null: the program's
 // own tables in the user's language).

@@ -1,0 +1,33 @@
+// A pool of DrawDib handles lent to windows: handles are opened on demand,
+// reused when given back and closed only all together.
+#pragma once
+
+#include <windows.h>
+#include <vfw.h>
+
+#include "framework/refbase.h"
+#include "kernel/qzlist.h"
+
+class CQzDrawDibManager {
+ public:
+  CQzDrawDibManager() = default;
+  virtual ~CQzDrawDibManager();
+
+  HRESULT Init();
+  // A free handle (opening one when all are lent); 0x8004E01B before Init.
+  HRESULT Acquire(HDRAWDIB* handle);
+  // Gives a handle back: 0x0004E001 for null, 0x8004E00A for a handle the pool does not know.
+  HRESULT Release(const HDRAWDIB* handle);
+  // Closes every handle, lent ones too, and destroys the list.
+  void CloseAll();
+
+  int OpenedCount();
+
+ private:
+  struct Entry {
+    HDRAWDIB handle;
+    int32_t inUse;
+  };
+  tQZLIST* entries_ = nullptr;
+  CQzCriticalSection lock_;
+};

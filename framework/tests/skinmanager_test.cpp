@@ -1,0 +1,117 @@
+#include "framework/skinmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/application.h"
+#include "framework/errorlog.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+std::vector<HWND> gNotified;
+
+LRESULT CALLBACK NotedProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_WININICHANGE) gNotified.push_back(w);
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND MakeTopLevel(HWND owner) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &NotedProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavroSkinChangeTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  (void)atom;
+  return CreateWindowExW(0, L"TavroSkinChangeTestWindow", L"", WS_POPUP, 0, 0, 10, 10, owner, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+bool Has(HWND w) { return std::find(gNotified.begin(), gNotified.end(), w) != gNotified.end(); }
+
+TEST(FrameworkSkinManager, SkinChangeReachesOwnedWindowsOnly) {
+  CQzApp app;
+  CQzWSkynManagerFramework manager;
+  HWND main = MakeTopLevel(nullptr);
+  HWND tool = MakeTopLevel(main);
+  HWND nested = MakeTopLevel(tool);
+  HWND stranger = MakeTopLevel(nullptr);
+  gNotified.clear();
+  EXPECT_EQ(0, manager.BroadcastSkinChange(nullptr, 1));  // no main window yet
+  EXPECT_TRUE(gNotified.empty());
+  app.SetMainWnd(main);
+  EXPECT_EQ(0, manager.BroadcastSkinChange(nullptr, 0));  // no context
+  EXPECT_TRUE(gNotified.empty());
+  EXPECT_NE(0, manager.BroadcastSkinChange(nullptr, 1));
+  EXPECT_TRUE(Has(main));
+  EXPECT_TRUE(Has(tool));
+  EXPECT_TRUE(Has(nested));
+  EXPECT_FALSE(Has(stranger));
+  for (HWND w : {nested, tool, main, stranger}) DestroyWindow(w);
+}
+
+TEST(FrameworkSkinManager, StartsWithoutApplicationElementsAndKeepsSystemMetrics) {
+  CQzWSkynManagerFramework manager;
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  lstrcpyW(start.skinFolder, L"skins");
+  ASSERT_EQ(S_OK, manager.Start(&start, 0));
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), manager.GetMetric(1178));
+  EXPECT_EQ(S_OK, manager.LoadSkinFile(L"", nullptr));
+  manager.Shutdown();
+}
+
+struct ShowErrorsPrefs : IQzFrameworkPrefSet {
+  void SetSaveFlag(bool) override {}
+  bool GetSaveFlag() const override { return false; }
+  HRESULT Init() override { return S_OK; }
+  HRESULT Load() override { return S_OK; }
+  HRESULT Save() override { return S_OK; }
+  void Free() override {}
+  BOOL PassOnException() const override { return FALSE; }
+  BOOL EnableXPThemes() const override { return FALSE; }
+  BOOL ShowSkynLoadErrors() const override { return TRUE; }
+};
+
+struct ShowErrorsApp : CQzApp {
+  IQzFrameworkPrefSet* CreateFrameworkPrefs() override { return new ShowErrorsPrefs(); }
+};
+
+int CountBoxes(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  auto* seen = static_cast<std::vector<std::wstring>*>(context);
+  seen->push_back(text);
+  return IDOK;
+}
+
+TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTheCaller) {
+  ShowErrorsApp app;
+  CQzExecInfo d;
+  lstrcpyW(d.productName, L"Tavro Skin Test");
+  d.version = 0x0A000000;
+  d.frameworkFlags = 0;
+  ASSERT_EQ(S_OK, app.Init(GetModuleHandleW(nullptr), nullptr, &d));
+  std::vector<std::wstring> boxes;
+  QzErrorHandler_SetBoxHook(&CountBoxes, &boxes);
+  CQzWSkynManagerFramework manager;
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  EXPECT_EQ(S_OK, manager.LoadSkinFile(folder, nullptr));  // no entries: no box
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(QZ_E_NOPROJECT, manager.LoadSkinFile(L"C:\\no such skin.zip", nullptr));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::wstring::npos, boxes[0].find(L"Specified skin file or folder is invalid"));
+  CQzErrorLog own;
+  ASSERT_EQ(S_OK, own.Init());
+  EXPECT_EQ(QZ_E_NOPROJECT, manager.LoadSkinFile(L"C:\\no such skin.zip", &own));
+  EXPECT_EQ(1u, boxes.size());  // the caller collects its errors itself
+  EXPECT_EQ(1, own.Count(QZERRORLOG_ALL));
+  own.Term();
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  app.Exit();
+}
+
+}  // namespace

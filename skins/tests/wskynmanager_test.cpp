@@ -1,0 +1,168 @@
+#include "skins/wskynmanager.h"
+
+#include <gtest/gtest.h>
+
+#include "kernel/qzresult.h"
+
+namespace {
+
+// A manager that adds a colour, a font and a two-cell image set of its own.
+class AppManager : public CQzWSkynManager {
+ public:
+  HRESULT AddAppElements(IQzWSkynManagerAdd* add) override {
+    ++addCalls;
+    if (fail) return E_ACCESSDENIED;
+    HRESULT hr = add->AddElement(1500, L"Test.Color", new CQzWSkynElementColor({1, 2, 3, 4}));
+    LOGFONTW font{};
+    font.lfHeight = -12;
+    lstrcpyW(font.lfFaceName, L"Tahoma");
+    if (SUCCEEDED(hr)) hr = add->AddElement(1501, L"Test.Font", new CQzWSkynElementFont(font));
+    QZDIB* strip = nullptr;
+    if (SUCCEEDED(hr)) hr = QzDib_Create(8, 4, 24, &strip);
+    if (SUCCEEDED(hr)) {
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) QzDib_Pixel(strip, x, y)[x < 4 ? 2 : 1] = 200;  // red cell, green cell
+      hr = add->AddElement(1502, L"Test.ImageSet", new CQzWSkynElementImageSet(strip, 4));
+    }
+    return hr;
+  }
+  BOOL OverrideSystemMetric(int32_t id, int32_t* value) override {
+    if (id != overrideId) return FALSE;
+    *value = 77;
+    return TRUE;
+  }
+  int addCalls = 0;
+  bool fail = false;
+  int32_t overrideId = 0;
+};
+
+WSKYN_START StartRecord() {
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  start.themed = TRUE;
+  lstrcpyW(start.skinFolder, L"skins");
+  return start;
+}
+
+class SkinManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const WSKYN_START start = StartRecord();
+    ASSERT_EQ(S_OK, manager.Start(&start, 0));
+  }
+  void TearDown() override { manager.Shutdown(); }
+  AppManager manager;
+};
+
+bool IsZero(WSKYN_COLORVALUE c) { return c.blue == 0 && c.green == 0 && c.red == 0 && c.alpha == 0; }
+
+TEST_F(SkinManager, ColorLookupAnswersOnlyColourElements) {
+  WSKYN_COLORVALUE c = manager.GetColorValue(1500);
+  EXPECT_EQ(1, c.blue);
+  EXPECT_EQ(4, c.alpha);
+  for (int32_t id : {999, 0, -5, 1501, 1502, 100000}) EXPECT_TRUE(IsZero(manager.GetColorValue(id))) << id;
+}
+
+TEST_F(SkinManager, FontLookupWritesNullForOtherKinds) {
+  CQzWSkynElementFont* out = reinterpret_cast<CQzWSkynElementFont*>(1);
+  EXPECT_EQ(nullptr, manager.GetFontElement(1500, &out));
+  EXPECT_EQ(nullptr, out);
+  CQzWSkynElementFont* font = manager.GetFontElement(1501, &out);
+  ASSERT_NE(nullptr, font);
+  EXPECT_EQ(font, out);
+  EXPECT_NE(nullptr, font->Font());
+}
+
+TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
+  EXPECT_EQ(S_OK, manager.SetSkinElement(1500, new CQzWSkynElementColor({9, 9, 9, 9})));
+  EXPECT_EQ(9, manager.GetColorValue(1500).red);
+  EXPECT_EQ(1500, manager.FindElementId(L"test.color"));
+  EXPECT_EQ(QZ_E_NOTFOUND, manager.SetSkinElement(999, new CQzWSkynElementColor({})));
+}
+
+TEST_F(SkinManager, ThemeRecordAndHalftoneBrushLiveWithTheManager) {
+  tXPTHEME* theme = manager.GetThemeData();
+  EXPECT_EQ(theme, manager.GetThemeData());
+  HGDIOBJ brush = manager.GetGdiObject(0);
+  ASSERT_NE(nullptr, brush);
+  EXPECT_EQ(nullptr, manager.GetGdiObject(1));
+  // The pattern fill paints the two colours as a one-pixel checkerboard.
+  QZDIB* dib = nullptr;
+  ASSERT_EQ(S_OK, QzDib_Create(4, 4, 32, &dib));
+  CQzWSkynElementPatternFill fill(RGB(255, 255, 255), RGB(0, 0, 0));
+  RECT r{0, 0, 4, 4};
+  CQzWSkynPaintContext context{&manager, nullptr, QzDib_BeginGdi(dib), dib};
+  EXPECT_EQ(S_OK, fill.Paint(context, &r));
+  QzDib_EndGdi(dib);
+  EXPECT_NE(QzDib_Pixel(dib, 0, 0)[0], QzDib_Pixel(dib, 1, 0)[0]);
+  EXPECT_EQ(QzDib_Pixel(dib, 0, 0)[0], QzDib_Pixel(dib, 1, 1)[0]);
+  QzDib_Destroy(dib);
+}
+
+TEST_F(SkinManager, DrawImageSetFrameDrawsTheChosenCell) {
+  auto* set = static_cast<CQzWSkynElementImageSet*>(manager.FindElement(1502));
+  ASSERT_NE(nullptr, set);
+  EXPECT_EQ(2, set->FrameCount());
+  QZDIB* target = nullptr;
+  ASSERT_EQ(S_OK, QzDib_Create(4, 4, 32, &target));
+  HDC dc = QzDib_BeginGdi(target);
+  RECT r{0, 0, 4, 4};
+  EXPECT_EQ(S_OK, manager.DrawImageSetFrame(dc, set, 1, &r, nullptr));
+  GdiFlush();
+  EXPECT_EQ(200, QzDib_Pixel(target, 2, 2)[1]);
+  EXPECT_EQ(0, QzDib_Pixel(target, 2, 2)[2]);
+  EXPECT_EQ(S_OK, manager.DrawImageSetFrame(dc, set, 0, &r, nullptr));
+  GdiFlush();
+  EXPECT_EQ(200, QzDib_Pixel(target, 2, 2)[2]);
+  EXPECT_EQ(E_INVALIDARG, manager.DrawImageSetFrame(dc, set, 2, &r, nullptr));
+  QzDib_EndGdi(target);
+  QzDib_Destroy(target);
+}
+
+TEST_F(SkinManager, SystemMetricsComeFromTheSystemUnlessOverridden) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), manager.GetMetric(1179));
+  EXPECT_EQ(static_cast<int32_t>(LOWORD(GetDialogBaseUnits())), manager.GetMetric(1048));
+  EXPECT_EQ(1, manager.GetMetric(1054));
+  EXPECT_EQ(0, manager.GetMetric(1500));  // not a metric
+  manager.overrideId = 1179;
+  EXPECT_EQ(77, manager.GetMetric(1179));
+}
+
+TEST(SkinManagerStart, BaseStartsWithBuiltInsOnlyAndFailedHookUnwinds) {
+  CQzWSkynManager plain;
+  const WSKYN_START start = StartRecord();
+  ASSERT_EQ(S_OK, plain.Start(&start, 0));
+  EXPECT_EQ(1131, plain.FindElementId(L"Dezu.ToolBar.Button.Control"));
+  EXPECT_EQ(WSKYN_KIND_METRIC, plain.FindElement(1138)->Kind());
+  plain.Shutdown();
+
+  AppManager failing;
+  failing.fail = true;
+  EXPECT_EQ(E_ACCESSDENIED, failing.Start(&start, 0));
+  EXPECT_EQ(1, failing.addCalls);
+  EXPECT_FALSE(failing.IsStarted());
+  EXPECT_EQ(0, failing.ElementRowCount());
+  EXPECT_EQ(nullptr, failing.GetGdiObject(0));
+}
+
+TEST(SkinValues, DimensionWordsAndPixels) {
+  struct Case {
+    int32_t value;
+    uint32_t unit;
+    int32_t word;
+  } cases[] = {{5, 0, 10}, {5, 1, 11}, {-3, 1, -5}, {5, 2, 0}, {-3, 0, -6}};
+  for (const Case& c : cases) EXPECT_EQ(c.word, CQzWSkynDimension(c.value, c.unit).Word()) << c.value << "/" << c.unit;
+  EXPECT_EQ(-3, CQzWSkynDimension(-3, 1).Value());
+  WSkyn_SetDialogBaseUnits(0, -1);
+  EXPECT_EQ(10, CQzWSkynDimension(5, 1).PixelsAcross());  // 5 * 8 / 4
+  EXPECT_EQ(10, CQzWSkynDimension(5, 1).PixelsDown());    // 5 * 16 / 8
+  WSkyn_SetDialogBaseUnits(6, 13);
+  EXPECT_EQ(8, CQzWSkynDimension(5, 1).PixelsAcross());   // MulDiv rounds 7.5 up
+  EXPECT_EQ(5, CQzWSkynDimension(5, 0).PixelsDown());
+  WSkyn_SetDialogBaseUnits(8, 16);
+  RECT r{1, 2, 3, 4};
+  EXPECT_EQ(&r, WSkyn_EmptyRect(&r));
+  EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0);
+}
+
+}  // namespace
