@@ -17,6 +17,8 @@
   void DV_Decode625H_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);
 DV_DECLARE_DECODE_KERNELS()
 DV_DECLARE_DECODE_KERNELS(_SSE2)
+DV_DECLARE_DECODE_KERNELS(_MMX)
+DV_DECLARE_DECODE_KERNELS(_XMMX)
 #undef DV_DECLARE_DECODE_KERNELS
 
 // Variable-length decoding of one segment (five consecutive video blocks) into the five

@@ -23,16 +23,16 @@ inline void FillFlat(int32_t* b, uint32_t dcField) {
   const int32_t v = int32_t((r * 11585) >> 15);
   for (int i = 0; i < 64; ++i) b[i] = v;
 }
-using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
-using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
-
+// Clears: the writer zeroes the work values it reads, so blocks are not cleared before
+// dequantisation (only once per frame, for whatever an earlier kernel left behind).
 template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
-          Writer411 W411, Writer420 W420>
+          auto W411, auto W420, bool Clears>
 void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   constexpr int n = Is625 ? 12 : 10;
   constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   DVMacroblockBuffer* work = &ctx->work[0];
+  if constexpr (Clears) std::memset(work, 0, sizeof(*work));
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
@@ -46,7 +46,7 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
             FillFlat(out, bb->dc);
             continue;
           }
-          std::memset(out, 0, sizeof(work->block[b]));
+          if constexpr (!Clears) std::memset(out, 0, sizeof(work->block[b]));
           DV_DequantiseBlock(bb, ctx->mb[i].qno, out);
           const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
@@ -68,8 +68,8 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
   }
 }
 
-void NoWriter411(uint8_t*, const DVMacroblockBuffer*, int, int) {}
-void NoWriter420(uint8_t*, const DVMacroblockBuffer*, int) {}
+void NoWriter411(uint8_t*, DVMacroblockBuffer*, int, int) {}
+void NoWriter420(uint8_t*, DVMacroblockBuffer*, int) {}
 
 }  // namespace
 
@@ -108,36 +108,40 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
   return p;
 }
 
-#define DV_DEFINE_SET(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32)                                  \
+#define DV_DEFINE_SET(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears)                                  \
   void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420>(c, f, d, s);                      \
+    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears>(c, f, d, s);                      \
   }                                                                                                            \
   void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420>(c, f, d, s);                      \
+    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears>(c, f, d, s);                      \
   }                                                                                                            \
   void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_24, NoWriter420>(     \
+    DecodeFrame<false, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_24, NoWriter420, false>(\
         c, f, d, s);                                                                                           \
   }                                                                                                            \
   void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_32, NoWriter420>(     \
+    DecodeFrame<false, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_32, NoWriter420, false>(\
         c, f, d, s);                                                                                           \
   }                                                                                                            \
   void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24>(c, f, d, s);                       \
+    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24, Clears>(c, f, d, s);                       \
   }                                                                                                            \
   void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32>(c, f, d, s);                       \
+    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32, Clears>(c, f, d, s);                       \
   }                                                                                                            \
   void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_24>(      \
+    DecodeFrame<true, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_24, false>(\
         c, f, d, s);                                                                                           \
   }                                                                                                            \
   void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_32>(      \
+    DecodeFrame<true, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_32, false>(\
         c, f, d, s);                                                                                           \
   }
 
-DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32)
+DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32, false)
 DV_DEFINE_SET(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2)
+              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false)
+DV_DEFINE_SET(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true)
+DV_DEFINE_SET(_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_WriteMB411_24_XMMX, DV_WriteMB411_32_XMMX,
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true)

@@ -11,8 +11,7 @@ namespace {
     }                                                                                                  \
   }
 
-// The MMX and extended MMX sets decode with the SSE2 members (x86-64 runs SSE2 everywhere).
-constexpr DVKernelSet kSets[4] = {DV_DECODE_SET(), DV_DECODE_SET(_SSE2), DV_DECODE_SET(_SSE2),
+constexpr DVKernelSet kSets[4] = {DV_DECODE_SET(), DV_DECODE_SET(_MMX), DV_DECODE_SET(_XMMX),
                                   DV_DECODE_SET(_SSE2)};
 
 }  // namespace

@@ -31,3 +31,13 @@ inline void DV_YCrCbToBgr(int32_t y, int32_t cr, int32_t cb, uint8_t* out) {
   out[1] = clamp((base - 11698 * cr - 5636 * cb) >> 20);
   out[2] = clamp((base + 22970 * cr) >> 20);
 }
+
+// MMX and extended MMX members of the same kind. They zero every work value they read,
+// so that the next macroblock starts from a cleared buffer (the extended members store
+// 16 bytes at a time and need the buffer's 16-byte alignment).
+void DV_WriteMB411_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);

@@ -13,3 +13,10 @@ void DV_IdctHalf248(int32_t* block);
 // 16 bits before the products. Same layout of input and result as the portable members.
 void DV_Idct88_SSE2(int32_t* block);
 void DV_Idct248_SSE2(int32_t* block);
+
+// MMX and extended MMX members: the same constants and saturation as the SSE2 members,
+// and the same results.
+void DV_Idct88_MMX(int32_t* block);
+void DV_Idct248_MMX(int32_t* block);
+void DV_Idct88_XMMX(int32_t* block);
+void DV_Idct248_XMMX(int32_t* block);

@@ -95,7 +95,8 @@ TEST_P(DVInterop, FullAndHalfSizeDecodeMatchTheReferenceDecode) {
 }
 
 // Every kernel set on the same frames: the pixel writers agree exactly, the transforms
-// differ by their constants and 16-bit saturation, so samples may differ by at most 2.
+// differ by their constants and 16-bit saturation, so samples may differ by at most 2;
+// the SIMD sets agree exactly with each other at full size.
 TEST_P(DVInterop, KernelSetsAgreeWithinTheTransformTolerance) {
   const System& sys = GetParam();
   std::vector<uint8_t> dv = ReadFile(sys.dv);
@@ -112,12 +113,18 @@ TEST_P(DVInterop, KernelSetsAgreeWithinTheTransformTolerance) {
     for (int f = 0; f < frames; ++f) {
       uint8_t* frame = dv.data() + f * frameBytes;
       DV_DecodeKernelSet(DV_SET_PORTABLE).slot[slot[0]](ctx, frame, ref.data(), width * slot[1]);
+      std::vector<uint8_t> mmx;
       for (int set = DV_SET_MMX; set <= DV_SET_SSE2; ++set) {
         std::vector<uint8_t> out(ref.size());
         DV_DecodeKernelSet(DVKernelSetId(set)).slot[slot[0]](ctx, frame, out.data(), width * slot[1]);
         int worst = 0;
         for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(ref[i])));
         EXPECT_LE(worst, 2) << "slot " << slot[0] << " set " << set << " frame " << f;
+        // The SIMD sets share constants and saturation: at full size their bytes agree.
+        if (set == DV_SET_MMX) mmx = out;
+        if (set != DV_SET_MMX && n == pixels) {
+          EXPECT_EQ(mmx, out) << "slot " << slot[0] << " set " << set;
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "dv/transforms.h"
@@ -76,6 +77,57 @@ TEST(DVPixels, SimdWritersMatchThePortableWriters) {
   }
 }
 
+// The MMX and extended MMX members give the portable bytes and leave the whole buffer
+// zero behind them.
+TEST(DVPixels, ClearingWritersMatchThePortableWritersAndClear) {
+  using Clearing411 = void (*)(uint8_t*, DVMacroblockBuffer*, int, int);
+  using Clearing420 = void (*)(uint8_t*, DVMacroblockBuffer*, int);
+  struct Case411 {
+    Writer411 portable;
+    Clearing411 simd;
+    int bpp;
+  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_MMX, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_MMX, 4},
+                  {DV_WriteMB411_24, DV_WriteMB411_24_XMMX, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_XMMX, 4}};
+  struct Case420 {
+    Writer420 portable;
+    Clearing420 simd;
+    int bpp;
+  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_MMX, 3}, {DV_WriteMB420_32, DV_WriteMB420_32_MMX, 4}};
+  const DVMacroblockBuffer zero{};
+  uint32_t seed = 777;
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer mb;
+    Fill(mb, seed, round < 10 ? 8192 : 3000);
+    if (round == 0) mb.block[4][0] = 8191, mb.block[5][1] = -8192, mb.block[0][0] = 8191, mb.block[1][0] = -8192;
+    for (const auto& c : cases411)
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < 2; ++edge) {
+          const int w = 40, h = 20, pitch = w * c.bpp;
+          std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(a);
+          const int p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          const int step = edge ? p * 8 - 16 * c.bpp : 0;
+          DVMacroblockBuffer work = mb;
+          c.portable(a.data() + origin, &mb, p, step);
+          c.simd(b.data() + origin, &work, p, step);
+          ASSERT_EQ(a, b) << "411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
+          ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+        }
+    for (const auto& c : cases420)
+      for (int flip = 0; flip < 2; ++flip) {
+        const int pitch = 20 * c.bpp;
+        std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a);
+        const int p = flip ? -pitch : pitch;
+        const size_t origin = flip ? size_t(pitch) * 15 : 0;
+        DVMacroblockBuffer work = mb;
+        c.portable(a.data() + origin, &mb, p);
+        c.simd(b.data() + origin, &work, p);
+        ASSERT_EQ(a, b) << "420 bpp " << c.bpp << " flip " << flip;
+        ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+      }
+  }
+}
+
 TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
   DVMacroblockBuffer mb{};
   for (int k = 0; k < 4; ++k)
@@ -117,6 +169,22 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_Idct248 : DV_Idct88)(b);
       (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
       for (int i = 0; i < 64; ++i) ASSERT_NEAR(b[i], s[i], 3) << "mode " << mode << " at " << i;
+    }
+  // The MMX and extended MMX members compute exactly what the SSE2 members compute,
+  // also for coefficients beyond the 16-bit range (saturated first).
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t s[64], m[64], x[64];
+      const int32_t range = round % 4 == 0 ? 80000 : 4000;
+      for (int i = 0; i < 64; ++i)
+        s[i] = m[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % uint32_t(range)) - range / 2 : 0;
+      (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
+      (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
+      (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
+      for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
+        ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
+      }
     }
   // A 2-4-8 block without difference rows gives equal lines in both fields.
   int32_t b[64] = {};

@@ -1,0 +1,145 @@
+// MMX and extended MMX inverse DCTs: 16-bit lanes, four per register, inputs saturated
+// to 16 bits, 16 x 16 -> 32-bit multiply-adds of coefficient pairs, butterflies in 32
+// bits. The extended members use pshufw for the transposes.
+#include <mmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+
+#include "dv/transforms.h"
+
+namespace {
+
+constexpr short C1 = 16069, C2 = 15136, C3 = 13622, C4 = 11585, C5 = 9102, C6 = 6269, C7 = 3196;
+
+inline __m64 K(short a, short b) { return _mm_setr_pi16(a, b, a, b); }
+inline __m64 Ld(const int32_t* p) { __m64 v; std::memcpy(&v, p, 8); return v; }
+inline void St(int32_t* p, __m64 v) { std::memcpy(p, &v, 8); }
+
+// 4x4 transpose of 16-bit lanes.
+template <bool Shuffle>
+inline void Transpose4(__m64& a, __m64& b, __m64& c, __m64& d) {
+  if constexpr (Shuffle) {
+    // Swap the middle lanes of each row first so that one 32-bit unpack finishes each pair.
+    const __m64 a1 = _mm_shuffle_pi16(a, 0xD8), b1 = _mm_shuffle_pi16(b, 0xD8);  // 0 2 1 3
+    const __m64 c1 = _mm_shuffle_pi16(c, 0xD8), d1 = _mm_shuffle_pi16(d, 0xD8);
+    const __m64 ab0 = _mm_unpacklo_pi16(a1, b1), ab1 = _mm_unpackhi_pi16(a1, b1);  // a0 b0 a2 b2 / a1 b1 a3 b3
+    const __m64 cd0 = _mm_unpacklo_pi16(c1, d1), cd1 = _mm_unpackhi_pi16(c1, d1);
+    a = _mm_unpacklo_pi32(ab0, cd0);
+    c = _mm_unpackhi_pi32(ab0, cd0);
+    b = _mm_unpacklo_pi32(ab1, cd1);
+    d = _mm_unpackhi_pi32(ab1, cd1);
+  } else {
+    const __m64 ab0 = _mm_unpacklo_pi16(a, b), ab1 = _mm_unpackhi_pi16(a, b);  // a0 b0 a1 b1 / a2 b2 a3 b3
+    const __m64 cd0 = _mm_unpacklo_pi16(c, d), cd1 = _mm_unpackhi_pi16(c, d);
+    a = _mm_unpacklo_pi32(ab0, cd0);
+    b = _mm_unpackhi_pi32(ab0, cd0);
+    c = _mm_unpacklo_pi32(ab1, cd1);
+    d = _mm_unpackhi_pi32(ab1, cd1);
+  }
+}
+
+// z[r][h]: row r, columns 4h..4h+3. Transposes the 8x8 matrix in place.
+template <bool Shuffle>
+inline void Transpose8(__m64 (*z)[2]) {
+  Transpose4<Shuffle>(z[0][0], z[1][0], z[2][0], z[3][0]);
+  Transpose4<Shuffle>(z[0][1], z[1][1], z[2][1], z[3][1]);
+  Transpose4<Shuffle>(z[4][0], z[5][0], z[6][0], z[7][0]);
+  Transpose4<Shuffle>(z[4][1], z[5][1], z[6][1], z[7][1]);
+  for (int r = 0; r < 4; ++r) {
+    const __m64 t = z[r][1];
+    z[r][1] = z[4 + r][0];
+    z[4 + r][0] = t;
+  }
+}
+
+// The 8-point transform down x[0..7] for lanes 0-1 (Hi = false) or 2-3; 32-bit results.
+template <int Sh, bool Hi>
+inline void Idct8Pair(const __m64* x, __m64* y) {
+  auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
+  const __m64 p04 = il(x[0], x[4]), p26 = il(x[2], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
+  const __m64 h = _mm_madd_pi16(p04, K(C4, C4)), s = _mm_madd_pi16(p04, K(C4, -C4));
+  const __m64 g = _mm_madd_pi16(p26, K(C2, C6)), g2 = _mm_madd_pi16(p26, K(C6, -C2));
+  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(C1, C3)), _mm_madd_pi16(p57, K(C5, C7)));
+  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(C3, -C7)), _mm_madd_pi16(p57, K(-C1, -C5)));
+  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(C5, -C1)), _mm_madd_pi16(p57, K(C7, C3)));
+  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(C7, -C5)), _mm_madd_pi16(p57, K(C3, -C1)));
+  const __m64 e0 = _mm_add_pi32(h, g), e3 = _mm_sub_pi32(h, g);
+  const __m64 e1 = _mm_add_pi32(s, g2), e2 = _mm_sub_pi32(s, g2);
+  y[0] = _mm_srai_pi32(_mm_add_pi32(e0, f), Sh);
+  y[7] = _mm_srai_pi32(_mm_sub_pi32(e0, f), Sh);
+  y[1] = _mm_srai_pi32(_mm_add_pi32(e1, l), Sh);
+  y[6] = _mm_srai_pi32(_mm_sub_pi32(e1, l), Sh);
+  y[2] = _mm_srai_pi32(_mm_add_pi32(e2, m), Sh);
+  y[5] = _mm_srai_pi32(_mm_sub_pi32(e2, m), Sh);
+  y[3] = _mm_srai_pi32(_mm_add_pi32(e3, q), Sh);
+  y[4] = _mm_srai_pi32(_mm_sub_pi32(e3, q), Sh);
+}
+
+// The 2-4-8 column pass (rows 0-3 sums, 4-7 differences) for lanes 0-1 or 2-3.
+template <bool Hi>
+inline void Column248Pair(const __m64* x, __m64* y) {
+  auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
+  const __m64 p02 = il(x[0], x[2]), p46 = il(x[4], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
+  const __m64 A0 = _mm_madd_pi16(p02, K(C4, C4)), A1 = _mm_madd_pi16(p02, K(C4, -C4));
+  const __m64 B0 = _mm_madd_pi16(p46, K(C4, C4)), B1 = _mm_madd_pi16(p46, K(C4, -C4));
+  const __m64 Cc0 = _mm_madd_pi16(p13, K(C2, C6)), Cc1 = _mm_madd_pi16(p13, K(C6, -C2));
+  const __m64 D0 = _mm_madd_pi16(p57, K(C2, C6)), D1 = _mm_madd_pi16(p57, K(C6, -C2));
+  const __m64 s0 = _mm_add_pi32(A0, B0), s1 = _mm_add_pi32(A1, B1);
+  const __m64 d0 = _mm_sub_pi32(A0, B0), d1 = _mm_sub_pi32(A1, B1);
+  const __m64 u0 = _mm_add_pi32(Cc0, D0), u1 = _mm_add_pi32(Cc1, D1);
+  const __m64 v0 = _mm_sub_pi32(Cc0, D0), v1 = _mm_sub_pi32(Cc1, D1);
+  y[0] = _mm_srai_pi32(_mm_add_pi32(s0, u0), 15);
+  y[2] = _mm_srai_pi32(_mm_add_pi32(s1, u1), 15);
+  y[4] = _mm_srai_pi32(_mm_sub_pi32(s1, u1), 15);
+  y[6] = _mm_srai_pi32(_mm_sub_pi32(s0, u0), 15);
+  y[1] = _mm_srai_pi32(_mm_add_pi32(d0, v0), 15);
+  y[3] = _mm_srai_pi32(_mm_add_pi32(d1, v1), 15);
+  y[5] = _mm_srai_pi32(_mm_sub_pi32(d1, v1), 15);
+  y[7] = _mm_srai_pi32(_mm_sub_pi32(d0, v0), 15);
+}
+
+// Row pass: z[r][h] holds the rows' results saturated to 16 bits.
+template <bool Shuffle>
+inline void Rows(const int32_t* b, __m64 (*z)[2]) {
+  for (int r = 0; r < 8; ++r)
+    for (int h = 0; h < 2; ++h) z[r][h] = _mm_packs_pi32(Ld(b + 8 * r + 4 * h), Ld(b + 8 * r + 4 * h + 2));
+  Transpose8<Shuffle>(z);
+  for (int h = 0; h < 2; ++h) {
+    const __m64 x[8] = {z[0][h], z[1][h], z[2][h], z[3][h], z[4][h], z[5][h], z[6][h], z[7][h]};
+    __m64 lo[8], hi[8];
+    Idct8Pair<13, false>(x, lo);
+    Idct8Pair<13, true>(x, hi);
+    for (int k = 0; k < 8; ++k) z[k][h] = _mm_packs_pi32(lo[k], hi[k]);
+  }
+  Transpose8<Shuffle>(z);
+}
+
+template <bool Shuffle, bool M248>
+void Idct(int32_t* b) {
+  __m64 z[8][2];
+  Rows<Shuffle>(b, z);
+  for (int h = 0; h < 2; ++h) {
+    const __m64 x[8] = {z[0][h], z[1][h], z[2][h], z[3][h], z[4][h], z[5][h], z[6][h], z[7][h]};
+    __m64 lo[8], hi[8];
+    if constexpr (M248) {
+      Column248Pair<false>(x, lo);
+      Column248Pair<true>(x, hi);
+    } else {
+      Idct8Pair<15, false>(x, lo);
+      Idct8Pair<15, true>(x, hi);
+    }
+    for (int r = 0; r < 8; ++r) {
+      St(b + 8 * r + 4 * h, lo[r]);
+      St(b + 8 * r + 4 * h + 2, hi[r]);
+    }
+  }
+  _mm_empty();
+}
+
+}  // namespace
+
+void DV_Idct88_MMX(int32_t* b) { Idct<false, false>(b); }
+void DV_Idct248_MMX(int32_t* b) { Idct<false, true>(b); }
+void DV_Idct88_XMMX(int32_t* b) { Idct<true, false>(b); }
+void DV_Idct248_XMMX(int32_t* b) { Idct<true, true>(b); }
