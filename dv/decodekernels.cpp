@@ -108,40 +108,53 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
   return p;
 }
 
-#define DV_DEFINE_SET(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears)                                  \
-  void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears>(c, f, d, s);                      \
-  }                                                                                                            \
-  void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears>(c, f, d, s);                      \
-  }                                                                                                            \
-  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_24, NoWriter420, false>(\
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_32, NoWriter420, false>(\
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24, Clears>(c, f, d, s);                       \
-  }                                                                                                            \
-  void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32, Clears>(c, f, d, s);                       \
-  }                                                                                                            \
-  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_24, false>(\
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_32, false>(\
-        c, f, d, s);                                                                                           \
+// A set's full-size transforms and writers (Clears: the writers zero the work values),
+// then its half-size luminance and chroma transforms and writers.
+#define DV_DEFINE_SET_EXPANDED(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears, H88, H248, HC88, HC248, \
+                      W411H_24, W411H_32, W420H_24, W420H_32)                                              \
+  void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<false, true, 3, H88, H248, HC88, HC248, W411H_24, NoWriter420, false>(c, f, d, s);          \
+  }                                                                                                         \
+  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<false, true, 4, H88, H248, HC88, HC248, W411H_32, NoWriter420, false>(c, f, d, s);          \
+  }                                                                                                         \
+  void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24, Clears>(c, f, d, s);            \
+  }                                                                                                         \
+  void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32, Clears>(c, f, d, s);            \
+  }                                                                                                         \
+  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<true, true, 3, H88, H248, HC88, HC248, NoWriter411, W420H_24, false>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<true, true, 4, H88, H248, HC88, HC248, NoWriter411, W420H_32, false>(c, f, d, s);           \
   }
 
-DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32, false)
+// Expands the half-size argument groups before the set is defined.
+#define DV_DEFINE_SET(...) DV_DEFINE_SET_EXPANDED(__VA_ARGS__)
+
+#define DV_PORTABLE_HALF                                                                           \
+  DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32, \
+      DV_WriteMB420H_24, DV_WriteMB420H_32
+#define DV_MMX_HALF                                                                                          \
+  DV_IdctHalf88_MMX, DV_IdctHalf248_MMX, DV_IdctHalf88Chroma_MMX, DV_IdctHalf248Chroma_MMX,                  \
+      DV_WriteMB411H_24_MMX, DV_WriteMB411H_32_MMX, DV_WriteMB420H_24_MMX, DV_WriteMB420H_32_MMX
+
+DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32, false,
+              DV_PORTABLE_HALF)
+// The SSE2 set decodes half size with the portable half-size transforms and its own
+// full-size transforms for chroma.
 DV_DEFINE_SET(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false)
+              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88_SSE2,
+              DV_Idct248_SSE2, DV_WriteMB411H_24, DV_WriteMB411H_32, DV_WriteMB420H_24, DV_WriteMB420H_32)
 DV_DEFINE_SET(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
-              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true)
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_MMX_HALF)
 DV_DEFINE_SET(_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_WriteMB411_24_XMMX, DV_WriteMB411_32_XMMX,
-              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true)
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_MMX_HALF)

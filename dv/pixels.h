@@ -41,3 +41,11 @@ void DV_WriteMB411_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int 
 void DV_WriteMB411_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
 void DV_WriteMB420_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);
 void DV_WriteMB420_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);
+
+// MMX half-size members on the reduced form (they leave the buffer as it is). The 24-bit
+// 525/60 member works with 4 fraction bits (high halves of the chroma products): it gives
+// the portable byte or one less. The others give the portable bytes.
+void DV_WriteMB411H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);

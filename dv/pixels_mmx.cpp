@@ -48,6 +48,17 @@ inline Terms4 Terms(const int32_t* cr, const int32_t* cb) {
   return t;
 }
 
+// Formula A terms (4 fraction bits): each product's high 16 bits, the green products
+// taken separately.
+inline Terms4 TermsA(const int32_t* cr, const int32_t* cb) {
+  const __m64 crv = Ld4(cr), cbv = Ld4(cb);
+  Terms4 t;
+  t.r = _mm_mulhi_pi16(crv, _mm_set1_pi16(22970));
+  t.b = _mm_mulhi_pi16(cbv, _mm_set1_pi16(29032));
+  t.g = _mm_add_pi16(_mm_mulhi_pi16(crv, _mm_set1_pi16(-11698)), _mm_mulhi_pi16(cbv, _mm_set1_pi16(-5636)));
+  return t;
+}
+
 // Lane j of v in all four lanes.
 template <bool X>
 inline __m64 Broadcast(__m64 v, int j) {
@@ -75,14 +86,20 @@ struct Chroma8 {
   __m64 r[2], g[2], b[2];  // per-pixel terms of eight pixels
 };
 
-// Eight pixels from luminance (offset added here) and per-pixel chroma terms.
-template <int Bpp>
+// Eight pixels from luminance (offset added here) and per-pixel chroma terms; with
+// FormulaA the luminance is brought to 4 fraction bits first.
+template <int Bpp, bool FormulaA = false>
 inline void Pixels8(__m64 y0, __m64 y1, const Chroma8& c, uint8_t* out) {
   const __m64 off = _mm_set1_pi16(8224);
   y0 = _mm_add_pi16(y0, off);
   y1 = _mm_add_pi16(y1, off);
+  constexpr int sh = FormulaA ? 4 : 6;
+  if constexpr (FormulaA) {
+    y0 = _mm_srai_pi16(y0, 2);
+    y1 = _mm_srai_pi16(y1, 2);
+  }
   auto ch = [&](const __m64* t) {
-    return _mm_packs_pu16(_mm_srai_pi16(_mm_adds_pi16(y0, t[0]), 6), _mm_srai_pi16(_mm_adds_pi16(y1, t[1]), 6));
+    return _mm_packs_pu16(_mm_srai_pi16(_mm_adds_pi16(y0, t[0]), sh), _mm_srai_pi16(_mm_adds_pi16(y1, t[1]), sh));
   };
   const __m64 b = ch(c.b), g = ch(c.g), r = ch(c.r), a = _mm_set1_pi8(char(-1));
   const __m64 bg0 = _mm_unpacklo_pi8(b, g), bg1 = _mm_unpackhi_pi8(b, g);
@@ -153,6 +170,45 @@ void Write420(uint8_t* dst, DVMacroblockBuffer* mb, int pitch) {
   _mm_empty();
 }
 
+// Half size from the reduced form: luminance 4x4 in rows 0, 2, 4, 6, chroma rows 0, 2, 4, 6.
+template <int Bpp, bool FormulaA>
+void Write411H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
+  const auto& b = mb->block;
+  for (int y = 0; y < 4; ++y) {
+    uint8_t* line = dst + y * pitch;
+    for (int h = 0; h < 2; ++h) {
+      const int32_t* cr = &b[4][16 * y + 4 * h];
+      const int32_t* cb = &b[5][16 * y + 4 * h];
+      const Terms4 t = FormulaA ? TermsA(cr, cb) : Terms(cr, cb);
+      Chroma8 c;
+      for (int k = 0; k < 2; ++k) {
+        c.r[k] = Double<false>(t.r, 2 * k);
+        c.g[k] = Double<false>(t.g, 2 * k);
+        c.b[k] = Double<false>(t.b, 2 * k);
+      }
+      Pixels8<Bpp, FormulaA>(Ld4(&b[2 * h][16 * y]), Ld4(&b[2 * h + 1][16 * y]), c, line + h * (8 * Bpp + edgeStep));
+    }
+  }
+  _mm_empty();
+}
+
+template <int Bpp>
+void Write420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
+  const auto& b = mb->block;
+  for (int y = 0; y < 8; ++y) {
+    const int crow = 2 * (y >> 1), lrow = 2 * (y & 3), top = 2 * (y >> 2);
+    Chroma8 c;
+    for (int k = 0; k < 2; ++k) {
+      const Terms4 t = Terms(&b[4][8 * crow + 4 * k], &b[5][8 * crow + 4 * k]);
+      c.r[k] = t.r;
+      c.g[k] = t.g;
+      c.b[k] = t.b;
+    }
+    Pixels8<Bpp>(Ld4(&b[top][8 * lrow]), Ld4(&b[top + 1][8 * lrow]), c, dst + y * pitch);
+  }
+  _mm_empty();
+}
+
 }  // namespace
 
 void DV_WriteMB411_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<3, false>(d, m, p, e); }
@@ -161,3 +217,7 @@ void DV_WriteMB411_24_XMMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Wr
 void DV_WriteMB411_32_XMMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<4, true>(d, m, p, e); }
 void DV_WriteMB420_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p) { Write420<3, false>(d, m, p); }
 void DV_WriteMB420_32_MMX(uint8_t* d, DVMacroblockBuffer* m, int p) { Write420<4, false>(d, m, p); }
+void DV_WriteMB411H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<3, true>(d, m, p, e); }
+void DV_WriteMB411H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<4, false>(d, m, p, e); }
+void DV_WriteMB420H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<3>(d, m, p); }
+void DV_WriteMB420H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<4>(d, m, p); }

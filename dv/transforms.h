@@ -20,3 +20,9 @@ void DV_Idct88_MMX(int32_t* block);
 void DV_Idct248_MMX(int32_t* block);
 void DV_Idct88_XMMX(int32_t* block);
 void DV_Idct248_XMMX(int32_t* block);
+// Half size: luminance 4x4 in columns 0-3 of rows 0, 2, 4, 6 (columns 4-7 untouched);
+// chrominance full width in rows 0, 2, 4, 6.
+void DV_IdctHalf88_MMX(int32_t* block);
+void DV_IdctHalf248_MMX(int32_t* block);
+void DV_IdctHalf88Chroma_MMX(int32_t* block);
+void DV_IdctHalf248Chroma_MMX(int32_t* block);

@@ -137,7 +137,95 @@ void Idct(int32_t* b) {
   _mm_empty();
 }
 
+// Output rows 0, 2, 4, 6 of the 8-8 column pass (shift 15), lanes 0-1 or 2-3, in y[0..3].
+template <bool Hi>
+inline void FirstField88Pair(const __m64* x, __m64* y) {
+  auto il = [](__m64 a, __m64 b) { return Hi ? _mm_unpackhi_pi16(a, b) : _mm_unpacklo_pi16(a, b); };
+  const __m64 p04 = il(x[0], x[4]), p26 = il(x[2], x[6]), p13 = il(x[1], x[3]), p57 = il(x[5], x[7]);
+  const __m64 h = _mm_madd_pi16(p04, K(C4, C4)), s = _mm_madd_pi16(p04, K(C4, -C4));
+  const __m64 g = _mm_madd_pi16(p26, K(C2, C6)), g2 = _mm_madd_pi16(p26, K(C6, -C2));
+  const __m64 f = _mm_add_pi32(_mm_madd_pi16(p13, K(C1, C3)), _mm_madd_pi16(p57, K(C5, C7)));
+  const __m64 l = _mm_add_pi32(_mm_madd_pi16(p13, K(C3, -C7)), _mm_madd_pi16(p57, K(-C1, -C5)));
+  const __m64 m = _mm_add_pi32(_mm_madd_pi16(p13, K(C5, -C1)), _mm_madd_pi16(p57, K(C7, C3)));
+  const __m64 q = _mm_add_pi32(_mm_madd_pi16(p13, K(C7, -C5)), _mm_madd_pi16(p57, K(C3, -C1)));
+  y[0] = _mm_srai_pi32(_mm_add_pi32(_mm_add_pi32(h, g), f), 15);
+  y[1] = _mm_srai_pi32(_mm_add_pi32(_mm_sub_pi32(s, g2), m), 15);
+  y[2] = _mm_srai_pi32(_mm_sub_pi32(_mm_sub_pi32(h, g), q), 15);
+  y[3] = _mm_srai_pi32(_mm_sub_pi32(_mm_add_pi32(s, g2), l), 15);
+}
+
+// The first field of the 2-4-8 column pass, lanes 0-1 or 2-3, in y[0..3].
+template <bool Hi>
+inline void FirstField248Pair(const __m64* x, __m64* y) {
+  __m64 all[8];
+  Column248Pair<Hi>(x, all);
+  for (int k = 0; k < 4; ++k) y[k] = all[2 * k];
+}
+
+// Half-size row: four outputs, each the mean of two neighbouring full-row outputs, from
+// the eight 16-bit values of a row in lo (X0-X3) and hi (X4-X7).
+inline __m64 HalfRow(__m64 lo, __m64 hi) {
+  const __m64 p02 = _mm_unpacklo_pi16(lo, _mm_srli_si64(lo, 32));  // X0 X2 X1 X3
+  const __m64 p46 = _mm_unpacklo_pi16(hi, _mm_srli_si64(hi, 32));  // X4 X6 X5 X7
+  const __m64 e02 = _mm_unpacklo_pi32(p02, p02), o13 = _mm_unpackhi_pi32(p02, p02);
+  const __m64 e46 = _mm_unpacklo_pi32(p46, p46), o57 = _mm_unpackhi_pi32(p46, p46);
+  // Even part: P + q and P - q; odd part: r0 and r1.
+  const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(C4, 10702, C4, -10702)),
+                                _mm_madd_pi16(e46, _mm_setr_pi16(0, -4433, 0, 4433)));
+  const __m64 od = _mm_add_pi32(_mm_madd_pi16(o13, _mm_setr_pi16(14845, 5213, 6149, -12585)),
+                                _mm_madd_pi16(o57, _mm_setr_pi16(-3483, -2953, 8409, -1223)));
+  const __m64 lo2 = _mm_srai_pi32(_mm_add_pi32(ev, od), 13);  // P + q + r0, P - q + r1
+  const __m64 hi2 = _mm_srai_pi32(_mm_sub_pi32(ev, od), 13);  // P + q - r0, P - q - r1
+  // Outputs 0-3: (P+q+r0), (P-q+r1), (P-q-r1), (P+q-r0).
+  return _mm_packs_pi32(lo2, _mm_unpacklo_pi32(_mm_unpackhi_pi32(hi2, hi2), hi2));
+}
+
+// The first field's lines of the column pass on the 16-bit rows z[r][h] for h < halves,
+// written to rows 0, 2, 4, 6.
+template <bool M248>
+inline void FirstFieldColumns(int32_t* b, __m64 (*z)[2], int halves) {
+  for (int h = 0; h < halves; ++h) {
+    const __m64 x[8] = {z[0][h], z[1][h], z[2][h], z[3][h], z[4][h], z[5][h], z[6][h], z[7][h]};
+    __m64 lo[4], hi[4];
+    if constexpr (M248) {
+      FirstField248Pair<false>(x, lo);
+      FirstField248Pair<true>(x, hi);
+    } else {
+      FirstField88Pair<false>(x, lo);
+      FirstField88Pair<true>(x, hi);
+    }
+    for (int k = 0; k < 4; ++k) {
+      St(b + 16 * k + 4 * h, lo[k]);
+      St(b + 16 * k + 4 * h + 2, hi[k]);
+    }
+  }
+}
+
+template <bool M248>
+void HalfLuma(int32_t* b) {
+  __m64 z[8][2];
+  for (int r = 0; r < 8; ++r) {
+    const int32_t* row = b + 8 * r;
+    z[r][0] = HalfRow(_mm_packs_pi32(Ld(row), Ld(row + 2)), _mm_packs_pi32(Ld(row + 4), Ld(row + 6)));
+  }
+  FirstFieldColumns<M248>(b, z, 1);
+  _mm_empty();
+}
+
+template <bool M248>
+void HalfChroma(int32_t* b) {
+  __m64 z[8][2];
+  Rows<false>(b, z);
+  FirstFieldColumns<M248>(b, z, 2);
+  _mm_empty();
+}
+
 }  // namespace
+
+void DV_IdctHalf88_MMX(int32_t* b) { HalfLuma<false>(b); }
+void DV_IdctHalf248_MMX(int32_t* b) { HalfLuma<true>(b); }
+void DV_IdctHalf88Chroma_MMX(int32_t* b) { HalfChroma<false>(b); }
+void DV_IdctHalf248Chroma_MMX(int32_t* b) { HalfChroma<true>(b); }
 
 void DV_Idct88_MMX(int32_t* b) { Idct<false, false>(b); }
 void DV_Idct248_MMX(int32_t* b) { Idct<false, true>(b); }

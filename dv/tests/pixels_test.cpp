@@ -128,6 +128,55 @@ TEST(DVPixels, ClearingWritersMatchThePortableWritersAndClear) {
   }
 }
 
+// Half size from the reduced form: the 6-fraction-bit members give the portable bytes;
+// the 24-bit 525/60 member (4 fraction bits) the portable byte or one less. None of them
+// writes to the buffer.
+TEST(DVPixels, HalfSizeMmxWritersAgainstThePortableWriters) {
+  struct Case411 {
+    Writer411 portable, simd;
+    int bpp, lessBy;
+  } cases411[] = {{DV_WriteMB411H_24, DV_WriteMB411H_24_MMX, 3, 1}, {DV_WriteMB411H_32, DV_WriteMB411H_32_MMX, 4, 0}};
+  struct Case420 {
+    Writer420 portable, simd;
+    int bpp;
+  } cases420[] = {{DV_WriteMB420H_24, DV_WriteMB420H_24_MMX, 3}, {DV_WriteMB420H_32, DV_WriteMB420H_32_MMX, 4}};
+  uint32_t seed = 4242;
+  bool sawLess = false;
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer mb;
+    Fill(mb, seed, round < 10 ? 8192 : 3000);
+    const DVMacroblockBuffer before = mb;
+    for (const auto& c : cases411)
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < 2; ++edge) {
+          const int w = 20, h = 10, pitch = w * c.bpp;
+          std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(a);
+          const int p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          const int step = edge ? p * 4 - 8 * c.bpp : 0;
+          c.portable(a.data() + origin, &mb, p, step);
+          c.simd(b.data() + origin, &mb, p, step);
+          for (size_t i = 0; i < a.size(); ++i) {
+            const int d = int(a[i]) - int(b[i]);
+            ASSERT_TRUE(d >= 0 && d <= c.lessBy) << "411H bpp " << c.bpp << " at " << i << ": " << d;
+            sawLess |= d != 0;
+          }
+        }
+    for (const auto& c : cases420)
+      for (int flip = 0; flip < 2; ++flip) {
+        const int pitch = 10 * c.bpp;
+        std::vector<uint8_t> a(size_t(pitch) * 8, 7), b(a);
+        const int p = flip ? -pitch : pitch;
+        const size_t origin = flip ? size_t(pitch) * 7 : 0;
+        c.portable(a.data() + origin, &mb, p);
+        c.simd(b.data() + origin, &mb, p);
+        ASSERT_EQ(a, b) << "420H bpp " << c.bpp << " flip " << flip;
+      }
+    ASSERT_EQ(0, memcmp(&mb, &before, sizeof(mb)));
+  }
+  EXPECT_TRUE(sawLess);
+}
+
 TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
   DVMacroblockBuffer mb{};
   for (int k = 0; k < 4; ++k)
@@ -185,6 +234,32 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
         ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
         ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
       }
+    }
+  // Half size: the MMX members agree with the portable ones within their constants'
+  // rounding, leave columns 4-7 of a luminance block alone, and give chroma its first
+  // field's lines at full width.
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t p[64], m[64], pc[64], mc[64];
+      for (int i = 0; i < 64; ++i)
+        p[i] = m[i] = pc[i] = mc[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+      (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
+      (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
+      (mode ? DV_Idct248 : DV_Idct88)(pc);
+      (mode ? DV_IdctHalf248Chroma_MMX : DV_IdctHalf88Chroma_MMX)(mc);
+      for (int r = 0; r < 8; r += 2)
+        for (int c = 0; c < 8; ++c) {
+          if (c < 4) {
+            ASSERT_NEAR(p[8 * r + c], m[8 * r + c], 3) << "mode " << mode << " " << r << "," << c;
+          }
+          ASSERT_NEAR(pc[8 * r + c], mc[8 * r + c], 3) << "chroma mode " << mode << " " << r << "," << c;
+        }
+      int32_t untouched[64];
+      for (int i = 0; i < 64; ++i) untouched[i] = i * 7 - 200;
+      std::memcpy(m, untouched, sizeof(m));
+      (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 4; c < 8; ++c) ASSERT_EQ(untouched[8 * r + c], m[8 * r + c]);
     }
   // A 2-4-8 block without difference rows gives equal lines in both fields.
   int32_t b[64] = {};
