@@ -20,6 +20,8 @@ DV_DECLARE_DECODE_KERNELS(_SSE2)
 DV_DECLARE_DECODE_KERNELS(_MMX)
 DV_DECLARE_DECODE_KERNELS(_XMMX)
 #undef DV_DECLARE_DECODE_KERNELS
+// Slot 4 of the extended MMX set: half size through the reduced 16-bit form.
+void DV_Decode525H_24_XMMX16(DVCodecContext*, uint8_t*, uint8_t*, int);
 
 // Variable-length decoding of one segment (five consecutive video blocks) into the five
 // descriptors starting at mb and their block buffers.

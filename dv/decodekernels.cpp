@@ -23,10 +23,19 @@ inline void FillFlat(int32_t* b, uint32_t dcField) {
   const int32_t v = int32_t((r * 11585) >> 15);
   for (int i = 0; i < 64; ++i) b[i] = v;
 }
+// The same in the reduced 16-bit form (4 fraction bits, rows 0-3, four values each).
+inline void FillFlat16(int32_t* b, uint32_t dcField) {
+  int32_t v[64];
+  FillFlat(v, dcField);
+  const int16_t w = int16_t(v[0] >> 2);
+  const int16_t row[4] = {w, w, w, w};
+  for (int r = 0; r < 4; ++r) std::memcpy(b + 8 * r, row, sizeof(row));
+}
+
 // Clears: the writer zeroes the work values it reads, so blocks are not cleared before
 // dequantisation (only once per frame, for whatever an earlier kernel left behind).
 template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
-          auto W411, auto W420, bool Clears>
+          auto W411, auto W420, bool Clears, bool Reduced16 = false>
 void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   constexpr int n = Is625 ? 12 : 10;
   constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
@@ -43,7 +52,10 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
           const DVBlockBuffer* bb = ctx->mb[i].blocks[b];
           int32_t* out = work->block[b];
           if (bb->entry[0][0] == DV_EOB_RUN) {
-            FillFlat(out, bb->dc);
+            if constexpr (Reduced16)
+              FillFlat16(out, bb->dc);
+            else
+              FillFlat(out, bb->dc);
             continue;
           }
           if constexpr (!Clears) std::memset(out, 0, sizeof(work->block[b]));
@@ -158,3 +170,9 @@ DV_DEFINE_SET(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_Writ
               DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_MMX_HALF)
 DV_DEFINE_SET(_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_WriteMB411_24_XMMX, DV_WriteMB411_32_XMMX,
               DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_MMX_HALF)
+
+// The extended MMX 24-bit 525/60 half-size kernel works on the reduced 16-bit form.
+void DV_Decode525H_24_XMMX16(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFrame<false, true, 3, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX,
+              DV_WriteMB411H_24_XMMX, NoWriter420, false, true>(c, f, d, s);
+}

@@ -49,3 +49,7 @@ void DV_WriteMB411H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch
 void DV_WriteMB411H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
 void DV_WriteMB420H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
 void DV_WriteMB420H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+// Extended MMX 525/60 half size on the reduced 16-bit form (4 fraction bits, high halves
+// of 12-bit chroma products): between two less and one more than the portable byte for
+// the same samples.
+void DV_WriteMB411H_24_XMMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);

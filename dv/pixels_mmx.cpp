@@ -86,20 +86,32 @@ struct Chroma8 {
   __m64 r[2], g[2], b[2];  // per-pixel terms of eight pixels
 };
 
-// Eight pixels from luminance (offset added here) and per-pixel chroma terms; with
-// FormulaA the luminance is brought to 4 fraction bits first.
-template <int Bpp, bool FormulaA = false>
+// How a writer brings luminance and chroma terms together.
+enum class Kind {
+  Six,       // 6 fraction bits: (Y + 8224 + term) >> 6
+  FormulaA,  // ((Y + 8224) >> 2 + term) >> 4
+  FormulaB,  // 4 fraction bits in: (Y + 2056) >> 4 + term
+};
+
+// Eight pixels from luminance (offset added here) and per-pixel chroma terms.
+template <int Bpp, Kind KindOf = Kind::Six>
 inline void Pixels8(__m64 y0, __m64 y1, const Chroma8& c, uint8_t* out) {
-  const __m64 off = _mm_set1_pi16(8224);
+  const __m64 off = _mm_set1_pi16(KindOf == Kind::FormulaB ? 2056 : 8224);
   y0 = _mm_add_pi16(y0, off);
   y1 = _mm_add_pi16(y1, off);
-  constexpr int sh = FormulaA ? 4 : 6;
-  if constexpr (FormulaA) {
-    y0 = _mm_srai_pi16(y0, 2);
-    y1 = _mm_srai_pi16(y1, 2);
+  constexpr int pre = KindOf == Kind::FormulaA ? 2 : KindOf == Kind::FormulaB ? 4 : 0;
+  constexpr int sh = KindOf == Kind::FormulaA ? 4 : KindOf == Kind::FormulaB ? 0 : 6;
+  if constexpr (pre != 0) {
+    y0 = _mm_srai_pi16(y0, pre);
+    y1 = _mm_srai_pi16(y1, pre);
   }
   auto ch = [&](const __m64* t) {
-    return _mm_packs_pu16(_mm_srai_pi16(_mm_adds_pi16(y0, t[0]), sh), _mm_srai_pi16(_mm_adds_pi16(y1, t[1]), sh));
+    __m64 a = _mm_adds_pi16(y0, t[0]), b = _mm_adds_pi16(y1, t[1]);
+    if constexpr (sh != 0) {
+      a = _mm_srai_pi16(a, sh);
+      b = _mm_srai_pi16(b, sh);
+    }
+    return _mm_packs_pu16(a, b);
   };
   const __m64 b = ch(c.b), g = ch(c.g), r = ch(c.r), a = _mm_set1_pi8(char(-1));
   const __m64 bg0 = _mm_unpacklo_pi8(b, g), bg1 = _mm_unpackhi_pi8(b, g);
@@ -186,7 +198,7 @@ void Write411H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSt
         c.g[k] = Double<false>(t.g, 2 * k);
         c.b[k] = Double<false>(t.b, 2 * k);
       }
-      Pixels8<Bpp, FormulaA>(Ld4(&b[2 * h][16 * y]), Ld4(&b[2 * h + 1][16 * y]), c, line + h * (8 * Bpp + edgeStep));
+      Pixels8<Bpp, FormulaA ? Kind::FormulaA : Kind::Six>(Ld4(&b[2 * h][16 * y]), Ld4(&b[2 * h + 1][16 * y]), c, line + h * (8 * Bpp + edgeStep));
     }
   }
   _mm_empty();
@@ -209,6 +221,30 @@ void Write420H(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
   _mm_empty();
 }
 
+// Extended MMX 525/60 half size, formula B, from the reduced 16-bit form (rows of four
+// 16-bit values, 32 bytes apart).
+template <int Bpp>
+void Write411H16(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
+  const auto& b = mb->block;
+  for (int y = 0; y < 4; ++y) {
+    const __m64 cr = Ld(&b[4][8 * y]), cb = Ld(&b[5][8 * y]);
+    const __m64 tr = _mm_mulhi_pi16(cr, _mm_set1_pi16(5742)), tb = _mm_mulhi_pi16(cb, _mm_set1_pi16(7258));
+    const __m64 tg = _mm_add_pi16(_mm_mulhi_pi16(cr, _mm_set1_pi16(-2925)), _mm_mulhi_pi16(cb, _mm_set1_pi16(-1409)));
+    uint8_t* line = dst + y * pitch;
+    for (int h = 0; h < 2; ++h) {
+      Chroma8 c;
+      for (int k = 0; k < 2; ++k) {
+        c.r[k] = Broadcast<true>(tr, 2 * h + k);
+        c.g[k] = Broadcast<true>(tg, 2 * h + k);
+        c.b[k] = Broadcast<true>(tb, 2 * h + k);
+      }
+      Pixels8<Bpp, Kind::FormulaB>(Ld(&b[2 * h][8 * y]), Ld(&b[2 * h + 1][8 * y]), c,
+                                   line + h * (8 * Bpp + edgeStep));
+    }
+  }
+  _mm_empty();
+}
+
 }  // namespace
 
 void DV_WriteMB411_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<3, false>(d, m, p, e); }
@@ -221,3 +257,4 @@ void DV_WriteMB411H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e
 void DV_WriteMB411H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H<4, false>(d, m, p, e); }
 void DV_WriteMB420H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<3>(d, m, p); }
 void DV_WriteMB420H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<4>(d, m, p); }
+void DV_WriteMB411H_24_XMMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H16<3>(d, m, p, e); }

@@ -26,3 +26,7 @@ void DV_IdctHalf88_MMX(int32_t* block);
 void DV_IdctHalf248_MMX(int32_t* block);
 void DV_IdctHalf88Chroma_MMX(int32_t* block);
 void DV_IdctHalf248Chroma_MMX(int32_t* block);
+// Extended MMX half size, for every block: a 4x4 result of signed 16-bit values with 4
+// fraction bits, four at the start of each of rows 0-3.
+void DV_IdctHalf88_XMMX(int32_t* block);
+void DV_IdctHalf248_XMMX(int32_t* block);

@@ -220,7 +220,59 @@ void HalfChroma(int32_t* b) {
   _mm_empty();
 }
 
+// mulhi(x, c): (x * c) >> 16 in each 16-bit lane.
+inline __m64 Mh(__m64 x, short c) { return _mm_mulhi_pi16(x, _mm_set1_pi16(c)); }
+
+template <bool M248>
+void Half16(int32_t* b) {
+  // Row pass with the half-size formulas, shift 14.
+  __m64 x[8];
+  for (int r = 0; r < 8; ++r) {
+    const int32_t* row = b + 8 * r;
+    const __m64 lo = _mm_packs_pi32(Ld(row), Ld(row + 2)), hi = _mm_packs_pi32(Ld(row + 4), Ld(row + 6));
+    const __m64 p02 = _mm_unpacklo_pi16(lo, _mm_srli_si64(lo, 32));
+    const __m64 p46 = _mm_unpacklo_pi16(hi, _mm_srli_si64(hi, 32));
+    const __m64 e02 = _mm_unpacklo_pi32(p02, p02), o13 = _mm_unpackhi_pi32(p02, p02);
+    const __m64 e46 = _mm_unpacklo_pi32(p46, p46), o57 = _mm_unpackhi_pi32(p46, p46);
+    const __m64 ev = _mm_add_pi32(_mm_madd_pi16(e02, _mm_setr_pi16(C4, 10702, C4, -10702)),
+                                  _mm_madd_pi16(e46, _mm_setr_pi16(0, -4433, 0, 4433)));
+    const __m64 od = _mm_add_pi32(_mm_madd_pi16(o13, _mm_setr_pi16(14845, 5213, 6149, -12585)),
+                                  _mm_madd_pi16(o57, _mm_setr_pi16(-3483, -2953, 8409, -1223)));
+    const __m64 lo2 = _mm_srai_pi32(_mm_add_pi32(ev, od), 14);
+    const __m64 hi2 = _mm_srai_pi32(_mm_sub_pi32(ev, od), 14);
+    x[r] = _mm_packs_pi32(lo2, _mm_unpacklo_pi32(_mm_unpackhi_pi32(hi2, hi2), hi2));
+  }
+  // Column pass on the four 16-bit columns, high halves of the products, 16-bit sums.
+  __m64 out[4];
+  if constexpr (M248) {
+    __m64 y[4];
+    for (int v = 0; v < 4; ++v) y[v] = _mm_add_pi16(x[v], x[v + 4]);
+    const __m64 a0 = _mm_add_pi16(Mh(y[0], C4), Mh(y[2], C4)), a1 = _mm_sub_pi16(Mh(y[0], C4), Mh(y[2], C4));
+    const __m64 c0 = _mm_add_pi16(Mh(y[1], C2), Mh(y[3], C6)), c1 = _mm_sub_pi16(Mh(y[1], C6), Mh(y[3], C2));
+    out[0] = _mm_add_pi16(a0, c0);
+    out[1] = _mm_add_pi16(a1, c1);
+    out[2] = _mm_sub_pi16(a1, c1);
+    out[3] = _mm_sub_pi16(a0, c0);
+  } else {
+    const __m64 h = _mm_add_pi16(Mh(x[0], C4), Mh(x[4], C4)), s = _mm_sub_pi16(Mh(x[0], C4), Mh(x[4], C4));
+    const __m64 g = _mm_add_pi16(Mh(x[2], C2), Mh(x[6], C6)), g2 = _mm_sub_pi16(Mh(x[2], C6), Mh(x[6], C2));
+    const __m64 f = _mm_add_pi16(_mm_add_pi16(Mh(x[1], C1), Mh(x[3], C3)), _mm_add_pi16(Mh(x[5], C5), Mh(x[7], C7)));
+    const __m64 l = _mm_sub_pi16(_mm_sub_pi16(Mh(x[1], C3), Mh(x[3], C7)), _mm_add_pi16(Mh(x[5], C1), Mh(x[7], C5)));
+    const __m64 m = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], C5), Mh(x[3], C1)), _mm_add_pi16(Mh(x[5], C7), Mh(x[7], C3)));
+    const __m64 q = _mm_add_pi16(_mm_sub_pi16(Mh(x[1], C7), Mh(x[3], C5)), _mm_sub_pi16(Mh(x[5], C3), Mh(x[7], C1)));
+    out[0] = _mm_add_pi16(_mm_add_pi16(h, g), f);
+    out[1] = _mm_add_pi16(_mm_sub_pi16(s, g2), m);
+    out[2] = _mm_sub_pi16(_mm_sub_pi16(h, g), q);
+    out[3] = _mm_sub_pi16(_mm_add_pi16(s, g2), l);
+  }
+  for (int r = 0; r < 4; ++r) St(b + 8 * r, out[r]);
+  _mm_empty();
+}
+
 }  // namespace
+
+void DV_IdctHalf88_XMMX(int32_t* b) { Half16<false>(b); }
+void DV_IdctHalf248_XMMX(int32_t* b) { Half16<true>(b); }
 
 void DV_IdctHalf88_MMX(int32_t* b) { HalfLuma<false>(b); }
 void DV_IdctHalf248_MMX(int32_t* b) { HalfLuma<true>(b); }

@@ -177,6 +177,41 @@ TEST(DVPixels, HalfSizeMmxWritersAgainstThePortableWriters) {
   EXPECT_TRUE(sawLess);
 }
 
+// Formula B on the reduced 16-bit form against the portable half-size writer for the same
+// samples (luminance and chroma multiples of 4, chroma pairs equal): two less to one more.
+TEST(DVPixels, ReducedSixteenBitWriterStaysWithinItsRounding) {
+  uint32_t seed = 31337;
+  int seen[4] = {};
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer full{}, reduced{};
+    for (int k = 0; k < 6; ++k)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const int32_t v = (int32_t(Next(seed) % 16384u) - 8192) & ~3;
+          int16_t* row = reinterpret_cast<int16_t*>(&reduced.block[k][8 * r]);
+          row[c] = int16_t(v >> 2);
+          if (k < 4) {
+            full.block[k][16 * r + c] = v;
+          } else {
+            full.block[k][16 * r + 2 * c] = full.block[k][16 * r + 2 * c + 1] = v;
+          }
+        }
+    for (int edge = 0; edge < 2; ++edge) {
+      const int pitch = 20 * 3, step = edge ? pitch * 4 - 8 * 3 : 0;
+      std::vector<uint8_t> a(size_t(pitch) * 10, 7), b(a);
+      DV_WriteMB411H_24(a.data(), &full, pitch, step);
+      DV_WriteMB411H_24_XMMX(b.data(), &reduced, pitch, step);
+      for (size_t i = 0; i < a.size(); ++i) {
+        const int d = int(b[i]) - int(a[i]);
+        ASSERT_TRUE(d >= -2 && d <= 1) << "at " << i << ": " << d;
+        ++seen[d + 2];
+      }
+    }
+  }
+  EXPECT_GT(seen[2], 0);
+  EXPECT_GT(seen[1], 0);
+}
+
 TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
   DVMacroblockBuffer mb{};
   for (int k = 0; k < 4; ++k)
@@ -260,6 +295,24 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
       for (int r = 0; r < 8; ++r)
         for (int c = 4; c < 8; ++c) ASSERT_EQ(untouched[8 * r + c], m[8 * r + c]);
+    }
+  // Extended MMX half size: 16-bit results with 4 fraction bits in rows 0-3, a quarter
+  // of the portable first-field values; each of the up to eight high-half products of a
+  // column output rounds down, so the result lies up to 10 below and 2 above.
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t p[64], x[64];
+      for (int i = 0; i < 64; ++i) p[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+      (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
+      (mode ? DV_IdctHalf248_XMMX : DV_IdctHalf88_XMMX)(x);
+      for (int r = 0; r < 4; ++r) {
+        int16_t v[4];
+        std::memcpy(v, x + 8 * r, sizeof(v));
+        for (int c = 0; c < 4; ++c) {
+          const double d = v[c] - p[16 * r + c] / 4.0;
+          ASSERT_TRUE(d >= -10.0 && d <= 2.0) << "mode " << mode << " " << r << "," << c << ": " << d;
+        }
+      }
     }
   // A 2-4-8 block without difference rows gives equal lines in both fields.
   int32_t b[64] = {};
