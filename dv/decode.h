@@ -30,6 +30,8 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
 // One block into a cleared block of the work area.
 void DV_DequantiseBlock(const DVBlockBuffer* block, uint32_t qno, int32_t* out);
+// The same into lane 0 (Cr) or 1 (Cb) of the paired chroma form (cleared first).
+void DV_DequantiseBlockPaired(const DVBlockBuffer* block, uint32_t qno, int32_t* pairs, int lane);
 
 // Top-left pixel of macroblock i (0-4) of segment k (0-26) of sequence s, for N sequences.
 struct DVMacroblockPos {

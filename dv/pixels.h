@@ -53,3 +53,9 @@ void DV_WriteMB420H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch
 // of 12-bit chroma products): between two less and one more than the portable byte for
 // the same samples.
 void DV_WriteMB411H_24_XMMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+// Full-size 525/60 members reading the paired chroma form (from offset 1,024, rows of
+// eight (Cr, Cb) pairs); they clear the buffer like the unpaired members.
+void DV_WriteMB411Pair_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);

@@ -48,6 +48,19 @@ inline Terms4 Terms(const int32_t* cr, const int32_t* cb) {
   return t;
 }
 
+// Terms of four chroma samples of the paired form ((Cr, Cb) pairs of 32-bit values).
+inline Terms4 TermsPair(const int32_t* q) {
+  const __m64 a = _mm_packs_pi32(Ld(q), Ld(q + 2)), b = _mm_packs_pi32(Ld(q + 4), Ld(q + 6));
+  auto term = [&](__m64 k) {
+    return _mm_packs_pi32(_mm_srai_pi32(_mm_madd_pi16(a, k), 14), _mm_srai_pi32(_mm_madd_pi16(b, k), 14));
+  };
+  Terms4 t;
+  t.r = term(_mm_setr_pi16(22970, 0, 22970, 0));
+  t.b = term(_mm_setr_pi16(0, 29032, 0, 29032));
+  t.g = term(_mm_setr_pi16(-11698, -5636, -11698, -5636));
+  return t;
+}
+
 // Formula A terms (4 fraction bits): each product's high 16 bits, the green products
 // taken separately.
 inline Terms4 TermsA(const int32_t* cr, const int32_t* cb) {
@@ -127,11 +140,19 @@ inline void Pixels8(__m64 y0, __m64 y1, const Chroma8& c, uint8_t* out) {
   }
 }
 
-template <int Bpp, bool X>
+template <int Bpp, bool X, bool Paired = false>
 void Write411(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep) {
   auto& b = mb->block;
+  int32_t* pairs = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(mb) + 1024);
   for (int y = 0; y < 8; ++y) {
-    const Terms4 t[2] = {Terms(&b[4][8 * y], &b[5][8 * y]), Terms(&b[4][8 * y + 4], &b[5][8 * y + 4])};
+    Terms4 t[2];
+    if constexpr (Paired) {
+      t[0] = TermsPair(pairs + 16 * y);
+      t[1] = TermsPair(pairs + 16 * y + 8);
+    } else {
+      t[0] = Terms(&b[4][8 * y], &b[5][8 * y]);
+      t[1] = Terms(&b[4][8 * y + 4], &b[5][8 * y + 4]);
+    }
     uint8_t* line = dst + y * pitch;
     // Chroma samples 2q and 2q + 1 serve pixels 8q..8q+7, which come from block q.
     for (int q = 0; q < 4; ++q) {
@@ -148,8 +169,12 @@ void Write411(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep) {
       Pixels8<Bpp>(Ld4(yr), Ld4(yr + 4), c, out);
       Clear<X>(&b[q][8 * y], 8);
     }
-    Clear<X>(&b[4][8 * y], 8);
-    Clear<X>(&b[5][8 * y], 8);
+    if constexpr (Paired) {
+      Clear<X>(pairs + 16 * y, 16);
+    } else {
+      Clear<X>(&b[4][8 * y], 8);
+      Clear<X>(&b[5][8 * y], 8);
+    }
   }
   _mm_empty();
 }
@@ -258,3 +283,7 @@ void DV_WriteMB411H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e
 void DV_WriteMB420H_24_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<3>(d, m, p); }
 void DV_WriteMB420H_32_MMX(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420H<4>(d, m, p); }
 void DV_WriteMB411H_24_XMMX(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411H16<3>(d, m, p, e); }
+void DV_WriteMB411Pair_24_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<3, false, true>(d, m, p, e); }
+void DV_WriteMB411Pair_32_MMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<4, false, true>(d, m, p, e); }
+void DV_WriteMB411Pair_24_XMMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<3, true, true>(d, m, p, e); }
+void DV_WriteMB411Pair_32_XMMX(uint8_t* d, DVMacroblockBuffer* m, int p, int e) { Write411<4, true, true>(d, m, p, e); }

@@ -30,3 +30,9 @@ void DV_IdctHalf248Chroma_MMX(int32_t* block);
 // fraction bits, four at the start of each of rows 0-3.
 void DV_IdctHalf88_XMMX(int32_t* block);
 void DV_IdctHalf248_XMMX(int32_t* block);
+// Paired chroma form: from p, rows of eight (Cr, Cb) pairs of 32-bit values (64 bytes a
+// row); both blocks transformed in one call, results in the same form.
+void DV_Idct88Pair_MMX(int32_t* pairs);
+void DV_Idct248Pair_MMX(int32_t* pairs);
+void DV_Idct88Pair_XMMX(int32_t* pairs);
+void DV_Idct248Pair_XMMX(int32_t* pairs);

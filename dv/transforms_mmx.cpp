@@ -99,11 +99,9 @@ inline void Column248Pair(const __m64* x, __m64* y) {
   y[7] = _mm_srai_pi32(_mm_sub_pi32(d0, v0), 15);
 }
 
-// Row pass: z[r][h] holds the rows' results saturated to 16 bits.
+// Row pass on 16-bit coefficient rows z[r][h], results saturated to 16 bits, in place.
 template <bool Shuffle>
-inline void Rows(const int32_t* b, __m64 (*z)[2]) {
-  for (int r = 0; r < 8; ++r)
-    for (int h = 0; h < 2; ++h) z[r][h] = _mm_packs_pi32(Ld(b + 8 * r + 4 * h), Ld(b + 8 * r + 4 * h + 2));
+inline void RowsInPlace(__m64 (*z)[2]) {
   Transpose8<Shuffle>(z);
   for (int h = 0; h < 2; ++h) {
     const __m64 x[8] = {z[0][h], z[1][h], z[2][h], z[3][h], z[4][h], z[5][h], z[6][h], z[7][h]};
@@ -113,6 +111,56 @@ inline void Rows(const int32_t* b, __m64 (*z)[2]) {
     for (int k = 0; k < 8; ++k) z[k][h] = _mm_packs_pi32(lo[k], hi[k]);
   }
   Transpose8<Shuffle>(z);
+}
+
+template <bool Shuffle>
+inline void Rows(const int32_t* b, __m64 (*z)[2]) {
+  for (int r = 0; r < 8; ++r)
+    for (int h = 0; h < 2; ++h) z[r][h] = _mm_packs_pi32(Ld(b + 8 * r + 4 * h), Ld(b + 8 * r + 4 * h + 2));
+  RowsInPlace<Shuffle>(z);
+}
+
+// Column pass of columns 4h..4h+3: 32-bit results, lanes 0-1 in lo and 2-3 in hi.
+template <bool M248>
+inline void Columns(__m64 (*z)[2], int h, __m64* lo, __m64* hi) {
+  const __m64 x[8] = {z[0][h], z[1][h], z[2][h], z[3][h], z[4][h], z[5][h], z[6][h], z[7][h]};
+  if constexpr (M248) {
+    Column248Pair<false>(x, lo);
+    Column248Pair<true>(x, hi);
+  } else {
+    Idct8Pair<15, false>(x, lo);
+    Idct8Pair<15, true>(x, hi);
+  }
+}
+
+// Cr and Cb of the paired form (rows of eight (Cr, Cb) pairs) transformed side by side.
+template <bool Shuffle, bool M248>
+void IdctPair(int32_t* p) {
+  __m64 cr[8][2], cb[8][2];
+  for (int r = 0; r < 8; ++r)
+    for (int h = 0; h < 2; ++h) {
+      const int32_t* q = p + 16 * r + 8 * h;
+      const __m64 a = _mm_packs_pi32(Ld(q), Ld(q + 2));      // cr0 cb0 cr1 cb1
+      const __m64 b = _mm_packs_pi32(Ld(q + 4), Ld(q + 6));  // cr2 cb2 cr3 cb3
+      const __m64 l = _mm_unpacklo_pi16(a, b), u = _mm_unpackhi_pi16(a, b);  // cr0 cr2 cb0 cb2 / cr1 cr3 cb1 cb3
+      cr[r][h] = _mm_unpacklo_pi16(l, u);
+      cb[r][h] = _mm_unpackhi_pi16(l, u);
+    }
+  RowsInPlace<Shuffle>(cr);
+  RowsInPlace<Shuffle>(cb);
+  for (int h = 0; h < 2; ++h) {
+    __m64 rlo[8], rhi[8], blo[8], bhi[8];
+    Columns<M248>(cr, h, rlo, rhi);
+    Columns<M248>(cb, h, blo, bhi);
+    for (int r = 0; r < 8; ++r) {
+      int32_t* q = p + 16 * r + 8 * h;
+      St(q, _mm_unpacklo_pi32(rlo[r], blo[r]));
+      St(q + 2, _mm_unpackhi_pi32(rlo[r], blo[r]));
+      St(q + 4, _mm_unpacklo_pi32(rhi[r], bhi[r]));
+      St(q + 6, _mm_unpackhi_pi32(rhi[r], bhi[r]));
+    }
+  }
+  _mm_empty();
 }
 
 template <bool Shuffle, bool M248>
@@ -283,3 +331,7 @@ void DV_Idct88_MMX(int32_t* b) { Idct<false, false>(b); }
 void DV_Idct248_MMX(int32_t* b) { Idct<false, true>(b); }
 void DV_Idct88_XMMX(int32_t* b) { Idct<true, false>(b); }
 void DV_Idct248_XMMX(int32_t* b) { Idct<true, true>(b); }
+void DV_Idct88Pair_MMX(int32_t* p) { IdctPair<false, false>(p); }
+void DV_Idct248Pair_MMX(int32_t* p) { IdctPair<false, true>(p); }
+void DV_Idct88Pair_XMMX(int32_t* p) { IdctPair<true, false>(p); }
+void DV_Idct248Pair_XMMX(int32_t* p) { IdctPair<true, true>(p); }

@@ -212,6 +212,38 @@ TEST(DVPixels, ReducedSixteenBitWriterStaysWithinItsRounding) {
   EXPECT_GT(seen[1], 0);
 }
 
+// The paired members read the two chroma blocks interleaved and give the same bytes.
+TEST(DVPixels, PairedChromaWritersMatchThePortableWriters) {
+  using Clearing411 = void (*)(uint8_t*, DVMacroblockBuffer*, int, int);
+  struct Case {
+    Writer411 portable;
+    Clearing411 paired;
+    int bpp;
+  } cases[] = {{DV_WriteMB411_24, DV_WriteMB411Pair_24_MMX, 3}, {DV_WriteMB411_32, DV_WriteMB411Pair_32_MMX, 4},
+               {DV_WriteMB411_24, DV_WriteMB411Pair_24_XMMX, 3}, {DV_WriteMB411_32, DV_WriteMB411Pair_32_XMMX, 4}};
+  const DVMacroblockBuffer zero{};
+  uint32_t seed = 2024;
+  for (int round = 0; round < 10; ++round) {
+    DVMacroblockBuffer mb, paired;
+    Fill(mb, seed, 8192);
+    paired = mb;
+    for (int k = 0; k < 64; ++k) {
+      paired.block[4 + (2 * k) / 64][(2 * k) % 64] = mb.block[4][k];
+      paired.block[4 + (2 * k + 1) / 64][(2 * k + 1) % 64] = mb.block[5][k];
+    }
+    for (const auto& c : cases)
+      for (int edge = 0; edge < 2; ++edge) {
+        const int pitch = 40 * c.bpp, step = edge ? pitch * 8 - 16 * c.bpp : 0;
+        std::vector<uint8_t> a(size_t(pitch) * 20, 7), b(a);
+        DVMacroblockBuffer work = paired;
+        c.portable(a.data(), &mb, pitch, step);
+        c.paired(b.data(), &work, pitch, step);
+        ASSERT_EQ(a, b) << "bpp " << c.bpp << " edge " << edge;
+        ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+      }
+  }
+}
+
 TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
   DVMacroblockBuffer mb{};
   for (int k = 0; k < 4; ++k)
@@ -314,6 +346,26 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
         }
       }
     }
+  // The paired members give each chroma block what the unpaired member gives it.
+  for (int round = 0; round < 50; ++round)
+    for (int mode = 0; mode < 2; ++mode)
+      for (int x = 0; x < 2; ++x) {
+        int32_t cr[64], cb[64], pairs[128];
+        for (int i = 0; i < 64; ++i) {
+          cr[i] = pairs[2 * i] = int32_t(Next(seed) % 6000) - 3000;
+          cb[i] = pairs[2 * i + 1] = int32_t(Next(seed) % 6000) - 3000;
+        }
+        (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(cr);
+        (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(cb);
+        if (x)
+          (mode ? DV_Idct248Pair_XMMX : DV_Idct88Pair_XMMX)(pairs);
+        else
+          (mode ? DV_Idct248Pair_MMX : DV_Idct88Pair_MMX)(pairs);
+        for (int i = 0; i < 64; ++i) {
+          ASSERT_EQ(cr[i], pairs[2 * i]) << "mode " << mode << " at " << i;
+          ASSERT_EQ(cb[i], pairs[2 * i + 1]) << "mode " << mode << " at " << i;
+        }
+      }
   // A 2-4-8 block without difference rows gives equal lines in both fields.
   int32_t b[64] = {};
   b[0] = 500;
