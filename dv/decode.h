@@ -17,7 +17,11 @@
   void DV_Decode625H_32##suffix(DVCodecContext*, uint8_t*, uint8_t*, int);
 DV_DECLARE_DECODE_KERNELS()
 DV_DECLARE_DECODE_KERNELS(_SSE2)
+DV_DECLARE_DECODE_KERNELS(_MMX)
+DV_DECLARE_DECODE_KERNELS(_XMMX)
 #undef DV_DECLARE_DECODE_KERNELS
+// Slot 4 of the extended MMX set: half size through the reduced 16-bit form.
+void DV_Decode525H_24_XMMX16(DVCodecContext*, uint8_t*, uint8_t*, int);
 
 // Variable-length decoding of one segment (five consecutive video blocks) into the five
 // descriptors starting at mb and their block buffers.
@@ -26,6 +30,8 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
 // One block into a cleared block of the work area.
 void DV_DequantiseBlock(const DVBlockBuffer* block, uint32_t qno, int32_t* out);
+// The same into lane 0 (Cr) or 1 (Cb) of the paired chroma form (cleared first).
+void DV_DequantiseBlockPaired(const DVBlockBuffer* block, uint32_t qno, int32_t* pairs, int lane);
 
 // Top-left pixel of macroblock i (0-4) of segment k (0-26) of sequence s, for N sequences.
 struct DVMacroblockPos {

@@ -23,36 +23,62 @@ inline void FillFlat(int32_t* b, uint32_t dcField) {
   const int32_t v = int32_t((r * 11585) >> 15);
   for (int i = 0; i < 64; ++i) b[i] = v;
 }
-using Writer411 = void (*)(uint8_t*, const DVMacroblockBuffer*, int, int);
-using Writer420 = void (*)(uint8_t*, const DVMacroblockBuffer*, int);
+// The same in the reduced 16-bit form (4 fraction bits, rows 0-3, four values each).
+inline void FillFlat16(int32_t* b, uint32_t dcField) {
+  int32_t v[64];
+  FillFlat(v, dcField);
+  const int16_t w = int16_t(v[0] >> 2);
+  const int16_t row[4] = {w, w, w, w};
+  for (int r = 0; r < 4; ++r) std::memcpy(b + 8 * r, row, sizeof(row));
+}
 
+// Clears: the writer zeroes the work values it reads, so blocks are not cleared before
+// dequantisation (only once per frame, for whatever an earlier kernel left behind).
 template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
-          Writer411 W411, Writer420 W420>
+          auto W411, auto W420, bool Clears, bool Reduced16 = false, Transform P88 = nullptr,
+          Transform P248 = nullptr, auto W411P = nullptr>
 void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  // Paired chroma: both chroma blocks of a macroblock with one DCT mode go through one
+  // transform and one writer in the interleaved form.
+  constexpr bool kPaired = !Is625 && !Half && P88 != nullptr;
   constexpr int n = Is625 ? 12 : 10;
   constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   DVMacroblockBuffer* work = &ctx->work[0];
+  if constexpr (Clears) std::memset(work, 0, sizeof(*work));
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       for (int i = 0; i < 5; ++i) {
+        const DVMacroblockDesc& d = ctx->mb[i];
+        const bool pair = kPaired && ((d.blocks[4]->modeClass ^ d.blocks[5]->modeClass) & 4) == 0;
         // Dequantisation block by block; a DC-only block becomes flat without a transform.
-        for (int b = 0; b < 6; ++b) {
+        for (int b = 0; b < (pair ? 4 : 6); ++b) {
           const DVBlockBuffer* bb = ctx->mb[i].blocks[b];
           int32_t* out = work->block[b];
           if (bb->entry[0][0] == DV_EOB_RUN) {
-            FillFlat(out, bb->dc);
+            if constexpr (Reduced16)
+              FillFlat16(out, bb->dc);
+            else
+              FillFlat(out, bb->dc);
             continue;
           }
-          std::memset(out, 0, sizeof(work->block[b]));
+          if constexpr (!Clears) std::memset(out, 0, sizeof(work->block[b]));
           DV_DequantiseBlock(bb, ctx->mb[i].qno, out);
           const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
             (m248 ? Y248 : Y88)(out);
           else
             (m248 ? C248 : C88)(out);
+        }
+        if constexpr (kPaired) {
+          if (pair) {
+            int32_t* pc = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(work) + 1024);
+            DV_DequantiseBlockPaired(d.blocks[4], d.qno, pc, 0);
+            DV_DequantiseBlockPaired(d.blocks[5], d.qno, pc, 1);
+            ((d.blocks[4]->modeClass & 4) ? P248 : P88)(pc);
+          }
         }
         const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
         uint8_t* out = Half ? dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2)
@@ -61,6 +87,12 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
           W420(out, work, stride);
         } else {
           const int edge = p.edge ? (Half ? stride * 4 - 8 * Bpp : stride * 8 - 16 * Bpp) : 0;
+          if constexpr (kPaired) {
+            if (pair) {
+              W411P(out, work, stride, edge);
+              continue;
+            }
+          }
           W411(out, work, stride, edge);
         }
       }
@@ -68,8 +100,8 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
   }
 }
 
-void NoWriter411(uint8_t*, const DVMacroblockBuffer*, int, int) {}
-void NoWriter420(uint8_t*, const DVMacroblockBuffer*, int) {}
+void NoWriter411(uint8_t*, DVMacroblockBuffer*, int, int) {}
+void NoWriter420(uint8_t*, DVMacroblockBuffer*, int) {}
 
 }  // namespace
 
@@ -108,36 +140,61 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
   return p;
 }
 
-#define DV_DEFINE_SET(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32)                                  \
-  void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420>(c, f, d, s);                      \
-  }                                                                                                            \
-  void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420>(c, f, d, s);                      \
-  }                                                                                                            \
-  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_24, NoWriter420>(     \
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<false, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, DV_WriteMB411H_32, NoWriter420>(     \
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24>(c, f, d, s);                       \
-  }                                                                                                            \
-  void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                             \
-    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32>(c, f, d, s);                       \
-  }                                                                                                            \
-  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 3, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_24>(      \
-        c, f, d, s);                                                                                           \
-  }                                                                                                            \
-  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                            \
-    DecodeFrame<true, true, 4, DV_IdctHalf88, DV_IdctHalf248, Y88, Y248, NoWriter411, DV_WriteMB420H_32>(      \
-        c, f, d, s);                                                                                           \
+// A set's full-size transforms and writers (Clears: the writers zero the work values),
+// then its half-size luminance and chroma transforms and writers.
+#define DV_DEFINE_SET_EXPANDED(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears, P88, P248, W411P_24, \
+                               W411P_32, H88, H248, HC88, HC248, W411H_24, W411H_32, W420H_24, W420H_32)                                              \
+  void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears, false, P88, P248, W411P_24>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears, false, P88, P248, W411P_32>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<false, true, 3, H88, H248, HC88, HC248, W411H_24, NoWriter420, false>(c, f, d, s);          \
+  }                                                                                                         \
+  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<false, true, 4, H88, H248, HC88, HC248, W411H_32, NoWriter420, false>(c, f, d, s);          \
+  }                                                                                                         \
+  void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24, Clears>(c, f, d, s);            \
+  }                                                                                                         \
+  void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
+    DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32, Clears>(c, f, d, s);            \
+  }                                                                                                         \
+  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<true, true, 3, H88, H248, HC88, HC248, NoWriter411, W420H_24, false>(c, f, d, s);           \
+  }                                                                                                         \
+  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
+    DecodeFrame<true, true, 4, H88, H248, HC88, HC248, NoWriter411, W420H_32, false>(c, f, d, s);           \
   }
 
-DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32)
+// Expands the half-size argument groups before the set is defined.
+#define DV_DEFINE_SET(...) DV_DEFINE_SET_EXPANDED(__VA_ARGS__)
+
+#define DV_PORTABLE_HALF                                                                           \
+  DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32, \
+      DV_WriteMB420H_24, DV_WriteMB420H_32
+#define DV_MMX_HALF                                                                                          \
+  DV_IdctHalf88_MMX, DV_IdctHalf248_MMX, DV_IdctHalf88Chroma_MMX, DV_IdctHalf248Chroma_MMX,                  \
+      DV_WriteMB411H_24_MMX, DV_WriteMB411H_32_MMX, DV_WriteMB420H_24_MMX, DV_WriteMB420H_32_MMX
+
+DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32, false,
+              nullptr, nullptr, nullptr, nullptr, DV_PORTABLE_HALF)
+// The SSE2 set decodes half size with the portable half-size transforms and its own
+// full-size transforms for chroma.
 DV_DEFINE_SET(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2)
+              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, nullptr, nullptr, nullptr, nullptr, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88_SSE2,
+              DV_Idct248_SSE2, DV_WriteMB411H_24, DV_WriteMB411H_32, DV_WriteMB420H_24, DV_WriteMB420H_32)
+DV_DEFINE_SET(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_MMX, DV_Idct248Pair_MMX,
+              DV_WriteMB411Pair_24_MMX, DV_WriteMB411Pair_32_MMX, DV_MMX_HALF)
+DV_DEFINE_SET(_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_WriteMB411_24_XMMX, DV_WriteMB411_32_XMMX,
+              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_XMMX, DV_Idct248Pair_XMMX,
+              DV_WriteMB411Pair_24_XMMX, DV_WriteMB411Pair_32_XMMX, DV_MMX_HALF)
+
+// The extended MMX 24-bit 525/60 half-size kernel works on the reduced 16-bit form.
+void DV_Decode525H_24_XMMX16(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFrame<false, true, 3, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX,
+              DV_WriteMB411H_24_XMMX, NoWriter420, false, true>(c, f, d, s);
+}

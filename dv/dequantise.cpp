@@ -76,6 +76,21 @@ void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
   }
 }
 
+void DV_DequantiseBlockPaired(const DVBlockBuffer* b, uint32_t qno, int32_t* pairs, int lane) {
+  const int mode = (b->modeClass >> 2) & 1;
+  const ScanStep* steps = g_tables.step[mode][qno & 15][b->modeClass & 3];
+  const int32_t dc = int32_t(b->dc << 23) >> 23;
+  pairs[lane] = (dc * 32768) >> 9;
+  int n = 1;
+  for (int j = 0; j < 64 && b->entry[j][0] != DV_EOB_RUN; ++j) {
+    n += b->entry[j][0];
+    if (n > 63 || n < 1) break;
+    const ScanStep s = steps[n];
+    pairs[2 * s.pos + lane] = (b->entry[j][1] * s.mul) >> 9;
+    ++n;
+  }
+}
+
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work) {
   std::memset(work, 0, sizeof(*work));
   for (int k = 0; k < 6; ++k) DV_DequantiseBlock(mb->blocks[k], mb->qno, work->block[k]);

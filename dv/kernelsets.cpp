@@ -11,9 +11,14 @@ namespace {
     }                                                                                                  \
   }
 
-// The MMX and extended MMX sets decode with the SSE2 members (x86-64 runs SSE2 everywhere).
-constexpr DVKernelSet kSets[4] = {DV_DECODE_SET(), DV_DECODE_SET(_SSE2), DV_DECODE_SET(_SSE2),
-                                  DV_DECODE_SET(_SSE2)};
+constexpr DVKernelSet WithSlot(DVKernelSet set, int slot, DVKernel k) {
+  set.slot[slot] = k;
+  return set;
+}
+
+constexpr DVKernelSet kSets[4] = {
+    DV_DECODE_SET(), DV_DECODE_SET(_MMX),
+    WithSlot(DV_DECODE_SET(_XMMX), DV_SLOT_DECODE525H_24, DV_Decode525H_24_XMMX16), DV_DECODE_SET(_SSE2)};
 
 }  // namespace
 

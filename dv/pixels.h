@@ -31,3 +31,31 @@ inline void DV_YCrCbToBgr(int32_t y, int32_t cr, int32_t cb, uint8_t* out) {
   out[1] = clamp((base - 11698 * cr - 5636 * cb) >> 20);
   out[2] = clamp((base + 22970 * cr) >> 20);
 }
+
+// MMX and extended MMX members of the same kind. They zero every work value they read,
+// so that the next macroblock starts from a cleared buffer (the extended members store
+// 16 bytes at a time and need the buffer's 16-byte alignment).
+void DV_WriteMB411_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch);
+
+// MMX half-size members on the reduced form (they leave the buffer as it is). The 24-bit
+// 525/60 member works with 4 fraction bits (high halves of the chroma products): it gives
+// the portable byte or one less. The others give the portable bytes.
+void DV_WriteMB411H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420H_24_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420H_32_MMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+// Extended MMX 525/60 half size on the reduced 16-bit form (4 fraction bits, high halves
+// of 12-bit chroma products): between two less and one more than the portable byte for
+// the same samples.
+void DV_WriteMB411H_24_XMMX(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+// Full-size 525/60 members reading the paired chroma form (from offset 1,024, rows of
+// eight (Cr, Cb) pairs); they clear the buffer like the unpaired members.
+void DV_WriteMB411Pair_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411Pair_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);

@@ -13,3 +13,26 @@ void DV_IdctHalf248(int32_t* block);
 // 16 bits before the products. Same layout of input and result as the portable members.
 void DV_Idct88_SSE2(int32_t* block);
 void DV_Idct248_SSE2(int32_t* block);
+
+// MMX and extended MMX members: the same constants and saturation as the SSE2 members,
+// and the same results.
+void DV_Idct88_MMX(int32_t* block);
+void DV_Idct248_MMX(int32_t* block);
+void DV_Idct88_XMMX(int32_t* block);
+void DV_Idct248_XMMX(int32_t* block);
+// Half size: luminance 4x4 in columns 0-3 of rows 0, 2, 4, 6 (columns 4-7 untouched);
+// chrominance full width in rows 0, 2, 4, 6.
+void DV_IdctHalf88_MMX(int32_t* block);
+void DV_IdctHalf248_MMX(int32_t* block);
+void DV_IdctHalf88Chroma_MMX(int32_t* block);
+void DV_IdctHalf248Chroma_MMX(int32_t* block);
+// Extended MMX half size, for every block: a 4x4 result of signed 16-bit values with 4
+// fraction bits, four at the start of each of rows 0-3.
+void DV_IdctHalf88_XMMX(int32_t* block);
+void DV_IdctHalf248_XMMX(int32_t* block);
+// Paired chroma form: from p, rows of eight (Cr, Cb) pairs of 32-bit values (64 bytes a
+// row); both blocks transformed in one call, results in the same form.
+void DV_Idct88Pair_MMX(int32_t* pairs);
+void DV_Idct248Pair_MMX(int32_t* pairs);
+void DV_Idct88Pair_XMMX(int32_t* pairs);
+void DV_Idct248Pair_XMMX(int32_t* pairs);

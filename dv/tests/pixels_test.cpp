@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "dv/transforms.h"
@@ -76,6 +77,173 @@ TEST(DVPixels, SimdWritersMatchThePortableWriters) {
   }
 }
 
+// The MMX and extended MMX members give the portable bytes and leave the whole buffer
+// zero behind them.
+TEST(DVPixels, ClearingWritersMatchThePortableWritersAndClear) {
+  using Clearing411 = void (*)(uint8_t*, DVMacroblockBuffer*, int, int);
+  using Clearing420 = void (*)(uint8_t*, DVMacroblockBuffer*, int);
+  struct Case411 {
+    Writer411 portable;
+    Clearing411 simd;
+    int bpp;
+  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_MMX, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_MMX, 4},
+                  {DV_WriteMB411_24, DV_WriteMB411_24_XMMX, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_XMMX, 4}};
+  struct Case420 {
+    Writer420 portable;
+    Clearing420 simd;
+    int bpp;
+  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_MMX, 3}, {DV_WriteMB420_32, DV_WriteMB420_32_MMX, 4}};
+  const DVMacroblockBuffer zero{};
+  uint32_t seed = 777;
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer mb;
+    Fill(mb, seed, round < 10 ? 8192 : 3000);
+    if (round == 0) mb.block[4][0] = 8191, mb.block[5][1] = -8192, mb.block[0][0] = 8191, mb.block[1][0] = -8192;
+    for (const auto& c : cases411)
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < 2; ++edge) {
+          const int w = 40, h = 20, pitch = w * c.bpp;
+          std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(a);
+          const int p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          const int step = edge ? p * 8 - 16 * c.bpp : 0;
+          DVMacroblockBuffer work = mb;
+          c.portable(a.data() + origin, &mb, p, step);
+          c.simd(b.data() + origin, &work, p, step);
+          ASSERT_EQ(a, b) << "411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
+          ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+        }
+    for (const auto& c : cases420)
+      for (int flip = 0; flip < 2; ++flip) {
+        const int pitch = 20 * c.bpp;
+        std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a);
+        const int p = flip ? -pitch : pitch;
+        const size_t origin = flip ? size_t(pitch) * 15 : 0;
+        DVMacroblockBuffer work = mb;
+        c.portable(a.data() + origin, &mb, p);
+        c.simd(b.data() + origin, &work, p);
+        ASSERT_EQ(a, b) << "420 bpp " << c.bpp << " flip " << flip;
+        ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+      }
+  }
+}
+
+// Half size from the reduced form: the 6-fraction-bit members give the portable bytes;
+// the 24-bit 525/60 member (4 fraction bits) the portable byte or one less. None of them
+// writes to the buffer.
+TEST(DVPixels, HalfSizeMmxWritersAgainstThePortableWriters) {
+  struct Case411 {
+    Writer411 portable, simd;
+    int bpp, lessBy;
+  } cases411[] = {{DV_WriteMB411H_24, DV_WriteMB411H_24_MMX, 3, 1}, {DV_WriteMB411H_32, DV_WriteMB411H_32_MMX, 4, 0}};
+  struct Case420 {
+    Writer420 portable, simd;
+    int bpp;
+  } cases420[] = {{DV_WriteMB420H_24, DV_WriteMB420H_24_MMX, 3}, {DV_WriteMB420H_32, DV_WriteMB420H_32_MMX, 4}};
+  uint32_t seed = 4242;
+  bool sawLess = false;
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer mb;
+    Fill(mb, seed, round < 10 ? 8192 : 3000);
+    const DVMacroblockBuffer before = mb;
+    for (const auto& c : cases411)
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < 2; ++edge) {
+          const int w = 20, h = 10, pitch = w * c.bpp;
+          std::vector<uint8_t> a(size_t(w) * h * 4, 7), b(a);
+          const int p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          const int step = edge ? p * 4 - 8 * c.bpp : 0;
+          c.portable(a.data() + origin, &mb, p, step);
+          c.simd(b.data() + origin, &mb, p, step);
+          for (size_t i = 0; i < a.size(); ++i) {
+            const int d = int(a[i]) - int(b[i]);
+            ASSERT_TRUE(d >= 0 && d <= c.lessBy) << "411H bpp " << c.bpp << " at " << i << ": " << d;
+            sawLess |= d != 0;
+          }
+        }
+    for (const auto& c : cases420)
+      for (int flip = 0; flip < 2; ++flip) {
+        const int pitch = 10 * c.bpp;
+        std::vector<uint8_t> a(size_t(pitch) * 8, 7), b(a);
+        const int p = flip ? -pitch : pitch;
+        const size_t origin = flip ? size_t(pitch) * 7 : 0;
+        c.portable(a.data() + origin, &mb, p);
+        c.simd(b.data() + origin, &mb, p);
+        ASSERT_EQ(a, b) << "420H bpp " << c.bpp << " flip " << flip;
+      }
+    ASSERT_EQ(0, memcmp(&mb, &before, sizeof(mb)));
+  }
+  EXPECT_TRUE(sawLess);
+}
+
+// Formula B on the reduced 16-bit form against the portable half-size writer for the same
+// samples (luminance and chroma multiples of 4, chroma pairs equal): two less to one more.
+TEST(DVPixels, ReducedSixteenBitWriterStaysWithinItsRounding) {
+  uint32_t seed = 31337;
+  int seen[4] = {};
+  for (int round = 0; round < 20; ++round) {
+    DVMacroblockBuffer full{}, reduced{};
+    for (int k = 0; k < 6; ++k)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const int32_t v = (int32_t(Next(seed) % 16384u) - 8192) & ~3;
+          int16_t* row = reinterpret_cast<int16_t*>(&reduced.block[k][8 * r]);
+          row[c] = int16_t(v >> 2);
+          if (k < 4) {
+            full.block[k][16 * r + c] = v;
+          } else {
+            full.block[k][16 * r + 2 * c] = full.block[k][16 * r + 2 * c + 1] = v;
+          }
+        }
+    for (int edge = 0; edge < 2; ++edge) {
+      const int pitch = 20 * 3, step = edge ? pitch * 4 - 8 * 3 : 0;
+      std::vector<uint8_t> a(size_t(pitch) * 10, 7), b(a);
+      DV_WriteMB411H_24(a.data(), &full, pitch, step);
+      DV_WriteMB411H_24_XMMX(b.data(), &reduced, pitch, step);
+      for (size_t i = 0; i < a.size(); ++i) {
+        const int d = int(b[i]) - int(a[i]);
+        ASSERT_TRUE(d >= -2 && d <= 1) << "at " << i << ": " << d;
+        ++seen[d + 2];
+      }
+    }
+  }
+  EXPECT_GT(seen[2], 0);
+  EXPECT_GT(seen[1], 0);
+}
+
+// The paired members read the two chroma blocks interleaved and give the same bytes.
+TEST(DVPixels, PairedChromaWritersMatchThePortableWriters) {
+  using Clearing411 = void (*)(uint8_t*, DVMacroblockBuffer*, int, int);
+  struct Case {
+    Writer411 portable;
+    Clearing411 paired;
+    int bpp;
+  } cases[] = {{DV_WriteMB411_24, DV_WriteMB411Pair_24_MMX, 3}, {DV_WriteMB411_32, DV_WriteMB411Pair_32_MMX, 4},
+               {DV_WriteMB411_24, DV_WriteMB411Pair_24_XMMX, 3}, {DV_WriteMB411_32, DV_WriteMB411Pair_32_XMMX, 4}};
+  const DVMacroblockBuffer zero{};
+  uint32_t seed = 2024;
+  for (int round = 0; round < 10; ++round) {
+    DVMacroblockBuffer mb, paired;
+    Fill(mb, seed, 8192);
+    paired = mb;
+    for (int k = 0; k < 64; ++k) {
+      paired.block[4 + (2 * k) / 64][(2 * k) % 64] = mb.block[4][k];
+      paired.block[4 + (2 * k + 1) / 64][(2 * k + 1) % 64] = mb.block[5][k];
+    }
+    for (const auto& c : cases)
+      for (int edge = 0; edge < 2; ++edge) {
+        const int pitch = 40 * c.bpp, step = edge ? pitch * 8 - 16 * c.bpp : 0;
+        std::vector<uint8_t> a(size_t(pitch) * 20, 7), b(a);
+        DVMacroblockBuffer work = paired;
+        c.portable(a.data(), &mb, pitch, step);
+        c.paired(b.data(), &work, pitch, step);
+        ASSERT_EQ(a, b) << "bpp " << c.bpp << " edge " << edge;
+        ASSERT_EQ(0, memcmp(&work, &zero, sizeof(zero)));
+      }
+  }
+}
+
 TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
   DVMacroblockBuffer mb{};
   for (int k = 0; k < 4; ++k)
@@ -118,6 +286,86 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
       for (int i = 0; i < 64; ++i) ASSERT_NEAR(b[i], s[i], 3) << "mode " << mode << " at " << i;
     }
+  // The MMX and extended MMX members compute exactly what the SSE2 members compute,
+  // also for coefficients beyond the 16-bit range (saturated first).
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t s[64], m[64], x[64];
+      const int32_t range = round % 4 == 0 ? 80000 : 4000;
+      for (int i = 0; i < 64; ++i)
+        s[i] = m[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % uint32_t(range)) - range / 2 : 0;
+      (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
+      (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
+      (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
+      for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
+        ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
+      }
+    }
+  // Half size: the MMX members agree with the portable ones within their constants'
+  // rounding, leave columns 4-7 of a luminance block alone, and give chroma its first
+  // field's lines at full width.
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t p[64], m[64], pc[64], mc[64];
+      for (int i = 0; i < 64; ++i)
+        p[i] = m[i] = pc[i] = mc[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+      (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
+      (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
+      (mode ? DV_Idct248 : DV_Idct88)(pc);
+      (mode ? DV_IdctHalf248Chroma_MMX : DV_IdctHalf88Chroma_MMX)(mc);
+      for (int r = 0; r < 8; r += 2)
+        for (int c = 0; c < 8; ++c) {
+          if (c < 4) {
+            ASSERT_NEAR(p[8 * r + c], m[8 * r + c], 3) << "mode " << mode << " " << r << "," << c;
+          }
+          ASSERT_NEAR(pc[8 * r + c], mc[8 * r + c], 3) << "chroma mode " << mode << " " << r << "," << c;
+        }
+      int32_t untouched[64];
+      for (int i = 0; i < 64; ++i) untouched[i] = i * 7 - 200;
+      std::memcpy(m, untouched, sizeof(m));
+      (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 4; c < 8; ++c) ASSERT_EQ(untouched[8 * r + c], m[8 * r + c]);
+    }
+  // Extended MMX half size: 16-bit results with 4 fraction bits in rows 0-3, a quarter
+  // of the portable first-field values; each of the up to eight high-half products of a
+  // column output rounds down, so the result lies up to 10 below and 2 above.
+  for (int round = 0; round < 200; ++round)
+    for (int mode = 0; mode < 2; ++mode) {
+      int32_t p[64], x[64];
+      for (int i = 0; i < 64; ++i) p[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+      (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
+      (mode ? DV_IdctHalf248_XMMX : DV_IdctHalf88_XMMX)(x);
+      for (int r = 0; r < 4; ++r) {
+        int16_t v[4];
+        std::memcpy(v, x + 8 * r, sizeof(v));
+        for (int c = 0; c < 4; ++c) {
+          const double d = v[c] - p[16 * r + c] / 4.0;
+          ASSERT_TRUE(d >= -10.0 && d <= 2.0) << "mode " << mode << " " << r << "," << c << ": " << d;
+        }
+      }
+    }
+  // The paired members give each chroma block what the unpaired member gives it.
+  for (int round = 0; round < 50; ++round)
+    for (int mode = 0; mode < 2; ++mode)
+      for (int x = 0; x < 2; ++x) {
+        int32_t cr[64], cb[64], pairs[128];
+        for (int i = 0; i < 64; ++i) {
+          cr[i] = pairs[2 * i] = int32_t(Next(seed) % 6000) - 3000;
+          cb[i] = pairs[2 * i + 1] = int32_t(Next(seed) % 6000) - 3000;
+        }
+        (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(cr);
+        (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(cb);
+        if (x)
+          (mode ? DV_Idct248Pair_XMMX : DV_Idct88Pair_XMMX)(pairs);
+        else
+          (mode ? DV_Idct248Pair_MMX : DV_Idct88Pair_MMX)(pairs);
+        for (int i = 0; i < 64; ++i) {
+          ASSERT_EQ(cr[i], pairs[2 * i]) << "mode " << mode << " at " << i;
+          ASSERT_EQ(cb[i], pairs[2 * i + 1]) << "mode " << mode << " at " << i;
+        }
+      }
   // A 2-4-8 block without difference rows gives equal lines in both fields.
   int32_t b[64] = {};
   b[0] = 500;
