@@ -58,6 +58,11 @@ tavro_wine_prefix() {
   else
     "$TAVRO_WINE64" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
   fi
+  # The desktop process keeps the driver it started with: restart the server
+  # so that programs run with the driver just chosen.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 </dev/null || true
 }
 
 tavro_wine_stop() {
