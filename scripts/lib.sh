@@ -63,6 +63,9 @@ tavro_wine_prefix() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   wineserver -p >/dev/null 2>&1 </dev/null || true
+  # Start the prefix's services now, detached from the caller's output: started
+  # by a test they would hold its output pipe open after it ends.
+  "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true
 }
 
 tavro_wine_stop() {
