@@ -148,6 +148,11 @@ void EnvelopeList_TakeEnvelopes(EnvelopeList* to, EnvelopeList* from);
 // copies of those from `offset` on: point times move earlier by `offset`, the
 // value at `offset` becomes the point at 0. `to` is unchanged on failure.
 HRESULT EnvelopeList_CopyFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset);
+// Continues the envelopes of `to` with the points of `from` placed `offset`
+// later (points of `from` at or before `to`'s last point are dropped); an
+// envelope only in `from` is added holding its default up to `offset`.
+// `to` is unchanged on failure.
+HRESULT EnvelopeList_AppendFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset);
 // Ends every envelope at `length`: a point there keeps the value, later points go.
 void EnvelopeList_TrimToLength(EnvelopeList* list, int64_t length);
 // Sets the owner range of the list.

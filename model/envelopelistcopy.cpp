@@ -93,6 +93,66 @@ HRESULT EnvelopeList_CopyFrom(EnvelopeList* to, const EnvelopeList* from, int64_
   return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT EnvelopeList_AppendFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset) {
+  if (!to || !from) return E_POINTER;
+  if (to == from) return E_INVALIDARG;
+  // Build every continued envelope first, then swap them in.
+  struct Pending {
+    Envelope* old;
+    Envelope* made;
+  };
+  std::vector<Pending> pending;
+  HRESULT hr = S_OK;
+  for (int32_t i = 0; i < EnvelopeList_Count(from) && SUCCEEDED(hr); ++i) {
+    const Envelope* source = EnvelopeList_At(from, i);
+    if (!source) continue;
+    Envelope* old = EnvelopeList_Find(to, source->typeKey);
+    std::vector<tQZENVELOPE_PT> points;
+    int64_t last = -1;
+    if (old) {
+      points.assign(Envelope_Points(old), Envelope_Points(old) + Envelope_PointCount(old));
+      if (!points.empty()) last = points.back().time;
+    } else {
+      tQZENVELOPE_PT first{};
+      first.value = source->defaultValue;
+      first.curve = kCurveHold;
+      points.push_back(first);
+      last = 0;
+    }
+    const tQZENVELOPE_PT* tail = Envelope_Points(source);
+    for (int32_t k = 0; k < Envelope_PointCount(source); ++k) {
+      tQZENVELOPE_PT p = tail[k];
+      p.time += offset;
+      if (p.time <= last) continue;
+      points.push_back(p);
+    }
+    Envelope* made = nullptr;
+    const Envelope* model = old ? old : source;
+    hr = CopyTail(model, 0, &made);
+    if (SUCCEEDED(hr)) {
+      hr = Envelope_PrepareEdit(made, static_cast<int32_t>(points.size()));
+      if (SUCCEEDED(hr)) hr = QzList_DeleteList(made->editPoints, 0, -1, 0);
+      if (SUCCEEDED(hr))
+        hr = QzList_InsertList(made->editPoints, 0, points.data(), static_cast<int32_t>(points.size()));
+      Envelope_Publish(made);
+      if (FAILED(hr)) Envelope_Destroy(made);
+      else pending.push_back({old, made});
+    }
+  }
+  if (FAILED(hr)) {
+    for (const Pending& p : pending) Envelope_Destroy(p.made);
+    return hr;
+  }
+  for (const Pending& p : pending) {
+    int32_t index = -1;
+    for (int32_t k = 0; k < EnvelopeList_Count(to); ++k)
+      if (EnvelopeList_At(to, k) == p.old) index = k;
+    if (p.old) EnvelopeList_Remove(to, nullptr, p.old->typeKey);
+    if (EnvelopeList_Insert(to, p.made, index) != S_OK) Envelope_Destroy(p.made);
+  }
+  return S_OK;
+}
+
 void EnvelopeList_TrimToLength(EnvelopeList* list, int64_t length) {
   if (!list) return;
   if (length < 0) length = 0;

@@ -337,6 +337,9 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (a->type == 2 && !SameAudioSettings(a->audio, b->audio)) return E_FAIL;
   if (a->type == 3 && !SameVideoSettings(a->video, b->video)) return E_FAIL;
 
+  // a's envelopes continue with b's, so that no points of b are lost.
+  HRESULT joined = EnvelopeList_AppendFrom(&a->envelopes, &b->envelopes, b->start - a->start);
+  if (FAILED(joined)) return joined;
   if (a->type == 3) {
     // b's fade-out transition envelopes replace a's.
     EnvelopeList copy{};

@@ -210,6 +210,34 @@ TEST_F(EnvelopeWiringTest, SplitCopiesAndTrimsTheEnvelopes) {
   }
 }
 
+TEST_F(EnvelopeWiringTest, JoinContinuesTheEnvelopesOfTheRightPart) {
+  QZEVENT* a = AddEvent(audio, 0, 10 * kSecond);
+  Envelope* volume = AddRamp(&a->envelopes, kEnvVolume, 10 * kSecond, 0.0f, 1.0f);
+  QZEVENT* b = nullptr;
+  ASSERT_EQ(Event_SplitAt(project, a, 3 * kSecond, 0, FALSE, &b, 0, 1), S_OK);
+  // The right part gets a dip and a pan envelope of its own.
+  Envelope* dip = EnvelopeList_Find(&b->envelopes, kEnvVolume);
+  ASSERT_GE(Envelope_InsertPoint(&b->envelopes, dip, 2 * kSecond, 0.0f, FALSE), 0);
+  AddRamp(&b->envelopes, kEnvPan, 7 * kSecond, 0.0f, 1.0f);
+  std::vector<float> right;
+  for (int64_t t = 0; t <= 7 * kSecond; t += kSecond / 2) right.push_back(Envelope_ValueAtTime(dip, t));
+
+  ASSERT_EQ(Event_Join(project, a, b), S_OK);
+  ASSERT_EQ(EnvelopeList_Find(&a->envelopes, kEnvVolume), EnvelopeList_At(&a->envelopes, 0));
+  volume = EnvelopeList_Find(&a->envelopes, kEnvVolume);
+  ASSERT_EQ(Envelope_PointCount(volume), 4);  // 0, 3 s, 5 s, 10 s
+  EXPECT_EQ(volume->owner, &a->envelopes);
+  EXPECT_FLOAT_EQ(Envelope_ValueAtTime(volume, 1500000 * 10), 0.15f);
+  size_t k = 0;
+  for (int64_t t = 0; t <= 7 * kSecond; t += kSecond / 2, ++k)
+    EXPECT_NEAR(Envelope_ValueAtTime(volume, 3 * kSecond + t), right[k], 1e-5) << t;
+  Envelope* pan = EnvelopeList_Find(&a->envelopes, kEnvPan);
+  ASSERT_NE(pan, nullptr);
+  EXPECT_FLOAT_EQ(Envelope_ValueAtTime(pan, kSecond), 1.0f);  // its default before the join point
+  EXPECT_FLOAT_EQ(Envelope_ValueAtTime(pan, 3 * kSecond), 0.0f);
+  EXPECT_FLOAT_EQ(Envelope_ValueAtTime(pan, 10 * kSecond), 1.0f);
+}
+
 TEST_F(EnvelopeWiringTest, SplitAndJoinCarryTheTransitionEnvelopes) {
   QZMEDIA* media = Media(L"C:\\m\\fade.avi", 3, 60 * kSecond);
   QZEVENT* a = AddEvent(video, 0, 10 * kSecond, media);
