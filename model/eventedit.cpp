@@ -173,6 +173,7 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
     if (value != event->length) {
       lengthDelta = value - event->length;
       event->length = value;
+      event->envelopes.length = value;
     }
     *length = value;
   }

@@ -238,6 +238,15 @@ TEST_F(EnvelopeWiringTest, JoinContinuesTheEnvelopesOfTheRightPart) {
   EXPECT_FLOAT_EQ(Envelope_ValueAtTime(pan, 10 * kSecond), 1.0f);
 }
 
+TEST_F(EnvelopeWiringTest, MovesAndLengthChangesCarryTheOwnerRange) {
+  QZEVENT* event = AddEvent(audio, kSecond, 4 * kSecond);
+  ASSERT_EQ(Event_Move(project, event, 3 * kSecond, nullptr, FALSE), S_OK);
+  EXPECT_EQ(event->envelopes.start, 3 * kSecond);
+  int64_t length = 6 * kSecond;
+  Event_SetStartAndLength(event, nullptr, &length, 0, nullptr, TRUE, FALSE);
+  EXPECT_EQ(event->envelopes.length, 6 * kSecond);
+}
+
 TEST_F(EnvelopeWiringTest, SplitAndJoinCarryTheTransitionEnvelopes) {
   QZMEDIA* media = Media(L"C:\\m\\fade.avi", 3, 60 * kSecond);
   QZEVENT* a = AddEvent(video, 0, 10 * kSecond, media);
