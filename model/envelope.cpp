@@ -54,6 +54,7 @@ constexpr int32_t kDeferPasses = 8;
 tQZLIST* g_graveyard = nullptr;
 BOOL (*g_mustDefer)() = nullptr;
 int32_t (*g_passCount)() = nullptr;
+volatile LONG g_liveEnvelopes = 0;
 
 void BumpChangeCount(EnvelopeList* list) {
   if (list->state < 1) list->state = 1;
@@ -73,6 +74,7 @@ HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defa
   if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
   auto* e = static_cast<Envelope*>(GlobalAlloc(GPTR, sizeof(Envelope)));
   if (!e) return E_OUTOFMEMORY;
+  InterlockedIncrement(&g_liveEnvelopes);
   e->header = kEnvelopeHeaderWord;
   e->typeKey = typeKey;
   e->effectSlot = -1;
@@ -125,6 +127,7 @@ void Envelope_Destroy(Envelope* e) {
   QzList_Destroy(e->enumLabels);
   delete[] e->pointSelection;
   GlobalFree(e);
+  InterlockedDecrement(&g_liveEnvelopes);
 }
 
 void Envelope_Release(Envelope* e) {
@@ -168,6 +171,8 @@ void Envelope_FlushDeferred() {
   QzList_Destroy(g_graveyard);
   g_graveyard = nullptr;
 }
+
+int32_t Envelope_LiveCount() { return g_liveEnvelopes; }
 
 int32_t Envelope_DeferredCount() { return g_graveyard ? g_graveyard->count : 0; }
 

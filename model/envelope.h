@@ -43,6 +43,8 @@ enum EnvelopeTypeKey : int32_t {
   kEnvSurroundFrontBack = 96,
   kEnvSurroundSmoothness = 97,
   kEnvSurroundCenter = 101,
+  kEnvTransition = 200,
+  kEnvVelocity = 202,
 };
 
 constexpr int32_t kEnvelopeHeaderWord = 64;
@@ -117,6 +119,8 @@ void Envelope_DeferFree(Envelope* envelope);
 // Frees every deferred envelope; called when no engine thread reads envelopes.
 void Envelope_FlushDeferred();
 int32_t Envelope_DeferredCount();
+// Envelopes created and not yet destroyed (deferred ones included).
+int32_t Envelope_LiveCount();
 int32_t EnvelopeType_DefaultCurve(int32_t typeKey);
 
 // Lists.
@@ -140,6 +144,19 @@ int EnvelopeList_Remove(EnvelopeList* list, void* automation, int32_t typeKey);
 void EnvelopeList_Clear(EnvelopeList* list);
 // Moves every envelope of `from` into `to` (whose envelopes are released first).
 void EnvelopeList_TakeEnvelopes(EnvelopeList* to, EnvelopeList* from);
+// Replaces the envelopes of `to` that share a key with one in `from` by
+// copies of those from `offset` on: point times move earlier by `offset`, the
+// value at `offset` becomes the point at 0. `to` is unchanged on failure.
+HRESULT EnvelopeList_CopyFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset);
+// Continues the envelopes of `to` with the points of `from` placed `offset`
+// later (points of `from` at or before `to`'s last point are dropped); an
+// envelope only in `from` is added holding its default up to `offset`.
+// `to` is unchanged on failure.
+HRESULT EnvelopeList_AppendFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset);
+// Ends every envelope at `length`: a point there keeps the value, later points go.
+void EnvelopeList_TrimToLength(EnvelopeList* list, int64_t length);
+// Sets the owner range of the list.
+void EnvelopeList_SetOwnerRange(EnvelopeList* list, int64_t start, int64_t length);
 // Stores the six lane words of an envelope: parameter index, effect slot and class id.
 void EnvelopeList_SetDisplayState(Envelope* entry, int32_t paramIndex, int32_t effectSlot,
                                   const uint32_t classIdWords[4]);
@@ -160,6 +177,8 @@ const tQZENVELOPE_PT* Envelope_Points(const Envelope* envelope);
 int32_t Envelope_InsertPoint(EnvelopeList* list, Envelope* envelope, int64_t time, float value,
                              BOOL overwrite);
 HRESULT Envelope_InsertPointAt(Envelope* envelope, int32_t index, const tQZENVELOPE_PT* point);
+// Inserts a point at `time` carrying the envelope's value there; see Envelope_InsertPoint.
+int32_t Envelope_AddPointAt(EnvelopeList* list, Envelope* envelope, int64_t time, BOOL overwrite);
 int Envelope_DeletePoint(EnvelopeList* list, Envelope* envelope, int32_t index);
 HRESULT Envelope_SetPointValue(Envelope* envelope, int64_t time, float value);
 HRESULT Envelope_SetPointValueAndCurve(Envelope* envelope, int64_t time, float value,

@@ -104,6 +104,7 @@ HRESULT Event_Init(QZEVENT* event, QZPROJECT* project, QZTRACK* track, int type,
   event->identity = Project_NewEventIdentity(project, type);
   event->revision = 1;
   Event_InitFadeRecord(&event->fade, type);
+  EnvelopeList_Init(&event->envelopes, event);
   HRESULT hr = GenericMetadataContainer_Init(&event->metadata);
   if (FAILED(hr)) return hr;
   switch (type) {
@@ -111,6 +112,7 @@ HRESULT Event_Init(QZEVENT* event, QZPROJECT* project, QZTRACK* track, int type,
     case 3:
       event->flags &= ~QZEVENT_F_EXTENTS;
       InitVideoRecord(event->video);
+      for (EnvelopeList& list : event->video.transitionEnvelopes) EnvelopeList_Init(&list, event);
       break;
     case 4: event->subKind = 40; break;
     case 5: event->subKind = 41; break;

@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "model/envelope.h"
 #include "motion/motiondata.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
 struct QZTAKE;
-struct EnvelopeList;
 struct GenericMetadataContainer;
 class CVideoEffectChain;
 
@@ -81,7 +81,7 @@ struct QZVIDEOEVENTREC {
   void* reserved;
   VideoMotionRecord motion;
   PanCropData panCrop;
-  EnvelopeList* transitionEnvelopes[2];
+  EnvelopeList transitionEnvelopes[2];  // fade-in, fade-out
   double undersample;    // 0.1 to 1
   int32_t persistedWord;
   CVideoEffectChain* fxChain;
@@ -120,7 +120,7 @@ struct QZEVENT {
   tQZLIST* takes;        // exists only with two or more takes
   int32_t reserved;
   QZFADERECORD fade;
-  EnvelopeList* envelopes;  // created by the envelope layer
+  EnvelopeList envelopes;  // owner range: the event's start and length
   GenericMetadataContainer* metadata;
   union {
     int32_t subKind;

@@ -92,6 +92,7 @@ HRESULT Event_Move(QZPROJECT* project, QZEVENT* event, int64_t start, int* outIn
     if (outIndex) *outIndex = i >= 0 ? target : -1;
   }
   event->start = start;
+  event->envelopes.start = start;
   Revision_Bump(event->revision);
   Track_MarkEventsChanged(track);
   Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
@@ -172,6 +173,7 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
     if (value != event->length) {
       lengthDelta = value - event->length;
       event->length = value;
+      event->envelopes.length = value;
     }
     *length = value;
   }
@@ -218,6 +220,9 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
   }
   GenericMetadataContainer_Free(event->metadata);
   event->metadata = nullptr;
+  EnvelopeList_Clear(&event->envelopes);
+  if (event->type == 3)
+    for (EnvelopeList& list : event->video.transitionEnvelopes) EnvelopeList_Clear(&list);
   if (event->type == 2 && track) {
     AudioEngine_HoldTrack(track, 1);
     for (auto* converter : track->converters)

@@ -1,10 +1,16 @@
 #include "model/event.h"
 #include "model/timemapping.h"
 
-// The velocity curve lives in the event's envelope list (type key 202); events
-// without an envelope list play at normal speed.
+// The velocity curve is the event's envelope of type key 202, read from the
+// list the user interface edits (stable under the project lock).
 bool Event_GetVelocityPoints(const QZEVENT* event, const VelocityPoint** points, int* count) {
   if (points) *points = nullptr;
   if (count) *count = 0;
-  return event && event->envelopes && false;
+  if (!event) return false;
+  const Envelope* velocity = EnvelopeList_Find(&event->envelopes, kEnvVelocity);
+  const int32_t n = Envelope_PointCount(velocity);
+  if (n <= 0) return false;
+  if (points) *points = Envelope_Points(velocity);
+  if (count) *count = n;
+  return true;
 }

@@ -160,7 +160,12 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   project->tempoMicrosecondsPerQuarter = static_cast<int32_t>(60000000.0 / tempo + 0.5);
   project->tempoLimitThird = MIDIEngine_TempoLimits.third;
   project->tempoMeter = static_cast<uint32_t>(project->time.beatsPerMeasure) << 16 | project->time.beatNoteValue;
-  return 0;
+  // The map keeps the beat note value in the high half.
+  uint32_t meter = project->time.beatsPerMeasure && project->time.beatNoteValue
+                       ? Meter_Make(project->time.beatsPerMeasure, project->time.beatNoteValue)
+                       : kMeter44;
+  return TempoMap_Init(&project->tempoMap, static_cast<uint32_t>(project->tempoMicrosecondsPerQuarter),
+                       project->tempoLimitThird, meter);
 }
 
 QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
@@ -179,6 +184,9 @@ QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
   if (SUCCEEDED(hr)) hr = Project_CreateVideoContexts(project);
   if (SUCCEEDED(hr)) {
     project->envelopeOwnerTag = QZPROJECT_ENVELOPE_OWNER_TAG;
+    hr = EnvelopeList_Init(&project->envelopes, &project->envelopeOwnerTag);
+  }
+  if (SUCCEEDED(hr)) {
     hr = Project_ResetDefaults(project, withDefaults);
   }
   if (SUCCEEDED(hr)) hr = MediaBins_CreateBin(project, nullptr, QzGetString(nullptr, IDS_ROOT_MEDIA_BIN), &project->mediaBins);
@@ -223,6 +231,7 @@ void Project_FreeContents(QZPROJECT* project) {
   if (project->prerendered[0] || project->prerendered[1]) PrerenderedVideo_FreeLists(project);
   project->cachedRender = {};
   for (tQZLIST*& list : project->rippleLists) DestroyList(list);
+  TempoMap_Destroy(&project->tempoMap);
 }
 
 HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge) {
@@ -244,6 +253,7 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   project->summary = nullptr;
   UndoBuffer_Free(project);
   if (project->mediaBins) MediaBins_DeleteBin(project, project->mediaBins);
+  EnvelopeList_Clear(&project->envelopes);
   ProjectEngineLists_Free(&project->engineLists);
   Project_Unlock(project, QZLOCK_MODIFY);
   ProjectLock_Delete(&project->lock);
@@ -298,4 +308,16 @@ int64_t Project_GetDefaultEventLength(const QZPROJECT* project) {
   double rate = project->time.frameRate;
   double frames = static_cast<double>(static_cast<int64_t>(length * 1e-7 * rate + 1.5e-8 + 0.5));
   return static_cast<int64_t>(frames * 10000000.0 / rate + 0.00001);
+}
+
+int64_t Project_TicksToTime(int64_t tick) {
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project || !project->tempoMap.points) return MidiTicksToTime(120.0, tick);
+  return TempoMap_TicksToTime(&project->tempoMap, tick);
+}
+
+int64_t Project_TimeToTicks(int64_t time) {
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project || !project->tempoMap.points) return TimeToMidiTicks(120.0, time);
+  return TempoMap_TimeToTicks(&project->tempoMap, time);
 }

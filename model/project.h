@@ -7,16 +7,16 @@
 #include "kernel/qzlist.h"
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
+#include "model/envelope.h"
 #include "model/projectlock.h"
+#include "model/tempomap.h"
 #include "persistence/undobuffer.h"
 #include "shell/appprefs.h"
 
 struct QZTRACK;
 struct QZEVENT;
 struct QZVIDEOCONTEXT;
-struct QZTEMPOMAP;
 struct QZAUDIOPROPS;
-struct EnvelopeList;
 struct MediaBinEntry;
 struct ProjectEngineLists;
 struct PrerenderedSegment;
@@ -140,7 +140,7 @@ struct QZPROJECT {
 
   // Audio, tempo and video.
   QZAUDIOPROPS* audioProps;  // created by the audio properties
-  QZTEMPOMAP* tempoMap;      // created by the tempo map
+  QZTEMPOMAP tempoMap;
   int32_t tempoMicrosecondsPerQuarter;  // the tempo the map starts from
   int32_t tempoLimitThird;
   uint32_t tempoMeter;       // beats per measure << 16 | beat note value
@@ -161,7 +161,7 @@ struct QZPROJECT {
   int32_t useCounter;
   QZPREVIEWOVERRIDE previewOverride;
   QZVIDEOBUSROW videoBusRow;
-  EnvelopeList* envelopes;   // created by the envelope layer
+  EnvelopeList envelopes;    // owner: the envelope-owner tag
   void* compositingRoot;     // the compositing tree's root node
   CVideoBusAutomationInterface* videoBusAutomation;
   ProjectEngineLists* engineLists;
@@ -202,6 +202,10 @@ int64_t Project_NewEventIdentity(QZPROJECT* project, int type);
 HRESULT Project_RenumberTracks(QZPROJECT* project);
 // The length new events take when none is given.
 int64_t Project_GetDefaultEventLength(const QZPROJECT* project);
+// Conversions between MIDI ticks and timeline time on the current project's
+// tempo map; 120 beats per minute while no project is current.
+int64_t Project_TicksToTime(int64_t tick);
+int64_t Project_TimeToTicks(int64_t time);
 // Whether the project is loaded as nested media.
 inline bool Project_IsDetached(const QZPROJECT* project) { return project && project->detachedLevel > 0; }
 

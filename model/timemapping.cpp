@@ -214,11 +214,11 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     Track_ShiftEventsFrom(project, track, index, shift);
   }
 
-  const VelocityPoint* points = nullptr;
-  int pointCount = 0;
   int64_t advance = d;
-  if (Event_GetVelocityPoints(q, &points, &pointCount) && pointCount > 0)
+  if (Envelope* velocity = EnvelopeList_Find(&q->envelopes, kEnvVelocity)) {
+    Envelope_AddPointAt(&q->envelopes, velocity, d, FALSE);
     advance = Event_VelocityIntegral(q, d, nullptr, nullptr);
+  }
 
   int64_t oldLength = q->length;
   q->length = d;
@@ -252,6 +252,12 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     }
   }
   if (FAILED(hr)) return hr;
+
+  hr = EnvelopeList_CopyFrom(&s->envelopes, &q->envelopes, d);
+  if (FAILED(hr)) return hr;
+  EnvelopeList_SetOwnerRange(&q->envelopes, q->start, q->length);
+  EnvelopeList_SetOwnerRange(&s->envelopes, s->start, s->length);
+  EnvelopeList_TrimToLength(&q->envelopes, q->length);
 
   if (q->snapOffset > d) {
     s->snapOffset = q->snapOffset - d;
@@ -296,6 +302,11 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     if (src.fadeInChain && (dst.fadeInChain = src.fadeInChain->Copy()) != nullptr) dst.fadeInChain->AttachAll(s, 7);
     if (src.fadeOutChain && (dst.fadeOutChain = src.fadeOutChain->Copy()) != nullptr)
       dst.fadeOutChain->AttachAll(s, 8);
+    for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
+      hr = EnvelopeList_CopyFrom(&dst.transitionEnvelopes[i], &src.transitionEnvelopes[i], 0);
+      dst.transitionEnvelopes[i].start = src.transitionEnvelopes[i].start;
+      dst.transitionEnvelopes[i].length = src.transitionEnvelopes[i].length;
+    }
     EventPanCrop_ReleaseTarget(q);
     VideoMotion_ReleaseTarget(q);
     NotifyFollowingWindows(q);
@@ -326,7 +337,25 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (a->type == 2 && !SameAudioSettings(a->audio, b->audio)) return E_FAIL;
   if (a->type == 3 && !SameVideoSettings(a->video, b->video)) return E_FAIL;
 
+  // a's envelopes continue with b's, so that no points of b are lost.
+  HRESULT joined = EnvelopeList_AppendFrom(&a->envelopes, &b->envelopes, b->start - a->start);
+  if (FAILED(joined)) return joined;
+  if (a->type == 3) {
+    // b's fade-out transition envelopes replace a's.
+    EnvelopeList copy{};
+    EnvelopeList_Init(&copy, a);
+    const EnvelopeList& from = b->video.transitionEnvelopes[1];
+    HRESULT hr = EnvelopeList_CopyFrom(&copy, &from, 0);
+    if (FAILED(hr)) {
+      EnvelopeList_Clear(&copy);
+      return hr;
+    }
+    EnvelopeList& to = a->video.transitionEnvelopes[1];
+    EnvelopeList_TakeEnvelopes(&to, &copy);
+    to.length = from.length;
+  }
   a->length = b->start + b->length - a->start;
+  EnvelopeList_SetOwnerRange(&a->envelopes, a->start, a->length);
   Track_KeepEventInOrder(project, a);
   if (a->type == 3 && b->video.fadeOutChain) {
     delete a->video.fadeOutChain;

@@ -4,16 +4,15 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "model/envelope.h"
+
 struct QZPROJECT;
 struct QZEVENT;
 struct QZFADERECORD;
 
 // One point of a velocity curve: time from the event start, speed, curve code.
-struct VelocityPoint {
-  int64_t time;
-  float value;
-  int32_t curve;
-};
+// The velocity envelope's own points, read in place.
+using VelocityPoint = tQZENVELOPE_PT;
 
 // The event's velocity points (envelope type key 202); false when it has none.
 // The points stay valid while the caller holds the project lock.

@@ -110,6 +110,7 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   if (!track) return E_OUTOFMEMORY;
   track->tag = QZTRACK_TAG;
   track->project = project;
+  EnvelopeList_Init(&track->envelopes, track);
   track->type = type;
   track->height = type == QZTRACK_VIDEO ? g_appPrefs.defaultVideoTrackHeight : g_appPrefs.defaultAudioTrackHeight;
   track->colorIndex = list ? list->count % 255 : 0;
@@ -371,6 +372,7 @@ void Track_Destroy(QZTRACK* track) {
     }
     QzList_Destroy(track->events);
   }
+  EnvelopeList_Clear(&track->envelopes);
   if (track->playbackSegments) QzList_Destroy(track->playbackSegments);
   if (track->type == QZTRACK_AUDIO && track->hasEngineState) {
     AudioEngineHost_ReleaseTrackStream(track->audio.engineStream);

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "model/envelope.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-struct EnvelopeList;
 struct GenericMetadataContainer;
 struct AudioEngineStream;
 struct VideoMotionRecord;
@@ -122,7 +122,7 @@ struct QZTRACK {
     QZAUDIOTRACKSETTINGS audio;
     QZVIDEOTRACKSETTINGS video;
   };
-  EnvelopeList* envelopes;   // created by the envelope layer
+  EnvelopeList envelopes;
   int32_t colorIndex;
   int32_t height;
   QZTRACKCALLBACKS* callbacks;

@@ -32,10 +32,23 @@ HRESULT CopyEvent(QZPROJECT* project, QZTRACK* target, const QZEVENT* source) {
     video.motion.keyframeCount = 0;
     video.panCrop.keyframes = nullptr;
     video.panCrop.keyframeCount = 0;
-    video.transitionEnvelopes[0] = video.transitionEnvelopes[1] = nullptr;
+    for (EnvelopeList& list : video.transitionEnvelopes) {
+      list = EnvelopeList{};
+      EnvelopeList_Init(&list, event);
+    }
+    for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
+      const EnvelopeList& from = source->video.transitionEnvelopes[i];
+      video.transitionEnvelopes[i].start = event->start;
+      video.transitionEnvelopes[i].length = from.length;
+      hr = EnvelopeList_CopyFrom(&video.transitionEnvelopes[i], &from, 0);
+    }
     video.fxChain = source->video.fxChain ? source->video.fxChain->Copy() : nullptr;
     video.fadeInChain = source->video.fadeInChain ? source->video.fadeInChain->Copy() : nullptr;
     video.fadeOutChain = source->video.fadeOutChain ? source->video.fadeOutChain->Copy() : nullptr;
+  }
+  if (SUCCEEDED(hr)) {
+    hr = EnvelopeList_CopyFrom(&event->envelopes, &source->envelopes, 0);
+    EnvelopeList_SetOwnerRange(&event->envelopes, event->start, event->length);
   }
   int active = Event_GetActiveTakeIndex(source);
   for (int i = 0; i < Event_GetTakeCount(source) && SUCCEEDED(hr); ++i)
@@ -93,6 +106,9 @@ HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** new
       }
       video.compositingLevel = track->video.compositingLevel;
     }
+    hr = EnvelopeList_CopyFrom(&copy->envelopes, &track->envelopes, 0);
+    copy->envelopes.start = track->envelopes.start;
+    copy->envelopes.length = track->envelopes.length;
     for (int i = 0; i < track->events->count && SUCCEEDED(hr); ++i)
       hr = CopyEvent(project, copy, *QzList_Item<QZEVENT*>(track->events, i));
   }
