@@ -133,7 +133,7 @@ TEST_F(EnvelopeWiringTest, VelocityEnvelopeDrivesTheMediaTime) {
   EXPECT_DOUBLE_EQ(speed, 2.0);
   EXPECT_EQ(Event_VelocityIntegral(fast, 10 * kSecond, nullptr, nullptr), 20 * kSecond);
 
-  // Splitting at 5 s starts the right part 7.5 s into the media.
+  // Splitting at 5 s starts the right-hand event 7.5 s into the media.
   QZEVENT* right = nullptr;
   ASSERT_EQ(Event_SplitAt(project, fast, 25 * kSecond, 0, FALSE, &right, 0, 1), S_OK);
   EXPECT_EQ(right->activeTake->offset, 75000000);
