@@ -74,6 +74,28 @@ HRESULT CloneSimple(const Holder& source, CQzType** out) {
   return S_OK;
 }
 
+// Sets a clamped number from a value of exactly its size.
+template <typename T>
+HRESULT SetClamped(T& value, uint32_t& state, const void* v, int size, uint32_t flags, T lo, T hi) {
+  if (!v || size != static_cast<int>(sizeof(T))) return E_INVALIDARG;
+  T n;
+  std::memcpy(&n, v, sizeof(T));
+  value = Clamp(n, lo, hi);
+  if (!(flags & QZTYPE_SET_NOMODIFY)) state |= QZTYPE_STATE_MODIFIED;
+  return S_OK;
+}
+
+// Clamps a number in place in the caller's buffer.
+template <typename T>
+HRESULT ValidateClamped(void* v, int size, T lo, T hi) {
+  if (!v || size != static_cast<int>(sizeof(T))) return E_INVALIDARG;
+  T n;
+  std::memcpy(&n, v, sizeof(T));
+  n = Clamp(n, lo, hi);
+  std::memcpy(v, &n, sizeof(T));
+  return S_OK;
+}
+
 }  // namespace
 
 void QzTypeDesc_SetTexts(tQZTYPEDESC* desc, const wchar_t* name, const wchar_t* displayName, const wchar_t* helpText) {
@@ -145,12 +167,7 @@ HRESULT CQzType_Int32_SliderEdit::GetValue(void* buffer, int size, int* written)
   return CopyValueOut(value, buffer, size, written);
 }
 HRESULT CQzType_Int32_SliderEdit::SetValue(const void* v, int size, uint32_t flags) {
-  if (!v || size != 4) return E_INVALIDARG;
-  int32_t n;
-  std::memcpy(&n, v, 4);
-  value = Clamp(n, desc.minimum, desc.maximum);
-  if (!(flags & QZTYPE_SET_NOMODIFY)) state |= QZTYPE_STATE_MODIFIED;
-  return S_OK;
+  return SetClamped(value, state, v, size, flags, desc.minimum, desc.maximum);
 }
 HRESULT CQzType_Int32_SliderEdit::GetValueSize(int* size) {
   if (!size) return E_INVALIDARG;
@@ -158,12 +175,7 @@ HRESULT CQzType_Int32_SliderEdit::GetValueSize(int* size) {
   return S_OK;
 }
 HRESULT CQzType_Int32_SliderEdit::Validate(void* v, int size) {
-  if (!v || size != 4) return E_INVALIDARG;
-  int32_t n;
-  std::memcpy(&n, v, 4);
-  n = Clamp(n, desc.minimum, desc.maximum);
-  std::memcpy(v, &n, 4);
-  return S_OK;
+  return ValidateClamped(v, size, desc.minimum, desc.maximum);
 }
 HRESULT CQzType_Int32_SliderEdit::Clone(CQzType** out) { return CloneSimple(*this, out); }
 HRESULT CQzType_Int32_SliderEdit::GetDescriptor(void* buffer, int size, int* written) {
@@ -201,12 +213,7 @@ HRESULT CQzType_Double_SliderEdit::GetValue(void* buffer, int size, int* written
   return CopyValueOut(value, buffer, size, written);
 }
 HRESULT CQzType_Double_SliderEdit::SetValue(const void* v, int size, uint32_t flags) {
-  if (!v || size != 8) return E_INVALIDARG;
-  double d;
-  std::memcpy(&d, v, 8);
-  value = Clamp(d, desc.minimum, desc.maximum);
-  if (!(flags & QZTYPE_SET_NOMODIFY)) state |= QZTYPE_STATE_MODIFIED;
-  return S_OK;
+  return SetClamped(value, state, v, size, flags, desc.minimum, desc.maximum);
 }
 HRESULT CQzType_Double_SliderEdit::GetValueSize(int* size) {
   if (!size) return E_INVALIDARG;
@@ -214,12 +221,7 @@ HRESULT CQzType_Double_SliderEdit::GetValueSize(int* size) {
   return S_OK;
 }
 HRESULT CQzType_Double_SliderEdit::Validate(void* v, int size) {
-  if (!v || size != 8) return E_INVALIDARG;
-  double d;
-  std::memcpy(&d, v, 8);
-  d = Clamp(d, desc.minimum, desc.maximum);
-  std::memcpy(v, &d, 8);
-  return S_OK;
+  return ValidateClamped(v, size, desc.minimum, desc.maximum);
 }
 HRESULT CQzType_Double_SliderEdit::Clone(CQzType** out) { return CloneSimple(*this, out); }
 HRESULT CQzType_Double_SliderEdit::GetDescriptor(void* buffer, int size, int* written) {
