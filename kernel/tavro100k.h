@@ -1,6 +1,7 @@
 // Our layer of the kernel library: every kernel service in one include.
 #pragma once
 
+#include "kernel/qzaudiofx.h"
 #include "kernel/qzcpu.h"
 #include "kernel/qzdib.h"
 #include "kernel/qzerrorhandler.h"

@@ -1,0 +1,125 @@
+// Audio plug-ins, plug-in graphs and mixer track graphs of the kernel's audio engine.
+//
+// A plug-in class is registered once (class id, name, parameter count) and
+// instanced by QzPlugIn_CoCreateInstance. A graph holds plug-in filters in
+// chain order; a mixer track graph is the chain object a track owns, binding
+// one graph to the mixer with the track's callbacks.
+#pragma once
+
+#include <ole2.h>
+#include <medparam.h>
+#include <mmreg.h>
+
+#include <cstdint>
+
+constexpr int QZAUDIOFX_MAX_PARAMS = 32;
+// Graph property 1: the graph's option word.
+constexpr DWORD QZAUDIOGRAPH_PROP_OPTIONS = 1;
+
+// The kernel interface of one plug-in instance in a graph.
+// {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
+extern const IID IID_IQzAudioFilter;
+struct IQzAudioFilter : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetClassId(CLSID* id) = 0;
+  virtual const wchar_t* STDMETHODCALLTYPE GetName() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetBypass(BOOL bypass) = 0;
+  // TRUE while bypassed.
+  virtual BOOL STDMETHODCALLTYPE GetBypass() = 0;
+  // The second state word (saved with the plug-in for undo).
+  virtual HRESULT STDMETHODCALLTYPE SetStateWord(DWORD word) = 0;
+  virtual DWORD STDMETHODCALLTYPE GetStateWord() = 0;
+  // Position filters mark places in a graph; they are no plug-ins.
+  virtual BOOL STDMETHODCALLTYPE IsPositionFilter() = 0;
+  // The plug-in's own opaque state (saved by IPersistStream beside the parameters).
+  virtual HRESULT STDMETHODCALLTYPE SetUserData(const void* data, DWORD size) = 0;
+  virtual DWORD STDMETHODCALLTYPE GetUserData(void* buffer, DWORD size) = 0;
+};
+
+// Walks a graph's filters in chain order.
+class CQzAudioFilterEnum {
+ public:
+  virtual ~CQzAudioFilterEnum() = default;
+  // Skips n entries; S_FALSE when fewer remained.
+  virtual HRESULT Skip(ULONG n) = 0;
+  // The next filter (referenced) and S_OK, or S_FALSE at the end.
+  virtual HRESULT Next(ULONG count, IQzAudioFilter** filters, ULONG* fetched) = 0;
+  virtual void Release() = 0;
+};
+
+// A plug-in graph (reference counted).
+class CQzAudioGraph {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  virtual HRESULT Init() = 0;
+  virtual HRESULT SetProperty(DWORD id, DWORD value) = 0;
+  virtual DWORD GetProperty(DWORD id) = 0;
+  virtual HRESULT EnumFilters(CQzAudioFilterEnum** out) = 0;
+  // Number of plug-ins (position filters not counted).
+  virtual int Count() = 0;
+  // Creates a plug-in of the class and inserts it at the position (-1 the end).
+  virtual HRESULT AddByClassId(const CLSID& id, const wchar_t* name, int position) = 0;
+  // Inserts an existing filter (the graph takes its own reference).
+  virtual HRESULT AddFilter(IQzAudioFilter* filter, int position) = 0;
+  // S_FALSE when the filter is not in the graph.
+  virtual HRESULT RemoveFilter(IQzAudioFilter* filter) = 0;
+  // Moves the plug-in at one position to another (positions among all entries).
+  virtual HRESULT MoveFilter(int from, int to) = 0;
+  // Rebuilds the processing order after a change; bumps the graph's build count.
+  virtual HRESULT Commit() = 0;
+  virtual int32_t BuildCount() = 0;
+
+ protected:
+  virtual ~CQzAudioGraph() = default;
+};
+
+// A callback of a mixer track graph: context, graph, plug-in position or -1.
+typedef void (*QzMixerTrackGraphCallback)(void* context, CQzAudioGraph* graph, int position);
+
+// The chain object of a mixer track: binds one graph to the mixer.
+class CQzMixerTrackGraph {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  virtual HRESULT Init(const WAVEFORMATEX* format, uint64_t blockValue, DWORD word1, DWORD word2) = 0;
+  // First callback: parameter changes to record; second: graph changes for the engine.
+  virtual HRESULT SetCallback(QzMixerTrackGraphCallback callback, void* context) = 0;
+  virtual HRESULT SetEngineCallback(QzMixerTrackGraphCallback callback, void* context) = 0;
+  virtual HRESULT Stop() = 0;
+  // Binds a graph (referenced) or, with null, detaches the bound one.
+  virtual HRESULT SetGraph(CQzAudioGraph* graph) = 0;
+  // The bound graph (referenced); E_FAIL without one.
+  virtual HRESULT GetGraph(CQzAudioGraph** graph) = 0;
+  virtual int GetPluginCount() = 0;
+  // S_OK while initialised with a graph bound and running, S_FALSE otherwise.
+  virtual HRESULT GetState() = 0;
+  // Number of plug-ins that process the input while the track is armed (not bypassed).
+  virtual DWORD GetArmedFxState() = 0;
+  // Rebuilds the bound graph and tells the engine callback.
+  virtual HRESULT Commit() = 0;
+  virtual BOOL IsInitialised() = 0;
+
+ protected:
+  virtual ~CQzMixerTrackGraph() = default;
+};
+
+HRESULT QzMixer_CreateTrackGraph2(CQzMixerTrackGraph** out);
+HRESULT QzAudio_CreateGraphObject(CQzAudioGraph** out);
+
+// The program's plug-in tree: registered audio plug-in classes.
+struct QZPLUGINNODE {
+  CLSID id;
+  wchar_t name[128];
+  int32_t paramCount;
+  int32_t positionFilter;  // instances are position filters
+};
+
+// Registers (or replaces) a class; the name is cut to 127 characters.
+HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter = FALSE);
+HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
+// The node of a class, or null. The node stays valid until the class is unregistered.
+const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id);
+// Creates a plug-in of a registered class; REGDB_E_CLASSNOTREG for others.
+HRESULT QzPlugIn_CoCreateInstance(const CLSID& id, IUnknown* outer, DWORD context, const IID& iid, void** out);
+// Live plug-in instances (leak checks).
+LONG QzPlugIn_InstanceCount();
