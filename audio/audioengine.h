@@ -24,6 +24,13 @@ HRESULT AudioEngine_HoldTrack(QZTRACK* track, int hold);
 // The engine's per-track stream object.
 struct AudioEngineStream {
   QZTRACK* track;
+  // Meter readings the engine posts for the track (see audio/enginemeters.h).
+  float levels[2];
+  int32_t levelValues[2];
+  float peaks[2];
+  int32_t hasReading;
+  int32_t rebuilds;        // stream rebuilds from the track's audio graph
+  int32_t fxGraphChanges;  // FX graph commits the engine was told of
 };
 
 // Creates and registers a track's engine stream; releases it on destruction.

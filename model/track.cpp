@@ -14,6 +14,7 @@
 #include "model/eventedit.h"
 #include "model/project.h"
 #include "model/take.h"
+#include "model/trackfx.h"
 #include "plumeengine/plumeplugin.h"
 #include "timeline/timelineservices.h"
 
@@ -374,6 +375,7 @@ void Track_Destroy(QZTRACK* track) {
   }
   EnvelopeList_Clear(&track->envelopes);
   if (track->playbackSegments) QzList_Destroy(track->playbackSegments);
+  if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);
   if (track->type == QZTRACK_AUDIO && track->hasEngineState) {
     AudioEngineHost_ReleaseTrackStream(track->audio.engineStream);
     if (track->audio.idleEvent) CloseHandle(track->audio.idleEvent);

@@ -68,6 +68,11 @@ struct QZAUDIOTRACKSETTINGS {
   uint32_t monitorPhase;     // bit 0 phase invert, bits 2-4 monitor mode, bit 1 any mode
   volatile LONG meterClients[2];
   uint32_t cachedNameWord;
+  // FX chain bookkeeping (model/trackfx.h).
+  int32_t fxChainRevision;   // bumped on every commit
+  int32_t fxChainChanged;    // set at the first commit after it was cleared
+  int32_t engineIndicators[2];
+  uint32_t armedFxWord;
 };
 
 struct QZCOLOR4 {

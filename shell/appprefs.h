@@ -96,6 +96,10 @@ struct AppPrefs {
   int32_t audioEngineSetting = 0;
   int32_t outputFilterSettings[3] = {};
   wchar_t lastOpenProject[260] = {};         // "Last open project"
+
+  // Audio track FX chains.
+  int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)
+  int64_t fxChainBlockValue = 1000000;       // metric 10081, passed to a new track FX chain
 };
 
 // The program's preference block.

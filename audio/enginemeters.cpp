@@ -1,0 +1,132 @@
+#include "audio/enginemeters.h"
+
+#include "audio/audioengine.h"
+#include "model/track.h"
+
+namespace {
+
+// One lock for every reading: readings are small and posted at meter rate.
+struct MeterLock {
+  CRITICAL_SECTION section;
+  MeterLock() { InitializeCriticalSection(&section); }
+  ~MeterLock() { DeleteCriticalSection(&section); }
+};
+MeterLock g_meters;
+
+struct Guard {
+  Guard() { EnterCriticalSection(&g_meters.section); }
+  ~Guard() { LeaveCriticalSection(&g_meters.section); }
+};
+
+struct InputReading {
+  float levels[2];
+  int32_t values[2];
+  float peaks[2];
+  int32_t has;
+};
+InputReading g_inputs[AUDIOENGINE_INPUT_DEVICES];
+
+bool ValidDevice(int device) { return device >= 0 && device < AUDIOENGINE_INPUT_DEVICES; }
+
+}  // namespace
+
+HRESULT AudioEngineHost_PostReading(AudioEngineStream* stream, const float levels[2], const int32_t values[2],
+                                    const float peaks[2]) {
+  if (!stream || !levels || !values || !peaks) return E_POINTER;
+  Guard guard;
+  for (int i = 0; i < 2; ++i) {
+    stream->levels[i] = levels[i];
+    stream->levelValues[i] = values[i];
+    stream->peaks[i] = peaks[i];
+  }
+  stream->hasReading = 1;
+  return S_OK;
+}
+
+HRESULT AudioEngineHost_ClearReading(AudioEngineStream* stream) {
+  if (!stream) return E_POINTER;
+  Guard guard;
+  stream->hasReading = 0;
+  return S_OK;
+}
+
+HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float levels[2],
+                                  int32_t values[2]) {
+  if (!levels || !values) return E_POINTER;
+  if (!stream) return S_FALSE;
+  Guard guard;
+  if (!stream->hasReading) return S_FALSE;
+  for (int i = 0; i < 2; ++i) {
+    levels[i] = stream->levels[i];
+    values[i] = stream->levelValues[i];
+  }
+  return S_OK;
+}
+
+HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float peaks[2]) {
+  if (!peaks) return E_POINTER;
+  if (!stream) return S_FALSE;
+  Guard guard;
+  if (!stream->hasReading) return S_FALSE;
+  peaks[0] = stream->peaks[0];
+  peaks[1] = stream->peaks[1];
+  return S_OK;
+}
+
+HRESULT AudioInput_PostReading(int device, const float levels[2], const int32_t values[2], const float peaks[2]) {
+  if (!levels || !values || !peaks) return E_POINTER;
+  if (!ValidDevice(device)) return E_INVALIDARG;
+  Guard guard;
+  InputReading& reading = g_inputs[device];
+  for (int i = 0; i < 2; ++i) {
+    reading.levels[i] = levels[i];
+    reading.values[i] = values[i];
+    reading.peaks[i] = peaks[i];
+  }
+  reading.has = 1;
+  return S_OK;
+}
+
+HRESULT AudioInput_ClearReadings() {
+  Guard guard;
+  for (InputReading& reading : g_inputs) reading = InputReading{};
+  return S_OK;
+}
+
+HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]) {
+  if (!levels || !values) return E_POINTER;
+  if (!ValidDevice(device)) return S_FALSE;
+  Guard guard;
+  const InputReading& reading = g_inputs[device];
+  if (!reading.has) return S_FALSE;
+  for (int i = 0; i < 2; ++i) {
+    levels[i] = reading.levels[i];
+    values[i] = reading.values[i];
+  }
+  return S_OK;
+}
+
+HRESULT AudioInput_GetPeaks(int device, float peaks[2]) {
+  if (!peaks) return E_POINTER;
+  if (!ValidDevice(device)) return S_FALSE;
+  Guard guard;
+  const InputReading& reading = g_inputs[device];
+  if (!reading.has) return S_FALSE;
+  peaks[0] = reading.peaks[0];
+  peaks[1] = reading.peaks[1];
+  return S_OK;
+}
+
+HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* /*project*/, QZTRACK* track) {
+  if (!track) return E_POINTER;
+  if (track->type != QZTRACK_AUDIO || !track->audio.engineStream) return S_FALSE;
+  AudioEngineStream* stream = track->audio.engineStream;
+  stream->rebuilds = stream->rebuilds >= 0x7FFFFFFF ? 1 : stream->rebuilds + 1;
+  return S_OK;
+}
+
+void AudioEngine_OnTrackFxGraph(void* context, CQzAudioGraph* /*graph*/, int /*position*/) {
+  auto* track = static_cast<QZTRACK*>(context);
+  if (!track || track->type != QZTRACK_AUDIO || !track->audio.engineStream) return;
+  InterlockedIncrement(reinterpret_cast<volatile LONG*>(&track->audio.engineStream->fxGraphChanges));
+}
