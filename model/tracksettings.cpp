@@ -81,7 +81,8 @@ int Track_GetRecordDevice(const QZTRACK* track) {
 
 HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
   if (!track) return E_POINTER;
-  if ((values & mask & QZTRACK_F_SOLO) && !(mask & QZTRACK_F_MUTE)) {
+  // Switching solo on switches mute off, even when the caller names mute as well.
+  if (values & mask & QZTRACK_F_SOLO) {
     values &= ~QZTRACK_F_MUTE;
     mask |= QZTRACK_F_MUTE;
   }
