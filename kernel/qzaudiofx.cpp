@@ -269,11 +269,20 @@ class AudioGraph final : public CQzAudioGraph {
     return S_OK;
   }
   HRESULT SetProperty(DWORD id, DWORD value) override {
-    if (id != QZAUDIOGRAPH_PROP_OPTIONS) return E_INVALIDARG;
-    options_ = value;
+    if (id == QZAUDIOGRAPH_PROP_OPTIONS) {
+      options_ = value;
+    } else if (id == QZAUDIOGRAPH_PROP_MAXFILTERS) {
+      maxFilters_ = value;
+    } else {
+      return E_INVALIDARG;
+    }
     return S_OK;
   }
-  DWORD GetProperty(DWORD id) override { return id == QZAUDIOGRAPH_PROP_OPTIONS ? options_ : 0; }
+  DWORD GetProperty(DWORD id) override {
+    if (id == QZAUDIOGRAPH_PROP_OPTIONS) return options_;
+    if (id == QZAUDIOGRAPH_PROP_MAXFILTERS) return maxFilters_;
+    return 0;
+  }
   HRESULT EnumFilters(CQzAudioFilterEnum** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -305,6 +314,7 @@ class AudioGraph final : public CQzAudioGraph {
     Guard guard(section_);
     for (auto* present : filters_)
       if (present == filter) return E_INVALIDARG;
+    if (maxFilters_ && filters_.size() >= maxFilters_) return E_FAIL;
     size_t at = position < 0 || static_cast<size_t>(position) > filters_.size() ? filters_.size()
                                                                                  : static_cast<size_t>(position);
     try {
@@ -362,6 +372,7 @@ class AudioGraph final : public CQzAudioGraph {
   CRITICAL_SECTION section_;
   std::vector<IQzAudioFilter*> filters_;
   DWORD options_ = 0;
+  DWORD maxFilters_ = 0;
   bool initialised_ = false;
   bool built_ = false;
   int32_t builds_ = 0;

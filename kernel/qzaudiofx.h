@@ -15,6 +15,8 @@
 constexpr int QZAUDIOFX_MAX_PARAMS = 32;
 // Graph property 1: the graph's option word.
 constexpr DWORD QZAUDIOGRAPH_PROP_OPTIONS = 1;
+// Graph property 2: the most entries the graph takes (0 no limit).
+constexpr DWORD QZAUDIOGRAPH_PROP_MAXFILTERS = 2;
 
 // The kernel interface of one plug-in instance in a graph.
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
@@ -59,7 +61,7 @@ class CQzAudioGraph {
   virtual int Count() = 0;
   // Creates a plug-in of the class and inserts it at the position (-1 the end).
   virtual HRESULT AddByClassId(const CLSID& id, const wchar_t* name, int position) = 0;
-  // Inserts an existing filter (the graph takes its own reference).
+  // Inserts an existing filter (the graph takes its own reference); E_FAIL when the graph is full.
   virtual HRESULT AddFilter(IQzAudioFilter* filter, int position) = 0;
   // S_FALSE when the filter is not in the graph.
   virtual HRESULT RemoveFilter(IQzAudioFilter* filter) = 0;

@@ -63,6 +63,52 @@ class TrackFxTest : public ModelTest {
     return stream;
   }
 
+  // The chain as the undo buffer keeps it: each plug-in's class, name and state record.
+  struct SavedPlugIn {
+    CLSID id;
+    std::wstring name;
+    IStream* state;
+  };
+  std::vector<SavedPlugIn> SaveChain() {
+    std::vector<SavedPlugIn> saved;
+    IQzAudioFilter* plugin = nullptr;
+    for (int n = 0; Track_GetAudioFx(track, &plugin, n) == S_OK; ++n) {
+      SavedPlugIn entry{};
+      plugin->GetClassId(&entry.id);
+      entry.name = plugin->GetName();
+      plugin->Release();
+      entry.state = SaveState(n);
+      saved.push_back(entry);
+    }
+    return saved;
+  }
+  // Rebuilds the chain from saved records (undo and redo), releasing them.
+  void RestoreChain(std::vector<SavedPlugIn>& saved) {
+    ASSERT_EQ(Track_SetAudioFxGraph(track, nullptr), S_OK);
+    CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+    ASSERT_NE(graph, nullptr);
+    for (size_t n = 0; n < saved.size(); ++n) {
+      ASSERT_EQ(graph->AddByClassId(saved[n].id, saved[n].name.c_str(), -1), S_OK);
+      IQzAudioFilter* plugin = nullptr;
+      ASSERT_EQ(Graph_GetPlugIn(graph, &plugin, static_cast<int>(n)), S_OK);
+      EXPECT_EQ(AudioFx_LoadState(plugin, saved[n].state), S_OK);
+      plugin->Release();
+      saved[n].state->Release();
+    }
+    graph->Release();
+    saved.clear();
+  }
+  // Names, bypass marks and the first parameter of every plug-in.
+  std::vector<std::wstring> ChainWithParams() {
+    std::vector<std::wstring> chain = Chain();
+    for (size_t n = 0; n < chain.size(); ++n) {
+      float value = -1;
+      Track_GetAudioFxParam(track, static_cast<int>(n), 0, &value);
+      chain[n] += L"=" + std::to_wstring(value);
+    }
+    return chain;
+  }
+
   QZTRACK* track = nullptr;
   std::vector<ControlSurfaceChangeEvent> changes;
   LONG instances_ = 0;
@@ -101,7 +147,12 @@ TEST_F(TrackFxTest, ChainEditCases) {
       {"remove the last", Remove, {}, 1, 0, FALSE, S_OK, {L"Compressor"}, -1, fxBits},
       {"remove the only", Remove, {}, 0, 0, TRUE, S_OK, {}, 2, fxBits},
   };
+  float level = 0.0f;
   for (const Step& step : steps) {
+    // Every plug-in gets a state of its own so that a restore shows.
+    for (int n = 0; n < Track_GetAudioFxCount(track); ++n) Track_SetAudioFxParam(track, n, 0, level += 0.0625f);
+    const std::vector<std::wstring> before = ChainWithParams();
+    std::vector<SavedPlugIn> undoState = SaveChain();
     TakeChangeWord();
     changes.clear();
     const int stepsBefore = project->undoBuffer->stepCount;
@@ -135,9 +186,53 @@ TEST_F(TrackFxTest, ChainEditCases) {
     } else {
       EXPECT_TRUE(changes.empty()) << step.what;
     }
+    // Undo brings back the saved chain; redo the edited one.
+    const std::vector<std::wstring> after = ChainWithParams();
+    std::vector<SavedPlugIn> redoState = SaveChain();
+    RestoreChain(undoState);
+    EXPECT_EQ(ChainWithParams(), before) << step.what;
+    RestoreChain(redoState);
+    EXPECT_EQ(ChainWithParams(), after) << step.what;
   }
   EXPECT_TRUE(Track_HasAudioFxChain(track));
   EXPECT_FALSE(Track_HasAudioFx(track));
+}
+
+TEST_F(TrackFxTest, FailedAddLeavesTrackUnchanged) {
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
+  CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+  graph->SetProperty(QZAUDIOGRAPH_PROP_MAXFILTERS, 1);  // the graph refuses more
+  graph->Release();
+  const std::vector<std::wstring> before = Chain();
+  const int stepsBefore = project->undoBuffer->stepCount;
+  TakeChangeWord();
+  changes.clear();
+  EXPECT_EQ(Track_AddAudioFxByClassId(project, track, kComp, TRUE, TRUE), E_FAIL);
+  EXPECT_EQ(Chain(), before);
+  EXPECT_EQ(project->undoBuffer->stepCount, stepsBefore);
+  EXPECT_EQ(project->undoBuffer->depth, 0);
+  EXPECT_EQ(TakeChangeWord(), 0u);
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TrackFxTest, PositionFiltersAreSkipped) {
+  const CLSID marker = {0x5a000004, 0x4, 0x4, {1, 2, 3, 4, 5, 6, 7, 8}};
+  QzPlugIn_RegisterClass(marker, L"Marker", 0, TRUE);
+  CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+  ASSERT_EQ(graph->AddByClassId(marker, nullptr, -1), S_OK);
+  graph->Release();
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, track, kEq, FALSE, FALSE), S_OK);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 1);
+  EXPECT_EQ(Chain(), (std::vector<std::wstring>{L"Equalizer"}));
+  IQzAudioFilter* plugin = nullptr;
+  ASSERT_EQ(Track_GetFxPlugin(track, 0, &plugin), S_OK);
+  EXPECT_STREQ(plugin->GetName(), L"Equalizer");
+  plugin->Release();
+  EXPECT_EQ(Track_GetFxPlugin(track, 1, &plugin), E_NOINTERFACE);
+  AudioFxRemoveArgs args{project, track, 0, FALSE};
+  EXPECT_EQ(Track_RemoveAudioFx(&args), S_OK);
+  EXPECT_EQ(Track_GetAudioFxCount(track), 0);
+  QzPlugIn_UnregisterClass(marker);
 }
 
 TEST_F(TrackFxTest, ChainHoldsAtMost32PlugIns) {
