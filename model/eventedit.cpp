@@ -101,7 +101,10 @@ HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event) {
 
 HRESULT Event_Move(QZPROJECT* project, QZEVENT* event, int64_t start, int* outIndex, BOOL keepOrder) {
   if (!event) return E_POINTER;
-  if (start == event->start) return S_FALSE;
+  if (start == event->start) {
+    if (outIndex) *outIndex = -1;
+    return S_FALSE;
+  }
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   QZTRACK* track = event->track;
   if (track && track->events && !keepOrder) {

@@ -133,10 +133,10 @@ HRESULT Event_Duplicate(QZEVENT* event, QZEVENT** newEvent, QZTRACK* track, int6
     if (copy) Track_DeleteEvent(project, copy, 0);
     return hr;
   }
+  Event_Move(project, copy, start, nullptr, FALSE);
   copy->identity = Project_NewEventIdentity(project, copy->type);
   copy->groupCount = 0;
-  copy->revision = 1;
-  Event_Move(project, copy, start, nullptr, FALSE);
+  copy->revision = 1;  // a new event, also after the move
   *newEvent = copy;
   return hr;
 }
