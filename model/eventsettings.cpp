@@ -288,10 +288,12 @@ HRESULT Event_AddEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key) {
   if (key == kEnvTransition) {
     const tQZENVELOPE_PT in[2] = {{0, 0.0f, curve, {}, 0}, {kTransitionLength, 1.0f, curve, {}, 0}};
     const tQZENVELOPE_PT out[2] = {{0, 1.0f, curve, {}, 0}, {kTransitionLength, 0.0f, curve, {}, 0}};
-    EnvelopeList_Add(&event->video.transitionEnvelopes[0], event->start, kTransitionLength, 0.0f, 1.0f, 0.5f, key, 2,
-                     in);
-    return EnvelopeList_Add(&event->video.transitionEnvelopes[1], event->start, kTransitionLength, 0.0f, 1.0f, 0.5f,
-                            key, 2, out);
+    EnvelopeList* lists = event->video.transitionEnvelopes;
+    HRESULT first = EnvelopeList_Add(&lists[0], event->start, kTransitionLength, 0.0f, 1.0f, 0.5f, key, 2, in);
+    if (FAILED(first)) return first;
+    HRESULT hr = EnvelopeList_Add(&lists[1], event->start, kTransitionLength, 0.0f, 1.0f, 0.5f, key, 2, out);
+    if (FAILED(hr) && first == S_OK) EnvelopeList_Remove(&lists[0], nullptr, key);  // both or neither
+    return hr;
   }
   float minimum = 0, maximum = 0, defaultValue = 0;
   tQZENVELOPE_PT point{0, 0.0f, curve, {}, 0};
