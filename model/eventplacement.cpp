@@ -55,6 +55,7 @@ void MoveTakeMediaUses(QZTRACK* track, MediaList* from, MediaList* to) {
 // keeping its events; their media uses move to the global media list. A
 // track that is not listed, or a failed append, changes nothing.
 HRESULT RemoveTrackKeepingEvents(QZPROJECT* project, QZTRACK* track) {
+  if (!project->tracks || !track->events) return E_UNEXPECTED;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   int index = QzList_FindSpecificItemRange(project->tracks, 0, -1, track);
   if (index < 0) return E_UNEXPECTED;
