@@ -189,6 +189,19 @@ TEST_F(EventPlacementTest, DuplicateIsAFreshCopyAtTheStart) {
   EXPECT_EQ(copy, nullptr);
   EXPECT_EQ(video->events->count, 0);
   EXPECT_EQ(Event_Duplicate(nullptr, &copy, other, 0), E_POINTER);
+
+  // A copy that fails part way goes again: the target track and the media uses are as before.
+  const int32_t live = Envelope_LiveCount();
+  const int otherCount = other->events->count;
+  const int32_t streams = media->streamCount;
+  media->streamCount = 0;  // the take copy cannot be made
+  EXPECT_EQ(Event_Duplicate(event, &copy, other, 0), E_OUTOFMEMORY);
+  media->streamCount = streams;
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(other->events->count, otherCount);
+  EXPECT_EQ(project->mediaList.GetRefCount(media), 2);
+  Envelope_FlushDeferred();
+  EXPECT_EQ(Envelope_LiveCount(), live);
   EXPECT_EQ(Event_Duplicate(event, &copy, nullptr, 0), E_POINTER);
   event->groupCount = 0;
 }
