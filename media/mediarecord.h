@@ -40,6 +40,7 @@ struct MediaStream {
   int32_t rotation;         // degrees: 0, 90, 180, 270
   int32_t stereoLayout;     // 3 side by side, 5 over-under
   uint32_t flags;           // 0x1 could not be opened, 0x80 set by the user
+  class IQzAudioPeakReader* peakReader;  // audio streams: the peak reader, or null (not owned)
 
   // Sets a video stream's frame rate and recomputes its frame range.
   void SetFrameRate(double rate);

@@ -14,6 +14,7 @@ struct QZEVENT;
 struct QZTAKE;
 struct GenericMetadataContainer;
 class CVideoEffectChain;
+struct IUnknown;
 
 constexpr uint32_t QZEVENT_TAG = 0x25;
 constexpr int QZEVENT_NAME_MAX = 259;
@@ -87,6 +88,7 @@ struct QZVIDEOEVENTREC {
   CVideoEffectChain* fxChain;
   CVideoEffectChain* fadeInChain;
   CVideoEffectChain* fadeOutChain;
+  IUnknown* cachedSource;  // the video engine's source object for the event, or null
 };
 
 // Owned by the playback engines.
@@ -165,3 +167,7 @@ QZPROJECT* Event_GetProject(const QZEVENT* event);
 void Event_ApplyChangeRule(QZEVENT* event);
 // The fade record of a new event of the type.
 void Event_InitFadeRecord(QZFADERECORD* record, int type);
+// Creates a copy of the event on the target track at the source's start:
+// takes (with their media uses), fades, envelopes, name and type settings. On
+// failure the part-made copy is in the track's list and *out names it.
+HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out);

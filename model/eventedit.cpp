@@ -9,16 +9,43 @@
 #include "model/track.h"
 #include "motion/motiondata.h"
 #include "plumeengine/plumeplugin.h"
+#include "preview/videocache.h"
 #include "video/videoservices.h"
 
 void FadeRecord_Clamp(QZFADERECORD* record, int64_t length) {
   if (!record) return;
   if (length < 0) length = 0;
   if (record->fadeIn < 0) record->fadeIn = 0;
-  if (record->fadeIn > length) record->fadeIn = length;
   if (record->fadeOut < 0) record->fadeOut = 0;
-  if (record->fadeOut > length - record->fadeIn) record->fadeOut = length - record->fadeIn;
+  const long double in = static_cast<long double>(record->fadeIn), out = static_cast<long double>(record->fadeOut);
+  if (in + out <= static_cast<long double>(length)) return;
+  if (record->fadeIn == 0) {
+    record->fadeOut = length;
+  } else if (record->fadeOut == 0) {
+    record->fadeIn = length;
+  } else {
+    // Both fades shrink in proportion.
+    record->fadeIn = static_cast<int64_t>(in / (in + out) * static_cast<long double>(length));
+    if (record->fadeIn > length) record->fadeIn = length;
+    record->fadeOut = length - record->fadeIn;
+  }
 }
+
+namespace {
+
+// Snap offset and fades inside the event's length, without rescaling.
+void ClampSnapAndFades(QZEVENT* event) {
+  const int64_t length = event->length > 0 ? event->length : 0;
+  if (event->snapOffset < 0) event->snapOffset = 0;
+  if (event->snapOffset > length) event->snapOffset = length;
+  QZFADERECORD& fade = event->fade;
+  if (fade.fadeIn < 0) fade.fadeIn = 0;
+  if (fade.fadeIn > length) fade.fadeIn = length;
+  if (fade.fadeOut < 0) fade.fadeOut = 0;
+  if (fade.fadeOut > length - fade.fadeIn) fade.fadeOut = length - fade.fadeIn;
+}
+
+}  // namespace
 
 void Event_ApplyAutoFades(QZEVENT* event, int edges) {
   if (!event) return;
@@ -74,7 +101,10 @@ HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event) {
 
 HRESULT Event_Move(QZPROJECT* project, QZEVENT* event, int64_t start, int* outIndex, BOOL keepOrder) {
   if (!event) return E_POINTER;
-  if (start == event->start) return S_FALSE;
+  if (start == event->start) {
+    if (outIndex) *outIndex = -1;
+    return S_FALSE;
+  }
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   QZTRACK* track = event->track;
   if (track && track->events && !keepOrder) {
@@ -158,9 +188,11 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
     event->callbackRecord.savedLength = event->length;
   }
   int64_t startDelta = 0, lengthDelta = 0;
+  HRESULT result = S_OK;
   if (start) {
     int64_t old = event->start;
-    if (Event_Move(project, event, *start, outIndex, keepOrder) == S_OK) {
+    result = Event_Move(project, event, *start, outIndex, keepOrder);
+    if (result == S_OK) {
       *start = event->start;
       startDelta = event->start - old;
       if (event->snapOffset > 0) event->snapOffset -= startDelta;
@@ -177,9 +209,7 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
     }
     *length = value;
   }
-  if (event->snapOffset < 0) event->snapOffset = 0;
-  if (event->snapOffset > event->length) event->snapOffset = event->length;
-  FadeRecord_Clamp(&event->fade, event->length);
+  ClampSnapAndFades(event);
   if (takeMode) {
     if (allTakes && event->takes) {
       for (int i = 0; i < event->takes->count; ++i)
@@ -189,16 +219,16 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
       Take_AdjustForEdgeChange(project, event, event->activeTake, startDelta, lengthDelta, takeMode);
     }
   }
-  if (!project) return 0;
+  if (!project) return result;
   Project_Unlock(project, QZLOCK_MODIFY);
-  if (!startDelta && !lengthDelta) return 0;
+  if (!startDelta && !lengthDelta) return result;
   if (startDelta) event->fade.flags |= QZFADE_F_START_EDITED;
   if (startDelta + lengthDelta) event->fade.flags |= QZFADE_F_END_EDITED;
   Revision_Bump(event->revision);
   Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
   Track_MarkEventsChanged(event->track);
   Event_ApplyChangeRule(event);
-  return 0;
+  return result;
 }
 
 HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
@@ -266,7 +296,12 @@ HRESULT Track_DeleteEvent(QZPROJECT* project, QZEVENT* event, DWORD listFlag) {
 
 HRESULT Track_DeleteAllEvents(QZPROJECT* project, QZTRACK* track) {
   if (!track || !track->events) return E_POINTER;
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  for (int i = track->events->count - 1; i >= 0; --i) Track_DeleteEventAt(project, track, i, 0, FALSE);
+  const bool pause = !Project_IsDetached(project);
+  if (pause) VideoCache_Pause();
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    for (int i = track->events->count - 1; i >= 0; --i) Track_DeleteEventAt(project, track, i, 0, FALSE);
+  }
+  if (pause) VideoCache_Resume();
   return S_OK;
 }

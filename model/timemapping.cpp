@@ -1,5 +1,7 @@
 #include "model/timemapping.h"
 
+#include "model/eventedges.h"
+
 #include <cmath>
 
 #include "effectsui/audioeventfx.h"
@@ -37,16 +39,7 @@ double SegmentArea(int curve, double v, double h, double d, double e, double f, 
   }
 }
 
-void NotifyFollowingWindows(QZEVENT* event) {
-  const int slots[] = {23, 24, 25, 30};
-  bool any = false;
-  for (int slot : slots) any |= MainFrame_WindowTable[slot] != nullptr;
-  if (!any) return;
-  HWND focus = GetFocus();
-  for (int slot : slots)
-    if (HWND window = MainFrame_WindowTable[slot]) SendMessageW(window, 1878, 0, reinterpret_cast<LPARAM>(event));
-  if (focus) SetFocus(focus);
-}
+void NotifyFollowingWindows(QZEVENT* event) { Event_NotifyFollowingWindows(event); }
 
 bool SameAudioSettings(const QZAUDIOEVENTREC& a, const QZAUDIOEVENTREC& b) {
   return a.channelMode == b.channelMode && a.stretch == b.stretch && a.valueA == b.valueA && a.valueB == b.valueB &&

@@ -9,12 +9,13 @@
 #include "model/track.h"
 #include "plumeengine/plumeplugin.h"
 
-namespace {
-
-HRESULT CopyEvent(QZPROJECT* project, QZTRACK* target, const QZEVENT* source) {
+HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out) {
+  if (out) *out = nullptr;
+  if (!source) return E_POINTER;
   QZEVENT* event = nullptr;
   HRESULT hr = Track_CreateEvent(&event, project, target, source->type, source->start, source->name, source->length);
   if (FAILED(hr)) return hr;
+  if (out) *out = event;
   event->length = source->length;
   event->rate = source->rate;
   event->flags = source->flags;
@@ -28,6 +29,7 @@ HRESULT CopyEvent(QZPROJECT* project, QZTRACK* target, const QZEVENT* source) {
   } else if (source->type == 3) {
     QZVIDEOEVENTREC& video = event->video;
     video = source->video;
+    video.cachedSource = nullptr;  // the engine makes its own for the copy
     video.motion.keyframes = nullptr;
     video.motion.keyframeCount = 0;
     video.panCrop.keyframes = nullptr;
@@ -56,8 +58,6 @@ HRESULT CopyEvent(QZPROJECT* project, QZTRACK* target, const QZEVENT* source) {
       hr = Event_AddTake(project, event, take->media, take, TRUE, i == active);
   return hr;
 }
-
-}  // namespace
 
 HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** newTrack, int index) {
   if (newTrack) *newTrack = nullptr;
@@ -110,7 +110,7 @@ HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** new
     copy->envelopes.start = track->envelopes.start;
     copy->envelopes.length = track->envelopes.length;
     for (int i = 0; i < track->events->count && SUCCEEDED(hr); ++i)
-      hr = CopyEvent(project, copy, *QzList_Item<QZEVENT*>(track->events, i));
+      hr = Event_CopyToTrack(project, copy, *QzList_Item<QZEVENT*>(track->events, i), nullptr);
   }
   if (SUCCEEDED(hr) && name) hr = Track_SetName(project, copy, name);
   std::free(name);

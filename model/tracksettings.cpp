@@ -7,7 +7,7 @@
 #include "midi/midithru.h"
 #include "model/project.h"
 #include "model/track.h"
-#include "render/prerenderinvalidate.h"
+#include "render/prerendered.h"
 #include "timeline/timelineservices.h"
 #include "timeline/trackgroupheader.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct QZPROJECT;
+struct QZTRACK;
 
 // One prerendered segment (record kind 70).
 struct PrerenderedSegment {
@@ -20,3 +21,6 @@ struct PrerenderedSegment {
 HRESULT PrerenderedLists_Create(QZPROJECT* project);
 // Frees both lists under the modify lock.
 HRESULT PrerenderedVideo_FreeLists(QZPROJECT* project);
+// Moves the valid segments that a video track's events cover (all of them for
+// a null track) to the stale list after a video change.
+void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags);

@@ -78,6 +78,7 @@ struct AppPrefs {
   int32_t videoEventSwitchDefault = 0;
   int32_t videoEventDefaults[12] = {};
   int64_t defaultEventLength = 100000000;    // 10 s
+  double normalizePeakLevel = 0.98;          // metric 10142
 
   // Projects.
   QZTIMESETTINGS defaultTime = {0, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" ...

@@ -1,5 +1,9 @@
 #include "video/videoservices.h"
 
+#include <unknwn.h>
+
+#include "model/event.h"
+
 #include <cstdlib>
 
 namespace {
@@ -38,7 +42,14 @@ int ProjectEngineLists_GetCount(const ProjectEngineLists* record, int list) {
 }
 
 HRESULT VideoEngine_NotifyEventMediaChanged(QZEVENT* event) { return event ? S_OK : E_POINTER; }
-HRESULT VideoEvent_ReleaseCachedSource(QZEVENT* event) { return event ? S_OK : E_POINTER; }
+HRESULT VideoEvent_ReleaseCachedSource(QZEVENT* event) {
+  if (!event) return E_POINTER;
+  if (event->type == 3 && event->video.cachedSource) {
+    event->video.cachedSource->Release();
+    event->video.cachedSource = nullptr;
+  }
+  return S_OK;
+}
 
 HRESULT CompositeNode_Init(CompositeNode* node, int32_t value, uint32_t flags) {
   if (!node) return E_POINTER;

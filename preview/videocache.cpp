@@ -1,0 +1,15 @@
+#include "preview/videocache.h"
+
+#include <windows.h>
+
+namespace {
+volatile LONG g_pauseCount = 0;
+}
+
+void VideoCache_Pause() { InterlockedIncrement(&g_pauseCount); }
+
+void VideoCache_Resume() {
+  if (InterlockedDecrement(&g_pauseCount) < 0) InterlockedIncrement(&g_pauseCount);
+}
+
+long VideoCache_PauseCount() { return g_pauseCount; }
