@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "shell/videoprefs.h"
+
 struct QZPROJECT;
 
 // Four change masks that any code ORs and the idle loop flushes to the views.
@@ -96,6 +98,8 @@ struct AppPrefs {
   int32_t audioEngineSetting = 0;
   int32_t outputFilterSettings[3] = {};
   wchar_t lastOpenProject[260] = {};         // "Last open project"
+  AppVideoPrefs video;                       // new-project video settings, video caching
+  AppFolderPrefs folders;                    // folder preferences by kind
 };
 
 // The program's preference block.
