@@ -3,6 +3,7 @@
 
 #include "kernel/qzcpu.h"
 #include "kernel/qzdib.h"
+#include "kernel/qzdirectory.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzfileio.h"

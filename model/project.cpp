@@ -7,6 +7,7 @@
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
 #include "model/event.h"
+#include "model/folderpaths.h"
 #include "model/track.h"
 #include "model/videocontext.h"
 #include "preview/trimmer.h"
@@ -135,7 +136,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   project->useCounter = 0;
   project->time = prefs.defaultTime;
   project->mediaInProjectFolders = 0;
-  project->folderTable = nullptr;
+  project->folderTable = &FolderTable_Preferences;
   if (prefs.useProjectFolderPrefs) {
     lstrcpynW(project->folderSlots[19], prefs.recordPath, 260);            // kind 5
     lstrcpynW(project->folderSlots[21], prefs.prerenderFolderPath, 260);   // kind 4
