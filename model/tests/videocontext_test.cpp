@@ -349,3 +349,47 @@ TEST_F(VideoContextTest, RecomputeAllRecomputesTheActiveContextOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReaderState {
+  QZPROJECT* project;
+  volatile LONG stop;
+  LONG reads;
+  LONG torn;
+};
+
+DWORD WINAPI ReadPreviewSizes(void* parameter) {
+  auto* state = static_cast<ReaderState*>(parameter);
+  while (!InterlockedCompareExchange(&state->stop, 0, 0)) {
+    int32_t size[2] = {};
+    Project_GetPreviewFrameInfo(state->project, 0, size, nullptr, nullptr, nullptr, nullptr);
+    // The GUI thread only ever sets square frames.
+    if (size[0] != size[1]) InterlockedIncrement(&state->torn);
+    InterlockedIncrement(&state->reads);
+  }
+  return 0;
+}
+
+TEST_F(VideoContextTest, WorkerReadsSeeWholeChangesWhileTheGuiThreadWrites) {
+  const DWORD savedGui = App_GuiThreadId;
+  App_GuiThreadId = GetCurrentThreadId();
+  SetSize(0, 64, 64);
+  ReaderState state{project, 0, 0, 0};
+  HANDLE reader = CreateThread(nullptr, 0, ReadPreviewSizes, &state, 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t side = 16 + round % 500;
+    const int32_t size[2] = {side, side};
+    Project_SetVideoFormat(project, 0, 0, nullptr, size, nullptr, nullptr, nullptr, 0.0);
+    if (round % 200 == 0) Sleep(0);
+  }
+  while (InterlockedCompareExchange(&state.reads, 0, 0) == 0) Sleep(1);
+  InterlockedExchange(&state.stop, 1);
+  WaitForSingleObject(reader, INFINITE);
+  CloseHandle(reader);
+  App_GuiThreadId = savedGui;
+  EXPECT_EQ(state.torn, 0);
+}
+
+}  // namespace
