@@ -6,16 +6,8 @@
 
 struct QZMEDIA;
 
-// The 64-byte companion of a BITMAPINFOHEADER: frame rate, pixel aspect, fields.
-struct tQZVIDEOEXTENSION {
-  uint32_t size;
-  uint32_t flags;
-  double frameRate;
-  double pixelAspect;
-  uint32_t fieldWord;
-  uint8_t reserved[36];
-};
-static_assert(sizeof(tQZVIDEOEXTENSION) == 64, "video extension is 64 bytes");
+// tQZVIDEOEXTENSION, the 64-byte companion of a BITMAPINFOHEADER.
+#include "framework/rounding.h"
 
 // One audio (type 2) or video (type 3) stream of a media record.
 struct MediaStream {

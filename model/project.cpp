@@ -7,7 +7,9 @@
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
 #include "model/event.h"
+#include "model/folderpaths.h"
 #include "model/track.h"
+#include "model/videocontext.h"
 #include "preview/trimmer.h"
 #include "render/prerendered.h"
 #include "timeline/timelineservices.h"
@@ -75,6 +77,7 @@ void Project_FreeVideoContexts(QZPROJECT* project) {
   if (!project || !project->videoContexts) return;
   for (int i = project->videoContexts->count - 1; i >= 0; --i) {
     auto* context = *QzList_Item<QZVIDEOCONTEXT*>(project->videoContexts, i);
+    Project_ReleaseVideoContextBuffers(project, i);
     DeleteCriticalSection(&context->section);
     App_FreeZeroed(context);
     QzList_DeleteList(project->videoContexts, i, 1, 0);
@@ -124,6 +127,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   project->version = QZPROJECT_VERSION;
   project->length = 0;
   project->insertVideoTracksAtTop = prefs.insertVideoTracksAtTop;
+  Project_ResetAllVideoContexts(project);
   project->previewOverride = {-1, 0, -1, 0};
   project->videoBusRow.height = prefs.defaultVideoTrackHeight;
   project->camera = {prefs.defaultFieldOfView, 1};
@@ -132,7 +136,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   project->useCounter = 0;
   project->time = prefs.defaultTime;
   project->mediaInProjectFolders = 0;
-  project->folderTable = nullptr;
+  project->folderTable = &FolderTable_Preferences;
   if (prefs.useProjectFolderPrefs) {
     lstrcpynW(project->folderSlots[19], prefs.recordPath, 260);            // kind 5
     lstrcpynW(project->folderSlots[21], prefs.prerenderFolderPath, 260);   // kind 4

@@ -174,12 +174,6 @@ struct QZPROJECT {
   GenericMetadataContainer* metadata;
 };
 
-// A video output context; context 0 is the timeline and video bus, 1 the trimmer.
-struct QZVIDEOCONTEXT {
-  int32_t index;
-  CRITICAL_SECTION section;
-};
-
 // Creates a project; null on failure. The calling thread becomes its owner.
 QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel);
 // Frees the project and everything in it; null does nothing. Returns 0.

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "shell/videoprefs.h"
+
 struct QZPROJECT;
 
 // Four change masks that any code ORs and the idle loop flushes to the views.
@@ -101,6 +103,8 @@ struct AppPrefs {
   // Audio track FX chains.
   int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)
   int64_t fxChainBlockValue = 1000000;       // metric 10081, passed to a new track FX chain
+  AppVideoPrefs video;                       // new-project video settings, video caching
+  AppFolderPrefs folders;                    // folder preferences by kind
 };
 
 // The program's preference block.

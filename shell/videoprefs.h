@@ -1,0 +1,69 @@
+// Video and folder preferences of the preference block: the settings a new
+// project's video contexts start from, the video caching budget and the
+// folder of every folder kind.
+#pragma once
+
+#include <cstdint>
+
+// One stereoscopic 3-D setting; a context keeps one per mode (0 to 14).
+struct QZSTEREOSETTINGS {
+  int32_t swapLeftRight;
+  float crosstalkCancellation;
+  int32_t cancelWhenRendering;  // apply the cancellation when rendering and printing to tape
+};
+static_assert(sizeof(QZSTEREOSETTINGS) == 12, "stored stereoscopic setting is 12 bytes");
+constexpr int kStereoModeCount = 15;
+
+struct AppVideoPrefs {
+  // New-project video settings.
+  int32_t pixelFormat = 28;
+  int32_t width = 720;
+  int32_t height = 480;
+  int32_t rotation = 0;
+  double frameRate = 29.97;
+  int32_t fieldWord = 0;
+  double pixelAspect = 0.9091;
+  uint32_t extensionWord = 0;           // third word of the format block
+  double compositingGamma = 2.222;
+  int32_t idleQuality = 3;
+  int32_t playbackQuality = 3;
+  uint8_t quads[4][16] = {};            // values of kinds 0, 5, 3, 4
+  int32_t motionBlurValue = 0;
+  double motionBlurAmount = 0.0;
+  int32_t motionBlurType = 0;
+  int32_t deinterlaceMethod = 0;
+  int32_t adaptSourceMedia = 0;
+  int32_t stereoMode = 0;
+  QZSTEREOSETTINGS stereo[kStereoModeCount] = {};
+  int32_t previewSwitches[4] = {};      // preview flag bits 1 to 4
+
+  // Video caching.
+  int32_t enableDynamicVideoCaching = 1;  // "Enable Dynamic Video Caching"
+  int32_t maxVideoRamBufferMiB = 64;      // "cmbMaxVideoRamBuffer_ByBitness"
+};
+
+// Folder preferences by folder kind ("Record Path" and "Prerender Folder Path"
+// are the block's recordPath and prerenderFolderPath).
+struct AppFolderPrefs {
+  wchar_t defaultFolder[260] = {};        // metric 10061, the default documents folder
+  wchar_t mediaPath[260] = {};            // "Media Path"
+  wchar_t generatedMusicPath[260] = {};   // "Generated Music Path"
+  wchar_t renderedMediaPath[260] = {};    // "Rendered Media Path"
+  wchar_t renderPath[260] = {};           // "Render Path"
+  wchar_t discImagesPath[260] = {};       // "Disc Images Path (for Make Movie Wizard)"
+  wchar_t bdBurnImagePath[260] = {};      // "BD Burn Image Path"
+  wchar_t importedMediaPath[260] = {};    // "Imported Media Path"
+  wchar_t vobImportPath[260] = {};        // "VOB Import Path"
+  wchar_t capturePath[260] = {};          // "Capture Path"
+  wchar_t cdExtractPath[260] = {};        // "CD Extract Path"
+  wchar_t getMediaPath[260] = {};         // "Get Media Path"
+  wchar_t photoPath[260] = {};            // "Photo Path (for WIA)"
+  wchar_t snapshotSavePath[260] = {};     // "Snapshot Save Path"
+  wchar_t mixToNewTrackPath[260] = {};    // "Mix to New Track Path"
+  wchar_t newTakesPath[260] = {};         // "New Takes Path"
+  wchar_t vcdBurnImagePath[260] = {};     // "VCD Burn Image Path"
+  wchar_t printToTapeImagePath[260] = {}; // "Print To Tape Image Path"
+  wchar_t kintoRenderImagePath[260] = {}; // "Kinto Render Image Path"
+  wchar_t multimediaBurnImagePath[260] = {};  // "Multimedia Burn Image Path"
+  wchar_t daoBurnImagePath[260] = {};     // "DAO Burn Image Path"
+};
