@@ -1,23 +1,5 @@
 #include "audio/transportstate.h"
 
-namespace {
-volatile LONG g_timelinePlaying;
-volatile LONG g_previewPlaying;
-}  // namespace
-
-BOOL TransportClient_IsPlaying() { return InterlockedCompareExchange(&g_timelinePlaying, 0, 0) ? TRUE : FALSE; }
-
-BOOL TransportClient_IsPlayingAny() {
-  return InterlockedCompareExchange(&g_timelinePlaying, 0, 0) || InterlockedCompareExchange(&g_previewPlaying, 0, 0)
-             ? TRUE
-             : FALSE;
-}
-
-void TransportClient_SetPlayState(BOOL timeline, BOOL preview) {
-  InterlockedExchange(&g_timelinePlaying, timeline ? 1 : 0);
-  InterlockedExchange(&g_previewPlaying, preview ? 1 : 0);
-}
-
 #include "model/project.h"
 #include "model/track.h"
 

@@ -1,14 +1,7 @@
-// What the project model asks of the transport: whether playback runs.
+// The mixer's FX-automation hook of a track FX chain.
 #pragma once
 
-#include <windows.h>
-
-// True while timeline playback or recording runs.
-BOOL TransportClient_IsPlaying();
-// True while timeline or preview playback runs.
-BOOL TransportClient_IsPlayingAny();
-// The transport reports its state: timeline (playing or recording) and preview.
-void TransportClient_SetPlayState(BOOL timeline, BOOL preview);
+#include "audio/transportclient.h"
 
 class CQzAudioGraph;
 // The mixer's FX-automation recording callback of a track FX chain (context:

@@ -6,6 +6,7 @@
 #include "mediapool/mediabins.h"
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
+#include "model/audioproperties.h"
 #include "model/event.h"
 #include "model/folderpaths.h"
 #include "model/track.h"
@@ -143,6 +144,8 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
   }
   project->previewAdjustment = prefs.previewAdjustment;
   project->previewAdjustmentRate = project->time.frameRate;
+  HRESULT audioHr = Project_CreateAudioProperties(project);
+  if (FAILED(audioHr)) return audioHr;
   if (withDefaults) {
     const struct {
       const char (&code)[5];
@@ -255,6 +258,7 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   if (project->detachedLevel == 0 && purge) MediaList_GetGlobal()->Clear();
   QzSummary_Destroy(project->summary);
   project->summary = nullptr;
+  Project_FreeAudioProperties(project);
   UndoBuffer_Free(project);
   if (project->mediaBins) MediaBins_DeleteBin(project, project->mediaBins);
   EnvelopeList_Clear(&project->envelopes);

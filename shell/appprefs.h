@@ -105,6 +105,20 @@ struct AppPrefs {
   int64_t fxChainBlockValue = 1000000;       // metric 10081, passed to a new track FX chain
   AppVideoPrefs video;                       // new-project video settings, video caching
   AppFolderPrefs folders;                    // folder preferences by kind
+  // Audio properties and automation (added with the mixer channel layout).
+  int32_t defaultMasterBusMode = 1;          // metric 10151
+  int32_t defaultBusCount = 0;               // metric 10152
+  int32_t defaultSampleRate = 44100;         // metric 10115
+  int32_t defaultBitDepth = 16;              // metric 10114
+  int32_t mixerDriverModel = 0;              // "Mixer Driver Model"
+  wchar_t mixerDriverModelName[260] = {};    // "Mixer Driver Model Name"
+  int32_t midiDriverType = 1;                // "MIDI Driver Type"
+  int32_t defaultMasterPort = 0;             // "Default Master Port"
+  int32_t defaultCenterLfePort = 0;          // "Default Center/LFE Port"
+  int32_t defaultRearSurroundPort = 0;       // "Default Rear Surround Port"
+  int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
+  int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
+  float defaultSendLevel = 1.0f;             // metric 10233
 };
 
 // The program's preference block.

@@ -1,0 +1,130 @@
+// The kernel mixer: its channels (master, buses, FX sends, soft synths, input
+// buses, the video bus) and hardware ports, each a reference-counted object
+// holding its routing. The mixer owns one reference to every channel it holds;
+// removing a channel detaches it (engine handle -1) and drops that reference.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+#include "kernel/qzlist.h"
+
+class QzMixer;
+
+// Channel and port kinds.
+enum MixerChannelKind : int32_t {
+  kMixerOutputPort = 1,
+  kMixerMaster = 2,
+  kMixerBus = 3,
+  kMixerFxSend = 4,
+  kMixerSoftSynth = 5,
+  kMixerVideoBus = 7,
+  kMixerInputPort = 8,
+  kMixerInputBus = 11,
+};
+
+// A routing word with this bit set names a bus id (0 the master, n bus n) in its low 31 bits.
+constexpr uint32_t kMixerRouteToBus = 0x80000000u;
+
+class MixerChannel {
+ public:
+  LONG AddRef();
+  LONG Release();
+
+  int32_t GetKind() const { return kind_; }
+  int32_t GetIndex() const { return index_; }
+  void SetIndex(int32_t index) { index_ = index; }
+  // The name; empty until set.
+  const wchar_t* GetName() const { return name_; }
+  // E_POINTER for null; longer names are cut to 63 characters.
+  HRESULT SetName(const wchar_t* name);
+  // Row of the channel's bus track, -1 without one.
+  int32_t GetTimelinePosition() const { return timelinePosition_; }
+  // E_INVALIDARG below -1.
+  HRESULT SetTimelinePosition(int32_t position);
+
+  // Output of the channel pairs a mask selects (3 front, 12 centre/LFE, 48 rear;
+  // a mask of several pairs sets each). E_INVALIDARG for a mask with no pair.
+  HRESULT SetOutput(uint32_t target, uint32_t mask);
+  // The output of the first pair of the mask; -1 for a mask with no pair.
+  int32_t GetOutput(uint32_t mask) const;
+
+  // Input port index (negative: none) and channel mode. E_POINTER when both are null.
+  HRESULT GetInputPort(int32_t* index, int32_t* mode) const;
+  HRESULT SetInputPort(int32_t index, int32_t mode);
+
+  // The channel's FX chain object (not owned), null without one.
+  void* GetFxChain() const { return fxChain_; }
+  void SetFxChain(void* chain) { fxChain_ = chain; }
+
+  // The view-context list that windows hang on the channel; the channel does not own it.
+  HRESULT GetContextList(tQZLIST** list) const;
+  void SetContextList(tQZLIST* list) { contexts_ = list; }
+
+  // Whether the channel may send to the target: the target is a bus or an FX
+  // send of the same mixer, not the channel itself, and routing there makes no loop.
+  BOOL CanSendTo(const MixerChannel* target) const;
+
+  BOOL IsActive() const { return active_; }
+  void SetActive(BOOL active) { active_ = active ? TRUE : FALSE; }
+
+  // The plug-in that drives a soft synth (held with a reference), or null.
+  IUnknown* GetSoftSynthPlugin() const { return plugin_; }
+  HRESULT SetSoftSynthPlugin(IUnknown* plugin);
+
+  // Position in the mixer, -1 once removed from it.
+  int32_t GetEngineHandle() const { return engineHandle_; }
+  QzMixer* GetMixer() const { return mixer_; }
+
+ private:
+  friend class QzMixer;
+  MixerChannel(QzMixer* mixer, int32_t kind, int32_t index);
+  ~MixerChannel();
+
+  volatile LONG refs_ = 1;
+  QzMixer* mixer_;
+  int32_t kind_;
+  int32_t index_;
+  int32_t engineHandle_ = -1;
+  int32_t timelinePosition_ = -1;
+  uint32_t outputs_[3] = {kMixerRouteToBus, kMixerRouteToBus, kMixerRouteToBus};
+  int32_t inputPort_ = -2;
+  int32_t inputMode_ = 0;
+  void* fxChain_ = nullptr;
+  tQZLIST* contexts_ = nullptr;
+  IUnknown* plugin_ = nullptr;
+  BOOL active_ = TRUE;
+  wchar_t name_[64] = {};
+};
+
+class QzMixer {
+ public:
+  // A mixer with the given hardware ports and a master and video bus. E_INVALIDARG
+  // for negative counts, E_OUTOFMEMORY when it cannot be built.
+  static HRESULT Create(QzMixer** mixer, int32_t outputPorts, int32_t inputPorts);
+  // Removes every channel and frees the mixer; null does nothing.
+  static void Destroy(QzMixer* mixer);
+
+  // Adds a channel of a kind (2 to 11 except ports) with an index; the result
+  // carries one reference for the caller when `channel` is given.
+  HRESULT AddChannel(int32_t kind, int32_t index, MixerChannel** channel);
+  // Detaches the channel (engine handle -1) and drops the mixer's reference.
+  // QZ_E_NOTFOUND when it is not one of this mixer's channels.
+  HRESULT RemoveChannel(MixerChannel* channel);
+
+  // Channels and ports in enumeration order (ports first, then channels in the
+  // order they were added); no reference is added.
+  int32_t GetObjectCount() const { return objects_ ? objects_->count : 0; }
+  MixerChannel* GetObject(int32_t i) const;
+  // The first channel or port of the kind and index, or null (no reference added).
+  MixerChannel* FindChannel(int32_t kind, int32_t index) const;
+  int32_t CountOfKind(int32_t kind) const;
+
+ private:
+  QzMixer() = default;
+  ~QzMixer() = default;
+  HRESULT Append(int32_t kind, int32_t index, MixerChannel** channel);
+  tQZLIST* objects_ = nullptr;  // MixerChannel pointers
+};
