@@ -87,6 +87,7 @@ struct QZVIDEOEVENTREC {
   CVideoEffectChain* fxChain;
   CVideoEffectChain* fadeInChain;
   CVideoEffectChain* fadeOutChain;
+  int32_t listWord;      // the word after the transition envelope lists, stored with the settings
 };
 
 // Owned by the playback engines.
