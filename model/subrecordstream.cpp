@@ -110,11 +110,6 @@ uint32_t Bits(float value) {
   std::memcpy(&bits, &value, 4);
   return bits;
 }
-float FromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
 
 // Reads `count` items of `itemSize` bytes into a new list; null for count 0.
 HRESULT ReadItemList(IStream* stream, uint32_t count, int itemSize, tQZLIST** out) {
