@@ -130,6 +130,7 @@ TEST_F(EventRecordsTest, FadeFormIsSeventyTwoBytesAndKeepsLowFlags) {
 
 TEST_F(EventRecordsTest, AudioFormRoundTripsWithItsGraph) {
   FakeFormats fakes;
+  const int liveBefore = FakeGraph::live;
   QZAUDIOEVENTREC audio{};
   Event_InitAudioRecord(&audio);
   audio.channelMode = 1002;
@@ -162,7 +163,7 @@ TEST_F(EventRecordsTest, AudioFormRoundTripsWithItsGraph) {
   EXPECT_EQ(-3.25, loaded.pitch);
   ASSERT_NE(nullptr, loaded.fxGraph);
   EXPECT_EQ(0xABCu, static_cast<FakeGraph*>(loaded.fxGraph)->tag);
-  EXPECT_EQ(2, FakeGraph::live);  // the old graph of `loaded` was released
+  EXPECT_EQ(liveBefore + 2, FakeGraph::live);  // the old graph of `loaded` was released
 
   // Written without the graph and read with it: the event ends without a graph.
   MemoryStream bare;
@@ -174,7 +175,7 @@ TEST_F(EventRecordsTest, AudioFormRoundTripsWithItsGraph) {
   ASSERT_EQ(S_OK, Event_LoadAudioRecord(bare.get(), TRUE, &loaded));
   EXPECT_EQ(nullptr, loaded.fxGraph);
   AudioGraph_Release(audio.fxGraph);
-  EXPECT_EQ(0, FakeGraph::live);
+  EXPECT_EQ(liveBefore, FakeGraph::live);
 }
 
 TEST_F(EventRecordsTest, OlderAudioFormsLoadOverDefaults) {
