@@ -175,13 +175,25 @@ HRESULT Stream_WriteText(uint32_t size, const wchar_t* text, IStream* stream) {
 HRESULT Stream_ReadText(uint32_t size, IStream* stream, wchar_t* out, int capacity) {
   if (!stream || !out || capacity <= 0) return E_POINTER;
   out[0] = 0;
-  std::vector<wchar_t> buffer((size + 1) / 2 + 1, 0);
-  HRESULT hr = Stream_ReadExact(stream, buffer.data(), size, QZ_E_SHORTRECORD);
-  if (FAILED(hr)) return hr;
-  const int chars = static_cast<int>(size / 2);
-  const int copy = chars < capacity - 1 ? chars : capacity - 1;
-  std::memcpy(out, buffer.data(), copy * sizeof(wchar_t));
-  out[copy] = 0;
+  // What fits goes straight into the buffer; the rest is read in pieces and dropped.
+  const uint32_t fit = static_cast<uint32_t>(capacity - 1) * sizeof(wchar_t);
+  const uint32_t direct = (size < fit ? size : fit) & ~1u;
+  HRESULT hr = Stream_ReadExact(stream, out, direct, QZ_E_SHORTRECORD);
+  if (FAILED(hr)) {
+    out[0] = 0;
+    return hr;
+  }
+  out[direct / sizeof(wchar_t)] = 0;
+  uint8_t scratch[512];
+  for (uint32_t left = size - direct; left > 0;) {
+    const uint32_t n = left < sizeof(scratch) ? left : static_cast<uint32_t>(sizeof(scratch));
+    hr = Stream_ReadExact(stream, scratch, n, QZ_E_SHORTRECORD);
+    if (FAILED(hr)) {
+      out[0] = 0;
+      return hr;
+    }
+    left -= n;
+  }
   return S_OK;
 }
 
@@ -316,6 +328,7 @@ HRESULT PrerenderedFile_Load(IStream* stream, DWORD, QZPROJECT* owner, DWORD, BO
   HRESULT hr = Stream_ReadExact(stream, &form, sizeof(form), QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
   if (!form.pathBytes) return QZ_E_SHORTRECORD;
+  if (form.pathBytes > kPathChars * sizeof(wchar_t)) return QZ_E_MALFORMED;
   wchar_t path[kPathChars];
   hr = Stream_ReadText(form.pathBytes, stream, path, kPathChars);
   if (FAILED(hr)) return hr;

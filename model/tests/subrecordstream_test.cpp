@@ -158,6 +158,11 @@ TEST_F(SubRecordStreamTest, PrerenderedSegmentForm) {
   EXPECT_EQ(QZ_E_SHORTRECORD, PrerenderedFile_Load(noPathStream.get(), 0, project, 0, FALSE));
   MemoryStream cut(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
   EXPECT_EQ(QZ_E_SHORTRECORD, PrerenderedFile_Load(cut.get(), 0, project, 0, FALSE));
+  std::vector<uint8_t> longPath = bytes;
+  const uint32_t tooLong = 600;
+  std::memcpy(longPath.data() + 16, &tooLong, 4);
+  MemoryStream longStream(longPath);
+  EXPECT_EQ(QZ_E_MALFORMED, PrerenderedFile_Load(longStream.get(), 0, project, 0, FALSE));
   EXPECT_EQ(before + 2, project->prerendered[0]->count);
 }
 
@@ -328,6 +333,9 @@ TEST_F(SubRecordStreamTest, SharedTextRoutines) {
   EXPECT_EQ(QZ_E_MALFORMED, Stream_ReadHeapText(0x7FFFFFF0u, stream.get(), &heap, 260));
   EXPECT_EQ(nullptr, heap);
   EXPECT_EQ(QZ_E_SHORTRECORD, Stream_ReadHeapText(40, stream.get(), &heap, 260));
+  stream.Rewind();
+  EXPECT_EQ(QZ_E_SHORTRECORD, Stream_ReadText(0xFFFFFFF0u, stream.get(), small, 4));  // no huge buffer
+  EXPECT_STREQ(L"", small);
   IStream* created = reinterpret_cast<IStream*>(1);
   ASSERT_EQ(S_OK, Stream_CreateOnHGlobal(nullptr, TRUE, &created));
   ASSERT_NE(nullptr, created);
