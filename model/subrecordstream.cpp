@@ -531,8 +531,14 @@ HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CV
   for (int i = 0; i < count; ++i) {
     CVideoPluginInstance* instance = nullptr;
     wchar_t name[kPathChars] = {};
+    DWORD before = 0, after = 0;
+    Stream_GetPosition(stream, &before);
     HRESULT hr = g_pluginOps->load(*slot, stream, size, &instance, name);
     if (FAILED(hr) || !instance) {
+      // A stream that ran out, or a loader that could not move past the
+      // instance, ends the walk: the instances after it cannot be found.
+      Stream_GetPosition(stream, &after);
+      if (hr == QZ_E_SHORTRECORD || after == before) return FAILED(hr) ? hr : QZ_E_MALFORMED;
       wchar_t text[2 * kPathChars + 4];
       if (ownerName && ownerName[0])
         QzCchPrintF(text, 2 * kPathChars + 4, 0, L"%s - %s", name, ownerName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
@@ -451,6 +452,46 @@ TEST_F(EventStreamTest, TakeLoadRepairsChannelsAndHdStreams) {
   MemoryStream sixStream(undoTake(six, 0).data());
   ASSERT_EQ(S_OK, Event_LoadTake(sixStream.get(), TRUE, project, wide, FALSE, TRUE));
   EXPECT_EQ(2, wide->activeTake->channelCount);
+}
+
+// Random byte changes in deep records: every load either fails and leaves the
+// track as it was, or adds one event; nothing crashes or leaks a graph.
+TEST_F(EventStreamTest, MutatedRecordsAreRefusedOrLoaded) {
+  QZTRACK* audioTrack = AddTrack(2);
+  QZEVENT* audio = RichAudioEvent(audioTrack);
+  QZTRACK* videoTrack = AddTrack(3);
+  QZEVENT* video = AddEvent(videoTrack, 0, kSecond, Media(L"C:\\media\\m.avi", 3, 10 * kSecond));
+  video->video.fxChain = new CVideoEffectChain();
+  video->video.fxChain->InsertAtEnd(new FakeInstance(8));
+  const std::vector<uint8_t> sources[2] = {Persist(audio, TRUE), Persist(video, TRUE)};
+  QZTRACK* tracks[2] = {audioTrack, videoTrack};
+  AudioGraph_Release(audio->audio.fxGraph);
+  audio->audio.fxGraph = nullptr;
+  const int graphs = FakeGraph::live;
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 400; ++round) {
+    const int kind = round & 1;
+    std::vector<uint8_t> bytes = sources[kind];
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+    QZTRACK* track = tracks[kind];
+    const int count = track->events->count;
+    MemoryStream stream(bytes);
+    QZEVENT* loaded = nullptr;
+    HRESULT hr = Event_LoadRecord(stream.get(), TRUE, project, track, -1, &loaded, nullptr);
+    if (FAILED(hr) || !loaded) {
+      ASSERT_EQ(count, track->events->count) << round;
+      continue;
+    }
+    ASSERT_EQ(count + 1, track->events->count) << round;
+    if (loaded->type == 2) {
+      AudioGraph_Release(loaded->audio.fxGraph);
+      loaded->audio.fxGraph = nullptr;
+    }
+    ASSERT_EQ(S_OK, Track_DeleteEvent(project, loaded, 0));
+  }
+  EXPECT_EQ(graphs, FakeGraph::live);
+  QzErrorHandler_DetailsInit();
 }
 
 TEST_F(EventStreamTest, NullArgumentsAreRefused) {

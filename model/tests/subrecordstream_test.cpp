@@ -301,6 +301,12 @@ TEST_F(SubRecordStreamTest, VideoFxChainLoading) {
   EXPECT_EQ(&owner, static_cast<FakeInstance*>(chain->At(0))->owner);
   EXPECT_EQ(7, static_cast<FakeInstance*>(chain->At(0))->ownerKind);
   EXPECT_EQ(1, QzErrorHandler_DetailsCount());
+  // A count beyond the stream ends at the first short instance.
+  MemoryStream shortStream(Bytes().u32(8).u32(5).u32(8).data());
+  EXPECT_EQ(QZ_E_SHORTRECORD,
+            VideoFxChain_LoadInstances(shortStream.get(), 0x7FFFFFFF, 0, &chain, &owner, 7, -1, 0, L"Transition"));
+  EXPECT_EQ(1, chain->Count());
+  EXPECT_EQ(1, QzErrorHandler_DetailsCount());
   QzErrorHandler_DetailsInit();
   delete chain;
 
