@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kernel/qzname.h"
+#include "model/eventrecords.h"
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
@@ -10,25 +11,6 @@
 namespace {
 
 int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
-
-void InitAudioRecord(QZAUDIOEVENTREC& audio) {
-  const AppPrefs& prefs = g_appPrefs;
-  audio.kind = 38;
-  audio.channelMode = 1000;
-  audio.stretch = (static_cast<uint32_t>(prefs.defaultStretchMethod) & 3u) << 2 | (prefs.stretchDisabled ? 0u : 2u);
-  audio.valueA = prefs.stretchModeA;
-  audio.valueB = prefs.stretchModeB;
-}
-
-void InitVideoRecord(QZVIDEOEVENTREC& video) {
-  const AppPrefs& prefs = g_appPrefs;
-  video.kind = 39;
-  video.switches = (prefs.videoEventSwitchDefault ? 1u : 0u) | 0x200u;
-  video.rates[0] = video.rates[1] = 1.0;
-  for (int i = 0; i < 12; ++i) video.colors[i] = prefs.videoEventDefaults[i];
-  video.motion.kind = 66;
-  video.undersample = 1.0;
-}
 
 }  // namespace
 
@@ -108,11 +90,10 @@ HRESULT Event_Init(QZEVENT* event, QZPROJECT* project, QZTRACK* track, int type,
   HRESULT hr = GenericMetadataContainer_Init(&event->metadata);
   if (FAILED(hr)) return hr;
   switch (type) {
-    case 2: InitAudioRecord(event->audio); break;
+    case 2: Event_InitAudioRecord(&event->audio); break;
     case 3:
       event->flags &= ~QZEVENT_F_EXTENTS;
-      InitVideoRecord(event->video);
-      for (EnvelopeList& list : event->video.transitionEnvelopes) EnvelopeList_Init(&list, event);
+      Event_InitVideoRecord(&event->video, event);
       break;
     case 4: event->subKind = 40; break;
     case 5: event->subKind = 41; break;

@@ -89,6 +89,7 @@ struct QZVIDEOEVENTREC {
   CVideoEffectChain* fadeInChain;
   CVideoEffectChain* fadeOutChain;
   IUnknown* cachedSource;  // the video engine's source object for the event, or null
+  int32_t listWord;      // the word after the transition envelope lists, stored with the settings
 };
 
 // Owned by the playback engines.

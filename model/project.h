@@ -90,6 +90,7 @@ struct QZPREVIEWOVERRIDE {
 struct QZCAMERASETTINGS {
   double fieldOfView;
   int32_t initialised;
+  int64_t stored[3];         // the further stored camera values
 };
 
 struct QZPROJECT {

@@ -1,0 +1,69 @@
+// Event sub-records: their defaults and their stored forms (fades, audio
+// settings, takes), and the event signature kept with the media bookkeeping.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+
+struct QZEVENT;
+struct QZTAKE;
+struct QZFADERECORD;
+struct QZAUDIOEVENTREC;
+struct QZVIDEOEVENTREC;
+struct MediaStream;
+
+// The kernel's audio plug-in graph format is the graph owner's; it installs
+// these so records can carry graphs. Without them no graph is written or read.
+struct AudioGraphStreamOps {
+  HRESULT (*save)(void* graph, IStream* stream);
+  HRESULT (*load)(IStream* stream, void** graph);
+  void (*release)(void* graph);
+  int (*pluginCount)(const void* graph);
+};
+// Installs the graph operations (null removes them); returns the previous ones.
+const AudioGraphStreamOps* AudioGraphStream_Install(const AudioGraphStreamOps* ops);
+const AudioGraphStreamOps* AudioGraphStream_Ops();
+// Number of plug-ins of a graph; 0 for null or without graph operations.
+int AudioGraph_PluginCount(const void* graph);
+// Writes a graph in the kernel format; E_NOTIMPL without graph operations.
+HRESULT AudioGraph_Save(void* graph, IStream* stream);
+// Reads a graph in the kernel format; E_NOTIMPL without graph operations.
+HRESULT AudioGraph_Load(IStream* stream, void** graph);
+void AudioGraph_Release(void* graph);
+// True when the event's audio graph exists and holds a plug-in.
+bool AudioEventFx_HasPlugIns(const QZAUDIOEVENTREC* record);
+
+void Event_InitAudioRecord(QZAUDIOEVENTREC* record);
+// Fills the video sub-record; its two transition envelope lists get `event` as owner.
+void Event_InitVideoRecord(QZVIDEOEVENTREC* record, QZEVENT* event);
+
+// The 72-byte fade form.
+HRESULT Event_PersistFadeRecord(const QZFADERECORD* record, IStream* stream);
+// Reads the fade form into the event's fade record; 0x8004E008 for another
+// size or a short read, the record then unchanged.
+HRESULT Event_LoadFadeRecord(IStream* stream, QZEVENT* event);
+
+// The audio settings form, followed by the graph when `withGraph` and the
+// record has one with plug-ins.
+HRESULT Event_PersistAudioRecord(const QZAUDIOEVENTREC* record, IStream* stream, BOOL withGraph);
+// Reads any stored audio settings form. With `withGraph` the record's graph is
+// replaced by the stored one or cleared. On failure the record is unchanged.
+HRESULT Event_LoadAudioRecord(IStream* stream, BOOL withGraph, QZAUDIOEVENTREC* record);
+
+// The 42-byte take form of the project file, then the name.
+HRESULT Take_PersistForFile(const QZTAKE* take, IStream* stream);
+// The 44-byte take form of undo records, then the name and the media path.
+HRESULT Take_PersistForUndo(const QZTAKE* take, IStream* stream);
+
+// The channels of its media that an audio event plays; 1 when the active
+// take's media has an audio format, else 0 with both outputs 0.
+int Event_GetAudioChannelRange(int* first, int* count, const QZEVENT* event);
+// Folds the event's playback identity into a running signature.
+uint32_t Event_AddToSignature(uint32_t signature, const QZEVENT* event);
+// The media stream the take plays, or null.
+MediaStream* Take_GetMediaStream(const QZTAKE* take);
+
+// Byte size of a text with its terminator, 0 for null or empty text.
+uint32_t Text_StoredBytes(const wchar_t* text);

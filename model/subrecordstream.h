@@ -1,0 +1,107 @@
+// Stored forms of project sub-records (event groups, ripple state,
+// prerendered segments, the 3-D camera, media streams, audio track settings),
+// the loader of video effect chains and the stream routines every persist
+// routine shares.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+
+#include "kernel/qzlist.h"
+
+struct QZPROJECT;
+struct QZTRACK;
+struct QZAUDIOTRACKSETTINGS;
+struct QZCAMERASETTINGS;
+struct MediaStream;
+struct PrerenderedSegment;
+class CVideoEffectChain;
+class CVideoPluginInstance;
+
+// ---- Shared stream routines ----
+HRESULT Stream_CreateOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** out);
+void Stream_Release(IStream* stream);
+// Stores the low 32 bits of the current position in `out` (0 first).
+HRESULT Stream_GetPosition(IStream* stream, DWORD* out);
+// Writes the text as exactly `size` bytes (callers pass the byte size with the terminator).
+HRESULT Stream_WriteText(uint32_t size, const wchar_t* text, IStream* stream);
+// Reads `size` bytes into `out` (`capacity` characters, always terminated);
+// the bytes beyond the capacity are consumed and dropped.
+HRESULT Stream_ReadText(uint32_t size, IStream* stream, wchar_t* out, int capacity);
+// Reads a stored text of `size` bytes into a heap copy (null for size 0).
+// Sizes above `maxChars` characters are malformed.
+HRESULT Stream_ReadHeapText(uint32_t size, IStream* stream, wchar_t** out, int maxChars);
+
+// ---- Event groups ----
+struct QZEVENTGROUPMEMBER {
+  int64_t identity;
+};
+struct QZEVENTGROUP {
+  tQZLIST* members;          // 8-byte member entries
+  int32_t id;
+  uint32_t flags;
+};
+constexpr uint32_t kEventGroupFormSize = 16;
+HRESULT EventGroup_Persist(const QZEVENTGROUP* group, IStream* stream);
+// On failure the group is unchanged.
+HRESULT EventGroup_Load(IStream* stream, QZEVENTGROUP* group);
+void EventGroup_FreeMembers(QZEVENTGROUP* group);
+
+// ---- Post-edit ripple state ----
+struct QZRIPPLESTATE {
+  int32_t head[7];
+  tQZLIST* listA;            // 4-byte items
+  tQZLIST* listB;            // 8-byte items
+  tQZLIST* listC;            // 8-byte items
+  int32_t tail[5];
+};
+constexpr uint32_t kRippleStateFormSize = 64;
+HRESULT RippleState_Persist(const QZRIPPLESTATE* state, IStream* stream);
+HRESULT RippleState_Load(IStream* stream, QZRIPPLESTATE* state);
+void RippleState_Free(QZRIPPLESTATE* state);
+
+// ---- Prerendered segment files ----
+constexpr uint32_t kPrerenderedFormSize = 48;
+// 1 (nothing written) for a segment that was never rendered.
+HRESULT PrerenderedFile_Persist(const PrerenderedSegment* segment, IStream* stream);
+// `owner` is the project; with `noStart` the segment's first value is 0.
+HRESULT PrerenderedFile_Load(IStream* stream, DWORD ignored1, QZPROJECT* owner, DWORD ignored2, BOOL noStart);
+
+// ---- 3-D camera ----
+constexpr uint32_t kCameraFormSize = 36;
+HRESULT CameraSettings_Persist(const QZCAMERASETTINGS* settings, IStream* stream);
+HRESULT CameraSettings_Load(IStream* stream, QZCAMERASETTINGS* settings);
+
+// ---- Media streams ----
+constexpr uint32_t kMediaStreamFormSize = 80;
+HRESULT MediaStream_Persist(const MediaStream* record, IStream* stream);
+// Reads the form back into a stream record of the same type (the media reader's side).
+HRESULT MediaStream_Load(IStream* stream, MediaStream* record);
+
+// ---- Audio track settings ----
+constexpr uint32_t kAudioTrackFormSize = 784;
+HRESULT Track_PersistAudioSettings(const QZAUDIOTRACKSETTINGS* settings, IStream* stream, BOOL withGraph,
+                                   const QZTRACK* track);
+// Reads the 784-byte form (the track reader's side); on failure unchanged.
+HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSETTINGS* settings,
+                                QZTRACK* track);
+
+// ---- Video effect chains ----
+// The plug-in instance format is the plug-in host's; it installs these.
+struct VideoPluginStreamOps {
+  HRESULT (*persist)(CVideoPluginInstance* instance, IStream* stream);
+  // Reads one instance and appends it to the chain; on failure the name of
+  // the plug-in (260 characters) for the error details.
+  HRESULT (*load)(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
+                  wchar_t* name);
+};
+const VideoPluginStreamOps* VideoPluginStream_Install(const VideoPluginStreamOps* ops);
+// Writes every instance of the chain in order; E_NOTIMPL without plug-in
+// operations for a chain that is not empty.
+HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream);
+// Empties (count <= 0) or fills the chain in the slot, creating it when null.
+// Instances that fail to load are reported under 0x8004E084 and skipped.
+HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CVideoEffectChain** slot, void* owner,
+                                   int a, int64_t b, int64_t c, const wchar_t* ownerName);

@@ -1,0 +1,88 @@
+// Stand-ins for the audio graph and video plug-in formats in record tests.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+
+#include "model/eventrecords.h"
+#include "model/subrecordstream.h"
+#include "persistence/streampeek.h"
+#include "plumeengine/plumeplugin.h"
+
+// A graph of `plugins` plug-ins stored as two words.
+struct FakeGraph {
+  uint32_t plugins;
+  uint32_t tag;
+  static inline int live = 0;
+  FakeGraph(uint32_t p, uint32_t t) : plugins(p), tag(t) { ++live; }
+  ~FakeGraph() { --live; }
+};
+
+inline const AudioGraphStreamOps kFakeGraphOps = {
+    [](void* graph, IStream* stream) -> HRESULT {
+      auto* g = static_cast<FakeGraph*>(graph);
+      const uint32_t words[2] = {g->plugins, g->tag};
+      return Stream_WriteAll(stream, words, sizeof(words));
+    },
+    [](IStream* stream, void** graph) -> HRESULT {
+      uint32_t words[2] = {};
+      HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+      if (FAILED(hr)) return hr;
+      *graph = new FakeGraph(words[0], words[1]);
+      return S_OK;
+    },
+    [](void* graph) { delete static_cast<FakeGraph*>(graph); },
+    [](const void* graph) { return static_cast<int>(static_cast<const FakeGraph*>(graph)->plugins); },
+};
+
+// A plug-in instance stored as a size word and an id; id 0xBAD fails to load.
+class FakeInstance : public CVideoPluginInstance {
+ public:
+  explicit FakeInstance(uint32_t id) : id(id) {}
+  HRESULT AttachToOwner(void* o, int kind) override {
+    owner = o;
+    ownerKind = kind;
+    return S_OK;
+  }
+  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* Clone() const override { return new FakeInstance(id); }
+  uint32_t id;
+  void* owner = nullptr;
+  int ownerKind = 0;
+};
+
+inline const VideoPluginStreamOps kFakePluginOps = {
+    [](CVideoPluginInstance* instance, IStream* stream) -> HRESULT {
+      const uint32_t words[2] = {8, static_cast<FakeInstance*>(instance)->id};
+      return Stream_WriteAll(stream, words, sizeof(words));
+    },
+    [](CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out, wchar_t* name) -> HRESULT {
+      uint32_t words[2] = {};
+      HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+      if (FAILED(hr)) return hr;
+      if (words[1] == 0xBAD) {
+        lstrcpyW(name, L"Broken FX");
+        return E_FAIL;
+      }
+      auto* instance = new FakeInstance(words[1]);
+      chain->InsertAtEnd(instance);
+      *out = instance;
+      return S_OK;
+    },
+};
+
+// Installs both fakes for the life of the object.
+struct FakeFormats {
+  FakeFormats() {
+    graphs = AudioGraphStream_Install(&kFakeGraphOps);
+    plugins = VideoPluginStream_Install(&kFakePluginOps);
+  }
+  ~FakeFormats() {
+    AudioGraphStream_Install(graphs);
+    VideoPluginStream_Install(plugins);
+  }
+  const AudioGraphStreamOps* graphs;
+  const VideoPluginStreamOps* plugins;
+};
