@@ -396,7 +396,7 @@ HRESULT MediaStream_Persist(const MediaStream* record, IStream* stream) {
     form.frameRate = record->frameRate;
     form.videoMore[0] = record->hasVideoFormat;
     form.videoMore[1] = static_cast<int32_t>(record->videoExtension.fieldWord);
-    form.videoMore[2] = static_cast<int32_t>(record->videoExtension.flags);
+    form.videoMore[2] = static_cast<int32_t>(record->videoExtension.reserved2);
   }
   return Stream_WriteAll(stream, &form, sizeof(form));
 }
@@ -419,7 +419,7 @@ HRESULT MediaStream_Load(IStream* stream, MediaStream* record) {
     record->stereoLayout = form.video[5];
     record->hasVideoFormat = form.videoMore[0];
     record->videoExtension.fieldWord = static_cast<uint32_t>(form.videoMore[1]);
-    record->videoExtension.flags = static_cast<uint32_t>(form.videoMore[2]);
+    record->videoExtension.reserved2 = static_cast<uint32_t>(form.videoMore[2]);
     record->SetFrameRate(form.frameRate);
   }
   return S_OK;
