@@ -1,5 +1,6 @@
 #include "model/eventstream.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,6 +202,11 @@ void DiscardStaged(QZPROJECT* project, QZEVENT* event) {
   App_FreeZeroed(event);
 }
 
+double ClampRate(double rate) {
+  if (!std::isfinite(rate)) return 1.0;
+  return rate < 0.25 ? 0.25 : rate > 4.0 ? 4.0 : rate;
+}
+
 const wchar_t* Label(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
@@ -274,9 +280,10 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     staged->groupCount = h.groupCount;
     staged->revision = h.revision ? h.revision : 1;
   }
-  staged->length = h.length;
-  staged->rate = h.rate;
-  staged->snapOffset = h.snapOffset;
+  // Values a damaged record could carry outside what the model keeps.
+  staged->length = h.length < 0 ? 0 : h.length;
+  staged->rate = ClampRate(h.rate);
+  staged->snapOffset = h.snapOffset < 0 ? 0 : h.snapOffset > staged->length ? staged->length : h.snapOffset;
   staged->persistedWord = h.persistedWord;
   const int32_t revision = staged->revision;
   const uint32_t flags = staged->flags;
