@@ -255,6 +255,12 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   if (FAILED(hr)) return hr;
 
   // Everything is read into a staged event; the track sees it only on success.
+  const uint32_t trackFlags = track->flags;
+  auto fail = [&](QZEVENT* event, HRESULT result) {
+    DiscardStaged(project, event);
+    track->flags = trackFlags;  // staging marked the track dirty
+    return result;
+  };
   auto* staged = static_cast<QZEVENT*>(App_AllocZeroed(sizeof(QZEVENT)));
   if (!staged) {
     std::free(name);
@@ -262,10 +268,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   }
   hr = Event_Init(staged, project, track, h.type, h.start, name);
   std::free(name);
-  if (FAILED(hr)) {
-    DiscardStaged(project, staged);
-    return hr;
-  }
+  if (FAILED(hr)) return fail(staged, hr);
   if (isOld) {
     ApplyOldFade(old, &staged->fade);
     staged->flags = h.flags & kOldStoredEventFlags & ~QZEVENT_F_EXTENTS;
@@ -308,10 +311,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     }
   }
   if (SUCCEEDED(hr) && h.hasMetadata && !metadataRead) hr = Metadata_Load(stream, staged->metadata);
-  if (FAILED(hr)) {
-    DiscardStaged(project, staged);
-    return hr;
-  }
+  if (FAILED(hr)) return fail(staged, hr);
   // Taking in the takes bumps the revision and may touch the flags.
   staged->revision = revision;
   staged->flags = flags;
@@ -336,10 +336,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     int at = QzList_FindSortedInsertIndexRange(track->events, &probe, 0, -1, Event_CompareOrder);
     if (at < 0) at = track->events->count;
     hr = QzList_InsertList(track->events, at, &staged, 1);
-    if (FAILED(hr)) {
-      DiscardStaged(project, staged);
-      return hr;
-    }
+    if (FAILED(hr)) return fail(staged, hr);
     Project_SetChanged(project, QZCHANGE_EVENTS_ADDED);
   }
   Track_MarkEventsChanged(track);

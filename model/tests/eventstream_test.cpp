@@ -197,6 +197,7 @@ TEST_F(EventStreamTest, TruncatedRecordsChangeNothing) {
   const std::vector<uint8_t> original = Persist(event, TRUE);
   const int uses = project->mediaList.GetRefCount(b);
   const int graphs = FakeGraph::live;
+  track->flags &= ~QZTRACK_F_DIRTY;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     MemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
     QZEVENT* loaded = reinterpret_cast<QZEVENT*>(1);
@@ -207,6 +208,7 @@ TEST_F(EventStreamTest, TruncatedRecordsChangeNothing) {
     HRESULT add = Event_LoadRecord(stream.get(), TRUE, project, track, -1, &loaded, nullptr);
     ASSERT_TRUE(FAILED(add)) << cut;
     ASSERT_EQ(1, track->events->count) << cut;
+    ASSERT_EQ(0u, track->flags & QZTRACK_F_DIRTY) << cut;
   }
   EXPECT_EQ(original, Persist(event, TRUE));
   EXPECT_EQ(uses, project->mediaList.GetRefCount(b));
