@@ -1,5 +1,6 @@
 #include "model/eventstream.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,6 +202,11 @@ void DiscardStaged(QZPROJECT* project, QZEVENT* event) {
   App_FreeZeroed(event);
 }
 
+double ClampRate(double rate) {
+  if (!std::isfinite(rate)) return 1.0;
+  return rate < 0.25 ? 0.25 : rate > 4.0 ? 4.0 : rate;
+}
+
 const wchar_t* Label(UINT id) {
   const wchar_t* text = QzGetString(nullptr, id);
   return text ? text : L"";
@@ -249,6 +255,12 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   if (FAILED(hr)) return hr;
 
   // Everything is read into a staged event; the track sees it only on success.
+  const uint32_t trackFlags = track->flags;
+  auto fail = [&](QZEVENT* event, HRESULT result) {
+    DiscardStaged(project, event);
+    track->flags = trackFlags;  // staging marked the track dirty
+    return result;
+  };
   auto* staged = static_cast<QZEVENT*>(App_AllocZeroed(sizeof(QZEVENT)));
   if (!staged) {
     std::free(name);
@@ -256,10 +268,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   }
   hr = Event_Init(staged, project, track, h.type, h.start, name);
   std::free(name);
-  if (FAILED(hr)) {
-    DiscardStaged(project, staged);
-    return hr;
-  }
+  if (FAILED(hr)) return fail(staged, hr);
   if (isOld) {
     ApplyOldFade(old, &staged->fade);
     staged->flags = h.flags & kOldStoredEventFlags & ~QZEVENT_F_EXTENTS;
@@ -274,9 +283,10 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     staged->groupCount = h.groupCount;
     staged->revision = h.revision ? h.revision : 1;
   }
-  staged->length = h.length;
-  staged->rate = h.rate;
-  staged->snapOffset = h.snapOffset;
+  // Values a damaged record could carry outside what the model keeps.
+  staged->length = h.length < 0 ? 0 : h.length;
+  staged->rate = ClampRate(h.rate);
+  staged->snapOffset = h.snapOffset < 0 ? 0 : h.snapOffset > staged->length ? staged->length : h.snapOffset;
   staged->persistedWord = h.persistedWord;
   const int32_t revision = staged->revision;
   const uint32_t flags = staged->flags;
@@ -301,10 +311,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     }
   }
   if (SUCCEEDED(hr) && h.hasMetadata && !metadataRead) hr = Metadata_Load(stream, staged->metadata);
-  if (FAILED(hr)) {
-    DiscardStaged(project, staged);
-    return hr;
-  }
+  if (FAILED(hr)) return fail(staged, hr);
   // Taking in the takes bumps the revision and may touch the flags.
   staged->revision = revision;
   staged->flags = flags;
@@ -329,10 +336,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     int at = QzList_FindSortedInsertIndexRange(track->events, &probe, 0, -1, Event_CompareOrder);
     if (at < 0) at = track->events->count;
     hr = QzList_InsertList(track->events, at, &staged, 1);
-    if (FAILED(hr)) {
-      DiscardStaged(project, staged);
-      return hr;
-    }
+    if (FAILED(hr)) return fail(staged, hr);
     Project_SetChanged(project, QZCHANGE_EVENTS_ADDED);
   }
   Track_MarkEventsChanged(track);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "kernel/qzerrorhandler.h"
@@ -196,6 +197,7 @@ TEST_F(EventStreamTest, TruncatedRecordsChangeNothing) {
   const std::vector<uint8_t> original = Persist(event, TRUE);
   const int uses = project->mediaList.GetRefCount(b);
   const int graphs = FakeGraph::live;
+  track->flags &= ~QZTRACK_F_DIRTY;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     MemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
     QZEVENT* loaded = reinterpret_cast<QZEVENT*>(1);
@@ -206,6 +208,7 @@ TEST_F(EventStreamTest, TruncatedRecordsChangeNothing) {
     HRESULT add = Event_LoadRecord(stream.get(), TRUE, project, track, -1, &loaded, nullptr);
     ASSERT_TRUE(FAILED(add)) << cut;
     ASSERT_EQ(1, track->events->count) << cut;
+    ASSERT_EQ(0u, track->flags & QZTRACK_F_DIRTY) << cut;
   }
   EXPECT_EQ(original, Persist(event, TRUE));
   EXPECT_EQ(uses, project->mediaList.GetRefCount(b));
@@ -246,6 +249,36 @@ TEST_F(EventStreamTest, HeaderSizesAndSkippedEvents) {
   MemoryStream videoStream(Persist(video, TRUE));
   EXPECT_EQ(E_FAIL, Event_LoadRecord(videoStream.get(), TRUE, project, track, -1, &loaded, nullptr));
   EXPECT_EQ(2, track->events->count);
+}
+
+TEST_F(EventStreamTest, OutOfRangeHeaderValuesAreClamped) {
+  QZTRACK* track = AddTrack(2);
+  QZEVENT* event = AddEvent(track, kSecond, 10 * kSecond);
+  const std::vector<uint8_t> bytes = Persist(event, FALSE);
+  struct Case {
+    double rate;
+    int64_t length, snap;
+    double expectedRate;
+    int64_t expectedLength, expectedSnap;
+  } cases[] = {
+      {2.0, 100, 50, 2.0, 100, 50},
+      {0.01, 100, 200, 0.25, 100, 100},
+      {99.0, -5, 3, 4.0, 0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 100, -7, 1.0, 100, 0},
+      {-std::numeric_limits<double>::infinity(), 100, 0, 1.0, 100, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> v = bytes;
+    std::memcpy(v.data() + 40, &c.rate, 8);
+    std::memcpy(v.data() + 24, &c.length, 8);
+    std::memcpy(v.data() + 48, &c.snap, 8);
+    MemoryStream stream(v);
+    QZEVENT* loaded = nullptr;
+    ASSERT_EQ(S_OK, Event_LoadRecord(stream.get(), FALSE, project, track, 0, &loaded, nullptr));
+    EXPECT_EQ(c.expectedRate, loaded->rate);
+    EXPECT_EQ(c.expectedLength, loaded->length);
+    EXPECT_EQ(c.expectedSnap, loaded->snapOffset);
+  }
 }
 
 TEST_F(EventStreamTest, OlderHeaderWithInlineFade) {
