@@ -1,5 +1,5 @@
-// Decode speed of the DV kernels: decodes 600 frames of each system at full size to
-// 32-bit BGRA on one thread and prints frames per second.
+// Decode speed of the DV kernels: decodes 600 frames of each system at full size and at
+// half size to 32-bit BGRA on one thread and prints frames per second.
 // Usage: dv_bench [file525.dv file625.dv] [--set N] [--dump out.bgra]
 #include <windows.h>
 
@@ -74,6 +74,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < total; ++i) k(ctx, dv.data() + (i % frames) * fb, out.data(), 720 * 4);
     const double t = Now() - t0;
     printf("%s %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], files[s], total, t, total / t);
+    // Half size to 32-bit, as the capture preview decodes.
+    const int halfSlot = is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32;
+    DVKernel kh = set >= 0 ? DV_DecodeKernelSet(DVKernelSetId(set)).slot[halfSlot] : DVCodec_Kernels[halfSlot].load();
+    kh(ctx, dv.data(), out.data(), 360 * 4);
+    const double h0 = Now();
+    for (int i = 0; i < total; ++i) kh(ctx, dv.data() + (i % frames) * fb, out.data(), 360 * 4);
+    const double th = Now() - h0;
+    printf("half %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], total, th, total / th);
   }
   DVCodec_Destroy(ctx);
   return 0;

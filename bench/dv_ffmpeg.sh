@@ -22,3 +22,12 @@ for sys in 525 625; do
     echo "ffmpeg $sys/$( [ $sys = 525 ] && echo 60 || echo 50 ) to $fmt: $fps fps; ours/ffmpeg = ${ratio}x"
   done
 done
+# Half size: ffmpeg's reduced-resolution decode (-lowres 1) to BGRA.
+for sys in 525 625; do
+  line=$(ff -threads 1 -lowres 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null - 2>&1 | grep -o 'rtime=[0-9.]*s')
+  t=${line#rtime=}; t=${t%s}
+  fps=$(awk -v t="$t" 'BEGIN { printf "%.1f", 600 / t }')
+  our=$(echo "$ours" | awk -v s="$sys/" '$1 == "half" && $2 ~ s { print $(NF-1) }')
+  ratio=$(awk -v a="$our" -v b="$fps" 'BEGIN { printf "%.2f", a / b }')
+  echo "ffmpeg $sys/$( [ $sys = 525 ] && echo 60 || echo 50 ) half size to bgra: $fps fps; ours/ffmpeg = ${ratio}x"
+done

@@ -18,16 +18,22 @@
 DV_DECLARE_DECODE_KERNELS()
 DV_DECLARE_DECODE_KERNELS(_SSE2)
 DV_DECLARE_DECODE_KERNELS(_MMX)
-DV_DECLARE_DECODE_KERNELS(_XMMX)
 #undef DV_DECLARE_DECODE_KERNELS
-// Slot 4 of the extended MMX set: half size through the reduced 16-bit form.
-void DV_Decode525H_24_XMMX16(DVCodecContext*, uint8_t*, uint8_t*, int);
+// The extended MMX set replaces slots 2-4 only (slot 4 through the reduced 16-bit form).
+void DV_Decode525_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
+void DV_Decode525_32_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
+void DV_Decode525H_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
 
 // Variable-length decoding of one segment (five consecutive video blocks) into the five
 // descriptors starting at mb and their block buffers.
 void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
 // Inverse quantisation and weighting of one macroblock into a work area (cleared first).
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
+// SSE2 set: the 30 blocks of a segment into the five work buffers, each block cleared
+// first, amplitudes scaled by the quantisation shifts but not weighted (DC x 2), in the
+// SIMD order; the blocks' DCT mode bits (0 or 4) into modes, each QNO x 64 into qnoScaled.
+void DV_DequantiseSegment_SSE2(const DVMacroblockDesc* mb, DVMacroblockBuffer* work, uint32_t* modes,
+                               uint32_t* qnoScaled);
 // One block into a cleared block of the work area.
 void DV_DequantiseBlock(const DVBlockBuffer* block, uint32_t qno, int32_t* out);
 // The same into lane 0 (Cr) or 1 (Cb) of the paired chroma form (cleared first).

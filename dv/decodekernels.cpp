@@ -140,61 +140,113 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
   return p;
 }
 
-// A set's full-size transforms and writers (Clears: the writers zero the work values),
-// then its half-size luminance and chroma transforms and writers.
-#define DV_DEFINE_SET_EXPANDED(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears, P88, P248, W411P_24, \
-                               W411P_32, H88, H248, HC88, HC248, W411H_24, W411H_32, W420H_24, W420H_32)                                              \
+namespace {
+
+// The SSE2 half-size walk: each segment dequantised at once (unweighted), both weighted
+// transform passes over its 30 blocks, then the writers on the compact reduced form.
+template <bool Is625, int Bpp, auto W411, auto W420>
+void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  constexpr int n = Is625 ? 12 : 10;
+  constexpr int rows = Is625 ? 288 : 240;
+  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
+  int32_t* blocks = ctx->work[0].block[0];
+  for (int s = 0; s < n; ++s) {
+    const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
+    for (int k = 0; k < 27; ++k) {
+      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
+      DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
+      DV_IdctHalfRowsWeighted_SSE2(blocks);
+      DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
+      for (int i = 0; i < 5; ++i) {
+        const auto* compact = reinterpret_cast<const DVMacroblockBuffer*>(blocks + 96 * i);
+        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        uint8_t* out = dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2);
+        if constexpr (Is625)
+          W420(out, compact, stride);
+        else
+          W411(out, compact, stride, p.edge ? stride * 4 - 8 * Bpp : 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// A set's full-size kernels: transforms and writers (Clears: the writers zero the work
+// values), and the paired chroma transforms and writers where the set has them.
+#define DV_DEFINE_FULL_EXPANDED(suffix, Y88, Y248, W411_24, W411_32, W420_24, W420_32, Clears, P88, P248, \
+                                W411P_24, W411P_32)                                                         \
   void DV_Decode525_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
-    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears, false, P88, P248, W411P_24>(c, f, d, s);           \
+    DecodeFrame<false, false, 3, Y88, Y248, Y88, Y248, W411_24, NoWriter420, Clears, false, P88, P248,      \
+                W411P_24>(c, f, d, s);                                                                      \
   }                                                                                                         \
   void DV_Decode525_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
-    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears, false, P88, P248, W411P_32>(c, f, d, s);           \
-  }                                                                                                         \
-  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
-    DecodeFrame<false, true, 3, H88, H248, HC88, HC248, W411H_24, NoWriter420, false>(c, f, d, s);          \
-  }                                                                                                         \
-  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
-    DecodeFrame<false, true, 4, H88, H248, HC88, HC248, W411H_32, NoWriter420, false>(c, f, d, s);          \
+    DecodeFrame<false, false, 4, Y88, Y248, Y88, Y248, W411_32, NoWriter420, Clears, false, P88, P248,      \
+                W411P_32>(c, f, d, s);                                                                      \
   }                                                                                                         \
   void DV_Decode625_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
     DecodeFrame<true, false, 3, Y88, Y248, Y88, Y248, NoWriter411, W420_24, Clears>(c, f, d, s);            \
   }                                                                                                         \
   void DV_Decode625_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                          \
     DecodeFrame<true, false, 4, Y88, Y248, Y88, Y248, NoWriter411, W420_32, Clears>(c, f, d, s);            \
-  }                                                                                                         \
-  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
-    DecodeFrame<true, true, 3, H88, H248, HC88, HC248, NoWriter411, W420H_24, false>(c, f, d, s);           \
-  }                                                                                                         \
-  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                         \
-    DecodeFrame<true, true, 4, H88, H248, HC88, HC248, NoWriter411, W420H_32, false>(c, f, d, s);           \
+  }
+// A set's half-size kernels: luminance and chroma transforms, then the writers.
+#define DV_DEFINE_HALF_EXPANDED(suffix, H88, H248, HC88, HC248, W411H_24, W411H_32, W420H_24, W420H_32) \
+  void DV_Decode525H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                     \
+    DecodeFrame<false, true, 3, H88, H248, HC88, HC248, W411H_24, NoWriter420, false>(c, f, d, s);      \
+  }                                                                                                     \
+  void DV_Decode525H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                     \
+    DecodeFrame<false, true, 4, H88, H248, HC88, HC248, W411H_32, NoWriter420, false>(c, f, d, s);      \
+  }                                                                                                     \
+  void DV_Decode625H_24##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                     \
+    DecodeFrame<true, true, 3, H88, H248, HC88, HC248, NoWriter411, W420H_24, false>(c, f, d, s);       \
+  }                                                                                                     \
+  void DV_Decode625H_32##suffix(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {                     \
+    DecodeFrame<true, true, 4, H88, H248, HC88, HC248, NoWriter411, W420H_32, false>(c, f, d, s);       \
   }
 
-// Expands the half-size argument groups before the set is defined.
-#define DV_DEFINE_SET(...) DV_DEFINE_SET_EXPANDED(__VA_ARGS__)
+// Expand the argument groups before the kernels are defined.
+#define DV_DEFINE_FULL(...) DV_DEFINE_FULL_EXPANDED(__VA_ARGS__)
+#define DV_DEFINE_HALF(...) DV_DEFINE_HALF_EXPANDED(__VA_ARGS__)
 
-#define DV_PORTABLE_HALF                                                                           \
-  DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32, \
-      DV_WriteMB420H_24, DV_WriteMB420H_32
-#define DV_MMX_HALF                                                                                          \
-  DV_IdctHalf88_MMX, DV_IdctHalf248_MMX, DV_IdctHalf88Chroma_MMX, DV_IdctHalf248Chroma_MMX,                  \
-      DV_WriteMB411H_24_MMX, DV_WriteMB411H_32_MMX, DV_WriteMB420H_24_MMX, DV_WriteMB420H_32_MMX
+DV_DEFINE_FULL(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32,
+               false, nullptr, nullptr, nullptr, nullptr)
+DV_DEFINE_HALF(, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32,
+               DV_WriteMB420H_24, DV_WriteMB420H_32)
+DV_DEFINE_FULL(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
+               DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, nullptr, nullptr, nullptr, nullptr)
+DV_DEFINE_FULL(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
+               DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_MMX, DV_Idct248Pair_MMX,
+               DV_WriteMB411Pair_24_MMX, DV_WriteMB411Pair_32_MMX)
+DV_DEFINE_HALF(_MMX, DV_IdctHalf88_MMX, DV_IdctHalf248_MMX, DV_IdctHalf88Chroma_MMX, DV_IdctHalf248Chroma_MMX,
+               DV_WriteMB411H_24_MMX, DV_WriteMB411H_32_MMX, DV_WriteMB420H_24_MMX, DV_WriteMB420H_32_MMX)
 
-DV_DEFINE_SET(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_WriteMB420_24, DV_WriteMB420_32, false,
-              nullptr, nullptr, nullptr, nullptr, DV_PORTABLE_HALF)
-// The SSE2 set decodes half size with the portable half-size transforms and its own
-// full-size transforms for chroma.
-DV_DEFINE_SET(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-              DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, nullptr, nullptr, nullptr, nullptr, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88_SSE2,
-              DV_Idct248_SSE2, DV_WriteMB411H_24, DV_WriteMB411H_32, DV_WriteMB420H_24, DV_WriteMB420H_32)
-DV_DEFINE_SET(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
-              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_MMX, DV_Idct248Pair_MMX,
-              DV_WriteMB411Pair_24_MMX, DV_WriteMB411Pair_32_MMX, DV_MMX_HALF)
-DV_DEFINE_SET(_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_WriteMB411_24_XMMX, DV_WriteMB411_32_XMMX,
-              DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_XMMX, DV_Idct248Pair_XMMX,
-              DV_WriteMB411Pair_24_XMMX, DV_WriteMB411Pair_32_XMMX, DV_MMX_HALF)
-
-// The extended MMX 24-bit 525/60 half-size kernel works on the reduced 16-bit form.
-void DV_Decode525H_24_XMMX16(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+// The extended MMX set replaces the 525/60 full-size kernels and the 24-bit half-size one.
+void DV_Decode525_24_XMMX(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFrame<false, false, 3, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX,
+              DV_WriteMB411_24_XMMX, NoWriter420, true, false, DV_Idct88Pair_XMMX, DV_Idct248Pair_XMMX,
+              DV_WriteMB411Pair_24_XMMX>(c, f, d, s);
+}
+void DV_Decode525_32_XMMX(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFrame<false, false, 4, DV_Idct88_XMMX, DV_Idct248_XMMX, DV_Idct88_XMMX, DV_Idct248_XMMX,
+              DV_WriteMB411_32_XMMX, NoWriter420, true, false, DV_Idct88Pair_XMMX, DV_Idct248Pair_XMMX,
+              DV_WriteMB411Pair_32_XMMX>(c, f, d, s);
+}
+// Half size through the reduced 16-bit form.
+void DV_Decode525H_24_XMMX(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
   DecodeFrame<false, true, 3, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX, DV_IdctHalf88_XMMX, DV_IdctHalf248_XMMX,
               DV_WriteMB411H_24_XMMX, NoWriter420, false, true>(c, f, d, s);
+}
+
+void DV_Decode525H_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeHalfFrameSse2<false, 3, DV_WriteMB411H_24_SSE2, NoWriter420>(c, f, d, s);
+}
+void DV_Decode525H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeHalfFrameSse2<false, 4, DV_WriteMB411H_32_SSE2, NoWriter420>(c, f, d, s);
+}
+void DV_Decode625H_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeHalfFrameSse2<true, 3, NoWriter411, DV_WriteMB420H_24_SSE2>(c, f, d, s);
+}
+void DV_Decode625H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeHalfFrameSse2<true, 4, NoWriter411, DV_WriteMB420H_32_SSE2>(c, f, d, s);
 }

@@ -59,6 +59,28 @@ struct DequantTables {
 };
 const DequantTables g_tables;
 
+// Unweighted form of the SSE2 set: per mode, QNO and class, for each scan index, the
+// shift and the position in SIMD order (row frequencies 0, 4, 2, 6, 1, 3, 5, 7).
+struct ShiftStep {
+  uint8_t shift;
+  uint8_t pos;
+};
+struct UnweightedTables {
+  ShiftStep step[2][16][4][64];
+  UnweightedTables() {
+    constexpr uint8_t kSimdPos[8] = {0, 4, 2, 5, 1, 6, 3, 7};  // frequency -> position
+    for (int mode = 0; mode < 2; ++mode)
+      for (int q = 0; q < 16; ++q)
+        for (int c = 0; c < 4; ++c)
+          for (int n = 0; n < 64; ++n) {
+            const int p = mode ? kScan248[n] : kZigzag88[n];
+            const int area = mode ? kArea248[p] : kArea88[p];
+            step[mode][q][c][n] = {kShift[q][c][area], uint8_t((p & ~7) | kSimdPos[p & 7])};
+          }
+  }
+};
+const UnweightedTables g_unweighted;
+
 }  // namespace
 
 void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
@@ -94,4 +116,29 @@ void DV_DequantiseBlockPaired(const DVBlockBuffer* b, uint32_t qno, int32_t* pai
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work) {
   std::memset(work, 0, sizeof(*work));
   for (int k = 0; k < 6; ++k) DV_DequantiseBlock(mb->blocks[k], mb->qno, work->block[k]);
+}
+
+void DV_DequantiseSegment_SSE2(const DVMacroblockDesc* mb, DVMacroblockBuffer* work, uint32_t* modes,
+                               uint32_t* qnoScaled) {
+  for (int m = 0; m < 5; ++m) {
+    const uint32_t qno = mb[m].qno & 15;
+    qnoScaled[m] = qno * 64;
+    for (int k = 0; k < 6; ++k) {
+      const DVBlockBuffer* b = mb[m].blocks[k];
+      int32_t* out = work[m].block[k];
+      std::memset(out, 0, sizeof(work[m].block[k]));
+      const int mode = (b->modeClass >> 2) & 1;
+      modes[6 * m + k] = b->modeClass & 4;
+      const ShiftStep* steps = g_unweighted.step[mode][qno][b->modeClass & 3];
+      out[0] = (int32_t(b->dc << 23) >> 23) * 2;
+      int n = 1;
+      for (int j = 0; j < 64 && b->entry[j][0] != DV_EOB_RUN; ++j) {
+        n += b->entry[j][0];
+        if (n > 63 || n < 1) break;
+        const ShiftStep s = steps[n];
+        out[s.pos] = int32_t(uint32_t(b->entry[j][1]) << s.shift);
+        ++n;
+      }
+    }
+  }
 }

@@ -28,3 +28,9 @@ void DV_MergeFields525_MMX(DVCodecContext* ctx, const uint8_t* first, const uint
 // field 0 -> rows 0, 2, 4, 6; field 1 -> rows 1, 3, 5, 7.
 void DV_MergeField88(const int32_t* src, int32_t* dst, int field);
 void DV_MergeField248(const int32_t* src, int32_t* dst, int field);
+// MMX members (C2 = 15137, C3 = 13623, inputs saturated to 16 bits after the 2-4-8 sums):
+// Field1 writes rows 0, 2, 4, 6 and Field2 rows 1, 3, 5, 7 of dst.
+void DV_MergeField1_88_MMX(const int32_t* src, int32_t* dst);
+void DV_MergeField2_88_MMX(const int32_t* src, int32_t* dst);
+void DV_MergeField1_248_MMX(const int32_t* src, int32_t* dst);
+void DV_MergeField2_248_MMX(const int32_t* src, int32_t* dst);

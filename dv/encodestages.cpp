@@ -274,8 +274,20 @@ struct PendingCode { uint32_t code; int len; };
 
 struct BitSpace { int pos, end; };
 
+constexpr int kSegmentBytes = 400;
+
 inline void PutBits(uint8_t* base, int pos, uint32_t code, int len) {
-  // MSB first; the destination bits are zero.
+  // MSB first; the destination bits are zero. Codes of up to 25 bits go in with one
+  // big-endian 32-bit window wherever the window stays inside the segment.
+  const int byte = pos >> 3;
+  if (len <= 25 && byte + 4 <= kSegmentBytes) {
+    uint32_t w;
+    std::memcpy(&w, base + byte, 4);
+    w = __builtin_bswap32(w) | ((code & ((1u << len) - 1)) << (32 - (pos & 7) - len));
+    w = __builtin_bswap32(w);
+    std::memcpy(base + byte, &w, 4);
+    return;
+  }
   while (len > 0) {
     const int bit = pos & 7;
     const int take = len < 8 - bit ? len : 8 - bit;

@@ -69,6 +69,7 @@ void DV_MergeField248(const int32_t* src, int32_t* dst, int field) {
 namespace {
 
 // One field of every macroblock of a segment of `frame` into the work area.
+template <bool Simd>
 void MergeSegmentField(DVCodecContext* ctx, const uint8_t* videoBlocks, int field) {
   EncoderArea* area = reinterpret_cast<EncoderArea*>(ctx->encoderArea);
   DVMacroblockBuffer* scratch = reinterpret_cast<DVMacroblockBuffer*>(area->mergeScratch);
@@ -77,8 +78,15 @@ void MergeSegmentField(DVCodecContext* ctx, const uint8_t* videoBlocks, int fiel
     DV_Dequantise(&ctx->mb[i], scratch);
     for (int k = 0; k < 6; ++k) {
       const bool m248 = (ctx->mb[i].blocks[k]->modeClass & 4) != 0;
-      if (m248) DV_MergeField248(scratch->block[k], ctx->work[i].block[k], field);
-      else DV_MergeField88(scratch->block[k], ctx->work[i].block[k], field);
+      const int32_t* src = scratch->block[k];
+      int32_t* dst = ctx->work[i].block[k];
+      if constexpr (Simd) {
+        if (m248) (field ? DV_MergeField2_248_MMX : DV_MergeField1_248_MMX)(src, dst);
+        else (field ? DV_MergeField2_88_MMX : DV_MergeField1_88_MMX)(src, dst);
+      } else {
+        if (m248) DV_MergeField248(src, dst, field);
+        else DV_MergeField88(src, dst, field);
+      }
     }
   }
 }
@@ -93,8 +101,8 @@ void MergeFields(DVCodecContext* ctx, const uint8_t* first, const uint8_t* secon
       for (int tt = 0; tt < 3; ++tt) {
         const size_t off = size_t(12000) * s + 560 + 1280 * g + 400 * tt;
         std::memset(t.area->stats, 0, sizeof(t.area->stats));
-        MergeSegmentField(ctx, first + off, 0);
-        MergeSegmentField(ctx, second + off, 1);
+        MergeSegmentField<Simd>(ctx, first + off, 0);
+        MergeSegmentField<Simd>(ctx, second + off, 1);
         if constexpr (Simd) {
           // The MMX stages keep each row in the SIMD frequency order.
           int32_t* blocks = ctx->work[0].block[0];

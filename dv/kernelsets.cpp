@@ -16,9 +16,13 @@ constexpr DVKernelSet WithSlot(DVKernelSet set, int slot, DVKernel k) {
   return set;
 }
 
+// The extended MMX set keeps the MMX kernels in slots 5 and 9-12.
 constexpr DVKernelSet kSets[4] = {
     DV_DECODE_SET(), DV_DECODE_SET(_MMX),
-    WithSlot(DV_DECODE_SET(_XMMX), DV_SLOT_DECODE525H_24, DV_Decode525H_24_XMMX16), DV_DECODE_SET(_SSE2)};
+    WithSlot(WithSlot(WithSlot(DV_DECODE_SET(_MMX), DV_SLOT_DECODE525_24, DV_Decode525_24_XMMX),
+                      DV_SLOT_DECODE525_32, DV_Decode525_32_XMMX),
+             DV_SLOT_DECODE525H_24, DV_Decode525H_24_XMMX),
+    DV_DECODE_SET(_SSE2)};
 
 }  // namespace
 

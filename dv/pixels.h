@@ -59,3 +59,10 @@ void DV_WriteMB411Pair_24_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, i
 void DV_WriteMB411Pair_32_MMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
 void DV_WriteMB411Pair_24_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
 void DV_WriteMB411Pair_32_XMMX(uint8_t* dst, DVMacroblockBuffer* mb, int pitch, int edgeStep);
+// SSE2 half size on the compact reduced form (six 4x4 blocks of 32-bit values with 4
+// fraction bits, 64 bytes apart), formula B: between two less and one more than the
+// portable byte for the same samples.
+void DV_WriteMB411H_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB411H_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
+void DV_WriteMB420H_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+void DV_WriteMB420H_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);

@@ -36,3 +36,9 @@ void DV_Idct88Pair_MMX(int32_t* pairs);
 void DV_Idct248Pair_MMX(int32_t* pairs);
 void DV_Idct88Pair_XMMX(int32_t* pairs);
 void DV_Idct248Pair_XMMX(int32_t* pairs);
+// SSE2 half size with the DV weights folded in, over the 30 blocks of a segment (256
+// bytes apart, unweighted coefficients in SIMD order): the row pass leaves eight rows of
+// four values packed at the start of each block; the column pass (mode word 0 = 8-8,
+// other = 2-4-8) writes the compact reduced form, 4x4 per block, 64 bytes apart.
+void DV_IdctHalfRowsWeighted_SSE2(int32_t* blocks);
+void DV_IdctHalfColumnsWeighted_SSE2(int32_t* blocks, const uint32_t* modes);

@@ -210,6 +210,25 @@ TEST(DVDecode, FlatFramesAndBottomUpBitmaps) {
       EXPECT_GT(seen[127], 0);
       EXPECT_GT(seen[128], 0);
     }
+    // Half size in both pixel sizes: every set within the rounding of its writers of the
+    // portable picture, bottom-up the same picture upside down.
+    for (int bpp : {3, 4}) {
+      const int hh = h / 2, pitch = 360 * bpp;
+      const int slot = is625 ? (bpp == 4 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE625H_24)
+                             : (bpp == 4 ? DV_SLOT_DECODE525H_32 : DV_SLOT_DECODE525H_24);
+      std::vector<uint8_t> want(size_t(pitch) * hh);
+      DV_DecodeKernelSet(DV_SET_PORTABLE).slot[slot](ctx, f.data(), want.data(), pitch);
+      for (int set = 0; set <= DV_SET_SSE2; ++set) {
+        std::vector<uint8_t> top(want.size()), bottom(want.size());
+        DV_DecodeKernelSet(DVKernelSetId(set)).slot[slot](ctx, f.data(), top.data(), pitch);
+        DV_DecodeKernelSet(DVKernelSetId(set)).slot[slot](ctx, f.data(), bottom.data(), -pitch);
+        for (int y = 0; y < hh; ++y) {
+          ASSERT_EQ(0, memcmp(&top[size_t(y) * pitch], &bottom[size_t(hh - 1 - y) * pitch], size_t(pitch)));
+          for (int i = 0; i < pitch; ++i)
+            ASSERT_NEAR(want[size_t(y) * pitch + i], top[size_t(y) * pitch + i], 2) << set << " " << bpp << " " << y;
+        }
+      }
+    }
     // The process-wide table is called the way the capture preview calls it.
     std::vector<uint8_t> viaTable(size_t(360) * (h / 2) * 4), viaSet(viaTable.size());
     DVCodec_Kernels[is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32](ctx, f.data(), viaTable.data(), 360 * 4);

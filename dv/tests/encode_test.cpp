@@ -392,4 +392,38 @@ TEST_F(DVEncodeRoundTrip, FieldMergeTakesTheFirstFieldOfOneFrameAndTheSecondOfAn
   EXPECT_EQ(m0, m1);
 }
 
+// The MMX field-merge members against the portable ones: within one (their C2 is 15137)
+// for coefficients of the range that pixels give, and the other field's rows untouched.
+TEST(DVFieldMerge, MmxMembersAgreeWithThePortableMembers) {
+  using Merge = void (*)(const int32_t*, int32_t*);
+  struct Case {
+    Merge mmx;
+    bool m248;
+    int field;
+  } cases[] = {{DV_MergeField1_88_MMX, false, 0}, {DV_MergeField2_88_MMX, false, 1},
+               {DV_MergeField1_248_MMX, true, 0}, {DV_MergeField2_248_MMX, true, 1}};
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int32_t> coef(-4000, 4000);
+  bool sawDifference = false;
+  for (int round = 0; round < 100; ++round) {
+    int32_t src[64];
+    for (int32_t& v : src) v = (round % 4 == 0 || rng() % 3 == 0) ? coef(rng) : 0;
+    for (const auto& c : cases) {
+      int32_t want[64], got[64];
+      for (int i = 0; i < 64; ++i) want[i] = got[i] = -7 * i;
+      (c.m248 ? DV_MergeField248 : DV_MergeField88)(src, want, c.field);
+      c.mmx(src, got);
+      for (int i = 0; i < 64; ++i) {
+        if ((i / 8) % 2 != c.field) {
+          ASSERT_EQ(-7 * i, got[i]) << i;
+          continue;
+        }
+        ASSERT_NEAR(want[i], got[i], 1) << "248 " << c.m248 << " field " << c.field << " at " << i;
+        sawDifference |= want[i] != got[i];
+      }
+    }
+  }
+  EXPECT_TRUE(sawDifference);
+}
+
 }  // namespace

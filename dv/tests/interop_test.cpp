@@ -88,7 +88,9 @@ TEST_P(DVInterop, FullAndHalfSizeDecodeMatchTheReferenceDecode) {
             const uint8_t* p = r + (size_t(2 * y) * w + 2 * x) * 4 + c;
             down[(size_t(y) * (w / 2) + x) * 4 + c] = uint8_t((p[0] + p[4] + 1) / 2);
           }
-      EXPECT_GE(Psnr(half.data(), down.data(), pixels / 4), 30.0);
+      // The SSE2 compact form keeps half the chroma columns (Cr, Cb shared by four pixels
+      // of a 525/60 half-size line): sharp colour edges spread further.
+      EXPECT_GE(Psnr(half.data(), down.data(), pixels / 4), set == DV_SET_SSE2 ? 24.0 : 30.0);
     }
   }
   DVCodec_Destroy(ctx);
@@ -125,9 +127,9 @@ TEST_P(DVInterop, KernelSetsAgreeWithinTheTransformTolerance) {
           se += double(d) * d;
           sum += std::abs(d);
         }
-        if (set == DV_SET_XMMX && slot[0] == DV_SLOT_DECODE525H_24) {
-          // The reduced 16-bit form keeps half the chroma columns, 4 fraction bits and
-          // rounds every product down: close on average, apart at sharp colour edges.
+        if ((set == DV_SET_XMMX && slot[0] == DV_SLOT_DECODE525H_24) || (set == DV_SET_SSE2 && n != pixels)) {
+          // The reduced 16-bit and compact forms keep half the chroma columns, 4 fraction
+          // bits and round every product down: close on average, apart at sharp colour edges.
           EXPECT_LE(sum / double(out.size()), 4.0) << "frame " << f;
           EXPECT_GE(10.0 * std::log10(255.0 * 255.0 * double(out.size()) / std::max(se, 1.0)), 24.0) << "frame " << f;
           continue;

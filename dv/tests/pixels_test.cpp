@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dv/decode.h"
 #include "dv/transforms.h"
 
 namespace {
@@ -177,35 +178,59 @@ TEST(DVPixels, HalfSizeMmxWritersAgainstThePortableWriters) {
   EXPECT_TRUE(sawLess);
 }
 
-// Formula B on the reduced 16-bit form against the portable half-size writer for the same
-// samples (luminance and chroma multiples of 4, chroma pairs equal): two less to one more.
-TEST(DVPixels, ReducedSixteenBitWriterStaysWithinItsRounding) {
+// Formula B on the reduced 16-bit form and on the compact form against the portable
+// half-size writer for the same samples (luminance and chroma multiples of 4, chroma pairs
+// equal): two less to one more.
+TEST(DVPixels, ReducedFormWritersStayWithinTheirRounding) {
+  struct Case {
+    Writer411 portable411, reduced411;
+    Writer420 portable420, reduced420;
+    int bpp;
+    bool compact;  // 32-bit values 64 bytes a block, else 16-bit at the start of rows 0-3
+  } cases[] = {{DV_WriteMB411H_24, DV_WriteMB411H_24_XMMX, nullptr, nullptr, 3, false},
+               {DV_WriteMB411H_24, DV_WriteMB411H_24_SSE2, nullptr, nullptr, 3, true},
+               {DV_WriteMB411H_32, DV_WriteMB411H_32_SSE2, nullptr, nullptr, 4, true},
+               {nullptr, nullptr, DV_WriteMB420H_24, DV_WriteMB420H_24_SSE2, 3, true},
+               {nullptr, nullptr, DV_WriteMB420H_32, DV_WriteMB420H_32_SSE2, 4, true}};
   uint32_t seed = 31337;
   int seen[4] = {};
   for (int round = 0; round < 20; ++round) {
-    DVMacroblockBuffer full{}, reduced{};
+    DVMacroblockBuffer full{}, reduced16{}, compact{};
+    int32_t* compactValues = reinterpret_cast<int32_t*>(&compact);
     for (int k = 0; k < 6; ++k)
       for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
           const int32_t v = (int32_t(Next(seed) % 16384u) - 8192) & ~3;
-          int16_t* row = reinterpret_cast<int16_t*>(&reduced.block[k][8 * r]);
+          int16_t* row = reinterpret_cast<int16_t*>(&reduced16.block[k][8 * r]);
           row[c] = int16_t(v >> 2);
+          compactValues[16 * k + 4 * r + c] = v >> 2;
           if (k < 4) {
             full.block[k][16 * r + c] = v;
           } else {
             full.block[k][16 * r + 2 * c] = full.block[k][16 * r + 2 * c + 1] = v;
           }
         }
-    for (int edge = 0; edge < 2; ++edge) {
-      const int pitch = 20 * 3, step = edge ? pitch * 4 - 8 * 3 : 0;
-      std::vector<uint8_t> a(size_t(pitch) * 10, 7), b(a);
-      DV_WriteMB411H_24(a.data(), &full, pitch, step);
-      DV_WriteMB411H_24_XMMX(b.data(), &reduced, pitch, step);
-      for (size_t i = 0; i < a.size(); ++i) {
-        const int d = int(b[i]) - int(a[i]);
-        ASSERT_TRUE(d >= -2 && d <= 1) << "at " << i << ": " << d;
-        ++seen[d + 2];
-      }
+    for (const auto& c : cases) {
+      const DVMacroblockBuffer* in = c.compact ? &compact : &reduced16;
+      for (int flip = 0; flip < 2; ++flip)
+        for (int edge = 0; edge < (c.portable411 ? 2 : 1); ++edge) {
+          const int pitch = 20 * c.bpp, h = 10, p = flip ? -pitch : pitch;
+          const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
+          std::vector<uint8_t> a(size_t(pitch) * h, 7), b(a);
+          if (c.portable411) {
+            const int step = edge ? p * 4 - 8 * c.bpp : 0;
+            c.portable411(a.data() + origin, &full, p, step);
+            c.reduced411(b.data() + origin, in, p, step);
+          } else {
+            c.portable420(a.data() + origin, &full, p);
+            c.reduced420(b.data() + origin, in, p);
+          }
+          for (size_t i = 0; i < a.size(); ++i) {
+            const int d = int(b[i]) - int(a[i]);
+            ASSERT_TRUE(d >= -2 && d <= 1) << "bpp " << c.bpp << " compact " << c.compact << " at " << i << ": " << d;
+            ++seen[d + 2];
+          }
+        }
     }
   }
   EXPECT_GT(seen[2], 0);
@@ -382,6 +407,57 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
   DV_IdctHalf88(hb);
   for (int r = 0; r < 8; r += 2)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR((f[8 * r + 2 * c] + f[8 * r + 2 * c + 1]) / 2.0, hb[8 * r + c], 2.0);
+}
+
+// The SSE2 half-size pair on unweighted coefficients against the portable dequantiser and
+// half-size transforms: the compact result is a quarter of the portable first-field value
+// of every block (chroma included) within the rounding of the weighted constants.
+TEST(DVTransforms, WeightedHalfSizePairAgreesWithThePortableHalfSize) {
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  uint32_t seed = 5150;
+  for (int round = 0; round < 60; ++round) {
+    for (int m = 0; m < 5; ++m) {
+      ctx->mb[m].qno = 4 + Next(seed) % 12;  // amplitudes of the range that pixels give
+      for (int k = 0; k < 6; ++k) {
+        DVBlockBuffer* b = ctx->mb[m].blocks[k];
+        b->modeClass = Next(seed) % 8;
+        b->dc = Next(seed) % 512;
+        const int entries = round == 0 ? 0 : int(Next(seed) % 16);
+        for (int j = 0; j < entries; ++j) {
+          b->entry[j][0] = int32_t(Next(seed) % 3);
+          b->entry[j][1] = (int32_t(Next(seed) % 10) + 1) * (Next(seed) % 2 ? 1 : -1);
+        }
+        b->entry[entries][0] = DV_EOB_RUN;
+        b->entry[entries][1] = 0;
+      }
+    }
+    int32_t portable[30][64] = {};
+    for (int b = 0; b < 30; ++b) {
+      const DVBlockBuffer* bb = ctx->mb[b / 6].blocks[b % 6];
+      DV_DequantiseBlock(bb, ctx->mb[b / 6].qno, portable[b]);
+      ((bb->modeClass & 4) ? DV_IdctHalf248 : DV_IdctHalf88)(portable[b]);
+    }
+    std::memset(ctx->work, 0x5A, sizeof(ctx->work));  // the dequantiser clears each block
+    DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
+    for (int b = 0; b < 30; ++b) ASSERT_EQ(ctx->mb[b / 6].blocks[b % 6]->modeClass & 4, ctx->blockModes[b]);
+    int32_t* blocks = ctx->work[0].block[0];
+    DV_IdctHalfRowsWeighted_SSE2(blocks);
+    DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
+    for (int b = 0; b < 30; ++b)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const double d = blocks[16 * b + 4 * r + c] - portable[b][16 * r + c] / 4.0;
+          ASSERT_LE(d < 0 ? -d : d, 2.0) << "block " << b << " " << r << "," << c;
+        }
+    if (round == 0) {  // DC only: flat blocks of DC x 8
+      for (int b = 0; b < 30; ++b) {
+        const int32_t dc = int32_t(ctx->mb[b / 6].blocks[b % 6]->dc << 23) >> 23;
+        for (int i = 0; i < 16; ++i) ASSERT_NEAR(dc * 8, blocks[16 * b + i], 1);
+      }
+    }
+  }
+  DVCodec_Destroy(ctx);
 }
 
 }  // namespace
