@@ -154,8 +154,10 @@ TEST(Envelope, ReadProxyGivesWorkersAConsistentListWhileTheGuiEdits) {
   std::atomic<bool> done{false};
   std::atomic<int> faults{0};
   std::atomic<long> reads{0};
+  std::atomic<int> started{0};
   auto reader = [&] {
-    while (!done.load()) {
+    ++started;
+    do {
       QZEnvelopeReadProxy proxy(e);
       const int n = proxy.GetCount();
       if (n < 1) ++faults;
@@ -167,10 +169,12 @@ TEST(Envelope, ReadProxyGivesWorkersAConsistentListWhileTheGuiEdits) {
       }
       if (proxy.GetValueAt(n * 5) != v) ++faults;
       ++reads;
-    }
+    } while (!done.load());
   };
   std::vector<std::thread> readers;
   for (int i = 0; i < 3; ++i) readers.emplace_back(reader);
+  // Edit only once every reader runs, so the reads overlap the edits even on a loaded machine.
+  while (started.load() < 3) std::this_thread::yield();
   for (int round = 1; round <= 400; ++round) {
     const float v = static_cast<float>(round);
     Envelope_BeginEdit(e);
