@@ -170,6 +170,17 @@ void EnvelopeList_TrimToLength(EnvelopeList* list, int64_t length);
 // Envelopes with one point stay. S_FALSE when nothing moved; on failure
 // nothing changes.
 HRESULT EnvelopeList_ShiftPointsEarlier(EnvelopeList* list, int64_t delta, int32_t typeKey);
+// Moves every point at or after `from` (the first point excepted) of the
+// envelopes of `typeKey` (-1 all) by `shift`; with `keepMarked` points placed
+// by a marking paste stay. Times stay at or above 0; of points that meet at
+// one time the moved one is kept. S_FALSE when no envelope reached `from`.
+HRESULT EnvelopeList_ShiftPoints(EnvelopeList* list, int64_t from, int64_t shift, int32_t typeKey,
+                                 BOOL keepMarked);
+// Separates equal times by one unit, then restores the time order.
+HRESULT Envelope_SortPoints(Envelope* envelope);
+// True for mute and for plug-in parameters of switch or single-step kind.
+BOOL Envelope_IsStepped(const Envelope* envelope);
+HRESULT Envelope_SetPointValueCurve(Envelope* envelope, int64_t time, float value, int32_t curve);
 // Sets the owner range of the list.
 void EnvelopeList_SetOwnerRange(EnvelopeList* list, int64_t start, int64_t length);
 // Stores the six lane words of an envelope: parameter index, effect slot and class id.

@@ -1,4 +1,5 @@
 // Moving all points of an envelope list earlier or later in time.
+#include <algorithm>
 #include <vector>
 
 #include "model/envelope.h"
@@ -112,4 +113,93 @@ HRESULT EnvelopeList_ShiftPointsEarlier(EnvelopeList* list, int64_t delta, int32
       AdjustSelection(list, s.dropped, s.collapsed);
   }
   return S_OK;
+}
+
+namespace {
+
+constexpr uint32_t kPointMoved = 0x2;
+constexpr uint32_t kPointPasteMark = 0x4;
+
+// Replaces the edit points of `e` and publishes them.
+HRESULT ReplacePoints(Envelope* e, const std::vector<tQZENVELOPE_PT>& points) {
+  HRESULT hr = Envelope_PrepareEdit(e, static_cast<int32_t>(points.size()));
+  if (SUCCEEDED(hr)) hr = QzList_DeleteList(e->editPoints, 0, -1, 0);
+  if (SUCCEEDED(hr))
+    hr = QzList_InsertList(e->editPoints, 0, points.data(), static_cast<int32_t>(points.size()));
+  Envelope_Publish(e);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT EnvelopeList_ShiftPoints(EnvelopeList* list, int64_t from, int64_t shift, int32_t typeKey,
+                                 BOOL keepMarked) {
+  if (!list) return E_POINTER;
+  if (shift == 0) return S_FALSE;
+  HRESULT result = S_FALSE;
+  for (int32_t k = 0; k < EnvelopeList_Count(list); ++k) {
+    Envelope* e = EnvelopeList_At(list, k);
+    const int32_t n = Envelope_PointCount(e);
+    if (!e || n == 0 || (typeKey != -1 && e->typeKey != typeKey)) continue;
+    const tQZENVELOPE_PT* pts = Envelope_Points(e);
+    if (pts[n - 1].time < from) continue;
+    std::vector<tQZENVELOPE_PT> points(pts, pts + n);
+    for (int32_t i = 1; i < n; ++i) {
+      tQZENVELOPE_PT& p = points[i];
+      p.flags &= ~kPointMoved;
+      if ((keepMarked && (p.flags & kPointPasteMark)) || p.time < from) continue;
+      p.flags |= kPointMoved;
+      p.time += shift;
+    }
+    std::stable_sort(points.begin(), points.end(), [](const tQZENVELOPE_PT& a, const tQZENVELOPE_PT& b) {
+      if (a.time != b.time) return a.time < b.time;
+      return (a.flags & kPointMoved) && !(b.flags & kPointMoved);
+    });
+    // No negative times and no two points at one time; the moved point wins.
+    std::vector<tQZENVELOPE_PT> kept;
+    kept.reserve(points.size());
+    std::vector<int32_t> removed;
+    for (int32_t i = 0; i < n; ++i) {
+      tQZENVELOPE_PT p = points[i];
+      p.flags &= ~kPointMoved;
+      if (p.time < 0) p.time = 0;
+      if (!kept.empty() && kept.back().time == p.time) {
+        removed.push_back(i);
+        continue;
+      }
+      kept.push_back(p);
+    }
+    HRESULT hr = ReplacePoints(e, kept);
+    if (FAILED(hr)) return hr;
+    if (k == list->currentEnvelope && list->selectedCount > 0) {
+      for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        if (*it < list->selectedFirst) --list->selectedFirst;
+        else if (*it < list->selectedFirst + list->selectedCount) --list->selectedCount;
+      }
+    }
+    result = S_OK;
+  }
+  return result;
+}
+
+HRESULT Envelope_SortPoints(Envelope* e) {
+  if (!e || !e->editPoints) return E_POINTER;
+  const int32_t n = Envelope_PointCount(e);
+  std::vector<tQZENVELOPE_PT> points(Envelope_Points(e), Envelope_Points(e) + n);
+  for (int32_t i = 1; i < n; ++i)
+    if (points[i].time == points[i - 1].time) ++points[i].time;
+  std::stable_sort(points.begin(), points.end(),
+                   [](const tQZENVELOPE_PT& a, const tQZENVELOPE_PT& b) { return a.time < b.time; });
+  return ReplacePoints(e, points);
+}
+
+BOOL Envelope_IsStepped(const Envelope* e) {
+  if (!e) return FALSE;
+  if (e->typeKey == kEnvMute) return TRUE;
+  return e->typeKey >= 301 && e->typeKey <= 400 && (e->paramCaps & 1) &&
+         (e->paramType == 2 || e->paramType == 3);
+}
+
+HRESULT Envelope_SetPointValueCurve(Envelope* e, int64_t time, float value, int32_t curve) {
+  return Envelope_SetPointValueAndCurve(e, time, value, curve);
 }

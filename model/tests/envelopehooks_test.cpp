@@ -99,6 +99,54 @@ TEST(EnvelopeShift, FiltersByKeyAndKeepsTheSelection) {
   EXPECT_EQ(0, l.list.selectedCount);
 }
 
+TEST(EnvelopeShift, RipplesPointsAfterATime) {
+  struct Case {
+    int64_t from, shift;
+    BOOL keepMarked;
+    std::vector<PointRow> expected;
+  } cases[] = {
+      {15, 5, FALSE, {{0, 0}, {10, 1}, {25, 0}, {35, 1}}},
+      {0, 5, FALSE, {{0, 0}, {15, 1}, {25, 0}, {35, 1}}},       // never the first point
+      {15, -10, FALSE, {{0, 0}, {10, 0}, {20, 1}}},             // the moved point wins at 10
+      {15, -100, FALSE, {{0, 0}, {10, 1}}},                     // nothing below 0
+      {15, 5, TRUE, {{0, 0}, {10, 1}, {20, 0}, {35, 1}}},       // the marked point stays
+      {40, 5, FALSE, {{0, 0}, {10, 1}, {20, 0}, {30, 1}}},      // nothing at or after 40
+  };
+  for (const Case& c : cases) {
+    OwnedList l;
+    AddZigZag(&l.list);
+    Envelope* volume = EnvelopeList_Find(&l.list, kEnvVolume);
+    const_cast<tQZENVELOPE_PT*>(Envelope_Points(volume))[2].flags |= 0x4;
+    const HRESULT hr = EnvelopeList_ShiftPoints(&l.list, c.from, c.shift, kEnvVolume, c.keepMarked);
+    EXPECT_EQ(c.from == 40 ? S_FALSE : S_OK, hr) << c.from << " " << c.shift;
+    EXPECT_TRUE(SameRows(c.expected, Rows(volume))) << c.from << " " << c.shift;
+    for (const tQZENVELOPE_PT* p = Envelope_Points(volume); p < Envelope_Points(volume) + Envelope_PointCount(volume); ++p)
+      EXPECT_EQ(0u, p->flags & 0x2);
+  }
+}
+
+TEST(EnvelopeShift, SortSeparatesEqualTimesAndSteppedKinds) {
+  OwnedList l;
+  const tQZENVELOPE_PT points[] = {Pt(10, 1), Pt(10, 2), Pt(5, 3)};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 4, 1, kEnvVolume, 3, points));
+  Envelope* e = EnvelopeList_Find(&l.list, kEnvVolume);
+  ASSERT_EQ(S_OK, Envelope_SortPoints(e));
+  EXPECT_TRUE(SameRows({{5, 3}, {10, 1}, {11, 2}}, Rows(e)));
+  EXPECT_FALSE(Envelope_IsStepped(e));
+  e->typeKey = 350;
+  e->paramCaps = 1;
+  for (int32_t type : {2, 3}) {
+    e->paramType = type;
+    EXPECT_TRUE(Envelope_IsStepped(e));
+  }
+  e->paramType = 1;
+  EXPECT_FALSE(Envelope_IsStepped(e));
+  e->typeKey = kEnvMute;
+  EXPECT_TRUE(Envelope_IsStepped(e));
+  ASSERT_EQ(S_OK, Envelope_SetPointValueCurve(e, 10, 0.5f, kCurveHold));
+  EXPECT_EQ(kCurveHold, Envelope_Points(e)[1].curve);
+}
+
 class EnvelopeHooksTest : public ModelTest {
  protected:
   void SetUp() override {
