@@ -5,6 +5,7 @@
 #include "audio/fxtempo.h"
 #include "audio/transportclient.h"
 #include "model/envelopeeval.h"
+#include "model/envelopestream.h"
 #include "model/envelopesurround.h"
 #include "model/tempomap.h"
 #include "model/tests/model_fixture.h"
@@ -277,6 +278,16 @@ TEST_F(EnvelopeHooksTest, ListsTakeTheMainTimelineWindowAndRepaintInIt) {
   EXPECT_EQ(10, dirty.left);
   EXPECT_EQ(60, dirty.bottom);
   EnvelopeList_Invalidate(&before);  // no view services: nothing happens
+
+  // A list loaded into a zeroed record finds the timeline too.
+  IStream* stream = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+  ASSERT_EQ(S_OK, EnvelopeList_Persist(&before, stream, TRUE));
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  EnvelopeList loaded{};
+  ASSERT_EQ(S_OK, EnvelopeList_Load(stream, TRUE, project, &loaded, nullptr));
+  EXPECT_EQ(list.viewServices, loaded.viewServices);
+  stream->Release();
   DestroyWindow(window);
 }
 
