@@ -1,25 +1,22 @@
 #include "audio/transportclient.h"
 
 namespace {
-volatile LONG g_state = 0;
-volatile LONG g_holds = 0;
-volatile LONG g_generation = 0;
+volatile LONG g_state;
+volatile LONG g_midiRecording;
+volatile LONG64 g_position;
 }  // namespace
 
-void TransportClient_SetState(DWORD bits) { InterlockedExchange(&g_state, static_cast<LONG>(bits)); }
-DWORD TransportClient_GetState() { return static_cast<DWORD>(g_state); }
-BOOL TransportClient_IsPlaying() { return (g_state & (kTransportPlaying | kTransportRecording)) != 0; }
-BOOL TransportClient_IsRecording() { return (g_state & kTransportRecording) != 0; }
+int64_t TransportClient_GetPosition(int /*reserved*/) { return InterlockedCompareExchange64(&g_position, 0, 0); }
 
-void HostMixer_SetEngineHold(int hold) {
-  if (hold) {
-    InterlockedIncrement(&g_holds);
-  } else {
-    for (LONG n = g_holds; n > 0; n = g_holds)
-      if (InterlockedCompareExchange(&g_holds, n - 1, n) == n) break;
-  }
+BOOL TransportClient_IsPlaying() {
+  return (static_cast<uint32_t>(g_state) & (kTransportPlaying | kTransportRecording)) ? TRUE : FALSE;
 }
-BOOL HostMixer_IsHeld() { return g_holds > 0; }
 
-int32_t AudioMixer_GetGeneration() { return g_generation; }
-void AudioMixer_AdvanceGeneration() { InterlockedIncrement(&g_generation); }
+BOOL TransportClient_IsRecording() {
+  return ((static_cast<uint32_t>(g_state) & kTransportRecording) || g_midiRecording) ? TRUE : FALSE;
+}
+
+void TransportClient_SetState(uint32_t bits) { InterlockedExchange(&g_state, static_cast<LONG>(bits)); }
+uint32_t TransportClient_GetState() { return static_cast<uint32_t>(g_state); }
+void TransportClient_SetPosition(int64_t time) { InterlockedExchange64(&g_position, time); }
+void TransportClient_SetMidiRecording(BOOL recording) { InterlockedExchange(&g_midiRecording, recording ? 1 : 0); }

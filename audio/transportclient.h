@@ -1,29 +1,26 @@
-// Transport and host-mixer state that the model and the engines consult:
-// whether the timeline plays or records, whether the host mixer holds the
-// engine, and the audio mixer's pass count.
+// What the project model uses of the transport client: its state and position.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-enum : DWORD {
+// Transport state bits.
+enum : uint32_t {
   kTransportPlaying = 0x1,
   kTransportRecording = 0x2,
-  kTransportPreview = 0x4,
+  kTransportPreviewPlaying = 0x4,
 };
 
-// Set by the transport as it starts and stops.
-void TransportClient_SetState(DWORD bits);
-DWORD TransportClient_GetState();
+// The transport position (64-bit time); the argument is reserved (0).
+int64_t TransportClient_GetPosition(int reserved);
 // True while timeline playback or recording runs.
 BOOL TransportClient_IsPlaying();
+// True while audio recording runs or the MIDI engine records.
 BOOL TransportClient_IsRecording();
 
-// Counted hold of the engine (1 hold, 0 release).
-void HostMixer_SetEngineHold(int hold);
-BOOL HostMixer_IsHeld();
-
-// The mixer's pass count, advanced once per engine pass.
-int32_t AudioMixer_GetGeneration();
-void AudioMixer_AdvanceGeneration();
+// Set by the transport as it starts, stops and moves; the MIDI engine reports its recording.
+void TransportClient_SetState(uint32_t bits);
+uint32_t TransportClient_GetState();
+void TransportClient_SetPosition(int64_t time);
+void TransportClient_SetMidiRecording(BOOL recording);

@@ -7,6 +7,7 @@
 #include "model/envelopeeval.h"
 #include "model/project.h"
 #include "shell/appprefs.h"
+#include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "timeline/envelopeview.h"
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/fxtempo.h"
+#include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "model/envelopeeval.h"
 #include "model/envelopestream.h"
