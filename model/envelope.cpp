@@ -5,6 +5,11 @@
 
 #include "kernel/qzresult.h"
 #include "model/envelopeeval.h"
+#include "model/project.h"
+#include "shell/appprefs.h"
+#include "audio/mixerhold.h"
+#include "audio/transportclient.h"
+#include "timeline/envelopeview.h"
 
 namespace {
 
@@ -55,6 +60,21 @@ tQZLIST* g_graveyard = nullptr;
 BOOL (*g_mustDefer)() = nullptr;
 int32_t (*g_passCount)() = nullptr;
 volatile LONG g_liveEnvelopes = 0;
+volatile LONG g_failCountdown = -1;  // allocations left before they fail; -1 never
+
+bool AllocationMustFail() {
+  if (g_failCountdown < 0) return false;
+  if (g_failCountdown == 0) return true;
+  InterlockedDecrement(&g_failCountdown);
+  return false;
+}
+
+bool IsPanKey(int32_t key) {
+  return key == kEnvPan || key == kEnvSurroundFrontBack || key == kEnvSurroundSmoothness ||
+         key == kEnvSurroundCenter;
+}
+
+BOOL TransportMustDefer() { return TransportClient_IsPlaying() || HostMixer_IsHeld(); }
 
 void BumpChangeCount(EnvelopeList* list) {
   if (list->state < 1) list->state = 1;
@@ -72,7 +92,8 @@ HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defa
   if (!out) return E_POINTER;
   *out = nullptr;
   if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
-  auto* e = static_cast<Envelope*>(GlobalAlloc(GPTR, sizeof(Envelope)));
+  auto* e = AllocationMustFail() ? nullptr
+                                 : static_cast<Envelope*>(GlobalAlloc(GPTR, sizeof(Envelope)));
   if (!e) return E_OUTOFMEMORY;
   InterlockedIncrement(&g_liveEnvelopes);
   e->header = kEnvelopeHeaderWord;
@@ -134,7 +155,7 @@ void Envelope_Release(Envelope* e) {
   if (!e) return;
   if (e->owner) BumpChangeCount(e->owner);
   e->owner = nullptr;
-  if (g_mustDefer && g_mustDefer()) Envelope_DeferFree(e);
+  if (g_mustDefer ? g_mustDefer() : TransportMustDefer()) Envelope_DeferFree(e);
   else Envelope_Destroy(e);
 }
 
@@ -152,7 +173,7 @@ void Envelope_DeferFree(Envelope* e) {
     Envelope_Destroy(e);  // nowhere to keep it
     return;
   }
-  const int32_t now = g_passCount ? g_passCount() : 0;
+  const int32_t now = g_passCount ? g_passCount() : AudioMixer_GetGeneration();
   int32_t old = 0;
   while (old < g_graveyard->count &&
          now - QzList_Item<BuriedEnvelope>(g_graveyard, old)->passCount > kDeferPasses) {
@@ -174,12 +195,26 @@ void Envelope_FlushDeferred() {
 
 int32_t Envelope_LiveCount() { return g_liveEnvelopes; }
 
+void Envelope_FailAllocationsAfter(int32_t count) {
+  InterlockedExchange(&g_failCountdown, count < 0 ? -1 : count);
+}
+
+void EnvelopeList_Invalidate(const EnvelopeList* list) {
+  if (!list || !list->viewServices) return;
+  const auto* view = static_cast<const EnvelopeViewServices*>(list->viewServices);
+  if (!view->window || list->displayRect.right <= list->displayRect.left ||
+      list->displayRect.bottom <= list->displayRect.top)
+    return;
+  InvalidateRect(view->window, &list->displayRect, FALSE);
+}
+
 int32_t Envelope_DeferredCount() { return g_graveyard ? g_graveyard->count : 0; }
 
 HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord) {
   if (!list) return E_POINTER;
   list->kind = kEnvelopeListKind;
   list->ownerRecord = ownerRecord;
+  if (EnvelopeViewServices* view = EnvelopeView_MainServices()) list->viewServices = view;
   return S_OK;
 }
 
@@ -242,6 +277,7 @@ HRESULT EnvelopeList_Add(EnvelopeList* list, int64_t start, int64_t length, floa
     return hr;
   }
   list->currentEnvelope = list->envelopes->count - 1;
+  if (IsPanKey(typeKey)) Project_SetChanged(App_CurrentProject, QZCHANGE_ENVELOPES);
   return S_OK;
 }
 
@@ -252,6 +288,8 @@ int EnvelopeList_Remove(EnvelopeList* list, void* /*automation*/, int32_t typeKe
     if (e && e->typeKey == typeKey) {
       QzList_DeleteList(list->envelopes, i, 1, 0);
       Envelope_Release(e);
+      Project_SetChanged(App_CurrentProject,
+                         QZCHANGE_TRACK_FLAGS | (IsPanKey(typeKey) ? QZCHANGE_ENVELOPES : 0u));
       return 1;
     }
   }

@@ -111,7 +111,8 @@ void Envelope_Destroy(Envelope* envelope);
 // while the engines may still read it (see Envelope_SetDeferralHooks).
 void Envelope_Release(Envelope* envelope);
 // `mustDefer` answers whether the transport plays or records or the mixer
-// holds the engine; `passCount` gives the audio engine's pass count (0 without).
+// holds the engine; `passCount` gives the audio engine's pass count. Null
+// hooks ask the transport client, the host mixer and the audio mixer.
 void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)());
 // Keeps the envelope until a later burial finds it more than 8 engine passes
 // old, or until Envelope_FlushDeferred.
@@ -121,10 +122,16 @@ void Envelope_FlushDeferred();
 int32_t Envelope_DeferredCount();
 // Envelopes created and not yet destroyed (deferred ones included).
 int32_t Envelope_LiveCount();
+// Test seam: after `count` more envelope allocations every one fails with
+// E_OUTOFMEMORY; -1 lets them succeed again.
+void Envelope_FailAllocationsAfter(int32_t count);
 int32_t EnvelopeType_DefaultCurve(int32_t typeKey);
 
-// Lists.
+// Lists. Init takes the main timeline's envelope view services when the
+// timeline exists.
 HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord);
+// Repaints the list's display rectangle in its view window.
+void EnvelopeList_Invalidate(const EnvelopeList* list);
 Envelope* EnvelopeList_Find(const EnvelopeList* list, int32_t typeKey);
 int32_t EnvelopeList_Count(const EnvelopeList* list);
 Envelope* EnvelopeList_At(const EnvelopeList* list, int32_t index);
@@ -139,7 +146,9 @@ HRESULT EnvelopeList_InsertEnvelope(const EnvelopeInsertArgs* args);
 HRESULT EnvelopeList_Add(EnvelopeList* list, int64_t start, int64_t length, float minimum,
                          float maximum, float defaultValue, int32_t typeKey, int32_t count,
                          const tQZENVELOPE_PT* points);
-// 1 when an envelope of the key was removed and freed, else 0.
+// 1 when an envelope of the key was removed and freed, else 0. Adding or
+// removing a pan or surround pan envelope sets change bit 0x100000 of the
+// current project, every removal 0x800000.
 int EnvelopeList_Remove(EnvelopeList* list, void* automation, int32_t typeKey);
 void EnvelopeList_Clear(EnvelopeList* list);
 // Moves every envelope of `from` into `to` (whose envelopes are released first).
@@ -155,6 +164,23 @@ HRESULT EnvelopeList_CopyFrom(EnvelopeList* to, const EnvelopeList* from, int64_
 HRESULT EnvelopeList_AppendFrom(EnvelopeList* to, const EnvelopeList* from, int64_t offset);
 // Ends every envelope at `length`: a point there keeps the value, later points go.
 void EnvelopeList_TrimToLength(EnvelopeList* list, int64_t length);
+// Moves the points of the envelopes of `typeKey` (-1 all) earlier by `delta`;
+// what falls before 0 is cut off, the value at the new 0 becoming the first
+// point. A negative delta moves them later, the first value held from 0.
+// Envelopes with one point stay. S_FALSE when nothing moved; on failure
+// nothing changes.
+HRESULT EnvelopeList_ShiftPointsEarlier(EnvelopeList* list, int64_t delta, int32_t typeKey);
+// Moves every point at or after `from` (the first point excepted) of the
+// envelopes of `typeKey` (-1 all) by `shift`; with `keepMarked` points placed
+// by a marking paste stay. Times stay at or above 0; of points that meet at
+// one time the moved one is kept. S_FALSE when no envelope reached `from`.
+HRESULT EnvelopeList_ShiftPoints(EnvelopeList* list, int64_t from, int64_t shift, int32_t typeKey,
+                                 BOOL keepMarked);
+// Separates equal times by one unit, then restores the time order.
+HRESULT Envelope_SortPoints(Envelope* envelope);
+// True for mute and for plug-in parameters of switch or single-step kind.
+BOOL Envelope_IsStepped(const Envelope* envelope);
+HRESULT Envelope_SetPointValueCurve(Envelope* envelope, int64_t time, float value, int32_t curve);
 // Sets the owner range of the list.
 void EnvelopeList_SetOwnerRange(EnvelopeList* list, int64_t start, int64_t length);
 // Stores the six lane words of an envelope: parameter index, effect slot and class id.

@@ -196,7 +196,7 @@ HRESULT EnvelopeList_Load(IStream* stream, BOOL deep, QZPROJECT* project, Envelo
   EnvelopeList loaded{};
   loaded.kind = kEnvelopeListKind;
   EnvelopeList_Init(&loaded, owner);
-  loaded.viewServices = list->viewServices;
+  if (list->viewServices) loaded.viewServices = list->viewServices;
   HRESULT hr = S_OK;
   const DWORD size = Stream_PeekDword(stream);
   if (size == kEnvelopeListRecordSize || size == kEnvelopeListRecordSizeOld) {

@@ -2,7 +2,9 @@
 
 #include "kernel/qzprintf.h"
 #include "kernel/qzxspline.h"
+#include "effectsui/fxname.h"
 #include "model/envelopeeval.h"
+#include "timeline/envelopevalue.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ void DefaultTimeText(int64_t time, wchar_t* text, int capacity) {
   QzCchPrintF(text, capacity, 0, L"%.3f", static_cast<double>(time) / 10000000.0);
 }
 
-void DefaultValueText(const Envelope*, float value, wchar_t* text, int capacity) {
-  QzCchPrintF(text, capacity, 0, L"%.2f", static_cast<double>(value));
+void DefaultValueText(const Envelope* e, float value, wchar_t* text, int capacity) {
+  Envelope_FormatValue(e, value, text, capacity);
 }
 
 EnvelopeTimeTextProc g_timeText = DefaultTimeText;
@@ -52,10 +54,8 @@ EnvelopeValueTextProc g_valueText = DefaultValueText;
 
 const wchar_t* SourceName(const Envelope* e) {
   const wchar_t* source = e->pluginName;
-  if (g_stripPrefix) {
-    if (const wchar_t* rest = g_stripPrefix(source)) source = rest;
-  }
-  return source;
+  const wchar_t* rest = g_stripPrefix ? g_stripPrefix(source) : FxName_StripMakerPrefix(source, nullptr);
+  return rest ? rest : source;
 }
 
 }  // namespace

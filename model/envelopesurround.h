@@ -17,14 +17,13 @@ HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* ou
                                              float* outZ, float* outCenter, int64_t time);
 
 // Removes a maker's prefix from a plug-in name; returns the start of the rest.
-// Until the plug-in layer installs its own, names are taken whole.
+// Null restores the plug-in layer's FxName_StripMakerPrefix.
 void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t* name));
 // "source: display" into `destination`, cut to `capacity`; nothing for capacity <= 0.
 void Envelope_FormatName(const Envelope* envelope, wchar_t* destination, int capacity);
 
 // Texts of a point's time (owner start + point time) and value for status lines.
-// Until the timeline and envelope-type layers install theirs, times are
-// seconds and values plain numbers.
+// Null restores the defaults: times in seconds, values by Envelope_FormatValue.
 typedef void (*EnvelopeTimeTextProc)(int64_t time, wchar_t* text, int capacity);
 typedef void (*EnvelopeValueTextProc)(const Envelope* envelope, float value, wchar_t* text,
                                       int capacity);

@@ -17,36 +17,6 @@ constexpr UINT kMsgEventChanged = 1878;
 
 int64_t Clamp(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
 
-// Moves every point of the envelope `d` earlier. Points that would fall before
-// 0 go; the value the envelope had at `d` stays as a point at 0.
-void ShiftEnvelopeEarlier(Envelope* e, int64_t d) {
-  const int32_t n = Envelope_PointCount(e);
-  if (n == 0 || d <= 0) return;
-  const float atD = Envelope_ValueAtTime(e, d);
-  Envelope_BeginEdit(e);
-  if (SUCCEEDED(Envelope_PrepareEdit(e, 0))) {
-    auto* pts = static_cast<tQZENVELOPE_PT*>(e->editPoints->items);
-    int32_t i = 0;
-    while (i < n && pts[i].time < d) ++i;
-    int32_t drop = i;
-    if (i > 0 && (i == n || pts[i].time != d)) {
-      // The last point before d becomes the point at d, keeping its curve.
-      drop = i - 1;
-      pts[drop].time = d;
-      pts[drop].value = atD;
-    }
-    if (drop > 0) QzList_DeleteList(e->editPoints, 0, drop, 0);
-    pts = static_cast<tQZENVELOPE_PT*>(e->editPoints->items);
-    for (int32_t k = 0; k < e->editPoints->count; ++k) pts[k].time -= d;
-  }
-  Envelope_EndEdit(e);
-}
-
-void ShiftEnvelopeListEarlier(EnvelopeList* list, int64_t d) {
-  for (int32_t k = 0; k < EnvelopeList_Count(list); ++k)
-    if (Envelope* e = EnvelopeList_At(list, k)) ShiftEnvelopeEarlier(e, d);
-}
-
 // The keyframe steps of a video event: pan/crop, video motion and the FX
 // chain, each only while the ones before succeeded; then the tool windows hear.
 HRESULT ShiftVideoKeyframes(QZEVENT* event, int64_t shift, int64_t rangeStart, int64_t rangeEnd) {
@@ -138,7 +108,7 @@ HRESULT Event_TrimStartTo(QZPROJECT* project, QZEVENT* event, int64_t newStart) 
   event->start = newStart;
   for (int i = Event_GetTakeCount(event) - 1; i >= 0; --i)
     if (QZTAKE* take = Event_GetTake(event, i)) TrimTakeStart(event, take, d);
-  ShiftEnvelopeListEarlier(&event->envelopes, d);
+  EnvelopeList_ShiftPointsEarlier(&event->envelopes, d, -1);
   EnvelopeList_SetOwnerRange(&event->envelopes, event->start, event->length);
   if (event->snapOffset != 0) event->snapOffset = Clamp(event->snapOffset - d, 0, event->length);
   QZFADERECORD& fade = event->fade;

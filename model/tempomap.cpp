@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "kernel/qzresult.h"
+#include "audio/fxtempo.h"
+#include "audio/transportclient.h"
+#include "model/project.h"
+#include "shell/appprefs.h"
 
 namespace {
 
@@ -77,6 +81,7 @@ int32_t LastTempoPointFrom(const QZTEMPOMAP* map, int32_t i) {
 
 void Sync(QZTEMPOMAP* map) {
   if (g_syncHook) g_syncHook(map);
+  else FxTempo_SyncWithProject(map);
 }
 
 // The polynomial x * (a + x * (b + x * c)) of a ramp curve over the tempo change u.
@@ -111,12 +116,14 @@ void TempoMap_SetExternalTempo(double bpm) {
   if (bpm == g_externalTempo) return;
   g_externalTempo = bpm;
   if (g_externalTempoChanged) g_externalTempoChanged();
+  else if (App_CurrentProject) TempoMap_Recompute(&App_CurrentProject->tempoMap, FALSE);
 }
 
 void TempoMap_SetExternalMeter(uint32_t meter) {
   if (meter == g_externalMeter) return;
   g_externalMeter = meter;
   if (g_externalMeterChanged) g_externalMeterChanged();
+  else RefreshFlags_Or(2, 0x1);  // an external meter changed
 }
 
 double TempoMap_GetExternalTempo() { return g_externalTempo; }
@@ -326,7 +333,7 @@ int64_t TempoMap_TimeToTicksSafe(const QZTEMPOMAP* map, int64_t time) {
 
 int64_t TempoMap_TicksToTimeWithOffsets(const QZTEMPOMAP* map, int64_t tick) {
   if (!map || map->division == 0) return 0;
-  if (g_isPlaying && g_isPlaying()) tick -= map->playTickOffset;
+  if (g_isPlaying ? g_isPlaying() : TransportClient_IsPlaying()) tick -= map->playTickOffset;
   const int32_t last = LastPointAtOrBefore(map, tick);
   const int32_t t = last >= 0 ? LastTempoPointFrom(map, last) : -1;
   const double tempo = t >= 0 ? At(map, t)->tempo : map->initialTempo;

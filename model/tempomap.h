@@ -78,12 +78,15 @@ HRESULT TempoMap_DeletePoint(QZTEMPOMAP* map, int32_t index);
 
 // Tempo-ramp resolution N: ramps get a point every 2 * division / 2^N ticks.
 void TempoMap_SetRampResolution(int32_t n);
-// Called with the map whenever the plug-in tempo host must reload it.
+// Called with the map whenever the plug-in tempo host must reload it; null
+// restores FxTempo_SyncWithProject.
 void TempoMap_SetSyncHook(void (*hook)(QZTEMPOMAP* map));
-// Answers whether the transport plays (for the play tick offset).
+// Answers whether the transport plays (for the play tick offset); null asks
+// the transport client.
 void TempoMap_SetPlayingQuery(BOOL (*isPlaying)());
 // Called when a changed external tempo must recompute the current project's map,
-// and when a changed external meter must mark the views.
+// and when a changed external meter must mark the views. Null hooks recompute
+// the current project's map and set bit 0x1 of RefreshFlags word 2.
 void TempoMap_SetExternalHooks(void (*tempoChanged)(), void (*meterChanged)());
 void TempoMap_SetExternalTempo(double bpm);
 void TempoMap_SetExternalMeter(uint32_t meter);

@@ -330,22 +330,27 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (a->type == 2 && !SameAudioSettings(a->audio, b->audio)) return E_FAIL;
   if (a->type == 3 && !SameVideoSettings(a->video, b->video)) return E_FAIL;
 
-  // a's envelopes continue with b's, so that no points of b are lost.
-  HRESULT joined = EnvelopeList_AppendFrom(&a->envelopes, &b->envelopes, b->start - a->start);
-  if (FAILED(joined)) return joined;
+  // Everything that can fail comes first and changes nothing of a: the copy
+  // of b's fade-out transition envelopes, then a's envelopes continued with
+  // b's points (all or nothing). Only then is the copy swapped in.
+  EnvelopeList fadeOut{};
+  EnvelopeList_Init(&fadeOut, a);
   if (a->type == 3) {
-    // b's fade-out transition envelopes replace a's.
-    EnvelopeList copy{};
-    EnvelopeList_Init(&copy, a);
-    const EnvelopeList& from = b->video.transitionEnvelopes[1];
-    HRESULT hr = EnvelopeList_CopyFrom(&copy, &from, 0);
+    HRESULT hr = EnvelopeList_CopyFrom(&fadeOut, &b->video.transitionEnvelopes[1], 0);
     if (FAILED(hr)) {
-      EnvelopeList_Clear(&copy);
+      EnvelopeList_Clear(&fadeOut);
       return hr;
     }
+  }
+  HRESULT joined = EnvelopeList_AppendFrom(&a->envelopes, &b->envelopes, b->start - a->start);
+  if (FAILED(joined)) {
+    EnvelopeList_Clear(&fadeOut);
+    return joined;
+  }
+  if (a->type == 3) {
     EnvelopeList& to = a->video.transitionEnvelopes[1];
-    EnvelopeList_TakeEnvelopes(&to, &copy);
-    to.length = from.length;
+    EnvelopeList_TakeEnvelopes(&to, &fadeOut);
+    to.length = b->video.transitionEnvelopes[1].length;
   }
   a->length = b->start + b->length - a->start;
   EnvelopeList_SetOwnerRange(&a->envelopes, a->start, a->length);

@@ -1,0 +1,20 @@
+#include "audio/mixerhold.h"
+
+namespace {
+volatile LONG g_holds = 0;
+volatile LONG g_generation = 0;
+}  // namespace
+
+void HostMixer_SetEngineHold(int hold) {
+  if (hold) {
+    InterlockedIncrement(&g_holds);
+    return;
+  }
+  for (LONG n = g_holds; n > 0; n = g_holds)
+    if (InterlockedCompareExchange(&g_holds, n - 1, n) == n) break;
+}
+
+BOOL HostMixer_IsHeld() { return g_holds > 0; }
+
+int32_t AudioMixer_GetGeneration() { return g_generation; }
+void AudioMixer_AdvanceGeneration() { InterlockedIncrement(&g_generation); }

@@ -1,0 +1,16 @@
+// The host mixer's engine hold and the audio mixer's pass count, which tell
+// the model when engine threads may still read what it frees.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Counted hold of the engine (1 hold, 0 release).
+void HostMixer_SetEngineHold(int hold);
+// True while the host mixer keeps the engine held.
+BOOL HostMixer_IsHeld();
+
+// The mixer's pass count, advanced once per engine pass.
+int32_t AudioMixer_GetGeneration();
+void AudioMixer_AdvanceGeneration();

@@ -1,0 +1,10 @@
+#include "timeline/envelopeview.h"
+
+#include "timeline/timelineservices.h"
+
+EnvelopeViewServices* EnvelopeView_MainServices() {
+  static EnvelopeViewServices main{};
+  if (!Timeline_MainWindow) return nullptr;
+  main.window = Timeline_MainWindow;
+  return &main;
+}
