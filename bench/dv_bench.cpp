@@ -1,5 +1,5 @@
 // Decode speed of the DV kernels: decodes 600 frames of each system at full size and at
-// half size to 32-bit BGRA on one thread and prints frames per second.
+// half size to 32-bit BGRA on one thread and prints frames per second of thread processor time.
 // Usage: dv_bench [file525.dv file625.dv] [--set N] [--dump out.bgra]
 #include <windows.h>
 
@@ -7,31 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "dv/decode.h"
 #include "dv/difframe.h"
-
-namespace {
-
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> d;
-  FILE* f = fopen(path, "rb");
-  if (!f) return d;
-  fseek(f, 0, SEEK_END);
-  d.resize(size_t(ftell(f)));
-  fseek(f, 0, SEEK_SET);
-  if (fread(d.data(), 1, d.size(), f) != d.size()) d.clear();
-  fclose(f);
-  return d;
-}
-
-double Now() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
@@ -47,7 +25,7 @@ int main(int argc, char** argv) {
   const char* names[2] = {"525/60", "625/50"};
   for (int s = 0; s < 2; ++s) {
     if (!files[s]) continue;
-    std::vector<uint8_t> dv = ReadAll(files[s]);
+    std::vector<uint8_t> dv = bench::ReadAll(files[s]);
     bool is625 = false;
     const size_t fb = dv.size() >= 80 && DV_SequenceCount(dv.data()) == 12 ? DV_FRAME_BYTES_625 : DV_FRAME_BYTES_525;
     const int frames = int(dv.size() / fb);
@@ -70,17 +48,17 @@ int main(int argc, char** argv) {
     }
     k(ctx, dv.data(), out.data(), 720 * 4);  // warm up
     const int total = 600;
-    const double t0 = Now();
+    const double t0 = bench::ThreadSeconds();
     for (int i = 0; i < total; ++i) k(ctx, dv.data() + (i % frames) * fb, out.data(), 720 * 4);
-    const double t = Now() - t0;
+    const double t = bench::ThreadSeconds() - t0;
     printf("%s %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], files[s], total, t, total / t);
     // Half size to 32-bit, as the capture preview decodes.
     const int halfSlot = is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32;
     DVKernel kh = set >= 0 ? DV_DecodeKernelSet(DVKernelSetId(set)).slot[halfSlot] : DVCodec_Kernels[halfSlot].load();
     kh(ctx, dv.data(), out.data(), 360 * 4);
-    const double h0 = Now();
+    const double h0 = bench::ThreadSeconds();
     for (int i = 0; i < total; ++i) kh(ctx, dv.data() + (i % frames) * fb, out.data(), 360 * 4);
-    const double th = Now() - h0;
+    const double th = bench::ThreadSeconds() - h0;
     printf("half %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], total, th, total / th);
   }
   DVCodec_Destroy(ctx);

@@ -1,5 +1,5 @@
 // Encode speed of the DV kernels: encodes 600 frames of each system at full size
-// from 32-bit BGRA on one thread and prints frames per second for every kernel set.
+// from 32-bit BGRA on one thread and prints frames per second of thread processor time for every kernel set.
 // Usage: dv_encode_bench [src525.bgra src625.bgra] [--set N] [--out525 f.dv --out625 f.dv]
 // The source files hold whole 720-pixel BGRA pictures and are used in a loop.
 #include <windows.h>
@@ -9,29 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "dv/codeccontext.h"
 #include "dv/encodekernels_sets.h"
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> d;
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) return d;
-  fseek(f, 0, SEEK_END);
-  d.resize(size_t(ftell(f)));
-  fseek(f, 0, SEEK_SET);
-  if (fread(d.data(), 1, d.size(), f) != d.size()) d.clear();
-  fclose(f);
-  return d;
-}
-
-double Now() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
 
 // Ten moving colour-bar and gradient pictures when no source is given.
 std::vector<uint8_t> Synthetic(int rows) {
@@ -69,7 +51,7 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 2; ++s) {
     const int rows = s ? 576 : 480;
     const size_t picBytes = size_t(720) * rows * 4, frameBytes = s ? 144000 : 120000;
-    std::vector<uint8_t> src = ReadAll(files[s]);
+    std::vector<uint8_t> src = bench::ReadAll(files[s]);
     if (src.size() < picBytes) src = Synthetic(rows);
     const size_t pictures = src.size() / picBytes;
     std::vector<uint8_t> frame(frameBytes);
@@ -79,9 +61,9 @@ int main(int argc, char** argv) {
       FILE* out = outs[s] && (only >= 0 || set == 3) ? fopen(outs[s], "wb") : nullptr;
       double spent = 0;
       for (int i = 0; i < count; ++i) {
-        const double t0 = Now();
+        const double t0 = bench::ThreadSeconds();
         k(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], 720 * 4);
-        spent += Now() - t0;
+        spent += bench::ThreadSeconds() - t0;
         if (out) fwrite(frame.data(), 1, frame.size(), out);
       }
       if (out) fclose(out);

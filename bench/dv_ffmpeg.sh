@@ -14,8 +14,8 @@ echo "$ours"
 for sys in 525 625; do
   for fmt in native bgra; do
     args=(); [ $fmt = bgra ] && args=(-pix_fmt bgra)
-    line=$(ff -threads 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 "${args[@]}" -f null - 2>&1 | grep -o 'rtime=[0-9.]*s')
-    t=${line#rtime=}; t=${t%s}
+    line=$(ff -threads 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 "${args[@]}" -f null - 2>&1 | grep -o 'utime=[0-9.]*s')
+    t=${line#utime=}; t=${t%s}
     fps=$(awk -v t="$t" 'BEGIN { printf "%.1f", 600 / t }')
     our=$(echo "$ours" | awk -v s="$sys/" '$1 ~ s { print $(NF-1) }')
     ratio=$(awk -v a="$our" -v b="$fps" 'BEGIN { printf "%.2f", a / b }')
@@ -24,8 +24,8 @@ for sys in 525 625; do
 done
 # Half size: ffmpeg's reduced-resolution decode (-lowres 1) to BGRA.
 for sys in 525 625; do
-  line=$(ff -threads 1 -lowres 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null - 2>&1 | grep -o 'rtime=[0-9.]*s')
-  t=${line#rtime=}; t=${t%s}
+  line=$(ff -threads 1 -lowres 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null - 2>&1 | grep -o 'utime=[0-9.]*s')
+  t=${line#utime=}; t=${t%s}
   fps=$(awk -v t="$t" 'BEGIN { printf "%.1f", 600 / t }')
   our=$(echo "$ours" | awk -v s="$sys/" '$1 == "half" && $2 ~ s { print $(NF-1) }')
   ratio=$(awk -v a="$our" -v b="$fps" 'BEGIN { printf "%.2f", a / b }')
