@@ -64,6 +64,8 @@ void CAutomationWriter_WriteValue(CAutomationInterface* automation, int32_t type
     return;
   }
   if (state != kAutomationWrite) return;  // in read state the envelope rules
+  // A new envelope takes the inactive bit of the record's state.
+  automation->SetParamState(type, index, automation->GetParamType(type, index), time);
   CAutomationWriter_Advance(automation, type, index, time);
   WritePoint(envelope, time < 0 ? 0 : time, ToEnvelopeValue(envelope, value));
   automation->StoreValue(type, index, source, value);
