@@ -63,7 +63,7 @@ class TableAutomation : public CAutomationInterface {
  private:
   QZPROJECT* project_;
   int32_t owner_;
-  EnvelopeList envelopes_;
+  EnvelopeList envelopes_{};  // the list expects a zeroed record
   std::vector<std::vector<QZAUTOMATIONPARAM>> records_;
 };
 
