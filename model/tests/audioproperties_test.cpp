@@ -358,6 +358,20 @@ TEST_F(AudioPropsTest, SendTargetsInListOrderWithoutLoops) {
   EXPECT_EQ(Channel_CountSendTargets(project, Project_GetMasterBus(project), -1), 0);
 }
 
+TEST_F(AudioPropsTest, FreeingReleasesTheProjectsReferences) {
+  AddChannels({{kMixerBus, 1}});
+  Attach();
+  MixerChannel* bus = Project_GetBus(project, 0);
+  EXPECT_EQ(bus->AddRef(), 3);  // the mixer's, the project's and ours
+  Project_FreeAudioProperties(project);
+  EXPECT_EQ(project->audioProps, nullptr);
+  EXPECT_EQ(bus->Release(), 1);
+  EXPECT_EQ(Project_GetMasterBusMode(project), kMasterModeNoProject);
+  ASSERT_EQ(Project_CreateAudioProperties(project), S_OK);  // a fresh block with the defaults
+  EXPECT_EQ(Project_GetBusListCount(project), 0);
+  EXPECT_EQ(Project_GetMasterBusMode(project), g_appPrefs.defaultMasterBusMode);
+}
+
 TEST_F(AudioPropsTest, ActiveFlagsAndInputPorts) {
   AddChannels({{kMixerBus, 1}, {kMixerInputBus, 0}});
   Attach();
