@@ -11,6 +11,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmetric.h"
+#include "kernel/qzmidiports.h"
 #include "kernel/qzmixer.h"
 #include "kernel/qzname.h"
 #include "kernel/qzprintf.h"
