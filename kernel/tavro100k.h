@@ -4,6 +4,7 @@
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzcpu.h"
 #include "kernel/qzdib.h"
+#include "kernel/qzdibstats.h"
 #include "kernel/qzdirectory.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
