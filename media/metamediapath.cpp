@@ -15,6 +15,13 @@ const KindWord kKinds[] = {
     {kMetaMediaSubClip, L"SubClip"},
 };
 
+// The first `length` characters of the two texts are equal (case-sensitive).
+bool SameStart(const wchar_t* a, const wchar_t* b, int length) {
+  for (int i = 0; i < length; ++i)
+    if (a[i] != b[i] || !b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 BOOL IsMetaMediaPath(const wchar_t* path) {
@@ -34,7 +41,7 @@ HRESULT MetaMediaPath_Parse(const wchar_t* path, MetaMediaDescriptor* descriptor
   if (!*slash) return E_INVALIDARG;
   const int length = static_cast<int>(slash - word);
   for (const KindWord& entry : kKinds)
-    if (length > 0 && length <= lstrlenW(entry.word) && wcsncmp(word, entry.word, length) == 0) {
+    if (length > 0 && length <= lstrlenW(entry.word) && SameStart(word, entry.word, length)) {
       descriptor->kind = entry.kind;
       break;
     }

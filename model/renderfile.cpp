@@ -8,9 +8,16 @@ namespace {
 constexpr int kPathChars = 260;
 constexpr wchar_t kCompanionSuffix[] = L".qzl";
 
+// start + length, held at the ends of the time range instead of wrapping.
+int64_t EndOf(int64_t start, int64_t length) {
+  int64_t end;
+  if (__builtin_add_overflow(start, length, &end)) return length > 0 ? INT64_MAX : INT64_MIN;
+  return end;
+}
+
 // How a stretch b relates to a stretch a (both from start and length).
 int RelateStretches(int64_t aStart, int64_t aLength, int64_t bStart, int64_t bLength) {
-  const int64_t aEnd = aStart + aLength, bEnd = bStart + bLength;
+  const int64_t aEnd = EndOf(aStart, aLength), bEnd = EndOf(bStart, bLength);
   if (bStart >= aStart && bEnd <= aEnd) return 0;  // b inside a
   if (bStart <= aStart && bEnd >= aEnd) return 1;  // b covers a
   if (bEnd >= aStart && aEnd >= bStart) return bStart >= aStart ? 5 : 4;  // overlaps or touches
@@ -82,7 +89,7 @@ const wchar_t* Project_GetCachedRenderFile(QZPROJECT* project, int64_t start, in
   CQzUndoLogicalTimeStamp stamp;
   CQzUndoMuteSoloState muteSolo;
   if (FAILED(UndoBuffer_StampRender(project->undoBuffer, &stamp, &muteSolo))) return nullptr;
-  const bool covers = cached.start <= start && start + length <= cached.start + cached.length;
+  const bool covers = cached.start <= start && EndOf(start, length) <= EndOf(cached.start, cached.length);
   if (!covers || !UndoLogicalState_Equals(stamp, muteSolo, *project->cachedRenderStamp, *project->muteSoloState))
     return nullptr;
   if (!FileIsIntact(cached)) {

@@ -62,6 +62,9 @@ TEST_F(RenderFileTest, StoredFileServesTheStretchesItCovers) {
   EXPECT_EQ(Project_GetCachedRenderFile(project, 100, 101, nullptr, nullptr), nullptr);  // 1 unit past the end
   EXPECT_EQ(Project_GetCachedRenderFile(project, 99, 10, nullptr, nullptr), nullptr);
   EXPECT_EQ(Project_GetCachedRenderFile(nullptr, 100, 10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(Project_GetCachedRenderFile(project, 150, INT64_MAX, nullptr, nullptr), nullptr);  // no wrap-around
+  EXPECT_EQ(Project_GetCachedRenderFile(project, 150, -10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(Project_InvalidateCachedRender(project, INT64_MAX - 5, INT64_MAX), 3);
 }
 
 TEST_F(RenderFileTest, AnEditOrAMuteChangeMakesTheFileStale) {
