@@ -7,6 +7,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
 #include "media/mediareader.h"
+#include "media/metamediapath.h"
 #include "model/mediaservices.h"
 #include "persistence/streampeek.h"
 
@@ -349,6 +350,41 @@ TEST_F(MediaServicesTest, StoredTextIsCutSkippedAndTerminated) {
   EXPECT_EQ(Stream_ReadText(stream, big, 0, 4), E_INVALIDARG);
   EXPECT_EQ(Stream_ReadText(stream, nullptr, 4, 4), E_POINTER);
   stream->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MetaMediaPath, KindNameAndNumberOfPseudoPaths) {
+  struct Row {
+    const wchar_t* path;
+    HRESULT result;
+    int32_t kind;
+    const wchar_t* name;
+    int64_t number;
+  } const rows[] = {
+      {L"META:\\SubClip\\{META:\\SubClip\\{C:\\a.avi} (1)[0][5][0][x]} (3)[0][5][0][x]", S_OK, kMetaMediaSubClip,
+       L"META:\\SubClip\\{C:\\a.avi} (1)[0][5][0][x]", 3},
+      {L"META:\\Image Sequence\\{C:\\img\\f0001.png} (1)[240][0]", S_OK, kMetaMediaImageSequence,
+       L"C:\\img\\f0001.png", 1},
+      {L"META:\\Video\\{B95592D6} (12)", S_OK, kMetaMediaGenerator, L"{B95592D6}", 12},  // leading part of a word
+      {L"meta:\\SubClip\\{C:\\a.avi} (3)", E_INVALIDARG, 0, L"", 0},
+      {L"META:\\SubClip", E_INVALIDARG, 0, L"", 0},
+      {L"META:\\Other\\{x} (1)", E_INVALIDARG, 0, L"", 0},
+      {L"META:\\SubClip\\{C:\\unterminated", S_OK, kMetaMediaSubClip, L"C:\\unterminated", 0},
+  };
+  for (const Row& row : rows) {
+    MetaMediaDescriptor d;
+    EXPECT_EQ(MetaMediaPath_Parse(row.path, &d), row.result);
+    EXPECT_EQ(d.kind, row.kind);
+    EXPECT_STREQ(d.name, row.name);
+    EXPECT_EQ(d.number, row.number);
+  }
+  EXPECT_FALSE(IsMetaMediaPath(L"META:"));
+  EXPECT_FALSE(IsMetaMediaPath(nullptr));
+  MetaMediaDescriptor d;
+  EXPECT_EQ(MetaMediaPath_Parse(nullptr, &d), E_POINTER);
 }
 
 }  // namespace
