@@ -70,6 +70,13 @@ class MixerChannel {
   BOOL IsActive() const { return active_; }
   void SetActive(BOOL active) { active_ = active ? TRUE : FALSE; }
 
+  // Record-source use: the state the project wants and the state in effect,
+  // which the host mixer brings in line when it re-applies its inputs.
+  BOOL IsInUse() const { return inUse_; }
+  void SetInUse(BOOL on) { inUse_ = on ? TRUE : FALSE; }
+  BOOL IsInUseInEffect() const { return inUseInEffect_; }
+  void ApplyInUse() { inUseInEffect_ = inUse_; }
+
   // The plug-in that drives a soft synth (held with a reference), or null.
   IUnknown* GetSoftSynthPlugin() const { return plugin_; }
   HRESULT SetSoftSynthPlugin(IUnknown* plugin);
@@ -97,6 +104,8 @@ class MixerChannel {
   IUnknown* plugin_ = nullptr;
   BOOL active_ = TRUE;
   wchar_t name_[64] = {};
+  BOOL inUse_ = FALSE;
+  BOOL inUseInEffect_ = FALSE;
 };
 
 class QzMixer {

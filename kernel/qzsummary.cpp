@@ -36,3 +36,28 @@ const wchar_t* QzSummary_GetItem(HQZSUMMARY summary, DWORD code) {
 }
 
 int QzSummary_GetCount(HQZSUMMARY summary) { return summary ? static_cast<int>(summary->items.size()) : 0; }
+
+HRESULT QzSummary_Copy(HQZSUMMARY source, HQZSUMMARY* copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  HQZSUMMARY created = nullptr;
+  HRESULT hr = QzSummary_Create(&created);
+  if (FAILED(hr)) return hr;
+  if (source) {
+    try {
+      created->items = source->items;
+    } catch (const std::bad_alloc&) {
+      QzSummary_Destroy(created);
+      return E_OUTOFMEMORY;
+    }
+  }
+  *copy = created;
+  return S_OK;
+}
+
+int QzSummary_Compare(HQZSUMMARY a, HQZSUMMARY b) {
+  static const std::map<DWORD, std::wstring> empty;
+  const auto& x = a ? a->items : empty;
+  const auto& y = b ? b->items : empty;
+  return x == y ? 0 : 1;
+}

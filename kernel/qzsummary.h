@@ -22,3 +22,7 @@ HRESULT QzSummary_SetItem(HQZSUMMARY summary, DWORD code, const wchar_t* text);
 // The item's text (valid until the item changes), or null when absent.
 const wchar_t* QzSummary_GetItem(HQZSUMMARY summary, DWORD code);
 int QzSummary_GetCount(HQZSUMMARY summary);
+// A new list holding the same items; a null source gives an empty list.
+HRESULT QzSummary_Copy(HQZSUMMARY source, HQZSUMMARY* copy);
+// 0 when both hold the same items with the same texts (a null list is empty), else 1.
+int QzSummary_Compare(HQZSUMMARY a, HQZSUMMARY b);

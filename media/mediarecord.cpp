@@ -89,6 +89,7 @@ QZMEDIA* Media_Create(const wchar_t* path) {
 
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
+  if (media->reader) media->reader->Release();
   std::free(media->streams);
   std::free(media->name);
   std::free(media);

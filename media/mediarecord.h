@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 #include <cstdint>
 
 struct QZMEDIA;
@@ -61,6 +62,7 @@ struct QZMEDIA {
   int32_t sourceReversed;
   int64_t posterFrame;      // negative while not chosen
   int32_t listUses;         // media lists that hold the record
+  IUnknown* reader;         // the reader (media/mediareader.h), held with a reference; null without one
 
   // The first stream of the type, or null.
   MediaStream* FindStream(int type) const;

@@ -71,6 +71,10 @@ struct QZCACHEDRENDER {
   wchar_t path[260];
   int64_t start;
   int64_t length;
+  // The file as it was stored (model/renderfile.h); a file that differs is not used.
+  int32_t identityKnown;
+  uint64_t fileSize;
+  FILETIME fileTime;
 };
 
 struct QZVIDEOBUSROW {

@@ -20,6 +20,17 @@ bool CQzUndoMuteSoloState::Equals(const CQzUndoMuteSoloState& other) const {
   return true;
 }
 
+HRESULT CQzUndoMuteSoloState::Assign(const uint32_t* words, int32_t count) {
+  if (count < 0 || (count > 0 && !words)) return E_INVALIDARG;
+  uint32_t* copy = count ? new (std::nothrow) uint32_t[count] : nullptr;
+  if (count && !copy) return E_OUTOFMEMORY;
+  for (int32_t i = 0; i < count; ++i) copy[i] = words[i];
+  delete[] words_;
+  words_ = copy;
+  count_ = count;
+  return S_OK;
+}
+
 HRESULT UndoBuffer_Create(QZPROJECT* project, const UndoSettings* /*settings*/) {
   if (!project) return E_POINTER;
   project->undoBuffer = nullptr;

@@ -32,6 +32,8 @@ class CQzUndoMuteSoloState {
   void Clear();
   int32_t Count() const { return count_; }
   bool Equals(const CQzUndoMuteSoloState& other) const;
+  // Takes a copy of `count` flag words; E_OUTOFMEMORY leaves the state as it was.
+  HRESULT Assign(const uint32_t* words, int32_t count);
 
  private:
   int32_t count_ = 0;

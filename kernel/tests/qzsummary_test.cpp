@@ -16,3 +16,24 @@ TEST(QzSummary, ItemsByCode) {
   QzSummary_Destroy(summary);
   EXPECT_EQ(QzSummary_SetItem(nullptr, 1, L"x"), E_POINTER);
 }
+
+TEST(QzSummary, CopyIsIndependentAndComparesEqual) {
+  HQZSUMMARY source = nullptr;
+  ASSERT_EQ(QzSummary_Create(&source), S_OK);
+  QzSummary_SetItem(source, QzSummaryCode("INAM"), L"Title");
+  HQZSUMMARY copy = nullptr;
+  ASSERT_EQ(QzSummary_Copy(source, &copy), S_OK);
+  EXPECT_EQ(QzSummary_Compare(source, copy), 0);
+  QzSummary_SetItem(copy, QzSummaryCode("INAM"), L"Other");
+  EXPECT_STREQ(QzSummary_GetItem(source, QzSummaryCode("INAM")), L"Title");
+  EXPECT_EQ(QzSummary_Compare(source, copy), 1);
+  QzSummary_SetItem(copy, QzSummaryCode("INAM"), nullptr);
+  EXPECT_EQ(QzSummary_Compare(nullptr, copy), 0);  // a null list is empty
+  HQZSUMMARY empty = nullptr;
+  ASSERT_EQ(QzSummary_Copy(nullptr, &empty), S_OK);
+  EXPECT_EQ(QzSummary_GetCount(empty), 0);
+  EXPECT_EQ(QzSummary_Copy(source, nullptr), E_POINTER);
+  QzSummary_Destroy(empty);
+  QzSummary_Destroy(copy);
+  QzSummary_Destroy(source);
+}

@@ -1,0 +1,117 @@
+// MIDI ports and soft synths: the port objects the host mixer enumerates from
+// the system's MIDI devices and from the soft synths it hosts, the soft synth
+// objects and the interfaces through which their plug-ins describe themselves.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+// Port types.
+enum : int32_t {
+  kMidiPortHardware = 1,   // a MIDI interface port of a driver
+  kMidiPortSystem = 2,     // a synthesizer or mapper of the system
+  kMidiPortSoftSynth = 3,  // a port of a hosted soft synth
+};
+
+enum : int32_t {
+  kMidiPortNameChars = 260,
+};
+
+struct IQzSoftSynth;
+
+// One MIDI port. Device ports carry their system device id; soft synth ports
+// reach the soft synth they belong to.
+struct IQzMidiPort : public IUnknown {
+  virtual int32_t STDMETHODCALLTYPE GetType() = 0;
+  // The display name into a buffer of `capacity` characters (260 holds any
+  // name). E_POINTER for a null buffer, E_INVALIDARG for no room.
+  virtual HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int capacity) = 0;
+  // The soft synth behind a type-3 port with a reference; E_NOINTERFACE for other ports.
+  virtual HRESULT STDMETHODCALLTYPE GetSoftSynth(IQzSoftSynth** synth) = 0;
+  // The system device id of a device port, -1 for a soft synth port.
+  virtual int32_t STDMETHODCALLTYPE GetDeviceId() = 0;
+};
+
+// A hosted soft synth.
+struct IQzSoftSynth : public IUnknown {
+  // The plug-in with a reference; S_FALSE and null when it has none.
+  virtual HRESULT STDMETHODCALLTYPE GetPlugIn(IUnknown** plugIn) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int capacity) = 0;
+};
+
+// A soft synth's own port: S_OK from Query when the synth plays through it.
+struct IQzSoftSynthPort : public IQzMidiPort {
+  virtual HRESULT STDMETHODCALLTYPE Query() = 0;
+};
+
+// A plug-in's collection of MIDI sub-ports.
+struct IQzSubPortCollection : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetCount(int32_t* count) = 0;
+};
+
+// The information record of a plug-in (108 bytes).
+struct QZPLUGININFO {
+  uint32_t size;             // 108
+  uint32_t flags;            // QZPLUGININFO_F_NAMES_CLASS: `classId` names another plug-in class
+  GUID classId;
+  int32_t channelCount;      // channels the plug-in asks for
+  wchar_t name[40];
+};
+static_assert(sizeof(QZPLUGININFO) == 108, "plug-in information record is 108 bytes");
+constexpr uint32_t QZPLUGININFO_F_NAMES_CLASS = 0x1;
+
+// A plug-in's description of itself. Its class id comes through IPersist.
+struct IQzPlugInInfo : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetInfo(QZPLUGININFO* info) = 0;
+};
+
+extern const IID IID_IQzMidiPort;
+extern const IID IID_IQzSoftSynth;          // {CBBB1D75-20B9-11D1-826D-08002BE5D609}
+extern const IID IID_IQzSoftSynthPort;      // {2A311A7F-7188-4304-8B80-09A3D53494A1}
+extern const IID IID_IQzSubPortCollection;  // {488CBB29-DF61-441D-9A16-86330E2E1018}
+extern const IID IID_IQzPlugInInfo;
+
+// The plug-in's class id through IPersist; E_POINTER for null arguments.
+HRESULT QzPlugIn_GetClassId(IUnknown* plugIn, GUID* classId);
+// The plug-in's number of MIDI sub-ports; 0 when it offers no collection.
+int32_t QzPlugIn_CountSubPorts(IUnknown* plugIn);
+
+// A soft synth hosting a plug-in (held with a reference; may be null) under a
+// name. The synth is its own port while its plug-in offers no sub-ports.
+HRESULT QzSoftSynth_Create(IUnknown* plugIn, const wchar_t* name, IQzSoftSynth** synth);
+// Sub-port `index` of a synth: a type-3 port named "<synth name> <index + 1>".
+HRESULT QzSoftSynth_CreateSubPort(IQzSoftSynth* synth, int32_t index, IQzMidiPort** port);
+
+// An ordered list of ports with an enabled flag each; every entry holds a reference.
+class QzMidiPortList {
+ public:
+  static HRESULT Create(QzMidiPortList** list);
+  // Releases every port; null does nothing.
+  static void Destroy(QzMidiPortList* list);
+
+  // Appends the system's MIDI output (or input) devices, each enabled. Zero
+  // devices add nothing and succeed.
+  HRESULT EnumerateSystemDevices(BOOL output);
+  HRESULT Append(IQzMidiPort* port, BOOL enabled);
+  // Removes every port of the synth; the number removed.
+  int32_t RemovePortsOf(IQzSoftSynth* synth);
+  // All ports, or the enabled ones only.
+  int32_t Count(BOOL all) const;
+  // Port n of all ports (no reference added), null out of range.
+  IQzMidiPort* Get(int32_t n) const;
+  BOOL IsEnabled(int32_t n) const;
+  HRESULT SetEnabled(int32_t n, BOOL enabled);
+
+ private:
+  QzMidiPortList() = default;
+  ~QzMidiPortList();
+  struct Entry {
+    IQzMidiPort* port;
+    BOOL enabled;
+  };
+  Entry* entries_ = nullptr;
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+};
