@@ -8,7 +8,6 @@ struct HostMixerState {
   QzMixer* mixer;
   QzMidiPortList* midiOut;
   QzMidiPortList* midiIn;
-  int32_t holds;
   BOOL inputsDown;
   int32_t reapplies;
 };
@@ -91,19 +90,6 @@ HRESULT HostMixer_RemoveSoftSynthPorts(IQzSoftSynth* synth) {
   if (!synth) return E_POINTER;
   return g_host->midiOut->RemovePortsOf(synth) > 0 ? S_OK : S_FALSE;
 }
-
-HRESULT HostMixer_SetEngineHold(int hold) {
-  if (!g_host) return E_UNEXPECTED;
-  if (hold) {
-    ++g_host->holds;
-    return S_OK;
-  }
-  if (g_host->holds == 0) return S_FALSE;
-  --g_host->holds;
-  return S_OK;
-}
-
-BOOL HostMixer_IsHeld() { return g_host && g_host->holds > 0 ? TRUE : FALSE; }
 
 HRESULT HostMixer_ReapplyInputsBegin() {
   if (!g_host) return E_UNEXPECTED;

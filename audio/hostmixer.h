@@ -4,6 +4,8 @@
 // record inputs. Used on the GUI thread.
 #pragma once
 
+#include "audio/mixerhold.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -32,9 +34,7 @@ HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth);
 // S_FALSE when the synth had no ports.
 HRESULT HostMixer_RemoveSoftSynthPorts(IQzSoftSynth* synth);
 
-// Counted hold of the engine: 1 holds, 0 releases one level (S_FALSE when none is held).
-HRESULT HostMixer_SetEngineHold(int hold);
-BOOL HostMixer_IsHeld();
+// The engine hold (HostMixer_SetEngineHold / HostMixer_IsHeld) is in audio/mixerhold.h.
 
 // Re-applies the record inputs in two steps: the first takes them down, the
 // second puts every input's wanted use into effect. E_UNEXPECTED without a

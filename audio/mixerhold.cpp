@@ -5,13 +5,14 @@ volatile LONG g_holds = 0;
 volatile LONG g_generation = 0;
 }  // namespace
 
-void HostMixer_SetEngineHold(int hold) {
+HRESULT HostMixer_SetEngineHold(int hold) {
   if (hold) {
     InterlockedIncrement(&g_holds);
-    return;
+    return S_OK;
   }
   for (LONG n = g_holds; n > 0; n = g_holds)
-    if (InterlockedCompareExchange(&g_holds, n - 1, n) == n) break;
+    if (InterlockedCompareExchange(&g_holds, n - 1, n) == n) return S_OK;
+  return S_FALSE;
 }
 
 BOOL HostMixer_IsHeld() { return g_holds > 0; }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Counted hold of the engine (1 hold, 0 release).
-void HostMixer_SetEngineHold(int hold);
+// Counted hold of the engine: 1 holds, 0 releases one level (S_FALSE when none is held).
+HRESULT HostMixer_SetEngineHold(int hold);
 // True while the host mixer keeps the engine held.
 BOOL HostMixer_IsHeld();
 
