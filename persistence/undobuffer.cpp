@@ -11,6 +11,7 @@ void CQzUndoMuteSoloState::Clear() {
   delete[] words_;
   words_ = nullptr;
   count_ = 0;
+  captured_ = false;
 }
 
 bool CQzUndoMuteSoloState::Equals(const CQzUndoMuteSoloState& other) const {
