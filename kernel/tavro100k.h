@@ -13,6 +13,7 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzmixer.h"
 #include "kernel/qzname.h"
+#include "kernel/qzoverlay.h"
 #include "kernel/qzpathname.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"

@@ -7,6 +7,7 @@
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
 #include "model/audioproperties.h"
+#include "model/compositing.h"
 #include "model/event.h"
 #include "model/folderpaths.h"
 #include "model/track.h"
@@ -254,6 +255,7 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   delete project->videoOutputFx;
   project->videoOutputFx = nullptr;
   Project_FreeContents(project);
+  Project_FreeCompositingTree(project);
   project->mediaList.ReleaseAll();
   if (project->detachedLevel == 0 && purge) MediaList_GetGlobal()->Clear();
   QzSummary_Destroy(project->summary);
