@@ -10,6 +10,7 @@
 #include "model/compositing.h"
 #include "model/event.h"
 #include "model/folderpaths.h"
+#include "model/modelhelpers.h"
 #include "model/track.h"
 #include "model/videocontext.h"
 #include "preview/trimmer.h"
@@ -26,15 +27,7 @@ void CloseToolWindows() {
     if (window) SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
-void DestroyEmbedded(QZPROJECT* project) {
-  project->mediaList.DestroyTree();
-  delete project->cachedRenderStamp;
-  project->cachedRenderStamp = nullptr;
-  delete project->muteSoloState;
-  project->muteSoloState = nullptr;
-  GenericMetadataContainer_Free(project->metadata);
-  project->metadata = nullptr;
-}
+void DestroyEmbedded(QZPROJECT* project) { Project_DeleteRecord(project, FALSE); }
 
 HRESULT ConstructEmbedded(QZPROJECT* project) {
   project->cachedRenderStamp = new (std::nothrow) CQzUndoLogicalTimeStamp();

@@ -312,6 +312,11 @@ TEST_F(CompositingTest, ModeListAndSelection) {
     EXPECT_TRUE(IsEqualGUID(t[static_cast<size_t>(i)]->video.blocks[QZCOMPOSITE_OWN].compositor, GUID{}));
   }
   EXPECT_EQ(Track_GetCompositingModeIndex(t[1], QZCOMPOSITE_OWN, nullptr, 0), 5);
+  t[1]->video.blocks[QZCOMPOSITE_OWN].mode = QZCOMPMODE_3D_SOURCE_ALPHA;
+  EXPECT_EQ(Track_GetCompositingModeIndex(t[1], QZCOMPOSITE_OWN, name, 64), 0);
+  EXPECT_STREQ(name, L"3D Source Alpha");
+  t[1]->video.blocks[QZCOMPOSITE_OWN].mode = 77;  // not in the list
+  EXPECT_EQ(Track_GetCompositingModeIndex(t[1], QZCOMPOSITE_OWN, name, 64), -1);
   EXPECT_EQ(Track_SetCompositingModeByIndex(nullptr, 0, 0, FALSE), E_POINTER);
 }
 
