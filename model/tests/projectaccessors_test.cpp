@@ -7,6 +7,7 @@
 #include "model/tracksettings.h"
 #include "persistence/markers.h"
 #include "shell/timeformat.h"
+#include "timeline/commandmarker.h"
 
 namespace {
 
@@ -156,6 +157,34 @@ TEST_F(ProjectAccessorsTest, PreviewOverrideRecord) {
   EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY));
 }
 
+TEST_F(ProjectAccessorsTest, EngineReadsWaitForAnEditInProgress) {
+  QZTRACK* track = AddTrack(QZTRACK_VIDEO);
+  struct Shared {
+    QZPROJECT* project;
+    int32_t id;
+    int64_t time;
+    QZTRACK* found;
+  } shared{project, track->id, 0, nullptr};
+  Project_Lock(project, QZLOCK_MODIFY);
+  HANDLE reader = CreateThread(
+      nullptr, 0,
+      [](void* context) -> DWORD {
+        auto* s = static_cast<Shared*>(context);
+        Project_GetPreviewOverride(s->project, &s->time, nullptr, nullptr, nullptr);
+        s->found = Project_FindTrackByIdLocked(s->project, s->id);
+        return 0;
+      },
+      &shared, 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  Sleep(30);
+  project->previewOverride.time = 12345;  // written while the reader waits
+  Project_Unlock(project, QZLOCK_MODIFY);
+  ASSERT_EQ(WaitForSingleObject(reader, 10000), WAIT_OBJECT_0);
+  CloseHandle(reader);
+  EXPECT_EQ(shared.time, 12345);
+  EXPECT_EQ(shared.found, track);
+}
+
 TEST_F(ProjectAccessorsTest, RecordFolderNeedsConfirmationAndAWritableFolder) {
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
@@ -255,6 +284,36 @@ TEST_F(ProjectAccessorsTest, EnvelopeListIsInitialisedOnFirstUse) {
   EnvelopeList* list = Project_GetEnvelopeList(project);
   EXPECT_EQ(list, &project->envelopes);
   EXPECT_EQ(list->kind, 65);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandMarkerText, SplitsAtTheFirstUnescapedColon) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* command;
+    const wchar_t* parameter;
+  } const cases[] = {
+      {L"608CC1:Hello: world", L"608CC1", L"Hello: world"},
+      {L"URL", L"URL", L""},
+      {L"a\\:b:c", L"a\\:b", L"c"},
+      {L":x", L"", L"x"},
+      {nullptr, L"", L""},
+  };
+  for (const Case& c : cases) {
+    wchar_t command[16] = L"?";
+    wchar_t parameter[16] = L"?";
+    CommandMarker_SplitText(command, 16, parameter, 16, c.text);
+    EXPECT_STREQ(command, c.command);
+    EXPECT_STREQ(parameter, c.parameter);
+  }
+  wchar_t small[4];
+  wchar_t rest[4];
+  CommandMarker_SplitText(small, 4, rest, 4, L"ABCDEFG:HIJKLM");
+  EXPECT_STREQ(small, L"ABC");
+  EXPECT_STREQ(rest, L"HIJ");
 }
 
 }  // namespace
