@@ -204,6 +204,7 @@ HRESULT Event_AddUsedMediaRange(const QZEVENT* event, int64_t handle, UsedRangeW
 
 HRESULT RangeList_Add(tQZLIST* list, int64_t start, int64_t length, uint32_t flags) {
   if (!list) return QZ_E_NOLIST;
+  if (start < 0 || length < 0) return E_INVALIDARG;
   UsedRange added{start, length, flags, nullptr};
   for (int i = 0; i < list->count;) {
     UsedRange* a = QzList_Item<UsedRange>(list, i);

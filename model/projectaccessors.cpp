@@ -142,7 +142,10 @@ int32_t Project_BumpFormatGeneration(QZPROJECT* p, int32_t delta) {
   return p->formatGeneration;
 }
 
-int32_t Project_NextMarkerId(QZPROJECT* p) { return ++p->markerIdCounter; }
+int32_t Project_NextMarkerId(QZPROJECT* p) {
+  p->markerIdCounter = p->markerIdCounter >= 0x7FFFFFFF || p->markerIdCounter < 0 ? 1 : p->markerIdCounter + 1;
+  return p->markerIdCounter;
+}
 int32_t Project_GetInsertVideoTracksAtTop(const QZPROJECT* p) { return p->insertVideoTracksAtTop; }
 int32_t Project_GetAudioEngineSetting(const QZPROJECT* p) { return p->audioEngineSetting; }
 
@@ -244,6 +247,7 @@ BOOL Project_IsDirty(QZPROJECT* p) {
 }
 
 HRESULT Project_SetTimecodeFrameRate(QZPROJECT* p, double rate) {
+  if (!(rate > 0.0) || !std::isfinite(rate)) return E_INVALIDARG;  // would divide by zero downstream
   p->time.frameRate = rate;
   int32_t code = p->time.timeFormat;
   if (IsSmpteCode(code)) {

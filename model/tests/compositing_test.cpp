@@ -321,3 +321,36 @@ TEST_F(CompositingTest, ModeListAndSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random levels normalise to a proper nesting (top track at 0, no track more
+// than one level below the video track before it), and a second pass keeps them.
+TEST_F(CompositingTest, RandomLevelsNormaliseToANesting) {
+  uint32_t seed = 777;
+  auto next = [&seed](uint32_t limit) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % limit);
+  };
+  for (int round = 0; round < 150; ++round) {
+    std::vector<int> levels;
+    int count = 1 + next(7);
+    for (int i = 0; i < count; ++i) levels.push_back(next(5) == 0 ? kAudio : next(6) - 1);
+    std::vector<QZTRACK*> tracks = Layout(levels);
+    ASSERT_EQ(Project_NormalizeCompositingLevels(project->tracks), S_OK);
+    std::vector<int> once = Levels(tracks);
+    int previous = -1;
+    for (size_t i = 0; i < once.size(); ++i) {
+      if (once[i] == kAudio) continue;
+      EXPECT_GE(once[i], 0) << "round " << round;
+      EXPECT_LE(once[i], previous + 1) << "round " << round << " track " << i;
+      previous = once[i];
+    }
+    Project_NormalizeCompositingLevels(project->tracks);
+    EXPECT_EQ(Levels(tracks), once) << "round " << round;
+    Project_FreeContents(project);
+    ASSERT_EQ(Project_CreateLists(project), S_OK);
+  }
+}
+
+}  // namespace

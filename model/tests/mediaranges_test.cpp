@@ -176,6 +176,9 @@ TEST_F(MediaRangesTest, UsedRangeListStaysSortedAndDisjoint) {
   EXPECT_EQ(shape(), (Shape{{0, 13}}));
   EXPECT_EQ(QzList_Item<UsedRange>(list, 0)->flags, UsedRange_Whole);  // the added range's flags
   EXPECT_EQ(RangeList_Add(nullptr, 0, 1, 0), QZ_E_NOLIST);
+  EXPECT_EQ(RangeList_Add(list, -1, 1, 0), E_INVALIDARG);
+  EXPECT_EQ(RangeList_Add(list, 0, -1, 0), E_INVALIDARG);
+  EXPECT_EQ(shape(), (Shape{{0, 13}}));
   UsedRangeList_Destroy(&list);
   EXPECT_EQ(list, nullptr);
 }
@@ -256,6 +259,44 @@ TEST_F(MediaRangesTest, ReversedSubclipMapsIntoItsSource) {
   ASSERT_EQ(list->count, 2);
   EXPECT_EQ(QzList_Item<UsedRange>(list, 1)->start, 3960 * kMs);
   EXPECT_EQ(QzList_Item<UsedRange>(list, 1)->length, 2040 * kMs);
+}
+
+}  // namespace
+
+namespace {
+
+// Random adds keep the list sorted, disjoint and free of touching records, and
+// the list covers exactly the union of what was added.
+TEST(UsedRangeListInvariants, RandomAddsMatchTheUnion) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t limit) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % limit;
+  };
+  for (int round = 0; round < 200; ++round) {
+    tQZLIST* list = nullptr;
+    ASSERT_EQ(UsedRangeList_Create(&list), S_OK);
+    bool covered[64] = {};
+    int adds = 1 + static_cast<int>(next(12));
+    for (int i = 0; i < adds; ++i) {
+      int start = static_cast<int>(next(56));
+      int length = 1 + static_cast<int>(next(8));
+      ASSERT_EQ(RangeList_Add(list, start, length, 0), S_OK);
+      for (int k = start; k < start + length; ++k) covered[k] = true;
+    }
+    bool listed[64] = {};
+    for (int i = 0; i < list->count; ++i) {
+      const UsedRange* r = QzList_Item<UsedRange>(list, i);
+      ASSERT_GT(r->length, 0);
+      if (i > 0) {
+        const UsedRange* before = QzList_Item<UsedRange>(list, i - 1);
+        ASSERT_GT(r->start, before->start + before->length) << "round " << round;  // apart, not touching
+      }
+      for (int64_t k = r->start; k < r->start + r->length; ++k) listed[k] = true;
+    }
+    for (int k = 0; k < 64; ++k) ASSERT_EQ(listed[k], covered[k]) << "round " << round << " unit " << k;
+    UsedRangeList_Destroy(&list);
+  }
 }
 
 }  // namespace

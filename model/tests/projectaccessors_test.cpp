@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/folderpaths.h"
 #include "model/tests/model_fixture.h"
 #include "model/tracksettings.h"
@@ -54,6 +56,16 @@ TEST_F(ProjectAccessorsTest, FrameRateChoosesTheTimecodeFormat) {
     EXPECT_EQ(Project_SetTimecodeFrameRate(project, c.rate), 0);
     EXPECT_EQ(project->time.timeFormat, c.expected) << c.code << " at " << c.rate;
     EXPECT_DOUBLE_EQ(project->time.frameRate, c.rate);
+  }
+}
+
+TEST_F(ProjectAccessorsTest, UnusableFrameRatesAreRefused) {
+  project->time.timeFormat = 8;
+  project->time.frameRate = 25.0;
+  for (double rate : {0.0, -25.0, std::nan(""), HUGE_VAL}) {
+    EXPECT_EQ(Project_SetTimecodeFrameRate(project, rate), E_INVALIDARG);
+    EXPECT_EQ(project->time.timeFormat, 8);
+    EXPECT_DOUBLE_EQ(project->time.frameRate, 25.0);
   }
 }
 
@@ -132,6 +144,8 @@ TEST_F(ProjectAccessorsTest, CountersAndOnceOnlyGuid) {
   EXPECT_EQ(Project_BumpFormatGeneration(project, 1), 0x7FFFFFFF);
   EXPECT_EQ(Project_NextMarkerId(project), 1);
   EXPECT_EQ(Project_NextMarkerId(project), 2);
+  project->markerIdCounter = 0x7FFFFFFF;
+  EXPECT_EQ(Project_NextMarkerId(project), 1);
 
   const wchar_t* guid = Project_GetProjectGuidString(project);
   ASSERT_EQ(lstrlenW(guid), 38);
