@@ -103,7 +103,9 @@ int32_t Project_SetVideoOutputFXCurrent(QZPROJECT* p, int32_t index, int, int) {
 }
 
 ProjectEngineLists* Project_GetEngineLists(const QZPROJECT* p) { return p->engineLists; }
-void** Project_GetCompositingTree(QZPROJECT* p) { return &p->compositingRoot; }
+CompositeNode* Project_GetCompositingTree(const QZPROJECT* p) {
+  return static_cast<CompositeNode*>(p->compositingRoot);
+}
 uint8_t* Project_GetCaptionStreamState(QZPROJECT* p) { return p->captionState; }
 int32_t* Project_GetOutputFilterSettings(QZPROJECT* p) { return p->outputFilterSettings; }
 

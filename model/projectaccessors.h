@@ -9,6 +9,7 @@
 #include "model/project.h"
 
 struct QZTEMPOMAP;
+struct CompositeNode;
 
 // Save-state bits.
 enum : uint32_t {
@@ -59,7 +60,8 @@ CVideoEffectChain* Project_SetVideoOutputFX(QZPROJECT* p, int contextIndex, CVid
 int32_t Project_GetVideoOutputFXCurrent(const QZPROJECT* p, int ignored1, int ignored2);
 int32_t Project_SetVideoOutputFXCurrent(QZPROJECT* p, int32_t index, int ignored1, int ignored2);
 ProjectEngineLists* Project_GetEngineLists(const QZPROJECT* p);
-void** Project_GetCompositingTree(QZPROJECT* p);  // the slot of the tree's root node
+// The root of the compositing tree; null until the hierarchy is first updated.
+CompositeNode* Project_GetCompositingTree(const QZPROJECT* p);
 uint8_t* Project_GetCaptionStreamState(QZPROJECT* p);
 int32_t* Project_GetOutputFilterSettings(QZPROJECT* p);
 

@@ -189,7 +189,7 @@ std::string Shape(const CompositeNode* node, const std::vector<QZTRACK*>& tracks
 TEST_F(CompositingTest, TreeFollowsTheLevelsAndScopes) {
   std::vector<QZTRACK*> t = Layout({0, 1, 1, 2, kAudio, 0, 1, 0});
   Project_UpdateCompositingHierarchy(project);
-  auto* root = static_cast<CompositeNode*>(*Project_GetCompositingTree(project));
+  auto* root = Project_GetCompositingTree(project);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Shape(root, t), "R(0(1 2(3)) 5(6) 7)");
   EXPECT_EQ(root->value, -1);
@@ -226,7 +226,7 @@ TEST_F(CompositingTest, ClassesAndGroupsOf3DTracks) {
   for (int i : {1, 2, 4, 5}) t[static_cast<size_t>(i)]->video.blocks[QZCOMPOSITE_OWN].mode = QZCOMPMODE_3D_SOURCE_ALPHA;
   t[0]->video.blocks[QZCOMPOSITE_PARENT].mode = QZCOMPMODE_3D_SOURCE_ALPHA;
   Project_UpdateCompositingHierarchy(project);
-  auto* root = static_cast<CompositeNode*>(*Project_GetCompositingTree(project));
+  auto* root = Project_GetCompositingTree(project);
   auto child = [](CompositeNode* node, int i) { return QzList_Item<CompositeNode>(node->children, i); };
   CompositeNode* n0 = child(root, 0);
   CompositeNode* n4 = child(root, 1);
