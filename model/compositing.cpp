@@ -416,7 +416,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
     compositor = info.id;
   }
   QZPROJECT* project = track->project;
-  bool all = selectedToo && (track->flags & QZTRACK_F_SELECTED);
+  bool all = selectedToo && (track->flags & QZTRACK_F_SELECTED) && project->tracks;
   auto needsChange = [&](QZTRACK* candidate) {
     if (!IsVideo(candidate) || (all && !(candidate->flags & QZTRACK_F_SELECTED))) return false;
     const QZCOMPOSITINGBLOCK& block = candidate->video.blocks[target];
