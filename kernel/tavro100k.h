@@ -15,6 +15,8 @@
 #include "kernel/qzmidiports.h"
 #include "kernel/qzmixer.h"
 #include "kernel/qzname.h"
+#include "kernel/qzoverlay.h"
+#include "kernel/qzpathname.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"

@@ -1,5 +1,7 @@
 #include "media/mediarecord.h"
 
+#include "media/usedranges.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -90,6 +92,7 @@ QZMEDIA* Media_Create(const wchar_t* path) {
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
   if (media->reader) media->reader->Release();
+  for (int i = 0; media->streams && i < media->streamCount; ++i) UsedRangeList_Destroy(&media->streams[i].usedRanges);
   std::free(media->streams);
   std::free(media->name);
   std::free(media);

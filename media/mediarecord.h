@@ -5,6 +5,8 @@
 #include <unknwn.h>
 #include <cstdint>
 
+#include "kernel/qzlist.h"
+
 struct QZMEDIA;
 
 // tQZVIDEOEXTENSION, the 64-byte companion of a BITMAPINFOHEADER.
@@ -34,6 +36,9 @@ struct MediaStream {
   int32_t stereoLayout;     // 3 side by side, 5 over-under
   uint32_t flags;           // 0x1 could not be opened, 0x80 set by the user
   class IQzAudioPeakReader* peakReader;  // audio streams: the peak reader, or null (not owned)
+  // Copy-and-trim (added with the media ranges).
+  tQZLIST* usedRanges;      // UsedRange records, created on demand; freed with the media
+  int32_t wholeCopy;        // audio streams: always copied whole
 
   // Sets a video stream's frame rate and recomputes its frame range.
   void SetFrameRate(double rate);
@@ -77,6 +82,9 @@ struct QZMEDIA {
   HRESULT SetName(const wchar_t* text, BOOL pseudoOnly);
   // A pseudo media's parent and the span it covers; E_UNEXPECTED for other media.
   HRESULT GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* length, int32_t* reversed) const;
+  // For pseudo media replaces *media by its parent and maps the range into it
+  // (reversed sub-clips mirror it); other media stay as they are.
+  static HRESULT MapToSourceTime(QZMEDIA** media, int64_t* start, int64_t* length);
 };
 
 QZMEDIA* Media_Create(const wchar_t* path);

@@ -7,8 +7,10 @@
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
 #include "model/audioproperties.h"
+#include "model/compositing.h"
 #include "model/event.h"
 #include "model/folderpaths.h"
+#include "model/modelhelpers.h"
 #include "model/track.h"
 #include "model/videocontext.h"
 #include "preview/trimmer.h"
@@ -25,15 +27,7 @@ void CloseToolWindows() {
     if (window) SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
-void DestroyEmbedded(QZPROJECT* project) {
-  project->mediaList.DestroyTree();
-  delete project->cachedRenderStamp;
-  project->cachedRenderStamp = nullptr;
-  delete project->muteSoloState;
-  project->muteSoloState = nullptr;
-  GenericMetadataContainer_Free(project->metadata);
-  project->metadata = nullptr;
-}
+void DestroyEmbedded(QZPROJECT* project) { Project_DeleteRecord(project, FALSE); }
 
 HRESULT ConstructEmbedded(QZPROJECT* project) {
   project->cachedRenderStamp = new (std::nothrow) CQzUndoLogicalTimeStamp();
@@ -254,6 +248,7 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   delete project->videoOutputFx;
   project->videoOutputFx = nullptr;
   Project_FreeContents(project);
+  Project_FreeCompositingTree(project);
   project->mediaList.ReleaseAll();
   if (project->detachedLevel == 0 && purge) MediaList_GetGlobal()->Clear();
   QzSummary_Destroy(project->summary);

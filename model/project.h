@@ -177,6 +177,12 @@ struct QZPROJECT {
   void* recaptureBlock;
   uint8_t captionState[24];
   GenericMetadataContainer* metadata;
+  // Project accessors.
+  int32_t formatGeneration;   // video-format generation, at least 1 once bumped
+  int32_t markerIdCounter;
+  int32_t renderFinished;     // set on a snapshot project when its render ends
+  uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
+  wchar_t discImageName[260]; // empty until chosen
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.

@@ -73,6 +73,7 @@ struct QZAUDIOTRACKSETTINGS {
   int32_t fxChainChanged;    // set at the first commit after it was cleared
   int32_t engineIndicators[2];
   uint32_t armedFxWord;
+  int32_t recordInputAcquired;  // the record input was acquired
 };
 
 struct QZCOLOR4 {

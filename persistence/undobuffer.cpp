@@ -11,6 +11,7 @@ void CQzUndoMuteSoloState::Clear() {
   delete[] words_;
   words_ = nullptr;
   count_ = 0;
+  captured_ = false;
 }
 
 bool CQzUndoMuteSoloState::Equals(const CQzUndoMuteSoloState& other) const {
@@ -28,6 +29,7 @@ HRESULT CQzUndoMuteSoloState::Assign(const uint32_t* words, int32_t count) {
   delete[] words_;
   words_ = copy;
   count_ = count;
+  captured_ = true;
   return S_OK;
 }
 

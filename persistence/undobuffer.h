@@ -34,10 +34,13 @@ class CQzUndoMuteSoloState {
   bool Equals(const CQzUndoMuteSoloState& other) const;
   // Takes a copy of `count` flag words; E_OUTOFMEMORY leaves the state as it was.
   HRESULT Assign(const uint32_t* words, int32_t count);
+  // Whether a snapshot was taken since construction or the last Clear.
+  bool IsCaptured() const { return captured_; }
 
  private:
   int32_t count_ = 0;
   uint32_t* words_ = nullptr;
+  bool captured_ = false;
 };
 
 // Program-wide undo settings handed to new stores.
@@ -73,3 +76,10 @@ HRESULT UndoMarkModified(QZPROJECT* project);
 HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value);
 HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
 HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
+
+// Takes a new mute and solo snapshot of the project's tracks.
+HRESULT Project_CaptureMuteSoloState(QZPROJECT* project);
+// Nonzero when the snapshot differs from the tracks' mute and solo bits, or when there is none.
+BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project);
+// Stores the buffer's current logical time stamp in the record.
+HRESULT UndoBuffer_StampRender(UndoBuffer* buffer, CQzUndoLogicalTimeStamp* record);

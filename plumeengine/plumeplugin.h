@@ -14,6 +14,8 @@ class CVideoPluginInstance {
   // Shifts or trims the keyframes (shift, range start, range end).
   virtual HRESULT ShiftKeyframes(int64_t shift, int64_t rangeStart, int64_t rangeEnd) = 0;
   virtual CVideoPluginInstance* Clone() const = 0;
+  // Whether the plug-in reports that it takes no keyframes.
+  virtual bool IsNotKeyframed() const { return false; }
 };
 
 // An ordered list of effect instances; the chain owns them.

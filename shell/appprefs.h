@@ -119,6 +119,10 @@ struct AppPrefs {
   int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
   int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
   float defaultSendLevel = 1.0f;             // metric 10233
+  // Media ranges and keyframe rows (added with the track-list operations).
+  int64_t mediaHandleLength = 0;             // handle kept on both sides of a used media range
+  int32_t audioKeyframeDisplay = 2;          // bit 1: audio keyframe rows shown
+  int32_t videoKeyframeDisplay = 2;          // bit 1: video keyframe rows shown
 };
 
 // The program's preference block.
