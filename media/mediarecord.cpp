@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/qzlist.h"
+
 static LONG g_mediaIdCounter;
 
 void MediaStream::SetFrameRate(double rate) {
@@ -89,6 +91,8 @@ QZMEDIA* Media_Create(const wchar_t* path) {
 
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
+  for (tQZLIST* list : media->syncEvents)
+    if (list) QzList_Destroy(list);
   std::free(media->streams);
   std::free(media->name);
   std::free(media);

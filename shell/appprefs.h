@@ -119,6 +119,11 @@ struct AppPrefs {
   int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
   int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
   float defaultSendLevel = 1.0f;             // metric 10233
+  // Playback segments and the project length.
+  int32_t autoCrossfade = 1;                 // metric 10025: automatic crossfades of overlapping events
+  int64_t playPastEndOfProject = 0;          // "Play past end of project"
+  int64_t minProjectDisplayLength = 0;       // "Min project display length"
+  int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
 };
 
 // The program's preference block.
