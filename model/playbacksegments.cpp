@@ -288,12 +288,6 @@ class SegmentBuilder {
       QZEVENT* e = At(i);
       const int64_t s = e->start, end = EndOf(e);
       if (container && (s >= EndOf(container) || end > EndOf(container))) break;
-      if (!Playable(e)) {
-        ++i;
-        continue;
-      }
-      if (prev && EndOf(prev) <= s) prev = nullptr;
-      if (keep && EndOf(keep) <= s) keep = nullptr;
       // Gap, or inside a container the container itself.
       if (s > p) {
         if (container)
@@ -302,6 +296,14 @@ class SegmentBuilder {
           Gap(p, OtherLane(lane));
         p = s;
       }
+      if (!Playable(e)) {  // an empty event only moves the position
+        lane = OtherLane(lane);
+        if (!container) gapLaneAfter_ = OtherLane(lane);
+        ++i;
+        continue;
+      }
+      if (prev && EndOf(prev) <= s) prev = nullptr;
+      if (keep && EndOf(keep) <= s) keep = nullptr;
       RestorePending(e);
       KeepFadesInside(e);
       // The nested run [i + 1, j) and the next event that is not nested.

@@ -1,5 +1,6 @@
 // Playback segments and automatic crossfades: layouts of overlapping events,
 // the voices of a crossfade, fade restores and the list's bookkeeping.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,10 +104,10 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
       {"zero-length event inside another",
        {{0, 10}, {4, 0}},
        true,
-       {{0, 0, -1, -1, 8}, {10, -1, -1, -1, 8}},
+       {{0, 0, -1, -1, 8}, {10, -1, -1, -1, 4}},
        10,
        {0, 0}},
-      {"only a zero-length event", {{3, 0}}, true, {}, 0, {0}},
+      {"only a zero-length event", {{3, 0}}, true, {{0, -1, -1, -1, 4}, {3, -1, -1, -1, 8}}, 3, {0}},
       {"muted events still get segments",
        {{0, 10, 0, 0, true}, {8, 7, 0, 0, true}},
        true,
@@ -160,6 +161,80 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
     EXPECT_EQ(audio->endTime, Sec(c.end));
     for (size_t k = 0; k < c.fadeInsAfter.size(); ++k) EXPECT_EQ(events[k]->fade.fadeIn, Sec(c.fadeInsAfter[k]));
     EXPECT_EQ(audio->flags & QZTRACK_F_DIRTY, 0u);
+  }
+}
+
+// Random layouts: the list always describes the track consistently.
+TEST_F(PlaybackSegmentsTest, RandomLayoutsKeepTheSegmentInvariants) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  g_appPrefs.audioQuickFadeLength = kSecond / 2;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Track_DeleteAllEvents(project, audio);
+    g_appPrefs.autoCrossfade = next(4) != 0;
+    g_appPrefs.audioQuickFadeOn = next(2);
+    const BOOL adjust = next(3) == 0;
+    const int count = 1 + static_cast<int>(next(7));
+    for (int k = 0; k < count; ++k) {
+      QZEVENT* e = AddEvent(audio, next(60) * kSecond / 2, 1);
+      e->length = next(5) == 0 ? 0 : (1 + next(30)) * kSecond / 2;
+      e->fade.fadeIn = next(3) == 0 ? next(6) * kSecond / 2 : 0;
+      e->fade.fadeOut = next(3) == 0 ? next(6) * kSecond / 2 : 0;
+      FadeRecord_Clamp(&e->fade, e->length);
+      if (next(4) == 0) e->flags |= QZEVENT_F_MUTE;
+      if (next(4) == 0) e->flags2 |= 0x40;
+    }
+    for (int build = 0; build < 3; ++build) {
+      if (build == 2 && audio->events->count > 0) {
+        QZEVENT* moved = EventAt(audio, static_cast<int>(next(audio->events->count)));
+        Event_Move(project, moved, next(60) * kSecond / 2, nullptr, FALSE);
+      }
+      ASSERT_EQ(Track_RebuildPlaybackSegments(audio, adjust, FALSE), S_OK);
+      const int n = SegmentCount(audio);
+      int64_t lastEnd = 0;
+      for (int k = 0; k < audio->events->count; ++k) {
+        const QZEVENT* e = EventAt(audio, k);
+        ASSERT_GE(e->fade.fadeIn, 0);
+        ASSERT_GE(e->fade.fadeOut, 0);
+        ASSERT_LE(e->fade.fadeIn + e->fade.fadeOut, e->length);
+        lastEnd = std::max(lastEnd, e->start + e->length);
+      }
+      EXPECT_EQ(audio->endTime, lastEnd);
+      if (n == 0) {
+        EXPECT_EQ(lastEnd, 0);
+        continue;
+      }
+      ASSERT_GE(n, 2);
+      EXPECT_EQ(Seg(audio, n - 1).start, QZSEGMENT_SENTINEL_START);
+      EXPECT_EQ(Seg(audio, n - 2).start, lastEnd);
+      for (int k = 0; k + 1 < n; ++k) {
+        const PlaybackSegment& s = Seg(audio, k);
+        const int64_t until = Seg(audio, k + 1).start;
+        ASSERT_LT(s.start, until) << k;
+        if (s.eventA) {
+          EXPECT_LE(s.eventA->start, s.start) << k;
+          EXPECT_LE(until, s.eventA->start + s.eventA->length) << k;
+          EXPECT_EQ(s.voiceA.mediaPosition, s.start - s.eventA->start) << k;
+        } else {
+          for (int j = 0; j < audio->events->count; ++j) {
+            const QZEVENT* e = EventAt(audio, j);
+            EXPECT_FALSE(e->length > 0 && e->start <= s.start && s.start < e->start + e->length) << k;
+          }
+        }
+        if (s.eventB) {
+          EXPECT_NE(s.eventA, nullptr);
+          EXPECT_LE(s.eventB->start, s.start) << k;
+          EXPECT_LT(s.start, s.eventB->start + s.eventB->length) << k;
+        }
+        if (s.tail) {
+          EXPECT_LT(s.start, s.tail->start + s.tail->length) << k;
+        }
+      }
+    }
   }
 }
 
