@@ -335,6 +335,31 @@ TEST_F(PlaybackSegmentsTest, AdjustedFadesGiveThePreviousEventTheOverlapAsFadeOu
   EXPECT_EQ(second->fade.fadeIn, 3 * kSecond);
 }
 
+TEST_F(PlaybackSegmentsTest, EventsOfDifferentGroupsKeepQuickFadesForLater) {
+  g_appPrefs.audioQuickFadeOn = 1;
+  g_appPrefs.audioQuickFadeLength = kSecond / 2;
+  QZMEDIA* media = Media(L"C:\\m\\g.wav", 2, 60 * kSecond);
+  for (BOOL noGroupFades : {FALSE, TRUE}) {
+    SCOPED_TRACE(noGroupFades ? "without group fades" : "with group fades");
+    Track_DeleteAllEvents(project, audio);
+    QZEVENT* first = AddEvent(audio, 0, 10 * kSecond, media, 0);
+    QZEVENT* second = AddEvent(audio, 8 * kSecond, 7 * kSecond, media, 3 * kSecond);
+    second->flags2 |= 0x40;
+    second->fade.fadeIn = kSecond / 4;
+    ASSERT_EQ(Track_UpdatePlaybackSegments(audio, noGroupFades), S_OK);
+    EXPECT_EQ(second->fade.fadeIn, 2 * kSecond);  // the crossfade plays
+    EXPECT_EQ(second->fade.flags & (QZFADE_F_AUTO_XFADE | QZFADE_F_SAVED_IN | QZFADE_F_GROUP_XFADE),
+              QZFADE_F_AUTO_XFADE | QZFADE_F_SAVED_IN | QZFADE_F_GROUP_XFADE);
+    EXPECT_EQ(second->fade.savedFadeIn, noGroupFades ? kSecond / 4 : kSecond / 2);
+    EXPECT_EQ(first->fade.fadeOut, noGroupFades ? 0 : kSecond / 2);
+    // Apart again, the saved fade comes back.
+    ASSERT_EQ(Event_Move(project, second, 12 * kSecond, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Track_RebuildPlaybackSegments(audio, FALSE, FALSE), S_OK);
+    EXPECT_EQ(second->fade.fadeIn, noGroupFades ? kSecond / 4 : kSecond / 2);
+    EXPECT_EQ(second->fade.flags & (QZFADE_F_AUTO_XFADE | QZFADE_F_GROUP_XFADE), 0u);
+  }
+}
+
 TEST_F(PlaybackSegmentsTest, NestedEventsGetEdgeFadesThatTheNextBuildRestores) {
   g_appPrefs.audioQuickFadeOn = 1;
   g_appPrefs.audioQuickFadeLength = kSecond / 10;

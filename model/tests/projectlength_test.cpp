@@ -11,6 +11,7 @@
 #include "model/projectlength.h"
 #include "model/subrecordstream.h"
 #include "model/tests/model_fixture.h"
+#include "render/prerendered.h"
 #include "timeline/timelinelength.h"
 #include "timeline/timelineservices.h"
 
@@ -176,6 +177,36 @@ TEST_F(ProjectLengthTest, MarkersOfTheMainTimelineExtendTheLength) {
   Timeline_SetMarkerTimes(timeline, nullptr, 0);
   ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
   EXPECT_EQ(project->length, 10 * kSecond);
+}
+
+TEST_F(ProjectLengthTest, FullUpdateDropsPrerenderedFilesWhoseDateChanged) {
+  wchar_t folder[MAX_PATH], path[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, L"prr", 0, path), 0u);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
+  FILETIME local{};
+  WORD date = 0, time = 0;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&data.ftLastWriteTime, &local));
+  ASSERT_TRUE(FileTimeToDosDateTime(&local, &date, &time));
+  const struct {
+    const wchar_t* path;
+    WORD date, time;
+  } files[] = {{path, date, time}, {path, static_cast<WORD>(date - 1), time}, {L"C:\\missing\\seg.avi", date, time}};
+  for (const auto& f : files) {
+    void* block = nullptr;
+    ASSERT_EQ(QzList_AllocAndInsertItem(project->prerendered[0], -1, sizeof(PrerenderedSegment), &block), S_OK);
+    auto* segment = static_cast<PrerenderedSegment*>(block);
+    lstrcpyW(segment->path, f.path);
+    segment->dosDate = f.date;
+    segment->dosTime = f.time;
+  }
+  ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));
+  EXPECT_EQ(project->prerendered[0]->count, 3);  // only with both flags
+  ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, TRUE)));
+  ASSERT_EQ(project->prerendered[0]->count, 1);
+  EXPECT_EQ((*QzList_Item<PrerenderedSegment*>(project->prerendered[0], 0))->dosDate, date);
+  DeleteFileW(path);
 }
 
 TEST_F(ProjectLengthTest, BadInputChangesNothing) {
