@@ -33,13 +33,13 @@ class PlaybackSegmentsTest : public ModelTest {
   QZTRACK* audio = nullptr;
 };
 
-struct EventSpec {
+struct EventLayout {
   double start, length;
   double fadeIn = 0, fadeOut = 0;
   bool mute = false;
 };
 
-struct SegmentSpec {
+struct SegmentWant {
   double start;
   int a, b, tail;  // event numbers in creation order, -1 none
   int kind;
@@ -47,9 +47,9 @@ struct SegmentSpec {
 
 struct LayoutCase {
   const char* name;
-  std::vector<EventSpec> events;
+  std::vector<EventLayout> events;
   bool autoCrossfade;
-  std::vector<SegmentSpec> segments;  // without the closing sentinel
+  std::vector<SegmentWant> segments;  // without the closing sentinel
   double end;
   std::vector<double> fadeInsAfter;   // per event, empty: unchecked
 };
@@ -126,12 +126,12 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
     Track_DeleteAllEvents(project, audio);
     g_appPrefs.autoCrossfade = c.autoCrossfade;
     std::vector<QZEVENT*> events;
-    for (const EventSpec& spec : c.events) {
-      QZEVENT* e = AddEvent(audio, Sec(spec.start), 1);
-      e->length = Sec(spec.length);
-      e->fade.fadeIn = Sec(spec.fadeIn);
-      e->fade.fadeOut = Sec(spec.fadeOut);
-      if (spec.mute) e->flags |= QZEVENT_F_MUTE;
+    for (const EventLayout& layout : c.events) {
+      QZEVENT* e = AddEvent(audio, Sec(layout.start), 1);
+      e->length = Sec(layout.length);
+      e->fade.fadeIn = Sec(layout.fadeIn);
+      e->fade.fadeOut = Sec(layout.fadeOut);
+      if (layout.mute) e->flags |= QZEVENT_F_MUTE;
       events.push_back(e);
     }
     ASSERT_EQ(Track_RebuildPlaybackSegments(audio, FALSE, FALSE), S_OK);
