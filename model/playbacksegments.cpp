@@ -136,23 +136,22 @@ class SegmentBuilder {
     if (PlaybackSegment* segment = Begin(start)) segment->kind = kind;
   }
 
-  void FillVoice(PlaybackSegment* segment, int index, QZEVENT* event, int32_t curve, float startGain, float endGain,
-                 int64_t ramp) {
-    PlaybackVoice& v = index == 0 ? segment->voiceA : segment->voiceB;
-    (index == 0 ? segment->eventA : segment->eventB) = event;
+  // What a voice takes from its event alone, kept for the last events used.
+  const PlaybackVoice& VoiceTemplate(QZEVENT* event) {
+    for (const CachedVoice& cached : voices_)
+      if (cached.event == event) return cached.voice;
+    CachedVoice& slot = voices_[nextVoice_];
+    nextVoice_ = (nextVoice_ + 1) % kCachedVoices;
+    slot.event = event;
+    PlaybackVoice& v = slot.voice;
+    v = PlaybackVoice{};
     const QZTAKE* take = event->activeTake;
     v.stream = take ? Take_GetMediaStream(take) : nullptr;
-    v.mediaPosition = (take ? take->offset : 0) + (segment->start - event->start);
-    v.curve = curve;
     if (take) {
       v.channelWords[0] = take->firstChannel;
       v.channelWords[1] = take->channelCount;
     }
     v.channelMode = event->type == 2 ? event->audio.channelMode : QZCHANNELS_BOTH;
-    v.startGain = startGain;
-    v.endGain = endGain;
-    v.rampOffset = 0;
-    v.rampLength = ramp;
     v.rate = event->rate;
     if (event->type == 2) {
       v.pitchShift = event->audio.pitch;
@@ -165,7 +164,23 @@ class SegmentBuilder {
     v.eventStart = event->start;
     v.identity = event->identity;
     v.flags = VoiceFlags(track_, event, v.stream);
-    v.mediaStartTime = Event_GetMediaStartTime(index, segment, event);
+    PlaybackSegment probe{};
+    probe.voiceA.stream = v.stream;
+    v.mediaStartTime = Event_GetMediaStartTime(0, &probe, event);
+    return v;
+  }
+
+  void FillVoice(PlaybackSegment* segment, int index, QZEVENT* event, int32_t curve, float startGain, float endGain,
+                 int64_t ramp) {
+    PlaybackVoice& v = index == 0 ? segment->voiceA : segment->voiceB;
+    (index == 0 ? segment->eventA : segment->eventB) = event;
+    v = VoiceTemplate(event);
+    v.mediaPosition = (event->activeTake ? event->activeTake->offset : 0) + (segment->start - event->start);
+    v.curve = curve;
+    v.startGain = startGain;
+    v.endGain = endGain;
+    v.rampOffset = 0;
+    v.rampLength = ramp;
   }
 
   // A steady segment of the event at the position.
@@ -412,6 +427,13 @@ class SegmentBuilder {
   bool autoXfade_ = true;
   bool edgeOn_ = false;
   int64_t edgeLength_ = 0;
+  static constexpr int kCachedVoices = 4;
+  struct CachedVoice {
+    const QZEVENT* event = nullptr;
+    PlaybackVoice voice{};
+  };
+  CachedVoice voices_[kCachedVoices];
+  int nextVoice_ = 0;
   int written_ = 0;
   int gapLaneAfter_ = QZSEGMENT_LANE_A;
   HRESULT error_ = S_OK;

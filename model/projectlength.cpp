@@ -52,10 +52,11 @@ class SyncPass {
     project_->mediaList.ForEach(
         [](QZMEDIA* media, void* self) { static_cast<SyncPass*>(self)->Prepare(media); }, this);
     if (FAILED(error_)) return error_;
+    const bool hasGroups = HasGroups();
     ForEachEvent([&](QZEVENT* e) {
       e->flags2 &= ~QZEVENT_F2_SYNC_COMPUTED;
       e->syncGroup = 0;
-      byIdentity_[e->identity] = e;
+      if (hasGroups) byIdentity_[e->identity] = e;
       if (e->type != 2 && e->type != 3) return;
       QZTAKE* take = e->activeTake;
       if (!take || !take->media || (take->media->flags & QZMEDIA_F_OFFLINE)) return;
@@ -106,6 +107,15 @@ class SyncPass {
     }
     media->syncSignature[0] = media->syncSignature[1];
     media->syncSignature[1] = 0;
+  }
+
+  bool HasGroups() const {
+    tQZLIST* groups = project_->eventGroups;
+    for (int g = 0; groups && g < groups->count; ++g) {
+      const QZEVENTGROUP* group = *QzList_Item<QZEVENTGROUP*>(groups, g);
+      if (group && group->members && group->members->count > 1) return true;
+    }
+    return false;
   }
 
   void NumberGroups() {
