@@ -35,6 +35,21 @@ bool UpdateTrack(QZPROJECT* project, QZTRACK* track, BOOL all, BOOL prerendered,
   return true;
 }
 
+// The latest end in a marker list: a marker ends at its position, a region at
+// position + length. A marker record begins with its 64-bit position and length.
+int64_t MarkerListEnd(const tQZLIST* list) {
+  struct MarkerExtent {
+    int64_t position;
+    int64_t length;
+  };
+  int64_t end = 0;
+  for (int i = 0; list && i < list->count; ++i) {
+    const auto* marker = *QzList_Item<const MarkerExtent*>(list, i);
+    if (marker) end = std::max(end, marker->position + std::max<int64_t>(marker->length, 0));
+  }
+  return end;
+}
+
 // ---- Synchronization detection ----
 
 enum { kAudioList = 0, kVideoList = 1 };
@@ -239,8 +254,12 @@ HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered) {
     for (int t = 0; ok && project->tracks && t < project->tracks->count; ++t)
       ok = UpdateTrack(project, *QzList_Item<QZTRACK*>(project->tracks, t), all, prerendered, result, length);
     if (ok) ok = UpdateTrack(project, project->videoBusTrack, all, prerendered, result, length);
-    if (!Project_IsDetached(project) && Timeline_MainWindow)
-      length = std::max(length, Timeline_GetLastMarkerTime(Timeline_MainWindow));
+    if (!Project_IsDetached(project)) {
+      if (Timeline_MainWindow) length = std::max(length, Timeline_GetLastMarkerTime(Timeline_MainWindow));
+    } else {
+      for (const tQZLIST* list : {project->markers, project->cdTracks, project->commandMarkers})
+        length = std::max(length, MarkerListEnd(list));
+    }
     if (!ok) return result;  // a failed rebuild leaves the stored length as it was
     if (all && prerendered) PrerenderedVideo_RecheckFiles(project);
     Project_DetectEventSync(project);

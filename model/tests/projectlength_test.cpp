@@ -179,6 +179,35 @@ TEST_F(ProjectLengthTest, MarkersOfTheMainTimelineExtendTheLength) {
   EXPECT_EQ(project->length, 10 * kSecond);
 }
 
+TEST_F(ProjectLengthTest, DetachedProjectsReachTheirLastMarkerOrRegionEnd) {
+  QZPROJECT* nested = Project_Create(TRUE, 1);
+  ASSERT_NE(nested, nullptr);
+  QZTRACK* track = nullptr;
+  ASSERT_EQ(Project_AddTrack(&track, nested, QZTRACK_AUDIO, -1, nullptr, FALSE), S_OK);
+  QZEVENT* e = nullptr;
+  ASSERT_EQ(Track_AddEvent(&e, nested, track, 0, 10 * kSecond), S_OK);
+  struct MarkerHead {
+    int64_t position, length;
+  };
+  const struct {
+    tQZLIST* list;
+    int64_t position, length, want;
+  } marks[] = {
+      {nested->markers, 12 * kSecond, 0, 12 * kSecond},             // a marker ends at its position
+      {nested->commandMarkers, 11 * kSecond, 0, 12 * kSecond},
+      {nested->cdTracks, 8 * kSecond, 6 * kSecond, 14 * kSecond},   // a region at its end
+      {nested->markers, 13 * kSecond, 4 * kSecond, 17 * kSecond},
+  };
+  for (const auto& m : marks) {
+    void* block = nullptr;
+    ASSERT_EQ(QzList_AllocAndInsertItem(m.list, -1, 64, &block), S_OK);
+    *static_cast<MarkerHead*>(block) = MarkerHead{m.position, m.length};
+    ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(nested, FALSE, FALSE)));
+    EXPECT_EQ(nested->length, m.want);
+  }
+  Project_Destroy(nested, TRUE, TRUE);
+}
+
 TEST_F(ProjectLengthTest, FullUpdateDropsPrerenderedFilesWhoseDateChanged) {
   wchar_t folder[MAX_PATH], path[MAX_PATH];
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
