@@ -193,7 +193,7 @@ class SegmentBuilder {
     FillVoice(segment, 0, event, 0, gain, gain, 0);
   }
 
-  // The earliest of the candidates that is still running at p, or null.
+  // The first of the candidates (kept, previous, enclosing) still running at p, or null.
   static QZEVENT* TailAt(int64_t p, QZEVENT* a, QZEVENT* b, QZEVENT* c, const QZEVENT* exclude) {
     for (QZEVENT* e : {a, b, c})
       if (e && e != exclude && EndOf(e) > p) return e;
@@ -361,7 +361,7 @@ class SegmentBuilder {
             if (prev && EndOf(prev) - s < ramp) ramp = EndOf(prev) - s;
             FillVoice(segment, 1, partner, fade.curves[2], GainOf(partner), 0.0f, ramp);
           }
-          segment->tail = TailAt(p, keep, prev, container, partner);
+          segment->tail = TailAt(p, keep, prev, container, e);
         }
         if (adjust_ && prev) {
           AdjustCrossfadeFades(i, e, prev);
@@ -374,7 +374,7 @@ class SegmentBuilder {
       if (p < stop && hasNested) after = Track_BuildNestedSegments(e, lane, i + 1, p, OtherLane(lane));
       const int64_t bodyEnd = std::min(fadeOutStart, stop);
       if (p < bodyEnd) {
-        Body(e, p, lane, TailAt(p, keep, prev, container, nullptr));
+        Body(e, p, lane, TailAt(p, keep, prev, container, e));
         p = bodyEnd;
       }
       // Fade-out, back to the container; a later event that starts inside
@@ -387,7 +387,7 @@ class SegmentBuilder {
             segment->kind = lane + QZSEGMENT_FADE_OUT;
             FillVoice(segment, 0, e, fade.curves[1], gain, 0.0f, end - p);
             if (container) FillVoice(segment, 1, container, fade.curves[3], 0.0f, GainOf(container), end - p);
-            segment->tail = TailAt(p, keep, prev, nullptr, container);
+            segment->tail = TailAt(p, keep, prev, container, e);
           }
           p = end;
         }

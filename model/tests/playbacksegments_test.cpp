@@ -1,13 +1,16 @@
 // Playback segments and automatic crossfades: layouts of overlapping events,
 // the voices of a crossfade, fade restores and the list's bookkeeping.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/eventedges.h"
 #include "model/eventsettings.h"
 #include "model/playbacksegments.h"
+#include "model/projectlength.h"
 #include "model/tests/model_fixture.h"
 
 namespace {
@@ -67,7 +70,7 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
       {"partial overlap crossfades",
        {{0, 10}, {8, 7}},
        true,
-       {{0, 0, -1, -1, 8}, {8, 1, 0, -1, 4}, {10, 1, -1, -1, 4}, {15, -1, -1, -1, 4}},
+       {{0, 0, -1, -1, 8}, {8, 1, 0, 0, 4}, {10, 1, -1, -1, 4}, {15, -1, -1, -1, 4}},
        15,
        {0, 2}},
       {"partial overlap without automatic crossfades",
@@ -79,7 +82,7 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
       {"partial overlap, own short fade-in without automatic crossfades",
        {{0, 10}, {8, 7, 1}},
        false,
-       {{0, 0, -1, -1, 8}, {8, 1, 0, -1, 4}, {9, 1, -1, 0, 4}, {15, -1, -1, -1, 4}},
+       {{0, 0, -1, -1, 8}, {8, 1, 0, 0, 4}, {9, 1, -1, 0, 4}, {15, -1, -1, -1, 4}},
        15,
        {0, 1}},
       {"one inside another",
@@ -91,14 +94,14 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
       {"inside another with its own fades",
        {{0, 20}, {5, 5, 1, 2}},
        true,
-       {{0, 0, -1, -1, 8}, {5, 1, 0, -1, 4}, {6, 1, -1, 0, 4}, {8, 1, 0, -1, 6}, {10, 0, -1, -1, 8},
+       {{0, 0, -1, -1, 8}, {5, 1, 0, 0, 4}, {6, 1, -1, 0, 4}, {8, 1, 0, 0, 6}, {10, 0, -1, -1, 8},
         {20, -1, -1, -1, 8}},
        20,
        {0, 1}},
       {"three-way overlap",
        {{0, 10}, {5, 10}, {8, 12}},
        true,
-       {{0, 0, -1, -1, 8}, {5, 1, 0, -1, 4}, {8, 2, 1, 0, 8}, {15, 2, -1, -1, 8}, {20, -1, -1, -1, 8}},
+       {{0, 0, -1, -1, 8}, {5, 1, 0, 0, 4}, {8, 2, 1, 0, 8}, {15, 2, -1, -1, 8}, {20, -1, -1, -1, 8}},
        20,
        {0, 5, 7}},
       {"zero-length event inside another",
@@ -111,7 +114,7 @@ TEST_F(PlaybackSegmentsTest, LayoutTable) {
       {"muted events still get segments",
        {{0, 10, 0, 0, true}, {8, 7, 0, 0, true}},
        true,
-       {{0, 0, -1, -1, 8}, {8, 1, 0, -1, 4}, {10, 1, -1, -1, 4}, {15, -1, -1, -1, 4}},
+       {{0, 0, -1, -1, 8}, {8, 1, 0, 0, 4}, {10, 1, -1, -1, 4}, {15, -1, -1, -1, 4}},
        15,
        {0, 2}},
       {"own fades without overlap",
@@ -480,6 +483,46 @@ TEST_F(PlaybackSegmentsTest, VideoEventsGetTheirCachedSource) {
   EXPECT_NE(e->video.cachedSource, nullptr);
   EXPECT_EQ(bare->video.cachedSource, nullptr);  // no take: no source, no failure
   EXPECT_EQ(Seg(video, 1).voiceA.channelMode, QZCHANNELS_BOTH);
+}
+
+// Engine threads read the list under the read lock while edits rebuild it.
+TEST_F(PlaybackSegmentsTest, EngineReadersNeverSeeAHalfBuiltList) {
+  project->lock.sleepInterval = 2;
+  for (int i = 0; i < 40; ++i) AddEvent(audio, i * 2 * kSecond, 3 * kSecond);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  std::atomic<int> stop{0}, violations{0}, reads{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r)
+    readers.emplace_back([&] {
+      while (!stop) {
+        if (Project_Lock(project, QZLOCK_READ) == S_OK) {
+          const tQZLIST* list = audio->playbackSegments;
+          const int n = list ? list->count : 0;
+          if (n < 2 || QzList_Item<PlaybackSegment>(list, n - 1)->start != QZSEGMENT_SENTINEL_START) ++violations;
+          for (int k = 0; k + 1 < n; ++k) {
+            const PlaybackSegment* s = QzList_Item<PlaybackSegment>(list, k);
+            if (s->start >= QzList_Item<PlaybackSegment>(list, k + 1)->start) ++violations;
+            if (s->eventA && (s->eventA->tag != QZEVENT_TAG || s->eventA->track != audio)) ++violations;
+          }
+          const QZEVENT* e = Track_FindSegmentEventAt(audio, (reads % 80) * kSecond);
+          if (e && e->tag != QZEVENT_TAG) ++violations;
+          ++reads;
+        }
+        Project_Unlock(project, QZLOCK_READ);
+      }
+    });
+  uint32_t seed = 7;
+  for (int round = 0; round < 200; ++round) {
+    seed = seed * 1664525u + 1013904223u;
+    QZEVENT* e = EventAt(audio, static_cast<int>((seed >> 8) % audio->events->count));
+    Event_Move(project, e, ((seed >> 4) % 80) * kSecond, nullptr, FALSE);
+    ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, FALSE, FALSE)));
+    if (round % 8 == 0) Sleep(1);
+  }
+  stop = 1;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(violations, 0);
+  EXPECT_GT(reads, 0);
 }
 
 TEST_F(PlaybackSegmentsTest, BadInput) {
