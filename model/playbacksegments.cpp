@@ -1,7 +1,10 @@
 #include "model/playbacksegments.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "media/mediarecord.h"
 #include "model/event.h"
@@ -281,16 +284,35 @@ class SegmentBuilder {
       prev->fade.fadeOut = overlap;
       return;
     }
-    for (int j = 0; j < index; ++j) {
-      const QZEVENT* earlier = At(j);
-      if (earlier != prev && GroupBit(earlier) == GroupBit(e) && earlier->start <= e->start && EndOf(earlier) > e->start)
-        return;
-    }
+    if (EarlierOverlapsStart(index, GroupBit(e), prev, e->start)) return;
     if (noGroupFades_) return;
     fade.flags |= QZFADE_F_AUTO_XFADE | QZFADE_F_SAVED_IN;
     const bool takeAtStart = !e->activeTake || e->activeTake->offset == 0;
     fade.savedFadeIn = edgeOn_ && !takeAtStart ? std::min(edgeLength_, e->length / 2) : 0;
     prev->fade.fadeOut = edgeOn_ && !TakeEndsAtMediaEnd(prev) ? std::min(edgeLength_, prev->length / 2) : 0;
+  }
+
+  // Whether an event before the index, other than `except`, with the group bit
+  // still runs at the time. The two latest ends per bit over every prefix of
+  // the list are built on first use.
+  bool EarlierOverlapsStart(int index, bool bit, const QZEVENT* except, int64_t time) {
+    if (latestEnds_.empty()) {
+      latestEnds_.resize(static_cast<size_t>(Count()) + 1);
+      for (int j = 0; j < Count(); ++j) {
+        latestEnds_[j + 1] = latestEnds_[j];
+        LatestEnds& top = latestEnds_[j + 1][GroupBit(At(j)) ? 1 : 0];
+        const int64_t end = EndOf(At(j));
+        if (end > top.first) {
+          top.second = top.first;
+          top.first = end;
+          top.firstEvent = At(j);
+        } else if (end > top.second) {
+          top.second = end;
+        }
+      }
+    }
+    const LatestEnds& top = latestEnds_[static_cast<size_t>(index)][bit ? 1 : 0];
+    return (top.firstEvent != except ? top.first : top.second) > time;
   }
 
   // Writes the segments of the events from the index on; with a container,
@@ -427,6 +449,12 @@ class SegmentBuilder {
   bool autoXfade_ = true;
   bool edgeOn_ = false;
   int64_t edgeLength_ = 0;
+  struct LatestEnds {
+    int64_t first = INT64_MIN;
+    const QZEVENT* firstEvent = nullptr;
+    int64_t second = INT64_MIN;
+  };
+  std::vector<std::array<LatestEnds, 2>> latestEnds_;
   static constexpr int kCachedVoices = 4;
   struct CachedVoice {
     const QZEVENT* event = nullptr;
@@ -487,7 +515,12 @@ HRESULT Track_RebuildPlaybackSegments(QZTRACK* track, BOOL adjustFades, BOOL noG
       if (FAILED(hr)) return hr;
     }
     SegmentBuilder builder(track, track->playbackSegments, adjustFades != FALSE, noGroupFades != FALSE);
-    int64_t p = builder.Build();
+    int64_t p = 0;
+    try {
+      p = builder.Build();
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;  // the track stays marked for a rebuild
+    }
     QzList_ArrayForceItemCount(track->playbackSegments, builder.Written(), 0);
     int64_t endTime = p < 0 ? 0 : p;
     if (p >= QZEVENT_UNBOUNDED) {

@@ -363,6 +363,24 @@ TEST_F(PlaybackSegmentsTest, EventsOfDifferentGroupsKeepQuickFadesForLater) {
   }
 }
 
+TEST_F(PlaybackSegmentsTest, NoGroupQuickFadesWhereAnEventOfTheSameGroupStillPlays) {
+  g_appPrefs.audioQuickFadeOn = 1;
+  g_appPrefs.audioQuickFadeLength = kSecond / 2;
+  QZMEDIA* media = Media(L"C:\\m\\q.wav", 2, 60 * kSecond);
+  for (bool enclosed : {false, true}) {
+    SCOPED_TRACE(enclosed ? "inside an event of the same group" : "alone");
+    Track_DeleteAllEvents(project, audio);
+    if (enclosed) AddEvent(audio, 0, 20 * kSecond, media, 0)->flags2 |= 0x40;
+    QZEVENT* b = AddEvent(audio, 5 * kSecond, 7 * kSecond, media, kSecond);
+    QZEVENT* c = AddEvent(audio, 10 * kSecond, 8 * kSecond, media, 2 * kSecond);
+    c->flags2 |= 0x40;
+    ASSERT_EQ(Track_UpdatePlaybackSegments(audio, FALSE), S_OK);
+    EXPECT_EQ(c->fade.fadeIn, 2 * kSecond);
+    EXPECT_EQ(c->fade.savedFadeIn, enclosed ? 0 : kSecond / 2);
+    EXPECT_EQ(b->fade.fadeOut, enclosed ? 0 : kSecond / 2);
+  }
+}
+
 TEST_F(PlaybackSegmentsTest, NestedEventsGetEdgeFadesThatTheNextBuildRestores) {
   g_appPrefs.audioQuickFadeOn = 1;
   g_appPrefs.audioQuickFadeLength = kSecond / 10;
