@@ -20,6 +20,7 @@
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
+#include "kernel/qztransport.h"
 #include "kernel/qzuifont.h"
 #include "kernel/qzxptheme.h"
 #include "kernel/qzxspline.h"

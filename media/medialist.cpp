@@ -40,6 +40,11 @@ void MediaList::DestroyTree() {
   tree = nullptr;
 }
 
+void MediaList::ForEach(void (*function)(QZMEDIA*, void*), void* context) const {
+  if (!tree || !function) return;
+  for (auto& [key, entry] : tree->byPath) function(entry.media, context);
+}
+
 int MediaList::GetCount() const { return tree ? static_cast<int>(tree->byPath.size()) : 0; }
 
 HRESULT MediaList::FindByPath(const wchar_t* path, QZMEDIA** media) const {

@@ -38,6 +38,8 @@ struct MediaList {
   HRESULT Clear();
   // Drops every use and entry.
   HRESULT ReleaseAll();
+  // Calls the function with every listed record, in path order.
+  void ForEach(void (*function)(QZMEDIA* media, void* context), void* context) const;
 };
 
 MediaList* MediaList_GetGlobal();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/qzlist.h"
+
 static LONG g_mediaIdCounter;
 
 void MediaStream::SetFrameRate(double rate) {
@@ -93,6 +95,8 @@ void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
   if (media->reader) media->reader->Release();
   for (int i = 0; media->streams && i < media->streamCount; ++i) UsedRangeList_Destroy(&media->streams[i].usedRanges);
+  for (tQZLIST* list : media->syncEvents)
+    if (list) QzList_Destroy(list);
   std::free(media->streams);
   std::free(media->name);
   std::free(media);

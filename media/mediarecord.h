@@ -8,6 +8,7 @@
 #include "kernel/qzlist.h"
 
 struct QZMEDIA;
+struct tQZLIST;
 
 // tQZVIDEOEXTENSION, the 64-byte companion of a BITMAPINFOHEADER.
 #include "framework/rounding.h"
@@ -68,6 +69,11 @@ struct QZMEDIA {
   int64_t posterFrame;      // negative while not chosen
   int32_t listUses;         // media lists that hold the record
   IUnknown* reader;         // the reader (media/mediareader.h), held with a reference; null without one
+  // Synchronization detection: the audio and the video events that play the
+  // record (QZEVENT pointers, valid only during a pass) and the signature of
+  // those events at the previous and the current pass.
+  tQZLIST* syncEvents[2];
+  uint32_t syncSignature[2];
 
   // The first stream of the type, or null.
   MediaStream* FindStream(int type) const;

@@ -99,6 +99,7 @@ struct QZEVENTCALLBACKS {
   int32_t splitTag;                // splitting sets it on both halves
   int64_t savedStart;
   int64_t savedLength;
+  int32_t builderWord;             // the segment builder re-evaluates crossfades where it differs; it clears it
 };
 
 struct QZEVENT {

@@ -4,6 +4,7 @@
 
 #include "audio/audioengine.h"
 #include "model/event.h"
+#include "model/playbacksegments.h"
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
@@ -272,7 +273,7 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
   return S_OK;
 }
 
-HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD listFlag, BOOL /*rebuildSegments*/) {
+HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD listFlag, BOOL rebuildSegments) {
   if (!track || !track->events) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   if (index < 0 || index >= track->events->count) return E_INVALIDARG;
@@ -282,6 +283,7 @@ HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD
   QzList_DeleteList(track->events, index, 1, listFlag);
   App_FreeZeroed(event);
   Track_MarkEventsChanged(track);
+  if (rebuildSegments) Track_RebuildPlaybackSegments(track, FALSE, FALSE);
   Project_SetChanged(project, QZCHANGE_EVENTS_ADDED);
   return hr;
 }
@@ -301,6 +303,7 @@ HRESULT Track_DeleteAllEvents(QZPROJECT* project, QZTRACK* track) {
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     for (int i = track->events->count - 1; i >= 0; --i) Track_DeleteEventAt(project, track, i, 0, FALSE);
+    if (track->project == project) Track_RebuildPlaybackSegments(track, FALSE, FALSE);
   }
   if (pause) VideoCache_Resume();
   return S_OK;

@@ -49,3 +49,6 @@ HRESULT PrerenderedVideo_FreeLists(QZPROJECT* project);
 // Moves the valid segments that a video track's events cover (all of them for
 // a null track) to the stale list after a video change.
 void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags);
+// Drops every rendered file whose stored DOS date and time no longer match
+// the file on disk, and marks the views for refresh when any went.
+void PrerenderedVideo_RecheckFiles(QZPROJECT* project);

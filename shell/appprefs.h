@@ -123,6 +123,11 @@ struct AppPrefs {
   int64_t mediaHandleLength = 0;             // handle kept on both sides of a used media range
   int32_t audioKeyframeDisplay = 2;          // bit 1: audio keyframe rows shown
   int32_t videoKeyframeDisplay = 2;          // bit 1: video keyframe rows shown
+  // Playback segments and the project length.
+  int32_t autoCrossfade = 1;                 // metric 10025: automatic crossfades of overlapping events
+  int64_t playPastEndOfProject = 0;          // "Play past end of project"
+  int64_t minProjectDisplayLength = 0;       // "Min project display length"
+  int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
 };
 
 // The program's preference block.

@@ -22,6 +22,9 @@ int ProjectEngineLists_GetCount(const ProjectEngineLists* record, int list);
 HRESULT VideoEngine_NotifyEventMediaChanged(QZEVENT* event);
 // Releases and clears the cached video source of a video event.
 HRESULT VideoEvent_ReleaseCachedSource(QZEVENT* event);
+// Creates the cached video source of a video event from its take's stream; 1
+// for other events, E_FAIL when the media is offline or the stream unavailable.
+HRESULT VideoEvent_CreateCachedSource(QZEVENT* event);
 
 // A node of the compositing tree: its children are nodes held by value in a list.
 struct CompositeNode {

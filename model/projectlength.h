@@ -1,0 +1,23 @@
+// The project length after edits, and synchronization detection: which event
+// of the same media on another track each event plays against, and by how much
+// the two are out of step.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+
+// Event second-flag bit: the sync state was computed by the last pass.
+constexpr unsigned QZEVENT_F2_SYNC_COMPUTED = 0x4;
+// Envelope key whose events never show an offset.
+constexpr int kEnvSyncExempt = 202;
+
+// Rebuilds the playback segments of the changed tracks (all of them with
+// `all`), brings the project length up to date, runs the synchronization pass
+// and tells the transport a changed length. With `prerendered` the rebuilt
+// tracks' prerendered files are re-checked (with `all` also their dates).
+// Returns the last rebuild's result, 1 when nothing was rebuilt.
+HRESULT Project_UpdateLength(QZPROJECT* project, BOOL all, BOOL prerendered);
+// Recomputes every event's sync offset, partner and group number; ORs change
+// bit 0x40 when an offset changed.
+HRESULT Project_DetectEventSync(QZPROJECT* project);
