@@ -9,6 +9,7 @@
 #include "model/audioproperties.h"
 #include "model/compositing.h"
 #include "model/event.h"
+#include "model/eventgroups.h"
 #include "model/folderpaths.h"
 #include "model/modelhelpers.h"
 #include "model/track.h"
@@ -210,7 +211,7 @@ void Project_FreeContents(QZPROJECT* project) {
     Track_Destroy(project->videoBusTrack);
     project->videoBusTrack = nullptr;
   }
-  DestroyList(project->eventGroups);
+  Project_FreeEventGroups(project);
   if (project->removedTracks) {
     for (int i = project->removedTracks->count - 1; i >= 0; --i)
       Track_Destroy(*QzList_Item<QZTRACK*>(project->removedTracks, i));
