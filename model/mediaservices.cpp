@@ -1,5 +1,7 @@
 #include "model/mediaservices.h"
 
+#include "model/records/mediastreamform.h"
+
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
@@ -14,21 +16,6 @@ constexpr int kPosterDefaultSize = 30;
 // Streams an offline record may ask for; more would only be a damaged record.
 constexpr int32_t kMaxStreamIndex = 64;
 
-// The stored stream record; the older forms are its first 72, 64 or 56 bytes.
-struct StoredStreamForm {
-  uint32_t size;
-  int32_t type;
-  int32_t index;
-  uint32_t userSet;      // stream flag 0x80
-  uint32_t flagBit4;     // stream flag 0x10
-  uint32_t zero0;
-  int32_t video[6];      // width, height, pixel format, field order, rotation, stereo layout
-  double zeroDouble;
-  double frameRate;
-  int32_t videoMore[3];  // has a video format, field word, extension flags
-  uint32_t zero1;
-};
-static_assert(sizeof(StoredStreamForm) == 80, "stored stream record is 80 bytes");
 
 double Spread(const QZDIBSTATS& s) {
   double spread = 0;
@@ -44,20 +31,12 @@ HRESULT RenderFrame(IQzVideoFrameSource* source, int64_t frame, QZDIB* image, DW
   return hr;
 }
 
-void TakeVideoFormat(const StoredStreamForm& form, MediaStream* s) {
-  s->width = form.video[0];
-  s->height = form.video[1];
-  s->pixelFormat = form.video[2];
-  s->fieldOrder = form.video[3];
-  s->rotation = form.video[4];
-  s->stereoLayout = form.video[5];
-  s->hasVideoFormat = form.videoMore[0];
-  s->videoExtension.fieldWord = form.videoMore[1];
-  s->videoExtension.reserved2 = static_cast<uint32_t>(form.videoMore[2]);
+void ApplyVideoForm(const MediaStreamForm& form, MediaStream* s) {
+  MediaStreamForm_ApplyVideo(form, s);
   if (form.frameRate > 0) s->SetFrameRate(form.frameRate);
 }
 
-void TakeUserFlag(const StoredStreamForm& form, MediaStream* s) {
+void TakeUserFlag(const MediaStreamForm& form, MediaStream* s) {
   s->flags = form.userSet ? s->flags | 0x80u : s->flags & ~0x80u;
 }
 
@@ -222,7 +201,7 @@ HRESULT Media_LoadStreamRecord(IStream* stream, QZMEDIA* media, void* /*owner*/,
   if (!stream || !media) return E_POINTER;
   const DWORD size = Stream_PeekDword(stream);
   if (size != 80 && size != 72 && size != 64 && size != 56) return QZ_E_UNKNOWNSIZE;
-  StoredStreamForm form{};
+  MediaStreamForm form{};
   ULONG got = 0;
   HRESULT hr = stream->Read(&form, size, &got);
   if (FAILED(hr)) return hr;
@@ -237,7 +216,7 @@ HRESULT Media_LoadStreamRecord(IStream* stream, QZMEDIA* media, void* /*owner*/,
       s = media->GetStreamOfType(form.type, form.index);
     }
     TakeUserFlag(form, s);
-    if (isVideo) TakeVideoFormat(form, s);
+    if (isVideo) ApplyVideoForm(form, s);
     media->flags |= QZMEDIA_F_CHANGED;
     return S_OK;
   }
@@ -252,31 +231,8 @@ HRESULT Media_LoadStreamRecord(IStream* stream, QZMEDIA* media, void* /*owner*/,
   if (isVideo && form.frameRate > 0) s->SetFrameRate(form.frameRate);
   if (!form.userSet || apply) {
     TakeUserFlag(form, s);
-    if (isVideo) TakeVideoFormat(form, s);
+    if (isVideo) ApplyVideoForm(form, s);
   }
   return S_OK;
 }
 
-HRESULT Stream_ReadText(IStream* stream, wchar_t* buffer, int capacity, uint32_t storedBytes) {
-  if (!stream || !buffer) return E_POINTER;
-  if (capacity <= 0) return E_INVALIDARG;
-  const uint32_t room = static_cast<uint32_t>(capacity) * sizeof(wchar_t);
-  const uint32_t wanted = storedBytes < room ? storedBytes : room;
-  ULONG got = 0;
-  HRESULT hr = wanted ? stream->Read(buffer, wanted, &got) : S_OK;
-  if (FAILED(hr)) {
-    buffer[0] = 0;
-    return hr;
-  }
-  if (got < storedBytes) {
-    LARGE_INTEGER skip;
-    skip.QuadPart = static_cast<LONGLONG>(storedBytes) - got;
-    if (got == wanted) hr = stream->Seek(skip, STREAM_SEEK_CUR, nullptr);
-    buffer[capacity - 1] = 0;
-  }
-  // A text stored without its terminator still ends inside the buffer.
-  const uint32_t chars = got / sizeof(wchar_t);
-  buffer[chars < static_cast<uint32_t>(capacity) ? chars : static_cast<uint32_t>(capacity) - 1] = 0;
-  if (got < wanted) return QZ_E_SHORTRECORD;
-  return FAILED(hr) ? hr : S_OK;
-}

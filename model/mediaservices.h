@@ -10,6 +10,7 @@
 
 #include "kernel/qzdibstats.h"
 #include "media/mediarecord.h"
+#include "model/subrecordstream.h"
 
 enum : UINT {
   IDS_STREAM_PROPERTIES_DROPPED = 16953,
@@ -39,4 +40,6 @@ HRESULT Media_LoadStreamRecord(IStream* stream, QZMEDIA* media, void* owner, BOO
 
 // Reads a stored text of `storedBytes` into a buffer of `capacity` characters:
 // what fits is read, the rest skipped; the text is always terminated.
-HRESULT Stream_ReadText(IStream* stream, wchar_t* buffer, int capacity, uint32_t storedBytes);
+inline HRESULT Stream_ReadText(IStream* stream, wchar_t* buffer, int capacity, uint32_t storedBytes) {
+  return Stream_ReadText(storedBytes, stream, buffer, capacity);
+}

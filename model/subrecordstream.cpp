@@ -1,5 +1,7 @@
 #include "model/subrecordstream.h"
 
+#include "model/records/mediastreamform.h"
+
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
@@ -59,20 +61,6 @@ struct CameraForm {
 };
 static_assert(sizeof(CameraForm) == 36);
 
-struct MediaStreamForm {
-  uint32_t size;  // 80
-  int32_t type;
-  int32_t index;
-  uint32_t userSet;     // stream flag bit 7
-  uint32_t flagBit4;    // stream flag bit 4
-  uint32_t zero0;
-  int32_t video[6];     // width, height, pixel format, field order, rotation, stereo layout
-  double zeroDouble;
-  double frameRate;
-  int32_t videoMore[3];  // has a video format, field word, extension flags
-  uint32_t zero1;
-};
-static_assert(sizeof(MediaStreamForm) == 80);
 
 struct AudioTrackForm {
   uint32_t size;  // 784
@@ -173,7 +161,8 @@ HRESULT Stream_WriteText(uint32_t size, const wchar_t* text, IStream* stream) {
 }
 
 HRESULT Stream_ReadText(uint32_t size, IStream* stream, wchar_t* out, int capacity) {
-  if (!stream || !out || capacity <= 0) return E_POINTER;
+  if (!stream || !out) return E_POINTER;
+  if (capacity <= 0) return E_INVALIDARG;
   out[0] = 0;
   // What fits goes straight into the buffer; the rest is read in pieces and dropped.
   const uint32_t fit = static_cast<uint32_t>(capacity - 1) * sizeof(wchar_t);
@@ -411,15 +400,7 @@ HRESULT MediaStream_Load(IStream* stream, MediaStream* record) {
   record->index = form.index;
   record->flags = (record->flags & ~0x90u) | (form.userSet ? 0x80u : 0u) | (form.flagBit4 ? 0x10u : 0u);
   if (record->type == 3) {
-    record->width = form.video[0];
-    record->height = form.video[1];
-    record->pixelFormat = form.video[2];
-    record->fieldOrder = form.video[3];
-    record->rotation = form.video[4];
-    record->stereoLayout = form.video[5];
-    record->hasVideoFormat = form.videoMore[0];
-    record->videoExtension.fieldWord = static_cast<uint32_t>(form.videoMore[1]);
-    record->videoExtension.reserved2 = static_cast<uint32_t>(form.videoMore[2]);
+    MediaStreamForm_ApplyVideo(form, record);
     record->SetFrameRate(form.frameRate);
   }
   return S_OK;

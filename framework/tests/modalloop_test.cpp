@@ -201,7 +201,8 @@ TEST_F(ModalLoop, WheelOverAnotherThreadsWindowIsDropped) {
     DestroyWindow(theirs);
   });
   WaitForSingleObject(ready, 10000);
-  const bool located = WindowFromPoint(POINT{350, 350}) == theirs;
+  // Windows of other test programs on the same desktop can cover either point.
+  const bool located = WindowFromPoint(POINT{350, 350}) == theirs && WindowFromPoint(POINT{50, 50}) == mine;
   if (located) {
     PostMessageW(mine, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(350, 350));
     PostMessageW(mine, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
@@ -213,7 +214,7 @@ TEST_F(ModalLoop, WheelOverAnotherThreadsWindowIsDropped) {
   CloseHandle(ready);
   CloseHandle(done);
   DestroyWindow(mine);
-  if (!located) GTEST_SKIP() << "windows cannot be found by point on this display";
+  if (!located) GTEST_SKIP() << "the windows cannot be found by point on this desktop";
   EXPECT_EQ((std::vector<UINT>{WM_MOUSEWHEEL}), gReceived);  // only the one over our own window
 }
 
