@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "model/envelopeeval.h"
+#include "model/tests/envelopepoint.h"
 
 namespace {
-
-tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
-  tQZENVELOPE_PT p{};
-  p.time = time;
-  p.value = value;
-  p.curve = curve;
-  return p;
-}
 
 std::vector<int64_t> Times(const Envelope* e) {
   std::vector<int64_t> t;

@@ -1,4 +1,5 @@
 #include "model/envelopeeval.h"
+#include "model/tests/envelopepoint.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,6 @@
 #include <vector>
 
 namespace {
-
-tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
-  tQZENVELOPE_PT p{};
-  p.time = time;
-  p.value = value;
-  p.curve = curve;
-  return p;
-}
 
 struct CurveCase {
   int32_t curve;

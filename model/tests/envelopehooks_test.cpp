@@ -14,16 +14,9 @@
 #include "timeline/envelopevalue.h"
 #include "timeline/envelopeview.h"
 #include "timeline/timelineservices.h"
+#include "model/tests/envelopepoint.h"
 
 namespace {
-
-tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
-  tQZENVELOPE_PT p{};
-  p.time = time;
-  p.value = value;
-  p.curve = curve;
-  return p;
-}
 
 struct PointRow {
   int64_t time;

@@ -1,18 +1,11 @@
 #include "model/envelopesurround.h"
+#include "model/tests/envelopepoint.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
-  tQZENVELOPE_PT p{};
-  p.time = time;
-  p.value = value;
-  p.curve = curve;
-  return p;
-}
 
 class SurroundPath : public ::testing::Test {
  protected:
