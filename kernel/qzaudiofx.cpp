@@ -10,6 +10,7 @@ const IID IID_IQzAudioFilter = {0xa7d7f9c1, 0x3e0b, 0x4c52, {0x9a, 0x3e, 0x5b, 0
 namespace {
 
 const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
+const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 constexpr uint32_t kStateVersion = 1;
 constexpr DWORD kMaxUserData = 1 << 20;
 
@@ -46,7 +47,7 @@ HRESULT WriteExact(IStream* stream, const void* buffer, ULONG size) {
 }
 
 // One plug-in instance: parameters, bypass, the second state word and opaque user data.
-class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams {
+class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams, public IMediaParamInfo {
  public:
   AudioPlugIn(const CLSID& id, const wchar_t* name, int paramCount, bool position)
       : id_(id), paramCount_(paramCount < 0 ? 0 : paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : paramCount),
@@ -66,6 +67,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = static_cast<IPersistStream*>(this);
     else if (IsEqualIID(iid, kIidMediaParams))
       *out = static_cast<IMediaParams*>(this);
+    else if (IsEqualIID(iid, kIidMediaParamInfo) && paramCount_ > 0)  // only plug-ins with parameters describe them
+      *out = static_cast<IMediaParamInfo*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -182,6 +185,39 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   STDMETHODIMP AddEnvelope(DWORD, DWORD, MP_ENVELOPE_SEGMENT*) override { return E_NOTIMPL; }
   STDMETHODIMP FlushEnvelope(DWORD, REFERENCE_TIME, REFERENCE_TIME) override { return E_NOTIMPL; }
   STDMETHODIMP SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }
+
+  // IMediaParamInfo: every parameter is a float from 0 to 1, neutral at 0.5.
+  STDMETHODIMP GetParamCount(DWORD* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<DWORD>(paramCount_);
+    return S_OK;
+  }
+  STDMETHODIMP GetParamInfo(DWORD index, MP_PARAMINFO* info) override {
+    if (!info) return E_POINTER;
+    if (index >= static_cast<DWORD>(paramCount_)) return E_INVALIDARG;
+    *info = MP_PARAMINFO{};
+    info->mpType = MPT_FLOAT;
+    info->mopCaps = MP_CAPS_CURVE_JUMP | MP_CAPS_CURVE_LINEAR;
+    info->mpdMinValue = 0.0f;
+    info->mpdMaxValue = 1.0f;
+    info->mpdNeutralValue = 0.5f;
+    lstrcpyW(info->szLabel, L"Parameter ");
+    wchar_t digits[12];
+    int n = 0;
+    for (DWORD v = index + 1; v; v /= 10) digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+    int at = lstrlenW(info->szLabel);
+    while (n) info->szLabel[at++] = digits[--n];
+    info->szLabel[at] = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetParamText(DWORD, WCHAR**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetNumTimeFormats(DWORD* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetSupportedTimeFormat(DWORD, GUID*) override { return E_INVALIDARG; }
+  STDMETHODIMP GetCurrentTimeFormat(GUID*, MP_TIMEDATA*) override { return E_NOTIMPL; }
 
  private:
   ~AudioPlugIn() { InterlockedDecrement(&g_instances); }

@@ -81,6 +81,9 @@ struct Envelope {
   int32_t editDepth;          // open edits
   int32_t copiedInEdit;       // the open edit already works on the spare list
   tQZLIST* enumLabels;        // wchar_t[32] texts of an enumeration parameter, or null
+  // FX slot renumbering (model/fxenvelopes.h).
+  int32_t movedMark;          // set while one renumbering pass runs
+  int32_t deletionMark;       // the envelope's plug-in left the chain; waits for deletion
 };
 
 struct EnvelopeList {

@@ -375,6 +375,7 @@ void Track_Destroy(QZTRACK* track) {
   }
   EnvelopeList_Clear(&track->envelopes);
   if (track->playbackSegments) QzList_Destroy(track->playbackSegments);
+  if (track->fxAutomationEntries) QzList_Destroy(track->fxAutomationEntries);
   if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);
   if (track->type == QZTRACK_AUDIO && track->hasEngineState) {
     AudioEngineHost_ReleaseTrackStream(track->audio.engineStream);

@@ -142,6 +142,7 @@ struct QZTRACK {
   TrackKeyframeHost* keyframeHost;
   QZTRACKCALLBACKS callbackRecord;
   int32_t hasEngineState;    // the audio engine state was initialised
+  tQZLIST* fxAutomationEntries;  // FX automation entries of an audio track (each starts with a plug-in slot)
 };
 
 HRESULT Project_AddTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,

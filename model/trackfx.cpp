@@ -10,6 +10,7 @@
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
+#include "model/fxenvelopes.h"
 #include "model/project.h"
 #include "model/track.h"
 
@@ -301,7 +302,8 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
   QZTRACK* track = args->track;
   QZPROJECT* project = args->project ? args->project : track->project;
   const int n = args->n;
-  if (n < 0 || n >= Track_GetAudioFxCount(track)) return S_FALSE;
+  const int count = Track_GetAudioFxCount(track);
+  if (n < 0 || n >= count) return S_FALSE;
 
   IQzAudioFilter* plugin = nullptr;
   bool opened = false;
@@ -319,6 +321,7 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
     hr = graph ? PlugInAt(graph, n, &plugin) : E_FAIL;
     if (hr == S_OK) hr = graph->RemoveFilter(plugin);
     if (graph) graph->Release();
+    if (hr == S_OK) Track_MoveFXEnvelopes(track, n, -1, count);  // the plug-in's envelopes go with it
   }
   if (hr != S_OK) {
     if (opened) UndoEnd(project, TRUE);
@@ -351,7 +354,16 @@ HRESULT FxChain_CommitChange(void* reported, QZAUDIOTRACKSETTINGS* settings, BOO
 HRESULT Track_CommitAudioFxChain(QZTRACK* track) {
   if (!track) return E_POINTER;
   if (!IsAudio(track)) return S_FALSE;
-  return FxChain_CommitChange(track, &track->audio, TRUE);
+  HRESULT hr = FxChain_CommitChange(track, &track->audio, TRUE);
+  // The FX envelopes follow their plug-ins to where the edit left them.
+  if (CQzAudioGraph* graph = ChainGraph(track)) {
+    {
+      ProjectLockGuard lock(track->project, QZLOCK_MODIFY);
+      EnvelopeList_RebindFxEnvelopes(&track->envelopes, graph);
+    }
+    graph->Release();
+  }
+  return hr;
 }
 
 HRESULT Track_RebuildAudioGraph(QZPROJECT* project, QZTRACK* track) {

@@ -60,3 +60,22 @@ HRESULT TrackView_SetBusRows(void* view, STrackViewBusContext* const* contexts, 
   }
   return S_OK;
 }
+
+HRESULT Timeline_InsertBusTrackRow(void* view, STrackViewBusContext* context, int row) {
+  if (!context) return E_UNEXPECTED;
+  if (!view) return E_INVALIDARG;
+  ViewRows* entry = Find(view);
+  try {
+    if (!entry) {
+      Views().push_back({view, {}, -1});
+      entry = &Views().back();
+    }
+    const int count = static_cast<int>(entry->rows.size());
+    const int at = row < 0 ? 0 : row > count ? count : row;
+    entry->rows.insert(entry->rows.begin() + at, context);
+    if (entry->videoBusRow >= at) ++entry->videoBusRow;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
