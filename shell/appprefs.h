@@ -161,6 +161,8 @@ extern HWND MainFrame_WindowTable[32];
 // The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
 void* App_AllocZeroed(size_t size);
 void App_FreeZeroed(void* block);
+// Blocks of the program-wide allocator not yet freed (leak checks).
+LONG App_LiveBlockCount();
 
 // Copies a wide string into a buffer of `size` characters, always terminated.
 void Str_CopyNLength(wchar_t* destination, const wchar_t* source, int size);

@@ -1,0 +1,1 @@
+#include "model/tests/model_fixture.h"
