@@ -1,6 +1,9 @@
 // Rippling one track: its events after the source start, then its envelope
 // points and keyframes after the pivot; the ripple marks; group extension.
 #include <cmath>
+#include <memory>
+#include <new>
+#include <unordered_set>
 
 #include "model/event.h"
 #include "model/eventedit.h"
@@ -25,11 +28,17 @@ constexpr int kUndoAudioTrackData = 14;
 constexpr int kUndoVideoTrackData = 21;
 constexpr int kUndoEnvelopes = 15;
 
-bool HasIdentity(const tQZLIST* list, int64_t identity) {
-  for (int i = 0; list && i < list->count; ++i)
-    if (*QzList_Item<int64_t>(list, i) == identity) return true;
-  return false;
-}
+// The identities of a list, looked up once per event.
+class IdentitySet {
+ public:
+  explicit IdentitySet(const tQZLIST* list) {
+    for (int i = 0; list && i < list->count; ++i) set_.insert(*QzList_Item<int64_t>(list, i));
+  }
+  bool Has(int64_t identity) const { return !set_.empty() && set_.count(identity) != 0; }
+
+ private:
+  std::unordered_set<int64_t> set_;
+};
 
 bool ListedTrack(const tQZLIST* ids, int32_t id) {
   for (int i = 0; ids && i < ids->count; ++i)
@@ -170,6 +179,13 @@ HRESULT Track_Ripple(QZTRACK* track, int64_t sourceStart, int64_t pivot, int64_t
   if (!track || !track->events) return E_POINTER;
   QZPROJECT* project = track->project;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  std::unique_ptr<IdentitySet> moved, included;
+  try {
+    moved = std::make_unique<IdentitySet>(movedEvents);
+    included = std::make_unique<IdentitySet>(includedEvents);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (record) {
     UndoRecordTrack(project, track, kUndoEventList, 0);
     UndoRecordTrack(project, track, track->type == QZTRACK_VIDEO ? kUndoVideoTrackData : kUndoAudioTrackData, 0);
@@ -182,8 +198,8 @@ HRESULT Track_Ripple(QZTRACK* track, int64_t sourceStart, int64_t pivot, int64_t
   bool any = false;
   for (int i = 0; i < track->events->count; ++i) {
     QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-    const bool candidate = (InRange(event, sourceStart, endLimit) || HasIdentity(includedEvents, event->identity)) &&
-                           !HasIdentity(movedEvents, event->identity);
+    const bool candidate =
+        (InRange(event, sourceStart, endLimit) || included->Has(event->identity)) && !moved->Has(event->identity);
     if (!candidate) continue;
     event->flags2 |= QZEVENT_F2_RIPPLE_MOVES;
     any = true;
