@@ -95,6 +95,8 @@ bool MoveCandidate(QZPROJECT* project, QZTRACK* track, int index, QZEVENT* event
     return true;
   }
   if (newStart + event->length <= 0) {
+    // A deleted event leaves its groups (while undo applies its records the groups come from them).
+    if (event->groupCount && !Undo_ProgramState) Event_RemoveFromAllGroups(project, event, TRUE);
     Track_DeleteEventAt(project, track, index, 0, FALSE);
     return false;
   }

@@ -184,6 +184,22 @@ TEST_F(RippleTest, EventCasesOnTheAffectedTrack) {
   }
 }
 
+TEST_F(RippleTest, AnEventRippledBeforeZeroLeavesItsGroups) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* other = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* gone = AddEvent(track, 2 * S, S);
+  QZEVENT* partner = AddEvent(other, 2 * S, S);
+  QZEVENTGROUP* group = nullptr;
+  ASSERT_EQ(Project_CreateEventGroup(project, 3, &group, nullptr), S_OK);
+  EventGroup_AddEvent(project, group, gone);
+  EventGroup_AddEvent(project, group, partner);
+  Project_RecordRippleEdit(project, track, 0, 0, -5 * S, FALSE, 0, FALSE);
+  ASSERT_EQ(Run(QZRIPPLE_MODE_AFFECTED), S_OK);
+  EXPECT_EQ(track->events->count, 0);
+  EXPECT_EQ(partner->groupCount, 1);
+  EXPECT_EQ(group->members->count, 1);  // the deleted event's entry went with it
+}
+
 TEST_F(RippleTest, LockedEventsAreLeftOutOfTheIncludedEvents) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   QZEVENT* locked = AddEvent(track, S, S);
