@@ -138,8 +138,8 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
   if (track->flags & QZTRACK_F_ARMED) {
     {
       ProjectLockGuard lock(project, QZLOCK_READ);
-      Track_SetRecordArm(project, track, FALSE);
-      track->flags &= ~QZTRACK_F_ARMED;  // also a track that cannot record
+      if (project && track->type == QZTRACK_AUDIO) Track_SetRecordArm(project, track, FALSE);
+      track->flags &= ~QZTRACK_F_ARMED;  // a track of another type only loses the flag
     }
     if (project) Project_RefreshArmedInputs(project, TrackView_Current);
   }

@@ -1,4 +1,4 @@
-// Record arming of tracks, as the track headers do it.
+// Record arming of tracks as the track headers do it.
 #pragma once
 
 #include <windows.h>
@@ -6,12 +6,12 @@
 struct QZPROJECT;
 struct QZTRACK;
 
-// Arms (arm nonzero) or disarms an audio track for recording and reports it
-// to the control surfaces (type 4, scope 0x10000, mask 1). S_FALSE when the
-// track already is in that state or cannot record (not an audio track).
+enum : UINT {
+  IDS_RECORD_ARM_NOT_AUDIO = 16160,
+};
+
+// Arms or disarms an audio track for recording (track flag 0x80) and reports
+// the change to the control surfaces. Other tracks get an error box and 1.
 HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm);
-// Re-applies the inputs of the project's armed tracks and keeps the
-// program-wide state that says whether any track is armed.
+// Re-applies the inputs of the armed tracks. The view may be null.
 HRESULT Project_RefreshArmedInputs(QZPROJECT* project, void* view);
-// Whether the last refresh found an armed track.
-BOOL Timeline_AnyTrackArmed();

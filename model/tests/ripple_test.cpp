@@ -6,7 +6,9 @@
 #include "model/eventgroups.h"
 #include "model/projectlength.h"
 #include "model/ripple.h"
+#include "model/subrecordstream.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/streamtestutil.h"
 #include "model/videocontext.h"
 #include "motion/trackmotionkeyframes.h"
 #include "persistence/markers.h"
@@ -373,6 +375,50 @@ TEST_F(RippleTest, RecordingExtendsAndUpdatesTheRange) {
   ASSERT_EQ(Project_RecordRippleEdit(project, nullptr, 1, 2, 3, FALSE, 1, FALSE), S_OK);
   EXPECT_EQ(st.editType, 0);
   EXPECT_EQ(st.delta, 3);
+}
+
+TEST_F(RippleTest, TheRecordRoundTripsThroughItsStoredForm) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* placed = AddEvent(track, 0, S);
+  QZEVENT* included = AddEvent(track, 2 * S, S);
+  ASSERT_EQ(Project_RecordRippleEdit(project, track, -3 * S, 0x123456789LL, -0x7000000000LL, FALSE, 0, TRUE), S_OK);
+  ASSERT_EQ(Project_RecordRippleEdit(project, nullptr, 11, 22, 33, FALSE, 3, TRUE), S_OK);
+  Project_AddRippleEvent(project, placed);
+  Project_AddRippleIncludedEvent(project, included);
+  const RippleState before = project->ripple;
+
+  QZRIPPLESTATE stored{};
+  RippleState_GetStoredForm(&project->ripple, &stored);
+  MemoryStream stream;
+  ASSERT_EQ(RippleState_Persist(&stored, stream.get()), S_OK);
+  stream.Rewind();
+  QZRIPPLESTATE loaded{};
+  ASSERT_EQ(RippleState_Load(stream.get(), &loaded), S_OK);
+  RippleState copy{};
+  ASSERT_EQ(RippleState_TakeStoredForm(&copy, &loaded), S_OK);
+  EXPECT_EQ(loaded.listA, nullptr);
+  EXPECT_EQ(copy.sourceStart, before.sourceStart);
+  EXPECT_EQ(copy.rippleStart, before.rippleStart);
+  EXPECT_EQ(copy.delta, before.delta);
+  EXPECT_EQ(copy.flags, before.flags);
+  EXPECT_EQ(copy.lastEditX, 11);
+  EXPECT_EQ(copy.lastEditY, 22);
+  EXPECT_EQ(copy.editType, 3);
+  ASSERT_EQ(copy.affectedTracks->count, 1);
+  EXPECT_EQ(*QzList_Item<int32_t>(copy.affectedTracks, 0), track->id);
+  ASSERT_EQ(copy.movedEvents->count, 1);
+  EXPECT_EQ(*QzList_Item<int64_t>(copy.movedEvents, 0), placed->identity);
+  ASSERT_EQ(copy.includedEvents->count, 1);
+  EXPECT_EQ(*QzList_Item<int64_t>(copy.includedEvents, 0), included->identity);
+  RippleState_Free(&copy);
+
+  // Lists of the wrong item size are refused and nothing changes.
+  QZRIPPLESTATE wrong{};
+  ASSERT_EQ(QzList_CreateEx(&wrong.listA, 8, 0, 16, QZLIST_F_ZEROED), S_OK);
+  EXPECT_EQ(RippleState_TakeStoredForm(&project->ripple, &wrong), E_INVALIDARG);
+  EXPECT_NE(wrong.listA, nullptr);
+  EXPECT_EQ(project->ripple.delta, before.delta);
+  RippleState_Free(&wrong);
 }
 
 TEST_F(RippleTest, AddAllTakesTheFlaggedTracksOnce) {

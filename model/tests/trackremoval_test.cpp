@@ -249,8 +249,6 @@ TEST_F(TrackRemovalTest, DestroyingAnArmedTrackDisarmsItFirst) {
       nullptr);
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ASSERT_EQ(Track_SetRecordArm(project, track, TRUE), S_OK);
-  ASSERT_EQ(Project_RefreshArmedInputs(project, nullptr), S_OK);
-  EXPECT_TRUE(Timeline_AnyTrackArmed());
   track->callbackRecord.destroy[0] = [](QZTRACK* t) {
     g_log->push_back(t->events && t->events->count ? "hook with events" : "hook without events");
   };
@@ -259,7 +257,6 @@ TEST_F(TrackRemovalTest, DestroyingAnArmedTrackDisarmsItFirst) {
   ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
   Purge(track);
   EXPECT_EQ(log, (std::vector<std::string>{"disarmed report", "hook with events"}));
-  EXPECT_FALSE(Timeline_AnyTrackArmed());
   g_log = nullptr;
 }
 
