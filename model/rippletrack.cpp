@@ -158,11 +158,11 @@ void Track_ClearRippleMarks(QZTRACK* track) {
     const tQZENVELOPE_PT* points = Envelope_Points(envelope);
     bool marked = false;
     for (int i = 0; i < n && !marked; ++i) marked = (points[i].flags & QZENVPT_F_RIPPLE_MARK) != 0;
-    if (!marked) continue;
-    // Both point lists carry the marks; clearing them changes no value the engines read.
-    for (tQZLIST* points : envelope->lists)
-      for (int i = 0; points && i < points->count; ++i)
-        QzList_Item<tQZENVELOPE_PT>(points, i)->flags &= ~QZENVPT_F_RIPPLE_MARK;
+    if (!marked || FAILED(Envelope_PrepareEdit(envelope, 0))) continue;
+    // The edit list is private now; the engines read the cleared points once published.
+    for (int i = 0; i < envelope->editPoints->count; ++i)
+      QzList_Item<tQZENVELOPE_PT>(envelope->editPoints, i)->flags &= ~QZENVPT_F_RIPPLE_MARK;
+    Envelope_Publish(envelope);
   }
   ForEachKeyframeRowSet(track, [](IKeyframeRowSet* rows) {
     for (int row = 0; row < rows->RowCount(); ++row) {

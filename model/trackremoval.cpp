@@ -73,7 +73,6 @@ void DestroyAudioState(QZTRACK* track) {
     audio.engineStream = nullptr;
   }
   Track_CommitAudioFxChain(track);
-  Track_SetAudioFxGraph(track, nullptr);
   if (audio.engineList) {
     QzList_SetThreadOwner(audio.engineList, GetCurrentThreadId());
     QzList_Destroy(audio.engineList);
@@ -166,7 +165,7 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
     track->playbackSegments = nullptr;
   }
   if (track->type == QZTRACK_AUDIO && track->hasEngineState) DestroyAudioState(track);
-  if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);
+  if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);  // the chain goes after its last commit
   if (track->type == QZTRACK_VIDEO && track->video.kind == 34) DestroyVideoObjects(track);
 
   // The texts go without a change report: nothing may refer to the track afterwards.

@@ -202,6 +202,17 @@ TEST_F(RippleTest, AnEventRippledBeforeZeroLeavesItsGroups) {
   EXPECT_EQ(group->members->count, 1);  // the deleted event's entry went with it
 }
 
+TEST_F(RippleTest, ACutHeadAdvancesTheTake) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZMEDIA* media = Media(L"C:\\media\\ripple.wav", 2, 100 * S);
+  QZEVENT* event = AddEvent(track, 4 * S, 16 * S, media, 2 * S);
+  Project_RecordRippleEdit(project, track, 0, 0, -10 * S, FALSE, 0, FALSE);
+  ASSERT_EQ(Run(QZRIPPLE_MODE_AFFECTED), S_OK);
+  EXPECT_EQ(event->start, 0);
+  EXPECT_EQ(event->length, 10 * S);
+  EXPECT_EQ(event->activeTake->offset, 8 * S);  // 6 s of the head are gone
+}
+
 TEST_F(RippleTest, LockedEventsAreLeftOutOfTheIncludedEvents) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   QZEVENT* locked = AddEvent(track, S, S);
