@@ -137,6 +137,22 @@ TEST_F(TrackRemovalTest, RemovedTrackHoldsItsMediaGloballyAndLeavesItsGroups) {
   EXPECT_EQ(project->mediaList.GetRefCount(media), projectUses - 2);
 }
 
+TEST_F(TrackRemovalTest, WhileUndoAppliesRecordsOnlyTheGroupCountsGo) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* other = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* a = AddEvent(track, 0, kSecond);
+  QZEVENT* partner = AddEvent(other, 0, kSecond);
+  QZEVENTGROUP* group = nullptr;
+  ASSERT_EQ(Project_CreateEventGroup(project, 3, &group, nullptr), S_OK);
+  EventGroup_AddEvent(project, group, a);
+  EventGroup_AddEvent(project, group, partner);
+  InterlockedExchange(&Undo_ProgramState, 1);
+  EXPECT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+  InterlockedExchange(&Undo_ProgramState, 0);
+  EXPECT_EQ(a->groupCount, 0);
+  EXPECT_EQ(group->members->count, 2);  // the groups come back from the undo record
+}
+
 TEST_F(TrackRemovalTest, BadInputChangesNothing) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   QZTRACK* kept = AddTrack(QZTRACK_AUDIO);
