@@ -10,6 +10,7 @@
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
+#include "model/trackremoval.h"
 #include "preview/videocache.h"
 
 namespace {
@@ -36,42 +37,6 @@ HRESULT AttachEvent(QZTRACK* track, QZEVENT* event) {
   event->track = track;
   Track_MarkEventsChanged(track);
   return hr;
-}
-
-// Moves the media uses of the track's takes between media lists.
-void MoveTakeMediaUses(QZTRACK* track, MediaList* from, MediaList* to) {
-  for (int i = 0; i < track->events->count; ++i) {
-    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-    for (int k = 0; k < Event_GetTakeCount(event); ++k) {
-      QZTAKE* take = Event_GetTake(event, k);
-      if (!take || !take->media) continue;
-      to->AddRef(take->media, 1);
-      from->Release(take->media);
-    }
-  }
-}
-
-// Takes a track out of the project track list onto the removed-tracks list,
-// keeping its events; their media uses move to the global media list. A
-// track that is not listed, or a failed append, changes nothing.
-HRESULT RemoveTrackKeepingEvents(QZPROJECT* project, QZTRACK* track) {
-  if (!project->tracks || !track->events) return E_UNEXPECTED;
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  int index = QzList_FindSpecificItemRange(project->tracks, 0, -1, track);
-  if (index < 0) return E_UNEXPECTED;
-  if (!project->removedTracks) return QZ_E_NOLIST;
-  HRESULT hr = QzList_InsertList(project->removedTracks, -1, &track, 1);
-  if (FAILED(hr)) return hr;
-  QzList_DeleteList(project->tracks, index, 1, 0);
-  for (int i = 0; i < track->events->count; ++i) (*QzList_Item<QZEVENT*>(track->events, i))->groupCount = 0;
-  MoveTakeMediaUses(track, &project->mediaList, MediaList_GetGlobal());
-  track->flags |= QZTRACK_F_REMOVED;
-  Project_SetChanged(project, QZCHANGE_TRACK_REMOVED);
-  Project_RenumberTracks(project);
-  Project_SetChanged(project, QZCHANGE_TRACK_LIST);
-  ControlSurface_NotifyChange(4, 0x40000, track->type == QZTRACK_AUDIO ? 1u : track->type == QZTRACK_VIDEO ? 64u : 8u,
-                              track);
-  return S_OK;
 }
 
 bool IsExempt(const QZEVENT* event) { return (event->flags & QZEVENT_F_LOCKED) || (event->flags2 & 0x8); }
@@ -155,7 +120,7 @@ HRESULT Project_DeleteObjects(QZPROJECT* project, const tQZLIST* objects) {
       const uint32_t tag = *static_cast<uint32_t*>(object);
       if (tag == QZTRACK_TAG) {
         auto* track = static_cast<QZTRACK*>(object);
-        if (!(track->flags & QZTRACK_F_LOCKED)) RemoveTrackKeepingEvents(project, track);
+        if (!(track->flags & QZTRACK_F_LOCKED)) Project_RemoveTrack(project, track, 0);
       } else if (tag == QZEVENT_TAG) {
         auto* event = static_cast<QZEVENT*>(object);
         if (!IsExempt(event) && event->track) Track_DeleteEvent(project, event, 0);

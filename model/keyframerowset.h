@@ -9,6 +9,7 @@
 enum : uint32_t {
   QZKEYFRAME_F_SELECTED = 0x1,
   QZKEYFRAME_F_MOVED = 0x2,  // moved by the current keyframe shift
+  QZKEYFRAME_F_RIPPLE = 0x4, // ripple mark: a running ripple leaves the keyframe where it is
 };
 
 struct KeyframeInfo {

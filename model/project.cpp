@@ -12,6 +12,7 @@
 #include "model/eventgroups.h"
 #include "model/folderpaths.h"
 #include "model/modelhelpers.h"
+#include "model/ripple.h"
 #include "model/track.h"
 #include "model/videocontext.h"
 #include "preview/trimmer.h"
@@ -107,14 +108,7 @@ HRESULT Project_CreateLists(QZPROJECT* project) {
   bus->displayNumber = static_cast<int32_t>(0x80000000);
   hr = PrerenderedLists_Create(project);
   if (FAILED(hr)) return hr;
-  for (tQZLIST*& list : project->rippleLists) {
-    hr = QzList_CreateEx(&list, sizeof(void*), 0, 16, QZLIST_F_ZEROED);
-    if (FAILED(hr)) {
-      list = nullptr;
-      return hr;
-    }
-  }
-  return S_OK;
+  return Project_InitRippleState(project);
 }
 
 HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
@@ -232,7 +226,7 @@ void Project_FreeContents(QZPROJECT* project) {
   DestroyList(project->trimmerHistory);
   if (project->prerendered[0] || project->prerendered[1]) PrerenderedVideo_FreeLists(project);
   project->cachedRender = {};
-  for (tQZLIST*& list : project->rippleLists) DestroyList(list);
+  Project_FreeRippleState(project);
   TempoMap_Destroy(&project->tempoMap);
 }
 

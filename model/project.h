@@ -9,6 +9,7 @@
 #include "media/medialist.h"
 #include "model/envelope.h"
 #include "model/projectlock.h"
+#include "model/ripplestate.h"
 #include "model/tempomap.h"
 #include "persistence/undobuffer.h"
 #include "shell/appprefs.h"
@@ -140,7 +141,6 @@ struct QZPROJECT {
   QZCACHEDRENDER cachedRender;
   CQzUndoLogicalTimeStamp* cachedRenderStamp;
   CQzUndoMuteSoloState* muteSoloState;
-  tQZLIST* rippleLists[3];
   int32_t detachedLevel;
 
   // Audio, tempo and video.
@@ -183,6 +183,7 @@ struct QZPROJECT {
   int32_t renderFinished;     // set on a snapshot project when its render ends
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
+  RippleState ripple;         // the post-edit ripple record (model/ripple.h)
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.

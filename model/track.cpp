@@ -15,6 +15,7 @@
 #include "model/project.h"
 #include "model/take.h"
 #include "model/trackfx.h"
+#include "model/trackremoval.h"
 #include "plumeengine/plumeplugin.h"
 #include "timeline/timelineservices.h"
 
@@ -362,35 +363,5 @@ void Track_MarkEventsChanged(QZTRACK* track) {
 }
 
 void Track_Destroy(QZTRACK* track) {
-  if (!track) return;
-  for (auto* hook : track->callbackRecord.destroy)
-    if (hook) hook(track);
-  if (track->events) {
-    for (int i = track->events->count - 1; i >= 0; --i) {
-      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      Event_Free(track->project, track, event);
-      App_FreeZeroed(event);
-    }
-    QzList_Destroy(track->events);
-  }
-  EnvelopeList_Clear(&track->envelopes);
-  if (track->playbackSegments) QzList_Destroy(track->playbackSegments);
-  if (track->fxAutomationEntries) QzList_Destroy(track->fxAutomationEntries);
-  if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);
-  if (track->type == QZTRACK_AUDIO && track->hasEngineState) {
-    AudioEngineHost_ReleaseTrackStream(track->audio.engineStream);
-    if (track->audio.idleEvent) CloseHandle(track->audio.idleEvent);
-    if (track->audio.engineList) QzList_Destroy(track->audio.engineList);
-    DeleteCriticalSection(&track->audio.section);
-  }
-  if (track->type == QZTRACK_VIDEO && track->video.kind == 34) {
-    delete track->video.fxChain;
-    delete track->video.secondChain;
-    for (QZCOMPOSITINGBLOCK& block : track->video.blocks) delete block.chain;
-  }
-  for (auto* converter : track->converters) ReaderDataConverter_Destroy(converter);
-  GenericMetadataContainer_Free(track->metadata);
-  std::free(track->name);
-  std::free(track->groupName);
-  App_FreeZeroed(track);
+  if (track) Track_Destroy(track->project, track);
 }

@@ -82,25 +82,30 @@ HRESULT UndoMarkModified(QZPROJECT* project) {
   return S_OK;
 }
 
-static HRESULT CountRecord(QZPROJECT* project) {
+static UndoRecordObserver g_recordObserver;
+
+void UndoBuffer_SetRecordObserver(UndoRecordObserver observer) { g_recordObserver = observer; }
+
+HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object, int kind) {
   if (!project || !project->undoBuffer) return E_POINTER;
   if (Undo_ProgramState) return S_FALSE;
   if (project->undoBuffer->depth <= 0) return E_UNEXPECTED;
   ++project->undoBuffer->recordCount;
+  if (g_recordObserver) g_recordObserver(project, what, object, kind);
   return S_OK;
 }
 
-HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int /*kind*/, int /*value*/) {
+HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int /*value*/) {
   if (!track) return E_POINTER;
-  return CountRecord(project);
+  return UndoBuffer_CountRecord(project, kUndoRecordTrack, track, kind);
 }
 
-HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int /*kind*/, int /*value*/) {
+HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int /*value*/) {
   if (!event) return E_POINTER;
-  return CountRecord(project);
+  return UndoBuffer_CountRecord(project, kUndoRecordEvent, event, kind);
 }
 
-HRESULT UndoRecordMedia(QZPROJECT* project, int /*kind*/, QZMEDIA* media) {
+HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
   if (!media) return E_POINTER;
-  return CountRecord(project);
+  return UndoBuffer_CountRecord(project, kUndoRecordMedia, media, kind);
 }

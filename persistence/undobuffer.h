@@ -77,6 +77,18 @@ HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value)
 HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
 HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
 
+// What a record call names, for the record observer.
+enum UndoRecordWhat : int { kUndoRecordTrack = 1, kUndoRecordEvent, kUndoRecordMedia, kUndoRecordProjectPart };
+// Test seam: called with every record taken into an open step; null: none.
+typedef void (*UndoRecordObserver)(QZPROJECT* project, int what, const void* object, int kind);
+void UndoBuffer_SetRecordObserver(UndoRecordObserver observer);
+// Counts a record of the open step and tells the observer; 1 while undo is
+// disabled, E_UNEXPECTED without an open step.
+HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object, int kind);
+// Records the project's post-edit ripple record (kind 29, tag "prpl") into the
+// open step; other kinds E_FAIL; 1 while undo is disabled.
+HRESULT UndoRecordRipplePart(QZPROJECT* project, int kind);
+
 // Takes a new mute and solo snapshot of the project's tracks.
 HRESULT Project_CaptureMuteSoloState(QZPROJECT* project);
 // Nonzero when the snapshot differs from the tracks' mute and solo bits, or when there is none.

@@ -128,6 +128,11 @@ struct AppPrefs {
   int64_t playPastEndOfProject = 0;          // "Play past end of project"
   int64_t minProjectDisplayLength = 0;       // "Min project display length"
   int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
+  // Post-edit ripple.
+  int32_t autoPostEditRipple = 0;            // "Auto-execute Post Edit Ripple"
+  int32_t autoPostEditRippleCommand = 32192; // "Auto-execute Post Edit Ripple Command"
+  int32_t defeatGroupTimelock = 0;           // "Defeat Group Timelock"
+  int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
 };
 
 // The program's preference block.
@@ -156,6 +161,8 @@ extern HWND MainFrame_WindowTable[32];
 // The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
 void* App_AllocZeroed(size_t size);
 void App_FreeZeroed(void* block);
+// Blocks of the program-wide allocator not yet freed (leak checks).
+LONG App_LiveBlockCount();
 
 // Copies a wide string into a buffer of `size` characters, always terminated.
 void Str_CopyNLength(wchar_t* destination, const wchar_t* source, int size);

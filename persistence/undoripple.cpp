@@ -1,0 +1,9 @@
+#include "persistence/undobuffer.h"
+
+#include "model/project.h"
+
+HRESULT UndoRecordRipplePart(QZPROJECT* project, int kind) {
+  if (!project) return E_POINTER;
+  if (kind != 29) return E_FAIL;
+  return UndoBuffer_CountRecord(project, kUndoRecordProjectPart, &project->ripple, kind);
+}

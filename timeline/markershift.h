@@ -1,0 +1,16 @@
+// Moving the markers and regions of the main timeline after a time.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+// Change bit: markers or regions moved.
+constexpr uint32_t QZCHANGE_MARKERS = 0x100;
+
+// On the main timeline view (TrackView_Current) only: moves the markers and
+// regions of the current project that start at or after `from` by `amount`
+// (>= 0), later with `direction` 1, earlier with 0 (never before 0), and keeps
+// the list in time order. Sets change bit 0x100 and repaints when anything
+// moved (S_OK); S_FALSE when nothing moved; 0 for another view.
+HRESULT Timeline_ShiftMarkers(void* view, int64_t from, int64_t amount, int direction, BOOL recordUndo,
+                              BOOL repaint);
