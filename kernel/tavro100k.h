@@ -9,6 +9,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzfileio.h"
+#include "kernel/qzjobqueue.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmetric.h"

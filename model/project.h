@@ -183,6 +183,8 @@ struct QZPROJECT {
   int32_t renderFinished;     // set on a snapshot project when its render ends
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
+  // Video output FX rows: the bus area's layout record of the video bus header (not owned).
+  int32_t* videoBusHeaderLayout;
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.

@@ -1,0 +1,26 @@
+#include "timeline/recordarm.h"
+
+#include "controlsurface/controlsurface.h"
+#include "kernel/qzerrorhandler.h"
+#include "model/midiports.h"
+#include "model/project.h"
+#include "model/track.h"
+
+HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm) {
+  if (!project || !track) return E_POINTER;
+  if (track->type != QZTRACK_AUDIO) {
+    QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_RECORD_ARM_NOT_AUDIO, E_INVALIDARG, nullptr, 0);
+    return S_FALSE;
+  }
+  const uint32_t flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
+  if (flags == track->flags) return S_FALSE;
+  track->flags = flags;
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  return S_OK;
+}
+
+HRESULT Project_RefreshArmedInputs(QZPROJECT* project, void* /*view*/) {
+  if (!project) return E_POINTER;
+  return Project_ReapplyInputPorts(project);
+}

@@ -1,0 +1,17 @@
+// Record arming of tracks as the track headers do it.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+struct QZTRACK;
+
+enum : UINT {
+  IDS_RECORD_ARM_NOT_AUDIO = 16160,
+};
+
+// Arms or disarms an audio track for recording (track flag 0x80) and reports
+// the change to the control surfaces. Other tracks get an error box and 1.
+HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm);
+// Re-applies the inputs of the armed tracks. The view may be null.
+HRESULT Project_RefreshArmedInputs(QZPROJECT* project, void* view);
