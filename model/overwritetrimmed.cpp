@@ -60,6 +60,13 @@ HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOthe
   if (!take || !take->media) return S_OK;
   QZMEDIA* takeMedia = take->media;
 
+  // Generated media and unusable streams are told apart before the range is
+  // measured: the measurement gives nothing for either.
+  QZMEDIA* parent = (takeMedia->flags & QZMEDIA_F_PSEUDO) && takeMedia->source ? takeMedia->source : takeMedia;
+  if (parent->flags & QZMEDIA_F_GENERATED) return deleteOtherTakes ? DeleteTakes(project, event, true) : S_OK;
+  MediaStream* stream = Take_GetStream(take);
+  if (!stream || (takeMedia->flags & QZMEDIA_F_OFFLINE) || (stream->flags & 0x1)) return QZ_S_TAKESTREAMUNUSABLE;
+
   int64_t s = 0, n = 0;
   int32_t whole = 0;
   HRESULT hr = Event_GetUsedMediaRangeEx(event, &s, &n, &whole, 0, FALSE, callback);
@@ -68,9 +75,6 @@ HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOthe
   hr = QZMEDIA::MapToSourceTime(&source, &s, &n);
   if (FAILED(hr)) return hr;
   if (source->flags & QZMEDIA_F_GENERATED) return deleteOtherTakes ? DeleteTakes(project, event, true) : S_OK;
-
-  MediaStream* stream = Take_GetStream(take);
-  if (!stream || (takeMedia->flags & QZMEDIA_F_OFFLINE) || (stream->flags & 0x1)) return QZ_S_TAKESTREAMUNUSABLE;
   UsedRange* range = nullptr;
   hr = FindCopyRange(stream, source, s, n, &range);
   if (hr != S_OK) return hr == S_FALSE ? S_OK : hr;
