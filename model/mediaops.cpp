@@ -165,7 +165,9 @@ QZMEDIA* Project_GetStreamSubclip(QZPROJECT* project, QZMEDIA* media, int stream
   if (!create) return nullptr;
   const int64_t range[2] = {0, length};
   const int32_t values[3] = {0, 0, 0};
-  return SUCCEEDED(Project_AddSubclip(project, media->path, range, values, nullptr, &found, TRUE, nullptr)) ? found
+  // Recorded for undo when an undo step is open.
+  const BOOL undo = project->undoBuffer && project->undoBuffer->depth > 0;
+  return SUCCEEDED(Project_AddSubclip(project, media->path, range, values, nullptr, &found, undo, nullptr)) ? found
                                                                                                              : nullptr;
 }
 
