@@ -157,8 +157,10 @@ TEST_F(MediaOpsTest, AudioOpensAreQueuedOnceAndRun) {
   // Options reach every audio stream; waiting runs what is queued.
   QZMEDIA* late = Media(L"C:\\late.wav", 2, S(60));
   ASSERT_EQ(late->QueueOpenJob(), S_OK);
+  const DWORD gui = App_GuiThreadId;
   App_GuiThreadId = GetCurrentThreadId();
   Project_SetMediaAudioStreamsOption(project, 3, TRUE);
+  App_GuiThreadId = gui;
   EXPECT_EQ(QzJobQueue_PendingCount(), 0);
   EXPECT_EQ(late->FindStream(2)->audioOption, 3);
   EXPECT_EQ(late->FindStream(2)->audioOptionTaken, 0);  // no reader took it

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/mixerhold.h"
+#include "kernel/qzerrorhandler.h"
 #include "mediapool/mediabins.h"
 #include "model/mediaops.h"
 #include "model/overwrite.h"
@@ -82,6 +83,50 @@ TEST_F(OverwriteTest, ClearsExactlyWhatLiesUnderThePlacedEvent) {
     EXPECT_EQ(Others(track, placed), c.after);
     EXPECT_TRUE(InOrder(track));
     ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, FALSE, FALSE)));
+    EXPECT_EQ(project->length, LastEventEnd());
+    Track_DeleteAllEvents(project, track);
+  }
+}
+
+// Random tracks: afterwards nothing else plays inside the placed event, and
+// outside it the other events cover exactly what they covered before.
+TEST_F(OverwriteTest, RandomTracksKeepEverythingOutsideThePlacedEvent) {
+  constexpr int kUnits = 48;
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const int count = 1 + next(6);
+    for (int i = 0; i < count; ++i) {
+      const int start = next(40);
+      AddEvent(track, S(start), S(1 + next(12)));
+    }
+    const int es = next(40), el = 1 + next(15);
+    QZEVENT* placed = AddEvent(track, S(es), S(el));
+    Track_SortEvents(track);
+    ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, FALSE, FALSE)));
+    auto covered = [&](int unit) {
+      for (int i = 0; i < track->events->count; ++i) {
+        const QZEVENT* e = EventAt(track, i);
+        if (e != placed && e->start <= S(unit) && e->start + e->length >= S(unit + 1)) return true;
+      }
+      return false;
+    };
+    std::vector<bool> before(kUnits + 16);
+    for (int u = 0; u < kUnits + 16; ++u) before[u] = covered(u) && !(u >= es && u < es + el);
+    ASSERT_EQ(Track_ClearUnderEvent(track, placed), S_OK);
+    for (int u = 0; u < kUnits + 16; ++u) EXPECT_EQ(covered(u), before[u]) << "unit " << u;
+    for (int i = 0; i < track->events->count; ++i) {
+      const QZEVENT* e = EventAt(track, i);
+      if (e != placed) {
+        EXPECT_TRUE(e->start + e->length <= S(es) || e->start >= S(es + el));
+      }
+    }
+    EXPECT_TRUE(InOrder(track));
     EXPECT_EQ(project->length, LastEventEnd());
     Track_DeleteAllEvents(project, track);
   }
@@ -174,8 +219,13 @@ TEST_F(TrimmedCopyTest, EventsThatStayReportWhy) {
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   QZMEDIA* source = Media(L"C:\\stay.wav", 2, S(600));
   QZEVENT* event = AddEvent(track, S(0), S(10), source, S(20));
-  // No ranges collected yet.
+  // No ranges collected yet. The pass notes the event and goes on.
   EXPECT_EQ(Event_UseTrimmedCopy(project, event, TRUE, nullptr), QZ_S_NORANGE);
+  AddEvent(track, S(20), S(5), source, S(40));
+  QzErrorHandler_DetailsInit();
+  EXPECT_EQ(Project_ReplaceTrimmedSources(project, TRUE, nullptr), S_OK);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 2);
+  QzErrorHandler_DetailsInit();
   // A range without a copy: the event stays and the result is 0.
   ASSERT_EQ(Project_CollectUsedMediaRanges(project, 0, 0, nullptr), S_OK);
   EXPECT_EQ(Event_UseTrimmedCopy(project, event, TRUE, nullptr), S_OK);
