@@ -1,5 +1,7 @@
 #include "media/metamediapath.h"
 
+#include <cstring>
+
 #include "kernel/qzprintf.h"
 
 namespace {
@@ -47,10 +49,17 @@ HRESULT MetaMediaPath_Build(const MetaMediaDescriptor* d, wchar_t* path, int siz
     hex[2 * i + 1] = kDigits[d->settings[i] & 15];
   }
   hex[32] = 0;
-  std::wstring text = QzFormat(L"%s%s}(%lld)%d,%lld,%lld,%d,%d,%d,%lld,%s", kSubclipPrefix, d->name,
+  bool settings = false;
+  for (uint8_t byte : d->settings) settings |= byte != 0;
+  // An empty settings block is left out: media paths hold 260 characters.
+  std::wstring text = QzFormat(L"%s%s}(%lld)%d,%lld,%lld,%d,%d,%d,%lld", kSubclipPrefix, d->name,
                                static_cast<long long>(d->number), d->subclipKind, static_cast<long long>(d->rangeStart),
                                static_cast<long long>(d->rangeLength), d->values[0], d->values[1], d->values[2],
-                               static_cast<long long>(d->extra), hex);
+                               static_cast<long long>(d->extra));
+  if (settings) {
+    text += L',';
+    text += hex;
+  }
   if (static_cast<int>(text.size()) >= size) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   lstrcpynW(path, text.c_str(), size);
   return S_OK;
@@ -67,13 +76,16 @@ HRESULT MetaMediaPath_ParseSubclip(const wchar_t* path, MetaMediaDescriptor* d) 
   int64_t number = 0, kind = 0, v0 = 0, v1 = 0, v2 = 0;
   if (!ReadNumber(p, &number, L')') || !ReadNumber(p, &kind, L',') || !ReadNumber(p, &d->rangeStart, L',') ||
       !ReadNumber(p, &d->rangeLength, L',') || !ReadNumber(p, &v0, L',') || !ReadNumber(p, &v1, L',') ||
-      !ReadNumber(p, &v2, L',') || !ReadNumber(p, &d->extra, L','))
+      !ReadNumber(p, &v2, L',') || !ReadNumber(p, &d->extra, 0))
     return E_INVALIDARG;
   d->number = number;
   d->subclipKind = static_cast<int32_t>(kind);
   d->values[0] = static_cast<int32_t>(v0);
   d->values[1] = static_cast<int32_t>(v1);
   d->values[2] = static_cast<int32_t>(v2);
+  std::memset(d->settings, 0, sizeof(d->settings));
+  if (!*p) return S_OK;  // no settings block
+  if (*p++ != L',') return E_INVALIDARG;
   for (int i = 0; i < 16; ++i) {
     int hi = HexValue(p[2 * i]);
     int lo = hi < 0 ? -1 : HexValue(p[2 * i + 1]);

@@ -34,7 +34,8 @@ BOOL IsMetaMediaPath(const wchar_t* path);
 HRESULT MetaMediaPath_Parse(const wchar_t* path, MetaMediaDescriptor* descriptor);
 
 // Builds the path of a descriptor. Sub-clips:
-// "META:\\SubClip\\{source}(number)kind,start,length,v0,v1,v2,extra,settings hex".
+// "META:\SubClip\{source}(number)kind,start,length,v0,v1,v2,extra[,settings hex]"
+// (the settings only when any byte is set).
 // E_POINTER for nulls, E_INVALIDARG for a kind other than a sub-clip or an
 // empty source, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when it does not fit.
 HRESULT MetaMediaPath_Build(const MetaMediaDescriptor* descriptor, wchar_t* path, int size);
