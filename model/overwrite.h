@@ -29,7 +29,8 @@ int Event_OverlapClass(int64_t pStart, int64_t pLength, int64_t eStart, int64_t 
 HRESULT Track_ClearUnderEvent(QZTRACK* track, QZEVENT* event);
 
 // Moves the event from its media to the trimmed copy named by its used range.
-// 0 when moved or nothing to move; QZ_S_* codes above for events that stay.
+// 0 when moved or nothing to move; QZ_S_* codes above for events that stay
+// (they keep their takes). With `deleteOtherTakes` a moved event keeps only the new take.
 HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOtherTakes,
                              UsedRangeWholeCallback callback);
 

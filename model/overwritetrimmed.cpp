@@ -80,10 +80,9 @@ HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOthe
   if (hr != S_OK) return hr == S_FALSE ? S_OK : hr;
 
   QZMEDIA* copy = nullptr;
-  if (FAILED(project->mediaList.FindOrCreateByPath(range->copyPath, &copy)) || !copy) {
-    if (deleteOtherTakes) DeleteTakes(project, event, false);
-    return QZ_S_COPYMEDIAMISSING;
-  }
+  // Without the copy's record the event keeps its takes: emptying it would
+  // lose what it plays, and its media stays in use.
+  if (FAILED(project->mediaList.FindOrCreateByPath(range->copyPath, &copy)) || !copy) return QZ_S_COPYMEDIAMISSING;
   copy->CopyPropertiesFrom(takeMedia);
   copy->CopyStabilizationFrom(takeMedia);
 

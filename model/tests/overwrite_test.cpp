@@ -230,6 +230,10 @@ TEST_F(TrimmedCopyTest, EventsThatStayReportWhy) {
   ASSERT_EQ(Project_CollectUsedMediaRanges(project, 0, 0, nullptr), S_OK);
   EXPECT_EQ(Event_UseTrimmedCopy(project, event, TRUE, nullptr), S_OK);
   EXPECT_EQ(event->activeTake->media, source);
+  // A copy whose record cannot be had: the event keeps its takes.
+  SetPath(RangeOf(source, 2), L"");
+  EXPECT_EQ(Event_UseTrimmedCopy(project, event, TRUE, nullptr), QZ_S_COPYMEDIAMISSING);
+  EXPECT_EQ(event->activeTake->media, source);
   // A stream that could not be opened.
   source->streams[0].flags |= 0x1;
   EXPECT_EQ(Event_UseTrimmedCopy(project, event, TRUE, nullptr), QZ_S_TAKESTREAMUNUSABLE);
