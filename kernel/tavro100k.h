@@ -10,6 +10,7 @@
 #include "kernel/qzexception.h"
 #include "kernel/qzfileio.h"
 #include "kernel/qzfxguidmap.h"
+#include "kernel/qzjobqueue.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmetric.h"

@@ -99,6 +99,7 @@ void Media_Destroy(QZMEDIA* media) {
     if (list) QzList_Destroy(list);
   std::free(media->streams);
   std::free(media->name);
+  Media_FreeProperties(media);
   std::free(media);
 }
 

@@ -40,6 +40,10 @@ struct MediaStream {
   // Copy-and-trim (added with the media ranges).
   tQZLIST* usedRanges;      // UsedRange records, created on demand; freed with the media
   int32_t wholeCopy;        // audio streams: always copied whole
+  // Audio open and stream options (media/mediaaudioopen.cpp).
+  int32_t audioOption;      // the mode last passed to the stream
+  int32_t audioOptionTaken; // the stream took the mode
+  int32_t audioOpened;      // the background open has finished
 
   // Sets a video stream's frame rate and recomputes its frame range.
   void SetFrameRate(double rate);
@@ -74,6 +78,14 @@ struct QZMEDIA {
   // those events at the previous and the current pass.
   tQZLIST* syncEvents[2];
   uint32_t syncSignature[2];
+  // Media properties carried to trimmed copies (media/mediaproperties.cpp).
+  wchar_t* tapeName;        // heap texts, or null
+  wchar_t* comment;
+  wchar_t* userProperties;
+  int32_t hasStabilization;
+  uint8_t stabilization[16];  // the stabilization settings block
+  tQZLIST* usedRanges;      // merged used ranges of the streams, or null
+  volatile LONG openPending;  // a background audio open is queued
 
   // The first stream of the type, or null.
   MediaStream* FindStream(int type) const;
@@ -91,10 +103,22 @@ struct QZMEDIA {
   // For pseudo media replaces *media by its parent and maps the range into it
   // (reversed sub-clips mirror it); other media stay as they are.
   static HRESULT MapToSourceTime(QZMEDIA** media, int64_t* start, int64_t* length);
+  // Tape name, comment and user properties of the other media.
+  HRESULT CopyPropertiesFrom(const QZMEDIA* other);
+  HRESULT CopyStabilizationFrom(const QZMEDIA* other);
+  bool HasStabilization() const { return hasStabilization != 0; }
+  // The first audio stream still waits for its reader and no open is queued.
+  bool NeedsAudioOpen() const;
+  // Queues the background job that finishes opening the first audio stream.
+  HRESULT QueueOpenJob();
+  // Passes the mode to every audio stream; the streams note whether they took it.
+  void SetAudioStreamsOption(int mode);
 };
 
 QZMEDIA* Media_Create(const wchar_t* path);
 void Media_Destroy(QZMEDIA* media);
+// Frees the property texts and the merged used ranges (media/mediaproperties.cpp).
+void Media_FreeProperties(QZMEDIA* media);
 
 // The metadata items of a project, track, event or media.
 struct GenericMetadataContainer {

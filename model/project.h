@@ -184,6 +184,8 @@ struct QZPROJECT {
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
   RippleState ripple;         // the post-edit ripple record (model/ripple.h)
+  // Video output FX rows: the bus area's layout record of the video bus header (not owned).
+  int32_t* videoBusHeaderLayout;
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.
