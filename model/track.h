@@ -102,6 +102,16 @@ struct QZVIDEOTRACKSETTINGS {
   int32_t videoRevision;
 };
 
+// Automation modes and values a track keeps while it has no automation interface.
+struct QZTRACKAUTOMATIONVALUES {
+  int32_t state;             // 0 off, 1 read, 2 write
+  int32_t writeMode;         // 0 touch, 1 latch
+  int32_t adjustment;        // 0 level, 1 trim
+  float surroundSmoothness;  // parameter 9
+  float compositeLevel;      // parameter 21
+  float fadeToColor;         // parameter 23
+};
+
 // The destroy hooks of a track and the space their owner uses.
 struct QZTRACKCALLBACKS {
   void (*destroy[2])(QZTRACK* track);
@@ -141,6 +151,7 @@ struct QZTRACK {
   TrackKeyframeHost* keyframeHost;
   QZTRACKCALLBACKS callbackRecord;
   int32_t hasEngineState;    // the audio engine state was initialised
+  QZTRACKAUTOMATIONVALUES automationValues;  // used while `automation` is null
 };
 
 HRESULT Project_AddTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,
