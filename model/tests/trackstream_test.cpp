@@ -357,3 +357,32 @@ TEST_F(TrackStreamTest, RevisionZeroReadsAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a deep record fails without touching the project; bounded
+// byte mutations load or fail cleanly.
+TEST_F(TrackStreamTest, TruncationsAndMutationsAreSafe) {
+  QZTRACK* track = RichAudioTrack();
+  const std::vector<uint8_t> good = Persist(track, TRUE);
+  const int before = other->tracks->count;
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    MemoryStream stream(std::vector<uint8_t>(good.begin(), good.begin() + cut));
+    ASSERT_TRUE(FAILED(Track_LoadRecord(stream.get(), TRUE, other, nullptr, -1, nullptr))) << cut;
+    ASSERT_EQ(before, other->tracks->count) << cut;
+  }
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes = good;
+    for (int k = 0; k < 4; ++k) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 24);
+    MemoryStream stream(bytes);
+    QZTRACK* loaded = nullptr;
+    const int count = other->tracks->count;
+    const HRESULT hr = Track_LoadRecord(stream.get(), TRUE, other, nullptr, -1, nullptr, &loaded);
+    EXPECT_EQ(count + (SUCCEEDED(hr) ? 1 : 0), other->tracks->count) << round;
+    EXPECT_EQ(SUCCEEDED(hr), loaded != nullptr) << round;
+  }
+}
+
+}  // namespace
