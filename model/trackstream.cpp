@@ -309,7 +309,10 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
     ApplyId(project, track, h);
     track->revision = h.revision;
   }
-  if (deep && track->type == QZTRACK_AUDIO) Track_RebuildAudioGraph(project, track);
+  if (deep && track->type == QZTRACK_AUDIO) {
+    Track_RebuildAudioGraph(project, track);
+    Track_ReportLoadedAudioSettings(track);
+  }
   ApplyAutomation(track, h);
   Track_MarkEventsChanged(track);
   if (out) *out = track;

@@ -39,6 +39,9 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
 // unchanged when the record cannot be read.
 HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS* settings, QZTRACK* track);
 
+// Tells the control surfaces of the three parameter changes a settings read makes.
+void Track_ReportLoadedAudioSettings(QZTRACK* track);
+
 // One track-motion keyframe block (36-byte header, three keyframe lists).
 // Keyframes are the motion code's: blocks with keyframes give E_NOTIMPL.
 HRESULT TrackMotionData_Persist(const void* block, IStream* stream);

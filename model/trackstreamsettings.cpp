@@ -183,6 +183,10 @@ void Track_SetAutomationModes(QZTRACK* track, int32_t state, int32_t writeMode, 
   track->automationValues.adjustment = adjustment;
 }
 
+void Track_ReportLoadedAudioSettings(QZTRACK* track) {
+  for (uint32_t mask : {2056u, 2064u, 2080u}) ControlSurface_NotifyChange(4, 0x10000, mask, track);
+}
+
 // ---- Track motion ----
 
 HRESULT TrackMotionData_Persist(const void* block, IStream* stream) {
@@ -456,7 +460,10 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
     for (int i = 0; i < 32; ++i) Track_StoreAutomationValue(track, kParamFxSendLevel, i, values[3 + i]);
     for (int i = 0; i < 26; ++i) Track_StoreAutomationValue(track, kParamBusSendLevel, i, values[35 + i]);
     Track_StoreAutomationValue(track, kParamMute, 0, muted ? 1.0f : 0.0f);
-    for (uint32_t mask : {2056u, 2064u, 2080u}) ControlSurface_NotifyChange(4, 0x10000, mask, track);
+    // A track being staged by the track reader is reported once it is placed.
+    const QZPROJECT* project = track->project;
+    if (project && project->tracks && QzList_FindSpecificItemRange(project->tracks, 0, -1, track) >= 0)
+      Track_ReportLoadedAudioSettings(track);
   }
   for (uint32_t i = 0; i < legacyCount; ++i) {
     hr = Track_LoadLegacyAudioFx(track, nullptr, stream, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
 #include "model/records/trackrecords.h"
 #include "model/tests/model_fixture.h"
@@ -383,6 +384,36 @@ TEST_F(TrackStreamTest, TruncationsAndMutationsAreSafe) {
     EXPECT_EQ(count + (SUCCEEDED(hr) ? 1 : 0), other->tracks->count) << round;
     EXPECT_EQ(SUCCEEDED(hr), loaded != nullptr) << round;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Control surfaces hear of the loaded settings for the placed track only.
+TEST_F(TrackStreamTest, SettingsReportsNameThePlacedTrack) {
+  QZTRACK* track = RichAudioTrack();
+  const std::vector<uint8_t> saved = Persist(track, TRUE);
+  struct Report {
+    uint32_t scope, mask;
+    void* object;
+  };
+  std::vector<Report> changes;
+  ControlSurface_SetManager(
+      [](void* context, const ControlSurfaceChangeEvent& change, void* object) {
+        static_cast<std::vector<Report>*>(context)->push_back({change.scope, change.mask, object});
+      },
+      &changes);
+  MemoryStream stream(saved);
+  ASSERT_EQ(S_OK, Track_LoadRecord(stream.get(), TRUE, project, nullptr, 0, project->tracks, nullptr));
+  int settingsReports = 0;
+  for (const Report& change : changes) {
+    if (change.scope != 0x10000 || (change.mask != 2056 && change.mask != 2064 && change.mask != 2080)) continue;
+    ++settingsReports;
+    EXPECT_EQ(static_cast<void*>(track), change.object);
+  }
+  EXPECT_EQ(3, settingsReports);
+  ControlSurface_SetManager(nullptr, nullptr);
 }
 
 }  // namespace
