@@ -54,6 +54,8 @@ struct PanCropForm {
 };
 #pragma pack(pop)
 
+}  // namespace
+
 // Keyframes of video motion and pan/crop are the motion code's; records with
 // keyframes are refused here until it stores them.
 HRESULT VideoMotionData_Persist(const VideoMotionRecord* record, IStream* stream) {
@@ -104,6 +106,8 @@ HRESULT PanCropData_Load(PanCropData* data, IStream* stream) {
   data->pixelAspect = form.pixelAspect;
   return S_OK;
 }
+
+namespace {
 
 // Metadata items are the media code's; only an empty container is stored here.
 bool Metadata_HasItems(const GenericMetadataContainer* container) { return container && container->count > 0; }

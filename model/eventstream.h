@@ -10,6 +10,8 @@ struct QZTRACK;
 struct QZEVENT;
 struct QZTAKE;
 struct QZVIDEOEVENTREC;
+struct VideoMotionRecord;
+struct PanCropData;
 
 constexpr UINT IDS_TAKE_MEDIA_MISSING = 1561;
 constexpr UINT IDS_LABEL_TRANSITION = 1562;
@@ -36,3 +38,10 @@ HRESULT Event_LoadTake(IStream* stream, BOOL deep, QZPROJECT* project, QZEVENT* 
 // Reads one take record of any stored form into a new take that holds one
 // use of its media. S_FALSE with no take when an undo take's media is gone.
 HRESULT Take_LoadRecord(IStream* stream, QZPROJECT* project, BOOL useGlobalList, QZTAKE** take);
+
+// The video-motion record (132-byte header) and the pan/crop data of an
+// event. Keyframes are the motion code's: records with keyframes give E_NOTIMPL.
+HRESULT VideoMotionData_Persist(const VideoMotionRecord* record, IStream* stream);
+HRESULT VideoMotionData_Load(IStream* stream, VideoMotionRecord* record);
+HRESULT PanCropData_Persist(const PanCropData* data, IStream* stream);
+HRESULT PanCropData_Load(PanCropData* data, IStream* stream);

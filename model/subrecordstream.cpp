@@ -14,6 +14,7 @@
 #include "media/mediarecord.h"
 #include "model/eventrecords.h"
 #include "model/project.h"
+#include "model/records/trackrecords.h"
 #include "model/track.h"
 #include "persistence/streampeek.h"
 #include "plumeengine/plumeplugin.h"
@@ -61,37 +62,7 @@ struct CameraForm {
 };
 static_assert(sizeof(CameraForm) == 36);
 
-
-struct AudioTrackForm {
-  uint32_t size;  // 784
-  int32_t recordInput;
-  int32_t outputSelection;
-  uint32_t values[4];   // volume and the three parameters, as stored bits
-  int32_t inputAnnounce;
-  QZSENDENTRY fxSends[32];
-  QZSENDENTRY busSends[26];
-  uint32_t zero;
-  int32_t recordChannelMode;
-  int32_t panType;
-  uint32_t monitorPhase;
-  int32_t panMode;
-  float volumePanFrontBack[3];
-  float fxSendLevels[32];
-  float busSendLevels[26];
-  float surround[2];    // center, smoothness
-  uint32_t muted;
-  uint32_t pluginCount;
-  int32_t recordInputKind;
-  int32_t reserved;
-};
 #pragma pack(pop)
-static_assert(sizeof(AudioTrackForm) == 784, "audio track form is 784 bytes");
-static_assert(offsetof(AudioTrackForm, fxSends) == 32 && offsetof(AudioTrackForm, busSends) == 288 &&
-                  offsetof(AudioTrackForm, recordChannelMode) == 500 && offsetof(AudioTrackForm, panMode) == 512 &&
-                  offsetof(AudioTrackForm, fxSendLevels) == 528 && offsetof(AudioTrackForm, busSendLevels) == 656 &&
-                  offsetof(AudioTrackForm, surround) == 760 && offsetof(AudioTrackForm, muted) == 768 &&
-                  offsetof(AudioTrackForm, recordInputKind) == 776,
-              "audio track form offsets");
 
 uint32_t Bits(float value) {
   uint32_t bits;
@@ -431,7 +402,7 @@ HRESULT Track_PersistAudioSettings(const QZAUDIOTRACKSETTINGS* s, IStream* strea
   for (int i = 0; i < 32; ++i) form.fxSendLevels[i] = s->fxSends[i].value;
   for (int i = 0; i < 26; ++i) form.busSendLevels[i] = s->busSends[i].value;
   form.surround[0] = s->params[2];
-  form.surround[1] = 0.0f;
+  form.surround[1] = track ? track->automationValues.surroundSmoothness : 0.0f;
   form.muted = track && (track->flags & QZTRACK_F_MUTE) ? 1u : 0u;
   form.pluginCount = static_cast<uint32_t>(plugins > 0 ? plugins : 0);
   form.recordInputKind = s->recordInputKind;

@@ -121,6 +121,10 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   bool audio = type != QZTRACK_VIDEO;
   if (audio ? g_appPrefs.audioShowAutomationCtrls : g_appPrefs.videoShowAutomationCtrls)
     track->flags |= QZTRACK_F_AUTOMATION_CTRLS;
+  track->automationValues.state = audio ? g_appPrefs.audioAutomationState : g_appPrefs.videoAutomationState;
+  track->automationValues.writeMode = audio ? g_appPrefs.audioAutomationWriteMode : g_appPrefs.videoAutomationWriteMode;
+  track->automationValues.adjustment = audio ? g_appPrefs.audioAutomationAdjustment : g_appPrefs.videoAutomationAdjustment;
+  track->automationValues.compositeLevel = 1.0f;
   HRESULT hr = GenericMetadataContainer_Init(&track->metadata);
   if (SUCCEEDED(hr)) hr = QzList_CreateEx(&track->events, sizeof(void*), 0, 64, QZLIST_F_ZEROED);
   if (SUCCEEDED(hr)) hr = Track_AssignUniqueId(track, project);

@@ -103,6 +103,16 @@ struct QZVIDEOTRACKSETTINGS {
   int32_t videoRevision;
 };
 
+// Automation modes and values a track keeps while it has no automation interface.
+struct QZTRACKAUTOMATIONVALUES {
+  int32_t state;             // 0 off, 1 read, 2 write
+  int32_t writeMode;         // 0 touch, 1 latch
+  int32_t adjustment;        // 0 level, 1 trim
+  float surroundSmoothness;  // parameter 9
+  float compositeLevel;      // parameter 21
+  float fadeToColor;         // parameter 23
+};
+
 // The destroy hooks of a track and the space their owner uses.
 struct QZTRACKCALLBACKS {
   void (*destroy[2])(QZTRACK* track);
@@ -143,6 +153,7 @@ struct QZTRACK {
   QZTRACKCALLBACKS callbackRecord;
   int32_t hasEngineState;    // the audio engine state was initialised
   tQZLIST* fxAutomationEntries;  // FX automation entries of an audio track (each starts with a plug-in slot)
+  QZTRACKAUTOMATIONVALUES automationValues;  // used while `automation` is null
 };
 
 HRESULT Project_AddTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,
