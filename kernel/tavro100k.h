@@ -13,6 +13,8 @@
 #include "kernel/qzlist.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzmixer.h"
+#include "kernel/qzmixercontrols.h"
+#include "kernel/qzmixerengine.h"
 #include "kernel/qzname.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
