@@ -236,7 +236,6 @@ HRESULT QzMixerEngine::CreateInputBusObject(const uint8_t description[108], IUnk
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!description) return E_POINTER;
-  if (Fails()) return E_FAIL;
   *object = new (std::nothrow) InputBusObject(description);
   return *object ? S_OK : E_OUTOFMEMORY;
 }

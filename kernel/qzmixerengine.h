@@ -109,7 +109,8 @@ class QzMixerEngine final : public IUnknown {
   void AbortConfiguration();
   BOOL InConfiguration() const { return snapshot_ != nullptr; }
 
-  // Test seam: the n-th following changing call fails with E_FAIL (-1 none).
+  // Test seam: the n-th following call that changes the configuration or the
+  // channel set fails with E_FAIL (-1 none).
   void FailCallsAfter(int32_t n) { failCountdown_ = n; }
 
  private:

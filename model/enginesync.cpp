@@ -24,6 +24,8 @@ constexpr uint32_t kResetLevelCodes[8] = {0x40000003, 0x40000030, 0x40000004, 0x
 
 QZPROJECT* g_hooksProject = nullptr;
 
+HRESULT SendEngineProperties(QzMixerEngine* mixer);
+
 // Channel pairs of a block: the output channel count halved, rounded up (at most three words).
 int32_t PairsOf(const QZAUDIOPROPS& block) {
   return static_cast<int32_t>(std::min<uint32_t>((block.outputChannelCount + 1) / 2, 3));
@@ -164,7 +166,8 @@ struct SyncRun {
     if (flags & kSyncBufferTime) {
       if (FAILED(hr = mixer->SetBufferTime(g_enginePrefs.engineTime, -1))) return hr;
     }
-    if (flags & kSyncEngineProperties) Mixer_SetEngineProperties(mixer);
+    // A property the mixer refused fails the sync rather than going unnoticed.
+    if ((flags & kSyncEngineProperties) && FAILED(hr = SendEngineProperties(mixer))) return hr;
     if (flags & kSyncBusCounts) {
       if (FAILED(hr = Counts(kMixerBus, Clamp(b.busCount, kMixerMaxBuses)))) return hr;
       if (FAILED(hr = Counts(kMixerInputBus, Clamp(b.inputBusCount, kMixerMaxInputBuses)))) return hr;
@@ -394,8 +397,10 @@ uint32_t Project_DiffAudioProperties(const QZPROJECT* project, const QZAUDIOPROP
   return flags;
 }
 
-void Mixer_SetEngineProperties(QzMixerEngine* mixer) {
-  if (!mixer) return;
+namespace {
+
+// Sends the engine properties; the first failure, after trying them all.
+HRESULT SendEngineProperties(QzMixerEngine* mixer) {
   AppEnginePrefs& prefs = g_enginePrefs;
   prefs.circbufTime = prefs.engineTime * prefs.circbufMultiplier / 2;
   const int32_t notClosing = prefs.closePortsOnFocusLoss == 0 ? 1 : 0;
@@ -412,7 +417,18 @@ void Mixer_SetEngineProperties(QzMixerEngine* mixer) {
       {114, &prefs.try24BitPackedOnPlay}, {115, &prefs.property115}, {116, &prefs.try24BitPackedOnRecord},
       {128, &prefs.property128},      {129, &prefs.property129},
   };
-  for (const auto& row : table) mixer->SetEngineProperty(row.id, row.value);
+  HRESULT first = S_OK;
+  for (const auto& row : table) {
+    HRESULT hr = mixer->SetEngineProperty(row.id, row.value);
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+  }
+  return first;
+}
+
+}  // namespace
+
+void Mixer_SetEngineProperties(QzMixerEngine* mixer) {
+  if (mixer) SendEngineProperties(mixer);
 }
 
 HRESULT Project_SyncMidiPortEnables(QzMixerEngine* mixer, QZPROJECT* project) {
