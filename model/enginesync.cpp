@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/hostmixerengine.h"
+#include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
 #include "model/channelviews.h"
@@ -525,6 +526,7 @@ HRESULT Project_SyncAudioEngine(QZPROJECT* project, uint32_t flags) {
       if (Project_ExpandSoftSynthChannels(project) == S_OK) RebuildChannelLists(project, mixer);
       run.changeKind = kChangeKindLayout;
     }
+    if (run.refreshSurfaceChannels) ControlSurface_RefreshChannelList();
     ControlSurface_NotifyChange(run.changeKind, 0, 0, project);
     if (midiPorts) ControlSurface_NotifyChange(kChangeKindMidi, 0, 0, project);
     Project_SetChanged(project, QZCHANGE_BUSES);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/hostmixerengine.h"
+#include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "model/audioproperties.h"
 #include "model/enginesync.h"
@@ -321,6 +322,15 @@ TEST_F(EngineSyncTest, NotifyWindowAndEngineProperties) {
   EXPECT_EQ(value, 32);
   EXPECT_EQ(engine->GetBufferTime(), 3000000);
   Mixer_SetEngineProperties(nullptr);
+
+  // New formats rebuild the control surfaces' channel list; other steps do not.
+  int rebuilds = 0;
+  ControlSurface_SetChannelListRebuild([](void* count) { ++*static_cast<int*>(count); }, &rebuilds);
+  ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFxSendOutputs), S_OK);
+  EXPECT_EQ(rebuilds, 0);
+  ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFormats), S_OK);
+  EXPECT_EQ(rebuilds, 1);
+  ControlSurface_SetChannelListRebuild(nullptr, nullptr);
 
   engine->SetInputMonitoringAvailable(FALSE);
   ASSERT_EQ(Project_SyncAudioEngine(project, 0), S_OK);
