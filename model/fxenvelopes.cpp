@@ -7,6 +7,7 @@
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
+#include "effectsui/fxchainwindows.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/audioproperties.h"
 #include "model/automation.h"
@@ -456,6 +457,18 @@ void EnvelopeList_CycleShownFxLane(EnvelopeList* list, BOOL forward) {
     }
   }
   list->shownLane = forward ? kShownLaneAll : kShownLaneNone;
+}
+
+HRESULT FxEnvelope_ShowPluginChain(void* ownerRecord, int32_t argument) {
+  if (!ownerRecord) return E_POINTER;
+  const int32_t kind = *static_cast<const int32_t*>(ownerRecord);
+  if (kind == kEnvelopeOwnerTrack) {
+    auto* track = static_cast<QZTRACK*>(ownerRecord);
+    return FxView_ShowTrackFx(TrackView_Current, track, nullptr, track->height, argument, 1, 0, -1);
+  }
+  if (kind == kEnvelopeOwnerBus)
+    return FxView_ShowBusFx(static_cast<BusEnvelopeOwner*>(ownerRecord)->bus, nullptr, argument, 1, 0, -1);
+  return E_INVALIDARG;
 }
 
 // Values.

@@ -83,6 +83,8 @@ BOOL EnvelopeList_ToggleFxSlotShown(EnvelopeList* list, int32_t slot, QZPROJECT*
 // Lane display.
 void EnvelopeList_SetShownLane(EnvelopeList* list, int32_t value);
 void EnvelopeList_CycleShownFxLane(EnvelopeList* list, BOOL forward);
+// Opens the plug-in chain window of the list's owner (an owner record: a track or a bus).
+HRESULT FxEnvelope_ShowPluginChain(void* ownerRecord, int32_t argument);
 
 // Values.
 void EnvelopeList_ApplyFxEnvelopesToPlugins(EnvelopeList* list, int64_t time);

@@ -7,6 +7,7 @@
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
+#include "effectsui/fxchainwindows.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/channelviews.h"
 #include "model/fxenvelopes.h"
@@ -270,6 +271,12 @@ TEST_F(FxEnvelopeTest, QueriesOnSlotsAndShownState) {
   EXPECT_FALSE(Track_FXSupportsAutomation(plain));  // a plug-in without parameter descriptions
   EXPECT_EQ(EnvelopeList_GetFxCount(&plain->envelopes), 1);
   EXPECT_EQ(EnvelopeList_GetFxCount(&project->envelopes), 0);  // neither a track nor a bus
+
+  ASSERT_EQ(FxEnvelope_ShowPluginChain(track->envelopes.ownerRecord, 2), S_OK);
+  EXPECT_EQ(FxView_LastRequest().kind, 1);
+  EXPECT_EQ(FxView_LastRequest().target, track);
+  EXPECT_EQ(FxView_LastRequest().argument, 2);
+  EXPECT_EQ(FxView_LastRequest().size, track->height);
 }
 
 TEST_F(FxEnvelopeTest, CyclingTheShownLane) {
@@ -418,6 +425,9 @@ TEST_F(FxEnvelopeTest, BusEnvelopesLiveInTheBusTrackContext) {
   EXPECT_EQ(EnvelopeList_GetFxCount(list), 3);
   EXPECT_TRUE(Bus_FxSupportsAutomation(bus));
   EXPECT_TRUE(Bus_FirstFxEnvelopeIsInSlot(project, bus, 0));
+  ASSERT_EQ(FxEnvelope_ShowPluginChain(list->ownerRecord, 4), S_OK);
+  EXPECT_EQ(FxView_LastRequest().kind, 2);
+  EXPECT_EQ(FxView_LastRequest().target, bus);
 
   tQZLIST* entries = context->GetEnvelopeList(-1);
   ASSERT_NE(entries, nullptr);
@@ -488,6 +498,11 @@ TEST(FxEnvelopeNulls, NullObjectsAreRefusedQuietly) {
   EXPECT_EQ(FxChainState_GetPluginInfo(nullptr, &info), E_POINTER);
   FxPluginInfo_Release(nullptr);
   EXPECT_FALSE(FxClassId_ToCurrentForm(nullptr));
+  EXPECT_EQ(FxEnvelope_ShowPluginChain(nullptr, 0), E_POINTER);
+  int32_t otherOwner = 3;
+  EXPECT_EQ(FxEnvelope_ShowPluginChain(&otherOwner, 0), E_INVALIDARG);
+  BusEnvelopeOwner noBus{kEnvelopeOwnerBus, nullptr};
+  EXPECT_EQ(FxEnvelope_ShowPluginChain(&noBus, 0), E_POINTER);
 }
 
 }  // namespace
