@@ -57,6 +57,9 @@ constexpr ClassEstimate kEstimate[4] = {
 
 inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
+// Four 32-bit lanes (the compiler's vector extension: SIMD where the processor has it).
+typedef int32_t Vec4 __attribute__((vector_size(16)));
+
 }  // namespace
 
 const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0, false};
@@ -155,6 +158,15 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
 
 namespace {
 
+// Bits of one entry whose amplitude a follows the zeros counted in pending; amplitude
+// 0 costs nothing and lengthens the run instead. No branches on the data.
+inline int EntryBits(uint32_t run, uint32_t a, uint32_t& pending) {
+  const uint32_t r = run + pending;
+  const int bits = kCodeLength[r > 15 ? 15 : r][a > 31 ? 31 : a];
+  pending = a ? 0 : r + 1;
+  return bits;
+}
+
 int BlockBits(const RunAmp* list, int length, int qno) {
   const int cls = list[0].runArea & 3;
   const uint8_t* shift = kQuantShift[qno][cls];
@@ -162,13 +174,7 @@ int BlockBits(const RunAmp* list, int length, int qno) {
   uint32_t pending = 0;
   for (int i = 1; i <= length; ++i) {
     const uint32_t a = uint32_t(Abs(list[i].amp)) >> shift[list[i].runArea >> 16];
-    const uint32_t run = (list[i].runArea & 0xFFFF) + pending;
-    if (a == 0) {
-      pending = run + 1;
-      continue;
-    }
-    pending = 0;
-    bits += CodeLengthFor(run, a);
+    bits += EntryBits(list[i].runArea & 0xFFFF, a, pending);
   }
   return bits;
 }
@@ -187,16 +193,30 @@ void DV_ChooseQuantisation(EncoderArea* area) {
   for (int mb = 0; mb < 5; ++mb) {
     int32_t* est = area->estimate[mb];
     for (int i = 0; i < 16; ++i) est[i] = 0;
+    // Most macroblocks stay at number 15: its cost comes with the sums, in the same pass.
+    int bits15 = 0;
     for (int k = 0; k < 6; ++k) {
       const int b = 6 * mb + k;
       const RunAmp* list = area->lists[b];
       const int cls = list[0].runArea & 3;
       const ClassEstimate& ce = kEstimate[cls];
+      // The twelve sums as three vectors of four.
       int32_t* s = area->stats[b];
+      Vec4 m[3], acc[3];
+      std::memcpy(m, ce.mask, sizeof(m));
+      std::memcpy(acc, s, sizeof(acc));
+      const int shift15 = kQuantShift[15][cls][0];  // the same in every area
+      uint32_t pending = 0;
       for (int i = 1; i <= area->listLength[b]; ++i) {
-        const int32_t a = Abs(list[i].amp) << ce.shift;
-        for (int j = 0; j < 12; ++j) s[j] += a & ce.mask[j];
+        const int32_t mag = Abs(list[i].amp);
+        const int32_t a = mag << ce.shift;
+        const Vec4 va = {a, a, a, a};
+        acc[0] += va & m[0];
+        acc[1] += va & m[1];
+        acc[2] += va & m[2];
+        bits15 += EntryBits(list[i].runArea & 0xFFFF, uint32_t(mag) >> shift15, pending);
       }
+      std::memcpy(s, acc, sizeof(acc));
       const int scale = k < 4 ? 3 : 2;
       for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
     }
@@ -204,7 +224,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     int start = 15;
     while (start > 0 && est[start - 1] == est[15]) --start;
     q[mb] = start;
-    area->cost[mb][start] = DV_MacroblockBits(area, mb, start);
+    area->cost[mb][start] = start == 15 ? bits15 : DV_MacroblockBits(area, mb, start);
     total += area->cost[mb][start];
   }
   while (total > kSegmentBitBudget) {
