@@ -25,21 +25,44 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
 
-// Appends count bits of src from bit spos to a zero-filled bit buffer of dlen bits.
-void AppendBits(uint8_t* dst, int& dlen, const uint8_t* src, int spos, int count) {
-  while (count > 0) {
-    const int k = count < 56 ? count : 56;
-    const uint64_t v = (Peek57(src, spos) & TopBits64(k)) >> (dlen & 7);
-    uint8_t* d = dst + (dlen >> 3);
-    uint64_t old;
-    std::memcpy(&old, d, 8);
-    old |= __builtin_bswap64(v);
-    std::memcpy(d, &old, 8);
-    dlen += k;
-    spos += k;
-    count -= k;
+// Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
+// appended pieces never read back what was just stored.
+struct BitWriter {
+  uint8_t* out;   // next 8 bytes to store
+  uint64_t acc;   // pending bits, left-aligned
+  int pending;    // bits in acc (0-63)
+  int length;     // bits written in all
+
+  explicit BitWriter(uint8_t* buf) : out(buf), acc(0), pending(0), length(0) {}
+
+  // The top k bits (k <= 56) of v; the other bits of v are zero.
+  void Put(uint64_t v, int k) {
+    acc |= v >> pending;
+    length += k;
+    pending += k;
+    if (pending >= 64) {
+      const uint64_t be = __builtin_bswap64(acc);
+      std::memcpy(out, &be, 8);
+      out += 8;
+      pending -= 64;
+      acc = pending ? v << (k - pending) : 0;
+    }
   }
-}
+  // count bits of src from bit spos.
+  void Append(const uint8_t* src, int spos, int count) {
+    while (count > 0) {
+      const int k = count < 56 ? count : 56;
+      Put(Peek57(src, spos) & TopBits64(k), k);
+      spos += k;
+      count -= k;
+    }
+  }
+  // Stores the pending bits (and zeros up to the next 8 bytes).
+  void Flush() {
+    const uint64_t be = __builtin_bswap64(acc);
+    std::memcpy(out, &be, 8);
+  }
+};
 
 // Decoding state of one block between passes.
 struct BlockState {
@@ -147,6 +170,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
   std::memset(mbPool, 0, sizeof(mbPool));
   std::memset(segPool, 0, sizeof(segPool));
   int mbPoolLen[5] = {0, 0, 0, 0, 0};
+  BitWriter segWriter(segPool);
   BlockState st[30];
   int segList[30];
   int segCount = 0;
@@ -159,6 +183,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     mb[m].qno = blk[3] & 15;
     int unfinished[6];
     int nUnfinished = 0;
+    BitWriter mbWriter(mbPool[m]);
     // Pass 1: each block from its own bits.
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
@@ -205,7 +230,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
         left -= len;
         if (run == DV_EOB_RUN) {
           EndBlock(b);
-          AppendBits(mbPool[m], mbPoolLen[m], seg, end - left, left);
+          mbWriter.Append(seg, end - left, left);
           break;
         }
         entry[b.count][0] = run;
@@ -213,6 +238,8 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
         ++b.count;
       }
     }
+    mbWriter.Flush();
+    mbPoolLen[m] = mbWriter.length;
     // Pass 2: unfinished blocks from the macroblock's spare bits.
     int pos = 0;
     int u = 0;
@@ -229,8 +256,10 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       }
     }
     for (; u < nUnfinished; ++u) segList[segCount++] = unfinished[u];
-    AppendBits(segPool, segPoolLen, mbPool[m], pos, mbPoolLen[m] - pos);
+    segWriter.Append(mbPool[m], pos, mbPoolLen[m] - pos);
   }
+  segWriter.Flush();
+  segPoolLen = segWriter.length;
 
   // Pass 3: what is left, from the segment's spare bits.
   if (!overflow) {
