@@ -150,9 +150,9 @@ void EncodeFrame(const EncodeSet& set, const EncodeTargets& t, uint8_t* frame, c
       const bool square = is625 || (i == 4 && k >= 24);
       const int lines = square ? 16 : 8, bytes = (square ? 16 : 32) * bpp;
       for (int l = 0; l < lines; ++l) {
-        const uint8_t* line = p + stride * l;
-        for (int b = 0; b < bytes; b += 64) Prefetch(line + b);
-        Prefetch(line + bytes - 1);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(p + stride * l);
+        for (uintptr_t a = first & ~uintptr_t(63); a < first + bytes; a += 64)
+          Prefetch(reinterpret_cast<const uint8_t*>(a));
       }
     }
   };

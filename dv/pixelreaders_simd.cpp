@@ -183,24 +183,49 @@ void Read420Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
   }
 }
 
+// Pairwise sums of 32-bit lanes: [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
+inline __m128i PairSums32(__m128i a, __m128i b) {
+  const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Four pixels: their luminance to out[0..3]; returns the channel sums of pixels 0+2
+// (lanes 0-3) and 1+3 (lanes 4-7).
+inline __m128i LumaFour(__m128i px, int32_t* out) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(px, z), hi = _mm_unpackhi_epi8(px, z);
+  const __m128i y = PairSums32(_mm_madd_epi16(lo, kLumaW2), _mm_madd_epi16(hi, kLumaW2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8));
+  return _mm_add_epi16(lo, hi);
+}
+
+// Channel sums of two four-pixel groups (halves as LumaFour returns them) side by side.
+inline __m128i GroupSums(__m128i a, __m128i b) {
+  return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
 template <int Bpp>
 void Read411Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep) {
+  const __m128i kCr = _mm_setr_epi16(-1332, -6859, 8192, 0, -1332, -6859, 8192, 0);
+  const __m128i kCb = _mm_setr_epi16(8192, -5427, -2764, 0, 8192, -5427, -2764, 0);
   for (int y = 0; y < 8; ++y) {
     const uint8_t* line = src + pitch * y;
     for (int half = 0; half < 2; ++half) {
+      // Sixteen pixels: four groups of four, each one chroma sample.
       const uint8_t* p = half ? line + 16 * Bpp + edgeStep : line;
-      // One block line of eight pixels per step.
-      for (int b8 = 0; b8 < 2; ++b8) {
-        const uint8_t* g = p + 8 * b8 * Bpp;
-        int32_t* yd = &mb->block[2 * half + b8][y * 8];
-        const __m128i sa = LumaQuad(LoadQuad<Bpp>(g), yd);
-        const __m128i sb = LumaQuad(LoadQuad<Bpp>(g + 4 * Bpp), yd + 4);
-        int32_t cr[2], cb[2];
-        ChromaTwo(sa, sb, cr, cb);
-        const int c = y * 8 + 4 * half + 2 * b8;
-        mb->block[4][c] = cr[0]; mb->block[4][c + 1] = cr[1];
-        mb->block[5][c] = cb[0]; mb->block[5][c + 1] = cb[1];
-      }
+      int32_t* y0 = &mb->block[2 * half][y * 8];
+      int32_t* y1 = &mb->block[2 * half + 1][y * 8];
+      const __m128i g0 = LumaFour(LoadQuad<Bpp>(p), y0);
+      const __m128i g1 = LumaFour(LoadQuad<Bpp>(p + 4 * Bpp), y0 + 4);
+      const __m128i g2 = LumaFour(LoadQuad<Bpp>(p + 8 * Bpp), y1);
+      const __m128i g3 = LumaFour(LoadQuad<Bpp>(p + 12 * Bpp), y1 + 4);
+      const __m128i s01 = GroupSums(g0, g1), s23 = GroupSums(g2, g3);
+      const __m128i cr = PairSums32(_mm_madd_epi16(s01, kCr), _mm_madd_epi16(s23, kCr));
+      const __m128i cb = PairSums32(_mm_madd_epi16(s01, kCb), _mm_madd_epi16(s23, kCb));
+      const int c = y * 8 + 4 * half;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[4][c]), _mm_srai_epi32(cr, 10));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[5][c]), _mm_srai_epi32(cb, 10));
     }
   }
 }
