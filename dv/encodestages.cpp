@@ -339,6 +339,37 @@ int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int
   return i;
 }
 
+// Fills a block's own bit area (byte aligned, areaBits long, no more than 128): the 12
+// header bits, then as many codes as fit, the last one possibly cut as FillSpace cuts it.
+// Stores the whole area; returns the index of the first code not (fully) written and
+// the bits used in *used.
+int FillOwnArea(uint8_t* area, int areaBits, uint32_t header, PendingCode* codes, int count, int* used) {
+  using Bits128 = unsigned __int128;
+  Bits128 acc = Bits128(header) << 116;
+  int pos = 12, i = 0;
+  while (i < count && pos < areaBits) {
+    PendingCode& c = codes[i];
+    const int room = areaBits - pos;
+    if (c.len <= room) {
+      acc |= Bits128(c.code & ((1u << c.len) - 1)) << (128 - pos - c.len);
+      pos += c.len;
+      ++i;
+    } else {
+      acc |= Bits128((c.code >> (c.len - room)) & ((1u << room) - 1)) << (128 - areaBits);
+      pos = areaBits;
+      c.len -= room;
+      c.code &= (1u << c.len) - 1;
+    }
+  }
+  uint8_t bytes[16];
+  const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
+  std::memcpy(bytes, &hi, 8);
+  std::memcpy(bytes + 8, &lo, 8);
+  std::memcpy(area, bytes, size_t(areaBits / 8));
+  *used = pos;
+  return i;
+}
+
 int BlockCodes(const uint32_t* buf, PendingCode* out) {
   int n = 0;
   for (const uint32_t* e = buf + 2;; e += 2) {
@@ -384,10 +415,10 @@ void DV_PackSegment(const uint32_t* blockBuffers, const uint32_t* qno, const uin
       const uint32_t* buf = blockBuffers + kBlockBufferWords * b;
       const int start = 8 * (80 * mb + kAreaByte[k]);
       const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-      PutBits(seg, start, header, 12);
       count[b] = BlockCodes(buf, codes[b]);
-      BitSpace own = {start + 12, start + kAreaBits[k]};
-      const int next = FillSpace(seg, own, codes[b], 0, count[b]);
+      int used;
+      const int next = FillOwnArea(seg + start / 8, kAreaBits[k], header, codes[b], count[b], &used);
+      BitSpace own = {start + used, start + kAreaBits[k]};
       if (next < count[b]) mbOver[mbOverCount++] = {b, next};
       else if (own.pos < own.end) mbFree[mbFreeCount++] = own;
     }
