@@ -339,7 +339,7 @@ int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int
   return i;
 }
 
-// Fills a block's own bit area (byte aligned, areaBits long, no more than 128): the 12
+// Fills a block's own bit area (byte aligned, areaBits long: 112 or 80): the 12
 // header bits, then as many codes as fit, the last one possibly cut as FillSpace cuts it.
 // Stores the whole area; returns the index of the first code not (fully) written and
 // the bits used in *used.
@@ -365,7 +365,8 @@ int FillOwnArea(uint8_t* area, int areaBits, uint32_t header, PendingCode* codes
   const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
   std::memcpy(bytes, &hi, 8);
   std::memcpy(bytes + 8, &lo, 8);
-  std::memcpy(area, bytes, size_t(areaBits / 8));
+  if (areaBits == 112) std::memcpy(area, bytes, 14);
+  else std::memcpy(area, bytes, 10);
   *used = pos;
   return i;
 }
