@@ -16,6 +16,18 @@ constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
 
+// A prefetch the optimiser keeps.
+inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
+
+// Fetches the five video blocks of the segment after segment k of the sequence at seq
+// (the next sequence's first one after segment 26) while segment k is decoded.
+inline void PrefetchNextSegment(const uint8_t* seq, int k, bool lastSequence) {
+  if (k == 26 && lastSequence) return;
+  const uint8_t* v = k < 26 ? DV_VideoBlock(seq, 5 * (k + 1)) : DV_VideoBlock(seq + DV_SEQUENCE_BYTES, 0);
+  for (int b = 0; b < 400; b += 64) Prefetch(v + b);
+  Prefetch(v + 399);
+}
+
 // The result of every inverse transform of a block holding only its DC coefficient.
 inline void FillFlat(int32_t* b, uint32_t dcField) {
   const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
@@ -49,6 +61,7 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       for (int i = 0; i < 5; ++i) {
         const DVMacroblockDesc& d = ctx->mb[i];
@@ -153,6 +166,7 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
       DV_IdctHalfRowsWeighted_SSE2(blocks);
