@@ -90,17 +90,24 @@ struct ShortCode {
   int16_t run;
   int16_t amp;
 };
+constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
 struct ShortCodes {
   ShortCode code[256];
+  // The same in one word: length in bits 7-0 (0: longer code), run in 15-8 (255 for
+  // the end of block), signed amplitude in 31-16.
+  uint32_t packed[256];
   ShortCodes() {
     for (int i = 0; i < 256; ++i) {
       const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
       if (e.length > 8) {
         code[i] = {0, 0, 0};
+        packed[i] = 0;
         continue;
       }
       const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
       code[i] = {e.length, ra.run, ra.amp};
+      const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
+      packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
     }
   }
 };
@@ -191,27 +198,31 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
-      // The block's own bits in a 128-bit window, most significant bit first.
-      const uint8_t* area = blk + kAreaStart[k] / 8;
-      uint64_t hi, lo;
-      std::memcpy(&hi, area, 8);
-      std::memcpy(&lo, area + 8, 8);
-      unsigned __int128 win = (static_cast<unsigned __int128>(__builtin_bswap64(hi)) << 64) | __builtin_bswap64(lo);
-      const uint32_t hdr = uint32_t(win >> 116);
+      // The block's own bits through a 64-bit window (at least 16 valid bits before
+      // each code), most significant bit first.
+      const int start = 640 * m + kAreaStart[k];
+      uint64_t win = Peek57(seg, start);
+      const uint32_t hdr = uint32_t(win >> 52);
       b.buf->dc = hdr >> 3;
       b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
       win <<= 12;
+      int avail = 57 - 12, next = start + 12;
       int left = kAreaBits[k] - 12;
-      const int end = 640 * m + kAreaStart[k] + kAreaBits[k];
+      const int end = start + kAreaBits[k];
       int32_t(*entry)[2] = b.buf->entry;
       for (;;) {
-        const uint32_t w = uint32_t(win >> 96);
-        const ShortCode sc = g_short.code[w >> 24];
+        if (avail < 16) {
+          win = Peek57(seg, next);
+          avail = 57;
+        }
+        const uint32_t w = uint32_t(win >> 32);
+        const uint32_t sc = g_short.packed[w >> 24];
         int len, run, amp;
-        if (sc.length) {
-          len = sc.length;
-          run = sc.run;
-          amp = sc.amp;
+        if (sc & 0xFF) {
+          len = int(sc & 0xFF);
+          run = int((sc >> 8) & 0xFF);
+          if (run == kPackedEob) run = DV_EOB_RUN;
+          amp = int32_t(sc) >> 16;
         } else {
           const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
           len = e.length;
@@ -227,6 +238,8 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
           break;
         }
         win <<= len;
+        avail -= len;
+        next += len;
         left -= len;
         if (run == DV_EOB_RUN) {
           EndBlock(b);
