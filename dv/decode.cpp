@@ -84,28 +84,20 @@ inline void MarkPending(BlockState& b) {
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
-// Codes of up to 8 bits, decoded straight from the next 8 bits (length 0: longer code).
-struct ShortCode {
-  int8_t length;
-  int16_t run;
-  int16_t amp;
-};
 constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
+// Codes of up to 8 bits, decoded straight from the next 8 bits, in one word: length in
+// bits 7-0 (0: a longer code), run in 15-8 (255 for the end of block), signed amplitude
+// in 31-16.
 struct ShortCodes {
-  ShortCode code[256];
-  // The same in one word: length in bits 7-0 (0: longer code), run in 15-8 (255 for
-  // the end of block), signed amplitude in 31-16.
   uint32_t packed[256];
   ShortCodes() {
     for (int i = 0; i < 256; ++i) {
       const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
       if (e.length > 8) {
-        code[i] = {0, 0, 0};
         packed[i] = 0;
         continue;
       }
       const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
-      code[i] = {e.length, ra.run, ra.amp};
       const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
       packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
     }
@@ -127,12 +119,13 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
       rp += k;
     }
     const uint32_t w = uint32_t(win >> 32);
-    const ShortCode sc = g_short.code[w >> 24];
+    const uint32_t sc = g_short.packed[w >> 24];
     int clen, run, amp;
-    if (sc.length) {
-      clen = sc.length;
-      run = sc.run;
-      amp = sc.amp;
+    if (sc & 0xFF) {
+      clen = int(sc & 0xFF);
+      run = int((sc >> 8) & 0xFF);
+      if (run == int(kPackedEob)) run = DV_EOB_RUN;
+      amp = int32_t(sc) >> 16;
     } else {
       const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
       clen = e.length;
