@@ -85,19 +85,20 @@ inline void MarkPending(BlockState& b) {
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
 constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
-// Codes of up to 8 bits, decoded straight from the next 8 bits, in one word: length in
+// Codes of up to 11 bits, decoded straight from the next 11 bits, in one word: length in
 // bits 7-0 (0: a longer code), run in 15-8 (255 for the end of block), signed amplitude
 // in 31-16.
+constexpr int kShortBits = 11;
 struct ShortCodes {
-  uint32_t packed[256];
+  uint32_t packed[1 << kShortBits];
   ShortCodes() {
-    for (int i = 0; i < 256; ++i) {
-      const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
-      if (e.length > 8) {
+    for (int i = 0; i < (1 << kShortBits); ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kShortBits - 8))];
+      if (e.length > kShortBits) {
         packed[i] = 0;
         continue;
       }
-      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kShortBits - e.length)) + e.base)];
       const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
       packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
     }
@@ -119,7 +120,7 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
       rp += k;
     }
     const uint32_t w = uint32_t(win >> 32);
-    const uint32_t sc = g_short.packed[w >> 24];
+    const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
     int clen, run, amp;
     if (sc & 0xFF) {
       clen = int(sc & 0xFF);
@@ -209,7 +210,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
           avail = 57;
         }
         const uint32_t w = uint32_t(win >> 32);
-        const uint32_t sc = g_short.packed[w >> 24];
+        const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
         int len, run, amp;
         if (sc & 0xFF) {
           len = int(sc & 0xFF);
