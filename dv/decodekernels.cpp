@@ -15,6 +15,7 @@ constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
+using Transform16 = void (*)(const int16_t*, int32_t*);
 
 // A prefetch the optimiser keeps.
 inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
@@ -48,7 +49,7 @@ inline void FillFlat16(int32_t* b, uint32_t dcField) {
 // dequantisation (only once per frame, for whatever an earlier kernel left behind).
 template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
           auto W411, auto W420, bool Clears, bool Reduced16 = false, Transform P88 = nullptr,
-          Transform P248 = nullptr, auto W411P = nullptr>
+          Transform P248 = nullptr, auto W411P = nullptr, Transform16 F88 = nullptr, Transform16 F248 = nullptr>
 void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   // Paired chroma: both chroma blocks of a macroblock with one DCT mode go through one
   // transform and one writer in the interleaved form.
@@ -77,9 +78,16 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
               FillFlat(out, bb->dc);
             continue;
           }
+          const bool m248 = (bb->modeClass & 4) != 0;
+          if constexpr (F88 != nullptr) {
+            // 16-bit coefficients straight into the transform, which writes the whole block.
+            alignas(16) int16_t c[64];
+            DV_DequantiseBlock16(bb, ctx->mb[i].qno, c);
+            (m248 ? F248 : F88)(c, out);
+            continue;
+          }
           if constexpr (!Clears) std::memset(out, 0, sizeof(work->block[b]));
           DV_DequantiseBlock(bb, ctx->mb[i].qno, out);
-          const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
             (m248 ? Y248 : Y88)(out);
           else
@@ -227,8 +235,6 @@ DV_DEFINE_FULL(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_W
                false, nullptr, nullptr, nullptr, nullptr)
 DV_DEFINE_HALF(, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32,
                DV_WriteMB420H_24, DV_WriteMB420H_32)
-DV_DEFINE_FULL(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-               DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, nullptr, nullptr, nullptr, nullptr)
 DV_DEFINE_FULL(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
                DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_MMX, DV_Idct248Pair_MMX,
                DV_WriteMB411Pair_24_MMX, DV_WriteMB411Pair_32_MMX)
@@ -264,3 +270,21 @@ void DV_Decode625H_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
 void DV_Decode625H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
   DecodeHalfFrameSse2<true, 4, NoWriter411, DV_WriteMB420H_32_SSE2>(c, f, d, s);
 }
+
+// SSE2 full size: 16-bit coefficients straight into the transforms.
+#define DV_SSE2_FULL(Is625, Bpp, W411, W420)                                                             \
+  DecodeFrame<Is625, false, Bpp, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, W411, \
+              W420, false, false, nullptr, nullptr, nullptr, DV_Idct88From16_SSE2, DV_Idct248From16_SSE2>(c, f, d, s)
+void DV_Decode525_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DV_SSE2_FULL(false, 3, DV_WriteMB411_24_SSE2, NoWriter420);
+}
+void DV_Decode525_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DV_SSE2_FULL(false, 4, DV_WriteMB411_32_SSE2, NoWriter420);
+}
+void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DV_SSE2_FULL(true, 3, NoWriter411, DV_WriteMB420_24_SSE2);
+}
+void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DV_SSE2_FULL(true, 4, NoWriter411, DV_WriteMB420_32_SSE2);
+}
+#undef DV_SSE2_FULL
