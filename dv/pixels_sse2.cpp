@@ -39,17 +39,19 @@ inline __m128i LoadY8(const int32_t* y) {
   return _mm_add_epi16(v, _mm_set1_epi16(8224));
 }
 
-// Eight pixels from luminance (with offset) and per-pixel chroma terms, to BGRA.
-inline void Pixels8(__m128i y, __m128i tr, __m128i tg, __m128i tb, __m128i* lo, __m128i* hi) {
-  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(y, tb), 6);
-  const __m128i g = _mm_srai_epi16(_mm_adds_epi16(y, tg), 6);
-  const __m128i r = _mm_srai_epi16(_mm_adds_epi16(y, tr), 6);
-  const __m128i bg = _mm_packus_epi16(b, g);  // b0..b7 g0..g7
-  const __m128i ra = _mm_packus_epi16(r, _mm_set1_epi16(255));
-  const __m128i bgl = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
-  const __m128i ral = _mm_unpacklo_epi8(ra, _mm_srli_si128(ra, 8));
-  *lo = _mm_unpacklo_epi16(bgl, ral);
-  *hi = _mm_unpackhi_epi16(bgl, ral);
+// Sixteen pixels (two registers of eight each of luminance and chroma terms), to BGRA
+// in four registers.
+inline void Pixels16(__m128i y0, __m128i y1, const __m128i* tr, const __m128i* tg, const __m128i* tb, __m128i* px) {
+  const auto channel = [&](const __m128i* t) {
+    return _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(y0, t[0]), 6), _mm_srai_epi16(_mm_adds_epi16(y1, t[1]), 6));
+  };
+  const __m128i b = channel(tb), g = channel(tg), r = channel(tr), a = _mm_set1_epi8(-1);
+  const __m128i bgl = _mm_unpacklo_epi8(b, g), bgh = _mm_unpackhi_epi8(b, g);
+  const __m128i ral = _mm_unpacklo_epi8(r, a), rah = _mm_unpackhi_epi8(r, a);
+  px[0] = _mm_unpacklo_epi16(bgl, ral);
+  px[1] = _mm_unpackhi_epi16(bgl, ral);
+  px[2] = _mm_unpacklo_epi16(bgh, rah);
+  px[3] = _mm_unpackhi_epi16(bgh, rah);
 }
 
 template <int Bpp>
@@ -83,11 +85,16 @@ void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSte
   for (int y = 0; y < 8; ++y) {
     const ChromaTerms t = Terms(&b[4][8 * y], &b[5][8 * y]);
     uint8_t* line = dst + y * pitch;
-    for (int q = 0; q < 4; ++q) {
-      uint8_t* out = line + (q >> 1) * (16 * Bpp + edgeStep) + (q & 1) * 8 * Bpp;
-      __m128i lo, hi;
-      Pixels8(LoadY8(&b[q][8 * y]), Spread4(t.r, q), Spread4(t.g, q), Spread4(t.b, q), &lo, &hi);
-      Store8<Bpp>(out, lo, hi);
+    for (int h = 0; h < 2; ++h) {
+      // Sixteen pixels: blocks 2h and 2h + 1.
+      uint8_t* out = line + h * (16 * Bpp + edgeStep);
+      const __m128i tr[2] = {Spread4(t.r, 2 * h), Spread4(t.r, 2 * h + 1)};
+      const __m128i tg[2] = {Spread4(t.g, 2 * h), Spread4(t.g, 2 * h + 1)};
+      const __m128i tb[2] = {Spread4(t.b, 2 * h), Spread4(t.b, 2 * h + 1)};
+      __m128i px[4];
+      Pixels16(LoadY8(&b[2 * h][8 * y]), LoadY8(&b[2 * h + 1][8 * y]), tr, tg, tb, px);
+      Store8<Bpp>(out, px[0], px[1]);
+      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }
@@ -104,11 +111,10 @@ void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
     const int y0 = 4 * (c >> 1) + (c & 1);
     for (int y = y0; y <= y0 + 2; y += 2) {
       uint8_t* out = dst + y * pitch;
-      for (int h = 0; h < 2; ++h) {
-        __m128i lo, hi;
-        Pixels8(LoadY8(&b[2 * (y >> 3) + h][8 * (y & 7)]), tr[h], tg[h], tb[h], &lo, &hi);
-        Store8<Bpp>(out + 8 * Bpp * h, lo, hi);
-      }
+      __m128i px[4];
+      Pixels16(LoadY8(&b[2 * (y >> 3)][8 * (y & 7)]), LoadY8(&b[2 * (y >> 3) + 1][8 * (y & 7)]), tr, tg, tb, px);
+      Store8<Bpp>(out, px[0], px[1]);
+      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }
