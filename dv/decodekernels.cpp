@@ -15,6 +15,21 @@ constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
+
+// Every macroblock's position, worked out once: [625][sequence][segment][macroblock].
+struct PositionTable {
+  DVMacroblockPos pos[2][12][27][5];
+  PositionTable() {
+    for (int sys = 0; sys < 2; ++sys)
+      for (int s = 0; s < (sys ? 12 : 10); ++s)
+        for (int k = 0; k < 27; ++k)
+          for (int i = 0; i < 5; ++i) pos[sys][s][k][i] = DV_MacroblockPosition(sys != 0, s, k, i);
+  }
+};
+const PositionTable& Positions() {
+  static const PositionTable table;
+  return table;
+}
 using Transform16 = void (*)(const int16_t*, int32_t*);
 
 // A prefetch the optimiser keeps.
@@ -58,6 +73,7 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
   constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   DVMacroblockBuffer* work = &ctx->work[0];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
   if constexpr (Clears) std::memset(work, 0, sizeof(*work));
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
@@ -101,7 +117,7 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
             ((d.blocks[4]->modeClass & 4) ? P248 : P88)(pc);
           }
         }
-        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = Half ? dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2)
                             : dst + int64_t(stride) * p.y + Bpp * p.x;
         if constexpr (Is625) {
@@ -171,6 +187,7 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
   constexpr int rows = Is625 ? 288 : 240;
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   int32_t* blocks = ctx->work[0].block[0];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
@@ -181,7 +198,7 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
       DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
       for (int i = 0; i < 5; ++i) {
         const auto* compact = reinterpret_cast<const DVMacroblockBuffer*>(blocks + 96 * i);
-        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2);
         if constexpr (Is625)
           W420(out, compact, stride);
