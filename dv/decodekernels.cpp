@@ -1,5 +1,7 @@
 // The decode kernels of every set: the walk over the frame, with each set's transforms
 // and pixel writers.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "dv/decode.h"
@@ -30,7 +32,6 @@ const PositionTable& Positions() {
   static const PositionTable table;
   return table;
 }
-using Transform16 = void (*)(const int16_t*, int32_t*);
 
 // A prefetch the optimiser keeps.
 inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
@@ -64,7 +65,7 @@ inline void FillFlat16(int32_t* b, uint32_t dcField) {
 // dequantisation (only once per frame, for whatever an earlier kernel left behind).
 template <bool Is625, bool Half, int Bpp, Transform Y88, Transform Y248, Transform C88, Transform C248,
           auto W411, auto W420, bool Clears, bool Reduced16 = false, Transform P88 = nullptr,
-          Transform P248 = nullptr, auto W411P = nullptr, Transform16 F88 = nullptr, Transform16 F248 = nullptr>
+          Transform P248 = nullptr, auto W411P = nullptr>
 void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   // Paired chroma: both chroma blocks of a macroblock with one DCT mode go through one
   // transform and one writer in the interleaved form.
@@ -94,16 +95,9 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
               FillFlat(out, bb->dc);
             continue;
           }
-          const bool m248 = (bb->modeClass & 4) != 0;
-          if constexpr (F88 != nullptr) {
-            // 16-bit coefficients straight into the transform, which writes the whole block.
-            alignas(16) int16_t c[64];
-            DV_DequantiseBlock16(bb, ctx->mb[i].qno, c);
-            (m248 ? F248 : F88)(c, out);
-            continue;
-          }
           if constexpr (!Clears) std::memset(out, 0, sizeof(work->block[b]));
           DV_DequantiseBlock(bb, ctx->mb[i].qno, out);
+          const bool m248 = (bb->modeClass & 4) != 0;
           if (b < 4)
             (m248 ? Y248 : Y88)(out);
           else
@@ -288,20 +282,69 @@ void DV_Decode625H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
   DecodeHalfFrameSse2<true, 4, NoWriter411, DV_WriteMB420H_32_SSE2>(c, f, d, s);
 }
 
-// SSE2 full size: 16-bit coefficients straight into the transforms.
-#define DV_SSE2_FULL(Is625, Bpp, W411, W420)                                                             \
-  DecodeFrame<Is625, false, Bpp, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, W411, \
-              W420, false, false, nullptr, nullptr, nullptr, DV_Idct88From16_SSE2, DV_Idct248From16_SSE2>(c, f, d, s)
+namespace {
+
+// The flat result of a DC-only block in the narrow form.
+inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
+  const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
+  const int64_t r = (int64_t(dc) * 11585) >> 13;
+  const int32_t v = int32_t((r * 11585) >> 15);
+  const __m128i w = _mm_set1_epi16(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+  for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * i), w);
+}
+
+// The SSE2 full-size walk: each block dequantised to 16 bits, transformed into the
+// narrow 16-bit form (in the context's work area) and written from there.
+template <bool Is625, int Bpp, auto W411, auto W420>
+void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  constexpr int n = Is625 ? 12 : 10;
+  constexpr int rows = Is625 ? 576 : 480;
+  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
+  int16_t* narrow = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
+  alignas(16) int16_t coefficients[64];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
+  for (int s = 0; s < n; ++s) {
+    const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
+    for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
+      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
+      for (int i = 0; i < 5; ++i) {
+        const DVMacroblockDesc& d = ctx->mb[i];
+        for (int b = 0; b < 6; ++b) {
+          const DVBlockBuffer* bb = d.blocks[b];
+          int16_t* out = narrow + 64 * b;
+          if (bb->entry[0][0] == DV_EOB_RUN) {
+            FillFlatNarrow(out, bb->dc);
+            continue;
+          }
+          DV_DequantiseBlock16(bb, d.qno, coefficients);
+          ((bb->modeClass & 4) ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(coefficients, out);
+        }
+        const DVMacroblockPos p = positions[s][k][i];
+        uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
+        if constexpr (Is625)
+          W420(out, narrow, stride);
+        else
+          W411(out, narrow, stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+      }
+    }
+  }
+}
+
+void NoNarrow411(uint8_t*, const int16_t*, int, int) {}
+void NoNarrow420(uint8_t*, const int16_t*, int) {}
+
+}  // namespace
+
 void DV_Decode525_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DV_SSE2_FULL(false, 3, DV_WriteMB411_24_SSE2, NoWriter420);
+  DecodeFullFrameSse2<false, 3, DV_WriteMB411Narrow_24_SSE2, NoNarrow420>(c, f, d, s);
 }
 void DV_Decode525_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DV_SSE2_FULL(false, 4, DV_WriteMB411_32_SSE2, NoWriter420);
+  DecodeFullFrameSse2<false, 4, DV_WriteMB411Narrow_32_SSE2, NoNarrow420>(c, f, d, s);
 }
 void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DV_SSE2_FULL(true, 3, NoWriter411, DV_WriteMB420_24_SSE2);
+  DecodeFullFrameSse2<true, 3, NoNarrow411, DV_WriteMB420Narrow_24_SSE2>(c, f, d, s);
 }
 void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DV_SSE2_FULL(true, 4, NoWriter411, DV_WriteMB420_32_SSE2);
+  DecodeFullFrameSse2<true, 4, NoNarrow411, DV_WriteMB420Narrow_32_SSE2>(c, f, d, s);
 }
-#undef DV_SSE2_FULL

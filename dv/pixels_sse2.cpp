@@ -14,11 +14,19 @@ struct ChromaTerms {
 };
 
 // Terms of eight chroma samples (32-bit Cr and Cb values).
-inline ChromaTerms Terms(const int32_t* cr, const int32_t* cb) {
-  const __m128i crv = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + 4)));
-  const __m128i cbv = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + 4)));
+inline ChromaTerms TermsOf(__m128i crv, __m128i cbv);
+
+inline __m128i Load8(const int32_t* v) {
+  return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)));
+}
+inline __m128i Load8(const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); }
+
+// Terms of eight chroma samples, 32-bit values (saturated to 16 bits) or 16-bit ones.
+template <typename T>
+inline ChromaTerms Terms(const T* cr, const T* cb) { return TermsOf(Load8(cr), Load8(cb)); }
+
+inline ChromaTerms TermsOf(__m128i crv, __m128i cbv) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i kR = _mm_set_epi16(0, 22970, 0, 22970, 0, 22970, 0, 22970);
   const __m128i kB = _mm_set_epi16(0, 29032, 0, 29032, 0, 29032, 0, 29032);
@@ -33,11 +41,12 @@ inline ChromaTerms Terms(const int32_t* cr, const int32_t* cb) {
   return t;
 }
 
-inline __m128i LoadY8(const int32_t* y) {
-  const __m128i v = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 4)));
-  return _mm_add_epi16(v, _mm_set1_epi16(8224));
-}
+template <typename T>
+inline __m128i LoadY8(const T* y) { return _mm_add_epi16(Load8(y), _mm_set1_epi16(8224)); }
+
+// The six blocks of a macroblock, 32-bit (the work buffer) or 16-bit (the narrow form).
+using Blocks32 = int32_t[6][64];
+using Blocks16 = int16_t[6][64];
 
 // Sixteen pixels (two registers of eight each of luminance and chroma terms), to BGRA
 // in four registers.
@@ -79,9 +88,8 @@ inline __m128i Spread4(__m128i t, int pair) {
   }
 }
 
-template <int Bpp>
-void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
-  const auto& b = mb->block;
+template <int Bpp, typename Blocks>
+void Write411(uint8_t* dst, const Blocks& b, int pitch, int edgeStep) {
   for (int y = 0; y < 8; ++y) {
     const ChromaTerms t = Terms(&b[4][8 * y], &b[5][8 * y]);
     uint8_t* line = dst + y * pitch;
@@ -99,9 +107,8 @@ void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeSte
   }
 }
 
-template <int Bpp>
-void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
-  const auto& b = mb->block;
+template <int Bpp, typename Blocks>
+void Write420(uint8_t* dst, const Blocks& b, int pitch) {
   // Chroma row c serves lines 4 (c div 2) + (c mod 2) and that line + 2.
   for (int c = 0; c < 8; ++c) {
     const ChromaTerms t = Terms(&b[4][8 * c], &b[5][8 * c]);
@@ -121,7 +128,15 @@ void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
 
 }  // namespace
 
-void DV_WriteMB411_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<3>(d, m, p, e); }
-void DV_WriteMB411_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<4>(d, m, p, e); }
-void DV_WriteMB420_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<3>(d, m, p); }
-void DV_WriteMB420_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<4>(d, m, p); }
+void DV_WriteMB411_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<3>(d, m->block, p, e); }
+void DV_WriteMB411_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<4>(d, m->block, p, e); }
+void DV_WriteMB420_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<3>(d, m->block, p); }
+void DV_WriteMB420_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<4>(d, m->block, p); }
+
+namespace {
+const Blocks16& Narrow(const int16_t* blocks) { return *reinterpret_cast<const Blocks16*>(blocks); }
+}  // namespace
+void DV_WriteMB411Narrow_24_SSE2(uint8_t* d, const int16_t* b, int p, int e) { Write411<3>(d, Narrow(b), p, e); }
+void DV_WriteMB411Narrow_32_SSE2(uint8_t* d, const int16_t* b, int p, int e) { Write411<4>(d, Narrow(b), p, e); }
+void DV_WriteMB420Narrow_24_SSE2(uint8_t* d, const int16_t* b, int p) { Write420<3>(d, Narrow(b), p); }
+void DV_WriteMB420Narrow_32_SSE2(uint8_t* d, const int16_t* b, int p) { Write420<4>(d, Narrow(b), p); }

@@ -46,18 +46,27 @@ TEST(DVPixels, ConversionEdgeValues) {
 // Every member gives the portable bytes for in-range values, in both pixel sizes,
 // both pitches and with and without the edge step.
 TEST(DVPixels, SimdWritersMatchThePortableWriters) {
+  using Narrow411 = void (*)(uint8_t*, const int16_t*, int, int);
+  using Narrow420 = void (*)(uint8_t*, const int16_t*, int);
   struct Case411 {
     Writer411 portable, simd;
+    Narrow411 narrow;
     int bpp;
-  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_SSE2, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_SSE2, 4}};
+  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_SSE2, DV_WriteMB411Narrow_24_SSE2, 3},
+                  {DV_WriteMB411_32, DV_WriteMB411_32_SSE2, DV_WriteMB411Narrow_32_SSE2, 4}};
   struct Case420 {
     Writer420 portable, simd;
+    Narrow420 narrow;
     int bpp;
-  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_SSE2, 3}, {DV_WriteMB420_32, DV_WriteMB420_32_SSE2, 4}};
+  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_SSE2, DV_WriteMB420Narrow_24_SSE2, 3},
+                  {DV_WriteMB420_32, DV_WriteMB420_32_SSE2, DV_WriteMB420Narrow_32_SSE2, 4}};
   uint32_t seed = 12345;
   for (int round = 0; round < 20; ++round) {
     DVMacroblockBuffer mb;
     Fill(mb, seed, round < 10 ? 8192 : 3000);
+    // The narrow form: the same values in 16 bits.
+    alignas(16) int16_t narrow[6 * 64];
+    for (int i = 0; i < 6 * 64; ++i) narrow[i] = int16_t(mb.block[i / 64][i % 64]);
     for (const auto& c : cases411)
       for (int flip = 0; flip < 2; ++flip)
         for (int edge = 0; edge < 2; ++edge) {
@@ -66,16 +75,21 @@ TEST(DVPixels, SimdWritersMatchThePortableWriters) {
           const int p = flip ? -pitch : pitch;
           const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
           const int step = edge ? p * 8 - 16 * c.bpp : 0;
+          std::vector<uint8_t> n(a);
           c.portable(a.data() + origin, &mb, p, step);
           c.simd(b.data() + origin, &mb, p, step);
+          c.narrow(n.data() + origin, narrow, p, step);
           ASSERT_EQ(a, b) << "411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
+          ASSERT_EQ(a, n) << "narrow 411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
         }
     for (const auto& c : cases420) {
       const int pitch = 20 * c.bpp;
-      std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a);
+      std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a), n(a);
       c.portable(a.data(), &mb, pitch);
       c.simd(b.data(), &mb, pitch);
+      c.narrow(n.data(), narrow, pitch);
       ASSERT_EQ(a, b) << "420 bpp " << c.bpp;
+      ASSERT_EQ(a, n) << "narrow 420 bpp " << c.bpp;
     }
   }
 }
@@ -328,7 +342,10 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
       (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
       (mode ? DV_Idct248From16_SSE2 : DV_Idct88From16_SSE2)(c16, w);
+      alignas(16) int16_t n16[64];
+      (mode ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(c16, n16);
       for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(std::max(-32768, std::min(32767, s[i])), n16[i]) << "narrow, mode " << mode << " at " << i;
         ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
         ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
         ASSERT_EQ(s[i], w[i]) << "16-bit input, mode " << mode << " at " << i;
