@@ -339,27 +339,45 @@ int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int
   return i;
 }
 
-// Fills a block's own bit area (byte aligned, areaBits long: 112 or 80): the 12
-// header bits, then as many codes as fit, the last one possibly cut as FillSpace cuts it.
-// Stores the whole area; returns the index of the first code not (fully) written and
-// the bits used in *used.
-int FillOwnArea(uint8_t* area, int areaBits, uint32_t header, PendingCode* codes, int count, int* used) {
+// The code of one quantised entry (run, amplitude); amplitude 0 is a zero-run code.
+inline PendingCode EntryCode(uint32_t run, int32_t amp) {
+  if (amp == 0) {
+    const VlcCode z = ZeroRunCode(int(run));
+    return {z.code, z.len};
+  }
+  const int a = amp < 0 ? -amp : amp;
+  const VlcCode& v = RunAmpCode(int(run), a);
+  return {(uint32_t(v.code) << 1) | (amp < 0 ? 1u : 0u), v.len + 1};
+}
+
+// FillOwnArea on the block's codes as they are made from its quantised entries: only
+// the codes that do not fit (the first of them cut) are kept, from out[0]; returns
+// their count.
+int FillOwnAreaFromEntries(uint8_t* area, int areaBits, const uint32_t* buf, PendingCode* out, int* used) {
   using Bits128 = unsigned __int128;
+  const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
   Bits128 acc = Bits128(header) << 116;
-  int pos = 12, i = 0;
-  while (i < count && pos < areaBits) {
-    PendingCode& c = codes[i];
-    const int room = areaBits - pos;
-    if (c.len <= room) {
-      acc |= Bits128(c.code & ((1u << c.len) - 1)) << (128 - pos - c.len);
+  int pos = 12, n = 0;
+  for (const uint32_t* e = buf + 2;; e += 2) {
+    const bool end = e[0] == kQuantisedEnd;
+    const PendingCode c = end ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
+    if (n) {
+      out[n++] = c;
+    } else if (c.len <= areaBits - pos) {
+      acc |= Bits128(c.code) << (128 - pos - c.len);
       pos += c.len;
-      ++i;
     } else {
-      acc |= Bits128((c.code >> (c.len - room)) & ((1u << room) - 1)) << (128 - areaBits);
-      pos = areaBits;
-      c.len -= room;
-      c.code &= (1u << c.len) - 1;
+      const int room = areaBits - pos;
+      PendingCode tail = c;
+      if (room > 0) {
+        acc |= Bits128(c.code >> (c.len - room)) << (128 - areaBits);
+        pos = areaBits;
+        tail.len -= room;
+        tail.code &= (1u << tail.len) - 1;
+      }
+      out[n++] = tail;
     }
+    if (end) break;
   }
   uint8_t bytes[16];
   const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
@@ -368,25 +386,6 @@ int FillOwnArea(uint8_t* area, int areaBits, uint32_t header, PendingCode* codes
   if (areaBits == 112) std::memcpy(area, bytes, 14);
   else std::memcpy(area, bytes, 10);
   *used = pos;
-  return i;
-}
-
-int BlockCodes(const uint32_t* buf, PendingCode* out) {
-  int n = 0;
-  for (const uint32_t* e = buf + 2;; e += 2) {
-    const uint32_t run = e[0];
-    const int32_t amp = int32_t(e[1]);
-    if (run == kQuantisedEnd) break;
-    if (amp == 0) {
-      const VlcCode z = ZeroRunCode(int(run));
-      out[n++] = {z.code, z.len};
-    } else {
-      const int a = amp < 0 ? -amp : amp;
-      const VlcCode& v = RunAmpCode(int(run), a);
-      out[n++] = {(uint32_t(v.code) << 1) | (amp < 0 ? 1u : 0u), v.len + 1};
-    }
-  }
-  out[n++] = {0x6, 4};  // end of block
   return n;
 }
 
@@ -415,12 +414,10 @@ void DV_PackSegment(const uint32_t* blockBuffers, const uint32_t* qno, const uin
       const int b = 6 * mb + k;
       const uint32_t* buf = blockBuffers + kBlockBufferWords * b;
       const int start = 8 * (80 * mb + kAreaByte[k]);
-      const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-      count[b] = BlockCodes(buf, codes[b]);
       int used;
-      const int next = FillOwnArea(seg + start / 8, kAreaBits[k], header, codes[b], count[b], &used);
+      count[b] = FillOwnAreaFromEntries(seg + start / 8, kAreaBits[k], buf, codes[b], &used);
       BitSpace own = {start + used, start + kAreaBits[k]};
-      if (next < count[b]) mbOver[mbOverCount++] = {b, next};
+      if (count[b]) mbOver[mbOverCount++] = {b, 0};
       else if (own.pos < own.end) mbFree[mbFreeCount++] = own;
     }
     // The macroblock's overflow into its own free spaces, in block order.
