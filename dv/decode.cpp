@@ -25,21 +25,44 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
 
-// Appends count bits of src from bit spos to a zero-filled bit buffer of dlen bits.
-void AppendBits(uint8_t* dst, int& dlen, const uint8_t* src, int spos, int count) {
-  while (count > 0) {
-    const int k = count < 56 ? count : 56;
-    const uint64_t v = (Peek57(src, spos) & TopBits64(k)) >> (dlen & 7);
-    uint8_t* d = dst + (dlen >> 3);
-    uint64_t old;
-    std::memcpy(&old, d, 8);
-    old |= __builtin_bswap64(v);
-    std::memcpy(d, &old, 8);
-    dlen += k;
-    spos += k;
-    count -= k;
+// Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
+// appended pieces never read back what was just stored.
+struct BitWriter {
+  uint8_t* out;   // next 8 bytes to store
+  uint64_t acc;   // pending bits, left-aligned
+  int pending;    // bits in acc (0-63)
+  int length;     // bits written in all
+
+  explicit BitWriter(uint8_t* buf) : out(buf), acc(0), pending(0), length(0) {}
+
+  // The top k bits (k <= 56) of v; the other bits of v are zero.
+  void Put(uint64_t v, int k) {
+    acc |= v >> pending;
+    length += k;
+    pending += k;
+    if (pending >= 64) {
+      const uint64_t be = __builtin_bswap64(acc);
+      std::memcpy(out, &be, 8);
+      out += 8;
+      pending -= 64;
+      acc = pending ? v << (k - pending) : 0;
+    }
   }
-}
+  // count bits of src from bit spos.
+  void Append(const uint8_t* src, int spos, int count) {
+    while (count > 0) {
+      const int k = count < 56 ? count : 56;
+      Put(Peek57(src, spos) & TopBits64(k), k);
+      spos += k;
+      count -= k;
+    }
+  }
+  // Stores the pending bits (and zeros up to the next 8 bytes).
+  void Flush() {
+    const uint64_t be = __builtin_bswap64(acc);
+    std::memcpy(out, &be, 8);
+  }
+};
 
 // Decoding state of one block between passes.
 struct BlockState {
@@ -61,23 +84,23 @@ inline void MarkPending(BlockState& b) {
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
-// Codes of up to 8 bits, decoded straight from the next 8 bits (length 0: longer code).
-struct ShortCode {
-  int8_t length;
-  int16_t run;
-  int16_t amp;
-};
+constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
+// Codes of up to 11 bits, decoded straight from the next 11 bits, in one word: length in
+// bits 7-0 (0: a longer code), run in 15-8 (255 for the end of block), signed amplitude
+// in 31-16.
+constexpr int kShortBits = 11;
 struct ShortCodes {
-  ShortCode code[256];
+  uint32_t packed[1 << kShortBits];
   ShortCodes() {
-    for (int i = 0; i < 256; ++i) {
-      const DVVlcPrefix e = DV_VlcPrefix[size_t(i)];
-      if (e.length > 8) {
-        code[i] = {0, 0, 0};
+    for (int i = 0; i < (1 << kShortBits); ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kShortBits - 8))];
+      if (e.length > kShortBits) {
+        packed[i] = 0;
         continue;
       }
-      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (8 - e.length)) + e.base)];
-      code[i] = {e.length, ra.run, ra.amp};
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kShortBits - e.length)) + e.base)];
+      const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
+      packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
     }
   }
 };
@@ -97,12 +120,13 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
       rp += k;
     }
     const uint32_t w = uint32_t(win >> 32);
-    const ShortCode sc = g_short.code[w >> 24];
+    const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
     int clen, run, amp;
-    if (sc.length) {
-      clen = sc.length;
-      run = sc.run;
-      amp = sc.amp;
+    if (sc & 0xFF) {
+      clen = int(sc & 0xFF);
+      run = int((sc >> 8) & 0xFF);
+      if (run == int(kPackedEob)) run = DV_EOB_RUN;
+      amp = int32_t(sc) >> 16;
     } else {
       const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
       clen = e.length;
@@ -147,6 +171,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
   std::memset(mbPool, 0, sizeof(mbPool));
   std::memset(segPool, 0, sizeof(segPool));
   int mbPoolLen[5] = {0, 0, 0, 0, 0};
+  BitWriter segWriter(segPool);
   BlockState st[30];
   int segList[30];
   int segCount = 0;
@@ -159,6 +184,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     mb[m].qno = blk[3] & 15;
     int unfinished[6];
     int nUnfinished = 0;
+    BitWriter mbWriter(mbPool[m]);
     // Pass 1: each block from its own bits.
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
@@ -166,27 +192,31 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
-      // The block's own bits in a 128-bit window, most significant bit first.
-      const uint8_t* area = blk + kAreaStart[k] / 8;
-      uint64_t hi, lo;
-      std::memcpy(&hi, area, 8);
-      std::memcpy(&lo, area + 8, 8);
-      unsigned __int128 win = (static_cast<unsigned __int128>(__builtin_bswap64(hi)) << 64) | __builtin_bswap64(lo);
-      const uint32_t hdr = uint32_t(win >> 116);
+      // The block's own bits through a 64-bit window (at least 16 valid bits before
+      // each code), most significant bit first.
+      const int start = 640 * m + kAreaStart[k];
+      uint64_t win = Peek57(seg, start);
+      const uint32_t hdr = uint32_t(win >> 52);
       b.buf->dc = hdr >> 3;
       b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
       win <<= 12;
+      int avail = 57 - 12, next = start + 12;
       int left = kAreaBits[k] - 12;
-      const int end = 640 * m + kAreaStart[k] + kAreaBits[k];
+      const int end = start + kAreaBits[k];
       int32_t(*entry)[2] = b.buf->entry;
       for (;;) {
-        const uint32_t w = uint32_t(win >> 96);
-        const ShortCode sc = g_short.code[w >> 24];
+        if (avail < 16) {
+          win = Peek57(seg, next);
+          avail = 57;
+        }
+        const uint32_t w = uint32_t(win >> 32);
+        const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
         int len, run, amp;
-        if (sc.length) {
-          len = sc.length;
-          run = sc.run;
-          amp = sc.amp;
+        if (sc & 0xFF) {
+          len = int(sc & 0xFF);
+          run = int((sc >> 8) & 0xFF);
+          if (run == kPackedEob) run = DV_EOB_RUN;
+          amp = int32_t(sc) >> 16;
         } else {
           const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
           len = e.length;
@@ -202,10 +232,12 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
           break;
         }
         win <<= len;
+        avail -= len;
+        next += len;
         left -= len;
         if (run == DV_EOB_RUN) {
           EndBlock(b);
-          AppendBits(mbPool[m], mbPoolLen[m], seg, end - left, left);
+          mbWriter.Append(seg, end - left, left);
           break;
         }
         entry[b.count][0] = run;
@@ -213,6 +245,8 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
         ++b.count;
       }
     }
+    mbWriter.Flush();
+    mbPoolLen[m] = mbWriter.length;
     // Pass 2: unfinished blocks from the macroblock's spare bits.
     int pos = 0;
     int u = 0;
@@ -229,8 +263,10 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       }
     }
     for (; u < nUnfinished; ++u) segList[segCount++] = unfinished[u];
-    AppendBits(segPool, segPoolLen, mbPool[m], pos, mbPoolLen[m] - pos);
+    segWriter.Append(mbPool[m], pos, mbPoolLen[m] - pos);
   }
+  segWriter.Flush();
+  segPoolLen = segWriter.length;
 
   // Pass 3: what is left, from the segment's spare bits.
   if (!overflow) {

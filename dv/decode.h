@@ -36,6 +36,8 @@ void DV_DequantiseSegment_SSE2(const DVMacroblockDesc* mb, DVMacroblockBuffer* w
                                uint32_t* qnoScaled);
 // One block into a cleared block of the work area.
 void DV_DequantiseBlock(const DVBlockBuffer* block, uint32_t qno, int32_t* out);
+// The same as 16-bit values saturated from the 32-bit ones, into a block it clears first.
+void DV_DequantiseBlock16(const DVBlockBuffer* block, uint32_t qno, int16_t* out);
 // The same into lane 0 (Cr) or 1 (Cb) of the paired chroma form (cleared first).
 void DV_DequantiseBlockPaired(const DVBlockBuffer* block, uint32_t qno, int32_t* pairs, int lane);
 

@@ -1,5 +1,7 @@
 // The decode kernels of every set: the walk over the frame, with each set's transforms
 // and pixel writers.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "dv/decode.h"
@@ -15,6 +17,33 @@ constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 constexpr int kBase625[5] = {0, 144, 288, 432, 576};
 
 using Transform = void (*)(int32_t*);
+
+// Every macroblock's position, worked out once: [625][sequence][segment][macroblock].
+struct PositionTable {
+  DVMacroblockPos pos[2][12][27][5];
+  PositionTable() {
+    for (int sys = 0; sys < 2; ++sys)
+      for (int s = 0; s < (sys ? 12 : 10); ++s)
+        for (int k = 0; k < 27; ++k)
+          for (int i = 0; i < 5; ++i) pos[sys][s][k][i] = DV_MacroblockPosition(sys != 0, s, k, i);
+  }
+};
+const PositionTable& Positions() {
+  static const PositionTable table;
+  return table;
+}
+
+// A prefetch the optimiser keeps.
+inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
+
+// Fetches the five video blocks of the segment after segment k of the sequence at seq
+// (the next sequence's first one after segment 26) while segment k is decoded.
+inline void PrefetchNextSegment(const uint8_t* seq, int k, bool lastSequence) {
+  if (k == 26 && lastSequence) return;
+  const uint8_t* v = k < 26 ? DV_VideoBlock(seq, 5 * (k + 1)) : DV_VideoBlock(seq + DV_SEQUENCE_BYTES, 0);
+  for (int b = 0; b < 400; b += 64) Prefetch(v + b);
+  Prefetch(v + 399);
+}
 
 // The result of every inverse transform of a block holding only its DC coefficient.
 inline void FillFlat(int32_t* b, uint32_t dcField) {
@@ -45,10 +74,12 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
   constexpr int rows = (Is625 ? 576 : 480) / (Half ? 2 : 1);
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   DVMacroblockBuffer* work = &ctx->work[0];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
   if constexpr (Clears) std::memset(work, 0, sizeof(*work));
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       for (int i = 0; i < 5; ++i) {
         const DVMacroblockDesc& d = ctx->mb[i];
@@ -80,7 +111,7 @@ void DecodeFrame(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) 
             ((d.blocks[4]->modeClass & 4) ? P248 : P88)(pc);
           }
         }
-        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = Half ? dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2)
                             : dst + int64_t(stride) * p.y + Bpp * p.x;
         if constexpr (Is625) {
@@ -150,16 +181,18 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
   constexpr int rows = Is625 ? 288 : 240;
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   int32_t* blocks = ctx->work[0].block[0];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
       DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
       DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
       DV_IdctHalfRowsWeighted_SSE2(blocks);
       DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
       for (int i = 0; i < 5; ++i) {
         const auto* compact = reinterpret_cast<const DVMacroblockBuffer*>(blocks + 96 * i);
-        const DVMacroblockPos p = DV_MacroblockPosition(Is625, s, k, i);
+        const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = dst + (int64_t(stride) * p.y) / 2 + Bpp * (p.x / 2);
         if constexpr (Is625)
           W420(out, compact, stride);
@@ -213,8 +246,6 @@ DV_DEFINE_FULL(, DV_Idct88, DV_Idct248, DV_WriteMB411_24, DV_WriteMB411_32, DV_W
                false, nullptr, nullptr, nullptr, nullptr)
 DV_DEFINE_HALF(, DV_IdctHalf88, DV_IdctHalf248, DV_Idct88, DV_Idct248, DV_WriteMB411H_24, DV_WriteMB411H_32,
                DV_WriteMB420H_24, DV_WriteMB420H_32)
-DV_DEFINE_FULL(_SSE2, DV_Idct88_SSE2, DV_Idct248_SSE2, DV_WriteMB411_24_SSE2, DV_WriteMB411_32_SSE2,
-               DV_WriteMB420_24_SSE2, DV_WriteMB420_32_SSE2, false, nullptr, nullptr, nullptr, nullptr)
 DV_DEFINE_FULL(_MMX, DV_Idct88_MMX, DV_Idct248_MMX, DV_WriteMB411_24_MMX, DV_WriteMB411_32_MMX,
                DV_WriteMB420_24_MMX, DV_WriteMB420_32_MMX, true, DV_Idct88Pair_MMX, DV_Idct248Pair_MMX,
                DV_WriteMB411Pair_24_MMX, DV_WriteMB411Pair_32_MMX)
@@ -249,4 +280,71 @@ void DV_Decode625H_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
 }
 void DV_Decode625H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
   DecodeHalfFrameSse2<true, 4, NoWriter411, DV_WriteMB420H_32_SSE2>(c, f, d, s);
+}
+
+namespace {
+
+// The flat result of a DC-only block in the narrow form.
+inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
+  const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
+  const int64_t r = (int64_t(dc) * 11585) >> 13;
+  const int32_t v = int32_t((r * 11585) >> 15);
+  const __m128i w = _mm_set1_epi16(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+  for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * i), w);
+}
+
+// The SSE2 full-size walk: each block dequantised to 16 bits, transformed into the
+// narrow 16-bit form (in the context's work area) and written from there.
+template <bool Is625, int Bpp, auto W411, auto W420>
+void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  constexpr int n = Is625 ? 12 : 10;
+  constexpr int rows = Is625 ? 576 : 480;
+  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
+  int16_t* narrow = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
+  alignas(16) int16_t coefficients[64];
+  const auto& positions = Positions().pos[Is625 ? 1 : 0];
+  for (int s = 0; s < n; ++s) {
+    const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
+    for (int k = 0; k < 27; ++k) {
+      PrefetchNextSegment(seq, k, s == n - 1);
+      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
+      for (int i = 0; i < 5; ++i) {
+        const DVMacroblockDesc& d = ctx->mb[i];
+        for (int b = 0; b < 6; ++b) {
+          const DVBlockBuffer* bb = d.blocks[b];
+          int16_t* out = narrow + 64 * b;
+          if (bb->entry[0][0] == DV_EOB_RUN) {
+            FillFlatNarrow(out, bb->dc);
+            continue;
+          }
+          DV_DequantiseBlock16(bb, d.qno, coefficients);
+          ((bb->modeClass & 4) ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(coefficients, out);
+        }
+        const DVMacroblockPos p = positions[s][k][i];
+        uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
+        if constexpr (Is625)
+          W420(out, narrow, stride);
+        else
+          W411(out, narrow, stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+      }
+    }
+  }
+}
+
+void NoNarrow411(uint8_t*, const int16_t*, int, int) {}
+void NoNarrow420(uint8_t*, const int16_t*, int) {}
+
+}  // namespace
+
+void DV_Decode525_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFullFrameSse2<false, 3, DV_WriteMB411Narrow_24_SSE2, NoNarrow420>(c, f, d, s);
+}
+void DV_Decode525_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFullFrameSse2<false, 4, DV_WriteMB411Narrow_32_SSE2, NoNarrow420>(c, f, d, s);
+}
+void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFullFrameSse2<true, 3, NoNarrow411, DV_WriteMB420Narrow_24_SSE2>(c, f, d, s);
+}
+void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
+  DecodeFullFrameSse2<true, 4, NoNarrow411, DV_WriteMB420Narrow_32_SSE2>(c, f, d, s);
 }

@@ -98,6 +98,23 @@ void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
   }
 }
 
+void DV_DequantiseBlock16(const DVBlockBuffer* b, uint32_t qno, int16_t* out) {
+  std::memset(out, 0, 64 * sizeof(int16_t));
+  const auto sat = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+  const int mode = (b->modeClass >> 2) & 1;
+  const ScanStep* steps = g_tables.step[mode][qno & 15][b->modeClass & 3];
+  const int32_t dc = int32_t(b->dc << 23) >> 23;
+  out[0] = sat((dc * 32768) >> 9);
+  int n = 1;
+  for (int j = 0; j < 64 && b->entry[j][0] != DV_EOB_RUN; ++j) {
+    n += b->entry[j][0];
+    if (n > 63 || n < 1) break;
+    const ScanStep s = steps[n];
+    out[s.pos] = sat((b->entry[j][1] * s.mul) >> 9);
+    ++n;
+  }
+}
+
 void DV_DequantiseBlockPaired(const DVBlockBuffer* b, uint32_t qno, int32_t* pairs, int lane) {
   const int mode = (b->modeClass >> 2) & 1;
   const ScanStep* steps = g_tables.step[mode][qno & 15][b->modeClass & 3];

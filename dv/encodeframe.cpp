@@ -12,6 +12,9 @@ constexpr int kRowOffset[5] = {2, 6, 8, 0, 4};
 constexpr int kColumn[5] = {2, 1, 3, 0, 4};
 constexpr int kBase525[5] = {0, 128, 288, 416, 576};
 
+// A prefetch the optimiser keeps (it drops the built-in one here, as no load uses it).
+inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
+
 inline void PutPack(uint8_t* p, uint8_t header, uint32_t data) {
   p[0] = header;
   p[1] = uint8_t(data);
@@ -137,6 +140,23 @@ void EncodeFrame(const EncodeSet& set, const EncodeTargets& t, uint8_t* frame, c
   const Reader411 r411 = bpp == 3 ? set.read411_24 : set.read411_32;
   const Reader420 r420 = bpp == 3 ? set.read420_24 : set.read420_32;
   const ptrdiff_t edge = stride * 8 - 16 * bpp;
+  // The macroblocks of a segment lie far apart in the picture: while one segment is
+  // encoded, the lines of the next one are fetched into the cache.
+  const auto prefetchSegment = [&](int s, int k) {
+    for (int i = 0; i < 5; ++i) {
+      int x, y;
+      MacroblockPosition(s, k, i, is625, &x, &y);
+      const uint8_t* p = src + stride * y + ptrdiff_t(bpp) * x;
+      const bool square = is625 || (i == 4 && k >= 24);
+      const int lines = square ? 16 : 8, bytes = (square ? 16 : 32) * bpp;
+      for (int l = 0; l < lines; ++l) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(p + stride * l);
+        for (uintptr_t a = first & ~uintptr_t(63); a < first + bytes; a += 64)
+          Prefetch(reinterpret_cast<const uint8_t*>(a));
+      }
+    }
+  };
+  prefetchSegment(0, 0);
   for (int s = 0; s < n; ++s) {
     uint8_t* seq = frame + 12000 * s;
     for (int g = 0; g < 9; ++g) {
@@ -150,6 +170,8 @@ void EncodeFrame(const EncodeSet& set, const EncodeTargets& t, uint8_t* frame, c
           if (is625) r420(p, &t.work[i], stride);
           else r411(p, &t.work[i], stride, (i == 4 && k >= 24) ? edge : 0);
         }
+        if (k < 26) prefetchSegment(s, k + 1);
+        else if (s + 1 < n) prefetchSegment(s + 1, 0);
         uint8_t* vb = seq + 560 + 1280 * g + 400 * tt;
         EncodeTransformedSegment(set, t, vb, false);
         for (int i = 0; i < 5; ++i) {

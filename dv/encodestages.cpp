@@ -57,6 +57,9 @@ constexpr ClassEstimate kEstimate[4] = {
 
 inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
+// Four 32-bit lanes (the compiler's vector extension: SIMD where the processor has it).
+typedef int32_t Vec4 __attribute__((vector_size(16)));
+
 }  // namespace
 
 const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0, false};
@@ -155,6 +158,15 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
 
 namespace {
 
+// Bits of one entry whose amplitude a follows the zeros counted in pending; amplitude
+// 0 costs nothing and lengthens the run instead. No branches on the data.
+inline int EntryBits(uint32_t run, uint32_t a, uint32_t& pending) {
+  const uint32_t r = run + pending;
+  const int bits = kCodeLength[r > 15 ? 15 : r][a > 31 ? 31 : a];
+  pending = a ? 0 : r + 1;
+  return bits;
+}
+
 int BlockBits(const RunAmp* list, int length, int qno) {
   const int cls = list[0].runArea & 3;
   const uint8_t* shift = kQuantShift[qno][cls];
@@ -162,13 +174,7 @@ int BlockBits(const RunAmp* list, int length, int qno) {
   uint32_t pending = 0;
   for (int i = 1; i <= length; ++i) {
     const uint32_t a = uint32_t(Abs(list[i].amp)) >> shift[list[i].runArea >> 16];
-    const uint32_t run = (list[i].runArea & 0xFFFF) + pending;
-    if (a == 0) {
-      pending = run + 1;
-      continue;
-    }
-    pending = 0;
-    bits += CodeLengthFor(run, a);
+    bits += EntryBits(list[i].runArea & 0xFFFF, a, pending);
   }
   return bits;
 }
@@ -187,16 +193,30 @@ void DV_ChooseQuantisation(EncoderArea* area) {
   for (int mb = 0; mb < 5; ++mb) {
     int32_t* est = area->estimate[mb];
     for (int i = 0; i < 16; ++i) est[i] = 0;
+    // Most macroblocks stay at number 15: its cost comes with the sums, in the same pass.
+    int bits15 = 0;
     for (int k = 0; k < 6; ++k) {
       const int b = 6 * mb + k;
       const RunAmp* list = area->lists[b];
       const int cls = list[0].runArea & 3;
       const ClassEstimate& ce = kEstimate[cls];
+      // The twelve sums as three vectors of four.
       int32_t* s = area->stats[b];
+      Vec4 m[3], acc[3];
+      std::memcpy(m, ce.mask, sizeof(m));
+      std::memcpy(acc, s, sizeof(acc));
+      const int shift15 = kQuantShift[15][cls][0];  // the same in every area
+      uint32_t pending = 0;
       for (int i = 1; i <= area->listLength[b]; ++i) {
-        const int32_t a = Abs(list[i].amp) << ce.shift;
-        for (int j = 0; j < 12; ++j) s[j] += a & ce.mask[j];
+        const int32_t mag = Abs(list[i].amp);
+        const int32_t a = mag << ce.shift;
+        const Vec4 va = {a, a, a, a};
+        acc[0] += va & m[0];
+        acc[1] += va & m[1];
+        acc[2] += va & m[2];
+        bits15 += EntryBits(list[i].runArea & 0xFFFF, uint32_t(mag) >> shift15, pending);
       }
+      std::memcpy(s, acc, sizeof(acc));
       const int scale = k < 4 ? 3 : 2;
       for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
     }
@@ -204,7 +224,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     int start = 15;
     while (start > 0 && est[start - 1] == est[15]) --start;
     q[mb] = start;
-    area->cost[mb][start] = DV_MacroblockBits(area, mb, start);
+    area->cost[mb][start] = start == 15 ? bits15 : DV_MacroblockBits(area, mb, start);
     total += area->cost[mb][start];
   }
   while (total > kSegmentBitBudget) {
@@ -319,22 +339,53 @@ int FillSpace(uint8_t* base, BitSpace& space, PendingCode* codes, int first, int
   return i;
 }
 
-int BlockCodes(const uint32_t* buf, PendingCode* out) {
-  int n = 0;
-  for (const uint32_t* e = buf + 2;; e += 2) {
-    const uint32_t run = e[0];
-    const int32_t amp = int32_t(e[1]);
-    if (run == kQuantisedEnd) break;
-    if (amp == 0) {
-      const VlcCode z = ZeroRunCode(int(run));
-      out[n++] = {z.code, z.len};
-    } else {
-      const int a = amp < 0 ? -amp : amp;
-      const VlcCode& v = RunAmpCode(int(run), a);
-      out[n++] = {(uint32_t(v.code) << 1) | (amp < 0 ? 1u : 0u), v.len + 1};
-    }
+// The code of one quantised entry (run, amplitude); amplitude 0 is a zero-run code.
+inline PendingCode EntryCode(uint32_t run, int32_t amp) {
+  if (amp == 0) {
+    const VlcCode z = ZeroRunCode(int(run));
+    return {z.code, z.len};
   }
-  out[n++] = {0x6, 4};  // end of block
+  const int a = amp < 0 ? -amp : amp;
+  const VlcCode& v = RunAmpCode(int(run), a);
+  return {(uint32_t(v.code) << 1) | (amp < 0 ? 1u : 0u), v.len + 1};
+}
+
+// FillOwnArea on the block's codes as they are made from its quantised entries: only
+// the codes that do not fit (the first of them cut) are kept, from out[0]; returns
+// their count.
+int FillOwnAreaFromEntries(uint8_t* area, int areaBits, const uint32_t* buf, PendingCode* out, int* used) {
+  using Bits128 = unsigned __int128;
+  const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
+  Bits128 acc = Bits128(header) << 116;
+  int pos = 12, n = 0;
+  for (const uint32_t* e = buf + 2;; e += 2) {
+    const bool end = e[0] == kQuantisedEnd;
+    const PendingCode c = end ? PendingCode{0x6, 4} : EntryCode(e[0], int32_t(e[1]));
+    if (n) {
+      out[n++] = c;
+    } else if (c.len <= areaBits - pos) {
+      acc |= Bits128(c.code) << (128 - pos - c.len);
+      pos += c.len;
+    } else {
+      const int room = areaBits - pos;
+      PendingCode tail = c;
+      if (room > 0) {
+        acc |= Bits128(c.code >> (c.len - room)) << (128 - areaBits);
+        pos = areaBits;
+        tail.len -= room;
+        tail.code &= (1u << tail.len) - 1;
+      }
+      out[n++] = tail;
+    }
+    if (end) break;
+  }
+  uint8_t bytes[16];
+  const uint64_t hi = __builtin_bswap64(uint64_t(acc >> 64)), lo = __builtin_bswap64(uint64_t(acc));
+  std::memcpy(bytes, &hi, 8);
+  std::memcpy(bytes + 8, &lo, 8);
+  if (areaBits == 112) std::memcpy(area, bytes, 14);
+  else std::memcpy(area, bytes, 10);
+  *used = pos;
   return n;
 }
 
@@ -363,12 +414,10 @@ void DV_PackSegment(const uint32_t* blockBuffers, const uint32_t* qno, const uin
       const int b = 6 * mb + k;
       const uint32_t* buf = blockBuffers + kBlockBufferWords * b;
       const int start = 8 * (80 * mb + kAreaByte[k]);
-      const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-      PutBits(seg, start, header, 12);
-      count[b] = BlockCodes(buf, codes[b]);
-      BitSpace own = {start + 12, start + kAreaBits[k]};
-      const int next = FillSpace(seg, own, codes[b], 0, count[b]);
-      if (next < count[b]) mbOver[mbOverCount++] = {b, next};
+      int used;
+      count[b] = FillOwnAreaFromEntries(seg + start / 8, kAreaBits[k], buf, codes[b], &used);
+      BitSpace own = {start + used, start + kAreaBits[k]};
+      if (count[b]) mbOver[mbOverCount++] = {b, 0};
       else if (own.pos < own.end) mbFree[mbFreeCount++] = own;
     }
     // The macroblock's overflow into its own free spaces, in block order.

@@ -110,7 +110,6 @@ void Read420Mmx(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
 // ---- SSE2 -----------------------------------------------------------------
 
 const __m128i kLumaW2 = _mm_setr_epi16(1867, 9617, 4898, 0, 1867, 9617, 4898, 0);
-const __m128i kChromaW2 = _mm_setr_epi16(-1332, -6859, 8192, 0, 8192, -5427, -2764, 0);
 
 template <int Bpp>
 inline __m128i LoadQuad(const uint8_t* p) {
@@ -118,89 +117,88 @@ inline __m128i LoadQuad(const uint8_t* p) {
   else return _mm_set_epi64x(int64_t(Pair24(p + 6, true)), int64_t(Pair24(p, false)));
 }
 
-// Four pixels: their luminance to out[0..3]; returns the channel sums of the group (lanes 0-3).
-inline __m128i LumaQuad(__m128i px, int32_t* out) {
+// Pairwise sums of 32-bit lanes: [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
+inline __m128i PairSums32(__m128i a, __m128i b) {
+  const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Four pixels: their luminance to out[0..3]; returns the channel sums of pixels 0+2
+// (lanes 0-3) and 1+3 (lanes 4-7).
+inline __m128i LumaFour(__m128i px, int32_t* out) {
   const __m128i z = _mm_setzero_si128();
   const __m128i lo = _mm_unpacklo_epi8(px, z), hi = _mm_unpackhi_epi8(px, z);
-  const __m128i m01 = _mm_madd_epi16(lo, kLumaW2), m23 = _mm_madd_epi16(hi, kLumaW2);
-  const __m128i a = _mm_unpacklo_epi32(m01, m23), b = _mm_unpackhi_epi32(m01, m23);
-  __m128i y = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));  // Y0 Y2 Y1 Y3
-  y = _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 1, 2, 0));
-  y = _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), y);
-  const __m128i s = _mm_add_epi16(lo, hi);
-  return _mm_add_epi16(s, _mm_srli_si128(s, 8));
+  const __m128i y = PairSums32(_mm_madd_epi16(lo, kLumaW2), _mm_madd_epi16(hi, kLumaW2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8));
+  return _mm_add_epi16(lo, hi);
 }
 
-// Chroma of two groups whose sums are in the low lanes of sa and sb.
-inline void ChromaTwo(__m128i sa, __m128i sb, int32_t* cr, int32_t* cb) {
-  const __m128i ma = _mm_madd_epi16(_mm_unpacklo_epi64(sa, sa), kChromaW2);  // ra.x ra.y ba.x ba.y
-  const __m128i mb = _mm_madd_epi16(_mm_unpacklo_epi64(sb, sb), kChromaW2);
-  const __m128i a = _mm_add_epi32(ma, _mm_shuffle_epi32(ma, _MM_SHUFFLE(2, 3, 0, 1)));  // ra ra ba ba
-  const __m128i b = _mm_add_epi32(mb, _mm_shuffle_epi32(mb, _MM_SHUFFLE(2, 3, 0, 1)));
-  const __m128i v = _mm_srai_epi32(_mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 2, 0)),
-                                                      _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 3, 2, 0))), 10);
-  // v = ra ba rb bb
-  alignas(16) int32_t t[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(t), v);
-  cr[0] = t[0]; cb[0] = t[1]; cr[1] = t[2]; cb[1] = t[3];
-}
-
-// Four pixels: their luminance to out[0..3]; the channel sums of pixels 0-1 and 2-3 in the
-// low lanes of *first and *second.
-inline void LumaQuadPairs(__m128i px, int32_t* out, __m128i* first, __m128i* second) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i lo = _mm_unpacklo_epi8(px, z), hi = _mm_unpackhi_epi8(px, z);
-  const __m128i m01 = _mm_madd_epi16(lo, kLumaW2), m23 = _mm_madd_epi16(hi, kLumaW2);
-  const __m128i a = _mm_unpacklo_epi32(m01, m23), b = _mm_unpackhi_epi32(m01, m23);
-  __m128i y = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-  y = _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 1, 2, 0));
-  y = _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), y);
-  *first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
-  *second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
-}
-
-template <int Bpp>
-void Read420Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
-  static const int kLines[8] = {0, 1, 4, 5, 8, 9, 12, 13};
-  for (int li = 0; li < 8; ++li) {
-    const int y = kLines[li];
-    const uint8_t* l0 = src + pitch * y;
-    const uint8_t* l1 = l0 + 2 * pitch;
-    const int row = 2 * (y >> 2) + (y & 1);
-    for (int x = 0; x < 16; x += 4) {
-      int32_t* y0 = &mb->block[2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)];
-      int32_t* y1 = &mb->block[2 * ((y + 2) >> 3) + (x >> 3)][((y + 2) & 7) * 8 + (x & 7)];
-      __m128i a0, b0, a1, b1;
-      LumaQuadPairs(LoadQuad<Bpp>(l0 + x * Bpp), y0, &a0, &b0);
-      LumaQuadPairs(LoadQuad<Bpp>(l1 + x * Bpp), y1, &a1, &b1);
-      int32_t cr[2], cb[2];
-      ChromaTwo(_mm_add_epi16(a0, a1), _mm_add_epi16(b0, b1), cr, cb);
-      mb->block[4][row * 8 + x / 2] = cr[0]; mb->block[4][row * 8 + x / 2 + 1] = cr[1];
-      mb->block[5][row * 8 + x / 2] = cb[0]; mb->block[5][row * 8 + x / 2 + 1] = cb[1];
-    }
-  }
+// Channel sums of two four-pixel groups (halves as LumaFour returns them) side by side.
+inline __m128i GroupSums(__m128i a, __m128i b) {
+  return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
 }
 
 template <int Bpp>
 void Read411Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch, ptrdiff_t edgeStep) {
+  const __m128i kCr = _mm_setr_epi16(-1332, -6859, 8192, 0, -1332, -6859, 8192, 0);
+  const __m128i kCb = _mm_setr_epi16(8192, -5427, -2764, 0, 8192, -5427, -2764, 0);
   for (int y = 0; y < 8; ++y) {
     const uint8_t* line = src + pitch * y;
     for (int half = 0; half < 2; ++half) {
+      // Sixteen pixels: four groups of four, each one chroma sample.
       const uint8_t* p = half ? line + 16 * Bpp + edgeStep : line;
-      // One block line of eight pixels per step.
-      for (int b8 = 0; b8 < 2; ++b8) {
-        const uint8_t* g = p + 8 * b8 * Bpp;
-        int32_t* yd = &mb->block[2 * half + b8][y * 8];
-        const __m128i sa = LumaQuad(LoadQuad<Bpp>(g), yd);
-        const __m128i sb = LumaQuad(LoadQuad<Bpp>(g + 4 * Bpp), yd + 4);
-        int32_t cr[2], cb[2];
-        ChromaTwo(sa, sb, cr, cb);
-        const int c = y * 8 + 4 * half + 2 * b8;
-        mb->block[4][c] = cr[0]; mb->block[4][c + 1] = cr[1];
-        mb->block[5][c] = cb[0]; mb->block[5][c + 1] = cb[1];
-      }
+      int32_t* y0 = &mb->block[2 * half][y * 8];
+      int32_t* y1 = &mb->block[2 * half + 1][y * 8];
+      const __m128i g0 = LumaFour(LoadQuad<Bpp>(p), y0);
+      const __m128i g1 = LumaFour(LoadQuad<Bpp>(p + 4 * Bpp), y0 + 4);
+      const __m128i g2 = LumaFour(LoadQuad<Bpp>(p + 8 * Bpp), y1);
+      const __m128i g3 = LumaFour(LoadQuad<Bpp>(p + 12 * Bpp), y1 + 4);
+      const __m128i s01 = GroupSums(g0, g1), s23 = GroupSums(g2, g3);
+      const __m128i cr = PairSums32(_mm_madd_epi16(s01, kCr), _mm_madd_epi16(s23, kCr));
+      const __m128i cb = PairSums32(_mm_madd_epi16(s01, kCb), _mm_madd_epi16(s23, kCb));
+      const int c = y * 8 + 4 * half;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[4][c]), _mm_srai_epi32(cr, 10));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[5][c]), _mm_srai_epi32(cb, 10));
+    }
+  }
+}
+
+// Four pixels: their luminance to out[0..3]; returns the channel sums of pixels 0+1
+// (lanes 0-3) and 2+3 (lanes 4-7).
+inline __m128i LumaFourPairs(__m128i px, int32_t* out) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(px, z), hi = _mm_unpackhi_epi8(px, z);
+  const __m128i y = PairSums32(_mm_madd_epi16(lo, kLumaW2), _mm_madd_epi16(hi, kLumaW2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_sub_epi32(y, _mm_set1_epi32(2097152)), 8));
+  return _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+}
+
+template <int Bpp>
+void Read420Sse2(const uint8_t* src, DVMacroblockBuffer* mb, ptrdiff_t pitch) {
+  const __m128i kCr = _mm_setr_epi16(-1332, -6859, 8192, 0, -1332, -6859, 8192, 0);
+  const __m128i kCb = _mm_setr_epi16(8192, -5427, -2764, 0, 8192, -5427, -2764, 0);
+  static const int kLines[8] = {0, 1, 4, 5, 8, 9, 12, 13};
+  for (int li = 0; li < 8; ++li) {
+    // Lines y and y + 2 (the same field) share the chroma samples of a chroma row.
+    const int y = kLines[li];
+    const uint8_t* l0 = src + pitch * y;
+    const uint8_t* l1 = l0 + 2 * pitch;
+    const int row = 2 * (y >> 2) + (y & 1);
+    int32_t* y0 = &mb->block[2 * (y >> 3)][(y & 7) * 8];
+    int32_t* y1 = &mb->block[2 * ((y + 2) >> 3)][((y + 2) & 7) * 8];
+    __m128i c[4];  // chroma sums of samples 2q, 2q + 1
+    for (int q = 0; q < 4; ++q) {
+      const int x = 4 * q;
+      const int off = 64 * (x >> 3) + (x & 7);  // the right half is the next block
+      c[q] = _mm_add_epi16(LumaFourPairs(LoadQuad<Bpp>(l0 + x * Bpp), y0 + off),
+                           LumaFourPairs(LoadQuad<Bpp>(l1 + x * Bpp), y1 + off));
+    }
+    for (int h = 0; h < 2; ++h) {
+      const __m128i cr = PairSums32(_mm_madd_epi16(c[2 * h], kCr), _mm_madd_epi16(c[2 * h + 1], kCr));
+      const __m128i cb = PairSums32(_mm_madd_epi16(c[2 * h], kCb), _mm_madd_epi16(c[2 * h + 1], kCb));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[4][row * 8 + 4 * h]), _mm_srai_epi32(cr, 10));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&mb->block[5][row * 8 + 4 * h]), _mm_srai_epi32(cb, 10));
     }
   }
 }

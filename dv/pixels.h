@@ -22,6 +22,12 @@ void DV_WriteMB411_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch
 void DV_WriteMB411_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep);
 void DV_WriteMB420_24_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
 void DV_WriteMB420_32_SSE2(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch);
+// The same from the narrow form: six 16-bit blocks of 64 values (16-byte aligned), each
+// value the 32-bit one saturated to 16 bits.
+void DV_WriteMB411Narrow_24_SSE2(uint8_t* dst, const int16_t* blocks, int pitch, int edgeStep);
+void DV_WriteMB411Narrow_32_SSE2(uint8_t* dst, const int16_t* blocks, int pitch, int edgeStep);
+void DV_WriteMB420Narrow_24_SSE2(uint8_t* dst, const int16_t* blocks, int pitch);
+void DV_WriteMB420Narrow_32_SSE2(uint8_t* dst, const int16_t* blocks, int pitch);
 
 // One pixel of the portable conversion.
 inline void DV_YCrCbToBgr(int32_t y, int32_t cr, int32_t cb, uint8_t* out) {

@@ -14,11 +14,19 @@ struct ChromaTerms {
 };
 
 // Terms of eight chroma samples (32-bit Cr and Cb values).
-inline ChromaTerms Terms(const int32_t* cr, const int32_t* cb) {
-  const __m128i crv = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + 4)));
-  const __m128i cbv = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + 4)));
+inline ChromaTerms TermsOf(__m128i crv, __m128i cbv);
+
+inline __m128i Load8(const int32_t* v) {
+  return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)));
+}
+inline __m128i Load8(const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); }
+
+// Terms of eight chroma samples, 32-bit values (saturated to 16 bits) or 16-bit ones.
+template <typename T>
+inline ChromaTerms Terms(const T* cr, const T* cb) { return TermsOf(Load8(cr), Load8(cb)); }
+
+inline ChromaTerms TermsOf(__m128i crv, __m128i cbv) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i kR = _mm_set_epi16(0, 22970, 0, 22970, 0, 22970, 0, 22970);
   const __m128i kB = _mm_set_epi16(0, 29032, 0, 29032, 0, 29032, 0, 29032);
@@ -33,23 +41,26 @@ inline ChromaTerms Terms(const int32_t* cr, const int32_t* cb) {
   return t;
 }
 
-inline __m128i LoadY8(const int32_t* y) {
-  const __m128i v = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 4)));
-  return _mm_add_epi16(v, _mm_set1_epi16(8224));
-}
+template <typename T>
+inline __m128i LoadY8(const T* y) { return _mm_add_epi16(Load8(y), _mm_set1_epi16(8224)); }
 
-// Eight pixels from luminance (with offset) and per-pixel chroma terms, to BGRA.
-inline void Pixels8(__m128i y, __m128i tr, __m128i tg, __m128i tb, __m128i* lo, __m128i* hi) {
-  const __m128i b = _mm_srai_epi16(_mm_adds_epi16(y, tb), 6);
-  const __m128i g = _mm_srai_epi16(_mm_adds_epi16(y, tg), 6);
-  const __m128i r = _mm_srai_epi16(_mm_adds_epi16(y, tr), 6);
-  const __m128i bg = _mm_packus_epi16(b, g);  // b0..b7 g0..g7
-  const __m128i ra = _mm_packus_epi16(r, _mm_set1_epi16(255));
-  const __m128i bgl = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
-  const __m128i ral = _mm_unpacklo_epi8(ra, _mm_srli_si128(ra, 8));
-  *lo = _mm_unpacklo_epi16(bgl, ral);
-  *hi = _mm_unpackhi_epi16(bgl, ral);
+// The six blocks of a macroblock, 32-bit (the work buffer) or 16-bit (the narrow form).
+using Blocks32 = int32_t[6][64];
+using Blocks16 = int16_t[6][64];
+
+// Sixteen pixels (two registers of eight each of luminance and chroma terms), to BGRA
+// in four registers.
+inline void Pixels16(__m128i y0, __m128i y1, const __m128i* tr, const __m128i* tg, const __m128i* tb, __m128i* px) {
+  const auto channel = [&](const __m128i* t) {
+    return _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(y0, t[0]), 6), _mm_srai_epi16(_mm_adds_epi16(y1, t[1]), 6));
+  };
+  const __m128i b = channel(tb), g = channel(tg), r = channel(tr), a = _mm_set1_epi8(-1);
+  const __m128i bgl = _mm_unpacklo_epi8(b, g), bgh = _mm_unpackhi_epi8(b, g);
+  const __m128i ral = _mm_unpacklo_epi8(r, a), rah = _mm_unpackhi_epi8(r, a);
+  px[0] = _mm_unpacklo_epi16(bgl, ral);
+  px[1] = _mm_unpackhi_epi16(bgl, ral);
+  px[2] = _mm_unpacklo_epi16(bgh, rah);
+  px[3] = _mm_unpackhi_epi16(bgh, rah);
 }
 
 template <int Bpp>
@@ -77,24 +88,27 @@ inline __m128i Spread4(__m128i t, int pair) {
   }
 }
 
-template <int Bpp>
-void Write411(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch, int edgeStep) {
-  const auto& b = mb->block;
+template <int Bpp, typename Blocks>
+void Write411(uint8_t* dst, const Blocks& b, int pitch, int edgeStep) {
   for (int y = 0; y < 8; ++y) {
     const ChromaTerms t = Terms(&b[4][8 * y], &b[5][8 * y]);
     uint8_t* line = dst + y * pitch;
-    for (int q = 0; q < 4; ++q) {
-      uint8_t* out = line + (q >> 1) * (16 * Bpp + edgeStep) + (q & 1) * 8 * Bpp;
-      __m128i lo, hi;
-      Pixels8(LoadY8(&b[q][8 * y]), Spread4(t.r, q), Spread4(t.g, q), Spread4(t.b, q), &lo, &hi);
-      Store8<Bpp>(out, lo, hi);
+    for (int h = 0; h < 2; ++h) {
+      // Sixteen pixels: blocks 2h and 2h + 1.
+      uint8_t* out = line + h * (16 * Bpp + edgeStep);
+      const __m128i tr[2] = {Spread4(t.r, 2 * h), Spread4(t.r, 2 * h + 1)};
+      const __m128i tg[2] = {Spread4(t.g, 2 * h), Spread4(t.g, 2 * h + 1)};
+      const __m128i tb[2] = {Spread4(t.b, 2 * h), Spread4(t.b, 2 * h + 1)};
+      __m128i px[4];
+      Pixels16(LoadY8(&b[2 * h][8 * y]), LoadY8(&b[2 * h + 1][8 * y]), tr, tg, tb, px);
+      Store8<Bpp>(out, px[0], px[1]);
+      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }
 
-template <int Bpp>
-void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
-  const auto& b = mb->block;
+template <int Bpp, typename Blocks>
+void Write420(uint8_t* dst, const Blocks& b, int pitch) {
   // Chroma row c serves lines 4 (c div 2) + (c mod 2) and that line + 2.
   for (int c = 0; c < 8; ++c) {
     const ChromaTerms t = Terms(&b[4][8 * c], &b[5][8 * c]);
@@ -104,18 +118,25 @@ void Write420(uint8_t* dst, const DVMacroblockBuffer* mb, int pitch) {
     const int y0 = 4 * (c >> 1) + (c & 1);
     for (int y = y0; y <= y0 + 2; y += 2) {
       uint8_t* out = dst + y * pitch;
-      for (int h = 0; h < 2; ++h) {
-        __m128i lo, hi;
-        Pixels8(LoadY8(&b[2 * (y >> 3) + h][8 * (y & 7)]), tr[h], tg[h], tb[h], &lo, &hi);
-        Store8<Bpp>(out + 8 * Bpp * h, lo, hi);
-      }
+      __m128i px[4];
+      Pixels16(LoadY8(&b[2 * (y >> 3)][8 * (y & 7)]), LoadY8(&b[2 * (y >> 3) + 1][8 * (y & 7)]), tr, tg, tb, px);
+      Store8<Bpp>(out, px[0], px[1]);
+      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }
 
 }  // namespace
 
-void DV_WriteMB411_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<3>(d, m, p, e); }
-void DV_WriteMB411_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<4>(d, m, p, e); }
-void DV_WriteMB420_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<3>(d, m, p); }
-void DV_WriteMB420_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<4>(d, m, p); }
+void DV_WriteMB411_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<3>(d, m->block, p, e); }
+void DV_WriteMB411_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p, int e) { Write411<4>(d, m->block, p, e); }
+void DV_WriteMB420_24_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<3>(d, m->block, p); }
+void DV_WriteMB420_32_SSE2(uint8_t* d, const DVMacroblockBuffer* m, int p) { Write420<4>(d, m->block, p); }
+
+namespace {
+const Blocks16& Narrow(const int16_t* blocks) { return *reinterpret_cast<const Blocks16*>(blocks); }
+}  // namespace
+void DV_WriteMB411Narrow_24_SSE2(uint8_t* d, const int16_t* b, int p, int e) { Write411<3>(d, Narrow(b), p, e); }
+void DV_WriteMB411Narrow_32_SSE2(uint8_t* d, const int16_t* b, int p, int e) { Write411<4>(d, Narrow(b), p, e); }
+void DV_WriteMB420Narrow_24_SSE2(uint8_t* d, const int16_t* b, int p) { Write420<3>(d, Narrow(b), p); }
+void DV_WriteMB420Narrow_32_SSE2(uint8_t* d, const int16_t* b, int p) { Write420<4>(d, Narrow(b), p); }

@@ -75,18 +75,28 @@ inline void Column248Half(const __m128i* x, __m128i* y) {
   y[5] = _mm_srai_epi32(_mm_sub_epi32(sd, kb), 15);
 }
 
-// Row pass: leaves the rows' results, saturated to 16 bits, one register per row.
-inline void Rows(const int32_t* b, __m128i* z) {
-  for (int r = 0; r < 8; ++r) {
-    const __m128i* p = reinterpret_cast<const __m128i*>(b + 8 * r);
-    z[r] = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
-  }
+// Row pass of the 16-bit coefficient rows in z: leaves the rows' results, saturated to
+// 16 bits, one register per row.
+inline void RowsOf16(__m128i* z) {
   Transpose8(z);
   __m128i lo[8], hi[8];
   Idct8Half<13, false>(z, lo);
   Idct8Half<13, true>(z, hi);
   for (int k = 0; k < 8; ++k) z[k] = _mm_packs_epi32(lo[k], hi[k]);
   Transpose8(z);
+}
+
+inline void Rows(const int32_t* b, __m128i* z) {
+  for (int r = 0; r < 8; ++r) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(b + 8 * r);
+    z[r] = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+  }
+  RowsOf16(z);
+}
+
+inline void Rows16(const int16_t* c, __m128i* z) {
+  for (int r = 0; r < 8; ++r) z[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(c + 8 * r));
+  RowsOf16(z);
 }
 
 inline void Store(int32_t* b, const __m128i* lo, const __m128i* hi) {
@@ -113,4 +123,42 @@ void DV_Idct248_SSE2(int32_t* b) {
   Column248Half<false>(z, lo);
   Column248Half<true>(z, hi);
   Store(b, lo, hi);
+}
+
+void DV_Idct88From16_SSE2(const int16_t* c, int32_t* b) {
+  __m128i z[8], lo[8], hi[8];
+  Rows16(c, z);
+  Idct8Half<15, false>(z, lo);
+  Idct8Half<15, true>(z, hi);
+  Store(b, lo, hi);
+}
+
+void DV_Idct248From16_SSE2(const int16_t* c, int32_t* b) {
+  __m128i z[8], lo[8], hi[8];
+  Rows16(c, z);
+  Column248Half<false>(z, lo);
+  Column248Half<true>(z, hi);
+  Store(b, lo, hi);
+}
+
+namespace {
+inline void StoreNarrow(int16_t* b, const __m128i* lo, const __m128i* hi) {
+  for (int r = 0; r < 8; ++r) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * r), _mm_packs_epi32(lo[r], hi[r]));
+}
+}  // namespace
+
+void DV_Idct88Narrow_SSE2(const int16_t* c, int16_t* out) {
+  __m128i z[8], lo[8], hi[8];
+  Rows16(c, z);
+  Idct8Half<15, false>(z, lo);
+  Idct8Half<15, true>(z, hi);
+  StoreNarrow(out, lo, hi);
+}
+
+void DV_Idct248Narrow_SSE2(const int16_t* c, int16_t* out) {
+  __m128i z[8], lo[8], hi[8];
+  Rows16(c, z);
+  Column248Half<false>(z, lo);
+  Column248Half<true>(z, hi);
+  StoreNarrow(out, lo, hi);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "dv/decode.h"
@@ -44,18 +46,27 @@ TEST(DVPixels, ConversionEdgeValues) {
 // Every member gives the portable bytes for in-range values, in both pixel sizes,
 // both pitches and with and without the edge step.
 TEST(DVPixels, SimdWritersMatchThePortableWriters) {
+  using Narrow411 = void (*)(uint8_t*, const int16_t*, int, int);
+  using Narrow420 = void (*)(uint8_t*, const int16_t*, int);
   struct Case411 {
     Writer411 portable, simd;
+    Narrow411 narrow;
     int bpp;
-  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_SSE2, 3}, {DV_WriteMB411_32, DV_WriteMB411_32_SSE2, 4}};
+  } cases411[] = {{DV_WriteMB411_24, DV_WriteMB411_24_SSE2, DV_WriteMB411Narrow_24_SSE2, 3},
+                  {DV_WriteMB411_32, DV_WriteMB411_32_SSE2, DV_WriteMB411Narrow_32_SSE2, 4}};
   struct Case420 {
     Writer420 portable, simd;
+    Narrow420 narrow;
     int bpp;
-  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_SSE2, 3}, {DV_WriteMB420_32, DV_WriteMB420_32_SSE2, 4}};
+  } cases420[] = {{DV_WriteMB420_24, DV_WriteMB420_24_SSE2, DV_WriteMB420Narrow_24_SSE2, 3},
+                  {DV_WriteMB420_32, DV_WriteMB420_32_SSE2, DV_WriteMB420Narrow_32_SSE2, 4}};
   uint32_t seed = 12345;
   for (int round = 0; round < 20; ++round) {
     DVMacroblockBuffer mb;
     Fill(mb, seed, round < 10 ? 8192 : 3000);
+    // The narrow form: the same values in 16 bits.
+    alignas(16) int16_t narrow[6 * 64];
+    for (int i = 0; i < 6 * 64; ++i) narrow[i] = int16_t(mb.block[i / 64][i % 64]);
     for (const auto& c : cases411)
       for (int flip = 0; flip < 2; ++flip)
         for (int edge = 0; edge < 2; ++edge) {
@@ -64,16 +75,21 @@ TEST(DVPixels, SimdWritersMatchThePortableWriters) {
           const int p = flip ? -pitch : pitch;
           const size_t origin = flip ? size_t(pitch) * (h - 1) : 0;
           const int step = edge ? p * 8 - 16 * c.bpp : 0;
+          std::vector<uint8_t> n(a);
           c.portable(a.data() + origin, &mb, p, step);
           c.simd(b.data() + origin, &mb, p, step);
+          c.narrow(n.data() + origin, narrow, p, step);
           ASSERT_EQ(a, b) << "411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
+          ASSERT_EQ(a, n) << "narrow 411 bpp " << c.bpp << " flip " << flip << " edge " << edge;
         }
     for (const auto& c : cases420) {
       const int pitch = 20 * c.bpp;
-      std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a);
+      std::vector<uint8_t> a(size_t(pitch) * 16, 7), b(a), n(a);
       c.portable(a.data(), &mb, pitch);
       c.simd(b.data(), &mb, pitch);
+      c.narrow(n.data(), narrow, pitch);
       ASSERT_EQ(a, b) << "420 bpp " << c.bpp;
+      ASSERT_EQ(a, n) << "narrow 420 bpp " << c.bpp;
     }
   }
 }
@@ -315,16 +331,24 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
   // also for coefficients beyond the 16-bit range (saturated first).
   for (int round = 0; round < 200; ++round)
     for (int mode = 0; mode < 2; ++mode) {
-      int32_t s[64], m[64], x[64];
+      int32_t s[64], m[64], x[64], w[64];
+      alignas(16) int16_t c16[64];
       const int32_t range = round % 4 == 0 ? 80000 : 4000;
-      for (int i = 0; i < 64; ++i)
+      for (int i = 0; i < 64; ++i) {
         s[i] = m[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % uint32_t(range)) - range / 2 : 0;
+        c16[i] = int16_t(std::max(-32768, std::min(32767, s[i])));
+      }
       (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
       (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
       (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
+      (mode ? DV_Idct248From16_SSE2 : DV_Idct88From16_SSE2)(c16, w);
+      alignas(16) int16_t n16[64];
+      (mode ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(c16, n16);
       for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(std::max(-32768, std::min(32767, s[i])), n16[i]) << "narrow, mode " << mode << " at " << i;
         ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
         ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
+        ASSERT_EQ(s[i], w[i]) << "16-bit input, mode " << mode << " at " << i;
       }
     }
   // Half size: the MMX members agree with the portable ones within their constants'
@@ -461,3 +485,30 @@ TEST(DVTransforms, WeightedHalfSizePairAgreesWithThePortableHalfSize) {
 }
 
 }  // namespace
+
+// The 16-bit dequantiser gives the 32-bit one's values saturated to 16 bits, for every
+// mode, class and number, with amplitudes large enough to saturate.
+TEST(DVDequantise, SixteenBitFormIsTheSaturatedThirtyTwoBitForm) {
+  uint32_t seed = 5;
+  DVBlockBuffer b{};
+  for (int round = 0; round < 400; ++round) {
+    b.modeClass = uint32_t(round % 8);
+    b.dc = Next(seed) & 0x1FF;
+    const int entries = int(Next(seed) % 40);
+    for (int j = 0; j < entries; ++j) {
+      b.entry[j][0] = int32_t(Next(seed) % 3);
+      const int32_t a = round % 2 ? int32_t(Next(seed) % 511) - 255 : int32_t(Next(seed) % 31) - 15;
+      b.entry[j][1] = a;
+    }
+    b.entry[entries][0] = DV_EOB_RUN;
+    b.entry[entries][1] = 0;
+    const uint32_t qno = uint32_t(round / 8) % 16;
+    int32_t wide[64] = {};
+    alignas(16) int16_t narrow[64];
+    std::fill(std::begin(narrow), std::end(narrow), int16_t(123));  // cleared by the call
+    DV_DequantiseBlock(&b, qno, wide);
+    DV_DequantiseBlock16(&b, qno, narrow);
+    for (int i = 0; i < 64; ++i)
+      ASSERT_EQ(std::max(-32768, std::min(32767, wide[i])), narrow[i]) << "round " << round << " at " << i;
+  }
+}

@@ -1,0 +1,151 @@
+// Where the SSE2 DV kernels spend their time: runs the stages of the encoder and of the
+// full-size decoder over every segment of a picture with a cycle counter around each stage.
+// Usage: dv_stages [src525.bgra src625.bgra] [--frames N]
+#include <windows.h>
+#include <x86intrin.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "dv/codeccontext.h"
+#include "dv/decode.h"
+#include "dv/encodeframe.h"
+#include "dv/encodekernels_sets.h"
+#include "dv/pixels.h"
+#include "dv/transforms.h"
+
+using namespace dvenc;
+
+namespace {
+
+struct Stages {
+  const char* name[8];
+  uint64_t t[8] = {};
+  int n = 0;
+  void Print(const char* title) const {
+    uint64_t all = 0;
+    for (int i = 0; i < n; ++i) all += t[i];
+    printf("%s:", title);
+    for (int i = 0; i < n; ++i) printf(" %s %.1f%%", name[i], 100.0 * double(t[i]) / double(all));
+    printf("\n");
+  }
+};
+
+void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, Stages& st) {
+  const EncodeSet& set = kSse2Set;
+  EncoderArea* area = reinterpret_cast<EncoderArea*>(ctx->encoderArea);
+  const ptrdiff_t stride = 720 * 4;
+  const int n = is625 ? 12 : 10;
+  const ptrdiff_t edge = stride * 8 - 16 * 4;
+  int32_t* blocks = ctx->work[0].block[0];
+  for (int s = 0; s < n; ++s)
+    for (int k = 0; k < 27; ++k) {
+      uint64_t t0 = __rdtsc();
+      std::memset(area->stats, 0, sizeof(area->stats));
+      for (int i = 0; i < 5; ++i) {
+        int x, y;
+        MacroblockPosition(s, k, i, is625, &x, &y);
+        const uint8_t* p = src + stride * y + 4 * x;
+        if (is625) set.read420_32(p, &ctx->work[i], stride);
+        else set.read411_32(p, &ctx->work[i], stride, (i == 4 && k >= 24) ? edge : 0);
+      }
+      uint64_t t1 = __rdtsc(); st.t[0] += t1 - t0; t0 = t1;
+      set.rows(blocks);
+      set.columns(blocks, area->modes);
+      t1 = __rdtsc(); st.t[1] += t1 - t0; t0 = t1;
+      for (int b = 0; b < 30; ++b)
+        DV_Classify(blocks + 64 * b, &area->modes[b], b % 6, area->lists[b], &area->listLength[b], *set.form);
+      t1 = __rdtsc(); st.t[2] += t1 - t0; t0 = t1;
+      DV_ChooseQuantisation(area);
+      t1 = __rdtsc(); st.t[3] += t1 - t0; t0 = t1;
+      uint32_t* bb = reinterpret_cast<uint32_t*>(ctx->blocks);
+      DV_Quantise(area, bb);
+      t1 = __rdtsc(); st.t[4] += t1 - t0; t0 = t1;
+      uint32_t qno[5], sta[5] = {};
+      for (int mb = 0; mb < 5; ++mb) qno[mb] = uint32_t(area->qno[mb]);
+      DV_PackSegment(bb, qno, sta, frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3));
+      t1 = __rdtsc(); st.t[5] += t1 - t0;
+    }
+}
+
+void DecodeStages(DVCodecContext* ctx, const uint8_t* frame, uint8_t* dst, bool is625, Stages& st) {
+  const int n = is625 ? 12 : 10;
+  const int stride = 720 * 4;
+  DVMacroblockBuffer* work = &ctx->work[0];
+  for (int s = 0; s < n; ++s)
+    for (int k = 0; k < 27; ++k) {
+      uint64_t t0 = __rdtsc();
+      DV_DecodeSegment(frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3), ctx->mb);
+      uint64_t t1 = __rdtsc(); st.t[0] += t1 - t0;
+      for (int i = 0; i < 5; ++i) {
+        t0 = __rdtsc();
+        for (int b = 0; b < 6; ++b) {
+          std::memset(work->block[b], 0, 256);
+          DV_DequantiseBlock(ctx->mb[i].blocks[b], ctx->mb[i].qno, work->block[b]);
+        }
+        t1 = __rdtsc(); st.t[1] += t1 - t0; t0 = t1;
+        for (int b = 0; b < 6; ++b)
+          ((ctx->mb[i].blocks[b]->modeClass & 4) ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(work->block[b]);
+        t1 = __rdtsc(); st.t[2] += t1 - t0; t0 = t1;
+        const DVMacroblockPos p = DV_MacroblockPosition(is625, s, k, i);
+        uint8_t* out = dst + stride * p.y + 4 * p.x;
+        if (is625) DV_WriteMB420_32_SSE2(out, work, stride);
+        else DV_WriteMB411_32_SSE2(out, work, stride, p.edge ? stride * 8 - 64 : 0);
+        t1 = __rdtsc(); st.t[3] += t1 - t0;
+      }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* files[2] = {nullptr, nullptr};
+  int nf = 0, count = 100;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--frames") && i + 1 < argc) count = atoi(argv[++i]);
+    else if (nf < 2) files[nf++] = argv[i];
+  }
+  DVCodecContext* ctx = nullptr;
+  if (FAILED(DVCodec_Create(&ctx, 1))) return 1;
+  for (int s = 0; s < 2; ++s) {
+    const bool is625 = s == 1;
+    const int rows = is625 ? 576 : 480;
+    const size_t picBytes = size_t(720) * rows * 4;
+    std::vector<uint8_t> src = bench::ReadAll(files[s]);
+    if (src.size() < picBytes) { fprintf(stderr, "no source\n"); return 1; }
+    const size_t pictures = src.size() / picBytes;
+    std::vector<uint8_t> frame(is625 ? 144000 : 120000), pixels(picBytes);
+    DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
+        ctx, frame.data(), src.data(), 720 * 4);
+    Stages enc{{"read", "fdct", "classify", "choose", "quantise", "pack"}, {}, 6};
+    Stages dec{{"vld", "dequant", "idct", "write"}, {}, 4};
+    for (int i = 0; i < count; ++i) EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, enc);
+    DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
+        ctx, frame.data(), src.data(), 720 * 4);
+    for (int i = 0; i < count; ++i) DecodeStages(ctx, frame.data(), pixels.data(), is625, dec);
+    // Whole kernels: the least and the median cycles of one frame.
+    const auto kernelCycles = [&](DVKernel k, bool encode) {
+      std::vector<uint64_t> c;
+      for (int i = 0; i < count; ++i) {
+        const uint64_t t0 = __rdtsc();
+        if (encode) k(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], 720 * 4);
+        else k(ctx, frame.data(), pixels.data(), 720 * 4);
+        c.push_back(__rdtsc() - t0);
+      }
+      std::sort(c.begin(), c.end());
+      printf("  %s kernel: least %.0f median %.0f kcycles\n", encode ? "encode" : "decode", c[0] / 1e3, c[c.size() / 2] / 1e3);
+    };
+    kernelCycles(DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32], true);
+    kernelCycles(DV_DecodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32], false);
+    enc.Print(is625 ? "encode 625/50" : "encode 525/60");
+    dec.Print(is625 ? "decode 625/50" : "decode 525/60");
+    printf("  cycles/frame encode %.0f decode %.0f\n", double(enc.t[0] + enc.t[1] + enc.t[2] + enc.t[3] + enc.t[4] + enc.t[5]) / count,
+           double(dec.t[0] + dec.t[1] + dec.t[2] + dec.t[3]) / count);
+  }
+  DVCodec_Destroy(ctx);
+  return 0;
+}
