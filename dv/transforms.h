@@ -13,11 +13,8 @@ void DV_IdctHalf248(int32_t* block);
 // 16 bits before the products. Same layout of input and result as the portable members.
 void DV_Idct88_SSE2(int32_t* block);
 void DV_Idct248_SSE2(int32_t* block);
-// The same from coefficients already saturated to 16 bits (raster order) into a
-// separate result block: what the members above give for the 32-bit coefficients.
-void DV_Idct88From16_SSE2(const int16_t* coefficients, int32_t* block);
-void DV_Idct248From16_SSE2(const int16_t* coefficients, int32_t* block);
-// The same with the results saturated to 16 bits (16-byte aligned blocks).
+// The same from coefficients already saturated to 16 bits (raster order), with the
+// results saturated to 16 bits in a separate block (16-byte aligned blocks).
 void DV_Idct88Narrow_SSE2(const int16_t* coefficients, int16_t* samples);
 void DV_Idct248Narrow_SSE2(const int16_t* coefficients, int16_t* samples);
 

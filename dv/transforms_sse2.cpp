@@ -125,22 +125,6 @@ void DV_Idct248_SSE2(int32_t* b) {
   Store(b, lo, hi);
 }
 
-void DV_Idct88From16_SSE2(const int16_t* c, int32_t* b) {
-  __m128i z[8], lo[8], hi[8];
-  Rows16(c, z);
-  Idct8Half<15, false>(z, lo);
-  Idct8Half<15, true>(z, hi);
-  Store(b, lo, hi);
-}
-
-void DV_Idct248From16_SSE2(const int16_t* c, int32_t* b) {
-  __m128i z[8], lo[8], hi[8];
-  Rows16(c, z);
-  Column248Half<false>(z, lo);
-  Column248Half<true>(z, hi);
-  Store(b, lo, hi);
-}
-
 namespace {
 inline void StoreNarrow(int16_t* b, const __m128i* lo, const __m128i* hi) {
   for (int r = 0; r < 8; ++r) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * r), _mm_packs_epi32(lo[r], hi[r]));

@@ -331,7 +331,7 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
   // also for coefficients beyond the 16-bit range (saturated first).
   for (int round = 0; round < 200; ++round)
     for (int mode = 0; mode < 2; ++mode) {
-      int32_t s[64], m[64], x[64], w[64];
+      int32_t s[64], m[64], x[64];
       alignas(16) int16_t c16[64];
       const int32_t range = round % 4 == 0 ? 80000 : 4000;
       for (int i = 0; i < 64; ++i) {
@@ -341,14 +341,12 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
       (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
       (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
-      (mode ? DV_Idct248From16_SSE2 : DV_Idct88From16_SSE2)(c16, w);
       alignas(16) int16_t n16[64];
       (mode ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(c16, n16);
       for (int i = 0; i < 64; ++i) {
         ASSERT_EQ(std::max(-32768, std::min(32767, s[i])), n16[i]) << "narrow, mode " << mode << " at " << i;
         ASSERT_EQ(s[i], m[i]) << "mode " << mode << " at " << i;
         ASSERT_EQ(s[i], x[i]) << "mode " << mode << " at " << i;
-        ASSERT_EQ(s[i], w[i]) << "16-bit input, mode " << mode << " at " << i;
       }
     }
   // Half size: the MMX members agree with the portable ones within their constants'
