@@ -1,5 +1,6 @@
 #include "model/tests/model_fixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,9 @@ TEST_F(ChannelEditTest, ContextsAndSurfacesHearOtherCallers) {
                {"solo", 1, kChannelChangeSolo},           {"mute", 2049, kChannelChangeMute}};
   for (const Case& c : cases) {
     reports.clear();
-    if (c.name == "input") EXPECT_EQ(Channel_SetInputLevel(busA, 0.5, 0, kContextBusTrack, FALSE), S_OK);
+    if (c.name == "input") {
+      EXPECT_EQ(Channel_SetInputLevel(busA, 0.5, 0, kContextBusTrack, FALSE), S_OK);
+    }
     if (c.name == "send") Channel_SetSendLevel(busA, kMixerFxSend, 1, 0.5, kContextBusTrack, FALSE);
     if (c.name == "send pan") Channel_SetSendPan(busA, kMixerFxSend, 1, -0.5f, 0, 0, kContextBusTrack);
     if (c.name == "pan") Pan(busA, 0.4f, kContextBusTrack, FALSE);

@@ -47,7 +47,9 @@ class MidiPortContextTest : public ModelTest {
     channel->Release();
     IQzSoftSynth* synth = nullptr;
     EXPECT_EQ(QzSoftSynth_Create(static_cast<IPersist*>(plugIn), name, &synth), S_OK);
-    if (withPorts) EXPECT_EQ(HostMixer_AddSoftSynthPorts(synth), S_OK);
+    if (withPorts) {
+      EXPECT_EQ(HostMixer_AddSoftSynthPorts(synth), S_OK);
+    }
     synths.push_back(synth);
     plugIn->Release();
   }
