@@ -76,7 +76,7 @@ HRESULT MidiPort_RemoveComponent(const MidiPortComponentRemoveArgs* args) {
 
 HRESULT MidiPort_AddComponent(const MidiPortComponentAddArgs* args) {
   if (!args || !args->port || !args->context) return E_POINTER;
-  SProjBusContext* context = args->context;
+  SProjMIDIBusContext* context = args->context;
   if (IsRefusedKind(context->kind)) return E_UNEXPECTED;
   tQZLIST* list = nullptr;
   HRESULT hr = QzMidiPort_GetContextList(args->port, &list);
@@ -94,7 +94,9 @@ HRESULT MidiPort_AddComponent(const MidiPortComponentAddArgs* args) {
     }
   }
   context->owner = nullptr;  // a MIDI port is no mixer channel
-  return QzList_InsertList(list, -1, &context, 1);
+  context->ownerPort = args->port;
+  SProjBusContext* item = context;
+  return QzList_InsertList(list, -1, &item, 1);
 }
 
 void MidiPort_DestroyComponents(IQzMidiPort* port) {

@@ -31,7 +31,7 @@ SProjBusContext* Project_FindMidiPortComponent(IUnknown* portIdentity, int32_t k
 
 struct MidiPortComponentAddArgs {
   IQzMidiPort* port;
-  SProjBusContext* context;
+  SProjMIDIBusContext* context;
 };
 // Replaces (destroys) a context of the same kind and appends this one, owned by
 // the port. E_UNEXPECTED for kinds 0 and 3, E_POINTER for null arguments.

@@ -24,10 +24,11 @@ struct Report {
   uint32_t scope;
   uint32_t mask;
   void* object;
+  uint32_t words[2];
 };
 
 void Collect(void* context, const ControlSurfaceChangeEvent& change, void* object) {
-  static_cast<std::vector<Report>*>(context)->push_back({change.type, change.scope, change.mask, object});
+  static_cast<std::vector<Report>*>(context)->push_back({change.type, change.scope, change.mask, object, {change.words[1], change.words[2]}});
 }
 
 class ChannelEditTest : public ModelTest {
@@ -248,6 +249,26 @@ TEST_F(ChannelEditTest, SurroundCentreIsReportedEvenForSurfacesAndKeepsThePan) {
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_FLOAT_EQ(busA->GetPan().center, 0.7f);
   EXPECT_FLOAT_EQ(busA->GetPan().x, -0.5f);
+}
+
+TEST_F(ChannelEditTest, SurroundMasterReportsPerChannel) {
+  project->audioProps->masterBusMode = 2;
+  Channel_SetLevel(master, 0.5, 0x4, kContextMixerStrip, TRUE);
+  EXPECT_EQ(project->undoBuffer->opCode, 172);
+  EXPECT_DOUBLE_EQ(master->GetLevel(2), 0.5);
+  EXPECT_DOUBLE_EQ(master->GetLevel(0), 1.0);
+  Pan(master, 0.5f);
+  EXPECT_EQ(project->undoBuffer->opCode, 1089);  // surround pan
+  Channel_SetLevel(busA, 0.5, 0, kContextMixerStrip, TRUE);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].words[0], 0x4u);  // the channel mask
+  EXPECT_EQ(reports[0].words[1], 1u);    // per channel
+  EXPECT_EQ(reports[1].words[0], 0xFFFFFFFFu);
+  EXPECT_EQ(reports[2].words[1], 0u);  // a bus reports as a whole
+  project->audioProps->masterBusMode = 1;
+  Pan(master, 0.2f);
+  EXPECT_EQ(project->undoBuffer->opCode, 1088);
+  EXPECT_EQ(Steps(), 4);
 }
 
 TEST_F(ChannelEditTest, NullChannelsAreIgnored) {

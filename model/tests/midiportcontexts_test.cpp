@@ -67,7 +67,7 @@ class MidiPortContextTest : public ModelTest {
     ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
   }
   IQzMidiPort* Port(int32_t n) { return Project_MidiOutPortAt(project, n); }
-  HRESULT Add(IQzMidiPort* port, SProjBusContext* context) {
+  HRESULT Add(IQzMidiPort* port, SProjMIDIBusContext* context) {
     MidiPortComponentAddArgs args{port, context};
     return MidiPort_AddComponent(&args);
   }
@@ -102,6 +102,7 @@ TEST_F(MidiPortContextTest, AddFindReplaceAndRemoveContexts) {
   EXPECT_EQ(Add(port, first), S_OK);
   EXPECT_EQ(Add(port, other), S_OK);
   EXPECT_EQ(Find(port, 2), first);
+  EXPECT_EQ(first->ownerPort, port);
   EXPECT_EQ(Find(Port(1), 2), nullptr);  // contexts belong to one port
   auto* replacement = new PortContext(2);
   EXPECT_EQ(Add(port, replacement), S_OK);
