@@ -111,7 +111,8 @@ class MixerChannel {
   IUnknown* GetSoftSynthPlugin() const { return plugin_; }
   HRESULT SetSoftSynthPlugin(IUnknown* plugin);
 
-  // Strip parameters. A channel mask selects channels by bit (0 all of them);
+  // Strip parameters, safe to read from engine threads while the GUI thread
+  // sets them. A channel mask selects channels by bit (0 all of them);
   // E_INVALIDARG for NaN values or a mask that selects no strip channel.
   HRESULT SetLevel(double level, uint32_t mask);
   double GetLevel(int32_t channel = 0) const;
@@ -120,16 +121,16 @@ class MixerChannel {
   // Sends go to buses and FX sends the channel may send to; E_INVALIDARG otherwise.
   HRESULT SetSendLevel(int32_t targetKind, int32_t targetIndex, double level);
   HRESULT SetSendValue(int32_t targetKind, int32_t targetIndex, float value, uint32_t word1, uint32_t word2);
-  // The send to the target, or null when none was set.
-  const QzMixerSend* FindSend(int32_t targetKind, int32_t targetIndex) const;
+  // The send to the target; FALSE when none was set.
+  BOOL GetSend(int32_t targetKind, int32_t targetIndex, QzMixerSend* send) const;
   HRESULT SetPan(float x, float y, float depth, float center, float w, int32_t mode, uint32_t extra);
-  const QzMixerPan& GetPan() const { return params_.pan; }
+  QzMixerPan GetPan() const;
   HRESULT SetSolo(BOOL on);
-  BOOL GetSolo() const { return params_.solo; }
+  BOOL GetSolo() const;
   HRESULT SetMute(BOOL on);
-  BOOL GetMute() const { return params_.mute; }
-  const QzMixerChannelParams& GetParams() const { return params_; }
-  void RestoreParams(const QzMixerChannelParams& params) { params_ = params; }
+  BOOL GetMute() const;
+  QzMixerChannelParams GetParams() const;
+  void RestoreParams(const QzMixerChannelParams& params);
 
   // Position in the mixer, -1 once removed from it.
   int32_t GetEngineHandle() const { return engineHandle_; }
@@ -156,7 +157,8 @@ class MixerChannel {
   wchar_t name_[64] = {};
   BOOL inUse_ = FALSE;
   BOOL inUseInEffect_ = FALSE;
-  QzMixerChannelParams params_ = DefaultParams();  // strip parameters
+  QzMixerChannelParams params_ = DefaultParams();  // strip parameters, under paramsLock_
+  mutable SRWLOCK paramsLock_ = SRWLOCK_INIT;
   static QzMixerChannelParams DefaultParams();
 };
 

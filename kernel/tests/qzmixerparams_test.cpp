@@ -49,23 +49,28 @@ TEST_F(MixerParamsTest, LevelsClampAndFollowTheMask) {
 }
 
 TEST_F(MixerParamsTest, SendsGoOnlyWhereTheChannelMaySend) {
+  QzMixerSend sent{};
+  EXPECT_FALSE(bus->GetSend(kMixerFxSend, 1, &sent));
   EXPECT_EQ(bus->SetSendLevel(kMixerFxSend, 1, 7.0), S_OK);
-  ASSERT_NE(bus->FindSend(kMixerFxSend, 1), nullptr);
-  EXPECT_DOUBLE_EQ(bus->FindSend(kMixerFxSend, 1)->level, kMixerMaxLevel);
+  ASSERT_TRUE(bus->GetSend(kMixerFxSend, 1, &sent));
+  EXPECT_DOUBLE_EQ(sent.level, kMixerMaxLevel);
   EXPECT_EQ(bus->SetSendValue(kMixerFxSend, 1, -2.0f, 7, 8), S_OK);
-  EXPECT_FLOAT_EQ(bus->FindSend(kMixerFxSend, 1)->value, -1.0f);
+  ASSERT_TRUE(bus->GetSend(kMixerFxSend, 1, &sent));
+  EXPECT_FLOAT_EQ(sent.value, -1.0f);
+  EXPECT_EQ(sent.words[1], 8u);
   EXPECT_EQ(bus->SetSendLevel(kMixerBus, 1, 0.5), E_INVALIDARG);     // itself
   EXPECT_EQ(bus->SetSendLevel(kMixerFxSend, 9, 0.5), E_INVALIDARG);  // no such send
   EXPECT_EQ(bus->SetSendLevel(kMixerMaster, 0, 0.5), E_INVALIDARG);
   EXPECT_EQ(master->SetSendLevel(kMixerFxSend, 1, 0.5), E_INVALIDARG);
   EXPECT_EQ(bus->SetSendLevel(kMixerFxSend, 1, NAN), E_INVALIDARG);
-  EXPECT_DOUBLE_EQ(bus->FindSend(kMixerFxSend, 1)->level, kMixerMaxLevel);
+  ASSERT_TRUE(bus->GetSend(kMixerFxSend, 1, &sent));
+  EXPECT_DOUBLE_EQ(sent.level, kMixerMaxLevel);
   EXPECT_EQ(bus->GetParams().sendCount, 1);
 }
 
 TEST_F(MixerParamsTest, PanClampsAndRefusesNaN) {
   EXPECT_EQ(bus->SetPan(2.0f, -0.5f, 1.0f, 3.0f, -1.0f, 4, 9), S_OK);
-  const QzMixerPan& pan = bus->GetPan();
+  const QzMixerPan pan = bus->GetPan();
   EXPECT_FLOAT_EQ(pan.x, 1.0f);
   EXPECT_FLOAT_EQ(pan.y, -0.5f);
   EXPECT_FLOAT_EQ(pan.center, 1.0f);

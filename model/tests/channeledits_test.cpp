@@ -31,6 +31,20 @@ void Collect(void* context, const ControlSurfaceChangeEvent& change, void* objec
   static_cast<std::vector<Report>*>(context)->push_back({change.type, change.scope, change.mask, object, {change.words[1], change.words[2]}});
 }
 
+bool SameParams(const QzMixerChannelParams& a, const QzMixerChannelParams& b) {
+  for (int32_t i = 0; i < kMixerStripChannels; ++i)
+    if (a.level[i] != b.level[i] || a.inputLevel[i] != b.inputLevel[i]) return false;
+  if (a.pan.x != b.pan.x || a.pan.y != b.pan.y || a.pan.depth != b.pan.depth || a.pan.center != b.pan.center ||
+      a.pan.w != b.pan.w || a.pan.mode != b.pan.mode || a.pan.extra != b.pan.extra)
+    return false;
+  if (a.sendCount != b.sendCount || a.solo != b.solo || a.mute != b.mute) return false;
+  for (int32_t i = 0; i < a.sendCount; ++i)
+    if (a.sends[i].targetKind != b.sends[i].targetKind || a.sends[i].targetIndex != b.sends[i].targetIndex ||
+        a.sends[i].level != b.sends[i].level || a.sends[i].value != b.sends[i].value)
+      return false;
+  return true;
+}
+
 class ChannelEditTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -173,7 +187,7 @@ TEST_F(ChannelEditTest, EditSequencesMergeIntoSteps) {
     MixerChannel* restored[] = {busA, busB, synth1, synth2};
     for (int k = 0; k < 4; ++k) {
       if (sequence.steps == 0 && sequence.edits[0].undo == 0) continue;  // unrecorded edits stay
-      EXPECT_EQ(memcmp(&restored[k]->GetParams(), &before[k], sizeof before[k]), 0) << "channel " << k;
+      EXPECT_TRUE(SameParams(restored[k]->GetParams(), before[k])) << "channel " << k;
     }
     for (int k = 0; k < 4; ++k) restored[k]->RestoreParams(before[k]);
   }
@@ -227,7 +241,9 @@ TEST_F(ChannelEditTest, ContextsAndSurfacesHearOtherCallers) {
   }
   EXPECT_TRUE(busA->GetMute());
   EXPECT_TRUE(busA->GetSolo());
-  EXPECT_FLOAT_EQ(busA->FindSend(kMixerFxSend, 1)->value, -0.5f);
+  QzMixerSend sent{};
+  ASSERT_TRUE(busA->GetSend(kMixerFxSend, 1, &sent));
+  EXPECT_FLOAT_EQ(sent.value, -0.5f);
 }
 
 TEST_F(ChannelEditTest, MuteToTheSameStateChangesNothing) {
