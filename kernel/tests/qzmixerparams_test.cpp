@@ -108,3 +108,35 @@ TEST(MixerFormatTest, ChecksTheRecordingFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Reader {
+  MixerChannel* channel;
+  volatile LONG stop;
+  LONG torn;
+};
+
+DWORD WINAPI ReadLevels(void* context) {
+  auto* reader = static_cast<Reader*>(context);
+  while (!reader->stop) {
+    QzMixerChannelParams params = reader->channel->GetParams();
+    for (int32_t i = 1; i < kMixerStripChannels; ++i)
+      if (params.level[i] != params.level[0]) ++reader->torn;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// An engine thread never sees a half-applied level while the GUI thread sets them.
+TEST_F(MixerParamsTest, ReadersNeverSeeAHalfSetLevel) {
+  Reader reader{bus, 0, 0};
+  HANDLE thread = CreateThread(nullptr, 0, ReadLevels, &reader, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int i = 0; i < 20000; ++i) bus->SetLevel((i % 100) * 0.01, 0);
+  InterlockedExchange(&reader.stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(reader.torn, 0);
+}
