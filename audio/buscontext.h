@@ -57,6 +57,7 @@ class SProjMIDIBusContext : public SProjBusContext {
  public:
   using SProjBusContext::SProjBusContext;
   HRESULT SaveKind(IStream* stream) override { return SProjBusContext::SaveKind(stream); }
+  IUnknown* ownerPort = nullptr;  // the MIDI port holding the context (not referenced)
 };
 
 // A context that counts the changes it is told of (mixer strip and panner popup).

@@ -14,6 +14,36 @@
 
 class QzMixer;
 
+// The strip parameters of a channel (kernel/qzmixerparams.cpp): per-channel
+// levels, the pan, the sends, mute and solo. Values are clamped on set.
+constexpr int32_t kMixerStripChannels = 6;
+constexpr int32_t kMixerMaxSends = 58;  // every bus and FX send
+constexpr double kMixerMaxLevel = 4.0;  // +12 dB
+struct QzMixerSend {
+  int32_t targetKind;
+  int32_t targetIndex;
+  double level;    // 0 to kMixerMaxLevel
+  float value;     // send pan, -1 to 1
+  uint32_t words[2];
+};
+struct QzMixerPan {
+  float x, y;     // -1 to 1
+  float depth;    // 0 to 1
+  float center;   // 0 to 1
+  float w;        // 0 to 1
+  int32_t mode;
+  uint32_t extra;
+};
+struct QzMixerChannelParams {
+  double level[kMixerStripChannels];
+  double inputLevel[kMixerStripChannels];
+  QzMixerPan pan;
+  int32_t sendCount;
+  QzMixerSend sends[kMixerMaxSends];
+  BOOL solo;
+  BOOL mute;
+};
+
 // Channel and port kinds.
 enum MixerChannelKind : int32_t {
   kMixerOutputPort = 1,
@@ -85,6 +115,27 @@ class MixerChannel {
   IUnknown* GetSoftSynthPlugin() const { return plugin_; }
   HRESULT SetSoftSynthPlugin(IUnknown* plugin);
 
+  // Strip parameters, safe to read from engine threads while the GUI thread
+  // sets them. A channel mask selects channels by bit (0 all of them);
+  // E_INVALIDARG for NaN values or a mask that selects no strip channel.
+  HRESULT SetLevel(double level, uint32_t mask);
+  double GetLevel(int32_t channel = 0) const;
+  HRESULT SetInputLevel(double level, uint32_t mask);
+  double GetInputLevel(int32_t channel = 0) const;
+  // Sends go to buses and FX sends the channel may send to; E_INVALIDARG otherwise.
+  HRESULT SetSendLevel(int32_t targetKind, int32_t targetIndex, double level);
+  HRESULT SetSendValue(int32_t targetKind, int32_t targetIndex, float value, uint32_t word1, uint32_t word2);
+  // The send to the target; FALSE when none was set.
+  BOOL GetSend(int32_t targetKind, int32_t targetIndex, QzMixerSend* send) const;
+  HRESULT SetPan(float x, float y, float depth, float center, float w, int32_t mode, uint32_t extra);
+  QzMixerPan GetPan() const;
+  HRESULT SetSolo(BOOL on);
+  BOOL GetSolo() const;
+  HRESULT SetMute(BOOL on);
+  BOOL GetMute() const;
+  QzMixerChannelParams GetParams() const;
+  void RestoreParams(const QzMixerChannelParams& params);
+
   // Position in the mixer, -1 once removed from it.
   int32_t GetEngineHandle() const { return engineHandle_; }
   QzMixer* GetMixer() const { return mixer_; }
@@ -111,6 +162,9 @@ class MixerChannel {
   wchar_t name_[64] = {};
   BOOL inUse_ = FALSE;
   BOOL inUseInEffect_ = FALSE;
+  QzMixerChannelParams params_ = DefaultParams();  // strip parameters, under paramsLock_
+  mutable SRWLOCK paramsLock_ = SRWLOCK_INIT;
+  static QzMixerChannelParams DefaultParams();
 };
 
 class QzMixer {

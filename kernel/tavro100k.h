@@ -18,6 +18,8 @@
 #include "kernel/qzmixer.h"
 #include "kernel/qzmixercontrols.h"
 #include "kernel/qzmixerengine.h"
+#include "kernel/qzmixerformat.h"
+#include "kernel/qzmidiportcontexts.h"
 #include "kernel/qzname.h"
 #include "kernel/qzoverlay.h"
 #include "kernel/qzpathname.h"

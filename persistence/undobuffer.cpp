@@ -3,6 +3,7 @@
 #include <new>
 
 #include "model/project.h"
+#include "persistence/undochannel.h"
 
 UndoSettings g_undoSettings = {100};
 LONG Undo_ProgramState;
@@ -45,6 +46,7 @@ HRESULT UndoBuffer_Create(QZPROJECT* project, const UndoSettings* /*settings*/) 
 
 HRESULT UndoBuffer_Free(QZPROJECT* project) {
   if (!project || !project->undoBuffer) return 0;
+  UndoChannel_FreeSteps(project->undoBuffer);
   delete project->undoBuffer;
   project->undoBuffer = nullptr;
   return 0;
@@ -67,6 +69,7 @@ HRESULT UndoEnd(QZPROJECT* project, BOOL /*rollback*/) {
   if (Undo_ProgramState) return S_FALSE;
   UndoBuffer* buffer = project->undoBuffer;
   if (buffer->depth <= 0) return E_UNEXPECTED;
+  if (buffer->depth == 1) UndoChannel_OnStepClosed(buffer, buffer->modified);
   if (--buffer->depth == 0 && buffer->modified) {
     ++buffer->stepCount;
     buffer->modifiedFlag = 1;

@@ -60,6 +60,7 @@ struct UndoBuffer {
   int32_t modifiedFlag;   // set with every recorded change, cleared on save
   int32_t autosaveFlag;   // set with every change since the last automatic save
   CQzUndoLogicalTimeStamp stamp;
+  struct UndoChannelSteps* channelSteps;  // mixer channel records (persistence/undochannel.cpp)
 };
 
 // Program-wide undo state: set while an undo or redo is carried out.
