@@ -8,6 +8,7 @@
 #include "model/envelopeeval.h"
 #include "model/project.h"
 #include "model/track.h"
+#include "model/videobusautomation.h"
 #include "shell/appprefs.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
@@ -524,7 +525,11 @@ HRESULT Project_ReapplyAutomationStates(QZPROJECT* project) {
   void* view = TrackView_Current;
   for (int row = 0, rows = TrackView_GetBusRowCount(view, TRUE); row < rows; ++row) {
     int videoRow = -1;
-    if (TrackView_GetVideoBusForRow(view, row, &videoRow, TRUE)) continue;  // no bus context on the video bus row
+    if (TrackView_GetVideoBusForRow(view, row, &videoRow, TRUE)) {
+      if (CVideoBusAutomationInterface* videoBus = Project_GetVideoBusAutomation(project))
+        videoBus->SetAutomationState(videoBus->GetAutomationMode(), FALSE);
+      continue;
+    }
     STrackViewBusContext* context = TrackView_GetBusContextForRow(view, row, TRUE);
     if (context && context->automation)
       context->automation->SetAutomationState(context->automation->GetAutomationMode(), FALSE);

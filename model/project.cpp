@@ -1,4 +1,5 @@
 #include "model/project.h"
+#include "model/videobusautomation.h"
 
 #include <new>
 
@@ -182,6 +183,7 @@ QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
     project->envelopeOwnerTag = QZPROJECT_ENVELOPE_OWNER_TAG;
     hr = EnvelopeList_Init(&project->envelopes, &project->envelopeOwnerTag);
   }
+  if (SUCCEEDED(hr)) hr = Project_CreateVideoBusAutomation(project);
   if (SUCCEEDED(hr)) {
     hr = Project_ResetDefaults(project, withDefaults);
   }
@@ -251,6 +253,7 @@ HRESULT Project_Destroy(QZPROJECT* project, BOOL /*destroyContexts*/, BOOL purge
   Project_FreeAudioProperties(project);
   UndoBuffer_Free(project);
   if (project->mediaBins) MediaBins_DeleteBin(project, project->mediaBins);
+  Project_FreeVideoBusAutomation(project);
   EnvelopeList_Clear(&project->envelopes);
   ProjectEngineLists_Free(&project->engineLists);
   Project_Unlock(project, QZLOCK_MODIFY);

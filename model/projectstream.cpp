@@ -10,6 +10,7 @@
 #include "model/folderpaths.h"
 #include "model/project.h"
 #include "model/records/projectrecords.h"
+#include "model/videobusautomation.h"
 #include "model/videocontext.h"
 #include "persistence/streampeek.h"
 
@@ -33,15 +34,31 @@ struct VideoBusAutomationValues {
   int32_t adjustment;
 };
 
-// The video bus automation interface is not part of the model yet; until it
-// is, the record carries the values a new project's video bus starts with and
-// a loaded record's values are not kept.
-VideoBusAutomationValues ReadVideoBusAutomation(const QZPROJECT* /*project*/) {
+// The video bus automation values carried in every context record; a project
+// without an interface writes the values a new video bus starts with.
+VideoBusAutomationValues ReadVideoBusAutomation(const QZPROJECT* project) {
   const AppPrefs& prefs = g_appPrefs;
-  return {0.0f, 0.0f, 0.0f, 0, prefs.videoAutomationState, prefs.videoAutomationWriteMode,
-          prefs.videoAutomationAdjustment};
+  CVideoBusAutomationInterface* automation = Project_GetVideoBusAutomation(project);
+  if (!automation)
+    return {0.0f, 0.0f, 0.0f, 0, prefs.videoAutomationState, prefs.videoAutomationWriteMode,
+            prefs.videoAutomationAdjustment};
+  return {automation->CAutomationInterface::GetValue(kParamFadeToColor, 0),
+          automation->CAutomationInterface::GetValue(kParamMotionBlur, 0),
+          automation->CAutomationInterface::GetValue(kParamSupersampling, 0),
+          automation->CAutomationInterface::GetValue(kParamMute, 0) != 0.0f ? 1 : 0,
+          automation->GetAutomationMode(), automation->GetWriteMode(), automation->GetAdjustmentMode()};
 }
-void ApplyVideoBusAutomation(QZPROJECT* /*project*/, const VideoBusAutomationValues& /*values*/) {}
+void ApplyVideoBusAutomation(QZPROJECT* project, const VideoBusAutomationValues& values) {
+  CVideoBusAutomationInterface* automation = Project_GetVideoBusAutomation(project);
+  if (!automation) return;
+  automation->SetWriteMode(values.writeMode, FALSE);
+  automation->SetAdjustmentMode(values.adjustment, FALSE);
+  automation->SetAutomationState(values.state, FALSE);
+  automation->StoreValue(kParamFadeToColor, 0, 0, values.fadeToColor);
+  automation->StoreValue(kParamMotionBlur, 0, 0, values.motionBlur);
+  automation->StoreValue(kParamSupersampling, 0, 0, values.supersampling);
+  automation->StoreValue(kParamMute, 0, 0, values.mute ? 1.0f : 0.0f);
+}
 
 uint32_t TextBytes(const wchar_t* text) {
   return text && text[0] ? static_cast<uint32_t>((lstrlenW(text) + 1) * sizeof(wchar_t)) : 0;

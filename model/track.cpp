@@ -14,6 +14,7 @@
 #include "model/eventedit.h"
 #include "model/project.h"
 #include "model/take.h"
+#include "model/trackautomation.h"
 #include "model/trackfx.h"
 #include "model/trackremoval.h"
 #include "plumeengine/plumeplugin.h"
@@ -128,6 +129,15 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   HRESULT hr = GenericMetadataContainer_Init(&track->metadata);
   if (SUCCEEDED(hr)) hr = QzList_CreateEx(&track->events, sizeof(void*), 0, 64, QZLIST_F_ZEROED);
   if (SUCCEEDED(hr)) hr = Track_AssignUniqueId(track, project);
+  if (SUCCEEDED(hr)) hr = Track_CreateAutomationInterface(track);
+  if (SUCCEEDED(hr)) {
+    CAutomationInterface* automation = track->automation;
+    automation->SetWriteMode(audio ? g_appPrefs.audioAutomationWriteMode : g_appPrefs.videoAutomationWriteMode, FALSE);
+    automation->SetAdjustmentMode(audio ? g_appPrefs.audioAutomationAdjustment : g_appPrefs.videoAutomationAdjustment,
+                                  FALSE);
+    automation->SetAutomationState(audio ? g_appPrefs.audioAutomationState : g_appPrefs.videoAutomationState, FALSE);
+    automation->ResetAllParams();
+  }
   if (FAILED(hr)) {
     Track_Destroy(track);
     return hr;

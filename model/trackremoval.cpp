@@ -1,5 +1,7 @@
 #include "model/trackremoval.h"
 
+#include "model/trackautomation.h"
+
 #include "audio/audioengine.h"
 #include "audio/surroundpanner.h"
 #include "controlsurface/controlsurface.h"
@@ -58,12 +60,6 @@ uint32_t ControlSurfaceMask(const QZTRACK* track) {
   if (track->type == QZTRACK_AUDIO) return 1;
   if (track->type == QZTRACK_VIDEO) return 64;
   return 8;
-}
-
-// Stands in for the track automation interface's own release.
-void FreeTrackAutomation(QZTRACK* track) {
-  delete track->automation;
-  track->automation = nullptr;
 }
 
 void DestroyAudioState(QZTRACK* track) {
@@ -176,7 +172,7 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
   std::free(track->name);
   std::free(track->groupName);
   track->name = track->groupName = nullptr;
-  FreeTrackAutomation(track);
+  Track_FreeAutomationInterface(track);
   GenericMetadataContainer_Free(track->metadata);
   track->metadata = nullptr;
   App_FreeZeroed(track);

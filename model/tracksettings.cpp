@@ -1,3 +1,4 @@
+#include "model/automation.h"
 #include "model/tracksettings.h"
 
 #include "audio/audioengine.h"
@@ -94,6 +95,7 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
     uint32_t before = track->flags;
     track->flags = (before & ~mask) | (values & mask);
     changed = before ^ track->flags;
+    Automation_BumpGangGeneration();  // group gestures take new references
     uint32_t bits = QZCHANGE_TRACK_FLAGS;
     if (track->type == QZTRACK_VIDEO) bits |= QZCHANGE_TRACK_SWITCHES;
     if (changed & (QZTRACK_F_SOLO | QZTRACK_F_MUTE)) bits |= QZCHANGE_MUTE_SOLO;

@@ -133,6 +133,15 @@ struct AppPrefs {
   int32_t autoPostEditRippleCommand = 32192; // "Auto-execute Post Edit Ripple Command"
   int32_t defeatGroupTimelock = 0;           // "Defeat Group Timelock"
   int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
+  // Automation writing (added with the automation writers).
+  int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
+  int32_t automationFadeOutMs = 500;         // "Automation fade out time (ms)", metric 10745
+  int32_t automationHoldThresholdMs = 500;   // "Automation hold threshold (ms)", metric 10748
+  int32_t automationReduceAfterWrite = 1;    // metric 10760: reduce the written points when a write ends
+  int32_t thinningGapMs = 250;               // "Thinning gap threshold (ms)", metric 10792
+  float maxMotionBlurDuration = 1.0f;        // "Max Motion Blur duration", metric 10695
+  float maxSupersamples = 8.0f;              // "Max Supersamples", metric 10696
+  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks
 };
 
 // The program's preference block.

@@ -247,7 +247,7 @@ TEST_F(AutomationTest, WriteStateArmsWritesAndReturns) {
     automation->undoCalls.clear();
     automation->Touch(kParamVolume, 0, 6, TRUE, FALSE, 10 * kSecond);
     EXPECT_EQ(Record(kParamVolume)->state, kParamStateWriting);
-    EXPECT_EQ(Record(kParamVolume)->writeStart, 10 * kSecond);
+    EXPECT_EQ(Record(kParamVolume)->writeStart, 10 * kSecond - 500 * 10000);  // the ramp-in lead
     EXPECT_TRUE(automation->IsWritingActive());
     EXPECT_EQ(automation->undoCalls.size(), 1u);
     automation->Touch(kParamVolume, 0, 6, TRUE, FALSE, 11 * kSecond);  // holding on opens no new step
