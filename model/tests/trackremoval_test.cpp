@@ -32,18 +32,6 @@ class CountedInstance : public CVideoPluginInstance {
   static inline int live = 0;
 };
 
-// An automation interface that counts the live ones.
-class CountedAutomation : public CAutomationInterface {
- public:
-  CountedAutomation() { ++live; }
-  ~CountedAutomation() override { --live; }
-  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
-  void* GetOwner() override { return nullptr; }
-  QZPROJECT* GetProject() override { return nullptr; }
-  EnvelopeList* GetEnvelopeList() override { return nullptr; }
-  static inline int live = 0;
-};
-
 int g_motionRecords;   // track-motion records made and not freed
 int g_keyframeHosts;   // keyframe hosts made and not destroyed
 std::vector<std::string>* g_log;
@@ -217,7 +205,7 @@ TEST_F(TrackRemovalTest, DestroyFreesEverythingTheTracksOwned) {
   for (QZTRACK* track : {audio, video}) {
     tQZENVELOPE_PT points[2] = {{0, 1.0f, 1, {}, 0}, {kSecond, 0.5f, 1, {}, 0}};
     ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 2, points), S_OK);
-    track->automation = new CountedAutomation();
+    ASSERT_NE(track->automation, nullptr);  // made with the track, freed with it (counted in blocks)
   }
   ASSERT_EQ(Track_AddAudioFxByClassId(project, audio, kEq, FALSE, FALSE), S_OK);
   ASSERT_EQ(Track_AddAudioFxByClassId(project, audio, kEq, FALSE, FALSE), S_OK);
@@ -245,7 +233,6 @@ TEST_F(TrackRemovalTest, DestroyFreesEverythingTheTracksOwned) {
   EXPECT_EQ(Envelope_LiveCount(), envelopes);
   EXPECT_EQ(QzPlugIn_InstanceCount(), plugins);
   EXPECT_EQ(CountedInstance::live, 0);
-  EXPECT_EQ(CountedAutomation::live, 0);
   EXPECT_EQ(g_motionRecords, 0);
   EXPECT_EQ(g_keyframeHosts, 0);
   EXPECT_EQ(AudioEngineHost_StreamCount(), streams);

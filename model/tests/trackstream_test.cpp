@@ -68,6 +68,7 @@ class TrackStreamTest : public ModelTest {
     track->audio.panMode = 8;
     track->audio.monitorPhase = 0x1;
     track->automationValues = {1, 1, 1, 0.5f, 1.0f, 0.0f};
+    Track_SetAutomationModes(track, 1, 1, 1);  // the track's automation interface holds them
     return track;
   }
 
