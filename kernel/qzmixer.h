@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "kernel/qzmixercontrols.h"
 
 class QzMixer;
 
@@ -58,6 +59,9 @@ class MixerChannel {
   // The channel's FX chain object (not owned), null without one.
   void* GetFxChain() const { return fxChain_; }
   void SetFxChain(void* chain) { fxChain_ = chain; }
+  // Levels, pan, mute and switches (kernel/qzmixercontrols.h).
+  MixerChannelControls& Controls() { return controls_; }
+  const MixerChannelControls& Controls() const { return controls_; }
 
   // The view-context list that windows hang on the channel; the channel does not own it.
   HRESULT GetContextList(tQZLIST** list) const;
@@ -95,6 +99,7 @@ class MixerChannel {
   int32_t kind_;
   int32_t index_;
   int32_t engineHandle_ = -1;
+  MixerChannelControls controls_;
   int32_t timelinePosition_ = -1;
   uint32_t outputs_[3] = {kMixerRouteToBus, kMixerRouteToBus, kMixerRouteToBus};
   int32_t inputPort_ = -2;

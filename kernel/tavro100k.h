@@ -15,6 +15,8 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzmidiports.h"
 #include "kernel/qzmixer.h"
+#include "kernel/qzmixercontrols.h"
+#include "kernel/qzmixerengine.h"
 #include "kernel/qzname.h"
 #include "kernel/qzoverlay.h"
 #include "kernel/qzpathname.h"

@@ -1,0 +1,20 @@
+// The host mixer's door to the kernel mixer engine: interface lookup, running
+// state, the graph's live switch and the driver choice.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/qzmixerengine.h"
+
+// Installs the kernel mixer the host mixer works with (referenced); null removes it.
+void HostMixer_SetKernelMixer(QzMixerEngine* engine);
+// The interface from the kernel mixer; E_NOINTERFACE without one.
+HRESULT HostMixer_QueryInterface(REFIID iid, void** out);
+BOOL HostMixer_IsMixerRunning();
+// Takes the mixer graph down (0) or brings it back (1); E_UNEXPECTED without a mixer.
+HRESULT HostMixer_SetGraphLive(BOOL live, int32_t reserved1, int32_t reserved2);
+// QZ_S_NOTRUN when the model is the current one and either is 0 or the names
+// are equal (case-sensitive); otherwise the mixer switches or fails.
+HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity);
+// The kernel mixer's soft synth channels whose plug-in has the class; 0 without a mixer.
+int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id);

@@ -1,0 +1,156 @@
+// The kernel mixer's engine interface: the channel set (kernel/qzmixer.h) with
+// the configuration the program sends it: notification window, master mode,
+// driver, sample formats, buffer time, engine properties, monitor downmix, the
+// MIDI ports and the plug-ins of soft synths.
+//
+// A configuration bracket (BeginConfiguration ... Commit or Abort) makes a run
+// of changes all-or-nothing: removals are held back until the commit, and an
+// abort brings back the configuration, the channels and their settings.
+#pragma once
+
+#include <windows.h>
+#include <mmreg.h>
+#include <unknwn.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/qzmixer.h"
+
+// {CBBB1D74-20B9-11D1-826D-08002BE5D609}
+extern const IID IID_IQzKernelMixer;
+
+constexpr int32_t kMixerMaxBuses = 26;
+constexpr int32_t kMixerMaxInputBuses = 26;
+constexpr int32_t kMixerMaxFxSends = 32;
+constexpr int32_t kMixerMaxSoftSynths = 128;
+
+struct QzMixerMidiPort {
+  int32_t driverType;
+  BOOL enabled;
+  CLSID synthClass;  // the soft synth plug-in class the port names; null for a device port
+};
+
+class QzMixerEngine final : public IUnknown {
+ public:
+  // An engine with the given hardware ports, the master and the video bus,
+  // driver model 0 selected, not running.
+  static HRESULT Create(QzMixerEngine** engine, int32_t outputPorts, int32_t inputPorts);
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+
+  QzMixer* GetChannelSet() const { return mixer_; }
+
+  HWND GetNotifyWindow() const { return config_.notifyWindow; }
+  HRESULT SetNotifyWindow(HWND window);
+  // Mode 1 stereo or 2 surround; 1 to 6 output channels. E_INVALIDARG otherwise.
+  HRESULT SetMasterMode(int32_t mode, uint32_t outputChannels);
+  int32_t GetMasterMode() const { return config_.masterMode; }
+  uint32_t GetOutputChannelCount() const { return config_.outputChannels; }
+
+  // Drivers the engine offers; selecting another is QZ_E_NOTFOUND.
+  HRESULT AddDriver(int32_t model, const wchar_t* name);
+  HRESULT SelectDriver(int32_t model, const wchar_t* name);
+  int32_t GetDriverModel() const { return config_.driverModel; }
+  const wchar_t* GetDriverName() const { return config_.driverName; }
+
+  // The n-th channel (0-based) of a kind, referenced; QZ_E_NOTFOUND when there is none.
+  HRESULT GetChannel(int32_t kind, int32_t n, MixerChannel** channel);
+  int32_t CountChannels(int32_t kind) const;
+  HRESULT RemoveChannel(MixerChannel* channel);
+  HRESULT RemoveAllChannels(int32_t kind);
+  // New channels (referenced for the caller); E_FAIL once the kind is full.
+  HRESULT CreateBus(uint32_t output, MixerChannel** channel);
+  HRESULT CreateInputBus(int32_t output, int32_t inputPort, MixerChannel** channel);
+  HRESULT CreateSoftSynth(IUnknown* busObject, uint32_t output, int32_t flag, MixerChannel** channel);
+  // The object that drives a soft synth, made from a 108-byte input description.
+  HRESULT CreateInputBusObject(const uint8_t description[108], IUnknown** object);
+
+  HRESULT SetBufferTime(int64_t time, int32_t which);
+  int64_t GetBufferTime() const { return config_.bufferTime; }
+  // Ids 6, 7, 10, 11 and 145 take a 64-bit value, others a 32-bit one.
+  HRESULT SetEngineProperty(uint32_t id, const void* value);
+  HRESULT GetEngineProperty(uint32_t id, int64_t* value) const;
+  // E_INVALIDARG for a format without channels, rate or sample size.
+  HRESULT SetSampleFormats(const WAVEFORMATEX* mix, const WAVEFORMATEX* file);
+  HRESULT GetSampleFormats(WAVEFORMATEX* mix, WAVEFORMATEX* file) const;
+  HRESULT SetMonitorDownmix(BOOL on);
+  BOOL GetMonitorDownmix() const { return config_.monitorDownmix; }
+  // S_OK when input monitoring is available, S_FALSE when not.
+  HRESULT QueryInputMonitoring() const { return config_.inputMonitoring ? S_OK : S_FALSE; }
+  void SetInputMonitoringAvailable(BOOL available) { config_.inputMonitoring = available ? TRUE : FALSE; }
+  HRESULT RefreshPorts();
+  int32_t GetPortRefreshCount() const { return config_.portRefreshes; }
+
+  BOOL IsRunning() const { return running_; }
+  void SetRunning(BOOL running) { running_ = running ? TRUE : FALSE; }
+  HRESULT SetGraphLive(BOOL live);
+  BOOL IsGraphLive() const { return graphLive_; }
+
+  HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass);
+  int32_t CountMidiPorts(BOOL output) const;
+  HRESULT GetMidiPort(BOOL output, int32_t i, QzMixerMidiPort* port) const;
+  HRESULT SetMidiPortEnabled(BOOL output, int32_t i, BOOL enabled);
+
+  // The plug-in of a soft synth channel: its class, its routed outputs and
+  // whether its information record names another class.
+  HRESULT SetSoftSynthInfo(MixerChannel* synth, const CLSID& id, int32_t routedOutputs, BOOL namesOtherClass);
+  HRESULT GetSoftSynthInfo(const MixerChannel* synth, CLSID* id, int32_t* routedOutputs, BOOL* namesOtherClass) const;
+  int32_t CountSoftSynthsOfClass(const CLSID& id) const;
+  // Detaches and attaches the synth's plug-in again: the engine creates soft
+  // synth channels of the class until it has `wanted` of them.
+  HRESULT ReattachSoftSynth(MixerChannel* synth, int32_t wanted);
+
+  HRESULT BeginConfiguration();
+  HRESULT CommitConfiguration();
+  void AbortConfiguration();
+  BOOL InConfiguration() const { return snapshot_ != nullptr; }
+
+  // Test seam: the n-th following changing call fails with E_FAIL (-1 none).
+  void FailCallsAfter(int32_t n) { failCountdown_ = n; }
+
+ private:
+  struct Config {
+    HWND notifyWindow = nullptr;
+    int32_t masterMode = 1;
+    uint32_t outputChannels = 2;
+    int32_t driverModel = 0;
+    wchar_t driverName[260] = {};
+    int64_t bufferTime = 0;
+    WAVEFORMATEX mix{};
+    WAVEFORMATEX file{};
+    BOOL monitorDownmix = FALSE;
+    BOOL inputMonitoring = TRUE;
+    int32_t portRefreshes = 0;
+    std::vector<std::pair<uint32_t, int64_t>> properties;
+    std::vector<QzMixerMidiPort> midiOut, midiIn;
+  };
+  struct SynthInfo {
+    MixerChannel* channel;
+    CLSID id;
+    int32_t routedOutputs;
+    BOOL namesOtherClass;
+  };
+  struct Snapshot;
+
+  QzMixerEngine() = default;
+  ~QzMixerEngine();
+  bool Fails();
+  bool Hidden(const MixerChannel* channel) const;
+  HRESULT CreateOfKind(int32_t kind, int32_t limit, MixerChannel** channel);
+  void Forget(MixerChannel* channel);
+
+  LONG refs_ = 1;
+  QzMixer* mixer_ = nullptr;
+  Config config_;
+  std::vector<std::pair<int32_t, std::wstring>> drivers_;
+  std::vector<SynthInfo> synths_;
+  std::vector<MixerChannel*> pendingRemoval_;
+  Snapshot* snapshot_ = nullptr;
+  BOOL running_ = FALSE;
+  BOOL graphLive_ = TRUE;
+  int32_t failCountdown_ = -1;
+};

@@ -1,0 +1,3 @@
+#include "shell/engineprefs.h"
+
+AppEnginePrefs g_enginePrefs;

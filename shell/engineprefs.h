@@ -1,0 +1,37 @@
+// The audio engine preferences of the preference block that the mixer
+// configuration sync sends, with their factory values.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct AppEnginePrefs {
+  int64_t engineTime = 1000000;              // engine property 6 and the buffer time
+  int32_t circbufMultiplier = 2;             // "Mixer Circbuf Multiplier"
+  int64_t circbufTime = 2500000;             // engine property 7, derived from the two above
+  int32_t property112 = 1;
+  int32_t property113 = 0;
+  int32_t closePortsOnFocusLoss = 0;         // "Close Ports on Focus Loss"
+  int32_t property96 = 2048;
+  int32_t meterPeakSampleSize = 512;         // "Meter Peak Sample size"
+  int32_t maxFxPerGraph = 32;                // "Max number of FX per Graph"
+  int32_t property144 = 1;
+  int64_t property145 = 0;
+  int32_t groupFxWithBuses = 0;              // "GroupFxWithBuses"
+  int64_t property10 = 20000000;
+  int64_t property11 = 500000;
+  int32_t try24BitPackedOnPlay = 0;          // "Try 24 bit Packed first on Play"
+  int32_t property115 = 0;
+  int32_t try24BitPackedOnRecord = 0;        // "Try 24 bit Packed first on Rec "
+  int32_t property128 = 0;
+  int32_t property129 = 0;
+  double defaultPreviewLevel = 1.0;          // "Default Preview Level"
+  int32_t dimMixerOutput = 0;                // "Dim Mixer Output"
+  int32_t midiDefaultSoftsynthType = 0;      // "MIDI Default Softsynth Type"
+  // The saved MIDI port settings: one enable flag per port of the current driver type.
+  uint8_t midiOutEnabled[128] = {};
+  uint8_t midiInEnabled[128] = {};
+};
+
+extern AppEnginePrefs g_enginePrefs;
