@@ -500,6 +500,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
           uint32_t& word = props->fxSendOutputs[f];
           if (static_cast<int32_t>(word) == i) word = 0;
           else if (static_cast<int32_t>(word) > i) --word;
+          if (MixerChannel* send = Project_GetFxSendBus(project, f)) send->SetOutput(word, 3);
         }
         for (int32_t s = 0; s < std::min(props->softSynthCount, 128); ++s) {
           uint32_t& word = props->softSynthOutputs[s];

@@ -98,6 +98,7 @@ TEST_F(BusesTest, RemovingABusRenumbersEveryRoutingWord) {
   EXPECT_EQ(P().busOutputs[1], kMixerRouteToBus);      // the old bus 3 went to bus 2: now the master
   EXPECT_EQ(P().busOutputs[2], 2u);                    // the old bus 4 keeps its port
   EXPECT_EQ(P().fxSendOutputs[0], 3u);
+  EXPECT_EQ(Project_GetFxSendBus(project, 0)->GetOutput(3), 3);
   EXPECT_EQ(Project_GetBus(project, 0)->GetOutput(3), static_cast<int32_t>(kMixerRouteToBus | 3));
   EXPECT_EQ(Project_GetBus(project, 1)->GetOutput(3), static_cast<int32_t>(kMixerRouteToBus));
   EXPECT_EQ(toBus3->audio.outputSelection, 2);
@@ -191,6 +192,45 @@ TEST_F(BusesTest, FxChainPositionToggles) {
   EXPECT_TRUE(Bus_IsFxChainPostVolume(bus));
   AddBuses(1, kMixerFxSend);
   EXPECT_EQ(Bus_SetFxChainPosition(project, Project_GetFxSendBus(project, 0), 1, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class BusSendEnvelopeTest : public BusesTest {
+ protected:
+  STrackViewBusContext* ContextOf(MixerChannel* channel) {
+    ChannelComponentFindArgs find{project, channel, kContextBusTrack, FALSE};
+    return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  }
+  void AddSendEnvelopes(STrackViewBusContext* context) {
+    for (int32_t key : {2 + 2, 2 + 3, 399 + 2})
+      ASSERT_EQ(EnvelopeList_Add(&context->envelopes, 0, kSecond, 0, 1, 1, key, 0, nullptr), S_OK);
+  }
+};
+
+TEST_F(BusSendEnvelopeTest, RemovalDropsAndRenumbersTheFeedersSends) {
+  AddBuses(3);
+  STrackViewBusContext* feeder = ContextOf(Project_GetBus(project, 0));
+  ASSERT_NE(feeder, nullptr);
+  AddSendEnvelopes(feeder);
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, TRUE), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(&feeder->envelopes), 1);
+  ASSERT_NE(EnvelopeList_Find(&feeder->envelopes, 2 + 2), nullptr);  // the old send to bus 3
+  EXPECT_EQ(EnvelopeList_Find(&feeder->envelopes, 399 + 2), nullptr);
+  bool recorded = false;
+  for (const Recorded& r : g_records) recorded |= r.recordKind == kUndoMixerSendEnvelopes && r.index == 1;
+  EXPECT_TRUE(recorded);
+}
+
+TEST_F(BusSendEnvelopeTest, RemovalWithoutUndoLeavesTheFeedersSends) {
+  AddBuses(3);
+  STrackViewBusContext* feeder = ContextOf(Project_GetBus(project, 0));
+  ASSERT_NE(feeder, nullptr);
+  AddSendEnvelopes(feeder);
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, FALSE), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(&feeder->envelopes), 3);
 }
 
 }  // namespace
