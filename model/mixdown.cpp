@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/hostmixerengine.h"
 #include "model/audioproperties.h"
 #include "model/project.h"
 
@@ -71,6 +72,29 @@ HRESULT Project_BuildBusRenderLayout(QZPROJECT* project, int32_t* count, BusRend
   }
   *count = written;
   return S_OK;
+}
+
+int32_t Mixer_CountInputChannels() {
+  QzMixerEngine* engine = nullptr;
+  if (FAILED(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine)))) return 0;
+  const int32_t count = engine->GetChannelSet() ? engine->GetChannelSet()->CountOfKind(kMixerInputPort) : 0;
+  engine->Release();
+  return count;
+}
+
+int32_t Project_GetInputChannelCount(QZPROJECT* project, BOOL recount) {
+  if (!project || !project->audioProps) return 0;
+  if (recount) project->audioProps->inputChannelCount = Mixer_CountInputChannels();
+  return project->audioProps->inputChannelCount;
+}
+
+HRESULT Mixer_RefreshPorts() {
+  QzMixerEngine* engine = nullptr;
+  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
+  if (FAILED(hr)) return hr;
+  hr = engine->RefreshPorts();
+  engine->Release();
+  return hr;
 }
 
 HRESULT Project_NotImplementedStub() { return E_NOTIMPL; }

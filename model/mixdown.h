@@ -38,5 +38,12 @@ int BusRenderLayout_Compare(int32_t a, int32_t b);
 // Entries never end beyond channel 32.
 HRESULT Project_BuildBusRenderLayout(QZPROJECT* project, int32_t* count, BusRenderEntry* entries);
 
+// Input channels of the mixer: its hardware input ports.
+int32_t Mixer_CountInputChannels();
+// The count cached in the project; recounted first when asked.
+int32_t Project_GetInputChannelCount(QZPROJECT* project, BOOL recount);
+// Asks the mixer to refresh its ports; E_NOINTERFACE without a mixer.
+HRESULT Mixer_RefreshPorts();
+
 // For optional project operations the mixer host asks for.
 HRESULT Project_NotImplementedStub();

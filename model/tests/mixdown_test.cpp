@@ -57,4 +57,14 @@ TEST_F(MixdownTest, OutputQueryOrdersTheLayout) {
   EXPECT_EQ(entries[3].firstChannel, 1 + 2 + 1);
 }
 
+TEST_F(MixdownTest, InputChannelsAreCountedOnRequest) {
+  project->audioProps->inputChannelCount = 0;
+  EXPECT_EQ(Project_GetInputChannelCount(project, FALSE), 0);
+  EXPECT_EQ(Project_GetInputChannelCount(project, TRUE), 3);
+  EXPECT_EQ(Project_GetInputChannelCount(project, FALSE), 3);
+  const int32_t refreshes = engine->GetPortRefreshCount();
+  EXPECT_EQ(Mixer_RefreshPorts(), S_OK);
+  EXPECT_EQ(engine->GetPortRefreshCount(), refreshes + 1);
+}
+
 }  // namespace
