@@ -7,6 +7,7 @@
 #include "audio/hostmixerengine.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "model/audiopropchanges.h"
 #include "model/channellist.h"
 #include "model/enginesync.h"
 #include "model/project.h"
@@ -266,7 +267,10 @@ HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
     const uint32_t flags = props->pendingRebuildFlags;
     props->pendingRebuildFlags = 0;
     hr = Project_SyncAudioEngine(project, flags);
-    if (hr == S_OK) Project_SetChanged(project, QZCHANGE_BUSES);
+    if (hr == S_OK) {
+      Project_FixTrackRouting(props, project, FALSE);
+      Project_SetChanged(project, QZCHANGE_BUSES);
+    }
   }
   if (SUCCEEDED(hr) && props->savedBusTrackOrderStream) {
     IStream* order = props->savedBusTrackOrderStream;
