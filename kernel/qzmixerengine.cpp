@@ -222,6 +222,12 @@ HRESULT QzMixerEngine::CreateInputBus(int32_t output, int32_t inputPort, MixerCh
   return hr;
 }
 
+HRESULT QzMixerEngine::CreateFxSend(uint32_t output, MixerChannel** channel) {
+  HRESULT hr = CreateOfKind(kMixerFxSend, kMixerMaxFxSends, channel);
+  if (SUCCEEDED(hr)) (*channel)->SetOutput(output, 3);
+  return hr;
+}
+
 HRESULT QzMixerEngine::CreateSoftSynth(IUnknown* busObject, uint32_t output, int32_t /*flag*/, MixerChannel** channel) {
   if (!busObject) return E_POINTER;
   HRESULT hr = CreateOfKind(kMixerSoftSynth, kMixerMaxSoftSynths, channel);

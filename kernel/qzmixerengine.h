@@ -65,6 +65,7 @@ class QzMixerEngine final : public IUnknown {
   // New channels (referenced for the caller); E_FAIL once the kind is full.
   HRESULT CreateBus(uint32_t output, MixerChannel** channel);
   HRESULT CreateInputBus(int32_t output, int32_t inputPort, MixerChannel** channel);
+  HRESULT CreateFxSend(uint32_t output, MixerChannel** channel);
   HRESULT CreateSoftSynth(IUnknown* busObject, uint32_t output, int32_t flag, MixerChannel** channel);
   // The object that drives a soft synth, made from a 108-byte input description.
   HRESULT CreateInputBusObject(const uint8_t description[108], IUnknown** object);

@@ -64,6 +64,7 @@ struct QZAUDIOPROPS {
   IStream* savedBusTrackOrderStream;
   uint32_t pendingRebuildFlags;
   tQZLIST* pendingBusRecords;
+  int32_t inputChannelCount;  // the mixer's input channels, as last counted
 };
 
 // Lifecycle: the block lives and dies with the project.

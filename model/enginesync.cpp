@@ -6,6 +6,7 @@
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "model/channellist.h"
 #include "model/channelviews.h"
 #include "model/envelope.h"
 #include "model/project.h"
@@ -19,7 +20,6 @@ constexpr uint32_t kPairMasks[3] = {0x3, 0xC, 0x30};
 constexpr int32_t kChangeKindDefault = 18;
 constexpr int32_t kChangeKindLayout = 11;
 constexpr int32_t kChangeKindMidi = 10;
-constexpr int32_t kChannelListCode = 12;
 constexpr uint32_t kResetLevelCodes[8] = {0x40000003, 0x40000030, 0x40000004, 0x40000008,
                                           0x80000003, 0x80000030, 0x80000004, 0x80000008};
 
@@ -78,64 +78,6 @@ void DropTrackRoutesToRemovedBuses(QZPROJECT* project, int32_t first) {
     }
   }
   Project_SetChanged(project, QZCHANGE_BUSES | QZCHANGE_TRACK_FLAGS);
-}
-
-void ReleaseChannels(tQZLIST*& list) {
-  if (!list) return;
-  for (int32_t i = 0; i < list->count; ++i) {
-    MixerChannel* channel = *QzList_Item<MixerChannel*>(list, i);
-    if (!channel) continue;
-    if (channel->GetEngineHandle() == -1) Channel_DestroyComponents(channel);  // gone from the mixer
-    channel->Release();
-  }
-  QzList_Destroy(list);
-  list = nullptr;
-}
-
-// The project's channel and port lists from the mixer's enumeration, with the
-// counts and indexes taken from it.
-HRESULT RebuildChannelLists(QZPROJECT* project, QzMixerEngine* mixer) {
-  QZAUDIOPROPS* props = project->audioProps;
-  QzMixer* set = mixer->GetChannelSet();
-  tQZLIST* lists[3] = {};
-  HRESULT hr = S_OK;
-  for (tQZLIST*& list : lists)
-    if (SUCCEEDED(hr)) hr = QzList_CreateEx(&list, sizeof(void*), 16, 16, QZLIST_F_ZEROED);
-  int32_t counters[4] = {};  // buses, FX sends, soft synths, input buses
-  for (int32_t i = 0; SUCCEEDED(hr) && i < set->GetObjectCount(); ++i) {
-    MixerChannel* object = set->GetObject(i);
-    tQZLIST* into = object->GetKind() == kMixerOutputPort  ? lists[1]
-                    : object->GetKind() == kMixerInputPort ? lists[2]
-                                                           : lists[0];
-    hr = QzList_InsertList(into, -1, &object, 1);
-    if (FAILED(hr)) break;
-    object->AddRef();
-    switch (object->GetKind()) {
-      case kMixerBus: object->SetIndex(++counters[0]); break;
-      case kMixerFxSend: object->SetIndex(counters[1]++); break;
-      case kMixerSoftSynth: object->SetIndex(counters[2]++); break;
-      case kMixerInputBus: object->SetIndex(counters[3]++); break;
-      case kMixerOutputPort: object->SetTimelinePosition(-1); break;
-      case kMixerVideoBus: object->SetTimelinePosition(-1); break;
-      default: break;
-    }
-  }
-  if (SUCCEEDED(hr)) hr = AudioProps_SortChannelList(lists[0]);
-  if (FAILED(hr)) {
-    for (tQZLIST*& list : lists) ReleaseChannels(list);
-    return hr;
-  }
-  ReleaseChannels(props->channels);
-  ReleaseChannels(props->outputPorts);
-  ReleaseChannels(props->inputPorts);
-  props->channels = lists[0];
-  props->outputPorts = lists[1];
-  props->inputPorts = lists[2];
-  props->busCount = counters[0];
-  props->fxSendCount = counters[1];
-  props->softSynthCount = counters[2];
-  props->inputBusCount = counters[3];
-  return S_OK;
 }
 
 // One run of the sync's changing steps inside the mixer's configuration bracket.
@@ -520,10 +462,11 @@ HRESULT Project_SyncAudioEngine(QZPROJECT* project, uint32_t flags) {
     if (!g_hooksProject) g_hooksProject = project;
     const bool midiPorts = (flags & kSyncMidiPorts) || !(flags & kSyncFullReset);
     if (midiPorts) Project_SyncMidiPortEnables(mixer, project);
-    RebuildChannelLists(project, mixer);
+    if (flags & kSyncSavedMixer) Project_RestoreMixerFromStream(project, &b);
+    Project_BuildChannelLists(project, kChannelChangeEngineSync);
     g_appPrefs.enableRecordInputMonitoring = mixer->QueryInputMonitoring() == S_OK ? 1 : 0;
     if (flags & kSyncSavedMixer) {
-      if (Project_ExpandSoftSynthChannels(project) == S_OK) RebuildChannelLists(project, mixer);
+      if (Project_ExpandSoftSynthChannels(project) == S_OK) Project_BuildChannelLists(project, kChannelChangeEngineSync);
       run.changeKind = kChangeKindLayout;
     }
     if (run.refreshSurfaceChannels) ControlSurface_RefreshChannelList();

@@ -1,0 +1,236 @@
+#include "model/tests/mixer_fixture.h"
+
+#include "model/buses.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undomixerbus.h"
+#include "timeline/busrows.h"
+
+namespace {
+
+struct Recorded {
+  int what;
+  int32_t kind, index;
+  int recordKind;
+};
+std::vector<Recorded> g_records;
+
+void Observe(QZPROJECT*, int what, const void* object, int kind) {
+  Recorded r{what, 0, 0, kind};
+  if (what == kUndoRecordMixerBus) {
+    const auto* key = static_cast<const UndoMixerBusKey*>(object);
+    r.kind = key->channelKind;
+    r.index = key->channelIndex;
+  }
+  g_records.push_back(r);
+}
+
+class BusesTest : public MixerTest {
+ protected:
+  void SetUp() override {
+    MixerTest::SetUp();
+    g_records.clear();
+    UndoBuffer_SetRecordObserver(Observe);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  void TearDown() override {
+    UndoBuffer_SetRecordObserver(nullptr);
+    MixerTest::TearDown();
+  }
+  void AddBuses(int n, int32_t kind = kMixerBus) {
+    for (int i = 0; i < n; ++i) ASSERT_EQ(Project_AddBus(project, kind, nullptr, FALSE), S_OK);
+  }
+  int32_t Steps() const { return project->undoBuffer->stepCount; }
+  QZAUDIOPROPS& P() { return *project->audioProps; }
+};
+
+TEST_F(BusesTest, AddingRecordsOneStepAndTheRebuildCountsTheBus) {
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), S_OK);
+  EXPECT_EQ(Steps(), 1);
+  ASSERT_EQ(g_records.size(), 1u);
+  EXPECT_EQ(g_records[0].recordKind, kUndoMixerAddedBus);
+  EXPECT_EQ(g_records[0].kind, kMixerBus);
+  EXPECT_EQ(P().busCount, 1);
+  EXPECT_EQ(P().busOutputs[0], kMixerRouteToBus);
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_STREQ(bus->GetName(), L"Bus A");
+  ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  EXPECT_NE(Channel_FindComponent(&find), nullptr);
+  EXPECT_EQ(CountChanges(0x20000, 0x202), 1);
+
+  ASSERT_EQ(Project_AddBus(project, kMixerInputBus, nullptr, TRUE), S_OK);
+  EXPECT_EQ(P().inputBusOutputs[0], static_cast<uint32_t>(kInputBusOutputOff));
+  ASSERT_EQ(Project_AddBus(project, kMixerFxSend, nullptr, TRUE), S_OK);
+  EXPECT_EQ(P().fxSendCount, 1);
+  EXPECT_EQ(Steps(), 3);
+}
+
+TEST_F(BusesTest, LimitsAndWrongKindsAddNothing) {
+  AddBuses(26);
+  g_records.clear();
+  const int32_t steps = Steps();
+  EXPECT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), 1);
+  EXPECT_EQ(Project_AddBus(project, kMixerSoftSynth, nullptr, TRUE), 1);
+  EXPECT_EQ(Project_AddBus(project, kMixerMaster, nullptr, TRUE), E_FAIL);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(g_records.empty());
+  EXPECT_EQ(P().busCount, 26);
+  AddBuses(32, kMixerFxSend);
+  EXPECT_EQ(Project_AddBus(project, kMixerFxSend, nullptr, TRUE), 1);
+}
+
+TEST_F(BusesTest, RemovingABusRenumbersEveryRoutingWord) {
+  AddBuses(4);
+  AddBuses(1, kMixerFxSend);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, kMixerRouteToBus | 4, kMixerBus, 3, FALSE), S_OK);
+  ASSERT_EQ(Project_SetBusOutput(project, 3, kMixerRouteToBus | 2, kMixerBus, 3, FALSE), S_OK);
+  ASSERT_EQ(Project_SetBusOutput(project, 4, 2, kMixerBus, 3, FALSE), S_OK);  // a hardware port
+  ASSERT_EQ(Project_SetBusOutput(project, 0, 4, kMixerFxSend, 3, FALSE), S_OK);
+  QZTRACK* toBus3 = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* toBus4 = AddTrack(QZTRACK_AUDIO);
+  toBus3->audio.outputSelection = 3;
+  toBus4->audio.outputSelection = 4;
+  toBus4->audio.busSends[3].value = 0.7f;  // bus 4
+
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, TRUE), S_OK);
+  EXPECT_EQ(P().busCount, 3);
+  EXPECT_EQ(P().busOutputs[0], kMixerRouteToBus | 3);  // bus 1 to the old bus 4
+  EXPECT_EQ(P().busOutputs[1], kMixerRouteToBus);      // the old bus 3 went to bus 2: now the master
+  EXPECT_EQ(P().busOutputs[2], 2u);                    // the old bus 4 keeps its port
+  EXPECT_EQ(P().fxSendOutputs[0], 3u);
+  EXPECT_EQ(Project_GetFxSendBus(project, 0)->GetOutput(3), 3);
+  EXPECT_EQ(Project_GetBus(project, 0)->GetOutput(3), static_cast<int32_t>(kMixerRouteToBus | 3));
+  EXPECT_EQ(Project_GetBus(project, 1)->GetOutput(3), static_cast<int32_t>(kMixerRouteToBus));
+  EXPECT_EQ(toBus3->audio.outputSelection, 2);
+  EXPECT_EQ(toBus4->audio.outputSelection, 3);
+  EXPECT_FLOAT_EQ(toBus4->audio.busSends[2].value, 0.7f);
+  EXPECT_EQ(toBus4->audio.busSends[3].value, 0.0f);
+  EXPECT_NE(toBus4->audio.busSends[3].flags & 0x4u, 0u);
+  EXPECT_EQ(P().pendingRemovalIndex, 2);
+  EXPECT_EQ(CountChanges(0x40000, 0x202), 1);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(Project_RemoveBus(project, 4, kMixerBus, TRUE), 1);  // no such bus
+  EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(BusesTest, RefusedTargetsChangeNothing) {
+  AddBuses(2);
+  const QZAUDIOPROPS before = P();
+  struct Case {
+    int32_t index;
+    uint32_t target;
+    int32_t kind;
+    HRESULT expected;
+  } cases[] = {
+      {2, kMixerRouteToBus | 2, kMixerBus, 1},
+      {0, kMixerRouteToBus | 1, kMixerMaster, 1},
+      {0, kMixerRouteToBus | 1, kMixerVideoBus, 1},
+      {0, 0, kMixerSoftSynth, 1},
+      {0, 0, 99, E_UNEXPECTED},
+      {1, kMixerRouteToBus | 9, kMixerBus, E_INVALIDARG},
+      {5, 0, kMixerBus, E_INVALIDARG},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Project_SetBusOutput(project, c.index, c.target, c.kind, 3, TRUE), c.expected) << c.index << " " << c.kind;
+  EXPECT_EQ(memcmp(P().busOutputs, before.busOutputs, sizeof before.busOutputs), 0);
+  EXPECT_EQ(P().masterOutputs[0], before.masterOutputs[0]);
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(BusesTest, RoutingAndInputPortsAreUndoSteps) {
+  AddBuses(1);
+  AddBuses(1, kMixerInputBus);
+  ASSERT_EQ(Project_SetBusOutput(project, 0, 2, kMixerMaster, 12, TRUE), S_OK);
+  EXPECT_EQ(P().masterOutputs[1], 2);
+  ASSERT_EQ(Project_SetBusInputPort(project, 0, 1, kMixerInputBus, 3, TRUE), S_OK);
+  EXPECT_EQ(P().inputBusInputPorts[0], 1);
+  EXPECT_EQ(Steps(), 2);
+  ASSERT_EQ(g_records.size(), 2u);
+  EXPECT_EQ(g_records[0].recordKind, kUndoMixerRouting);
+  EXPECT_EQ(g_records[1].recordKind, kUndoMixerInputRouting);
+  EXPECT_EQ(Project_SetBusInputPort(project, 0, 1, kMixerFxSend, 3, TRUE), 1);
+  EXPECT_EQ(Project_SetBusInputPort(project, 0, 7, kMixerInputBus, 3, TRUE), E_INVALIDARG);
+  EXPECT_EQ(Project_SetBusInputPort(project, 0, 1, kMixerInputBus, 0, TRUE), E_INVALIDARG);
+  EXPECT_EQ(P().inputBusInputPorts[0], 1);
+  EXPECT_EQ(Steps(), 2);
+  EXPECT_EQ(CountChanges(0x10000, 512), 1);
+}
+
+TEST_F(BusesTest, RemovingSelectedBusTracksIsOneStepFxSendsFirst) {
+  AddBuses(2);
+  AddBuses(1, kMixerFxSend);
+  AddBuses(1, kMixerInputBus);
+  MixerChannel* picked[3] = {Project_GetBus(project, 1), Project_GetFxSendBus(project, 0),
+                             Project_GetInputBus(project, 0)};
+  for (MixerChannel* channel : picked) {
+    ChannelComponentFindArgs find{project, channel, kContextBusTrack, FALSE};
+    auto* context = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+    ASSERT_NE(context, nullptr);
+    context->selected = 1;
+  }
+  changes.clear();
+  ASSERT_EQ(Project_RemoveBusOfTrack(project, picked[0], TRUE), S_OK);
+  EXPECT_EQ(Steps(), 1);
+  ASSERT_FALSE(g_records.empty());
+  EXPECT_EQ(g_records.front().what, kUndoRecordProjectPart);
+  EXPECT_EQ(g_records.front().recordKind, kUndoProjectMixerPart);
+  ASSERT_GE(changes.size(), 3u);
+  EXPECT_EQ(changes[0].mask, 0x402u);  // the FX send went first
+  EXPECT_EQ(P().busCount, 1);
+  EXPECT_EQ(P().fxSendCount, 0);
+  EXPECT_EQ(P().inputBusCount, 0);
+  EXPECT_EQ(Project_RemoveBusOfTrack(project, Project_GetMasterBus(project), TRUE), 1);
+}
+
+TEST_F(BusesTest, FxChainPositionToggles) {
+  AddBuses(1);
+  MixerChannel* bus = Project_GetBus(project, 0);
+  EXPECT_TRUE(Bus_IsFxChainPostVolume(bus));
+  EXPECT_EQ(Bus_ToggleFxChainPosition(project, bus, 0), S_OK);
+  EXPECT_FALSE(Bus_IsFxChainPostVolume(bus));
+  EXPECT_EQ(Bus_ToggleFxChainPosition(project, bus, 0), S_OK);
+  EXPECT_TRUE(Bus_IsFxChainPostVolume(bus));
+  AddBuses(1, kMixerFxSend);
+  EXPECT_EQ(Bus_SetFxChainPosition(project, Project_GetFxSendBus(project, 0), 1, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class BusSendEnvelopeTest : public BusesTest {
+ protected:
+  STrackViewBusContext* ContextOf(MixerChannel* channel) {
+    ChannelComponentFindArgs find{project, channel, kContextBusTrack, FALSE};
+    return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  }
+  void AddSendEnvelopes(STrackViewBusContext* context) {
+    for (int32_t key : {2 + 2, 2 + 3, 399 + 2})
+      ASSERT_EQ(EnvelopeList_Add(&context->envelopes, 0, kSecond, 0, 1, 1, key, 0, nullptr), S_OK);
+  }
+};
+
+TEST_F(BusSendEnvelopeTest, RemovalDropsAndRenumbersTheFeedersSends) {
+  AddBuses(3);
+  STrackViewBusContext* feeder = ContextOf(Project_GetBus(project, 0));
+  ASSERT_NE(feeder, nullptr);
+  AddSendEnvelopes(feeder);
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, TRUE), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(&feeder->envelopes), 1);
+  ASSERT_NE(EnvelopeList_Find(&feeder->envelopes, 2 + 2), nullptr);  // the old send to bus 3
+  EXPECT_EQ(EnvelopeList_Find(&feeder->envelopes, 399 + 2), nullptr);
+  bool recorded = false;
+  for (const Recorded& r : g_records) recorded |= r.recordKind == kUndoMixerSendEnvelopes && r.index == 1;
+  EXPECT_TRUE(recorded);
+}
+
+TEST_F(BusSendEnvelopeTest, RemovalWithoutUndoLeavesTheFeedersSends) {
+  AddBuses(3);
+  STrackViewBusContext* feeder = ContextOf(Project_GetBus(project, 0));
+  ASSERT_NE(feeder, nullptr);
+  AddSendEnvelopes(feeder);
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, FALSE), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(&feeder->envelopes), 3);
+}
+
+}  // namespace
