@@ -4,11 +4,13 @@
 
 #include "audio/audioengine.h"
 #include "model/event.h"
+#include "model/eventgroups.h"
 #include "model/playbacksegments.h"
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
 #include "motion/motiondata.h"
+#include "persistence/undobuffer.h"
 #include "plumeengine/plumeplugin.h"
 #include "preview/videocache.h"
 #include "video/videoservices.h"
@@ -235,7 +237,9 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
 HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
   if (!event) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  event->groupCount = 0;  // group membership comes with the event groups
+  // While undo applies its records the groups are restored from them.
+  if (event->groupCount && project && !Undo_ProgramState) Event_RemoveFromAllGroups(project, event, TRUE);
+  event->groupCount = 0;
   if (event->callbackRecord.notify) event->callbackRecord.notify(event);
   if (event->type == 3) VideoEvent_ReleaseCachedSource(event);
   // Every take, the last first; each releases its media reference.

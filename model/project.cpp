@@ -13,6 +13,7 @@
 #include "model/eventgroups.h"
 #include "model/folderpaths.h"
 #include "model/modelhelpers.h"
+#include "model/overwrite.h"
 #include "model/ripple.h"
 #include "model/track.h"
 #include "model/videocontext.h"
@@ -209,8 +210,7 @@ void Project_FreeContents(QZPROJECT* project) {
   }
   Project_FreeEventGroups(project);
   if (project->removedTracks) {
-    for (int i = project->removedTracks->count - 1; i >= 0; --i)
-      Track_Destroy(*QzList_Item<QZTRACK*>(project->removedTracks, i));
+    Project_PurgeRemovedTracks(project);
     DestroyList(project->removedTracks);
   }
   if (project->tracks) {

@@ -8,6 +8,7 @@
 
 #include "kernel/qzpathname.h"
 #include "model/folderpaths.h"
+#include "model/renderfile.h"
 #include "model/track.h"
 #include "persistence/markers.h"
 #include "shell/timeformat.h"
@@ -207,10 +208,7 @@ void Project_SetCameraSettings(QZPROJECT* p, const QZCAMERASETTINGS* in) {
 }
 
 HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path) {
-  p->cachedRender.start = start;
-  p->cachedRender.length = length;
-  lstrcpynW(p->cachedRender.path, path ? path : L"", 260);
-  return UndoBuffer_StampRender(p->undoBuffer, p->cachedRenderStamp);
+  return CachedRender_Store(p, start, length, path);
 }
 
 void Project_ClearAutosavePending(QZPROJECT* p) {

@@ -8,6 +8,7 @@
 #include "media/mediarecord.h"
 #include "model/event.h"
 #include "model/eventedit.h"
+#include "model/eventgroups.h"
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
@@ -264,6 +265,7 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
   s->flags = q->flags;
   q->callbackRecord.splitTag = leftTag;
   s->callbackRecord.splitTag = rightTag;
+  if (q->groupCount) Event_CopyGroupMembership(project, q, s);
 
   if (q->type == 2) {
     QZAUDIOEVENTREC audio = q->audio;

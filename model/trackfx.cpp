@@ -10,6 +10,7 @@
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
+#include "model/audioproperties.h"
 #include "model/fxenvelopes.h"
 #include "model/project.h"
 #include "model/track.h"
@@ -26,18 +27,6 @@ uint32_t Word(const void* pointer) { return static_cast<uint32_t>(reinterpret_ca
 
 void ResetFpuWhenAsked() {
   if (g_appPrefs.resetFpuParanoia) _fpreset();
-}
-
-// The mix format of the project (the audio properties keep the full record).
-WAVEFORMATEX ProjectMixFormat(const QZPROJECT* project) {
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 2;
-  format.nSamplesPerSec = project && project->time.sampleRate > 0 ? project->time.sampleRate : 44100;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = format.nChannels * format.wBitsPerSample / 8;
-  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-  return format;
 }
 
 // The plug-in n of a graph, counting plug-ins only.
@@ -111,8 +100,9 @@ HRESULT Track_SetAudioFxGraph(QZTRACK* track, CQzAudioGraph* graph) {
   HRESULT hr = QzMixer_CreateTrackGraph2(&chain);
   if (FAILED(hr)) return hr;
   ResetFpuWhenAsked();
-  WAVEFORMATEX format = ProjectMixFormat(track->project);
-  hr = chain->Init(&format, static_cast<uint64_t>(g_appPrefs.fxChainBlockValue), 0, 0);
+  WAVEFORMATEX format{};
+  hr = Project_GetAudioFormats(track->project, &format, nullptr);
+  if (SUCCEEDED(hr)) hr = chain->Init(&format, static_cast<uint64_t>(g_appPrefs.fxChainBlockValue), 0, 0);
   if (FAILED(hr)) {
     chain->Release();  // the track keeps no chain that could not start
     return hr;

@@ -6,6 +6,8 @@
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
 #include "midi/midithru.h"
+#include "kernel/qzmixer.h"
+#include "model/audioproperties.h"
 #include "model/project.h"
 #include "model/track.h"
 #include "render/prerendered.h"
@@ -181,7 +183,8 @@ HRESULT Track_GetMeterLevels(QZTRACK* track, int64_t time, int timeMode, int sel
   bool monitoring = false;
   HRESULT hr = S_FALSE;
   if (ReadsRecordInput(track, &monitoring) && !monitoring) {
-    hr = AudioInput_GetLevels(Track_GetRecordDevice(track), levels, values);
+    const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
+    if (port) hr = AudioInput_GetLevels(port->GetIndex(), levels, values);
     if (hr == S_OK) ApplyRecordChannelMode(track, levels);
   } else if (InterlockedCompareExchange(&track->audio.meterClients[0], 0, 0) > 0) {
     hr = AudioEngineHost_GetLevels(track->audio.engineStream, selector, time, levels, values);
@@ -202,7 +205,8 @@ HRESULT Track_GetPeakLevels(QZTRACK* track, int64_t time, int timeMode, int sele
   bool input = ReadsRecordInput(track, &monitoring);
   HRESULT hr = S_FALSE;
   if (input && !monitoring) {
-    hr = AudioInput_GetPeaks(Track_GetRecordDevice(track), peaks);
+    const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
+    if (port) hr = AudioInput_GetPeaks(port->GetIndex(), peaks);
     if (hr == S_OK) ApplyRecordChannelMode(track, peaks);
   } else if (InterlockedCompareExchange(&track->audio.meterClients[1], 0, 0) > 0) {
     hr = AudioEngineHost_GetPeaks(track->audio.engineStream, selector, input ? -1 : time, peaks);

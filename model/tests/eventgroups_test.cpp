@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/eventedit.h"
 #include "model/tests/model_fixture.h"
+#include "model/timemapping.h"
+#include "model/track.h"
+#include "persistence/undobuffer.h"
 
 namespace {
 
@@ -192,6 +196,38 @@ TEST_F(EventGroupsTest, FreeReleasesGroupsAndCounts) {
   EXPECT_EQ(project->eventGroups, nullptr);
   EXPECT_EQ(a[0]->groupCount, 0);
   EXPECT_EQ(a[1]->groupCount, 0);
+}
+
+TEST_F(EventGroupsTest, SplitJoinsTheGroupsAndDeletingLeavesThem) {
+  QZEVENTGROUP* g0 = Group({a[0], a[1]});
+  QZEVENTGROUP* g1 = Group({a[0], v[0]});
+  QZEVENT* right = nullptr;
+  ASSERT_EQ(Event_SplitAt(project, a[0], kSecond / 2, 0, TRUE, &right, 0, 1), S_OK);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->groupCount, 2);
+  EXPECT_EQ(MemberCount(g0), 3);
+  EXPECT_EQ(MemberCount(g1), 3);
+  int position = 0;
+  EXPECT_EQ(Project_FindGroupOfEvent(project, &position, right), g0);
+  ExpectCountsConsistent();
+
+  // Deleting the right part takes it out of both groups.
+  ASSERT_EQ(Track_DeleteEventAt(project, audio, Track_IndexOfEvent(audio, right), 0, FALSE), S_OK);
+  EXPECT_EQ(MemberCount(g0), 2);
+  EXPECT_EQ(MemberCount(g1), 2);
+  ExpectCountsConsistent();
+
+  // While undo applies its records only the count goes; the groups keep their entries.
+  InterlockedExchange(&Undo_ProgramState, 1);
+  ASSERT_EQ(Track_DeleteEventAt(project, video, Track_IndexOfEvent(video, v[0]), 0, FALSE), S_OK);
+  InterlockedExchange(&Undo_ProgramState, 0);
+  EXPECT_EQ(MemberCount(g1), 2);
+
+  // An event split out of no group joins none.
+  QZEVENT* free = nullptr;
+  ASSERT_EQ(Event_SplitAt(project, a[3], 3 * kSecond + kSecond / 2, 0, TRUE, &free, 0, 1), S_OK);
+  EXPECT_EQ(free->groupCount, 0);
+  EXPECT_EQ(Project_CountEventGroups(project), 2);
 }
 
 }  // namespace

@@ -339,4 +339,22 @@ TEST_F(OverwriteTest, PurgeDestroysRemovedTracksAndDisarmsWhileHeld) {
   EXPECT_EQ(Project_PurgeRemovedTracks(nullptr), E_POINTER);
 }
 
+TEST_F(OverwriteTest, FreeingTheProjectPurgesItsRemovedTracks) {
+  static int destroyed;
+  destroyed = 0;
+  QZPROJECT* other = Project_Create(TRUE, 0);
+  ASSERT_NE(other, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(Track_CreateDetached(&track, other, QZTRACK_AUDIO, -1, L"Gone"), S_OK);
+    track->flags |= QZTRACK_F_ARMED;
+    track->callbacks->destroy[0] = [](QZTRACK*) { ++destroyed; };
+    ASSERT_EQ(Project_KeepRemovedTrack(other, track), S_OK);
+  }
+  HostMixer_SetEngineHold(1);  // armed removed tracks are disarmed first
+  EXPECT_EQ(Project_Destroy(other, TRUE, FALSE), S_OK);
+  HostMixer_SetEngineHold(0);
+  EXPECT_EQ(destroyed, 2);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "model/projectaccessors.h"
+#include "model/renderfile.h"
 
 #include <gtest/gtest.h>
 
@@ -260,16 +261,33 @@ TEST_F(ProjectAccessorsTest, SortedInsertLandsAfterEqualTimes) {
   EXPECT_EQ(MidiEventList_CompareAfter(nullptr, &key, &item), -1);
 }
 
-TEST_F(ProjectAccessorsTest, CachedRenderFileTakesTheUndoStamp) {
+TEST_F(ProjectAccessorsTest, CachedRenderFileTakesTheUndoStampAndTheFileIdentity) {
   project->undoBuffer->stamp.Set(41);
   wchar_t longPath[400];
   for (int i = 0; i < 399; ++i) longPath[i] = L'a';
   longPath[399] = 0;
-  EXPECT_EQ(Project_SetCachedRenderFile(project, kSecond, 2 * kSecond, longPath), S_OK);
+  // A path that does not fit names no file: refused, the record stays empty.
+  EXPECT_EQ(Project_SetCachedRenderFile(project, kSecond, 2 * kSecond, longPath), E_INVALIDARG);
+  EXPECT_EQ(project->cachedRender.path[0], 0);
+
+  wchar_t path[MAX_PATH];
+  GetTempPathW(MAX_PATH, path);
+  lstrcatW(path, L"tavro_accessors_render.wav");
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  WriteFile(file, "twelve bytes", 12, &put, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(Project_SetCachedRenderFile(project, kSecond, 2 * kSecond, path), S_OK);
   EXPECT_EQ(project->cachedRender.start, kSecond);
   EXPECT_EQ(project->cachedRender.length, 2 * kSecond);
-  EXPECT_EQ(lstrlenW(project->cachedRender.path), 259);
+  EXPECT_STREQ(project->cachedRender.path, path);
+  EXPECT_TRUE(project->cachedRender.identityKnown);
+  EXPECT_EQ(project->cachedRender.fileSize, 12u);
   EXPECT_EQ(project->cachedRenderStamp->Value(), 41);
+  EXPECT_STREQ(Project_GetCachedRenderFile(project, kSecond, kSecond, nullptr, nullptr), path);
+  EXPECT_EQ(Project_DeleteCachedRenderFile(project), S_OK);
+  EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ProjectAccessorsTest, LastOpenProjectNeedsASavedExistingFile) {

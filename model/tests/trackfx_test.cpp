@@ -6,6 +6,7 @@
 #include "audio/audioengine.h"
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
+#include "model/audioproperties.h"
 #include "model/trackfx.h"
 
 namespace {
@@ -550,6 +551,26 @@ TEST_F(TrackFxTest, LegacyRecordCases) {
   EXPECT_EQ(AudioFx_ReadLegacyRecord(nullptr), E_POINTER);
   AudioFxLegacyRecord empty{};
   EXPECT_EQ(Track_AddLegacyAudioFx(track, &empty), E_POINTER);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackFxTest, ChainStartsFromTheProjectMixFormat) {
+  // Without audio properties there is no mix format: no chain is kept.
+  QZAUDIOPROPS* props = project->audioProps;
+  project->audioProps = nullptr;
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_EQ(graph->Init(), S_OK);
+  EXPECT_EQ(Track_SetAudioFxGraph(track, graph), E_POINTER);
+  EXPECT_EQ(Track_GetFxChainObject(track), nullptr);
+  project->audioProps = props;
+  EXPECT_EQ(Track_SetAudioFxGraph(track, graph), S_OK);
+  ASSERT_NE(Track_GetFxChainObject(track), nullptr);
+  EXPECT_TRUE(Track_GetFxChainObject(track)->IsInitialised());
+  graph->Release();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
 #include "midi/midithru.h"
+#include "kernel/qzmixer.h"
+#include "model/audioproperties.h"
 #include "model/tracksettings.h"
 
 namespace {
@@ -25,11 +27,27 @@ class TrackSettingsTest : public ModelTest {
     ControlSurface_SetManager(nullptr, nullptr);
     TransportClient_SetPlayState(FALSE, FALSE);
     AudioInput_ClearReadings();
-    ModelTest::TearDown();
+    ModelTest::TearDown();  // drops the project's port references first
+    QzMixer::Destroy(mixer);
+  }
+  // Gives the project the input ports of a mixer.
+  void AttachInputPorts(int32_t count) {
+    ASSERT_EQ(QzMixer::Create(&mixer, 0, count), S_OK);
+    tQZLIST*& ports = project->audioProps->inputPorts;
+    if (!ports) {
+      ASSERT_EQ(QzList_CreateEx(&ports, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
+    }
+    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+      MixerChannel* port = mixer->GetObject(i);
+      if (port->GetKind() != kMixerInputPort) continue;
+      port->AddRef();
+      ASSERT_EQ(QzList_InsertList(ports, -1, &port, 1), S_OK);
+    }
   }
   uint32_t TakeChangeWord() { return static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)); }
 
   std::vector<ControlSurfaceChangeEvent> changes;
+  QzMixer* mixer = nullptr;
 };
 
 TEST_F(TrackSettingsTest, SetFlagsCases) {
@@ -198,6 +216,7 @@ TEST_F(TrackSettingsTest, MeterReadingsFollowClientsArmingAndMonitoring) {
   ASSERT_EQ(AudioEngineHost_PostReading(track->audio.engineStream, engineLevels, engineValues, enginePeaks), S_OK);
   const float inputLevels[2] = {0.9f, 0.1f}, inputPeaks[2] = {0.8f, 0.2f};
   const int32_t inputValues[2] = {1, 2};
+  AttachInputPorts(4);
   track->audio.recordInput = 3;
   ASSERT_EQ(AudioInput_PostReading(3, inputLevels, inputValues, inputPeaks), S_OK);
 
@@ -250,8 +269,13 @@ TEST_F(TrackSettingsTest, MeterReadingsFollowClientsArmingAndMonitoring) {
   g_appPrefs.enableRecordInputMonitoring = 0;
   EXPECT_EQ(Track_GetMeterLevels(track, 0, 0, 0, levels, values), S_OK);
   EXPECT_EQ(levels[0], 0.9f);
-  // An input without a reading reports zeros.
-  track->audio.recordInput = 40;
+  // A device the project has no input port for, and a port without a reading, report zeros.
+  ASSERT_EQ(AudioInput_PostReading(20, inputLevels, inputValues, inputPeaks), S_OK);
+  track->audio.recordInput = 20;
+  EXPECT_EQ(Track_GetMeterLevels(track, 0, 0, 0, levels, values), S_FALSE);
+  EXPECT_EQ(Track_GetPeakLevels(track, 0, 0, 0, peaks), S_FALSE);
+  ASSERT_EQ(AudioInput_ClearReadings(), S_OK);
+  track->audio.recordInput = 3;
   EXPECT_EQ(Track_GetMeterLevels(track, 0, 0, 0, levels, values), S_FALSE);
   EXPECT_EQ(levels[0], 0.0f);
   track->audio.recordInput = -2;  // off
