@@ -4,6 +4,7 @@
 
 #include "audio/audioengine.h"
 #include "model/event.h"
+#include "model/eventrecords.h"
 #include "model/playbacksegments.h"
 #include "model/project.h"
 #include "model/take.h"
@@ -258,6 +259,7 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
     AudioEngine_HoldTrack(track, 1);
     for (auto* converter : track->converters)
       if (converter) converter->Flush();
+    AudioGraph_Release(event->audio.fxGraph);
     event->audio.fxGraph = nullptr;
     AudioEngine_HoldTrack(track, 0);
   } else if (event->type == 3) {
