@@ -5,6 +5,7 @@
 #include "audio/audioengine.h"
 #include "model/event.h"
 #include "model/eventrecords.h"
+#include "model/graphrestore.h"
 #include "model/playbacksegments.h"
 #include "model/project.h"
 #include "model/take.h"
@@ -250,6 +251,7 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
     QzList_Destroy(event->takes);
     event->takes = nullptr;
   }
+  Event_FreeSavedGraph(event);
   GenericMetadataContainer_Free(event->metadata);
   event->metadata = nullptr;
   EnvelopeList_Clear(&event->envelopes);
