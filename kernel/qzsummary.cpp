@@ -61,3 +61,11 @@ int QzSummary_Compare(HQZSUMMARY a, HQZSUMMARY b) {
   const auto& y = b ? b->items : empty;
   return x == y ? 0 : 1;
 }
+
+const wchar_t* QzSummary_GetItemAt(HQZSUMMARY summary, int index, DWORD* code) {
+  if (!summary || index < 0 || static_cast<size_t>(index) >= summary->items.size()) return nullptr;
+  auto it = summary->items.begin();
+  std::advance(it, index);
+  if (code) *code = it->first;
+  return it->second.c_str();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objidl.h>
 
 struct _summarylisttag;
 typedef _summarylisttag* HQZSUMMARY;
@@ -22,6 +23,12 @@ HRESULT QzSummary_SetItem(HQZSUMMARY summary, DWORD code, const wchar_t* text);
 // The item's text (valid until the item changes), or null when absent.
 const wchar_t* QzSummary_GetItem(HQZSUMMARY summary, DWORD code);
 int QzSummary_GetCount(HQZSUMMARY summary);
+// The item at a position in code order (its code in `code`), or null past the end.
+const wchar_t* QzSummary_GetItemAt(HQZSUMMARY summary, int index, DWORD* code);
+// The stored form: u32 count, then per item u32 code, u32 byte count, the text (no zero).
+HRESULT QzSummary_Persist(HQZSUMMARY summary, IStream* stream);
+// Reads the stored form into a new list; nothing is made on failure.
+HRESULT QzSummary_Load(IStream* stream, HQZSUMMARY* summary);
 // A new list holding the same items; a null source gives an empty list.
 HRESULT QzSummary_Copy(HQZSUMMARY source, HQZSUMMARY* copy);
 // 0 when both hold the same items with the same texts (a null list is empty), else 1.

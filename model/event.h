@@ -10,6 +10,7 @@
 
 struct QZPROJECT;
 struct QZTRACK;
+struct IStream;
 struct QZEVENT;
 struct QZTAKE;
 struct GenericMetadataContainer;
@@ -133,6 +134,10 @@ struct QZEVENT {
   };
   QZEVENTCALLBACKS* callbacks;
   QZEVENTCALLBACKS callbackRecord;
+  // An audio event's stored plug-in graph left by the project-file reader or
+  // an undo record (owned) and its size, until Track_RestoreEventGraphs.
+  IStream* savedGraphStream;
+  uint64_t savedGraphSize;
 };
 
 HRESULT Track_CreateEvent(QZEVENT** event, QZPROJECT* project, QZTRACK* track, int type, int64_t start,

@@ -5,6 +5,8 @@
 #include "audio/audioengine.h"
 #include "model/event.h"
 #include "model/eventgroups.h"
+#include "model/eventrecords.h"
+#include "model/graphrestore.h"
 #include "model/playbacksegments.h"
 #include "model/project.h"
 #include "model/take.h"
@@ -253,6 +255,7 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
     QzList_Destroy(event->takes);
     event->takes = nullptr;
   }
+  Event_FreeSavedGraph(event);
   GenericMetadataContainer_Free(event->metadata);
   event->metadata = nullptr;
   EnvelopeList_Clear(&event->envelopes);
@@ -262,6 +265,7 @@ HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event) {
     AudioEngine_HoldTrack(track, 1);
     for (auto* converter : track->converters)
       if (converter) converter->Flush();
+    AudioGraph_Release(event->audio.fxGraph);
     event->audio.fxGraph = nullptr;
     AudioEngine_HoldTrack(track, 0);
   } else if (event->type == 3) {

@@ -72,6 +72,38 @@ void AudioGraph_Release(void* graph) {
   if (graph && g_graphOps && g_graphOps->release) g_graphOps->release(graph);
 }
 
+int AudioGraph_HolderPluginCount(void* holder) {
+  if (!holder || !g_graphOps || !g_graphOps->holderGraph) return AudioGraph_PluginCount(holder);
+  void* graph = g_graphOps->holderGraph(holder);
+  const int count = AudioGraph_PluginCount(graph);
+  AudioGraph_Release(graph);
+  return count;
+}
+
+HRESULT AudioGraph_SaveHolder(void* holder, IStream* stream) {
+  if (!holder || !g_graphOps || !g_graphOps->holderGraph) return AudioGraph_Save(holder, stream);
+  void* graph = g_graphOps->holderGraph(holder);
+  if (!graph) return E_POINTER;
+  HRESULT hr = AudioGraph_Save(graph, stream);
+  AudioGraph_Release(graph);
+  return hr;
+}
+
+HRESULT AudioGraph_BindHolder(QZTRACK* track, void** holderSlot, void* graph) {
+  if (!holderSlot) {
+    AudioGraph_Release(graph);
+    return E_POINTER;
+  }
+  if (g_graphOps && g_graphOps->bindHolder) {
+    HRESULT hr = g_graphOps->bindHolder(track, holderSlot, graph);
+    AudioGraph_Release(graph);
+    return hr;
+  }
+  if (*holderSlot && *holderSlot != graph) AudioGraph_Release(*holderSlot);
+  *holderSlot = graph;
+  return S_OK;
+}
+
 bool AudioEventFx_HasPlugIns(const QZAUDIOEVENTREC* record) {
   return record && AudioGraph_PluginCount(record->fxGraph) >= 1;
 }

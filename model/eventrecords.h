@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct QZEVENT;
+struct QZTRACK;
 struct QZTAKE;
 struct QZFADERECORD;
 struct QZAUDIOEVENTREC;
@@ -21,6 +22,11 @@ struct AudioGraphStreamOps {
   HRESULT (*load)(IStream* stream, void** graph);
   void (*release)(void* graph);
   int (*pluginCount)(const void* graph);
+  // Optional, for the chain holder in an audio track's settings; without them
+  // the holder slot is taken as a graph. The holder's graph (referenced, or null):
+  void* (*holderGraph)(void* holder);
+  // Binds a loaded graph (or null: no chain) into the holder slot of the track's settings.
+  HRESULT (*bindHolder)(QZTRACK* track, void** holderSlot, void* graph);
 };
 // Installs the graph operations (null removes them); returns the previous ones.
 const AudioGraphStreamOps* AudioGraphStream_Install(const AudioGraphStreamOps* ops);
@@ -32,6 +38,12 @@ HRESULT AudioGraph_Save(void* graph, IStream* stream);
 // Reads a graph in the kernel format; E_NOTIMPL without graph operations.
 HRESULT AudioGraph_Load(IStream* stream, void** graph);
 void AudioGraph_Release(void* graph);
+// The same for the chain holder of an audio track's settings.
+int AudioGraph_HolderPluginCount(void* holder);
+HRESULT AudioGraph_SaveHolder(void* holder, IStream* stream);
+// Puts a loaded graph (its reference is taken; null for none) into the holder
+// slot; the slot's previous holder or graph is released.
+HRESULT AudioGraph_BindHolder(QZTRACK* track, void** holderSlot, void* graph);
 // True when the event's audio graph exists and holds a plug-in.
 bool AudioEventFx_HasPlugIns(const QZAUDIOEVENTREC* record);
 

@@ -237,9 +237,9 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
       return EnvelopeList_Persist(list, stream, deep);
     }
     case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
-    case kModelSummary:
+    case kModelSummary: return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(object)), stream);
     case kModelFolderSummary:
-    case kModelBusTrackOrder: return E_NOTIMPL;  // summaries and the mixer order are the project file code's
+    case kModelBusTrackOrder: return E_NOTIMPL;  // the folder summary and the mixer order are the project file code's
     case kModelPrerenderedFile: return PrerenderedFile_Persist(static_cast<const PrerenderedSegment*>(object), stream);
     case kModelRippleState: return RippleState_Persist(static_cast<const QZRIPPLESTATE*>(object), stream);
     case kModelPanCrop: return PanCropData_Persist(static_cast<const PanCropData*>(object), stream);
@@ -309,7 +309,15 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
     case kModelVideoMotion: return LoadVideoMotion(owner, stream);
     case kModelEffectChain:
     case kModelSecondTrackChain: return LoadChain(kind, project, owner, stream);
-    case kModelSummary:
+    case kModelSummary: {
+      if (!project) return E_INVALIDARG;
+      HQZSUMMARY loaded = nullptr;
+      HRESULT hr = QzSummary_Load(stream, &loaded);
+      if (FAILED(hr)) return hr;
+      QzSummary_Destroy(project->summary);
+      project->summary = loaded;
+      return S_OK;
+    }
     case kModelFolderSummary:
     case kModelBusTrackOrder: return E_NOTIMPL;
     case kModelPrerenderedFile: return PrerenderedFile_Load(stream, static_cast<DWORD>(index), project, 0, FALSE);

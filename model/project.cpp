@@ -7,6 +7,7 @@
 #include "mediapool/mediabins.h"
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
+#include "model/audiographstream.h"
 #include "model/audioproperties.h"
 #include "model/compositing.h"
 #include "model/event.h"
@@ -168,6 +169,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
 
 QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
   if (detachedLevel == 0) CloseToolWindows();
+  AudioGraphStream_InstallDefault();  // records carry plug-in graphs from the first project on
   auto* project = static_cast<QZPROJECT*>(App_AllocZeroed(sizeof(QZPROJECT)));
   if (!project) return nullptr;
   ProjectLock_Init(&project->lock, GetCurrentThreadId());

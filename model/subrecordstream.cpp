@@ -382,7 +382,7 @@ HRESULT MediaStream_Load(IStream* stream, MediaStream* record) {
 HRESULT Track_PersistAudioSettings(const QZAUDIOTRACKSETTINGS* s, IStream* stream, BOOL withGraph,
                                    const QZTRACK* track) {
   if (!s || !stream) return E_POINTER;
-  const int plugins = AudioGraph_PluginCount(s->fxChain);
+  const int plugins = AudioGraph_HolderPluginCount(s->fxChain);
   AudioTrackForm form{};
   form.size = kAudioTrackFormSize;
   form.recordInput = s->recordInput;
@@ -408,7 +408,7 @@ HRESULT Track_PersistAudioSettings(const QZAUDIOTRACKSETTINGS* s, IStream* strea
   form.recordInputKind = s->recordInputKind;
   form.reserved = s->reserved;
   HRESULT hr = Stream_WriteAll(stream, &form, sizeof(form));
-  if (SUCCEEDED(hr) && withGraph && plugins >= 1) hr = AudioGraph_Save(s->fxChain, stream);
+  if (SUCCEEDED(hr) && withGraph && plugins >= 1) hr = AudioGraph_SaveHolder(s->fxChain, stream);
   return hr;
 }
 
@@ -421,6 +421,11 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
   void* graph = nullptr;
   if (withGraph && form.pluginCount >= 1) {
     hr = AudioGraph_Load(stream, &graph);
+    if (FAILED(hr)) return hr;
+  }
+  if (withGraph) {
+    // The chain is bound first: when that fails the settings stay as they were.
+    hr = AudioGraph_BindHolder(track, &s->fxChain, graph);
     if (FAILED(hr)) return hr;
   }
   s->recordInput = form.recordInput;
@@ -441,10 +446,6 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
   s->recordInputKind = form.recordInputKind;
   s->reserved = form.reserved;
   if (track) track->flags = form.muted ? track->flags | QZTRACK_F_MUTE : track->flags & ~QZTRACK_F_MUTE;
-  if (withGraph) {
-    if (s->fxChain && s->fxChain != graph) AudioGraph_Release(s->fxChain);
-    s->fxChain = graph;
-  }
   return S_OK;
 }
 

@@ -13,6 +13,7 @@ struct QZEVENT;
 struct GenericMetadataContainer;
 struct AudioEngineStream;
 struct VideoMotionRecord;
+struct IStream;
 class CAutomationInterface;
 class CVideoEffectChain;
 class CQzReaderDataConverter;
@@ -154,6 +155,14 @@ struct QZTRACK {
   int32_t hasEngineState;    // the audio engine state was initialised
   tQZLIST* fxAutomationEntries;  // FX automation entries of an audio track (each starts with a plug-in slot)
   QZTRACKAUTOMATIONVALUES automationValues;  // used while `automation` is null
+  // The audio plug-in graph the project-file reader (or an undo record) leaves
+  // until Project_RestoreGraphsAfterOpen/AfterUndo builds it: the stored graph
+  // (owned), its size, the chunk it came from, and for the oldest chunk one
+  // owned IStream* per plug-in record. All zero once restored.
+  IStream* savedGraphStream;
+  uint64_t savedGraphSize;
+  GUID savedGraphChunk;
+  tQZLIST* savedFxStreams;
 };
 
 HRESULT Project_AddTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,

@@ -11,6 +11,7 @@
 #include "model/event.h"
 #include "model/eventedit.h"
 #include "model/eventgroups.h"
+#include "model/graphrestore.h"
 #include "model/project.h"
 #include "model/take.h"
 #include "model/track.h"
@@ -166,6 +167,7 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
   }
   if (track->type == QZTRACK_AUDIO && track->hasEngineState) DestroyAudioState(track);
   if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);  // the chain goes after its last commit
+  Track_FreeSavedGraph(track);
   if (track->type == QZTRACK_VIDEO && track->video.kind == 34) DestroyVideoObjects(track);
 
   // The texts go without a change report: nothing may refer to the track afterwards.

@@ -418,8 +418,8 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
     AudioGraph_Release(graph);
     if (FAILED(hr)) return hr;
   } else if (graph) {
-    if (s->fxChain && s->fxChain != graph) AudioGraph_Release(s->fxChain);
-    s->fxChain = graph;
+    hr = AudioGraph_BindHolder(nullptr, &s->fxChain, graph);
+    if (FAILED(hr)) return hr;
   }
 
   s->kind = 33;

@@ -246,3 +246,28 @@ TEST_F(PersistByKindTest, ChainReaderChoosesByOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PersistByKindTest, SummaryRoundTripsIntoTheProject) {
+  HQZSUMMARY summary = nullptr;
+  ASSERT_EQ(QzSummary_Create(&summary), S_OK);
+  ASSERT_EQ(QzSummary_SetItem(summary, QzSummaryCode("INAM"), L"Night drive"), S_OK);
+  ASSERT_EQ(QzSummary_SetItem(summary, QzSummaryCode("IART"), L"R\u00e9my"), S_OK);
+  MemoryStream stream;
+  DWORD bytes = 0;
+  ASSERT_EQ(Model_PersistObject(summary, kModelSummary, nullptr, stream.get(), TRUE, &bytes), S_OK);
+  const std::vector<uint8_t> stored = stream.Bytes();
+  stream.Rewind();
+  ASSERT_EQ(Model_LoadObject(kModelSummary, project, nullptr, 0, stream.get(), TRUE, &bytes), S_OK);
+  EXPECT_EQ(bytes, stored.size());
+  EXPECT_EQ(QzSummary_Compare(project->summary, summary), 0);
+  // A cut form leaves the project's summary as it was.
+  MemoryStream cut(std::vector<uint8_t>(stored.begin(), stored.end() - 2));
+  ASSERT_EQ(QzSummary_SetItem(project->summary, QzSummaryCode("ICMT"), L"kept"), S_OK);
+  EXPECT_EQ(Model_LoadObject(kModelSummary, project, nullptr, 0, cut.get(), TRUE, &bytes), QZ_E_SHORTRECORD);
+  EXPECT_STREQ(QzSummary_GetItem(project->summary, QzSummaryCode("ICMT")), L"kept");
+  QzSummary_Destroy(summary);
+}
+
+}  // namespace
