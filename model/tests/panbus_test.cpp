@@ -27,10 +27,25 @@ class PanBusTest : public ModelTest {
     TransportClient_SetPosition(0);
     Channel_DestroyComponents(bus);
     UndoChannel_FreeSteps(project->undoBuffer);
-    QzMixer::Destroy(mixer);
     App_CurrentProject = nullptr;
     project->changeWordPtr = nullptr;
-    ModelTest::TearDown();
+    ModelTest::TearDown();  // releases the project's channel references first
+    QzMixer::Destroy(mixer);
+  }
+  // The project's channel list from the mixer, the bus routed to the master.
+  void AttachChannels() {
+    QZAUDIOPROPS* props = project->audioProps;
+    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
+    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+      MixerChannel* object = mixer->GetObject(i);
+      const int32_t kind = object->GetKind();
+      if (kind != kMixerBus && kind != kMixerMaster && kind != kMixerVideoBus) continue;
+      object->AddRef();
+      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
+    }
+    ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
+    props->busCount = 1;
+    props->busOutputs[0] = 0x80000000;  // to the master
   }
   int32_t Steps() const { return project->undoBuffer ? project->undoBuffer->stepCount : 0; }
   STrackViewBusContext* BusTrack() {
@@ -85,6 +100,30 @@ TEST_F(PanBusTest, WritesGoThroughTheBusTrack) {
   EXPECT_FLOAT_EQ(automation->GetValue(kParamSurroundFrontBack, 0), -0.5f);
   ASSERT_EQ(Bus_SetSurroundPanCenter(bus, 0.75f), S_OK);
   EXPECT_FLOAT_EQ(automation->GetValue(kParamSurroundCenter, 0), 0.75f);
+}
+
+TEST_F(PanBusTest, SurroundConversionGivesFeedingBusesTheSurroundEnvelopes) {
+  AttachChannels();
+  STrackViewBusContext* track = BusTrack();
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(EnvelopeList_CreateTyped(project, &track->envelopes, 2, kEnvPan, nullptr), S_OK);
+  Envelope* pan = EnvelopeList_Find(&track->envelopes, kEnvPan);
+  ASSERT_NE(pan, nullptr);
+  Envelope_AddPointAt(&track->envelopes, pan, 1000, FALSE);
+  ASSERT_EQ(bus->SetPan(0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0, 0), S_OK);
+
+  project->audioProps->masterBusMode = kMasterModeStereo;  // the bus feeds no surround master
+  ASSERT_EQ(Project_ConvertPanToSurround(project), S_OK);
+  EXPECT_EQ(EnvelopeList_Find(&track->envelopes, kEnvSurroundFrontBack), nullptr);
+
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  ASSERT_EQ(Project_ConvertPanToSurround(project), S_OK);
+  const Envelope* frontBack = EnvelopeList_Find(&track->envelopes, kEnvSurroundFrontBack);
+  ASSERT_NE(frontBack, nullptr);
+  EXPECT_NE(EnvelopeList_Find(&track->envelopes, kEnvSurroundSmoothness), nullptr);
+  EXPECT_NE(EnvelopeList_Find(&track->envelopes, kEnvSurroundCenter), nullptr);
+  EXPECT_EQ(Envelope_PointCount(frontBack), Envelope_PointCount(pan));  // shared point times
+  EXPECT_FLOAT_EQ(Envelope_Points(frontBack)[0].value, 0.5f);  // starts at the bus's y
 }
 
 }  // namespace
