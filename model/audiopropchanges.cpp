@@ -7,6 +7,7 @@
 #include "kernel/qzresult.h"
 #include "model/channellist.h"
 #include "model/enginesync.h"
+#include "model/pan.h"
 #include "model/project.h"
 #include "model/track.h"
 #include "shell/appprefs.h"
@@ -17,8 +18,8 @@ constexpr int32_t kDriverStereo = 0;
 constexpr int32_t kDriverSurround = 12;
 constexpr uint32_t kInputMonitorBits = 0x1E;
 
-// Surround pan envelopes for the channels that feed the master; owned by the pan code.
-void ConvertPanToSurround(QZPROJECT* /*project*/) {}
+// Surround pan envelopes for the channels that feed the master.
+void ConvertPanToSurround(QZPROJECT* project) { Project_ConvertPanToSurround(project); }
 
 int32_t Clamp(int32_t n, int32_t lo, int32_t hi) { return n < lo ? lo : n > hi ? hi : n; }
 

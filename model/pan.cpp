@@ -272,14 +272,13 @@ HRESULT EnvelopeList_CreateSurroundPanEnvelopes(QZPROJECT* project, EnvelopeList
 
 HRESULT Project_ConvertPanToSurround(QZPROJECT* project) {
   if (!project) return E_POINTER;
-  if (!project->tracks) return S_FALSE;
-  for (int32_t i = 0; i < project->tracks->count; ++i) {
+  for (int32_t i = 0; project->tracks && i < project->tracks->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
     if (!track || track->type != QZTRACK_AUDIO || track->audio.outputSelection != 0) continue;
     if (!EnvelopeList_HasSurroundPanPoints(&track->envelopes)) continue;
     EnvelopeList_CreateSurroundPanEnvelopes(project, &track->envelopes, track->audio.params[1]);
   }
-  return S_OK;
+  return Project_ConvertBusPanToSurround(project);
 }
 
 const wchar_t* SurroundCommand_GetChannelName(int32_t command) {

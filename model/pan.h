@@ -12,6 +12,7 @@
 
 struct QZPROJECT;
 struct QZTRACK;
+class MixerChannel;
 
 struct SurroundPanState {
   float x;
@@ -29,6 +30,12 @@ HRESULT Track_GetPanAt(QZTRACK* track, SurroundPanState* state, int64_t time);
 HRESULT Track_SetSurroundPanPosition(QZTRACK* track, float x, float y);
 HRESULT Track_SetSurroundPanCenter(QZTRACK* track, float value);
 HRESULT Track_SetSurroundPanSmoothness(QZTRACK* track, float value);
+
+// Buses act through their bus track context; E_NOINTERFACE for a bus without one.
+int32_t Bus_SetPanMode(MixerChannel* bus, int32_t mode);
+HRESULT Bus_SetSurroundPanPosition(MixerChannel* bus, float x, float y);
+HRESULT Bus_SetSurroundPanCenter(MixerChannel* bus, float value);
+HRESULT Bus_SetSurroundPanSmoothness(MixerChannel* bus, float value);
 
 BOOL EnvelopeList_HasPanPoints(const EnvelopeList* list);
 BOOL EnvelopeList_HasSurroundPanPoints(const EnvelopeList* list);
@@ -50,6 +57,8 @@ void SurroundPanLane_ReduceInSelection(EnvelopeList* list, int32_t lane);
 // envelope and aligns their point times; 0 without a pan envelope.
 HRESULT EnvelopeList_CreateSurroundPanEnvelopes(QZPROJECT* project, EnvelopeList* list, float frontBackStart);
 HRESULT Project_ConvertPanToSurround(QZPROJECT* project);
+// The bus half: every bus but the master that feeds the surround master.
+HRESULT Project_ConvertBusPanToSurround(QZPROJECT* project);
 
 const wchar_t* SurroundCommand_GetChannelName(int32_t command);
 const wchar_t* SurroundChannelMask_GetName(uint32_t mask);

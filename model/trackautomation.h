@@ -26,6 +26,13 @@ class CTrackAutomationInterface : public CAutomationInterface {
   Envelope* GetOrCreateEnvelope(int32_t type, int32_t index) override;
   QZAUTOMATIONPARAM* GetParamRecord(int32_t type, int32_t index) override;
   void* GetOwner() override;
+  BOOL GetKeyframeRow(int32_t type, int32_t index, int32_t* key) override;
+  int32_t InsertKeyframe(int32_t key, int64_t time) override;
+  int32_t GetKeyframeCount(int32_t key) override;
+  int32_t GetKeyframeIndexAt(int32_t key, int64_t time) override;
+  int64_t GetKeyframeTime(int32_t key, int32_t index) override;
+  HRESULT DeleteKeyframe(int32_t key, int32_t index) override;
+  HRESULT CopyKeyframe(int32_t key, int32_t index, int64_t time) override;
   QZPROJECT* GetProject() override;
   EnvelopeList* GetEnvelopeList() override;
   int32_t GetParamCount(int32_t type) override;

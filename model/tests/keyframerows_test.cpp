@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effectsui/videofxtarget.h"
+#include "model/automation.h"
 #include "model/keyframerows.h"
 #include "model/projectlength.h"
 #include "model/tests/model_fixture.h"
@@ -416,3 +417,34 @@ TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
 }
 
 }  // namespace
+
+TEST_F(KeyframeRowsTest, AutomationInterfaceReachesTheRows) {
+  CAutomationInterface* automation = video->automation;
+  ASSERT_NE(automation, nullptr);
+  int32_t key = 7;
+  ASSERT_TRUE(automation->GetKeyframeRow(27, 1, &key));  // second visible FX plug-in
+  EXPECT_EQ(key, 1);
+  EXPECT_FALSE(automation->GetKeyframeRow(27, 2, &key));
+  EXPECT_EQ(key, -1);
+  EXPECT_FALSE(automation->GetKeyframeRow(30, 0, &key));  // no motion keyframes
+  EXPECT_FALSE(automation->GetKeyframeRow(19, 0, &key));
+
+  c->SetTimes(0, {1, 4});
+  EXPECT_EQ(automation->InsertKeyframe(1, 2 * kSecond), 1);
+  EXPECT_EQ(c->Times(0), V({1, 2, 4}));
+  EXPECT_EQ(automation->GetKeyframeCount(1), 3);
+  EXPECT_EQ(automation->GetKeyframeIndexAt(1, 3 * kSecond), 1);
+  EXPECT_EQ(automation->GetKeyframeTime(1, 2), 4 * kSecond);
+  EXPECT_EQ(automation->GetKeyframeTime(1, 3), 0);
+  ASSERT_EQ(automation->CopyKeyframe(1, 1, 3 * kSecond), S_OK);
+  EXPECT_EQ(c->Times(0), V({1, 3, 4}));
+  ASSERT_EQ(automation->DeleteKeyframe(1, 0), S_OK);
+  EXPECT_EQ(c->Times(0), V({3, 4}));
+  EXPECT_EQ(automation->DeleteKeyframe(1, 5), E_INVALIDARG);
+  EXPECT_EQ(automation->InsertKeyframe(9, 0), -1);
+
+  video->video.blocks[0].motion = &motion;
+  motion.SetTimes(0, {1});
+  ASSERT_TRUE(automation->GetKeyframeRow(30, 2, &key));  // motion rows follow the FX rows
+  EXPECT_EQ(key, 4);
+}
