@@ -1,5 +1,7 @@
 #include "model/persistbykind.h"
 
+#include "model/channellist.h"
+
 #include <cstdint>
 
 #include "kernel/qzlang.h"
@@ -238,8 +240,9 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
     }
     case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
     case kModelSummary: return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(object)), stream);
-    case kModelFolderSummary:
-    case kModelBusTrackOrder: return E_NOTIMPL;  // the folder summary and the mixer order are the project file code's
+    case kModelFolderSummary: return E_NOTIMPL;  // the folder summary is the project file code's
+    case kModelBusTrackOrder:
+      return Project_WriteBusTrackOrder(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
     case kModelPrerenderedFile: return PrerenderedFile_Persist(static_cast<const PrerenderedSegment*>(object), stream);
     case kModelRippleState: return RippleState_Persist(static_cast<const QZRIPPLESTATE*>(object), stream);
     case kModelPanCrop: return PanCropData_Persist(static_cast<const PanCropData*>(object), stream);
@@ -318,8 +321,8 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
       project->summary = loaded;
       return S_OK;
     }
-    case kModelFolderSummary:
-    case kModelBusTrackOrder: return E_NOTIMPL;
+    case kModelFolderSummary: return E_NOTIMPL;
+    case kModelBusTrackOrder: return Project_ApplyBusTrackOrder(project, stream);
     case kModelPrerenderedFile: return PrerenderedFile_Load(stream, static_cast<DWORD>(index), project, 0, FALSE);
     case kModelRippleState:
       if (!owner) return E_INVALIDARG;

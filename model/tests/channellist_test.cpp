@@ -1,3 +1,4 @@
+#include "model/persistbykind.h"
 #include "model/tests/mixer_fixture.h"
 
 #include "kernel/qzresult.h"
@@ -126,6 +127,21 @@ TEST_F(ChannelListTest, BusTrackOrderSetsAsManyPositionsAsThereAreChannels) {
   EXPECT_EQ(Project_ApplyBusTrackOrder(project, cut), QZ_E_SHORTRECORD);
   cut->Release();
   EXPECT_EQ(Project_GetMasterBus(project)->GetTimelinePosition(), 4);
+}
+
+TEST_F(ChannelListTest, BusTrackOrderTravelsByItsObjectKind) {
+  Create(kMixerBus);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  Project_GetBus(project, 0)->SetTimelinePosition(6);
+  IStream* stream = NewStream();
+  DWORD bytes = 0;
+  ASSERT_EQ(Model_PersistObject(project, kModelBusTrackOrder, nullptr, stream, TRUE, &bytes), S_OK);
+  EXPECT_EQ(bytes, 4u + 4u * static_cast<DWORD>(project->audioProps->channels->count));
+  Project_GetBus(project, 0)->SetTimelinePosition(1);
+  Rewind(stream);
+  EXPECT_EQ(Model_LoadObject(kModelBusTrackOrder, project, nullptr, 0, stream, TRUE, &bytes), S_OK);
+  EXPECT_EQ(Project_GetBus(project, 0)->GetTimelinePosition(), 6);
+  stream->Release();
 }
 
 TEST_F(ChannelListTest, EngineSyncCountsLeftWhenTheyDoNotAddUp) {
