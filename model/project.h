@@ -186,6 +186,7 @@ struct QZPROJECT {
   RippleState ripple;         // the post-edit ripple record (model/ripple.h)
   // Video output FX rows: the bus area's layout record of the video bus header (not owned).
   int32_t* videoBusHeaderLayout;
+  uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.

@@ -141,7 +141,11 @@ struct AppPrefs {
   int32_t thinningGapMs = 250;               // "Thinning gap threshold (ms)", metric 10792
   float maxMotionBlurDuration = 1.0f;        // "Max Motion Blur duration", metric 10695
   float maxSupersamples = 8.0f;              // "Max Supersamples", metric 10696
-  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks
+  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks  // Mixdown render and MIDI input routing.
+  int32_t useThreadedRenderingMixer = 0;     // "Use Threaded Rendering Mixer", metric 10719
+  int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
+  int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
+  int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
 };
 
 // The program's preference block.
