@@ -22,6 +22,18 @@ inline std::vector<uint8_t> ReadAll(const char* path) {
   return d;
 }
 
+// The wall clock, in seconds.
+inline double WallSeconds() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 // Processor time this thread has used, in seconds: unlike the wall clock it does
 // not count time other programs of a busy machine take.
 inline double ThreadSeconds() {
@@ -29,6 +41,12 @@ inline double ThreadSeconds() {
   if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
   const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
   return double(ticks(kernel) + ticks(user)) * 1e-7;
+}
+
+// One line of a per-call timing: microseconds per call and nanoseconds per event.
+inline void ReportPerEvent(const char* what, double seconds, int64_t calls, int events) {
+  const double perCall = seconds / static_cast<double>(calls);
+  std::printf("%-56s %10.1f us  %8.1f ns/event\n", what, perCall * 1e6, perCall * 1e9 / events);
 }
 
 }  // namespace bench

@@ -6,22 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "model/envelope.h"
 #include "model/envelopeeval.h"
 #include "model/tempomap.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 volatile double g_sink;
 
@@ -48,26 +38,26 @@ void BenchEnvelope() {
   constexpr int64_t kIncreasing = 10000000;
   constexpr int64_t kBlock = 1024;  // evaluations per engine buffer (one proxy each)
   double sum = 0;
-  double t0 = Now();
+  double t0 = bench::WallSeconds();
   for (int64_t i = 0; i < kIncreasing;) {
     QZEnvelopeReadProxy proxy(e);
     for (int64_t k = 0; k < kBlock && i < kIncreasing; ++k, ++i)
       sum += proxy.GetValueAt(i * span / kIncreasing);
   }
-  Report("envelope, 10,000,000 increasing times (proxy)", Now() - t0, kIncreasing);
+  Report("envelope, 10,000,000 increasing times (proxy)", bench::WallSeconds() - t0, kIncreasing);
 
   constexpr int64_t kRandom = 1000000;
   std::vector<int64_t> times(kRandom);
   for (auto& t : times) t = static_cast<int64_t>(rng() % static_cast<uint32_t>(span));
-  t0 = Now();
+  t0 = bench::WallSeconds();
   {
     QZEnvelopeReadProxy proxy(e);
     for (int64_t t : times) sum += proxy.GetValueAt(t);
   }
-  Report("envelope, 1,000,000 random times (proxy)", Now() - t0, kRandom);
-  t0 = Now();
+  Report("envelope, 1,000,000 random times (proxy)", bench::WallSeconds() - t0, kRandom);
+  t0 = bench::WallSeconds();
   for (int64_t t : times) sum += EnvelopePoints_ValueAtTime(e->enginePoints, t);
-  Report("envelope, 1,000,000 random times (list evaluator)", Now() - t0, kRandom);
+  Report("envelope, 1,000,000 random times (list evaluator)", bench::WallSeconds() - t0, kRandom);
   g_sink = sum;
   Envelope_Destroy(e);
 }
@@ -89,25 +79,25 @@ void BenchTempo() {
 
   constexpr int64_t kIncreasing = 10000000;
   double sum = 0;
-  double t0 = Now();
+  double t0 = bench::WallSeconds();
   for (int64_t i = 0; i < kIncreasing; ++i)
     sum += static_cast<double>(TempoMap_TicksToTime(&map, i * (endTick / kIncreasing)));
-  Report("tempo, ticks to time, 10,000,000 increasing", Now() - t0, kIncreasing);
-  t0 = Now();
+  Report("tempo, ticks to time, 10,000,000 increasing", bench::WallSeconds() - t0, kIncreasing);
+  t0 = bench::WallSeconds();
   for (int64_t i = 0; i < kIncreasing; ++i)
     sum += static_cast<double>(TempoMap_TimeToTicks(&map, i * (endTime / kIncreasing)));
-  Report("tempo, time to ticks, 10,000,000 increasing", Now() - t0, kIncreasing);
+  Report("tempo, time to ticks, 10,000,000 increasing", bench::WallSeconds() - t0, kIncreasing);
 
   constexpr int64_t kRandom = 1000000;
   std::vector<int64_t> values(kRandom);
   for (auto& v : values) v = static_cast<int64_t>(rng() % static_cast<uint32_t>(endTick));
-  t0 = Now();
+  t0 = bench::WallSeconds();
   for (int64_t v : values) sum += static_cast<double>(TempoMap_TicksToTime(&map, v));
-  Report("tempo, ticks to time, 1,000,000 random", Now() - t0, kRandom);
+  Report("tempo, ticks to time, 1,000,000 random", bench::WallSeconds() - t0, kRandom);
   for (auto& v : values) v = static_cast<int64_t>((static_cast<uint64_t>(rng()) << 20 ^ rng()) % static_cast<uint64_t>(endTime));
-  t0 = Now();
+  t0 = bench::WallSeconds();
   for (int64_t v : values) sum += static_cast<double>(TempoMap_TimeToTicks(&map, v));
-  Report("tempo, time to ticks, 1,000,000 random", Now() - t0, kRandom);
+  Report("tempo, time to ticks, 1,000,000 random", bench::WallSeconds() - t0, kRandom);
   g_sink = sum;
   TempoMap_Destroy(&map);
 }

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int64_t kSecond = 10000000;
 
-void Report(const char* what, double seconds, int64_t calls, int events) {
-  const double perCall = seconds / static_cast<double>(calls);
-  std::printf("%-56s %10.1f us  %8.1f ns/event\n", what, perCall * 1e6, perCall * 1e9 / events);
-}
-
 }  // namespace
 
 int main() {
@@ -55,7 +50,7 @@ int main() {
       RippleRunArgs args{project, 0, c.flags | QZRIPPLE_FINISH, -1, 0};
       if (FAILED(Project_RunRipple(&args))) return 1;
     }
-    Report(c.name, bench::ThreadSeconds() - t0, kRounds, kEvents);
+    bench::ReportPerEvent(c.name, bench::ThreadSeconds() - t0, kRounds, kEvents);
   }
 
   double t0 = bench::ThreadSeconds();
@@ -63,7 +58,7 @@ int main() {
     QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
     if (FAILED(Project_ShuffleEvent(project, first, 3 * kSecond + kSecond / 2, FALSE))) return 1;
   }
-  Report("shuffle the first event past the second", bench::ThreadSeconds() - t0, kRounds, kEvents);
+  bench::ReportPerEvent("shuffle the first event past the second", bench::ThreadSeconds() - t0, kRounds, kEvents);
   Project_Destroy(project, TRUE, FALSE);
   return 0;
 }

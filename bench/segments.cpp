@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/benchutil.h"
 #include "model/event.h"
 #include "model/eventedit.h"
 #include "model/playbacksegments.h"
@@ -15,22 +16,6 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Report(const char* what, double seconds, int64_t calls, int events) {
-  const double perCall = seconds / static_cast<double>(calls);
-  std::printf("%-56s %10.1f us  %8.1f ns/event\n", what, perCall * 1e6, perCall * 1e9 / events);
-}
 
 }  // namespace
 
@@ -49,26 +34,26 @@ int main() {
     if (i % 10 == 0 && SUCCEEDED(Track_AddEvent(&event, project, track, i * 3 * kSecond + kSecond, kSecond / 2)))
       ++count;
   }
-  double t0 = Now();
+  double t0 = bench::WallSeconds();
   Track_RebuildPlaybackSegments(track, FALSE, FALSE);
-  Report("first build (crossfades applied)", Now() - t0, 1, count);
+  bench::ReportPerEvent("first build (crossfades applied)", bench::WallSeconds() - t0, 1, count);
 
   constexpr int kRounds = 50;
-  t0 = Now();
+  t0 = bench::WallSeconds();
   for (int r = 0; r < kRounds; ++r) Track_RebuildPlaybackSegments(track, FALSE, FALSE);
-  Report("rebuild, nothing changed", Now() - t0, kRounds, count);
+  bench::ReportPerEvent("rebuild, nothing changed", bench::WallSeconds() - t0, kRounds, count);
 
-  t0 = Now();
+  t0 = bench::WallSeconds();
   for (int r = 0; r < kRounds; ++r) Track_UpdatePlaybackSegments(track, FALSE);
-  Report("rebuild with fade adjustment", Now() - t0, kRounds, count);
+  bench::ReportPerEvent("rebuild with fade adjustment", bench::WallSeconds() - t0, kRounds, count);
 
   QZEVENT* last = *QzList_Item<QZEVENT*>(track->events, track->events->count - 1);
-  t0 = Now();
+  t0 = bench::WallSeconds();
   for (int r = 0; r < kRounds; ++r) {
     Event_Move(project, last, last->start + (r % 2 ? -kSecond : kSecond), nullptr, FALSE);
     Project_UpdateLength(project, FALSE, FALSE);
   }
-  Report("move one event and update the project length", Now() - t0, kRounds, count);
+  bench::ReportPerEvent("move one event and update the project length", bench::WallSeconds() - t0, kRounds, count);
   std::printf("segments %d, track end %.1f s\n", track->playbackSegments->count,
               static_cast<double>(track->endTime) / kSecond);
   Project_Destroy(project, TRUE, TRUE);

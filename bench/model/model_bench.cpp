@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "model/event.h"
 #include "model/project.h"
 #include "model/timemapping.h"
@@ -22,20 +23,9 @@ constexpr int kLookups = 1000000;
 constexpr int kSplits = 10000;
 constexpr int64_t kEventLength = 10000000;  // 1 s
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 int Run(int eventsPerTrack, int lookups, int splits) {
   std::mt19937_64 random(42);
-  double t0 = Now();
+  double t0 = bench::WallSeconds();
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project) return 1;
   for (int t = 0; t < kTracks; ++t) {
@@ -46,7 +36,7 @@ int Run(int eventsPerTrack, int lookups, int splits) {
       if (FAILED(Track_AddEvent(&event, project, track, e * kEventLength, kEventLength))) return 1;
     }
   }
-  double t1 = Now();
+  double t1 = bench::WallSeconds();
 
   // The random places are drawn before the clock starts.
   int64_t end = static_cast<int64_t>(eventsPerTrack) * kEventLength;
@@ -57,9 +47,9 @@ int Run(int eventsPerTrack, int lookups, int splits) {
     times[i] = static_cast<int64_t>(random() % static_cast<uint64_t>(end));
   }
   int found = 0;
-  double t1b = Now();
+  double t1b = bench::WallSeconds();
   for (int i = 0; i < lookups; ++i) found += Track_FindEventAtTime(tracks[i], times[i]) != nullptr;
-  double t2 = Now();
+  double t2 = bench::WallSeconds();
 
   int splitCount = 0;
   for (int i = 0; i < splits; ++i) {
@@ -69,9 +59,9 @@ int Run(int eventsPerTrack, int lookups, int splits) {
     QZEVENT* right = nullptr;
     splitCount += Event_SplitAt(project, event, event->start + event->length / 2, 0, TRUE, &right, 0, 1) == S_OK;
   }
-  double t3 = Now();
+  double t3 = bench::WallSeconds();
   Project_Destroy(project, TRUE, TRUE);
-  double t4 = Now();
+  double t4 = bench::WallSeconds();
 
   long long events = static_cast<long long>(kTracks) * eventsPerTrack;
   std::printf("%d tracks x %d events (%lld events, %u bytes each)\n", kTracks, eventsPerTrack, events,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "bench/benchutil.h"
 #include "model/eventgroups.h"
 #include "model/event.h"
 #include "model/project.h"
@@ -23,17 +24,6 @@ namespace {
 constexpr int kTracks = 200;
 constexpr int kEventsPerTrack = 5000;
 constexpr int64_t kEventLength = 10000000;  // 1 s
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 QZPROJECT* Build(int eventsPerTrack) {
   QZPROJECT* project = Project_Create(FALSE, 0);
@@ -69,11 +59,11 @@ int Run(int eventsPerTrack) {
   reserve.QuadPart = static_cast<ULONGLONG>(kTracks) * eventsPerTrack * 1024;
   stream->SetSize(reserve);
 
-  double t0 = Now();
+  double t0 = bench::WallSeconds();
   HRESULT hr = Project_PersistRecord(source, stream);
   for (int t = 0; t < kTracks && SUCCEEDED(hr); ++t)
     hr = Track_PersistRecord(*QzList_Item<QZTRACK*>(source->tracks, t), stream, QZTRACK_PLACE_APPEND, TRUE);
-  double t1 = Now();
+  double t1 = bench::WallSeconds();
   if (FAILED(hr)) return 1;
   LARGE_INTEGER zero{};
   ULARGE_INTEGER written{};
@@ -85,16 +75,16 @@ int Run(int eventsPerTrack) {
   QZPROJECT* target = Project_Create(FALSE, 0);
   if (!target) return 1;
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  double t2 = Now();
+  double t2 = bench::WallSeconds();
   hr = Project_LoadRecord(stream, target, nullptr);
   for (int t = 0; t < kTracks && SUCCEEDED(hr); ++t) hr = Track_LoadRecord(stream, TRUE, target, nullptr, -1, nullptr);
-  double t3 = Now();
+  double t3 = bench::WallSeconds();
   if (FAILED(hr)) {
     std::printf("read failed: 0x%08lX\n", static_cast<unsigned long>(hr));
     return 1;
   }
   hr = Project_RepairEventGroups(target);
-  double t4 = Now();
+  double t4 = bench::WallSeconds();
   long long events = 0;
   for (int t = 0; t < target->tracks->count; ++t) events += (*QzList_Item<QZTRACK*>(target->tracks, t))->events->count;
   Project_Destroy(target, TRUE, TRUE);
