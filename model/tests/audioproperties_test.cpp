@@ -3,6 +3,7 @@
 #include "audio/transportclient.h"
 #include "model/audioproperties.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/mixerlists.h"
 
 namespace {
 
@@ -23,26 +24,7 @@ class AudioPropsTest : public ModelTest {
     for (auto [kind, index] : kindsAndIndexes) ASSERT_EQ(mixer->AddChannel(kind, index, nullptr), S_OK);
   }
 
-  // The project's lists from the mixer's enumeration, sorted, with the counts.
-  void Attach() {
-    QZAUDIOPROPS* props = project->audioProps;
-    for (tQZLIST** list : {&props->channels, &props->inputPorts, &props->outputPorts})
-      ASSERT_EQ(QzList_CreateEx(list, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    props->busCount = props->fxSendCount = props->softSynthCount = props->inputBusCount = 0;
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      tQZLIST* list = object->GetKind() == kMixerOutputPort  ? props->outputPorts
-                      : object->GetKind() == kMixerInputPort ? props->inputPorts
-                                                             : props->channels;
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(list, -1, &object, 1), S_OK);
-      props->busCount += object->GetKind() == kMixerBus;
-      props->fxSendCount += object->GetKind() == kMixerFxSend;
-      props->softSynthCount += object->GetKind() == kMixerSoftSynth;
-      props->inputBusCount += object->GetKind() == kMixerInputBus;
-    }
-    ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
-  }
+  void Attach() { AttachMixerLists(project->audioProps, mixer); }
 
   QzMixer* mixer = nullptr;
 };

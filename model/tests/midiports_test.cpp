@@ -3,6 +3,7 @@
 #include "model/midiports.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/softsynthfakes.h"
+#include "model/tests/mixerlists.h"
 
 namespace {
 
@@ -39,25 +40,7 @@ class MidiPortsTest : public ModelTest {
     return synth;
   }
 
-  // The project's lists from the mixer's enumeration, with the counts.
-  void Attach() {
-    QZAUDIOPROPS* props = project->audioProps;
-    for (tQZLIST** list : {&props->channels, &props->inputPorts, &props->outputPorts})
-      ASSERT_EQ(QzList_CreateEx(list, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    props->busCount = props->fxSendCount = props->softSynthCount = props->inputBusCount = 0;
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      tQZLIST* list = object->GetKind() == kMixerOutputPort  ? props->outputPorts
-                      : object->GetKind() == kMixerInputPort ? props->inputPorts
-                                                             : props->channels;
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(list, -1, &object, 1), S_OK);
-      props->busCount += object->GetKind() == kMixerBus;
-      props->softSynthCount += object->GetKind() == kMixerSoftSynth;
-      props->inputBusCount += object->GetKind() == kMixerInputBus;
-    }
-    ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
-  }
+  void Attach() { AttachMixerLists(project->audioProps, mixer); }
 
   QzMixer* mixer = nullptr;
   std::vector<IQzSoftSynth*> synths;

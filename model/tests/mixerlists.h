@@ -1,0 +1,26 @@
+// Fills a project's channel and port lists from a kernel mixer's objects, with the counts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "kernel/qzmixer.h"
+#include "model/audioproperties.h"
+
+inline void AttachMixerLists(QZAUDIOPROPS* props, QzMixer* mixer) {
+  for (tQZLIST** list : {&props->channels, &props->inputPorts, &props->outputPorts})
+    ASSERT_EQ(QzList_CreateEx(list, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
+  props->busCount = props->fxSendCount = props->softSynthCount = props->inputBusCount = 0;
+  for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+    MixerChannel* object = mixer->GetObject(i);
+    tQZLIST* list = object->GetKind() == kMixerOutputPort  ? props->outputPorts
+                    : object->GetKind() == kMixerInputPort ? props->inputPorts
+                                                           : props->channels;
+    object->AddRef();
+    ASSERT_EQ(QzList_InsertList(list, -1, &object, 1), S_OK);
+    props->busCount += object->GetKind() == kMixerBus;
+    props->fxSendCount += object->GetKind() == kMixerFxSend;
+    props->softSynthCount += object->GetKind() == kMixerSoftSynth;
+    props->inputBusCount += object->GetKind() == kMixerInputBus;
+  }
+  ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
+}
