@@ -10,6 +10,18 @@
 void HostMixer_SetKernelMixer(QzMixerEngine* engine);
 // The interface from the kernel mixer; E_NOINTERFACE without one.
 HRESULT HostMixer_QueryInterface(REFIID iid, void** out);
+
+// The host mixer's kernel mixer engine for the holder's lifetime (hr says why there is none).
+struct HostMixerEngineRef {
+  QzMixerEngine* engine = nullptr;
+  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
+  HostMixerEngineRef() = default;
+  HostMixerEngineRef(const HostMixerEngineRef&) = delete;
+  HostMixerEngineRef& operator=(const HostMixerEngineRef&) = delete;
+  ~HostMixerEngineRef() {
+    if (engine) engine->Release();
+  }
+};
 BOOL HostMixer_IsMixerRunning();
 // Takes the mixer graph down (0) or brings it back (1); E_UNEXPECTED without a mixer.
 HRESULT HostMixer_SetGraphLive(BOOL live, int32_t reserved1, int32_t reserved2);

@@ -3,6 +3,7 @@
 #include <mmreg.h>
 
 #include "audio/transportclient.h"
+#include "kernel/qzmixercontrols.h"
 #include "kernel/qzresult.h"
 #include "model/project.h"
 #include "shell/appprefs.h"
@@ -476,4 +477,15 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value) {
   if (!project || !project->audioProps) return E_POINTER;
   project->audioProps->renderOption = value;
   return S_OK;
+}
+
+void Channel_ApplyDefaultPan(MixerChannel* channel) {
+  if (!channel) return;
+  MixerChannelControls& controls = channel->Controls();
+  controls.pan[0] = 0.0f;
+  controls.pan[1] = 0.0f;
+  controls.pan[2] = 1.0f;
+  controls.pan[3] = 0.0f;
+  controls.panMode = g_appPrefs.defaultPanMode;
+  controls.panType = g_appPrefs.defaultTrackPanType;
 }

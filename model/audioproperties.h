@@ -154,3 +154,6 @@ HRESULT Project_GetMasterOutputFormat(const QZPROJECT* project, WAVEFORMATEX* fo
 int32_t Project_GetMixerDriver(const QZPROJECT* project, wchar_t* name, int capacity = 260);
 uint32_t Project_GetAudioRenderOption(const QZPROJECT* project);
 HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value);
+
+// Gives a new mixer channel the default pan: centred, full depth, the preferred pan mode and type.
+void Channel_ApplyDefaultPan(MixerChannel* channel);

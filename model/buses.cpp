@@ -22,14 +22,6 @@ namespace {
 constexpr uint32_t kToMaster = kMixerRouteToBus;
 constexpr int32_t kChangeRouting = 9;
 
-struct EngineRef {
-  QzMixerEngine* engine = nullptr;
-  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
-  ~EngineRef() {
-    if (engine) engine->Release();
-  }
-};
-
 // One undo step around a change: opened when asked, closed with the outcome.
 class UndoStep {
  public:
@@ -75,16 +67,6 @@ uint32_t AddedMask(int32_t kind) {
   return kind == kMixerBus ? 0x202 : kind == kMixerFxSend ? 0x402 : kind == kMixerInputBus ? 0x1002 : 0;
 }
 uint32_t RemovedMask(int32_t kind) { return kind == kMixerSoftSynth ? 0x10 : AddedMask(kind); }
-
-void ApplyDefaultSettings(MixerChannel* channel) {
-  MixerChannelControls& controls = channel->Controls();
-  controls.pan[0] = 0.0f;
-  controls.pan[1] = 0.0f;
-  controls.pan[2] = 1.0f;
-  controls.pan[3] = 0.0f;
-  controls.panMode = g_appPrefs.defaultPanMode;
-  controls.panType = g_appPrefs.defaultTrackPanType;
-}
 
 int32_t MasterPairs(const QZAUDIOPROPS* props) {
   return static_cast<int32_t>(std::min<uint32_t>((props->outputChannelCount + 1) / 2, 3));
@@ -212,7 +194,7 @@ HRESULT SetOutputAndPrune(uint32_t target, QZPROJECT* project, MixerChannel* cha
 HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL undo) {
   if (!project || !project->audioProps) return E_POINTER;
   if (kind == kMixerMaster) return E_FAIL;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QZAUDIOPROPS* props = project->audioProps;
   MixerChannel* channel = nullptr;
@@ -227,7 +209,7 @@ HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL und
         step.Record(kMixerBus, n, kUndoMixerAddedBus);
         hr = mixer.engine->CreateBus(kToMaster, &channel);
         if (SUCCEEDED(hr)) props->busOutputs[n] = kToMaster;  // the new bus n + 1
-        if (channel) ApplyDefaultSettings(channel);
+        if (channel) Channel_ApplyDefaultPan(channel);
         step.Close(hr);
         break;
       }
@@ -238,7 +220,7 @@ HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL und
         step.Record(kMixerFxSend, n, kUndoMixerAddedFxSend);
         hr = mixer.engine->CreateFxSend(0, &channel);
         if (SUCCEEDED(hr)) props->fxSendOutputs[n] = 0;
-        if (channel) ApplyDefaultSettings(channel);
+        if (channel) Channel_ApplyDefaultPan(channel);
         step.Close(hr);
         break;
       }
@@ -252,7 +234,7 @@ HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL und
           props->inputBusOutputs[n] = static_cast<uint32_t>(kInputBusOutputOff);
           props->inputBusInputPorts[n] = kInputBusNoPort;
         }
-        if (channel) ApplyDefaultSettings(channel);
+        if (channel) Channel_ApplyDefaultPan(channel);
         step.Close(hr);
         break;
       }
@@ -305,7 +287,7 @@ HRESULT Project_SetBusOutput(QZPROJECT* project, int32_t index, uint32_t target,
                           : kind == kMixerVideoBus ? Project_GetVideoBus(project)
                                                    : Project_GetBusByKind(project, kind, index);
   if (!channel) return E_INVALIDARG;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   UndoStep step(project, undo && kind != kMixerVideoBus, kUndoOpRouteOutput);
   step.Record(kind, index, kUndoMixerRouting);
@@ -349,7 +331,7 @@ HRESULT Project_SetBusInputPort(QZPROJECT* project, int32_t index, int32_t port,
   if (mode < 1 || mode > 3 || port < -2 || port >= Project_GetInputPortCount(project)) return E_INVALIDARG;
   MixerChannel* channel = Project_GetBusByKind(project, kind, index);
   if (!channel) return E_INVALIDARG;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   UndoStep step(project, undo, kUndoOpRouteInput);
   step.Record(kind, index, kUndoMixerInputRouting);
@@ -455,7 +437,7 @@ HRESULT Project_RemoveSoftSynth(QZPROJECT* project, int32_t n, BOOL undo) {
   if (n < 0 || n >= props->softSynthCount) return 1;
   MixerChannel* synth = Project_GetSoftSynthBus(project, n);
   if (!synth) return 1;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   props->pendingRemovalIndex = n;
   props->pendingRemovalKind = kMixerSoftSynth;
@@ -473,7 +455,7 @@ HRESULT Project_RemoveSoftSynth(QZPROJECT* project, int32_t n, BOOL undo) {
 
 HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo) {
   if (!project || !project->audioProps) return E_POINTER;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QZAUDIOPROPS* props = project->audioProps;
   HRESULT hr = 1;

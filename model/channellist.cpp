@@ -19,15 +19,6 @@ BOOL g_suppressBusTrackUpdates = FALSE;
 
 namespace {
 
-// The kernel mixer engine of the host mixer, released when the holder goes.
-struct EngineRef {
-  QzMixerEngine* engine = nullptr;
-  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
-  ~EngineRef() {
-    if (engine) engine->Release();
-  }
-};
-
 uint32_t RemovedMask(int32_t kind) {
   switch (kind) {
     case kMixerBus: return 0x202;
@@ -98,7 +89,7 @@ int32_t Project_ReleaseChannelLists(QZPROJECT* project, int32_t changeCode, BOOL
 
 HRESULT Project_BuildChannelLists(QZPROJECT* project, int32_t changeCode) {
   if (!project || !project->audioProps) return E_POINTER;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QzMixer* set = mixer.engine->GetChannelSet();
   if (!set) return E_UNEXPECTED;
@@ -229,7 +220,7 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
 HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t /*ignored*/, int32_t changeCode) {
   HRESULT hr = Project_BuildChannelLists(project, changeCode);
   if (FAILED(hr) || changeCode != kChannelChangeDeviceReset) return hr;
-  EngineRef mixer;
+  HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QZAUDIOPROPS* props = project->audioProps;
   const int32_t ports = mixer.engine->GetChannelSet()->CountOfKind(kMixerOutputPort);

@@ -51,17 +51,6 @@ struct ChannelRef {
   MixerChannel* operator->() const { return channel; }
 };
 
-// The settings a new channel starts with.
-void ApplyDefaultPan(MixerChannel* channel) {
-  MixerChannelControls& controls = channel->Controls();
-  controls.pan[0] = 0.0f;
-  controls.pan[1] = 0.0f;
-  controls.pan[2] = 1.0f;
-  controls.pan[3] = 0.0f;
-  controls.panMode = g_appPrefs.defaultPanMode;
-  controls.panType = g_appPrefs.defaultTrackPanType;
-}
-
 // Audio tracks lose their outputs and sends to buses from `first` (1-based) on.
 void DropTrackRoutesToRemovedBuses(QZPROJECT* project, int32_t first) {
   if (!project || !project->tracks) return;
@@ -208,7 +197,7 @@ struct SyncRun {
       ChannelRef made;
       hr = kind == kMixerBus ? mixer->CreateBus(kMixerRouteToBus, &made) : mixer->CreateInputBus(-2, -2, &made);
       if (FAILED(hr)) return hr;
-      ApplyDefaultPan(made.channel);
+      Channel_ApplyDefaultPan(made.channel);
     }
     for (int32_t m = mixer->CountChannels(kind); m > wanted; --m) {
       ChannelRef last;
@@ -253,7 +242,7 @@ struct SyncRun {
       hr = mixer->CreateSoftSynth(object, b.softSynthOutputs[k], 0, &synth);
       object->Release();
       if (FAILED(hr)) return hr;
-      ApplyDefaultPan(synth.channel);
+      Channel_ApplyDefaultPan(synth.channel);
     }
     for (int32_t k = 0; k < mixer->CountChannels(kMixerSoftSynth) && k < 128; ++k) {
       ChannelRef synth;
@@ -288,7 +277,7 @@ struct SyncRun {
       MixerChannelControls& c = bus->Controls();
       bus->SetFxChain(nullptr);
       c.SetLevel(1.0, 0x80000003);
-      ApplyDefaultPan(bus.channel);
+      Channel_ApplyDefaultPan(bus.channel);
       c.muted = FALSE;
       c.switches[0] = c.switches[1] = 0;
       c.fxChainPosition = 0;
