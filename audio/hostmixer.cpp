@@ -2,49 +2,72 @@
 
 #include <new>
 
+#include "audio/hostmixerengine.h"
+#include "kernel/qzresult.h"
+
 namespace {
 
-struct HostMixerState {
-  QzMixer* mixer;
+// The one host mixer. Everything runs on the GUI thread.
+struct HostMixer {
+  QzMixerEngine* mixer;  // the kernel mixer engine, referenced; null until one is installed
   QzMidiPortList* midiOut;
   QzMidiPortList* midiIn;
-  BOOL inputsDown;
+  BOOL inputsDown;       // the first step of re-applying the inputs ran
   int32_t reapplies;
 };
 
-HostMixerState* g_host;
+HostMixer* g_host;
+
+QzMixerEngine* Engine() { return g_host ? g_host->mixer : nullptr; }
+
+void DestroyHost(HostMixer* host) {
+  QzMidiPortList::Destroy(host->midiOut);
+  QzMidiPortList::Destroy(host->midiIn);
+  if (host->mixer) host->mixer->Release();
+  delete host;
+}
 
 }  // namespace
 
-HRESULT HostMixer_Create(QzMixer* mixer, BOOL enumerateDevices) {
+HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
   if (g_host) return S_FALSE;
-  auto* host = new (std::nothrow) HostMixerState{};
+  auto* host = new (std::nothrow) HostMixer{};
   if (!host) return E_OUTOFMEMORY;
-  host->mixer = mixer;
   HRESULT hr = QzMidiPortList::Create(&host->midiOut);
   if (SUCCEEDED(hr)) hr = QzMidiPortList::Create(&host->midiIn);
   if (SUCCEEDED(hr) && enumerateDevices) hr = host->midiOut->EnumerateSystemDevices(TRUE);
   if (SUCCEEDED(hr) && enumerateDevices) hr = host->midiIn->EnumerateSystemDevices(FALSE);
   if (FAILED(hr)) {
-    QzMidiPortList::Destroy(host->midiOut);
-    QzMidiPortList::Destroy(host->midiIn);
-    delete host;
+    DestroyHost(host);
     return hr;
   }
+  if (engine) engine->AddRef();
+  host->mixer = engine;
   g_host = host;
   return S_OK;
 }
 
 void HostMixer_Shutdown() {
   if (!g_host) return;
-  QzMidiPortList::Destroy(g_host->midiOut);
-  QzMidiPortList::Destroy(g_host->midiIn);
-  delete g_host;
+  HostMixer* host = g_host;
   g_host = nullptr;
+  DestroyHost(host);
 }
 
 BOOL HostMixer_Exists() { return g_host ? TRUE : FALSE; }
-QzMixer* HostMixer_GetMixer() { return g_host ? g_host->mixer : nullptr; }
+
+HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
+  if (!g_host) return E_UNEXPECTED;
+  if (engine) engine->AddRef();
+  if (g_host->mixer) g_host->mixer->Release();
+  g_host->mixer = engine;
+  return S_OK;
+}
+
+QzMixer* HostMixer_GetMixer() {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->GetChannelSet() : nullptr;
+}
 
 int32_t HostMixer_CountMIDIOutPorts(BOOL all) { return g_host ? g_host->midiOut->Count(all) : 0; }
 int32_t HostMixer_CountMIDIInPorts(BOOL all) { return g_host ? g_host->midiIn->Count(all) : 0; }
@@ -99,7 +122,7 @@ HRESULT HostMixer_ReapplyInputsBegin() {
 
 HRESULT HostMixer_ReapplyInputsEnd() {
   if (!g_host || !g_host->inputsDown) return E_UNEXPECTED;
-  if (QzMixer* mixer = g_host->mixer)
+  if (QzMixer* mixer = HostMixer_GetMixer())
     for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) mixer->GetObject(i)->ApplyInUse();
   g_host->inputsDown = FALSE;
   ++g_host->reapplies;
@@ -107,3 +130,35 @@ HRESULT HostMixer_ReapplyInputsEnd() {
 }
 
 int32_t HostMixer_GetReapplyCount() { return g_host ? g_host->reapplies : 0; }
+
+HRESULT HostMixer_QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->QueryInterface(iid, out) : E_NOINTERFACE;
+}
+
+BOOL HostMixer_IsMixerRunning() {
+  QzMixerEngine* engine = Engine();
+  return engine && engine->IsRunning();
+}
+
+HRESULT HostMixer_SetGraphLive(BOOL live, int32_t /*reserved1*/, int32_t /*reserved2*/) {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->SetGraphLive(live) : E_UNEXPECTED;
+}
+
+HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity) {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  wchar_t wanted[260] = {};
+  if (name) lstrcpynW(wanted, name, capacity > 0 && capacity < 260 ? capacity : 260);
+  if (model == engine->GetDriverModel() && (model == 0 || lstrcmpW(wanted, engine->GetDriverName()) == 0))
+    return QZ_S_NOTRUN;
+  return engine->SelectDriver(model, wanted);
+}
+
+int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id) {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->CountSoftSynthsOfClass(id) : 0;
+}

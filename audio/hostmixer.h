@@ -1,7 +1,9 @@
-// The host mixer: the program's owner of the kernel mixer and of the MIDI
-// ports enumerated for it (the system's MIDI devices and the ports of hosted
-// soft synths), with the counted engine hold and the re-application of the
-// record inputs. Used on the GUI thread.
+// The host mixer: the program's one owner of the kernel mixer engine and of
+// the MIDI ports enumerated for it (the system's MIDI devices and the ports of
+// hosted soft synths), with the re-application of the record inputs. Used on
+// the GUI thread. The engine door (interface lookup, running state, graph
+// switch, driver choice) is declared in audio/hostmixerengine.h; both work on
+// the same host mixer.
 #pragma once
 
 #include "audio/mixerhold.h"
@@ -11,14 +13,19 @@
 #include <cstdint>
 
 #include "kernel/qzmidiports.h"
-#include "kernel/qzmixer.h"
+#include "kernel/qzmixerengine.h"
 
-// Creates the host mixer over a kernel mixer (not owned; may be null) and,
-// when asked, enumerates the system's MIDI devices. S_FALSE when it exists.
-HRESULT HostMixer_Create(QzMixer* mixer, BOOL enumerateDevices);
-// Releases the ports and forgets the mixer; nothing happens without a host mixer.
+// Creates the host mixer over a kernel mixer engine (referenced; may be null)
+// and, when asked, enumerates the system's MIDI devices. S_FALSE when it
+// exists already (the engine is then left as it was).
+HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices);
+// Releases the ports and the engine; nothing happens without a host mixer.
 void HostMixer_Shutdown();
 BOOL HostMixer_Exists();
+// Installs or replaces the host mixer's engine (referenced; null removes it).
+// E_UNEXPECTED without a host mixer.
+HRESULT HostMixer_SetEngine(QzMixerEngine* engine);
+// The engine's channel set; null without a host mixer or engine.
 QzMixer* HostMixer_GetMixer();
 
 // MIDI ports: all of them (also disabled ones) or the enabled ones only; 0

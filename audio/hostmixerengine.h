@@ -1,14 +1,14 @@
-// The host mixer's door to the kernel mixer engine: interface lookup, running
-// state, the graph's live switch and the driver choice.
+// The host mixer's door to its kernel mixer engine: interface lookup, running
+// state, the graph's live switch and the driver choice. Each answers as for a
+// missing engine while there is no host mixer (audio/hostmixer.h).
 #pragma once
 
 #include <windows.h>
 
+#include "audio/hostmixer.h"
 #include "kernel/qzmixerengine.h"
 
-// Installs the kernel mixer the host mixer works with (referenced); null removes it.
-void HostMixer_SetKernelMixer(QzMixerEngine* engine);
-// The interface from the kernel mixer; E_NOINTERFACE without one.
+// The interface from the kernel mixer engine; E_NOINTERFACE without one.
 HRESULT HostMixer_QueryInterface(REFIID iid, void** out);
 
 // The host mixer's kernel mixer engine for the holder's lifetime (hr says why there is none).

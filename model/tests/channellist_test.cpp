@@ -182,10 +182,9 @@ TEST_F(ChannelListTest, SavedMixerStreamRestoresChannelsNamesOrderAndRouting) {
 
   // A fresh mixer takes the stream.
   Project_ReleaseChannelLists(project, 0, TRUE);
-  HostMixer_SetKernelMixer(nullptr);
   engine->Release();
   ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 3), S_OK);
-  HostMixer_SetKernelMixer(engine);
+  ASSERT_EQ(HostMixer_SetEngine(engine), S_OK);
   project->audioProps->savedMixerStream = saved;
   ASSERT_EQ(Project_RestoreMixerFromStream(project, project->audioProps), S_OK);
   EXPECT_EQ(project->audioProps->savedMixerStream, nullptr);

@@ -23,13 +23,13 @@ class EngineSyncTest : public ModelTest {
     MainFrame_ToolWindows.frame = kMainWindow;
     ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 2), S_OK);
     engine->SetNotifyWindow(kMainWindow);
-    HostMixer_SetKernelMixer(engine);
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
     ASSERT_EQ(Project_SyncAudioEngine(project, 0), S_OK);  // the project's lists from the mixer
     b = project->audioProps;
   }
   void TearDown() override {
     ControlSurface_SetManager(nullptr, nullptr);
-    HostMixer_SetKernelMixer(nullptr);
+    HostMixer_Shutdown();
     ModelTest::TearDown();
     engine->Release();
     g_enginePrefs = savedEnginePrefs_;
@@ -386,7 +386,7 @@ TEST_F(EngineSyncTest, MultiOutputSoftSynthGrowsItsChannels) {
 }
 
 TEST_F(EngineSyncTest, WithoutKernelMixerNothingChanges) {
-  HostMixer_SetKernelMixer(nullptr);
+  ASSERT_EQ(HostMixer_SetEngine(nullptr), S_OK);
   const std::vector<int64_t> block = BlockWords();
   b->busCount = 4;
   EXPECT_EQ(Project_SyncAudioEngine(project, kSyncBusCounts), E_NOINTERFACE);

@@ -134,9 +134,10 @@ TEST_F(GraphRestoreTest, AfterUndoReplacesCurrentGraphs) {
 }
 
 TEST_F(GraphRestoreTest, BusEffectsOptionReachesEveryBusChain) {
-  QzMixer* mixer = nullptr;
-  ASSERT_EQ(QzMixer::Create(&mixer, 2, 2), S_OK);
-  ASSERT_EQ(HostMixer_Create(mixer, FALSE), S_OK);
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 2), S_OK);
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  QzMixer* mixer = engine->GetChannelSet();
   MixerChannel* bus = nullptr;
   ASSERT_EQ(mixer->AddChannel(kMixerBus, 0, &bus), S_OK);
   CQzAudioGraph* graph = nullptr;
@@ -151,7 +152,7 @@ TEST_F(GraphRestoreTest, BusEffectsOptionReachesEveryBusChain) {
   bus->Release();
   graph->Release();
   HostMixer_Shutdown();
-  QzMixer::Destroy(mixer);
+  engine->Release();
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ class MidiPortContextTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     g_destroyed = 0;
-    ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
-    ASSERT_EQ(HostMixer_Create(mixer, FALSE), S_OK);
+    ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 0), S_OK);
+    mixer = engine->GetChannelSet();
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
   }
   void TearDown() override {
     for (int32_t i = 0; i < HostMixer_CountMIDIOutPorts(TRUE); ++i)
@@ -36,7 +37,7 @@ class MidiPortContextTest : public ModelTest {
     for (IQzSoftSynth* synth : synths) synth->Release();
     HostMixer_Shutdown();
     ModelTest::TearDown();
-    QzMixer::Destroy(mixer);
+    engine->Release();
   }
   // A soft synth channel and its ports; `withPorts` false leaves it without MIDI port.
   void AddSynth(const wchar_t* name, int32_t subPorts, bool withPorts = true) {
@@ -80,7 +81,8 @@ class MidiPortContextTest : public ModelTest {
     return MidiPort_RemoveComponent(&args);
   }
 
-  QzMixer* mixer = nullptr;
+  QzMixerEngine* engine = nullptr;
+  QzMixer* mixer = nullptr;  // the engine's channel set
   std::vector<IQzSoftSynth*> synths;
   int32_t nextSynthIndex = 1;
 };

@@ -14,14 +14,15 @@ class MidiPortsTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    ASSERT_EQ(QzMixer::Create(&mixer, 2, 4), S_OK);
-    ASSERT_EQ(HostMixer_Create(mixer, FALSE), S_OK);
+    ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 4), S_OK);
+    mixer = engine->GetChannelSet();
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
   }
   void TearDown() override {
     for (IQzSoftSynth* synth : synths) synth->Release();
     HostMixer_Shutdown();
     ModelTest::TearDown();
-    QzMixer::Destroy(mixer);
+    engine->Release();
   }
 
   // A soft synth channel driven by a new plug-in, its ports with the host mixer.
@@ -42,7 +43,8 @@ class MidiPortsTest : public ModelTest {
 
   void Attach() { AttachMixerLists(project->audioProps, mixer); }
 
-  QzMixer* mixer = nullptr;
+  QzMixerEngine* engine = nullptr;
+  QzMixer* mixer = nullptr;  // the engine's channel set
   std::vector<IQzSoftSynth*> synths;
   int32_t nextSynthIndex = 0;
 };
@@ -66,7 +68,7 @@ TEST_F(MidiPortsTest, WithoutHostMixerCountsAreZeroAndPortsNull) {
 
 TEST_F(MidiPortsTest, SystemDevicesEnumerateCleanlyEvenWhenThereAreNone) {
   HostMixer_Shutdown();
-  ASSERT_EQ(HostMixer_Create(mixer, TRUE), S_OK);
+  ASSERT_EQ(HostMixer_Create(engine, TRUE), S_OK);
   int32_t out = Project_GetMidiOutPortCount(project);
   EXPECT_EQ(out, static_cast<int32_t>(midiOutGetNumDevs()));
   EXPECT_EQ(Project_GetMidiInPortCount(project), static_cast<int32_t>(midiInGetNumDevs()));

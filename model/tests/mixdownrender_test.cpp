@@ -94,9 +94,9 @@ TEST_F(MixdownRenderTest, MultiStreamRenderPlacesEveryBusOnItsChannels) {
 
 TEST_F(MixdownRenderTest, RenderFailsWithoutMixerOrTarget) {
   EXPECT_EQ(Project_RenderMixdown(project, nullptr, -1, 0, nullptr, 0, 8, 2, &pull, 0, 0, 0), E_POINTER);
-  HostMixer_SetKernelMixer(nullptr);
+  ASSERT_EQ(HostMixer_SetEngine(nullptr), S_OK);
   EXPECT_EQ(Project_RenderMixdown(project, out, -1, 0, nullptr, 0, 8, 2, &pull, 0, 0, 0), E_NOINTERFACE);
-  HostMixer_SetKernelMixer(engine);
+  ASSERT_EQ(HostMixer_SetEngine(engine), S_OK);
 }
 
 TEST_F(MixdownRenderTest, MixdownRoutingTakesTheGraphDownUntilItEnds) {
@@ -110,10 +110,10 @@ TEST_F(MixdownRenderTest, MixdownRoutingTakesTheGraphDownUntilItEnds) {
   EXPECT_TRUE(engine->IsGraphLive());
   EXPECT_FALSE(HostMixer_GetMixdownState().active);
   EXPECT_EQ(Project_BeginMixdownRouting(project, nullptr, 0, 1, -1, 1), E_POINTER);
-  HostMixer_SetKernelMixer(nullptr);
+  ASSERT_EQ(HostMixer_SetEngine(nullptr), S_OK);
   EXPECT_EQ(Project_BeginMixdownRouting(project, &format, 0, 1, -1, 1), E_UNEXPECTED);
   EXPECT_EQ(Project_EndMixdownRouting(project, -1, 1), E_UNEXPECTED);
-  HostMixer_SetKernelMixer(engine);
+  ASSERT_EQ(HostMixer_SetEngine(engine), S_OK);
 }
 
 TEST_F(MixdownRenderTest, MixerFlagIsClearWithoutPendingChanges) {

@@ -19,7 +19,7 @@ class MixerTest : public ModelTest {
       ASSERT_EQ(Project_CreateAudioProperties(project), S_OK);
     }
     ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 3), S_OK);
-    HostMixer_SetKernelMixer(engine);
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
     changes.clear();
     ControlSurface_SetManager(
         [](void* context, const ControlSurfaceChangeEvent& change, void*) {
@@ -31,7 +31,7 @@ class MixerTest : public ModelTest {
   void TearDown() override {
     ControlSurface_SetManager(nullptr, nullptr);
     Project_ReleaseChannelLists(project, 0, TRUE);
-    HostMixer_SetKernelMixer(nullptr);
+    HostMixer_Shutdown();
     engine->Release();
     g_appPrefs = savedPrefs;
     ModelTest::TearDown();
