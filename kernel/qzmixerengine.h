@@ -90,6 +90,13 @@ class QzMixerEngine final : public IUnknown {
   void SetRunning(BOOL running) { running_ = running ? TRUE : FALSE; }
   HRESULT SetGraphLive(BOOL live);
   BOOL IsGraphLive() const { return graphLive_; }
+  // The metronome node's mute switch; a new engine has the metronome muted.
+  HRESULT SetMetronomeMuted(BOOL muted) {
+    if (Fails()) return E_FAIL;
+    metronomeMuted_ = muted ? TRUE : FALSE;
+    return S_OK;
+  }
+  BOOL IsMetronomeMuted() const { return metronomeMuted_; }
 
   HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass);
   int32_t CountMidiPorts(BOOL output) const;
@@ -154,5 +161,6 @@ class QzMixerEngine final : public IUnknown {
   Snapshot* snapshot_ = nullptr;
   BOOL running_ = FALSE;
   BOOL graphLive_ = TRUE;
+  BOOL metronomeMuted_ = TRUE;
   int32_t failCountdown_ = -1;
 };

@@ -146,6 +146,8 @@ struct AppPrefs {
   int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
   int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
   int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
+  // The metronome switch (added with the metronome command).
+  int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
 };
 
 // The program's preference block.

@@ -12,7 +12,7 @@ struct AppEnginePrefs {
   int64_t circbufTime = 2500000;             // engine property 7, derived from the two above
   int32_t property112 = 1;
   int32_t property113 = 0;
-  int32_t closePortsOnFocusLoss = 0;         // "Close Ports on Focus Loss"
+  int32_t closePortsOnFocusLoss = 1;         // "Close Ports on Focus Loss"
   int32_t property96 = 2048;
   int32_t meterPeakSampleSize = 512;         // "Meter Peak Sample size"
   int32_t maxFxPerGraph = 32;                // "Max number of FX per Graph"

@@ -1,0 +1,16 @@
+// Application-wide activity state that decides whether background work may
+// touch the devices: the busy-operation counter and the preferences dialog.
+#pragma once
+
+#include <windows.h>
+
+// The busy-operation counter: raised around operations the user must not
+// interrupt (long modal work, external sync listening) and lowered after.
+// Lowering never takes it below 0.
+void App_RaiseBusy();
+void App_LowerBusy();
+LONG App_GetBusyCount();
+
+// Set while the preferences dialog is open.
+void App_SetPrefsDialogOpen(BOOL open);
+BOOL App_IsPrefsDialogOpen();
