@@ -2,9 +2,6 @@
 
 #include <new>
 
-#include "audio/hostmixerengine.h"
-#include "kernel/qzresult.h"
-
 namespace {
 
 // The one host mixer. Everything runs on the GUI thread.
@@ -17,8 +14,6 @@ struct HostMixer {
 };
 
 HostMixer* g_host;
-
-QzMixerEngine* Engine() { return g_host ? g_host->mixer : nullptr; }
 
 void DestroyHost(HostMixer* host) {
   QzMidiPortList::Destroy(host->midiOut);
@@ -64,8 +59,10 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
   return S_OK;
 }
 
+QzMixerEngine* HostMixer_GetEngine() { return g_host ? g_host->mixer : nullptr; }
+
 QzMixer* HostMixer_GetMixer() {
-  QzMixerEngine* engine = Engine();
+  QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->GetChannelSet() : nullptr;
 }
 
@@ -130,35 +127,3 @@ HRESULT HostMixer_ReapplyInputsEnd() {
 }
 
 int32_t HostMixer_GetReapplyCount() { return g_host ? g_host->reapplies : 0; }
-
-HRESULT HostMixer_QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  QzMixerEngine* engine = Engine();
-  return engine ? engine->QueryInterface(iid, out) : E_NOINTERFACE;
-}
-
-BOOL HostMixer_IsMixerRunning() {
-  QzMixerEngine* engine = Engine();
-  return engine && engine->IsRunning();
-}
-
-HRESULT HostMixer_SetGraphLive(BOOL live, int32_t /*reserved1*/, int32_t /*reserved2*/) {
-  QzMixerEngine* engine = Engine();
-  return engine ? engine->SetGraphLive(live) : E_UNEXPECTED;
-}
-
-HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity) {
-  QzMixerEngine* engine = Engine();
-  if (!engine) return E_UNEXPECTED;
-  wchar_t wanted[260] = {};
-  if (name) lstrcpynW(wanted, name, capacity > 0 && capacity < 260 ? capacity : 260);
-  if (model == engine->GetDriverModel() && (model == 0 || lstrcmpW(wanted, engine->GetDriverName()) == 0))
-    return QZ_S_NOTRUN;
-  return engine->SelectDriver(model, wanted);
-}
-
-int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id) {
-  QzMixerEngine* engine = Engine();
-  return engine ? engine->CountSoftSynthsOfClass(id) : 0;
-}

@@ -25,6 +25,9 @@ BOOL HostMixer_Exists();
 // Installs or replaces the host mixer's engine (referenced; null removes it).
 // E_UNEXPECTED without a host mixer.
 HRESULT HostMixer_SetEngine(QzMixerEngine* engine);
+// The engine without a reference; null without a host mixer or engine. The
+// engine door in audio/hostmixerengine.h hands out referenced interfaces.
+QzMixerEngine* HostMixer_GetEngine();
 // The engine's channel set; null without a host mixer or engine.
 QzMixer* HostMixer_GetMixer();
 

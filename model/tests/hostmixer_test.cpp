@@ -31,6 +31,7 @@ TEST_F(HostMixerTest, TheHostMixerHoldsItsEngineAndEveryDoorReadsIt) {
   ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
   EXPECT_TRUE(HostMixer_Exists());
   EXPECT_EQ(RefsOf(engine), 2u);
+  EXPECT_EQ(HostMixer_GetEngine(), engine);
   EXPECT_EQ(HostMixer_GetMixer(), engine->GetChannelSet());
   QzMixerEngine* got = nullptr;
   ASSERT_EQ(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&got)), S_OK);
@@ -105,6 +106,7 @@ TEST_F(HostMixerTest, WithoutHostOrEngineEveryDoorAnswersAsMissing) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(HostMixer_QueryInterface(IID_IQzKernelMixer, nullptr), E_POINTER);
     EXPECT_EQ(HostMixerEngineRef().hr, E_NOINTERFACE);
+    EXPECT_EQ(HostMixer_GetEngine(), nullptr);
     EXPECT_EQ(HostMixer_GetMixer(), nullptr);
     EXPECT_FALSE(HostMixer_IsMixerRunning());
     EXPECT_EQ(HostMixer_SetGraphLive(TRUE, 0, 0), E_UNEXPECTED);

@@ -1,0 +1,35 @@
+#include "audio/hostmixerengine.h"
+
+#include "kernel/qzresult.h"
+
+HRESULT HostMixer_QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? engine->QueryInterface(iid, out) : E_NOINTERFACE;
+}
+
+BOOL HostMixer_IsMixerRunning() {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine && engine->IsRunning();
+}
+
+HRESULT HostMixer_SetGraphLive(BOOL live, int32_t /*reserved1*/, int32_t /*reserved2*/) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? engine->SetGraphLive(live) : E_UNEXPECTED;
+}
+
+HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return E_UNEXPECTED;
+  wchar_t wanted[260] = {};
+  if (name) lstrcpynW(wanted, name, capacity > 0 && capacity < 260 ? capacity : 260);
+  if (model == engine->GetDriverModel() && (model == 0 || lstrcmpW(wanted, engine->GetDriverName()) == 0))
+    return QZ_S_NOTRUN;
+  return engine->SelectDriver(model, wanted);
+}
+
+int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? engine->CountSoftSynthsOfClass(id) : 0;
+}
