@@ -125,12 +125,16 @@ class InputBusObject final : public IQzInputBusObject, public IPersist, public I
     *d = {};
     if (n < 0) return E_INVALIDARG;
     if (n >= GetOutputCount()) return S_FALSE;
-    const Output& output = outputs_[static_cast<size_t>(n)];
+    Output& output = outputs_[static_cast<size_t>(n)];
     const int32_t routed = NumberInMixer(output.channel);
+    if (routed < 0 && output.channel) {  // the channel left its mixer: the route is over
+      output.channel->Release();
+      output.channel = nullptr;
+    }
     d->channelId = description_.channelId;
     d->index = n;
     d->flags = (output.enabled ? kPortDescEnabled : 0) | (routed >= 0 ? kPortDescRouted : 0);
-    d->routedKind = routed >= 0 ? output.channel->GetKind() : 0;
+    d->routedKind = output.channel ? output.channel->GetKind() : 0;
     d->routedIndex = routed;
     d->channels = 2;
     wchar_t synth[ARRAYSIZE(description_.name) + 1] = {};
