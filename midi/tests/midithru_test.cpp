@@ -25,7 +25,8 @@ class RecordingOut final : public QzMidiOutBase {
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
   ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
   HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD) override {
-    messages.push_back(message);
+    InterlockedIncrement(&received);
+    if (!concurrent) messages.push_back(message);
     return S_OK;
   }
   int Count(DWORD message) const {
@@ -35,6 +36,8 @@ class RecordingOut final : public QzMidiOutBase {
   }
   std::vector<DWORD> messages;
   volatile LONG refs = 1;
+  volatile LONG received = 0;
+  bool concurrent = false;  // sent from several threads: only counted
 
  private:
   bool answers_;
@@ -195,6 +198,72 @@ TEST_F(MidiThruTest, SinkSlots) {
   EXPECT_EQ(target.messages.size(), 1u);
   engine->SetPlaying(TRUE);
   EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+}
+
+// An input port that is handed an output.
+class Client final : public IQzMidiOutClient {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE AttachOutput(IMIDIOut* output) override {
+    attached.push_back(output);
+    return S_OK;
+  }
+  std::vector<IMIDIOut*> attached;
+};
+
+TEST_F(MidiThruTest, ClientsAreHandedTheSinkWhileItIsEnabled) {
+  Client client;
+  EXPECT_EQ(sink->AttachClient(&client), S_OK);
+  EXPECT_EQ(sink->AttachClient(nullptr), S_OK);
+  ASSERT_EQ(sink->SetDisabled(TRUE), S_FALSE);
+  EXPECT_EQ(sink->AttachClient(&client), S_OK);
+  EXPECT_EQ(client.attached, std::vector<IMIDIOut*>{sink});
+}
+
+// Input arrives on another thread while the GUI thread changes the targets.
+TEST_F(MidiThruTest, ForwardingWhileTargetsChange) {
+  RecordingOut a, b;
+  a.concurrent = b.concurrent = true;
+  engine->SetPlaying(TRUE);
+  volatile LONG stop = 0;
+  struct Feed {
+    IMIDIOut* sink;
+    volatile LONG* stop;
+    LONG sent;
+  } feed{sink, &stop, 0};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* context) -> DWORD {
+        auto* f = static_cast<Feed*>(context);
+        while (!InterlockedCompareExchange(f->stop, 0, 0) || f->sent < 1000) {
+          const uint32_t key = static_cast<uint32_t>(f->sent % 128);
+          f->sink->SendShortNow(QzMidi_ShortMessage(f->sent % 2 ? 0x80 : 0x90, key, 64), 0);
+          ++f->sent;
+          if (f->sent > 200000) break;
+        }
+        return 0;
+      },
+      &feed, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int round = 0; round < 300; ++round) {
+    MIDIThru_AddTarget(&a);
+    MIDIThru_AddTarget(&b);
+    MIDIThru_RemoveTarget(&a);
+    if (round % 3 == 0) MIDIEngine_ReleaseThru();
+  }
+  InterlockedExchange(&stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(a.refs, 1);
+  EXPECT_EQ(b.refs, 1);
+  EXPECT_GE(feed.sent, 1000);
+  EXPECT_GT(b.received, 0);
 }
 
 // A plug-in that plays the MIDI its soft synth is sent.
