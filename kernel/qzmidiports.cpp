@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/qzmidiout.h"
+
 // {5B1E7C31-0E4A-4C55-9D0F-2B7A1E6C9A10}
 const IID IID_IQzMidiPort = {0x5b1e7c31, 0x0e4a, 0x4c55, {0x9d, 0x0f, 0x2b, 0x7a, 0x1e, 0x6c, 0x9a, 0x10}};
 const IID IID_IQzSoftSynth = {0xcbbb1d75, 0x20b9, 0x11d1, {0x82, 0x6d, 0x08, 0x00, 0x2b, 0xe5, 0xd6, 0x09}};
@@ -69,10 +71,47 @@ class DevicePort final : public IQzMidiPort, private RefCounted {
   wchar_t name_[kMidiPortNameChars];
 };
 
+// A soft synth's MIDI output: short messages go on to its plug-in's IMIDIOut;
+// S_FALSE when the plug-in takes no MIDI.
+class SynthMidiOut final : public QzMidiOutBase {
+ public:
+  SynthMidiOut(IUnknown* owner, IUnknown* plugIn, const wchar_t* name) : owner_(owner), plugIn_(plugIn), name_(name) {}
+  ~SynthMidiOut() override = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return owner_->QueryInterface(iid, out); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return owner_->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return owner_->Release(); }
+  int32_t STDMETHODCALLTYPE GetPortKind() override { return kMidiPortSoftSynth; }
+  HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) override {
+    if (!identity) return E_POINTER;
+    *identity = GUID_NULL;
+    return plugIn_ ? QzPlugIn_GetClassId(plugIn_, identity) : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override {
+    if (!buffer) return E_POINTER;
+    if (capacity <= 0) return E_INVALIDARG;
+    lstrcpynW(buffer, name_, capacity);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD parameter) override {
+    IMIDIOut* played = nullptr;
+    if (!plugIn_ || FAILED(plugIn_->QueryInterface(IID_IMIDIOut, reinterpret_cast<void**>(&played))) || !played)
+      return S_FALSE;
+    const HRESULT hr = played->SendShortNow(message, parameter);
+    played->Release();
+    return hr;
+  }
+
+ private:
+  IUnknown* owner_;
+  IUnknown* plugIn_;
+  const wchar_t* name_;
+};
+
 // A soft synth; it is its own port while its plug-in offers no sub-ports.
 class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private RefCounted {
  public:
-  SoftSynth(IUnknown* plugIn, const wchar_t* name) : plugIn_(plugIn) {
+  SoftSynth(IUnknown* plugIn, const wchar_t* name)
+      : plugIn_(plugIn), midiOut_(static_cast<IQzSoftSynth*>(this), plugIn, name_) {
     if (plugIn_) plugIn_->AddRef();
     lstrcpynW(name_, name ? name : L"", kMidiPortNameChars);
   }
@@ -86,6 +125,8 @@ class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private Re
       *out = static_cast<IQzSoftSynth*>(this);
     else if (iid == IID_IQzSoftSynthPort || iid == IID_IQzMidiPort)
       *out = static_cast<IQzSoftSynthPort*>(this);
+    else if (iid == IID_IMIDIOut)
+      *out = static_cast<IMIDIOut*>(&midiOut_);
     else
       return E_NOINTERFACE;
     Add();
@@ -116,6 +157,7 @@ class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private Re
  private:
   IUnknown* plugIn_;
   wchar_t name_[kMidiPortNameChars];
+  SynthMidiOut midiOut_;
 };
 
 // One of the MIDI sub-ports of a soft synth's plug-in.

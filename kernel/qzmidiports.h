@@ -61,6 +61,7 @@ struct QZPLUGININFO {
 };
 static_assert(sizeof(QZPLUGININFO) == 108, "plug-in information record is 108 bytes");
 constexpr uint32_t QZPLUGININFO_F_NAMES_CLASS = 0x1;
+constexpr uint32_t QZPLUGININFO_F_NOT_ROUTABLE = 0x2;  // MIDI input is never routed to it automatically
 
 // A plug-in's description of itself. Its class id comes through IPersist.
 struct IQzPlugInInfo : public IUnknown {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kernel/qzmixerports.h"
 #include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
@@ -15,30 +16,6 @@ bool IsChannelKind(int32_t kind) { return kind != kMixerOutputPort && kind != kM
 bool Takes64Bits(uint32_t id) { return id == 6 || id == 7 || id == 10 || id == 11 || id == 145; }
 
 bool ValidFormat(const WAVEFORMATEX* f) { return f && f->nChannels && f->nSamplesPerSec && f->wBitsPerSample; }
-
-// The object that drives a soft synth: it keeps its input description.
-class InputBusObject final : public IUnknown {
- public:
-  explicit InputBusObject(const uint8_t* description) { memcpy(description_, description, sizeof description_); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (!left) delete this;
-    return left;
-  }
-
- private:
-  LONG refs_ = 1;
-  uint8_t description_[108];
-};
 
 }  // namespace
 
@@ -81,6 +58,7 @@ QzMixerEngine::~QzMixerEngine() {
 STDMETHODIMP QzMixerEngine::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (IsEqualIID(iid, IID_IQzMixerPortEnum)) return QzMixerPortEnum_Create(this, out);
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IQzKernelMixer)) return E_NOINTERFACE;
   *out = this;
   AddRef();
@@ -242,8 +220,9 @@ HRESULT QzMixerEngine::CreateInputBusObject(const uint8_t description[108], IUnk
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!description) return E_POINTER;
-  *object = new (std::nothrow) InputBusObject(description);
-  return *object ? S_OK : E_OUTOFMEMORY;
+  QZINPUTDESCRIPTION record;
+  memcpy(&record, description, sizeof record);
+  return QzInputBusObject_Create(&record, object);
 }
 
 HRESULT QzMixerEngine::SetBufferTime(int64_t time, int32_t /*which*/) {

@@ -19,6 +19,8 @@
 #include "kernel/qzmixercontrols.h"
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzmixerformat.h"
+#include "kernel/qzmixerports.h"
+#include "kernel/qzmidiout.h"
 #include "kernel/qzmixerrender.h"
 #include "kernel/qzmidiportcontexts.h"
 #include "kernel/qzname.h"

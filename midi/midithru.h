@@ -1,12 +1,38 @@
-// The MIDI engine's thru routing of MIDI tracks.
+// MIDI thru: the engine's thru targets (the soft synths MIDI input is routed
+// to), its thru sink, and the thru routing of MIDI track objects.
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
-// Routes a MIDI track object's input through to its output.
+#include "kernel/qzmidiout.h"
+
+struct QZPROJECT;
+
+// Engine thru. Each does nothing when there is no MIDI engine: 1, or null.
+// Targets are compared by COM identity; the list holds one reference each.
+
+// Appends a target with a reference; 1 when it is already there.
+HRESULT MIDIThru_AddTarget(IUnknown* target);
+// Releases the held keys, then removes the target, sending it all-notes-off
+// unless the engine is playing. 1 (also when the target is not in the list).
+HRESULT MIDIThru_RemoveTarget(IUnknown* target);
+// Releases the held keys, sends every target all-notes-off unless the engine
+// is playing, releases them all and empties the list.
+HRESULT MIDIEngine_ReleaseThru();
+// The port interface (removed from the thru sinks as MIDIThru_RemoveTarget does); 1.
+HRESULT MIDIEngine_RemoveThruSink(IUnknown* port);
+HRESULT MIDIThru_SetActiveTrack(void* track);
+// The first target's soft synth port interface, with a reference; null when none.
+IUnknown* MIDIThru_GetFirstTarget();
+// The thru sink with a reference; null without an engine.
+IMIDIOut* MIDIThru_GetSink();
+// Controller 123 value 0 on the 16 channels (status 0xB0 to 0xBF in order)
+// to the object's IMIDIOut; nothing when it does not answer.
+void MIDIEngine_SendAllNotesOff(QZPROJECT* project, IUnknown* sink);
+
+// MIDI track objects whose input runs through to their output.
 HRESULT MIDIEngine_AddThru(void* object);
-// Releases the thru routing of an object; S_FALSE when it had none.
-HRESULT MIDIEngine_ReleaseThru(void* object);
-// Removes the object from the engine's thru objects (pending input dropped).
+// Removes the object from the engine's thru objects; S_FALSE when it had none.
 HRESULT MIDIEngine_RemoveThruObject(void* object);
 BOOL MIDIEngine_IsThru(void* object);

@@ -5,6 +5,7 @@
 
 #include "audio/hostmixerengine.h"
 #include "model/audioproperties.h"
+#include "model/mixerports.h"
 #include "model/project.h"
 
 namespace {
@@ -75,10 +76,19 @@ HRESULT Project_BuildBusRenderLayout(QZPROJECT* project, int32_t* count, BusRend
 }
 
 int32_t Mixer_CountInputChannels() {
-  QzMixerEngine* engine = nullptr;
-  if (FAILED(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine)))) return 0;
-  const int32_t count = engine->GetChannelSet() ? engine->GetChannelSet()->CountOfKind(kMixerInputPort) : 0;
-  engine->Release();
+  int32_t count = 0;
+  Mixer_VisitPorts([&](IQzMixerPort* port) {
+    QZPORTDESCRIPTION description{};
+    const HRESULT described = port->GetDescription(&description);
+    PortDescription_Free(&description);
+    for (int32_t index = 1; described == S_OK; ++index) {
+      const HRESULT hr = port->GetChannelDescription(index, &description);
+      PortDescription_Free(&description);
+      if (hr != S_OK) break;
+      ++count;
+    }
+    return true;
+  });
   return count;
 }
 
@@ -89,12 +99,13 @@ int32_t Project_GetInputChannelCount(QZPROJECT* project, BOOL recount) {
 }
 
 HRESULT Mixer_RefreshPorts() {
-  QzMixerEngine* engine = nullptr;
-  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
-  if (FAILED(hr)) return hr;
-  hr = engine->RefreshPorts();
-  engine->Release();
-  return hr;
+  HRESULT refreshed = S_OK;
+  const HRESULT hr = Mixer_VisitPorts([&](IQzMixerPort* port) {
+    const HRESULT r = port->Refresh();
+    if (FAILED(r) && SUCCEEDED(refreshed)) refreshed = r;
+    return true;
+  });
+  return FAILED(hr) ? hr : refreshed;
 }
 
 HRESULT Project_NotImplementedStub() { return E_NOTIMPL; }

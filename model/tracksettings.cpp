@@ -220,7 +220,7 @@ HRESULT Track_GetPeakLevels(QZTRACK* track, int64_t time, int timeMode, int sele
 
 void Track_ReleaseMidiThru(QZTRACK* track) {
   if (!track || track->type != QZTRACK_MIDI || !track->engineObject) return;
-  MIDIEngine_ReleaseThru(track->engineObject);
+  MIDIEngine_ReleaseThru();
   MIDIEngine_RemoveThruObject(track->engineObject);
 }
 

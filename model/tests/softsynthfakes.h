@@ -52,6 +52,8 @@ class FakeSynthPlugIn final : public IPersist, public IQzPlugInInfo, public IQzS
     info_.flags |= QZPLUGININFO_F_NAMES_CLASS;
     info_.classId = other;
   }
+  // The information record marks the plug-in as never routed MIDI input.
+  void MarkNotRoutable() { info_.flags |= QZPLUGININFO_F_NOT_ROUTABLE; }
   LONG Refs() const { return refs_; }
 
  private:

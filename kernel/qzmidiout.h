@@ -1,0 +1,103 @@
+// The MIDI output interface of ports and soft synths: identity, name, state
+// bits and the short-message output that MIDI thru forwards through.
+// Short messages are packed: status in bits 0-7, data 1 in bits 8-15, data 2
+// in bits 16-23.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+// {898650FB-C878-11D0-96B5-A0F657000000}
+extern const IID IID_IMIDIOut;
+
+struct IMIDIOut;
+
+// An object that takes a MIDI output to send to (an input port, a control surface).
+struct IQzMidiOutClient : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE AttachOutput(IMIDIOut* output) = 0;
+};
+
+// Slots in vtable order after IUnknown. Operations an output does not have
+// answer E_NOTIMPL.
+struct IMIDIOut : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetPortObject(REFIID iid, void** out) = 0;                 // 3
+  virtual int32_t STDMETHODCALLTYPE GetPortKind() = 0;                                         // 4
+  virtual HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) = 0;                           // 5
+  virtual HRESULT STDMETHODCALLTYPE GetState() = 0;                                            // 6
+  virtual HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) = 0;            // 7
+  virtual HRESULT STDMETHODCALLTYPE GetDriverModel(int32_t* model) = 0;                        // 8
+  virtual HRESULT STDMETHODCALLTYPE Open(DWORD flags) = 0;                                     // 9
+  virtual HRESULT STDMETHODCALLTYPE Close() = 0;                                               // 10
+  virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                                               // 11
+  virtual HRESULT STDMETHODCALLTYPE GetContextList(void** list) = 0;                           // 12
+  virtual HRESULT STDMETHODCALLTYPE SetContextList(void* list) = 0;                            // 13
+  virtual HRESULT STDMETHODCALLTYPE GetStatus() = 0;                                           // 14
+  virtual HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t time) = 0;              // 15
+  virtual HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t time) = 0; // 16
+  virtual HRESULT STDMETHODCALLTYPE Flush() = 0;                                               // 17
+  virtual HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD parameter) = 0;          // 18
+  virtual HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE* data, DWORD size) = 0;             // 19
+  virtual HRESULT STDMETHODCALLTYPE GetLatency(int64_t* latency) = 0;                          // 20
+  virtual HRESULT STDMETHODCALLTYPE SetLatency(int64_t latency) = 0;                           // 21
+  virtual HRESULT STDMETHODCALLTYPE GetPatchMap(void** map) = 0;                               // 22
+  virtual HRESULT STDMETHODCALLTYPE SetPatchMap(void* map) = 0;                                // 23
+  virtual HRESULT STDMETHODCALLTYPE GetDevice(IUnknown** device) = 0;                          // 24
+  virtual HRESULT STDMETHODCALLTYPE SetDevice(IUnknown* device) = 0;                           // 25
+  virtual HRESULT STDMETHODCALLTYPE AttachClient(IQzMidiOutClient* client) = 0;                // 26
+  virtual HRESULT STDMETHODCALLTYPE GetThruSource(IUnknown** source) = 0;                      // 27
+  virtual BOOL STDMETHODCALLTYPE IsFlagAClear() = 0;                                           // 28
+  virtual HRESULT STDMETHODCALLTYPE SetFlagA(BOOL on) = 0;                                     // 29
+  virtual BOOL STDMETHODCALLTYPE IsFlagBClear() = 0;                                           // 30
+  virtual HRESULT STDMETHODCALLTYPE SetFlagB(BOOL on) = 0;                                     // 31
+  virtual BOOL STDMETHODCALLTYPE IsEnabled() = 0;                                              // 32
+  virtual HRESULT STDMETHODCALLTYPE SetDisabled(BOOL disabled) = 0;                            // 33
+  virtual HRESULT STDMETHODCALLTYPE SetThruSource(IUnknown* source) = 0;                       // 34
+};
+
+// An IMIDIOut whose operations answer E_NOTIMPL (GetPortKind -1, the flag
+// queries their defaults); outputs derive from it and override what they have.
+class QzMidiOutBase : public IMIDIOut {
+ public:
+  HRESULT STDMETHODCALLTYPE GetPortObject(REFIID, void** out) override;
+  int32_t STDMETHODCALLTYPE GetPortKind() override { return -1; }
+  HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) override;
+  HRESULT STDMETHODCALLTYPE GetState() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override;
+  HRESULT STDMETHODCALLTYPE GetDriverModel(int32_t* model) override;
+  HRESULT STDMETHODCALLTYPE Open(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Close() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetContextList(void** list) override;
+  HRESULT STDMETHODCALLTYPE SetContextList(void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStatus() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD, int64_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE*, DWORD, int64_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Flush() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SendShortNow(DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLatency(int64_t* latency) override;
+  HRESULT STDMETHODCALLTYPE SetLatency(int64_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPatchMap(void** map) override;
+  HRESULT STDMETHODCALLTYPE SetPatchMap(void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDevice(IUnknown** device) override;
+  HRESULT STDMETHODCALLTYPE SetDevice(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AttachClient(IQzMidiOutClient*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetThruSource(IUnknown** source) override;
+  BOOL STDMETHODCALLTYPE IsFlagAClear() override { return TRUE; }
+  HRESULT STDMETHODCALLTYPE SetFlagA(BOOL) override { return E_NOTIMPL; }
+  BOOL STDMETHODCALLTYPE IsFlagBClear() override { return TRUE; }
+  HRESULT STDMETHODCALLTYPE SetFlagB(BOOL) override { return E_NOTIMPL; }
+  BOOL STDMETHODCALLTYPE IsEnabled() override { return TRUE; }
+  HRESULT STDMETHODCALLTYPE SetDisabled(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetThruSource(IUnknown*) override { return E_NOTIMPL; }
+
+ protected:
+  virtual ~QzMidiOutBase() = default;
+};
+
+// Packs a short message.
+constexpr DWORD QzMidi_ShortMessage(uint32_t status, uint32_t data1, uint32_t data2) {
+  return (status & 0xFF) | ((data1 & 0x7F) << 8) | ((data2 & 0x7F) << 16);
+}

@@ -1,0 +1,54 @@
+// The program-wide MIDI engine object: the owner of the MIDI thru sink and
+// the thru targets, and the playing state that thru reads. The engine may be
+// absent; the functions that reach it through the global pointer then do
+// nothing.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include "kernel/qzlist.h"
+
+class CMIDIAutoThru;
+
+// {B8A5E018-1C28-47A4-8004-A32D1B4E15AB}
+extern const IID IID_IMIDIEngine;
+
+class CMIDIEngine final : public IUnknown {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+
+  // 1 from the start of playback on an output port until it stops.
+  BOOL IsPlaying() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&playing_), 0, 0) != 0; }
+  void SetPlaying(BOOL playing) { InterlockedExchange(&playing_, playing ? 1 : 0); }
+
+  // Thru: the targets (interface pointers, one reference each) and the sink.
+  // The lock guards the target list: shared while a message is forwarded,
+  // exclusive while the list changes.
+  tQZLIST* ThruTargets() const { return thruTargets_; }
+  CMIDIAutoThru* ThruSink() const { return thruSink_; }
+  SRWLOCK* ThruLock() { return &thruLock_; }
+
+ private:
+  friend HRESULT MIDIEngine_Create(CMIDIEngine** engine);
+  CMIDIEngine() = default;
+  ~CMIDIEngine();
+  HRESULT Init();
+
+  volatile LONG refs_ = 1;
+  volatile LONG playing_ = 0;
+  SRWLOCK thruLock_ = SRWLOCK_INIT;
+  tQZLIST* thruTargets_ = nullptr;
+  CMIDIAutoThru* thruSink_ = nullptr;
+};
+
+// A new engine with its thru sink and an empty target list.
+HRESULT MIDIEngine_Create(CMIDIEngine** engine);
+
+// The program-wide engine (no reference added); null when there is none.
+CMIDIEngine* MIDIEngine_Get();
+// Installs the program-wide engine, taking a reference; null removes it. The
+// previous engine is released.
+void MIDIEngine_SetGlobal(CMIDIEngine* engine);
