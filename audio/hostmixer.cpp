@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "midi/midiengineobject.h"
+
 namespace {
 
 // The one host mixer. Everything runs on the GUI thread.
@@ -9,6 +11,7 @@ struct HostMixer {
   QzMixerEngine* mixer;  // the kernel mixer engine, referenced; null until one is installed
   QzMidiPortList* midiOut;
   QzMidiPortList* midiIn;
+  CMIDIEngine* midiEngine;  // the program's MIDI engine, installed as the global one
   BOOL inputsDown;       // the first step of re-applying the inputs ran
   int32_t reapplies;
 };
@@ -16,6 +19,10 @@ struct HostMixer {
 HostMixer* g_host;
 
 void DestroyHost(HostMixer* host) {
+  if (host->midiEngine) {
+    if (MIDIEngine_Get() == host->midiEngine) MIDIEngine_SetGlobal(nullptr);
+    host->midiEngine->Release();
+  }
   QzMidiPortList::Destroy(host->midiOut);
   QzMidiPortList::Destroy(host->midiIn);
   if (host->mixer) host->mixer->Release();
@@ -30,6 +37,7 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
   if (!host) return E_OUTOFMEMORY;
   HRESULT hr = QzMidiPortList::Create(&host->midiOut);
   if (SUCCEEDED(hr)) hr = QzMidiPortList::Create(&host->midiIn);
+  if (SUCCEEDED(hr)) hr = MIDIEngine_Create(&host->midiEngine);
   if (SUCCEEDED(hr) && enumerateDevices) hr = host->midiOut->EnumerateSystemDevices(TRUE);
   if (SUCCEEDED(hr) && enumerateDevices) hr = host->midiIn->EnumerateSystemDevices(FALSE);
   if (FAILED(hr)) {
@@ -38,6 +46,7 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
   }
   if (engine) engine->AddRef();
   host->mixer = engine;
+  MIDIEngine_SetGlobal(host->midiEngine);
   g_host = host;
   return S_OK;
 }

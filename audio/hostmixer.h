@@ -1,5 +1,6 @@
-// The host mixer: the program's one owner of the kernel mixer engine and of
-// the MIDI ports enumerated for it (the system's MIDI devices and the ports of
+// The host mixer: the program's one owner of the kernel mixer engine, the MIDI
+// engine (installed as the program-wide one while the host lives) and of the
+// MIDI ports enumerated for it (the system's MIDI devices and the ports of
 // hosted soft synths), with the re-application of the record inputs. Used on
 // the GUI thread. The engine door (interface lookup, running state, graph
 // switch, driver choice) is declared in audio/hostmixerengine.h; both work on

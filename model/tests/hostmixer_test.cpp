@@ -2,6 +2,7 @@
 
 #include "audio/hostmixerengine.h"
 #include "kernel/qzresult.h"
+#include "midi/midiengineobject.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST_F(HostMixerTest, TheHostMixerHoldsItsEngineAndEveryDoorReadsIt) {
   EXPECT_EQ(RefsOf(engine), 2u);
   EXPECT_EQ(HostMixer_GetEngine(), engine);
   EXPECT_EQ(HostMixer_GetMixer(), engine->GetChannelSet());
+  EXPECT_NE(MIDIEngine_Get(), nullptr);  // the host mixer owns the program's MIDI engine
   QzMixerEngine* got = nullptr;
   ASSERT_EQ(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&got)), S_OK);
   EXPECT_EQ(got, engine);
@@ -71,6 +73,21 @@ TEST_F(HostMixerTest, TheHostMixerHoldsItsEngineAndEveryDoorReadsIt) {
   EXPECT_FALSE(HostMixer_Exists());
   EXPECT_EQ(RefsOf(engine), 1u);
   EXPECT_EQ(HostMixer_GetMixer(), nullptr);
+}
+
+TEST_F(HostMixerTest, ShutdownRemovesItsMidiEngineButNotAnotherInstalledSince) {
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  HostMixer_Shutdown();
+  EXPECT_EQ(MIDIEngine_Get(), nullptr);
+
+  ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+  CMIDIEngine* own = nullptr;
+  ASSERT_EQ(MIDIEngine_Create(&own), S_OK);
+  MIDIEngine_SetGlobal(own);
+  HostMixer_Shutdown();
+  EXPECT_EQ(MIDIEngine_Get(), own);
+  MIDIEngine_SetGlobal(nullptr);
+  own->Release();
 }
 
 TEST_F(HostMixerTest, ReplacingTheEngineMovesTheReferenceAndKeepsTheHost) {
