@@ -19,6 +19,7 @@
 #include "kernel/qzmixercontrols.h"
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzmixerformat.h"
+#include "kernel/qzmixergraph.h"
 #include "kernel/qzmixerrender.h"
 #include "kernel/qzmidiportcontexts.h"
 #include "kernel/qzname.h"

@@ -146,6 +146,8 @@ struct AppPrefs {
   int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
   int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
   int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
+  // New FX sends made with a plug-in (added with the mixer restore).
+  int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
 };
 
 // The program's preference block.
