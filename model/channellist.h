@@ -90,7 +90,9 @@ struct MixerBusRecord {
 };
 
 // A stored graph waiting for its channel: the FX-chain pair or the second pair
-// (with the channel's mixer position). Channel and streams are referenced.
+// (with the channel's mixer position when the entry was made; the graph goes
+// to the channel's position at the time it is applied). Channel and streams
+// are referenced.
 struct MixerGraphEntry {
   MixerChannel* channel;
   int32_t channelIndex;

@@ -111,13 +111,16 @@ HRESULT Project_ApplyPendingFxGraphs(tQZLIST* entries, QZPROJECT* /*project*/) {
   HRESULT result = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
   for (int32_t i = 0; engine && i < entries->count; ++i) {
     const MixerGraphEntry* entry = *QzList_Item<MixerGraphEntry*>(entries, i);
-    if (!entry || !entry->channel) continue;
+    // A channel the mixer dropped meanwhile takes no graph; one that moved is
+    // found at its present position (removals shift the positions behind them).
+    if (!entry || !entry->channel || entry->channel->GetEngineHandle() < 0) continue;
     HRESULT hr = S_OK;
     // A graph that fails to build leaves its channel as it was; the others still come.
     if (entry->stream)
       hr = MixerChannel_ApplyFxGraphStream(entry->channel, nullptr, engine, -1, entry->stream, entry->size);
     else if (entry->secondStream)
-      hr = MixerChannel_ApplyMixerGraphStream(engine, entry->secondStream, entry->channelIndex, entry->secondSize);
+      hr = MixerChannel_ApplyMixerGraphStream(engine, entry->secondStream, entry->channel->GetEngineHandle(),
+                                              entry->secondSize);
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
   if (engine) engine->Release();

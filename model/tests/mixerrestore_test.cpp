@@ -146,7 +146,11 @@ TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInSt
   records[0].kind = kMixerSoftSynth;
   records[0].index = 0;
   records[0].namingFlags = kMixerRecordRemove;
+  CQzAudioGraph* second = Chain({kEcho});
+  grows->SetSecondGraph(second);
+  second->Release();
   records[1].FromChannel(grows);
+  grows->SetSecondGraph(nullptr);
   records[1].index = 1;
   records[1].output = 9;
   EXPECT_EQ(records[1].namingFlags, kMixerRecordCheckSynth);
@@ -165,6 +169,14 @@ TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInSt
   EXPECT_EQ(props->softSynthOutputs[0], 9u);  // the gap closed over the removed one
   EXPECT_EQ(props->softSynthOutputs[1], 0u);  // the grown channels
   EXPECT_EQ(props->softSynthOutputs[2], 0u);
+  // The removal moved the synth down in the mixer: its second graph still finds it.
+  EXPECT_EQ(StatesOf(grows->GetSecondGraph()).size(), 1u);
+  for (int32_t n = 1; n < 3; ++n) {
+    MixerChannel* extra = nullptr;
+    ASSERT_EQ(engine->GetChannel(kMixerSoftSynth, n, &extra), S_OK);
+    EXPECT_EQ(extra->GetSecondGraph(), nullptr) << n;
+    extra->Release();
+  }
 
   // A second restore finds the channels the plug-in asks for: nothing grows.
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
