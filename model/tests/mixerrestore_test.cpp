@@ -218,4 +218,25 @@ TEST_F(MixerRestoreTest, PendingGraphEntriesApplyOnceAndLeaveTheListEmpty) {
   QzList_Destroy(entries);
 }
 
+TEST_F(MixerRestoreTest, LoadedBusRecordsBringTheirChainsOnce) {
+  MixerChannel* bus = Create(kMixerBus);
+  CQzAudioGraph* chain = Chain({kEcho, kGate});
+  const std::vector<PlugInState> expected = StatesOf(chain);
+  ASSERT_EQ(engine->AttachFxChain(bus, chain), S_OK);
+  chain->Release();
+  auto* record = new MixerBusRecord;
+  ASSERT_EQ(record->FromChannel(bus), S_OK);
+  ASSERT_GT(record->fxGraphSize, 0u);
+  ASSERT_EQ(engine->AttachFxChain(bus, nullptr), S_OK);
+  tQZLIST* records = nullptr;
+  ASSERT_EQ(QzList_CreateEx(&records, sizeof(void*), 4, 4, QZLIST_F_ZEROED), S_OK);
+  ASSERT_EQ(QzList_InsertList(records, -1, &record, 1), S_OK);
+  project->audioProps->pendingRebuildFlags = 0;
+  project->audioProps->pendingBusRecords = records;
+  ASSERT_EQ(Project_ApplyLoadedMixerState(project), S_OK);
+  EXPECT_EQ(project->audioProps->pendingBusRecords, nullptr);
+  EXPECT_EQ(StatesOf(bus->GetFxChain()), expected);
+  EXPECT_TRUE(engine->IsGraphLive());
+}
+
 }  // namespace
