@@ -309,6 +309,8 @@ class AudioGraph final : public CQzAudioGraph {
       options_ = value;
     } else if (id == QZAUDIOGRAPH_PROP_MAXFILTERS) {
       maxFilters_ = value;
+    } else if (id == QZAUDIOGRAPH_PROP_ENABLED) {
+      enabled_ = value ? 1 : 0;
     } else {
       return E_INVALIDARG;
     }
@@ -317,6 +319,7 @@ class AudioGraph final : public CQzAudioGraph {
   DWORD GetProperty(DWORD id) override {
     if (id == QZAUDIOGRAPH_PROP_OPTIONS) return options_;
     if (id == QZAUDIOGRAPH_PROP_MAXFILTERS) return maxFilters_;
+    if (id == QZAUDIOGRAPH_PROP_ENABLED) return enabled_;
     return 0;
   }
   HRESULT EnumFilters(CQzAudioFilterEnum** out) override {
@@ -409,6 +412,7 @@ class AudioGraph final : public CQzAudioGraph {
   std::vector<IQzAudioFilter*> filters_;
   DWORD options_ = 0;
   DWORD maxFilters_ = 0;
+  DWORD enabled_ = 1;
   bool initialised_ = false;
   bool built_ = false;
   int32_t builds_ = 0;

@@ -17,6 +17,8 @@ constexpr int QZAUDIOFX_MAX_PARAMS = 32;
 constexpr DWORD QZAUDIOGRAPH_PROP_OPTIONS = 1;
 // Graph property 2: the most entries the graph takes (0 no limit).
 constexpr DWORD QZAUDIOGRAPH_PROP_MAXFILTERS = 2;
+// Graph property 3: the graph's enable switch (1 on, the default; 0 off).
+constexpr DWORD QZAUDIOGRAPH_PROP_ENABLED = 3;
 
 // The kernel interface of one plug-in instance in a graph.
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kernel/qzaudiofx.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -16,6 +17,13 @@ int FirstPair(uint32_t mask) {
 
 bool IsPort(int32_t kind) { return kind == kMixerOutputPort || kind == kMixerInputPort; }
 
+// Holds `graph` in `slot`, dropping the graph held before.
+void HoldGraph(void*& slot, void* graph) {
+  if (graph) static_cast<CQzAudioGraph*>(graph)->AddRef();
+  if (slot) static_cast<CQzAudioGraph*>(slot)->Release();
+  slot = graph;
+}
+
 }  // namespace
 
 MixerChannel::MixerChannel(QzMixer* mixer, int32_t kind, int32_t index)
@@ -23,7 +31,13 @@ MixerChannel::MixerChannel(QzMixer* mixer, int32_t kind, int32_t index)
 
 MixerChannel::~MixerChannel() {
   if (plugin_) plugin_->Release();
+  HoldGraph(fxChain_, nullptr);
+  HoldGraph(secondGraph_, nullptr);
 }
+
+void MixerChannel::SetFxChain(void* chain) { HoldGraph(fxChain_, chain); }
+
+void MixerChannel::SetSecondGraph(void* graph) { HoldGraph(secondGraph_, graph); }
 
 LONG MixerChannel::AddRef() { return InterlockedIncrement(&refs_); }
 

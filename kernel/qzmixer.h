@@ -86,9 +86,12 @@ class MixerChannel {
   HRESULT GetInputPort(int32_t* index, int32_t* mode) const;
   HRESULT SetInputPort(int32_t index, int32_t mode);
 
-  // The channel's FX chain object (not owned), null without one.
+  // The channel's FX chain graph (a CQzAudioGraph held with a reference), null without one.
   void* GetFxChain() const { return fxChain_; }
-  void SetFxChain(void* chain) { fxChain_ = chain; }
+  void SetFxChain(void* chain);
+  // The second graph of the channel (held like the FX chain), null without one.
+  void* GetSecondGraph() const { return secondGraph_; }
+  void SetSecondGraph(void* graph);
   // Levels, pan, mute and switches (kernel/qzmixercontrols.h).
   MixerChannelControls& Controls() { return controls_; }
   const MixerChannelControls& Controls() const { return controls_; }
@@ -156,6 +159,7 @@ class MixerChannel {
   int32_t inputPort_ = -2;
   int32_t inputMode_ = 0;
   void* fxChain_ = nullptr;
+  void* secondGraph_ = nullptr;
   tQZLIST* contexts_ = nullptr;
   IUnknown* plugin_ = nullptr;
   BOOL active_ = TRUE;

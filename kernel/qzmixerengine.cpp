@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/qzmixerports.h"
+#include "kernel/qzaudiofx.h"
 #include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
@@ -25,7 +26,7 @@ struct QzMixerEngine::Snapshot {
     MixerChannel* channel;  // referenced
     uint32_t outputs[3];
     int32_t inputPort, inputMode;
-    void* fxChain;
+    void* fxChain;  // referenced
     int32_t timelinePosition;
     BOOL active;
     MixerChannelControls controls;
@@ -33,6 +34,11 @@ struct QzMixerEngine::Snapshot {
   Config config;
   std::vector<ChannelState> channels;
   std::vector<SynthInfo> synths;
+
+  static void ReleaseState(ChannelState& state) {
+    if (state.fxChain) static_cast<CQzAudioGraph*>(state.fxChain)->Release();
+    state.channel->Release();
+  }
 };
 
 HRESULT QzMixerEngine::Create(QzMixerEngine** engine, int32_t outputPorts, int32_t inputPorts) {
@@ -323,6 +329,18 @@ HRESULT QzMixerEngine::SetMidiPortEnabled(BOOL output, int32_t i, BOOL enabled) 
   return S_OK;
 }
 
+HRESULT QzMixerEngine::AttachFxChain(MixerChannel* channel, void* graph) {
+  if (!channel) return E_POINTER;
+  if (channel->GetMixer() != mixer_ || channel->GetEngineHandle() < 0 || Hidden(channel)) return E_INVALIDARG;
+  if (Fails()) return E_FAIL;
+  if (graph) {
+    HRESULT hr = static_cast<CQzAudioGraph*>(graph)->Commit();
+    if (FAILED(hr)) return hr;
+  }
+  channel->SetFxChain(graph);
+  return S_OK;
+}
+
 HRESULT QzMixerEngine::SetSoftSynthInfo(MixerChannel* synth, const CLSID& id, int32_t routedOutputs,
                                         BOOL namesOtherClass) {
   if (!synth) return E_POINTER;
@@ -392,9 +410,10 @@ HRESULT QzMixerEngine::BeginConfiguration() {
       channel->GetInputPort(&state.inputPort, &state.inputMode);
       snapshot->channels.push_back(state);
       channel->AddRef();
+      if (state.fxChain) static_cast<CQzAudioGraph*>(state.fxChain)->AddRef();
     }
   } catch (const std::bad_alloc&) {
-    for (auto& state : snapshot->channels) state.channel->Release();
+    for (auto& state : snapshot->channels) Snapshot::ReleaseState(state);
     delete snapshot;
     return E_OUTOFMEMORY;
   }
@@ -409,7 +428,7 @@ HRESULT QzMixerEngine::CommitConfiguration() {
     mixer_->RemoveChannel(channel);
   }
   pendingRemoval_.clear();
-  for (auto& state : snapshot_->channels) state.channel->Release();
+  for (auto& state : snapshot_->channels) Snapshot::ReleaseState(state);
   delete snapshot_;
   snapshot_ = nullptr;
   return S_OK;
@@ -433,7 +452,7 @@ void QzMixerEngine::AbortConfiguration() {
     channel->SetTimelinePosition(state.timelinePosition);
     channel->SetActive(state.active);
     channel->Controls() = state.controls;
-    channel->Release();
+    Snapshot::ReleaseState(state);
   }
   config_ = std::move(snapshot_->config);
   synths_ = std::move(snapshot_->synths);

@@ -67,6 +67,9 @@ class QzMixerEngine final : public IUnknown {
   HRESULT CreateInputBus(int32_t output, int32_t inputPort, MixerChannel** channel);
   HRESULT CreateFxSend(uint32_t output, MixerChannel** channel);
   HRESULT CreateSoftSynth(IUnknown* busObject, uint32_t output, int32_t flag, MixerChannel** channel);
+  // Makes a graph (CQzAudioGraph) the channel's FX chain and builds it; null
+  // detaches the chain. E_INVALIDARG for a channel not in this mixer.
+  HRESULT AttachFxChain(MixerChannel* channel, void* graph);
   // The object that drives a soft synth, made from a 108-byte input description.
   HRESULT CreateInputBusObject(const uint8_t description[108], IUnknown** object);
 

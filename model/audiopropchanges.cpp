@@ -99,16 +99,15 @@ bool PeekMixerStream(IStream* stream, int32_t* count, int32_t* firstKind) {
 
 // Appends the records of `from` to `to` and rewrites the count at its head.
 HRESULT AppendMixerRecords(IStream* to, IStream* from, int32_t toCount, int32_t fromCount) {
-  LARGE_INTEGER offset{};
-  offset.QuadPart = 4 + static_cast<LONGLONG>(toCount) * kMixerBusRecordSize;
-  HRESULT hr = to->Seek(offset, STREAM_SEEK_SET, nullptr);
+  // Records carry their graphs behind them: the records end where the stream ends.
+  LARGE_INTEGER zero{};
+  HRESULT hr = to->Seek(zero, STREAM_SEEK_END, nullptr);
   LARGE_INTEGER four{};
   four.QuadPart = 4;
   if (SUCCEEDED(hr)) hr = from->Seek(four, STREAM_SEEK_SET, nullptr);
   ULARGE_INTEGER bytes{};
-  bytes.QuadPart = static_cast<ULONGLONG>(fromCount) * kMixerBusRecordSize;
+  bytes.QuadPart = ~0ull;
   if (SUCCEEDED(hr)) hr = from->CopyTo(to, bytes, nullptr, nullptr);
-  LARGE_INTEGER zero{};
   const int32_t total = toCount + fromCount;
   if (SUCCEEDED(hr)) hr = to->Seek(zero, STREAM_SEEK_SET, nullptr);
   if (SUCCEEDED(hr)) hr = to->Write(&total, sizeof total, nullptr);

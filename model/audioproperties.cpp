@@ -5,6 +5,7 @@
 #include "audio/transportclient.h"
 #include "kernel/qzmixercontrols.h"
 #include "kernel/qzresult.h"
+#include "model/channellist.h"
 #include "model/project.h"
 #include "shell/appprefs.h"
 
@@ -151,7 +152,10 @@ void Project_FreeAudioProperties(QZPROJECT* project) {
     if (*stream) (*stream)->Release();
     *stream = nullptr;
   }
-  if (props->pendingBusRecords) QzList_Destroy(props->pendingBusRecords);
+  if (tQZLIST* records = props->pendingBusRecords) {
+    for (int32_t i = 0; i < records->count; ++i) delete *QzList_Item<MixerBusRecord*>(records, i);
+    QzList_Destroy(records);
+  }
   App_FreeZeroed(props);
   project->audioProps = nullptr;
 }

@@ -191,72 +191,98 @@ HRESULT SetOutputAndPrune(uint32_t target, QZPROJECT* project, MixerChannel* cha
 
 }  // namespace
 
-HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL undo) {
-  if (!project || !project->audioProps) return E_POINTER;
-  if (kind == kMixerMaster) return E_FAIL;
-  HostMixerEngineRef mixer;
-  if (FAILED(mixer.hr)) return mixer.hr;
-  QZAUDIOPROPS* props = project->audioProps;
-  MixerChannel* channel = nullptr;
-  HRESULT hr;
-  {
-    int32_t n;
-    switch (kind) {
-      case kMixerBus: {
-        n = props->busCount;
-        if (n >= kMaxBuses) return 1;
-        UndoStep step(project, undo, kUndoOpAddBus);
-        step.Record(kMixerBus, n, kUndoMixerAddedBus);
-        hr = mixer.engine->CreateBus(kToMaster, &channel);
-        if (SUCCEEDED(hr)) props->busOutputs[n] = kToMaster;  // the new bus n + 1
-        if (channel) Channel_ApplyDefaultPan(channel);
-        step.Close(hr);
-        break;
-      }
-      case kMixerFxSend: {
-        n = props->fxSendCount;
-        if (n >= kMaxFxSends) return 1;
-        UndoStep step(project, undo, kUndoOpAddFxSend);
-        step.Record(kMixerFxSend, n, kUndoMixerAddedFxSend);
-        hr = mixer.engine->CreateFxSend(0, &channel);
-        if (SUCCEEDED(hr)) props->fxSendOutputs[n] = 0;
-        if (channel) Channel_ApplyDefaultPan(channel);
-        step.Close(hr);
-        break;
-      }
-      case kMixerInputBus: {
-        n = props->inputBusCount;
-        if (n >= kMaxInputBuses) return 1;
-        UndoStep step(project, undo, kUndoOpAddInputBus);
-        step.Record(kMixerInputBus, n, kUndoMixerAddedInputBus);
-        hr = mixer.engine->CreateInputBus(kInputBusOutputOff, kInputBusNoPort, &channel);
-        if (SUCCEEDED(hr)) {
-          props->inputBusOutputs[n] = static_cast<uint32_t>(kInputBusOutputOff);
-          props->inputBusInputPorts[n] = kInputBusNoPort;
-        }
-        if (channel) Channel_ApplyDefaultPan(channel);
-        step.Close(hr);
-        break;
-      }
-      default: return 1;
-    }
+namespace {
+
+// The steps after the mixer made a channel: its bus-track context and FX chain,
+// then the step closes, the lists follow the mixer and the change is reported.
+// When a step fails the channel is removed again and the undo step rolls back.
+HRESULT FinishAddedChannel(QZPROJECT* project, QzMixerEngine* engine, MixerChannel* channel, int32_t kind,
+                           void* fxGraph, UndoStep& step) {
+  HRESULT hr = S_OK;
+  if (!BusTrackContext(project, channel) && !Channel_CreateComponent(project, channel, kContextBusTrack))
+    hr = E_OUTOFMEMORY;
+  if (SUCCEEDED(hr) && fxGraph) hr = engine->AttachFxChain(channel, fxGraph);
+  if (FAILED(hr)) {
+    Channel_DestroyComponents(channel);
+    engine->RemoveChannel(channel);
+    channel->Release();
+    step.Close(hr);
+    Project_BuildChannelLists(project, 0);
+    return hr;
   }
-  if (FAILED(hr)) return hr;
-  if (!BusTrackContext(project, channel)) {
-    if (!Channel_CreateComponent(project, channel, kContextBusTrack)) {
-      mixer.engine->RemoveChannel(channel);
-      channel->Release();
-      Project_BuildChannelLists(project, 0);
-      return E_OUTOFMEMORY;
-    }
-  }
-  if (fxGraph) channel->SetFxChain(fxGraph);
+  step.Close(S_OK);
   Project_BuildChannelLists(project, 0);  // the mixer's report of the new channel
   Project_SetChanged(project, QZCHANGE_BUSES);
   ControlSurface_NotifyChange(4, 0x20000, AddedMask(kind), nullptr,
                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(channel)));
   channel->Release();
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT Project_AddFxSendChannel(QZPROJECT* project, void* fxGraph, BOOL undo) {
+  if (!project || !project->audioProps) return E_POINTER;
+  HostMixerEngineRef mixer;
+  if (FAILED(mixer.hr)) return mixer.hr;
+  QZAUDIOPROPS* props = project->audioProps;
+  const int32_t n = props->fxSendCount;
+  if (n >= kMaxFxSends) return 1;
+  UndoStep step(project, undo, kUndoOpAddFxSend);
+  step.Record(kMixerFxSend, n, kUndoMixerAddedFxSend);
+  MixerChannel* channel = nullptr;
+  HRESULT hr = mixer.engine->CreateFxSend(0, &channel);
+  if (FAILED(hr)) {
+    step.Close(hr);
+    return hr;
+  }
+  props->fxSendOutputs[n] = 0;
+  Channel_ApplyDefaultPan(channel);
+  return FinishAddedChannel(project, mixer.engine, channel, kMixerFxSend, fxGraph, step);
+}
+
+HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL undo) {
+  if (!project || !project->audioProps) return E_POINTER;
+  if (kind == kMixerMaster) return E_FAIL;
+  if (kind == kMixerFxSend) return Project_AddFxSendChannel(project, fxGraph, undo);
+  HostMixerEngineRef mixer;
+  if (FAILED(mixer.hr)) return mixer.hr;
+  QZAUDIOPROPS* props = project->audioProps;
+  MixerChannel* channel = nullptr;
+  HRESULT hr;
+  int32_t n;
+  switch (kind) {
+    case kMixerBus: {
+      n = props->busCount;
+      if (n >= kMaxBuses) return 1;
+      UndoStep step(project, undo, kUndoOpAddBus);
+      step.Record(kMixerBus, n, kUndoMixerAddedBus);
+      hr = mixer.engine->CreateBus(kToMaster, &channel);
+      if (FAILED(hr)) {
+        step.Close(hr);
+        return hr;
+      }
+      props->busOutputs[n] = kToMaster;  // the new bus n + 1
+      Channel_ApplyDefaultPan(channel);
+      return FinishAddedChannel(project, mixer.engine, channel, kind, fxGraph, step);
+    }
+    case kMixerInputBus: {
+      n = props->inputBusCount;
+      if (n >= kMaxInputBuses) return 1;
+      UndoStep step(project, undo, kUndoOpAddInputBus);
+      step.Record(kMixerInputBus, n, kUndoMixerAddedInputBus);
+      hr = mixer.engine->CreateInputBus(kInputBusOutputOff, kInputBusNoPort, &channel);
+      if (FAILED(hr)) {
+        step.Close(hr);
+        return hr;
+      }
+      props->inputBusOutputs[n] = static_cast<uint32_t>(kInputBusOutputOff);
+      props->inputBusInputPorts[n] = kInputBusNoPort;
+      Channel_ApplyDefaultPan(channel);
+      return FinishAddedChannel(project, mixer.engine, channel, kind, fxGraph, step);
+    }
+    default: return 1;
+  }
 }
 
 HRESULT Project_CheckOutputTarget(QZPROJECT* /*project*/, int32_t index, uint32_t target, int32_t kind) {

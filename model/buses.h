@@ -46,6 +46,14 @@ struct ChannelSource {
 // Kind 3 bus, 4 FX send, 11 input bus; `fxGraph` (may be null) becomes the new
 // channel's FX chain. 1 at the limit or for another kind, E_FAIL for the master.
 HRESULT Project_AddBus(QZPROJECT* project, int32_t kind, void* fxGraph, BOOL undo);
+// The FX send path of Project_AddBus: when attaching `fxGraph` fails the FX
+// send is removed again and the failure returned.
+HRESULT Project_AddFxSendChannel(QZPROJECT* project, void* fxGraph, BOOL undo);
+// Adds an FX send whose FX chain holds one plug-in of the class; `channel`
+// (may be null) gets the new FX send, referenced. 1 at 32 FX sends; the
+// plug-in registry's failure for an unknown class (nothing added).
+HRESULT Project_AddFxSendWithPlugIn(QZPROJECT* project, MixerChannel** channel, const CLSID& plugInClass,
+                                    BOOL undo);
 // 1 when the target is refused, E_UNEXPECTED for a kind without outputs.
 HRESULT Project_CheckOutputTarget(QZPROJECT* project, int32_t index, uint32_t target, int32_t kind);
 // Index 1-based for buses, 0-based for the other kinds.

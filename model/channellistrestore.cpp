@@ -7,9 +7,11 @@
 #include "audio/hostmixerengine.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "persistence/streampeek.h"
 #include "model/audiopropchanges.h"
 #include "model/channellist.h"
 #include "model/enginesync.h"
+#include "model/mixergraphstream.h"
 #include "model/project.h"
 #include "shell/engineprefs.h"
 
@@ -140,9 +142,134 @@ void StoreRouting(const MixerBusRecord& record, QZAUDIOPROPS* block, bool surrou
   }
 }
 
+// Copies `size` bytes of `from` into a new memory stream.
+HRESULT ReadGraphBytes(IStream* from, uint32_t size, IStream** out) {
+  *out = nullptr;
+  if (!size) return S_OK;
+  IStream* made = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &made);
+  if (FAILED(hr)) return hr;
+  ULARGE_INTEGER want{}, read{}, written{};
+  want.QuadPart = size;
+  hr = from->CopyTo(made, want, &read, &written);
+  if (SUCCEEDED(hr) && (read.QuadPart != size || written.QuadPart != size)) hr = QZ_E_SHORTRECORD;
+  if (FAILED(hr)) {
+    made->Release();
+    return hr;
+  }
+  *out = made;
+  return S_OK;
+}
+
+// Appends the first `size` bytes of a graph stream.
+HRESULT WriteGraphBytes(IStream* graph, uint32_t size, IStream* to) {
+  if (!size) return S_OK;
+  if (!graph) return E_UNEXPECTED;
+  LARGE_INTEGER zero{};
+  HRESULT hr = graph->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULARGE_INTEGER want{}, read{}, written{};
+  want.QuadPart = size;
+  if (SUCCEEDED(hr)) hr = graph->CopyTo(to, want, &read, &written);
+  if (SUCCEEDED(hr) && (read.QuadPart != size || written.QuadPart != size)) hr = STG_E_MEDIUMFULL;
+  return hr;
+}
+
+HRESULT AppendChannel(tQZLIST* list, MixerChannel* channel) {
+  HRESULT hr = QzList_InsertList(list, -1, &channel, 1);
+  if (SUCCEEDED(hr)) channel->AddRef();
+  return hr;
+}
+
+void ReleaseChannels(tQZLIST* list) {
+  if (!list) return;
+  for (int32_t i = 0; i < list->count; ++i)
+    if (MixerChannel* channel = *QzList_Item<MixerChannel*>(list, i)) channel->Release();
+  QzList_Destroy(list);
+}
+
+HRESULT AddGraphEntry(tQZLIST* entries, MixerChannel* channel, int32_t index, uint32_t size, IStream** stream,
+                      uint32_t secondSize, IStream** secondStream) {
+  auto* entry = new (std::nothrow) MixerGraphEntry{channel, index, size, stream ? *stream : nullptr, secondSize,
+                                                   secondStream ? *secondStream : nullptr};
+  if (!entry) return E_OUTOFMEMORY;
+  HRESULT hr = QzList_InsertList(entries, -1, &entry, 1);
+  if (FAILED(hr)) {
+    delete entry;
+    return hr;
+  }
+  channel->AddRef();
+  if (stream) *stream = nullptr;  // the entry holds it now
+  if (secondStream) *secondStream = nullptr;
+  return S_OK;
+}
+
+// Removes the soft synths of the removal list and closes their gaps in the block.
+void RemoveSoftSynths(QzMixerEngine* engine, tQZLIST* removals, QZAUDIOPROPS* block) {
+  for (int32_t i = 0; i < removals->count; ++i) {
+    MixerChannel* synth = *QzList_Item<MixerChannel*>(removals, i);
+    if (!synth || synth->GetKind() != kMixerSoftSynth) continue;
+    const int32_t n = synth->GetIndex();
+    if (FAILED(engine->RemoveChannel(synth))) continue;
+    if (block->softSynthCount > 0) --block->softSynthCount;
+    if (n < 0 || n >= 128) continue;
+    std::memmove(&block->softSynthOutputs[n], &block->softSynthOutputs[n + 1], (127 - n) * sizeof(uint32_t));
+    block->softSynthOutputs[127] = 0;
+  }
+}
+
+// Brings every checked soft synth's plug-in to the number of channels it asks for.
+void CheckSoftSynths(QzMixerEngine* engine, tQZLIST* checks, QZAUDIOPROPS* block) {
+  for (int32_t i = 0; i < checks->count; ++i) {
+    MixerChannel* synth = *QzList_Item<MixerChannel*>(checks, i);
+    CLSID id{};
+    int32_t routed = 0;
+    if (!synth || FAILED(engine->GetSoftSynthInfo(synth, &id, &routed, nullptr))) continue;
+    const int32_t had = engine->CountSoftSynthsOfClass(id);
+    const int32_t wanted = routed + 1;
+    if (had == wanted) continue;
+    engine->ReattachSoftSynth(synth, wanted);
+    // The words follow what the engine made, not what was asked.
+    const int32_t grown = engine->CountSoftSynthsOfClass(id) - had;
+    for (int32_t k = 0; k < grown && block->softSynthCount >= 0 && block->softSynthCount < 128; ++k)
+      block->softSynthOutputs[block->softSynthCount++] = 0;
+  }
+}
+
 }  // namespace
 
-void MixerBusRecord::FromChannel(const MixerChannel* channel) {
+MixerBusRecord& MixerBusRecord::operator=(MixerBusRecord&& other) noexcept {
+  if (this == &other) return *this;
+  ReleaseGraphs();
+  kind = other.kind;
+  index = other.index;
+  output = other.output;
+  outputs2[0] = other.outputs2[0];
+  outputs2[1] = other.outputs2[1];
+  inputPort = other.inputPort;
+  inputMode = other.inputMode;
+  level = other.level;
+  applyFlags = other.applyFlags;
+  timelinePosition = other.timelinePosition;
+  controls = other.controls;
+  std::memcpy(name, other.name, sizeof name);
+  namingFlags = other.namingFlags;
+  fxGraphSize = other.fxGraphSize;
+  fxGraph = other.fxGraph;
+  secondGraphSize = other.secondGraphSize;
+  secondGraph = other.secondGraph;
+  other.fxGraph = other.secondGraph = nullptr;
+  other.fxGraphSize = other.secondGraphSize = 0;
+  return *this;
+}
+
+void MixerBusRecord::ReleaseGraphs() {
+  if (fxGraph) fxGraph->Release();
+  if (secondGraph) secondGraph->Release();
+  fxGraph = secondGraph = nullptr;
+  fxGraphSize = secondGraphSize = 0;
+}
+
+HRESULT MixerBusRecord::FromChannel(const MixerChannel* channel) {
   *this = MixerBusRecord{};
   kind = channel->GetKind();
   index = kind == kMixerBus ? channel->GetIndex() - 1 : kind == kMixerMaster || kind == kMixerVideoBus ? 0
@@ -155,6 +282,11 @@ void MixerBusRecord::FromChannel(const MixerChannel* channel) {
   timelinePosition = channel->GetTimelinePosition();
   controls = channel->Controls();
   wcsncpy(name, channel->GetName(), 63);
+  if (kind == kMixerSoftSynth) namingFlags = kMixerRecordCheckSynth;
+  HRESULT hr = MixerGraph_SaveToStream(channel->GetFxChain(), &fxGraph, &fxGraphSize);
+  if (SUCCEEDED(hr)) hr = MixerGraph_SaveToStream(channel->GetSecondGraph(), &secondGraph, &secondGraphSize);
+  if (FAILED(hr)) ReleaseGraphs();
+  return hr;
 }
 
 HRESULT MixerBusRecord::Write(IStream* stream) const {
@@ -173,9 +305,14 @@ HRESULT MixerBusRecord::Write(IStream* stream) const {
   w.Put(timelinePosition);
   PutControls(w, controls);
   w.PutBytes(name, sizeof name);
+  w.Put(namingFlags);
+  w.Put(fxGraphSize);
+  w.Put(secondGraphSize);
   ULONG written = 0;
   HRESULT hr = stream->Write(buffer, sizeof buffer, &written);
   if (SUCCEEDED(hr) && written != sizeof buffer) hr = STG_E_MEDIUMFULL;
+  if (SUCCEEDED(hr)) hr = WriteGraphBytes(fxGraph, fxGraphSize, stream);
+  if (SUCCEEDED(hr)) hr = WriteGraphBytes(secondGraph, secondGraphSize, stream);
   return hr;
 }
 
@@ -201,8 +338,48 @@ HRESULT MixerBusRecord::Read(IStream* stream) {
   GetControls(r, record.controls);
   r.GetBytes(record.name, sizeof record.name);
   record.name[63] = 0;
+  uint32_t fxSize = 0, secondSize = 0;
+  r.Get(record.namingFlags);
+  r.Get(fxSize);
+  r.Get(secondSize);
   if (!KnownKind(record.kind) || record.index < 0) return QZ_E_MALFORMED;
-  *this = record;
+  if (fxSize > kMixerRecordMaxGraph || secondSize > kMixerRecordMaxGraph) return QZ_E_MALFORMED;
+  hr = ReadGraphBytes(stream, fxSize, &record.fxGraph);
+  if (SUCCEEDED(hr)) record.fxGraphSize = fxSize;
+  if (SUCCEEDED(hr)) hr = ReadGraphBytes(stream, secondSize, &record.secondGraph);
+  if (SUCCEEDED(hr)) record.secondGraphSize = secondSize;
+  if (FAILED(hr)) return hr;
+  *this = static_cast<MixerBusRecord&&>(record);
+  return S_OK;
+}
+
+HRESULT MixerBusRecord::ApplyToProject(QZPROJECT* /*project*/, QzMixerEngine* engine, tQZLIST* removals,
+                                       tQZLIST* checks, MixerChannel** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!engine || !removals || !checks) return E_POINTER;
+  MixerChannel* channel = nullptr;
+  HRESULT hr;
+  if (namingFlags & kMixerRecordRemove) {
+    // Only a channel that is there can go; none is made for it.
+    hr = engine->GetChannel(kind, index, &channel);
+    if (hr == QZ_E_NOTFOUND) return S_FALSE;
+    if (SUCCEEDED(hr)) hr = AppendChannel(removals, channel);
+    channel->Release();
+    return hr;
+  }
+  hr = ChannelOfRecord(engine, *this, &channel);
+  if (hr == QZ_E_NOTFOUND) return S_FALSE;
+  if (FAILED(hr) || !channel) return hr;
+  if (kind == kMixerSoftSynth && (namingFlags & kMixerRecordCheckSynth)) {
+    hr = AppendChannel(checks, channel);
+    if (FAILED(hr)) {
+      channel->Release();
+      return hr;
+    }
+  }
+  ApplyToChannel(*this, channel);
+  *out = channel;
   return S_OK;
 }
 
@@ -214,8 +391,8 @@ HRESULT Project_WriteMixerStream(const QZPROJECT* project, IStream* stream) {
   // Video bus and master first, then the rest in list order (each kind by index).
   for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
     MixerBusRecord record;
-    record.FromChannel(*QzList_Item<MixerChannel*>(channels, i));
-    hr = record.Write(stream);
+    hr = record.FromChannel(*QzList_Item<MixerChannel*>(channels, i));
+    if (SUCCEEDED(hr)) hr = record.Write(stream);
   }
   return hr;
 }
@@ -241,22 +418,53 @@ HRESULT Project_RestoreMixerFromStream(QZPROJECT* project, QZAUDIOPROPS* block) 
     }
   }
   for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) hr = records[i].Read(stream);
+  if (FAILED(hr)) return hr;  // the stream stays with the block
+  // The lists are made with room for every record: adding to them cannot fail midway.
+  tQZLIST* lists[3] = {};
+  for (tQZLIST*& list : lists) {
+    if (SUCCEEDED(hr)) hr = QzList_CreateEx(&list, sizeof(void*), 16, 16, QZLIST_F_ZEROED);
+    if (SUCCEEDED(hr)) hr = QzList_GrowAllocated(list, 2 * count + 1);
+  }
+  tQZLIST* removals = lists[0];
+  tQZLIST* checks = lists[1];
+  tQZLIST* entries = lists[2];
   QzMixerEngine* engine = nullptr;
   if (SUCCEEDED(hr)) hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
-  if (FAILED(hr)) return hr;  // the stream stays with the block
+  if (FAILED(hr)) {
+    ReleaseChannels(removals);
+    ReleaseChannels(checks);
+    if (entries) QzList_Destroy(entries);
+    return hr;
+  }
   const bool surround = block->masterBusMode == kMasterModeSurround;
-  for (const MixerBusRecord& record : records) {
+  HRESULT result = S_OK;
+  for (MixerBusRecord& record : records) {
     MixerChannel* channel = nullptr;
-    if (SUCCEEDED(ChannelOfRecord(engine, record, &channel)) && channel) {
-      ApplyToChannel(record, channel);
+    HRESULT applied = record.ApplyToProject(project, engine, removals, checks, &channel);
+    if (FAILED(applied) && SUCCEEDED(result)) result = applied;
+    if (channel) {
+      HRESULT added = S_OK;
+      if (record.fxGraph)
+        added = AddGraphEntry(entries, channel, -1, record.fxGraphSize, &record.fxGraph, 0, nullptr);
+      if (SUCCEEDED(added) && record.secondGraph)
+        added = AddGraphEntry(entries, channel, channel->GetEngineHandle(), 0, nullptr, record.secondGraphSize,
+                              &record.secondGraph);
+      if (FAILED(added) && SUCCEEDED(result)) result = added;
       channel->Release();
     }
-    StoreRouting(record, block, surround);
+    if (!(record.namingFlags & kMixerRecordRemove)) StoreRouting(record, block, surround);
   }
-  engine->Release();
   stream->Release();
   block->savedMixerStream = nullptr;
-  return S_OK;
+  RemoveSoftSynths(engine, removals, block);
+  CheckSoftSynths(engine, checks, block);
+  HRESULT graphs = Project_ApplyPendingFxGraphs(entries, project);
+  if (FAILED(graphs) && SUCCEEDED(result)) result = graphs;
+  ReleaseChannels(removals);
+  ReleaseChannels(checks);
+  QzList_Destroy(entries);
+  engine->Release();
+  return result;
 }
 
 HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
@@ -291,6 +499,11 @@ HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
         if (!graphDown) graphDown = HostMixer_SetGraphLive(FALSE, 0, 0) == S_OK;
         ApplyToChannel(*record, channel);
         StoreRouting(*record, props, props->masterBusMode == kMasterModeSurround);
+        if (record->fxGraph)
+          MixerChannel_ApplyFxGraphStream(channel, nullptr, engine, -1, record->fxGraph, record->fxGraphSize);
+        if (record->secondGraph)
+          MixerChannel_ApplyMixerGraphStream(engine, record->secondGraph, channel->GetEngineHandle(),
+                                             record->secondGraphSize);
         ControlSurface_NotifyChange(4, 0x200000, 0x433F, channel);
         channel->Release();
       }

@@ -146,8 +146,10 @@ struct AppPrefs {
   int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
   int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
   int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
-  // The metronome switch (added with the metronome command).
+  // The metronome switch.
   int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
+  // New FX sends made with a plug-in.
+  int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
 };
 
 // The program's preference block.
