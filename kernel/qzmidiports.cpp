@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/qzmidiout.h"
+#include "kernel/qzrefcounted.h"
 
 // {5B1E7C31-0E4A-4C55-9D0F-2B7A1E6C9A10}
 const IID IID_IQzMidiPort = {0x5b1e7c31, 0x0e4a, 0x4c55, {0x9d, 0x0f, 0x2b, 0x7a, 0x1e, 0x6c, 0x9a, 0x10}};
@@ -24,34 +25,14 @@ HRESULT CopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
   return S_OK;
 }
 
-// Reference counting shared by the port classes.
-class RefCounted {
- protected:
-  virtual ~RefCounted() = default;
-  ULONG Add() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG Drop() {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
- private:
-  volatile LONG refs_ = 1;
-};
-
 // A port of a system MIDI device.
-class DevicePort final : public IQzMidiPort, private RefCounted {
+class DevicePort final : public IQzMidiPort, private QzRefCounted {
  public:
   DevicePort(int32_t type, int32_t deviceId, const wchar_t* name) : type_(type), deviceId_(deviceId) {
     lstrcpynW(name_, name ? name : L"", kMidiPortNameChars);
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMidiPort) return E_NOINTERFACE;
-    *out = static_cast<IQzMidiPort*>(this);
-    AddRef();
-    return S_OK;
+    return QzAnswerInterface(static_cast<IQzMidiPort*>(this), iid, IID_IQzMidiPort, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
@@ -108,7 +89,7 @@ class SynthMidiOut final : public QzMidiOutBase {
 };
 
 // A soft synth; it is its own port while its plug-in offers no sub-ports.
-class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private RefCounted {
+class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private QzRefCounted {
  public:
   SoftSynth(IUnknown* plugIn, const wchar_t* name)
       : plugIn_(plugIn), midiOut_(static_cast<IQzSoftSynth*>(this), plugIn, name_) {
@@ -161,7 +142,7 @@ class SoftSynth final : public IQzSoftSynth, public IQzSoftSynthPort, private Re
 };
 
 // One of the MIDI sub-ports of a soft synth's plug-in.
-class SubPort final : public IQzMidiPort, private RefCounted {
+class SubPort final : public IQzMidiPort, private QzRefCounted {
  public:
   SubPort(IQzSoftSynth* synth, const wchar_t* name) : synth_(synth) {
     synth_->AddRef();
@@ -169,12 +150,7 @@ class SubPort final : public IQzMidiPort, private RefCounted {
   }
   ~SubPort() override { synth_->Release(); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMidiPort) return E_NOINTERFACE;
-    *out = static_cast<IQzMidiPort*>(this);
-    AddRef();
-    return S_OK;
+    return QzAnswerInterface(static_cast<IQzMidiPort*>(this), iid, IID_IQzMidiPort, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/qzrefcounted.h"
+
 // {1CBA3546-AF71-4A66-A579-04F4C1D61D18}
 const IID IID_IQzMixerPortExtension = {0x1cba3546, 0xaf71, 0x4a66, {0xa5, 0x79, 0x04, 0xf4, 0xc1, 0xd6, 0x1d, 0x18}};
 
@@ -17,12 +19,7 @@ class PortExtension final : public IQzMixerPortExtension {
  public:
   explicit PortExtension(MixerChannel* port) : port_(port) { port_->AddRef(); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMixerPortExtension) return E_NOINTERFACE;
-    *out = static_cast<IQzMixerPortExtension*>(this);
-    AddRef();
-    return S_OK;
+    return QzAnswerInterface(static_cast<IQzMixerPortExtension*>(this), iid, IID_IQzMixerPortExtension, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
   ULONG STDMETHODCALLTYPE Release() override {

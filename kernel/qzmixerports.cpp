@@ -7,6 +7,7 @@
 
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzprintf.h"
+#include "kernel/qzrefcounted.h"
 
 const IID IID_IQzMixerPortEnum = {0x1405eada, 0xcbe9, 0x11d0, {0x96, 0xc6, 0x08, 0x00, 0x2b, 0xe5, 0xd6, 0x09}};
 const IID IID_IQzMixerPort = {0x7ed61d80, 0x3b30, 0x4674, {0xae, 0x5c, 0xbc, 0x65, 0x6b, 0x4b, 0xcc, 0xbd}};
@@ -50,24 +51,10 @@ int32_t NumberInMixer(const MixerChannel* channel) {
   return -1;
 }
 
-class RefCounted {
- protected:
-  virtual ~RefCounted() = default;
-  ULONG Add() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG Drop() {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
- private:
-  volatile LONG refs_ = 1;
-};
-
 // The object a port makes for an input description. A soft synth object also
 // has outputs; an input object has none and answers neither IPersist nor the
 // outputs interface.
-class InputBusObject final : public IQzInputBusObject, public IPersist, public IQzSoftSynthOutputs, private RefCounted {
+class InputBusObject final : public IQzInputBusObject, public IPersist, public IQzSoftSynthOutputs, private QzRefCounted {
  public:
   explicit InputBusObject(const QZINPUTDESCRIPTION& description)
       : description_(description), guid_(description.instance), synth_(description.channelId == kMixerPortSoftSynths) {}
@@ -183,18 +170,13 @@ class InputBusObject final : public IQzInputBusObject, public IPersist, public I
 // One of the engine's ports. The input port describes the engine's hardware
 // input channels; the soft synth port has no channels of its own (a synth's
 // outputs are described by its object).
-class MixerPort final : public IQzMixerPort, private RefCounted {
+class MixerPort final : public IQzMixerPort, private QzRefCounted {
  public:
   MixerPort(QzMixerEngine* engine, int32_t channelId) : engine_(engine), channelId_(channelId) { engine_->AddRef(); }
   ~MixerPort() override { engine_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMixerPort) return E_NOINTERFACE;
-    *out = static_cast<IQzMixerPort*>(this);
-    Add();
-    return S_OK;
+    return QzAnswerInterface(static_cast<IQzMixerPort*>(this), iid, IID_IQzMixerPort, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
@@ -247,18 +229,13 @@ class MixerPort final : public IQzMixerPort, private RefCounted {
   int32_t channelId_;
 };
 
-class MixerPortEnum final : public IQzMixerPortEnum, private RefCounted {
+class MixerPortEnum final : public IQzMixerPortEnum, private QzRefCounted {
  public:
   explicit MixerPortEnum(QzMixerEngine* engine) : engine_(engine) { engine_->AddRef(); }
   ~MixerPortEnum() override { engine_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMixerPortEnum) return E_NOINTERFACE;
-    *out = static_cast<IQzMixerPortEnum*>(this);
-    Add();
-    return S_OK;
+    return QzAnswerInterface(static_cast<IQzMixerPortEnum*>(this), iid, IID_IQzMixerPortEnum, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
   ULONG STDMETHODCALLTYPE Release() override { return Drop(); }

@@ -21,6 +21,7 @@
 #include "kernel/qzmixerformat.h"
 #include "kernel/qzmixerports.h"
 #include "kernel/qzmidiout.h"
+#include "kernel/qzrefcounted.h"
 #include "kernel/qzmixergraph.h"
 #include "kernel/qzmixerrender.h"
 #include "kernel/qzmidiportcontexts.h"
