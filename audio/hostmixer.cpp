@@ -14,6 +14,7 @@ struct HostMixer {
   CMIDIEngine* midiEngine;  // the program's MIDI engine, installed as the global one
   BOOL inputsDown;       // the first step of re-applying the inputs ran
   int32_t reapplies;
+  uint32_t playState[2];  // as the kernel mixer last reported them
 };
 
 HostMixer* g_host;
@@ -136,3 +137,19 @@ HRESULT HostMixer_ReapplyInputsEnd() {
 }
 
 int32_t HostMixer_GetReapplyCount() { return g_host ? g_host->reapplies : 0; }
+
+HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b) {
+  if (!g_host) return S_FALSE;
+  g_host->playState[0] = a;
+  g_host->playState[1] = b;
+  return S_OK;
+}
+
+HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b) {
+  if (!a || !b) return E_POINTER;
+  *a = g_host ? g_host->playState[0] : 0;
+  *b = g_host ? g_host->playState[1] : 0;
+  return g_host ? S_OK : S_FALSE;
+}
+
+HRESULT HostMixer_ResetPlayingState() { return HostMixer_SetPlayState(0, 0); }

@@ -54,3 +54,10 @@ HRESULT HostMixer_ReapplyInputsBegin();
 HRESULT HostMixer_ReapplyInputsEnd();
 // How often the inputs were re-applied since the host mixer was created.
 int32_t HostMixer_GetReapplyCount();
+
+// The two play-state words the kernel mixer reports while its graph plays a
+// soft synth. Resetting lets them go before a soft synth is removed; 1 without
+// a host mixer.
+HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b);
+HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b);
+HRESULT HostMixer_ResetPlayingState();

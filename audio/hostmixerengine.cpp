@@ -33,3 +33,8 @@ int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->CountSoftSynthsOfClass(id) : 0;
 }
+
+HRESULT HostMixer_SetPreviewLevel(double level) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? engine->SetPreviewLevel(level) : S_FALSE;
+}

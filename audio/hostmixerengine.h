@@ -30,3 +30,6 @@ HRESULT HostMixer_SetGraphLive(BOOL live, int32_t reserved1, int32_t reserved2);
 HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity);
 // The kernel mixer's soft synth channels whose plug-in has the class; 0 without a mixer.
 int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id);
+// Hands the media preview level to the kernel mixer; 1 without a mixer,
+// E_INVALIDARG outside a channel's level range.
+HRESULT HostMixer_SetPreviewLevel(double level);

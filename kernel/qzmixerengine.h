@@ -100,6 +100,15 @@ class QzMixerEngine final : public IUnknown {
     return S_OK;
   }
   BOOL IsMetronomeMuted() const { return metronomeMuted_; }
+  // The level of media previews played through the mixer, a linear gain
+  // within a channel's level range; E_INVALIDARG outside it or for NaN.
+  HRESULT SetPreviewLevel(double level) {
+    if (!(level >= 0.0 && level <= kMixerLevelMax)) return E_INVALIDARG;
+    if (Fails()) return E_FAIL;
+    previewLevel_ = level;
+    return S_OK;
+  }
+  double GetPreviewLevel() const { return previewLevel_; }
 
   HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass);
   int32_t CountMidiPorts(BOOL output) const;
@@ -165,5 +174,6 @@ class QzMixerEngine final : public IUnknown {
   BOOL running_ = FALSE;
   BOOL graphLive_ = TRUE;
   BOOL metronomeMuted_ = TRUE;
+  double previewLevel_ = 1.0;
   int32_t failCountdown_ = -1;
 };

@@ -551,6 +551,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
     case kMixerSoftSynth:
       if (i < 0 || i >= props->softSynthCount || !Project_GetSoftSynthBus(project, i)) break;
       channel = Project_GetSoftSynthBus(project, i);
+      HostMixer_ResetPlayingState();
       hr = Project_RemoveSoftSynth(project, i, undo);
       break;
     case kMixerInputBus: {

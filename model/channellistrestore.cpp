@@ -130,7 +130,11 @@ void StoreRouting(const MixerBusRecord& record, QZAUDIOPROPS* block, bool surrou
       break;
     case kMixerVideoBus:
       block->videoBusOutput = static_cast<int32_t>(record.output);
-      g_enginePrefs.defaultPreviewLevel = record.level;
+      // A damaged level leaves the preference and the mixer as they were.
+      if (record.level >= 0.0 && record.level <= kMixerLevelMax) {
+        g_enginePrefs.defaultPreviewLevel = record.level;
+        HostMixer_SetPreviewLevel(record.level);
+      }
       break;
     case kMixerInputBus:
       if (i >= 0 && i < 32) {

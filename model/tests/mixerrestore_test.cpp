@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kernel/qzmixergraph.h"
 #include "model/mixergraphstream.h"
 #include "model/tests/mixer_fixture.h"
+#include "shell/engineprefs.h"
 
 namespace {
 
@@ -240,3 +242,27 @@ TEST_F(MixerRestoreTest, LoadedBusRecordsBringTheirChainsOnce) {
 }
 
 }  // namespace
+
+TEST_F(MixerRestoreTest, TheVideoBusLevelBecomesThePreviewLevelUnlessDamaged) {
+  const struct {
+    double stored;
+    double expected;
+  } cases[] = {{0.5, 0.5}, {kMixerLevelMax, kMixerLevelMax}, {std::nan(""), 1.0}, {-0.25, 1.0}, {kMixerLevelMax * 2, 1.0}};
+  const double savedLevel = g_enginePrefs.defaultPreviewLevel;
+  for (const auto& c : cases) {
+    g_enginePrefs.defaultPreviewLevel = 1.0;
+    ASSERT_EQ(engine->SetPreviewLevel(1.0), S_OK);
+    MixerBusRecord record;
+    record.kind = kMixerVideoBus;
+    record.level = c.stored;
+    IStream* stream = NewStream();
+    const uint32_t count = 1;
+    ASSERT_EQ(stream->Write(&count, sizeof count, nullptr), S_OK);
+    ASSERT_EQ(record.Write(stream), S_OK);
+    project->audioProps->savedMixerStream = stream;
+    Project_RestoreMixerFromStream(project, project->audioProps);
+    EXPECT_EQ(g_enginePrefs.defaultPreviewLevel, c.expected) << c.stored;
+    EXPECT_EQ(engine->GetPreviewLevel(), c.expected) << c.stored;
+  }
+  g_enginePrefs.defaultPreviewLevel = savedLevel;
+}
