@@ -4,6 +4,7 @@
 #include "kernel/qzlang.h"
 #include "model/event.h"
 #include "model/project.h"
+#include "model/projectlength.h"
 #include "model/subrecordstream.h"
 #include "model/track.h"
 #include "persistence/undobuffer.h"
@@ -336,6 +337,11 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
   }
   if (SUCCEEDED(hr) && shift && (mode == QZRIPPLE_MODE_ALL || mode == QZRIPPLE_MODE_AFFECTED_ALL))
     hr = RippleProjectMetadata(project, pivot, state.delta);
+  // The length follows the moved events (a failure here fails the run, so that its step rolls back).
+  if (SUCCEEDED(hr) && args->tracksRippled > 0) {
+    const HRESULT length = Project_UpdateLength(project, FALSE, FALSE);
+    if (FAILED(length)) hr = length;
+  }
   if (SUCCEEDED(hr) && (flags & QZRIPPLE_FINISH)) {
     UndoRecordRipplePart(project, QZUNDO_KIND_RIPPLE_PART);
     RippleState_Clear(&state);
@@ -345,6 +351,8 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
     if (SUCCEEDED(hr)) UndoMarkModified(project);
     UndoEnd(project, FAILED(hr));
   }
+  // Tracks that moved before a failure, or that the rollback restored, are measured anew.
+  if (FAILED(hr) && known) Project_UpdateLength(project, TRUE, FALSE);
   return hr;
 }
 

@@ -679,3 +679,133 @@ TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every mode against a table of edits (right, left, left up to an end limit):
+// where the events, envelope points, keyframes and markers end up, and the
+// project length right after the run, with no further update.
+TEST_F(RippleTest, EveryModeByEditTable) {
+  struct Edit {
+    const char* name;
+    int64_t delta, end;
+  };
+  const Edit edits[] = {
+      {"right", 5 * S, -1},
+      {"left", -5 * S, -1},
+      {"left up to 30 s", -5 * S, 30 * S},
+      {"right up to 30 s", 5 * S, 30 * S},
+  };
+  struct Mode {
+    uint32_t flags;
+    int trackForMode1;
+    bool moves[3];  // affected video track, selected audio track, other audio track
+    bool metadata;  // markers and output FX keyframes
+  };
+  const Mode modes[] = {
+      {QZRIPPLE_MODE_TRACK, 2, {false, false, true}, false},
+      {QZRIPPLE_MODE_ALL, -1, {true, true, true}, true},
+      {QZRIPPLE_MODE_AFFECTED, -1, {true, false, false}, false},
+      {QZRIPPLE_MODE_SELECTED, -1, {false, true, false}, false},
+      {QZRIPPLE_MODE_AFFECTED_ALL, -1, {true, false, false}, true},
+      {QZRIPPLE_MODE_AFFECTED_ALL | QZRIPPLE_GROUPS, -1, {true, false, false}, true},
+      {QZRIPPLE_MODE_ALL | QZRIPPLE_EVENTS_ONLY, -1, {true, true, true}, false},
+  };
+  for (const Edit& edit : edits) {
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(testing::Message() << edit.name << ", flags " << mode.flags);
+      ModelTest::TearDown();
+      ModelTest::SetUp();
+      App_CurrentProject = project;
+      Project_GetVideoContext(project, Project_GetActiveVideoContext(project, FALSE))->settings.format.frameRate = 25.0;
+      QZTRACK* tracks[3] = {AddTrack(QZTRACK_VIDEO), AddTrack(QZTRACK_AUDIO), AddTrack(QZTRACK_AUDIO)};
+      tracks[1]->flags |= QZTRACK_F_SELECTED;
+      auto* keyed = new KeyedPlugin();
+      keyed->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{25 * S, 0, 0, 0}};
+      tracks[0]->video.fxChain->InsertAtEnd(keyed);
+      auto* outputFx = new KeyedPlugin();
+      outputFx->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{35 * S, 0, 0, 0}};
+      project->videoOutputFx = new CVideoEffectChain();
+      project->videoOutputFx->InsertAtEnd(outputFx);
+      Envelope* volume[3];
+      for (int i = 0; i < 3; ++i) {
+        AddEvent(tracks[i], 20 * S, 5 * S);
+        AddEvent(tracks[i], 40 * S, 5 * S);
+        volume[i] = AddVolumeEnvelope(tracks[i], {0, 25 * S, 45 * S});
+      }
+      _qzmarker* early = AddMarker(5 * S);
+      _qzmarker* late = AddMarker(30 * S);
+      ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));
+      ASSERT_EQ(project->length, 45 * S);
+
+      ASSERT_EQ(Project_RecordRippleEdit(project, tracks[0], 10 * S, 10 * S, edit.delta, FALSE, 0, FALSE), S_OK);
+      const int32_t id = mode.trackForMode1 >= 0 ? tracks[mode.trackForMode1]->id : 0;
+      ASSERT_EQ(Run(mode.flags | QZRIPPLE_FINISH, edit.end, id), S_OK);
+
+      const bool shifts = !(mode.flags & QZRIPPLE_EVENTS_ONLY);
+      const int64_t d = edit.delta;
+      auto at = [&](int64_t t, bool moves) { return moves ? t + d : t; };
+      int64_t lastEnd = 0;
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bool moves = mode.moves[i];
+        const bool secondMoves = moves && (edit.end < 0 || 40 * S < edit.end);
+        const Spanlist expected = {{at(20 * S, moves), at(25 * S, moves)},
+                                   {at(40 * S, secondMoves), at(45 * S, secondMoves)}};
+        EXPECT_EQ(Spans(tracks[i]), expected);
+        lastEnd = std::max(lastEnd, expected.back().second);
+        // Points and keyframes follow the pivot (10 s), whatever the end limit.
+        EXPECT_EQ(PointTimes(volume[i]),
+                  (std::vector<int64_t>{0, at(25 * S, moves && shifts), at(45 * S, moves && shifts)}));
+      }
+      EXPECT_EQ(keyed->Times(), (std::vector<int64_t>{5 * S, at(25 * S, mode.moves[0] && shifts)}));
+      const bool metadata = mode.metadata && shifts;
+      EXPECT_EQ(early->position, 5 * S);
+      EXPECT_EQ(late->position, at(30 * S, metadata));
+      EXPECT_EQ(outputFx->Times(), (std::vector<int64_t>{5 * S, at(35 * S, metadata)}));
+      EXPECT_EQ(project->length, lastEnd);  // followed the ripple at once
+      EXPECT_EQ(Project_GetRippleRange(project, nullptr, nullptr), 0);
+      _qzmarker::MarkerListDeleteAll(project->markers);
+    }
+  }
+}
+
+// A run that fails part way keeps the project length at the end of what had moved.
+TEST_F(RippleTest, AFailedRunLeavesTheLengthOfWhatMoved) {
+  QZTRACK* first = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* failing = AddTrack(QZTRACK_VIDEO);
+  auto* keyed = new KeyedPlugin();
+  keyed->keys = {KeyframeInfo{30 * S, 0, 0, 0}};
+  keyed->failSet = true;
+  failing->video.fxChain->InsertAtEnd(keyed);
+  QZEVENT* a = AddEvent(first, 20 * S, S);
+  QZEVENT* b = AddEvent(failing, 20 * S, S);
+  ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));
+  ASSERT_EQ(Project_RecordRippleEdit(project, first, 10 * S, 10 * S, 4 * S, FALSE, 0, FALSE), S_OK);
+  EXPECT_EQ(Run(QZRIPPLE_MODE_ALL | QZRIPPLE_FINISH), E_ACCESSDENIED);
+  EXPECT_EQ(a->start, 24 * S);
+  EXPECT_EQ(b->start, 24 * S);  // the events moved before the keyframes failed
+  EXPECT_EQ(project->length, 25 * S);
+  EXPECT_EQ(Project_GetRippleRange(project, nullptr, nullptr), 1);  // still recorded
+}
+
+// The automatic run and the shuffle leave the project length at the end of the last event.
+TEST_F(RippleTest, LengthFollowsPostEditRippleAndShuffle) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  AddEvent(track, 0, 10 * S);
+  QZEVENT* b = AddEvent(track, 20 * S, 5 * S);
+  QZEVENT* c = AddEvent(track, 30 * S, 10 * S);
+  ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));
+  g_appPrefs.autoPostEditRipple = 1;
+  g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+  ASSERT_EQ(Project_RecordRippleEdit(project, track, 15 * S, 15 * S, -5 * S, FALSE, 0, FALSE), S_OK);
+  ASSERT_EQ(Project_PostEditRipple(project, TRUE), S_OK);
+  EXPECT_EQ(b->start, 15 * S);
+  EXPECT_EQ(project->length, 35 * S);
+  ASSERT_EQ(Project_ShuffleEvent(project, c, 16 * S, TRUE), 1);  // C before B
+  EXPECT_EQ(c->start, 15 * S);
+  EXPECT_EQ(project->length, b->start + b->length);
+  EXPECT_EQ(project->length, 30 * S);
+}
+
+}  // namespace
