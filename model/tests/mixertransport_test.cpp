@@ -1,0 +1,97 @@
+#include "model/tests/mixer_fixture.h"
+
+#include "audio/transportclient.h"
+#include "audio/transportpreview.h"
+#include "kernel/qztransportsuspend.h"
+#include "model/audiopropchanges.h"
+#include "model/buses.h"
+
+namespace {
+
+// Mixer configuration changes against a playing transport, and the reports
+// of the surround master's channels.
+class MixerTransportTest : public MixerTest {
+ protected:
+  void SetUp() override {
+    MixerTest::SetUp();
+    ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+    ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+    ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Transport_GetSuspendDepth(), 0);
+    suspensions = Transport_GetSuspendCount();
+  }
+  void TearDown() override {
+    TransportClient_SetState(0);
+    EXPECT_EQ(Transport_GetSuspendDepth(), 0);  // every suspension was resumed
+    MixerTest::TearDown();
+  }
+  LONG Suspended() const { return Transport_GetSuspendCount() - suspensions; }
+  const ControlSurfaceChangeEvent* Last(uint32_t mask) const {
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+      if (it->type == 4 && it->scope == 0x10000 && it->mask == mask) return &*it;
+    return nullptr;
+  }
+  QZAUDIOPROPS& P() { return *project->audioProps; }
+  LONG suspensions = 0;
+};
+
+TEST_F(MixerTransportTest, ChangesSuspendOnlyAnActiveTransportAndResumeWithTheOutcome) {
+  ASSERT_EQ(Project_SetBusOutput(project, 1, 1, kMixerBus, 3, FALSE), S_OK);
+  EXPECT_EQ(Suspended(), 0);  // idle: nothing to suspend
+  TransportClient_SetState(kTransportPlaying);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, 0, kMixerBus, 3, TRUE), S_OK);
+  EXPECT_EQ(Suspended(), 1);
+  EXPECT_EQ(Transport_GetLastResumeFailed(), 0);
+  EXPECT_EQ(Project_SetBusOutput(project, 1, kMixerRouteToBus | 1, kMixerBus, 3, TRUE), 1);  // refused
+  EXPECT_EQ(Suspended(), 1);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  EXPECT_EQ(Suspended(), 2);
+  EXPECT_EQ(Transport_GetLastResumeFailed(), 0);
+  engine->FailCallsAfter(0);
+  EXPECT_TRUE(FAILED(Project_SetMasterBusMode(project, kMasterModeStereo, 2)));
+  engine->FailCallsAfter(-1);
+  EXPECT_EQ(Suspended(), 3);
+  EXPECT_EQ(Transport_GetLastResumeFailed(), 1);
+  ASSERT_EQ(Project_ResyncMixer(project), S_OK);
+  EXPECT_EQ(Suspended(), 4);
+}
+
+TEST_F(MixerTransportTest, PropertiesSuspendOnlyWhenAskedAndStopThePreview) {
+  TransportClient_SetState(kTransportPlaying | kTransportPreviewPlaying);
+  QZAUDIOPROPS block = P();
+  block.savedMixerStream = nullptr;
+  block.savedBusTrackOrderStream = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_SetAudioProperties(project, &block, FALSE)));
+  EXPECT_EQ(Suspended(), 0);
+  EXPECT_FALSE(TransportClient_IsPreviewPlaying());
+  EXPECT_TRUE(TransportClient_IsPlaying());  // the timeline plays on
+  ASSERT_TRUE(SUCCEEDED(Project_SetAudioProperties(project, &block, TRUE)));
+  EXPECT_EQ(Suspended(), 1);
+}
+
+TEST_F(MixerTransportTest, TheSurroundMasterReportsPerChannel) {
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_EQ(Project_SetBusOutput(project, 0, 2, kMixerMaster, 12, FALSE), S_OK);
+  const ControlSurfaceChangeEvent* stereo = Last(256);
+  ASSERT_NE(stereo, nullptr);
+  EXPECT_EQ(stereo->words[2], 0u);  // the plain form
+  P().masterBusMode = kMasterModeSurround;
+  changes.clear();
+  ASSERT_EQ(Project_SetBusOutput(project, 0, 1, kMixerMaster, 12, FALSE), S_OK);
+  const ControlSurfaceChangeEvent* routed = Last(256);
+  ASSERT_NE(routed, nullptr);
+  EXPECT_EQ(routed->words[0], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(master)));
+  EXPECT_EQ(routed->words[1], 12u);  // the channel mask
+  EXPECT_EQ(routed->words[2], 1u);   // the per-channel mark
+  ASSERT_EQ(Bus_SetFxChainPosition(project, master, -1, 0), S_OK);
+  const ControlSurfaceChangeEvent* chain = Last(1);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->words[1], 0xFFFFFFFFu);
+  EXPECT_EQ(chain->words[2], 1u);
+  // A bus of the surround project reports the plain form.
+  ASSERT_EQ(Bus_SetFxChainPosition(project, Project_GetBus(project, 0), -1, 0), S_OK);
+  EXPECT_EQ(Last(1)->words[2], 0u);
+}
+
+}  // namespace
