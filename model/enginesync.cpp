@@ -6,6 +6,7 @@
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "midi/midithru.h"
 #include "model/channellist.h"
 #include "model/channelviews.h"
 #include "model/envelope.h"
@@ -226,6 +227,7 @@ struct SyncRun {
   HRESULT SoftSynths() {
     const int32_t wanted = Clamp(b.softSynthCount, kMixerMaxSoftSynths);
     HRESULT hr = S_OK;
+    MIDIEngine_ReleaseThru();  // no thru target outlives its soft synth
     if (wanted == 0 || (flags & kSyncFullReset)) {
       if (FAILED(hr = mixer->RemoveAllChannels(kMixerSoftSynth))) return hr;
       if ((flags & kSyncFullReset) && FAILED(hr = mixer->RefreshPorts())) return hr;

@@ -95,3 +95,28 @@ TEST_F(MixerTransportTest, TheSurroundMasterReportsPerChannel) {
 }
 
 }  // namespace
+
+#include "midi/midiengineobject.h"
+#include "midi/midithru.h"
+#include "model/enginesync.h"
+#include "model/tests/softsynthfakes.h"
+
+namespace {
+
+TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
+  CMIDIEngine* midi = nullptr;
+  ASSERT_EQ(MIDIEngine_Create(&midi), S_OK);
+  MIDIEngine_SetGlobal(midi);
+  midi->SetPlaying(TRUE);  // keeps all-notes-off out of the way
+  auto* target = new FakeSynthPlugIn(GUID_NULL, -1);
+  ASSERT_EQ(MIDIThru_AddTarget(static_cast<IPersist*>(target)), S_OK);
+  P().softSynthCount = 1;
+  EXPECT_EQ(Project_SyncAudioEngine(project, kSyncSoftSynthCount), S_OK);
+  EXPECT_EQ(midi->ThruTargets()->count, 0);
+  EXPECT_EQ(engine->CountChannels(kMixerSoftSynth), 1);
+  MIDIEngine_SetGlobal(nullptr);
+  midi->Release();
+  target->Release();
+}
+
+}  // namespace
