@@ -11,6 +11,7 @@
 #include "model/channellist.h"
 #include "model/channelviews.h"
 #include "model/envelope.h"
+#include "model/pan.h"
 #include "model/project.h"
 #include "model/track.h"
 #include "model/transportsuspension.h"
@@ -336,6 +337,7 @@ HRESULT Project_SetBusOutput(QZPROJECT* project, int32_t index, uint32_t target,
       break;
     default: hr = E_UNEXPECTED; break;
   }
+  Project_ConvertPanToSurround(project);  // a channel that now feeds the surround master
   step.Close(hr);
   if (SUCCEEDED(hr)) {
     NotifyContexts(project, channel, kChangeRouting);
@@ -567,6 +569,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
     ControlSurface_NotifyChange(4, 0x40000, RemovedMask(kind), channel);
     channel->Release();
   }
+  Project_ConvertPanToSurround(project);  // channels re-routed to the surround master
   Channel_FreeSources(&sources, &sourceCount);
   return hr;
 }

@@ -120,3 +120,45 @@ TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
 }
 
 }  // namespace
+
+#include "model/automationenvelopes.h"
+#include "model/envelope.h"
+
+namespace {
+
+// A bus whose pan envelope has a point, so that it needs surround envelopes
+// once it feeds the surround master.
+Envelope* GivePanPoint(QZPROJECT* project, MixerChannel* bus, STrackViewBusContext** out) {
+  ChannelComponentFindArgs find{project, bus, kContextBusTrack, TRUE};
+  auto* context = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  if (!context || FAILED(EnvelopeList_CreateTyped(project, &context->envelopes, 2, kEnvPan, nullptr))) return nullptr;
+  Envelope* pan = EnvelopeList_Find(&context->envelopes, kEnvPan);
+  if (pan) Envelope_AddPointAt(&context->envelopes, pan, 1000, FALSE);
+  *out = context;
+  return pan;
+}
+
+TEST_F(MixerTransportTest, ChannelsNewlyFeedingTheSurroundMasterGetSurroundPan) {
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  STrackViewBusContext* first = nullptr;
+  STrackViewBusContext* second = nullptr;
+  ASSERT_NE(GivePanPoint(project, Project_GetBus(project, 0), &first), nullptr);
+  ASSERT_NE(GivePanPoint(project, Project_GetBus(project, 1), &second), nullptr);
+  // Bus A plays to bus B, bus B to a hardware port: neither feeds the master.
+  ASSERT_EQ(Project_SetBusOutput(project, 2, 1, kMixerBus, 3, FALSE), S_OK);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, kMixerRouteToBus | 2, kMixerBus, 3, FALSE), S_OK);
+  P().masterBusMode = kMasterModeSurround;
+  ASSERT_EQ(Project_SetBusOutput(project, 2, 2, kMixerBus, 3, FALSE), S_OK);
+  EXPECT_EQ(EnvelopeList_Find(&first->envelopes, kEnvSurroundFrontBack), nullptr);
+  EXPECT_EQ(EnvelopeList_Find(&second->envelopes, kEnvSurroundFrontBack), nullptr);
+  // Routed to the master, bus B gets them at once.
+  ASSERT_EQ(Project_SetBusOutput(project, 2, kMixerRouteToBus, kMixerBus, 3, FALSE), S_OK);
+  EXPECT_NE(EnvelopeList_Find(&second->envelopes, kEnvSurroundFrontBack), nullptr);
+  ASSERT_EQ(Project_SetBusOutput(project, 2, 1, kMixerBus, 3, FALSE), S_OK);
+  // Removing bus B sends bus A to the master: it gets them too.
+  ASSERT_EQ(Project_RemoveBus(project, 2, kMixerBus, FALSE), S_OK);
+  EXPECT_EQ(P().busOutputs[0], kMixerRouteToBus);
+  EXPECT_NE(EnvelopeList_Find(&first->envelopes, kEnvSurroundFrontBack), nullptr);
+}
+
+}  // namespace
