@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/hostmixerengine.h"
+#include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
@@ -220,6 +221,7 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
 HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t /*ignored*/, int32_t changeCode) {
   HRESULT hr = Project_BuildChannelLists(project, changeCode);
   if (FAILED(hr) || changeCode != kChannelChangeDeviceReset) return hr;
+  ControlSurface_RefreshChannelList();
   HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QZAUDIOPROPS* props = project->audioProps;
