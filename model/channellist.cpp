@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/hostmixerengine.h"
+#include "audio/mixerwindownotify.h"
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
@@ -215,6 +216,7 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
     if (ports)
       for (int32_t i = 0; i < ports->count; ++i)
         if (MixerChannel* port = Item(ports, i)) port->SetIndex(i);
+  MixerWindow_NotifyChannelsChanged(changeCode);
   return 0;
 }
 
