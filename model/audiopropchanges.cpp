@@ -11,6 +11,7 @@
 #include "model/project.h"
 #include "model/track.h"
 #include "model/transportsuspension.h"
+#include "timeline/miditrackports.h"
 #include "audio/transportpreview.h"
 #include "controlsurface/channellist.h"
 #include "shell/appprefs.h"
@@ -317,6 +318,8 @@ int32_t Project_FixTrackRouting(QZAUDIOPROPS* block, QZPROJECT* project, BOOL dr
     }
     if (!monitoring) a.monitorPhase &= ~kInputMonitorBits;
   });
+  for (int32_t t = 0; project->tracks && t < project->tracks->count; ++t)
+    MidiTrack_RereadPort(*QzList_Item<QZTRACK*>(project->tracks, t));  // MIDI tracks only
   const int32_t q = PairsOf(block) + block->busCount;
   if (block->pendingOutputShift) {
     const int32_t shift = block->pendingOutputShift;

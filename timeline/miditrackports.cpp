@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<MidiTrackPortQuery> g_portQuery{nullptr};
+std::atomic<MidiTrackRereadRequest> g_reread{nullptr};
 
 }  // namespace
 
@@ -20,6 +21,13 @@ int32_t Timeline_GetMidiTrackPort(const QZTRACK* track) {
   const MidiTrackPortQuery query = g_portQuery.load();
   if (!query || !track || track->type != QZTRACK_MIDI || !track->engineObject) return -1;
   return query(track);
+}
+
+void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request) { g_reread.store(request); }
+
+void MidiTrack_RereadPort(QZTRACK* track) {
+  const MidiTrackRereadRequest request = g_reread.load();
+  if (request && track && track->type == QZTRACK_MIDI && track->engineObject) request(track);
 }
 
 HRESULT Timeline_RecordMidiTracksOnPort(QZPROJECT* project, int32_t port, BOOL /*search*/, BOOL undo) {

@@ -18,6 +18,13 @@ void Timeline_SetMidiTrackPortQuery(MidiTrackPortQuery query);
 // The port of a MIDI track with a MIDI object; -1 for other tracks or without a query.
 int32_t Timeline_GetMidiTrackPort(const QZTRACK* track);
 
+// Asks a MIDI track's object to read its port assignment again (after the
+// MIDI driver or the ports changed); the MIDI side installs the request.
+typedef void (*MidiTrackRereadRequest)(QZTRACK* track);
+void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request);
+// Nothing for a track that is not MIDI, has no MIDI object, or without a request.
+void MidiTrack_RereadPort(QZTRACK* track);
+
 // With `undo`, records (kind 18, under the modify lock) every MIDI track whose
 // object plays through output port `port`. Every track of the project is
 // searched; `search` is accepted for the callers. S_OK when a track was

@@ -162,3 +162,30 @@ TEST_F(MixerTransportTest, ChannelsNewlyFeedingTheSurroundMasterGetSurroundPan) 
 }
 
 }  // namespace
+
+#include "model/tracksettings.h"
+#include "timeline/miditrackports.h"
+
+namespace {
+
+std::vector<QZTRACK*> g_reread;
+
+TEST_F(MixerTransportTest, TheTrackFixUpHasMidiTracksRereadTheirPorts) {
+  g_reread.clear();
+  Timeline_SetMidiTrackRereadRequest([](QZTRACK* track) { g_reread.push_back(track); });
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* midi = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* noObject = AddTrack(QZTRACK_AUDIO);
+  int object = 0;
+  midi->type = QZTRACK_MIDI;
+  midi->engineObject = &object;
+  noObject->type = QZTRACK_MIDI;
+  audio->engineObject = nullptr;
+  EXPECT_EQ(Project_FixTrackRouting(&P(), project, TRUE), 1);
+  Timeline_SetMidiTrackRereadRequest(nullptr);
+  midi->engineObject = nullptr;
+  midi->type = noObject->type = QZTRACK_AUDIO;
+  EXPECT_EQ(g_reread, (std::vector<QZTRACK*>{midi}));
+}
+
+}  // namespace
