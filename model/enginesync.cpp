@@ -6,6 +6,7 @@
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "midi/mididevicemanager.h"
 #include "midi/midithru.h"
 #include "model/channellist.h"
 #include "model/channelviews.h"
@@ -242,9 +243,13 @@ struct SyncRun {
       if (FAILED(mixer->CreateInputBusObject(description, &object))) continue;  // this soft synth is skipped
       ChannelRef synth;
       hr = mixer->CreateSoftSynth(object, b.softSynthOutputs[k], 0, &synth);
+      if (SUCCEEDED(hr)) {
+        Channel_ApplyDefaultPan(synth.channel);
+        // The soft synth's MIDI device; a bus object without one registers nothing.
+        if (MIDIDeviceManager_Exists()) MIDIDeviceManager_AddSoftSynth(object);
+      }
       object->Release();
       if (FAILED(hr)) return hr;
-      Channel_ApplyDefaultPan(synth.channel);
     }
     for (int32_t k = 0; k < mixer->CountChannels(kMixerSoftSynth) && k < 128; ++k) {
       ChannelRef synth;
