@@ -32,6 +32,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
 #include "kernel/qztransport.h"
+#include "kernel/qztransportsuspend.h"
 #include "kernel/qzuifont.h"
 #include "kernel/qzxptheme.h"
 #include "kernel/qzxspline.h"

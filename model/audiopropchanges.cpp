@@ -10,6 +10,10 @@
 #include "model/pan.h"
 #include "model/project.h"
 #include "model/track.h"
+#include "model/transportsuspension.h"
+#include "timeline/miditrackports.h"
+#include "audio/transportpreview.h"
+#include "controlsurface/channellist.h"
 #include "shell/appprefs.h"
 
 namespace {
@@ -28,12 +32,20 @@ int32_t PairsOf(const QZAUDIOPROPS* block) {
 }
 
 // The shared tail of every change: sync, fix-up, change bit.
-HRESULT RunChange(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverChanged) {
+HRESULT SyncAndFix(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverChanged) {
   HRESULT hr = Project_SyncAudioEngine(project, flags);
   if (SUCCEEDED(hr)) {
     if (fixUp) Project_FixTrackRouting(project->audioProps, project, driverChanged);
     Project_SetChanged(project, QZCHANGE_BUSES);
   }
+  return hr;
+}
+
+// The same with the transport suspended around it when it is active.
+HRESULT RunChange(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverChanged) {
+  TransportSuspension transport;
+  const HRESULT hr = SyncAndFix(project, flags, fixUp, driverChanged);
+  transport.Resume(hr);
   return hr;
 }
 
@@ -157,10 +169,13 @@ HRESULT Project_SetMasterBusMode(QZPROJECT* project, int32_t mode, uint32_t outp
   }
   if (outputChannels != b->outputChannelCount) flags |= 2;
   if (!flags) return QZ_S_NOTRUN;
+  TransportSuspension transport;
   b->masterBusMode = mode;
   b->outputChannelCount = outputChannels;
   b->mixerDriverModel = driver;
-  return RunChange(project, flags, false, FALSE);
+  const HRESULT hr = SyncAndFix(project, flags, false, FALSE);
+  transport.Resume(hr);
+  return hr;
 }
 
 HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t* name, int32_t midiType,
@@ -177,11 +192,14 @@ HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t*
   if (callerFlags & 0x1000) flags |= 0x10000;
   if (callerFlags & 0x6000) flags |= 0x80000;
   if (!flags) return QZ_S_NOTRUN;
+  TransportSuspension transport;
   b->mixerDriverModel = model;
   wcsncpy(b->mixerDriverModelName, name, 259);
   b->mixerDriverModelName[259] = 0;
   b->midiDriverType = midiType;
-  return RunChange(project, flags, true, (flags & 0x4) ? TRUE : FALSE);
+  const HRESULT hr = SyncAndFix(project, flags, true, (flags & 0x4) ? TRUE : FALSE);
+  transport.Resume(hr);
+  return hr;
 }
 
 HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL suspend) {
@@ -192,6 +210,7 @@ HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL
   if (suspend) flags |= 0x2000;
   const bool modeChanged = block->masterBusMode != b->masterBusMode;
   if (modeChanged) ConvertPanToSurround(project);
+  TransportSuspension transport(suspend != FALSE);
   CopyBlock(b, block);
   if (flags & 0x4) {
     b->mixerDriverModel = g_appPrefs.mixerDriverModel;
@@ -199,12 +218,15 @@ HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL
     b->mixerDriverModelName[259] = 0;
     flags &= ~0x4u;
   }
+  if (TransportClient_IsPreviewPlaying()) TransportClient_StopPreview();
   HRESULT hr = Project_SyncAudioEngine(project, flags);
   if (SUCCEEDED(hr)) {
+    if (flags & 0x10) ControlSurface_RefreshChannelList();
     Project_FixTrackRouting(b, project, FALSE);
     if (modeChanged && b->masterBusMode == kMasterModeSurround) ConvertPanToSurround(project);
     Project_SetChanged(project, QZCHANGE_BUSES | (modeChanged ? 0x1000u : 0u));
   }
+  transport.Resume(hr);
   return hr;
 }
 
@@ -248,8 +270,10 @@ HRESULT Project_ActivateMixer(QZPROJECT* project, QZPROJECT* previous) {
     if (HostMixer_IsMixerRunning()) graphDown = HostMixer_SetGraphLive(FALSE, 0, 0) == S_OK;
     Project_ReleaseChannelLists(previous, 0, TRUE);
   }
-  HRESULT hr = RunChange(project, flags | 0x5000, true, FALSE);
+  TransportSuspension transport;
+  const HRESULT hr = SyncAndFix(project, flags | 0x5000, true, FALSE);
   if (graphDown) HostMixer_SetGraphLive(TRUE, 0, 0);
+  transport.Resume(hr);
   return hr;
 }
 
@@ -294,6 +318,8 @@ int32_t Project_FixTrackRouting(QZAUDIOPROPS* block, QZPROJECT* project, BOOL dr
     }
     if (!monitoring) a.monitorPhase &= ~kInputMonitorBits;
   });
+  for (int32_t t = 0; project->tracks && t < project->tracks->count; ++t)
+    MidiTrack_RereadPort(*QzList_Item<QZTRACK*>(project->tracks, t));  // MIDI tracks only
   const int32_t q = PairsOf(block) + block->busCount;
   if (block->pendingOutputShift) {
     const int32_t shift = block->pendingOutputShift;

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "audio/hostmixerengine.h"
+#include "controlsurface/channelchange.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
 #include "model/audioproperties.h"
 #include "model/channellist.h"
 #include "model/channelviews.h"
 #include "model/envelope.h"
+#include "model/pan.h"
 #include "model/project.h"
 #include "model/track.h"
+#include "model/transportsuspension.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undomixerbus.h"
 #include "shell/appprefs.h"
@@ -315,6 +318,7 @@ HRESULT Project_SetBusOutput(QZPROJECT* project, int32_t index, uint32_t target,
   if (!channel) return E_INVALIDARG;
   HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
+  TransportSuspension transport;
   UndoStep step(project, undo && kind != kMixerVideoBus, kUndoOpRouteOutput);
   step.Record(kind, index, kUndoMixerRouting);
   switch (kind) {
@@ -333,12 +337,17 @@ HRESULT Project_SetBusOutput(QZPROJECT* project, int32_t index, uint32_t target,
       break;
     default: hr = E_UNEXPECTED; break;
   }
+  Project_ConvertPanToSurround(project);  // a channel that now feeds the surround master
   step.Close(hr);
   if (SUCCEEDED(hr)) {
     NotifyContexts(project, channel, kChangeRouting);
-    ControlSurface_NotifyChange(4, 0x10000, 256, channel);
+    if (kind == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround)
+      ControlSurface_NotifyChannelChange(channel, static_cast<int32_t>(mask), 0x10000, 256);
+    else
+      ControlSurface_NotifyChange(4, 0x10000, 256, channel);
     Project_SetChanged(project, QZCHANGE_BUSES);
   }
+  transport.Resume(hr);
   return hr;
 }
 
@@ -457,28 +466,6 @@ HRESULT Project_RemoveSendEnvelopesTo(QZPROJECT* project, int32_t removedKind, i
   return 1;
 }
 
-HRESULT Project_RemoveSoftSynth(QZPROJECT* project, int32_t n, BOOL undo) {
-  if (!project || !project->audioProps) return E_POINTER;
-  QZAUDIOPROPS* props = project->audioProps;
-  if (n < 0 || n >= props->softSynthCount) return 1;
-  MixerChannel* synth = Project_GetSoftSynthBus(project, n);
-  if (!synth) return 1;
-  HostMixerEngineRef mixer;
-  if (FAILED(mixer.hr)) return mixer.hr;
-  props->pendingRemovalIndex = n;
-  props->pendingRemovalKind = kMixerSoftSynth;
-  UndoStep step(project, undo, kUndoOpRemoveSoftSynth);
-  step.Record(kMixerSoftSynth, n, kUndoMixerRemovedChannel);
-  HRESULT hr = mixer.engine->RemoveChannel(synth);
-  if (SUCCEEDED(hr)) {
-    for (int32_t i = n; i + 1 < std::min(props->softSynthCount, 128); ++i)
-      props->softSynthOutputs[i] = props->softSynthOutputs[i + 1];
-    --props->softSynthCount;
-  }
-  step.Close(hr);
-  return hr;
-}
-
 HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo) {
   if (!project || !project->audioProps) return E_POINTER;
   HostMixerEngineRef mixer;
@@ -582,6 +569,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
     ControlSurface_NotifyChange(4, 0x40000, RemovedMask(kind), channel);
     channel->Release();
   }
+  Project_ConvertPanToSurround(project);  // channels re-routed to the surround master
   Channel_FreeSources(&sources, &sourceCount);
   return hr;
 }
@@ -630,7 +618,7 @@ HRESULT Bus_SetFxChainPosition(QZPROJECT* project, MixerChannel* channel, int32_
   if (channel->GetKind() == kMixerFxSend) return 1;
   channel->Controls().fxChainPosition = value;
   if (channel->GetKind() == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround)
-    ControlSurface_NotifyChange(4, 0x10000, 1, channel, static_cast<uint32_t>(-1));
+    ControlSurface_NotifyChannelChange(channel, -1, 0x10000, 1);
   else
     ControlSurface_NotifyChange(4, 0x10000, 1, channel);
   return S_OK;

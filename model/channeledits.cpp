@@ -4,6 +4,7 @@
 
 #include "audio/buscontext.h"
 #include "audio/mixerhold.h"
+#include "audio/transporthold.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzaudiofx.h"
 #include "model/audioproperties.h"
@@ -106,13 +107,14 @@ class ChainStep {
   QZPROJECT* project_ = nullptr;
 };
 
-// The engine hold while a chain changes; the audio engine never runs a half-changed chain.
+// The transport suspended and the engine held while a chain changes; the audio
+// engine never runs a half-changed chain.
 class EngineHold {
  public:
-  EngineHold() { HostMixer_SetEngineHold(1); }
+  EngineHold() { held_ = TransportClient_Suspend() == S_OK; }
   ~EngineHold() { Release(); }
   void Release() {
-    if (held_) HostMixer_SetEngineHold(0);
+    if (held_) TransportClient_ResumeHeld();
     held_ = false;
   }
   EngineHold(const EngineHold&) = delete;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "audio/hostmixerengine.h"
+#include "audio/mixerwindownotify.h"
+#include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
@@ -214,12 +216,14 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
     if (ports)
       for (int32_t i = 0; i < ports->count; ++i)
         if (MixerChannel* port = Item(ports, i)) port->SetIndex(i);
+  MixerWindow_NotifyChannelsChanged(changeCode);
   return 0;
 }
 
 HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t /*ignored*/, int32_t changeCode) {
   HRESULT hr = Project_BuildChannelLists(project, changeCode);
   if (FAILED(hr) || changeCode != kChannelChangeDeviceReset) return hr;
+  ControlSurface_RefreshChannelList();
   HostMixerEngineRef mixer;
   if (FAILED(mixer.hr)) return mixer.hr;
   QZAUDIOPROPS* props = project->audioProps;

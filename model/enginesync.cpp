@@ -6,6 +6,8 @@
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "midi/mididevicemanager.h"
+#include "midi/midithru.h"
 #include "model/channellist.h"
 #include "model/channelviews.h"
 #include "model/envelope.h"
@@ -226,6 +228,7 @@ struct SyncRun {
   HRESULT SoftSynths() {
     const int32_t wanted = Clamp(b.softSynthCount, kMixerMaxSoftSynths);
     HRESULT hr = S_OK;
+    MIDIEngine_ReleaseThru();  // no thru target outlives its soft synth
     if (wanted == 0 || (flags & kSyncFullReset)) {
       if (FAILED(hr = mixer->RemoveAllChannels(kMixerSoftSynth))) return hr;
       if ((flags & kSyncFullReset) && FAILED(hr = mixer->RefreshPorts())) return hr;
@@ -240,9 +243,13 @@ struct SyncRun {
       if (FAILED(mixer->CreateInputBusObject(description, &object))) continue;  // this soft synth is skipped
       ChannelRef synth;
       hr = mixer->CreateSoftSynth(object, b.softSynthOutputs[k], 0, &synth);
+      if (SUCCEEDED(hr)) {
+        Channel_ApplyDefaultPan(synth.channel);
+        // The soft synth's MIDI device; a bus object without one registers nothing.
+        if (MIDIDeviceManager_Exists()) MIDIDeviceManager_AddSoftSynth(object);
+      }
       object->Release();
       if (FAILED(hr)) return hr;
-      Channel_ApplyDefaultPan(synth.channel);
     }
     for (int32_t k = 0; k < mixer->CountChannels(kMixerSoftSynth) && k < 128; ++k) {
       ChannelRef synth;

@@ -7,6 +7,7 @@
 #include "audio/mixerhold.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzaudiofx.h"
+#include "kernel/qztransportsuspend.h"
 #include "model/audioproperties.h"
 #include "model/channeledits.h"
 #include "model/channelviews.h"
@@ -365,6 +366,21 @@ TEST_F(ChannelEditTest, RemoveAndClearThePlugIns) {
   EXPECT_EQ(ChainIds(), (std::vector<CLSID>{kGate}));
   EXPECT_EQ(UndoBuffer_UndoChannelStep(project), S_OK);
   EXPECT_EQ(ChainIds(), (std::vector<CLSID>{kEcho, kGate}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelEditTest, ChainEditsSuspendTheTransportAndHoldTheEngineForTheirLength) {
+  Chain({&kEcho});
+  const LONG before = Transport_GetSuspendCount();
+  ASSERT_EQ(Channel_InsertPlugIn(project, busA, kGate, -1, TRUE, TRUE), S_OK);
+  EXPECT_EQ(Transport_GetSuspendCount(), before + 1);
+  ASSERT_EQ(Channel_ClearFxChain(project, busA, TRUE), S_OK);
+  EXPECT_EQ(Transport_GetSuspendCount(), before + 2);
+  EXPECT_EQ(Transport_GetSuspendDepth(), 0);
+  EXPECT_FALSE(HostMixer_IsHeld());
 }
 
 }  // namespace

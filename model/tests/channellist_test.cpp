@@ -1,6 +1,8 @@
 #include "model/persistbykind.h"
 #include "model/tests/mixer_fixture.h"
 
+#include "audio/mixerwindownotify.h"
+#include "controlsurface/channellist.h"
 #include "kernel/qzresult.h"
 #include "shell/appprefs.h"
 
@@ -160,6 +162,27 @@ TEST_F(ChannelListTest, DeviceResetClampsPortPreferencesAndReadsRouting) {
   EXPECT_EQ(g_appPrefs.defaultMasterPort, 0);
   EXPECT_EQ(project->audioProps->busOutputs[0], 2u);
   EXPECT_EQ(project->audioProps->busCount, 1);
+}
+
+TEST_F(ChannelListTest, TheMixerWindowHearsEveryRebuildWithItsCode) {
+  static std::vector<int32_t> codes;
+  codes.clear();
+  MixerWindow_SetChannelsChangedSink([](void*, int32_t code) { codes.push_back(code); }, nullptr);
+  ASSERT_EQ(Project_BuildChannelLists(project, kChannelChangeEngineSync), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  MixerWindow_SetChannelsChangedSink(nullptr, nullptr);
+  EXPECT_EQ(codes, (std::vector<int32_t>{kChannelChangeEngineSync, 0}));
+}
+
+TEST_F(ChannelListTest, OnlyADeviceResetRebuildsTheControlSurfaceChannelList) {
+  static int rebuilds;
+  rebuilds = 0;
+  ControlSurface_SetChannelListRebuild([](void*) { ++rebuilds; }, nullptr);
+  ASSERT_EQ(Project_ResetMixerFromEngine(project, 0, 0), S_OK);
+  EXPECT_EQ(rebuilds, 0);
+  ASSERT_EQ(Project_ResetMixerFromEngine(project, 0, kChannelChangeDeviceReset), S_OK);
+  EXPECT_EQ(rebuilds, 1);
+  ControlSurface_SetChannelListRebuild(nullptr, nullptr);
 }
 
 TEST_F(ChannelListTest, SavedMixerStreamRestoresChannelsNamesOrderAndRouting) {

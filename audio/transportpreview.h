@@ -1,0 +1,9 @@
+// Media preview playback as the project model sees it.
+#pragma once
+
+#include <windows.h>
+
+// True while a media preview plays.
+BOOL TransportClient_IsPreviewPlaying();
+// Stops the media preview; timeline playback goes on.
+void TransportClient_StopPreview();
