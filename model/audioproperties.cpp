@@ -486,10 +486,10 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value) {
 void Channel_ApplyDefaultPan(MixerChannel* channel) {
   if (!channel) return;
   MixerChannelControls& controls = channel->Controls();
-  controls.pan[0] = 0.0f;
-  controls.pan[1] = 0.0f;
+  controls.pan[0] = g_appPrefs.busPanDefault1;
+  controls.pan[1] = g_appPrefs.busPanDefault2;
   controls.pan[2] = 1.0f;
   controls.pan[3] = 0.0f;
-  controls.panMode = g_appPrefs.defaultPanMode;
+  controls.panMode = g_appPrefs.busSurroundMask;
   controls.panType = g_appPrefs.defaultTrackPanType;
 }

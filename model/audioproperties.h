@@ -155,5 +155,6 @@ int32_t Project_GetMixerDriver(const QZPROJECT* project, wchar_t* name, int capa
 uint32_t Project_GetAudioRenderOption(const QZPROJECT* project);
 HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value);
 
-// Gives a new mixer channel the default pan: centred, full depth, the preferred pan mode and type.
+// Gives a new mixer channel the default pan: the preferred bus pan values, full
+// depth, the preferred surround speakers and pan type.
 void Channel_ApplyDefaultPan(MixerChannel* channel);

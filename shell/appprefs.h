@@ -148,6 +148,10 @@ struct AppPrefs {
   int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
   // The metronome switch.
   int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
+  // New mixer channels' pan defaults.
+  float busPanDefault1 = 0.0f;               // metric 10641
+  float busPanDefault2 = 0.0f;               // metric 10642
+  int32_t busSurroundMask = 0x37;            // metric 10645, every speaker but the LFE
   // New FX sends made with a plug-in.
   int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
 };

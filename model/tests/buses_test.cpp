@@ -65,6 +65,24 @@ TEST_F(BusesTest, AddingRecordsOneStepAndTheRebuildCountsTheBus) {
   EXPECT_EQ(Steps(), 3);
 }
 
+TEST_F(BusesTest, NewChannelsTakeThePreferredPanDefaults) {
+  g_appPrefs.busPanDefault1 = -0.25f;
+  g_appPrefs.busPanDefault2 = 0.5f;
+  g_appPrefs.busSurroundMask = 0x3;
+  g_appPrefs.defaultTrackPanType = 2;
+  for (int32_t kind : {kMixerBus, kMixerFxSend, kMixerInputBus}) {
+    ASSERT_EQ(Project_AddBus(project, kind, nullptr, FALSE), S_OK);
+    MixerChannel* channel = Project_GetBusByKind(project, kind, kind == kMixerBus ? 1 : 0);
+    ASSERT_NE(channel, nullptr) << kind;
+    const MixerChannelControls& c = channel->Controls();
+    EXPECT_EQ(c.pan[0], -0.25f) << kind;
+    EXPECT_EQ(c.pan[1], 0.5f) << kind;
+    EXPECT_EQ(c.pan[2], 1.0f) << kind;
+    EXPECT_EQ(c.panMode, 0x3) << kind;
+    EXPECT_EQ(c.panType, 2) << kind;
+  }
+}
+
 TEST_F(BusesTest, LimitsAndWrongKindsAddNothing) {
   AddBuses(26);
   g_records.clear();

@@ -223,7 +223,7 @@ TEST_F(EngineSyncTest, BusCountsFollowTheProject) {
   ASSERT_EQ(Project_SyncAudioEngine(project, kSyncBusCounts), S_OK);
   EXPECT_EQ(engine->CountChannels(kMixerBus), 2);
   EXPECT_EQ(Get(kMixerBus, 0)->GetOutput(3), static_cast<int32_t>(kMixerRouteToBus));
-  EXPECT_EQ(Get(kMixerBus, 0)->Controls().panMode, g_appPrefs.defaultPanMode);
+  EXPECT_EQ(Get(kMixerBus, 0)->Controls().panMode, g_appPrefs.busSurroundMask);
   EXPECT_EQ(engine->CountChannels(kMixerInputBus), 1);
   EXPECT_EQ(Project_GetInputBusCount(project), 1);
 
