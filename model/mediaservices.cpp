@@ -57,6 +57,26 @@ HRESULT ReportDroppedProperties(const QZMEDIA* media) {
   return QZ_S_STREAMPROPSDROPPED;
 }
 
+// Whether the medium is a generator or an image sequence whose reader keeps
+// state, with its kind; when not, `*result` is what the caller answers
+// (S_FALSE for ordinary media, E_NOINTERFACE without a reader).
+bool HasReaderState(const QZMEDIA* media, int32_t* kind, HRESULT* result) {
+  if (!IsMetaMediaPath(media->path)) {
+    *result = S_FALSE;
+    return false;
+  }
+  MetaMediaDescriptor descriptor;
+  *result = MetaMediaPath_Parse(media->path, &descriptor);
+  if (FAILED(*result) || (descriptor.kind != kMetaMediaGenerator && descriptor.kind != kMetaMediaImageSequence))
+    return false;
+  if (!media->reader) {
+    *result = E_NOINTERFACE;
+    return false;
+  }
+  *kind = descriptor.kind;
+  return true;
+}
+
 }  // namespace
 
 HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int height, DWORD options,
@@ -145,12 +165,10 @@ HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int he
 
 HRESULT Media_PersistReaderState(QZMEDIA* media, IStream* stream, const wchar_t* path, BOOL deep) {
   if (!media || !stream) return E_POINTER;
-  if (!IsMetaMediaPath(media->path)) return S_FALSE;
-  MetaMediaDescriptor descriptor;
-  HRESULT hr = MetaMediaPath_Parse(media->path, &descriptor);
-  if (FAILED(hr) || (descriptor.kind != kMetaMediaGenerator && descriptor.kind != kMetaMediaImageSequence)) return hr;
-  if (!media->reader) return E_NOINTERFACE;
-  if (descriptor.kind == kMetaMediaGenerator) {
+  int32_t kind = 0;
+  HRESULT hr;
+  if (!HasReaderState(media, &kind, &hr)) return hr;
+  if (kind == kMetaMediaGenerator) {
     IQzGeneratorState* state = nullptr;
     hr = media->reader->QueryInterface(IID_IQzGeneratorState, reinterpret_cast<void**>(&state));
     if (FAILED(hr)) return hr;
@@ -168,12 +186,10 @@ HRESULT Media_PersistReaderState(QZMEDIA* media, IStream* stream, const wchar_t*
 
 HRESULT Media_LoadReaderState(QZMEDIA* media, IStream* stream, const wchar_t* path) {
   if (!media || !stream) return E_POINTER;
-  if (!IsMetaMediaPath(media->path)) return S_FALSE;
-  MetaMediaDescriptor descriptor;
-  HRESULT hr = MetaMediaPath_Parse(media->path, &descriptor);
-  if (FAILED(hr) || (descriptor.kind != kMetaMediaGenerator && descriptor.kind != kMetaMediaImageSequence)) return hr;
-  if (!media->reader) return E_NOINTERFACE;
-  if (descriptor.kind == kMetaMediaGenerator) {
+  int32_t kind = 0;
+  HRESULT hr;
+  if (!HasReaderState(media, &kind, &hr)) return hr;
+  if (kind == kMetaMediaGenerator) {
     IQzGeneratorState* state = nullptr;
     hr = media->reader->QueryInterface(IID_IQzGeneratorState, reinterpret_cast<void**>(&state));
     if (FAILED(hr)) return hr;
