@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/audioproperties.h"
+#include "model/mixer/audioproperties.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "audio/enginemeters.h"
 
 #include "audio/audioengine.h"
-#include "model/track.h"
+#include "model/core/track.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "audio/fxtempo.h"
 
-#include "model/tempomap.h"
+#include "model/core/tempomap.h"
 
 namespace {
 CRITICAL_SECTION* Lock() {

@@ -1,7 +1,7 @@
 #include "audio/transportstate.h"
 
-#include "model/project.h"
-#include "model/track.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 
 void MixerFx_RecordAutomation(void* context, CQzAudioGraph* /*graph*/, int /*position*/) {
   auto* track = static_cast<QZTRACK*>(context);

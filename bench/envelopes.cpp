@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "model/envelope.h"
-#include "model/envelopeeval.h"
-#include "model/tempomap.h"
+#include "model/automation/envelope.h"
+#include "model/automation/envelopeeval.h"
+#include "model/core/tempomap.h"
 
 namespace {
 

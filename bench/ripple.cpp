@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "bench/benchutil.h"
-#include "model/event.h"
-#include "model/project.h"
-#include "model/ripple.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/edit/ripple.h"
+#include "model/core/track.h"
 
 namespace {
 

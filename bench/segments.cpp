@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "bench/benchutil.h"
-#include "model/event.h"
-#include "model/eventedit.h"
-#include "model/playbacksegments.h"
-#include "model/project.h"
-#include "model/projectlength.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/edit/eventedit.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "model/core/track.h"
 
 namespace {
 

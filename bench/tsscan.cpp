@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/tsscan.h"
+#include "model/media/tsscan.h"
 
 namespace {
 

@@ -13,13 +13,28 @@ target_include_directories(tavro_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 set(TAVRO_PCH_HEADERS
   <windows.h> <cstdint> <cstring> <string> <vector> <memory> <algorithm>)
+# Without precompiled headers the same headers are included ahead of every
+# C++ source, so both builds see the same declarations.
+set(TAVRO_FORCED_INCLUDES)
+foreach(h windows.h cstdint cstring string vector memory algorithm)
+  list(APPEND TAVRO_FORCED_INCLUDES "$<$<COMPILE_LANGUAGE:CXX>:-include${h}>")
+endforeach()
+
+# tavro_common_headers(target): precompiled, or included ahead of each source.
+function(tavro_common_headers name)
+  if(TAVRO_PCH)
+    target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+  else()
+    target_compile_options(${name} PRIVATE ${TAVRO_FORCED_INCLUDES})
+  endif()
+endfunction()
 
 # tavro_library(name SOURCES ... [LIBS ...])
 function(tavro_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC tavro_options ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+  tavro_common_headers(${name})
 endfunction()
 
 # tavro_test(name SOURCES ... [LIBS ...]): one test executable, one ctest entry.
@@ -30,7 +45,7 @@ function(tavro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
-  target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+  tavro_common_headers(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

@@ -1,7 +1,7 @@
 #include "interchange/activeproject.h"
 
-#include "model/project.h"
-#include "shell/appprefs.h"
+#include "model/core/project.h"
+#include "framework/appprefs.h"
 
 HRESULT App_SetActiveProject(QZPROJECT* project) {
   if (project && project->detachedLevel > 0) return E_INVALIDARG;  // nested projects stay detached

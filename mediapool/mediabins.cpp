@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "model/project.h"
+#include "model/core/project.h"
 
 HRESULT MediaBins_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
   if (!project || !bin) return E_POINTER;

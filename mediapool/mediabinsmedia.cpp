@@ -1,9 +1,9 @@
 #include "mediapool/mediabinsmedia.h"
 
 #include "mediapool/mediabins.h"
-#include "model/project.h"
-#include "model/projectlock.h"
-#include "shell/appprefs.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "framework/appprefs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "motion/keyframeedit.h"
 
-#include "model/keyframerowshift.h"
+#include "model/core/keyframerowshift.h"
 #include "motion/trackmotionkeyframes.h"
 
 HRESULT KeyframeList_EditTimes(void* motion, int64_t from, int64_t amount, int mode, BOOL keepMarked) {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "model/keyframerowset.h"
+#include "model/core/keyframerowset.h"
 
 struct QZTRACK;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "model/project.h"
+#include "model/core/project.h"
 #include "persistence/undochannel.h"
 
 UndoSettings g_undoSettings = {100};

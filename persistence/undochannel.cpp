@@ -4,7 +4,7 @@
 
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzmixer.h"
-#include "model/project.h"
+#include "model/core/project.h"
 
 namespace {
 

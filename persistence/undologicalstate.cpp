@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "model/project.h"
-#include "model/track.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 
 HRESULT UndoBuffer_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp, CQzUndoMuteSoloState* muteSolo) {
   if (!buffer || !stamp || !muteSolo) return E_POINTER;

@@ -1,7 +1,7 @@
 #include <new>
 
-#include "model/project.h"
-#include "model/track.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 #include "persistence/undobuffer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "persistence/undobuffer.h"
 
-#include "model/project.h"
+#include "model/core/project.h"
 
 HRESULT UndoRecordRipplePart(QZPROJECT* project, int kind) {
   if (!project) return E_POINTER;

@@ -2,7 +2,7 @@
 // name, whether the chain hides it and its bypass switch.
 #pragma once
 
-#include "model/keyframerowset.h"
+#include "model/core/keyframerowset.h"
 #include "plumeengine/plumeplugin.h"
 
 class IVideoPluginKeyframes : public IKeyframeRowSet {

@@ -1,7 +1,7 @@
 #include "render/prerendered.h"
 
-#include "model/project.h"
-#include "model/projectlock.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
 
 HRESULT PrerenderedLists_Create(QZPROJECT* project) {
   if (!project) return E_POINTER;

@@ -1,9 +1,9 @@
 // Moving prerendered video segments that no longer match the timeline to the stale list.
 #include "render/prerendered.h"
 
-#include "model/event.h"
-#include "model/project.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Dropping prerendered video files whose file date no longer matches the stored one.
 #include "render/prerendered.h"
 
-#include "model/project.h"
+#include "model/core/project.h"
 
 namespace {
 

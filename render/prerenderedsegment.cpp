@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "model/project.h"
-#include "model/projectlock.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "render/prerendered.h"
 
 HRESULT PrerenderedVideo_AddSegment(QZPROJECT* project, const PrerenderedSegmentDesc* desc,

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "kernel/qzsummary.h"
-#include "model/audioproperties.h"
-#include "shell/appprefs.h"
-#include "shell/videoprefs.h"
+#include "model/mixer/audioproperties.h"
+#include "framework/appprefs.h"
+#include "framework/videoprefs.h"
 
 struct QZPROJECT;
 struct QZMEDIA;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "kernel/tavro100k.h"
+#include "shell/programservices.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QzErrorHandler_TranslateWin(GetLastError()), nullptr, 0);
     return 1;
   }
+  ProgramServices_Install();
   ShowWindow(frame, show);
   UpdateWindow(frame);
 
@@ -48,5 +50,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  ProgramServices_Uninstall();
   return static_cast<int>(msg.wParam);
 }

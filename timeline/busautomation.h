@@ -2,7 +2,7 @@
 // parameters of the bus's FX chain, with its envelopes in the bus row's list.
 #pragma once
 
-#include "model/automation.h"
+#include "model/automation/automation.h"
 #include "timeline/busrows.h"
 
 class CBusAutomationInterface : public CAutomationInterface {

@@ -1,6 +1,6 @@
 #include "timeline/busenvelopeshift.h"
 
-#include "model/project.h"
+#include "model/core/project.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
 

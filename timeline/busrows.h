@@ -7,7 +7,7 @@
 #include <new>
 
 #include "audio/buscontext.h"
-#include "model/envelope.h"
+#include "model/automation/envelope.h"
 
 class CAutomationInterface;
 class MixerChannel;

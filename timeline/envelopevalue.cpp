@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kernel/qzprintf.h"
-#include "model/envelope.h"
+#include "model/automation/envelope.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // center level, smoothness) as the project model edits them.
 #pragma once
 
-#include "model/keyframerowset.h"
+#include "model/core/keyframerowset.h"
 
 class TrackKeyframeHost;
 

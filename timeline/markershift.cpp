@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/project.h"
+#include "model/core/project.h"
 #include "persistence/markers.h"
 #include "timeline/timelineservices.h"
 

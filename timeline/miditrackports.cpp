@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "model/project.h"
-#include "model/projectlock.h"
-#include "model/track.h"
-#include "model/tracksettings.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "persistence/undobuffer.h"
 
 namespace {

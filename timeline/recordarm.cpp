@@ -2,9 +2,9 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzerrorhandler.h"
-#include "model/midiports.h"
-#include "model/project.h"
-#include "model/track.h"
+#include "model/mixer/midiports.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 
 HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;

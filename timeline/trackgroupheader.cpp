@@ -1,7 +1,7 @@
 #include "timeline/trackgroupheader.h"
 
-#include "model/project.h"
-#include "model/track.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
 #include "timeline/timelineservices.h"
 
 QZTRACK* TrackGroup_GetHeader(void* view, QZTRACK* track, int index) {

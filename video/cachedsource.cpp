@@ -5,8 +5,8 @@
 #include <new>
 
 #include "media/mediarecord.h"
-#include "model/event.h"
-#include "model/take.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
 #include "video/videoservices.h"
 
 namespace {

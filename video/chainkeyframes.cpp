@@ -1,6 +1,6 @@
 #include "video/chainkeyframes.h"
 
-#include "model/keyframerowshift.h"
+#include "model/core/keyframerowshift.h"
 #include "plumeengine/pluginkeyframes.h"
 
 HRESULT VideoEffectChain_EditKeyframes(CVideoEffectChain* chain, int64_t from, int64_t amount, int mode,

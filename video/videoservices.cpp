@@ -2,7 +2,7 @@
 
 #include <unknwn.h>
 
-#include "model/event.h"
+#include "model/core/event.h"
 
 #include <cstdlib>
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "model/event.h"
-#include "model/project.h"
-#include "model/timemapping.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/timemapping.h"
+#include "model/core/track.h"
 
 namespace {
 

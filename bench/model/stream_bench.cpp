@@ -11,13 +11,13 @@
 #include <initializer_list>
 
 #include "bench/benchutil.h"
-#include "model/eventgroups.h"
-#include "model/event.h"
-#include "model/project.h"
-#include "model/projectstream.h"
-#include "model/take.h"
-#include "model/track.h"
-#include "model/trackstream.h"
+#include "model/core/eventgroups.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/storage/projectstream.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/storage/trackstream.h"
 
 namespace {
 

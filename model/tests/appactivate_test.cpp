@@ -1,4 +1,4 @@
-#include "model/appactivate.h"
+#include "model/mixer/appactivate.h"
 
 #include <functional>
 
@@ -6,9 +6,9 @@
 #include "audio/transportactivity.h"
 #include "controlsurface/controlsurface.h"
 #include "model/tests/model_fixture.h"
-#include "shell/appprefs.h"
-#include "shell/appstate.h"
-#include "shell/engineprefs.h"
+#include "framework/appprefs.h"
+#include "framework/appstate.h"
+#include "framework/engineprefs.h"
 
 namespace {
 

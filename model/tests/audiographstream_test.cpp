@@ -1,4 +1,4 @@
-#include "model/audiographstream.h"
+#include "model/storage/audiographstream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
-#include "model/eventrecords.h"
-#include "model/trackfx.h"
-#include "model/trackstream.h"
+#include "model/core/eventsubrecords.h"
+#include "model/mixer/trackfx.h"
+#include "model/storage/trackstream.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
 

@@ -1,8 +1,8 @@
 #include "model/tests/mixer_fixture.h"
 
 #include "kernel/qzresult.h"
-#include "model/audiopropchanges.h"
-#include "model/enginesync.h"
+#include "model/mixer/audiopropchanges.h"
+#include "model/mixer/enginesync.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <mmreg.h>
 
 #include "audio/transportclient.h"
-#include "model/audioproperties.h"
+#include "model/mixer/audioproperties.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/mixerlists.h"
 

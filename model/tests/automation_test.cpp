@@ -3,8 +3,8 @@
 
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
-#include "model/automation.h"
-#include "model/envelopeeval.h"
+#include "model/automation/automation.h"
+#include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 #include "timeline/busautomation.h"
 #include "timeline/timelineservices.h"

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "audio/transportclient.h"
-#include "model/audioproperties.h"
-#include "model/automation.h"
-#include "model/automationenvelopes.h"
-#include "model/automationwriter.h"
-#include "model/envelopeeval.h"
+#include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/automation/automationwriter.h"
+#include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

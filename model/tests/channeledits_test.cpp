@@ -8,11 +8,11 @@
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qztransportsuspend.h"
-#include "model/audioproperties.h"
-#include "model/channeledits.h"
-#include "model/channelviews.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channeledits.h"
+#include "model/mixer/channelviews.h"
 #include "persistence/undochannel.h"
-#include "shell/appprefs.h"
+#include "framework/appprefs.h"
 
 namespace {
 

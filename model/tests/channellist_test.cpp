@@ -1,10 +1,10 @@
-#include "model/persistbykind.h"
+#include "model/storage/persistbykind.h"
 #include "model/tests/mixer_fixture.h"
 
 #include "audio/mixerwindownotify.h"
 #include "controlsurface/channellist.h"
 #include "kernel/qzresult.h"
-#include "shell/appprefs.h"
+#include "framework/appprefs.h"
 
 namespace {
 

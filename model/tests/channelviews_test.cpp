@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "model/audioproperties.h"
-#include "model/automation.h"
-#include "model/channelviews.h"
+#include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/mixer/channelviews.h"
 #include "timeline/timelineservices.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/compositing.h"
+#include "model/core/compositing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzoverlay.h"
-#include "model/projectaccessors.h"
+#include "model/core/projectaccessors.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

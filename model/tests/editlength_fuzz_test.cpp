@@ -3,12 +3,12 @@
 // every track is in order, and a placed event plays alone over its span.
 #include <algorithm>
 
-#include "model/overwrite.h"
-#include "model/projectlength.h"
-#include "model/ripple.h"
+#include "model/edit/overwrite.h"
+#include "model/core/projectlength.h"
+#include "model/edit/ripple.h"
 #include "model/tests/model_fixture.h"
-#include "model/videocontext.h"
-#include "shell/appprefs.h"
+#include "model/video/videocontext.h"
+#include "framework/appprefs.h"
 #include "timeline/timelineservices.h"
 
 namespace {

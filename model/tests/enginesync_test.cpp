@@ -5,9 +5,9 @@
 #include "audio/hostmixerengine.h"
 #include "controlsurface/channellist.h"
 #include "controlsurface/controlsurface.h"
-#include "model/audioproperties.h"
-#include "model/enginesync.h"
-#include "shell/engineprefs.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/enginesync.h"
+#include "framework/engineprefs.h"
 
 namespace {
 

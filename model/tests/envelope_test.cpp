@@ -1,4 +1,4 @@
-#include "model/envelope.h"
+#include "model/automation/envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/envelopeeval.h"
+#include "model/automation/envelopeeval.h"
 #include "model/tests/envelopepoint.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Building envelope points in tests.
 #pragma once
 
-#include "model/envelope.h"
+#include "model/automation/envelope.h"
 
 inline tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
   tQZENVELOPE_PT p{};

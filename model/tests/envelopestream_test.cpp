@@ -1,11 +1,11 @@
-#include "model/envelopestream.h"
+#include "model/storage/envelopestream.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "kernel/qzresult.h"
-#include "model/envelopeeval.h"
+#include "model/automation/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
 
 namespace {

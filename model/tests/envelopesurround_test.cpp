@@ -1,4 +1,4 @@
-#include "model/envelopesurround.h"
+#include "model/automation/envelopesurround.h"
 #include "model/tests/envelopepoint.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Envelope lists and the tempo map inside projects, tracks and events.
-#include "model/envelopeeval.h"
-#include "model/tempomap.h"
+#include "model/automation/envelopeeval.h"
+#include "model/core/tempomap.h"
 #include "model/tests/model_fixture.h"
 #include <vector>
 
-#include "shell/appprefs.h"
+#include "framework/appprefs.h"
 
 namespace {
 

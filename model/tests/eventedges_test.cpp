@@ -2,7 +2,7 @@
 // length changes and the two edge trims.
 #include <cstring>
 
-#include "model/eventedges.h"
+#include "model/edit/eventedges.h"
 #include "model/tests/model_fixture.h"
 #include "plumeengine/plumeplugin.h"
 

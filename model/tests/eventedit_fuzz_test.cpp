@@ -3,9 +3,9 @@
 // consistent and media uses balance; at the end everything is freed.
 #include <random>
 
-#include "model/eventedges.h"
-#include "model/eventplacement.h"
-#include "model/eventsettings.h"
+#include "model/edit/eventedges.h"
+#include "model/edit/eventplacement.h"
+#include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "model/eventgroups.h"
+#include "model/core/eventgroups.h"
 
 #include <gtest/gtest.h>
 
-#include "model/eventedit.h"
+#include "model/edit/eventedit.h"
 #include "model/tests/model_fixture.h"
-#include "model/timemapping.h"
-#include "model/track.h"
+#include "model/core/timemapping.h"
+#include "model/core/track.h"
 #include "persistence/undobuffer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Event placement: moves along and between tracks, shifts, detaching,
 // duplicates and deletion, singly and in batches.
 #include "audio/audioengine.h"
-#include "model/eventplacement.h"
-#include "model/eventsettings.h"
+#include "model/edit/eventplacement.h"
+#include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
 #include "preview/videocache.h"
 

@@ -1,15 +1,15 @@
-#include "model/eventrecords.h"
+#include "model/core/eventsubrecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "kernel/qzresult.h"
-#include "model/records/eventrecords.h"
+#include "model/storage/records/eventrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
-#include "shell/crc32.h"
+#include "framework/crc32.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "media/audiopeaks.h"
-#include "model/eventsettings.h"
+#include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
 #include "render/prerendered.h"
 

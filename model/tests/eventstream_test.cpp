@@ -1,4 +1,4 @@
-#include "model/eventstream.h"
+#include "model/storage/eventstream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
-#include "model/envelopestream.h"
-#include "model/eventrecords.h"
-#include "model/records/eventrecords.h"
+#include "model/storage/envelopestream.h"
+#include "model/core/eventsubrecords.h"
+#include "model/storage/records/eventrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kernel/qzdirectory.h"
-#include "model/folderpaths.h"
-#include "model/project.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

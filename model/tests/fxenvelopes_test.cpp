@@ -9,9 +9,9 @@
 #include "controlsurface/controlsurface.h"
 #include "effectsui/fxchainwindows.h"
 #include "kernel/qzfxguidmap.h"
-#include "model/channelviews.h"
-#include "model/fxenvelopes.h"
-#include "model/trackfx.h"
+#include "model/mixer/channelviews.h"
+#include "model/automation/fxenvelopes.h"
+#include "model/mixer/trackfx.h"
 #include "timeline/busautomation.h"
 #include "timeline/timelineservices.h"
 

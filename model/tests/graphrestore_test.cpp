@@ -1,13 +1,13 @@
-#include "model/graphrestore.h"
+#include "model/mixer/graphrestore.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/hostmixer.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixer.h"
-#include "model/audiographstream.h"
-#include "model/eventrecords.h"
-#include "model/trackfx.h"
+#include "model/storage/audiographstream.h"
+#include "model/core/eventsubrecords.h"
+#include "model/mixer/trackfx.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

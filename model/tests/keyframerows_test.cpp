@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "effectsui/videofxtarget.h"
-#include "model/automation.h"
-#include "model/keyframerows.h"
-#include "model/projectlength.h"
+#include "model/automation/automation.h"
+#include "model/core/keyframerows.h"
+#include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
 #include "motion/trackmotionkeyframes.h"
 #include "plumeengine/pluginkeyframes.h"

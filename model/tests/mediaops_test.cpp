@@ -6,9 +6,9 @@
 #include "kernel/qzjobqueue.h"
 #include "media/metamediapath.h"
 #include "mediapool/mediabins.h"
-#include "model/mediaops.h"
-#include "model/projectlength.h"
-#include "model/stabilization.h"
+#include "model/edit/mediaops.h"
+#include "model/core/projectlength.h"
+#include "model/video/stabilization.h"
 #include "model/tests/model_fixture.h"
 #include "plumeengine/pluginkeyframes.h"
 

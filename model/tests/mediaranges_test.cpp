@@ -1,4 +1,4 @@
-#include "model/mediaranges.h"
+#include "model/media/mediaranges.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "kernel/qzresult.h"
 #include "media/mediareader.h"
 #include "media/metamediapath.h"
-#include "model/mediaservices.h"
-#include "persistence/streampeek.h"
+#include "model/media/mediaservices.h"
+#include "framework/streampeek.h"
 
 namespace {
 

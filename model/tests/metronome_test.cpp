@@ -1,4 +1,4 @@
-#include "model/metronome.h"
+#include "model/mixer/metronome.h"
 
 #include "model/tests/mixer_fixture.h"
 

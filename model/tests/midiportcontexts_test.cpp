@@ -1,7 +1,7 @@
 #include "audio/hostmixer.h"
 #include "kernel/qzmidiportcontexts.h"
-#include "model/audioproperties.h"
-#include "model/midiportcontexts.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/midiportcontexts.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/softsynthfakes.h"
 

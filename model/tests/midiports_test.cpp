@@ -1,6 +1,6 @@
 #include "audio/hostmixer.h"
-#include "model/audioproperties.h"
-#include "model/midiports.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/midiports.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/softsynthfakes.h"
 #include "model/tests/mixerlists.h"

@@ -3,10 +3,10 @@
 #include "midi/midiautothru.h"
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
-#include "model/midiroute.h"
+#include "model/mixer/midiroute.h"
 #include "model/tests/mixer_fixture.h"
 #include "model/tests/softsynthfakes.h"
-#include "shell/appprefs.h"
+#include "framework/appprefs.h"
 
 namespace {
 

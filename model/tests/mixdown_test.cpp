@@ -1,6 +1,6 @@
 #include "model/tests/mixer_fixture.h"
 
-#include "model/mixdown.h"
+#include "model/mixer/mixdown.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "audio/mixdownrouting.h"
-#include "model/mixdown.h"
-#include "model/mixdownrender.h"
-#include "shell/appprefs.h"
+#include "model/mixer/mixdown.h"
+#include "model/mixer/mixdownrender.h"
+#include "framework/appprefs.h"
 
 namespace {
 

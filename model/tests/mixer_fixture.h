@@ -6,9 +6,9 @@
 
 #include "audio/hostmixerengine.h"
 #include "controlsurface/controlsurface.h"
-#include "model/audioproperties.h"
-#include "model/channellist.h"
-#include "model/channelviews.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/channelviews.h"
 #include "model/tests/model_fixture.h"
 
 class MixerTest : public ModelTest {

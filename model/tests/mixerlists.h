@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/qzmixer.h"
-#include "model/audioproperties.h"
+#include "model/mixer/audioproperties.h"
 
 inline void AttachMixerLists(QZAUDIOPROPS* props, QzMixer* mixer) {
   for (tQZLIST** list : {&props->channels, &props->inputPorts, &props->outputPorts})

@@ -7,9 +7,9 @@
 
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzmixergraph.h"
-#include "model/mixergraphstream.h"
+#include "model/mixer/mixergraphstream.h"
 #include "model/tests/mixer_fixture.h"
-#include "shell/engineprefs.h"
+#include "framework/engineprefs.h"
 
 namespace {
 

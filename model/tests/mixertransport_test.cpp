@@ -3,8 +3,8 @@
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
 #include "kernel/qztransportsuspend.h"
-#include "model/audiopropchanges.h"
-#include "model/buses.h"
+#include "model/mixer/audiopropchanges.h"
+#include "model/mixer/buses.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(MixerTransportTest, TheSurroundMasterReportsPerChannel) {
 
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
-#include "model/enginesync.h"
+#include "model/mixer/enginesync.h"
 #include "model/tests/softsynthfakes.h"
 
 namespace {
@@ -121,8 +121,8 @@ TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
 
 }  // namespace
 
-#include "model/automationenvelopes.h"
-#include "model/envelope.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/automation/envelope.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(MixerTransportTest, ChannelsNewlyFeedingTheSurroundMasterGetSurroundPan) 
 
 }  // namespace
 
-#include "model/tracksettings.h"
+#include "model/core/tracksettings.h"
 #include "timeline/miditrackports.h"
 
 namespace {

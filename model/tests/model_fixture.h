@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "media/medialist.h"
-#include "model/event.h"
-#include "model/eventedit.h"
-#include "model/project.h"
-#include "model/take.h"
-#include "model/timemapping.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/edit/eventedit.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/timemapping.h"
+#include "model/core/track.h"
 
 constexpr int64_t kSecond = 10000000;
 

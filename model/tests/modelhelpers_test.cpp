@@ -1,11 +1,11 @@
-#include "model/modelhelpers.h"
+#include "model/core/modelhelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "media/mediarecord.h"
-#include "model/folderpaths.h"
+#include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
 #include "video/videostreamcaps.h"
 

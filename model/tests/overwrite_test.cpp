@@ -7,9 +7,9 @@
 #include "audio/mixerhold.h"
 #include "kernel/qzerrorhandler.h"
 #include "mediapool/mediabins.h"
-#include "model/mediaops.h"
-#include "model/overwrite.h"
-#include "model/projectlength.h"
+#include "model/edit/mediaops.h"
+#include "model/edit/overwrite.h"
+#include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

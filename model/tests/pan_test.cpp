@@ -1,11 +1,11 @@
 #include "audio/transportclient.h"
-#include "model/audioproperties.h"
-#include "model/automation.h"
-#include "model/automationenvelopes.h"
-#include "model/envelopeeval.h"
-#include "model/pan.h"
+#include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/automation/envelopeeval.h"
+#include "model/automation/pan.h"
 #include "model/tests/model_fixture.h"
-#include "model/tracksettings.h"
+#include "model/core/tracksettings.h"
 
 namespace {
 

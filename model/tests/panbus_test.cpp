@@ -4,11 +4,11 @@
 
 #include "audio/transportclient.h"
 #include "kernel/qzmixer.h"
-#include "model/audioproperties.h"
-#include "model/automation.h"
-#include "model/automationenvelopes.h"
-#include "model/channelviews.h"
-#include "model/pan.h"
+#include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/mixer/channelviews.h"
+#include "model/automation/pan.h"
 #include "persistence/undochannel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/persistbykind.h"
+#include "model/storage/persistbykind.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 
 #include "kernel/qzresult.h"
-#include "model/eventgroups.h"
-#include "model/eventrecords.h"
+#include "model/core/eventgroups.h"
+#include "model/core/eventsubrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
-#include "model/trackstream.h"
+#include "model/storage/trackstream.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "model/eventedges.h"
-#include "model/eventsettings.h"
-#include "model/playbacksegments.h"
-#include "model/projectlength.h"
+#include "model/edit/eventedges.h"
+#include "model/edit/eventsettings.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

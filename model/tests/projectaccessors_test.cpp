@@ -1,15 +1,15 @@
-#include "model/projectaccessors.h"
-#include "model/renderfile.h"
+#include "model/core/projectaccessors.h"
+#include "model/video/renderfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/folderpaths.h"
+#include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
-#include "model/tracksettings.h"
+#include "model/core/tracksettings.h"
 #include "persistence/markers.h"
-#include "shell/timeformat.h"
+#include "framework/timeformat.h"
 #include "timeline/commandmarker.h"
 
 namespace {

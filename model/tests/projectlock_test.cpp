@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "model/event.h"
-#include "model/eventedit.h"
-#include "model/project.h"
-#include "model/projectlock.h"
-#include "model/track.h"
+#include "model/core/event.h"
+#include "model/edit/eventedit.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
 
 namespace {
 

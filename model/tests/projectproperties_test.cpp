@@ -1,10 +1,10 @@
 #include <cstring>
 
 #include "audio/audiopropscompare.h"
-#include "model/projectproperties.h"
+#include "model/core/projectproperties.h"
 #include "model/tests/model_fixture.h"
-#include "model/folderpaths.h"
-#include "model/videocontext.h"
+#include "model/core/folderpaths.h"
+#include "model/video/videocontext.h"
 
 namespace {
 

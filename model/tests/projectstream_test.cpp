@@ -6,13 +6,13 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
-#include "model/folderpaths.h"
-#include "model/project.h"
-#include "model/projectstream.h"
-#include "model/records/projectrecords.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/records/projectrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
-#include "model/videocontext.h"
+#include "model/video/videocontext.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "model/eventrecords.h"
-#include "model/subrecordstream.h"
-#include "persistence/streampeek.h"
+#include "model/core/eventsubrecords.h"
+#include "model/storage/subrecordstream.h"
+#include "framework/streampeek.h"
 #include "plumeengine/plumeplugin.h"
 
 // A graph of `plugins` plug-ins stored as two words.

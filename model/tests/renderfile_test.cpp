@@ -1,6 +1,6 @@
 #include <string>
 
-#include "model/renderfile.h"
+#include "model/video/renderfile.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

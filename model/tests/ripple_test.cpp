@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/eventgroups.h"
-#include "model/projectlength.h"
-#include "model/ripple.h"
-#include "model/subrecordstream.h"
+#include "model/core/eventgroups.h"
+#include "model/core/projectlength.h"
+#include "model/edit/ripple.h"
+#include "model/storage/subrecordstream.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
-#include "model/videocontext.h"
+#include "model/video/videocontext.h"
 #include "motion/trackmotionkeyframes.h"
 #include "persistence/markers.h"
 #include "plumeengine/pluginkeyframes.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "model/audioproperties.h"
-#include "model/softsynthbuses.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/softsynthbuses.h"
 #include "model/tests/mixer_fixture.h"
 #include "model/tests/softsynthfakes.h"
 

@@ -1,4 +1,4 @@
-#include "model/stabilization.h"
+#include "model/video/stabilization.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/subrecordstream.h"
+#include "model/storage/subrecordstream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/tempomap.h"
+#include "model/core/tempomap.h"
 
 #include <gtest/gtest.h>
 

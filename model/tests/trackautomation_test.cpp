@@ -2,8 +2,8 @@
 
 #include "audio/transportclient.h"
 #include "model/tests/model_fixture.h"
-#include "model/trackautomation.h"
-#include "model/tracksettings.h"
+#include "model/automation/trackautomation.h"
+#include "model/core/tracksettings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "audio/audioengine.h"
 #include "audio/transportstate.h"
 #include "controlsurface/controlsurface.h"
-#include "model/audioproperties.h"
-#include "model/trackfx.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/trackfx.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/tracklist.h"
+#include "model/core/tracklist.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "audio/recordinputs.h"
-#include "model/audioproperties.h"
-#include "model/compositing.h"
+#include "model/mixer/audioproperties.h"
+#include "model/core/compositing.h"
 #include "model/tests/model_fixture.h"
-#include "model/tracksettings.h"
+#include "model/core/tracksettings.h"
 #include "plumeengine/plumeplugin.h"
 
 namespace {

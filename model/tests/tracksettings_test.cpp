@@ -8,8 +8,8 @@
 #include "controlsurface/controlsurface.h"
 #include "midi/midithru.h"
 #include "kernel/qzmixer.h"
-#include "model/audioproperties.h"
-#include "model/tracksettings.h"
+#include "model/mixer/audioproperties.h"
+#include "model/core/tracksettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/trackstream.h"
+#include "model/storage/trackstream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
-#include "model/records/trackrecords.h"
+#include "model/storage/records/trackrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"

@@ -1,4 +1,4 @@
-#include "model/tsscan.h"
+#include "model/media/tsscan.h"
 
 #include <gtest/gtest.h>
 

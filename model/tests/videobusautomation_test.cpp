@@ -1,7 +1,7 @@
 #include "audio/transportclient.h"
 #include "model/tests/model_fixture.h"
-#include "model/videobusautomation.h"
-#include "model/videocontext.h"
+#include "model/automation/videobusautomation.h"
+#include "model/video/videocontext.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "model/project.h"
+#include "model/core/project.h"
 #include "model/tests/model_fixture.h"
-#include "model/videocontext.h"
+#include "model/video/videocontext.h"
 #include "preview/trimmerpreview.h"
 #include "video/previewbuffers.h"
 #include "video/videoservices.h"

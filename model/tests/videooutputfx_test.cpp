@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/tests/model_fixture.h"
-#include "model/videooutputfx.h"
+#include "model/video/videooutputfx.h"
 #include "plumeengine/pluginkeyframes.h"
 #include "plumeengine/plumeplugin.h"
 

@@ -1,0 +1,189 @@
+// The application preference block and the program-wide state the other
+// subsystems read directly.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+#include "framework/videoprefs.h"
+
+struct QZPROJECT;
+
+// Four change masks that any code ORs and the idle loop flushes to the views.
+// The first mask is the change word of the current project.
+extern volatile LONG RefreshFlags[4];
+inline void RefreshFlags_Or(int mask, uint32_t bits) {
+  InterlockedOr(&RefreshFlags[mask], static_cast<LONG>(bits));
+}
+
+// A 64-bit time in 100-ns units.
+typedef int64_t QZTIME;
+
+// Time settings of a project and of the program (40 bytes).
+struct QZTIMESETTINGS {
+  int32_t timeFormat;
+  int32_t sampleRate;
+  double frameRate;
+  double tempo;             // beats per minute
+  int64_t rulerOffset;
+  uint16_t beatsPerMeasure;
+  uint16_t beatNoteValue;
+  uint32_t signatureExtra;
+};
+static_assert(sizeof(QZTIMESETTINGS) == 40, "time settings block is 40 bytes");
+
+// The fields of the preference block that the project model reads, with their
+// factory values.
+struct AppPrefs {
+  // New-track defaults.
+  int32_t defaultAudioTrackHeight = 68;      // "Default Audio Track Height"
+  int32_t defaultVideoTrackHeight = 64;      // "Default Video Track Height"
+  int32_t audioShowAutomationCtrls = 0;      // "A: Show automation ctrls"
+  int32_t videoShowAutomationCtrls = 0;      // "V: Show automation ctrls"
+  int32_t audioAutomationWriteMode = 0;      // "A: Automation writing (0=touch 1=latch)"
+  int32_t videoAutomationWriteMode = 0;      // "V: Automation writing (0=touch 1=latch)"
+  int32_t audioAutomationAdjustment = 0;     // "A: Automation adjustment (0=level 1=trim)"
+  int32_t videoAutomationAdjustment = 0;     // "V: Automation adjustment (0=level 1=trim)"
+  int32_t audioAutomationState = 2;          // "A: Automation state (0=off 1=read 2=write)"
+  int32_t videoAutomationState = 2;          // "V: Automation state (0=off 1=read 2=write)"
+  float defaultTrackVolume = 1.0f;           // "Default Track Volume"
+  float trackParam10636 = 0.0f;              // metric 10636
+  float trackParam10637 = 0.0f;              // metric 10637
+  float trackParam10638 = 1.0f;              // metric 10638
+  int32_t defaultPanMode = 55;               // metric 10640
+  int32_t defaultTrackPanType = 0;           // "Default Track Pan Type"
+  int32_t defaultRecordChannel = 0;          // "Default Record Channel"
+  int32_t defaultRecordPort = 0;             // "Default Record Port"
+  int32_t enableRecordInputMonitoring = 1;   // "Enable Record Input Monitoring"
+  int32_t inputMonitoringOnNewTracks = 1;    // "Enable input monitoring on new tracks"
+  int32_t audioTrackDefaultMonitorMode = 0;  // "Audio Track Default Monitor Mode"
+  wchar_t insertEffect[4][40] = {};          // "Insert Effect 1" to "Insert Effect 4"
+  float defVidTrackColor[4] = {0, 0, 0, 0};  // "DefVidTrackRed", Green, Blue, Alpha
+  float topFadeColor[4] = {1, 1, 1, 1};      // metrics 10120 to 10123 (r, g, b, a)
+  float bottomFadeColor[4] = {0, 0, 0, 1};   // metrics 10124 to 10127
+  int32_t defaultCompositingMode = 4;        // metric 10569
+  wchar_t defaultCompositorGuid[40] = L"{00000000-0000-0000-0000-000000000000}";  // metric 10570
+  wchar_t defaultVideoTrackFx[4][40] = {};   // metrics 10571 to 10574
+
+  // Events.
+  int32_t loopDefault = 1;                   // metric 10452, bit 0
+  int32_t audioQuickFadeOn = 1;              // metric 10251
+  int64_t audioQuickFadeLength = 100000;     // metric 10252
+  int32_t videoQuickFadeOn = 0;              // "Enable Video Quickfade"
+  int64_t videoQuickFadeLength = 1500000;    // "Video Quickfade size"
+  int32_t defaultFadeCurveAudio = 4;         // metric 10625
+  int32_t defaultFadeCurveVideo = 4;
+  int32_t defaultStretchMethod = 0;          // "Default Timestretch Method"
+  int32_t stretchDisabled = 0;
+  int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
+  int32_t stretchModeB = 0;                  // "Default Timestretch Mode 2"
+  int32_t videoEventSwitchDefault = 0;
+  int32_t videoEventDefaults[12] = {};
+  int64_t defaultEventLength = 100000000;    // 10 s
+  double normalizePeakLevel = 0.98;          // metric 10142
+
+  // Projects.
+  QZTIMESETTINGS defaultTime = {0, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" ...
+  int32_t insertVideoTracksAtTop = 1;
+  int32_t emptyClipboardOnClose = 1;         // "Empty Clipboard when closing projects"
+  int32_t useProjectFolderPrefs = 0;         // the program-wide folder preference flag
+  wchar_t recordPath[260] = {};              // "Record Path"
+  wchar_t prerenderFolderPath[260] = {};     // "Prerender Folder Path"
+  wchar_t summaryEngineer[260] = {};         // "IENG" ...
+  wchar_t summaryName[260] = {};
+  wchar_t summaryArtist[260] = {};
+  wchar_t summaryCopyright[260] = {};
+  wchar_t summaryComment[260] = {};
+  int32_t previewAdjustment = 0;
+  double defaultFieldOfView = 45.0;          // "Default Field of View"
+  int32_t audioEngineSetting = 0;
+  int32_t outputFilterSettings[3] = {};
+  wchar_t lastOpenProject[260] = {};         // "Last open project"
+
+  // Audio track FX chains.
+  int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)
+  int64_t fxChainBlockValue = 1000000;       // metric 10081, passed to a new track FX chain
+  AppVideoPrefs video;                       // new-project video settings, video caching
+  AppFolderPrefs folders;                    // folder preferences by kind
+  // Audio properties and automation (added with the mixer channel layout).
+  int32_t defaultMasterBusMode = 1;          // metric 10151
+  int32_t defaultBusCount = 0;               // metric 10152
+  int32_t defaultSampleRate = 44100;         // metric 10115
+  int32_t defaultBitDepth = 16;              // metric 10114
+  int32_t mixerDriverModel = 0;              // "Mixer Driver Model"
+  wchar_t mixerDriverModelName[260] = {};    // "Mixer Driver Model Name"
+  int32_t midiDriverType = 1;                // "MIDI Driver Type"
+  int32_t defaultMasterPort = 0;             // "Default Master Port"
+  int32_t defaultCenterLfePort = 0;          // "Default Center/LFE Port"
+  int32_t defaultRearSurroundPort = 0;       // "Default Rear Surround Port"
+  int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
+  int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
+  float defaultSendLevel = 1.0f;             // metric 10233
+  // Media ranges and keyframe rows (added with the track-list operations).
+  int64_t mediaHandleLength = 0;             // handle kept on both sides of a used media range
+  int32_t audioKeyframeDisplay = 2;          // bit 1: audio keyframe rows shown
+  int32_t videoKeyframeDisplay = 2;          // bit 1: video keyframe rows shown
+  // Playback segments and the project length.
+  int32_t autoCrossfade = 1;                 // metric 10025: automatic crossfades of overlapping events
+  int64_t playPastEndOfProject = 0;          // "Play past end of project"
+  int64_t minProjectDisplayLength = 0;       // "Min project display length"
+  int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
+  // Post-edit ripple.
+  int32_t autoPostEditRipple = 0;            // "Auto-execute Post Edit Ripple"
+  int32_t autoPostEditRippleCommand = 32192; // "Auto-execute Post Edit Ripple Command"
+  int32_t defeatGroupTimelock = 0;           // "Defeat Group Timelock"
+  int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
+  // Automation writing (added with the automation writers).
+  int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
+  int32_t automationFadeOutMs = 500;         // "Automation fade out time (ms)", metric 10745
+  int32_t automationHoldThresholdMs = 500;   // "Automation hold threshold (ms)", metric 10748
+  int32_t automationReduceAfterWrite = 1;    // metric 10760: reduce the written points when a write ends
+  int32_t thinningGapMs = 250;               // "Thinning gap threshold (ms)", metric 10792
+  float maxMotionBlurDuration = 1.0f;        // "Max Motion Blur duration", metric 10695
+  float maxSupersamples = 8.0f;              // "Max Supersamples", metric 10696
+  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks  // Mixdown render and MIDI input routing.
+  int32_t useThreadedRenderingMixer = 0;     // "Use Threaded Rendering Mixer", metric 10719
+  int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
+  int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135
+  int32_t allowMultipleAutoRoutes = 0;       // "Allow Multiple Auto Routes", metric 11136
+  // The metronome switch.
+  int32_t metronomeActive = 0;               // metric 10350, the Options.Metronome check
+  // New mixer channels' pan defaults.
+  float busPanDefault1 = 0.0f;               // metric 10641
+  float busPanDefault2 = 0.0f;               // metric 10642
+  int32_t busSurroundMask = 0x37;            // metric 10645, every speaker but the LFE
+  // New FX sends made with a plug-in.
+  int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
+};
+
+// The program's preference block.
+extern AppPrefs g_appPrefs;
+
+// The program's last project path, set or cleared by project destruction.
+extern wchar_t App_LastProjectPath[260];
+// The GUI thread id (0 until start-up records it).
+extern DWORD App_GuiThreadId;
+// The current project, or null when no project is open.
+extern QZPROJECT* App_CurrentProject;
+// Incremented whenever a track's selection bit changes.
+extern LONG App_SelectionCounter;
+
+// The main frame and its tool windows; null while they do not exist.
+struct MainFrameToolWindows {
+  HWND frame;
+  HWND videoFx;
+  HWND mediaGenerator;
+  HWND trackMotion;
+};
+extern MainFrameToolWindows MainFrame_ToolWindows;
+// The shell's window table (entries 23, 24, 25 and 30 follow the current event).
+extern HWND MainFrame_WindowTable[32];
+
+// The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
+void* App_AllocZeroed(size_t size);
+void App_FreeZeroed(void* block);
+// Blocks of the program-wide allocator not yet freed (leak checks).
+LONG App_LiveBlockCount();
+
+// Copies a wide string into a buffer of `size` characters, always terminated.
+void Str_CopyNLength(wchar_t* destination, const wchar_t* source, int size);

@@ -1,0 +1,3 @@
+#include "framework/engineprefs.h"
+
+AppEnginePrefs g_enginePrefs;

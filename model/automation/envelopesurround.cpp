@@ -1,0 +1,136 @@
+#include "model/automation/envelopesurround.h"
+
+#include "kernel/qzprintf.h"
+#include "kernel/qzxspline.h"
+#include "effectsui/fxname.h"
+#include "model/automation/envelopeeval.h"
+#include "timeline/envelopevalue.h"
+
+namespace {
+
+struct PanPathUser {
+  QZEnvelopeReadProxy* pan;
+  QZEnvelopeReadProxy* frontBack;
+  QZEnvelopeReadProxy* smoothness;
+  int32_t count;
+};
+
+int PanPath_CountPoints(void* user, int) { return static_cast<PanPathUser*>(user)->count; }
+
+int PanPath_GetPoint(void* user, int, int i, tQZXSPLINEPOINT* out) {
+  auto* u = static_cast<PanPathUser*>(user);
+  const tQZENVELOPE_PT* pan = u->pan->GetPoint(i);
+  const tQZENVELOPE_PT* fb = u->frontBack->GetPoint(i);
+  if (!pan || !fb) return 1;
+  out->time = static_cast<double>(pan->time);
+  out->x = pan->value;
+  out->y = fb->value;
+  out->w = 0.0;
+  out->z = u->smoothness->GetValueAt(pan->time, -1);
+  return 0;
+}
+
+double PanPath_ShapeAt(void* user, int, int i, double x) {
+  const tQZENVELOPE_PT* pan = static_cast<PanPathUser*>(user)->pan->GetPoint(i);
+  return CurveShape_Apply(x, EnvelopeCurve_ToShape(pan ? pan->curve : kCurveLinear));
+}
+
+double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+const wchar_t* (*g_stripPrefix)(const wchar_t*) = nullptr;
+
+constexpr int kStatusCapacity = 260;
+
+void DefaultTimeText(int64_t time, wchar_t* text, int capacity) {
+  QzCchPrintF(text, capacity, 0, L"%.3f", static_cast<double>(time) / 10000000.0);
+}
+
+void DefaultValueText(const Envelope* e, float value, wchar_t* text, int capacity) {
+  Envelope_FormatValue(e, value, text, capacity);
+}
+
+EnvelopeTimeTextProc g_timeText = DefaultTimeText;
+EnvelopeValueTextProc g_valueText = DefaultValueText;
+
+const wchar_t* SourceName(const Envelope* e) {
+  const wchar_t* source = e->pluginName;
+  const wchar_t* rest = g_stripPrefix ? g_stripPrefix(source) : FxName_StripMakerPrefix(source, nullptr);
+  return rest ? rest : source;
+}
+
+}  // namespace
+
+HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                         Envelope* center, float* outX, float* outY, float* outZ,
+                                         float* outCenter, int64_t time) {
+  if (!pan || !frontBack || !smoothness || !center) return E_UNEXPECTED;
+  tQZXSPLINEPOINT result{};
+  HRESULT hr;
+  {
+    // Locks in the order pan, front/back, smoothness; released in reverse.
+    QZEnvelopeReadProxy panProxy(pan);
+    QZEnvelopeReadProxy frontBackProxy(frontBack);
+    QZEnvelopeReadProxy smoothnessProxy(smoothness);
+    PanPathUser user{&panProxy, &frontBackProxy, &smoothnessProxy,
+                     panProxy.GetCount() < frontBackProxy.GetCount() ? panProxy.GetCount()
+                                                                      : frontBackProxy.GetCount()};
+    CQzXSpline spline;
+    hr = spline.Init(PanPath_CountPoints, PanPath_GetPoint, PanPath_ShapeAt, &user, 0);
+    if (SUCCEEDED(hr)) {
+      spline.SetCurvatureCoefficient(0.7);
+      spline.EnableUltraSmoothing(1);
+      hr = spline.Evaluate(static_cast<double>(time), &result, nullptr);
+    }
+  }
+  if (FAILED(hr)) return hr;
+  if (outX) *outX = static_cast<float>(-Clamp(result.x, -1.0, 1.0));
+  if (outY) *outY = static_cast<float>(Clamp(result.y, -1.0, 1.0));
+  if (outZ) *outZ = static_cast<float>(result.z);
+  if (outCenter) {
+    QZEnvelopeReadProxy centerProxy(center);
+    *outCenter = static_cast<float>(Clamp(centerProxy.GetValueAt(time, -1), 0.0, 1.0));
+  }
+  return hr;
+}
+
+HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* outX, float* outY,
+                                             float* outZ, float* outCenter, int64_t time) {
+  return Envelope_EvaluateSurroundPanPath(
+      EnvelopeList_Find(list, kEnvPan), EnvelopeList_Find(list, kEnvSurroundFrontBack),
+      EnvelopeList_Find(list, kEnvSurroundSmoothness), EnvelopeList_Find(list, kEnvSurroundCenter),
+      outX, outY, outZ, outCenter, time);
+}
+
+void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t*)) { g_stripPrefix = strip; }
+
+void Envelope_FormatName(const Envelope* e, wchar_t* destination, int capacity) {
+  if (!destination || capacity <= 0) return;
+  if (!e) {
+    destination[0] = L'\0';
+    return;
+  }
+  QzCchPrintF(destination, capacity, 0, L"%s: %s", SourceName(e), e->paramLabel);
+}
+
+void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText) {
+  g_timeText = timeText ? timeText : DefaultTimeText;
+  g_valueText = valueText ? valueText : DefaultValueText;
+}
+
+int Envelope_FormatPointStatus(wchar_t* destination, int, const tQZENVELOPE_PT* point,
+                               const Envelope* e) {
+  if (!destination) return 0;
+  destination[0] = L'\0';
+  if (!e) return 0;
+  if (point) {
+    wchar_t time[64] = L"", value[64] = L"";
+    const int64_t start = e->owner ? e->owner->start : 0;
+    g_timeText(start + point->time, time, 64);
+    g_valueText(e, point->value, value, 64);
+    QzCchPrintF(destination, kStatusCapacity, 0, L"%s: %s at %s is %s", SourceName(e), e->paramLabel,
+                time, value);
+  } else {
+    QzCchPrintF(destination, kStatusCapacity, 0, L"%s: %s", SourceName(e), e->paramLabel);
+  }
+  return lstrlenW(destination);
+}

@@ -1,0 +1,34 @@
+// The surround pan position at a time: a path through the points of the pan
+// and front/back envelopes, bent by the pan points' curve shapes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/automation/envelope.h"
+
+// E_UNEXPECTED, writing nothing, when an envelope is missing. Every output may be null.
+HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                         Envelope* center, float* outX, float* outY, float* outZ,
+                                         float* outCenter, int64_t time);
+// The same with the envelopes of keys 1, 96, 97 and 101 of a list.
+HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* outX, float* outY,
+                                             float* outZ, float* outCenter, int64_t time);
+
+// Removes a maker's prefix from a plug-in name; returns the start of the rest.
+// Null restores the plug-in layer's FxName_StripMakerPrefix.
+void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t* name));
+// "source: display" into `destination`, cut to `capacity`; nothing for capacity <= 0.
+void Envelope_FormatName(const Envelope* envelope, wchar_t* destination, int capacity);
+
+// Texts of a point's time (owner start + point time) and value for status lines.
+// Null restores the defaults: times in seconds, values by Envelope_FormatValue.
+typedef void (*EnvelopeTimeTextProc)(int64_t time, wchar_t* text, int capacity);
+typedef void (*EnvelopeValueTextProc)(const Envelope* envelope, float value, wchar_t* text,
+                                      int capacity);
+void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText);
+// "source: display at time is value" for a point, "source: display" without
+// one; returns the length written. `destination` must hold 260 characters.
+int Envelope_FormatPointStatus(wchar_t* destination, int reserved, const tQZENVELOPE_PT* point,
+                               const Envelope* envelope);

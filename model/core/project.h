@@ -1,0 +1,224 @@
+// The project record: everything a project holds, created and destroyed here.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+#include "kernel/qzlist.h"
+#include "kernel/qzsummary.h"
+#include "media/medialist.h"
+#include "model/automation/envelope.h"
+#include "model/core/projectlock.h"
+#include "model/edit/ripplestate.h"
+#include "model/core/tempomap.h"
+#include "persistence/undobuffer.h"
+#include "framework/appprefs.h"
+
+struct QZTRACK;
+struct QZEVENT;
+struct QZVIDEOCONTEXT;
+struct QZAUDIOPROPS;
+struct MediaBinEntry;
+struct ProjectEngineLists;
+struct PrerenderedSegment;
+struct _qzmarker;
+class CVideoEffectChain;
+class CVideoBusAutomationInterface;
+
+// Change bits of the project change word.
+enum : uint32_t {
+  QZCHANGE_MEDIABINS = 0x1,
+  QZCHANGE_EVENTS_ADDED = 0x4,
+  QZCHANGE_EVENT_CONTENT = 0x8,
+  QZCHANGE_EVENT_ORDER = 0x20,
+  QZCHANGE_EVENT_PLAYBACK = 0x40,
+  QZCHANGE_EVENT_POSITION = 0x80,
+  QZCHANGE_MEDIA_OFFLINE = 0x400,
+  QZCHANGE_BUS_SETTING = 0x800,
+  QZCHANGE_MASTER_MODE = 0x1000,
+  QZCHANGE_BUSES = 0x2000,
+  QZCHANGE_MUTE_SOLO = 0x4000,
+  QZCHANGE_TRACK_REMOVED = 0x8000,
+  QZCHANGE_TRACK_EVENTS = 0x10000,
+  QZCHANGE_TRACK_SWITCHES = 0x20000,
+  QZCHANGE_VIDEO_FORMAT = 0x40000,
+  QZCHANGE_EVENT_EXTENTS = 0x80000,
+  QZCHANGE_ENVELOPES = 0x100000,
+  QZCHANGE_LENGTH = 0x200000,
+  QZCHANGE_TRACK_LIST = 0x400000,
+  QZCHANGE_TRACK_FLAGS = 0x800000,
+  QZCHANGE_NAMES = 0x1000000,
+  QZCHANGE_PREVIEW_QUALITY = 0x2000000,
+  QZCHANGE_AUDIO_FX_REMOVED = 0x10000000,
+};
+
+constexpr uint32_t QZPROJECT_VERSION = 0x000A0100;
+constexpr int QZPROJECT_FOLDER_SLOTS = 31;
+constexpr int32_t QZPROJECT_ENVELOPE_OWNER_TAG = 73;
+
+// Resource strings the model loads.
+enum : UINT {
+  IDS_ROOT_MEDIA_BIN = 422,
+  IDS_TRACK_NAME_STEP = 16192,
+  IDS_VIDEO_BUS = 16490,
+  IDS_UNNAMED_TAKE = 16929,
+  IDS_TRACK_DEFAULT_NAME = 16931,
+  IDS_UNTITLED = 17058,
+  IDS_COPY_OF = 17059,
+};
+
+// The cached render file and the undo stamp it was made at.
+struct QZCACHEDRENDER {
+  wchar_t path[260];
+  int64_t start;
+  int64_t length;
+  // The file as it was stored (model/renderfile.h); a file that differs is not used.
+  int32_t identityKnown;
+  uint64_t fileSize;
+  FILETIME fileTime;
+};
+
+struct QZVIDEOBUSROW {
+  int32_t collapsed;
+  int32_t showsEffects;
+  int32_t showAutomationControls;
+  int32_t height;
+};
+
+struct QZPREVIEWOVERRIDE {
+  int64_t time;
+  int32_t flag;
+  int64_t secondTime;
+  int32_t secondFlag;
+};
+
+struct QZCAMERASETTINGS {
+  double fieldOfView;
+  int32_t initialised;
+  int64_t stored[3];         // the further stored camera values
+};
+
+struct QZPROJECT {
+  // Head.
+  volatile LONG* changeWordPtr;  // the own change word, or RefreshFlags[0] while current
+  volatile LONG changeWord;
+  QZPROJECTLOCK lock;
+
+  // Naming and summary.
+  wchar_t path[260];
+  wchar_t oldBaseFolder[260];
+  wchar_t newBaseFolder[260];
+  _summarylisttag* summary;
+  int32_t untitled;
+  int32_t fileKindFlags[2];
+
+  // Timeline content.
+  int64_t length;
+  QZTRACK* videoBusTrack;
+  tQZLIST* tracks;         // QZTRACK pointers in timeline order
+  tQZLIST* removedTracks;  // QZTRACK pointers kept for undo
+  MediaList mediaList;
+  tQZLIST* trimmerHistory;
+  tQZLIST* markers;
+  tQZLIST* commandMarkers;
+  tQZLIST* keyframeMarkers;
+  tQZLIST* eventGroups;
+  int64_t eventIdentityCounter;
+  tQZLIST* prerendered[2];  // valid and stale PrerenderedSegment lists
+  int64_t prerenderedCounter;
+  wchar_t loadedFolderKind4[260];
+  wchar_t loadedFolderKind5[260];
+  tQZLIST* cdTracks;
+  wchar_t cdLayoutText[260];
+  int32_t cdFirstTrack;
+  uint32_t version;
+  UndoBuffer* undoBuffer;
+  uint32_t saveStateBits;
+  QZTIMESETTINGS time;
+  wchar_t folderSlots[QZPROJECT_FOLDER_SLOTS][260];
+  int32_t mediaInProjectFolders;
+  const void* folderTable;
+  QZCACHEDRENDER cachedRender;
+  CQzUndoLogicalTimeStamp* cachedRenderStamp;
+  CQzUndoMuteSoloState* muteSoloState;
+  int32_t detachedLevel;
+
+  // Audio, tempo and video.
+  QZAUDIOPROPS* audioProps;  // created by the audio properties
+  QZTEMPOMAP tempoMap;
+  int32_t tempoMicrosecondsPerQuarter;  // the tempo the map starts from
+  int32_t tempoLimitThird;
+  uint32_t tempoMeter;       // beats per measure << 16 | beat note value
+  int32_t audioEngineSetting;
+  int32_t outputFilterSettings[3];
+  void* auxiliaryBlock;
+  uint32_t optionBits;
+  int32_t envelopeOwnerTag;
+  int32_t insertVideoTracksAtTop;
+  tQZLIST* videoContexts;    // QZVIDEOCONTEXT pointers
+  int32_t previewContextIndex;
+  int32_t activeContextIndex;
+  CVideoEffectChain* videoOutputFx;
+  int32_t currentOutputEffect;
+  QZCAMERASETTINGS camera;
+  int32_t previewAdjustment;
+  double previewAdjustmentRate;
+  int32_t useCounter;
+  QZPREVIEWOVERRIDE previewOverride;
+  QZVIDEOBUSROW videoBusRow;
+  EnvelopeList envelopes;    // owner: the envelope-owner tag
+  void* compositingRoot;     // the compositing tree's root node
+  CVideoBusAutomationInterface* videoBusAutomation;
+  ProjectEngineLists* engineLists;
+  int32_t multicamera;
+  MediaBinEntry* mediaBins;
+  wchar_t guidText[260];
+  uint32_t recaptureSize;
+  void* recaptureBlock;
+  uint8_t captionState[24];
+  GenericMetadataContainer* metadata;
+  // Project accessors.
+  int32_t formatGeneration;   // video-format generation, at least 1 once bumped
+  int32_t markerIdCounter;
+  int32_t renderFinished;     // set on a snapshot project when its render ends
+  uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
+  wchar_t discImageName[260]; // empty until chosen
+  RippleState ripple;         // the post-edit ripple record (model/ripple.h)
+  // Video output FX rows: the bus area's layout record of the video bus header (not owned).
+  int32_t* videoBusHeaderLayout;
+  uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled
+};
+
+// Creates a project; null on failure. The calling thread becomes its owner.
+QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel);
+// Frees the project and everything in it; null does nothing. Returns 0.
+HRESULT Project_Destroy(QZPROJECT* project, BOOL destroyContexts, BOOL purge);
+HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults);
+void Project_FreeContents(QZPROJECT* project);
+void Project_FreeVideoContexts(QZPROJECT* project);
+MediaBinEntry* Project_GetMediaBins(const QZPROJECT* project);
+HRESULT Project_CreateLists(QZPROJECT* project);
+HRESULT Project_CreateVideoContexts(QZPROJECT* project);
+
+// ORs change bits into the word the change-word pointer names.
+inline void Project_SetChanged(QZPROJECT* project, uint32_t bits) {
+  if (project && project->changeWordPtr) InterlockedOr(project->changeWordPtr, static_cast<LONG>(bits));
+}
+
+// A fresh event identity with the type in the top four bits. Takes the lock.
+int64_t Project_NewEventIdentity(QZPROJECT* project, int type);
+// Renumbers the track list: list indexes and display numbers.
+HRESULT Project_RenumberTracks(QZPROJECT* project);
+// The length new events take when none is given.
+int64_t Project_GetDefaultEventLength(const QZPROJECT* project);
+// Conversions between MIDI ticks and timeline time on the current project's
+// tempo map; 120 beats per minute while no project is current.
+int64_t Project_TicksToTime(int64_t tick);
+int64_t Project_TimeToTicks(int64_t time);
+// Whether the project is loaded as nested media.
+inline bool Project_IsDetached(const QZPROJECT* project) { return project && project->detachedLevel > 0; }
+
+// Bumps a revision counter by one; it never falls below 1.
+inline void Revision_Bump(int32_t& revision) {
+  revision = revision >= 0x7FFFFFFF || revision < 1 ? 1 : revision + 1;
+}

@@ -1,0 +1,124 @@
+#include "model/edit/mediaops.h"
+
+#include <string>
+
+#include "kernel/qzpathname.h"
+#include "kernel/qzresult.h"
+#include "media/metamediapath.h"
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Opens the file for shared reading; folders do not count.
+bool CanOpen(const std::wstring& path) {
+  if (path.empty()) return false;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// A relative part that stays below the folder it is joined to: no drive or
+// stream colon, no leading separator, no "." or ".." component.
+bool StaysBelow(const wchar_t* part) {
+  if (!part || !*part || IsSeparator(*part)) return false;
+  const wchar_t* component = part;
+  for (const wchar_t* p = part;; ++p) {
+    if (*p == L':') return false;
+    if (*p && !IsSeparator(*p)) continue;
+    const size_t length = static_cast<size_t>(p - component);
+    if (length == 0 && *p) return false;  // doubled separator
+    if ((length == 1 && component[0] == L'.') || (length == 2 && component[0] == L'.' && component[1] == L'.'))
+      return false;
+    if (!*p) return length > 0;
+    component = p + 1;
+  }
+}
+
+// folder + '\' + part, or empty when an input is missing or the result is too long.
+std::wstring Join(const wchar_t* folder, const wchar_t* part) {
+  if (!folder || !*folder || !StaysBelow(part)) return {};
+  std::wstring joined(folder);
+  if (!IsSeparator(joined.back())) joined += L'\\';
+  joined += part;
+  return joined.size() <= static_cast<size_t>(kMissingMediaPathChars) ? joined : std::wstring();
+}
+
+// The path with its old base replaced by the new one, or empty when it does
+// not lie below the old base.
+std::wstring Rebase(const wchar_t* path, const wchar_t* oldBase, const wchar_t* newBase) {
+  if (!oldBase || !*oldBase || !newBase || !*newBase) return {};
+  int baseLength = lstrlenW(oldBase);
+  while (baseLength > 0 && IsSeparator(oldBase[baseLength - 1])) --baseLength;
+  if (baseLength == 0 || lstrlenW(path) <= baseLength) return {};
+  if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, path, baseLength, oldBase, baseLength) != CSTR_EQUAL)
+    return {};
+  if (!IsSeparator(path[baseLength])) return {};  // "C:\media2" is not below "C:\media"
+  return Join(newBase, path + baseLength + 1);
+}
+
+class CriticalErrorsSuppressed {
+ public:
+  CriticalErrorsSuppressed() : saved_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+  ~CriticalErrorsSuppressed() { SetErrorMode(saved_); }
+  CriticalErrorsSuppressed(const CriticalErrorsSuppressed&) = delete;
+  CriticalErrorsSuppressed& operator=(const CriticalErrorsSuppressed&) = delete;
+
+ private:
+  UINT saved_;
+};
+
+}  // namespace
+
+HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* projectFolder, const wchar_t* oldBase,
+                                 const wchar_t* newBase, const wchar_t* searchFolder) {
+  if (!path) return E_POINTER;
+  if (size <= 0) return E_INVALIDARG;
+  int length = 0;
+  while (length < size && path[length]) ++length;
+  if (length >= size || length == 0) return E_INVALIDARG;  // unterminated or empty
+
+  MetaMediaDescriptor d{};
+  const bool pseudo = IsMetaMediaPath(path) != FALSE;
+  std::wstring file;
+  if (pseudo) {
+    MetaMediaDescriptor kind;
+    if (FAILED(MetaMediaPath_Parse(path, &kind))) return QZ_E_MALFORMED;
+    if (kind.kind != kMetaMediaSubClip) return S_OK;  // no file behind it
+    if (FAILED(MetaMediaPath_ParseSubclip(path, &d))) return QZ_E_MALFORMED;
+    for (const wchar_t* p = d.name; *p; ++p)
+      if (*p == L'|') return S_OK;  // several sources: nothing to resolve
+    file = d.name;
+    if (file.empty()) return QZ_E_MALFORMED;
+  } else {
+    file.assign(path, static_cast<size_t>(length));
+  }
+
+  CriticalErrorsSuppressed suppressed;
+  if (CanOpen(file)) return S_OK;
+  const wchar_t* name = QzGetFileNamePtrW(file.c_str());
+  const std::wstring candidates[] = {Join(projectFolder, name), Rebase(file.c_str(), oldBase, newBase),
+                                     Join(searchFolder, name)};
+  const std::wstring* found = nullptr;
+  for (const std::wstring& candidate : candidates)
+    if (CanOpen(candidate)) {
+      found = &candidate;
+      break;
+    }
+  if (!found) return QZ_S_MEDIANOTFOUND;
+
+  std::wstring result = *found;
+  if (pseudo) {
+    if (found->size() >= 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    lstrcpynW(d.name, found->c_str(), 260);
+    wchar_t rebuilt[1100];
+    HRESULT hr = MetaMediaPath_Build(&d, rebuilt, 1100);
+    if (FAILED(hr)) return hr;
+    result = rebuilt;
+  }
+  if (result.size() >= static_cast<size_t>(size)) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+  lstrcpynW(path, result.c_str(), size);
+  return S_OK;
+}

@@ -1,0 +1,372 @@
+#include "model/mixer/audiopropchanges.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio/hostmixerengine.h"
+#include "kernel/qzresult.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/enginesync.h"
+#include "model/automation/pan.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/mixer/transportsuspension.h"
+#include "timeline/miditrackports.h"
+#include "audio/transportpreview.h"
+#include "controlsurface/channellist.h"
+#include "framework/appprefs.h"
+
+namespace {
+
+constexpr int32_t kDriverStereo = 0;
+constexpr int32_t kDriverSurround = 12;
+constexpr uint32_t kInputMonitorBits = 0x1E;
+
+// Surround pan envelopes for the channels that feed the master.
+void ConvertPanToSurround(QZPROJECT* project) { Project_ConvertPanToSurround(project); }
+
+int32_t Clamp(int32_t n, int32_t lo, int32_t hi) { return n < lo ? lo : n > hi ? hi : n; }
+
+int32_t PairsOf(const QZAUDIOPROPS* block) {
+  return static_cast<int32_t>(std::min<uint32_t>((block->outputChannelCount + 1) / 2, 3));
+}
+
+// The shared tail of every change: sync, fix-up, change bit.
+HRESULT SyncAndFix(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverChanged) {
+  HRESULT hr = Project_SyncAudioEngine(project, flags);
+  if (SUCCEEDED(hr)) {
+    if (fixUp) Project_FixTrackRouting(project->audioProps, project, driverChanged);
+    Project_SetChanged(project, QZCHANGE_BUSES);
+  }
+  return hr;
+}
+
+// The same with the transport suspended around it when it is active.
+HRESULT RunChange(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverChanged) {
+  TransportSuspension transport;
+  const HRESULT hr = SyncAndFix(project, flags, fixUp, driverChanged);
+  transport.Resume(hr);
+  return hr;
+}
+
+// Copies what a property change carries from `from` into `to`.
+void CopyBlock(QZAUDIOPROPS* to, QZAUDIOPROPS* from) {
+  to->masterBusMode = from->masterBusMode;
+  to->outputChannelCount = from->outputChannelCount;
+  to->mixerDriverModel = from->mixerDriverModel;
+  std::memcpy(to->mixerDriverModelName, from->mixerDriverModelName, sizeof to->mixerDriverModelName);
+  to->mixerDriverModelName[259] = 0;
+  to->midiDriverType = from->midiDriverType;
+  to->reserved = from->reserved;
+  to->busCount = Clamp(from->busCount, 0, kMaxBuses);
+  to->fxSendCount = Clamp(from->fxSendCount, 0, kMaxFxSends);
+  to->softSynthCount = Clamp(from->softSynthCount, 0, 128);
+  for (int32_t i = 0; i < PairsOf(from); ++i) to->masterOutputs[i] = from->masterOutputs[i];
+  std::copy_n(from->busOutputs, to->busCount, to->busOutputs);
+  std::copy_n(from->fxSendOutputs, to->fxSendCount, to->fxSendOutputs);
+  std::copy_n(from->softSynthOutputs, to->softSynthCount, to->softSynthOutputs);
+  to->videoBusOutput = from->videoBusOutput;
+  to->formatTag = from->formatTag;
+  to->sampleRate = from->sampleRate;
+  to->bitDepth = from->bitDepth;
+  to->engineHooks = from->engineHooks;
+  if (from->savedMixerStream) {
+    if (to->savedMixerStream) to->savedMixerStream->Release();
+    to->savedMixerStream = from->savedMixerStream;
+    from->savedMixerStream = nullptr;
+  }
+}
+
+// A block the change may copy: known mode, 1 to 6 channels, counts within their limits.
+bool IsValidBlock(const QZAUDIOPROPS* block) {
+  return (block->masterBusMode == kMasterModeStereo || block->masterBusMode == kMasterModeSurround) &&
+         block->outputChannelCount >= 1 && block->outputChannelCount <= 6 && block->busCount >= 0 &&
+         block->busCount <= kMaxBuses && block->fxSendCount >= 0 && block->fxSendCount <= kMaxFxSends &&
+         block->softSynthCount >= 0 && block->softSynthCount <= 128 && block->inputBusCount >= 0 &&
+         block->inputBusCount <= kMaxInputBuses;
+}
+
+void AnnounceInput(QZPROJECT* project, int32_t kind, int32_t index) {
+  MixerChannel* source = kind == kMixerInputPort ? Project_GetInputPort(project, index)
+                                                 : Project_FindChannel(project, kind, index);
+  if (source) source->SetInUse(TRUE);
+}
+
+// The count and the first record's kind of a saved mixer stream, the stream put back where it was.
+bool PeekMixerStream(IStream* stream, int32_t* count, int32_t* firstKind) {
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER at{};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &at))) return false;
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  int32_t words[2] = {0, 0};
+  ULONG got = 0;
+  const bool ok = SUCCEEDED(stream->Read(words, sizeof words, &got)) && got >= sizeof(int32_t);
+  *count = words[0];
+  *firstKind = got == sizeof words ? words[1] : 0;
+  LARGE_INTEGER back{};
+  back.QuadPart = static_cast<LONGLONG>(at.QuadPart);
+  stream->Seek(back, STREAM_SEEK_SET, nullptr);
+  return ok;
+}
+
+// Appends the records of `from` to `to` and rewrites the count at its head.
+HRESULT AppendMixerRecords(IStream* to, IStream* from, int32_t toCount, int32_t fromCount) {
+  // Records carry their graphs behind them: the records end where the stream ends.
+  LARGE_INTEGER zero{};
+  HRESULT hr = to->Seek(zero, STREAM_SEEK_END, nullptr);
+  LARGE_INTEGER four{};
+  four.QuadPart = 4;
+  if (SUCCEEDED(hr)) hr = from->Seek(four, STREAM_SEEK_SET, nullptr);
+  ULARGE_INTEGER bytes{};
+  bytes.QuadPart = ~0ull;
+  if (SUCCEEDED(hr)) hr = from->CopyTo(to, bytes, nullptr, nullptr);
+  const int32_t total = toCount + fromCount;
+  if (SUCCEEDED(hr)) hr = to->Seek(zero, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(hr)) hr = to->Write(&total, sizeof total, nullptr);
+  return hr;
+}
+
+// The saved mixer stream the project keeps after an undo record brought its own.
+IStream* MergeMixerStreams(IStream* own, IStream* record, bool moreChannels) {
+  if (!own) return record;
+  if (!record) return own;
+  int32_t ownCount = 0, ownKind = 0, recordCount = 0, recordKind = 0;
+  const bool ownOk = PeekMixerStream(own, &ownCount, &ownKind);
+  const bool recordOk = PeekMixerStream(record, &recordCount, &recordKind);
+  IStream* keep = own;
+  if (!recordOk || ownKind == kMixerVideoBus || recordKind == kMixerVideoBus) {
+    keep = own;
+  } else if (moreChannels && ownOk && recordCount <= ownCount) {
+    if (FAILED(AppendMixerRecords(own, record, ownCount, recordCount))) keep = own;
+  } else {
+    keep = record;
+  }
+  (keep == own ? record : own)->Release();
+  return keep;
+}
+
+}  // namespace
+
+HRESULT Project_SetMasterBusMode(QZPROJECT* project, int32_t mode, uint32_t outputChannels) {
+  if (!project || !project->audioProps) return E_POINTER;
+  if (mode != kMasterModeStereo && mode != kMasterModeSurround) return E_INVALIDARG;
+  if (outputChannels < 1 || outputChannels > 6) return E_INVALIDARG;
+  QZAUDIOPROPS* b = project->audioProps;
+  uint32_t flags = 0;
+  int32_t driver = b->mixerDriverModel;
+  if (mode != b->masterBusMode) {
+    flags = 1;
+    if (mode == kMasterModeSurround) {
+      ConvertPanToSurround(project);
+      if (driver == kDriverStereo) {
+        driver = kDriverSurround;
+        flags = 5;
+      }
+    } else if (driver == kDriverSurround) {
+      driver = kDriverStereo;
+      flags = 5;
+    }
+  }
+  if (outputChannels != b->outputChannelCount) flags |= 2;
+  if (!flags) return QZ_S_NOTRUN;
+  TransportSuspension transport;
+  b->masterBusMode = mode;
+  b->outputChannelCount = outputChannels;
+  b->mixerDriverModel = driver;
+  const HRESULT hr = SyncAndFix(project, flags, false, FALSE);
+  transport.Resume(hr);
+  return hr;
+}
+
+HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t* name, int32_t midiType,
+                               uint32_t callerFlags) {
+  if (!project || !project->audioProps) return E_POINTER;
+  if (!name) name = L"";
+  if (wcslen(name) >= 260) return E_INVALIDARG;
+  QZAUDIOPROPS* b = project->audioProps;
+  uint32_t flags = 0;
+  if (model != b->mixerDriverModel || wcscmp(name, b->mixerDriverModelName) != 0 || (callerFlags & 0x4))
+    flags |= 0x4;
+  if (midiType != b->midiDriverType) flags |= 0x8;
+  if (callerFlags & 0x3) flags |= 0x1000;
+  if (callerFlags & 0x1000) flags |= 0x10000;
+  if (callerFlags & 0x6000) flags |= 0x80000;
+  if (!flags) return QZ_S_NOTRUN;
+  TransportSuspension transport;
+  b->mixerDriverModel = model;
+  wcsncpy(b->mixerDriverModelName, name, 259);
+  b->mixerDriverModelName[259] = 0;
+  b->midiDriverType = midiType;
+  const HRESULT hr = SyncAndFix(project, flags, true, (flags & 0x4) ? TRUE : FALSE);
+  transport.Resume(hr);
+  return hr;
+}
+
+HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL suspend) {
+  if (!project || !project->audioProps || !block) return E_POINTER;
+  if (!IsValidBlock(block)) return E_INVALIDARG;
+  QZAUDIOPROPS* b = project->audioProps;
+  uint32_t flags = Project_DiffAudioProperties(project, block);
+  if (suspend) flags |= 0x2000;
+  const bool modeChanged = block->masterBusMode != b->masterBusMode;
+  if (modeChanged) ConvertPanToSurround(project);
+  TransportSuspension transport(suspend != FALSE);
+  CopyBlock(b, block);
+  if (flags & 0x4) {
+    b->mixerDriverModel = g_appPrefs.mixerDriverModel;
+    std::memcpy(b->mixerDriverModelName, g_appPrefs.mixerDriverModelName, sizeof b->mixerDriverModelName);
+    b->mixerDriverModelName[259] = 0;
+    flags &= ~0x4u;
+  }
+  if (TransportClient_IsPreviewPlaying()) TransportClient_StopPreview();
+  HRESULT hr = Project_SyncAudioEngine(project, flags);
+  if (SUCCEEDED(hr)) {
+    if (flags & 0x10) ControlSurface_RefreshChannelList();
+    Project_FixTrackRouting(b, project, FALSE);
+    if (modeChanged && b->masterBusMode == kMasterModeSurround) ConvertPanToSurround(project);
+    Project_SetChanged(project, QZCHANGE_BUSES | (modeChanged ? 0x1000u : 0u));
+  }
+  transport.Resume(hr);
+  return hr;
+}
+
+HRESULT Project_ApplyAudioPropertiesRecord(QZPROJECT* project, QZAUDIOPROPS* block) {
+  if (!project || !project->audioProps || !block) return E_POINTER;
+  if (!IsValidBlock(block)) return E_INVALIDARG;
+  QZAUDIOPROPS* b = project->audioProps;
+  const uint32_t flags = Project_DiffAudioProperties(project, block);
+  const int32_t channelsBefore = b->busCount + b->fxSendCount + b->softSynthCount + b->inputBusCount;
+  const uint32_t renderOption = b->renderOption;
+  IStream* ownStream = b->savedMixerStream;
+  b->savedMixerStream = nullptr;
+  IStream* recordStream = block->savedMixerStream;
+  block->savedMixerStream = nullptr;
+  CopyBlock(b, block);
+  b->inputBusCount = block->inputBusCount;
+  std::copy_n(block->inputBusOutputs, b->inputBusCount, b->inputBusOutputs);
+  std::copy_n(block->inputBusInputPorts, b->inputBusCount, b->inputBusInputPorts);
+  b->renderOption = renderOption;
+  // The saved mixer stream: the record's replaces the project's when it describes more.
+  const int32_t channelsAfter = b->busCount + b->fxSendCount + b->softSynthCount + b->inputBusCount;
+  b->savedMixerStream = MergeMixerStreams(ownStream, recordStream, channelsAfter > channelsBefore);
+  if (b->savedMixerStream) {
+    LARGE_INTEGER zero{};
+    b->savedMixerStream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  }
+  b->pendingRebuildFlags |= flags;
+  if (!b->savedBusTrackOrderStream) {
+    b->savedBusTrackOrderStream = block->savedBusTrackOrderStream;
+    block->savedBusTrackOrderStream = nullptr;
+  }
+  return S_OK;
+}
+
+HRESULT Project_ActivateMixer(QZPROJECT* project, QZPROJECT* previous) {
+  if (!project || !project->audioProps) return E_POINTER;
+  uint32_t flags = 0x2000;
+  bool graphDown = false;
+  if (previous && previous != project && previous->audioProps) {
+    flags |= Project_DiffAudioProperties(previous, project->audioProps);
+    if (HostMixer_IsMixerRunning()) graphDown = HostMixer_SetGraphLive(FALSE, 0, 0) == S_OK;
+    Project_ReleaseChannelLists(previous, 0, TRUE);
+  }
+  TransportSuspension transport;
+  const HRESULT hr = SyncAndFix(project, flags | 0x5000, true, FALSE);
+  if (graphDown) HostMixer_SetGraphLive(TRUE, 0, 0);
+  transport.Resume(hr);
+  return hr;
+}
+
+HRESULT Project_ResyncMixer(QZPROJECT* project) {
+  if (!project || !project->audioProps) return E_POINTER;
+  return RunChange(project, 0x1000, false, FALSE);
+}
+
+HRESULT Project_PushEngineProperties(QZPROJECT* project) {
+  if (!project || !project->audioProps) return E_POINTER;
+  return RunChange(project, 0x80000, false, FALSE);
+}
+
+int32_t Project_FixTrackRouting(QZAUDIOPROPS* block, QZPROJECT* project, BOOL driverChanged) {
+  if (!block || !project || !project->audioProps) return 1;
+  QZAUDIOPROPS* p = project->audioProps;
+  const BOOL monitoring = g_appPrefs.enableRecordInputMonitoring;
+  const int32_t inputs = Project_GetInputPortCount(project);
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  auto eachAudioTrack = [&](auto&& fn) {
+    for (int32_t t = 0; project->tracks && t < project->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+      if (track && track->type == QZTRACK_AUDIO) fn(track->audio);
+    }
+  };
+  eachAudioTrack([&](QZAUDIOTRACKSETTINGS& a) {
+    const int32_t kind = a.recordInputKind;
+    if (kind == kMixerInputPort) {
+      if (a.recordInput >= inputs) {
+        a.inputAnnounce |= driverChanged;
+        a.recordInput = -1;
+        a.inputAnnounce = 0;
+      } else if (a.inputAnnounce || driverChanged) {
+        AnnounceInput(project, kind, a.recordInput);
+        a.inputAnnounce = 0;
+      }
+    } else if (kind == kMixerBus || kind == kMixerInputBus || kind == kMixerSoftSynth) {
+      if (a.inputAnnounce || driverChanged) {
+        AnnounceInput(project, kind, a.recordInput);
+        a.inputAnnounce = 0;
+      }
+    }
+    if (!monitoring) a.monitorPhase &= ~kInputMonitorBits;
+  });
+  for (int32_t t = 0; project->tracks && t < project->tracks->count; ++t)
+    MidiTrack_RereadPort(*QzList_Item<QZTRACK*>(project->tracks, t));  // MIDI tracks only
+  const int32_t q = PairsOf(block) + block->busCount;
+  if (block->pendingOutputShift) {
+    const int32_t shift = block->pendingOutputShift;
+    eachAudioTrack([&](QZAUDIOTRACKSETTINGS& a) { a.outputSelection = Clamp(a.outputSelection + shift, 0, q); });
+    block->pendingOutputShift = 0;
+    ConvertPanToSurround(project);
+    return 0;
+  }
+  const int32_t r = block->pendingRemovalIndex;
+  if (block->busCount < p->busCount) {
+    const int32_t oldLast = std::min(p->busCount, 26);
+    eachAudioTrack([&](QZAUDIOTRACKSETTINGS& a) {
+      if (r != 0) {
+        if (a.outputSelection == r) a.outputSelection = 0;
+        else if (a.outputSelection > r) --a.outputSelection;
+      } else if (a.outputSelection >= q) {
+        a.outputSelection = 0;
+      }
+      for (int32_t n = std::max(r, 1); n < oldLast; ++n) {
+        QZSENDENTRY& e = a.busSends[n - 1];
+        const QZSENDENTRY& next = a.busSends[n];
+        e.value = next.value;
+        e.flags = (e.flags & ~0x5u) | (next.flags & 0x5u);
+      }
+      if (oldLast >= 1) {
+        QZSENDENTRY& last = a.busSends[oldLast - 1];
+        last.value = 0.0f;
+        last.flags = (last.flags & ~0x1u) | 0x4u;
+      }
+    });
+    block->pendingRemovalIndex = 0;
+  } else if (block->fxSendCount < p->fxSendCount) {
+    const int32_t oldLast = std::min(p->fxSendCount, 32);
+    eachAudioTrack([&](QZAUDIOTRACKSETTINGS& a) {
+      for (int32_t n = std::max(r, 0); n + 1 < oldLast; ++n) {
+        QZSENDENTRY& e = a.fxSends[n];
+        const QZSENDENTRY& next = a.fxSends[n + 1];
+        e.value = next.value;
+        e.flags = (e.flags & ~0x6u) | (next.flags & 0x6u);
+      }
+      if (block->fxSendCount >= 0 && block->fxSendCount < 32) {
+        QZSENDENTRY& cleared = a.fxSends[block->fxSendCount];
+        cleared.value = 0.0f;
+        cleared.flags = (cleared.flags & ~0x2u) | 0x4u;
+      }
+    });
+  }
+  ConvertPanToSurround(project);
+  return 1;
+}

@@ -1,0 +1,345 @@
+#include "model/mixer/channelviews.h"
+
+#include <new>
+#include <vector>
+
+#include "kernel/qzresult.h"
+#include "model/mixer/audioproperties.h"
+#include "model/core/project.h"
+#include "framework/appprefs.h"
+#include "timeline/busautomation.h"
+#include "timeline/timelineservices.h"
+
+namespace {
+
+constexpr DWORD kContextListFlags = 0x40000000;
+
+bool NeverAContext(int32_t kind) { return kind == kContextNone || kind == kContextNever; }
+
+tQZLIST* ContextsOf(const MixerChannel* channel) {
+  tQZLIST* list = nullptr;
+  if (channel) channel->GetContextList(&list);
+  return list;
+}
+
+SProjBusContext* ContextAt(const tQZLIST* list, int32_t i) { return *QzList_Item<SProjBusContext*>(list, i); }
+
+STrackViewBusContext* NewBusTrackContext(QZPROJECT* project, MixerChannel* channel) {
+  auto* context = new (std::nothrow) STrackViewBusContext(TrackView_Current, channel, 0);
+  if (!context) return nullptr;
+  if (FAILED(context->Attach(project))) {
+    context->Destroy(TRUE);
+    return nullptr;
+  }
+  return context;
+}
+
+HRESULT ReadKind(IStream* stream, int32_t* kind) {
+  ULONG read = 0;
+  HRESULT hr = stream->Read(kind, sizeof *kind, &read);
+  if (FAILED(hr)) return hr;
+  return read == sizeof *kind ? S_OK : QZ_E_SHORTRECORD;
+}
+
+}  // namespace
+
+// The bus-track context.
+
+void* STrackViewBusContext::operator new(size_t size, const std::nothrow_t&) noexcept { return App_AllocZeroed(size); }
+void STrackViewBusContext::operator delete(void* block) { App_FreeZeroed(block); }
+
+STrackViewBusContext::STrackViewBusContext(void* timelineView, MixerChannel* bus, int32_t /*flag*/)
+    : SProjBusContext(kContextBusTrack), channel(bus), view(timelineView) {
+  envelopeOwner.bus = bus;
+  EnvelopeList_Init(&envelopes, &envelopeOwner);
+}
+
+void STrackViewBusContext::Destroy(BOOL deleteSelf) {
+  EnvelopeList_Clear(&envelopes);
+  delete automation;
+  automation = nullptr;
+  for (tQZLIST*& entries : fxAutomationEntries) {
+    if (entries) QzList_Destroy(entries);
+    entries = nullptr;
+  }
+  SProjBusContext::Destroy(deleteSelf);
+}
+
+HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
+  project = attachTo;
+  if (!automation) {
+    automation = new (std::nothrow) CBusAutomationInterface(attachTo, this);
+    if (!automation) return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void STrackViewBusContext::OnChange(QZPROJECT* /*changed*/, int32_t code) { lastChange = code; }
+
+tQZLIST* STrackViewBusContext::GetEnvelopeList(int32_t mode) {
+  if (mode == -1) mode = Project_GetMasterBusMode(project ? project : App_CurrentProject);
+  tQZLIST*& entries = fxAutomationEntries[mode == kMasterModeSurround ? 1 : 0];
+  if (!entries && FAILED(QzList_CreateEx(&entries, sizeof(FxAutomationEntry), 8, 8, kContextListFlags)))
+    entries = nullptr;
+  return entries;
+}
+
+// Context lists.
+
+SProjBusContext* Channel_FindComponent(const ChannelComponentFindArgs* args) {
+  if (!args || !args->channel || NeverAContext(args->kind)) return nullptr;
+  if (const tQZLIST* list = ContextsOf(args->channel))
+    for (int32_t i = 0; i < list->count; ++i)
+      if (SProjBusContext* context = ContextAt(list, i); context && context->kind == args->kind) return context;
+  if (args->create && args->project) return Channel_CreateComponent(args->project, args->channel, args->kind);
+  return nullptr;
+}
+
+SProjBusContext* Channel_CreateComponent(QZPROJECT* project, MixerChannel* channel, int32_t kind) {
+  if (!channel) return nullptr;
+  SProjBusContext* context = nullptr;
+  if (kind == kContextMixerStrip) context = MixerStripContext_Create(project, nullptr, channel, 0);
+  else if (kind == kContextBusTrack) context = NewBusTrackContext(project, channel);
+  if (!context) return nullptr;
+  ChannelComponentAddArgs add{channel, context};
+  if (FAILED(Channel_AddComponent(&add))) {
+    context->Destroy(TRUE);
+    return nullptr;
+  }
+  return context;
+}
+
+HRESULT Channel_AddComponent(const ChannelComponentAddArgs* args) {
+  if (!args || !args->channel || !args->context) return E_POINTER;
+  if (NeverAContext(args->context->kind)) return E_UNEXPECTED;
+  tQZLIST* list = ContextsOf(args->channel);
+  bool created = false;
+  if (!list) {
+    HRESULT hr = QzList_CreateEx(&list, sizeof(void*), 4, 4, kContextListFlags);
+    if (FAILED(hr)) return hr;
+    created = true;
+  } else if (QzList_FindSpecificItemRange(list, 0, list->count - 1, args->context) >= 0) {
+    return S_FALSE;  // already one of the channel's contexts
+  }
+  // Room first, so that a failure leaves the present context in place.
+  HRESULT hr = QzList_InsertList(list, -1, &args->context, 1);
+  if (FAILED(hr)) {
+    if (created) QzList_Destroy(list);
+    return hr;
+  }
+  if (created) args->channel->SetContextList(list);
+  for (int32_t i = list->count - 2; i >= 0; --i) {
+    SProjBusContext* present = ContextAt(list, i);
+    if (present && present->kind == args->context->kind) {
+      QzList_DeleteList(list, i, 1, 0);
+      present->Destroy(TRUE);
+      break;
+    }
+  }
+  args->context->owner = args->channel;
+  return S_OK;
+}
+
+HRESULT Channel_RemoveComponent(const ChannelComponentRemoveArgs* args) {
+  if (!args || !args->channel) return E_POINTER;
+  if (NeverAContext(args->kind)) return E_UNEXPECTED;
+  tQZLIST* list = ContextsOf(args->channel);
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    SProjBusContext* context = ContextAt(list, i);
+    if (!context || context->kind != args->kind) continue;
+    QzList_DeleteList(list, i, 1, 0);
+    context->Destroy(TRUE);
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+void Channel_DestroyComponents(MixerChannel* channel) {
+  tQZLIST* list = ContextsOf(channel);
+  if (!list) return;
+  channel->SetContextList(nullptr);
+  for (int32_t i = list->count - 1; i >= 0; --i)
+    if (SProjBusContext* context = ContextAt(list, i)) context->Destroy(TRUE);
+  QzList_Destroy(list);
+}
+
+HRESULT Channel_NotifyOtherComponents(QZPROJECT* project, MixerChannel* channel, int32_t callerKind, int32_t code) {
+  if (NeverAContext(callerKind)) return S_FALSE;
+  if (!channel) return E_POINTER;
+  tQZLIST* list = nullptr;
+  HRESULT hr = channel->GetContextList(&list);
+  if (FAILED(hr) || !list) return hr;
+  // A context may change the list while it is told; walk a copy.
+  std::vector<SProjBusContext*> contexts;
+  try {
+    for (int32_t i = 0; i < list->count; ++i) contexts.push_back(ContextAt(list, i));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (SProjBusContext* context : contexts)
+    if (context && context->kind != 0 && (context->kind != callerKind || callerKind == kContextAll))
+      context->OnChange(project, code);
+  return hr;
+}
+
+STrackViewBusContext* BusTrackContext_CreateFromStream(QZPROJECT* project, IStream* /*stream*/,
+                                                       MixerChannel* channel, int32_t /*flag*/) {
+  return NewBusTrackContext(project, channel);
+}
+
+HRESULT Channel_LoadComponent(const ChannelComponentLoadArgs* args) {
+  if (!args || !args->stream || !args->channel) return E_POINTER;
+  int32_t kind = 0;
+  HRESULT hr = ReadKind(args->stream, &kind);
+  if (FAILED(hr)) return hr;
+  SProjBusContext* context = nullptr;
+  if (kind == kContextMixerStrip) {
+    context = MixerStripContext_Create(args->project, args->stream, args->channel, 0);
+    if (!context) return S_OK;  // no mixer window: nothing to keep
+  } else if (kind == kContextBusTrack) {
+    ChannelComponentFindArgs find{nullptr, args->channel, kContextBusTrack, FALSE};
+    auto* present = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+    const int32_t selected = present ? present->selected : 0;
+    STrackViewBusContext* loaded = BusTrackContext_CreateFromStream(args->project, args->stream, args->channel, 0);
+    if (!loaded) return E_OUTOFMEMORY;
+    loaded->selected = selected;
+    context = loaded;
+  } else {
+    return hr;
+  }
+  if (args->doNotAdd) {
+    context->Destroy(TRUE);
+    return S_OK;
+  }
+  ChannelComponentAddArgs add{args->channel, context};
+  hr = Channel_AddComponent(&add);
+  if (FAILED(hr)) context->Destroy(TRUE);
+  return hr;
+}
+
+// Bus-track placement.
+
+namespace {
+
+struct Placed {
+  MixerChannel* channel;
+  int32_t position;
+};
+
+// The channels of the list other than the video bus, in list order.
+std::vector<MixerChannel*> AudioChannels(const tQZLIST* channels) {
+  std::vector<MixerChannel*> out;
+  for (int32_t i = 0; channels && i < channels->count; ++i) {
+    MixerChannel* channel = *QzList_Item<MixerChannel*>(channels, i);
+    if (channel && channel->GetKind() != kMixerVideoBus) out.push_back(channel);
+  }
+  return out;
+}
+
+void ClearVideoBusPositions(const tQZLIST* channels) {
+  for (int32_t i = 0; channels && i < channels->count; ++i) {
+    MixerChannel* channel = *QzList_Item<MixerChannel*>(channels, i);
+    if (channel && channel->GetKind() == kMixerVideoBus) channel->SetTimelinePosition(-1);
+  }
+}
+
+}  // namespace
+
+HRESULT Project_RenumberBusTracks(QZPROJECT* /*project*/, tQZLIST* channels) {
+  if (!channels) return S_OK;
+  std::vector<Placed> placed;
+  try {
+    for (int32_t i = 0; i < channels->count; ++i) {
+      MixerChannel* channel = *QzList_Item<MixerChannel*>(channels, i);
+      if (channel && channel->GetTimelinePosition() >= 0) placed.push_back({channel, channel->GetTimelinePosition()});
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  // Stable: channels at one position keep their list order.
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.position < b.position; });
+  for (size_t i = 0; i < placed.size(); ++i) placed[i].channel->SetTimelinePosition(static_cast<int32_t>(i));
+  return S_OK;
+}
+
+HRESULT Project_PlaceBusTracks(QZPROJECT* project, tQZLIST* channels, uint32_t options) {
+  std::vector<MixerChannel*> all;
+  try {
+    all = AudioChannels(channels);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ClearVideoBusPositions(channels);
+  const int32_t groupKinds[4] = {kMixerSoftSynth, kMixerFxSend, kMixerInputBus, kMixerBus};
+  int32_t counts[4] = {};
+  bool missing[4] = {};
+  bool masterMissing = false, haveMaster = false;
+  int32_t b = 0;
+  for (MixerChannel* channel : all) {
+    const bool placed = channel->GetTimelinePosition() >= 0;
+    if (placed) ++b;
+    if (channel->GetKind() == kMixerMaster) {
+      haveMaster = true;
+      masterMissing = masterMissing || !placed;
+    }
+    for (int g = 0; g < 4; ++g)
+      if (channel->GetKind() == groupKinds[g]) {
+        ++counts[g];
+        missing[g] = missing[g] || !placed;
+      }
+  }
+
+  bool fresh = haveMaster && masterMissing;
+  for (int g = 0; g < 4 && fresh; ++g)
+    if (counts[g] > 0 && !missing[g]) fresh = false;
+  if ((options & kPlaceAssignAll) || fresh) {
+    int32_t next = (options & kPlaceMasterLast) ? 0 : 1;
+    for (int g = 0; g < 4; ++g)
+      for (MixerChannel* channel : all)
+        if (channel->GetKind() == groupKinds[g]) channel->SetTimelinePosition(next++);
+    for (MixerChannel* channel : all)
+      if (channel->GetKind() == kMixerMaster) channel->SetTimelinePosition((options & kPlaceMasterLast) ? next++ : 0);
+    return S_FALSE;
+  }
+
+  if (options & kPlaceCloseGaps) {
+    // Move everything above the highest free position down until no position is free.
+    for (size_t round = 0; round <= all.size() + 1; ++round) {
+      int32_t highest = -1;
+      for (MixerChannel* channel : all) highest = std::max(highest, channel->GetTimelinePosition());
+      int32_t freePosition = -1;
+      for (int32_t p = highest - 1; p >= 0 && freePosition < 0; --p) {
+        bool held = false;
+        for (MixerChannel* channel : all) held = held || channel->GetTimelinePosition() == p;
+        if (!held) freePosition = p;
+      }
+      if (freePosition < 0) break;
+      for (MixerChannel* channel : all)
+        if (channel->GetTimelinePosition() >= freePosition)
+          channel->SetTimelinePosition(channel->GetTimelinePosition() - 1);
+    }
+    return S_OK;
+  }
+
+  const int32_t starts[3] = {0, counts[0], counts[0] + counts[1]};
+  for (int g = 0; g < 4; ++g) {
+    int32_t f = g < 3 ? starts[g] : b - 1;
+    if (f < 0) f = 0;
+    for (MixerChannel* channel : all) {
+      if (channel->GetKind() != groupKinds[g]) continue;
+      const int32_t h = channel->GetTimelinePosition();
+      if (h >= 0) {
+        f = std::min(std::max(h + 1, 0), b);
+        continue;
+      }
+      channel->SetTimelinePosition(b);
+      if (project) {
+        ChannelComponentFindArgs find{project, channel, kContextBusTrack, TRUE};
+        auto* context = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+        if (context && TrackView_Current && SUCCEEDED(Timeline_InsertBusTrackRow(TrackView_Current, context, f))) ++f;
+      }
+      ++b;
+    }
+  }
+  return S_FALSE;
+}

@@ -1,0 +1,19 @@
+#include "model/mixer/metronome.h"
+
+#include "audio/hostmixerengine.h"
+#include "controlsurface/controlsurface.h"
+#include "framework/appprefs.h"
+
+HRESULT Mixer_SetMetronomeActive(BOOL on) {
+  QzMixerEngine* mixer = nullptr;
+  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&mixer));
+  if (FAILED(hr)) return hr;
+  hr = mixer->SetMetronomeMuted(!on);
+  if (SUCCEEDED(hr)) {
+    g_appPrefs.metronomeActive = on ? 1 : 0;
+    ControlSurface_NotifyChange(2, 0, 0, nullptr);  // transport state
+    hr = S_OK;
+  }
+  mixer->Release();
+  return hr;
+}

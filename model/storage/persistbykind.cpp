@@ -1,0 +1,376 @@
+#include "model/storage/persistbykind.h"
+
+#include "model/mixer/channellist.h"
+
+#include <cstdint>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzresult.h"
+#include "model/storage/envelopestream.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/eventsubrecords.h"
+#include "model/storage/eventstream.h"
+#include "model/core/project.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/subrecordstream.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/mixer/trackfx.h"
+#include "model/storage/trackstream.h"
+#include "motion/motiondata.h"
+#include "framework/streampeek.h"
+#include "plumeengine/plumeplugin.h"
+
+namespace {
+
+constexpr UINT IDS_LABEL_FILTER = 1552;
+constexpr UINT IDS_LABEL_TRACK_MASK_FILTER = 1553;
+constexpr int kChainTrackFx = 2, kChainEventFx = 1, kChainOutputFx = 4, kChainSecond = 3;
+constexpr int32_t kOwnerKindBus = 5;
+
+uint32_t Tag(const void* owner) { return *static_cast<const uint32_t*>(owner); }
+bool HasTag(const void* owner, uint32_t tag) { return owner && Tag(owner) == tag; }
+
+const wchar_t* Label(UINT id) {
+  const wchar_t* text = QzGetString(nullptr, id);
+  return text ? text : L"";
+}
+
+// The mixer objects are written and read by the project file code, which
+// this build does not hold yet.
+HRESULT PersistMixerObject(int kind) {
+  switch (kind) {
+    case kModelMixerReserved: return E_UNEXPECTED;
+    case kModelMixerNothing: return S_OK;
+    case kModelMixerState:
+    case kModelMixerBus:
+    case kModelMixerGraph:
+    case kModelMixerComObject: return E_NOTIMPL;
+    default: return E_INVALIDARG;
+  }
+}
+HRESULT LoadMixerObject(int kind) {
+  switch (kind) {
+    case kModelMixerReserved: return E_NOTIMPL;
+    case kModelMixerNothing: return S_OK;
+    case kModelMixerState:
+    case kModelMixerBus:
+    case kModelMixerGraph:
+    case kModelMixerComObject: return E_NOTIMPL;
+    default: return E_INVALIDARG;
+  }
+}
+
+// The chain slot of kinds 67 and 68, chosen by the owner's tag.
+CVideoEffectChain** ChainSlot(void* owner, int kind, QZPROJECT* project, int* chainKind) {
+  if (kind == kModelSecondTrackChain) {
+    *chainKind = kChainSecond;
+    return HasTag(owner, QZTRACK_TAG) && static_cast<QZTRACK*>(owner)->type == QZTRACK_VIDEO
+               ? &static_cast<QZTRACK*>(owner)->video.secondChain
+               : nullptr;
+  }
+  if (HasTag(owner, QZTRACK_TAG)) {
+    *chainKind = kChainTrackFx;
+    QZTRACK* track = static_cast<QZTRACK*>(owner);
+    return track->type == QZTRACK_VIDEO ? &track->video.fxChain : nullptr;
+  }
+  if (HasTag(owner, QZEVENT_TAG)) {
+    *chainKind = kChainEventFx;
+    QZEVENT* event = static_cast<QZEVENT*>(owner);
+    return event->type == 3 ? &event->video.fxChain : nullptr;
+  }
+  *chainKind = kChainOutputFx;
+  return project ? &project->videoOutputFx : nullptr;
+}
+
+const CVideoEffectChain* PersistedChain(const void* owner, int kind) {
+  if (!owner) return nullptr;
+  if (kind == kModelSecondTrackChain) {
+    const auto* track = static_cast<const QZTRACK*>(owner);
+    return HasTag(owner, QZTRACK_TAG) && track->type == QZTRACK_VIDEO ? track->video.secondChain : nullptr;
+  }
+  if (HasTag(owner, QZTRACK_TAG)) {
+    const auto* track = static_cast<const QZTRACK*>(owner);
+    return track->type == QZTRACK_VIDEO ? track->video.fxChain : nullptr;
+  }
+  if (HasTag(owner, QZEVENT_TAG)) {
+    const auto* event = static_cast<const QZEVENT*>(owner);
+    return event->type == 3 ? event->video.fxChain : nullptr;
+  }
+  return static_cast<const QZPROJECT*>(owner)->videoOutputFx;
+}
+
+HRESULT PersistChain(const void* owner, int kind, IStream* stream) {
+  if (!owner) return E_INVALIDARG;
+  if (kind == kModelSecondTrackChain && !HasTag(owner, QZTRACK_TAG)) return E_INVALIDARG;
+  const CVideoEffectChain* chain = PersistedChain(owner, kind);
+  const uint32_t count = chain ? static_cast<uint32_t>(chain->Count()) : 0;
+  HRESULT hr = Stream_WriteAll(stream, &count, sizeof(count));
+  if (SUCCEEDED(hr)) hr = VideoFxChain_PersistInstances(chain, stream);
+  return hr;
+}
+
+// Reads the chain aside; it replaces the old one only when it was read whole.
+HRESULT LoadChain(int kind, QZPROJECT* project, void* owner, IStream* stream) {
+  if (kind == kModelSecondTrackChain && !HasTag(owner, QZTRACK_TAG)) return E_INVALIDARG;
+  int chainKind = 0;
+  CVideoEffectChain** slot = ChainSlot(owner, kind, project, &chainKind);
+  if (!slot) return E_INVALIDARG;
+  uint32_t count = 0;
+  HRESULT hr = Stream_ReadExact(stream, &count, sizeof(count), QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  CVideoEffectChain* loaded = nullptr;
+  void* attachTo = chainKind == kChainOutputFx ? static_cast<void*>(project) : owner;
+  hr = VideoFxChain_LoadInstances(stream, static_cast<int>(count), 0, &loaded, attachTo, chainKind, -1, 0,
+                                  Label(kind == kModelSecondTrackChain ? IDS_LABEL_TRACK_MASK_FILTER : IDS_LABEL_FILTER));
+  if (FAILED(hr)) {
+    delete loaded;
+    return hr;
+  }
+  if (loaded) {
+    delete *slot;
+    *slot = loaded;
+  } else if (*slot) {
+    (*slot)->RemoveAll();
+  }
+  return S_OK;
+}
+
+HRESULT LoadEnvelopeList(QZPROJECT* project, void* owner, IStream* stream, BOOL deep) {
+  if (HasTag(owner, QZTRACK_TAG))
+    return EnvelopeList_Load(stream, deep, project, &static_cast<QZTRACK*>(owner)->envelopes, owner);
+  if (HasTag(owner, QZEVENT_TAG))
+    return EnvelopeList_Load(stream, deep, project, &static_cast<QZEVENT*>(owner)->envelopes, owner);
+  if (HasTag(owner, kEnvelopeListKind))
+    return EnvelopeList_Load(stream, deep, project, &project->envelopes, &project->envelopeOwnerTag);
+  if (HasTag(owner, kOwnerKindBus)) return LoadMixerObject(kModelMixerBus);
+  return E_INVALIDARG;
+}
+
+HRESULT LoadGroup(QZPROJECT* project, IStream* stream) {
+  QZEVENTGROUP group{};
+  HRESULT hr = EventGroup_Load(stream, &group);
+  if (FAILED(hr)) return hr;
+  // The form keeps no flags: a group read back has the default ones.
+  group.flags = QZEVENTGROUP_DEFAULT_FLAGS;
+  hr = Project_AppendEventGroup(project, &group);
+  EventGroup_FreeMembers(&group);  // left only when the append failed
+  return hr;
+}
+
+HRESULT LoadVideoMotion(void* owner, IStream* stream) {
+  if (HasTag(owner, QZEVENT_TAG)) {
+    QZEVENT* event = static_cast<QZEVENT*>(owner);
+    if (event->type != 3) return E_INVALIDARG;
+    return VideoMotionData_Load(stream, &event->video.motion);
+  }
+  if (HasTag(owner, QZTRACK_TAG)) {
+    // A record without keyframes holds nothing to rebuild into track motion.
+    VideoMotionRecord record{};
+    return VideoMotionData_Load(stream, &record);
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT LoadEventGraph(void* owner, IStream* stream) {
+  if (!HasTag(owner, QZEVENT_TAG) || static_cast<QZEVENT*>(owner)->type != 2) return E_INVALIDARG;
+  void* graph = nullptr;
+  HRESULT hr = AudioGraph_Load(stream, &graph);
+  if (FAILED(hr)) return hr;
+  QZAUDIOEVENTREC& audio = static_cast<QZEVENT*>(owner)->audio;
+  if (audio.fxGraph && audio.fxGraph != graph) AudioGraph_Release(audio.fxGraph);
+  audio.fxGraph = graph;
+  return S_OK;
+}
+
+HRESULT LoadTrackGraph(void* owner, IStream* stream) {
+  if (!HasTag(owner, QZTRACK_TAG) || static_cast<QZTRACK*>(owner)->type != QZTRACK_AUDIO) return E_INVALIDARG;
+  void* graph = nullptr;
+  HRESULT hr = AudioGraph_Load(stream, &graph);
+  if (FAILED(hr)) return hr;
+  hr = Track_SetAudioFxGraph(static_cast<QZTRACK*>(owner), static_cast<CQzAudioGraph*>(graph));
+  AudioGraph_Release(graph);
+  return hr;
+}
+
+HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* stream, BOOL deep) {
+  switch (kind) {
+    case kModelTrackMarker35:
+    case kModelTrackMarker36:
+    case kModelEventMarker40:
+    case kModelEventMarker41: return S_OK;
+    case kModelLegacyAudioFx: return E_UNEXPECTED;
+    case kModelMixerState:
+    case kModelMixerReserved:
+    case kModelMixerBus:
+    case kModelMixerGraph:
+    case kModelMixerComObject:
+    case kModelMixerNothing: return PersistMixerObject(kind);
+    case kModelEffectChain:
+    case kModelSecondTrackChain: return PersistChain(object, kind, stream);
+    default: break;
+  }
+  if (!object) return E_POINTER;
+  switch (kind) {
+    case kModelProject: return Project_PersistRecord(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
+    case kModelMarker: return E_NOTIMPL;  // markers are stored by the marker code
+    case kModelTake: return Take_PersistForUndo(static_cast<const QZTAKE*>(object), stream);
+    case kModelTrack: return Track_PersistRecord(static_cast<const QZTRACK*>(object), stream, QZTRACK_PLACE_AT_INDEX, deep);
+    case kModelAudioTrackSettings:
+      if (!HasTag(owner, QZTRACK_TAG)) return E_INVALIDARG;
+      return Track_PersistAudioSettings(static_cast<const QZAUDIOTRACKSETTINGS*>(object), stream, deep,
+                                        static_cast<const QZTRACK*>(owner));
+    case kModelVideoTrackSettings:
+      if (!HasTag(owner, QZTRACK_TAG)) return E_INVALIDARG;
+      return VideoTrack_PersistSettings(static_cast<const QZVIDEOTRACKSETTINGS*>(object), stream, deep,
+                                        static_cast<const QZTRACK*>(owner));
+    case kModelEvent: return Event_PersistRecord(static_cast<const QZEVENT*>(object), stream, deep);
+    case kModelAudioEventSettings:
+      return Event_PersistAudioRecord(static_cast<const QZAUDIOEVENTREC*>(object), stream, deep);
+    case kModelVideoEventSettings:
+      return VideoEvent_PersistSettings(static_cast<const QZVIDEOEVENTREC*>(object), stream, deep);
+    case kModelEventGroup: return EventGroup_Persist(static_cast<const QZEVENTGROUP*>(object), stream);
+    case kModelEnvelope: return Envelope_Persist(static_cast<const Envelope*>(object), stream);
+    case kModelEnvelopeList: {
+      const auto* list = static_cast<const EnvelopeList*>(object);
+      if (list->ownerRecord && Tag(list->ownerRecord) == static_cast<uint32_t>(kOwnerKindBus))
+        return PersistMixerObject(kModelMixerBus);
+      return EnvelopeList_Persist(list, stream, deep);
+    }
+    case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
+    case kModelSummary: return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(object)), stream);
+    case kModelFolderSummary: return E_NOTIMPL;  // the folder summary is the project file code's
+    case kModelBusTrackOrder:
+      return Project_WriteBusTrackOrder(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
+    case kModelPrerenderedFile: return PrerenderedFile_Persist(static_cast<const PrerenderedSegment*>(object), stream);
+    case kModelRippleState: return RippleState_Persist(static_cast<const QZRIPPLESTATE*>(object), stream);
+    case kModelPanCrop: return PanCropData_Persist(static_cast<const PanCropData*>(object), stream);
+    case kModelTrackAudioGraph:
+    case kModelEventAudioGraph: return AudioGraph_Save(const_cast<void*>(object), stream);
+    case kModelAudioFxState:
+    case kModelAudioFxState80:
+      return AudioFx_SaveState(static_cast<IQzAudioFilter*>(const_cast<void*>(object)), stream);
+    default: return PersistMixerObject(kind);
+  }
+}
+
+HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream* stream, BOOL deep) {
+  auto track = [&]() { return HasTag(owner, QZTRACK_TAG) ? static_cast<QZTRACK*>(owner) : nullptr; };
+  auto event = [&]() { return HasTag(owner, QZEVENT_TAG) ? static_cast<QZEVENT*>(owner) : nullptr; };
+  switch (kind) {
+    case kModelProject: return Project_LoadRecord(stream, project, nullptr);
+    case kModelMarker: return E_NOTIMPL;
+    case kModelTake: {
+      QZEVENT* e = event();
+      if (!e) return E_INVALIDARG;
+      const BOOL global = Event_GetMediaList(e) == MediaList_GetGlobal();
+      return Event_LoadTake(stream, deep, project, e, global, index == Event_GetActiveTakeIndex(e));
+    }
+    case kModelTrack:
+      if (!owner) return E_INVALIDARG;
+      return Track_LoadRecord(stream, deep, project, nullptr, index, static_cast<tQZLIST*>(owner));
+    case kModelAudioTrackSettings: {
+      QZTRACK* t = track();
+      if (!t || t->type != QZTRACK_AUDIO) return E_INVALIDARG;
+      return AudioTrack_LoadSettings(stream, deep, &t->audio, t);
+    }
+    case kModelVideoTrackSettings: {
+      QZTRACK* t = track();
+      if (!t || t->type != QZTRACK_VIDEO) return E_INVALIDARG;
+      return VideoTrack_LoadSettings(stream, deep, &t->video, t);
+    }
+    case kModelTrackMarker35:
+    case kModelTrackMarker36: return track() ? S_OK : E_INVALIDARG;
+    case kModelEvent: {
+      QZTRACK* t = track();
+      if (!t) return E_INVALIDARG;
+      return Event_LoadRecord(stream, deep, project, t, index, nullptr, nullptr);
+    }
+    case kModelAudioEventSettings: {
+      QZEVENT* e = event();
+      if (!e || e->type != 2) return E_INVALIDARG;
+      return Event_LoadAudioRecord(stream, deep, &e->audio);
+    }
+    case kModelVideoEventSettings: {
+      QZEVENT* e = event();
+      if (!e || e->type != 3) return E_INVALIDARG;
+      return VideoEvent_LoadSettings(stream, deep, project, &e->video, e);
+    }
+    case kModelEventMarker40:
+    case kModelEventMarker41: return event() ? S_OK : E_INVALIDARG;
+    case kModelEventGroup: return LoadGroup(project, stream);
+    case kModelLegacyAudioFx: {
+      QZTRACK* t = track();
+      if (!t || t->type != QZTRACK_AUDIO) return E_INVALIDARG;
+      return Track_LoadLegacyAudioFx(t, nullptr, stream, 0);
+    }
+    case kModelEnvelope:
+      if (!HasTag(owner, kEnvelopeListKind)) return E_INVALIDARG;
+      return Envelope_Load(stream, deep, project, static_cast<EnvelopeList*>(owner));
+    case kModelEnvelopeList: return LoadEnvelopeList(project, owner, stream, deep);
+    case kModelVideoMotion: return LoadVideoMotion(owner, stream);
+    case kModelEffectChain:
+    case kModelSecondTrackChain: return LoadChain(kind, project, owner, stream);
+    case kModelSummary: {
+      if (!project) return E_INVALIDARG;
+      HQZSUMMARY loaded = nullptr;
+      HRESULT hr = QzSummary_Load(stream, &loaded);
+      if (FAILED(hr)) return hr;
+      QzSummary_Destroy(project->summary);
+      project->summary = loaded;
+      return S_OK;
+    }
+    case kModelFolderSummary: return E_NOTIMPL;
+    case kModelBusTrackOrder: return Project_ApplyBusTrackOrder(project, stream);
+    case kModelPrerenderedFile: return PrerenderedFile_Load(stream, static_cast<DWORD>(index), project, 0, FALSE);
+    case kModelRippleState:
+      if (!owner) return E_INVALIDARG;
+      return RippleState_Load(stream, static_cast<QZRIPPLESTATE*>(owner));
+    case kModelPanCrop: {
+      QZEVENT* e = event();
+      if (!e || e->type != 3) return E_INVALIDARG;
+      return PanCropData_Load(&e->video.panCrop, stream);
+    }
+    case kModelTrackAudioGraph: return LoadTrackGraph(owner, stream);
+    case kModelEventAudioGraph: return LoadEventGraph(owner, stream);
+    case kModelAudioFxState:
+    case kModelAudioFxState80:
+      if (!owner) return E_INVALIDARG;
+      return AudioFx_LoadState(static_cast<IQzAudioFilter*>(owner), stream);
+    default: return LoadMixerObject(kind);
+  }
+}
+
+}  // namespace
+
+HRESULT Model_PersistObject(const void* object, int kind, const void* ownerOrValue, IStream* stream, BOOL deep,
+                            DWORD* bytes) {
+  if (bytes) *bytes = 0;
+  if (!stream) return E_POINTER;
+  DWORD before = 0, after = 0;
+  HRESULT hr = Stream_GetPosition(stream, &before);
+  if (FAILED(hr)) return hr;
+  hr = PersistByKind(object, kind, ownerOrValue, stream, deep);
+  if (FAILED(hr)) return hr;
+  HRESULT position = Stream_GetPosition(stream, &after);
+  if (FAILED(position)) return position;
+  if (bytes) *bytes = after - before;
+  return hr;
+}
+
+HRESULT Model_LoadObject(int kind, QZPROJECT* project, void* owner, int indexOrValue, IStream* stream, BOOL deep,
+                         DWORD* bytes) {
+  if (bytes) *bytes = 0;
+  if (!project) return E_INVALIDARG;
+  if (!stream) return E_POINTER;
+  DWORD before = 0, after = 0;
+  HRESULT hr = Stream_GetPosition(stream, &before);
+  if (FAILED(hr)) return hr;
+  hr = LoadByKind(kind, project, owner, indexOrValue, stream, deep);
+  if (FAILED(hr)) return hr;
+  HRESULT position = Stream_GetPosition(stream, &after);
+  if (FAILED(position)) return position;
+  if (bytes) *bytes = after - before;
+  return hr;
+}

@@ -1,3 +1,0 @@
-#include "shell/engineprefs.h"
-
-AppEnginePrefs g_enginePrefs;
