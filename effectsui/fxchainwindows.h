@@ -1,5 +1,5 @@
-// Opening the plug-in chain windows of tracks and buses. The window layer
-// takes the request on the GUI thread; the last request stays readable.
+// Stand-in until the plug-in chain windows of tracks and buses are built: a
+// request to open one is only remembered, and the last one stays readable.
 #pragma once
 
 #include <windows.h>
@@ -19,8 +19,8 @@ struct FxViewRequest {
   int32_t pluginIndex;
 };
 
-HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
-                           int32_t flag1, int32_t flag2, int32_t pluginIndex);
-HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
-                         int32_t pluginIndex);
+HRESULT FxChainWindows_ShowTrack(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
+                                 int32_t flag1, int32_t flag2, int32_t pluginIndex);
+HRESULT FxChainWindows_ShowBus(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1,
+                               int32_t flag2, int32_t pluginIndex);
 const FxViewRequest& FxView_LastRequest();

@@ -9,7 +9,7 @@ std::map<int32_t, VideoFxTarget>* g_open;
 
 void VideoFxWindow_SetOpenHook(VideoFxWindowOpen hook) { g_openHook = hook; }
 
-HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
+HRESULT VideoFxWindow_Open(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
   return g_openHook ? g_openHook(target, time) : E_NOTIMPL;
 }
@@ -23,7 +23,7 @@ void VideoFxWindow_SetOpen(int32_t kind, const VideoFxTarget* target) {
   (*g_open)[kind] = *target;
 }
 
-BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target) {
+BOOL VideoFxWindow_FindOpen(int32_t kind, VideoFxTarget* target) {
   if (!g_open) return FALSE;
   auto it = g_open->find(kind);
   if (it == g_open->end()) return FALSE;
@@ -31,9 +31,9 @@ BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target) {
   return TRUE;
 }
 
-HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target) {
+HRESULT VideoFxWindow_Retarget(const VideoFxTarget* target) {
   if (!target) return E_POINTER;
-  if (!VideoFxWindow_GetOpenTarget(target->kind, nullptr)) return S_FALSE;
+  if (!VideoFxWindow_FindOpen(target->kind, nullptr)) return S_FALSE;
   (*g_open)[target->kind] = *target;
   return S_OK;
 }

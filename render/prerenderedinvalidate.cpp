@@ -1,5 +1,5 @@
 // Moving prerendered video segments that no longer match the timeline to the stale list.
-#include "render/prerendered.h"
+#include "render/prerenderedfiles.h"
 
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -19,7 +19,7 @@ bool OverlapsTrackEvents(const PrerenderedSegment* segment, const QZTRACK* track
 
 }  // namespace
 
-void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD /*flags*/) {
+void PrerenderedFiles_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD /*flags*/) {
   if (!project || !project->prerendered[0] || !project->prerendered[1]) return;
   if (track && track->type != QZTRACK_VIDEO) return;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);

@@ -1,5 +1,5 @@
 // Dropping prerendered video files whose file date no longer matches the stored one.
-#include "render/prerendered.h"
+#include "render/prerenderedfiles.h"
 
 #include "model/core/project.h"
 
@@ -18,7 +18,7 @@ bool FileDateMatches(const PrerenderedSegment* segment) {
 
 }  // namespace
 
-void PrerenderedVideo_RecheckFiles(QZPROJECT* project) {
+void PrerenderedFiles_RecheckFiles(QZPROJECT* project) {
   if (!project || !project->prerendered[0]) return;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   tQZLIST* valid = project->prerendered[0];

@@ -1,5 +1,13 @@
 #include "shell/programservices.h"
 
+#include "effectsui/audioeventfxmodelservice.h"
+#include "effectsui/fxwindowsmodelservice.h"
+#include "motion/eventmotionmodelservice.h"
+#include "motion/trackmotionmodelservice.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "render/prerenderedmodelservice.h"
+#include "video/videoenginemodelservice.h"
+
 namespace {
 bool g_installed = false;
 }  // namespace
@@ -15,6 +23,13 @@ void ProgramServices_Install() {
   // Timeline view, undo, jobs, preview and media pool.
 
   // Video engine, video effects, motion and rendering.
+  ModelServices_SetVideoEngine(VideoEngine_ModelService());
+  ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  ModelServices_SetEventMotion(EventMotion_ModelService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
+  ModelServices_SetFxWindows(FxWindows_ModelService());
+  ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
 }
 
 void ProgramServices_Uninstall() {
@@ -22,6 +37,13 @@ void ProgramServices_Uninstall() {
   g_installed = false;
 
   // Video engine, video effects, motion and rendering.
+  ModelServices_SetAudioEventFx(nullptr);
+  ModelServices_SetFxWindows(nullptr);
+  ModelServices_SetPrerenderedFiles(nullptr);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetEventMotion(nullptr);
+  ModelServices_SetVideoEffects(nullptr);
+  ModelServices_SetVideoEngine(nullptr);
 
   // Timeline view, undo, jobs, preview and media pool.
 

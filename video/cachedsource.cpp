@@ -40,7 +40,7 @@ class CachedVideoSource final : public IUnknown {
 
 }  // namespace
 
-HRESULT VideoEvent_CreateCachedSource(QZEVENT* event) {
+HRESULT VideoEngine_CreateEventSource(QZEVENT* event) {
   if (!event) return E_POINTER;
   if (event->type != 3) return S_FALSE;
   if (event->video.cachedSource) return S_OK;

@@ -5,8 +5,8 @@ SRWLOCK g_lock = SRWLOCK_INIT;
 VideoServicesPreviewState g_state;
 }  // namespace
 
-HRESULT VideoServices_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
-                                             int64_t memoryBudget) {
+HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
+                                           int64_t memoryBudget) {
   if (width <= 0 || height <= 0 || memoryBudget < 0) return E_INVALIDARG;
   AcquireSRWLockExclusive(&g_lock);
   g_state.width = width;
@@ -19,7 +19,7 @@ HRESULT VideoServices_AnnouncePreviewBuffers(int32_t width, int32_t height, int3
   return S_OK;
 }
 
-HRESULT VideoServices_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat) {
+HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat) {
   AcquireSRWLockExclusive(&g_lock);
   HRESULT hr = S_FALSE;
   if (g_state.outstanding > 0) {

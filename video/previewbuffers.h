@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-HRESULT VideoServices_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
-                                             int64_t memoryBudget);
+HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
+                                           int64_t memoryBudget);
 // Takes back an announcement of that size and format; S_FALSE when none is held.
-HRESULT VideoServices_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat);
+HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat);
 
 // What the video services were last told.
 struct VideoServicesPreviewState {

@@ -5,7 +5,7 @@ VideoSourceCapabilities g_query;
 constexpr DWORD kCanCopyPart = 0x10;
 }  // namespace
 
-BOOL VideoStream_CanCopyPart(MediaStream* stream) {
+BOOL VideoEngine_CanCopyStreamPart(MediaStream* stream) {
   if (!stream || !g_query) return FALSE;
   DWORD capabilities = 0;
   if (FAILED(g_query(stream, &capabilities))) return FALSE;

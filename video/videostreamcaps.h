@@ -7,7 +7,7 @@ struct MediaStream;
 
 // Creates the stream's video source, asks its capability word for bit 0x10
 // (the source can be cut) and releases it. FALSE when no source can be made.
-BOOL VideoStream_CanCopyPart(MediaStream* stream);
+BOOL VideoEngine_CanCopyStreamPart(MediaStream* stream);
 // The engine installs the capability query; without one no source can be made.
 typedef HRESULT (*VideoSourceCapabilities)(MediaStream* stream, DWORD* capabilities);
 void VideoStream_SetCapabilityQuery(VideoSourceCapabilities query);

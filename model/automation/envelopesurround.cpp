@@ -2,7 +2,7 @@
 
 #include "kernel/qzprintf.h"
 #include "kernel/qzxspline.h"
-#include "effectsui/fxname.h"
+#include "model/core/fxname.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/envelopevalue.h"
 

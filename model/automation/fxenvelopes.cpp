@@ -7,7 +7,7 @@
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
-#include "effectsui/fxchainwindows.h"
+#include "model/services/fxwindows.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"

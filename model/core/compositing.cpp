@@ -5,7 +5,7 @@
 #include "kernel/qzoverlay.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "motion/trackmotionservices.h"
+#include "model/services/trackmotion.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
-#include "video/compositescope.h"
-#include "video/videoservices.h"
+#include "model/core/compositescope.h"
+#include "model/core/compositenode.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -6,7 +6,7 @@
 
 #include "kernel/qzlist.h"
 #include "model/automation/envelope.h"
-#include "motion/motiondata.h"
+#include "model/core/motiondata.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "effectsui/videofxtarget.h"
+#include "model/services/fxwindows.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "motion/trackmotionkeyframes.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/services/trackmotion.h"
+#include "model/core/videopluginkeyframes.h"
 #include "timeline/keyframehostrows.h"
 
 namespace {

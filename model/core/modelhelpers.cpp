@@ -8,7 +8,7 @@
 #include "media/mediarecord.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
-#include "video/videostreamcaps.h"
+#include "model/services/videoengine.h"
 
 namespace {
 

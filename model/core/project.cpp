@@ -5,7 +5,7 @@
 
 #include "kernel/qzlang.h"
 #include "mediapool/mediabins.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 #include "midi/midiengine.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/audioproperties.h"
@@ -19,9 +19,9 @@
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
 #include "preview/trimmer.h"
-#include "render/prerendered.h"
+#include "model/core/prerendered.h"
 #include "timeline/timelineservices.h"
-#include "video/videoservices.h"
+#include "model/core/projectenginelists.h"
 
 namespace {
 

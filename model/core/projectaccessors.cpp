@@ -13,7 +13,7 @@
 #include "persistence/markers.h"
 #include "framework/timeformat.h"
 #include "timeline/commandmarker.h"
-#include "video/captioncommand.h"
+#include "model/core/captioncommand.h"
 
 static_assert(offsetof(QZPROJECT, cdFirstTrack) == offsetof(QZPROJECT, cdLayoutText) + sizeof(wchar_t) * 260,
               "the CD layout text and first track number are one record");

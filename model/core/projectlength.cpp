@@ -15,7 +15,7 @@
 #include "model/storage/subrecordstream.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "render/prerendered.h"
+#include "model/services/prerenderedfiles.h"
 #include "timeline/timelinelength.h"
 #include "timeline/timelineservices.h"
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include "render/projectpropswork.h"
+#include "model/core/projectpropswork.h"
 
 // Resource strings.
 enum : UINT {

@@ -9,9 +9,9 @@
 #include "model/edit/eventedit.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "motion/motiondata.h"
+#include "model/core/motiondata.h"
 #include "preview/trimmer.h"
-#include "video/videoservices.h"
+#include "model/services/videoengine.h"
 
 namespace {
 

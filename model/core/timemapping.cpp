@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "effectsui/audioeventfx.h"
+#include "model/services/audioeventfx.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
@@ -12,8 +12,8 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "motion/motiondata.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/services/eventmotion.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "model/automation/trackautomation.h"
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/services/videoeffects.h"
 #include "timeline/timelineservices.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out) {
   if (out) *out = nullptr;

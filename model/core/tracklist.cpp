@@ -15,9 +15,9 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
-#include "motion/trackmotionservices.h"
-#include "plumeengine/plumeplugin.h"
-#include "render/prerendered.h"
+#include "model/services/trackmotion.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/prerenderedfiles.h"
 #include "timeline/keyframehostservices.h"
 
 namespace {

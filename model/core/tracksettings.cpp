@@ -10,7 +10,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "render/prerendered.h"
+#include "model/services/prerenderedfiles.h"
 #include "timeline/timelineservices.h"
 #include "timeline/trackgroupheader.h"
 

@@ -8,8 +8,8 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "motion/motiondata.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/services/eventmotion.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "motion/motiondata.h"
+#include "model/core/motiondata.h"
 #include "persistence/undobuffer.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 #include "preview/videocache.h"
-#include "video/videoservices.h"
+#include "model/services/videoengine.h"
 
 void FadeRecord_Clamp(QZFADERECORD* record, int64_t length) {
   if (!record) return;

@@ -13,7 +13,7 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "render/prerendered.h"
+#include "model/services/prerenderedfiles.h"
 
 namespace {
 

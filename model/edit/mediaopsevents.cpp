@@ -15,10 +15,10 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
-#include "motion/videomotionrescale.h"
-#include "plumeengine/pluginkeyframes.h"
-#include "video/stereolayout.h"
-#include "video/videoservices.h"
+#include "model/core/videomotionrescale.h"
+#include "model/core/videopluginkeyframes.h"
+#include "model/video/stereolayout.h"
+#include "model/services/videoengine.h"
 
 namespace {
 

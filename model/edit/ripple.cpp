@@ -11,7 +11,7 @@
 #include "timeline/busenvelopeshift.h"
 #include "timeline/markershift.h"
 #include "timeline/timelineservices.h"
-#include "video/chainkeyframes.h"
+#include "model/core/chainkeyframes.h"
 
 namespace {
 

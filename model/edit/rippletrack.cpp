@@ -14,12 +14,12 @@
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "motion/keyframeedit.h"
-#include "motion/trackmotionkeyframes.h"
+#include "model/core/keyframeedit.h"
+#include "model/services/trackmotion.h"
 #include "persistence/undobuffer.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/core/videopluginkeyframes.h"
 #include "timeline/keyframehostrows.h"
-#include "video/chainkeyframes.h"
+#include "model/core/chainkeyframes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "framework/streampeek.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "model/storage/records/trackrecords.h"
 #include "model/core/track.h"
 #include "framework/streampeek.h"
-#include "plumeengine/plumeplugin.h"
-#include "render/prerendered.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/prerendered.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "framework/streampeek.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

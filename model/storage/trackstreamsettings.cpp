@@ -14,9 +14,9 @@
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"
-#include "motion/motiondata.h"
+#include "model/core/motiondata.h"
 #include "framework/streampeek.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/services/videoeffects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "model/edit/eventedges.h"
 #include "model/tests/model_fixture.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "media/audiopeaks.h"
 #include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
-#include "render/prerendered.h"
+#include "model/core/prerendered.h"
+#include "model/tests/scopedvideoservice.h"
+#include "render/prerenderedmodelservice.h"
 
 namespace {
 
@@ -252,6 +254,7 @@ TEST_F(EventSettingsTest, VideoSwitchesKeepTheResamplingChoiceExclusive) {
 }
 
 TEST_F(EventSettingsTest, VideoColoursByKindInvalidatePrerenderedVideo) {
+  ScopedVideoService<IModelPrerenderedFiles> renderer(ModelServices_SetPrerenderedFiles, PrerenderedFiles_ModelService());
   QZEVENT* clip = AddEvent(video, 0, 4 * kSecond);
   void* block = nullptr;
   ASSERT_EQ(QzList_AllocAndInsertItem(project->prerendered[0], -1, sizeof(PrerenderedSegment), &block), S_OK);

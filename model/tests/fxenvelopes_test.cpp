@@ -8,10 +8,12 @@
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
 #include "effectsui/fxchainwindows.h"
+#include "effectsui/fxwindowsmodelservice.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/mixer/channelviews.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
+#include "model/tests/scopedvideoservice.h"
 #include "timeline/busautomation.h"
 #include "timeline/timelineservices.h"
 
@@ -239,6 +241,7 @@ TEST_F(FxEnvelopeTest, RemapMarksLeavingEnvelopesForDeletion) {
 }
 
 TEST_F(FxEnvelopeTest, QueriesOnSlotsAndShownState) {
+  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, FxWindows_ModelService());
   Chain({&kA, &kB});
   EXPECT_FALSE(EnvelopeList_HasFxEnvelope(&track->envelopes));
   EXPECT_FALSE(EnvelopeList_FirstFxEnvelopeIsInSlot(&track->envelopes, 0));
@@ -406,6 +409,7 @@ TEST_F(FxEnvelopeTest, KernelClassIdMappings) {
 }
 
 TEST_F(FxEnvelopeTest, BusEnvelopesLiveInTheBusTrackContext) {
+  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, FxWindows_ModelService());
   QzMixer* mixer = nullptr;
   ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
   MixerChannel* bus = nullptr;

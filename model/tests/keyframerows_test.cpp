@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofxtarget.h"
 #include "model/automation/automation.h"
 #include "model/core/keyframerows.h"
 #include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
-#include "motion/trackmotionkeyframes.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/tests/faketrackmotion.h"
+#include "model/core/videopluginkeyframes.h"
 #include "timeline/keyframehostrows.h"
 
 namespace {
@@ -103,7 +104,9 @@ class KeyframeRowsTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    TrackMotion_SetKeyframeLookup(MotionOf);
+    trackMotion.keyframesOf = MotionOf;
+    ModelServices_SetTrackMotion(&trackMotion);
+    ModelServices_SetFxWindows(FxWindows_ModelService());
     KeyframeHost_SetRowsLookup(HostRowsOf);
     video = AddTrack(QZTRACK_VIDEO);
     video->video.fxChain->InsertAtEnd(hidden = new FakePlugin(L"Hidden", true));
@@ -114,9 +117,9 @@ class KeyframeRowsTest : public ModelTest {
     video->video.blocks[0].motion = nullptr;
     video->video.blocks[1].motion = nullptr;
     if (audio) audio->keyframeHost = nullptr;
-    TrackMotion_SetKeyframeLookup(nullptr);
+    ModelServices_SetTrackMotion(nullptr);
+    ModelServices_SetFxWindows(nullptr);
     KeyframeHost_SetRowsLookup(nullptr);
-    TrackMotionWindow_SetOpenHook(nullptr);
     VideoFxWindow_SetOpenHook(nullptr);
     VideoFxWindow_SetOpen(kVideoFxTrackChain, nullptr);
     ModelTest::TearDown();
@@ -127,6 +130,7 @@ class KeyframeRowsTest : public ModelTest {
     return KeyframeRows_Total(&d);
   }
 
+  FakeTrackMotion trackMotion;
   QZTRACK* video = nullptr;
   QZTRACK* audio = nullptr;
   FakePlugin* hidden = nullptr;
@@ -378,11 +382,7 @@ TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
     openedAt = time;
     return S_OK;
   });
-  static BOOL motionParent = -1;
-  TrackMotionWindow_SetOpenHook([](QZTRACK*, BOOL parent, int64_t) {
-    motionParent = parent;
-    return S_OK;
-  });
+  trackMotion.openResult = S_OK;
   ASSERT_EQ(Track_OpenKeyframeRowEditor(video, 1, nullptr, 7 * kSecond), S_OK);
   EXPECT_EQ(opened.kind, kVideoFxTrackChain);
   EXPECT_EQ(opened.owner, video);
@@ -396,7 +396,7 @@ TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
   video->video.blocks[0].motion = &motion;
   motion.SetTimes(0, {1});
   ASSERT_EQ(Track_OpenKeyframeRowEditor(video, 2, nullptr, 0), S_OK);
-  EXPECT_EQ(motionParent, FALSE);
+  EXPECT_EQ(trackMotion.openedParent, FALSE);
   EXPECT_EQ(Track_OpenKeyframeRowEditor(video, 40, nullptr, 0), E_INVALIDARG);
 
   // Focus: only an open window of the kind that shows another plug-in moves.

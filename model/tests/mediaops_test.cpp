@@ -10,7 +10,7 @@
 #include "model/core/projectlength.h"
 #include "model/video/stabilization.h"
 #include "model/tests/model_fixture.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/core/videopluginkeyframes.h"
 
 namespace {
 

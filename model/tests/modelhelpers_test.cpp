@@ -7,6 +7,8 @@
 #include "media/mediarecord.h"
 #include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/scopedvideoservice.h"
+#include "video/videoenginemodelservice.h"
 #include "video/videostreamcaps.h"
 
 namespace {
@@ -141,6 +143,7 @@ TEST_F(ModelHelpersTest, DefaultFolder) {
 }
 
 TEST_F(ModelHelpersTest, WholeCopyOfStreams) {
+  ScopedVideoService<IModelVideoEngine> engine(ModelServices_SetVideoEngine, VideoEngine_ModelService());
   QZMEDIA* sound = Media(L"C:\\m\\a.wav", 2, kSecond);
   QZMEDIA* picture = Media(L"C:\\m\\v.avi", 3, kSecond);
   EXPECT_FALSE(MediaStream_CopyWholeCallback(&sound->streams[0]));

@@ -11,7 +11,9 @@
 #include "model/core/projectlength.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/model_fixture.h"
-#include "render/prerendered.h"
+#include "model/core/prerendered.h"
+#include "model/tests/scopedvideoservice.h"
+#include "render/prerenderedmodelservice.h"
 #include "timeline/timelinelength.h"
 #include "timeline/timelineservices.h"
 
@@ -209,6 +211,7 @@ TEST_F(ProjectLengthTest, DetachedProjectsReachTheirLastMarkerOrRegionEnd) {
 }
 
 TEST_F(ProjectLengthTest, FullUpdateDropsPrerenderedFilesWhoseDateChanged) {
+  ScopedVideoService<IModelPrerenderedFiles> renderer(ModelServices_SetPrerenderedFiles, PrerenderedFiles_ModelService());
   wchar_t folder[MAX_PATH], path[MAX_PATH];
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
   ASSERT_NE(GetTempFileNameW(folder, L"prr", 0, path), 0u);

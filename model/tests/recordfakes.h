@@ -9,7 +9,7 @@
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "framework/streampeek.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 // A graph of `plugins` plug-ins stored as two words.
 struct FakeGraph {

@@ -10,9 +10,9 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
-#include "motion/trackmotionkeyframes.h"
+#include "model/core/trackmotionkeyframes.h"
 #include "persistence/markers.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/core/videopluginkeyframes.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
 

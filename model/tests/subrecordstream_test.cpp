@@ -9,7 +9,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
-#include "render/prerendered.h"
+#include "model/core/prerendered.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/core/compositing.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/tracksettings.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "model/tests/model_fixture.h"
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
-#include "motion/trackmotionfree.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/tests/faketrackmotion.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/keyframehostlife.h"
 #include "timeline/recordarm.h"
 
@@ -33,6 +33,7 @@ class CountedInstance : public CVideoPluginInstance {
 };
 
 int g_motionRecords;   // track-motion records made and not freed
+FakeTrackMotion g_trackMotion;
 int g_keyframeHosts;   // keyframe hosts made and not destroyed
 std::vector<std::string>* g_log;
 
@@ -46,12 +47,13 @@ class TrackRemovalTest : public ModelTest {
           static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
         },
         &changes);
-    TrackMotion_SetFreeHook([](void*) { --g_motionRecords; });
+    g_trackMotion.onFree = [](void*) { --g_motionRecords; };
+    ModelServices_SetTrackMotion(&g_trackMotion);
     KeyframeHost_SetDestroyHook([](TrackKeyframeHost*) { --g_keyframeHosts; });
   }
   void TearDown() override {
     ControlSurface_SetManager(nullptr, nullptr);
-    TrackMotion_SetFreeHook(nullptr);
+    ModelServices_SetTrackMotion(nullptr);
     KeyframeHost_SetDestroyHook(nullptr);
     ModelTest::TearDown();
     QzPlugIn_UnregisterClass(kEq);

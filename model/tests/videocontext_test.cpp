@@ -7,15 +7,21 @@
 #include "model/video/videocontext.h"
 #include "preview/trimmerpreview.h"
 #include "video/previewbuffers.h"
-#include "video/videoservices.h"
+#include "model/core/projectenginelists.h"
+#include "video/videoenginemodelservice.h"
 
 namespace {
 
 class VideoContextTest : public ModelTest {
  protected:
+  void SetUp() override {
+    ModelServices_SetVideoEngine(VideoEngine_ModelService());
+    ModelTest::SetUp();
+  }
   void TearDown() override {
     Shell_SetTrimmerVideoInPreview(FALSE);
     ModelTest::TearDown();
+    ModelServices_SetVideoEngine(nullptr);
   }
   QZVIDEOCONTEXTSETTINGS& Settings(int index) { return Project_GetVideoContext(project, index)->settings; }
   void SetSize(int index, int32_t width, int32_t height) {

@@ -5,8 +5,8 @@
 
 #include "model/tests/model_fixture.h"
 #include "model/video/videooutputfx.h"
-#include "plumeengine/pluginkeyframes.h"
-#include "plumeengine/plumeplugin.h"
+#include "model/core/videopluginkeyframes.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "model/core/project.h"
 #include "preview/trimmerpreview.h"
-#include "video/previewbuffers.h"
+#include "model/services/videoengine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "model/video/videooutputfx.h"
 
-#include "effectsui/fxnameformat.h"
+#include "model/core/fxnameformat.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "plumeengine/pluginkeyframes.h"
+#include "model/core/videopluginkeyframes.h"
 #include "framework/appprefs.h"
 
 namespace {

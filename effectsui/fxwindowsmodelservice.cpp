@@ -1,0 +1,27 @@
+#include "effectsui/fxwindowsmodelservice.h"
+
+#include "effectsui/fxchainwindows.h"
+#include "effectsui/videofxtarget.h"
+
+namespace {
+
+class FxWindowsModelService final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument, int32_t flag1,
+                      int32_t flag2, int32_t pluginIndex) override {
+    return FxChainWindows_ShowTrack(view, track, screen, size, argument, flag1, flag2, pluginIndex);
+  }
+  HRESULT ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
+                    int32_t pluginIndex) override {
+    return FxChainWindows_ShowBus(bus, screen, argument, flag1, flag2, pluginIndex);
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) override { return VideoFxWindow_Open(target, time); }
+  BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) override { return VideoFxWindow_FindOpen(kind, target); }
+  HRESULT RetargetVideoFx(const VideoFxTarget* target) override { return VideoFxWindow_Retarget(target); }
+};
+
+FxWindowsModelService g_service;
+
+}  // namespace
+
+IModelFxWindows* FxWindows_ModelService() { return &g_service; }

@@ -1,0 +1,57 @@
+// What the model asks of the FX windows: opening the plug-in chain window of a
+// track or bus, and opening or pointing the video FX window at an effect of a
+// chain. The effects user interface implements it; start-up installs it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZTRACK;
+class MixerChannel;
+
+// Target kinds of the model's chains.
+enum : int32_t {
+  kVideoFxTrackChain = 2,
+  kVideoFxCompositorChain = 9,
+  kVideoFxParentCompositorChain = 11,
+};
+
+struct VideoFxTarget {
+  int32_t kind;
+  void* owner;               // the track
+  int32_t chainIndex;        // the effect's index in the chain
+};
+
+struct IModelFxWindows {
+  virtual HRESULT ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
+                              int32_t flag1, int32_t flag2, int32_t pluginIndex) = 0;
+  virtual HRESULT ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
+                            int32_t pluginIndex) = 0;
+  virtual HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) = 0;
+  virtual BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) = 0;
+  virtual HRESULT RetargetVideoFx(const VideoFxTarget* target) = 0;
+
+ protected:
+  ~IModelFxWindows() = default;
+};
+
+// Installs the implementation (null takes it back). Without one, the model's
+// calls below give the quiet answer stated beside each.
+void ModelServices_SetFxWindows(IModelFxWindows* service);
+IModelFxWindows* ModelServices_GetFxWindows();
+
+// Opens the plug-in chain window of a track; S_FALSE without FX windows.
+HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
+                           int32_t flag1, int32_t flag2, int32_t pluginIndex);
+// Opens the plug-in chain window of a bus; S_FALSE without FX windows.
+HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
+                         int32_t pluginIndex);
+// Opens the video FX window on the target at the time; E_POINTER without a
+// target, E_NOTIMPL without FX windows.
+HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time);
+// The target of the open video FX window of the kind; FALSE when none is open.
+BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target);
+// Points the open video FX window of the target's kind at the target; S_FALSE
+// when none is open.
+HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target);

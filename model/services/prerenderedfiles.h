@@ -1,0 +1,28 @@
+// What the model asks of the renderer about a project's prerendered video
+// files: which of them an edit or a change on disk makes stale. The renderer
+// implements it; start-up installs it.
+#pragma once
+
+#include <windows.h>
+
+#include "model/core/prerendered.h"
+
+struct IModelPrerenderedFiles {
+  virtual void Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) = 0;
+  virtual void RecheckFiles(QZPROJECT* project) = 0;
+
+ protected:
+  ~IModelPrerenderedFiles() = default;
+};
+
+// Installs the implementation (null takes it back). Without one, the model's
+// calls below do nothing (every listed file stays as it is).
+void ModelServices_SetPrerenderedFiles(IModelPrerenderedFiles* service);
+IModelPrerenderedFiles* ModelServices_GetPrerenderedFiles();
+
+// Moves the valid segments that a video track's events cover (all of them for
+// a null track) to the stale list after a video change.
+void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags);
+// Drops every rendered file whose stored DOS date and time no longer match
+// the file on disk, and marks the views for refresh when any went.
+void PrerenderedVideo_RecheckFiles(QZPROJECT* project);

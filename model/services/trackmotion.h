@@ -1,0 +1,50 @@
+// What the model asks of the track motion records and window: whether a
+// compositing block's record changes the picture, its keyframes, freeing it,
+// and opening or releasing the window. The motion subsystem implements it;
+// start-up installs it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/core/trackmotionkeyframes.h"
+
+struct QZTRACK;
+
+// Masks of TrackMotion_HasMotion.
+enum : int {
+  QZMOTION_ANY = -1,
+  QZMOTION_SHADOW = 2,
+  QZMOTION_GLOW = 4,
+  QZMOTION_MOTION = 8,
+};
+
+struct IModelTrackMotion {
+  virtual BOOL HasMotion(const void* motion, int mask) = 0;
+  virtual void ReleaseTrack(QZTRACK* track) = 0;
+  virtual void FreeData(void* motion) = 0;
+  virtual ITrackMotionKeyframes* GetKeyframes(void* motion) = 0;
+  virtual HRESULT OpenWindow(QZTRACK* track, BOOL parentBlock, int64_t time) = 0;
+
+ protected:
+  ~IModelTrackMotion() = default;
+};
+
+// Installs the implementation (null takes it back). Without one, the model's
+// calls below give the quiet answer stated beside each.
+void ModelServices_SetTrackMotion(IModelTrackMotion* service);
+IModelTrackMotion* ModelServices_GetTrackMotion();
+
+// Whether a track motion record changes the picture; FALSE for none, TRUE for any
+// record without an implementation.
+BOOL TrackMotion_HasMotion(const void* motion, int mask);
+// Makes the track motion window let go of the track; nothing without an implementation.
+void TrackMotion_ReleaseTrack(QZTRACK* track);
+// Frees a block's motion record; nothing without an implementation (no record was made).
+void TrackMotion_FreeData(void* motion);
+// How a block's record shows its keyframes; null for none and without an implementation.
+ITrackMotionKeyframes* TrackMotion_GetKeyframes(void* motion);
+// Opens the track motion window on the track (the parent block's motion with
+// `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
+HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);
