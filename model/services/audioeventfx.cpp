@@ -11,5 +11,5 @@ IModelAudioEventFx* ModelServices_GetAudioEventFx() { return g_service.load(); }
 
 HRESULT AudioEventFx_Copy(QZEVENT* destination, const QZEVENT* source) {
   IModelAudioEventFx* fx = g_service.load();
-  return fx ? fx->Copy(destination, source) : S_FALSE;
+  return fx ? fx->Copy(destination, source) : S_OK;
 }

@@ -15,7 +15,7 @@ struct IModelAudioEventFx {
 };
 
 // Installs the implementation (null takes it back). Without one, the model's
-// call below copies nothing and gives S_FALSE.
+// call below copies nothing and succeeds (no event carries an FX graph then).
 void ModelServices_SetAudioEventFx(IModelAudioEventFx* service);
 IModelAudioEventFx* ModelServices_GetAudioEventFx();
 

@@ -11,12 +11,14 @@ IModelFxWindows* ModelServices_GetFxWindows() { return g_service.load(); }
 
 HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
                            int32_t flag1, int32_t flag2, int32_t pluginIndex) {
+  if (!track) return E_POINTER;
   IModelFxWindows* windows = g_service.load();
   return windows ? windows->ShowTrackFx(view, track, screen, size, argument, flag1, flag2, pluginIndex) : S_FALSE;
 }
 
 HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                          int32_t pluginIndex) {
+  if (!bus) return E_POINTER;
   IModelFxWindows* windows = g_service.load();
   return windows ? windows->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex) : S_FALSE;
 }

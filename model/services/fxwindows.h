@@ -41,10 +41,12 @@ struct IModelFxWindows {
 void ModelServices_SetFxWindows(IModelFxWindows* service);
 IModelFxWindows* ModelServices_GetFxWindows();
 
-// Opens the plug-in chain window of a track; S_FALSE without FX windows.
+// Opens the plug-in chain window of a track; E_POINTER without a track, S_FALSE
+// without FX windows.
 HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
                            int32_t flag1, int32_t flag2, int32_t pluginIndex);
-// Opens the plug-in chain window of a bus; S_FALSE without FX windows.
+// Opens the plug-in chain window of a bus; E_POINTER without a bus, S_FALSE
+// without FX windows.
 HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                          int32_t pluginIndex);
 // Opens the video FX window on the target at the time; E_POINTER without a

@@ -10,16 +10,19 @@ void ModelServices_SetVideoEngine(IModelVideoEngine* service) { g_service.store(
 IModelVideoEngine* ModelServices_GetVideoEngine() { return g_service.load(); }
 
 HRESULT VideoEngine_NotifyEventMediaChanged(QZEVENT* event) {
+  if (!event) return E_POINTER;
   IModelVideoEngine* engine = g_service.load();
   return engine ? engine->NotifyEventMediaChanged(event) : S_FALSE;
 }
 
 HRESULT VideoEvent_ReleaseCachedSource(QZEVENT* event) {
+  if (!event) return E_POINTER;
   IModelVideoEngine* engine = g_service.load();
   return engine ? engine->ReleaseCachedSource(event) : S_FALSE;
 }
 
 HRESULT VideoEvent_CreateCachedSource(QZEVENT* event) {
+  if (!event) return E_POINTER;
   IModelVideoEngine* engine = g_service.load();
   return engine ? engine->CreateCachedSource(event) : S_FALSE;
 }

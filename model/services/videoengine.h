@@ -26,7 +26,8 @@ struct IModelVideoEngine {
 };
 
 // Installs the implementation (null takes it back). Without one, the model's
-// calls below give the quiet answer stated beside each.
+// calls below give the quiet answer stated beside each; the event calls
+// refuse a null event with E_POINTER.
 void ModelServices_SetVideoEngine(IModelVideoEngine* service);
 IModelVideoEngine* ModelServices_GetVideoEngine();
 

@@ -11,6 +11,7 @@
 #include "model/core/prerendered.h"
 #include "model/tests/scopedvideoservice.h"
 #include "render/prerenderedmodelservice.h"
+#include "video/videoenginemodelservice.h"
 
 namespace {
 
@@ -332,6 +333,7 @@ TEST_F(EventSettingsTest, EnvelopesByKeyAndTheTransitionPair) {
 }
 
 TEST_F(EventSettingsTest, StaleVideoSourcesAreReleasedAndDeletingReleasesTheRest) {
+  ScopedVideoService<IModelVideoEngine> engine(ModelServices_SetVideoEngine, VideoEngine_ModelService());
   QZMEDIA* changed = Media(L"C:\\m\\changed.avi", 3, 10 * kSecond);
   QZMEDIA* same = Media(L"C:\\m\\same.avi", 3, 10 * kSecond);
   changed->flags |= QZMEDIA_F_CHANGED;

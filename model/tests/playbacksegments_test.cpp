@@ -12,6 +12,8 @@
 #include "model/core/playbacksegments.h"
 #include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/scopedvideoservice.h"
+#include "video/videoenginemodelservice.h"
 
 namespace {
 
@@ -493,6 +495,7 @@ TEST_F(PlaybackSegmentsTest, DeletingRebuildsTheSegments) {
 }
 
 TEST_F(PlaybackSegmentsTest, VideoEventsGetTheirCachedSource) {
+  ScopedVideoService<IModelVideoEngine> engine(ModelServices_SetVideoEngine, VideoEngine_ModelService());
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   QZMEDIA* media = Media(L"C:\\m\\v.avi", 3, 60 * kSecond);
   QZEVENT* e = AddEvent(video, 0, 10 * kSecond, media, 0);
