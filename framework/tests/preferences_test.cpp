@@ -268,6 +268,11 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
   std::mt19937 random(4000);
   const char kInteresting[] = "<>&;/\"'=#x0\xC3\xFF\x00\r\n -.,";
   CQzXMLParser parser;
+  {
+    CQzPrefsXmlRoot root;
+    ASSERT_EQ(parser.ParseMemory(seed.data(), static_cast<DWORD>(seed.size()), &root, nullptr), S_OK);
+    ASSERT_EQ(root.prefs.GetChildCount(), 4);
+  }
   for (int round = 0; round < 3000; ++round) {
     std::string xml = seed;
     const int edits = 1 + static_cast<int>(random() % 5);
@@ -284,7 +289,12 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
     CQzErrorLog log;
     ASSERT_EQ(log.Init(), S_OK);
     const HRESULT hr = parser.ParseMemory(xml.data(), static_cast<DWORD>(xml.size()), &root, &log);
-    EXPECT_TRUE(hr == S_OK || FAILED(hr));
+    if (FAILED(hr)) {
+      EXPECT_GE(log.Count(QZERRORLOG_ALL), 1) << "round " << round << ": a refusal is logged";
+    } else {
+      EXPECT_EQ(hr, S_OK) << "round " << round;
+      EXPECT_LE(root.prefs.GetChildCount(), 4) << "round " << round;  // a few bytes make no fifth preference
+    }
     if (round % 20 == 0) {  // end to end through the store, fewer rounds (file I/O)
       WriteFile(xml);
       CQzFRMWRKPrefs prefs;
