@@ -22,12 +22,14 @@ HRESULT TestFolder(wchar_t* folder, int capacity) {
   return S_OK;
 }
 
-// A private settings folder for each test.
+// A private settings folder for each test, one per process so that runs side by side keep apart.
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    wchar_t name[64];
+    wsprintfW(name, L"qz_prefs_test_%lu", GetCurrentProcessId());
     GetTempPathW(MAX_PATH, g_folder);
-    lstrcatW(g_folder, L"qz_prefs_test");
+    lstrcatW(g_folder, name);
     CreateDirectoryW(g_folder, nullptr);
     path_ = std::wstring(g_folder) + L"\\QZFWPrefs.xml";
     DeleteFileW(path_.c_str());
@@ -36,6 +38,7 @@ class PrefsTest : public ::testing::Test {
   }
   void TearDown() override {
     DeleteFileW(path_.c_str());
+    RemoveDirectoryW(g_folder);
     QzPrefs_SetHost(nullptr);
   }
   void WriteFile(const std::string& text) {
