@@ -13,7 +13,6 @@ struct HostMixer {
   QzMidiPortList* midiIn;
   CMIDIEngine* midiEngine;  // the program's MIDI engine, installed as the global one
   BOOL inputsDown;       // the first step of re-applying the inputs ran
-  int32_t reapplies;
   uint32_t playState[2];  // as the kernel mixer last reported them
 };
 
@@ -132,11 +131,9 @@ HRESULT HostMixer_ReapplyInputsEnd() {
   if (QzMixer* mixer = HostMixer_GetMixer())
     for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) mixer->GetObject(i)->ApplyInUse();
   g_host->inputsDown = FALSE;
-  ++g_host->reapplies;
   return S_OK;
 }
 
-int32_t HostMixer_GetReapplyCount() { return g_host ? g_host->reapplies : 0; }
 
 HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b) {
   if (!g_host) return S_FALSE;

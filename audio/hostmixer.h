@@ -52,8 +52,6 @@ HRESULT HostMixer_RemoveSoftSynthPorts(IQzSoftSynth* synth);
 // host mixer; the second step without the first is E_UNEXPECTED too.
 HRESULT HostMixer_ReapplyInputsBegin();
 HRESULT HostMixer_ReapplyInputsEnd();
-// How often the inputs were re-applied since the host mixer was created.
-int32_t HostMixer_GetReapplyCount();
 
 // The two play-state words the kernel mixer reports while its graph plays a
 // soft synth. Resetting lets them go before a soft synth is removed; 1 without

@@ -37,7 +37,10 @@ function(tavro_library name)
   tavro_common_headers(${name})
 endfunction()
 
-# tavro_test(name SOURCES ... [LIBS ...]): one test executable, one ctest entry.
+# tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
+# entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed
+# and run twice in one process, so that a test that depends on the ones before
+# it or leaves state behind fails.
 function(tavro_test name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
@@ -47,7 +50,9 @@ function(tavro_test name)
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
   tavro_common_headers(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
+  # The two runs share the program's files, registry keys and windows: never at once.
+  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK ${name})
 endfunction()
 
 # tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.

@@ -8,5 +8,3 @@
 // Sets the transport length (100-ns units; negative values become 0).
 HRESULT Transport_SetLength(int64_t length);
 int64_t Transport_GetLength();
-// How many times the length was set (tests of who tells the transport).
-LONG Transport_GetLengthSetCount();

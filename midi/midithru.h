@@ -22,6 +22,8 @@ HRESULT MIDIThru_RemoveTarget(IUnknown* target);
 HRESULT MIDIEngine_ReleaseThru();
 // The port interface (removed from the thru sinks as MIDIThru_RemoveTarget does); 1.
 HRESULT MIDIEngine_RemoveThruSink(IUnknown* port);
+// The active track of thru routing. Routing follows the targets alone: the
+// targets, the sink and its held keys stay as they are; 1.
 HRESULT MIDIThru_SetActiveTrack(void* track);
 // The first target's soft synth port interface, with a reference; null when none.
 IUnknown* MIDIThru_GetFirstTarget();

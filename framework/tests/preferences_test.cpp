@@ -22,12 +22,14 @@ HRESULT TestFolder(wchar_t* folder, int capacity) {
   return S_OK;
 }
 
-// A private settings folder for each test.
+// A private settings folder for each test, one per process so that runs side by side keep apart.
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    wchar_t name[64];
+    wsprintfW(name, L"qz_prefs_test_%lu", GetCurrentProcessId());
     GetTempPathW(MAX_PATH, g_folder);
-    lstrcatW(g_folder, L"qz_prefs_test");
+    lstrcatW(g_folder, name);
     CreateDirectoryW(g_folder, nullptr);
     path_ = std::wstring(g_folder) + L"\\QZFWPrefs.xml";
     DeleteFileW(path_.c_str());
@@ -36,6 +38,7 @@ class PrefsTest : public ::testing::Test {
   }
   void TearDown() override {
     DeleteFileW(path_.c_str());
+    RemoveDirectoryW(g_folder);
     QzPrefs_SetHost(nullptr);
   }
   void WriteFile(const std::string& text) {
@@ -268,6 +271,11 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
   std::mt19937 random(4000);
   const char kInteresting[] = "<>&;/\"'=#x0\xC3\xFF\x00\r\n -.,";
   CQzXMLParser parser;
+  {
+    CQzPrefsXmlRoot root;
+    ASSERT_EQ(parser.ParseMemory(seed.data(), static_cast<DWORD>(seed.size()), &root, nullptr), S_OK);
+    ASSERT_EQ(root.prefs.GetChildCount(), 4);
+  }
   for (int round = 0; round < 3000; ++round) {
     std::string xml = seed;
     const int edits = 1 + static_cast<int>(random() % 5);
@@ -284,7 +292,12 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
     CQzErrorLog log;
     ASSERT_EQ(log.Init(), S_OK);
     const HRESULT hr = parser.ParseMemory(xml.data(), static_cast<DWORD>(xml.size()), &root, &log);
-    EXPECT_TRUE(hr == S_OK || FAILED(hr));
+    if (FAILED(hr)) {
+      EXPECT_GE(log.Count(QZERRORLOG_ALL), 1) << "round " << round << ": a refusal is logged";
+    } else {
+      EXPECT_EQ(hr, S_OK) << "round " << round;
+      EXPECT_LE(root.prefs.GetChildCount(), 4) << "round " << round;  // a few bytes make no fifth preference
+    }
     if (round % 20 == 0) {  // end to end through the store, fewer rounds (file I/O)
       WriteFile(xml);
       CQzFRMWRKPrefs prefs;

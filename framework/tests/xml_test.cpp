@@ -261,11 +261,18 @@ TEST(QzXmlReaderTest, BadInputFailsWithAnHresultAndALoggedPosition) {
   EXPECT_EQ(Parse("<doc><" + std::string(20000, 'n') + "/></doc>", &doc, &log), S_OK);
   ASSERT_EQ(log.Count(QZERRORLOG_ALL), 1);
   EXPECT_LE(log.GetAt(0)->text.GetLength(), 520);
-  // A 1 MB name may be refused by the reader; either way an HRESULT and no crash.
+  // A 1 MB name may be refused by the reader. Accepted, it is the one unknown
+  // element, reported cut like the one above; refused, the refusal is logged.
   CQzErrorLog log2;
   ASSERT_EQ(log2.Init(), S_OK);
   const HRESULT hr = Parse("<doc><" + big + "/></doc>", &doc, &log2);
-  EXPECT_TRUE(hr == S_OK || FAILED(hr));
+  if (SUCCEEDED(hr)) {
+    EXPECT_EQ(hr, S_OK);
+    ASSERT_EQ(log2.Count(QZERRORLOG_ALL), 1);
+    EXPECT_LE(log2.GetAt(0)->text.GetLength(), 520);
+  } else {
+    EXPECT_GE(log2.Count(QZERRORLOG_ERROR), 1);
+  }
 }
 
 TEST(QzXmlReaderTest, FileErrors) {

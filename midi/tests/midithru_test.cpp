@@ -142,6 +142,23 @@ TEST_F(MidiThruTest, HeldKeysAreReleasedOnceWhenTargetsChange) {
   EXPECT_EQ(target.refs, 1);
 }
 
+TEST_F(MidiThruTest, ChoosingTheActiveTrackLeavesTheRoutingAlone) {
+  RecordingOut target;
+  ASSERT_EQ(MIDIThru_AddTarget(&target), S_OK);
+  const DWORD noteOn = QzMidi_ShortMessage(0x93, 40, 100);
+  ASSERT_EQ(sink->SendShortNow(noteOn, 0), S_OK);
+  int track = 0;
+  for (void* active : {static_cast<void*>(&track), static_cast<void*>(nullptr)}) {
+    EXPECT_EQ(MIDIThru_SetActiveTrack(active), S_FALSE);
+    EXPECT_EQ(Targets(), 1);
+    EXPECT_EQ(target.refs, 2);
+    EXPECT_TRUE(engine->ThruSink()->IsKeyHeld(3, 40));  // no note-off, no all-notes-off
+    EXPECT_EQ(target.messages, std::vector<DWORD>{noteOn});
+  }
+  engine->SetPlaying(TRUE);
+  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+}
+
 TEST_F(MidiThruTest, AllNotesOffOnlyWhileStopped) {
   RecordingOut a, b, c;
   for (RecordingOut* t : {&a, &b, &c}) ASSERT_EQ(MIDIThru_AddTarget(t), S_OK);

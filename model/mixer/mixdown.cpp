@@ -107,5 +107,3 @@ HRESULT Mixer_RefreshPorts() {
   });
   return FAILED(hr) ? hr : refreshed;
 }
-
-HRESULT Project_NotImplementedStub() { return E_NOTIMPL; }

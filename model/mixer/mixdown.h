@@ -44,6 +44,3 @@ int32_t Mixer_CountInputChannels();
 int32_t Project_GetInputChannelCount(QZPROJECT* project, BOOL recount);
 // Asks the mixer to refresh its ports; E_NOINTERFACE without a mixer.
 HRESULT Mixer_RefreshPorts();
-
-// For optional project operations the mixer host asks for.
-HRESULT Project_NotImplementedStub();

@@ -6,6 +6,7 @@
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/automationwriter.h"
+#include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 
@@ -116,8 +117,11 @@ class AutomationWriterTest : public ModelTest {
     automation = new WriterAutomation(project);
   }
   void TearDown() override {
-    delete automation;
     TransportClient_SetState(0);
+    delete automation;
+    // Envelopes removed while the pass played wait for the engine; once it has
+    // stopped, it frees them.
+    Envelope_FlushDeferred();
     ModelTest::TearDown();
   }
 

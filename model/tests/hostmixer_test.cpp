@@ -103,7 +103,7 @@ TEST_F(HostMixerTest, ReplacingTheEngineMovesTheReferenceAndKeepsTheHost) {
   EXPECT_EQ(RefsOf(other), 2u);
   EXPECT_EQ(HostMixer_GetMixer(), other->GetChannelSet());
   EXPECT_EQ(HostMixer_ReapplyInputsEnd(), S_OK);  // the host's own state survives the change
-  EXPECT_EQ(HostMixer_GetReapplyCount(), 1);
+  EXPECT_EQ(HostMixer_ReapplyInputsEnd(), E_UNEXPECTED);  // done: the first step is needed again
 
   ASSERT_EQ(HostMixer_SetEngine(other), S_OK);  // the same engine again keeps one reference
   EXPECT_EQ(RefsOf(other), 2u);

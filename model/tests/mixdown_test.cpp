@@ -36,7 +36,6 @@ TEST_F(MixdownTest, SurroundMasterRendersSixChannelsWithItsCallback) {
   EXPECT_EQ(entries[1].firstChannel, 6);
   EXPECT_EQ(entries[2].surroundCallback, nullptr);
   BusRenderLayout_SetSurroundCallback(nullptr);
-  EXPECT_EQ(Project_NotImplementedStub(), E_NOTIMPL);
 }
 
 TEST_F(MixdownTest, OutputQueryOrdersTheLayout) {

@@ -19,6 +19,9 @@
 
 namespace {
 
+// A transport length no edit here gives: still there, the transport was not told.
+constexpr int64_t kUntold = 7;
+
 class ProjectLengthTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -149,9 +152,9 @@ TEST_F(ProjectLengthTest, TransportLengthAndChangeBit) {
     EXPECT_NE(TakeChanges() & QZCHANGE_LENGTH, 0);
   }
   // An unchanged length tells nobody.
-  const LONG sets = Transport_GetLengthSetCount();
+  ASSERT_EQ(Transport_SetLength(kUntold), S_OK);
   ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
-  EXPECT_EQ(Transport_GetLengthSetCount(), sets);
+  EXPECT_EQ(Transport_GetLength(), kUntold);
   EXPECT_EQ(TakeChanges() & QZCHANGE_LENGTH, 0);
 }
 
@@ -159,13 +162,13 @@ TEST_F(ProjectLengthTest, WhileRecordingTheTransportIsNotTold) {
   QZEVENT* e = AddEvent(a, 0, 10 * kSecond);
   ASSERT_EQ(Project_UpdateLength(project, FALSE, FALSE), S_OK);
   TransportClient_SetState(kTransportRecording);
-  const LONG sets = Transport_GetLengthSetCount();
+  ASSERT_EQ(Transport_SetLength(kUntold), S_OK);
   TakeChanges();
   ASSERT_EQ(Event_Move(project, e, 20 * kSecond, nullptr, FALSE), S_OK);
   ASSERT_EQ(Project_UpdateLength(project, FALSE, FALSE), S_OK);
   EXPECT_EQ(project->length, 30 * kSecond);
   EXPECT_NE(TakeChanges() & QZCHANGE_LENGTH, 0);
-  EXPECT_EQ(Transport_GetLengthSetCount(), sets);
+  EXPECT_EQ(Transport_GetLength(), kUntold);
 }
 
 TEST_F(ProjectLengthTest, MarkersOfTheMainTimelineExtendTheLength) {

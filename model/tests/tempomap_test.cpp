@@ -179,17 +179,30 @@ TEST(TempoFunctions, BadInputIsRefusedOrHarmless) {
   TempoMap_Destroy(nullptr);
 }
 
-int g_syncs = 0;
-void CountSync(QZTEMPOMAP*) { ++g_syncs; }
+// Counts the plug-in host syncs while it lives; the hook goes with it.
+class SyncSpy {
+ public:
+  SyncSpy() {
+    syncs_ = 0;
+    TempoMap_SetSyncHook(&SyncSpy::Count);
+  }
+  ~SyncSpy() { TempoMap_SetSyncHook(nullptr); }
+  int Syncs() const { return syncs_; }
+
+ private:
+  static void Count(QZTEMPOMAP*) { ++syncs_; }
+  static inline int syncs_ = 0;
+};
 
 TEST(TempoFunctions, PluginHostHearsInitAndLoudRecomputes) {
-  TempoMap_SetSyncHook(CountSync);
+  SyncSpy spy;
   QZTEMPOMAP map{};
   ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, kMeter44));
+  EXPECT_EQ(1, spy.Syncs());
   ASSERT_EQ(S_OK, TempoMap_Recompute(&map, TRUE));
+  EXPECT_EQ(1, spy.Syncs());  // a quiet recompute tells nobody
   ASSERT_EQ(S_OK, TempoMap_Recompute(&map, FALSE));
-  EXPECT_EQ(2, g_syncs);
-  TempoMap_SetSyncHook(nullptr);
+  EXPECT_EQ(2, spy.Syncs());
   TempoMap_Destroy(&map);
 }
 
