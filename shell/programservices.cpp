@@ -1,5 +1,10 @@
 #include "shell/programservices.h"
 
+#include "framework/skinservice.h"
+#include "framework/windowclassservice.h"
+#include "skins/wskynservice.h"
+#include "ui/toolkitclasses.h"
+
 namespace {
 bool g_installed = false;
 }  // namespace
@@ -9,6 +14,8 @@ void ProgramServices_Install() {
   g_installed = true;
 
   // Framework: windows and skins.
+  QzWindowClassService_Install(Toolkit_WindowClassService());
+  QzSkinService_Install(WSkyn_SkinService());
 
   // Transport, audio engine, host mixer, MIDI and control surfaces.
 
@@ -28,4 +35,6 @@ void ProgramServices_Uninstall() {
   // Transport, audio engine, host mixer, MIDI and control surfaces.
 
   // Framework: windows and skins.
+  QzSkinService_Install(nullptr);
+  QzWindowClassService_Install(nullptr);
 }
