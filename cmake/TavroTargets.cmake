@@ -29,11 +29,17 @@ function(tavro_common_headers name)
   endif()
 endfunction()
 
-# tavro_library(name SOURCES ... [LIBS ...])
+# tavro_library(name SOURCES ... [PUBLIC_LIBS ...] [LIBS ...])
+# PUBLIC_LIBS: libraries whose headers this library's public headers include;
+# whoever links this library gets them too. LIBS: libraries only its sources
+# use (still on the link line of a program, these being static libraries).
 function(tavro_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC tavro_options ${ARG_LIBS})
+  target_link_libraries(${name} PUBLIC tavro_options ${ARG_PUBLIC_LIBS})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
   tavro_common_headers(${name})
 endfunction()
 

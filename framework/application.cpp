@@ -8,13 +8,13 @@
 
 #include "framework/drawdibmanager.h"
 #include "framework/fwprefs.h"
-#include "framework/skinmanager.h"
+#include "framework/skinservice.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
-#include "ui/mousehandler.h"
-#include "ui/wnd.h"
+#include "framework/mousehandler.h"
+#include "framework/windowclassservice.h"
 
 CQzExec* g_pQzApp = nullptr;
 
@@ -86,7 +86,10 @@ HRESULT CQzExec::CreateAppPrefs(IQzAppPrefSet** prefs) {
   return S_OK;
 }
 
-CQzWSkynManager* CQzExec::CreateSkinManager() { return new (std::nothrow) CQzWSkynManager(); }
+IQzSkinManager* CQzExec::CreateSkinManager() {
+  IQzSkinService* service = QzSkinService_Get();
+  return service ? service->CreateSkinManager(QZSKINMANAGER_ENGINE) : nullptr;
+}
 
 IQzFrameworkPrefSet* CQzExec::CreateFrameworkPrefs() { return new (std::nothrow) FileFrameworkPrefs(); }
 
@@ -145,7 +148,7 @@ HRESULT CQzExec::CreateServices() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.hInstance = instance_;
     wc.lpszClassName = name.c_str();
-    HRESULT result = Toolkit_RegisterWindowClass(&wc);
+    HRESULT result = QzWindowClassService_Get().RegisterWindowClass(&wc);
     if (SUCCEEDED(result)) kept = name;
     return result;
   };
@@ -180,7 +183,10 @@ HRESULT CQzExec::CreateServices() {
 
   if (d.frameworkFlags & QZEXEC_F_SKINMANAGER) {
     skinManager_ = CreateSkinManager();
-    if (!skinManager_) return E_OUTOFMEMORY;
+    // Without a skin engine in the program there is no manager to make.
+    if (!skinManager_ && QzSkinService_Get()) return E_OUTOFMEMORY;
+  }
+  if (skinManager_) {
     WSKYN_START start{};
     start.instance = instance_;
     start.language = language_;
@@ -224,7 +230,7 @@ void CQzExec::ReleaseServices() {
   ReleasePrefSet(appPrefs_);
   for (std::wstring* name : {&plainClassName_, &redrawClassName_}) {
     if (!name->empty()) {
-      Toolkit_UnregisterWindowClass(name->c_str());
+      QzWindowClassService_Get().UnregisterWindowClass(name->c_str());
       name->clear();
     }
   }
@@ -324,7 +330,10 @@ void CQzApp::SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value) {
 
 HWND CQzApp::GetMainWnd() { return mainWindow_; }
 
-CQzWSkynManager* CQzApp::CreateSkinManager() { return new (std::nothrow) CQzWSkynManagerFramework(); }
+IQzSkinManager* CQzApp::CreateSkinManager() {
+  IQzSkinService* service = QzSkinService_Get();
+  return service ? service->CreateSkinManager(QZSKINMANAGER_FRAMEWORK) : nullptr;
+}
 
 int CQzApp::Hook11(void*) { return 0; }
 int CQzApp::Hook12(void*) { return 0; }

@@ -11,10 +11,9 @@
 #include "kernel/qzmetric.h"
 
 class CQzDrawDibManager;
-class CQzWSkynManager;
-class CQzWSkynManagerFramework;
 class CQzAppSkinManager;
 class CQzMouseHandler;
+class IQzSkinManager;
 
 // What the shell tells the framework about the product.
 class CQzExecInfo {
@@ -78,7 +77,9 @@ class CQzExec {
   virtual HRESULT GetAppDataFolder(wchar_t* buffer, int capacity);
   virtual HWND GetMainWnd();
   virtual HRESULT CreateAppPrefs(IQzAppPrefSet** prefs);
-  virtual CQzWSkynManager* CreateSkinManager();
+  // The skin engine's own manager, from the installed skin service; null
+  // without one or when out of memory.
+  virtual IQzSkinManager* CreateSkinManager();
 
   const wchar_t* GetAppString(int index) const;
   // The second line of a resource string (the text between the first and the next line feed).
@@ -96,7 +97,7 @@ class CQzExec {
   const std::wstring& RedrawClassName() const { return redrawClassName_; }
   IQzFrameworkPrefSet* FrameworkPrefs() const { return frameworkPrefs_; }
   IQzAppPrefSet* AppPrefs() const { return appPrefs_; }
-  CQzWSkynManager* SkinManager() const { return skinManager_; }
+  IQzSkinManager* SkinManager() const { return skinManager_; }
   CQzDrawDibManager* DrawDibPool() const { return drawDibPool_; }
   CQzAppSkinManager* AppSkinManager() const { return appSkinManager_; }
   void SetAppSkinManager(CQzAppSkinManager* manager) { appSkinManager_ = manager; }
@@ -126,7 +127,7 @@ class CQzExec {
   IQzFrameworkPrefSet* frameworkPrefs_ = nullptr;
   IQzAppPrefSet* appPrefs_ = nullptr;
   uint32_t stateFlags_ = 0;
-  CQzWSkynManager* skinManager_ = nullptr;
+  IQzSkinManager* skinManager_ = nullptr;
   CQzAppSkinManager* appSkinManager_ = nullptr;
   CQzDrawDibManager* drawDibPool_ = nullptr;
   uint32_t powerStatus_ = 2;
@@ -153,7 +154,8 @@ class CQzApp : public CQzExec {
   CQzMouseHandler* GetMouseHandler() override;
   void SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value) override;
   HWND GetMainWnd() override;
-  CQzWSkynManager* CreateSkinManager() override;
+  // The framework's skin manager, from the installed skin service.
+  IQzSkinManager* CreateSkinManager() override;
   void SetMainWnd(HWND window) { mainWindow_ = window; }
 
   virtual int Hook11(void*);

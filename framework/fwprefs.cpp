@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "ui/dibdrawmode.h"
+#include "framework/dibdrawmode.h"
 
 const wchar_t kQzDefaultHelpRedirectionURL[] = L"https://www.tavro.app/productinfo.asp";
 

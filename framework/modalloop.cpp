@@ -2,7 +2,7 @@
 #include <mmsystem.h>
 
 #include "framework/application.h"
-#include "ui/mousehandler.h"
+#include "framework/mousehandler.h"
 
 namespace {
 

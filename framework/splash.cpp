@@ -10,8 +10,17 @@
 const IID IID_IQzProgress = {0xD6EBCEC1, 0x766C, 0x11D3, {0x96, 0x27, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x42}};
 
 namespace {
+
 constexpr HRESULT kNoWindow = QzFail(0x0F);
+// The window property that leads the splash's window procedure to its object.
+const wchar_t kSplashProperty[] = L"Tavro.SplashWindow";
+
+HINSTANCE AppInstance() {
+  HINSTANCE instance = g_pQzApp ? g_pQzApp->Instance() : nullptr;
+  return instance ? instance : GetModuleHandleW(nullptr);
 }
+
+}  // namespace
 
 void SplashDescription_Init(SplashDescription* d, int32_t imageKind) {
   if (!d) return;
@@ -46,10 +55,7 @@ HRESULT CQzSplashThread::Start(CQzSplashWnd* window) {
 
 HRESULT CQzSplashThread::OnStart() {
   if (!window_) return E_FAIL;
-  const wchar_t* className = g_pQzApp ? g_pQzApp->RedrawClassName().c_str() : L"";
-  HRESULT hr = window_->CQzWnd::Create(WS_EX_APPWINDOW, className, window_->description_.line1,
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr);
-  return FAILED(hr) ? kNoWindow : S_OK;
+  return window_->OpenWindow();
 }
 
 DWORD CQzSplashThread::Run() {
@@ -61,7 +67,7 @@ DWORD CQzSplashThread::Run() {
       HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
       if (splash && GetForegroundWindow() == splash && main && main != reinterpret_cast<HWND>(-1))
         SetForegroundWindow(main);
-      window_->CQzWnd::Destroy();
+      window_->CloseWindow();
       ResetEvent(dismiss_);
     } else if (result == WAIT_OBJECT_0 + 1) {
       return 0;
@@ -86,13 +92,14 @@ LONG CQzSplashThread::FilterException(EXCEPTION_POINTERS* pointers) {
 
 // ---- window ----
 
-CQzSplashWnd::CQzSplashWnd() : CQzSkinWnd(QZSKINWND_MODE_LAYERED) { InitializeCriticalSection(&renderLock_); }
+CQzSplashWnd::CQzSplashWnd() { InitializeCriticalSection(&renderLock_); }
 
 CQzSplashWnd::~CQzSplashWnd() {
   // A thread still running writes into this object: end it first.
   if (thread_ && thread_->IsRunning()) Close();
   delete thread_;
   thread_ = nullptr;
+  if (window_ && IsWindow(window_)) RemovePropW(window_, kSplashProperty);
   QzDib_Destroy(image_);
   DeleteCriticalSection(&renderLock_);
 }
@@ -129,35 +136,84 @@ int CQzSplashWnd::Close() {
   return 0;
 }
 
+HRESULT CQzSplashWnd::OpenWindow() {
+  previousFocus_ = GetFocus();
+  const wchar_t* className = g_pQzApp ? g_pQzApp->RedrawClassName().c_str() : L"";
+  HWND window = CreateWindowExW(WS_EX_APPWINDOW | picture_.ExtendedStyle(), className, description_.line1,
+                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, AppInstance(),
+                                nullptr);
+  if (!window) return kNoWindow;
+  if (!SetPropW(window, kSplashProperty, this)) {
+    DestroyWindow(window);
+    return kNoWindow;
+  }
+  window_ = window;
+  classProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashWindowProc)));
+  if (OnCreate() != 0) {
+    DestroyWindow(window);
+    return kNoWindow;
+  }
+  return S_OK;
+}
+
+void CQzSplashWnd::CloseWindow() {
+  if (!window_) return;
+  HWND focus = GetFocus();
+  if (focus && (focus == window_ || IsChild(window_, focus)) && previousFocus_ && IsWindow(previousFocus_))
+    SetFocus(previousFocus_);
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK CQzSplashWnd::SplashWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = static_cast<CQzSplashWnd*>(GetPropW(window, kSplashProperty));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message != WM_NCDESTROY) return self->WindowProc(window, message, wParam, lParam);
+  // The window goes: its class procedure has the last message.
+  RemovePropW(window, kSplashProperty);
+  const WNDPROC classProc = self->classProc_;
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc));
+  self->window_ = nullptr;
+  self->classProc_ = nullptr;
+  return classProc ? CallWindowProcW(classProc, window, message, wParam, lParam)
+                   : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CQzSplashWnd::OnCreate() {
+  if (!picture_.OnCreate()) return -1;
+  if (description_.bigIcon) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(description_.bigIcon));
+  stepTotal_ = description_.defaultStepTotal;
+  if (description_.stepMetricId > 0) {
+    int32_t stored = description_.defaultStepTotal;
+    QzGetMetricEx(description_.stepKey, description_.stepMetricId, &stored, description_.defaultStepTotal, 1,
+                  0x7FFFFFFF);
+    stepTotal_ = stored;
+  }
+  return FAILED(Render()) ? -1 : 0;
+}
+
 LRESULT CQzSplashWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT base = OnBaseCreate();
-      if (base != 0) return base;
-      if (description_.bigIcon) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(description_.bigIcon));
-      stepTotal_ = description_.defaultStepTotal;
-      if (description_.stepMetricId > 0) {
-        int32_t stored = description_.defaultStepTotal;
-        QzGetMetricEx(description_.stepKey, description_.stepMetricId, &stored, description_.defaultStepTotal, 1,
-                      0x7FFFFFFF);
-        stepTotal_ = stored;
-      }
-      return FAILED(Render()) ? -1 : 0;
-    }
     case WM_DESTROY: {
       EnterCriticalSection(&renderLock_);
       QzDib_Destroy(image_);
       image_ = nullptr;
       LeaveCriticalSection(&renderLock_);
-      const LRESULT base = OnBaseDestroy();
+      picture_.OnDestroy();
       if (thread_) SetEvent(thread_->QuitEvent());
-      return base;
+      return 0;
     }
     case WM_CLOSE:
     case WM_LBUTTONDOWN:
       return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      picture_.OnPaint(window);
+      return 0;
     default:
-      return CQzSkinWnd::WindowProc(window, message, wParam, lParam);
+      return classProc_ ? CallWindowProcW(classProc_, window, message, wParam, lParam)
+                        : DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -187,11 +243,9 @@ HRESULT CQzSplashWnd::Render() {
       RECT area{};
       SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
       GetPlacementRect(&area);
-      QZSKINWND_UPDATE update{15, 3, 0, copy, 1.0f, nullptr,
-                              area.left + (area.right - width - area.left) / 2,
-                              area.top + (area.bottom - height - area.top) / 3,
-                              width, height, SWP_SHOWWINDOW};
-      hr = Update(update);  // the window keeps the copy
+      const int x = area.left + (area.right - width - area.left) / 2;
+      const int y = area.top + (area.bottom - height - area.top) / 3;
+      hr = picture_.Show(window_, copy, x, y, width, height, SWP_SHOWWINDOW);  // the window keeps the copy
       copy = nullptr;
     }
   }

@@ -1,15 +1,17 @@
 // The start-up splash: a layered window on its own thread showing a picture,
-// a few lines of text, a status line and a progress bar.
+// a few lines of text, a status line and a progress bar. The window is made
+// with the application object's redrawing class and then runs the splash's
+// own window procedure.
 #pragma once
 
 #include <windows.h>
 #include <unknwn.h>
 
+#include "framework/layeredpicture.h"
 #include "framework/threads.h"
 #include "kernel/qzdib.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzmetric.h"
-#include "ui/wnd.h"
 
 // {D6EBCEC1-766C-11D3-9627-00C04F68BE42}
 extern const IID IID_IQzProgress;
@@ -85,10 +87,12 @@ class CQzSplashThread : public CQzThread {
   HANDLE quit_ = nullptr;
 };
 
-class CQzSplashWnd : public CQzSkinWnd, public IQzProgress {
+class CQzSplashWnd : public IQzProgress {
  public:
   CQzSplashWnd();
-  ~CQzSplashWnd() override;
+  virtual ~CQzSplashWnd();
+  CQzSplashWnd(const CQzSplashWnd&) = delete;
+  CQzSplashWnd& operator=(const CQzSplashWnd&) = delete;
 
   HRESULT Create(const SplashDescription* description);
   // Before each start-up step: the text, one more step, drawn at once.
@@ -96,7 +100,7 @@ class CQzSplashWnd : public CQzSkinWnd, public IQzProgress {
   // Ends the splash and waits for its thread.
   virtual int Close();
 
-  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   virtual void GetPlacementRect(RECT* rect);
   virtual void DrawTexts(HDC dc, const RECT& image);
   virtual void DrawProgress(HDC dc, const RECT& image);
@@ -105,6 +109,10 @@ class CQzSplashWnd : public CQzSkinWnd, public IQzProgress {
   int StepCount() const { return stepCount_; }
   int StepTotal() const { return stepTotal_; }
   CQzSplashThread* Thread() const { return thread_; }
+  HWND Window() const { return window_; }
+  bool IsLayered() const { return picture_.IsLayered(); }
+  HDRAWDIB DrawDibHandle() const { return picture_.DrawDibHandle(); }
+  const QZDIB* Picture() const { return picture_.Picture(); }
 
   // IQzProgress
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -121,6 +129,18 @@ class CQzSplashWnd : public CQzSkinWnd, public IQzProgress {
 
  private:
   friend class CQzSplashThread;
+  // On the splash thread: makes the window and readies it (0x8004E00F when
+  // either fails), and gives the focus back and destroys it.
+  HRESULT OpenWindow();
+  void CloseWindow();
+  // What the window does once it exists: 0, or -1 when it cannot be shown.
+  LRESULT OnCreate();
+  static LRESULT CALLBACK SplashWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND window_ = nullptr;
+  HWND previousFocus_ = nullptr;
+  WNDPROC classProc_ = nullptr;
+  CQzLayeredPicture picture_{true};
   SplashDescription description_{};
   int stepCount_ = 0;
   int stepTotal_ = 25;

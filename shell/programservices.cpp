@@ -2,10 +2,14 @@
 
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/fxwindowsmodelservice.h"
+#include "framework/skinservice.h"
+#include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/prerenderedmodelservice.h"
+#include "skins/wskynservice.h"
+#include "ui/toolkitclasses.h"
 #include "video/videoenginemodelservice.h"
 
 namespace {
@@ -17,6 +21,8 @@ void ProgramServices_Install() {
   g_installed = true;
 
   // Framework: windows and skins.
+  QzWindowClassService_Install(Toolkit_WindowClassService());
+  QzSkinService_Install(WSkyn_SkinService());
 
   // Transport, audio engine, host mixer, MIDI and control surfaces.
 
@@ -50,4 +56,6 @@ void ProgramServices_Uninstall() {
   // Transport, audio engine, host mixer, MIDI and control surfaces.
 
   // Framework: windows and skins.
+  QzSkinService_Install(nullptr);
+  QzWindowClassService_Install(nullptr);
 }

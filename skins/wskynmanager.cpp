@@ -271,7 +271,7 @@ void CQzWSkynManager::Shutdown() {
 }
 
 void CQzWSkynManager::ReleaseAll() {
-  Shutdown();
+  CQzWSkynManager::Shutdown();
   if (elements_) {
     for (int i = 0; i < elements_->count; ++i) {
       Row* row = QzList_Item<Row>(elements_, i);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "framework/skinservice.h"
 #include "kernel/qzdib.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
@@ -161,27 +162,19 @@ class IQzWSkynManagerAdd {
   ~IQzWSkynManagerAdd() = default;
 };
 
-struct WSKYN_START {
-  HINSTANCE instance;
-  HQZLANG language;
-  BOOL themed;
-  wchar_t skinFolder[260];
-  DWORD reserved[8];
-};
-
-class CQzWSkynManager : public IQzWSkynManagerAdd {
+class CQzWSkynManager : public IQzWSkynManagerAdd, public IQzSkinManager {
  public:
   static constexpr int32_t kFirstId = 1000;
 
   CQzWSkynManager();
-  virtual ~CQzWSkynManager();
+  ~CQzWSkynManager() override;
   CQzWSkynManager(const CQzWSkynManager&) = delete;
   CQzWSkynManager& operator=(const CQzWSkynManager&) = delete;
 
   // Builds the element list, theme state and halftone brush; releases all on failure.
-  HRESULT Start(const WSKYN_START* start, DWORD reserved);
+  HRESULT Start(const WSKYN_START* start, DWORD reserved) override;
   // Called once before deletion.
-  void Shutdown();
+  void Shutdown() override;
   bool IsStarted() const { return started_; }
 
   // Drawing services.

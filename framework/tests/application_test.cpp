@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "framework/drawdibmanager.h"
-#include "framework/skinmanager.h"
+#include "framework/skinservice.h"
+#include "framework/windowclassservice.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "skins/frameworkskinmanager.h"
+#include "skins/wskynservice.h"
+#include "ui/toolkitclasses.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -234,6 +239,8 @@ TEST(ApplicationObject, SkinManagerThatFailsToStartIsDroppedAndPowerStatesMap) {
 }
 
 TEST(ApplicationObject, DefaultServicesWithTheShellsFlags) {
+  CQzScopedWindowClassService classes(Toolkit_WindowClassService());
+  CQzScopedSkinService skins(WSkyn_SkinService());
   CQzExecInfo d = ShellDescription();
   CQzApp app;
   ASSERT_EQ(S_OK, app.Init(GetModuleHandleW(nullptr), nullptr, &d));
@@ -250,6 +257,68 @@ TEST(ApplicationObject, DefaultServicesWithTheShellsFlags) {
   EXPECT_EQ(nullptr, bare.DrawDibPool());
   EXPECT_EQ(nullptr, bare.SkinManager());
   bare.Exit();
+}
+
+// Without a skin engine the application object runs without a skin manager;
+// with one, each object kind asks for its own kind of manager.
+TEST(ApplicationObject, SkinManagerComesFromTheInstalledSkinService) {
+  struct Case {
+    const char* what;
+    bool installed;
+    bool framework;
+  } cases[] = {{"no skin engine", false, false}, {"skin engine", true, true}};
+  for (const Case& c : cases) {
+    CQzScopedSkinService skins(c.installed ? WSkyn_SkinService() : nullptr);
+    CQzExecInfo d = ShellDescription();
+    CQzApp app;
+    ASSERT_EQ(S_OK, app.Init(GetModuleHandleW(nullptr), nullptr, &d)) << c.what;
+    EXPECT_EQ(c.installed, app.SkinManager() != nullptr) << c.what;
+    EXPECT_EQ(c.framework, dynamic_cast<CQzWSkynManagerFramework*>(app.SkinManager()) != nullptr) << c.what;
+    if (auto* manager = dynamic_cast<CQzWSkynManager*>(app.SkinManager())) {
+      EXPECT_TRUE(manager->IsStarted()) << c.what;
+    }
+    app.Exit();
+  }
+  CQzScopedSkinService skins(WSkyn_SkinService());
+  CQzApp app;
+  IQzSkinManager* engine = static_cast<CQzExec&>(app).CQzExec::CreateSkinManager();
+  ASSERT_NE(nullptr, engine);
+  EXPECT_NE(nullptr, dynamic_cast<CQzWSkynManager*>(engine));
+  EXPECT_EQ(nullptr, dynamic_cast<CQzWSkynManagerFramework*>(engine));
+  delete engine;
+}
+
+// A toolkit window object made with the application's plain class receives its
+// messages when the toolkit registered the class; the plain registration makes
+// a class all the same. Either way Exit takes the classes back.
+TEST(ApplicationObject, WindowClassesComeFromTheInstalledRegistration) {
+  struct Probe : CQzWnd {
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_APP) ++seen;
+      return CQzWnd::WindowProc(window, message, wParam, lParam);
+    }
+    int seen = 0;
+  };
+  struct Case {
+    const char* what;
+    bool toolkit;
+  } cases[] = {{"plain classes", false}, {"toolkit classes", true}};
+  for (const Case& c : cases) {
+    CQzScopedWindowClassService classes(c.toolkit ? Toolkit_WindowClassService() : nullptr);
+    CQzExecInfo d = ShellDescription();
+    d.frameworkFlags = 0;
+    CQzApp app;
+    ASSERT_EQ(S_OK, app.Init(GetModuleHandleW(nullptr), nullptr, &d)) << c.what;
+    EXPECT_TRUE(ClassRegistered(app.PlainClassName().c_str())) << c.what;
+    Probe probe;
+    ASSERT_EQ(S_OK, probe.Create(0, app.PlainClassName().c_str(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr))
+        << c.what;
+    SendMessageW(probe.Window(), WM_APP, 0, 0);
+    EXPECT_EQ(c.toolkit ? 1 : 0, probe.seen) << c.what;
+    probe.Destroy();
+    app.Exit();
+    EXPECT_FALSE(ClassRegistered(L"Tavro Raz 10.0.Static.Class")) << c.what;
+  }
 }
 
 TEST(ApplicationObject, ProductTexts) {

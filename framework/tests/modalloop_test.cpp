@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "ui/mousehandler.h"
+#include "framework/mousehandler.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/fwprefs.h"
-#include "ui/dibdrawmode.h"
+#include "framework/dibdrawmode.h"
 
 namespace {
 

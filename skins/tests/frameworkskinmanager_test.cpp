@@ -1,4 +1,4 @@
-#include "framework/skinmanager.h"
+#include "skins/frameworkskinmanager.h"
 
 #include <gtest/gtest.h>
 

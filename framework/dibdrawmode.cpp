@@ -1,4 +1,4 @@
-#include "ui/dibdrawmode.h"
+#include "framework/dibdrawmode.h"
 
 #include <atomic>
 

@@ -1,0 +1,60 @@
+// The skin manager as the application object holds it, and the service that
+// makes one. The skin engine installs the service at start-up; without it the
+// application object runs without a skin manager.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qzlang.h"
+
+// What a skin manager starts from.
+struct WSKYN_START {
+  HINSTANCE instance;
+  HQZLANG language;
+  BOOL themed;
+  wchar_t skinFolder[260];
+  DWORD reserved[8];
+};
+
+class IQzSkinManager {
+ public:
+  virtual ~IQzSkinManager() = default;
+  // Builds the manager's elements and drawing state; releases all on failure.
+  virtual HRESULT Start(const WSKYN_START* start, DWORD reserved) = 0;
+  // Called once before deletion.
+  virtual void Shutdown() = 0;
+};
+
+// Which manager an application object asks for.
+enum QZSKINMANAGER_KIND : int32_t {
+  QZSKINMANAGER_ENGINE = 0,     // the skin engine's own manager
+  QZSKINMANAGER_FRAMEWORK = 1,  // the one that tells the application's windows about skin changes
+};
+
+class IQzSkinService {
+ public:
+  // A new, not yet started manager of the kind; null when out of memory.
+  virtual IQzSkinManager* CreateSkinManager(QZSKINMANAGER_KIND kind) = 0;
+
+ protected:
+  ~IQzSkinService() = default;
+};
+
+// Installs the service (null: none); returns the previous one.
+IQzSkinService* QzSkinService_Install(IQzSkinService* service);
+// The installed service, or null.
+IQzSkinService* QzSkinService_Get();
+
+// Installs a service for its lifetime and puts the previous one back.
+class CQzScopedSkinService {
+ public:
+  explicit CQzScopedSkinService(IQzSkinService* service) : previous_(QzSkinService_Install(service)) {}
+  ~CQzScopedSkinService() { QzSkinService_Install(previous_); }
+  CQzScopedSkinService(const CQzScopedSkinService&) = delete;
+  CQzScopedSkinService& operator=(const CQzScopedSkinService&) = delete;
+
+ private:
+  IQzSkinService* previous_;
+};

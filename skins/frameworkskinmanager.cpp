@@ -1,0 +1,60 @@
+#include "skins/frameworkskinmanager.h"
+
+#include "framework/application.h"
+#include "framework/errorlog.h"
+#include "kernel/qzerrorhandler.h"
+
+namespace {
+
+struct Broadcast {
+  HWND main;
+  int visited;
+};
+
+bool IsOwnedBy(HWND window, HWND main) {
+  for (HWND w = window; w; w = GetWindow(w, GW_OWNER)) {
+    if (w == main) return true;
+  }
+  return false;
+}
+
+BOOL CALLBACK NotifyOwnedWindow(HWND window, LPARAM data) {
+  auto* b = reinterpret_cast<Broadcast*>(data);
+  ++b->visited;
+  if (IsOwnedBy(window, b->main)) {
+    SendMessageW(window, WM_WININICHANGE, 0, 0);
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+LRESULT CQzWSkynManagerFramework::BroadcastSkinChange(void*, LPARAM context) {
+  HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
+  if (!main || main == reinterpret_cast<HWND>(-1) || context == 0) return 0;
+  Broadcast b{main, 0};
+  return EnumWindows(&NotifyOwnedWindow, reinterpret_cast<LPARAM>(&b));
+}
+
+HRESULT CQzWSkynManagerFramework::LoadSkinFile(const wchar_t* path, CQzErrorLog* log) {
+  IQzFrameworkPrefSet* prefs = g_pQzApp ? g_pQzApp->FrameworkPrefs() : nullptr;
+  if (log || !prefs || !prefs->ShowSkynLoadErrors()) return CQzWSkynManager::LoadSkinFile(path, log);
+  CQzErrorLog local;
+  HRESULT hr = local.Init();
+  if (FAILED(hr)) return hr;
+  hr = CQzWSkynManager::LoadSkinFile(path, &local);
+  if (local.Count(0xFFFFFFFF) > 0) ShowLoadErrors(&local);
+  local.Term();
+  return hr;
+}
+
+void CQzWSkynManagerFramework::ShowLoadErrors(CQzErrorLog* log) {
+  // One box over the main window, one detail line per entry.
+  QzErrorHandler_DetailsInit();
+  for (auto it = log->begin(QZERRORLOG_ALL), end = log->end(QZERRORLOG_ALL); !(it == end); ++it)
+    QzErrorHandler_DetailsAddString(S_OK, it->text);
+  HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
+  if (main == reinterpret_cast<HWND>(-1)) main = nullptr;
+  QzErrorHandler_MsgBox(main, MB_ICONWARNING | MB_OK, 0, S_OK, nullptr, 0);
+}

@@ -1,0 +1,23 @@
+// The skin manager the application object creates: it tells the application's
+// windows about skin changes and shows load errors.
+#pragma once
+
+#include <windows.h>
+
+#include "skins/wskynmanager.h"
+
+class CQzWSkynManagerFramework : public CQzWSkynManager {
+ public:
+  ~CQzWSkynManagerFramework() override = default;
+  // Sends WM_WININICHANGE to the main window and every window it owns, directly
+  // or through other owned windows, and redraws them. 0 without a main window
+  // or context.
+  LRESULT BroadcastSkinChange(void* unused, LPARAM context) override;
+  // Collects load errors in a log of its own when the caller passes none and
+  // the preferences ask to see them.
+  HRESULT LoadSkinFile(const wchar_t* path, CQzErrorLog* log) override;
+
+ protected:
+  // Shows the entries of a load that had errors, over the main window.
+  virtual void ShowLoadErrors(CQzErrorLog* log);
+};
