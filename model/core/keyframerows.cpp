@@ -10,7 +10,7 @@
 #include "model/core/track.h"
 #include "motion/trackmotionkeyframes.h"
 #include "plumeengine/pluginkeyframes.h"
-#include "timeline/keyframehostrows.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 

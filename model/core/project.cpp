@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kernel/qzlang.h"
-#include "mediapool/mediabins.h"
+#include "model/services/mediabins.h"
 #include "plumeengine/plumeplugin.h"
 #include "midi/midiengine.h"
 #include "model/storage/audiographstream.h"
@@ -18,9 +18,9 @@
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "preview/trimmer.h"
+#include "model/services/trimmer.h"
 #include "render/prerendered.h"
-#include "timeline/timelineservices.h"
+#include "model/services/timelineview.h"
 #include "video/videoservices.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "model/core/folderpaths.h"
 #include "model/video/renderfile.h"
 #include "model/core/track.h"
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 #include "framework/timeformat.h"
-#include "timeline/commandmarker.h"
+#include "model/core/commandmarker.h"
 #include "video/captioncommand.h"
 
 static_assert(offsetof(QZPROJECT, cdFirstTrack) == offsetof(QZPROJECT, cdLayoutText) + sizeof(wchar_t) * 260,

@@ -10,7 +10,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "motion/motiondata.h"
-#include "preview/trimmer.h"
+#include "model/services/trimmer.h"
 #include "video/videoservices.h"
 
 namespace {

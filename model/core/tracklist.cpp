@@ -18,7 +18,7 @@
 #include "motion/trackmotionservices.h"
 #include "plumeengine/plumeplugin.h"
 #include "render/prerendered.h"
-#include "timeline/keyframehostservices.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 

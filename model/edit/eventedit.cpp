@@ -12,9 +12,9 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "motion/motiondata.h"
-#include "persistence/undobuffer.h"
+#include "model/services/undorecorder.h"
 #include "plumeengine/plumeplugin.h"
-#include "preview/videocache.h"
+#include "model/services/videocache.h"
 #include "video/videoservices.h"
 
 void FadeRecord_Clamp(QZFADERECORD* record, int64_t length) {

@@ -7,10 +7,8 @@
 #include "model/core/projectlength.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"
-#include "persistence/undobuffer.h"
-#include "timeline/busenvelopeshift.h"
-#include "timeline/markershift.h"
-#include "timeline/timelineservices.h"
+#include "model/services/undorecorder.h"
+#include "model/services/timelineview.h"
 #include "video/chainkeyframes.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "model/video/videocontext.h"
 #include "motion/keyframeedit.h"
 #include "motion/trackmotionkeyframes.h"
-#include "persistence/undobuffer.h"
+#include "model/services/undorecorder.h"
 #include "plumeengine/pluginkeyframes.h"
-#include "timeline/keyframehostrows.h"
+#include "model/services/keyframehost.h"
 #include "video/chainkeyframes.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "motion/motiondata.h"
 #include "motion/trackmotionfree.h"
 #include "plumeengine/plumeplugin.h"
-#include "timeline/keyframehostlife.h"
-#include "timeline/recordarm.h"
-#include "timeline/timelineservices.h"
+#include "model/services/keyframehost.h"
+#include "model/services/recordarm.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/mixer/channelviews.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
-#include "timeline/busautomation.h"
+#include "model/automation/busautomation.h"
 #include "timeline/timelineservices.h"
 
 namespace {

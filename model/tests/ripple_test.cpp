@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "persistence/undobuffer.h"
 #include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
@@ -11,7 +12,7 @@
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
 #include "motion/trackmotionkeyframes.h"
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 #include "plumeengine/pluginkeyframes.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"

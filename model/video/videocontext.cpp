@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/core/project.h"
-#include "preview/trimmerpreview.h"
+#include "model/services/trimmer.h"
 #include "video/previewbuffers.h"
 
 namespace {
