@@ -4,7 +4,7 @@
 
 #include "model/core/project.h"
 
-HRESULT MediaBins_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
+HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
   if (!project || !bin) return E_POINTER;
   *bin = nullptr;
   if (parent && parent->children)
@@ -37,7 +37,7 @@ static void FreeBin(MediaBinEntry* bin) {
   std::free(bin);
 }
 
-HRESULT MediaBins_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) {
+HRESULT MediaPool_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) {
   if (!project || !bin) return E_POINTER;
   if (MediaBinEntry* parent = bin->parent) {
     int at = QzList_FindSpecificItemRange(parent->children, 0, -1, bin);

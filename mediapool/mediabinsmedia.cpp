@@ -18,7 +18,7 @@ void ForEachBin(MediaBinEntry* bin, Visit&& visit) {
 
 }  // namespace
 
-HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId) {
+HRESULT MediaPool_RemoveMedia(QZPROJECT* project, int32_t mediaId) {
   if (!project) return E_POINTER;
   bool found = false;
   {
@@ -36,7 +36,7 @@ HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId) {
   return S_OK;
 }
 
-HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) {
+HRESULT MediaPool_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) {
   if (!oldMedia || !newMedia) return E_POINTER;
   if (!project) project = App_CurrentProject;
   if (!project || oldMedia == newMedia) return S_FALSE;

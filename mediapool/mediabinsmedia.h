@@ -11,7 +11,7 @@ struct QZMEDIA;
 
 // Removes the media id from every bin under the project lock; marks the
 // project modified when it was found. S_FALSE when no bin held it.
-HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId);
+HRESULT MediaPool_RemoveMedia(QZPROJECT* project, int32_t mediaId);
 // Moves the references of the old media to the new one in the project's bins
 // (null: the current project). S_FALSE when no bin held the old media.
-HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project);
+HRESULT MediaPool_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project);

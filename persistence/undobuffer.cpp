@@ -5,36 +5,7 @@
 #include "model/core/project.h"
 #include "persistence/undochannel.h"
 
-UndoSettings g_undoSettings = {100};
-LONG Undo_ProgramState;
-
-void CQzUndoMuteSoloState::Clear() {
-  delete[] words_;
-  words_ = nullptr;
-  count_ = 0;
-  captured_ = false;
-}
-
-bool CQzUndoMuteSoloState::Equals(const CQzUndoMuteSoloState& other) const {
-  if (count_ != other.count_) return false;
-  for (int i = 0; i < count_; ++i)
-    if (words_[i] != other.words_[i]) return false;
-  return true;
-}
-
-HRESULT CQzUndoMuteSoloState::Assign(const uint32_t* words, int32_t count) {
-  if (count < 0 || (count > 0 && !words)) return E_INVALIDARG;
-  uint32_t* copy = count ? new (std::nothrow) uint32_t[count] : nullptr;
-  if (count && !copy) return E_OUTOFMEMORY;
-  for (int32_t i = 0; i < count; ++i) copy[i] = words[i];
-  delete[] words_;
-  words_ = copy;
-  count_ = count;
-  captured_ = true;
-  return S_OK;
-}
-
-HRESULT UndoBuffer_Create(QZPROJECT* project, const UndoSettings* /*settings*/) {
+HRESULT UndoStore_Create(QZPROJECT* project, const UndoSettings* /*settings*/) {
   if (!project) return E_POINTER;
   project->undoBuffer = nullptr;
   auto* buffer = new (std::nothrow) UndoBuffer();
@@ -44,7 +15,7 @@ HRESULT UndoBuffer_Create(QZPROJECT* project, const UndoSettings* /*settings*/) 
   return S_OK;
 }
 
-HRESULT UndoBuffer_Free(QZPROJECT* project) {
+HRESULT UndoStore_Free(QZPROJECT* project) {
   if (!project || !project->undoBuffer) return 0;
   UndoChannel_FreeSteps(project->undoBuffer);
   delete project->undoBuffer;
@@ -52,7 +23,7 @@ HRESULT UndoBuffer_Free(QZPROJECT* project) {
   return 0;
 }
 
-HRESULT UndoBegin(QZPROJECT* project, int opCode, const wchar_t* /*stepText*/) {
+HRESULT UndoStore_Begin(QZPROJECT* project, int opCode, const wchar_t* /*stepText*/) {
   if (!project || !project->undoBuffer) return E_POINTER;
   if (Undo_ProgramState) return S_FALSE;
   UndoBuffer* buffer = project->undoBuffer;
@@ -64,7 +35,7 @@ HRESULT UndoBegin(QZPROJECT* project, int opCode, const wchar_t* /*stepText*/) {
   return S_OK;
 }
 
-HRESULT UndoEnd(QZPROJECT* project, BOOL /*rollback*/) {
+HRESULT UndoStore_End(QZPROJECT* project, BOOL /*rollback*/) {
   if (!project || !project->undoBuffer) return E_POINTER;
   if (Undo_ProgramState) return S_FALSE;
   UndoBuffer* buffer = project->undoBuffer;
@@ -79,7 +50,7 @@ HRESULT UndoEnd(QZPROJECT* project, BOOL /*rollback*/) {
   return S_OK;
 }
 
-HRESULT UndoMarkModified(QZPROJECT* project) {
+HRESULT UndoStore_MarkModified(QZPROJECT* project) {
   if (!project || !project->undoBuffer) return E_POINTER;
   if (project->undoBuffer->depth > 0) project->undoBuffer->modified = 1;
   return S_OK;
@@ -98,17 +69,17 @@ HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object,
   return S_OK;
 }
 
-HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int /*value*/) {
+HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int /*value*/) {
   if (!track) return E_POINTER;
   return UndoBuffer_CountRecord(project, kUndoRecordTrack, track, kind);
 }
 
-HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int /*value*/) {
+HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int /*value*/) {
   if (!event) return E_POINTER;
   return UndoBuffer_CountRecord(project, kUndoRecordEvent, event, kind);
 }
 
-HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
+HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
   if (!media) return E_POINTER;
   return UndoBuffer_CountRecord(project, kUndoRecordMedia, media, kind);
 }

@@ -103,7 +103,7 @@ static UndoChannelSteps* Steps(UndoBuffer* buffer) {
   return buffer->channelSteps;
 }
 
-HRESULT UndoRecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part) {
+HRESULT UndoStore_RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part) {
   if (!project || !project->undoBuffer || !channel) return E_POINTER;
   if (Undo_ProgramState) return S_FALSE;
   UndoBuffer* buffer = project->undoBuffer;
@@ -180,7 +180,7 @@ void UndoChannel_FreeSteps(UndoBuffer* buffer) {
   buffer->channelSteps = nullptr;
 }
 
-HRESULT UndoBuffer_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoObjectEntry** objects, int32_t* count) {
+HRESULT UndoStore_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoObjectEntry** objects, int32_t* count) {
   if (objects) *objects = nullptr;
   if (count) *count = 0;
   if (!buffer || !objects || !count) return E_POINTER;
@@ -200,7 +200,7 @@ HRESULT UndoBuffer_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoO
   return S_OK;
 }
 
-BOOL UndoObjectList_MarkFound(UndoObjectEntry* objects, int32_t count, int32_t id, int32_t owner) {
+BOOL UndoStore_MarkObjectFound(UndoObjectEntry* objects, int32_t count, int32_t id, int32_t owner) {
   if (!objects) return FALSE;
   for (int32_t i = 0; i < count; ++i)
     if (objects[i].id == id && objects[i].owner == owner) {
@@ -210,14 +210,14 @@ BOOL UndoObjectList_MarkFound(UndoObjectEntry* objects, int32_t count, int32_t i
   return FALSE;
 }
 
-BOOL UndoObjectList_HasUnmarked(const UndoObjectEntry* objects, int32_t count) {
+BOOL UndoStore_HasUnmarkedObject(const UndoObjectEntry* objects, int32_t count) {
   if (!objects) return FALSE;
   for (int32_t i = 0; i < count; ++i)
     if (!objects[i].found) return TRUE;
   return FALSE;
 }
 
-void UndoObjectList_Free(UndoObjectEntry* objects) { delete[] objects; }
+void UndoStore_FreeObjects(UndoObjectEntry* objects) { delete[] objects; }
 
 HRESULT UndoBuffer_UndoChannelStep(QZPROJECT* project) {
   if (!project || !project->undoBuffer) return E_POINTER;

@@ -11,36 +11,20 @@
 
 class MixerChannel;
 
-// Record parts of a channel.
-enum : int32_t {
-  kUndoChannelSurroundPan = 33,
-  kUndoChannelFxChain = 40,
-  kUndoChannelLevelPan = 42,
-  kUndoChannelSends = 43,
-};
-
-// One object of a step (12 bytes): the channel index, its kind, and the found flag.
-struct UndoObjectEntry {
-  int32_t id;
-  int32_t owner;
-  int32_t found;
-};
-static_assert(sizeof(UndoObjectEntry) == 12, "undo object entry is 12 bytes");
-
 // Records the channel's state of the part into the open step; the first record
 // of a channel and part in a step wins. E_UNEXPECTED without an open step,
 // S_FALSE while undo is disabled, E_POINTER for null arguments.
-HRESULT UndoRecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part);
+HRESULT UndoStore_RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part);
 
 // The objects of the newest step when it has the op code and may be merged
 // with a new step of it (no other step came after it and it was not undone);
-// otherwise count 0 and null. The caller frees the array with UndoObjectList_Free.
-HRESULT UndoBuffer_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoObjectEntry** objects, int32_t* count);
+// otherwise count 0 and null. The caller frees the array with UndoStore_FreeObjects.
+HRESULT UndoStore_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoObjectEntry** objects, int32_t* count);
 // 1 and the entry marked when an entry has the id and owner, else 0.
-BOOL UndoObjectList_MarkFound(UndoObjectEntry* objects, int32_t count, int32_t id, int32_t owner);
+BOOL UndoStore_MarkObjectFound(UndoObjectEntry* objects, int32_t count, int32_t id, int32_t owner);
 // 1 when any entry's found flag is clear.
-BOOL UndoObjectList_HasUnmarked(const UndoObjectEntry* objects, int32_t count);
-void UndoObjectList_Free(UndoObjectEntry* objects);
+BOOL UndoStore_HasUnmarkedObject(const UndoObjectEntry* objects, int32_t count);
+void UndoStore_FreeObjects(UndoObjectEntry* objects);
 
 // Restores the channels the newest step recorded and removes the step. S_FALSE
 // when the newest step holds no channel records (or there is none).

@@ -5,7 +5,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 
-HRESULT UndoBuffer_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp, CQzUndoMuteSoloState* muteSolo) {
+HRESULT UndoStore_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp, CQzUndoMuteSoloState* muteSolo) {
   if (!buffer || !stamp || !muteSolo) return E_POINTER;
   std::vector<uint32_t> words;
   const QZPROJECT* project = buffer->project;
@@ -22,9 +22,4 @@ HRESULT UndoBuffer_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp
   if (FAILED(hr)) return hr;
   stamp->Set(buffer->stamp.Value());
   return S_OK;
-}
-
-BOOL UndoLogicalState_Equals(const CQzUndoLogicalTimeStamp& stampA, const CQzUndoMuteSoloState& muteSoloA,
-                             const CQzUndoLogicalTimeStamp& stampB, const CQzUndoMuteSoloState& muteSoloB) {
-  return stampA == stampB && muteSoloA.Equals(muteSoloB) ? TRUE : FALSE;
 }

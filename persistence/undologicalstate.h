@@ -9,7 +9,4 @@
 
 // Stores the buffer's current stamp and captures the mute and solo flags of
 // the buffer's project's tracks. E_POINTER for nulls; on failure the record is unchanged.
-HRESULT UndoBuffer_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp, CQzUndoMuteSoloState* muteSolo);
-// True when both stamps and both mute/solo captures are equal.
-BOOL UndoLogicalState_Equals(const CQzUndoLogicalTimeStamp& stampA, const CQzUndoMuteSoloState& muteSoloA,
-                             const CQzUndoLogicalTimeStamp& stampB, const CQzUndoMuteSoloState& muteSoloB);
+HRESULT UndoStore_StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp, CQzUndoMuteSoloState* muteSolo);

@@ -19,6 +19,6 @@ struct UndoMixerBusKey {
 
 // Records the channel part (record kind) of the channel into the open step;
 // 1 while undo is disabled, E_UNEXPECTED without an open step.
-HRESULT UndoRecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind);
+HRESULT UndoStore_RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind);
 // Records a part of the project (kind 25: the mixer part) into the open step.
-HRESULT UndoRecordProjectPart(QZPROJECT* project, int kind, BOOL force);
+HRESULT UndoStore_RecordProjectPart(QZPROJECT* project, int kind, BOOL force);

@@ -37,7 +37,7 @@ HRESULT Project_CaptureMuteSoloState(QZPROJECT* project) {
   return hr;
 }
 
-BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project) {
+BOOL UndoStore_MuteSoloDiffers(QZPROJECT* project) {
   if (!project || !project->muteSoloState || !project->muteSoloState->IsCaptured()) return TRUE;
   int32_t count = 0;
   bool failed = false;
@@ -49,7 +49,7 @@ BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project) {
   return FAILED(hr) || !current.Equals(*project->muteSoloState);
 }
 
-HRESULT UndoBuffer_StampRender(UndoBuffer* buffer, CQzUndoLogicalTimeStamp* record) {
+HRESULT UndoStore_StampRender(UndoBuffer* buffer, CQzUndoLogicalTimeStamp* record) {
   if (!buffer || !record) return E_POINTER;
   record->Set(buffer->stamp.Value());
   return S_OK;

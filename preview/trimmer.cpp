@@ -6,7 +6,7 @@ QZMEDIA* g_savedMedia;
 QZTRACK* g_privateTracks[2];
 }  // namespace
 
-HRESULT Trimmer_SaveRestoreMedia(QZPROJECT* /*project*/, int flag) {
+HRESULT TrimmerMedia_SaveRestore(QZPROJECT* /*project*/, int flag) {
   if (flag == 0) {
     g_savedMedia = g_trimmerMedia;
     g_trimmerMedia = nullptr;
@@ -17,9 +17,9 @@ HRESULT Trimmer_SaveRestoreMedia(QZPROJECT* /*project*/, int flag) {
   return S_OK;
 }
 
-QZMEDIA* Trimmer_GetMedia() { return g_trimmerMedia; }
+QZMEDIA* TrimmerMedia_Get() { return g_trimmerMedia; }
 
-BOOL Trimmer_IsPrivateTrack(const QZTRACK* track) {
+BOOL TrimmerTracks_IsPrivate(const QZTRACK* track) {
   return track && (g_privateTracks[0] == track || g_privateTracks[1] == track);
 }
 

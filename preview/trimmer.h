@@ -1,4 +1,5 @@
-// What the project model uses of the trimmer.
+// Stand-in until the trimmer window is built: the trimmer's media and its
+// private tracks as the model asks them through its trimmer service.
 #pragma once
 
 #include <windows.h>
@@ -7,13 +8,12 @@ struct QZPROJECT;
 struct QZTRACK;
 struct QZMEDIA;
 
-// Flag 0 remembers the trimmer's media and stream selection and unloads the
-// media; flag 1 reloads it.
-HRESULT Trimmer_SaveRestoreMedia(QZPROJECT* project, int flag);
+// Flag 0 remembers the trimmer's media and unloads it; flag 1 reloads it.
+HRESULT TrimmerMedia_SaveRestore(QZPROJECT* project, int flag);
 // The media the trimmer shows, or null.
-QZMEDIA* Trimmer_GetMedia();
+QZMEDIA* TrimmerMedia_Get();
 // Whether the track is one of the trimmer's private tracks (their events keep
 // their media references in the global media list).
-BOOL Trimmer_IsPrivateTrack(const QZTRACK* track);
+BOOL TrimmerTracks_IsPrivate(const QZTRACK* track);
 // Registers or unregisters a private track of the trimmer.
 void Trimmer_SetPrivateTrack(QZTRACK* track, BOOL add);

@@ -5,6 +5,6 @@
 
 // True when the main window has the trimmer and the video preview and the
 // trimmer's video is shown in the preview window.
-BOOL Shell_IsTrimmerVideoInPreview();
+BOOL TrimmerPreview_IsVideoShown();
 // Set by the preview window when it starts or stops showing the trimmer's video.
 void Shell_SetTrimmerVideoInPreview(BOOL shown);

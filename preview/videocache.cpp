@@ -6,9 +6,9 @@ namespace {
 volatile LONG g_pauseCount = 0;
 }
 
-void VideoCache_Pause() { InterlockedIncrement(&g_pauseCount); }
+void VideoCacheWorker_Pause() { InterlockedIncrement(&g_pauseCount); }
 
-void VideoCache_Resume() {
+void VideoCacheWorker_Resume() {
   if (InterlockedDecrement(&g_pauseCount) < 0) InterlockedIncrement(&g_pauseCount);
 }
 

@@ -1,9 +1,11 @@
-// What the project model uses of the video cache: a counted pause of its worker.
+// Stand-in until the video cache worker is built: the counted pause of the
+// worker (only the count is kept; nothing waits). The model asks it through
+// its video cache service.
 #pragma once
 
-// Counted pause of the video cache worker; the first pause waits until the worker has stopped.
-void VideoCache_Pause();
+// Counts a pause of the video cache worker.
+void VideoCacheWorker_Pause();
 // At pause count 0 the worker goes on.
-void VideoCache_Resume();
+void VideoCacheWorker_Resume();
 // The current pause count.
 long VideoCache_PauseCount();

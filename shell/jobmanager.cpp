@@ -6,7 +6,7 @@ namespace {
 constexpr int kMessagesPerStep = 256;  // bounds one idle step
 }
 
-void App_DoIdleWork() {
+void IdleLoop_RunStep() {
   MSG msg;
   for (int i = 0; i < kMessagesPerStep && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
     if (msg.message == WM_QUIT) {
@@ -18,9 +18,9 @@ void App_DoIdleWork() {
   }
 }
 
-void JobManager_WaitIdle() {
+void JobManager_RunUntilIdle() {
   while (QzJobQueue_PendingCount() > 0) {
-    App_DoIdleWork();
+    IdleLoop_RunStep();
     // No worker drains the queue while the waiter blocks: run the jobs here.
     if (QzJobQueue_RunPending(1) == 0) Sleep(1);
   }

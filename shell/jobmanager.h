@@ -1,9 +1,9 @@
-// What the model uses of the job manager and the idle loop.
+// The job manager and the idle loop (the model asks them through its jobs service).
 #pragma once
 
 #include <windows.h>
 
 // Runs one idle step: dispatches the messages waiting for the calling thread.
-void App_DoIdleWork();
+void IdleLoop_RunStep();
 // Pumps messages and runs the queued jobs until no job is pending.
-void JobManager_WaitIdle();
+void JobManager_RunUntilIdle();

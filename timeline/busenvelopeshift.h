@@ -10,5 +10,5 @@ struct QZPROJECT;
 // timeline view by `amount` (>= 0), later with `direction` 1, earlier with 0.
 // Only the current project has bus rows; another project, or no view, is
 // S_FALSE. Points with the ripple mark stay when `keepMarked` is set.
-HRESULT BusTracks_ShiftEnvelopes(QZPROJECT* project, int64_t from, int64_t amount, int direction, BOOL keepMarked,
+HRESULT BusRows_ShiftEnvelopes(QZPROJECT* project, int64_t from, int64_t amount, int direction, BOOL keepMarked,
                                  BOOL repaint);

@@ -25,18 +25,18 @@ ViewRows* Find(void* view) {
 
 }  // namespace
 
-int TrackView_GetBusRowCount(void* view, BOOL /*shown*/) {
+int BusRows_GetCount(void* view, BOOL /*shown*/) {
   const ViewRows* entry = view ? Find(view) : nullptr;
   return entry ? static_cast<int>(entry->rows.size()) : 0;
 }
 
-STrackViewBusContext* TrackView_GetBusContextForRow(void* view, int row, BOOL /*shown*/) {
+STrackViewBusContext* BusRows_GetContext(void* view, int row, BOOL /*shown*/) {
   const ViewRows* entry = view ? Find(view) : nullptr;
   if (!entry || row < 0 || row >= static_cast<int>(entry->rows.size())) return nullptr;
   return entry->rows[static_cast<size_t>(row)];
 }
 
-BOOL TrackView_GetVideoBusForRow(void* view, int row, int* index, BOOL /*shown*/) {
+BOOL BusRows_GetVideoBus(void* view, int row, int* index, BOOL /*shown*/) {
   const ViewRows* entry = view ? Find(view) : nullptr;
   if (!entry || row < 0 || row != entry->videoBusRow) return FALSE;
   if (index) *index = row;
@@ -61,7 +61,7 @@ HRESULT TrackView_SetBusRows(void* view, STrackViewBusContext* const* contexts, 
   return S_OK;
 }
 
-HRESULT Timeline_InsertBusTrackRow(void* view, STrackViewBusContext* context, int row) {
+HRESULT BusRows_InsertRow(void* view, STrackViewBusContext* context, int row) {
   if (!context) return E_UNEXPECTED;
   if (!view) return E_INVALIDARG;
   ViewRows* entry = Find(view);

@@ -1,64 +1,17 @@
-// The bus track rows of a timeline view: what the project model uses of them.
+// The bus track rows of a timeline view: the rows the view stores as it
+// rebuilds, and the timeline's side of the model's bus-row service.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <new>
-
-#include "audio/buscontext.h"
-#include "model/automation/envelope.h"
-
-class CAutomationInterface;
-class MixerChannel;
-
-struct QZPROJECT;
-
-// The owner record of a bus's envelope list: kind word 5, then the bus.
-struct BusEnvelopeOwner {
-  int32_t kind;
-  MixerChannel* bus;
-};
-constexpr int32_t kEnvelopeOwnerBus = 5;
-
-// The bus-track view context of one bus row (kind 3; the fields the project model uses).
-class STrackViewBusContext : public SProjBusContext {
- public:
-  STrackViewBusContext() : SProjBusContext(kContextBusTrack) {}
-  // A context of a timeline view for the channel.
-  STrackViewBusContext(void* timelineView, MixerChannel* bus, int32_t flag);
-
-  // Frees the envelopes, the automation interface and the entry lists.
-  void Destroy(BOOL deleteSelf) override;
-  // Creates the bus's automation interface for the project.
-  HRESULT Attach(QZPROJECT* attachTo) override;
-  void OnChange(QZPROJECT* changed, int32_t code) override;
-  // The FX automation entry list for a master bus mode (1, 2, or -1 the
-  // current project's); created on first use, null when memory runs out.
-  tQZLIST* GetEnvelopeList(int32_t mode);
-
-  // Contexts live in the program's zero-filled global allocation.
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block);
-
-  MixerChannel* channel = nullptr;
-  EnvelopeList envelopes{};                  // the bus's automation envelopes
-  CAutomationInterface* automation = nullptr;  // the bus's CBusAutomationInterface
-  int32_t showAutomationControls = 0;
-  void* view = nullptr;                      // the timeline view the row belongs to
-  QZPROJECT* project = nullptr;              // set by Attach
-  int32_t selected = 0;                      // non-zero while the bus track is selected
-  BusEnvelopeOwner envelopeOwner{kEnvelopeOwnerBus, nullptr};
-  tQZLIST* fxAutomationEntries[2] = {};      // per master bus mode (stereo, surround)
-  int32_t lastChange = 0;                    // the last change code told
-};
+#include "model/mixer/busrowcontext.h"
 
 // Number of bus rows of the view (shown rows only when `shown`).
-int TrackView_GetBusRowCount(void* view, BOOL shown);
+int BusRows_GetCount(void* view, BOOL shown);
 // The context of a bus row, or null for the video bus row or a row outside the count.
-STrackViewBusContext* TrackView_GetBusContextForRow(void* view, int row, BOOL shown);
+STrackViewBusContext* BusRows_GetContext(void* view, int row, BOOL shown);
 // True when the row is the video bus row; `index` gets the row.
-BOOL TrackView_GetVideoBusForRow(void* view, int row, int* index, BOOL shown);
+BOOL BusRows_GetVideoBus(void* view, int row, int* index, BOOL shown);
 
 // The bus rows store their rows here as they rebuild: the contexts in row
 // order and the row of the video bus (-1 for none). A null view or a negative
@@ -66,11 +19,5 @@ BOOL TrackView_GetVideoBusForRow(void* view, int row, int* index, BOOL shown);
 HRESULT TrackView_SetBusRows(void* view, STrackViewBusContext* const* contexts, int count, int videoBusRow);
 // Inserts the context's bus track at the row (clamped to the rows there are);
 // E_UNEXPECTED without a context, E_INVALIDARG without a view.
-HRESULT Timeline_InsertBusTrackRow(void* view, STrackViewBusContext* context, int row);
+HRESULT BusRows_InsertRow(void* view, STrackViewBusContext* context, int row);
 
-// One entry of an FX automation entry list (a track's, or a bus context's per master bus mode).
-struct FxAutomationEntry {
-  int32_t slot;    // position of the plug-in in the owner's FX chain
-  int32_t param;   // parameter index
-  uint32_t flags;
-};

@@ -2,7 +2,7 @@
 
 #include "timeline/timelineservices.h"
 
-EnvelopeViewServices* EnvelopeView_MainServices() {
+EnvelopeViewServices* EnvelopeView_GetMainServices() {
   static EnvelopeViewServices main{};
   if (!Timeline_MainWindow) return nullptr;
   main.window = Timeline_MainWindow;

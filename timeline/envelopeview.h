@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-struct EnvelopeViewServices {
-  HWND window;  // the timeline window the lists paint in
-};
+#include "model/services/timelineview.h"
 
 // The main timeline's services, or null while there is no main timeline.
-EnvelopeViewServices* EnvelopeView_MainServices();
+EnvelopeViewServices* EnvelopeView_GetMainServices();

@@ -6,6 +6,6 @@ KeyframeHostDestroy g_destroyHook;
 
 void KeyframeHost_SetDestroyHook(KeyframeHostDestroy hook) { g_destroyHook = hook; }
 
-void KeyframeHost_Destroy(TrackKeyframeHost* host) {
+void KeyframeHosts_Destroy(TrackKeyframeHost* host) {
   if (host && g_destroyHook) g_destroyHook(host);
 }

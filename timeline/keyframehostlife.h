@@ -7,4 +7,4 @@ class TrackKeyframeHost;
 // destroyed (no host was made).
 typedef void (*KeyframeHostDestroy)(TrackKeyframeHost* host);
 void KeyframeHost_SetDestroyHook(KeyframeHostDestroy hook);
-void KeyframeHost_Destroy(TrackKeyframeHost* host);
+void KeyframeHosts_Destroy(TrackKeyframeHost* host);

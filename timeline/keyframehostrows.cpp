@@ -6,4 +6,4 @@ KeyframeHostRowsLookup g_lookup;
 
 void KeyframeHost_SetRowsLookup(KeyframeHostRowsLookup lookup) { g_lookup = lookup; }
 
-IKeyframeRowSet* KeyframeHost_GetRows(TrackKeyframeHost* host) { return host && g_lookup ? g_lookup(host) : nullptr; }
+IKeyframeRowSet* KeyframeHosts_GetRows(TrackKeyframeHost* host) { return host && g_lookup ? g_lookup(host) : nullptr; }

@@ -9,4 +9,4 @@ class TrackKeyframeHost;
 // The host's owner installs how a host shows its rows; without it a host has none.
 typedef IKeyframeRowSet* (*KeyframeHostRowsLookup)(TrackKeyframeHost* host);
 void KeyframeHost_SetRowsLookup(KeyframeHostRowsLookup lookup);
-IKeyframeRowSet* KeyframeHost_GetRows(TrackKeyframeHost* host);
+IKeyframeRowSet* KeyframeHosts_GetRows(TrackKeyframeHost* host);

@@ -1,3 +1,3 @@
 #include "timeline/keyframehostservices.h"
 
-int KeyframeHost_GetRowCount(const TrackKeyframeHost* host) { return host ? 3 : 0; }
+int KeyframeHosts_GetRowCount(const TrackKeyframeHost* host) { return host ? 3 : 0; }

@@ -5,4 +5,4 @@ class TrackKeyframeHost;
 
 // The keyframe rows the host shows: 3 for a host, 0 without one (a track
 // without keyframe rows has no host).
-int KeyframeHost_GetRowCount(const TrackKeyframeHost* host);
+int KeyframeHosts_GetRowCount(const TrackKeyframeHost* host);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "model/core/project.h"
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 #include "timeline/timelineservices.h"
 
-HRESULT Timeline_ShiftMarkers(void* view, int64_t from, int64_t amount, int direction, BOOL /*recordUndo*/,
+HRESULT TimelineMarkers_Shift(void* view, int64_t from, int64_t amount, int direction, BOOL /*recordUndo*/,
                               BOOL repaint) {
   QZPROJECT* project = App_CurrentProject;
   if (!view || view != TrackView_Current || !project) return 0;

@@ -12,5 +12,5 @@ constexpr uint32_t QZCHANGE_MARKERS = 0x100;
 // (>= 0), later with `direction` 1, earlier with 0 (never before 0), and keeps
 // the list in time order. Sets change bit 0x100 and repaints when anything
 // moved (S_OK); S_FALSE when nothing moved; 0 for another view.
-HRESULT Timeline_ShiftMarkers(void* view, int64_t from, int64_t amount, int direction, BOOL recordUndo,
+HRESULT TimelineMarkers_Shift(void* view, int64_t from, int64_t amount, int direction, BOOL recordUndo,
                               BOOL repaint);

@@ -25,12 +25,12 @@ int32_t Timeline_GetMidiTrackPort(const QZTRACK* track) {
 
 void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request) { g_reread.store(request); }
 
-void MidiTrack_RereadPort(QZTRACK* track) {
+void MidiTrackPorts_Reread(QZTRACK* track) {
   const MidiTrackRereadRequest request = g_reread.load();
   if (request && track && track->type == QZTRACK_MIDI && track->engineObject) request(track);
 }
 
-HRESULT Timeline_RecordMidiTracksOnPort(QZPROJECT* project, int32_t port, BOOL /*search*/, BOOL undo) {
+HRESULT MidiTrackPorts_RecordTracksOnPort(QZPROJECT* project, int32_t port, BOOL /*search*/, BOOL undo) {
   if (!project) return E_POINTER;
   if (port < 0) return E_INVALIDARG;
   if (!undo || !project->tracks) return S_FALSE;

@@ -23,11 +23,11 @@ int32_t Timeline_GetMidiTrackPort(const QZTRACK* track);
 typedef void (*MidiTrackRereadRequest)(QZTRACK* track);
 void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request);
 // Nothing for a track that is not MIDI, has no MIDI object, or without a request.
-void MidiTrack_RereadPort(QZTRACK* track);
+void MidiTrackPorts_Reread(QZTRACK* track);
 
 // With `undo`, records (kind 18, under the modify lock) every MIDI track whose
 // object plays through output port `port`. Every track of the project is
 // searched; `search` is accepted for the callers. S_OK when a track was
 // recorded, S_FALSE when none or without `undo`; E_POINTER, E_INVALIDARG for a
 // negative port.
-HRESULT Timeline_RecordMidiTracksOnPort(QZPROJECT* project, int32_t port, BOOL search, BOOL undo);
+HRESULT MidiTrackPorts_RecordTracksOnPort(QZPROJECT* project, int32_t port, BOOL search, BOOL undo);

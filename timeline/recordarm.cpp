@@ -6,7 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 
-HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm) {
+HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;
   if (track->type != QZTRACK_AUDIO) {
     QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_RECORD_ARM_NOT_AUDIO, E_INVALIDARG, nullptr, 0);
@@ -20,7 +20,7 @@ HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   return S_OK;
 }
 
-HRESULT Project_RefreshArmedInputs(QZPROJECT* project, void* /*view*/) {
+HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* /*view*/) {
   if (!project) return E_POINTER;
   return Project_ReapplyInputPorts(project);
 }

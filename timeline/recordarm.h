@@ -12,6 +12,6 @@ enum : UINT {
 
 // Arms or disarms an audio track for recording (track flag 0x80) and reports
 // the change to the control surfaces. Other tracks get an error box and 1.
-HRESULT Track_SetRecordArm(QZPROJECT* project, QZTRACK* track, BOOL arm);
+HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
 // Re-applies the inputs of the armed tracks. The view may be null.
-HRESULT Project_RefreshArmedInputs(QZPROJECT* project, void* view);
+HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* view);

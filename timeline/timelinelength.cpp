@@ -16,7 +16,7 @@ volatile LONG64 g_timelineLength;
 
 }  // namespace
 
-int64_t Timeline_GetLastMarkerTime(HWND timeline) {
+int64_t TimelineLength_GetLastMarkerTime(HWND timeline) {
   if (!g_markerTimes) return 0;
   auto it = g_markerTimes->find(timeline);
   if (it == g_markerTimes->end() || it->second.empty()) return 0;
@@ -44,4 +44,4 @@ void TrackView_SetTimelineLength(void* view, int64_t length) {
   if (!TrackView_Current || view == TrackView_Current) InterlockedExchange64(&g_timelineLength, length);
 }
 
-int64_t TrackView_GetTimelineLength() { return InterlockedCompareExchange64(&g_timelineLength, 0, 0); }
+int64_t TimelineLength_Get() { return InterlockedCompareExchange64(&g_timelineLength, 0, 0); }

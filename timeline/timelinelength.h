@@ -8,7 +8,7 @@
 
 // The last entry of the window's sorted list of marker, region-end and
 // command-marker times; 0 when the window has no list or it is empty.
-int64_t Timeline_GetLastMarkerTime(HWND timeline);
+int64_t TimelineLength_GetLastMarkerTime(HWND timeline);
 // Replaces the window's list of marker times (sorted here); null or count 0
 // removes it. E_OUTOFMEMORY leaves the old list.
 HRESULT Timeline_SetMarkerTimes(HWND timeline, const int64_t* times, int count);
@@ -17,4 +17,4 @@ HRESULT Timeline_SetMarkerTimes(HWND timeline, const int64_t* times, int count);
 // timeline's value (any view while there is no current one) is kept program-wide.
 void TrackView_SetTimelineLength(void* view, int64_t length);
 // The program-wide copy of the main timeline's scrollable length.
-int64_t TrackView_GetTimelineLength();
+int64_t TimelineLength_Get();

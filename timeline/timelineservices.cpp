@@ -1,9 +1,6 @@
 #include "timeline/timelineservices.h"
 
-void* TrackView_Current;
-HWND Timeline_MainWindow;
-
-HRESULT Timeline_ReleaseClipboard(HWND timeline) {
+HRESULT TimelineClipboard_Release(HWND timeline) {
   if (!timeline) return S_FALSE;
   if (GetClipboardOwner() == timeline && OpenClipboard(timeline)) {
     EmptyClipboard();
@@ -12,10 +9,10 @@ HRESULT Timeline_ReleaseClipboard(HWND timeline) {
   return S_OK;
 }
 
-BOOL TrackGroup_IsInGroup(void* view, QZTRACK* /*track*/, int /*index*/, int* first, int* last) {
+BOOL TrackGroups_IsInGroup(void* view, QZTRACK* /*track*/, int /*index*/, int* first, int* last) {
   if (first) *first = -1;
   if (last) *last = -1;
   return view ? FALSE : FALSE;  // groups live in the view; none without one
 }
 
-HRESULT TrackGroup_Recreate(void* view, int /*first*/, int /*last*/) { return view ? S_OK : S_FALSE; }
+HRESULT TrackGroups_Recreate(void* view, int /*first*/, int /*last*/) { return view ? S_OK : S_FALSE; }

@@ -1,21 +1,19 @@
-// What the project model uses of the timeline: its clipboard and track groups.
+// The timeline's clipboard and track groups.
 #pragma once
 
 #include <windows.h>
 
 struct QZTRACK;
 
-// The current timeline view, or null while there is none.
-extern void* TrackView_Current;
-// The main timeline window, or null.
-extern HWND Timeline_MainWindow;
+// The current view and main window are the model's TrackView_Current and Timeline_MainWindow.
+#include "model/services/timelineview.h"
 
 // Frees the events of the timeline's clipboard and empties the system clipboard
 // when the timeline window owns it.
-HRESULT Timeline_ReleaseClipboard(HWND timeline);
+HRESULT TimelineClipboard_Release(HWND timeline);
 
 // Whether the track at the index is in a track group of the view; with a group,
 // its first and last track index.
-BOOL TrackGroup_IsInGroup(void* view, QZTRACK* track, int index, int* first, int* last);
+BOOL TrackGroups_IsInGroup(void* view, QZTRACK* track, int index, int* first, int* last);
 // Re-creates a group of the view over [first, last).
-HRESULT TrackGroup_Recreate(void* view, int first, int last);
+HRESULT TrackGroups_Recreate(void* view, int first, int last);

@@ -7,4 +7,4 @@ struct QZTRACK;
 
 // The header track of the group that holds the track at the index; null when
 // the track is in no group of the view or there is no view.
-QZTRACK* TrackGroup_GetHeader(void* view, QZTRACK* track, int index);
+QZTRACK* TrackGroups_GetHeader(void* view, QZTRACK* track, int index);

@@ -10,8 +10,8 @@
 #include "model/core/track.h"
 #include "model/automation/videobusautomation.h"
 #include "framework/appprefs.h"
-#include "timeline/busrows.h"
-#include "timeline/timelineservices.h"
+#include "model/services/timelinebusrows.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/busrows.h"
-#include "timeline/timelineservices.h"
-#include "timeline/timequantize.h"
+#include "model/services/timelinebusrows.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
-#include "timeline/timequantize.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/appprefs.h"
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
-#include "timeline/envelopeview.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

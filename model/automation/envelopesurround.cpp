@@ -4,7 +4,7 @@
 #include "kernel/qzxspline.h"
 #include "model/core/fxname.h"
 #include "model/automation/envelopeeval.h"
-#include "timeline/envelopevalue.h"
+#include "model/automation/envelopevalue.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "framework/appprefs.h"
-#include "timeline/timelineservices.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "model/mixer/channelviews.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "persistence/undochannel.h"
-#include "timeline/busrows.h"
+#include "model/services/undorecorder.h"
+#include "model/services/timelinebusrows.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
 #include "model/core/project.h"
-#include "persistence/projectfolders.h"
+#include "model/core/projectfolders.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
 #include "model/core/videopluginkeyframes.h"
-#include "timeline/keyframehostrows.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "kernel/qzlang.h"
-#include "mediapool/mediabins.h"
 #include "model/core/videoeffectchain.h"
+#include "model/services/mediabins.h"
 #include "midi/midiengine.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/audioproperties.h"
@@ -18,10 +18,10 @@
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "preview/trimmer.h"
 #include "model/core/prerendered.h"
-#include "timeline/timelineservices.h"
 #include "model/core/projectenginelists.h"
+#include "model/services/trimmer.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/core/projectlock.h"
 #include "model/edit/ripplestate.h"
 #include "model/core/tempomap.h"
-#include "persistence/undobuffer.h"
+#include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
 
 struct QZTRACK;

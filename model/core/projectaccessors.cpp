@@ -10,10 +10,10 @@
 #include "model/core/folderpaths.h"
 #include "model/video/renderfile.h"
 #include "model/core/track.h"
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 #include "framework/timeformat.h"
-#include "timeline/commandmarker.h"
 #include "model/core/captioncommand.h"
+#include "model/core/commandmarker.h"
 
 static_assert(offsetof(QZPROJECT, cdFirstTrack) == offsetof(QZPROJECT, cdLayoutText) + sizeof(wchar_t) * 260,
               "the CD layout text and first track number are one record");

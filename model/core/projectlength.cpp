@@ -16,8 +16,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
-#include "timeline/timelinelength.h"
-#include "timeline/timelineservices.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/motiondata.h"
-#include "preview/trimmer.h"
 #include "model/services/videoengine.h"
+#include "model/services/trimmer.h"
 
 namespace {
 

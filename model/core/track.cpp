@@ -18,7 +18,7 @@
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
 #include "model/services/videoeffects.h"
-#include "timeline/timelineservices.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

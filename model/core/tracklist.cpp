@@ -18,7 +18,7 @@
 #include "model/services/trackmotion.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/prerenderedfiles.h"
-#include "timeline/keyframehostservices.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 

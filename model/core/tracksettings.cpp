@@ -11,8 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
-#include "timeline/timelineservices.h"
-#include "timeline/trackgroupheader.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

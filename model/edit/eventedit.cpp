@@ -12,10 +12,10 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/motiondata.h"
-#include "persistence/undobuffer.h"
 #include "model/core/videoeffectchain.h"
-#include "preview/videocache.h"
 #include "model/services/videoengine.h"
+#include "model/services/undorecorder.h"
+#include "model/services/videocache.h"
 
 void FadeRecord_Clamp(QZFADERECORD* record, int64_t length) {
   if (!record) return;

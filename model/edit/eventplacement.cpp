@@ -11,7 +11,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/trackremoval.h"
-#include "preview/videocache.h"
+#include "model/services/videocache.h"
 
 namespace {
 

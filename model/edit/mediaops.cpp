@@ -6,15 +6,15 @@
 #include "media/medialist.h"
 #include "media/metamediapath.h"
 #include "media/subclipmedia.h"
-#include "mediapool/mediabinsmedia.h"
+#include "model/services/mediabins.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/video/stabilization.h"
-#include "persistence/undobuffer.h"
-#include "preview/trimmer.h"
+#include "model/services/undorecorder.h"
+#include "model/services/trimmer.h"
 #include "framework/appprefs.h"
-#include "shell/jobmanager.h"
+#include "model/services/jobs.h"
 
 static_assert(sizeof(StabilizeSettings) == sizeof(MetaMediaDescriptor::settings), "settings block is 16 bytes");
 

@@ -10,7 +10,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
-#include "timeline/recordarm.h"
+#include "model/services/recordarm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "framework/rounding.h"
 #include "media/medialist.h"
-#include "mediapool/mediabinsmedia.h"
+#include "model/services/mediabins.h"
 #include "model/core/event.h"
 #include "model/edit/mediaops.h"
 #include "model/core/project.h"

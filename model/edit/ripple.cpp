@@ -7,11 +7,9 @@
 #include "model/core/projectlength.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"
-#include "persistence/undobuffer.h"
-#include "timeline/busenvelopeshift.h"
-#include "timeline/markershift.h"
-#include "timeline/timelineservices.h"
 #include "model/core/chainkeyframes.h"
+#include "model/services/undorecorder.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
-#include "persistence/undobuffer.h"
+#include "model/services/undorecorder.h"
 
 namespace {
 

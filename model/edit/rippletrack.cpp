@@ -16,10 +16,10 @@
 #include "model/video/videocontext.h"
 #include "model/core/keyframeedit.h"
 #include "model/services/trackmotion.h"
-#include "persistence/undobuffer.h"
 #include "model/core/videopluginkeyframes.h"
-#include "timeline/keyframehostrows.h"
 #include "model/core/chainkeyframes.h"
+#include "model/services/undorecorder.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 

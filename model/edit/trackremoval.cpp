@@ -20,9 +20,9 @@
 #include "model/core/motiondata.h"
 #include "model/services/trackmotion.h"
 #include "model/core/videoeffectchain.h"
-#include "timeline/keyframehostlife.h"
-#include "timeline/recordarm.h"
-#include "timeline/timelineservices.h"
+#include "model/services/keyframehost.h"
+#include "model/services/recordarm.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/transportsuspension.h"
-#include "timeline/miditrackports.h"
+#include "model/services/miditrackports.h"
 #include "audio/transportpreview.h"
 #include "controlsurface/channellist.h"
 #include "framework/appprefs.h"

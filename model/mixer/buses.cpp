@@ -15,10 +15,9 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/transportsuspension.h"
-#include "persistence/undobuffer.h"
-#include "persistence/undomixerbus.h"
+#include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
-#include "timeline/busrows.h"
+#include "model/services/timelinebusrows.h"
 
 namespace {
 

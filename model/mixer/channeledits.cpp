@@ -12,7 +12,7 @@
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "persistence/undochannel.h"
+#include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "timeline/busautomation.h"
-#include "timeline/timelineservices.h"
+#include "model/automation/busautomation.h"
+#include "model/services/timelineview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "audio/buscontext.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmixer.h"
-#include "timeline/busrows.h"
+#include "model/services/timelinebusrows.h"
 
 struct QZPROJECT;
 

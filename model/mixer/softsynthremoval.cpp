@@ -11,10 +11,9 @@
 #include "model/mixer/midiports.h"
 #include "model/mixer/midiroute.h"
 #include "model/core/project.h"
-#include "persistence/undobuffer.h"
-#include "persistence/undomixerbus.h"
+#include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
-#include "timeline/miditrackports.h"
+#include "model/services/miditrackports.h"
 
 namespace {
 

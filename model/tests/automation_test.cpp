@@ -6,7 +6,9 @@
 #include "model/automation/automation.h"
 #include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
-#include "timeline/busautomation.h"
+#include "model/automation/busautomation.h"
+#include "model/services/timelinebusrows.h"
+#include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
 
 namespace {

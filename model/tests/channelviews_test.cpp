@@ -1,3 +1,4 @@
+#include "timeline/busrows.h"
 #include "model/tests/model_fixture.h"
 
 #include <vector>

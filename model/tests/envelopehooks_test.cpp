@@ -11,7 +11,7 @@
 #include "model/core/tempomap.h"
 #include "model/tests/model_fixture.h"
 #include "framework/appprefs.h"
-#include "timeline/envelopevalue.h"
+#include "model/automation/envelopevalue.h"
 #include "timeline/envelopeview.h"
 #include "timeline/timelineservices.h"
 #include "model/tests/envelopepoint.h"

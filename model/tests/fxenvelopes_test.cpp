@@ -14,7 +14,7 @@
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/scopedvideoservice.h"
-#include "timeline/busautomation.h"
+#include "model/automation/busautomation.h"
 #include "timeline/timelineservices.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include "model/core/folderpaths.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/tracksettings.h"
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 #include "framework/timeformat.h"
-#include "timeline/commandmarker.h"
+#include "model/core/commandmarker.h"
+#include "persistence/undobuffer.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "persistence/undobuffer.h"
 #include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
@@ -11,8 +12,8 @@
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
 #include "model/core/trackmotionkeyframes.h"
-#include "persistence/markers.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/core/markers.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
 

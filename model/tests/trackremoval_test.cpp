@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/services/recordarm.h"
 #include "audio/audioengine.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzaudiofx.h"

@@ -1,7 +1,7 @@
 #include "model/video/renderfile.h"
 
 #include "model/core/project.h"
-#include "persistence/undologicalstate.h"
+#include "model/services/undorecorder.h"
 
 namespace {
 

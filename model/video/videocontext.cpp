@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "model/core/project.h"
-#include "preview/trimmerpreview.h"
 #include "model/services/videoengine.h"
+#include "model/services/trimmer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "model/core/project.h"
 #include "model/video/videocontext.h"
-#include "preview/trimmerpreview.h"
+#include "model/services/trimmer.h"
 
 void Project_ResetVideoContextSettings(QZVIDEOCONTEXTSETTINGS* settings) {
   if (!settings) return;

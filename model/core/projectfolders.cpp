@@ -1,4 +1,4 @@
-#include "persistence/projectfolders.h"
+#include "model/core/projectfolders.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "persistence/markers.h"
+#include "model/core/markers.h"
 
 #include <cstdlib>
 #include <cstring>

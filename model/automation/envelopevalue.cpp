@@ -1,4 +1,4 @@
-#include "timeline/envelopevalue.h"
+#include "model/automation/envelopevalue.h"
 
 #include <cmath>
 

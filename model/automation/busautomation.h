@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/automation/automation.h"
-#include "timeline/busrows.h"
+#include "model/mixer/busrowcontext.h"
 
 class CBusAutomationInterface : public CAutomationInterface {
  public:

@@ -1,4 +1,4 @@
-#include "timeline/commandmarker.h"
+#include "model/core/commandmarker.h"
 
 namespace {
 
