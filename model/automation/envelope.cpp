@@ -7,8 +7,9 @@
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "audio/mixerhold.h"
-#include "audio/transportclient.h"
+#include "model/services/audioengine.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
 #include "timeline/envelopeview.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "kernel/qzlang.h"
 #include "mediapool/mediabins.h"
 #include "plumeengine/plumeplugin.h"
-#include "midi/midiengine.h"
+#include "model/core/tempolimits.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/services/midithru.h"
 #include "audio/hostmixer.h"
 #include "kernel/qzmixerports.h"
 #include "midi/midiengineobject.h"
