@@ -191,6 +191,7 @@ TEST_F(EventPlacementTest, DuplicateIsAFreshCopyAtTheStart) {
   EXPECT_EQ(Event_Duplicate(nullptr, &copy, other, 0), E_POINTER);
 
   // A copy that fails part way goes again: the target track and the media uses are as before.
+  Envelope_FlushDeferred();  // envelopes other tests left buried go first
   const int32_t live = Envelope_LiveCount();
   const int otherCount = other->events->count;
   const int32_t streams = media->streamCount;

@@ -183,6 +183,7 @@ int g_syncs = 0;
 void CountSync(QZTEMPOMAP*) { ++g_syncs; }
 
 TEST(TempoFunctions, PluginHostHearsInitAndLoudRecomputes) {
+  g_syncs = 0;
   TempoMap_SetSyncHook(CountSync);
   QZTEMPOMAP map{};
   ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, kMeter44));
