@@ -6,17 +6,17 @@ namespace {
 LONG g_streamCount;
 }
 
-HRESULT ReaderDataConverter_Create(CQzReaderDataConverter** converter) {
+HRESULT AudioEngineCore_CreateReaderConverter(CQzReaderDataConverter** converter) {
   if (!converter) return E_POINTER;
   *converter = new (std::nothrow) CQzReaderDataConverter();
   return *converter ? S_OK : E_OUTOFMEMORY;
 }
 
-void ReaderDataConverter_Destroy(CQzReaderDataConverter* converter) { delete converter; }
+void AudioEngineCore_DestroyReaderConverter(CQzReaderDataConverter* converter) { delete converter; }
 
-HRESULT AudioEngine_HoldTrack(QZTRACK* track, int /*hold*/) { return track ? S_OK : E_POINTER; }
+HRESULT AudioEngineCore_HoldTrack(QZTRACK* track, int /*hold*/) { return track ? S_OK : E_POINTER; }
 
-HRESULT AudioEngineHost_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) {
+HRESULT AudioEngineStreams_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) {
   if (!track || !stream) return E_POINTER;
   *stream = new (std::nothrow) AudioEngineStream{track};
   if (!*stream) return E_OUTOFMEMORY;
@@ -24,7 +24,7 @@ HRESULT AudioEngineHost_CreateTrackStream(QZTRACK* track, AudioEngineStream** st
   return S_OK;
 }
 
-HRESULT AudioEngineHost_ReleaseTrackStream(AudioEngineStream* stream) {
+HRESULT AudioEngineStreams_ReleaseTrackStream(AudioEngineStream* stream) {
   if (!stream) return S_FALSE;
   delete stream;
   InterlockedDecrement(&g_streamCount);

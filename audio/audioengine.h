@@ -1,25 +1,18 @@
-// What the project model uses of the audio engine.
+// The audio engine's track streams, track holds and reader caches. Stand-in until the
+// audio engine is built: streams only count and carry posted readings, holds check the track.
 #pragma once
 
 #include <windows.h>
 
+#include "model/services/audioengine.h"
+
 struct QZTRACK;
 
-// A reader data converter of an audio track: caches the track's reader chains.
-class CQzReaderDataConverter {
- public:
-  void Flush() { ++flushes_; }
-  int Flushes() const { return flushes_; }
-
- private:
-  int flushes_ = 0;
-};
-
-HRESULT ReaderDataConverter_Create(CQzReaderDataConverter** converter);
-void ReaderDataConverter_Destroy(CQzReaderDataConverter* converter);
+HRESULT AudioEngineCore_CreateReaderConverter(CQzReaderDataConverter** converter);
+void AudioEngineCore_DestroyReaderConverter(CQzReaderDataConverter* converter);
 
 // A counted hold on the track's engine stream (1 hold, 0 release).
-HRESULT AudioEngine_HoldTrack(QZTRACK* track, int hold);
+HRESULT AudioEngineCore_HoldTrack(QZTRACK* track, int hold);
 
 // The engine's per-track stream object.
 struct AudioEngineStream {
@@ -34,6 +27,6 @@ struct AudioEngineStream {
 };
 
 // Creates and registers a track's engine stream; releases it on destruction.
-HRESULT AudioEngineHost_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream);
-HRESULT AudioEngineHost_ReleaseTrackStream(AudioEngineStream* stream);
+HRESULT AudioEngineStreams_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream);
+HRESULT AudioEngineStreams_ReleaseTrackStream(AudioEngineStream* stream);
 int AudioEngineHost_StreamCount();

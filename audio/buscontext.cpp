@@ -11,7 +11,7 @@ BOOL g_mixerWindowOpen = FALSE;
 void MixerWindow_SetOpen(BOOL open) { g_mixerWindowOpen = open ? TRUE : FALSE; }
 BOOL MixerWindow_IsOpen() { return g_mixerWindowOpen; }
 
-SProjBusContext* MixerStripContext_Create(QZPROJECT* /*project*/, IStream* /*stream*/, MixerChannel* channel,
+SProjBusContext* MixerWindow_CreateStripContext(QZPROJECT* /*project*/, IStream* /*stream*/, MixerChannel* channel,
                                           int32_t /*flag*/) {
   if (!g_mixerWindowOpen) return nullptr;
   auto* context = new (std::nothrow) SMixViewBusContext();

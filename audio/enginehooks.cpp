@@ -12,4 +12,4 @@ const AudioProps_EngineHooks kDefaultHooks = {
 
 }  // namespace
 
-const AudioProps_EngineHooks& AudioEngine_DefaultHooks() { return kDefaultHooks; }
+const AudioProps_EngineHooks& AudioEngineCore_DefaultHooks() { return kDefaultHooks; }

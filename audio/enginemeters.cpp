@@ -50,7 +50,7 @@ HRESULT AudioEngineHost_ClearReading(AudioEngineStream* stream) {
   return S_OK;
 }
 
-HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float levels[2],
+HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float levels[2],
                                   int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
   if (!stream) return S_FALSE;
@@ -63,7 +63,7 @@ HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int /*selector*/, i
   return S_OK;
 }
 
-HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float peaks[2]) {
+HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float peaks[2]) {
   if (!peaks) return E_POINTER;
   if (!stream) return S_FALSE;
   Guard guard;
@@ -93,7 +93,7 @@ HRESULT AudioInput_ClearReadings() {
   return S_OK;
 }
 
-HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]) {
+HRESULT RecordInput_GetLevels(int device, float levels[2], int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
   if (!ValidDevice(device)) return S_FALSE;
   Guard guard;
@@ -106,7 +106,7 @@ HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]) {
   return S_OK;
 }
 
-HRESULT AudioInput_GetPeaks(int device, float peaks[2]) {
+HRESULT RecordInput_GetPeaks(int device, float peaks[2]) {
   if (!peaks) return E_POINTER;
   if (!ValidDevice(device)) return S_FALSE;
   Guard guard;
@@ -117,7 +117,7 @@ HRESULT AudioInput_GetPeaks(int device, float peaks[2]) {
   return S_OK;
 }
 
-HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* /*project*/, QZTRACK* track) {
+HRESULT AudioEngineCore_RebuildTrackStream(QZPROJECT* /*project*/, QZTRACK* track) {
   if (!track) return E_POINTER;
   if (track->type != QZTRACK_AUDIO || !track->audio.engineStream) return S_FALSE;
   AudioEngineStream* stream = track->audio.engineStream;
@@ -125,7 +125,7 @@ HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* /*project*/, QZTRACK* track) {
   return S_OK;
 }
 
-void AudioEngine_OnTrackFxGraph(void* context, CQzAudioGraph* /*graph*/, int /*position*/) {
+void AudioEngineCore_OnTrackFxGraph(void* context, CQzAudioGraph* /*graph*/, int /*position*/) {
   auto* track = static_cast<QZTRACK*>(context);
   if (!track || track->type != QZTRACK_AUDIO || !track->audio.engineStream) return;
   InterlockedIncrement(reinterpret_cast<volatile LONG*>(&track->audio.engineStream->fxGraphChanges));

@@ -19,18 +19,18 @@ HRESULT AudioEngineHost_PostReading(AudioEngineStream* stream, const float level
 HRESULT AudioEngineHost_ClearReading(AudioEngineStream* stream);
 // The level query: 0 with a reading, 1 without. The selector and time pass to
 // the engine; time -1 asks for the current input.
-HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
+HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
                                   int32_t values[2]);
 // The peak query: 0 with a reading, 1 without.
-HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]);
+HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]);
 
 // Readings of the recording input devices (0 .. AUDIOENGINE_INPUT_DEVICES - 1).
 HRESULT AudioInput_PostReading(int device, const float levels[2], const int32_t values[2], const float peaks[2]);
 HRESULT AudioInput_ClearReadings();
-HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]);
-HRESULT AudioInput_GetPeaks(int device, float peaks[2]);
+HRESULT RecordInput_GetLevels(int device, float levels[2], int32_t values[2]);
+HRESULT RecordInput_GetPeaks(int device, float peaks[2]);
 
 // Rebuilds the track's engine stream from its current audio graph.
-HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* project, QZTRACK* track);
+HRESULT AudioEngineCore_RebuildTrackStream(QZPROJECT* project, QZTRACK* track);
 // The engine's callback on a track's FX chain: the graph changed (context: the track).
-void AudioEngine_OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position);
+void AudioEngineCore_OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position);

@@ -15,7 +15,7 @@ CRITICAL_SECTION* Lock() {
 FxTempoState g_state{500000, 0x00040004, 0, 0, nullptr};
 }  // namespace
 
-void FxTempo_SyncWithProject(const QZTEMPOMAP* map) {
+void FxTempoHost_SyncWithProject(const QZTEMPOMAP* map) {
   if (!map) return;
   uint32_t tempo = map->initialTempo, meter = map->initialMeter;
   int32_t key = map->initialKey;

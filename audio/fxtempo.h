@@ -16,5 +16,5 @@ struct FxTempoState {
 };
 
 // Reloads the host's tempo and meter from a project's tempo map.
-void FxTempo_SyncWithProject(const QZTEMPOMAP* map);
+void FxTempoHost_SyncWithProject(const QZTEMPOMAP* map);
 FxTempoState FxTempo_GetState();

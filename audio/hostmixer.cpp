@@ -70,15 +70,15 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
 
 QzMixerEngine* HostMixer_GetEngine() { return g_host ? g_host->mixer : nullptr; }
 
-QzMixer* HostMixer_GetMixer() {
+QzMixer* HostMixerEngine_GetMixer() {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->GetChannelSet() : nullptr;
 }
 
-int32_t HostMixer_CountMIDIOutPorts(BOOL all) { return g_host ? g_host->midiOut->Count(all) : 0; }
-int32_t HostMixer_CountMIDIInPorts(BOOL all) { return g_host ? g_host->midiIn->Count(all) : 0; }
-IQzMidiPort* HostMixer_GetMIDIOutPort(int32_t n) { return g_host ? g_host->midiOut->Get(n) : nullptr; }
-IQzMidiPort* HostMixer_GetMIDIInPort(int32_t n) { return g_host ? g_host->midiIn->Get(n) : nullptr; }
+int32_t HostMixerEngine_CountMIDIOutPorts(BOOL all) { return g_host ? g_host->midiOut->Count(all) : 0; }
+int32_t HostMixerEngine_CountMIDIInPorts(BOOL all) { return g_host ? g_host->midiIn->Count(all) : 0; }
+IQzMidiPort* HostMixerEngine_GetMIDIOutPort(int32_t n) { return g_host ? g_host->midiOut->Get(n) : nullptr; }
+IQzMidiPort* HostMixerEngine_GetMIDIInPort(int32_t n) { return g_host ? g_host->midiIn->Get(n) : nullptr; }
 
 HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled) {
   if (!g_host) return E_UNEXPECTED;
@@ -120,15 +120,15 @@ HRESULT HostMixer_RemoveSoftSynthPorts(IQzSoftSynth* synth) {
   return g_host->midiOut->RemovePortsOf(synth) > 0 ? S_OK : S_FALSE;
 }
 
-HRESULT HostMixer_ReapplyInputsBegin() {
+HRESULT HostMixerEngine_ReapplyInputsBegin() {
   if (!g_host) return E_UNEXPECTED;
   g_host->inputsDown = TRUE;
   return S_OK;
 }
 
-HRESULT HostMixer_ReapplyInputsEnd() {
+HRESULT HostMixerEngine_ReapplyInputsEnd() {
   if (!g_host || !g_host->inputsDown) return E_UNEXPECTED;
-  if (QzMixer* mixer = HostMixer_GetMixer())
+  if (QzMixer* mixer = HostMixerEngine_GetMixer())
     for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) mixer->GetObject(i)->ApplyInUse();
   g_host->inputsDown = FALSE;
   return S_OK;
@@ -149,4 +149,4 @@ HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b) {
   return g_host ? S_OK : S_FALSE;
 }
 
-HRESULT HostMixer_ResetPlayingState() { return HostMixer_SetPlayState(0, 0); }
+HRESULT HostMixerEngine_ResetPlayingState() { return HostMixer_SetPlayState(0, 0); }

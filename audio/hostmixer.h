@@ -30,14 +30,14 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine);
 // engine door in audio/hostmixerengine.h hands out referenced interfaces.
 QzMixerEngine* HostMixer_GetEngine();
 // The engine's channel set; null without a host mixer or engine.
-QzMixer* HostMixer_GetMixer();
+QzMixer* HostMixerEngine_GetMixer();
 
 // MIDI ports: all of them (also disabled ones) or the enabled ones only; 0
 // without a host mixer. Ports are returned without a reference, null out of range.
-int32_t HostMixer_CountMIDIOutPorts(BOOL all);
-int32_t HostMixer_CountMIDIInPorts(BOOL all);
-IQzMidiPort* HostMixer_GetMIDIOutPort(int32_t n);
-IQzMidiPort* HostMixer_GetMIDIInPort(int32_t n);
+int32_t HostMixerEngine_CountMIDIOutPorts(BOOL all);
+int32_t HostMixerEngine_CountMIDIInPorts(BOOL all);
+IQzMidiPort* HostMixerEngine_GetMIDIOutPort(int32_t n);
+IQzMidiPort* HostMixerEngine_GetMIDIInPort(int32_t n);
 HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled);
 // A hosted soft synth's MIDI output ports: its sub-ports, or the synth itself
 // when its plug-in offers none. E_UNEXPECTED without a host mixer.
@@ -45,17 +45,17 @@ HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth);
 // S_FALSE when the synth had no ports.
 HRESULT HostMixer_RemoveSoftSynthPorts(IQzSoftSynth* synth);
 
-// The engine hold (HostMixer_SetEngineHold / HostMixer_IsHeld) is in audio/mixerhold.h.
+// The engine hold (HostMixer_SetEngineHold / HostMixerEngine_IsHeld) is in audio/mixerhold.h.
 
 // Re-applies the record inputs in two steps: the first takes them down, the
 // second puts every input's wanted use into effect. E_UNEXPECTED without a
 // host mixer; the second step without the first is E_UNEXPECTED too.
-HRESULT HostMixer_ReapplyInputsBegin();
-HRESULT HostMixer_ReapplyInputsEnd();
+HRESULT HostMixerEngine_ReapplyInputsBegin();
+HRESULT HostMixerEngine_ReapplyInputsEnd();
 
 // The two play-state words the kernel mixer reports while its graph plays a
 // soft synth. Resetting lets them go before a soft synth is removed; 1 without
 // a host mixer.
 HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b);
 HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b);
-HRESULT HostMixer_ResetPlayingState();
+HRESULT HostMixerEngine_ResetPlayingState();

@@ -2,24 +2,24 @@
 
 #include "kernel/qzresult.h"
 
-HRESULT HostMixer_QueryInterface(REFIID iid, void** out) {
+HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->QueryInterface(iid, out) : E_NOINTERFACE;
 }
 
-BOOL HostMixer_IsMixerRunning() {
+BOOL HostMixerEngine_IsMixerRunning() {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine && engine->IsRunning();
 }
 
-HRESULT HostMixer_SetGraphLive(BOOL live, int32_t /*reserved1*/, int32_t /*reserved2*/) {
+HRESULT HostMixerEngine_SetGraphLive(BOOL live, int32_t /*reserved1*/, int32_t /*reserved2*/) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->SetGraphLive(live) : E_UNEXPECTED;
 }
 
-HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity) {
+HRESULT HostMixerEngine_SetDriver(int32_t model, const wchar_t* name, int capacity) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return E_UNEXPECTED;
   wchar_t wanted[260] = {};
@@ -29,12 +29,12 @@ HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity) {
   return engine->SelectDriver(model, wanted);
 }
 
-int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id) {
+int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->CountSoftSynthsOfClass(id) : 0;
 }
 
-HRESULT HostMixer_SetPreviewLevel(double level) {
+HRESULT HostMixerEngine_SetPreviewLevel(double level) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->SetPreviewLevel(level) : S_FALSE;
 }

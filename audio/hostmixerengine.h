@@ -9,27 +9,16 @@
 #include "kernel/qzmixerengine.h"
 
 // The interface from the kernel mixer engine; E_NOINTERFACE without one.
-HRESULT HostMixer_QueryInterface(REFIID iid, void** out);
+HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out);
 
-// The host mixer's kernel mixer engine for the holder's lifetime (hr says why there is none).
-struct HostMixerEngineRef {
-  QzMixerEngine* engine = nullptr;
-  HRESULT hr = HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine));
-  HostMixerEngineRef() = default;
-  HostMixerEngineRef(const HostMixerEngineRef&) = delete;
-  HostMixerEngineRef& operator=(const HostMixerEngineRef&) = delete;
-  ~HostMixerEngineRef() {
-    if (engine) engine->Release();
-  }
-};
-BOOL HostMixer_IsMixerRunning();
+BOOL HostMixerEngine_IsMixerRunning();
 // Takes the mixer graph down (0) or brings it back (1); E_UNEXPECTED without a mixer.
-HRESULT HostMixer_SetGraphLive(BOOL live, int32_t reserved1, int32_t reserved2);
+HRESULT HostMixerEngine_SetGraphLive(BOOL live, int32_t reserved1, int32_t reserved2);
 // QZ_S_NOTRUN when the model is the current one and either is 0 or the names
 // are equal (case-sensitive); otherwise the mixer switches or fails.
-HRESULT HostMixer_SetDriver(int32_t model, const wchar_t* name, int capacity);
+HRESULT HostMixerEngine_SetDriver(int32_t model, const wchar_t* name, int capacity);
 // The kernel mixer's soft synth channels whose plug-in has the class; 0 without a mixer.
-int32_t HostMixer_CountSoftSynthsOfClass(const CLSID& id);
+int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id);
 // Hands the media preview level to the kernel mixer; 1 without a mixer,
 // E_INVALIDARG outside a channel's level range.
-HRESULT HostMixer_SetPreviewLevel(double level);
+HRESULT HostMixerEngine_SetPreviewLevel(double level);

@@ -12,28 +12,28 @@ HostMixerMixdownState g_mixdown = {};
 
 bool HasKernelMixer() {
   QzMixerEngine* engine = nullptr;
-  if (FAILED(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine)))) return false;
+  if (FAILED(HostMixerEngine_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine)))) return false;
   engine->Release();
   return true;
 }
 
 }  // namespace
 
-const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks() { return &g_callbacks; }
+const AudioEngine_RenderCallbacks* AudioEngineCore_GetRenderCallbacks() { return &g_callbacks; }
 
 void AudioEngine_SetRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks) {
   g_callbacks = callbacks ? *callbacks : kDefaultCallbacks;
 }
 
-HRESULT HostMixer_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
+HRESULT HostMixerEngine_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
                                       int32_t mask, BOOL restore) {
   if (!HasKernelMixer()) return E_UNEXPECTED;
   if (!format) return E_POINTER;
   if (start < 0 || length < 0) return E_INVALIDARG;
   if (g_mixdown.active) return HRESULT_FROM_WIN32(ERROR_BUSY);
-  HRESULT hr = HostMixer_SetGraphLive(FALSE, 0, 0);
+  HRESULT hr = HostMixerEngine_SetGraphLive(FALSE, 0, 0);
   if (FAILED(hr)) {
-    HostMixer_EndMixdownRouting(project, mask, restore);
+    HostMixerEngine_EndMixdownRouting(project, mask, restore);
     return hr;
   }
   g_mixdown = {TRUE, project, *format, start, length, mask};
@@ -41,12 +41,12 @@ HRESULT HostMixer_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* fo
   return S_OK;
 }
 
-HRESULT HostMixer_EndMixdownRouting(QZPROJECT* project, int32_t mask, BOOL restore) {
+HRESULT HostMixerEngine_EndMixdownRouting(QZPROJECT* project, int32_t mask, BOOL restore) {
   (void)project;
   (void)mask;
   if (!HasKernelMixer()) return E_UNEXPECTED;
   g_mixdown = {};
-  if (restore) HostMixer_SetGraphLive(TRUE, 0, 0);
+  if (restore) HostMixerEngine_SetGraphLive(TRUE, 0, 0);
   return S_OK;
 }
 

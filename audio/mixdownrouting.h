@@ -8,16 +8,12 @@
 #include <cstdint>
 
 #include "kernel/qzmixerrender.h"
+#include "model/services/audioengine.h"
 
 struct QZPROJECT;
 
-struct AudioEngine_RenderCallbacks {
-  QzMixdownCallback render;          // the project's mix of a bus
-  QzMixdownCallback surroundRender;  // the surround master's mix
-  void* trackChain;                  // the track FX chains' callback
-};
 // The callbacks handed to the mixer; the defaults render silence.
-const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks();
+const AudioEngine_RenderCallbacks* AudioEngineCore_GetRenderCallbacks();
 // Replaces the callbacks (null restores the defaults).
 void AudioEngine_SetRenderCallbacks(const AudioEngine_RenderCallbacks* callbacks);
 
@@ -33,8 +29,8 @@ struct HostMixerMixdownState {
 // Takes the live graph down and holds the range and format of the mixdown.
 // E_UNEXPECTED without a kernel mixer, E_POINTER without a format,
 // E_INVALIDARG for a negative range, HRESULT_FROM_WIN32(ERROR_BUSY) while one runs.
-HRESULT HostMixer_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
+HRESULT HostMixerEngine_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
                                       int32_t mask, BOOL restore);
 // Ends the mixdown; with `restore` the live graph comes back. E_UNEXPECTED without a kernel mixer.
-HRESULT HostMixer_EndMixdownRouting(QZPROJECT* project, int32_t mask, BOOL restore);
+HRESULT HostMixerEngine_EndMixdownRouting(QZPROJECT* project, int32_t mask, BOOL restore);
 HostMixerMixdownState HostMixer_GetMixdownState();

@@ -15,7 +15,7 @@ HRESULT HostMixer_SetEngineHold(int hold) {
   return S_FALSE;
 }
 
-BOOL HostMixer_IsHeld() { return g_holds > 0; }
+BOOL HostMixerEngine_IsHeld() { return g_holds > 0; }
 
-int32_t AudioMixer_GetGeneration() { return g_generation; }
+int32_t AudioEngineCore_GetMixerGeneration() { return g_generation; }
 void AudioMixer_AdvanceGeneration() { InterlockedIncrement(&g_generation); }

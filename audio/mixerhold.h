@@ -9,8 +9,8 @@
 // Counted hold of the engine: 1 holds, 0 releases one level (S_FALSE when none is held).
 HRESULT HostMixer_SetEngineHold(int hold);
 // True while the host mixer keeps the engine held.
-BOOL HostMixer_IsHeld();
+BOOL HostMixerEngine_IsHeld();
 
 // The mixer's pass count, advanced once per engine pass.
-int32_t AudioMixer_GetGeneration();
+int32_t AudioEngineCore_GetMixerGeneration();
 void AudioMixer_AdvanceGeneration();

@@ -12,8 +12,8 @@ void MixerWindow_SetChannelsChangedSink(MixerWindowChannelsSink sink, void* cont
   g_context = sink ? context : nullptr;
 }
 
-HRESULT MixerWindow_NotifyChannelsChanged(int32_t changeCode) {
-  if (!HostMixer_GetMixer()) return S_FALSE;
+HRESULT MixerWindow_SignalChannelsChanged(int32_t changeCode) {
+  if (!HostMixerEngine_GetMixer()) return S_FALSE;
   if (g_sink) g_sink(g_context, changeCode);
   return S_OK;
 }

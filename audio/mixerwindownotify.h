@@ -11,4 +11,4 @@ typedef void (*MixerWindowChannelsSink)(void* context, int32_t changeCode);
 void MixerWindow_SetChannelsChangedSink(MixerWindowChannelsSink sink, void* context);
 // Tells the window that the channel list changed, with the rebuild's change
 // code. 1 without a host mixer; S_OK otherwise (also without a window).
-HRESULT MixerWindow_NotifyChannelsChanged(int32_t changeCode);
+HRESULT MixerWindow_SignalChannelsChanged(int32_t changeCode);

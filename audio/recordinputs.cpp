@@ -26,7 +26,7 @@ volatile LONG g_monitoring = 1;
 
 }  // namespace
 
-int AudioInput_Acquire(int kind, int index) {
+int RecordInput_Acquire(int kind, int index) {
   if (index < 0) return 0;
   TableLock lock;
   ++Table().calls;
@@ -34,7 +34,7 @@ int AudioInput_Acquire(int kind, int index) {
   return 1;
 }
 
-HRESULT AudioInput_Release(int kind, int index) {
+HRESULT RecordInput_Release(int kind, int index) {
   TableLock lock;
   ++Table().calls;
   auto it = Table().uses.find({kind, index});
@@ -60,5 +60,5 @@ void AudioInput_ResetAll() {
   Table().calls = 0;
 }
 
-BOOL AudioEngine_IsInputMonitoringEnabled() { return InterlockedCompareExchange(&g_monitoring, 0, 0) != 0; }
+BOOL AudioEngineCore_IsInputMonitoringEnabled() { return InterlockedCompareExchange(&g_monitoring, 0, 0) != 0; }
 void AudioEngine_SetInputMonitoringEnabled(BOOL on) { InterlockedExchange(&g_monitoring, on ? 1 : 0); }

@@ -6,9 +6,9 @@
 #include <windows.h>
 
 // Takes one use of the input; nonzero when the input was acquired.
-int AudioInput_Acquire(int kind, int index);
+int RecordInput_Acquire(int kind, int index);
 // Releases one use; S_FALSE when the input was not held.
-HRESULT AudioInput_Release(int kind, int index);
+HRESULT RecordInput_Release(int kind, int index);
 // Current uses of an input.
 int AudioInput_GetUseCount(int kind, int index);
 // Acquire and release calls since the last reset (tests and diagnostics).
@@ -16,5 +16,5 @@ int AudioInput_GetCallCount();
 void AudioInput_ResetAll();
 
 // Whether the audio engine monitors record inputs (set when audio properties are applied).
-BOOL AudioEngine_IsInputMonitoringEnabled();
+BOOL AudioEngineCore_IsInputMonitoringEnabled();
 void AudioEngine_SetInputMonitoringEnabled(BOOL on);

@@ -8,6 +8,6 @@ SurroundPannerRelease g_release;
 
 void SurroundPanner_SetReleaseHook(SurroundPannerRelease hook) { g_release = hook; }
 
-void SurroundPanner_ReleaseTrack(QZTRACK* track) {
+void SurroundPannerWindow_ReleaseTrack(QZTRACK* track) {
   if (g_release && track) g_release(track);
 }

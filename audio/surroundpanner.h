@@ -7,4 +7,4 @@ struct QZTRACK;
 // window installs how (nothing until it does).
 typedef void (*SurroundPannerRelease)(QZTRACK* track);
 void SurroundPanner_SetReleaseHook(SurroundPannerRelease hook);
-void SurroundPanner_ReleaseTrack(QZTRACK* track);
+void SurroundPannerWindow_ReleaseTrack(QZTRACK* track);

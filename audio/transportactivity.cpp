@@ -1,9 +1,9 @@
 #include "audio/transportactivity.h"
 
-BOOL TransportClient_IsAnyActive() {
-  return (TransportClient_GetState() & kTransportActivityBits) || TransportClient_IsRecording() ? TRUE : FALSE;
+BOOL TransportState_IsAnyActive() {
+  return (TransportClient_GetState() & kTransportActivityBits) || TransportState_IsRecording() ? TRUE : FALSE;
 }
 
-BOOL TransportClient_IsFollowingExternalSync() {
+BOOL TransportState_IsFollowingExternalSync() {
   return (TransportClient_GetState() & kTransportExternalSyncBits) ? TRUE : FALSE;
 }

@@ -14,6 +14,6 @@ enum : uint32_t {
 };
 
 // True when any transport activity bit is set or the MIDI engine records.
-BOOL TransportClient_IsAnyActive();
+BOOL TransportState_IsAnyActive();
 // True while the transport is set to follow external sync.
-BOOL TransportClient_IsFollowingExternalSync();
+BOOL TransportState_IsFollowingExternalSync();

@@ -6,18 +6,18 @@ volatile LONG g_midiRecording;
 volatile LONG64 g_position;
 }  // namespace
 
-int64_t TransportClient_GetPosition(int /*reserved*/) { return InterlockedCompareExchange64(&g_position, 0, 0); }
+int64_t TransportState_GetPosition(int /*reserved*/) { return InterlockedCompareExchange64(&g_position, 0, 0); }
 
-BOOL TransportClient_IsPlaying() {
+BOOL TransportState_IsPlaying() {
   return (static_cast<uint32_t>(g_state) & (kTransportPlaying | kTransportRecording)) ? TRUE : FALSE;
 }
 
-BOOL TransportClient_IsPlayingAny() {
+BOOL TransportState_IsPlayingAny() {
   return (static_cast<uint32_t>(g_state) & (kTransportPlaying | kTransportRecording | kTransportPreviewPlaying)) ? TRUE
                                                                                                                 : FALSE;
 }
 
-BOOL TransportClient_IsRecording() {
+BOOL TransportState_IsRecording() {
   return ((static_cast<uint32_t>(g_state) & kTransportRecording) || g_midiRecording) ? TRUE : FALSE;
 }
 

@@ -1,4 +1,5 @@
-// What the project model uses of the transport client: its state and position.
+// The transport client's state and position, set by the transport and read through
+// the transport's model service.
 #pragma once
 
 #include <windows.h>
@@ -13,13 +14,13 @@ enum : uint32_t {
 };
 
 // The transport position (64-bit time); the argument is reserved (0).
-int64_t TransportClient_GetPosition(int reserved);
+int64_t TransportState_GetPosition(int reserved);
 // True while timeline playback or recording runs.
-BOOL TransportClient_IsPlaying();
+BOOL TransportState_IsPlaying();
 // True while timeline or preview playback runs.
-BOOL TransportClient_IsPlayingAny();
+BOOL TransportState_IsPlayingAny();
 // True while audio recording runs or the MIDI engine records.
-BOOL TransportClient_IsRecording();
+BOOL TransportState_IsRecording();
 
 // Set by the transport as it starts, stops and moves; the MIDI engine reports its recording.
 void TransportClient_SetState(uint32_t bits);

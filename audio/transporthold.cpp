@@ -3,14 +3,14 @@
 #include "audio/mixerhold.h"
 #include "kernel/qztransportsuspend.h"
 
-HRESULT TransportClient_Suspend() {
+HRESULT TransportState_Suspend() {
   const HRESULT hr = Transport_SuspendEx();
   if (FAILED(hr)) return hr;
   HostMixer_SetEngineHold(1);
   return S_OK;
 }
 
-HRESULT TransportClient_ResumeHeld() {
+HRESULT TransportState_ResumeHeld() {
   HostMixer_SetEngineHold(0);
   return Transport_ResumeEx(FALSE);
 }

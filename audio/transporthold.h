@@ -5,6 +5,6 @@
 #include <windows.h>
 
 // Suspends the kernel transport and adds one engine hold level.
-HRESULT TransportClient_Suspend();
+HRESULT TransportState_Suspend();
 // Releases one engine hold level (the engine runs again at zero) and resumes the transport.
-HRESULT TransportClient_ResumeHeld();
+HRESULT TransportState_ResumeHeld();

@@ -2,8 +2,8 @@
 
 #include "audio/transportclient.h"
 
-BOOL TransportClient_IsPreviewPlaying() { return (TransportClient_GetState() & kTransportPreviewPlaying) ? TRUE : FALSE; }
+BOOL TransportState_IsPreviewPlaying() { return (TransportClient_GetState() & kTransportPreviewPlaying) ? TRUE : FALSE; }
 
-void TransportClient_StopPreview() {
+void TransportState_StopPreview() {
   TransportClient_SetPlayState((TransportClient_GetState() & kTransportPlaying) ? TRUE : FALSE, FALSE);
 }

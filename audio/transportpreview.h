@@ -4,6 +4,6 @@
 #include <windows.h>
 
 // True while a media preview plays.
-BOOL TransportClient_IsPreviewPlaying();
+BOOL TransportState_IsPreviewPlaying();
 // Stops the media preview; timeline playback goes on.
-void TransportClient_StopPreview();
+void TransportState_StopPreview();

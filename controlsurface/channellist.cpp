@@ -12,6 +12,6 @@ void ControlSurface_SetChannelListRebuild(void (*rebuild)(void* context), void* 
   g_context = rebuild ? context : nullptr;
 }
 
-void ControlSurface_RefreshChannelList() {
+void ControlSurfaceManager_RebuildChannelList() {
   if (g_rebuild) g_rebuild(g_context);
 }

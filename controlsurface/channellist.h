@@ -6,4 +6,4 @@
 // Installs the manager's rebuild of its channel list (null: the manager keeps no list).
 void ControlSurface_SetChannelListRebuild(void (*rebuild)(void* context), void* context);
 // Rebuilds the manager's channel list when a manager with a list exists.
-void ControlSurface_RefreshChannelList();
+void ControlSurfaceManager_RebuildChannelList();

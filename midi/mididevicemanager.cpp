@@ -27,9 +27,9 @@ void MIDIDeviceManager_Destroy() {
   g_manager = nullptr;
 }
 
-BOOL MIDIDeviceManager_Exists() { return g_manager ? TRUE : FALSE; }
+BOOL MIDIDeviceManager_IsPresent() { return g_manager ? TRUE : FALSE; }
 
-HRESULT MIDIDeviceManager_AddSoftSynth(IUnknown* busObject) {
+HRESULT MIDIDeviceManager_RegisterSoftSynth(IUnknown* busObject) {
   if (!g_manager) return E_UNEXPECTED;
   if (!busObject) return E_POINTER;
   IQzSoftSynth* synth = nullptr;

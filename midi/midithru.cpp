@@ -59,7 +59,7 @@ HRESULT MIDIEngine_AddThru(void* object) {
   return hr;
 }
 
-HRESULT MIDIEngine_RemoveThruObject(void* object) {
+HRESULT MIDIEngine_DropThruObject(void* object) {
   if (!object) return E_POINTER;
   AcquireSRWLockExclusive(&g_thru.lock);
   int slot = FindLocked(object);
@@ -76,7 +76,7 @@ BOOL MIDIEngine_IsThru(void* object) {
   return found;
 }
 
-HRESULT MIDIThru_AddTarget(IUnknown* target) {
+HRESULT MIDIEngine_AddThruTarget(IUnknown* target) {
   CMIDIEngine* engine = MIDIEngine_Get();
   if (!engine || !engine->ThruTargets()) return S_FALSE;
   if (!target) return E_POINTER;
@@ -92,7 +92,7 @@ HRESULT MIDIThru_AddTarget(IUnknown* target) {
   return hr;
 }
 
-HRESULT MIDIThru_RemoveTarget(IUnknown* target) {
+HRESULT MIDIEngine_RemoveThruTarget(IUnknown* target) {
   CMIDIEngine* engine = MIDIEngine_Get();
   if (!engine || !engine->ThruTargets()) return S_FALSE;
   if (engine->ThruSink()) engine->ThruSink()->ReleaseHeldKeys();
@@ -112,7 +112,7 @@ HRESULT MIDIThru_RemoveTarget(IUnknown* target) {
   return S_FALSE;
 }
 
-HRESULT MIDIEngine_ReleaseThru() {
+HRESULT MIDIEngine_ReleaseThruTargets() {
   CMIDIEngine* engine = MIDIEngine_Get();
   if (!engine) return S_FALSE;
   if (engine->ThruSink()) engine->ThruSink()->ReleaseHeldKeys();
@@ -139,8 +139,8 @@ HRESULT MIDIEngine_ReleaseThru() {
   return S_OK;
 }
 
-HRESULT MIDIEngine_RemoveThruSink(IUnknown* port) {
-  MIDIThru_RemoveTarget(port);
+HRESULT MIDIEngine_RemoveThruPort(IUnknown* port) {
+  MIDIEngine_RemoveThruTarget(port);
   return S_FALSE;
 }
 

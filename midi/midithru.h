@@ -13,15 +13,15 @@ struct QZPROJECT;
 // Targets are compared by COM identity; the list holds one reference each.
 
 // Appends a target with a reference; 1 when it is already there.
-HRESULT MIDIThru_AddTarget(IUnknown* target);
+HRESULT MIDIEngine_AddThruTarget(IUnknown* target);
 // Releases the held keys, then removes the target, sending it all-notes-off
 // unless the engine is playing. 1 (also when the target is not in the list).
-HRESULT MIDIThru_RemoveTarget(IUnknown* target);
+HRESULT MIDIEngine_RemoveThruTarget(IUnknown* target);
 // Releases the held keys, sends every target all-notes-off unless the engine
 // is playing, releases them all and empties the list.
-HRESULT MIDIEngine_ReleaseThru();
-// The port interface (removed from the thru sinks as MIDIThru_RemoveTarget does); 1.
-HRESULT MIDIEngine_RemoveThruSink(IUnknown* port);
+HRESULT MIDIEngine_ReleaseThruTargets();
+// The port interface (removed from the thru sinks as MIDIEngine_RemoveThruTarget does); 1.
+HRESULT MIDIEngine_RemoveThruPort(IUnknown* port);
 // The active track of thru routing. Routing follows the targets alone: the
 // targets, the sink and its held keys stay as they are; 1.
 HRESULT MIDIThru_SetActiveTrack(void* track);
@@ -36,5 +36,5 @@ void MIDIEngine_SendAllNotesOff(QZPROJECT* project, IUnknown* sink);
 // MIDI track objects whose input runs through to their output.
 HRESULT MIDIEngine_AddThru(void* object);
 // Removes the object from the engine's thru objects; S_FALSE when it had none.
-HRESULT MIDIEngine_RemoveThruObject(void* object);
+HRESULT MIDIEngine_DropThruObject(void* object);
 BOOL MIDIEngine_IsThru(void* object);

@@ -1,6 +1,6 @@
 #include "timeline/recordarm.h"
 
-#include "controlsurface/controlsurface.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"

@@ -31,13 +31,13 @@ TEST(MIDIDeviceManager, SoftSynthsAreListedOnceAndOnlyWithAManager) {
   PlainPlugIn plugIn;
   IQzSoftSynth* synth = nullptr;
   ASSERT_EQ(QzSoftSynth_Create(&plugIn, L"Keys", &synth), S_OK);
-  EXPECT_EQ(MIDIDeviceManager_AddSoftSynth(synth), E_UNEXPECTED);  // no manager
+  EXPECT_EQ(MIDIDeviceManager_RegisterSoftSynth(synth), E_UNEXPECTED);  // no manager
   ASSERT_EQ(MIDIDeviceManager_Create(), S_OK);
   EXPECT_EQ(MIDIDeviceManager_Create(), S_FALSE);
-  EXPECT_EQ(MIDIDeviceManager_AddSoftSynth(synth), S_OK);
-  EXPECT_EQ(MIDIDeviceManager_AddSoftSynth(synth), S_FALSE);
-  EXPECT_EQ(MIDIDeviceManager_AddSoftSynth(&plugIn), E_NOINTERFACE);  // no soft synth interface
-  EXPECT_EQ(MIDIDeviceManager_AddSoftSynth(nullptr), E_POINTER);
+  EXPECT_EQ(MIDIDeviceManager_RegisterSoftSynth(synth), S_OK);
+  EXPECT_EQ(MIDIDeviceManager_RegisterSoftSynth(synth), S_FALSE);
+  EXPECT_EQ(MIDIDeviceManager_RegisterSoftSynth(&plugIn), E_NOINTERFACE);  // no soft synth interface
+  EXPECT_EQ(MIDIDeviceManager_RegisterSoftSynth(nullptr), E_POINTER);
   ASSERT_EQ(MIDIDeviceManager_GetDeviceCount(), 1);
   IUnknown* identity = nullptr;
   ASSERT_EQ(synth->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
@@ -45,7 +45,7 @@ TEST(MIDIDeviceManager, SoftSynthsAreListedOnceAndOnlyWithAManager) {
   EXPECT_EQ(MIDIDeviceManager_GetDevice(1), nullptr);
   identity->Release();
   MIDIDeviceManager_Destroy();
-  EXPECT_FALSE(MIDIDeviceManager_Exists());
+  EXPECT_FALSE(MIDIDeviceManager_IsPresent());
   EXPECT_EQ(synth->Release(), 0u);  // the manager let its reference go
   EXPECT_EQ(plugIn.refs, 1);
 }

@@ -71,10 +71,10 @@ class MidiThruTest : public ::testing::Test {
 TEST(MidiThruNoEngine, EveryCallDoesNothing) {
   ASSERT_EQ(MIDIEngine_Get(), nullptr);
   RecordingOut target;
-  EXPECT_EQ(MIDIThru_AddTarget(&target), S_FALSE);
-  EXPECT_EQ(MIDIThru_RemoveTarget(&target), S_FALSE);
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_FALSE);
-  EXPECT_EQ(MIDIEngine_RemoveThruSink(&target), S_FALSE);
+  EXPECT_EQ(MIDIEngine_AddThruTarget(&target), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(&target), S_FALSE);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruPort(&target), S_FALSE);
   EXPECT_EQ(MIDIThru_SetActiveTrack(nullptr), S_FALSE);
   EXPECT_EQ(MIDIThru_GetFirstTarget(), nullptr);
   EXPECT_EQ(MIDIThru_GetSink(), nullptr);
@@ -84,33 +84,33 @@ TEST(MidiThruNoEngine, EveryCallDoesNothing) {
 
 TEST_F(MidiThruTest, SameTargetTwiceKeepsOneEntryAndOneReference) {
   RecordingOut target;
-  EXPECT_EQ(MIDIThru_AddTarget(&target), S_OK);
-  EXPECT_EQ(MIDIThru_AddTarget(static_cast<IUnknown*>(&target)), S_FALSE);
+  EXPECT_EQ(MIDIEngine_AddThruTarget(&target), S_OK);
+  EXPECT_EQ(MIDIEngine_AddThruTarget(static_cast<IUnknown*>(&target)), S_FALSE);
   EXPECT_EQ(Targets(), 1);
   EXPECT_EQ(target.refs, 2);
-  EXPECT_EQ(MIDIThru_AddTarget(nullptr), E_POINTER);
-  EXPECT_EQ(MIDIThru_RemoveTarget(&target), S_FALSE);
+  EXPECT_EQ(MIDIEngine_AddThruTarget(nullptr), E_POINTER);
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(&target), S_FALSE);
   EXPECT_EQ(Targets(), 0);
   EXPECT_EQ(target.refs, 1);
-  EXPECT_EQ(MIDIThru_RemoveTarget(&target), S_FALSE);  // not there any more
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(&target), S_FALSE);  // not there any more
 }
 
 TEST_F(MidiThruTest, ForwardingStopsAtTheFirstTargetWithoutTheInterface) {
   RecordingOut first, silent(false), last;
   for (IUnknown* t : {static_cast<IUnknown*>(&first), static_cast<IUnknown*>(&silent), static_cast<IUnknown*>(&last)})
-    ASSERT_EQ(MIDIThru_AddTarget(t), S_OK);
+    ASSERT_EQ(MIDIEngine_AddThruTarget(t), S_OK);
   const DWORD noteOn = QzMidi_ShortMessage(0x91, 60, 100);
   EXPECT_EQ(sink->SendShortNow(noteOn, 0), S_OK);
   EXPECT_EQ(first.messages, std::vector<DWORD>{noteOn});
   EXPECT_TRUE(last.messages.empty());
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
   EXPECT_EQ(first.refs + silent.refs + last.refs, 3);
 }
 
 TEST_F(MidiThruTest, HeldKeysAreReleasedOnceWhenTargetsChange) {
   RecordingOut target, other;
-  ASSERT_EQ(MIDIThru_AddTarget(&target), S_OK);
-  ASSERT_EQ(MIDIThru_AddTarget(&other), S_OK);
+  ASSERT_EQ(MIDIEngine_AddThruTarget(&target), S_OK);
+  ASSERT_EQ(MIDIEngine_AddThruTarget(&other), S_OK);
   engine->SetPlaying(TRUE);  // no all-notes-off in the way
   struct Case {
     DWORD message;
@@ -130,14 +130,14 @@ TEST_F(MidiThruTest, HeldKeysAreReleasedOnceWhenTargetsChange) {
     EXPECT_EQ(thru->IsKeyHeld(c.channel, c.key), c.held) << std::hex << c.message;
   }
   target.messages.clear();
-  EXPECT_EQ(MIDIThru_RemoveTarget(&other), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(&other), S_FALSE);
   const std::vector<DWORD> released = {QzMidi_ShortMessage(0x80, 64, 0), QzMidi_ShortMessage(0x8F, 10, 0)};
   EXPECT_EQ(target.messages, released);
   EXPECT_EQ(other.messages.back(), released.back());  // it was still a target while keys were released
   EXPECT_FALSE(thru->IsKeyHeld(0, 64));
   EXPECT_FALSE(thru->IsKeyHeld(15, 10));
   target.messages.clear();
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
   EXPECT_TRUE(target.messages.empty());  // nothing held, playing
   EXPECT_EQ(target.refs, 1);
 }
@@ -161,15 +161,15 @@ TEST_F(MidiThruTest, ChoosingTheActiveTrackLeavesTheRoutingAlone) {
 
 TEST_F(MidiThruTest, AllNotesOffOnlyWhileStopped) {
   RecordingOut a, b, c;
-  for (RecordingOut* t : {&a, &b, &c}) ASSERT_EQ(MIDIThru_AddTarget(t), S_OK);
+  for (RecordingOut* t : {&a, &b, &c}) ASSERT_EQ(MIDIEngine_AddThruTarget(t), S_OK);
   engine->SetPlaying(TRUE);
-  EXPECT_EQ(MIDIThru_RemoveTarget(&a), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(&a), S_FALSE);
   EXPECT_TRUE(a.messages.empty());
   engine->SetPlaying(FALSE);
-  EXPECT_EQ(MIDIEngine_RemoveThruSink(&b), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruPort(&b), S_FALSE);
   EXPECT_EQ(b.messages, AllNotesOff());
   EXPECT_TRUE(c.messages.empty());  // the notes off go to the removed target only
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
   EXPECT_EQ(c.messages, AllNotesOff());
   EXPECT_EQ(Targets(), 0);
   EXPECT_EQ(a.refs + b.refs + c.refs, 3);
@@ -204,7 +204,7 @@ TEST_F(MidiThruTest, SinkSlots) {
   EXPECT_FALSE(sink->IsFlagBClear());
 
   RecordingOut target;
-  ASSERT_EQ(MIDIThru_AddTarget(&target), S_OK);
+  ASSERT_EQ(MIDIEngine_AddThruTarget(&target), S_OK);
   EXPECT_EQ(sink->SetDisabled(TRUE), S_FALSE);
   EXPECT_FALSE(sink->IsEnabled());
   EXPECT_EQ(sink->SendShortNow(QzMidi_ShortMessage(0x90, 1, 1), 0), S_FALSE);
@@ -214,7 +214,7 @@ TEST_F(MidiThruTest, SinkSlots) {
   EXPECT_EQ(sink->SendShortNow(QzMidi_ShortMessage(0x90, 1, 1), 0), S_OK);
   EXPECT_EQ(target.messages.size(), 1u);
   engine->SetPlaying(TRUE);
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
 }
 
 // An input port that is handed an output.
@@ -268,15 +268,15 @@ TEST_F(MidiThruTest, ForwardingWhileTargetsChange) {
       &feed, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   for (int round = 0; round < 300; ++round) {
-    MIDIThru_AddTarget(&a);
-    MIDIThru_AddTarget(&b);
-    MIDIThru_RemoveTarget(&a);
-    if (round % 3 == 0) MIDIEngine_ReleaseThru();
+    MIDIEngine_AddThruTarget(&a);
+    MIDIEngine_AddThruTarget(&b);
+    MIDIEngine_RemoveThruTarget(&a);
+    if (round % 3 == 0) MIDIEngine_ReleaseThruTargets();
   }
   InterlockedExchange(&stop, 1);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
   EXPECT_EQ(a.refs, 1);
   EXPECT_EQ(b.refs, 1);
   EXPECT_GE(feed.sent, 1000);
@@ -310,15 +310,15 @@ TEST_F(MidiThruTest, SoftSynthsAreTargetsAndPlayThroughTheirPlugIn) {
   ASSERT_EQ(QzSoftSynth_Create(&plugIn, L"Synth", &synth), S_OK);
   IQzSoftSynthPort* port = nullptr;
   ASSERT_EQ(synth->QueryInterface(IID_IQzSoftSynthPort, reinterpret_cast<void**>(&port)), S_OK);
-  ASSERT_EQ(MIDIThru_AddTarget(port), S_OK);
-  EXPECT_EQ(MIDIThru_AddTarget(synth), S_FALSE);  // the same object
+  ASSERT_EQ(MIDIEngine_AddThruTarget(port), S_OK);
+  EXPECT_EQ(MIDIEngine_AddThruTarget(synth), S_FALSE);  // the same object
   IUnknown* first = MIDIThru_GetFirstTarget();
   EXPECT_EQ(first, static_cast<IUnknown*>(port));
   if (first) first->Release();
   const DWORD noteOn = QzMidi_ShortMessage(0x90, 72, 64);
   EXPECT_EQ(sink->SendShortNow(noteOn, 0), S_OK);
   EXPECT_EQ(plugIn.played.messages, std::vector<DWORD>{noteOn});
-  EXPECT_EQ(MIDIThru_RemoveTarget(synth), S_FALSE);
+  EXPECT_EQ(MIDIEngine_RemoveThruTarget(synth), S_FALSE);
   EXPECT_EQ(plugIn.played.Count(QzMidi_ShortMessage(0x80, 72, 0)), 1);
   EXPECT_EQ(plugIn.played.messages.size(), 2u + 16u);  // note-off, then all notes off
   EXPECT_EQ(MIDIThru_GetFirstTarget(), nullptr);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/automation/automationwriter.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"

@@ -1,6 +1,6 @@
 #include "model/automation/automationwriter.h"
 
-#include "audio/transportclient.h"
+#include "model/services/transport.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"

@@ -7,9 +7,10 @@
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "audio/mixerhold.h"
-#include "audio/transportclient.h"
 #include "model/services/timelineview.h"
+#include "model/services/audioengine.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "audio/mixerhold.h"
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
 #include "model/services/fxwindows.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"

@@ -3,8 +3,8 @@
 // surround envelopes of the buses that feed the surround master.
 #include "model/automation/pan.h"
 
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"

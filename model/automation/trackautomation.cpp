@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/project.h"

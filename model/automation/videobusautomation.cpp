@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "audio/transportclient.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

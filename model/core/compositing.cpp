@@ -1,6 +1,6 @@
 #include "model/core/compositing.h"
 
-#include "controlsurface/controlsurface.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzoverlay.h"
 #include "model/core/project.h"

@@ -6,7 +6,7 @@
 #include "kernel/qzlang.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/mediabins.h"
-#include "midi/midiengine.h"
+#include "model/core/tempolimits.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "audio/transportclient.h"
+#include "model/services/transport.h"
 #include "kernel/qztransport.h"
 #include "media/medialist.h"
 #include "model/core/event.h"

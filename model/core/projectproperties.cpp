@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/audiopropscompare.h"
+#include "model/mixer/audiopropscompare.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzuifont.h"

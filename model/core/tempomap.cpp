@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel/qzresult.h"
-#include "audio/fxtempo.h"
-#include "audio/transportclient.h"
+#include "model/services/audioengine.h"
+#include "model/services/transport.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 

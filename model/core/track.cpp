@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "audio/audioengine.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/audioengine.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzname.h"
 #include "kernel/qzprintf.h"

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "audio/recordinputs.h"
-#include "audio/transportclient.h"
+#include "model/services/recordinputs.h"
+#include "model/services/transport.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"

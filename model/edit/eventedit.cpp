@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "audio/audioengine.h"
+#include "model/services/audioengine.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"

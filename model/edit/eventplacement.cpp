@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "audio/audioengine.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/audioengine.h"
+#include "model/services/controlsurfacefeed.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"

@@ -1,6 +1,6 @@
 #include "model/edit/overwrite.h"
 
-#include "audio/mixerhold.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "model/core/event.h"
 #include "model/edit/eventedges.h"

@@ -2,9 +2,9 @@
 
 #include "model/automation/trackautomation.h"
 
-#include "audio/audioengine.h"
-#include "audio/surroundpanner.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/audioengine.h"
+#include "model/services/mixerwindow.h"
+#include "model/services/controlsurfacefeed.h"
 #include "media/medialist.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"

@@ -1,8 +1,8 @@
 #include "model/mixer/appactivate.h"
 
-#include "audio/hostmixerengine.h"
-#include "audio/transportactivity.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "framework/engineprefs.h"

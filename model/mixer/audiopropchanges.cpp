@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/hostmixerengine.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/enginesync.h"
@@ -12,8 +12,8 @@
 #include "model/core/track.h"
 #include "model/mixer/transportsuspension.h"
 #include "model/services/miditrackports.h"
-#include "audio/transportpreview.h"
-#include "controlsurface/channellist.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
 
 namespace {

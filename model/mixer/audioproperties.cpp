@@ -2,7 +2,7 @@
 
 #include <mmreg.h>
 
-#include "audio/transportclient.h"
+#include "model/services/transport.h"
 #include "kernel/qzmixercontrols.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/channellist.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "audio/enginehooks.h"
+#include "model/services/audioengine.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmixer.h"
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/hostmixerengine.h"
-#include "controlsurface/channelchange.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <new>
 
-#include "audio/buscontext.h"
+#include "model/mixer/buscontext.h"
 #include "model/automation/envelope.h"
 
 class CAutomationInterface;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "audio/buscontext.h"
-#include "audio/mixerhold.h"
-#include "audio/transporthold.h"
-#include "controlsurface/controlsurface.h"
+#include "model/mixer/buscontext.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzaudiofx.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channelviews.h"

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "audio/hostmixerengine.h"
-#include "audio/mixerwindownotify.h"
-#include "controlsurface/channellist.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/mixerwindow.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "audio/hostmixerengine.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzresult.h"
 #include "framework/streampeek.h"
 #include "model/mixer/audiopropchanges.h"

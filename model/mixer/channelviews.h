@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "audio/buscontext.h"
+#include "model/mixer/buscontext.h"
+#include "model/services/mixerwindow.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmixer.h"
 #include "model/services/timelinebusrows.h"

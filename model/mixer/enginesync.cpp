@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "audio/hostmixerengine.h"
-#include "controlsurface/channellist.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzresult.h"
-#include "midi/mididevicemanager.h"
-#include "midi/midithru.h"
+#include "model/services/mididevices.h"
+#include "model/services/midithru.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
 #include "model/automation/envelope.h"

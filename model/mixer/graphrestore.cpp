@@ -2,8 +2,8 @@
 
 #include <ole2.h>
 
-#include "audio/hostmixer.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzmixer.h"

@@ -1,7 +1,7 @@
 #include "model/mixer/metronome.h"
 
-#include "audio/hostmixerengine.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/hostmixer.h"
+#include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
 
 HRESULT Mixer_SetMetronomeActive(BOOL on) {

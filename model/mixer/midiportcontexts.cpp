@@ -1,6 +1,6 @@
 #include "model/mixer/midiportcontexts.h"
 
-#include "audio/hostmixer.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmidiportcontexts.h"
 #include "model/mixer/audioproperties.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "audio/buscontext.h"
+#include "model/mixer/buscontext.h"
 #include "kernel/qzmidiports.h"
 #include "kernel/qzmixerformat.h"
 

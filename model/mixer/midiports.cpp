@@ -1,6 +1,6 @@
 #include "model/mixer/midiports.h"
 
-#include "audio/hostmixer.h"
+#include "model/services/hostmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -1,6 +1,6 @@
 #include "model/mixer/midiroute.h"
 
-#include "midi/midithru.h"
+#include "model/services/midithru.h"
 #include "model/mixer/midiports.h"
 #include "framework/appprefs.h"
 

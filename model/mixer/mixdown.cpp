@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/hostmixerengine.h"
+#include "model/services/hostmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/mixerports.h"
 #include "model/core/project.h"

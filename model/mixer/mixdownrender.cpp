@@ -1,7 +1,7 @@
 #include "model/mixer/mixdownrender.h"
 
-#include "audio/hostmixerengine.h"
-#include "audio/mixdownrouting.h"
+#include "model/services/audioengine.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzmixerrender.h"
 #include "model/mixer/mixdown.h"
 #include "model/core/project.h"

@@ -1,6 +1,6 @@
 #include "model/mixer/mixergraphstream.h"
 
-#include "audio/hostmixerengine.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/channellist.h"

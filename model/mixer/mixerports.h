@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "audio/hostmixerengine.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzmixerports.h"
 
 // Calls visit(IQzMixerPort*) for every port in order until it returns false;

@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 
-#include "audio/audioengine.h"
-#include "audio/enginemeters.h"
-#include "audio/transportstate.h"
-#include "controlsurface/controlsurface.h"
+#include "model/services/audioengine.h"
+#include "model/mixer/fxautomationhook.h"
+#include "model/services/recordinputs.h"
+#include "model/services/transport.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/fxenvelopes.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "audio/transportactivity.h"
+#include "model/services/transport.h"
 #include "kernel/qztransportsuspend.h"
 
 class TransportSuspension {

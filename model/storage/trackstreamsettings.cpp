@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "controlsurface/controlsurface.h"
+#include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
 #include "model/automation/automation.h"

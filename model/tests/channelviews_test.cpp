@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "audio/buscontext.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"

@@ -1,3 +1,4 @@
+#include "model/services/hostmixer.h"
 #include "model/tests/model_fixture.h"
 
 #include <vector>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/hostmixerengine.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "midi/midiengineobject.h"
 

@@ -1,4 +1,5 @@
 #include "audio/hostmixer.h"
+#include "model/services/hostmixer.h"
 #include "kernel/qzmidiportcontexts.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/midiportcontexts.h"

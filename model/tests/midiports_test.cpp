@@ -1,3 +1,4 @@
+#include "model/services/hostmixer.h"
 #include "audio/hostmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/midiports.h"

@@ -1,3 +1,5 @@
+#include "model/services/midithru.h"
+#include "model/services/transport.h"
 #include "model/tests/mixer_fixture.h"
 
 #include "audio/transportclient.h"

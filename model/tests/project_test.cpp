@@ -2,7 +2,7 @@
 
 #include "interchange/activeproject.h"
 #include "mediapool/mediabins.h"
-#include "midi/midiengine.h"
+#include "model/core/tempolimits.h"
 
 namespace {
 

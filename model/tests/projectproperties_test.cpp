@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "audio/audiopropscompare.h"
+#include "model/mixer/audiopropscompare.h"
 #include "model/core/projectproperties.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/folderpaths.h"

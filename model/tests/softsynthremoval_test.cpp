@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/services/miditrackports.h"
+#include "model/services/midithru.h"
 #include "audio/hostmixer.h"
 #include "kernel/qzmixerports.h"
 #include "midi/midiengineobject.h"

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "audio/audioengine.h"
-#include "audio/transportstate.h"
+#include "audio/transportclient.h"
+#include "model/mixer/fxautomationhook.h"
 #include "controlsurface/controlsurface.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/trackfx.h"

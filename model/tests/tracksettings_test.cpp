@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "audio/enginemeters.h"
-#include "audio/transportstate.h"
+#include "audio/transportclient.h"
+#include "model/mixer/fxautomationhook.h"
 #include "controlsurface/controlsurface.h"
 #include "midi/midithru.h"
 #include "kernel/qzmixer.h"

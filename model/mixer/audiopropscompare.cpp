@@ -1,4 +1,4 @@
-#include "audio/audiopropscompare.h"
+#include "model/mixer/audiopropscompare.h"
 
 #include <cstring>
 

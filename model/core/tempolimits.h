@@ -1,4 +1,4 @@
-// What the project model uses of the MIDI engine.
+// The tempo bounds the project's tempo map keeps to.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 // The mixer's FX-automation hook of a track FX chain.
 #pragma once
 
-#include "audio/transportclient.h"
-
 class CQzAudioGraph;
 // The mixer's FX-automation recording callback of a track FX chain (context:
 // the track): while the transport plays, a plug-in parameter change marks the

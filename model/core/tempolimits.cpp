@@ -1,3 +1,3 @@
-#include "midi/midiengine.h"
+#include "model/core/tempolimits.h"
 
 MIDIEngineTempoLimits MIDIEngine_TempoLimits = {20, 300, 0};

@@ -1,7 +1,8 @@
-#include "audio/transportstate.h"
+#include "model/mixer/fxautomationhook.h"
 
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/transport.h"
 
 void MixerFx_RecordAutomation(void* context, CQzAudioGraph* /*graph*/, int /*position*/) {
   auto* track = static_cast<QZTRACK*>(context);

@@ -1,0 +1,50 @@
+#include "audio/audioenginemodelservice.h"
+
+#include "audio/audioengine.h"
+#include "audio/enginehooks.h"
+#include "audio/enginemeters.h"
+#include "audio/fxtempo.h"
+#include "audio/mixdownrouting.h"
+#include "audio/mixerhold.h"
+
+namespace {
+
+class AudioEngineService final : public IModelAudioEngine {
+ public:
+  HRESULT HoldTrack(QZTRACK* track, int hold) override { return AudioEngineCore_HoldTrack(track, hold); }
+  HRESULT CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) override {
+    return AudioEngineStreams_CreateTrackStream(track, stream);
+  }
+  HRESULT ReleaseTrackStream(AudioEngineStream* stream) override {
+    return AudioEngineStreams_ReleaseTrackStream(stream);
+  }
+  HRESULT GetStreamLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
+                          int32_t values[2]) override {
+    return AudioEngineStreams_GetLevels(stream, selector, time, levels, values);
+  }
+  HRESULT GetStreamPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) override {
+    return AudioEngineStreams_GetPeaks(stream, selector, time, peaks);
+  }
+  HRESULT RebuildTrackStream(QZPROJECT* project, QZTRACK* track) override {
+    return AudioEngineCore_RebuildTrackStream(project, track);
+  }
+  void OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position) override {
+    AudioEngineCore_OnTrackFxGraph(track, graph, position);
+  }
+  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
+    return AudioEngineCore_CreateReaderConverter(converter);
+  }
+  void DestroyReaderConverter(CQzReaderDataConverter* converter) override {
+    AudioEngineCore_DestroyReaderConverter(converter);
+  }
+  const AudioProps_EngineHooks& DefaultHooks() override { return AudioEngineCore_DefaultHooks(); }
+  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return AudioEngineCore_GetRenderCallbacks(); }
+  int32_t MixerGeneration() override { return AudioEngineCore_GetMixerGeneration(); }
+  void SyncTempo(const QZTEMPOMAP* map) override { FxTempoHost_SyncWithProject(map); }
+};
+
+AudioEngineService g_service;
+
+}  // namespace
+
+IModelAudioEngine* AudioEngine_ModelService() { return &g_service; }

@@ -1,0 +1,23 @@
+#include "audio/recordinputsmodelservice.h"
+
+#include "audio/enginemeters.h"
+#include "audio/recordinputs.h"
+
+namespace {
+
+class RecordInputsService final : public IModelRecordInputs {
+ public:
+  int Acquire(int kind, int index) override { return RecordInput_Acquire(kind, index); }
+  HRESULT Release(int kind, int index) override { return RecordInput_Release(kind, index); }
+  HRESULT GetLevels(int device, float levels[2], int32_t values[2]) override {
+    return RecordInput_GetLevels(device, levels, values);
+  }
+  HRESULT GetPeaks(int device, float peaks[2]) override { return RecordInput_GetPeaks(device, peaks); }
+  BOOL IsMonitoringEnabled() override { return AudioEngineCore_IsInputMonitoringEnabled(); }
+};
+
+RecordInputsService g_service;
+
+}  // namespace
+
+IModelRecordInputs* RecordInputs_ModelService() { return &g_service; }

@@ -1,0 +1,28 @@
+#include "audio/transportmodelservice.h"
+
+#include "audio/transportactivity.h"
+#include "audio/transportclient.h"
+#include "audio/transporthold.h"
+#include "audio/transportpreview.h"
+
+namespace {
+
+class TransportService final : public IModelTransport {
+ public:
+  int64_t GetPosition(int reserved) override { return TransportState_GetPosition(reserved); }
+  BOOL IsPlaying() override { return TransportState_IsPlaying(); }
+  BOOL IsPlayingAny() override { return TransportState_IsPlayingAny(); }
+  BOOL IsRecording() override { return TransportState_IsRecording(); }
+  BOOL IsAnyActive() override { return TransportState_IsAnyActive(); }
+  BOOL IsFollowingExternalSync() override { return TransportState_IsFollowingExternalSync(); }
+  BOOL IsPreviewPlaying() override { return TransportState_IsPreviewPlaying(); }
+  void StopPreview() override { TransportState_StopPreview(); }
+  HRESULT Suspend() override { return TransportState_Suspend(); }
+  HRESULT ResumeHeld() override { return TransportState_ResumeHeld(); }
+};
+
+TransportService g_service;
+
+}  // namespace
+
+IModelTransport* TransportClient_ModelService() { return &g_service; }

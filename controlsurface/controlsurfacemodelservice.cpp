@@ -1,0 +1,21 @@
+#include "controlsurface/controlsurfacemodelservice.h"
+
+#include "controlsurface/channellist.h"
+#include "controlsurface/controlsurface.h"
+
+namespace {
+
+class ControlSurfaceFeed final : public IModelControlSurfaceFeed {
+ public:
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void* object) override {
+    return ControlSurfaceManager_QueueChange(change, object);
+  }
+  int IsActive() override { return ControlSurfaceManager_IsActive(); }
+  void RefreshChannelList() override { ControlSurfaceManager_RebuildChannelList(); }
+};
+
+ControlSurfaceFeed g_feed;
+
+}  // namespace
+
+IModelControlSurfaceFeed* ControlSurface_ModelService() { return &g_feed; }

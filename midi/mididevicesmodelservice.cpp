@@ -1,0 +1,17 @@
+#include "midi/mididevicesmodelservice.h"
+
+#include "midi/mididevicemanager.h"
+
+namespace {
+
+class MidiDevicesService final : public IModelMidiDevices {
+ public:
+  BOOL Exists() override { return MIDIDeviceManager_IsPresent(); }
+  HRESULT AddSoftSynth(IUnknown* busObject) override { return MIDIDeviceManager_RegisterSoftSynth(busObject); }
+};
+
+MidiDevicesService g_service;
+
+}  // namespace
+
+IModelMidiDevices* MIDIDeviceManager_ModelService() { return &g_service; }

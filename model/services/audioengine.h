@@ -1,0 +1,96 @@
+// What the model asks of the audio engine: the per-track engine streams and
+// their meter readings, holds on a track's stream while its readers or FX
+// change, the reader caches, the hooks and render callbacks the kernel mixer
+// is given, the engine's pass count and the tempo host of plug-ins. The audio
+// engine implements it; start-up installs it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qzmixerrender.h"
+
+struct QZPROJECT;
+struct QZTRACK;
+struct QZTEMPOMAP;
+struct AudioEngineStream;  // the engine's per-track stream; the track holds it
+class CQzAudioGraph;
+
+// A reader data converter of an audio track: caches the track's reader chains.
+class CQzReaderDataConverter {
+ public:
+  void Flush() { ++flushes_; }
+  int Flushes() const { return flushes_; }
+
+ private:
+  int flushes_ = 0;
+};
+
+// The engine's hooks that the audio properties carry for the kernel mixer.
+typedef HRESULT (*AudioEngineHookProc)(void* context, void* data);
+
+struct AudioEngineHookPair {
+  AudioEngineHookProc proc;
+  void* context;
+};
+
+// Four callback and context pairs and one callback.
+struct AudioProps_EngineHooks {
+  AudioEngineHookPair pairs[4];
+  AudioEngineHookProc last;
+};
+
+// The render callbacks handed to the kernel mixer for a mixdown.
+struct AudioEngine_RenderCallbacks {
+  QzMixdownCallback render;          // the project's mix of a bus
+  QzMixdownCallback surroundRender;  // the surround master's mix
+  void* trackChain;                  // the track FX chains' callback
+};
+
+struct IModelAudioEngine {
+  // A counted hold on the track's engine stream (1 hold, 0 release).
+  virtual HRESULT HoldTrack(QZTRACK* track, int hold) = 0;
+  virtual HRESULT CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) = 0;
+  virtual HRESULT ReleaseTrackStream(AudioEngineStream* stream) = 0;
+  // 0 with a reading, 1 without; time -1 asks for the current input.
+  virtual HRESULT GetStreamLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
+                                  int32_t values[2]) = 0;
+  virtual HRESULT GetStreamPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) = 0;
+  // Rebuilds the track's engine stream from its current audio graph.
+  virtual HRESULT RebuildTrackStream(QZPROJECT* project, QZTRACK* track) = 0;
+  // A track's FX chain graph changed (context: the track).
+  virtual void OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position) = 0;
+  virtual HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) = 0;
+  virtual void DestroyReaderConverter(CQzReaderDataConverter* converter) = 0;
+  virtual const AudioProps_EngineHooks& DefaultHooks() = 0;
+  virtual const AudioEngine_RenderCallbacks* RenderCallbacks() = 0;
+  // The mixer's pass count, advanced once per engine pass.
+  virtual int32_t MixerGeneration() = 0;
+  // Reloads the plug-ins' tempo host from a project's tempo map.
+  virtual void SyncTempo(const QZTEMPOMAP* map) = 0;
+
+ protected:
+  ~IModelAudioEngine() = default;
+};
+
+// Installs the implementation (null takes it back). Without one, the calls
+// below give the quiet answer stated beside each.
+void ModelServices_SetAudioEngine(IModelAudioEngine* service);
+IModelAudioEngine* ModelServices_GetAudioEngine();
+
+HRESULT AudioEngine_HoldTrack(QZTRACK* track, int hold);                                // S_FALSE
+HRESULT AudioEngineHost_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream);  // S_FALSE, no stream
+HRESULT AudioEngineHost_ReleaseTrackStream(AudioEngineStream* stream);                  // S_FALSE
+HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
+                                  int32_t values[2]);  // S_FALSE, no reading
+HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int selector, int64_t time,
+                                 float peaks[2]);                          // S_FALSE, no reading
+HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* project, QZTRACK* track);  // S_FALSE
+void AudioEngine_OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position);  // nothing
+HRESULT ReaderDataConverter_Create(CQzReaderDataConverter** converter);  // S_FALSE, no converter
+void ReaderDataConverter_Destroy(CQzReaderDataConverter* converter);     // nothing (there are none)
+const AudioProps_EngineHooks& AudioEngine_DefaultHooks();                // no hooks
+const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks();     // no callbacks
+int32_t AudioMixer_GetGeneration();                                      // 0
+void FxTempo_SyncWithProject(const QZTEMPOMAP* map);                     // nothing

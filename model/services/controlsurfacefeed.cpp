@@ -1,0 +1,35 @@
+#include "model/services/controlsurfacefeed.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IModelControlSurfaceFeed*> g_feed{nullptr};
+constexpr int kChannelChangeType = 4;
+constexpr uint32_t kPerChannelMark = 1;
+}  // namespace
+
+void ModelServices_SetControlSurfaceFeed(IModelControlSurfaceFeed* service) { g_feed.store(service); }
+IModelControlSurfaceFeed* ModelServices_GetControlSurfaceFeed() { return g_feed.load(); }
+
+HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, void* object, uint32_t w1, uint32_t w2,
+                                    uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7) {
+  IModelControlSurfaceFeed* feed = g_feed.load();
+  if (!feed) return S_FALSE;
+  ControlSurfaceChangeEvent change{type, scope, mask, {0, w1, w2, w3, w4, w5, w6, w7}};
+  change.words[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));  // low word; the pointer goes beside
+  return feed->NotifyChange(change, object);
+}
+
+HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32_t scope, uint32_t mask) {
+  return ControlSurface_NotifyChange(kChannelChangeType, scope, mask, object, static_cast<uint32_t>(channel),
+                                     kPerChannelMark);
+}
+
+int ControlSurface_IsActive() {
+  IModelControlSurfaceFeed* feed = g_feed.load();
+  return feed ? feed->IsActive() : 0;
+}
+
+void ControlSurface_RefreshChannelList() {
+  if (IModelControlSurfaceFeed* feed = g_feed.load()) feed->RefreshChannelList();
+}

@@ -1,0 +1,47 @@
+// What the model asks of the control surfaces: to hear of every change an
+// edit makes, and to rebuild their channel list when the mixer's channels
+// change. The control-surface manager implements it; start-up installs it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// One queued change (44 bytes).
+struct ControlSurfaceChangeEvent {
+  int32_t type;
+  uint32_t scope;
+  uint32_t mask;
+  uint32_t words[8];  // the object word, then up to seven more
+};
+static_assert(sizeof(ControlSurfaceChangeEvent) == 44, "change event is 44 bytes");
+
+struct IModelControlSurfaceFeed {
+  // Queues the change; `object` is the changed object (its low word is words[0]).
+  virtual HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void* object) = 0;
+  // -1 when a manager exists and its devices are active, else 0.
+  virtual int IsActive() = 0;
+  // Rebuilds the manager's channel list when it keeps one.
+  virtual void RefreshChannelList() = 0;
+
+ protected:
+  ~IModelControlSurfaceFeed() = default;
+};
+
+// Installs the implementation (null takes it back). Without one, the calls
+// below give the quiet answer stated beside each.
+void ModelServices_SetControlSurfaceFeed(IModelControlSurfaceFeed* service);
+IModelControlSurfaceFeed* ModelServices_GetControlSurfaceFeed();
+
+// Reports a change to the control surfaces; S_FALSE without a feed.
+HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, void* object, uint32_t w1 = 0,
+                                    uint32_t w2 = 0, uint32_t w3 = 0, uint32_t w4 = 0, uint32_t w5 = 0,
+                                    uint32_t w6 = 0, uint32_t w7 = 0);
+// A type-4 change of one channel of a channel strip (the surround master's
+// channels): the object, the channel (a channel mask, or -1 for all) and the
+// per-channel mark (1). S_FALSE without a feed.
+HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32_t scope, uint32_t mask);
+// 0 without a feed.
+int ControlSurface_IsActive();
+// Nothing without a feed.
+void ControlSurface_RefreshChannelList();
