@@ -12,6 +12,7 @@
 #include "model/automation/envelopesurround.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int32_t Track_SetPanMode(QZTRACK* track, int32_t mode) {
     UndoEnd(project, FALSE);
   }
   Project_SetChanged(project, QZCHANGE_ENVELOPES | QZCHANGE_NAMES);
-  ControlSurface_NotifyChange(4, 0x10000, 16, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, track);
   return word;
 }
 

@@ -11,6 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void CTrackAutomationInterface::Targets(BOOL group, CTrackAutomationInterface** 
 }
 
 void CTrackAutomationInterface::Report(int32_t /*type*/, uint32_t code) {
-  if (code) ControlSurface_NotifyChange(4, 0x10000, code, track_);
+  if (code) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, code, track_);
 }
 
 namespace {
@@ -131,7 +132,7 @@ HRESULT CTrackAutomationInterface::SetWriteMode(int32_t mode, BOOL group) {
   int32_t n = 0;
   Targets(group, targets.data(), &n, kMaxTargets);
   for (int32_t i = 0; i < n; ++i) targets[i]->CAutomationInterface::SetWriteMode(mode, FALSE);
-  if (GetWriteMode() != before && IsCurrentProject()) ControlSurface_NotifyChange(4, 0x10000, 2, track_);
+  if (GetWriteMode() != before && IsCurrentProject()) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, track_);
   return GetWriteMode() != before ? S_OK : S_FALSE;
 }
 

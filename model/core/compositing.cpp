@@ -6,6 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "motion/trackmotionservices.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ int Project_UpdateCompositingHierarchy(QZPROJECT* project) {
     if (next >= 0 && LevelOf(TrackAt(list, next)) > LevelOf(track)) track->video.switches |= QZVIDEOTRACK_F_PARENT;
     if (LevelOf(track) > 0) track->video.switches |= QZVIDEOTRACK_F_CHILD;
     if (wasParent && !(track->video.switches & QZVIDEOTRACK_F_PARENT))
-      ControlSurface_NotifyChange(4, 0x10000, 256, track);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, track);
   }
   auto* root = static_cast<CompositeNode*>(project->compositingRoot);
   if (!root) {
@@ -439,7 +440,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
     block.compositor = compositor;
     Revision_Bump(candidate->revision);
     TrackMotion_ReleaseTrack(candidate);
-    ControlSurface_NotifyChange(4, 0x10000, 256, candidate);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, candidate);
     changed = true;
   }
   if (changed) {

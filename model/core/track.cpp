@@ -19,6 +19,7 @@
 #include "model/edit/trackremoval.h"
 #include "plumeengine/plumeplugin.h"
 #include "timeline/timelineservices.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -267,7 +268,8 @@ HRESULT Project_AddTrackToList(QZTRACK** out, QZPROJECT* project, int type, tQZL
   QZTRACK* track = *out;
   hr = Track_InitByType(project, track);
   if (SUCCEEDED(hr)) {
-    ControlSurface_NotifyChange(4, 0x20000, type == QZTRACK_AUDIO ? 1 : 64, track);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded,
+                                type == QZTRACK_AUDIO ? kChangeObjectAudioTrack : kChangeObjectVideoTrack, track);
     if (type == QZTRACK_AUDIO) InterlockedDecrement(&track->engineHoldCount);
   }
   return hr;
@@ -325,7 +327,7 @@ HRESULT Track_SetName(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!track) return E_POINTER;
   HRESULT hr = SetTrackText(project, track->name, text);
   if (track->type == QZTRACK_AUDIO) track->audio.cachedNameWord = 0;
-  ControlSurface_NotifyChange(4, 0x10000, 0x4000, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskName, track);
   return hr;
 }
 

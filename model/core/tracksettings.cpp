@@ -13,6 +13,7 @@
 #include "render/prerendered.h"
 #include "timeline/timelineservices.h"
 #include "timeline/trackgroupheader.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
     InterlockedIncrement(&App_SelectionCounter);
     RefreshFlags_Or(2, 0x1000);
   }
-  ControlSurface_NotifyChange(4, 0x10000, (changed & kReportedFlags) ? 1 : 0, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, (changed & kReportedFlags) ? kChangeMaskState : kChangeMaskNone, track);
   return S_OK;
 }
 
@@ -126,7 +127,7 @@ HRESULT Track_SetPhaseInvert(QZTRACK* track, BOOL on) {
     track->flags |= QZTRACK_F_DIRTY;
     Project_SetChanged(track->project, QZCHANGE_EVENT_PLAYBACK | QZCHANGE_TRACK_FLAGS | QZCHANGE_TRACK_EVENTS);
   }
-  ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return S_OK;
 }
 
@@ -139,8 +140,8 @@ HRESULT Track_SetVideoSwitch(QZPROJECT* project, QZTRACK* track, int kind, BOOL 
   if (switches == track->video.switches) return S_FALSE;
   track->video.switches = switches;
   Project_SetChanged(ProjectOf(project, track), QZCHANGE_TRACK_SWITCHES | QZCHANGE_TRACK_FLAGS);
-  if (kind == 5) ControlSurface_NotifyChange(4, 0x10000, 512, track);
-  if (kind == 6) ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  if (kind == 5) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskInput, track);
+  if (kind == 6) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return S_OK;
 }
 

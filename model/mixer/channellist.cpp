@@ -16,6 +16,7 @@
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 BOOL g_suppressBusTrackUpdates = FALSE;
 
@@ -23,10 +24,10 @@ namespace {
 
 uint32_t RemovedMask(int32_t kind) {
   switch (kind) {
-    case kMixerBus: return 0x202;
-    case kMixerFxSend: return 0x402;
-    case kMixerSoftSynth: return 0x10;
-    case kMixerInputBus: return 0x1002;
+    case kMixerBus: return kChangeClassBus | kChangeObjectBus;
+    case kMixerFxSend: return kChangeClassFxSend | kChangeObjectBus;
+    case kMixerSoftSynth: return kChangeObjectMidiOutput;
+    case kMixerInputBus: return kChangeClassInputBus | kChangeObjectBus;
     default: return 0;
   }
 }
@@ -77,7 +78,7 @@ int32_t Project_ReleaseChannelLists(QZPROJECT* project, int32_t changeCode, BOOL
       if (channel->GetEngineHandle() == -1 || destroyContexts) {
         const uint32_t mask = RemovedMask(channel->GetKind());
         if (!destroyContexts && changeCode == kChannelChangeVanished && mask)
-          ControlSurface_NotifyChange(4, 0x40000, mask, channel);
+          ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, mask, channel);
         Channel_DestroyComponents(channel);
       }
       channel->Release();
@@ -286,7 +287,7 @@ HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream) {
     any = true;
     const int32_t kind = channel->GetKind();
     if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 11)
-      ControlSurface_NotifyChange(4, 0x10000, 4, channel);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPosition, channel);
   }
   if (any) {
     Project_SetChanged(project, QZCHANGE_TRACK_LIST);

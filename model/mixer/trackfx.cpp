@@ -14,6 +14,7 @@
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ HRESULT Track_AddAudioFxByClassId(QZPROJECT* project, QZTRACK* track, const CLSI
     UndoMarkModified(project);
     UndoEnd(project, FALSE);
   }
-  if (report) ControlSurface_NotifyChange(5, 0x20000, 2, track, Word(track));
+  if (report) ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeAdded, kChangeFxAudioChain, track, Word(track));
   Project_SetChanged(project, QZCHANGE_AUDIO_FX_REMOVED | QZCHANGE_TRACK_FLAGS);
   return S_OK;
 }
@@ -322,7 +323,7 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
     UndoMarkModified(project);
     UndoEnd(project, FALSE);
   }
-  ControlSurface_NotifyChange(5, 0x40000, 2, track, 0, Word(plugin));
+  ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeRemoved, kChangeFxAudioChain, track, 0, Word(plugin));
   Project_SetChanged(project, QZCHANGE_AUDIO_FX_REMOVED | QZCHANGE_TRACK_FLAGS);
   plugin->Release();
   return S_OK;
@@ -337,7 +338,7 @@ HRESULT FxChain_CommitChange(void* reported, QZAUDIOTRACKSETTINGS* settings, BOO
     settings->fxChainChanged = 1;
     Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   }
-  if (report) ControlSurface_NotifyChange(4, 0x200000, 1, reported);
+  if (report) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectAudioTrack, reported);
   return hr;
 }
 
