@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -455,14 +456,14 @@ int32_t CTrackAutomationInterface::GetParamCount(int32_t type) {
 
 void CTrackAutomationInterface::BeginParamUndo(int32_t type, int32_t index) {
   const int32_t op = GetUndoOp(type, index);
-  const int kind = IsAudio() ? 14 : 21;
+  const int kind = IsAudio() ? kUndoKindAudioTrackData : kUndoKindVideoTrackData;
   QZPROJECT* project = GetProject();
   if (!op || !project) return;
   if (!g_groupStepProject) UndoBegin(project, op, nullptr);
   UndoRecordTrack(project, track_, kind, 0);
   if (const QZAUTOMATIONPARAM* record = GetParamRecord(type, index);
       record && (record->state == kParamStateArmed || record->state == kParamStateWriting)) {
-    UndoRecordTrack(project, track_, 15, 0);
+    UndoRecordTrack(project, track_, kUndoKindEnvelopes, 0);
     GetOrCreateEnvelope(type, index);
   }
   if (g_groupEdit) {

@@ -7,6 +7,7 @@
 #include "model/core/track.h"
 #include "motion/trackmotionservices.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -431,7 +432,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
   HRESULT hr = S_OK;
   bool changed = false;
   for (int i = 0; i < count && SUCCEEDED(hr); ++i)
-    if (needsChange(candidateAt(i))) hr = UndoRecordTrack(project, candidateAt(i), 21, 0);
+    if (needsChange(candidateAt(i))) hr = UndoRecordTrack(project, candidateAt(i), kUndoKindVideoTrackData, 0);
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
     QZTRACK* candidate = candidateAt(i);
     if (!needsChange(candidate)) continue;

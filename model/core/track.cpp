@@ -20,6 +20,7 @@
 #include "plumeengine/plumeplugin.h"
 #include "timeline/timelineservices.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -343,8 +344,8 @@ const wchar_t* Track_GetGroupName(const QZTRACK* track) {
 
 HRESULT Track_SetNameUndoable(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!track || !text) return E_UNEXPECTED;
-  UndoBegin(project, 13, QzGetString(nullptr, IDS_TRACK_NAME_STEP));
-  UndoRecordTrack(project, track, 13, 0);
+  UndoBegin(project, QZUNDO_OP_TRACK_NAME, QzGetString(nullptr, IDS_TRACK_NAME_STEP));
+  UndoRecordTrack(project, track, kUndoKindTrackHeader, 0);
   HRESULT hr = Track_SetName(project, track, text);
   if (hr == S_OK) UndoMarkModified(project);
   UndoEnd(project, FALSE);

@@ -14,6 +14,7 @@
 #include "timeline/timelineservices.h"
 #include "timeline/trackgroupheader.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -233,5 +234,5 @@ HRESULT Project_UndoRecordTrackHeaderAt(QZPROJECT* project, int index) {
   if (!TrackGroup_IsInGroup(TrackView_Current, track, index, &first, &last)) return S_FALSE;
   QZTRACK* header = TrackGroup_GetHeader(TrackView_Current, track, index);
   if (!header || header != track) return S_FALSE;
-  return UndoRecordTrack(project, header, 13, 0);
+  return UndoRecordTrack(project, header, kUndoKindTrackHeader, 0);
 }

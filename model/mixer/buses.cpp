@@ -20,6 +20,7 @@
 #include "framework/appprefs.h"
 #include "timeline/busrows.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class UndoStep {
     if (open_) UndoRecordProjectPart(project_, kind, TRUE);
   }
   void RecordTrack(QZTRACK* track) {
-    if (open_) UndoRecordTrack(project_, track, 0, 0);
+    if (open_) UndoRecordTrack(project_, track, kUndoKindTrackUnnamedPart, 0);
   }
   bool IsOpen() const { return open_; }
   void Close(HRESULT hr) {

@@ -168,31 +168,33 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
     std::wstring name;
     switch (channel ? channel->GetKind() : 0) {
       case kMixerMaster: {
-        const UINT id = props->masterBusMode == 1 ? 1567 : props->masterBusMode == 2 ? 1568 : 1569;
+        const UINT id = props->masterBusMode == 1   ? IDS_MASTER_STEREO
+                         : props->masterBusMode == 2 ? IDS_MASTER_SURROUND
+                                                     : IDS_MASTER_OTHER;
         name = QzGetString(nullptr, id);
         index = 0;
         break;
       }
       case kMixerBus:
         index = buses + 1;
-        name = Letter(QzGetString(nullptr, 1570), buses++);
+        name = Letter(QzGetString(nullptr, IDS_BUS_NAME), buses++);
         break;
       case kMixerFxSend:
         index = fxSends;
-        name = QzFormat(QzGetString(nullptr, 1571), ++fxSends);
+        name = QzFormat(QzGetString(nullptr, IDS_FX_SEND_NAME), ++fxSends);
         break;
       case kMixerSoftSynth:
         index = synths;
-        name = QzFormat(QzGetString(nullptr, 1572), ++synths);
+        name = QzFormat(QzGetString(nullptr, IDS_SOFT_SYNTH_NAME), ++synths);
         break;
       case kMixerVideoBus:
-        name = QzGetString(nullptr, 1573);
+        name = QzGetString(nullptr, IDS_VIDEO_BUS_CHANNEL);
         channel->SetTimelinePosition(-1);
         index = -1;
         break;
       case kMixerInputBus:
         index = inputBuses;
-        name = Letter(QzGetString(nullptr, 87), inputBuses++);
+        name = Letter(QzGetString(nullptr, IDS_INPUT_BUS_NAME), inputBuses++);
         break;
       default:
         if (channel) channel->Release();

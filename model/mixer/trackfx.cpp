@@ -15,6 +15,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -262,8 +263,8 @@ HRESULT Track_AddAudioFxByClassId(QZPROJECT* project, QZTRACK* track, const CLSI
   if (undo) {
     opened = UndoBegin(project, QZUNDO_OP_AUDIO_FX_CHAIN, QzGetString(nullptr, IDS_FX_CHAIN_STEP)) == S_OK;
     if (opened) {
-      UndoRecordTrack(project, track, 15, 0);
-      UndoRecordTrack(project, track, 20, 0);
+      UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+      UndoRecordTrack(project, track, kUndoKindTrackFx, 0);
     }
   }
   HRESULT hr;
@@ -304,8 +305,8 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
     if (args->undo) {
       opened = UndoBegin(project, QZUNDO_OP_AUDIO_FX_CHAIN, QzGetString(nullptr, IDS_FX_CHAIN_STEP)) == S_OK;
       if (opened) {
-        UndoRecordTrack(project, track, 15, 0);
-        UndoRecordTrack(project, track, 20, 0);
+        UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+        UndoRecordTrack(project, track, kUndoKindTrackFx, 0);
       }
     }
     CQzAudioGraph* graph = ChainGraph(track);
