@@ -74,7 +74,7 @@ CQzExec::~CQzExec() {
   redrawClassName_.clear();
 }
 
-void CQzExec::Hook1() {}
+void CQzExec::PlainHook() {}
 CQzMouseHandler* CQzExec::GetMouseHandler() { return nullptr; }
 void CQzExec::SetMouseHandler(CQzMouseHandler*, LONG_PTR) {}
 void CQzExec::ClearMouseHandler() { SetMouseHandler(nullptr, 0); }
@@ -335,15 +335,15 @@ IQzSkinManager* CQzApp::CreateSkinManager() {
   return service ? service->CreateSkinManager(QZSKINMANAGER_FRAMEWORK) : nullptr;
 }
 
-int CQzApp::Hook11(void*) { return 0; }
-int CQzApp::Hook12(void*) { return 0; }
-int CQzApp::Hook14(void*) { return 0; }
-HRESULT CQzApp::Hook15(void*) { return E_NOTIMPL; }
-int CQzApp::Hook18() { return 0; }
-int CQzApp::Hook19() { return 0; }
+int CQzApp::FirstArgumentHook(void*) { return 0; }
+int CQzApp::SecondArgumentHook(void*) { return 0; }
+int CQzApp::ThirdArgumentHook(void*) { return 0; }
+HRESULT CQzApp::ResultHook(void*) { return E_NOTIMPL; }
+int CQzApp::FirstPlainHook() { return 0; }
+int CQzApp::SecondPlainHook() { return 0; }
 BOOL CQzApp::PreTranslateMessage(MSG*) { return FALSE; }
 int CQzApp::OnIdle(int, BOOL) { return 0; }
 
 void Window_ForwardActivateApp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ACTIVATEAPP) PostMessageW(window, 0x060C, wParam, lParam);
+  if (message == WM_ACTIVATEAPP) PostMessageW(window, QZWM_POSTED_ACTIVATEAPP, wParam, lParam);
 }

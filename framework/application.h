@@ -68,7 +68,8 @@ class CQzExec {
   CQzExec(const CQzExec&) = delete;
   CQzExec& operator=(const CQzExec&) = delete;
 
-  virtual void Hook1();
+  // A hook without arguments for the application class; does nothing here.
+  virtual void PlainHook();
   virtual CQzMouseHandler* GetMouseHandler();
   virtual void SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value);
   virtual void ClearMouseHandler();
@@ -158,12 +159,15 @@ class CQzApp : public CQzExec {
   IQzSkinManager* CreateSkinManager() override;
   void SetMainWnd(HWND window) { mainWindow_ = window; }
 
-  virtual int Hook11(void*);
-  virtual int Hook12(void*);
-  virtual int Hook14(void*);
-  virtual HRESULT Hook15(void*);
-  virtual int Hook18();
-  virtual int Hook19();
+  // Hooks the application class may override; nothing in the framework calls
+  // them. Three take one argument and answer 0, one takes an argument and
+  // answers E_NOTIMPL (nothing behind it here), two take none and answer 0.
+  virtual int FirstArgumentHook(void*);
+  virtual int SecondArgumentHook(void*);
+  virtual int ThirdArgumentHook(void*);
+  virtual HRESULT ResultHook(void*);
+  virtual int FirstPlainHook();
+  virtual int SecondPlainHook();
   virtual BOOL PreTranslateMessage(MSG* msg);
   // 0 idle work done, 1 more to do (count goes up), 2 more to do (count kept).
   virtual int OnIdle(int count, BOOL flag);
@@ -184,5 +188,8 @@ class CQzApp : public CQzExec {
 // The one application object; set by its construction and never cleared.
 extern CQzExec* g_pQzApp;
 
-// Posts message 0x060C with the same parameters when the message is WM_ACTIVATEAPP.
+// The activation message the main window posts to itself, so that it handles
+// the change after the system's activation sequence is over.
+constexpr UINT QZWM_POSTED_ACTIVATEAPP = 0x060C;
+// Posts QZWM_POSTED_ACTIVATEAPP with the same parameters when the message is WM_ACTIVATEAPP.
 void Window_ForwardActivateApp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -47,10 +47,12 @@ struct IMIDIOut : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetDevice(IUnknown* device) = 0;                           // 25
   virtual HRESULT STDMETHODCALLTYPE AttachClient(IQzMidiOutClient* client) = 0;                // 26
   virtual HRESULT STDMETHODCALLTYPE GetThruSource(IUnknown** source) = 0;                      // 27
-  virtual BOOL STDMETHODCALLTYPE IsFlagAClear() = 0;                                           // 28
-  virtual HRESULT STDMETHODCALLTYPE SetFlagA(BOOL on) = 0;                                     // 29
-  virtual BOOL STDMETHODCALLTYPE IsFlagBClear() = 0;                                           // 30
-  virtual HRESULT STDMETHODCALLTYPE SetFlagB(BOOL on) = 0;                                     // 31
+  // Slots 28 to 31: two state bits of the output's flag word (bits 5 and 6)
+  // that the host reads and sets; the outputs here only keep them.
+  virtual BOOL STDMETHODCALLTYPE IsStateBit5Clear() = 0;                                           // 28
+  virtual HRESULT STDMETHODCALLTYPE SetStateBit5(BOOL on) = 0;                                     // 29
+  virtual BOOL STDMETHODCALLTYPE IsStateBit6Clear() = 0;                                           // 30
+  virtual HRESULT STDMETHODCALLTYPE SetStateBit6(BOOL on) = 0;                                     // 31
   virtual BOOL STDMETHODCALLTYPE IsEnabled() = 0;                                              // 32
   virtual HRESULT STDMETHODCALLTYPE SetDisabled(BOOL disabled) = 0;                            // 33
   virtual HRESULT STDMETHODCALLTYPE SetThruSource(IUnknown* source) = 0;                       // 34
@@ -85,10 +87,10 @@ class QzMidiOutBase : public IMIDIOut {
   HRESULT STDMETHODCALLTYPE SetDevice(IUnknown*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE AttachClient(IQzMidiOutClient*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetThruSource(IUnknown** source) override;
-  BOOL STDMETHODCALLTYPE IsFlagAClear() override { return TRUE; }
-  HRESULT STDMETHODCALLTYPE SetFlagA(BOOL) override { return E_NOTIMPL; }
-  BOOL STDMETHODCALLTYPE IsFlagBClear() override { return TRUE; }
-  HRESULT STDMETHODCALLTYPE SetFlagB(BOOL) override { return E_NOTIMPL; }
+  BOOL STDMETHODCALLTYPE IsStateBit5Clear() override { return TRUE; }
+  HRESULT STDMETHODCALLTYPE SetStateBit5(BOOL) override { return E_NOTIMPL; }
+  BOOL STDMETHODCALLTYPE IsStateBit6Clear() override { return TRUE; }
+  HRESULT STDMETHODCALLTYPE SetStateBit6(BOOL) override { return E_NOTIMPL; }
   BOOL STDMETHODCALLTYPE IsEnabled() override { return TRUE; }
   HRESULT STDMETHODCALLTYPE SetDisabled(BOOL) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetThruSource(IUnknown*) override { return E_NOTIMPL; }

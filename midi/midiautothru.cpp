@@ -8,8 +8,8 @@ const GUID MIDIAutoThru_Identity = {0xd4a64f99, 0x80b5, 0x4ec5, {0xbc, 0xa8, 0x2
 
 namespace {
 
-constexpr LONG kFlagA = 0x20;
-constexpr LONG kFlagB = 0x40;
+constexpr LONG kStateBit5 = 0x20;
+constexpr LONG kStateBit6 = 0x40;
 constexpr LONG kFlagDisabled = 0x80;
 constexpr HRESULT kStatusThru = 0x0004E012;
 
@@ -93,14 +93,14 @@ HRESULT STDMETHODCALLTYPE CMIDIAutoThru::AttachClient(IQzMidiOutClient* client) 
   return S_OK;
 }
 
-BOOL STDMETHODCALLTYPE CMIDIAutoThru::IsFlagAClear() { return !HasFlag(kFlagA); }
-HRESULT STDMETHODCALLTYPE CMIDIAutoThru::SetFlagA(BOOL on) {
-  SetFlag(kFlagA, on);
+BOOL STDMETHODCALLTYPE CMIDIAutoThru::IsStateBit5Clear() { return !HasFlag(kStateBit5); }
+HRESULT STDMETHODCALLTYPE CMIDIAutoThru::SetStateBit5(BOOL on) {
+  SetFlag(kStateBit5, on);
   return S_OK;
 }
-BOOL STDMETHODCALLTYPE CMIDIAutoThru::IsFlagBClear() { return !HasFlag(kFlagB); }
-HRESULT STDMETHODCALLTYPE CMIDIAutoThru::SetFlagB(BOOL on) {
-  SetFlag(kFlagB, on);
+BOOL STDMETHODCALLTYPE CMIDIAutoThru::IsStateBit6Clear() { return !HasFlag(kStateBit6); }
+HRESULT STDMETHODCALLTYPE CMIDIAutoThru::SetStateBit6(BOOL on) {
+  SetFlag(kStateBit6, on);
   return S_OK;
 }
 BOOL STDMETHODCALLTYPE CMIDIAutoThru::IsEnabled() { return !HasFlag(kFlagDisabled); }

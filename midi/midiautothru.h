@@ -36,10 +36,10 @@ class CMIDIAutoThru final : public QzMidiOutBase {
   HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD parameter) override;
   HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE* data, DWORD size) override;
   HRESULT STDMETHODCALLTYPE AttachClient(IQzMidiOutClient* client) override;
-  BOOL STDMETHODCALLTYPE IsFlagAClear() override;
-  HRESULT STDMETHODCALLTYPE SetFlagA(BOOL on) override;
-  BOOL STDMETHODCALLTYPE IsFlagBClear() override;
-  HRESULT STDMETHODCALLTYPE SetFlagB(BOOL on) override;
+  BOOL STDMETHODCALLTYPE IsStateBit5Clear() override;
+  HRESULT STDMETHODCALLTYPE SetStateBit5(BOOL on) override;
+  BOOL STDMETHODCALLTYPE IsStateBit6Clear() override;
+  HRESULT STDMETHODCALLTYPE SetStateBit6(BOOL on) override;
   BOOL STDMETHODCALLTYPE IsEnabled() override;
   HRESULT STDMETHODCALLTYPE SetDisabled(BOOL disabled) override;
 

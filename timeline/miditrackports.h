@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "model/services/undorecordkinds.h"
+
 struct QZPROJECT;
 struct QZTRACK;
 
-constexpr int kUndoTrackMidiPort = 18;  // undo record kind of a MIDI track's port assignment
+constexpr int kUndoTrackMidiPort = kUndoKindMidiTrack;  // a MIDI track's port assignment
 
 // The MIDI output port index a MIDI track's object plays through; -1 when none.
 typedef int32_t (*MidiTrackPortQuery)(const QZTRACK* track);

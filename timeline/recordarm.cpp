@@ -5,6 +5,7 @@
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/controlsurfacechanges.h"
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;
@@ -16,7 +17,7 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (flags == track->flags) return S_FALSE;
   track->flags = flags;
   Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
-  ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return S_OK;
 }
 

@@ -429,9 +429,9 @@ TEST(ApplicationObject, ActivateAppIsForwarded) {
   Window_ForwardActivateApp(w, WM_ACTIVATEAPP, 1, 42);
   Window_ForwardActivateApp(w, WM_ACTIVATE, 1, 43);
   MSG msg;
-  ASSERT_TRUE(PeekMessageW(&msg, w, 0x060C, 0x060C, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageW(&msg, w, QZWM_POSTED_ACTIVATEAPP, QZWM_POSTED_ACTIVATEAPP, PM_REMOVE));
   EXPECT_EQ(42, msg.lParam);
-  EXPECT_FALSE(PeekMessageW(&msg, w, 0x060C, 0x060C, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, w, QZWM_POSTED_ACTIVATEAPP, QZWM_POSTED_ACTIVATEAPP, PM_REMOVE));
   DestroyWindow(w);
 }
 

@@ -194,14 +194,14 @@ TEST_F(MidiThruTest, SinkSlots) {
   EXPECT_EQ(sink->GetThruSource(&thru), E_NOTIMPL);
   EXPECT_EQ(thru, nullptr);
 
-  EXPECT_TRUE(sink->IsFlagAClear());
-  EXPECT_EQ(sink->SetFlagA(TRUE), S_OK);
-  EXPECT_FALSE(sink->IsFlagAClear());
-  EXPECT_TRUE(sink->IsFlagBClear());
-  EXPECT_EQ(sink->SetFlagB(TRUE), S_OK);
-  EXPECT_EQ(sink->SetFlagA(FALSE), S_OK);
-  EXPECT_TRUE(sink->IsFlagAClear());
-  EXPECT_FALSE(sink->IsFlagBClear());
+  EXPECT_TRUE(sink->IsStateBit5Clear());
+  EXPECT_EQ(sink->SetStateBit5(TRUE), S_OK);
+  EXPECT_FALSE(sink->IsStateBit5Clear());
+  EXPECT_TRUE(sink->IsStateBit6Clear());
+  EXPECT_EQ(sink->SetStateBit6(TRUE), S_OK);
+  EXPECT_EQ(sink->SetStateBit5(FALSE), S_OK);
+  EXPECT_TRUE(sink->IsStateBit5Clear());
+  EXPECT_FALSE(sink->IsStateBit6Clear());
 
   RecordingOut target;
   ASSERT_EQ(MIDIEngine_AddThruTarget(&target), S_OK);

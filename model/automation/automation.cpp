@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -89,14 +90,14 @@ int32_t TouchGroupOf(int32_t type) {
 uint32_t TouchNotifyCode(int32_t type) {
   if (type < 1 || type > 26 || (type >= 18 && type <= 20)) return 0;
   switch (type) {
-    case 1: case 21: return 10;
-    case 2: case 22: return 2058;
-    case 4: case 6: case 8: return 2066;
-    case 10: case 12: case 14: case 16: case 25: return 34;
-    case 11: case 13: case 15: case 17: return 2082;
-    case 24: return 130;
-    case 26: return 66;
-    default: return 18;
+    case 1: case 21: return kChangeMaskTouch | kChangeMaskVolume;
+    case 2: case 22: return kChangeMaskAutomationValues | kChangeMaskTouch | kChangeMaskVolume;
+    case 4: case 6: case 8: return kChangeMaskAutomationValues | kChangeMaskTouch | kChangeMaskPan;
+    case 10: case 12: case 14: case 16: case 25: return kChangeMaskTouch | kChangeMaskSend;
+    case 11: case 13: case 15: case 17: return kChangeMaskAutomationValues | kChangeMaskTouch | kChangeMaskSend;
+    case 24: return kChangeMaskTouch | kChangeMaskTransitionProgress;
+    case 26: return kChangeMaskTouch | kChangeMaskSupersampling;
+    default: return kChangeMaskTouch | kChangeMaskPan;
   }
 }
 
@@ -177,7 +178,7 @@ HRESULT CAutomationInterface::SetAdjustmentMode(int32_t mode, BOOL /*group*/) {
   mode = mode == kAdjustTrim ? kAdjustTrim : kAdjustLevel;
   if (mode == adjustmentMode_) return S_FALSE;
   adjustmentMode_ = mode;
-  if (IsCurrentProject()) ControlSurface_NotifyChange(4, 0x10000, 2, GetOwner());
+  if (IsCurrentProject()) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, GetOwner());
   ChangeWord(QZCHANGE_TRACK_FLAGS);
   return S_OK;
 }
@@ -198,7 +199,7 @@ HRESULT CAutomationInterface::SetAutomationState(int32_t state, BOOL /*group*/) 
       record->writeEnd = 0;
     }
   }
-  if (changed && IsCurrentProject()) ControlSurface_NotifyChange(4, 0x10000, 2, GetOwner());
+  if (changed && IsCurrentProject()) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, GetOwner());
   ChangeWord(QZCHANGE_TRACK_FLAGS);
   return changed ? S_OK : S_FALSE;
 }
@@ -460,7 +461,7 @@ int32_t CAutomationInterface::SetParamTouch(int32_t type, int32_t index, int32_t
     }
   }
   if (uint32_t code = TouchNotifyCode(type); code && IsCurrentProject())
-    ControlSurface_NotifyChange(4, 0x10000, code, GetOwner());
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, code, GetOwner());
   return holder;
 }
 

@@ -19,6 +19,7 @@
 #include "model/mixer/trackfx.h"
 #include "framework/appprefs.h"
 #include "model/services/timelineview.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ void Project_ApplyFxAutomationOnRefresh(const uint32_t words[4]) {
   if (!project || !TrackView_Current || TransportClient_IsPlaying()) return;
   const int64_t cursor = TransportClient_GetPosition(0);
   if (words[1] & kRefreshCursorMoved)
-    ControlSurface_NotifyChange(16, 0, 0, nullptr, static_cast<uint32_t>(cursor), static_cast<uint32_t>(cursor >> 32));
+    ControlSurface_NotifyChange(kChangeKindPosition, kChangeScopeNone, kChangeMaskNone, nullptr, static_cast<uint32_t>(cursor), static_cast<uint32_t>(cursor >> 32));
   if (!HostMixer_IsHeld()) return;
   for (int32_t i = 0; project->tracks && i < project->tracks->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);

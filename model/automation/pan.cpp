@@ -12,10 +12,15 @@
 #include "model/automation/envelopesurround.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
 constexpr int32_t kUndoPanMode = 111;
+// The channel-group commands of the surround pan menu: front, center, LFE, rear.
+constexpr int32_t kCommandSurroundFront = 32958;
+constexpr int32_t kCommandSurroundRear = 32961;
 
 Envelope* LaneEnvelope(const EnvelopeList* list, int32_t lane) {
   if (!list) return nullptr;
@@ -80,13 +85,13 @@ int32_t Track_SetPanMode(QZTRACK* track, int32_t mode) {
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     UndoBegin(project, kUndoPanMode, nullptr);
-    UndoRecordTrack(project, track, 14, 0);
+    UndoRecordTrack(project, track, kUndoKindAudioTrackData, 0);
     track->audio.panMode = word;
     UndoMarkModified(project);
     UndoEnd(project, FALSE);
   }
   Project_SetChanged(project, QZCHANGE_ENVELOPES | QZCHANGE_NAMES);
-  ControlSurface_NotifyChange(4, 0x10000, 16, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, track);
   return word;
 }
 
@@ -283,17 +288,19 @@ HRESULT Project_ConvertPanToSurround(QZPROJECT* project) {
 
 const wchar_t* SurroundCommand_GetChannelName(int32_t command) {
   if (!SurroundCommand_IsChannelGroup(command)) return nullptr;
-  return QzGetString(nullptr, static_cast<UINT>(1604 + (command - 32958)));
+  return QzGetString(nullptr, static_cast<UINT>(IDS_SURROUND_FRONT + (command - kCommandSurroundFront)));
 }
 
 const wchar_t* SurroundChannelMask_GetName(uint32_t mask) {
   switch (mask) {
-    case 3: return QzGetString(nullptr, 1604);
-    case 4: return QzGetString(nullptr, 1605);
-    case 8: return QzGetString(nullptr, 1606);
-    case 48: return QzGetString(nullptr, 1607);
+    case 3: return QzGetString(nullptr, IDS_SURROUND_FRONT);
+    case 4: return QzGetString(nullptr, IDS_SURROUND_CENTER);
+    case 8: return QzGetString(nullptr, IDS_SURROUND_LFE);
+    case 48: return QzGetString(nullptr, IDS_SURROUND_REAR);
     default: return nullptr;
   }
 }
 
-BOOL SurroundCommand_IsChannelGroup(int32_t command) { return command >= 32958 && command <= 32961 ? TRUE : FALSE; }
+BOOL SurroundCommand_IsChannelGroup(int32_t command) {
+  return command >= kCommandSurroundFront && command <= kCommandSurroundRear ? TRUE : FALSE;
+}

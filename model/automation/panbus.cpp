@@ -14,6 +14,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "model/services/timelinebusrows.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int32_t Bus_SetPanMode(MixerChannel* bus, int32_t mode) {
   }
   Project_SetChanged(project, QZCHANGE_ENVELOPES);
   Channel_NotifyOtherComponents(project, bus, kContextAll, kChangePan);
-  ControlSurface_NotifyChange(4, 0x10000, 16, bus);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, bus);
   return word;
 }
 

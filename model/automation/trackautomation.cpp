@@ -11,6 +11,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ void CTrackAutomationInterface::Targets(BOOL group, CTrackAutomationInterface** 
 }
 
 void CTrackAutomationInterface::Report(int32_t /*type*/, uint32_t code) {
-  if (code) ControlSurface_NotifyChange(4, 0x10000, code, track_);
+  if (code) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, code, track_);
 }
 
 namespace {
@@ -131,7 +133,7 @@ HRESULT CTrackAutomationInterface::SetWriteMode(int32_t mode, BOOL group) {
   int32_t n = 0;
   Targets(group, targets.data(), &n, kMaxTargets);
   for (int32_t i = 0; i < n; ++i) targets[i]->CAutomationInterface::SetWriteMode(mode, FALSE);
-  if (GetWriteMode() != before && IsCurrentProject()) ControlSurface_NotifyChange(4, 0x10000, 2, track_);
+  if (GetWriteMode() != before && IsCurrentProject()) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, track_);
   return GetWriteMode() != before ? S_OK : S_FALSE;
 }
 
@@ -454,14 +456,14 @@ int32_t CTrackAutomationInterface::GetParamCount(int32_t type) {
 
 void CTrackAutomationInterface::BeginParamUndo(int32_t type, int32_t index) {
   const int32_t op = GetUndoOp(type, index);
-  const int kind = IsAudio() ? 14 : 21;
+  const int kind = IsAudio() ? kUndoKindAudioTrackData : kUndoKindVideoTrackData;
   QZPROJECT* project = GetProject();
   if (!op || !project) return;
   if (!g_groupStepProject) UndoBegin(project, op, nullptr);
   UndoRecordTrack(project, track_, kind, 0);
   if (const QZAUTOMATIONPARAM* record = GetParamRecord(type, index);
       record && (record->state == kParamStateArmed || record->state == kParamStateWriting)) {
-    UndoRecordTrack(project, track_, 15, 0);
+    UndoRecordTrack(project, track_, kUndoKindEnvelopes, 0);
     GetOrCreateEnvelope(type, index);
   }
   if (g_groupEdit) {

@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ int32_t UndoOpOf(int32_t type) {
 // Control-surface code of a stored value while the transport is stopped.
 uint32_t StoppedCode(int32_t type) {
   switch (type) {
-    case kParamMute: return 1;
-    case kParamMuteTrim: return 2049;
-    case kParamFadeToColor: return 16;
-    case kParamMotionBlur: return 32;
-    case kParamSupersampling: return 64;
+    case kParamMute: return kChangeMaskState;
+    case kParamMuteTrim: return kChangeMaskAutomationValues | kChangeMaskState;
+    case kParamFadeToColor: return kChangeMaskFadeToColor;
+    case kParamMotionBlur: return kChangeMaskMotionBlur;
+    case kParamSupersampling: return kChangeMaskSupersampling;
     default: return 0;
   }
 }
@@ -73,10 +74,10 @@ BOOL CVideoBusAutomationInterface::StoreValue(int32_t type, int32_t index, int32
   if (IsCurrentProject()) {
     if (TransportClient_IsPlaying() || TransportClient_IsRecording()) {
       if (type == kParamMute && GetAutomationMode() == kAutomationOff) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
-      if (type == kParamMuteTrim) ControlSurface_NotifyChange(4, 0x10000, 2049, GetOwner());
+      if (type == kParamMuteTrim) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, StoppedCode(kParamMuteTrim), GetOwner());
     } else {
       if (type == kParamMute && GetAutomationMode() == kAutomationOff) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
-      if (const uint32_t code = StoppedCode(type)) ControlSurface_NotifyChange(4, 0x10000, code, GetOwner());
+      if (const uint32_t code = StoppedCode(type)) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, code, GetOwner());
       RefreshFlags_Or(2, 0x1000000);
     }
     Project_SetChanged(project, 0x20000000);

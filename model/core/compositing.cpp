@@ -6,6 +6,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -276,7 +278,7 @@ int Project_UpdateCompositingHierarchy(QZPROJECT* project) {
     if (next >= 0 && LevelOf(TrackAt(list, next)) > LevelOf(track)) track->video.switches |= QZVIDEOTRACK_F_PARENT;
     if (LevelOf(track) > 0) track->video.switches |= QZVIDEOTRACK_F_CHILD;
     if (wasParent && !(track->video.switches & QZVIDEOTRACK_F_PARENT))
-      ControlSurface_NotifyChange(4, 0x10000, 256, track);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, track);
   }
   auto* root = static_cast<CompositeNode*>(project->compositingRoot);
   if (!root) {
@@ -430,7 +432,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
   HRESULT hr = S_OK;
   bool changed = false;
   for (int i = 0; i < count && SUCCEEDED(hr); ++i)
-    if (needsChange(candidateAt(i))) hr = UndoRecordTrack(project, candidateAt(i), 21, 0);
+    if (needsChange(candidateAt(i))) hr = UndoRecordTrack(project, candidateAt(i), kUndoKindVideoTrackData, 0);
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
     QZTRACK* candidate = candidateAt(i);
     if (!needsChange(candidate)) continue;
@@ -439,7 +441,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
     block.compositor = compositor;
     Revision_Bump(candidate->revision);
     TrackMotion_ReleaseTrack(candidate);
-    ControlSurface_NotifyChange(4, 0x10000, 256, candidate);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, candidate);
     changed = true;
   }
   if (changed) {

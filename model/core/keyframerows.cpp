@@ -11,6 +11,7 @@
 #include "model/services/trackmotion.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/services/keyframehost.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr int32_t kCompositingCustom = 1000;
 constexpr int32_t kCompositingTwoD = 12;
 constexpr uint32_t kVideoSwitchParent = 0x40;
 constexpr int64_t kPushedTime = INT64_MAX;
-constexpr int kUndoKindKeyframes = 21;
 
 bool IsVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && track->video.kind == 34; }
 
@@ -507,7 +507,7 @@ HRESULT Track_SelectKeyframesInRanges(QZTRACK* track, const KeyframeTimeRange* r
   if (!IsVideo(track)) return S_FALSE;
   ProjectLockGuard lock(track->project, QZLOCK_MODIFY);
   ForEachRow(track, [&](const RowRef& ref) {
-    UndoRecordTrack(track->project, track, kUndoKindKeyframes, 0);
+    UndoRecordTrack(track->project, track, kUndoKindVideoTrackData, 0);
     for (int i = 0; i < ref.set->KeyframeCount(ref.setRow); ++i) {
       KeyframeInfo info{};
       if (!ref.set->GetKeyframe(ref.setRow, i, &info)) continue;

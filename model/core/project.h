@@ -55,10 +55,24 @@ enum : uint32_t {
 constexpr uint32_t QZPROJECT_VERSION = 0x000A0100;
 constexpr int QZPROJECT_FOLDER_SLOTS = 31;
 constexpr int32_t QZPROJECT_ENVELOPE_OWNER_TAG = 73;
+// Undo operation code of a track name change.
+constexpr int QZUNDO_OP_TRACK_NAME = 13;
 
 // Resource strings the model loads.
 enum : UINT {
+  IDS_INPUT_BUS_NAME = 87,          // input bus %c
   IDS_ROOT_MEDIA_BIN = 422,
+  IDS_MASTER_STEREO = 1567,
+  IDS_MASTER_SURROUND = 1568,
+  IDS_MASTER_OTHER = 1569,
+  IDS_BUS_NAME = 1570,              // bus %c
+  IDS_FX_SEND_NAME = 1571,          // FX send $d
+  IDS_SOFT_SYNTH_NAME = 1572,       // soft synth $d
+  IDS_VIDEO_BUS_CHANNEL = 1573,
+  IDS_SURROUND_FRONT = 1604,
+  IDS_SURROUND_CENTER = 1605,
+  IDS_SURROUND_LFE = 1606,
+  IDS_SURROUND_REAR = 1607,
   IDS_TRACK_NAME_STEP = 16192,
   IDS_VIDEO_BUS = 16490,
   IDS_UNNAMED_TAKE = 16929,

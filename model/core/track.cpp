@@ -19,6 +19,8 @@
 #include "model/edit/trackremoval.h"
 #include "model/services/videoeffects.h"
 #include "model/services/timelineview.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -267,7 +269,8 @@ HRESULT Project_AddTrackToList(QZTRACK** out, QZPROJECT* project, int type, tQZL
   QZTRACK* track = *out;
   hr = Track_InitByType(project, track);
   if (SUCCEEDED(hr)) {
-    ControlSurface_NotifyChange(4, 0x20000, type == QZTRACK_AUDIO ? 1 : 64, track);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded,
+                                type == QZTRACK_AUDIO ? kChangeObjectAudioTrack : kChangeObjectVideoTrack, track);
     if (type == QZTRACK_AUDIO) InterlockedDecrement(&track->engineHoldCount);
   }
   return hr;
@@ -325,7 +328,7 @@ HRESULT Track_SetName(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!track) return E_POINTER;
   HRESULT hr = SetTrackText(project, track->name, text);
   if (track->type == QZTRACK_AUDIO) track->audio.cachedNameWord = 0;
-  ControlSurface_NotifyChange(4, 0x10000, 0x4000, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskName, track);
   return hr;
 }
 
@@ -341,8 +344,8 @@ const wchar_t* Track_GetGroupName(const QZTRACK* track) {
 
 HRESULT Track_SetNameUndoable(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!track || !text) return E_UNEXPECTED;
-  UndoBegin(project, 13, QzGetString(nullptr, IDS_TRACK_NAME_STEP));
-  UndoRecordTrack(project, track, 13, 0);
+  UndoBegin(project, QZUNDO_OP_TRACK_NAME, QzGetString(nullptr, IDS_TRACK_NAME_STEP));
+  UndoRecordTrack(project, track, kUndoKindTrackHeader, 0);
   HRESULT hr = Track_SetName(project, track, text);
   if (hr == S_OK) UndoMarkModified(project);
   UndoEnd(project, FALSE);

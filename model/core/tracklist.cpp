@@ -19,6 +19,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/prerenderedfiles.h"
 #include "model/services/keyframehost.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZME
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   HRESULT hr = S_OK;
   for (const Replacement& r : plan) {
-    hr = UndoRecordEvent(project, r.event, 2, 0);
+    hr = UndoRecordEvent(project, r.event, kUndoKindEvent, 0);
     if (FAILED(hr)) return hr;
   }
   size_t done = 0;
@@ -395,7 +396,7 @@ BOOL Project_IsTimeRangeOverlapped(int64_t start, int64_t end, const int64_t* sp
 HRESULT Track_RecordKeyframeUndo(QZTRACK* track) {
   if (!track) return E_POINTER;
   if (track->type != QZTRACK_VIDEO) return S_FALSE;
-  return UndoRecordTrack(track->project, track, 21, 0);
+  return UndoRecordTrack(track->project, track, kUndoKindVideoTrackData, 0);
 }
 
 HRESULT Track_EndKeyframeEdit(QZTRACK* track, BOOL changed) {

@@ -13,6 +13,8 @@
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
 #include "model/services/timelineview.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
     InterlockedIncrement(&App_SelectionCounter);
     RefreshFlags_Or(2, 0x1000);
   }
-  ControlSurface_NotifyChange(4, 0x10000, (changed & kReportedFlags) ? 1 : 0, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, (changed & kReportedFlags) ? kChangeMaskState : kChangeMaskNone, track);
   return S_OK;
 }
 
@@ -126,12 +128,12 @@ HRESULT Track_SetPhaseInvert(QZTRACK* track, BOOL on) {
     track->flags |= QZTRACK_F_DIRTY;
     Project_SetChanged(track->project, QZCHANGE_EVENT_PLAYBACK | QZCHANGE_TRACK_FLAGS | QZCHANGE_TRACK_EVENTS);
   }
-  ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return S_OK;
 }
 
 HRESULT Track_SetVideoSwitch(QZPROJECT* project, QZTRACK* track, int kind, BOOL on) {
-  if (kind < 0 || kind > 6) return E_NOTIMPL;
+  if (kind < 0 || kind > 6) return E_INVALIDARG;
   if (!track) return E_POINTER;
   if (!IsVideo(track)) return S_FALSE;
   uint32_t bit = kVideoSwitchBits[kind];
@@ -139,8 +141,8 @@ HRESULT Track_SetVideoSwitch(QZPROJECT* project, QZTRACK* track, int kind, BOOL 
   if (switches == track->video.switches) return S_FALSE;
   track->video.switches = switches;
   Project_SetChanged(ProjectOf(project, track), QZCHANGE_TRACK_SWITCHES | QZCHANGE_TRACK_FLAGS);
-  if (kind == 5) ControlSurface_NotifyChange(4, 0x10000, 512, track);
-  if (kind == 6) ControlSurface_NotifyChange(4, 0x10000, 1, track);
+  if (kind == 5) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskInput, track);
+  if (kind == 6) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return S_OK;
 }
 
@@ -148,7 +150,7 @@ HRESULT Track_SetVideoColour(QZPROJECT* project, QZTRACK* track, int kind, const
   if (!track || !colour) return E_POINTER;
   if (!IsVideo(track)) return E_FAIL;
   int slot = ColourSlot(kind);
-  if (slot < 0) return E_NOTIMPL;
+  if (slot < 0) return E_INVALIDARG;
   float value[4];
   for (int i = 0; i < 4; ++i) value[i] = ClampUnit(colour[i]);
   QZCOLOR4& stored = track->video.colors[slot];
@@ -232,5 +234,5 @@ HRESULT Project_UndoRecordTrackHeaderAt(QZPROJECT* project, int index) {
   if (!TrackGroup_IsInGroup(TrackView_Current, track, index, &first, &last)) return S_FALSE;
   QZTRACK* header = TrackGroup_GetHeader(TrackView_Current, track, index);
   if (!header || header != track) return S_FALSE;
-  return UndoRecordTrack(project, header, 13, 0);
+  return UndoRecordTrack(project, header, kUndoKindTrackHeader, 0);
 }

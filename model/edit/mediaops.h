@@ -11,6 +11,7 @@
 #include "kernel/qzlist.h"
 #include "kernel/qzresult.h"
 #include "model/media/mediaranges.h"
+#include "model/services/undorecordkinds.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -23,7 +24,7 @@ class CVideoEffectChain;
 // The longest joined path the missing-media search tries.
 constexpr int kMissingMediaPathChars = 518;
 // Undo record kind: a media record was added to the project.
-constexpr int kUndoMediaAdded = 52;
+constexpr int kUndoMediaAdded = kUndoKindMediaAdded;
 // Event second-flag bit: the audio engine must refresh the event's voice.
 constexpr uint32_t QZEVENT_F2_ENGINE_REFRESH = 0x1000;
 

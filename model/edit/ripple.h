@@ -9,6 +9,7 @@
 
 #include "kernel/qzlist.h"
 #include "model/edit/ripplestate.h"
+#include "model/services/undorecordkinds.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -41,7 +42,7 @@ constexpr uint32_t QZENVPT_F_RIPPLE_MARK = 0x4;
 
 constexpr int QZUNDO_OP_POST_EDIT_RIPPLE = 1170;
 constexpr UINT IDS_POST_EDIT_RIPPLE = 16442;
-constexpr int QZUNDO_KIND_RIPPLE_PART = 29;
+constexpr int QZUNDO_KIND_RIPPLE_PART = kUndoKindRipplePart;
 // The three post-edit ripple commands.
 constexpr int QZCMD_RIPPLE_ALL = 32190;
 constexpr int QZCMD_RIPPLE_AFFECTED_ALL = 32191;
@@ -97,7 +98,7 @@ struct RippleRunArgs {
   int64_t endLimit;    // E: events starting at or after it stay; negative for no limit
   int32_t tracksRippled;
 };
-// Runs the recorded ripple. 1 when none is recorded; E_NOTIMPL for modes 0,
+// Runs the recorded ripple. 1 when none is recorded; E_INVALIDARG for modes 0,
 // 6 and 7; QZ_E_NOTFOUND for mode 1 with an unknown track id. Nothing
 // changes on bad input.
 HRESULT Project_RunRipple(RippleRunArgs* args);

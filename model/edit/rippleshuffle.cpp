@@ -10,10 +10,9 @@
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
-
-constexpr int kUndoEventList = 1;
 
 // The segment that covers the time: the last one starting at or before it.
 const PlaybackSegment* SegmentAt(const QZTRACK* track, int64_t time) {
@@ -92,11 +91,11 @@ HRESULT Project_ShuffleEvent(QZPROJECT* project, QZEVENT* event, int64_t time, B
   HRESULT hr = Project_RecordRippleEdit(project, track, rangeStart, rangeStart, delta, FALSE, 0, TRUE);
   if (SUCCEEDED(hr)) hr = Project_AddRippleEvent(project, event);
   if (SUCCEEDED(hr)) {
-    UndoRecordTrack(project, track, kUndoEventList, 0);
+    UndoRecordTrack(project, track, kUndoKindEventList, 0);
     const std::vector<QZEVENT*> partners = GroupPartners(project, event);
     event->flags2 |= QZEVENT_F2_RIPPLE_MOVES;
     for (QZEVENT* partner : partners) {
-      UndoRecordTrack(project, partner->track, kUndoEventList, 0);
+      UndoRecordTrack(project, partner->track, kUndoKindEventList, 0);
       partner->flags2 |= QZEVENT_F2_RIPPLE_MARKS;
     }
     Track_UpdatePlaybackSegments(track, FALSE);

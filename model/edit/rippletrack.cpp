@@ -20,13 +20,10 @@
 #include "model/core/chainkeyframes.h"
 #include "model/services/undorecorder.h"
 #include "model/services/keyframehost.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
-constexpr int kUndoEventList = 1;
-constexpr int kUndoAudioTrackData = 14;
-constexpr int kUndoVideoTrackData = 21;
-constexpr int kUndoEnvelopes = 15;
 
 // The identities of a list, looked up once per event.
 class IdentitySet {
@@ -189,9 +186,9 @@ HRESULT Track_Ripple(QZTRACK* track, int64_t sourceStart, int64_t pivot, int64_t
     return E_OUTOFMEMORY;
   }
   if (record) {
-    UndoRecordTrack(project, track, kUndoEventList, 0);
-    UndoRecordTrack(project, track, track->type == QZTRACK_VIDEO ? kUndoVideoTrackData : kUndoAudioTrackData, 0);
-    UndoRecordTrack(project, track, kUndoEnvelopes, 0);
+    UndoRecordTrack(project, track, kUndoKindEventList, 0);
+    UndoRecordTrack(project, track, track->type == QZTRACK_VIDEO ? kUndoKindVideoTrackData : kUndoKindAudioTrackData, 0);
+    UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
   }
   Track_UpdatePlaybackSegments(track, FALSE);
   Track_ClearRippleEventMarks(track);

@@ -23,6 +23,7 @@
 #include "model/services/keyframehost.h"
 #include "model/services/recordarm.h"
 #include "model/services/timelineview.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ void LiftCompositingChildren(QZPROJECT* project, QZTRACK* track, int index) {
 }
 
 uint32_t ControlSurfaceMask(const QZTRACK* track) {
-  if (track->type == QZTRACK_AUDIO) return 1;
-  if (track->type == QZTRACK_VIDEO) return 64;
-  return 8;
+  if (track->type == QZTRACK_AUDIO) return kChangeObjectAudioTrack;
+  if (track->type == QZTRACK_VIDEO) return kChangeObjectVideoTrack;
+  return kChangeObjectMidiTrack;
 }
 
 void DestroyAudioState(QZTRACK* track) {
@@ -124,7 +125,7 @@ HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag) 
     Project_SetChanged(project, QZCHANGE_TRACK_LIST);
     Project_UpdateCompositingHierarchy(project);
   }
-  ControlSurface_NotifyChange(4, 0x40000, ControlSurfaceMask(track), track);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, ControlSurfaceMask(track), track);
   return S_OK;
 }
 

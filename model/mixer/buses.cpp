@@ -17,6 +17,8 @@
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
 #include "model/services/timelinebusrows.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ class UndoStep {
     if (open_) UndoRecordProjectPart(project_, kind, TRUE);
   }
   void RecordTrack(QZTRACK* track) {
-    if (open_) UndoRecordTrack(project_, track, 0, 0);
+    if (open_) UndoRecordTrack(project_, track, kUndoKindTrackUnnamedPart, 0);
   }
   bool IsOpen() const { return open_; }
   void Close(HRESULT hr) {
@@ -65,9 +67,12 @@ STrackViewBusContext* BusTrackContext(QZPROJECT* project, MixerChannel* channel)
 }
 
 uint32_t AddedMask(int32_t kind) {
-  return kind == kMixerBus ? 0x202 : kind == kMixerFxSend ? 0x402 : kind == kMixerInputBus ? 0x1002 : 0;
+  return kind == kMixerBus       ? kChangeClassBus | kChangeObjectBus
+         : kind == kMixerFxSend   ? kChangeClassFxSend | kChangeObjectBus
+         : kind == kMixerInputBus ? kChangeClassInputBus | kChangeObjectBus
+                                  : kChangeMaskNone;
 }
-uint32_t RemovedMask(int32_t kind) { return kind == kMixerSoftSynth ? 0x10 : AddedMask(kind); }
+uint32_t RemovedMask(int32_t kind) { return kind == kMixerSoftSynth ? kChangeObjectMidiOutput : AddedMask(kind); }
 
 int32_t MasterPairs(const QZAUDIOPROPS* props) {
   return static_cast<int32_t>(std::min<uint32_t>((props->outputChannelCount + 1) / 2, 3));
@@ -214,7 +219,7 @@ HRESULT FinishAddedChannel(QZPROJECT* project, QzMixerEngine* engine, MixerChann
   step.Close(S_OK);
   Project_BuildChannelLists(project, 0);  // the mixer's report of the new channel
   Project_SetChanged(project, QZCHANGE_BUSES);
-  ControlSurface_NotifyChange(4, 0x20000, AddedMask(kind), nullptr,
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, AddedMask(kind), nullptr,
                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(channel)));
   channel->Release();
   return S_OK;
@@ -342,7 +347,7 @@ HRESULT Project_SetBusOutput(QZPROJECT* project, int32_t index, uint32_t target,
     if (kind == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround)
       ControlSurface_NotifyChannelChange(channel, static_cast<int32_t>(mask), 0x10000, 256);
     else
-      ControlSurface_NotifyChange(4, 0x10000, 256, channel);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, channel);
     Project_SetChanged(project, QZCHANGE_BUSES);
   }
   transport.Resume(hr);
@@ -374,7 +379,7 @@ HRESULT Project_SetBusInputPort(QZPROJECT* project, int32_t index, int32_t port,
   step.Close(hr);
   if (SUCCEEDED(hr)) {
     NotifyContexts(project, channel, kChangeRouting);
-    ControlSurface_NotifyChange(4, 0x10000, 512, channel);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskInput, channel);
     Project_SetChanged(project, QZCHANGE_BUSES);
   }
   return hr;
@@ -564,7 +569,7 @@ HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo
     channel->AddRef();  // the report names it after the rebuild dropped it
     Project_BuildChannelLists(project, 0);
     Project_SetChanged(project, QZCHANGE_BUSES);
-    ControlSurface_NotifyChange(4, 0x40000, RemovedMask(kind), channel);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, RemovedMask(kind), channel);
     channel->Release();
   }
   Project_ConvertPanToSurround(project);  // channels re-routed to the surround master
@@ -618,7 +623,7 @@ HRESULT Bus_SetFxChainPosition(QZPROJECT* project, MixerChannel* channel, int32_
   if (channel->GetKind() == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround)
     ControlSurface_NotifyChannelChange(channel, -1, 0x10000, 1);
   else
-    ControlSurface_NotifyChange(4, 0x10000, 1, channel);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, channel);
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool IsSurround(const QZPROJECT* project) {
 // A change report: per channel for the surround master where the edit asks for it.
 HRESULT Report(QZPROJECT* project, MixerChannel* channel, uint32_t mask, bool perChannel, uint32_t channelMask) {
   if (perChannel && channel->GetKind() == kMixerMaster && IsSurround(project))
-    return ControlSurface_NotifyChange(4, 0x10000, mask, channel, channelMask, 1);  // per-channel form
-  return ControlSurface_NotifyChange(4, 0x10000, mask, channel);
+    return ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, mask, channel, channelMask, 1);  // per-channel form
+  return ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, mask, channel);
 }
 
 // Tells the other contexts and the control surfaces (not when they made the change).
@@ -273,7 +274,7 @@ HRESULT Channel_InsertPlugIn(QZPROJECT* project, MixerChannel* channel, REFCLSID
   hold.Release();
   step.Commit();
   if (report) {
-    ControlSurface_NotifyChange(5, 0x20000, 2, channel, Word(channel), 0, Word(added));
+    ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeAdded, kChangeFxAudioChain, channel, Word(channel), 0, Word(added));
     Project_SetChanged(project, QZCHANGE_BUS_SETTING);
   }
   if (added) added->Release();
@@ -305,7 +306,7 @@ HRESULT Channel_RemovePlugIn(QZPROJECT* project, MixerChannel* channel, IUnknown
   }
   hold.Release();
   if (closeUndo) step.Commit();
-  ControlSurface_NotifyChange(5, 0x40000, 2, channel, 0, Word(filter));
+  ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeRemoved, kChangeFxAudioChain, channel, 0, Word(filter));
   Project_SetChanged(project, QZCHANGE_BUS_SETTING);
   filter->Release();
   return S_OK;
@@ -332,7 +333,7 @@ HRESULT Channel_ClearFxChain(QZPROJECT* project, MixerChannel* channel, BOOL und
   hold.Release();
   step.Commit();
   Project_SetChanged(project, QZCHANGE_BUS_SETTING);
-  ControlSurface_NotifyChange(4, 0x200000, 2, channel);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectBus, channel);
   return S_OK;
 }
 

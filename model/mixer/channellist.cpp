@@ -15,6 +15,7 @@
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 BOOL g_suppressBusTrackUpdates = FALSE;
 
@@ -22,10 +23,10 @@ namespace {
 
 uint32_t RemovedMask(int32_t kind) {
   switch (kind) {
-    case kMixerBus: return 0x202;
-    case kMixerFxSend: return 0x402;
-    case kMixerSoftSynth: return 0x10;
-    case kMixerInputBus: return 0x1002;
+    case kMixerBus: return kChangeClassBus | kChangeObjectBus;
+    case kMixerFxSend: return kChangeClassFxSend | kChangeObjectBus;
+    case kMixerSoftSynth: return kChangeObjectMidiOutput;
+    case kMixerInputBus: return kChangeClassInputBus | kChangeObjectBus;
     default: return 0;
   }
 }
@@ -76,7 +77,7 @@ int32_t Project_ReleaseChannelLists(QZPROJECT* project, int32_t changeCode, BOOL
       if (channel->GetEngineHandle() == -1 || destroyContexts) {
         const uint32_t mask = RemovedMask(channel->GetKind());
         if (!destroyContexts && changeCode == kChannelChangeVanished && mask)
-          ControlSurface_NotifyChange(4, 0x40000, mask, channel);
+          ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, mask, channel);
         Channel_DestroyComponents(channel);
       }
       channel->Release();
@@ -166,31 +167,33 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
     std::wstring name;
     switch (channel ? channel->GetKind() : 0) {
       case kMixerMaster: {
-        const UINT id = props->masterBusMode == 1 ? 1567 : props->masterBusMode == 2 ? 1568 : 1569;
+        const UINT id = props->masterBusMode == 1   ? IDS_MASTER_STEREO
+                         : props->masterBusMode == 2 ? IDS_MASTER_SURROUND
+                                                     : IDS_MASTER_OTHER;
         name = QzGetString(nullptr, id);
         index = 0;
         break;
       }
       case kMixerBus:
         index = buses + 1;
-        name = Letter(QzGetString(nullptr, 1570), buses++);
+        name = Letter(QzGetString(nullptr, IDS_BUS_NAME), buses++);
         break;
       case kMixerFxSend:
         index = fxSends;
-        name = QzFormat(QzGetString(nullptr, 1571), ++fxSends);
+        name = QzFormat(QzGetString(nullptr, IDS_FX_SEND_NAME), ++fxSends);
         break;
       case kMixerSoftSynth:
         index = synths;
-        name = QzFormat(QzGetString(nullptr, 1572), ++synths);
+        name = QzFormat(QzGetString(nullptr, IDS_SOFT_SYNTH_NAME), ++synths);
         break;
       case kMixerVideoBus:
-        name = QzGetString(nullptr, 1573);
+        name = QzGetString(nullptr, IDS_VIDEO_BUS_CHANNEL);
         channel->SetTimelinePosition(-1);
         index = -1;
         break;
       case kMixerInputBus:
         index = inputBuses;
-        name = Letter(QzGetString(nullptr, 87), inputBuses++);
+        name = Letter(QzGetString(nullptr, IDS_INPUT_BUS_NAME), inputBuses++);
         break;
       default:
         if (channel) channel->Release();
@@ -285,7 +288,7 @@ HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream) {
     any = true;
     const int32_t kind = channel->GetKind();
     if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 11)
-      ControlSurface_NotifyChange(4, 0x10000, 4, channel);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPosition, channel);
   }
   if (any) {
     Project_SetChanged(project, QZCHANGE_TRACK_LIST);

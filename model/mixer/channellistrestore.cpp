@@ -14,6 +14,7 @@
 #include "model/mixer/mixergraphstream.h"
 #include "model/core/project.h"
 #include "framework/engineprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -508,7 +509,7 @@ HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
         if (record->secondGraph)
           MixerChannel_ApplyMixerGraphStream(engine, record->secondGraph, channel->GetEngineHandle(),
                                              record->secondGraphSize);
-        ControlSurface_NotifyChange(4, 0x200000, 0x433F, channel);
+        ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeMaskWholeChannel, channel);
         channel->Release();
       }
       engine->Release();

@@ -14,13 +14,11 @@
 #include "model/core/track.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
 constexpr uint32_t kPairMasks[3] = {0x3, 0xC, 0x30};
-constexpr int32_t kChangeKindDefault = 18;
-constexpr int32_t kChangeKindLayout = 11;
-constexpr int32_t kChangeKindMidi = 10;
 constexpr uint32_t kResetLevelCodes[8] = {0x40000003, 0x40000030, 0x40000004, 0x40000008,
                                           0x80000003, 0x80000030, 0x80000004, 0x80000008};
 
@@ -76,7 +74,7 @@ struct SyncRun {
   QZAUDIOPROPS& b;
   QzMixerEngine* mixer;
   uint32_t flags;
-  int32_t changeKind = kChangeKindDefault;
+  int32_t changeKind = kChangeKindMixerConfig;
   bool refreshSurfaceChannels = false;
   bool busesRemovedOneByOne = false;
 
@@ -382,7 +380,7 @@ HRESULT Project_SyncMidiPortEnables(QzMixerEngine* mixer, QZPROJECT* project) {
       if (port.enabled != wanted && SUCCEEDED(mixer->SetMidiPortEnabled(output, i, wanted))) changed = true;
     }
   }
-  if (changed) ControlSurface_NotifyChange(kChangeKindMidi, 0, 0, nullptr);
+  if (changed) ControlSurface_NotifyChange(kChangeKindMidi, kChangeScopeNone, kChangeMaskNone, nullptr);
   return S_OK;
 }
 
@@ -465,8 +463,8 @@ HRESULT Project_SyncAudioEngine(QZPROJECT* project, uint32_t flags) {
       run.changeKind = kChangeKindLayout;
     }
     if (run.refreshSurfaceChannels) ControlSurface_RefreshChannelList();
-    ControlSurface_NotifyChange(run.changeKind, 0, 0, project);
-    if (midiPorts) ControlSurface_NotifyChange(kChangeKindMidi, 0, 0, project);
+    ControlSurface_NotifyChange(run.changeKind, kChangeScopeNone, kChangeMaskNone, project);
+    if (midiPorts) ControlSurface_NotifyChange(kChangeKindMidi, kChangeScopeNone, kChangeMaskNone, project);
     Project_SetChanged(project, QZCHANGE_BUSES);
   }
   if (tookGraphDown) HostMixer_SetGraphLive(TRUE, 0, 0);

@@ -3,6 +3,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
+#include "model/services/controlsurfacechanges.h"
 
 HRESULT Mixer_SetMetronomeActive(BOOL on) {
   QzMixerEngine* mixer = nullptr;
@@ -11,7 +12,7 @@ HRESULT Mixer_SetMetronomeActive(BOOL on) {
   hr = mixer->SetMetronomeMuted(!on);
   if (SUCCEEDED(hr)) {
     g_appPrefs.metronomeActive = on ? 1 : 0;
-    ControlSurface_NotifyChange(2, 0, 0, nullptr);  // transport state
+    ControlSurface_NotifyChange(kChangeKindTransport, kChangeScopeNone, kChangeMaskNone, nullptr);
     hr = S_OK;
   }
   mixer->Release();

@@ -15,6 +15,8 @@
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -262,8 +264,8 @@ HRESULT Track_AddAudioFxByClassId(QZPROJECT* project, QZTRACK* track, const CLSI
   if (undo) {
     opened = UndoBegin(project, QZUNDO_OP_AUDIO_FX_CHAIN, QzGetString(nullptr, IDS_FX_CHAIN_STEP)) == S_OK;
     if (opened) {
-      UndoRecordTrack(project, track, 15, 0);
-      UndoRecordTrack(project, track, 20, 0);
+      UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+      UndoRecordTrack(project, track, kUndoKindTrackFx, 0);
     }
   }
   HRESULT hr;
@@ -283,7 +285,7 @@ HRESULT Track_AddAudioFxByClassId(QZPROJECT* project, QZTRACK* track, const CLSI
     UndoMarkModified(project);
     UndoEnd(project, FALSE);
   }
-  if (report) ControlSurface_NotifyChange(5, 0x20000, 2, track, Word(track));
+  if (report) ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeAdded, kChangeFxAudioChain, track, Word(track));
   Project_SetChanged(project, QZCHANGE_AUDIO_FX_REMOVED | QZCHANGE_TRACK_FLAGS);
   return S_OK;
 }
@@ -304,8 +306,8 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
     if (args->undo) {
       opened = UndoBegin(project, QZUNDO_OP_AUDIO_FX_CHAIN, QzGetString(nullptr, IDS_FX_CHAIN_STEP)) == S_OK;
       if (opened) {
-        UndoRecordTrack(project, track, 15, 0);
-        UndoRecordTrack(project, track, 20, 0);
+        UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+        UndoRecordTrack(project, track, kUndoKindTrackFx, 0);
       }
     }
     CQzAudioGraph* graph = ChainGraph(track);
@@ -323,7 +325,7 @@ HRESULT Track_RemoveAudioFx(const AudioFxRemoveArgs* args) {
     UndoMarkModified(project);
     UndoEnd(project, FALSE);
   }
-  ControlSurface_NotifyChange(5, 0x40000, 2, track, 0, Word(plugin));
+  ControlSurface_NotifyChange(kChangeKindFxChain, kChangeScopeRemoved, kChangeFxAudioChain, track, 0, Word(plugin));
   Project_SetChanged(project, QZCHANGE_AUDIO_FX_REMOVED | QZCHANGE_TRACK_FLAGS);
   plugin->Release();
   return S_OK;
@@ -338,7 +340,7 @@ HRESULT FxChain_CommitChange(void* reported, QZAUDIOTRACKSETTINGS* settings, BOO
     settings->fxChainChanged = 1;
     Project_SetChanged(App_CurrentProject, QZCHANGE_TRACK_FLAGS);
   }
-  if (report) ControlSurface_NotifyChange(4, 0x200000, 1, reported);
+  if (report) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeFxChain, kChangeObjectAudioTrack, reported);
   return hr;
 }
 

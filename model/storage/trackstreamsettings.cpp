@@ -17,6 +17,7 @@
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
 #include "model/services/videoeffects.h"
+#include "model/services/controlsurfacechanges.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ void Track_SetAutomationModes(QZTRACK* track, int32_t state, int32_t writeMode, 
 }
 
 void Track_ReportLoadedAudioSettings(QZTRACK* track) {
-  for (uint32_t mask : {2056u, 2064u, 2080u}) ControlSurface_NotifyChange(4, 0x10000, mask, track);
+  for (uint32_t field : {kChangeMaskVolume, kChangeMaskPan, kChangeMaskSend})
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationValues | field, track);
 }
 
 // ---- Track motion ----

@@ -12,6 +12,8 @@
 #include "model/tests/scopedvideoservice.h"
 #include "render/prerenderedmodelservice.h"
 #include "video/videoenginemodelservice.h"
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -246,8 +248,6 @@ TEST_F(EventSettingsTest, VideoSwitchesKeepTheResamplingChoiceExclusive) {
     EXPECT_EQ(Event_SetVideoSwitch(project, clip, kind, TRUE), S_OK);
     EXPECT_TRUE(clip->video.switches & bits[kind]);
   }
-  EXPECT_EQ(Event_SetVideoSwitch(project, clip, 9, TRUE), E_NOTIMPL);
-  EXPECT_EQ(Event_SetVideoSwitch(project, clip, -1, TRUE), E_NOTIMPL);
   QZEVENT* sound = AddEvent(audio, 0, kSecond);
   uint32_t stretch = sound->audio.stretch;
   EXPECT_EQ(Event_SetVideoSwitch(project, sound, 7, TRUE), S_FALSE);
@@ -270,10 +270,47 @@ TEST_F(EventSettingsTest, VideoColoursByKindInvalidatePrerenderedVideo) {
   EXPECT_EQ(project->prerendered[0]->count, 0);
   EXPECT_EQ(project->prerendered[1]->count, 1);
   EXPECT_EQ(Event_SetVideoColour(project, clip, 3, grey), S_FALSE);
-  EXPECT_EQ(Event_SetVideoColour(project, clip, 1, grey), E_NOTIMPL);
-  EXPECT_EQ(Event_SetVideoColour(project, clip, 5, grey), E_NOTIMPL);
   EXPECT_EQ(Event_SetVideoColour(project, AddEvent(audio, 0, kSecond), 2, grey), E_FAIL);
   EXPECT_EQ(Event_SetVideoColour(project, clip, 2, nullptr), E_POINTER);
+}
+
+// A switch or colour kind out of range is refused and changes nothing, also
+// when the event would otherwise not be touched (an audio event's switches).
+TEST_F(EventSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
+  QZEVENT* clip = AddEvent(video, 0, 4 * kSecond);
+  QZEVENT* sound = AddEvent(audio, 0, kSecond);
+  ASSERT_EQ(Event_SetVideoSwitch(project, clip, 1, TRUE), S_OK);
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  ASSERT_EQ(Event_SetVideoColour(project, clip, 2, grey), S_OK);
+  const uint32_t switches = clip->video.switches;
+  const int32_t revision = clip->revision;
+  int32_t colours[12];
+  std::memcpy(colours, clip->video.colors, sizeof colours);
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const struct {
+    int kind;
+    bool badSwitch;
+    bool badColour;
+  } cases[] = {
+      {INT_MIN, true, true}, {-1, true, true}, {0, false, true}, {1, false, true},  {5, false, true},
+      {8, false, true},      {9, true, true},  {100, true, true}, {INT_MAX, true, true},
+  };
+  for (const auto& c : cases) {
+    if (c.badSwitch) {
+      for (BOOL on : {TRUE, FALSE}) {
+        EXPECT_EQ(Event_SetVideoSwitch(project, clip, c.kind, on), E_INVALIDARG) << c.kind;
+        EXPECT_EQ(Event_SetVideoSwitch(project, sound, c.kind, on), E_INVALIDARG) << c.kind;
+      }
+    }
+    if (c.badColour) {
+      EXPECT_EQ(Event_SetVideoColour(project, clip, c.kind, red), E_INVALIDARG) << c.kind;
+      float out[4] = {};
+      EXPECT_FALSE(Event_GetVideoColour(clip, c.kind, out)) << c.kind;
+    }
+    EXPECT_EQ(clip->video.switches, switches) << c.kind;
+    EXPECT_EQ(clip->revision, revision) << c.kind;
+    EXPECT_EQ(std::memcmp(clip->video.colors, colours, sizeof colours), 0) << c.kind;
+  }
 }
 
 TEST_F(EventSettingsTest, EnvelopesByKeyAndTheTransitionPair) {

@@ -11,6 +11,8 @@
 #include "kernel/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/tracksettings.h"
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -170,9 +172,46 @@ TEST_F(TrackSettingsTest, VideoSwitchKinds) {
   const int32_t revision = video->revision;
   EXPECT_EQ(video->revision, revision);
   EXPECT_EQ(Track_SetVideoSwitch(project, audio, 3, TRUE), S_FALSE);
-  EXPECT_EQ(Track_SetVideoSwitch(project, video, 7, TRUE), E_NOTIMPL);
-  EXPECT_EQ(Track_SetVideoSwitch(project, video, -1, TRUE), E_NOTIMPL);
   EXPECT_EQ(Track_SetVideoSwitch(project, nullptr, 1, TRUE), E_POINTER);
+}
+
+// A switch or colour kind out of range is refused before anything else and
+// changes nothing: no bits, no change word, no report.
+TEST_F(TrackSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
+  QZTRACK* video = AddTrack(QZTRACK_VIDEO);
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  video->video.switches = 0x40;
+  QZCOLOR4 colours[3];
+  std::memcpy(colours, video->video.colors, sizeof colours);
+  const int32_t revision = video->video.videoRevision;
+  const float red[4] = {0, 0, 1, 1};
+  const struct {
+    int kind;
+    bool badSwitch;
+    bool badColour;
+  } cases[] = {
+      {INT_MIN, true, true}, {-1, true, true}, {0, false, true}, {2, false, true},
+      {5, false, true},      {7, true, true},  {64, true, true}, {INT_MAX, true, true},
+  };
+  changes.clear();
+  TakeChangeWord();
+  for (const auto& c : cases) {
+    if (c.badSwitch) {
+      for (BOOL on : {TRUE, FALSE}) {
+        EXPECT_EQ(Track_SetVideoSwitch(project, video, c.kind, on), E_INVALIDARG) << c.kind;
+        EXPECT_EQ(Track_SetVideoSwitch(project, audio, c.kind, on), E_INVALIDARG) << c.kind;
+        EXPECT_EQ(Track_SetVideoSwitch(project, nullptr, c.kind, on), E_INVALIDARG) << c.kind;
+      }
+    }
+    if (c.badColour) {
+      EXPECT_EQ(Track_SetVideoColour(project, video, c.kind, red), E_INVALIDARG) << c.kind;
+    }
+    EXPECT_EQ(video->video.switches, 0x40u) << c.kind;
+    EXPECT_EQ(std::memcmp(video->video.colors, colours, sizeof colours), 0) << c.kind;
+    EXPECT_EQ(video->video.videoRevision, revision) << c.kind;
+  }
+  EXPECT_EQ(TakeChangeWord(), 0u);
+  EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(TrackSettingsTest, VideoColoursByKind) {
@@ -184,7 +223,7 @@ TEST_F(TrackSettingsTest, VideoColoursByKind) {
     int32_t revision = video->video.videoRevision;
     HRESULT hr = Track_SetVideoColour(project, video, kind, red);
     if (kind > 4 || slots[kind] < 0) {
-      EXPECT_EQ(hr, E_NOTIMPL) << kind;
+      EXPECT_EQ(hr, E_INVALIDARG) << kind;
       continue;
     }
     EXPECT_EQ(hr, S_OK) << kind;
