@@ -7,8 +7,8 @@ Builds two graphs over the top-level library folders of a source tree:
   - the library graph: library A -> library B when A's tavro_library() call in
     A/CMakeLists.txt lists B under PUBLIC_LIBS or LIBS.
 Any cycle in either graph fails the check (exit 1); each cycle is printed with
-one example include or CMake line per edge. Includes that go upward in the
-layer table below are printed as warnings and do not fail the check.
+one example include or CMake line per edge. An include that goes upward in
+the layer table below (a folder including a later one) fails it too.
 
   check-layers.py ROOT      check the tree at ROOT
   check-layers.py --self-test
@@ -23,9 +23,9 @@ from collections import defaultdict, deque
 # Lowest first: a folder may include the folders before it. Folders that are
 # not listed are reported once as unplaced.
 LAYERS = [
-    "kernel", "dv", "framework", "media", "model", "persistence", "ui", "skins", "timeline", "audio",
-    "midi", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
-    "controlsurface", "interchange", "disc", "shell",
+    "kernel", "dv", "framework", "media", "model", "persistence", "ui", "skins", "timeline", "midi",
+    "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
+    "controlsurface", "interchange", "shell",
 ]
 
 NOT_LIBRARIES = {"bench", "build", "cmake", "scripts", "tests"}
@@ -205,15 +205,15 @@ def check(root, layers=LAYERS, out=sys.stdout):
     for name in sorted(folders - set(layers)):
         print(f"warning: folder {name} has no place in the layer table", file=out)
     for source, target, example in upward:
-        print(f"warning: upward include {source} -> {target}: {example}", file=out)
+        print(f"error: upward include {source} -> {target}: {example}", file=out)
     for kind, found, graph in (("include", include_cycles, includes), ("library", library_cycles, libraries)):
         for cycle in found:
             print(f"error: {kind} cycle: {' -> '.join(cycle)}", file=out)
             for a, b in zip(cycle, cycle[1:]):
                 print(f"  {a} -> {b}: {graph[a][b][0]}", file=out)
-    failed = bool(include_cycles or library_cycles)
+    failed = bool(include_cycles or library_cycles or upward)
     print(f"library_layers: {'FAILED' if failed else 'PASSED'}: {len(include_cycles)} include cycle(s), "
-          f"{len(library_cycles)} library cycle(s), {len(upward)} upward include(s) (warnings), "
+          f"{len(library_cycles)} library cycle(s), {len(upward)} upward include(s), "
           f"{len(folders)} folders", file=out)
     return include_cycles, library_cycles, upward
 
@@ -265,7 +265,7 @@ SELF_TESTS = [
         "media/m.h": '  #  include "framework/f.h"\n',
         "kernel/sub/k.cpp": '#include "media/m.h"\n',
     }, [["framework", "kernel", "media"]], [], 1),
-    ("upward includes are warnings, each counted", {
+    ("upward includes are counted one by one", {
         "kernel/CMakeLists.txt": library("kernel"),
         "framework/CMakeLists.txt": library("framework", "kernel"),
         "shell/CMakeLists.txt": library("shell", "framework"),
@@ -320,8 +320,8 @@ def main(argv):
     if len(argv) != 2 or not os.path.isdir(argv[1]):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    include_cycles, library_cycles, _ = check(argv[1])
-    return 1 if include_cycles or library_cycles else 0
+    include_cycles, library_cycles, upward = check(argv[1])
+    return 1 if include_cycles or library_cycles or upward else 0
 
 
 if __name__ == "__main__":

@@ -133,7 +133,7 @@ HRESULT Track_SetPhaseInvert(QZTRACK* track, BOOL on) {
 }
 
 HRESULT Track_SetVideoSwitch(QZPROJECT* project, QZTRACK* track, int kind, BOOL on) {
-  if (kind < 0 || kind > 6) return E_INVALIDARG;
+  if (kind < 0 || kind > 6) return E_NOTIMPL;
   if (!track) return E_POINTER;
   if (!IsVideo(track)) return S_FALSE;
   uint32_t bit = kVideoSwitchBits[kind];
@@ -150,7 +150,7 @@ HRESULT Track_SetVideoColour(QZPROJECT* project, QZTRACK* track, int kind, const
   if (!track || !colour) return E_POINTER;
   if (!IsVideo(track)) return E_FAIL;
   int slot = ColourSlot(kind);
-  if (slot < 0) return E_INVALIDARG;
+  if (slot < 0) return E_NOTIMPL;
   float value[4];
   for (int i = 0; i < 4; ++i) value[i] = ClampUnit(colour[i]);
   QZCOLOR4& stored = track->video.colors[slot];

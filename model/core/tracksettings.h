@@ -17,11 +17,11 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask);
 // Bit 0 of the monitor and phase word. 1 when unchanged or not an audio track.
 HRESULT Track_SetPhaseInvert(QZTRACK* track, BOOL on);
 // Switch kinds 0 to 6 of a video track; 1 when unchanged or not a video track,
-// E_INVALIDARG for other kinds. Takes no lock.
+// E_NOTIMPL for other kinds. Takes no lock.
 HRESULT Track_SetVideoSwitch(QZPROJECT* project, QZTRACK* track, int kind, BOOL on);
 // Colour kinds 1 (track), 3 (top fade) and 4 (bottom fade) of a video track,
 // four floats each, clamped to 0..1. 1 when unchanged; E_FAIL for a track that
-// is not video; E_INVALIDARG for other kinds.
+// is not video; E_NOTIMPL for other kinds.
 HRESULT Track_SetVideoColour(QZPROJECT* project, QZTRACK* track, int kind, const float colour[4]);
 BOOL Track_IsSurroundPanned(const QZTRACK* track);
 BOOL Track_IsPlainPanMode(const QZTRACK* track);

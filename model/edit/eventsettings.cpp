@@ -244,7 +244,7 @@ double Pitch_SemitonesToRatio(double x) {
 }
 
 HRESULT Event_SetVideoSwitch(QZPROJECT* /*project*/, QZEVENT* event, int kind, BOOL on) {
-  if (kind < 0 || kind > 8) return E_INVALIDARG;
+  if (kind < 0 || kind > 8) return E_NOTIMPL;
   if (!event) return E_POINTER;
   if (!IsVideo(event)) return S_FALSE;
   uint32_t switches = event->video.switches;
@@ -271,7 +271,7 @@ bool Event_GetVideoColour(const QZEVENT* event, int kind, float colour[4]) {
 HRESULT Event_SetVideoColour(QZPROJECT* project, QZEVENT* event, int kind, const float colour[4]) {
   if (!event || !colour) return E_POINTER;
   if (!IsVideo(event)) return E_FAIL;
-  if (kind < 2 || kind > 4) return E_INVALIDARG;
+  if (kind < 2 || kind > 4) return E_NOTIMPL;
   float* slot = ColourSlot(event, kind);
   if (slot[0] == colour[0] && slot[1] == colour[1] && slot[2] == colour[2] && slot[3] == colour[3]) return S_FALSE;
   std::memcpy(slot, colour, 4 * sizeof(float));

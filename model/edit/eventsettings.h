@@ -60,9 +60,9 @@ HRESULT Event_SetNormalize(QZEVENT* event, BOOL on, float gain);
 float Event_ComputeNormalizeGain(QZEVENT* event);
 double Pitch_SemitonesToRatio(double semitones);
 
-// 1 when unchanged or not a video event; E_INVALIDARG for a kind outside 0 to 8.
+// 1 when unchanged or not a video event; E_NOTIMPL for a kind outside 0 to 8.
 HRESULT Event_SetVideoSwitch(QZPROJECT* project, QZEVENT* event, int kind, BOOL on);
-// Colour kinds 2, 3 and 4; E_FAIL for a non-video event, E_INVALIDARG for other kinds.
+// Colour kinds 2, 3 and 4; E_FAIL for a non-video event, E_NOTIMPL for other kinds.
 HRESULT Event_SetVideoColour(QZPROJECT* project, QZEVENT* event, int kind, const float colour[4]);
 // The stored colour of a kind (2, 3, 4) of a video event; false otherwise.
 bool Event_GetVideoColour(const QZEVENT* event, int kind, float colour[4]);

@@ -320,7 +320,7 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
   HRESULT hr = S_OK;
   const BOOL shift = (flags & QZRIPPLE_EVENTS_ONLY) ? FALSE : TRUE;
   if (!known) {
-    hr = E_INVALIDARG;
+    hr = E_NOTIMPL;
   } else if (mode == QZRIPPLE_MODE_AFFECTED || mode == QZRIPPLE_MODE_AFFECTED_ALL) {
     if (flags & QZRIPPLE_GROUPS) Project_ExtendRippleThroughGroups(project, args->endLimit);
     for (int i = 0; project->tracks && i < project->tracks->count && SUCCEEDED(hr); ++i) {

@@ -98,7 +98,7 @@ struct RippleRunArgs {
   int64_t endLimit;    // E: events starting at or after it stay; negative for no limit
   int32_t tracksRippled;
 };
-// Runs the recorded ripple. 1 when none is recorded; E_INVALIDARG for modes 0,
+// Runs the recorded ripple. 1 when none is recorded; E_NOTIMPL for modes 0,
 // 6 and 7; QZ_E_NOTFOUND for mode 1 with an unknown track id. Nothing
 // changes on bad input.
 HRESULT Project_RunRipple(RippleRunArgs* args);

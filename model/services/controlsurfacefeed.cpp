@@ -2,9 +2,10 @@
 
 #include <atomic>
 
+#include "model/services/controlsurfacechanges.h"
+
 namespace {
 std::atomic<IModelControlSurfaceFeed*> g_feed{nullptr};
-constexpr int kChannelChangeType = 4;
 constexpr uint32_t kPerChannelMark = 1;
 }  // namespace
 
@@ -21,7 +22,7 @@ HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, voi
 }
 
 HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32_t scope, uint32_t mask) {
-  return ControlSurface_NotifyChange(kChannelChangeType, scope, mask, object, static_cast<uint32_t>(channel),
+  return ControlSurface_NotifyChange(kChangeKindObject, scope, mask, object, static_cast<uint32_t>(channel),
                                      kPerChannelMark);
 }
 

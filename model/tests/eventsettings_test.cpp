@@ -276,7 +276,7 @@ TEST_F(EventSettingsTest, VideoColoursByKindInvalidatePrerenderedVideo) {
 
 // A switch or colour kind out of range is refused and changes nothing, also
 // when the event would otherwise not be touched (an audio event's switches).
-TEST_F(EventSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
+TEST_F(EventSettingsTest, UnknownVideoKindsAreRefusedAndChangeNothing) {
   QZEVENT* clip = AddEvent(video, 0, 4 * kSecond);
   QZEVENT* sound = AddEvent(audio, 0, kSecond);
   ASSERT_EQ(Event_SetVideoSwitch(project, clip, 1, TRUE), S_OK);
@@ -298,12 +298,12 @@ TEST_F(EventSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
   for (const auto& c : cases) {
     if (c.badSwitch) {
       for (BOOL on : {TRUE, FALSE}) {
-        EXPECT_EQ(Event_SetVideoSwitch(project, clip, c.kind, on), E_INVALIDARG) << c.kind;
-        EXPECT_EQ(Event_SetVideoSwitch(project, sound, c.kind, on), E_INVALIDARG) << c.kind;
+        EXPECT_EQ(Event_SetVideoSwitch(project, clip, c.kind, on), E_NOTIMPL) << c.kind;
+        EXPECT_EQ(Event_SetVideoSwitch(project, sound, c.kind, on), E_NOTIMPL) << c.kind;
       }
     }
     if (c.badColour) {
-      EXPECT_EQ(Event_SetVideoColour(project, clip, c.kind, red), E_INVALIDARG) << c.kind;
+      EXPECT_EQ(Event_SetVideoColour(project, clip, c.kind, red), E_NOTIMPL) << c.kind;
       float out[4] = {};
       EXPECT_FALSE(Event_GetVideoColour(clip, c.kind, out)) << c.kind;
     }

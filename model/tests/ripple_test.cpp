@@ -464,7 +464,7 @@ TEST_F(RippleTest, BadInputChangesNothing) {
   Project_Destroy(other, TRUE, FALSE);
 
   for (uint32_t mode : {0u, 6u, 7u}) {
-    EXPECT_EQ(Run(mode | QZRIPPLE_OWN_STEP | QZRIPPLE_FINISH), E_INVALIDARG) << mode;
+    EXPECT_EQ(Run(mode | QZRIPPLE_OWN_STEP | QZRIPPLE_FINISH), E_NOTIMPL) << mode;
     EXPECT_EQ(project->undoBuffer->depth, 0);  // the step was closed
   }
   EXPECT_EQ(Run(QZRIPPLE_MODE_TRACK | QZRIPPLE_FINISH, -1, 0x7FFFFFF0), QZ_E_NOTFOUND);

@@ -177,7 +177,7 @@ TEST_F(TrackSettingsTest, VideoSwitchKinds) {
 
 // A switch or colour kind out of range is refused before anything else and
 // changes nothing: no bits, no change word, no report.
-TEST_F(TrackSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
+TEST_F(TrackSettingsTest, UnknownVideoKindsAreRefusedAndChangeNothing) {
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
   video->video.switches = 0x40;
@@ -198,13 +198,13 @@ TEST_F(TrackSettingsTest, VideoKindsOutOfRangeAreInvalidArguments) {
   for (const auto& c : cases) {
     if (c.badSwitch) {
       for (BOOL on : {TRUE, FALSE}) {
-        EXPECT_EQ(Track_SetVideoSwitch(project, video, c.kind, on), E_INVALIDARG) << c.kind;
-        EXPECT_EQ(Track_SetVideoSwitch(project, audio, c.kind, on), E_INVALIDARG) << c.kind;
-        EXPECT_EQ(Track_SetVideoSwitch(project, nullptr, c.kind, on), E_INVALIDARG) << c.kind;
+        EXPECT_EQ(Track_SetVideoSwitch(project, video, c.kind, on), E_NOTIMPL) << c.kind;
+        EXPECT_EQ(Track_SetVideoSwitch(project, audio, c.kind, on), E_NOTIMPL) << c.kind;
+        EXPECT_EQ(Track_SetVideoSwitch(project, nullptr, c.kind, on), E_NOTIMPL) << c.kind;
       }
     }
     if (c.badColour) {
-      EXPECT_EQ(Track_SetVideoColour(project, video, c.kind, red), E_INVALIDARG) << c.kind;
+      EXPECT_EQ(Track_SetVideoColour(project, video, c.kind, red), E_NOTIMPL) << c.kind;
     }
     EXPECT_EQ(video->video.switches, 0x40u) << c.kind;
     EXPECT_EQ(std::memcmp(video->video.colors, colours, sizeof colours), 0) << c.kind;
@@ -223,7 +223,7 @@ TEST_F(TrackSettingsTest, VideoColoursByKind) {
     int32_t revision = video->video.videoRevision;
     HRESULT hr = Track_SetVideoColour(project, video, kind, red);
     if (kind > 4 || slots[kind] < 0) {
-      EXPECT_EQ(hr, E_INVALIDARG) << kind;
+      EXPECT_EQ(hr, E_NOTIMPL) << kind;
       continue;
     }
     EXPECT_EQ(hr, S_OK) << kind;
