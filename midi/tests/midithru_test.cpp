@@ -144,7 +144,7 @@ TEST_F(MidiThruTest, HeldKeysAreReleasedOnceWhenTargetsChange) {
 
 TEST_F(MidiThruTest, ChoosingTheActiveTrackLeavesTheRoutingAlone) {
   RecordingOut target;
-  ASSERT_EQ(MIDIThru_AddTarget(&target), S_OK);
+  ASSERT_EQ(MIDIEngine_AddThruTarget(&target), S_OK);
   const DWORD noteOn = QzMidi_ShortMessage(0x93, 40, 100);
   ASSERT_EQ(sink->SendShortNow(noteOn, 0), S_OK);
   int track = 0;
@@ -156,7 +156,7 @@ TEST_F(MidiThruTest, ChoosingTheActiveTrackLeavesTheRoutingAlone) {
     EXPECT_EQ(target.messages, std::vector<DWORD>{noteOn});
   }
   engine->SetPlaying(TRUE);
-  EXPECT_EQ(MIDIEngine_ReleaseThru(), S_OK);
+  EXPECT_EQ(MIDIEngine_ReleaseThruTargets(), S_OK);
 }
 
 TEST_F(MidiThruTest, AllNotesOffOnlyWhileStopped) {
