@@ -1,6 +1,6 @@
 #include "controlsurface/controlsurfacemodelservice.h"
 
-#include "controlsurface/channellist.h"
+#include "controlsurface/surfacechannels.h"
 #include "controlsurface/controlsurface.h"
 
 namespace {

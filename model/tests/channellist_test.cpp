@@ -2,7 +2,7 @@
 #include "model/tests/mixer_fixture.h"
 
 #include "audio/mixerwindownotify.h"
-#include "controlsurface/channellist.h"
+#include "controlsurface/surfacechannels.h"
 #include "kernel/qzresult.h"
 #include "framework/appprefs.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/hostmixerengine.h"
-#include "controlsurface/channellist.h"
+#include "controlsurface/surfacechannels.h"
 #include "controlsurface/controlsurface.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/enginesync.h"

@@ -1,4 +1,4 @@
-#include "controlsurface/channellist.h"
+#include "controlsurface/surfacechannels.h"
 
 namespace {
 

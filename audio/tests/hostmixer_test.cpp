@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/hostmixerengine.h"
+#include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "midi/midiengineobject.h"
@@ -16,7 +17,9 @@ ULONG RefsOf(IUnknown* object) {
 
 class HostMixerTest : public ::testing::Test {
  protected:
+  // The model's host-mixer calls reach this host mixer, as at start-up.
   void SetUp() override {
+    ModelServices_SetHostMixer(HostMixer_ModelService());
     ASSERT_EQ(QzMixerEngine::Create(&engine, 2, 2), S_OK);
     ASSERT_EQ(QzMixerEngine::Create(&other, 1, 1), S_OK);
   }
@@ -24,6 +27,7 @@ class HostMixerTest : public ::testing::Test {
     HostMixer_Shutdown();
     engine->Release();
     other->Release();
+    ModelServices_SetHostMixer(nullptr);
   }
   QzMixerEngine* engine = nullptr;
   QzMixerEngine* other = nullptr;
