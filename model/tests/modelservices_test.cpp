@@ -1,0 +1,130 @@
+// The model's calls into later subsystems: they reach whatever start-up
+// installed, and give their quiet answers while nothing is installed.
+#include <gtest/gtest.h>
+
+#include "model/services/controlsurfacefeed.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
+
+namespace {
+
+class FakeTransport : public IModelTransport {
+ public:
+  int64_t GetPosition(int) override { return position; }
+  BOOL IsPlaying() override { return playing; }
+  BOOL IsPlayingAny() override { return playing; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return playing; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override { ++previewStops; }
+  HRESULT Suspend() override { ++holds; return S_OK; }
+  HRESULT ResumeHeld() override { --holds; return S_OK; }
+
+  int64_t position = 0;
+  BOOL playing = FALSE;
+  int previewStops = 0;
+  int holds = 0;
+};
+
+class FakeFeed : public IModelControlSurfaceFeed {
+ public:
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void* object) override {
+    changes.push_back(change);
+    objects.push_back(object);
+    return S_OK;
+  }
+  int IsActive() override { return -1; }
+  void RefreshChannelList() override { ++refreshes; }
+
+  std::vector<ControlSurfaceChangeEvent> changes;
+  std::vector<void*> objects;
+  int refreshes = 0;
+};
+
+// Takes the installed services away for one test and puts them back after.
+class ModelServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTransport = ModelServices_GetTransport();
+    savedFeed = ModelServices_GetControlSurfaceFeed();
+    savedMixer = ModelServices_GetHostMixer();
+    ModelServices_SetTransport(nullptr);
+    ModelServices_SetControlSurfaceFeed(nullptr);
+    ModelServices_SetHostMixer(nullptr);
+  }
+  void TearDown() override {
+    ModelServices_SetHostMixer(savedMixer);
+    ModelServices_SetControlSurfaceFeed(savedFeed);
+    ModelServices_SetTransport(savedTransport);
+  }
+  IModelTransport* savedTransport = nullptr;
+  IModelControlSurfaceFeed* savedFeed = nullptr;
+  IModelHostMixer* savedMixer = nullptr;
+};
+
+TEST_F(ModelServicesTest, WithoutServicesTheModelSeesAStillProgram) {
+  EXPECT_EQ(TransportClient_GetPosition(0), 0);
+  EXPECT_FALSE(TransportClient_IsPlaying());
+  EXPECT_FALSE(TransportClient_IsAnyActive());
+  EXPECT_EQ(TransportClient_Suspend(), S_FALSE);
+  EXPECT_EQ(TransportClient_ResumeHeld(), S_FALSE);
+  TransportClient_StopPreview();
+
+  int object = 0;
+  EXPECT_EQ(ControlSurface_NotifyChange(4, 0x10000, 1, &object), S_FALSE);
+  EXPECT_EQ(ControlSurface_NotifyChannelChange(&object, -1, 0x10000, 1), S_FALSE);
+  EXPECT_EQ(ControlSurface_IsActive(), 0);
+  ControlSurface_RefreshChannelList();
+
+  void* out = &object;
+  EXPECT_EQ(HostMixer_QueryInterface(IID_IUnknown, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(HostMixer_IsMixerRunning());
+  EXPECT_EQ(HostMixer_GetMixer(), nullptr);
+  EXPECT_EQ(HostMixer_SetDriver(0, L"none", 5), E_UNEXPECTED);
+  EXPECT_EQ(HostMixer_CountMIDIOutPorts(TRUE), 0);
+}
+
+TEST_F(ModelServicesTest, CallsReachTheInstalledTransportUntilItIsTakenBack) {
+  FakeTransport transport;
+  transport.position = 12345;
+  transport.playing = TRUE;
+  ModelServices_SetTransport(&transport);
+  EXPECT_EQ(TransportClient_GetPosition(0), 12345);
+  EXPECT_TRUE(TransportClient_IsPlaying());
+  EXPECT_EQ(TransportClient_Suspend(), S_OK);
+  EXPECT_EQ(transport.holds, 1);
+  EXPECT_EQ(TransportClient_ResumeHeld(), S_OK);
+  EXPECT_EQ(transport.holds, 0);
+  TransportClient_StopPreview();
+  EXPECT_EQ(transport.previewStops, 1);
+
+  ModelServices_SetTransport(nullptr);
+  EXPECT_FALSE(TransportClient_IsPlaying());
+  EXPECT_EQ(TransportClient_GetPosition(0), 0);
+}
+
+TEST_F(ModelServicesTest, ChangesReachTheFeedWithTheirWords) {
+  FakeFeed feed;
+  ModelServices_SetControlSurfaceFeed(&feed);
+  int object = 0;
+  EXPECT_EQ(ControlSurface_NotifyChange(5, 0x40000, 2, &object, 7, 8), S_OK);
+  EXPECT_EQ(ControlSurface_NotifyChannelChange(&object, 3, 0x10000, 16), S_OK);
+  EXPECT_EQ(ControlSurface_IsActive(), -1);
+  ControlSurface_RefreshChannelList();
+
+  ASSERT_EQ(feed.changes.size(), 2u);
+  EXPECT_EQ(feed.changes[0].type, 5);
+  EXPECT_EQ(feed.changes[0].scope, 0x40000u);
+  EXPECT_EQ(feed.changes[0].mask, 2u);
+  EXPECT_EQ(feed.changes[0].words[1], 7u);
+  EXPECT_EQ(feed.changes[0].words[2], 8u);
+  EXPECT_EQ(feed.objects[0], &object);
+  EXPECT_EQ(feed.changes[1].type, 4);  // a channel change is an object change of one channel
+  EXPECT_EQ(feed.changes[1].words[1], 3u);
+  EXPECT_EQ(feed.changes[1].words[2], 1u);
+  EXPECT_EQ(feed.refreshes, 1);
+}
+
+}  // namespace
