@@ -36,15 +36,19 @@ namespace {
 bool g_installed = false;
 }  // namespace
 
-void ProgramServices_Install() {
-  if (g_installed) return;
-  g_installed = true;
-
-  // Framework: windows and skins.
+// Framework: windows and skins.
+void ProgramServices_InstallFrameworkServices() {
   QzWindowClassService_Install(Toolkit_WindowClassService());
   QzSkinService_Install(WSkyn_SkinService());
+}
 
-  // Transport, audio engine, host mixer, MIDI and control surfaces.
+void ProgramServices_UninstallFrameworkServices() {
+  QzSkinService_Install(nullptr);
+  QzWindowClassService_Install(nullptr);
+}
+
+// Transport, audio engine, host mixer, MIDI and control surfaces.
+void ProgramServices_InstallAudioServices() {
   ModelServices_SetTransport(TransportClient_ModelService());
   ModelServices_SetAudioEngine(AudioEngine_ModelService());
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
@@ -53,8 +57,21 @@ void ProgramServices_Install() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+}
 
-  // Timeline view, undo, jobs, preview and media pool.
+void ProgramServices_UninstallAudioServices() {
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  ModelServices_SetMidiDevices(nullptr);
+  ModelServices_SetMidiThru(nullptr);
+  ModelServices_SetMixerWindow(nullptr);
+  ModelServices_SetHostMixer(nullptr);
+  ModelServices_SetRecordInputs(nullptr);
+  ModelServices_SetAudioEngine(nullptr);
+  ModelServices_SetTransport(nullptr);
+}
+
+// Timeline view, undo, jobs, preview and media pool.
+void ProgramServices_InstallTimelineServices() {
   ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
@@ -65,31 +82,9 @@ void ProgramServices_Install() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
-
-  // Video engine, video effects, motion and rendering.
-  ModelServices_SetVideoEngine(VideoEngine_ModelService());
-  ModelServices_SetVideoEffects(VideoEffects_ModelService());
-  ModelServices_SetEventMotion(EventMotion_ModelService());
-  ModelServices_SetTrackMotion(TrackMotion_ModelService());
-  ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
-  ModelServices_SetFxWindows(FxWindows_ModelService());
-  ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
 }
 
-void ProgramServices_Uninstall() {
-  if (!g_installed) return;
-  g_installed = false;
-
-  // Video engine, video effects, motion and rendering.
-  ModelServices_SetAudioEventFx(nullptr);
-  ModelServices_SetFxWindows(nullptr);
-  ModelServices_SetPrerenderedFiles(nullptr);
-  ModelServices_SetTrackMotion(nullptr);
-  ModelServices_SetEventMotion(nullptr);
-  ModelServices_SetVideoEffects(nullptr);
-  ModelServices_SetVideoEngine(nullptr);
-
-  // Timeline view, undo, jobs, preview and media pool.
+void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetVideoCache(nullptr);
@@ -100,18 +95,43 @@ void ProgramServices_Uninstall() {
   ModelServices_SetTimelineBusRows(nullptr);
   ModelServices_SetTimelineView(nullptr);
   ModelServices_SetUndoRecorder(nullptr);
+}
 
-  // Transport, audio engine, host mixer, MIDI and control surfaces.
-  ModelServices_SetControlSurfaceFeed(nullptr);
-  ModelServices_SetMidiDevices(nullptr);
-  ModelServices_SetMidiThru(nullptr);
-  ModelServices_SetMixerWindow(nullptr);
-  ModelServices_SetHostMixer(nullptr);
-  ModelServices_SetRecordInputs(nullptr);
-  ModelServices_SetAudioEngine(nullptr);
-  ModelServices_SetTransport(nullptr);
+// Video engine, video effects, motion and rendering.
+void ProgramServices_InstallVideoServices() {
+  ModelServices_SetVideoEngine(VideoEngine_ModelService());
+  ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  ModelServices_SetEventMotion(EventMotion_ModelService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
+  ModelServices_SetFxWindows(FxWindows_ModelService());
+  ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
+}
 
-  // Framework: windows and skins.
-  QzSkinService_Install(nullptr);
-  QzWindowClassService_Install(nullptr);
+void ProgramServices_UninstallVideoServices() {
+  ModelServices_SetAudioEventFx(nullptr);
+  ModelServices_SetFxWindows(nullptr);
+  ModelServices_SetPrerenderedFiles(nullptr);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetEventMotion(nullptr);
+  ModelServices_SetVideoEffects(nullptr);
+  ModelServices_SetVideoEngine(nullptr);
+}
+
+void ProgramServices_Install() {
+  if (g_installed) return;
+  g_installed = true;
+  ProgramServices_InstallFrameworkServices();
+  ProgramServices_InstallAudioServices();
+  ProgramServices_InstallTimelineServices();
+  ProgramServices_InstallVideoServices();
+}
+
+void ProgramServices_Uninstall() {
+  if (!g_installed) return;
+  g_installed = false;
+  ProgramServices_UninstallVideoServices();
+  ProgramServices_UninstallTimelineServices();
+  ProgramServices_UninstallAudioServices();
+  ProgramServices_UninstallFrameworkServices();
 }

@@ -7,3 +7,17 @@
 void ProgramServices_Install();
 // Takes every implementation back; the lower subsystems then run without them.
 void ProgramServices_Uninstall();
+
+// The same by group, for test programs that run against some real subsystems.
+// Framework: window classes and skins.
+void ProgramServices_InstallFrameworkServices();
+void ProgramServices_UninstallFrameworkServices();
+// Transport, audio engine, host mixer, MIDI and control surfaces.
+void ProgramServices_InstallAudioServices();
+void ProgramServices_UninstallAudioServices();
+// Timeline view, undo, jobs, preview and media pool.
+void ProgramServices_InstallTimelineServices();
+void ProgramServices_UninstallTimelineServices();
+// Video engine, video effects, motion and rendering.
+void ProgramServices_InstallVideoServices();
+void ProgramServices_UninstallVideoServices();
