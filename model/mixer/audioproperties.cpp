@@ -153,7 +153,7 @@ void Project_FreeAudioProperties(QZPROJECT* project) {
     *stream = nullptr;
   }
   if (tQZLIST* records = props->pendingBusRecords) {
-    for (int32_t i = 0; i < records->count; ++i) delete *QzList_Item<MixerBusRecord*>(records, i);
+    for (int32_t i = 0; i < records->count; ++i) delete *QzList_Item<MixerChannelRecord*>(records, i);
     QzList_Destroy(records);
   }
   App_FreeZeroed(props);

@@ -41,14 +41,14 @@ HRESULT Project_WriteBusTrackOrder(QZPROJECT* project, IStream* stream);
 
 // One stored mixer channel: 2,480 bytes in a stream, followed by the bytes of
 // its FX-chain graph and of its second graph (the sizes the record names).
-constexpr ULONG kMixerBusRecordSize = 2480;
+constexpr ULONG kMixerChannelRecordSize = 2480;
 // Naming flags of a record: the channel is to be removed from the mixer, the
 // soft synth's plug-in channels are to be checked.
 constexpr uint32_t kMixerRecordRemove = 0x1;
 constexpr uint32_t kMixerRecordCheckSynth = 0x2;
 // The largest graph a record carries.
 constexpr uint32_t kMixerRecordMaxGraph = 64u << 20;
-struct MixerBusRecord {
+struct MixerChannelRecord {
   int32_t kind = 0;
   int32_t index = 0;           // 0-based for every kind
   uint32_t output = 0;
@@ -67,12 +67,12 @@ struct MixerBusRecord {
   uint32_t secondGraphSize = 0;
   IStream* secondGraph = nullptr;
 
-  MixerBusRecord() = default;
-  MixerBusRecord(const MixerBusRecord&) = delete;
-  MixerBusRecord& operator=(const MixerBusRecord&) = delete;
-  MixerBusRecord(MixerBusRecord&& other) noexcept { *this = static_cast<MixerBusRecord&&>(other); }
-  MixerBusRecord& operator=(MixerBusRecord&& other) noexcept;
-  ~MixerBusRecord() { ReleaseGraphs(); }
+  MixerChannelRecord() = default;
+  MixerChannelRecord(const MixerChannelRecord&) = delete;
+  MixerChannelRecord& operator=(const MixerChannelRecord&) = delete;
+  MixerChannelRecord(MixerChannelRecord&& other) noexcept { *this = static_cast<MixerChannelRecord&&>(other); }
+  MixerChannelRecord& operator=(MixerChannelRecord&& other) noexcept;
+  ~MixerChannelRecord() { ReleaseGraphs(); }
   void ReleaseGraphs();
 
   // Fills the record from a channel of the project's list, its graphs included.

@@ -84,7 +84,7 @@ bool KnownKind(int32_t kind) {
 }
 
 // The mixer's channel of the record, created for the kinds the project adds.
-HRESULT ChannelOfRecord(QzMixerEngine* engine, const MixerBusRecord& record, MixerChannel** channel) {
+HRESULT ChannelOfRecord(QzMixerEngine* engine, const MixerChannelRecord& record, MixerChannel** channel) {
   HRESULT hr = engine->GetChannel(record.kind, record.index, channel);
   if (hr != QZ_E_NOTFOUND) return hr;
   if (engine->CountChannels(record.kind) != record.index) return hr;  // records come in index order
@@ -97,7 +97,7 @@ HRESULT ChannelOfRecord(QzMixerEngine* engine, const MixerBusRecord& record, Mix
 }
 
 // Puts the record into the channel.
-void ApplyToChannel(const MixerBusRecord& record, MixerChannel* channel) {
+void ApplyToChannel(const MixerChannelRecord& record, MixerChannel* channel) {
   channel->Controls() = record.controls;
   channel->SetOutput(record.output, 3);
   if (record.kind == kMixerMaster) {
@@ -110,7 +110,7 @@ void ApplyToChannel(const MixerBusRecord& record, MixerChannel* channel) {
 }
 
 // Stores the record's routing words in the block.
-void StoreRouting(const MixerBusRecord& record, QZAUDIOPROPS* block, bool surround) {
+void StoreRouting(const MixerChannelRecord& record, QZAUDIOPROPS* block, bool surround) {
   const int32_t i = record.index;
   switch (record.kind) {
     case kMixerMaster:
@@ -242,7 +242,7 @@ void CheckSoftSynths(QzMixerEngine* engine, tQZLIST* checks, QZAUDIOPROPS* block
 
 }  // namespace
 
-MixerBusRecord& MixerBusRecord::operator=(MixerBusRecord&& other) noexcept {
+MixerChannelRecord& MixerChannelRecord::operator=(MixerChannelRecord&& other) noexcept {
   if (this == &other) return *this;
   ReleaseGraphs();
   kind = other.kind;
@@ -267,15 +267,15 @@ MixerBusRecord& MixerBusRecord::operator=(MixerBusRecord&& other) noexcept {
   return *this;
 }
 
-void MixerBusRecord::ReleaseGraphs() {
+void MixerChannelRecord::ReleaseGraphs() {
   if (fxGraph) fxGraph->Release();
   if (secondGraph) secondGraph->Release();
   fxGraph = secondGraph = nullptr;
   fxGraphSize = secondGraphSize = 0;
 }
 
-HRESULT MixerBusRecord::FromChannel(const MixerChannel* channel) {
-  *this = MixerBusRecord{};
+HRESULT MixerChannelRecord::FromChannel(const MixerChannel* channel) {
+  *this = MixerChannelRecord{};
   kind = channel->GetKind();
   index = kind == kMixerBus ? channel->GetIndex() - 1 : kind == kMixerMaster || kind == kMixerVideoBus ? 0
                                                                                                    : channel->GetIndex();
@@ -294,9 +294,9 @@ HRESULT MixerBusRecord::FromChannel(const MixerChannel* channel) {
   return hr;
 }
 
-HRESULT MixerBusRecord::Write(IStream* stream) const {
+HRESULT MixerChannelRecord::Write(IStream* stream) const {
   if (!stream) return E_POINTER;
-  uint8_t buffer[kMixerBusRecordSize] = {};
+  uint8_t buffer[kMixerChannelRecordSize] = {};
   Writer w(buffer);
   w.Put(kind);
   w.Put(index);
@@ -321,14 +321,14 @@ HRESULT MixerBusRecord::Write(IStream* stream) const {
   return hr;
 }
 
-HRESULT MixerBusRecord::Read(IStream* stream) {
+HRESULT MixerChannelRecord::Read(IStream* stream) {
   if (!stream) return E_POINTER;
-  uint8_t buffer[kMixerBusRecordSize];
+  uint8_t buffer[kMixerChannelRecordSize];
   ULONG got = 0;
   HRESULT hr = stream->Read(buffer, sizeof buffer, &got);
   if (FAILED(hr)) return hr;
   if (got != sizeof buffer) return QZ_E_SHORTRECORD;
-  MixerBusRecord record{};
+  MixerChannelRecord record{};
   Reader r(buffer);
   r.Get(record.kind);
   r.Get(record.index);
@@ -354,11 +354,11 @@ HRESULT MixerBusRecord::Read(IStream* stream) {
   if (SUCCEEDED(hr)) hr = ReadGraphBytes(stream, secondSize, &record.secondGraph);
   if (SUCCEEDED(hr)) record.secondGraphSize = secondSize;
   if (FAILED(hr)) return hr;
-  *this = static_cast<MixerBusRecord&&>(record);
+  *this = static_cast<MixerChannelRecord&&>(record);
   return S_OK;
 }
 
-HRESULT MixerBusRecord::ApplyToProject(QZPROJECT* /*project*/, QzMixerEngine* engine, tQZLIST* removals,
+HRESULT MixerChannelRecord::ApplyToProject(QZPROJECT* /*project*/, QzMixerEngine* engine, tQZLIST* removals,
                                        tQZLIST* checks, MixerChannel** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -395,7 +395,7 @@ HRESULT Project_WriteMixerStream(const QZPROJECT* project, IStream* stream) {
   HRESULT hr = stream->Write(&count, sizeof count, nullptr);
   // Video bus and master first, then the rest in list order (each kind by index).
   for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
-    MixerBusRecord record;
+    MixerChannelRecord record;
     hr = record.FromChannel(*QzList_Item<MixerChannel*>(channels, i));
     if (SUCCEEDED(hr)) hr = record.Write(stream);
   }
@@ -414,7 +414,7 @@ HRESULT Project_RestoreMixerFromStream(QZPROJECT* project, QZAUDIOPROPS* block) 
   if (SUCCEEDED(hr) && got != sizeof count) hr = QZ_E_SHORTRECORD;
   if (SUCCEEDED(hr) && (count < 0 || count > 4096)) hr = QZ_E_MALFORMED;
   // Every record is read before any is applied: a bad stream changes nothing.
-  std::vector<MixerBusRecord> records;
+  std::vector<MixerChannelRecord> records;
   if (SUCCEEDED(hr)) {
     try {
       records.resize(static_cast<size_t>(count));
@@ -443,7 +443,7 @@ HRESULT Project_RestoreMixerFromStream(QZPROJECT* project, QZAUDIOPROPS* block) 
   }
   const bool surround = block->masterBusMode == kMasterModeSurround;
   HRESULT result = S_OK;
-  for (MixerBusRecord& record : records) {
+  for (MixerChannelRecord& record : records) {
     MixerChannel* channel = nullptr;
     HRESULT applied = record.ApplyToProject(project, engine, removals, checks, &channel);
     if (FAILED(applied) && SUCCEEDED(result)) result = applied;
@@ -498,7 +498,7 @@ HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
     bool graphDown = false;
     if (SUCCEEDED(hr) && SUCCEEDED(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&engine)))) {
       for (int32_t i = 0; i < props->pendingBusRecords->count; ++i) {
-        const MixerBusRecord* record = *QzList_Item<MixerBusRecord*>(props->pendingBusRecords, i);
+        const MixerChannelRecord* record = *QzList_Item<MixerChannelRecord*>(props->pendingBusRecords, i);
         MixerChannel* channel = nullptr;
         if (!record || FAILED(engine->GetChannel(record->kind, record->index, &channel))) continue;
         if (!graphDown) graphDown = HostMixer_SetGraphLive(FALSE, 0, 0) == S_OK;
@@ -516,7 +516,7 @@ HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project) {
     }
     if (graphDown) HostMixer_SetGraphLive(TRUE, 0, 0);
     for (int32_t i = 0; i < props->pendingBusRecords->count; ++i)
-      delete *QzList_Item<MixerBusRecord*>(props->pendingBusRecords, i);
+      delete *QzList_Item<MixerChannelRecord*>(props->pendingBusRecords, i);
     QzList_Destroy(props->pendingBusRecords);
     props->pendingBusRecords = nullptr;
   }

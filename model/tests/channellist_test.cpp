@@ -230,7 +230,7 @@ TEST_F(ChannelListTest, CutMixerStreamChangesNothing) {
   IStream* saved = NewStream();
   ASSERT_EQ(Project_WriteMixerStream(project, saved), S_OK);
   ULARGE_INTEGER size{};
-  size.QuadPart = 4 + kMixerBusRecordSize * 2 + 100;  // the third record is cut
+  size.QuadPart = 4 + kMixerChannelRecordSize * 2 + 100;  // the third record is cut
   saved->SetSize(size);
   const QZAUDIOPROPS before = *project->audioProps;
   const int32_t buses = engine->CountChannels(kMixerBus);

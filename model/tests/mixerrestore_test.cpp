@@ -143,7 +143,7 @@ TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInSt
   const uint32_t words[4] = {7, 8, 5, 6};
   std::memcpy(props->softSynthOutputs, words, sizeof words);
 
-  MixerBusRecord records[2];
+  MixerChannelRecord records[2];
   records[0].FromChannel(gone);
   records[0].kind = kMixerSoftSynth;
   records[0].index = 0;
@@ -159,7 +159,7 @@ TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInSt
   IStream* saved = NewStream();
   const int32_t count = 2;
   ASSERT_EQ(saved->Write(&count, sizeof count, nullptr), S_OK);
-  for (const MixerBusRecord& record : records) ASSERT_EQ(record.Write(saved), S_OK);
+  for (const MixerChannelRecord& record : records) ASSERT_EQ(record.Write(saved), S_OK);
   props->savedMixerStream = saved;
   ASSERT_EQ(Project_RestoreMixerFromStream(project, props), S_OK);
 
@@ -226,7 +226,7 @@ TEST_F(MixerRestoreTest, LoadedBusRecordsBringTheirChainsOnce) {
   const std::vector<PlugInState> expected = StatesOf(chain);
   ASSERT_EQ(engine->AttachFxChain(bus, chain), S_OK);
   chain->Release();
-  auto* record = new MixerBusRecord;
+  auto* record = new MixerChannelRecord;
   ASSERT_EQ(record->FromChannel(bus), S_OK);
   ASSERT_GT(record->fxGraphSize, 0u);
   ASSERT_EQ(engine->AttachFxChain(bus, nullptr), S_OK);
@@ -252,7 +252,7 @@ TEST_F(MixerRestoreTest, TheVideoBusLevelBecomesThePreviewLevelUnlessDamaged) {
   for (const auto& c : cases) {
     g_enginePrefs.defaultPreviewLevel = 1.0;
     ASSERT_EQ(engine->SetPreviewLevel(1.0), S_OK);
-    MixerBusRecord record;
+    MixerChannelRecord record;
     record.kind = kMixerVideoBus;
     record.level = c.stored;
     IStream* stream = NewStream();

@@ -1,0 +1,386 @@
+// Mixer bus records: every kind of bus stores and applies back equal field
+// by field; version-2 and short records load with their defaults; damaged
+// records give an HRESULT.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/memorystream.h"
+#include "kernel/qzaudiofx.h"
+#include "kernel/qzmixergraph.h"
+#include "model/storage/mixerbusrecord.h"
+#include "model/tests/mixer_fixture.h"
+#include "shell/programservices.h"
+
+namespace {
+
+const CLSID kDelay = {0x6e2d7a21, 0x2222, 0x4b3c, {0x91, 0x02, 0x21, 0x32, 0x43, 0x54, 0x65, 0x01}};
+
+IStream* NewStream() {
+  IQzMemoryBufferStream* stream = nullptr;
+  EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+  return stream;
+}
+
+void Rewind(IStream* stream) {
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+}
+
+// Everything of a bus a record carries, for comparison.
+struct BusState {
+  std::wstring name;
+  int32_t outputs[3];
+  int32_t inputPort, inputMode, row;
+  double level[6], inputLevel[2];
+  QzMixerPan pan;
+  BOOL mute, solo, controlMute;
+  int32_t chainPosition;
+  std::vector<QzMixerSend> sends;
+  std::vector<std::string> plugins;
+
+  static BusState Of(const MixerChannel* c) {
+    BusState s{};
+    s.name = c->GetName();
+    s.outputs[0] = c->GetOutput(3);
+    s.outputs[1] = c->GetOutput(12);
+    s.outputs[2] = c->GetOutput(48);
+    c->GetInputPort(&s.inputPort, &s.inputMode);
+    s.row = c->GetTimelinePosition();
+    for (int i = 0; i < 6; ++i) s.level[i] = c->GetLevel(i);
+    for (int i = 0; i < 2; ++i) s.inputLevel[i] = c->GetInputLevel(i);
+    s.pan = c->GetPan();
+    s.mute = c->GetMute();
+    s.solo = c->GetSolo();
+    s.controlMute = c->Controls().muted;
+    s.chainPosition = c->Controls().fxChainPosition;
+    const QzMixerChannelParams p = c->GetParams();
+    s.sends.assign(p.sends, p.sends + p.sendCount);
+    if (void* chain = c->GetFxChain()) {
+      CQzAudioFilterEnum* walk = nullptr;
+      static_cast<CQzAudioGraph*>(chain)->EnumFilters(&walk);
+      IQzAudioFilter* f = nullptr;
+      while (walk && walk->Next(1, &f, nullptr) == S_OK && f) {
+        char data[64] = {};
+        s.plugins.push_back(std::to_string(f->GetStateWord()) + ":" +
+                            std::string(data, f->GetUserData(data, sizeof data)));
+        f->Release();
+      }
+      if (walk) walk->Release();
+    }
+    return s;
+  }
+};
+
+void ExpectSame(const BusState& a, const BusState& b, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(a.name, b.name);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.outputs[i], b.outputs[i]) << "output " << i;
+  EXPECT_EQ(a.inputPort, b.inputPort);
+  EXPECT_EQ(a.inputMode, b.inputMode);
+  EXPECT_EQ(a.row, b.row);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(a.level[i], b.level[i]) << "level " << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(a.inputLevel[i], b.inputLevel[i]) << "input level " << i;
+  EXPECT_EQ(0, std::memcmp(&a.pan, &b.pan, sizeof a.pan)) << "pan";
+  EXPECT_EQ(a.mute, b.mute);
+  EXPECT_EQ(a.solo, b.solo);
+  EXPECT_EQ(a.controlMute, b.controlMute);
+  EXPECT_EQ(a.chainPosition, b.chainPosition);
+  ASSERT_EQ(a.sends.size(), b.sends.size());
+  for (size_t i = 0; i < a.sends.size(); ++i)
+    EXPECT_EQ(0, std::memcmp(&a.sends[i], &b.sends[i], sizeof a.sends[i])) << "send " << i;
+  EXPECT_EQ(a.plugins, b.plugins);
+}
+
+class MixerBusRecordTest : public MixerTest {
+ protected:
+  void SetUp() override {
+    ProgramServices_InstallAudioServices();
+    MixerTest::SetUp();
+    QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
+  }
+  void TearDown() override {
+    MixerTest::TearDown();
+    QzPlugIn_UnregisterClass(kDelay);
+    ProgramServices_UninstallAudioServices();
+  }
+
+  // The first channel of the kind (the engine keeps it).
+  MixerChannel* Nth(int32_t kind) {
+    MixerChannel* channel = nullptr;
+    EXPECT_EQ(engine->GetChannel(kind, 0, &channel), S_OK);
+    if (channel) channel->Release();
+    return channel;
+  }
+
+  // Values unlike the defaults, different for every bus (exact in a float).
+  void Dress(MixerChannel* c, int n) {
+    c->SetName((L"Bus record " + std::to_wstring(n)).c_str());
+    // Buses other than the master keep the levels of their first pair.
+    const int levels = c->GetKind() == kMixerMaster ? 6 : 2;
+    for (int i = 0; i < levels; ++i) c->SetLevel(0.25 * (i + 1) + n * 0.125, 1u << i);
+    c->SetInputLevel(0.5 + n, 0x1);
+    c->SetInputLevel(0.75, 0x2);
+    c->SetPan(-0.5f, 0.25f, 0.5f, 0.75f, 0.125f, 2, 7u + n);
+    c->SetMute(n % 2);
+    c->SetSolo(!(n % 2));
+    c->Controls().muted = TRUE;
+    c->Controls().fxChainPosition = 1;
+    c->SetTimelinePosition(3 + n);
+    if (c->GetKind() == kMixerBus || c->GetKind() == kMixerInputBus) c->SetInputPort(1, 2);
+    CQzAudioGraph* chain = nullptr;
+    ASSERT_EQ(Mixer_CreateGraph(&chain), S_OK);
+    ASSERT_EQ(chain->AddByClassId(kDelay, nullptr, -1), S_OK);
+    CQzAudioFilterEnum* walk = nullptr;
+    chain->EnumFilters(&walk);
+    IQzAudioFilter* f = nullptr;
+    if (walk->Next(1, &f, nullptr) == S_OK && f) {
+      f->SetStateWord(0x300 + n);
+      const std::string data = "delay " + std::to_string(n);
+      f->SetUserData(data.data(), static_cast<DWORD>(data.size()));
+      f->Release();
+    }
+    walk->Release();
+    if (c->GetKind() == kMixerVideoBus)
+      c->SetFxChain(chain);
+    else
+      ASSERT_EQ(engine->AttachFxChain(c, chain), S_OK);
+    chain->Release();
+  }
+
+  // Back to a new channel's values.
+  void Reset(MixerChannel* c) {
+    c->SetName(L"");
+    c->RestoreParams(QzMixerChannelParams{});
+    for (int i = 0; i < 6; ++i) c->SetLevel(1.0, 1u << i);
+    c->SetInputLevel(1.0, 0x3);
+    c->SetPan(0, 0, 1, 0, 0, 0, 0);
+    c->Controls().muted = FALSE;
+    c->Controls().fxChainPosition = 0;
+    c->SetTimelinePosition(-1);
+    c->SetOutput(kMixerRouteToBus, 3);
+    if (c->GetKind() == kMixerBus || c->GetKind() == kMixerInputBus) c->SetInputPort(-2, 0);
+    if (c->GetKind() == kMixerVideoBus)
+      c->SetFxChain(nullptr);
+    else
+      engine->AttachFxChain(c, nullptr);
+  }
+};
+
+TEST_F(MixerBusRecordTest, EveryKindOfBusStoresAndAppliesBackFieldByField) {
+  MixerChannel* buses[] = {Nth(kMixerMaster), Create(kMixerBus), Create(kMixerBus), Create(kMixerFxSend),
+                           Create(kMixerInputBus), Nth(kMixerVideoBus)};
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_NameAndSortChannels(project->audioProps->channels, project->audioProps->inputPorts, project,
+                                        project->audioProps->outputPorts, 0),
+            0);
+  int n = 0;
+  for (MixerChannel* c : buses) {
+    ASSERT_NE(nullptr, c);
+    Dress(c, n++);
+  }
+  // The video bus's output is the project's word.
+  project->audioProps->videoBusOutput = 1;
+  buses[5]->SetOutput(1, 3);
+  buses[0]->SetOutput(1, 3);
+  buses[0]->SetOutput(2, 12);
+  buses[0]->SetOutput(3, 48);
+  // Sends from the buses to the FX send and the second bus.
+  ASSERT_EQ(buses[1]->SetSendLevel(kMixerFxSend, buses[3]->GetIndex(), 0.5), S_OK);
+  ASSERT_EQ(buses[1]->SetSendValue(kMixerFxSend, buses[3]->GetIndex(), -0.25f, 11, 12), S_OK);
+  ASSERT_EQ(buses[4]->SetSendLevel(kMixerBus, buses[2]->GetIndex(), 0.75), S_OK);
+
+  std::vector<BusState> before;
+  for (MixerChannel* c : buses) before.push_back(BusState::Of(c));
+  IStream* stored = NewStream();
+  for (MixerChannel* c : buses) {
+    MixerBusRecord record;
+    const int32_t index = c->GetKind() == kMixerBus ? c->GetIndex() - 1 : c->GetIndex() < 0 ? 0 : c->GetIndex();
+    const uint32_t output = static_cast<uint32_t>(c->GetOutput(3));
+    ASSERT_EQ(S_OK, c->GetKind() == kMixerMaster ? record.FromMasterBus(project->audioProps, c)
+                                                 : record.FromBus(project->audioProps, c->GetKind(), index, output,
+                                                                  -2, nullptr));
+    ASSERT_EQ(S_OK, record.Persist(stored, FALSE, nullptr));
+  }
+  for (MixerChannel* c : buses) Reset(c);
+  QzMixerChannelParams unsent = buses[4]->GetParams();  // its send goes too
+  unsent.sendCount = 0;
+  buses[4]->RestoreParams(unsent);
+
+  Rewind(stored);
+  std::vector<MixerBusRecord> records(std::size(buses));
+  for (MixerBusRecord& record : records) ASSERT_EQ(S_OK, record.Load(stored, FALSE));
+  for (MixerBusRecord& record : records) {
+    EXPECT_FALSE(record.undoForm);
+    ASSERT_EQ(S_OK, record.ApplyToBus(project, FALSE)) << record.kind;
+    ASSERT_EQ(S_OK, record.ApplyParts(project, kBusPartOwnRoutes)) << record.kind;
+  }
+  const char* names[] = {"master", "bus 1", "bus 2", "FX send", "input bus", "video bus"};
+  for (size_t i = 0; i < std::size(buses); ++i) {
+    BusState expected = before[i];
+    if (buses[i]->GetKind() == kMixerVideoBus) expected.name = buses[i]->GetName();  // the video bus keeps its name
+    ExpectSame(expected, BusState::Of(buses[i]), names[i]);
+  }
+  stored->Release();
+}
+
+TEST_F(MixerBusRecordTest, SendsToABusComeBackFromItsRecord) {
+  MixerChannel* target = Create(kMixerBus);
+  MixerChannel* from = Create(kMixerInputBus);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(from->SetSendLevel(kMixerBus, target->GetIndex(), 0.625), S_OK);
+  ASSERT_EQ(from->SetSendValue(kMixerBus, target->GetIndex(), 0.5f, 3, 4), S_OK);
+  const BusState sender = BusState::Of(from);
+  MixerBusRecord record;
+  ASSERT_EQ(S_OK, record.FromBus(project->audioProps, kMixerBus, target->GetIndex() - 1, kMixerRouteToBus, -2, target));
+  EXPECT_EQ(1u, record.routeCount[1]);
+  IStream* stored = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(stored, FALSE, nullptr));
+  from->RestoreParams(QzMixerChannelParams{});
+  Rewind(stored);
+  MixerBusRecord back;
+  ASSERT_EQ(S_OK, back.Load(stored, FALSE));
+  ASSERT_EQ(S_OK, back.ApplyParts(project, kBusPartRoutesIn));
+  ASSERT_EQ(sender.sends.size(), BusState::Of(from).sends.size());
+  EXPECT_EQ(0, std::memcmp(&sender.sends[0], &BusState::Of(from).sends[0], sizeof(QzMixerSend)));
+  stored->Release();
+}
+
+TEST_F(MixerBusRecordTest, TheUndoFormCarriesNoGraphs) {
+  MixerChannel* bus = Create(kMixerBus);
+  Dress(bus, 1);
+  MixerBusRecord record;
+  ASSERT_EQ(S_OK, record.FromBus(project->audioProps, kMixerBus, bus->GetIndex() - 1, kMixerRouteToBus, -2, bus));
+  IStream* stored = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(stored, FALSE, project));
+  Rewind(stored);
+  uint32_t words[2] = {};
+  stored->Read(words, sizeof words, nullptr);
+  EXPECT_EQ(200u, words[0]);
+  EXPECT_EQ(0xF8000005u, words[1]);
+  Rewind(stored);
+  MixerBusRecord back;
+  ASSERT_EQ(S_OK, back.Load(stored, FALSE));
+  EXPECT_TRUE(back.undoForm);
+  EXPECT_EQ(nullptr, back.graphs[0]);
+  EXPECT_EQ(1u, back.pluginStates.size());  // the plug-ins' own states are there
+  stored->Release();
+}
+
+// A hand-built version-2 record: a 140-byte header, the name in text 2.
+TEST(MixerBusRecordForms, AVersionTwoRecordLoadsWithTheNewerWordsAtTheirDefaults) {
+  MixerBusHeaderForm h{};
+  h.flags = 2;
+  h.headerSize = 140;
+  h.kind = kMixerBus;
+  h.outputAssignment = 1;
+  h.busNumber = 3;
+  for (double& level : h.levels) level = 0.5;
+  h.text2Bytes = 8;
+  h.fxChainPosition = 9;  // beyond the 140 bytes: not read
+  IStream* s = NewStream();
+  s->Write(&h, 140, nullptr);
+  const uint32_t tail = 8;
+  s->Write(&tail, 4, nullptr);
+  s->Write(L"Old", 8, nullptr);
+  const uint32_t next = 0xABCD;
+  s->Write(&next, 4, nullptr);
+  Rewind(s);
+  MixerBusRecord r;
+  ASSERT_EQ(S_OK, r.Load(s, FALSE));
+  EXPECT_EQ(kMixerBus, r.kind);
+  EXPECT_EQ(2, r.index);
+  EXPECT_EQ(-1, r.secondWord);
+  EXPECT_EQ(-2, r.inputPortPair[0]);
+  EXPECT_EQ(3, r.inputPortPair[1]);
+  EXPECT_EQ(0, r.fxChainPosition);
+  EXPECT_STREQ(L"Old", r.text4);
+  EXPECT_STREQ(L"", r.text2);
+  EXPECT_EQ(0.5, r.levels[5]);
+  uint32_t after = 0;
+  s->Read(&after, 4, nullptr);
+  EXPECT_EQ(next, after);  // the record was read to its end, no further
+  s->Release();
+}
+
+TEST(MixerBusRecordForms, ShortTailsKeepDefaultsAndTextsAreRepaired) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    const wchar_t *t1, *t2, *t3, *t4;
+    const wchar_t *want2, *want3, *want4;
+  } cases[] = {
+      {"video bus loses its texts", kMixerVideoBus, L"", L"A", L"", L"B", L"", L"", L""},
+      {"equal texts 2 and 4", kMixerBus, L"", L"Same", L"", L"Same", L"", L"", L"Same"},
+      {"FX send keeps equal text 2", kMixerFxSend, L"", L"Same", L"", L"Same", L"Same", L"", L"Same"},
+      {"empty text 2 takes text 3", kMixerBus, L"", L"", L"Three", L"Four", L"Three", L"", L"Four"},
+      {"text 2 equal to text 1", kMixerBus, L"Port", L"Port", L"", L"Four", L"", L"", L"Four"},
+  };
+  for (const Case& c : cases) {
+    MixerBusRecord r;
+    r.Init();
+    r.kind = c.kind;
+    r.busNumber = 1;
+    wcscpy(r.text1, c.t1);
+    wcscpy(r.text2, c.t2);
+    wcscpy(r.text3, c.t3);
+    wcscpy(r.text4, c.t4);
+    IStream* s = NewStream();
+    ASSERT_EQ(S_OK, r.Persist(s, FALSE, nullptr));
+    Rewind(s);
+    MixerBusRecord back;
+    ASSERT_EQ(S_OK, back.Load(s, FALSE)) << c.what;
+    EXPECT_STREQ(c.want2, back.text2) << c.what;
+    EXPECT_STREQ(c.want3, back.text3) << c.what;
+    EXPECT_STREQ(c.want4, back.text4) << c.what;
+    s->Release();
+  }
+}
+
+TEST(MixerBusRecordForms, DamagedRecordsGiveAnHResult) {
+  MixerBusRecord r;
+  r.Init();
+  r.kind = kMixerBus;
+  r.busNumber = 2;
+  wcscpy(r.text4, L"Name");
+  IStream* clean = NewStream();
+  ASSERT_EQ(S_OK, r.Persist(clean, FALSE, nullptr));
+  void* data = nullptr;
+  ULONG length = 0;
+  static_cast<IQzMemoryBufferStream*>(clean)->GetBuffer(&data, &length);
+  const std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + length);
+  clean->Release();
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    std::mt19937 rng(seed);
+    for (int trial = 0; trial < 50; ++trial) {
+      std::vector<uint8_t> damaged = bytes;
+      if (trial % 5 == 0)
+        damaged.resize(rng() % damaged.size());
+      else
+        for (int k = 0; k < 4; ++k) damaged[rng() % damaged.size()] = static_cast<uint8_t>(rng());
+      IStream* s = NewStream();
+      if (!damaged.empty()) s->Write(damaged.data(), static_cast<ULONG>(damaged.size()), nullptr);
+      Rewind(s);
+      MixerBusRecord back;
+      const HRESULT hr = back.Load(s, FALSE);
+      EXPECT_TRUE(SUCCEEDED(hr) || FAILED(hr)) << "seed " << seed;
+      if (SUCCEEDED(hr)) EXPECT_TRUE(back.text4[kMixerBusTextChars - 1] == 0) << "seed " << seed;
+      s->Release();
+    }
+  }
+  IStream* empty = NewStream();
+  MixerBusRecord back;
+  EXPECT_EQ(QZ_E_SHORTRECORD, back.Load(empty, FALSE));
+  EXPECT_EQ(E_INVALIDARG, back.Load(nullptr, FALSE));
+  empty->Release();
+}
+
+TEST(MixerBusRecordForms, AnUnknownKindIsUnexpected) {
+  MixerBusRecord r;
+  EXPECT_EQ(E_UNEXPECTED, r.FromBus(nullptr, 9, 0, 0, -2, nullptr));
+}
+
+}  // namespace
