@@ -13,6 +13,7 @@
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/videocachemodelservice.h"
@@ -73,6 +74,8 @@ void ProgramServices_UninstallAudioServices() {
 // Timeline view, undo, jobs, preview and media pool.
 void ProgramServices_InstallTimelineServices() {
   ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  ModelServices_SetFolderSummary(FolderSummary_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
   ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
@@ -94,6 +97,8 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetKeyframeHost(nullptr);
   ModelServices_SetTimelineBusRows(nullptr);
   ModelServices_SetTimelineView(nullptr);
+  ModelServices_SetFolderSummary(nullptr);
+  ModelServices_SetMarkerStreams(nullptr);
   ModelServices_SetUndoRecorder(nullptr);
 }
 

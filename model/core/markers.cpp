@@ -20,7 +20,7 @@ HRESULT CopyText(const wchar_t* text, wchar_t** out) {
 
 }  // namespace
 
-HRESULT Marker_Create(_qzmarker** marker, int64_t position, int64_t length, uint32_t flags, const wchar_t* name,
+HRESULT Marker_Create(_qzmarker** marker, int64_t position, int64_t length, uint16_t flags, const wchar_t* name,
                       const wchar_t* comment) {
   if (!marker) return E_POINTER;
   *marker = nullptr;
@@ -42,9 +42,28 @@ HRESULT Marker_Create(_qzmarker** marker, int64_t position, int64_t length, uint
 void Marker_Free(_qzmarker* marker) {
   if (!marker) return;
   std::free(marker->name);
-  std::free(marker->comment);
-  std::free(marker->extra);
+  marker->FreeData();
   std::free(marker);
+}
+
+void _qzmarker::FreeData() {
+  std::free(comment);
+  std::free(extra);
+  comment = nullptr;
+  extra = nullptr;
+  extraSize = 0;
+}
+
+uint32_t MarkerList_FindFreeNumber(const tQZLIST* list) {
+  constexpr uint32_t kTracked = 128, kHighest = 99;
+  bool used[kTracked] = {};
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* marker = *QzList_Item<_qzmarker*>(list, i);
+    if (marker && marker->number < kTracked) used[marker->number] = true;
+  }
+  for (uint32_t n = 1; n <= kHighest; ++n)
+    if (!used[n]) return n;
+  return 0;
 }
 
 HRESULT _qzmarker::MarkerListDeleteAll(tQZLIST* list) {

@@ -21,6 +21,8 @@
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/services/foldersummary.h"
+#include "model/services/markerstreams.h"
 
 namespace {
 
@@ -194,6 +196,23 @@ HRESULT LoadTrackGraph(void* owner, IStream* stream) {
   return hr;
 }
 
+HRESULT PersistFolderSummary(const QZPROJECT* project, IStream* stream) {
+  HQZSUMMARY summary = nullptr;
+  HRESULT hr = ProjectFolders_BuildSummary(&summary, const_cast<QZPROJECT*>(project));
+  if (SUCCEEDED(hr)) hr = QzSummary_Persist(summary, stream);
+  QzSummary_Destroy(summary);
+  return hr;
+}
+
+HRESULT LoadFolderSummary(QZPROJECT* project, IStream* stream) {
+  HQZSUMMARY summary = nullptr;
+  HRESULT hr = QzSummary_Load(stream, &summary);
+  if (FAILED(hr)) return hr;
+  hr = ProjectFolders_ApplySummary(project, summary);
+  QzSummary_Destroy(summary);
+  return hr;
+}
+
 HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* stream, BOOL deep) {
   switch (kind) {
     case kModelTrackMarker35:
@@ -214,7 +233,7 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
   if (!object) return E_POINTER;
   switch (kind) {
     case kModelProject: return Project_PersistRecord(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
-    case kModelMarker: return E_NOTIMPL;  // markers are stored by the marker code
+    case kModelMarker: return MarkerStreams_Persist(static_cast<const _qzmarker*>(object), stream);
     case kModelTake: return Take_PersistForUndo(static_cast<const QZTAKE*>(object), stream);
     case kModelTrack: return Track_PersistRecord(static_cast<const QZTRACK*>(object), stream, QZTRACK_PLACE_AT_INDEX, deep);
     case kModelAudioTrackSettings:
@@ -240,7 +259,7 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
     }
     case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
     case kModelSummary: return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(object)), stream);
-    case kModelFolderSummary: return E_NOTIMPL;  // the folder summary is the project file code's
+    case kModelFolderSummary: return PersistFolderSummary(static_cast<const QZPROJECT*>(object), stream);
     case kModelBusTrackOrder:
       return Project_WriteBusTrackOrder(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
     case kModelPrerenderedFile: return PrerenderedFile_Persist(static_cast<const PrerenderedSegment*>(object), stream);
@@ -260,7 +279,9 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
   auto event = [&]() { return HasTag(owner, QZEVENT_TAG) ? static_cast<QZEVENT*>(owner) : nullptr; };
   switch (kind) {
     case kModelProject: return Project_LoadRecord(stream, project, nullptr);
-    case kModelMarker: return E_NOTIMPL;
+    case kModelMarker:
+      if (!owner) return E_INVALIDARG;
+      return MarkerStreams_Load(stream, static_cast<tQZLIST*>(owner), index);
     case kModelTake: {
       QZEVENT* e = event();
       if (!e) return E_INVALIDARG;
@@ -321,7 +342,7 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
       project->summary = loaded;
       return S_OK;
     }
-    case kModelFolderSummary: return E_NOTIMPL;
+    case kModelFolderSummary: return LoadFolderSummary(project, stream);
     case kModelBusTrackOrder: return Project_ApplyBusTrackOrder(project, stream);
     case kModelPrerenderedFile: return PrerenderedFile_Load(stream, static_cast<DWORD>(index), project, 0, FALSE);
     case kModelRippleState:
