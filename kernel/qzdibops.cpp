@@ -137,10 +137,11 @@ bool QzPixel_WriteRow(int type, BYTE* row, int x, int count, const QZBGRA8* in) 
 namespace {
 
 QZBGRA8 Bilinear(const QZBGRA8* row0, const QZBGRA8* row1, int x0, int x1, int fx, int fy) {
-  const int w00 = ((kFixedOne - fx) * (kFixedOne - fy)) >> 14;
-  const int w10 = (fx * (kFixedOne - fy)) >> 14;
-  const int w01 = ((kFixedOne - fx) * fy) >> 14;
+  // The four weights always sum to one, so a flat picture stays exactly flat.
   const int w11 = (fx * fy) >> 14;
+  const int w10 = fx - w11;
+  const int w01 = fy - w11;
+  const int w00 = kFixedOne - fx - fy + w11;
   const BYTE* p00 = &row0[x0].b;
   const BYTE* p10 = &row0[x1].b;
   const BYTE* p01 = &row1[x0].b;

@@ -181,7 +181,10 @@ void LevelsCurve_Build(BYTE curve[256], double brightness, double contrast, doub
   if (k >= 0)
     for (; j <= k; ++j) curve[j] = 0;
   for (j = std::max(k + 1, 0); j <= i; ++j)
-    curve[j] = static_cast<BYTE>(std::clamp(static_cast<int>(std::max(0.0, 0.5 + L / (M - K + 0.00001) * (j - k))), 0, 255));
+    // The rising part stops at the mid level: measured from the rounded black
+    // point it would overshoot it and make the curve dip where the upper part starts.
+    curve[j] = static_cast<BYTE>(
+        std::clamp(static_cast<int>(std::clamp(0.5 + L / (M - K + 0.00001) * (j - k), 0.0, L + 0.5)), 0, 255));
   for (j = std::max(j, 0); j <= h; ++j)
     curve[j] = static_cast<BYTE>(std::clamp(static_cast<int>(std::min(255.0, 0.5 + L + (255 - L) / (W - M + 0.00001) * (j - i))), 0, 255));
   for (j = std::max(j, 0); j < 256; ++j) curve[j] = 255;

@@ -270,8 +270,9 @@ HRESULT QzDibDrawZoomed(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int 
   if (dstX < 0 || dstY < 0) return E_INVALIDARG;
   const int outW = std::min(Rect_Width(v), dst.width - dstX), outH = std::min(Rect_Height(v), dst.height - dstY);
   if (outW <= 0 || outH <= 0) return S_OK;
-  const uint64_t stepX = (static_cast<uint64_t>(src.width) << 32) / static_cast<uint64_t>(zoomWidth);
-  const uint64_t stepY = (static_cast<uint64_t>(src.height) << 32) / static_cast<uint64_t>(zoomHeight);
+  // Steps rounded up: a truncated step lands whole multiples one source pixel short.
+  const uint64_t stepX = ((static_cast<uint64_t>(src.width) << 32) + zoomWidth - 1) / static_cast<uint64_t>(zoomWidth);
+  const uint64_t stepY = ((static_cast<uint64_t>(src.height) << 32) + zoomHeight - 1) / static_cast<uint64_t>(zoomHeight);
   auto* bilinearRow = g_zoomSimd ? &ZoomRow_Bilinear_Sse2 : &ZoomRow_Bilinear_Portable;
   for (int j = 0; j < outH; ++j) {
     BYTE* out = dst.TopDownRow(dstY + j) + dstX * 4;
