@@ -4,6 +4,7 @@
 // (SSE2 and portable). Prints Mpixel/s of processor time per routine.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
