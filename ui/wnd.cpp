@@ -1,55 +1,53 @@
 #include "ui/wnd.h"
 
 #include "framework/application.h"
-#include "framework/drawdibmanager.h"
 #include "kernel/qzresult.h"
 
 namespace {
 
 constexpr HRESULT kNoWindow = QzFail(0x0F);
+constexpr wchar_t kControlProperty[] = L"QzCtl";
 
-HINSTANCE AppInstance() {
+}  // namespace
+
+HINSTANCE Toolkit_Instance() {
   HINSTANCE instance = g_pQzApp ? g_pQzApp->Instance() : nullptr;
   return instance ? instance : GetModuleHandleW(nullptr);
 }
 
-// Guards the pictures of layered windows, which other threads may replace.
-CRITICAL_SECTION& PictureLock() {
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION cs;
-    InitializeCriticalSection(&cs);
-    return cs;
-  }();
-  return lock;
-}
-
-}  // namespace
-
 // ---- CQzWnd ----
 
 CQzWnd::~CQzWnd() {
-  if (window_ && IsWindow(window_)) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  if (window_ && IsWindow(window_) && FromWindow(window_) == this) SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
 }
 
 HRESULT CQzWnd::Create(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                       int width, int height, HWND parent, HMENU menu) {
-  previousFocus_ = GetFocus();
-  HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu, AppInstance(), this);
-  if (!window) {
-    window_ = nullptr;
-    return kNoWindow;
-  }
-  window_ = window;
+                       int width, int height, HWND parent, HMENU menuOrId) {
+  owner_ = parent;
+  HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
+                                Toolkit_Instance(), this);
+  if (!window) return kNoWindow;
+  // A class without the toolkit's procedure never bound the object: bind it here.
+  if (!window_) window_ = window;
   return S_OK;
+}
+
+void CQzWnd::GiveFocusBack() {
+  HWND focus = GetFocus();
+  if (!window_ || !focus || (focus != window_ && !IsChild(window_, focus))) return;
+  if (owner_ && IsWindow(owner_)) SetFocus(owner_);
+  owner_ = nullptr;
 }
 
 int CQzWnd::Destroy() {
   if (!window_) return 0;
-  HWND focus = GetFocus();
-  if (focus && (focus == window_ || IsChild(window_, focus)) && previousFocus_ && IsWindow(previousFocus_))
-    SetFocus(previousFocus_);
+  GiveFocusBack();
   DestroyWindow(window_);
   return 0;
+}
+
+void CQzWnd::InvalidateClient(BOOL erase) const {
+  if (window_) InvalidateRect(window_, nullptr, erase);
 }
 
 CQzWnd* CQzWnd::FromWindow(HWND window) {
@@ -61,18 +59,19 @@ LRESULT CQzWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT CALLBACK CQzWnd::SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CQzWnd* self = FromWindow(window);
-  if (!self && message == WM_NCCREATE) {
+  if (message == WM_CREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    self = static_cast<CQzWnd*>(create->lpCreateParams);
-    if (self) {
-      self->window_ = window;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    CQzWnd* self = FromWindow(window);
+    if (!self) return 0;
+    self->window_ = window;
+    self->disregard_ = 0;
+    return self->WindowProc(window, message, wParam, lParam);
   }
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  CQzWnd* self = FromWindow(window);
+  if (!self || !self->window_ || self->disregard_) return DefWindowProcW(window, message, wParam, lParam);
   const LRESULT result = self->WindowProc(window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
+  if (message == WM_DESTROY && FromWindow(window) == self) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->window_ = nullptr;
   }
@@ -81,132 +80,78 @@ LRESULT CALLBACK CQzWnd::SharedWindowProc(HWND window, UINT message, WPARAM wPar
 
 HRESULT Toolkit_RegisterWindowClass(const WNDCLASSW* windowClass) {
   if (!windowClass || !windowClass->lpszClassName) return E_INVALIDARG;
-  WNDCLASSW wc{};
-  wc.style = windowClass->style;
-  wc.hCursor = windowClass->hCursor;
-  wc.hbrBackground = windowClass->hbrBackground;
-  wc.hInstance = windowClass->hInstance ? windowClass->hInstance : AppInstance();
-  wc.lpszClassName = windowClass->lpszClassName;
-  wc.hIcon = windowClass->hIcon;
+  WNDCLASSW wc = *windowClass;
+  if (!wc.hInstance) wc.hInstance = Toolkit_Instance();
   wc.lpfnWndProc = &CQzWnd::SharedWindowProc;
   return RegisterClassW(&wc) ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT Toolkit_UnregisterWindowClass(const wchar_t* className) {
   if (!className) return E_INVALIDARG;
-  return UnregisterClassW(className, AppInstance()) ? S_OK : E_INVALIDARG;
+  return UnregisterClassW(className, Toolkit_Instance()) ? S_OK : E_INVALIDARG;
 }
 
-// ---- CQzSkinWnd ----
-
-namespace {
-
-// Layered drawing needs high colour on every monitor.
-BOOL CALLBACK CheckMonitorDepth(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(monitor, &info)) {
-    HDC dc = CreateDCW(L"DISPLAY", info.szDevice, nullptr, nullptr);
-    if (dc) {
-      if (GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) < 16) *reinterpret_cast<bool*>(data) = false;
-      DeleteDC(dc);
-    }
-  }
-  return TRUE;
+void QzWnd_ForwardMsg(HWND, UINT message, WPARAM wParam, LPARAM lParam, CQzWnd** objects, int count) {
+  if (!objects) return;
+  for (int i = 0; i < count; ++i)
+    if (objects[i] && objects[i]->Window()) SendMessageW(objects[i]->Window(), message, wParam, lParam);
 }
 
-bool AllMonitorsHighColour() {
-  bool high = true;
-  EnumDisplayMonitors(nullptr, nullptr, &CheckMonitorDepth, reinterpret_cast<LPARAM>(&high));
-  return high;
+void QzWnd_DisregardFutureMsgs(HWND window) {
+  if (CQzWnd* self = window ? CQzWnd::FromWindow(window) : nullptr) self->DisregardFutureMsgs();
 }
 
-}  // namespace
+// ---- CQzCtl ----
 
-CQzSkinWnd::CQzSkinWnd(int mode) : layered_(mode == QZSKINWND_MODE_LAYERED && AllMonitorsHighColour()) {}
+CQzCtl::~CQzCtl() { Unsubclass(); }
 
-CQzSkinWnd::~CQzSkinWnd() {
-  EnterCriticalSection(&PictureLock());
-  QzDib_Destroy(picture_);
-  picture_ = nullptr;
-  LeaveCriticalSection(&PictureLock());
+void CQzCtl::Subclass(HWND window) {
+  if (!window) return;
+  window_ = window;
+  SetPropW(window, kControlProperty, this);
+  previous_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CQzCtl::SubclassProc)));
 }
 
-LRESULT CQzSkinWnd::OnBaseCreate() {
-  if (layered_) SetWindowLongPtrW(window_, GWL_EXSTYLE, GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_LAYERED);
-  CQzDrawDibManager* pool = g_pQzApp ? g_pQzApp->DrawDibPool() : nullptr;
-  if (!pool || FAILED(pool->Acquire(&drawDib_))) return -1;
-  return 0;
+void CQzCtl::Unsubclass() {
+  if (!previous_ || !window_) return;
+  auto* self = static_cast<CQzCtl*>(GetPropW(window_, kControlProperty));
+  RemovePropW(window_, kControlProperty);
+  if (self) SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->previous_));
+  previous_ = nullptr;
+  window_ = nullptr;
 }
 
-LRESULT CQzSkinWnd::OnBaseDestroy() {
-  EnterCriticalSection(&PictureLock());
-  QzDib_Destroy(picture_);
-  picture_ = nullptr;
-  LeaveCriticalSection(&PictureLock());
-  CQzDrawDibManager* pool = g_pQzApp ? g_pQzApp->DrawDibPool() : nullptr;
-  if (pool && drawDib_) pool->Release(&drawDib_);
-  drawDib_ = nullptr;
-  return 0;
-}
-
-LRESULT CQzSkinWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE:
-      return OnBaseCreate();
-    case WM_DESTROY:
-      return OnBaseDestroy();
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      EnterCriticalSection(&PictureLock());
-      if (picture_) {
-        BITMAPINFO info{};
-        info.bmiHeader = picture_->header;
-        const int w = QzDib_Width(picture_), h = QzDib_Height(picture_);
-        if (!drawDib_ || !DrawDibDraw(drawDib_, dc, 0, 0, w, h, &info.bmiHeader, picture_->bits, 0, 0, w, h, 0))
-          StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, picture_->bits, &info, DIB_RGB_COLORS, SRCCOPY);
-      }
-      LeaveCriticalSection(&PictureLock());
-      EndPaint(window, &ps);
-      return 0;
-    }
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
-
-HRESULT CQzSkinWnd::Update(const QZSKINWND_UPDATE& update) {
-  if (!window_ || !update.dib) return E_INVALIDARG;
-  HRESULT hr = S_OK;
-  if (layered_) {
-    HDC screen = GetDC(nullptr);
-    HDC source = QzDib_BeginGdi(update.dib);
-    POINT position{update.x, update.y};
-    SIZE size{update.width, update.height};
-    POINT origin{0, 0};
-    const bool alpha = update.dib->header.biBitCount == 32;
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(update.alphaScale * 255.0f + 0.5f),
-                        static_cast<BYTE>(alpha ? AC_SRC_ALPHA : 0)};
-    if (!UpdateLayeredWindow(window_, screen, &position, &size, source, &origin, 0, &blend, alpha ? ULW_ALPHA : ULW_OPAQUE))
-      hr = HRESULT_FROM_WIN32(GetLastError());
-    QzDib_EndGdi(update.dib);
-    ReleaseDC(nullptr, screen);
-    if (SUCCEEDED(hr)) SetWindowPos(window_, nullptr, 0, 0, 0, 0, (update.swpFlags & SWP_SHOWWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
-    SetWindowPos(window_, nullptr, update.x, update.y, update.width, update.height, update.swpFlags | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(window_, nullptr, FALSE);
-  }
-  if (FAILED(hr)) {
-    QzDib_Destroy(update.dib);
-    return hr;
-  }
-  EnterCriticalSection(&PictureLock());
-  QZDIB* old = picture_;
-  picture_ = update.dib;
-  LeaveCriticalSection(&PictureLock());
-  QzDib_Destroy(old);
+HRESULT CQzCtl::CreateEx(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, int x, int y,
+                         int width, int height, HWND parent, void* creationParameter, HMENU menuOrId) {
+  HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
+                                Toolkit_Instance(), creationParameter);
+  if (!window) return E_OUTOFMEMORY;
+  created_ = 1;
+  window_ = window;
+  SetPropW(window, kControlProperty, this);
+  previous_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CQzCtl::SubclassProc)));
   return S_OK;
+}
+
+LRESULT CQzCtl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return previous_ ? CallWindowProcW(previous_, window, message, wParam, lParam)
+                   : DefWindowProcW(window, message, wParam, lParam);
+}
+
+CQzCtl* CQzCtl::FromControl(HWND window) { return static_cast<CQzCtl*>(GetPropW(window, kControlProperty)); }
+
+LRESULT CALLBACK CQzCtl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CQzCtl* self = FromControl(window);
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    RemovePropW(window, kControlProperty);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->previous_));
+    const LRESULT result = self->WindowProc(window, message, wParam, lParam);
+    self->previous_ = nullptr;
+    self->window_ = nullptr;
+    return result;
+  }
+  return self->WindowProc(window, message, wParam, lParam);
 }

@@ -1,11 +1,10 @@
-// Window objects: the window's user data points to its object and the object
-// holds the window; one shared window procedure routes messages to it.
+// Window objects: every toolkit window, control and dialog is an object bound
+// to one window. The window's user data points to its object and the object
+// holds the window; one shared window procedure routes messages to it. An
+// object never deletes itself when its window goes: its owner deletes it.
 #pragma once
 
 #include <windows.h>
-#include <vfw.h>
-
-#include "kernel/qzdib.h"
 
 class CQzWnd {
  public:
@@ -15,63 +14,69 @@ class CQzWnd {
   CQzWnd& operator=(const CQzWnd&) = delete;
 
   // Creates the window with the application's instance and this object as the
-  // creation parameter: S_OK, or 0x8004E00F when no window was made.
+  // creation parameter; parent becomes the owner that gets the focus back.
+  // S_OK, or 0x8004E00F when no window was made.
   HRESULT Create(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
-                 int width, int height, HWND parent, HMENU menu);
-  // Gives the focus back to the window that had it before, then destroys the window.
-  int Destroy();
-  HWND Window() const { return window_; }
-
+                 int width, int height, HWND parent, HMENU menuOrId);
+  // Hands the focus back to the owner when this window (or a child) has it,
+  // then destroys the window. Always 0.
+  virtual int Destroy();
+  virtual void Reserved(int, int, int) {}
   virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  HWND Window() const { return window_; }
+  HWND Owner() const { return owner_; }
+  bool IsDisregarding() const { return disregard_ != 0; }
+  // The toolkit's procedures stop delivering messages (WM_DESTROY included).
+  void DisregardFutureMsgs() { disregard_ = 1; }
+  void InvalidateClient(BOOL erase) const;
+
+  // The object bound to a window of a toolkit class; null for a null window.
+  static CQzWnd* FromWindow(HWND window);
+  static CQzWnd* FromHandle(HWND window) { return window ? FromWindow(window) : nullptr; }
   // The toolkit's shared window procedure.
   static LRESULT CALLBACK SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static CQzWnd* FromWindow(HWND window);
 
  protected:
+  // Hands the focus back to the owner when this window or one of its children has it.
+  void GiveFocusBack();
+  friend class CQzCtl;
+  friend class CQzDialog;
   HWND window_ = nullptr;
-  HWND previousFocus_ = nullptr;
+  HWND owner_ = nullptr;
+  LONG disregard_ = 0;
 };
 
 // Registers a class with the toolkit's shared window procedure: S_OK or E_OUTOFMEMORY.
 HRESULT Toolkit_RegisterWindowClass(const WNDCLASSW* windowClass);
 // S_OK, or E_INVALIDARG when no such class of the application's instance exists.
 HRESULT Toolkit_UnregisterWindowClass(const wchar_t* className);
+// The instance windows and classes are made with: the application's, else the program's.
+HINSTANCE Toolkit_Instance();
 
-// What a layered window shows: the DIB at a place on the screen.
-struct QZSKINWND_UPDATE {
-  DWORD flags;       // 15
-  DWORD kind;        // 3
-  DWORD reserved;    // 0
-  QZDIB* dib;        // the window keeps it
-  float alphaScale;  // 1.0
-  HWND window;       // none
-  int x, y, width, height;
-  UINT swpFlags;
-};
+// Sends the message to the window of each object in order, skipping null
+// objects and objects without a window.
+void QzWnd_ForwardMsg(HWND sender, UINT message, WPARAM wParam, LPARAM lParam, CQzWnd** objects, int count);
+// The object bound to the window stops receiving messages; nothing when none is bound.
+void QzWnd_DisregardFutureMsgs(HWND window);
 
-enum : int { QZSKINWND_MODE_PLAIN = 0, QZSKINWND_MODE_LAYERED = 2 };
-
-// A top-level window showing one picture, with per-pixel alpha when layered.
-class CQzSkinWnd : public CQzWnd {
+// A control object attached to an existing control by subclassing it, or
+// creating the control itself; found from its window through the "QzCtl" property.
+class CQzCtl : public CQzWnd {
  public:
-  explicit CQzSkinWnd(int mode = QZSKINWND_MODE_LAYERED);
-  ~CQzSkinWnd() override;
-
+  ~CQzCtl() override;
+  void Subclass(HWND window);
+  void Unsubclass();
+  // E_OUTOFMEMORY when the control cannot be made.
+  HRESULT CreateEx(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, int x, int y,
+                   int width, int height, HWND parent, void* creationParameter, HMENU menuOrId);
+  // Passes the message to the control's own procedure.
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Shows the picture at the record's place; the window takes the DIB.
-  HRESULT Update(const QZSKINWND_UPDATE& update);
-  bool IsLayered() const { return layered_; }
-  HDRAWDIB DrawDibHandle() const { return drawDib_; }
-  const QZDIB* Picture() const { return picture_; }
-
- protected:
-  // WM_CREATE and WM_DESTROY of the base (the layered style and the DrawDib handle).
-  LRESULT OnBaseCreate();
-  LRESULT OnBaseDestroy();
+  bool CreatedItself() const { return created_ != 0; }
+  static CQzCtl* FromControl(HWND window);
 
  private:
-  bool layered_;
-  HDRAWDIB drawDib_ = nullptr;
-  QZDIB* picture_ = nullptr;
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  WNDPROC previous_ = nullptr;
+  LONG created_ = 0;
 };
