@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/memorytoken.h"
+#include "kernel/qzmemorytoken.h"
 #include "framework/scopemessages.h"
 
 namespace {
