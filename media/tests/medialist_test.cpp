@@ -116,8 +116,11 @@ TEST_F(MediaListTest, SubClipsCountTheirSourcesAndAreFoundByRange) {
   EXPECT_EQ(first.CollectSubClipsOf(L"C:\\missing\\src.avi", &collected), S_OK);
   EXPECT_EQ(collected.GetCount(), 1);
   collected.DestroyTree();
+  // The clip's last use removes it and, with its sources, the source's last use too.
   EXPECT_EQ(first.Release(clip, FALSE, &count, TRUE), S_OK);
-  EXPECT_EQ(first.GetRefCount(source), 0);
+  QZMEDIA* gone = nullptr;
+  EXPECT_EQ(first.FindByPath(path, &gone), QZ_E_MEDIANOTFOUND);
+  EXPECT_EQ(first.FindByPath(L"C:\\missing\\src.avi", &gone), QZ_E_MEDIANOTFOUND);
 }
 
 TEST_F(MediaListTest, AddKeepsOneEntryPerPathAndFindsById) {
