@@ -209,7 +209,7 @@ struct QZMEDIA : GenericMetadataContainer {
   // Names (media/medianames.cpp): the text of the name type for the source
   // index, always terminated. Types above 6 give an empty text.
   void GetName(wchar_t* buffer, int size, int type, int sourceIndex = 0) const;
-  void GetDisplayName(wchar_t* buffer, int size) const { GetName(buffer, size, kMediaNameShortNoExtension); }
+  void GetDisplayName(wchar_t* buffer, int size) const { GetName(buffer, size, kMediaNameShort); }
   // True for a pseudo media: offline with a pseudo path, or online with 0x2000, 0x800 or 0x400.
   bool IsPseudo() const;
   HRESULT SetName(const wchar_t* text, BOOL pseudoOnly);

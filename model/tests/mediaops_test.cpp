@@ -50,8 +50,9 @@ TEST_F(MediaOpsTest, SubclipPathRoundTripsEveryField) {
   EXPECT_EQ(back.length, 123456789012LL);
   EXPECT_EQ(back.reversed, 1);
   // A cut text is refused; a plain path is no sub-clip.
-  EXPECT_EQ(MetaMediaPath_BuildSubclip(path, 20, L"C:\\clips\\a.avi", 1, range, values, 0, 7, nullptr),
+  EXPECT_EQ(MetaMediaPath_BuildSubclip(path, 40, L"C:\\clips\\a.avi", 1, range, values, 0, 7, nullptr),
             STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(MetaMediaPath_BuildSubclip(path, 20, L"C:\\clips\\a.avi", 1, range, values, 0, 7, nullptr), E_INVALIDARG);
   EXPECT_EQ(MetaMedia_ResolveSource(L"C:\\plain.avi", path, 600, nullptr), E_INVALIDARG);
 }
 
@@ -389,8 +390,10 @@ TEST_F(MissingMediaTest, BadInputIsRefusedAndTheBufferIsKept) {
   EXPECT_EQ(Media_ResolveMissingPath(empty, 4, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
   wchar_t unterminated[3] = {L'a', L'b', L'c'};
   EXPECT_EQ(Media_ResolveMissingPath(unterminated, 3, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
-  wchar_t malformed[] = L"META:\\SubClip\\{C:\\a.avi}(x)";
+  wchar_t malformed[] = L"META:\\SubClip\\{} (1)[0][5][0][0]";  // a sub-clip of no source
   EXPECT_EQ(Media_ResolveMissingPath(malformed, 40, nullptr, nullptr, nullptr, nullptr), QZ_E_MALFORMED);
+  wchar_t unknownKind[] = L"META:\\Nothing\\{C:\\a.avi}";
+  EXPECT_EQ(Media_ResolveMissingPath(unknownKind, 40, nullptr, nullptr, nullptr, nullptr), QZ_E_MALFORMED);
 }
 
 }  // namespace
