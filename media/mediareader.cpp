@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kernel/qzresult.h"
+#include "media/mediastreamopen.h"
 
 // {6C1F0E52-3B7D-4D61-A0C2-5E8F19B4D301}
 const IID IID_IQzMediaReader = {0x6c1f0e52, 0x3b7d, 0x4d61, {0xa0, 0xc2, 0x5e, 0x8f, 0x19, 0xb4, 0xd3, 0x01}};
@@ -50,6 +51,7 @@ HRESULT Media_RefreshFromReader(QZMEDIA* media) {
     std::free(streams);
     return hr;
   }
+  for (int i = 0; i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
   std::free(media->streams);
   media->streams = streams;
   media->streamCount = count;

@@ -7,8 +7,36 @@
 #include <new>
 
 #include "kernel/qzlist.h"
+#include "media/mediastreamopen.h"
 
-static LONG g_mediaIdCounter;
+namespace {
+
+// The program-wide counters; changed on the GUI thread, read anywhere.
+volatile LONG g_nextMediaId = 1;
+volatile LONG g_nextStreamId = 1;
+
+constexpr int64_t kToleranceWithoutAudio = 1134;
+constexpr double kToleranceSamples = 5.0;
+
+}  // namespace
+
+// {4C05A4B4-4E50-4E4E-8F5A-0D5F28EB9EDE}
+const GUID MEDIAITEM_RECAPTURE = {0x4c05a4b4, 0x4e50, 0x4e4e, {0x8f, 0x5a, 0x0d, 0x5f, 0x28, 0xeb, 0x9e, 0xde}};
+// {5FA70E97-0A30-4ACA-A6C9-1C22DDE0F4AB}
+const GUID MEDIAITEM_STABILIZATION = {0x5fa70e97, 0x0a30, 0x4aca, {0xa6, 0xc9, 0x1c, 0x22, 0xdd, 0xe0, 0xf4, 0xab}};
+
+uint32_t Media_PeekNextId() { return static_cast<uint32_t>(g_nextMediaId); }
+
+uint32_t Media_TakeNextId() { return static_cast<uint32_t>(InterlockedIncrement(&g_nextMediaId) - 1); }
+
+void Media_RaiseIdCounter(uint32_t storedId) {
+  if (storedId == UINT32_MAX) return;
+  for (;;) {
+    const LONG current = g_nextMediaId;
+    if (static_cast<uint32_t>(current) > storedId) return;
+    if (InterlockedCompareExchange(&g_nextMediaId, static_cast<LONG>(storedId + 1), current) == current) return;
+  }
+}
 
 void MediaStream::SetFrameRate(double rate) {
   frameRate = rate;
@@ -17,6 +45,10 @@ void MediaStream::SetFrameRate(double rate) {
 }
 
 MediaStream* QZMEDIA::FindStream(int type) const { return GetStreamOfType(type, 0); }
+
+MediaStream* QZMEDIA::GetStream(int index) const {
+  return index >= 0 && index < streamCount ? &streams[index] : nullptr;
+}
 
 MediaStream* QZMEDIA::GetStreamOfType(int type, int index) const {
   if (index < 0) return nullptr;
@@ -42,35 +74,19 @@ MediaStream* QZMEDIA::AddStream(int type, int64_t length) {
   stream->index = CountStreamsOfType(type);
   stream->length = length;
   stream->pixelAspect = 1.0;
+  stream->recordKind = kMediaStreamRecordKind;
+  stream->streamIndex = streamCount;
+  stream->streamId = InterlockedIncrement(&g_nextStreamId) - 1;
   ++streamCount;
   for (int i = 0; i < streamCount; ++i) streams[i].media = this;
   return stream;
 }
 
-void QZMEDIA::GetName(wchar_t* buffer, int size, int /*options*/) const {
-  if (!buffer || size <= 0) return;
-  const wchar_t* text = name;
-  if (!text) {
-    text = path;
-    for (const wchar_t* p = path; *p; ++p)
-      if (*p == L'\\' || *p == L'/') text = p + 1;
-  }
-  lstrcpynW(buffer, text, size);
-}
-
-HRESULT QZMEDIA::SetName(const wchar_t* text, BOOL pseudoOnly) {
-  if (pseudoOnly && !(flags & QZMEDIA_F_PSEUDO)) return E_UNEXPECTED;
-  std::free(name);
-  name = nullptr;
-  if (text && *text) {
-    int length = lstrlenW(text);
-    if (length > 255) length = 255;
-    name = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
-    if (!name) return E_OUTOFMEMORY;
-    lstrcpynW(name, text, length + 1);
-  }
-  flags |= QZMEDIA_F_REFRESH;
-  return S_OK;
+int64_t QZMEDIA::GetAudioTimeTolerance() const {
+  const MediaStream* audio = FindStream(kMediaStreamAudio);
+  if (!audio) return kToleranceWithoutAudio;
+  if (audio->sampleRate <= 0) return 0;
+  return std::llround(kToleranceSamples * 1e7 / audio->sampleRate);
 }
 
 HRESULT QZMEDIA::GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* length, int32_t* reversed) const {
@@ -83,16 +99,20 @@ HRESULT QZMEDIA::GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* lengt
 }
 
 QZMEDIA* Media_Create(const wchar_t* path) {
-  auto* media = static_cast<QZMEDIA*>(std::calloc(1, sizeof(QZMEDIA)));
+  auto* media = new (std::nothrow) QZMEDIA();
   if (!media) return nullptr;
-  media->id = InterlockedIncrement(&g_mediaIdCounter);
-  lstrcpynW(media->path, path ? path : L"", 260);
+  media->id = static_cast<int32_t>(Media_TakeNextId());
+  lstrcpynW(media->path, path ? path : L"", kMediaPathChars);
   media->posterFrame = -1;
+  media->timeCodeFormat = kMediaTimeCodeFormatDefault;
+  media->versionMajor = 1;
+  media->currentEffect = -1;
   return media;
 }
 
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
+  for (int i = 0; media->streams && i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
   if (media->reader) media->reader->Release();
   for (int i = 0; media->streams && i < media->streamCount; ++i) UsedRangeList_Destroy(&media->streams[i].usedRanges);
   for (tQZLIST* list : media->syncEvents)
@@ -100,13 +120,5 @@ void Media_Destroy(QZMEDIA* media) {
   std::free(media->streams);
   std::free(media->name);
   Media_FreeProperties(media);
-  std::free(media);
+  delete media;
 }
-
-HRESULT GenericMetadataContainer_Init(GenericMetadataContainer** container) {
-  if (!container) return E_POINTER;
-  *container = static_cast<GenericMetadataContainer*>(std::calloc(1, sizeof(GenericMetadataContainer)));
-  return *container ? S_OK : E_OUTOFMEMORY;
-}
-
-void GenericMetadataContainer_Free(GenericMetadataContainer* container) { std::free(container); }

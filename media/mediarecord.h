@@ -1,4 +1,6 @@
-// Media records and their streams.
+// Media records and their streams. A media record is the shared record of
+// one media source: a media file, or a pseudo media (generated media, image
+// sequence, sub-clip) named by a pseudo path (media/metamediapath.h).
 #pragma once
 
 #include <windows.h>
@@ -6,18 +8,43 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "media/metadataitems.h"
+#include "media/stereo3dlayout.h"
 
 struct QZMEDIA;
 struct tQZLIST;
+struct MediaList;
 
 // tQZVIDEOEXTENSION, the 64-byte companion of a BITMAPINFOHEADER.
 #include "framework/rounding.h"
 
-// One audio (type 2) or video (type 3) stream of a media record.
+// Stream types of the records (the readers' kinds convert both ways).
+enum : int32_t {
+  kMediaStreamNone = 0,
+  kMediaStreamAudio = 2,
+  kMediaStreamVideo = 3,
+  kMediaStreamKind4 = 4,
+  kMediaStreamText = 5,
+};
+
+// Stream flags.
+enum : uint32_t {
+  MEDIASTREAM_F_NOTOPENED = 0x1,
+  MEDIASTREAM_F_OPENFAILED = 0x2,
+  MEDIASTREAM_F_SIDEREADER = 0x4,
+  MEDIASTREAM_F_INMEMORY = 0x8,
+  MEDIASTREAM_F_PERSISTED = 0x10,
+  MEDIASTREAM_F_PROXYHINTS = 0x60,
+  MEDIASTREAM_F_USERSET = 0x80,  // the user set the stream's values (stored with the stream)
+};
+
+constexpr int32_t kMediaStreamRecordKind = 9;
+
+// One stream of a media record.
 struct MediaStream {
   int32_t type;
   QZMEDIA* media;
-  int32_t index;
+  int32_t index;            // ordinal among the media's streams of the same type
   int64_t length;           // 100-ns units
   // Audio format.
   int32_t channels;
@@ -35,7 +62,7 @@ struct MediaStream {
   int64_t endFrame;
   int32_t rotation;         // degrees: 0, 90, 180, 270
   int32_t stereoLayout;     // 3 side by side, 5 over-under
-  uint32_t flags;           // 0x1 could not be opened, 0x80 set by the user
+  uint32_t flags;           // MEDIASTREAM_F_*
   class IQzAudioPeakReader* peakReader;  // audio streams: the peak reader, or null (not owned)
   // Copy-and-trim (added with the media ranges).
   tQZLIST* usedRanges;      // UsedRange records, created on demand; freed with the media
@@ -44,6 +71,24 @@ struct MediaStream {
   int32_t audioOption;      // the mode last passed to the stream
   int32_t audioOptionTaken; // the stream took the mode
   int32_t audioOpened;      // the background open has finished
+  // The reader's view of the stream.
+  int32_t recordKind;       // kMediaStreamRecordKind
+  int32_t streamIndex;      // index of the stream in the reader, -1 until set
+  int32_t streamId;         // from the program-wide stream counter
+  int64_t start;            // the stream interface's start, 100 ns
+  int64_t sampleCount;      // audio: sample frames
+  int64_t frameCount;       // video
+  int32_t infoItem8;        // video: the stream's information item 8 / 90, rounded
+  int32_t userWords[2];     // video: carried with the stored stream record
+  int32_t bitsPerSample;    // audio
+  int32_t compressed;       // audio: the native format is compressed
+  int32_t openJobQueued;    // audio: the background open job is queued
+  uint32_t messageId;       // the message of the last failed open, 0 when none
+  // Opened on demand and held with a reference (media/mediastreamopen.cpp);
+  // a copied record never owns them.
+  struct IQzReadStream* streamInterface;
+  IUnknown* typedInterface; // IQzReadAudioStream, IQzReadVideoStream or IQzReadTextStream
+  struct IQzReadFile* sideReader;
 
   // Sets a video stream's frame rate and recomputes its frame range.
   void SetFrameRate(double rate);
@@ -51,17 +96,50 @@ struct MediaStream {
 
 // Media flags.
 enum : uint32_t {
-  QZMEDIA_F_REFRESH = 0x10,
+  QZMEDIA_F_BUSY = 0x1,
+  QZMEDIA_F_REOPENED = 0x2,
+  QZMEDIA_F_REFRESH = 0x10,        // changed: the views must show it
   QZMEDIA_F_OFFLINE = 0x20,
-  QZMEDIA_F_CHANGED = 0x80,
+  QZMEDIA_F_LOADED = 0x40,
+  QZMEDIA_F_CHANGED = 0x80,        // content changed: dependent caches are rebuilt
+  QZMEDIA_F_TIMECODEOVERRIDE = 0x200,
   QZMEDIA_F_GENERATED = 0x400,
-  QZMEDIA_F_WHOLE = 0x800,
-  QZMEDIA_F_PSEUDO = 0x2000,
+  QZMEDIA_F_WHOLE = 0x800,         // the frame rate comes from the reader's frame-rate interface
+  QZMEDIA_F_RATEAPPLIED = 0x1000,
+  QZMEDIA_F_PSEUDO = 0x2000,       // sub-clip
+  QZMEDIA_F_SUBCLIP = 0x2000,
+  QZMEDIA_F_IMAGESEQUENCE = 0x4000,
+  QZMEDIA_F_NAMEDMARKERS = 0x10000,
 };
 
-struct QZMEDIA {
-  int32_t id;               // from a program-wide counter
-  wchar_t path[260];
+constexpr int kMediaPathChars = 584;
+constexpr int kMediaTextChars = 255;      // comment, user name, file comment, rate text
+constexpr int kMediaLongTextChars = 259;  // tape name, linked project path
+constexpr int kMediaMaxSources = 2;
+constexpr int32_t kMediaTimeCodeFormatDefault = 1;
+
+// The media's SMPTE UMID: kind 1 basic (32 bytes), 2 extended (64 bytes).
+struct QzUMID {
+  uint32_t kind;
+  uint8_t bytes[64];
+};
+constexpr uint32_t kUmidBasic = 1;
+constexpr uint32_t kUmidExtended = 2;
+
+// Name types of QZMEDIA::GetName.
+enum : int {
+  kMediaNameStored = 0,
+  kMediaNameSource = 1,
+  kMediaNameSourcePath = 2,
+  kMediaNameSideFileBase = 3,
+  kMediaNameFull = 4,
+  kMediaNameShort = 5,
+  kMediaNameShortNoExtension = 6,
+};
+
+struct QZMEDIA : GenericMetadataContainer {
+  int32_t id;               // from the program-wide media id counter
+  wchar_t path[kMediaPathChars];
   wchar_t* name;            // user name, or null
   uint32_t flags;
   int32_t streamCount;
@@ -72,7 +150,7 @@ struct QZMEDIA {
   int32_t sourceReversed;
   int64_t posterFrame;      // negative while not chosen
   int32_t listUses;         // media lists that hold the record
-  IUnknown* reader;         // the reader (media/mediareader.h), held with a reference; null without one
+  IUnknown* reader;         // the reader, held with a reference; null without one
   // Synchronization detection: the audio and the video events that play the
   // record (QZEVENT pointers, valid only during a pass) and the signature of
   // those events at the previous and the current pass.
@@ -87,22 +165,79 @@ struct QZMEDIA {
   tQZLIST* usedRanges;      // merged used ranges of the streams, or null
   volatile LONG openPending;  // a background audio open is queued
 
+  // What the file says about itself and the record's own state.
+  int32_t timeCodeFormat;   // ruler format of the media's own time code
+  int64_t timeCodeStart;    // 100 ns
+  int64_t fileTimeCode;     // the file's "TCOD"
+  int64_t alternateTimeCode;  // the file's "TCDO"
+  int32_t versionMajor;     // at least 1
+  int32_t versionMinor;     // at least 0
+  int32_t currentEffect;    // index in the media FX chain, -1 for none
+  int32_t effectCount;      // effects of the media FX chain (kept by the chain's owner)
+  tQZLIST* redEyeRecords;   // 16-byte records, or null
+  GUID readerClassId;       // the file-format plug-in that opened the file
+  int32_t useCount;         // uses summed over all media lists
+  wchar_t* fileComment;     // the file's "CMNT"
+  wchar_t* rateText;        // the file's "RATE"
+  wchar_t* fileTitle;       // the file's "INAM"
+  wchar_t* linkedProjectPath;
+  FILETIME recordedTime;    // the file's "DTIM"
+  int32_t writable;         // the file opened for reading and writing at the last check
+  FILETIME lastWriteTime;   // of the file (or the sub-clip's source) at the last check
+  HRESULT lastResult;       // of the last open
+  wchar_t* lastMessage;     // its message, or null
+  int32_t sourceCount;      // sub-clip: number of sources
+  int64_t sourceStarts[kMediaMaxSources];
+  int32_t detachedValue;    // the owning project's detached value
+  QzUMID* umid;             // owned, or null
+  uint8_t* stabilizationBlob;  // serialized stabilization data (sub-clips), or null
+  uint32_t stabilizationBlobSize;
+  Stereo3DLayout layout;    // sub-clip: from its path
+
   // The first stream of the type, or null.
   MediaStream* FindStream(int type) const;
+  // The stream at the index, or null.
+  MediaStream* GetStream(int index) const;
   // The n-th stream of the type, or null.
   MediaStream* GetStreamOfType(int type, int index) const;
   int CountStreamsOfType(int type) const;
   // Adds a stream of the type with the length; the reader fills the rest.
   MediaStream* AddStream(int type, int64_t length);
-  // The display name: the user name, else the file name of the path.
-  void GetName(wchar_t* buffer, int size, int options) const;
-  void GetDisplayName(wchar_t* buffer, int size) const { GetName(buffer, size, 6); }
+  // Five samples of the first audio stream in 100-ns units; 1134 without audio, 0 at rate 0.
+  int64_t GetAudioTimeTolerance() const;
+
+  // Names (media/medianames.cpp): the text of the name type for the source
+  // index, always terminated. Types above 6 give an empty text.
+  void GetName(wchar_t* buffer, int size, int type, int sourceIndex = 0) const;
+  void GetDisplayName(wchar_t* buffer, int size) const { GetName(buffer, size, kMediaNameShort); }
+  // True for a pseudo media: offline with a pseudo path, or online with 0x2000, 0x800 or 0x400.
+  bool IsPseudo() const;
   HRESULT SetName(const wchar_t* text, BOOL pseudoOnly);
+  // With check set only pseudo media take a name (E_UNEXPECTED otherwise); sets changed.
+  HRESULT SetUserName(const wchar_t* text, BOOL check) { return SetName(text, check); }
+
+  // User and file texts: up to 255 characters (259 for the tape name and the
+  // linked project path); a null text empties them.
+  HRESULT SetComment(const wchar_t* text);
+  HRESULT SetTapeName(const wchar_t* text);
+  HRESULT SetFileComment(const wchar_t* text);
+  HRESULT SetRateText(const wchar_t* text);
+  HRESULT SetLinkedProjectPath(const wchar_t* text);
+  HRESULT SetLastError(HRESULT code, const wchar_t* text);
+  // E_INVALIDARG when the text does not fit.
+  HRESULT GetLastError(HRESULT* code, wchar_t* text, int capacity) const;
+
+  // A recapture item read while offline becomes the UMID; others go to the list.
+  HRESULT SetItemFromStream(const GenericMetadataItemHeader& header, IStream* source) override;
+  const QzUMID* GetUMID() const { return umid; }
+  HRESULT SetUMID(const QzUMID* value);
+
   // A pseudo media's parent and the span it covers; E_UNEXPECTED for other media.
   HRESULT GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* length, int32_t* reversed) const;
   // For pseudo media replaces *media by its parent and maps the range into it
   // (reversed sub-clips mirror it); other media stay as they are.
   static HRESULT MapToSourceTime(QZMEDIA** media, int64_t* start, int64_t* length);
+  bool IsReversed() const { return sourceReversed != 0; }
   // Tape name, comment and user properties of the other media.
   HRESULT CopyPropertiesFrom(const QZMEDIA* other);
   HRESULT CopyStabilizationFrom(const QZMEDIA* other);
@@ -115,15 +250,21 @@ struct QZMEDIA {
   void SetAudioStreamsOption(int mode);
 };
 
+// A bare record for the path, online, with no streams and no reader: the
+// caller fills it. Null when memory runs out.
 QZMEDIA* Media_Create(const wchar_t* path);
 void Media_Destroy(QZMEDIA* media);
 // Frees the property texts and the merged used ranges (media/mediaproperties.cpp).
 void Media_FreeProperties(QZMEDIA* media);
+// The program-wide media id counter: the id the next record takes.
+uint32_t Media_PeekNextId();
+// Takes the next id.
+uint32_t Media_TakeNextId();
+// Raises the counter above a stored id when it is not already above it.
+void Media_RaiseIdCounter(uint32_t storedId);
 
-// The metadata items of a project, track, event or media.
-struct GenericMetadataContainer {
-  int32_t count;
-  void* items;
-};
-HRESULT GenericMetadataContainer_Init(GenericMetadataContainer** container);
-void GenericMetadataContainer_Free(GenericMetadataContainer* container);
+// The metadata item key of the recapture item that carries a UMID.
+extern const GUID MEDIAITEM_RECAPTURE;
+// The metadata item key of the serialized stabilization data.
+extern const GUID MEDIAITEM_STABILIZATION;
+constexpr uint32_t kRecaptureItemBytes = 72;

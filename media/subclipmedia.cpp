@@ -15,9 +15,13 @@ int64_t SpanIn(int64_t streamLength, int64_t start, int64_t length) {
 HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
   if (!media || !list) return E_POINTER;
   MetaMediaDescriptor d;
-  HRESULT hr = MetaMediaPath_ParseSubclip(media->path, &d);
+  HRESULT hr = MetaMediaPath_Parse(media->path, &d);
   if (FAILED(hr)) return hr;
-  if (d.rangeStart < 0 || d.rangeLength < 0) return E_INVALIDARG;
+  if (d.kind != kMetaMediaSubClip || !d.name[0]) return E_INVALIDARG;
+  for (wchar_t* bar = d.name; *bar; ++bar)
+    if (*bar == L'|') *bar = 0;  // the first source plays
+  const int64_t rangeStart = d.starts[0], rangeLength = d.length;
+  if (rangeStart < 0 || rangeLength < 0) return E_INVALIDARG;
   QZMEDIA* source = nullptr;
   hr = list->FindOrCreateByPath(d.name, &source);
   if (FAILED(hr)) return hr;
@@ -34,9 +38,12 @@ HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
     *copy = original;
     copy->media = media;
     copy->index = index;
-    copy->length = SpanIn(original.length, d.rangeStart, d.rangeLength);
+    copy->length = SpanIn(original.length, rangeStart, rangeLength);
     copy->usedRanges = nullptr;
     copy->peakReader = nullptr;
+    copy->streamInterface = nullptr;
+    copy->typedInterface = nullptr;
+    copy->sideReader = nullptr;
     if (copy->type == 3) copy->SetFrameRate(copy->frameRate);
   }
   hr = list->AddRef(source, 1);
@@ -46,10 +53,13 @@ HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
   }
   media->flags |= QZMEDIA_F_PSEUDO;
   media->source = source;
-  media->sourceStart = d.rangeStart;
-  media->sourceLength = d.rangeLength > 0 ? d.rangeLength : SpanIn(source->streamCount ? source->streams[0].length : 0,
-                                                                     d.rangeStart, 0);
-  media->sourceReversed = d.values[0] != 0;
+  media->sourceStart = rangeStart;
+  media->sourceLength = rangeLength > 0 ? rangeLength : SpanIn(source->streamCount ? source->streams[0].length : 0,
+                                                                     rangeStart, 0);
+  media->sourceReversed = d.reversed != 0;
+  media->sourceCount = d.rangeCount > 0 ? d.rangeCount : 1;
+  media->sourceStarts[0] = rangeStart;
+  media->layout = d.layout;
   return S_OK;
 }
 

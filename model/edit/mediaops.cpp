@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/medialist.h"
+#include "media/medianames.h"
 #include "media/metamediapath.h"
 #include "media/subclipmedia.h"
 #include "model/services/mediabins.h"
@@ -16,13 +17,11 @@
 #include "framework/appprefs.h"
 #include "model/services/jobs.h"
 
-static_assert(sizeof(StabilizeSettings) == sizeof(MetaMediaDescriptor::settings), "settings block is 16 bytes");
-
 namespace {
 
 // A sub-clip descriptor of a source path, or false for a path that is none.
 bool ParseSubclip(const wchar_t* path, MetaMediaDescriptor* d) {
-  return IsMetaMediaPath(path) && SUCCEEDED(MetaMediaPath_ParseSubclip(path, d));
+  return IsMetaMediaPath(path) && SUCCEEDED(MetaMediaPath_Parse(path, d)) && d->kind == kMetaMediaSubClip;
 }
 
 std::vector<QZMEDIA*> ListedMedia(const MediaList* list) {
@@ -62,41 +61,28 @@ void CopyVideoFormats(const QZMEDIA* source, QZMEDIA* subclip) {
 }  // namespace
 
 int64_t Media_NextSubclipNumber(const wchar_t* sourcePath, const MediaList* list) {
-  if (!sourcePath || !list) return 1;
-  struct Scan {
-    const wchar_t* source;
-    int64_t largest;
-  } scan{sourcePath, 0};
-  list->ForEach(
-      [](QZMEDIA* media, void* context) {
-        auto* s = static_cast<Scan*>(context);
-        MetaMediaDescriptor d;
-        if (!IsMetaMediaPath(media->path) || FAILED(MetaMediaPath_Parse(media->path, &d))) return;
-        if (d.kind == kMetaMediaSubClip && lstrcmpiW(d.name, s->source) == 0 && d.number > s->largest)
-          s->largest = d.number;
-      },
-      &scan);
-  return scan.largest + 1;
+  return SubClip_NextNumber(sourcePath, list);
 }
 
-HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourcePath, int32_t kind,
-                                   const int64_t range[2], const int32_t values[3], int64_t extra, int64_t number,
-                                   const StabilizeSettings* settings) {
+HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourcePath, int32_t /*kind*/,
+                                   const int64_t range[2], const int32_t values[3], int64_t /*extra*/, int64_t number,
+                                   const StabilizeSettings* /*settings*/) {
   if (!path || !sourcePath) return E_POINTER;
-  if (lstrlenW(sourcePath) >= 260) return E_INVALIDARG;
+  if (lstrlenW(sourcePath) + 2 >= kMetaMediaNameChars) return E_INVALIDARG;
   MetaMediaDescriptor d{};
   d.kind = kMetaMediaSubClip;
-  lstrcpynW(d.name, sourcePath, 260);
+  d.name[0] = L'{';
+  lstrcpynW(d.name + 1, sourcePath, kMetaMediaNameChars - 2);
+  lstrcatW(d.name, L"}");
   d.number = number;
-  d.subclipKind = kind;
+  d.rangeCount = 1;
   if (range) {
-    d.rangeStart = range[0];
-    d.rangeLength = range[1];
+    d.starts[0] = range[0];
+    d.length = range[1];
   }
-  if (values) std::memcpy(d.values, values, sizeof(d.values));
-  d.extra = extra;
-  if (settings) std::memcpy(d.settings, settings, sizeof(d.settings));
-  return MetaMediaPath_Build(&d, path, size);
+  d.reversed = values ? values[0] : 0;
+  const HRESULT hr = MetaMediaPath_Build(&d, size, path);
+  return hr == S_FALSE ? STRSAFE_E_INSUFFICIENT_BUFFER : hr;
 }
 
 HRESULT Project_CreateSubclipMedia(QZPROJECT* project, const wchar_t* sourcePath, int32_t kind, const int64_t range[2],
@@ -158,8 +144,8 @@ QZMEDIA* Project_GetStreamSubclip(QZPROJECT* project, QZMEDIA* media, int stream
   const int64_t length = static_cast<int64_t>(static_cast<double>(stream->length) + 0.5);
   for (QZMEDIA* candidate : ListedMedia(&project->mediaList)) {
     MetaMediaDescriptor d;
-    if (ParseSubclip(candidate->path, &d) && lstrcmpiW(d.name, media->path) == 0 && d.rangeStart == 0 &&
-        d.rangeLength == length)
+    if (ParseSubclip(candidate->path, &d) && lstrcmpiW(d.name, media->path) == 0 && d.starts[0] == 0 &&
+        d.length == length)
       return candidate;
   }
   if (!create) return nullptr;

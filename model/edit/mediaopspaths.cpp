@@ -84,10 +84,8 @@ HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* project
   const bool pseudo = IsMetaMediaPath(path) != FALSE;
   std::wstring file;
   if (pseudo) {
-    MetaMediaDescriptor kind;
-    if (FAILED(MetaMediaPath_Parse(path, &kind))) return QZ_E_MALFORMED;
-    if (kind.kind != kMetaMediaSubClip) return S_OK;  // no file behind it
-    if (FAILED(MetaMediaPath_ParseSubclip(path, &d))) return QZ_E_MALFORMED;
+    if (FAILED(MetaMediaPath_Parse(path, &d))) return QZ_E_MALFORMED;
+    if (d.kind != kMetaMediaSubClip) return S_OK;  // no file behind it
     for (const wchar_t* p = d.name; *p; ++p)
       if (*p == L'|') return S_OK;  // several sources: nothing to resolve
     file = d.name;
@@ -111,10 +109,11 @@ HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* project
 
   std::wstring result = *found;
   if (pseudo) {
-    if (found->size() >= 260) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    lstrcpynW(d.name, found->c_str(), 260);
+    if (found->size() >= kMetaMediaNameChars - 2) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    lstrcpynW(d.name, found->c_str(), kMetaMediaNameChars);
     wchar_t rebuilt[1100];
-    HRESULT hr = MetaMediaPath_Build(&d, rebuilt, 1100);
+    HRESULT hr = MetaMediaPath_BuildFromParsed(&d, 1100, rebuilt);
+    if (hr == S_FALSE) hr = STRSAFE_E_INSUFFICIENT_BUFFER;
     if (FAILED(hr)) return hr;
     result = rebuilt;
   }

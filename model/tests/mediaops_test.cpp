@@ -36,35 +36,24 @@ class MediaOpsTest : public ModelTest {
 };
 
 TEST_F(MediaOpsTest, SubclipPathRoundTripsEveryField) {
-  MetaMediaDescriptor d{};
-  d.kind = kMetaMediaSubClip;
-  lstrcpyW(d.name, L"C:\\clips\\{take}(2).avi");
-  d.number = 7;
-  d.subclipKind = 1;
-  d.rangeStart = -5;  // kept as given
-  d.rangeLength = 123456789012LL;
-  d.values[0] = 1;
-  d.values[2] = -3;
-  d.extra = 0x7FFFFFFFFFFFFFFFLL;
-  for (int i = 0; i < 16; ++i) d.settings[i] = static_cast<uint8_t>(i * 17);
   wchar_t path[600];
-  ASSERT_EQ(MetaMediaPath_Build(&d, path, 600), S_OK);
+  const int64_t range[2] = {-5, 123456789012LL};  // kept as given
+  const int32_t values[3] = {1, 0, -3};
+  ASSERT_EQ(MetaMediaPath_BuildSubclip(path, 600, L"C:\\clips\\{take}(2).avi", 1, range, values, 0, 7, nullptr), S_OK);
   MetaMediaDescriptor back{};
-  ASSERT_EQ(MetaMediaPath_ParseSubclip(path, &back), S_OK);
-  EXPECT_STREQ(back.name, d.name);
+  ASSERT_EQ(MetaMediaPath_Parse(path, &back), S_OK);
+  EXPECT_EQ(back.kind, kMetaMediaSubClip);
+  EXPECT_STREQ(back.name, L"C:\\clips\\{take}(2).avi");
   EXPECT_EQ(back.number, 7);
-  EXPECT_EQ(back.rangeStart, -5);
-  EXPECT_EQ(back.rangeLength, 123456789012LL);
-  EXPECT_EQ(back.values[0], 1);
-  EXPECT_EQ(back.values[2], -3);
-  EXPECT_EQ(back.extra, d.extra);
-  EXPECT_EQ(memcmp(back.settings, d.settings, 16), 0);
-  // Damaged fields are refused.
-  std::wstring cut(path);
-  cut.resize(cut.size() - 3);
-  EXPECT_EQ(MetaMediaPath_ParseSubclip(cut.c_str(), &back), E_INVALIDARG);
-  EXPECT_EQ(MetaMediaPath_Build(&d, path, 20), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(MetaMediaPath_ParseSubclip(L"C:\\plain.avi", &back), E_INVALIDARG);
+  EXPECT_EQ(back.rangeCount, 1);
+  EXPECT_EQ(back.starts[0], -5);
+  EXPECT_EQ(back.length, 123456789012LL);
+  EXPECT_EQ(back.reversed, 1);
+  // A cut text is refused; a plain path is no sub-clip.
+  EXPECT_EQ(MetaMediaPath_BuildSubclip(path, 40, L"C:\\clips\\a.avi", 1, range, values, 0, 7, nullptr),
+            STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(MetaMediaPath_BuildSubclip(path, 20, L"C:\\clips\\a.avi", 1, range, values, 0, 7, nullptr), E_INVALIDARG);
+  EXPECT_EQ(MetaMedia_ResolveSource(L"C:\\plain.avi", path, 600, nullptr), E_INVALIDARG);
 }
 
 TEST_F(MediaOpsTest, SubclipNumbersFollowTheLargestOfTheirSource) {
@@ -372,12 +361,12 @@ TEST_F(MissingMediaTest, SubclipsResolveThroughTheirSource) {
   ASSERT_EQ(MetaMediaPath_BuildSubclip(path, 1100, gone.c_str(), 1, range, values, 9, 2, nullptr), S_OK);
   ASSERT_EQ(Media_ResolveMissingPath(path, 1100, Dir(L"\\project").c_str(), nullptr, nullptr, nullptr), S_OK);
   MetaMediaDescriptor d;
-  ASSERT_EQ(MetaMediaPath_ParseSubclip(path, &d), S_OK);
+  ASSERT_EQ(MetaMediaPath_Parse(path, &d), S_OK);
   EXPECT_EQ(std::wstring(d.name), found);
   EXPECT_EQ(d.number, 2);
-  EXPECT_EQ(d.rangeStart, S(3));
-  EXPECT_EQ(d.values[0], 1);
-  EXPECT_EQ(d.extra, 9);
+  EXPECT_EQ(d.starts[0], S(3));
+  EXPECT_EQ(d.length, S(4));
+  EXPECT_EQ(d.reversed, 1);
 
   // Several sources: nothing to resolve.
   wchar_t multi[1100];
@@ -401,8 +390,10 @@ TEST_F(MissingMediaTest, BadInputIsRefusedAndTheBufferIsKept) {
   EXPECT_EQ(Media_ResolveMissingPath(empty, 4, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
   wchar_t unterminated[3] = {L'a', L'b', L'c'};
   EXPECT_EQ(Media_ResolveMissingPath(unterminated, 3, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
-  wchar_t malformed[] = L"META:\\SubClip\\{C:\\a.avi}(x)";
+  wchar_t malformed[] = L"META:\\SubClip\\{} (1)[0][5][0][0]";  // a sub-clip of no source
   EXPECT_EQ(Media_ResolveMissingPath(malformed, 40, nullptr, nullptr, nullptr, nullptr), QZ_E_MALFORMED);
+  wchar_t unknownKind[] = L"META:\\Nothing\\{C:\\a.avi}";
+  EXPECT_EQ(Media_ResolveMissingPath(unknownKind, 40, nullptr, nullptr, nullptr, nullptr), QZ_E_MALFORMED);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// Opening media records through the file-I/O manager: creation, the check of
+// the file's time stamp, building the stream records from the reader, reopening
+// after a change on disk, and releasing the readers.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediarecord.h"
+
+struct MediaList;
+
+enum : UINT {
+  IDS_MEDIA_OPEN_ERROR = 16924,       // error opening the media file
+  IDS_MEDIA_NOT_FOUND = 16926,        // media file not found
+  IDS_MEDIA_STREAMS_CHANGED = 16937,  // the number or types of streams changed
+  IDS_STREAM_NO_VIDEO_CODEC = 17369,
+  IDS_STREAM_NO_AUDIO_CODEC = 17381,
+  IDS_STREAM_UNKNOWN_ERROR = 17382,
+  IDS_STREAM_UNKNOWN_FORMAT = 17384,
+};
+
+// Creates the record of the path and opens it once through the file-I/O
+// manager. The record comes back even when the file is missing or cannot be
+// opened: offline, with its last result and message, and the result is
+// QZ_E_MEDIANOTFOUND or QZ_E_MEDIAOPEN. A pseudo path gives E_NOTIMPL until its
+// in-program reader is built, with no record.
+HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** media, MediaList* list, int32_t detached);
+// S_FALSE unchanged, S_OK changed, QZ_E_MEDIANOTFOUND not found; stores the
+// time stamp and whether the file opened for writing.
+HRESULT Media_CheckFileTime(QZMEDIA* media);
+// The record's reader with a reference, opened through the manager when it
+// holds none.
+HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** reader);
+// Builds (or verifies) one stream record per stream of the reader.
+// QZ_E_STREAMSCHANGED when the number or types of streams changed since;
+// QZ_S_STREAMSFAILED when some stream could not be opened.
+HRESULT Media_BuildStreams(QZMEDIA* media);
+// Rechecks the file and rebuilds the streams when it changed (or when forced).
+// QZ_E_MEDIAHELD while the record is busy.
+HRESULT Media_Reopen(QZMEDIA* media, BOOL force);
+// Closes the streams' interfaces and the reader; the record goes offline.
+// QZ_E_MEDIAHELD while the record is busy.
+HRESULT Media_ReleaseReaders(QZMEDIA* media, BOOL sideReaders);
+// Tells the main frame of a record newly added on the GUI thread.
+void Media_NotifyAdded(QZMEDIA* media, WPARAM messageWord);
+// Sets the thread that counts as the GUI thread (0: none); returns the old one.
+DWORD Media_SetGuiThread(DWORD threadId);
+// Sets the main frame window that hears of added media (null: none); returns the old one.
+HWND Media_SetMainFrame(HWND frame);
+// Reader kinds and record types convert both ways; other values give 0.
+int32_t MediaStream_TypeFromKind(int32_t kind);
+int32_t MediaStream_KindFromType(int32_t type);

@@ -1,0 +1,501 @@
+#include "media/mediapersist.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/medialist.h"
+#include "media/mediaopen.h"
+#include "media/mediaresult.h"
+#include "media/metamediapath.h"
+
+namespace {
+
+IMediaFxChainPersist* g_fxChainPersist = nullptr;
+
+constexpr uint32_t kHeaderCurrent = 96;
+constexpr uint32_t kStreamRecordCurrent = 80;
+// Texts longer than this are taken for damaged data.
+constexpr uint32_t kMaxTextBytes = 1u << 20;
+constexpr int32_t kMaxStoredStreams = 256;
+constexpr int32_t kMaxRedEyeRecords = 1 << 16;
+
+HRESULT WriteAll(IStream* stream, const void* data, ULONG bytes) {
+  if (!bytes) return S_OK;
+  ULONG written = 0;
+  HRESULT hr = stream->Write(data, bytes, &written);
+  if (FAILED(hr)) return hr;
+  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+}
+
+HRESULT ReadAll(IStream* stream, void* data, ULONG bytes) {
+  if (!bytes) return S_OK;
+  ULONG got = 0;
+  HRESULT hr = stream->Read(data, bytes, &got);
+  if (FAILED(hr)) return hr;
+  return got == bytes ? S_OK : QZ_E_SHORTREAD;
+}
+
+// Bytes left after the position, or -1 when the stream cannot tell.
+int64_t BytesLeft(IStream* stream) {
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return -1;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER position{};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return -1;
+  return position.QuadPart >= stat.cbSize.QuadPart ? 0 : static_cast<int64_t>(stat.cbSize.QuadPart - position.QuadPart);
+}
+
+HRESULT Skip(IStream* stream, uint64_t bytes) {
+  if (!bytes) return S_OK;
+  const int64_t left = BytesLeft(stream);
+  if (left >= 0 && static_cast<uint64_t>(left) < bytes) return QZ_E_SHORTREAD;
+  LARGE_INTEGER move{};
+  move.QuadPart = static_cast<LONGLONG>(bytes);
+  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
+}
+
+HRESULT PeekDword(IStream* stream, uint32_t* value) {
+  ULONG got = 0;
+  HRESULT hr = stream->Read(value, sizeof(*value), &got);
+  if (FAILED(hr)) return hr;
+  if (got == 0) return QZ_E_SHORTHEADER;
+  LARGE_INTEGER back{};
+  back.QuadPart = -static_cast<LONGLONG>(got);
+  HRESULT seek = stream->Seek(back, STREAM_SEEK_CUR, nullptr);
+  if (FAILED(seek)) return seek;
+  return got == sizeof(*value) ? S_OK : QZ_E_SHORTHEADER;
+}
+
+uint32_t TextBytes(const wchar_t* text) {
+  return text && *text ? static_cast<uint32_t>((lstrlenW(text) + 1) * sizeof(wchar_t)) : 0;
+}
+
+// Reads a stored text of `bytes` into `capacity` characters: what fits is read,
+// the rest skipped; the text is always terminated.
+HRESULT ReadCountedString(IStream* stream, wchar_t* buffer, int capacity, uint32_t bytes) {
+  buffer[0] = 0;
+  if (!bytes) return S_OK;
+  if (bytes > kMaxTextBytes) return QZ_E_HEADERSIZE;
+  const uint32_t room = static_cast<uint32_t>(capacity) * sizeof(wchar_t);
+  const uint32_t take = bytes < room ? bytes : room;
+  HRESULT hr = ReadAll(stream, buffer, take);
+  if (FAILED(hr)) return hr;
+  const uint32_t chars = take / sizeof(wchar_t);
+  buffer[chars < static_cast<uint32_t>(capacity) ? chars : capacity - 1] = 0;
+  buffer[capacity - 1] = 0;
+  return Skip(stream, bytes - take);
+}
+
+// A heap text of the stored size (null for size 0).
+HRESULT ReadHeapText(IStream* stream, uint32_t bytes, wchar_t** text) {
+  *text = nullptr;
+  if (!bytes) return S_OK;
+  if (bytes > kMaxTextBytes) return QZ_E_HEADERSIZE;
+  const int64_t left = BytesLeft(stream);
+  if (left >= 0 && left < bytes) return QZ_E_SHORTREAD;
+  const uint32_t chars = (bytes + 1) / sizeof(wchar_t);
+  auto* buffer = static_cast<wchar_t*>(std::calloc(chars + 1, sizeof(wchar_t)));
+  if (!buffer) return E_OUTOFMEMORY;
+  HRESULT hr = ReadAll(stream, buffer, bytes);
+  if (FAILED(hr)) {
+    std::free(buffer);
+    return hr;
+  }
+  buffer[chars] = 0;
+  *text = buffer;
+  return S_OK;
+}
+
+// The stored header in the current fields; QZ_E_HEADERSIZE for an unknown size.
+HRESULT ConvertHeader(const uint8_t* raw, uint32_t size, MediaBlockHeader* h) {
+  std::memset(h, 0, sizeof(*h));
+  h->currentEffect = -1;
+  h->versionMajor = 1;
+  h->timeCodeFormat = kMediaTimeCodeFormatDefault;
+  auto u32 = [&](uint32_t offset) {
+    uint32_t v;
+    std::memcpy(&v, raw + offset, 4);
+    return v;
+  };
+  auto i64 = [&](uint32_t offset) {
+    int64_t v;
+    std::memcpy(&v, raw + offset, 8);
+    return v;
+  };
+  h->headerSize = size;
+  switch (size) {
+    case 96: case 80: case 72: case 64:
+      std::memcpy(h, raw, size);
+      break;
+    case 56:
+      h->timeCodeOverride = u32(4);
+      h->timeCodeStart = i64(8);
+      h->timeCodeFormat = static_cast<int32_t>(u32(16));
+      h->pathBytes = u32(20);
+      h->commentBytes = u32(24);
+      h->tapeNameBytes = u32(28);
+      h->currentEffect = static_cast<int32_t>(u32(32));
+      h->effectCount = static_cast<int32_t>(u32(36));
+      h->streamCount = static_cast<int32_t>(u32(40));
+      h->mediaId = u32(44);
+      h->redEyeCount = static_cast<int32_t>(u32(48));
+      break;
+    case 48:
+      h->timeCodeOverride = u32(4);
+      h->timeCodeStart = i64(8);
+      h->timeCodeFormat = static_cast<int32_t>(u32(16));
+      h->pathBytes = u32(20);
+      h->commentBytes = u32(24);
+      h->currentEffect = static_cast<int32_t>(u32(28));
+      h->effectCount = static_cast<int32_t>(u32(32));
+      h->streamCount = static_cast<int32_t>(u32(36));
+      h->mediaId = u32(40);
+      break;
+    case 40:
+      h->timeCodeOverride = u32(4);
+      h->timeCodeStart = i64(8);
+      h->pathBytes = u32(16);
+      h->commentBytes = u32(20);
+      h->currentEffect = static_cast<int32_t>(u32(24));
+      h->effectCount = static_cast<int32_t>(u32(28));
+      h->streamCount = static_cast<int32_t>(u32(32));
+      h->mediaId = u32(36);
+      break;
+    case 24:
+      h->pathBytes = u32(16);
+      break;
+    default:
+      return QZ_E_HEADERSIZE;
+  }
+  h->headerSize = size;
+  if (size >= 64 && size < 96) std::memset(reinterpret_cast<uint8_t*>(h) + size, 0, sizeof(*h) - size);
+  if (size == 64 || size == 72 || size == 80 || size == 96) h->headerSize = size;
+  return S_OK;
+}
+
+MediaStreamBlock StreamBlockOf(const MediaStream& s) {
+  MediaStreamBlock b{};
+  b.size = kStreamRecordCurrent;
+  b.type = s.type;
+  b.ordinal = s.index;
+  b.userSet = (s.flags & MEDIASTREAM_F_USERSET) ? 1 : 0;
+  b.persisted = (s.flags & MEDIASTREAM_F_PERSISTED) ? 1 : 0;
+  if (s.type == kMediaStreamVideo) {
+    const auto* ext = reinterpret_cast<const uint8_t*>(&s.videoExtension);
+    b.fieldWord = s.videoExtension.fieldWord;
+    std::memcpy(&b.extensionWord40, ext + 40, 4);
+    std::memcpy(b.extensionWords48, ext + 48, 16);
+    b.pixelAspect = s.videoExtension.pixelAspect;
+    b.infoItem8 = s.infoItem8;
+    b.userWords[0] = s.userWords[0];
+    b.userWords[1] = s.userWords[1];
+  }
+  return b;
+}
+
+void ApplyStreamBlock(const MediaStreamBlock& b, MediaStream* s, bool values) {
+  s->flags = b.userSet ? s->flags | MEDIASTREAM_F_USERSET : s->flags & ~MEDIASTREAM_F_USERSET;
+  s->flags = b.persisted ? s->flags | MEDIASTREAM_F_PERSISTED : s->flags & ~MEDIASTREAM_F_PERSISTED;
+  if (s->type != kMediaStreamVideo || !values) return;
+  auto* ext = reinterpret_cast<uint8_t*>(&s->videoExtension);
+  s->videoExtension.fieldWord = b.fieldWord;
+  std::memcpy(ext + 40, &b.extensionWord40, 4);
+  std::memcpy(ext + 48, b.extensionWords48, 16);
+  s->videoExtension.pixelAspect = b.pixelAspect;
+  if (b.pixelAspect > 0) s->pixelAspect = b.pixelAspect;
+  s->infoItem8 = b.infoItem8;
+  s->userWords[0] = b.userWords[0];
+  s->userWords[1] = b.userWords[1];
+}
+
+HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOOL keepUserFlags) {
+  uint32_t size = 0;
+  HRESULT hr = PeekDword(stream, &size);
+  if (FAILED(hr)) return hr == QZ_E_SHORTHEADER ? QZ_E_SHORTREAD : hr;
+  if (size != 80 && size != 72 && size != 64 && size != 56) return QZ_E_HEADERSIZE;
+  MediaStreamBlock b{};
+  hr = ReadAll(stream, &b, size);
+  if (FAILED(hr)) return hr;
+  if (b.type < kMediaStreamNone || b.type > kMediaStreamText || b.ordinal < 0 || b.ordinal >= kMaxStoredStreams)
+    return QZ_E_HEADERSIZE;
+  const bool offline = (media->flags & QZMEDIA_F_OFFLINE) != 0;
+  MediaStream* s = media->GetStreamOfType(b.type, b.ordinal);
+  if (!s && offline) {
+    while (!s) {
+      if (!media->AddStream(b.type, 0)) return E_OUTOFMEMORY;
+      s = media->GetStreamOfType(b.type, b.ordinal);
+    }
+  }
+  if (!s) return S_OK;  // the file has no such stream any more
+  if (offline || applyStreams || !b.userSet) {
+    ApplyStreamBlock(b, s, true);
+  } else if (keepUserFlags) {
+    s->flags |= (b.userSet ? MEDIASTREAM_F_USERSET : 0u) | (b.persisted ? MEDIASTREAM_F_PERSISTED : 0u);
+  }
+  return S_OK;
+}
+
+template <typename T>
+HRESULT ReaderFace(QZMEDIA* media, REFIID iid, T** face) {
+  *face = nullptr;
+  if (!media->reader) return E_NOTIMPL;
+  return media->reader->QueryInterface(iid, reinterpret_cast<void**>(face));
+}
+
+HRESULT PersistPseudoBlock(QZMEDIA* media, IStream* stream, BOOL newPath) {
+  MetaMediaDescriptor d;
+  if (!IsMetaMediaPath(media->path) || FAILED(MetaMediaPath_Parse(media->path, &d))) return S_OK;
+  if (d.kind == kMetaMediaGenerator) {
+    IQzGeneratorPersist* persist = nullptr;
+    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
+    if (FAILED(hr)) return hr;
+    hr = persist->Save(stream, newPath);
+    persist->Release();
+    return hr;
+  }
+  if (d.kind == kMetaMediaImageSequence) {
+    IQzImageSequencePersist* persist = nullptr;
+    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
+    if (FAILED(hr)) return hr;
+    hr = persist->Save(stream);
+    persist->Release();
+    return hr;
+  }
+  return S_OK;
+}
+
+HRESULT LoadPseudoBlock(QZMEDIA* media, IStream* stream, const wchar_t* path) {
+  MetaMediaDescriptor d;
+  if (FAILED(MetaMediaPath_Parse(path, &d))) return S_OK;
+  if (d.kind == kMetaMediaGenerator) {
+    IQzGeneratorPersist* persist = nullptr;
+    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
+    if (FAILED(hr)) return hr;
+    hr = persist->Load(stream);
+    persist->Release();
+    return hr;
+  }
+  if (d.kind == kMetaMediaImageSequence) {
+    IQzImageSequencePersist* persist = nullptr;
+    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
+    if (FAILED(hr)) return hr;
+    hr = persist->Load(stream);
+    persist->Release();
+    return hr;
+  }
+  return S_OK;
+}
+
+HRESULT WriteUmidItem(const QzUMID& umid, IStream* stream) {
+  uint8_t data[kRecaptureItemBytes] = {};
+  const uint32_t size = kRecaptureItemBytes;
+  std::memcpy(data, &size, 4);
+  std::memcpy(data + 4, &umid.kind, 4);
+  std::memcpy(data + 8, umid.bytes, sizeof(umid.bytes));
+  const GenericMetadataItemHeader header{kMetadataItemHeaderSize, kMetadataItemVersion, MEDIAITEM_RECAPTURE,
+                                         kRecaptureItemBytes};
+  HRESULT hr = WriteAll(stream, &header, sizeof(header));
+  return SUCCEEDED(hr) ? WriteAll(stream, data, sizeof(data)) : hr;
+}
+
+// The subclip's stabilization data travel as a metadata item.
+HRESULT UpdateStabilizationItem(QZMEDIA* media) {
+  if ((media->flags & QZMEDIA_F_SUBCLIP) && Stereo3DLayout::IsStereo(&media->layout) && media->stabilizationBlob &&
+      media->stabilizationBlobSize)
+    return media->SetItem(MEDIAITEM_STABILIZATION, media->stabilizationBlobSize, media->stabilizationBlob, nullptr);
+  HRESULT hr = media->SetItem(MEDIAITEM_STABILIZATION, 0, nullptr, nullptr);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT TakeStabilizationItem(QZMEDIA* media) {
+  const MetadataItem* item = media->FindItem(MEDIAITEM_STABILIZATION);
+  if (!item || !(media->flags & QZMEDIA_F_SUBCLIP)) return S_OK;
+  auto* blob = static_cast<uint8_t*>(std::malloc(item->size ? item->size : 1));
+  if (!blob) return E_OUTOFMEMORY;
+  std::memcpy(blob, item->data, item->size);
+  std::free(media->stabilizationBlob);
+  media->stabilizationBlob = blob;
+  media->stabilizationBlobSize = item->size;
+  return S_OK;
+}
+
+}  // namespace
+
+IMediaFxChainPersist* Media_SetFxChainPersist(IMediaFxChainPersist* service) {
+  IMediaFxChainPersist* old = g_fxChainPersist;
+  g_fxChainPersist = service;
+  return old;
+}
+
+HRESULT Media_Persist(QZMEDIA* media, IStream* stream, const wchar_t* otherPath, BOOL newId) {
+  if (!media || !stream) return E_POINTER;
+  const wchar_t* path = otherPath ? otherPath : media->path;
+  HRESULT hr = UpdateStabilizationItem(media);
+  if (FAILED(hr)) return hr;
+  MediaBlockHeader h{};
+  h.headerSize = kHeaderCurrent;
+  h.timeCodeOverride = (media->flags & QZMEDIA_F_TIMECODEOVERRIDE) ? 1 : 0;
+  h.timeCodeStart = media->timeCodeStart;
+  h.alternateTimeCode = media->alternateTimeCode;
+  h.versionMajor = media->versionMajor;
+  h.versionMinor = media->versionMinor;
+  h.timeCodeFormat = media->timeCodeFormat;
+  h.pathBytes = TextBytes(path);
+  h.commentBytes = TextBytes(media->comment);
+  h.tapeNameBytes = TextBytes(media->tapeName);
+  h.currentEffect = media->currentEffect;
+  h.effectCount = g_fxChainPersist ? g_fxChainPersist->EffectCount(media) : 0;
+  h.streamCount = media->streamCount;
+  h.mediaId = newId ? Media_TakeNextId() : static_cast<uint32_t>(media->id);
+  h.userNameBytes = TextBytes(media->name);
+  h.redEyeCount = media->redEyeRecords ? media->redEyeRecords->count : 0;
+  h.metadataCount = static_cast<uint32_t>(media->count) + (media->umid ? 1 : 0);
+  hr = WriteAll(stream, &h, sizeof(h));
+  if (SUCCEEDED(hr)) hr = WriteAll(stream, path, h.pathBytes);
+  if (SUCCEEDED(hr)) hr = WriteAll(stream, media->comment, h.commentBytes);
+  if (SUCCEEDED(hr)) hr = WriteAll(stream, media->tapeName, h.tapeNameBytes);
+  if (SUCCEEDED(hr)) hr = WriteAll(stream, media->name, h.userNameBytes);
+  if (SUCCEEDED(hr)) hr = PersistPseudoBlock(media, stream, otherPath != nullptr);
+  for (int i = 0; SUCCEEDED(hr) && i < media->streamCount; ++i) {
+    const MediaStreamBlock block = StreamBlockOf(media->streams[i]);
+    hr = WriteAll(stream, &block, sizeof(block));
+  }
+  if (SUCCEEDED(hr) && h.effectCount > 0) hr = g_fxChainPersist->Persist(media, stream);
+  for (int i = 0; SUCCEEDED(hr) && i < h.redEyeCount; ++i)
+    hr = WriteAll(stream, QzList_Item<uint8_t>(media->redEyeRecords, i), kRedEyeRecordBytes);
+  if (SUCCEEDED(hr) && h.metadataCount) {
+    if (media->umid) hr = WriteUmidItem(*media->umid, stream);
+    if (SUCCEEDED(hr)) hr = media->WriteItems(stream, 0);
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BOOL applyStreams, BOOL keepUserFlags,
+                             int32_t detached) {
+  if (out) *out = nullptr;
+  if (!stream || !out) return E_POINTER;
+  // 1. The header.
+  uint32_t size = 0;
+  HRESULT hr = PeekDword(stream, &size);
+  if (FAILED(hr)) return hr;
+  uint8_t raw[sizeof(MediaBlockHeader)] = {};
+  if (size > sizeof(raw) || size < 24) return QZ_E_HEADERSIZE;
+  ULONG got = 0;
+  hr = stream->Read(raw, size, &got);
+  if (FAILED(hr)) return hr;
+  if (got < size) return QZ_E_SHORTHEADER;
+  MediaBlockHeader h;
+  hr = ConvertHeader(raw, size, &h);
+  if (FAILED(hr)) return hr;
+  const bool full = size != 24;
+  if (h.streamCount < 0 || h.streamCount > kMaxStoredStreams || h.effectCount < 0 || h.redEyeCount < 0 ||
+      h.redEyeCount > kMaxRedEyeRecords)
+    return QZ_E_HEADERSIZE;
+
+  // 2. The texts.
+  wchar_t path[kMediaLoadPathChars];
+  wchar_t comment[kMediaTextChars + 1];
+  wchar_t* tapeName = nullptr;
+  wchar_t* userName = nullptr;
+  hr = ReadCountedString(stream, path, kMediaLoadPathChars, h.pathBytes);
+  if (SUCCEEDED(hr) && full) hr = ReadCountedString(stream, comment, kMediaTextChars + 1, h.commentBytes);
+  if (!full) comment[0] = 0;
+  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.tapeNameBytes, &tapeName);
+  if (SUCCEEDED(hr) && full) hr = ReadHeapText(stream, h.userNameBytes, &userName);
+  if (SUCCEEDED(hr) && !path[0]) hr = QZ_E_HEADERSIZE;  // a record without a path names nothing
+  if (FAILED(hr)) {
+    std::free(tapeName);
+    std::free(userName);
+    return hr;
+  }
+
+  // 4. The record: the list's, or a new one.
+  QZMEDIA* media = nullptr;
+  bool created = false;
+  if (!list || FAILED(list->FindByPath(path, &media)) || !media) {
+    media = nullptr;
+    hr = Media_Create(path, &h.readerClassId, &media, list, detached);
+    if (FAILED(hr) && !((hr == QZ_E_MEDIANOTFOUND || hr == QZ_E_MEDIAOPEN) && media)) {
+      std::free(tapeName);
+      std::free(userName);
+      return hr;
+    }
+    created = true;
+    if (full) Media_RaiseIdCounter(h.mediaId);
+    if (list) {
+      hr = list->Add(media);
+      if (FAILED(hr)) {
+        Media_Destroy(media);
+        std::free(tapeName);
+        std::free(userName);
+        return hr;
+      }
+    }
+  }
+  // 5 to 7. Stored properties.
+  if (full) media->id = static_cast<int32_t>(h.mediaId);
+  media->flags = (media->flags & ~QZMEDIA_F_LOADED) | QZMEDIA_F_REFRESH;
+  hr = media->SetComment(comment);
+  if (SUCCEEDED(hr)) hr = media->SetTapeName(tapeName);
+  if (SUCCEEDED(hr)) hr = media->SetName(userName, FALSE);
+  std::free(tapeName);
+  std::free(userName);
+  if (SUCCEEDED(hr) && full) {
+    media->flags = h.timeCodeOverride ? media->flags | QZMEDIA_F_TIMECODEOVERRIDE
+                                      : media->flags & ~QZMEDIA_F_TIMECODEOVERRIDE;
+    media->timeCodeStart = h.timeCodeStart;
+    media->alternateTimeCode = h.alternateTimeCode;
+    media->versionMajor = h.versionMajor < 1 ? 1 : h.versionMajor;
+    media->versionMinor = h.versionMinor < 0 ? 0 : h.versionMinor;
+    if (size != 40) media->timeCodeFormat = h.timeCodeFormat;
+  }
+  // 8. The pseudo reader's block.
+  if (SUCCEEDED(hr) && full && IsMetaMediaPath(path)) {
+    hr = LoadPseudoBlock(media, stream, path);
+    media->flags |= QZMEDIA_F_CHANGED;
+  }
+  // 9. Stream records.
+  for (int32_t i = 0; SUCCEEDED(hr) && full && i < h.streamCount; ++i)
+    hr = LoadStreamRecord(stream, media, applyStreams, keepUserFlags);
+  // 10. Effects.
+  if (SUCCEEDED(hr) && full) {
+    media->currentEffect = h.currentEffect;
+    if (h.effectCount > 0) hr = g_fxChainPersist ? g_fxChainPersist->Load(media, stream, h.effectCount) : E_NOTIMPL;
+  }
+  // 11. Red-eye records.
+  if (SUCCEEDED(hr) && (size > 64 || size == 56)) {
+    if (media->redEyeRecords) QzList_Destroy(media->redEyeRecords);
+    media->redEyeRecords = nullptr;
+    if (h.redEyeCount > 0) hr = QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, h.redEyeCount, 4, 0);
+    for (int32_t i = 0; SUCCEEDED(hr) && i < h.redEyeCount; ++i) {
+      uint8_t record[kRedEyeRecordBytes];
+      hr = ReadAll(stream, record, sizeof(record));
+      if (SUCCEEDED(hr)) hr = QzList_InsertList(media->redEyeRecords, media->redEyeRecords->count, record, 1);
+    }
+  }
+  // 12. Metadata items.
+  if (SUCCEEDED(hr) && size > 72) {
+    media->ClearItems();
+    if (h.metadataCount) {
+      hr = media->LoadItems(stream, h.metadataCount);
+      if (FAILED(hr)) media->ClearItems();
+    }
+    if (SUCCEEDED(hr)) hr = TakeStabilizationItem(media);
+  }
+  // 14. A failed read leaves no record behind.
+  if (FAILED(hr)) {
+    if (created) {
+      if (list) {
+        list->RemoveByPath(path);
+      } else {
+        Media_Destroy(media);
+      }
+    }
+    return hr;
+  }
+  if (media->flags & QZMEDIA_F_WHOLE) media->flags |= QZMEDIA_F_RATEAPPLIED;
+  *out = media;
+  return (media->flags & QZMEDIA_F_OFFLINE) ? QZ_S_MEDIAOFFLINE : S_OK;
+}

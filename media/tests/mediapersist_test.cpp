@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "media/medialist.h"
+#include "media/mediaopen.h"
+#include "media/mediapersist.h"
+#include "media/mediaresult.h"
+
+namespace {
+
+const GUID kItemA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kItemB = {0x11111111, 0x2222, 0x3333, {8, 7, 6, 5, 4, 3, 2, 1}};
+
+IStream* StreamOf(const std::vector<uint8_t>& bytes) {
+  IStream* stream = nullptr;
+  EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+std::vector<uint8_t> BytesOf(IStream* stream) {
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  return bytes;
+}
+
+// A missing file's record with every stored field set.
+QZMEDIA* FullRecord(const wchar_t* path) {
+  QZMEDIA* media = nullptr;
+  Media_Create(path, nullptr, &media, nullptr, 0);
+  EXPECT_NE(media, nullptr);
+  media->flags |= QZMEDIA_F_TIMECODEOVERRIDE;
+  media->timeCodeStart = 123456789;
+  media->alternateTimeCode = -5;
+  media->versionMajor = 3;
+  media->versionMinor = 7;
+  media->timeCodeFormat = 9;
+  media->currentEffect = -1;
+  media->SetComment(L"the comment");
+  media->SetTapeName(L"tape 4");
+  media->flags |= QZMEDIA_F_GENERATED;
+  media->SetName(L"user name", TRUE);
+  media->flags &= ~QZMEDIA_F_GENERATED;
+  MediaStream* video = media->AddStream(kMediaStreamVideo, 0);
+  video->flags |= MEDIASTREAM_F_USERSET | MEDIASTREAM_F_PERSISTED;
+  video->videoExtension.fieldWord = 2;
+  video->videoExtension.pixelAspect = 1.0925;
+  video->infoItem8 = 44;
+  video->userWords[0] = 5;
+  video->userWords[1] = -6;
+  media->AddStream(kMediaStreamAudio, 0);
+  QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, 2, 2, 0);
+  const uint8_t eye[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  QzList_InsertList(media->redEyeRecords, 0, eye, 1);
+  QzUMID umid{kUmidExtended, {}};
+  for (int i = 0; i < 64; ++i) umid.bytes[i] = static_cast<uint8_t>(i * 3);
+  media->SetUMID(&umid);
+  media->SetItem(kItemA, 5, "hello", nullptr);
+  media->SetItem(kItemB, 3, "abc", nullptr);
+  return media;
+}
+
+std::vector<uint8_t> Persisted(QZMEDIA* media, const wchar_t* otherPath = nullptr, BOOL newId = FALSE) {
+  IStream* stream = StreamOf({});
+  EXPECT_EQ(Media_Persist(media, stream, otherPath, newId), S_OK);
+  std::vector<uint8_t> bytes = BytesOf(stream);
+  stream->Release();
+  return bytes;
+}
+
+HRESULT Load(const std::vector<uint8_t>& bytes, QZMEDIA** media, MediaList* list = nullptr) {
+  IStream* stream = StreamOf(bytes);
+  HRESULT hr = Media_LoadFromStream(stream, list, media, FALSE, FALSE, 0);
+  stream->Release();
+  return hr;
+}
+
+TEST(MediaPersist, RoundTripsEveryField) {
+  QZMEDIA* media = FullRecord(L"C:\\missing\\clip.avi");
+  const std::vector<uint8_t> bytes = Persisted(media);
+  QZMEDIA* back = nullptr;
+  ASSERT_EQ(Load(bytes, &back), QZ_S_MEDIAOFFLINE);  // a missing file is no error
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->path, media->path);
+  EXPECT_EQ(back->id, media->id);
+  EXPECT_TRUE(back->flags & QZMEDIA_F_TIMECODEOVERRIDE);
+  EXPECT_EQ(back->timeCodeStart, 123456789);
+  EXPECT_EQ(back->alternateTimeCode, -5);
+  EXPECT_EQ(back->versionMajor, 3);
+  EXPECT_EQ(back->versionMinor, 7);
+  EXPECT_EQ(back->timeCodeFormat, 9);
+  EXPECT_STREQ(back->comment, L"the comment");
+  EXPECT_STREQ(back->tapeName, L"tape 4");
+  EXPECT_STREQ(back->name, L"user name");
+  ASSERT_EQ(back->streamCount, 2);
+  const MediaStream* video = back->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->flags & (MEDIASTREAM_F_USERSET | MEDIASTREAM_F_PERSISTED),
+            MEDIASTREAM_F_USERSET | MEDIASTREAM_F_PERSISTED);
+  EXPECT_EQ(video->videoExtension.fieldWord, 2);
+  EXPECT_DOUBLE_EQ(video->videoExtension.pixelAspect, 1.0925);
+  EXPECT_EQ(video->infoItem8, 44);
+  EXPECT_EQ(video->userWords[1], -6);
+  ASSERT_NE(back->redEyeRecords, nullptr);
+  ASSERT_EQ(back->redEyeRecords->count, 1);
+  EXPECT_EQ(*QzList_Item<uint8_t>(back->redEyeRecords, 0) , 1);
+  ASSERT_NE(back->umid, nullptr);
+  EXPECT_EQ(back->umid->kind, kUmidExtended);
+  EXPECT_EQ(std::memcmp(back->umid->bytes, media->umid->bytes, 64), 0);
+  char text[8] = {};
+  uint32_t size = 0;
+  EXPECT_EQ(back->GetItem(kItemA, text, sizeof(text), &size), S_OK);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(std::memcmp(text, "hello", 5), 0);
+  EXPECT_EQ(back->GetItem(kItemB, text, 2, &size), QZ_E_BUFFERTOOSMALL);
+  EXPECT_EQ(size, 3u);
+  // Written again, the block is the same.
+  EXPECT_EQ(Persisted(back), bytes);
+  Media_Destroy(back);
+  Media_Destroy(media);
+}
+
+TEST(MediaPersist, OtherPathAndNewIdAndWhatAnEmptyRecordWrites) {
+  QZMEDIA* media = FullRecord(L"C:\\missing\\a.avi");
+  const int32_t ownId = media->id;
+  QZMEDIA* back = nullptr;
+  ASSERT_EQ(Load(Persisted(media, L"C:\\missing\\b.avi", TRUE), &back), QZ_S_MEDIAOFFLINE);
+  EXPECT_STREQ(back->path, L"C:\\missing\\b.avi");
+  EXPECT_NE(back->id, ownId);
+  EXPECT_EQ(media->id, ownId);
+  EXPECT_GT(Media_PeekNextId(), static_cast<uint32_t>(back->id));
+  Media_Destroy(back);
+  Media_Destroy(media);
+
+  QZMEDIA* bare = nullptr;
+  Media_Create(L"C:\\missing\\c.avi", nullptr, &bare, nullptr, 0);
+  std::vector<uint8_t> bytes = Persisted(bare);
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 72, 4);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(bytes.size(), 96u + (lstrlenW(bare->path) + 1) * 2);  // header and path only
+  QzUMID umid{kUmidBasic, {7}};
+  bare->SetUMID(&umid);
+  bytes = Persisted(bare);
+  std::memcpy(&count, bytes.data() + 72, 4);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(bytes.size(), 96u + (lstrlenW(bare->path) + 1) * 2 + 28 + 72);
+  Media_Destroy(bare);
+}
+
+TEST(MediaPersist, ReadingIntoAListReusesTheListedRecord) {
+  MediaList list{};
+  ASSERT_EQ(list.CreateTree(nullptr), S_OK);
+  QZMEDIA* media = FullRecord(L"C:\\missing\\listed.avi");
+  const std::vector<uint8_t> bytes = Persisted(media);
+  Media_Destroy(media);
+  QZMEDIA* first = nullptr;
+  ASSERT_EQ(Load(bytes, &first, &list), QZ_S_MEDIAOFFLINE);
+  first->SetComment(L"changed");
+  first->id = 1;
+  QZMEDIA* second = nullptr;
+  ASSERT_EQ(Load(bytes, &second, &list), QZ_S_MEDIAOFFLINE);
+  EXPECT_EQ(second, first);
+  EXPECT_STREQ(second->comment, L"the comment");
+  EXPECT_NE(second->id, 1);
+  EXPECT_EQ(list.GetCount(), 1);
+  list.DestroyTree();
+}
+
+// Builds an older header of the given size by hand.
+std::vector<uint8_t> OldBlock(uint32_t size, const wchar_t* path) {
+  std::vector<uint8_t> bytes(size, 0);
+  auto put = [&](uint32_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); };
+  auto put64 = [&](uint32_t offset, int64_t value) { std::memcpy(bytes.data() + offset, &value, 8); };
+  const uint32_t pathBytes = (lstrlenW(path) + 1) * 2;
+  put(0, size);
+  if (size == 24) {
+    put64(8, 777);
+    put(16, pathBytes);
+  } else if (size == 40) {
+    put(4, 1);
+    put64(8, 4000);
+    put(16, pathBytes);
+    put(24, 0xFFFFFFFF);
+    put(32, 0);
+    put(36, 4242);
+  } else if (size == 48 || size == 56) {
+    put(4, 1);
+    put64(8, 4000);
+    put(16, 7);
+    put(20, pathBytes);
+    put(size == 56 ? 32 : 28, 0xFFFFFFFF);
+    put(size == 56 ? 44 : 40, 4242);
+  } else {
+    put(4, 1);
+    put64(8, 4000);
+    put(24, 2);
+    put(32, 7);
+    put(36, pathBytes);
+    put(48, 0xFFFFFFFF);
+    put(60, 4242);
+  }
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(path);
+  bytes.insert(bytes.end(), text, text + pathBytes);
+  return bytes;
+}
+
+TEST(MediaPersist, ReadsTheOlderHeaders) {
+  struct Case {
+    uint32_t size;
+    bool timeCodeApplied;
+    int32_t timeCodeFormat;
+    bool idApplied;
+  };
+  const Case cases[] = {{80, true, 7, true}, {72, true, 7, true}, {64, true, 7, true}, {56, true, 7, true},
+                        {48, true, 7, true}, {40, true, 1, true}, {24, false, 1, false}};
+  for (const Case& c : cases) {
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(Load(OldBlock(c.size, L"C:\\old\\clip.avi"), &media), QZ_S_MEDIAOFFLINE) << c.size;
+    EXPECT_STREQ(media->path, L"C:\\old\\clip.avi") << c.size;
+    EXPECT_EQ(media->timeCodeStart, c.timeCodeApplied ? 4000 : 0) << c.size;
+    EXPECT_EQ((media->flags & QZMEDIA_F_TIMECODEOVERRIDE) != 0, c.timeCodeApplied) << c.size;
+    EXPECT_EQ(media->timeCodeFormat, c.timeCodeFormat) << c.size;
+    EXPECT_EQ(media->id == 4242, c.idApplied) << c.size;
+    Media_Destroy(media);
+  }
+  // Any other size is refused, a short header reported.
+  for (uint32_t size : {0u, 4u, 32u, 60u, 88u, 100u, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> bytes(120, 0);
+    std::memcpy(bytes.data(), &size, 4);
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(Load(bytes, &media), QZ_E_HEADERSIZE) << size;
+    EXPECT_EQ(media, nullptr);
+  }
+  std::vector<uint8_t> shortHeader = OldBlock(96, L"C:\\x");
+  shortHeader.resize(50);
+  QZMEDIA* media = nullptr;
+  EXPECT_EQ(Load(shortHeader, &media), QZ_E_SHORTHEADER);
+}
+
+TEST(MediaPersist, ALongPathIsCutAndTheFieldsAfterItStillRead) {
+  std::wstring path = L"C:\\";
+  path.append(600, L'p');
+  QZMEDIA* media = Media_Create(path.c_str());  // the bare record holds 583 characters
+  media->SetComment(L"after the path");
+  const std::vector<uint8_t> bytes = Persisted(media);
+  Media_Destroy(media);
+  QZMEDIA* back = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Load(bytes, &back)));
+  EXPECT_EQ(lstrlenW(back->path), kMediaLoadPathChars - 1);
+  EXPECT_STREQ(back->comment, L"after the path");
+  Media_Destroy(back);
+}
+
+TEST(MediaPersist, TruncatedAndMutatedBlocksGiveResultsNeverCrashes) {
+  QZMEDIA* media = FullRecord(L"C:\\missing\\fuzz.avi");
+  const std::vector<uint8_t> block = Persisted(media);
+  Media_Destroy(media);
+  for (size_t cut = 0; cut < block.size(); ++cut) {
+    std::vector<uint8_t> bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+    QZMEDIA* back = nullptr;
+    const HRESULT hr = Load(bytes, &back);
+    EXPECT_TRUE(FAILED(hr)) << "cut at " << cut;
+    EXPECT_EQ(back, nullptr) << "cut at " << cut;
+  }
+  const uint32_t seeds[] = {1, 7, 42, 1234, 99991};
+  for (uint32_t seed : seeds) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> bytes = block;
+      const int changes = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+      if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+      QZMEDIA* back = nullptr;
+      MediaList list{};
+      ASSERT_EQ(list.CreateTree(nullptr), S_OK);
+      const HRESULT hr = Load(bytes, &back, random() % 2 ? &list : nullptr);
+      if (SUCCEEDED(hr)) {
+        ASSERT_NE(back, nullptr) << "seed " << seed << " round " << round;
+        if (list.GetRefCount(back) < 0) Media_Destroy(back);
+      } else {
+        EXPECT_EQ(back, nullptr) << "seed " << seed << " round " << round;
+        EXPECT_EQ(list.GetCount(), 0) << "seed " << seed << " round " << round;
+      }
+      list.DestroyTree();
+    }
+  }
+}
+
+}  // namespace
