@@ -46,6 +46,14 @@ class RecordingThread : public CQzEventThreadEx<CQzThreadEventQueue> {
   void CloseGate() { ResetEvent(gate_); }
   void OpenGate() { SetEvent(gate_); }
   bool WaitEntered() { return WaitForSingleObject(entered_, 10000) == WAIT_OBJECT_0; }
+  // True once Stop has asked the loop to end (waits up to 10 s).
+  bool WaitStopRequested() {
+    for (int i = 0; i < 10000; ++i) {
+      if (InterlockedCompareExchange(&stop_, 0, 0) != 0) return true;
+      Sleep(1);
+    }
+    return false;
+  }
   bool WaitIdle() {
     // Idle with an empty queue: every posted event was handled.
     for (int i = 0; i < 10000; ++i) {
@@ -178,7 +186,8 @@ TEST(EventThread, StopWaitsForTheRunningHandlerAndDropsTheRest) {
     thread.Stop();
     stopped = true;
   });
-  Sleep(50);
+  ASSERT_TRUE(thread.WaitStopRequested());
+  Sleep(20);
   EXPECT_FALSE(stopped);  // the handler still runs
   thread.OpenGate();
   stopper.join();
