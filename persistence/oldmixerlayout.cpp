@@ -188,6 +188,7 @@ HRESULT OldBusRecord_Load(IStream* stream, MixerBusRecord* record) {
   if (!current) return QZ_E_MALFORMED;
   record->kind = current;
   record->busNumber = busNumber < 0 ? 0 : busNumber;
+  if (current == kMixerBus && record->busNumber < 1) record->busNumber = 1;  // buses count from 1
   record->index = current == kMixerBus ? record->busNumber - 1 : current == kMixerFxSend ? record->busNumber : 0;
   if (record->index < 0) record->index = 0;
   if (current == kMixerFxSend && static_cast<int32_t>(record->outputAssignment) < 0) record->outputAssignment = 0;
