@@ -444,3 +444,63 @@ TEST_F(OldMixerLayoutTest, RecordsOfAnotherMachineTakeTheDefaultPortsAndPan) {
 }
 
 }  // namespace
+
+#include "model/storage/persistbykind.h"
+
+namespace {
+
+// The mixer objects of the undo records through the model's object-by-kind dispatch.
+TEST_F(MixerListTest, MixerObjectsGoThroughTheObjectByKindDispatch) {
+  MixerChannel* bus = Create(kMixerBus);
+  Rebuild();
+  Dress(bus, 3);
+  const BusState dressed = BusState::Of(bus);
+  QZAUDIOPROPS* props = project->audioProps;
+  DWORD bytes = 0;
+
+  // Kind 5: a bus record waits with the pending records, or brings its plug-in states at once.
+  MixerBusRecord record;
+  ASSERT_EQ(record.FromListedBus(props, bus), S_OK);
+  IStream* s = NewStream();
+  EXPECT_EQ(Model_PersistObject(&record, kModelMixerBus, nullptr, s, FALSE, &bytes), E_INVALIDARG);
+  ASSERT_EQ(Model_PersistObject(&record, kModelMixerBus, project, s, FALSE, &bytes), S_OK);
+  EXPECT_GT(bytes, 200u);
+  for (int round = 0; round < 2; ++round) {
+    Rewind(s);
+    ASSERT_EQ(Model_LoadObject(kModelMixerBus, project, nullptr, 0, s, FALSE, &bytes), S_OK);
+  }
+  std::vector<std::unique_ptr<MixerBusRecord>> pending;
+  ASSERT_EQ(LoadRecords(props->pendingBusRecords, &pending), S_OK);
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_TRUE(pending[1]->undoForm == FALSE);
+  EXPECT_STREQ(pending[1]->text4, record.text4);
+  s->Release();
+
+  // Kind 2 with the buses: the audio properties come back with the bus records.
+  const uint32_t word = props->busOutputs[0] = 3;
+  s = NewStream();
+  ASSERT_EQ(Model_PersistObject(nullptr, kModelMixerState, project, s, TRUE, &bytes), S_OK);
+  props->busOutputs[0] = 0;
+  Rewind(s);
+  ASSERT_EQ(Model_LoadObject(kModelMixerState, project, nullptr, 0, s, TRUE, &bytes), S_OK);
+  EXPECT_EQ(props->busOutputs[0], word);
+  std::vector<std::unique_ptr<MixerBusRecord>> saved;
+  ASSERT_EQ(LoadRecords(props->savedMixerStream, &saved), S_OK);
+  EXPECT_EQ(saved.size(), static_cast<size_t>(props->channels->count));
+  s->Release();
+
+  // Kind 6: an optional graph into its slot.
+  s = NewStream();
+  ASSERT_EQ(Model_PersistObject(bus->GetFxChain(), kModelMixerGraph, nullptr, s, FALSE, &bytes), S_OK);
+  ASSERT_EQ(Model_PersistObject(nullptr, kModelMixerGraph, nullptr, s, FALSE, &bytes), S_OK);
+  Rewind(s);
+  void* slot = nullptr;
+  ASSERT_EQ(Model_LoadObject(kModelMixerGraph, project, &slot, 0, s, FALSE, &bytes), S_OK);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(Model_LoadObject(kModelMixerGraph, project, &slot, 0, s, FALSE, &bytes), S_OK);
+  EXPECT_EQ(slot, nullptr);  // the second holds none: the first graph went
+  s->Release();
+  ExpectSame(dressed, BusState::Of(bus), "the bus itself is untouched");
+}
+
+}  // namespace
