@@ -606,3 +606,12 @@ void EnvelopeList_RebindFxEnvelopes(EnvelopeList* list, CQzAudioGraph* chain) {
   }
   FxPluginInfo_Release(info);
 }
+
+HRESULT Bus_MatchFxEnvelopes(QZPROJECT* project, MixerChannel* bus) {
+  if (!bus) return E_INVALIDARG;
+  EnvelopeList* list = BusList(project, bus);
+  if (!list) return S_FALSE;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  EnvelopeList_RebindFxEnvelopes(list, Bus_GetFxChain(bus));
+  return S_OK;
+}

@@ -102,6 +102,10 @@ void FxPluginInfo_Release(FxPluginInfo* info);
 // Binds the list's slot envelopes to the chain's plug-ins by class id; a null
 // chain removes every slot-bound envelope.
 void EnvelopeList_RebindFxEnvelopes(EnvelopeList* list, CQzAudioGraph* chain);
+// After a bus's graph was replaced: its plug-in envelopes follow their
+// plug-ins to their new places, those whose plug-in is gone are removed.
+// S_FALSE for a bus without an envelope list.
+HRESULT Bus_MatchFxEnvelopes(QZPROJECT* project, MixerChannel* bus);
 // Rewrites an older class id of the program's own plug-in family into its current form.
 BOOL FxClassId_IsLegacyForm(const GUID& id);
 BOOL FxClassId_ToCurrentForm(GUID* id);

@@ -98,11 +98,12 @@ bool PeekMixerStream(IStream* stream, int32_t* count, int32_t* firstKind) {
   ULARGE_INTEGER at{};
   if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &at))) return false;
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  int32_t words[2] = {0, 0};
+  // The count, then the first record's header-size, flags and header-size words and its kind.
+  int32_t words[5] = {};
   ULONG got = 0;
   const bool ok = SUCCEEDED(stream->Read(words, sizeof words, &got)) && got >= sizeof(int32_t);
   *count = words[0];
-  *firstKind = got == sizeof words ? words[1] : 0;
+  *firstKind = got == sizeof words ? words[4] : 0;
   LARGE_INTEGER back{};
   back.QuadPart = static_cast<LONGLONG>(at.QuadPart);
   stream->Seek(back, STREAM_SEEK_SET, nullptr);

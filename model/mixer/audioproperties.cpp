@@ -148,13 +148,9 @@ void Project_FreeAudioProperties(QZPROJECT* project) {
   ReleaseList(props->channels);
   ReleaseList(props->inputPorts);
   ReleaseList(props->outputPorts);
-  for (IStream** stream : {&props->savedMixerStream, &props->savedBusTrackOrderStream}) {
+  for (IStream** stream : {&props->savedMixerStream, &props->savedBusTrackOrderStream, &props->pendingBusRecords}) {
     if (*stream) (*stream)->Release();
     *stream = nullptr;
-  }
-  if (tQZLIST* records = props->pendingBusRecords) {
-    for (int32_t i = 0; i < records->count; ++i) delete *QzList_Item<MixerChannelRecord*>(records, i);
-    QzList_Destroy(records);
   }
   App_FreeZeroed(props);
   project->audioProps = nullptr;

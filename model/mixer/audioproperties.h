@@ -63,7 +63,7 @@ struct QZAUDIOPROPS {
   IStream* savedMixerStream;
   IStream* savedBusTrackOrderStream;
   uint32_t pendingRebuildFlags;
-  tQZLIST* pendingBusRecords;
+  IStream* pendingBusRecords;    // a u32 count and bus records, applied once
   int32_t inputChannelCount;  // the mixer's input channels, as last counted
 };
 

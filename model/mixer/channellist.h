@@ -39,55 +39,10 @@ HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t ignored, int32_
 HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream);
 HRESULT Project_WriteBusTrackOrder(QZPROJECT* project, IStream* stream);
 
-// One stored mixer channel: 2,480 bytes in a stream, followed by the bytes of
-// its FX-chain graph and of its second graph (the sizes the record names).
-constexpr ULONG kMixerChannelRecordSize = 2480;
-// Naming flags of a record: the channel is to be removed from the mixer, the
-// soft synth's plug-in channels are to be checked.
-constexpr uint32_t kMixerRecordRemove = 0x1;
-constexpr uint32_t kMixerRecordCheckSynth = 0x2;
-// The largest graph a record carries.
+// The largest graph a stored record carries.
 constexpr uint32_t kMixerRecordMaxGraph = 64u << 20;
-struct MixerChannelRecord {
-  int32_t kind = 0;
-  int32_t index = 0;           // 0-based for every kind
-  uint32_t output = 0;
-  uint32_t outputs2[2] = {};   // master pairs 1 and 2
-  int32_t inputPort = 0;
-  int32_t inputMode = 0;
-  double level = 0;
-  uint32_t applyFlags = 0;
-  int32_t timelinePosition = 0;
-  MixerChannelControls controls;
-  wchar_t name[64] = {};
-  uint32_t namingFlags = 0;
-  // Stored graphs (the audio graph stream form), each a size and a stream of that many bytes.
-  uint32_t fxGraphSize = 0;
-  IStream* fxGraph = nullptr;
-  uint32_t secondGraphSize = 0;
-  IStream* secondGraph = nullptr;
-
-  MixerChannelRecord() = default;
-  MixerChannelRecord(const MixerChannelRecord&) = delete;
-  MixerChannelRecord& operator=(const MixerChannelRecord&) = delete;
-  MixerChannelRecord(MixerChannelRecord&& other) noexcept { *this = static_cast<MixerChannelRecord&&>(other); }
-  MixerChannelRecord& operator=(MixerChannelRecord&& other) noexcept;
-  ~MixerChannelRecord() { ReleaseGraphs(); }
-  void ReleaseGraphs();
-
-  // Fills the record from a channel of the project's list, its graphs included.
-  HRESULT FromChannel(const MixerChannel* channel);
-  HRESULT Write(IStream* stream) const;
-  // QZ_E_SHORTRECORD when the stream ends inside the record; QZ_E_MALFORMED for an unknown kind.
-  HRESULT Read(IStream* stream);
-  // Applies the record to its channel of the engine (made for buses, FX sends
-  // and input buses when missing). A record naming its channel for removal
-  // adds it to `removals` instead, a soft synth to check goes to `checks`
-  // (both lists of referenced channels). The channel comes back referenced
-  // (null when there is none).
-  HRESULT ApplyToProject(QZPROJECT* project, QzMixerEngine* engine, tQZLIST* removals, tQZLIST* checks,
-                         MixerChannel** channel);
-};
+// More records than any mixer holds mean a damaged records stream.
+constexpr uint32_t kMixerStreamMaxRecords = 4096;
 
 // A stored graph waiting for its channel: the FX-chain pair or the second pair
 // (with the channel's mixer position when the entry was made; the graph goes
@@ -107,11 +62,15 @@ HRESULT Project_ApplyPendingFxGraphs(tQZLIST* entries, QZPROJECT* project);
 // Frees the entries of such a list without applying them.
 void MixerGraphEntries_Free(tQZLIST* entries);
 
-// Writes the project's channels as a saved mixer stream: a 32-bit count, then the records.
+// Writes the project's channels as a saved mixer stream: a 32-bit count, then
+// one bus record (model/storage/mixerbusrecord.h) per channel in list order.
 HRESULT Project_WriteMixerStream(const QZPROJECT* project, IStream* stream);
-// Applies the block's saved mixer stream to the kernel mixer and the block's
-// routing words, then releases the stream. S_OK without a stream.
+// Applies the block's saved mixer stream to the kernel mixer (buses, FX sends
+// and input buses it names are made when missing, then the sends between
+// them) and the block's routing words, then releases the stream. S_OK
+// without a stream; a stream that cannot be read changes nothing and stays.
 HRESULT Project_RestoreMixerFromStream(QZPROJECT* project, QZAUDIOPROPS* block);
 // Applies the state that came with a loaded project (pending rebuild flags,
-// bus-track order, pending bus records) once, clearing it.
+// bus-track order, the pending bus records stream in the saved mixer stream's
+// form) once, clearing it. The records apply to the buses the mixer has.
 HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project);

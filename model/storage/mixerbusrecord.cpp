@@ -14,6 +14,8 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/hostmixer.h"
 #include "model/storage/audiographstream.h"
+#include "model/automation/pan.h"
+#include "model/automation/fxenvelopes.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ namespace {
 constexpr int kLevelSpeakers[6] = {0, 1, 4, 5, 2, 3};
 constexpr uint32_t kOutputUnassigned = 0x80000000u;
 constexpr int32_t kNoInputPort = -2;
+constexpr uint32_t kHighestBusId = 32;
 constexpr int32_t kNoInputMode = 3;
 constexpr uint32_t kMaxTextBytes = kMixerBusTextChars * sizeof(wchar_t);
 constexpr uint32_t kMaxHeaderSize = 65536;
@@ -372,6 +375,32 @@ HRESULT MixerBusRecord::FromMasterBus(const QZAUDIOPROPS* props, MixerChannel* m
   return FromBus(props, kMixerMaster, 0, front, kNoInputPort, master);
 }
 
+HRESULT MixerBusRecord::FromListedBus(const QZAUDIOPROPS* props, MixerChannel* bus) {
+  if (!bus) return E_INVALIDARG;
+  const int32_t busKind = bus->GetKind();
+  if (busKind == kMixerMaster) return FromMasterBus(props, bus);
+  const int32_t n = bus->GetIndex();
+  // The routing word of entry i of a table of `size` words, unassigned outside it.
+  const auto word = [](const uint32_t* table, int32_t size, int32_t i) {
+    return table && i >= 0 && i < size ? table[i] : kOutputUnassigned;
+  };
+  switch (busKind) {
+    case kMixerBus:
+      return FromBus(props, busKind, n - 1, word(props ? props->busOutputs : nullptr, 32, n - 1), kNoInputPort, bus);
+    case kMixerFxSend:
+      return FromBus(props, busKind, n, word(props ? props->fxSendOutputs : nullptr, 128, n), kNoInputPort, bus);
+    case kMixerSoftSynth:
+      return FromBus(props, busKind, n, word(props ? props->softSynthOutputs : nullptr, 128, n), kNoInputPort, bus);
+    case kMixerInputBus: {
+      const int32_t port = props && n >= 0 && n < 32 ? props->inputBusInputPorts[n] : kNoInputPort;
+      return FromBus(props, busKind, n, word(props ? props->inputBusOutputs : nullptr, 32, n), port, bus);
+    }
+    case kMixerVideoBus:
+      return FromBus(props, busKind, 0, props ? static_cast<uint32_t>(props->videoBusOutput) : 0, kNoInputPort, bus);
+    default: return E_UNEXPECTED;
+  }
+}
+
 HRESULT MixerBusRecord::FromBus(const QZAUDIOPROPS* props, int32_t busKind, int32_t busIndex, uint32_t output,
                                 int32_t portWord, MixerChannel* bus) {
   Init();
@@ -391,7 +420,7 @@ HRESULT MixerBusRecord::FromBus(const QZAUDIOPROPS* props, int32_t busKind, int3
   } else if (kind == kMixerVideoBus && props) {
     outputAssignment = static_cast<uint32_t>(props->videoBusOutput);
   }
-  if (kind == kMixerSoftSynth) recordWords[2] = static_cast<uint32_t>(portWord);
+  if (kind == kMixerInputBus) recordWords[2] = static_cast<uint32_t>(portWord);
   if (kind == kMixerBus || kind == kMixerInputBus) {
     bus->GetInputPort(&inputPortPair[0], &inputPortPair[1]);
   } else {
@@ -471,10 +500,21 @@ HRESULT MixerBusRecord::ApplyToBus(QZPROJECT* project, BOOL notify) const {
   MixerChannel* bus = nullptr;
   HRESULT hr = FindBus(kind, index, &engine, &bus);
   if (FAILED(hr)) return hr;
+  hr = ApplyToChannel(project, engine, bus, notify);
+  bus->Release();
+  engine->Release();
+  return hr;
+}
+
+HRESULT MixerBusRecord::ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine, MixerChannel* bus,
+                                       BOOL notify) const {
+  if (!project || !engine || !bus) return E_INVALIDARG;
+  HRESULT hr = S_OK;
   // An output port this machine does not have becomes unassigned (the
   // default port for the master and the video bus).
   uint32_t output = outputAssignment;
-  const int32_t ports = Project_GetOutputPortCount(project);
+  // The mixer's ports: the project's port list may be between rebuilds.
+  const int32_t ports = engine->CountChannels(kMixerOutputPort);
   if (!(output & kOutputUnassigned) && static_cast<int32_t>(output) >= ports)
     output = kind == kMixerMaster || kind == kMixerVideoBus ? 0 : kOutputUnassigned;
   if (static_cast<uint32_t>(bus->GetOutput(3)) != output) bus->SetOutput(output, 3);
@@ -488,6 +528,7 @@ HRESULT MixerBusRecord::ApplyToBus(QZPROJECT* project, BOOL notify) const {
   ApplyPartsTo(bus, project->audioProps ? project->audioProps->channels : nullptr,
                kBusPartTexts | kBusPartLevels | kBusPartDevice | kBusPartSecondWord);
   bus->Controls().fxChainPosition = fxChainPosition;
+  bool graphsSet = false;
   for (int g = 0; g < 2 && SUCCEEDED(hr); ++g) {
     if (!graphs[g] || !graphPresence[g]) continue;
     uint32_t size = 0;
@@ -495,16 +536,25 @@ HRESULT MixerBusRecord::ApplyToBus(QZPROJECT* project, BOOL notify) const {
     if (SUCCEEDED(hr) && g == 0) hr = MixerChannel_ApplyFxGraphStream(bus, nullptr, engine, -1, graphs[g], size);
     if (SUCCEEDED(hr) && g == 1)
       hr = MixerChannel_ApplyMixerGraphStream(engine, graphs[g], bus->GetEngineHandle(), size);
+    graphsSet = graphsSet || SUCCEEDED(hr);
   }
+  // The bus's plug-in envelopes follow their plug-ins to their new places.
+  if (SUCCEEDED(hr) && graphsSet) Bus_MatchFxEnvelopes(project, bus);
   if (notify) {
     const QzMixerChannelParams after = bus->GetParams();
-    const bool levelChanged = std::memcmp(before.level, after.level, sizeof before.level) != 0;
+    uint32_t changedChannels = 0;
+    for (int i = 0; i < kMixerStripChannels; ++i)
+      if (std::memcmp(&before.level[i], &after.level[i], sizeof before.level[i]) != 0) changedChannels |= 1u << i;
     const bool panChanged = before.pan.x != after.pan.x || before.pan.y != after.pan.y || before.pan.w != after.pan.w;
-    if (levelChanged) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kMaskLevelChanged, bus);
+    const bool surroundMaster = kind == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround;
+    if (changedChannels && surroundMaster)
+      ControlSurface_NotifyChannelChange(bus, static_cast<int32_t>(changedChannels), kChangeScopeValues,
+                                         kMaskLevelChanged);
+    else if (changedChannels)
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kMaskLevelChanged, bus);
     if (panChanged) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kMaskPanChanged, bus);
+    Project_ConvertPanToSurround(project);
   }
-  bus->Release();
-  engine->Release();
   return hr;
 }
 
@@ -627,7 +677,10 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
   busNumber = h.busNumber;
   index = kind == kMixerBus ? busNumber - 1 : busNumber;
   if (kind == kMixerMaster || kind == kMixerVideoBus) index = 0;
-  if ((kind == kMixerFxSend || kind == kMixerSoftSynth) && static_cast<int32_t>(outputAssignment) < 0)
+  // An FX send or soft synth with a negative assignment that names no bus
+  // (-1, -2: none) feeds the master.
+  if ((kind == kMixerFxSend || kind == kMixerSoftSynth) && static_cast<int32_t>(outputAssignment) < 0 &&
+      (outputAssignment & ~kOutputUnassigned) > kHighestBusId)
     outputAssignment = 0;
   std::memcpy(levels, h.levels, sizeof levels);
   std::memcpy(inputLevels, h.inputLevels, sizeof inputLevels);

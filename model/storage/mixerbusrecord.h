@@ -5,6 +5,8 @@
 //
 // Kinds are the mixer's channel kinds: 2 master, 3 bus, 4 FX send, 5 soft
 // synth (which also carries its device block), 7 video bus, 11 input bus.
+// A bus of the project's list is found by (kind, index), the index of a bus
+// being its number minus one.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "kernel/qzmixer.h"
+#include "kernel/qzmixerengine.h"
 #include "model/storage/records/mixerbusrecords.h"
 
 struct QZPROJECT;
@@ -78,10 +81,17 @@ struct MixerBusRecord {
   HRESULT FromBus(const QZAUDIOPROPS* props, int32_t kind, int32_t index, uint32_t outputAssignment,
                   int32_t portWord, MixerChannel* bus);
   HRESULT FromMasterBus(const QZAUDIOPROPS* props, MixerChannel* master);
+  // The same for a bus of the project's bus list, its output assignment (and
+  // an input bus's port) taken from the properties' routing words by kind.
+  HRESULT FromListedBus(const QZAUDIOPROPS* props, MixerChannel* bus);
 
   // Applies everything but the route lists to the bus in the host mixer.
   // With `notify` changed levels and pan values are reported to the control surfaces.
+  // With `notify` the master of a surround project reports the channels
+  // whose levels changed, and the project's pan envelopes follow the mode.
   HRESULT ApplyToBus(QZPROJECT* project, BOOL notify) const;
+  // The same on a given bus of the engine.
+  HRESULT ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine, MixerChannel* bus, BOOL notify) const;
   // Applies the chosen parts (kBusPart* flags); plug-in states always.
   HRESULT ApplyParts(QZPROJECT* project, uint32_t parts) const;
   // The same on a given bus; `channels` (may be null) finds routed channels.

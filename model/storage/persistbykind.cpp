@@ -23,6 +23,11 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/foldersummary.h"
 #include "model/services/markerstreams.h"
+#include "model/mixer/audiopropchanges.h"
+#include "model/storage/audiopropsrecord.h"
+#include "model/storage/mixerbusrecord.h"
+#include "model/storage/objectstate.h"
+#include "model/storage/recordstreamio.h"
 
 namespace {
 
@@ -39,27 +44,110 @@ const wchar_t* Label(UINT id) {
   return text ? text : L"";
 }
 
-// The mixer objects are written and read by the project file code, which
-// this build does not hold yet.
-HRESULT PersistMixerObject(int kind) {
+// The mixer objects. Kind 2: the audio properties (`object`, or the owner
+// project's when null), with the bus records when `deep`; the owner is the
+// project. Kind 5: a MixerBusRecord in its undo form (the owner the project).
+// Kind 6: an optional graph. Kind 7: a bus plug-in's class-tagged state.
+HRESULT PersistMixerObject(int kind, const void* object = nullptr, const void* owner = nullptr,
+                           IStream* stream = nullptr, BOOL deep = FALSE) {
   switch (kind) {
     case kModelMixerReserved: return E_UNEXPECTED;
     case kModelMixerNothing: return S_OK;
-    case kModelMixerState:
+    case kModelMixerState: {
+      const auto* project = static_cast<const QZPROJECT*>(owner);
+      const auto* props = object ? static_cast<const QZAUDIOPROPS*>(object) : project ? project->audioProps : nullptr;
+      if (!props || (deep && !project)) return E_INVALIDARG;
+      return AudioProperties_Persist(props, stream, deep, project);
+    }
     case kModelMixerBus:
-    case kModelMixerGraph:
-    case kModelMixerComObject: return E_NOTIMPL;
+      if (!object || !owner) return E_INVALIDARG;
+      return static_cast<const MixerBusRecord*>(object)->Persist(stream, FALSE, static_cast<const QZPROJECT*>(owner));
+    case kModelMixerGraph: return Graph_PersistOptional(stream, const_cast<void*>(object));
+    case kModelMixerComObject:
+      if (!object) return E_INVALIDARG;
+      return ObjectState_Save(stream, deep, static_cast<IQzAudioFilter*>(const_cast<void*>(object)));
     default: return E_INVALIDARG;
   }
 }
-HRESULT LoadMixerObject(int kind) {
+
+// The audio properties of an undo record applied to the project.
+HRESULT LoadAudioProperties(QZPROJECT* project, IStream* stream, BOOL deep) {
+  if (!project->audioProps) return E_INVALIDARG;
+  QZAUDIOPROPS block = *project->audioProps;
+  block.channels = block.inputPorts = block.outputPorts = nullptr;
+  block.savedMixerStream = block.savedBusTrackOrderStream = block.pendingBusRecords = nullptr;
+  HRESULT hr = Project_InitAudioProperties(&block);
+  if (SUCCEEDED(hr)) hr = AudioProperties_Load(stream, deep, &block);
+  if (SUCCEEDED(hr)) hr = Project_ApplyAudioPropertiesRecord(project, &block);
+  // What the project did not take goes with the block.
+  if (SUCCEEDED(hr) && block.pendingBusRecords) {
+    if (project->audioProps->pendingBusRecords) project->audioProps->pendingBusRecords->Release();
+    project->audioProps->pendingBusRecords = block.pendingBusRecords;
+    block.pendingBusRecords = nullptr;
+  }
+  for (IStream* left : {block.savedMixerStream, block.savedBusTrackOrderStream, block.pendingBusRecords})
+    if (left) left->Release();
+  return hr;
+}
+
+// Appends a record to the project's pending bus records (made on first use).
+HRESULT AppendPendingBusRecord(QZPROJECT* project, const MixerBusRecord& record) {
+  QZAUDIOPROPS* props = project->audioProps;
+  if (!props) return E_INVALIDARG;
+  IStream* pending = props->pendingBusRecords;
+  uint32_t count = 0;
+  HRESULT hr = S_OK;
+  if (!pending) {
+    hr = RecordStream_New(&pending);
+    if (SUCCEEDED(hr)) hr = RecordStream_PutU32(pending, 0);
+    if (FAILED(hr)) {
+      if (pending) pending->Release();
+      return hr;
+    }
+    props->pendingBusRecords = pending;
+  }
+  hr = RecordStream_SeekTo(pending, 0);
+  if (SUCCEEDED(hr)) hr = RecordStream_ReadExact(pending, &count, sizeof count);
+  LARGE_INTEGER zero{};
+  if (SUCCEEDED(hr)) hr = pending->Seek(zero, STREAM_SEEK_END, nullptr);
+  if (SUCCEEDED(hr)) hr = record.Persist(pending, FALSE, nullptr);
+  ++count;
+  if (SUCCEEDED(hr)) hr = RecordStream_SeekTo(pending, 0);
+  if (SUCCEEDED(hr)) hr = RecordStream_PutU32(pending, count);
+  return hr;
+}
+
+// Kind 5: with parts bit 2 the record's plug-in states apply at once; else
+// the record waits with the pending bus records for the GUI side of the job.
+HRESULT LoadBusRecord(QZPROJECT* project, int parts, IStream* stream) {
+  MixerBusRecord record;
+  HRESULT hr = record.Load(stream, FALSE);
+  if (FAILED(hr)) return hr;
+  if (parts & kBusPartPluginContexts) return record.ApplyParts(project, kBusPartPluginContexts);
+  return AppendPendingBusRecord(project, record);
+}
+
+HRESULT LoadMixerObject(int kind, QZPROJECT* project = nullptr, void* owner = nullptr, int value = 0,
+                        IStream* stream = nullptr, BOOL deep = FALSE) {
   switch (kind) {
     case kModelMixerReserved: return E_NOTIMPL;
     case kModelMixerNothing: return S_OK;
-    case kModelMixerState:
-    case kModelMixerBus:
-    case kModelMixerGraph:
-    case kModelMixerComObject: return E_NOTIMPL;
+    case kModelMixerState: return LoadAudioProperties(project, stream, deep);
+    case kModelMixerBus: return LoadBusRecord(project, value, stream);
+    case kModelMixerGraph: {
+      // The owner is the slot the graph goes to; the graph it held is released.
+      if (!owner) return E_INVALIDARG;
+      void* graph = nullptr;
+      HRESULT hr = Graph_LoadOptional(stream, &graph);
+      if (FAILED(hr)) return hr;
+      void** slot = static_cast<void**>(owner);
+      if (*slot) AudioGraph_Release(*slot);
+      *slot = graph;
+      return S_OK;
+    }
+    case kModelMixerComObject:
+      if (!owner) return E_INVALIDARG;
+      return ObjectState_Load(stream, deep, static_cast<IQzAudioFilter*>(owner));
     default: return E_INVALIDARG;
   }
 }
@@ -146,7 +234,7 @@ HRESULT LoadEnvelopeList(QZPROJECT* project, void* owner, IStream* stream, BOOL 
     return EnvelopeList_Load(stream, deep, project, &static_cast<QZEVENT*>(owner)->envelopes, owner);
   if (HasTag(owner, kEnvelopeListKind))
     return EnvelopeList_Load(stream, deep, project, &project->envelopes, &project->envelopeOwnerTag);
-  if (HasTag(owner, kOwnerKindBus)) return LoadMixerObject(kModelMixerBus);
+  if (HasTag(owner, kOwnerKindBus)) return E_NOTIMPL;  // the bus envelope lists are the undo records' to build
   return E_INVALIDARG;
 }
 
@@ -225,7 +313,7 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
     case kModelMixerBus:
     case kModelMixerGraph:
     case kModelMixerComObject:
-    case kModelMixerNothing: return PersistMixerObject(kind);
+    case kModelMixerNothing: return PersistMixerObject(kind, object, owner, stream, deep);
     case kModelEffectChain:
     case kModelSecondTrackChain: return PersistChain(object, kind, stream);
     default: break;
@@ -254,7 +342,7 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
     case kModelEnvelopeList: {
       const auto* list = static_cast<const EnvelopeList*>(object);
       if (list->ownerRecord && Tag(list->ownerRecord) == static_cast<uint32_t>(kOwnerKindBus))
-        return PersistMixerObject(kModelMixerBus);
+        return E_NOTIMPL;  // the bus envelope lists are the undo records' to build
       return EnvelopeList_Persist(list, stream, deep);
     }
     case kModelVideoMotion: return VideoMotionData_Persist(static_cast<const VideoMotionRecord*>(object), stream);
@@ -359,7 +447,7 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
     case kModelAudioFxState80:
       if (!owner) return E_INVALIDARG;
       return AudioFx_LoadState(static_cast<IQzAudioFilter*>(owner), stream);
-    default: return LoadMixerObject(kind);
+    default: return LoadMixerObject(kind, project, owner, index, stream, deep);
   }
 }
 

@@ -189,7 +189,7 @@ TEST_F(ChannelListTest, SavedMixerStreamRestoresChannelsNamesOrderAndRouting) {
   Create(kMixerBus)->SetOutput(1, 3);
   MixerChannel* second = Create(kMixerBus);
   second->SetOutput(kMixerRouteToBus | 1, 3);
-  second->Controls().SetLevel(0.5, kMixerLevelMain | 3);
+  second->SetLevel(0.5, 0x3);
   MixerChannel* in = Create(kMixerInputBus);
   in->SetOutput(kMixerRouteToBus | 2, 3);
   in->SetInputPort(1, 3);
@@ -221,7 +221,7 @@ TEST_F(ChannelListTest, SavedMixerStreamRestoresChannelsNamesOrderAndRouting) {
   EXPECT_EQ(project->audioProps->inputBusOutputs[0], kMixerRouteToBus | 2);
   EXPECT_EQ(project->audioProps->inputBusInputPorts[0], 1);
   EXPECT_EQ(Project_GetBus(project, 1)->GetTimelinePosition(), 3);
-  EXPECT_DOUBLE_EQ(Project_GetBus(project, 1)->Controls().GetLevel(kMixerLevelMain | 1), 0.5);
+  EXPECT_DOUBLE_EQ(Project_GetBus(project, 1)->GetLevel(1), 0.5);
 }
 
 TEST_F(ChannelListTest, CutMixerStreamChangesNothing) {
@@ -230,7 +230,10 @@ TEST_F(ChannelListTest, CutMixerStreamChangesNothing) {
   IStream* saved = NewStream();
   ASSERT_EQ(Project_WriteMixerStream(project, saved), S_OK);
   ULARGE_INTEGER size{};
-  size.QuadPart = 4 + kMixerChannelRecordSize * 2 + 100;  // the third record is cut
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER end{};
+  saved->Seek(zero, STREAM_SEEK_END, &end);
+  size.QuadPart = end.QuadPart - 16;  // the last record is cut
   saved->SetSize(size);
   const QZAUDIOPROPS before = *project->audioProps;
   const int32_t buses = engine->CountChannels(kMixerBus);

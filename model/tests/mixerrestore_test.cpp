@@ -8,6 +8,7 @@
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzmixergraph.h"
 #include "model/mixer/mixergraphstream.h"
+#include "model/storage/mixerbusrecord.h"
 #include "model/tests/mixer_fixture.h"
 #include "framework/engineprefs.h"
 
@@ -135,45 +136,41 @@ TEST_F(MixerRestoreTest, RoundTripBringsBackTheChainsOfABusAnFxSendAndTheMaster)
   EXPECT_EQ(StatesOf(master->GetSecondGraph()), expected[2]);
 }
 
-TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInStep) {
-  MixerChannel* gone = Synth(kSynthA, 0);
+// A records stream of the given records: the count, then each stored form.
+IStream* RecordsStream(std::initializer_list<const MixerBusRecord*> records) {
+  IStream* stream = NewStream();
+  const uint32_t count = static_cast<uint32_t>(records.size());
+  EXPECT_EQ(stream->Write(&count, sizeof count, nullptr), S_OK);
+  for (const MixerBusRecord* record : records) EXPECT_EQ(record->Persist(stream, FALSE, nullptr), S_OK);
+  return stream;
+}
+
+TEST_F(MixerRestoreTest, GrowingSoftSynthsKeepCountsAndOutputWordsInStep) {
+  Synth(kSynthA, 0);
   MixerChannel* grows = Synth(kSynthB, 2);  // asks for three channels, the mixer has one
   QZAUDIOPROPS* props = project->audioProps;
   props->softSynthCount = 2;
   const uint32_t words[4] = {7, 8, 5, 6};
   std::memcpy(props->softSynthOutputs, words, sizeof words);
 
-  MixerChannelRecord records[2];
-  records[0].FromChannel(gone);
-  records[0].kind = kMixerSoftSynth;
-  records[0].index = 0;
-  records[0].namingFlags = kMixerRecordRemove;
   CQzAudioGraph* second = Chain({kEcho});
   grows->SetSecondGraph(second);
   second->Release();
-  records[1].FromChannel(grows);
+  MixerBusRecord record;
+  ASSERT_EQ(record.FromBus(props, kMixerSoftSynth, 1, 9, -2, grows), S_OK);
   grows->SetSecondGraph(nullptr);
-  records[1].index = 1;
-  records[1].output = 9;
-  EXPECT_EQ(records[1].namingFlags, kMixerRecordCheckSynth);
-  IStream* saved = NewStream();
-  const int32_t count = 2;
-  ASSERT_EQ(saved->Write(&count, sizeof count, nullptr), S_OK);
-  for (const MixerChannelRecord& record : records) ASSERT_EQ(record.Write(saved), S_OK);
-  props->savedMixerStream = saved;
+  props->savedMixerStream = RecordsStream({&record});
   ASSERT_EQ(Project_RestoreMixerFromStream(project, props), S_OK);
 
-  EXPECT_EQ(gone->GetEngineHandle(), -1);
-  EXPECT_EQ(engine->CountSoftSynthsOfClass(kSynthA), 0);
+  EXPECT_EQ(engine->CountSoftSynthsOfClass(kSynthA), 1);
   EXPECT_EQ(engine->CountSoftSynthsOfClass(kSynthB), 3);
-  EXPECT_EQ(engine->CountChannels(kMixerSoftSynth), 3);
-  EXPECT_EQ(props->softSynthCount, 3);  // 2 - 1 removed + 2 grown
-  EXPECT_EQ(props->softSynthOutputs[0], 9u);  // the gap closed over the removed one
-  EXPECT_EQ(props->softSynthOutputs[1], 0u);  // the grown channels
-  EXPECT_EQ(props->softSynthOutputs[2], 0u);
-  // The removal moved the synth down in the mixer: its second graph still finds it.
+  EXPECT_EQ(engine->CountChannels(kMixerSoftSynth), 4);
+  EXPECT_EQ(props->softSynthCount, 4);  // 2 + 2 grown
+  EXPECT_EQ(props->softSynthOutputs[1], 9u);  // the record's word
+  EXPECT_EQ(props->softSynthOutputs[2], 0u);  // the grown channels
+  EXPECT_EQ(props->softSynthOutputs[3], 0u);
   EXPECT_EQ(StatesOf(grows->GetSecondGraph()).size(), 1u);
-  for (int32_t n = 1; n < 3; ++n) {
+  for (int32_t n = 2; n < 4; ++n) {
     MixerChannel* extra = nullptr;
     ASSERT_EQ(engine->GetChannel(kMixerSoftSynth, n, &extra), S_OK);
     EXPECT_EQ(extra->GetSecondGraph(), nullptr) << n;
@@ -182,12 +179,12 @@ TEST_F(MixerRestoreTest, RemovedAndGrowingSoftSynthsKeepCountsAndOutputWordsInSt
 
   // A second restore finds the channels the plug-in asks for: nothing grows.
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  saved = NewStream();
+  IStream* saved = NewStream();
   ASSERT_EQ(Project_WriteMixerStream(project, saved), S_OK);
   props->savedMixerStream = saved;
   ASSERT_EQ(Project_RestoreMixerFromStream(project, props), S_OK);
-  EXPECT_EQ(engine->CountChannels(kMixerSoftSynth), 3);
-  EXPECT_EQ(props->softSynthCount, 3);
+  EXPECT_EQ(engine->CountChannels(kMixerSoftSynth), 4);
+  EXPECT_EQ(props->softSynthCount, 4);
 }
 
 TEST_F(MixerRestoreTest, PendingGraphEntriesApplyOnceAndLeaveTheListEmpty) {
@@ -226,19 +223,40 @@ TEST_F(MixerRestoreTest, LoadedBusRecordsBringTheirChainsOnce) {
   const std::vector<PlugInState> expected = StatesOf(chain);
   ASSERT_EQ(engine->AttachFxChain(bus, chain), S_OK);
   chain->Release();
-  auto* record = new MixerChannelRecord;
-  ASSERT_EQ(record->FromChannel(bus), S_OK);
-  ASSERT_GT(record->fxGraphSize, 0u);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  MixerBusRecord record;
+  ASSERT_EQ(record.FromListedBus(project->audioProps, bus), S_OK);
+  ASSERT_NE(record.graphs[0], nullptr);
   ASSERT_EQ(engine->AttachFxChain(bus, nullptr), S_OK);
-  tQZLIST* records = nullptr;
-  ASSERT_EQ(QzList_CreateEx(&records, sizeof(void*), 4, 4, QZLIST_F_ZEROED), S_OK);
-  ASSERT_EQ(QzList_InsertList(records, -1, &record, 1), S_OK);
   project->audioProps->pendingRebuildFlags = 0;
-  project->audioProps->pendingBusRecords = records;
+  project->audioProps->pendingBusRecords = RecordsStream({&record});
   ASSERT_EQ(Project_ApplyLoadedMixerState(project), S_OK);
   EXPECT_EQ(project->audioProps->pendingBusRecords, nullptr);
   EXPECT_EQ(StatesOf(bus->GetFxChain()), expected);
   EXPECT_TRUE(engine->IsGraphLive());
+  // Once: a second call finds nothing pending and leaves the chain.
+  ASSERT_EQ(engine->AttachFxChain(bus, nullptr), S_OK);
+  ASSERT_EQ(Project_ApplyLoadedMixerState(project), S_OK);
+  EXPECT_EQ(bus->GetFxChain(), nullptr);
+}
+
+TEST_F(MixerRestoreTest, DamagedPendingBusRecordsAreDroppedWithTheirFailure) {
+  MixerChannel* bus = Create(kMixerBus);
+  bus->SetName(L"Kept");
+  MixerBusRecord record;
+  record.Init();
+  record.kind = kMixerBus;
+  record.busNumber = 1;
+  wcscpy(record.text4, L"Changed");
+  IStream* stream = RecordsStream({&record});
+  ULARGE_INTEGER cut{};
+  cut.QuadPart = 4 + 100;  // inside the record's header
+  stream->SetSize(cut);
+  project->audioProps->pendingRebuildFlags = 0;
+  project->audioProps->pendingBusRecords = stream;
+  EXPECT_EQ(Project_ApplyLoadedMixerState(project), QZ_E_SHORTRECORD);
+  EXPECT_EQ(project->audioProps->pendingBusRecords, nullptr);
+  EXPECT_STREQ(bus->GetName(), L"Kept");
 }
 
 }  // namespace
@@ -252,14 +270,11 @@ TEST_F(MixerRestoreTest, TheVideoBusLevelBecomesThePreviewLevelUnlessDamaged) {
   for (const auto& c : cases) {
     g_enginePrefs.defaultPreviewLevel = 1.0;
     ASSERT_EQ(engine->SetPreviewLevel(1.0), S_OK);
-    MixerChannelRecord record;
+    MixerBusRecord record;
+    record.Init();
     record.kind = kMixerVideoBus;
-    record.level = c.stored;
-    IStream* stream = NewStream();
-    const uint32_t count = 1;
-    ASSERT_EQ(stream->Write(&count, sizeof count, nullptr), S_OK);
-    ASSERT_EQ(record.Write(stream), S_OK);
-    project->audioProps->savedMixerStream = stream;
+    record.levels[0] = c.stored;
+    project->audioProps->savedMixerStream = RecordsStream({&record});
     Project_RestoreMixerFromStream(project, project->audioProps);
     EXPECT_EQ(g_enginePrefs.defaultPreviewLevel, c.expected) << c.stored;
     EXPECT_EQ(engine->GetPreviewLevel(), c.expected) << c.stored;

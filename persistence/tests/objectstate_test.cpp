@@ -6,7 +6,7 @@
 
 #include "framework/memorystream.h"
 #include "kernel/qzmixergraph.h"
-#include "persistence/objectstate.h"
+#include "model/storage/objectstate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "persistence/objectstate.h"
+#include "model/storage/objectstate.h"
 
 #include <ole2.h>
 
