@@ -1,14 +1,14 @@
 #include "kernel/fileio/qzwaveformat.h"
 
-#include <ks.h>
-#include <ksmedia.h>
-
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kMaxChannels = 64;
 constexpr uint32_t kMaxRate = 1536000;  // 8 x 192 kHz
+// The wave sub-formats: the format tag in the first word of this base GUID.
+const GUID kSubtypePcm = {WAVE_FORMAT_PCM, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+const GUID kSubtypeFloat = {WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 }  // namespace
 
@@ -72,9 +72,9 @@ HRESULT _qzwaveformat::InitAsWfx(const WAVEFORMATEX* format, uint32_t bytes) {
     subFormat = ext->SubFormat;
     mask = ext->dwChannelMask;
     if (ext->Samples.wValidBitsPerSample) valid = ext->Samples.wValidBitsPerSample;
-    if (subFormat == KSDATAFORMAT_SUBTYPE_PCM)
+    if (subFormat == kSubtypePcm)
       tag = WAVE_FORMAT_PCM;
-    else if (subFormat == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT)
+    else if (subFormat == kSubtypeFloat)
       tag = WAVE_FORMAT_IEEE_FLOAT;
     else
       tag = static_cast<WORD>(subFormat.Data1);  // the tag a wave GUID carries in its first word
@@ -114,7 +114,7 @@ void _qzwaveformat::ToWfx(WAVEFORMATEXTENSIBLE* out) const {
     out->Format.cbSize = 22;
     out->Samples.wValidBitsPerSample = validBits;
     out->dwChannelMask = channelMask;
-    out->SubFormat = formatTag == WAVE_FORMAT_PCM ? KSDATAFORMAT_SUBTYPE_PCM : KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+    out->SubFormat = formatTag == WAVE_FORMAT_PCM ? kSubtypePcm : kSubtypeFloat;
   } else {
     out->Format.wFormatTag = formatTag;
   }
