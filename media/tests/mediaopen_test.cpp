@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/medialist.h"
+#include "media/mediaopen.h"
+#include "media/mediaresult.h"
+#include "media/mediastreamopen.h"
+
+namespace {
+
+constexpr uint32_t kRate = 8000;
+
+// Writes a 16-bit mono WAV file of `samples` samples.
+void WriteWav(const std::wstring& path, uint32_t samples) {
+  std::vector<uint8_t> bytes(44 + samples * 2, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+  std::memcpy(&bytes[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  std::memcpy(&bytes[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&bytes[36], "data", 4);
+  put32(40, samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  SetEndOfFile(file);
+  CloseHandle(file);
+}
+
+void MoveTimeStamp(const std::wstring& path, int64_t seconds) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME time{};
+  GetFileTime(file, nullptr, nullptr, &time);
+  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
+  value.QuadPart += static_cast<uint64_t>(seconds) * 10000000ull;
+  time.dwLowDateTime = value.LowPart;
+  time.dwHighDateTime = value.HighPart;
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+}
+
+// A manager with the built-in readers as the program-wide instance, and a
+// project list; both go again at the end.
+class MediaOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
+    QzFileIOMgr_SetInstance(manager_);
+    ASSERT_EQ(project.CreateTree(&owner_), S_OK);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    path = std::wstring(folder) + L"tavro_media_open_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  }
+  void TearDown() override {
+    project.DestroyTree();
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    manager_->Shutdown();
+    manager_->Release();
+    DeleteFileW(path.c_str());
+  }
+  MediaList project{};
+  std::wstring path;
+
+ private:
+  int owner_ = 0;
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
+TEST_F(MediaOpenTest, AFileOpensOnceIsSharedAndReopensWhenItChanges) {
+  WriteWav(path, kRate);  // one second
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
+  ASSERT_EQ(media->streamCount, 1);
+  MediaStream* audio = media->FindStream(kMediaStreamAudio);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->sampleCount, kRate);
+  EXPECT_EQ(audio->length, 10000000);
+  EXPECT_EQ(audio->sampleRate, static_cast<int32_t>(kRate));
+  EXPECT_EQ(audio->channels, 1);
+  IUnknown* reader = media->reader;
+  ASSERT_NE(reader, nullptr);
+
+  // Found again by path and by id: the same record and reader, one more use.
+  QZMEDIA* again = nullptr;
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &again, 0, &added, 0), S_OK);
+  EXPECT_EQ(again, media);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(project.AddUse(media, FALSE), 2);
+  QZMEDIA* byId = nullptr;
+  EXPECT_EQ(project.FindById(media->id, &byId), S_OK);
+  EXPECT_EQ(byId, media);
+  EXPECT_EQ(Media_Reopen(media, FALSE), S_OK);  // unchanged: nothing reopens
+  EXPECT_EQ(media->reader, reader);
+
+  IQzReadAudioStream* stream = nullptr;
+  EXPECT_EQ(MediaStream_GetAudioStream(audio, &stream), S_OK);
+  ASSERT_NE(stream, nullptr);
+  stream->Release();
+  IQzReadVideoStream* video = nullptr;
+  EXPECT_EQ(MediaStream_GetVideoStream(audio, &video), QZ_E_WRONGSTREAMTYPE);
+  EXPECT_EQ(video, nullptr);
+
+  // The file changes on disk: two seconds, a later time stamp.
+  WriteWav(path, 2 * kRate);
+  MoveTimeStamp(path, 10);
+  EXPECT_EQ(Media_Reopen(media, FALSE), S_OK);
+  audio = media->FindStream(kMediaStreamAudio);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->sampleCount, 2 * kRate);
+  EXPECT_EQ(audio->length, 20000000);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED);
+
+  // Gone from disk: offline, with its result and message.
+  Media_ReleaseReaders(media, FALSE);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(Media_Reopen(media, FALSE), QZ_E_MEDIANOTFOUND);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_EQ(media->lastResult, QZ_E_MEDIANOTFOUND);
+  ASSERT_NE(media->lastMessage, nullptr);
+
+  // Back on disk: the offline record in use reopens.
+  WriteWav(path, kRate);
+  EXPECT_EQ(project.ReopenOffline(), S_OK);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_EQ(media->FindStream(kMediaStreamAudio)->sampleCount, kRate);
+}
+
+TEST_F(MediaOpenTest, AFileNoReaderReadsStaysOfflineWhenKept) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "not a media file at all", 23, &written, nullptr);
+  CloseHandle(file);
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  EXPECT_EQ(project.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), QZ_E_MEDIAOPEN);
+  EXPECT_EQ(media, nullptr);
+  EXPECT_EQ(project.GetCount(), 0);
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &media, MEDIALIST_KEEPFAILED, &added, 0), S_OK);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_EQ(media->lastResult, QZ_E_MEDIAOPEN);
+  EXPECT_EQ(media->GetAudioTimeTolerance(), 1134);  // no audio stream
+}
+
+}  // namespace
