@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dv/encodecost.h"
 #include "dv/encodetables.h"
 
 namespace dvenc {
@@ -190,11 +191,10 @@ int DV_MacroblockBits(const EncoderArea* area, int mb, int qno) {
 void DV_ChooseQuantisation(EncoderArea* area) {
   int total = 0;
   int q[5];
+  CostBlock costs[30];
   for (int mb = 0; mb < 5; ++mb) {
     int32_t* est = area->estimate[mb];
     for (int i = 0; i < 16; ++i) est[i] = 0;
-    // Most macroblocks stay at number 15: its cost comes with the sums, in the same pass.
-    int bits15 = 0;
     for (int k = 0; k < 6; ++k) {
       const int b = 6 * mb + k;
       const RunAmp* list = area->lists[b];
@@ -205,26 +205,23 @@ void DV_ChooseQuantisation(EncoderArea* area) {
       Vec4 m[3], acc[3];
       std::memcpy(m, ce.mask, sizeof(m));
       std::memcpy(acc, s, sizeof(acc));
-      const int shift15 = kQuantShift[15][cls][0];  // the same in every area
-      uint32_t pending = 0;
       for (int i = 1; i <= area->listLength[b]; ++i) {
-        const int32_t mag = Abs(list[i].amp);
-        const int32_t a = mag << ce.shift;
+        const int32_t a = Abs(list[i].amp) << ce.shift;
         const Vec4 va = {a, a, a, a};
         acc[0] += va & m[0];
         acc[1] += va & m[1];
         acc[2] += va & m[2];
-        bits15 += EntryBits(list[i].runArea & 0xFFFF, uint32_t(mag) >> shift15, pending);
       }
       std::memcpy(s, acc, sizeof(acc));
       const int scale = k < 4 ? 3 : 2;
       for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
+      PrepareCostBlock(list, area->listLength[b], &costs[b]);
     }
     for (int i = 0; i < 16; ++i) area->cost[mb][i] = -1;
     int start = 15;
     while (start > 0 && est[start - 1] == est[15]) --start;
     q[mb] = start;
-    area->cost[mb][start] = start == 15 ? bits15 : DV_MacroblockBits(area, mb, start);
+    area->cost[mb][start] = CostMacroblockBits(&costs[6 * mb], start);
     total += area->cost[mb][start];
   }
   while (total > kSegmentBitBudget) {
@@ -243,7 +240,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     }
     if (best < 0) break;
     int32_t& c = area->cost[best][bestQ];
-    if (c < 0) c = DV_MacroblockBits(area, best, bestQ);
+    if (c < 0) c = CostMacroblockBits(&costs[6 * best], bestQ);
     total += c - area->cost[best][q[best]];
     q[best] = bestQ;
   }
