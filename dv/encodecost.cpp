@@ -7,7 +7,8 @@
 namespace dvenc {
 namespace {
 
-constexpr int kMaxMagnitude = 16383;   // larger magnitudes cost the same: above 31 at every shift
+constexpr int kMaxMagnitude = 16383;      // larger magnitudes cost the same: above 31 at every shift
+constexpr int kClampedMagnitude = 0x3FE0;  // what they become, with their own low five bits
 constexpr uint16_t kPaddingPosition = 0x7FFF;
 constexpr int kRunRows = 17;           // run + 1, from 1 up to 16 (16 = a run of 15 or more)
 constexpr int kAmplitudeColumns = 32;  // amplitude 0-31 (31 = 31 or more)
@@ -29,24 +30,61 @@ inline __m128i Broadcast7(__m128i v) {
 
 }  // namespace
 
-void PrepareCostBlock(const RunAmp* list, int length, CostBlock* out) {
+void PrepareCostBlock(const RunAmp* list, int length, CostBlock* out, int32_t lowBits[kLowBitSums]) {
   if (length > kCostEntries - 1) length = kCostEntries - 1;
-  int n = 0;
-  for (int i = 0; i < length; ++i) {
-    const RunAmp& e = list[i + 1];
-    n += int(e.runArea & 0xFFFF) + 1;
-    const int32_t mag = e.amp < 0 ? -e.amp : e.amp;
-    out->mag2[i] = uint16_t(2 * (mag > kMaxMagnitude ? kMaxMagnitude : mag));
-    out->pos1[i] = uint16_t(n + 1 > kPaddingPosition ? kPaddingPosition : n + 1);
-    out->area[i] = uint16_t((e.runArea >> 16) & 3);
+  const int vectors = (length + kCostLanes - 1) / kCostLanes;
+  const __m128i lowHalf = _mm_set1_epi32(0xFFFF), three = _mm_set1_epi32(3), one = _mm_set1_epi16(1);
+  const __m128i largest = _mm_set1_epi32(kMaxMagnitude), keepHigh = _mm_set1_epi32(kClampedMagnitude),
+                low5 = _mm_set1_epi32(31), padding = _mm_set1_epi16(int16_t(kPaddingPosition));
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), count = _mm_set1_epi16(int16_t(length));
+  __m128i position = _mm_setzero_si128();  // scan position of the entry before the vector
+  __m128i sums[kLowBitSums - 1] = {};
+  const auto* src = reinterpret_cast<const __m128i*>(list + 1);
+  for (int v = 0; v < vectors; ++v) {
+    // Four loads of two entries each, split into the run-and-area words and the amplitudes.
+    const __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(src + 4 * v), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i b = _mm_shuffle_epi32(_mm_loadu_si128(src + 4 * v + 1), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i c = _mm_shuffle_epi32(_mm_loadu_si128(src + 4 * v + 2), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i d = _mm_shuffle_epi32(_mm_loadu_si128(src + 4 * v + 3), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i runArea0 = _mm_unpacklo_epi64(a, b), runArea1 = _mm_unpacklo_epi64(c, d);
+    __m128i amp0 = _mm_unpackhi_epi64(a, b), amp1 = _mm_unpackhi_epi64(c, d);
+    const __m128i sign0 = _mm_srai_epi32(amp0, 31), sign1 = _mm_srai_epi32(amp1, 31);
+    amp0 = _mm_sub_epi32(_mm_xor_si128(amp0, sign0), sign0);
+    amp1 = _mm_sub_epi32(_mm_xor_si128(amp1, sign1), sign1);
+    // Magnitudes above the largest keep their low five bits and stay above 31 at every shift.
+    const auto clamp = [&](__m128i m) {
+      const __m128i big = _mm_cmpgt_epi32(m, largest);
+      return _mm_or_si128(_mm_andnot_si128(big, m), _mm_and_si128(big, _mm_or_si128(keepHigh, _mm_and_si128(m, low5))));
+    };
+    const __m128i valid = _mm_cmplt_epi16(_mm_add_epi16(lanes, _mm_set1_epi16(int16_t(kCostLanes * v))), count);
+    const __m128i mag = _mm_and_si128(_mm_packs_epi32(clamp(amp0), clamp(amp1)), valid);
+    const __m128i run = _mm_packs_epi32(_mm_and_si128(runArea0, lowHalf), _mm_and_si128(runArea1, lowHalf));
+    const __m128i area = _mm_and_si128(
+        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(runArea0, 16), three), _mm_and_si128(_mm_srli_epi32(runArea1, 16), three)),
+        valid);
+    // Scan positions: the running sum of run + 1.
+    __m128i step = _mm_and_si128(_mm_add_epi16(run, one), valid);
+    step = _mm_add_epi16(step, _mm_slli_si128(step, 2));
+    step = _mm_add_epi16(step, _mm_slli_si128(step, 4));
+    step = _mm_add_epi16(step, _mm_slli_si128(step, 8));
+    const __m128i n = _mm_add_epi16(step, position);
+    position = Broadcast7(n);
+    const __m128i pos1 = _mm_or_si128(_mm_and_si128(valid, _mm_add_epi16(n, one)), _mm_andnot_si128(valid, padding));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out->mag2) + v, _mm_slli_epi16(mag, 1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out->pos1) + v, pos1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out->area) + v, area);
+    for (int k = 1; k < kLowBitSums; ++k)
+      sums[k - 1] = _mm_add_epi16(sums[k - 1], _mm_and_si128(mag, _mm_set1_epi16(int16_t((1 << k) - 1))));
   }
-  const int padded = (length + kCostLanes - 1) / kCostLanes * kCostLanes;
-  for (int i = length; i < padded; ++i) {
-    out->mag2[i] = 0;
-    out->pos1[i] = kPaddingPosition;
-    out->area[i] = 0;
+  lowBits[0] = 0;
+  for (int k = 1; k < kLowBitSums; ++k) {
+    // Eight lanes of at most 8 x 31 each: the total fits a lane pair after one widening add.
+    const __m128i pairs = _mm_madd_epi16(sums[k - 1], _mm_set1_epi16(1));
+    alignas(16) int32_t part[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(part), pairs);
+    lowBits[k] = part[0] + part[1] + part[2] + part[3];
   }
-  out->vectors = padded / kCostLanes;
+  out->vectors = vectors;
   out->cls = int(list[0].runArea & 3);
   out->key = kNoCostKey;
   out->bits = 0;

@@ -24,8 +24,11 @@ struct alignas(16) CostBlock {
 };
 constexpr uint32_t kNoCostKey = ~0u;
 
-// The block's list (header pair first, `length` entries after it) in the cost form.
-void PrepareCostBlock(const RunAmp* list, int length, CostBlock* out);
+constexpr int kLowBitSums = 6;
+// The block's list (header pair first, `length` entries after it, scan positions up
+// to 63 as the classifier makes them) in the cost form; lowBits[k] gets the sum of
+// the magnitudes' low k bits (k = 0-5).
+void PrepareCostBlock(const RunAmp* list, int length, CostBlock* out, int32_t lowBits[kLowBitSums]);
 // Bits of the block's entries at qno; reuses the last cost when the shifts are the same.
 int CostBlockBits(CostBlock* block, int qno);
 // The six blocks of a macroblock: the same value as DV_MacroblockBits.
