@@ -105,7 +105,6 @@ int CostBlockBits(CostBlock* b, int qno) {
   // carry: scan position + 1 of the last non-zero entry before the vector (the DC: 1).
   __m128i carry = one;
   int bits = 0;
-  alignas(16) uint16_t index[kCostLanes];
   const __m128i* mag2 = reinterpret_cast<const __m128i*>(b->mag2);
   const __m128i* pos1 = reinterpret_cast<const __m128i*>(b->pos1);
   const __m128i* area = reinterpret_cast<const __m128i*>(b->area);
@@ -127,9 +126,13 @@ int CostBlockBits(CostBlock* b, int qno) {
     // run + 1 = position + 1 - (last position + 1), at most 16; a zero amplitude costs 0.
     const __m128i runPlusOne = _mm_min_epi16(_mm_sub_epi16(p, before), longest);
     const __m128i column = _mm_min_epi16(amp, top);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi16(_mm_slli_epi16(runPlusOne, 5), column));
-    bits += kLengths.v[index[0]] + kLengths.v[index[1]] + kLengths.v[index[2]] + kLengths.v[index[3]] +
-            kLengths.v[index[4]] + kLengths.v[index[5]] + kLengths.v[index[6]] + kLengths.v[index[7]];
+    // The lengths by lane, read with lane extracts (a store and narrow reloads would
+    // wait for the store).
+    const __m128i index = _mm_add_epi16(_mm_slli_epi16(runPlusOne, 5), column);
+    bits += kLengths.v[_mm_extract_epi16(index, 0)] + kLengths.v[_mm_extract_epi16(index, 1)] +
+            kLengths.v[_mm_extract_epi16(index, 2)] + kLengths.v[_mm_extract_epi16(index, 3)] +
+            kLengths.v[_mm_extract_epi16(index, 4)] + kLengths.v[_mm_extract_epi16(index, 5)] +
+            kLengths.v[_mm_extract_epi16(index, 6)] + kLengths.v[_mm_extract_epi16(index, 7)];
   }
   b->key = key;
   b->bits = bits;
