@@ -66,21 +66,70 @@ struct BitWriter {
 
 // Decoding state of one block between passes.
 struct BlockState {
-  DVBlockBuffer* buf;
-  int count;      // codes decoded
-  uint32_t pend;  // unread bits of an incomplete code, left-aligned
+  DVBlockBuffer* buf;       // the run/amplitude form
+  int16_t* coefficients;    // or the dequantised form
+  const DVScanStep* steps;  // of the block's mode, class and QNO
+  int n;                    // scan position of the next coefficient
+  int index;                // block of the segment, 0-29
+  int count;                // codes decoded
+  uint32_t pend;            // unread bits of an incomplete code, left-aligned
   int plen;
 };
 
-inline void EndBlock(BlockState& b) {
-  b.buf->entry[b.count][0] = DV_EOB_RUN;
-  b.buf->entry[b.count][1] = 0;
-}
+// Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
+struct EntrySink {
+  DVMacroblockDesc* mb;
+  void Macroblock(int m, uint32_t sta, uint32_t qno) {
+    mb[m].sta = sta;
+    mb[m].qno = qno;
+  }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    b.buf = mb[m].blocks[k];
+    b.buf->dc = dc;
+    b.buf->modeClass = modeClass;
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.buf->entry[b.count][0] = run;
+    b.buf->entry[b.count][1] = amp;
+  }
+  static void End(BlockState& b) {
+    b.buf->entry[b.count][0] = DV_EOB_RUN;
+    b.buf->entry[b.count][1] = 0;
+  }
+  static void Pending(BlockState& b) {
+    b.buf->entry[b.count][0] = int32_t(b.pend);
+    b.buf->entry[b.count][1] = (b.count << 16) | b.plen;
+  }
+};
 
-inline void MarkPending(BlockState& b) {
-  b.buf->entry[b.count][0] = int32_t(b.pend);
-  b.buf->entry[b.count][1] = (b.count << 16) | b.plen;
-}
+inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
+// does it: a coefficient past scan position 63 ends the block's coefficients.
+struct CoefficientSink {
+  DVSegmentCoefficients* out;
+  uint32_t qno[5];
+  void Macroblock(int m, uint32_t, uint32_t q) { qno[m] = q; }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    const int index = 6 * m + k;
+    b.index = index;
+    b.coefficients = out->block[index];
+    b.steps = DV_DequantSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.n = 1;
+    b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
+    out->mode248[index] = uint8_t(modeClass & 4);
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.n += run;
+    if (b.n <= 63) {
+      const DVScanStep s = b.steps[b.n];
+      b.coefficients[s.pos] = Saturate16((amp * s.mul) >> 9);
+    }
+    ++b.n;
+  }
+  void End(BlockState& b) const { out->acCount[b.index] = uint8_t(b.count); }
+  static void Pending(BlockState&) {}
+};
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
@@ -107,7 +156,8 @@ struct ShortCodes {
 const ShortCodes g_short;
 
 // Continues block b from its pending bits followed by pool bits [pos, len).
-int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
+template <class Sink>
+int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
   int have = b.plen, rp = pos, used = 0;
@@ -147,11 +197,10 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
     if (run == DV_EOB_RUN || b.count >= 63) {
       pos += used - b.plen;
       b.plen = 0;
-      EndBlock(b);
+      sink.End(b);
       return run == DV_EOB_RUN ? kDone : kOverflow;
     }
-    b.buf->entry[b.count][0] = run;
-    b.buf->entry[b.count][1] = amp;
+    sink.Put(b, run, amp);
     ++b.count;
   }
 }
@@ -159,9 +208,8 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
 constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
 
-}  // namespace
-
-void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
+template <class Sink>
+void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   // Five blocks copied with padding, so that reads past the last block stay inside.
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
@@ -180,15 +228,13 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
 
   for (int m = 0; m < 5; ++m) {
     const uint8_t* blk = seg + 80 * m;
-    mb[m].sta = blk[3] >> 4;
-    mb[m].qno = blk[3] & 15;
+    sink.Macroblock(m, blk[3] >> 4, blk[3] & 15);
     int unfinished[6];
     int nUnfinished = 0;
     BitWriter mbWriter(mbPool[m]);
     // Pass 1: each block from its own bits.
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
-      b.buf = mb[m].blocks[k];
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
@@ -197,13 +243,11 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
       const int start = 640 * m + kAreaStart[k];
       uint64_t win = Peek57(seg, start);
       const uint32_t hdr = uint32_t(win >> 52);
-      b.buf->dc = hdr >> 3;
-      b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
+      sink.Begin(b, m, k, hdr >> 3, ((hdr >> 2) & 1) * 4 + (hdr & 3), 0);
       win <<= 12;
       int avail = 57 - 12, next = start + 12;
       int left = kAreaBits[k] - 12;
       const int end = start + kAreaBits[k];
-      int32_t(*entry)[2] = b.buf->entry;
       for (;;) {
         if (avail < 16) {
           win = Peek57(seg, next);
@@ -227,7 +271,7 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
         if (len > left) {
           b.plen = left;
           b.pend = w & TopBits(left);
-          MarkPending(b);
+          sink.Pending(b);
           unfinished[nUnfinished++] = 6 * m + k;
           break;
         }
@@ -236,12 +280,11 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
         next += len;
         left -= len;
         if (run == DV_EOB_RUN) {
-          EndBlock(b);
+          sink.End(b);
           mbWriter.Append(seg, end - left, left);
           break;
         }
-        entry[b.count][0] = run;
-        entry[b.count][1] = amp;
+        sink.Put(b, run, amp);
         ++b.count;
       }
     }
@@ -252,9 +295,9 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     int u = 0;
     for (; u < nUnfinished; ++u) {
       BlockState& b = st[unfinished[u]];
-      const int r = Continue(b, mbPool[m], pos, mbPoolLen[m]);
+      const int r = Continue(sink, b, mbPool[m], pos, mbPoolLen[m]);
       if (r == kRanOut) {
-        MarkPending(b);
+        sink.Pending(b);
         segList[segCount++] = unfinished[u];
       } else if (r == kOverflow) {
         overflow = true;
@@ -273,12 +316,25 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     int pos = 0;
     for (int i = 0; i < segCount; ++i) {
       BlockState& b = st[segList[i]];
-      const int r = Continue(b, segPool, pos, segPoolLen);
+      const int r = Continue(sink, b, segPool, pos, segPoolLen);
       if (r == kOverflow) break;
-      if (r == kRanOut) MarkPending(b);
+      if (r == kRanOut) sink.Pending(b);
     }
   }
   // Blocks still unfinished end here with what they have; ending a finished block again
   // rewrites the same end entry.
-  for (int i = 0; i < segCount; ++i) EndBlock(st[segList[i]]);
+  for (int i = 0; i < segCount; ++i) sink.End(st[segList[i]]);
+}
+
+}  // namespace
+
+void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
+  EntrySink sink{mb};
+  DecodeSegmentInto(videoBlocks, sink);
+}
+
+void DV_DecodeSegmentCoefficients(const uint8_t* videoBlocks, DVSegmentCoefficients* out) {
+  std::memset(out->block, 0, sizeof(out->block));
+  CoefficientSink sink{out, {}};
+  DecodeSegmentInto(videoBlocks, sink);
 }

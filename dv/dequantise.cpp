@@ -39,10 +39,7 @@ constexpr int32_t kWeight248[64] = {
     18724, 19091, 20267, 20805, 21399, 22017, 24464, 25971, 21406, 21826, 23170, 23785, 24464, 25171, 27969, 29691};
 
 // Per mode, QNO and class: for each scan index, the raster position and weight << shift.
-struct ScanStep {
-  int32_t mul;
-  int32_t pos;
-};
+using ScanStep = DVScanStep;
 struct DequantTables {
   ScanStep step[2][16][4][64];
   DequantTables() {
@@ -82,6 +79,10 @@ struct UnweightedTables {
 const UnweightedTables g_unweighted;
 
 }  // namespace
+
+const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls) {
+  return g_tables.step[mode248 & 1][qno & 15][cls & 3];
+}
 
 void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
   const int mode = (b->modeClass >> 2) & 1;
