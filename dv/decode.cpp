@@ -207,6 +207,76 @@ int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) 
 
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
 constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
+constexpr int kHeaderBits = 12;  // DC, mode and class
+
+// Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
+// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
+// (63 for the end of block), signed amplitude in 15-10.
+constexpr int kCodeBits = 13;
+constexpr uint32_t kCodeEob = 63;
+constexpr int kLongLength = 16;
+constexpr uint32_t kLongPrefix = 0x7F;  // the top seven bits of a 16-bit code
+struct Codes13 {
+  uint16_t packed[1 << kCodeBits];
+  Codes13() {
+    for (int i = 0; i < (1 << kCodeBits); ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kCodeBits - 8))];
+      if (e.length > kCodeBits) {
+        packed[i] = 0;
+        continue;
+      }
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kCodeBits - e.length)) + e.base)];
+      const uint32_t run = ra.run == DV_EOB_RUN ? kCodeEob : uint32_t(ra.run);
+      packed[i] = uint16_t(uint32_t(e.length) | run << 4 | (uint32_t(ra.amp) & 63) << 10);
+    }
+  }
+};
+const Codes13 g_codes;
+static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
+
+// Pass 1 over one block's own bits (at most 100 after the header): a 128-bit window
+// loaded once, most significant bit first, so that no code needs a refill.
+struct OwnArea {
+  uint64_t hi, lo;
+  int left, end;
+  bool finished;  // ended by its end of block
+};
+
+// Decodes one code of the block's own area; false once the block leaves pass 1 (its
+// end of block read, or its next code not all in the area). No branch on the code.
+template <class Sink>
+inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
+  const uint32_t w = uint32_t(a.hi >> 32);
+  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
+  const bool isLong = (w >> 25) == kLongPrefix;
+  const int magnitude = int((w >> 17) & 0xFF);
+  const int len = isLong ? kLongLength : int(e & 15);
+  const int run = isLong ? 0 : int((e >> 4) & 63);
+  const int amp = isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10;
+  if (len > a.left) {
+    b.plen = a.left;
+    b.pend = w & TopBits(a.left);
+    sink.Pending(b);
+    return false;
+  }
+  a.hi = (a.hi << len) | (a.lo >> (64 - len));
+  a.lo <<= len;
+  a.left -= len;
+  if (run == int(kCodeEob)) {
+    sink.End(b);
+    a.finished = true;
+    return false;
+  }
+  sink.Put(b, run, amp);
+  ++b.count;
+  return true;
+}
+
+inline uint64_t BigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
 
 template <class Sink>
 void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
@@ -232,61 +302,42 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
     int unfinished[6];
     int nUnfinished = 0;
     BitWriter mbWriter(mbPool[m]);
-    // Pass 1: each block from its own bits.
+    // Pass 1: each block from its own bits, two blocks at a time so that the steps of
+    // one overlap the table reads of the other; the spare bits and the unfinished
+    // blocks are then taken in block order.
+    OwnArea area[6];
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
-      // The block's own bits through a 64-bit window (at least 16 valid bits before
-      // each code), most significant bit first.
       const int start = 640 * m + kAreaStart[k];
-      uint64_t win = Peek57(seg, start);
-      const uint32_t hdr = uint32_t(win >> 52);
+      OwnArea& a = area[k];
+      a.hi = BigEndian64(seg + start / 8);
+      a.lo = BigEndian64(seg + start / 8 + 8);
+      const uint32_t hdr = uint32_t(a.hi >> 52);
       sink.Begin(b, m, k, hdr >> 3, ((hdr >> 2) & 1) * 4 + (hdr & 3), 0);
-      win <<= 12;
-      int avail = 57 - 12, next = start + 12;
-      int left = kAreaBits[k] - 12;
-      const int end = start + kAreaBits[k];
-      for (;;) {
-        if (avail < 16) {
-          win = Peek57(seg, next);
-          avail = 57;
-        }
-        const uint32_t w = uint32_t(win >> 32);
-        const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
-        int len, run, amp;
-        if (sc & 0xFF) {
-          len = int(sc & 0xFF);
-          run = int((sc >> 8) & 0xFF);
-          if (run == kPackedEob) run = DV_EOB_RUN;
-          amp = int32_t(sc) >> 16;
-        } else {
-          const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-          len = e.length;
-          const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - len)) + e.base];
-          run = ra.run;
-          amp = ra.amp;
-        }
-        if (len > left) {
-          b.plen = left;
-          b.pend = w & TopBits(left);
-          sink.Pending(b);
-          unfinished[nUnfinished++] = 6 * m + k;
-          break;
-        }
-        win <<= len;
-        avail -= len;
-        next += len;
-        left -= len;
-        if (run == DV_EOB_RUN) {
-          sink.End(b);
-          mbWriter.Append(seg, end - left, left);
-          break;
-        }
-        sink.Put(b, run, amp);
-        ++b.count;
+      a.hi = (a.hi << kHeaderBits) | (a.lo >> (64 - kHeaderBits));
+      a.lo <<= kHeaderBits;
+      a.left = kAreaBits[k] - kHeaderBits;
+      a.end = start + kAreaBits[k];
+      a.finished = false;
+    }
+    for (int k = 0; k < 6; k += 2) {
+      BlockState &b0 = st[6 * m + k], &b1 = st[6 * m + k + 1];
+      bool open0 = true, open1 = true;
+      while (open0 && open1) {
+        open0 = OwnAreaStep(sink, b0, area[k]);
+        open1 = OwnAreaStep(sink, b1, area[k + 1]);
       }
+      while (open0) open0 = OwnAreaStep(sink, b0, area[k]);
+      while (open1) open1 = OwnAreaStep(sink, b1, area[k + 1]);
+    }
+    for (int k = 0; k < 6; ++k) {
+      if (area[k].finished)
+        mbWriter.Append(seg, area[k].end - area[k].left, area[k].left);
+      else
+        unfinished[nUnfinished++] = 6 * m + k;
     }
     mbWriter.Flush();
     mbPoolLen[m] = mbWriter.length;
