@@ -69,6 +69,8 @@ struct BlockState {
   DVBlockBuffer* buf;       // the run/amplitude form
   int16_t* coefficients;    // or the dequantised form
   const DVScanStep* steps;  // of the block's mode, class and QNO
+  int32_t* unweighted;      // or the unweighted form of the SSE2 half-size transforms
+  const DVShiftStep* shifts;
   int n;                    // scan position of the next coefficient
   int index;                // block of the segment, 0-29
   int count;                // codes decoded
@@ -242,6 +244,36 @@ struct OwnArea {
   bool finished;  // ended by its end of block
 };
 
+// Or into the unweighted 32-bit form in SIMD order, as DV_DequantiseSegment_SSE2 makes it.
+struct UnweightedSink {
+  DVMacroblockBuffer* work;
+  uint32_t* modes;
+  uint32_t* qnoScaled;
+  uint32_t qno[5];
+  void Macroblock(int m, uint32_t, uint32_t q) {
+    qno[m] = q;
+    qnoScaled[m] = q * 64;
+  }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    b.index = 6 * m + k;
+    b.unweighted = work[m].block[k];
+    b.shifts = DV_UnweightedSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.n = 1;
+    b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
+    modes[b.index] = modeClass & 4;
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.n += run;
+    if (b.n <= 63) {
+      const DVShiftStep s = b.shifts[b.n];
+      b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
+    }
+    ++b.n;
+  }
+  static void End(BlockState&) {}
+  static void Pending(BlockState&) {}
+};
+
 // Decodes one code of the block's own area; false once the block leaves pass 1 (its
 // end of block read, or its next code not all in the area). No branch on the code.
 template <class Sink>
@@ -381,6 +413,13 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
 
 void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
   EntrySink sink{mb};
+  DecodeSegmentInto(videoBlocks, sink);
+}
+
+void DV_DecodeSegmentUnweighted(const uint8_t* videoBlocks, DVMacroblockBuffer* work, uint32_t* modes,
+                                uint32_t* qnoScaled) {
+  std::memset(work, 0, 5 * sizeof(DVMacroblockBuffer));
+  UnweightedSink sink{work, modes, qnoScaled, {}};
   DecodeSegmentInto(videoBlocks, sink);
 }
 

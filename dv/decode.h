@@ -45,6 +45,16 @@ struct DVScanStep {
   int32_t pos;
 };
 const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls);
+// The same for the unweighted form: the shift and the position in SIMD order.
+struct DVShiftStep {
+  uint8_t shift;
+  uint8_t pos;
+};
+const DVShiftStep* DV_UnweightedSteps(int mode248, uint32_t qno, int cls);
+// DV_DecodeSegment and DV_DequantiseSegment_SSE2 in one: the five work buffers, modes
+// and QNO x 64 as DV_DequantiseSegment_SSE2 leaves them.
+void DV_DecodeSegmentUnweighted(const uint8_t* videoBlocks, DVMacroblockBuffer* work, uint32_t* modes,
+                                uint32_t* qnoScaled);
 
 // Inverse quantisation and weighting of one macroblock into a work area (cleared first).
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);

@@ -173,7 +173,7 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
 
 namespace {
 
-// The SSE2 half-size walk: each segment dequantised at once (unweighted), both weighted
+// The SSE2 half-size walk: each segment decoded straight into the unweighted form, both weighted
 // transform passes over its 30 blocks, then the writers on the compact reduced form.
 template <bool Is625, int Bpp, auto W411, auto W420>
 void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
@@ -186,8 +186,7 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
       PrefetchNextSegment(seq, k, s == n - 1);
-      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
-      DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
+      DV_DecodeSegmentUnweighted(DV_VideoBlock(seq, 5 * k), ctx->work, ctx->blockModes, ctx->qnoScaled);
       DV_IdctHalfRowsWeighted_SSE2(blocks);
       DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
       for (int i = 0; i < 5; ++i) {

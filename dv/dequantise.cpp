@@ -58,10 +58,7 @@ const DequantTables g_tables;
 
 // Unweighted form of the SSE2 set: per mode, QNO and class, for each scan index, the
 // shift and the position in SIMD order (row frequencies 0, 4, 2, 6, 1, 3, 5, 7).
-struct ShiftStep {
-  uint8_t shift;
-  uint8_t pos;
-};
+using ShiftStep = DVShiftStep;
 struct UnweightedTables {
   ShiftStep step[2][16][4][64];
   UnweightedTables() {
@@ -82,6 +79,10 @@ const UnweightedTables g_unweighted;
 
 const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls) {
   return g_tables.step[mode248 & 1][qno & 15][cls & 3];
+}
+
+const DVShiftStep* DV_UnweightedSteps(int mode248, uint32_t qno, int cls) {
+  return g_unweighted.step[mode248 & 1][qno & 15][cls & 3];
 }
 
 void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
