@@ -135,82 +135,6 @@ struct CoefficientSink {
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
-constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
-// Codes of up to 11 bits, decoded straight from the next 11 bits, in one word: length in
-// bits 7-0 (0: a longer code), run in 15-8 (255 for the end of block), signed amplitude
-// in 31-16.
-constexpr int kShortBits = 11;
-struct ShortCodes {
-  uint32_t packed[1 << kShortBits];
-  ShortCodes() {
-    for (int i = 0; i < (1 << kShortBits); ++i) {
-      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kShortBits - 8))];
-      if (e.length > kShortBits) {
-        packed[i] = 0;
-        continue;
-      }
-      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kShortBits - e.length)) + e.base)];
-      const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
-      packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
-    }
-  }
-};
-const ShortCodes g_short;
-
-// Continues block b from its pending bits followed by pool bits [pos, len).
-template <class Sink>
-int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
-  const int avail = b.plen + len - pos;
-  uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
-  int have = b.plen, rp = pos, used = 0;
-  for (;;) {
-    if (have < 16 && rp < len) {
-      int k = 64 - have < 56 ? 64 - have : 56;
-      if (len - rp < k) k = len - rp;
-      win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
-      have += k;
-      rp += k;
-    }
-    const uint32_t w = uint32_t(win >> 32);
-    const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
-    int clen, run, amp;
-    if (sc & 0xFF) {
-      clen = int(sc & 0xFF);
-      run = int((sc >> 8) & 0xFF);
-      if (run == int(kPackedEob)) run = DV_EOB_RUN;
-      amp = int32_t(sc) >> 16;
-    } else {
-      const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-      clen = e.length;
-      const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - clen)) + e.base];
-      run = ra.run;
-      amp = ra.amp;
-    }
-    const int remaining = avail - used;
-    if (clen > remaining) {
-      b.pend = w & TopBits(remaining);
-      b.plen = remaining;
-      pos = len;
-      return kRanOut;
-    }
-    win <<= clen;
-    have -= clen;
-    used += clen;
-    if (run == DV_EOB_RUN || b.count >= 63) {
-      pos += used - b.plen;
-      b.plen = 0;
-      sink.End(b);
-      return run == DV_EOB_RUN ? kDone : kOverflow;
-    }
-    sink.Put(b, run, amp);
-    ++b.count;
-  }
-}
-
-constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
-constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
-constexpr int kHeaderBits = 12;  // DC, mode and class
-
 // Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
 // decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
 // (63 for the end of block), signed amplitude in 15-10.
@@ -235,6 +159,61 @@ struct Codes13 {
 };
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
+
+// The code at the top of w (at least 16 valid bits): its length, run (kCodeEob for the
+// end of block) and amplitude, without a branch.
+struct Code {
+  int len, run, amp;
+};
+inline Code DecodeCode(uint32_t w) {
+  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
+  const bool isLong = (w >> 25) == kLongPrefix;
+  const int magnitude = int((w >> 17) & 0xFF);
+  return {isLong ? kLongLength : int(e & 15), isLong ? 0 : int((e >> 4) & 63),
+          isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10};
+}
+
+// Continues block b from its pending bits followed by pool bits [pos, len).
+template <class Sink>
+int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
+  const int avail = b.plen + len - pos;
+  uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
+  int have = b.plen, rp = pos, used = 0;
+  for (;;) {
+    if (have < 16 && rp < len) {
+      int k = 64 - have < 56 ? 64 - have : 56;
+      if (len - rp < k) k = len - rp;
+      win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
+      have += k;
+      rp += k;
+    }
+    const uint32_t w = uint32_t(win >> 32);
+    const Code c = DecodeCode(w);
+    const int clen = c.len, run = c.run, amp = c.amp;
+    const int remaining = avail - used;
+    if (clen > remaining) {
+      b.pend = w & TopBits(remaining);
+      b.plen = remaining;
+      pos = len;
+      return kRanOut;
+    }
+    win <<= clen;
+    have -= clen;
+    used += clen;
+    if (run == int(kCodeEob) || b.count >= 63) {
+      pos += used - b.plen;
+      b.plen = 0;
+      sink.End(b);
+      return run == int(kCodeEob) ? kDone : kOverflow;
+    }
+    sink.Put(b, run, amp);
+    ++b.count;
+  }
+}
+
+constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
+constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
+constexpr int kHeaderBits = 12;  // DC, mode and class
 
 // Pass 1 over one block's own bits (at most 100 after the header): a 128-bit window
 // loaded once, most significant bit first, so that no code needs a refill.
@@ -279,12 +258,8 @@ struct UnweightedSink {
 template <class Sink>
 inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
   const uint32_t w = uint32_t(a.hi >> 32);
-  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
-  const bool isLong = (w >> 25) == kLongPrefix;
-  const int magnitude = int((w >> 17) & 0xFF);
-  const int len = isLong ? kLongLength : int(e & 15);
-  const int run = isLong ? 0 : int((e >> 4) & 63);
-  const int amp = isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10;
+  const Code c = DecodeCode(w);
+  const int len = c.len, run = c.run, amp = c.amp;
   if (len > a.left) {
     b.plen = a.left;
     b.pend = w & TopBits(a.left);
