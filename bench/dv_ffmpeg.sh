@@ -1,33 +1,35 @@
 #!/usr/bin/env bash
-# Times ffmpeg's DV decoder on one thread over the frames the dv benchmark decodes
-# (600 frames of each system) and compares with our figures.
-# Usage: bench/dv_ffmpeg.sh [build folder]
+# Times ffmpeg's DV decoder on one thread against the dv benchmark on the same frames:
+# for every source kind of dv_sources.sh, 600 frames of each system encoded by ffmpeg,
+# decoded at full size (ffmpeg to its native planes and to BGRA) and at half size (its
+# reduced-resolution decode to BGRA). Each case runs RUNS times (3) and keeps the best.
+# Usage: bench/dv_ffmpeg.sh [build folder]; DV_SOURCE_KINDS and RUNS choose what runs.
 set -euo pipefail
-build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build}
+runs=${RUNS:-3}
+source "$root/bench/dv_sources.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-ff() { ffmpeg -hide_banner -nostdin -y "$@"; }
-ff -loglevel error -f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 600 -c:v dvvideo -pix_fmt yuv411p -f dv "$tmp/b525.dv"
-ff -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 600 -c:v dvvideo -pix_fmt yuv420p -f dv "$tmp/b625.dv"
-ours=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/dv.exe" "Z:$tmp/b525.dv" "Z:$tmp/b625.dv")
-echo "$ours"
-for sys in 525 625; do
-  for fmt in native bgra; do
-    args=(); [ $fmt = bgra ] && args=(-pix_fmt bgra)
-    line=$(ff -threads 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 "${args[@]}" -f null - 2>&1 | grep -o 'utime=[0-9.]*s')
-    t=${line#utime=}; t=${t%s}
-    fps=$(awk -v t="$t" 'BEGIN { printf "%.1f", 600 / t }')
-    our=$(echo "$ours" | awk -v s="$sys/" '$1 ~ s { print $(NF-1) }')
-    ratio=$(awk -v a="$our" -v b="$fps" 'BEGIN { printf "%.2f", a / b }')
-    echo "ffmpeg $sys/$( [ $sys = 525 ] && echo 60 || echo 50 ) to $fmt: $fps fps; ours/ffmpeg = ${ratio}x"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+for kind in $DV_SOURCE_KINDS; do
+  for sys in 525 625; do
+    if [ $sys = 525 ]; then size=720x480 rate=30000/1001 pix=yuv411p; else size=720x576 rate=25 pix=yuv420p; fi
+    dv_make_source "$kind" $sys "$tmp/src$sys.bgra"
+    ff -f rawvideo -pix_fmt bgra -s $size -r $rate -i "$tmp/src$sys.bgra" -c:v dvvideo -pix_fmt $pix -f dv "$tmp/ten$sys.dv"
+    for _ in $(seq 60); do cat "$tmp/ten$sys.dv"; done > "$tmp/b$sys.dv"
   done
-done
-# Half size: ffmpeg's reduced-resolution decode (-lowres 1) to BGRA.
-for sys in 525 625; do
-  line=$(ff -threads 1 -lowres 1 -benchmark -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null - 2>&1 | grep -o 'utime=[0-9.]*s')
-  t=${line#utime=}; t=${t%s}
-  fps=$(awk -v t="$t" 'BEGIN { printf "%.1f", 600 / t }')
-  our=$(echo "$ours" | awk -v s="$sys/" '$1 == "half" && $2 ~ s { print $(NF-1) }')
-  ratio=$(awk -v a="$our" -v b="$fps" 'BEGIN { printf "%.2f", a / b }')
-  echo "ffmpeg $sys/$( [ $sys = 525 ] && echo 60 || echo 50 ) half size to bgra: $fps fps; ours/ffmpeg = ${ratio}x"
+  ours="WINEDEBUG=-all '$build/wine-exec.sh' '$build/bench/dv.exe' 'Z:$tmp/b525.dv' 'Z:$tmp/b625.dv'"
+  for sys in 525 625; do
+    name=$([ $sys = 525 ] && echo 525/60 || echo 625/50)
+    full=$(dv_best_of "$ours" "\$1 == \"$name\"" "$runs")
+    half=$(dv_best_of "$ours" "\$1 == \"half\" && \$2 ~ \"$name\"" "$runs")
+    native=$(dv_ffmpeg_fps 600 "$runs" -threads 1 -i "$tmp/b$sys.dv" -threads 1 -f null -)
+    bgra=$(dv_ffmpeg_fps 600 "$runs" -threads 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)
+    lowres=$(dv_ffmpeg_fps 600 "$runs" -threads 1 -lowres 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)
+    printf '%-12s %s decode to BGRA: ours %7.1f fps; ffmpeg native %7.1f fps (%sx), to BGRA %7.1f fps (%sx)\n' \
+      "$kind" $name "$full" "$native" "$(dv_ratio "$full" "$native")" "$bgra" "$(dv_ratio "$full" "$bgra")"
+    printf '%-12s %s half size:      ours %7.1f fps; ffmpeg -lowres 1 to BGRA %7.1f fps (%sx)\n' \
+      "$kind" $name "$half" "$lowres" "$(dv_ratio "$half" "$lowres")"
+  done
 done

@@ -1,5 +1,6 @@
 // Where the SSE2 DV kernels spend their time: runs the stages of the encoder and of the
-// full-size decoder over every segment of a picture with a cycle counter around each stage.
+// full-size decoder over every segment of a picture with a cycle counter around each stage,
+// and prints each stage's least cycles of one frame.
 // Usage: dv_stages [src525.bgra src625.bgra] [--frames N]
 #include <windows.h>
 #include <x86intrin.h>
@@ -22,15 +23,24 @@ using namespace dvenc;
 
 namespace {
 
+// Cycles of each stage: t sums the frame being timed, least keeps each stage's least
+// frame (a busy machine's interruptions fall on some frames only).
 struct Stages {
   const char* name[8];
   uint64_t t[8] = {};
   int n = 0;
+  uint64_t least[8] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
+  void EndFrame() {
+    for (int i = 0; i < n; ++i) {
+      if (t[i] < least[i]) least[i] = t[i];
+      t[i] = 0;
+    }
+  }
   void Print(const char* title) const {
     uint64_t all = 0;
-    for (int i = 0; i < n; ++i) all += t[i];
-    printf("%s:", title);
-    for (int i = 0; i < n; ++i) printf(" %s %.1f%%", name[i], 100.0 * double(t[i]) / double(all));
+    for (int i = 0; i < n; ++i) all += least[i];
+    printf("%s, %.0f kcycles a frame:", title, double(all) / 1e3);
+    for (int i = 0; i < n; ++i) printf(" %s %.0f (%.1f%%)", name[i], double(least[i]) / 1e3, 100.0 * double(least[i]) / double(all));
     printf("\n");
   }
 };
@@ -123,10 +133,16 @@ int main(int argc, char** argv) {
         ctx, frame.data(), src.data(), 720 * 4);
     Stages enc{{"read", "fdct", "classify", "choose", "quantise", "pack"}, {}, 6};
     Stages dec{{"vld", "dequant", "idct", "write"}, {}, 4};
-    for (int i = 0; i < count; ++i) EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, enc);
+    for (int i = 0; i < count; ++i) {
+      EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, enc);
+      enc.EndFrame();
+    }
     DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
         ctx, frame.data(), src.data(), 720 * 4);
-    for (int i = 0; i < count; ++i) DecodeStages(ctx, frame.data(), pixels.data(), is625, dec);
+    for (int i = 0; i < count; ++i) {
+      DecodeStages(ctx, frame.data(), pixels.data(), is625, dec);
+      dec.EndFrame();
+    }
     // Whole kernels: the least and the median cycles of one frame.
     const auto kernelCycles = [&](DVKernel k, bool encode) {
       std::vector<uint64_t> c;
@@ -143,8 +159,6 @@ int main(int argc, char** argv) {
     kernelCycles(DV_DecodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32], false);
     enc.Print(is625 ? "encode 625/50" : "encode 525/60");
     dec.Print(is625 ? "decode 625/50" : "decode 525/60");
-    printf("  cycles/frame encode %.0f decode %.0f\n", double(enc.t[0] + enc.t[1] + enc.t[2] + enc.t[3] + enc.t[4] + enc.t[5]) / count,
-           double(dec.t[0] + dec.t[1] + dec.t[2] + dec.t[3]) / count);
   }
   DVCodec_Destroy(ctx);
   return 0;

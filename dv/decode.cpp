@@ -66,48 +66,116 @@ struct BitWriter {
 
 // Decoding state of one block between passes.
 struct BlockState {
-  DVBlockBuffer* buf;
-  int count;      // codes decoded
-  uint32_t pend;  // unread bits of an incomplete code, left-aligned
+  DVBlockBuffer* buf;       // the run/amplitude form
+  int16_t* coefficients;    // or the dequantised form
+  const DVScanStep* steps;  // of the block's mode, class and QNO
+  int32_t* unweighted;      // or the unweighted form of the SSE2 half-size transforms
+  const DVShiftStep* shifts;
+  int n;                    // scan position of the next coefficient
+  int index;                // block of the segment, 0-29
+  int count;                // codes decoded
+  uint32_t pend;            // unread bits of an incomplete code, left-aligned
   int plen;
 };
 
-inline void EndBlock(BlockState& b) {
-  b.buf->entry[b.count][0] = DV_EOB_RUN;
-  b.buf->entry[b.count][1] = 0;
-}
+// Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
+struct EntrySink {
+  DVMacroblockDesc* mb;
+  void Macroblock(int m, uint32_t sta, uint32_t qno) {
+    mb[m].sta = sta;
+    mb[m].qno = qno;
+  }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    b.buf = mb[m].blocks[k];
+    b.buf->dc = dc;
+    b.buf->modeClass = modeClass;
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.buf->entry[b.count][0] = run;
+    b.buf->entry[b.count][1] = amp;
+  }
+  static void End(BlockState& b) {
+    b.buf->entry[b.count][0] = DV_EOB_RUN;
+    b.buf->entry[b.count][1] = 0;
+  }
+  static void Pending(BlockState& b) {
+    b.buf->entry[b.count][0] = int32_t(b.pend);
+    b.buf->entry[b.count][1] = (b.count << 16) | b.plen;
+  }
+};
 
-inline void MarkPending(BlockState& b) {
-  b.buf->entry[b.count][0] = int32_t(b.pend);
-  b.buf->entry[b.count][1] = (b.count << 16) | b.plen;
-}
+inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
+// does it: a coefficient past scan position 63 ends the block's coefficients.
+struct CoefficientSink {
+  DVSegmentCoefficients* out;
+  uint32_t qno[5];
+  void Macroblock(int m, uint32_t, uint32_t q) { qno[m] = q; }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    const int index = 6 * m + k;
+    b.index = index;
+    b.coefficients = out->block[index];
+    b.steps = DV_DequantSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.n = 1;
+    b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
+    out->mode248[index] = uint8_t(modeClass & 4);
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.n += run;
+    if (b.n <= 63) {
+      const DVScanStep s = b.steps[b.n];
+      b.coefficients[s.pos] = Saturate16((amp * s.mul) >> 9);
+    }
+    ++b.n;
+  }
+  void End(BlockState& b) const { out->acCount[b.index] = uint8_t(b.count); }
+  static void Pending(BlockState&) {}
+};
 
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
-constexpr uint32_t kPackedEob = 255;  // run field of the end of block in the packed form
-// Codes of up to 11 bits, decoded straight from the next 11 bits, in one word: length in
-// bits 7-0 (0: a longer code), run in 15-8 (255 for the end of block), signed amplitude
-// in 31-16.
-constexpr int kShortBits = 11;
-struct ShortCodes {
-  uint32_t packed[1 << kShortBits];
-  ShortCodes() {
-    for (int i = 0; i < (1 << kShortBits); ++i) {
-      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kShortBits - 8))];
-      if (e.length > kShortBits) {
+// Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
+// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
+// (63 for the end of block), signed amplitude in 15-10.
+constexpr int kCodeBits = 13;
+constexpr uint32_t kCodeEob = 63;
+constexpr int kLongLength = 16;
+constexpr uint32_t kLongPrefix = 0x7F;  // the top seven bits of a 16-bit code
+struct Codes13 {
+  uint16_t packed[1 << kCodeBits];
+  Codes13() {
+    for (int i = 0; i < (1 << kCodeBits); ++i) {
+      const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kCodeBits - 8))];
+      if (e.length > kCodeBits) {
         packed[i] = 0;
         continue;
       }
-      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kShortBits - e.length)) + e.base)];
-      const uint32_t run = ra.run == DV_EOB_RUN ? kPackedEob : uint32_t(ra.run);
-      packed[i] = uint32_t(e.length) | (run << 8) | (uint32_t(uint16_t(ra.amp)) << 16);
+      const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kCodeBits - e.length)) + e.base)];
+      const uint32_t run = ra.run == DV_EOB_RUN ? kCodeEob : uint32_t(ra.run);
+      packed[i] = uint16_t(uint32_t(e.length) | run << 4 | (uint32_t(ra.amp) & 63) << 10);
     }
   }
 };
-const ShortCodes g_short;
+const Codes13 g_codes;
+static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
+
+// The code at the top of w (at least 16 valid bits): its length, run (kCodeEob for the
+// end of block) and amplitude, without a branch.
+struct Code {
+  int len, run, amp;
+};
+inline Code DecodeCode(uint32_t w) {
+  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
+  const bool isLong = (w >> 25) == kLongPrefix;
+  const int magnitude = int((w >> 17) & 0xFF);
+  return {isLong ? kLongLength : int(e & 15), isLong ? 0 : int((e >> 4) & 63),
+          isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10};
+}
 
 // Continues block b from its pending bits followed by pool bits [pos, len).
-int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
+template <class Sink>
+int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
   int have = b.plen, rp = pos, used = 0;
@@ -120,20 +188,8 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
       rp += k;
     }
     const uint32_t w = uint32_t(win >> 32);
-    const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
-    int clen, run, amp;
-    if (sc & 0xFF) {
-      clen = int(sc & 0xFF);
-      run = int((sc >> 8) & 0xFF);
-      if (run == int(kPackedEob)) run = DV_EOB_RUN;
-      amp = int32_t(sc) >> 16;
-    } else {
-      const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-      clen = e.length;
-      const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - clen)) + e.base];
-      run = ra.run;
-      amp = ra.amp;
-    }
+    const Code c = DecodeCode(w);
+    const int clen = c.len, run = c.run, amp = c.amp;
     const int remaining = avail - used;
     if (clen > remaining) {
       b.pend = w & TopBits(remaining);
@@ -144,24 +200,93 @@ int Continue(BlockState& b, const uint8_t* pool, int& pos, int len) {
     win <<= clen;
     have -= clen;
     used += clen;
-    if (run == DV_EOB_RUN || b.count >= 63) {
+    if (run == int(kCodeEob) || b.count >= 63) {
       pos += used - b.plen;
       b.plen = 0;
-      EndBlock(b);
-      return run == DV_EOB_RUN ? kDone : kOverflow;
+      sink.End(b);
+      return run == int(kCodeEob) ? kDone : kOverflow;
     }
-    b.buf->entry[b.count][0] = run;
-    b.buf->entry[b.count][1] = amp;
+    sink.Put(b, run, amp);
     ++b.count;
   }
 }
 
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
 constexpr int kAreaBits[6] = {112, 112, 112, 112, 80, 80};
+constexpr int kHeaderBits = 12;  // DC, mode and class
 
-}  // namespace
+// Pass 1 over one block's own bits (at most 100 after the header): a 128-bit window
+// loaded once, most significant bit first, so that no code needs a refill.
+struct OwnArea {
+  uint64_t hi, lo;
+  int left, end;
+  bool finished;  // ended by its end of block
+};
 
-void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
+// Or into the unweighted 32-bit form in SIMD order, as DV_DequantiseSegment_SSE2 makes it.
+struct UnweightedSink {
+  DVMacroblockBuffer* work;
+  uint32_t* modes;
+  uint32_t* qnoScaled;
+  uint32_t qno[5];
+  void Macroblock(int m, uint32_t, uint32_t q) {
+    qno[m] = q;
+    qnoScaled[m] = q * 64;
+  }
+  void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
+    b.index = 6 * m + k;
+    b.unweighted = work[m].block[k];
+    b.shifts = DV_UnweightedSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.n = 1;
+    b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
+    modes[b.index] = modeClass & 4;
+  }
+  static void Put(BlockState& b, int run, int amp) {
+    b.n += run;
+    if (b.n <= 63) {
+      const DVShiftStep s = b.shifts[b.n];
+      b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
+    }
+    ++b.n;
+  }
+  static void End(BlockState&) {}
+  static void Pending(BlockState&) {}
+};
+
+// Decodes one code of the block's own area; false once the block leaves pass 1 (its
+// end of block read, or its next code not all in the area). No branch on the code.
+template <class Sink>
+inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
+  const uint32_t w = uint32_t(a.hi >> 32);
+  const Code c = DecodeCode(w);
+  const int len = c.len, run = c.run, amp = c.amp;
+  if (len > a.left) {
+    b.plen = a.left;
+    b.pend = w & TopBits(a.left);
+    sink.Pending(b);
+    return false;
+  }
+  a.hi = (a.hi << len) | (a.lo >> (64 - len));
+  a.lo <<= len;
+  a.left -= len;
+  if (run == int(kCodeEob)) {
+    sink.End(b);
+    a.finished = true;
+    return false;
+  }
+  sink.Put(b, run, amp);
+  ++b.count;
+  return true;
+}
+
+inline uint64_t BigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+template <class Sink>
+void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   // Five blocks copied with padding, so that reads past the last block stay inside.
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
@@ -180,70 +305,46 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
 
   for (int m = 0; m < 5; ++m) {
     const uint8_t* blk = seg + 80 * m;
-    mb[m].sta = blk[3] >> 4;
-    mb[m].qno = blk[3] & 15;
+    sink.Macroblock(m, blk[3] >> 4, blk[3] & 15);
     int unfinished[6];
     int nUnfinished = 0;
     BitWriter mbWriter(mbPool[m]);
-    // Pass 1: each block from its own bits.
+    // Pass 1: each block from its own bits, two blocks at a time so that the steps of
+    // one overlap the table reads of the other; the spare bits and the unfinished
+    // blocks are then taken in block order.
+    OwnArea area[6];
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
-      b.buf = mb[m].blocks[k];
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
-      // The block's own bits through a 64-bit window (at least 16 valid bits before
-      // each code), most significant bit first.
       const int start = 640 * m + kAreaStart[k];
-      uint64_t win = Peek57(seg, start);
-      const uint32_t hdr = uint32_t(win >> 52);
-      b.buf->dc = hdr >> 3;
-      b.buf->modeClass = ((hdr >> 2) & 1) * 4 + (hdr & 3);
-      win <<= 12;
-      int avail = 57 - 12, next = start + 12;
-      int left = kAreaBits[k] - 12;
-      const int end = start + kAreaBits[k];
-      int32_t(*entry)[2] = b.buf->entry;
-      for (;;) {
-        if (avail < 16) {
-          win = Peek57(seg, next);
-          avail = 57;
-        }
-        const uint32_t w = uint32_t(win >> 32);
-        const uint32_t sc = g_short.packed[w >> (32 - kShortBits)];
-        int len, run, amp;
-        if (sc & 0xFF) {
-          len = int(sc & 0xFF);
-          run = int((sc >> 8) & 0xFF);
-          if (run == kPackedEob) run = DV_EOB_RUN;
-          amp = int32_t(sc) >> 16;
-        } else {
-          const DVVlcPrefix e = DV_VlcPrefix[w >> 24];
-          len = e.length;
-          const DVRunAmp ra = DV_VlcSymbols[int(w >> (32 - len)) + e.base];
-          run = ra.run;
-          amp = ra.amp;
-        }
-        if (len > left) {
-          b.plen = left;
-          b.pend = w & TopBits(left);
-          MarkPending(b);
-          unfinished[nUnfinished++] = 6 * m + k;
-          break;
-        }
-        win <<= len;
-        avail -= len;
-        next += len;
-        left -= len;
-        if (run == DV_EOB_RUN) {
-          EndBlock(b);
-          mbWriter.Append(seg, end - left, left);
-          break;
-        }
-        entry[b.count][0] = run;
-        entry[b.count][1] = amp;
-        ++b.count;
+      OwnArea& a = area[k];
+      a.hi = BigEndian64(seg + start / 8);
+      a.lo = BigEndian64(seg + start / 8 + 8);
+      const uint32_t hdr = uint32_t(a.hi >> 52);
+      sink.Begin(b, m, k, hdr >> 3, ((hdr >> 2) & 1) * 4 + (hdr & 3), 0);
+      a.hi = (a.hi << kHeaderBits) | (a.lo >> (64 - kHeaderBits));
+      a.lo <<= kHeaderBits;
+      a.left = kAreaBits[k] - kHeaderBits;
+      a.end = start + kAreaBits[k];
+      a.finished = false;
+    }
+    for (int k = 0; k < 6; k += 2) {
+      BlockState &b0 = st[6 * m + k], &b1 = st[6 * m + k + 1];
+      bool open0 = true, open1 = true;
+      while (open0 && open1) {
+        open0 = OwnAreaStep(sink, b0, area[k]);
+        open1 = OwnAreaStep(sink, b1, area[k + 1]);
       }
+      while (open0) open0 = OwnAreaStep(sink, b0, area[k]);
+      while (open1) open1 = OwnAreaStep(sink, b1, area[k + 1]);
+    }
+    for (int k = 0; k < 6; ++k) {
+      if (area[k].finished)
+        mbWriter.Append(seg, area[k].end - area[k].left, area[k].left);
+      else
+        unfinished[nUnfinished++] = 6 * m + k;
     }
     mbWriter.Flush();
     mbPoolLen[m] = mbWriter.length;
@@ -252,9 +353,9 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     int u = 0;
     for (; u < nUnfinished; ++u) {
       BlockState& b = st[unfinished[u]];
-      const int r = Continue(b, mbPool[m], pos, mbPoolLen[m]);
+      const int r = Continue(sink, b, mbPool[m], pos, mbPoolLen[m]);
       if (r == kRanOut) {
-        MarkPending(b);
+        sink.Pending(b);
         segList[segCount++] = unfinished[u];
       } else if (r == kOverflow) {
         overflow = true;
@@ -273,12 +374,32 @@ void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
     int pos = 0;
     for (int i = 0; i < segCount; ++i) {
       BlockState& b = st[segList[i]];
-      const int r = Continue(b, segPool, pos, segPoolLen);
+      const int r = Continue(sink, b, segPool, pos, segPoolLen);
       if (r == kOverflow) break;
-      if (r == kRanOut) MarkPending(b);
+      if (r == kRanOut) sink.Pending(b);
     }
   }
   // Blocks still unfinished end here with what they have; ending a finished block again
   // rewrites the same end entry.
-  for (int i = 0; i < segCount; ++i) EndBlock(st[segList[i]]);
+  for (int i = 0; i < segCount; ++i) sink.End(st[segList[i]]);
+}
+
+}  // namespace
+
+void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb) {
+  EntrySink sink{mb};
+  DecodeSegmentInto(videoBlocks, sink);
+}
+
+void DV_DecodeSegmentUnweighted(const uint8_t* videoBlocks, DVMacroblockBuffer* work, uint32_t* modes,
+                                uint32_t* qnoScaled) {
+  std::memset(work, 0, 5 * sizeof(DVMacroblockBuffer));
+  UnweightedSink sink{work, modes, qnoScaled, {}};
+  DecodeSegmentInto(videoBlocks, sink);
+}
+
+void DV_DecodeSegmentCoefficients(const uint8_t* videoBlocks, DVSegmentCoefficients* out) {
+  std::memset(out->block, 0, sizeof(out->block));
+  CoefficientSink sink{out, {}};
+  DecodeSegmentInto(videoBlocks, sink);
 }

@@ -27,6 +27,35 @@ void DV_Decode525H_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
 // Variable-length decoding of one segment (five consecutive video blocks) into the five
 // descriptors starting at mb and their block buffers.
 void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
+// The SSE2 full-size form of a segment's 30 blocks: 16-bit coefficients dequantised and
+// weighted (what DV_DequantiseBlock16 makes of the decoded codes), each block's number
+// of AC codes (0: DC only) and DCT mode bit (0 or 4).
+struct DVSegmentCoefficients {
+  alignas(16) int16_t block[30][64];
+  uint8_t acCount[30];
+  uint8_t mode248[30];
+};
+// DV_DecodeSegment straight into that form: no run/amplitude lists in between.
+void DV_DecodeSegmentCoefficients(const uint8_t* videoBlocks, DVSegmentCoefficients* out);
+
+// Per scan index of one mode, QNO and class: the raster position and the weight << shift
+// (coefficient = (amplitude x mul) >> 9).
+struct DVScanStep {
+  int32_t mul;
+  int32_t pos;
+};
+const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls);
+// The same for the unweighted form: the shift and the position in SIMD order.
+struct DVShiftStep {
+  uint8_t shift;
+  uint8_t pos;
+};
+const DVShiftStep* DV_UnweightedSteps(int mode248, uint32_t qno, int cls);
+// DV_DecodeSegment and DV_DequantiseSegment_SSE2 in one: the five work buffers, modes
+// and QNO x 64 as DV_DequantiseSegment_SSE2 leaves them.
+void DV_DecodeSegmentUnweighted(const uint8_t* videoBlocks, DVMacroblockBuffer* work, uint32_t* modes,
+                                uint32_t* qnoScaled);
+
 // Inverse quantisation and weighting of one macroblock into a work area (cleared first).
 void DV_Dequantise(const DVMacroblockDesc* mb, DVMacroblockBuffer* work);
 // SSE2 set: the 30 blocks of a segment into the five work buffers, each block cleared

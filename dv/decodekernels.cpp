@@ -173,7 +173,7 @@ DVMacroblockPos DV_MacroblockPosition(bool is625, int s, int k, int i) {
 
 namespace {
 
-// The SSE2 half-size walk: each segment dequantised at once (unweighted), both weighted
+// The SSE2 half-size walk: each segment decoded straight into the unweighted form, both weighted
 // transform passes over its 30 blocks, then the writers on the compact reduced form.
 template <bool Is625, int Bpp, auto W411, auto W420>
 void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
@@ -186,8 +186,7 @@ void DecodeHalfFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
       PrefetchNextSegment(seq, k, s == n - 1);
-      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
-      DV_DequantiseSegment_SSE2(ctx->mb, ctx->work, ctx->blockModes, ctx->qnoScaled);
+      DV_DecodeSegmentUnweighted(DV_VideoBlock(seq, 5 * k), ctx->work, ctx->blockModes, ctx->qnoScaled);
       DV_IdctHalfRowsWeighted_SSE2(blocks);
       DV_IdctHalfColumnsWeighted_SSE2(blocks, ctx->blockModes);
       for (int i = 0; i < 5; ++i) {
@@ -293,32 +292,32 @@ inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
   for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * i), w);
 }
 
-// The SSE2 full-size walk: each block dequantised to 16 bits, transformed into the
-// narrow 16-bit form (in the context's work area) and written from there.
+// The SSE2 full-size walk: each segment decoded straight into 16-bit coefficients,
+// each block transformed into the narrow 16-bit form (in the context's work area) and
+// written from there.
 template <bool Is625, int Bpp, auto W411, auto W420>
 void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   constexpr int n = Is625 ? 12 : 10;
   constexpr int rows = Is625 ? 576 : 480;
   if (stride < 0) dst += int64_t(-stride) * (rows - 1);
   int16_t* narrow = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
-  alignas(16) int16_t coefficients[64];
+  DVSegmentCoefficients segment;
   const auto& positions = Positions().pos[Is625 ? 1 : 0];
   for (int s = 0; s < n; ++s) {
     const uint8_t* seq = frame + s * DV_SEQUENCE_BYTES;
     for (int k = 0; k < 27; ++k) {
       PrefetchNextSegment(seq, k, s == n - 1);
-      DV_DecodeSegment(DV_VideoBlock(seq, 5 * k), ctx->mb);
+      DV_DecodeSegmentCoefficients(DV_VideoBlock(seq, 5 * k), &segment);
       for (int i = 0; i < 5; ++i) {
-        const DVMacroblockDesc& d = ctx->mb[i];
         for (int b = 0; b < 6; ++b) {
-          const DVBlockBuffer* bb = d.blocks[b];
+          const int index = 6 * i + b;
           int16_t* out = narrow + 64 * b;
-          if (bb->entry[0][0] == DV_EOB_RUN) {
-            FillFlatNarrow(out, bb->dc);
+          if (segment.acCount[index] == 0) {
+            // The DC field is the coefficient / 64 (never saturated).
+            FillFlatNarrow(out, uint32_t(segment.block[index][0] / 64));
             continue;
           }
-          DV_DequantiseBlock16(bb, d.qno, coefficients);
-          ((bb->modeClass & 4) ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(coefficients, out);
+          (segment.mode248[index] ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(segment.block[index], out);
         }
         const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;

@@ -39,10 +39,7 @@ constexpr int32_t kWeight248[64] = {
     18724, 19091, 20267, 20805, 21399, 22017, 24464, 25971, 21406, 21826, 23170, 23785, 24464, 25171, 27969, 29691};
 
 // Per mode, QNO and class: for each scan index, the raster position and weight << shift.
-struct ScanStep {
-  int32_t mul;
-  int32_t pos;
-};
+using ScanStep = DVScanStep;
 struct DequantTables {
   ScanStep step[2][16][4][64];
   DequantTables() {
@@ -61,10 +58,7 @@ const DequantTables g_tables;
 
 // Unweighted form of the SSE2 set: per mode, QNO and class, for each scan index, the
 // shift and the position in SIMD order (row frequencies 0, 4, 2, 6, 1, 3, 5, 7).
-struct ShiftStep {
-  uint8_t shift;
-  uint8_t pos;
-};
+using ShiftStep = DVShiftStep;
 struct UnweightedTables {
   ShiftStep step[2][16][4][64];
   UnweightedTables() {
@@ -82,6 +76,14 @@ struct UnweightedTables {
 const UnweightedTables g_unweighted;
 
 }  // namespace
+
+const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls) {
+  return g_tables.step[mode248 & 1][qno & 15][cls & 3];
+}
+
+const DVShiftStep* DV_UnweightedSteps(int mode248, uint32_t qno, int cls) {
+  return g_unweighted.step[mode248 & 1][qno & 15][cls & 3];
+}
 
 void DV_DequantiseBlock(const DVBlockBuffer* b, uint32_t qno, int32_t* out) {
   const int mode = (b->modeClass >> 2) & 1;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dv/encodecost.h"
 #include "dv/encodetables.h"
 
 namespace dvenc {
@@ -57,8 +58,17 @@ constexpr ClassEstimate kEstimate[4] = {
 
 inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-// Four 32-bit lanes (the compiler's vector extension: SIMD where the processor has it).
-typedef int32_t Vec4 __attribute__((vector_size(16)));
+// Every mask is a run of low bits of the shifted magnitude, so each sum is a sum of
+// the magnitudes' low bits, shifted.
+constexpr bool MasksAreShiftedLowBits() {
+  for (const ClassEstimate& ce : kEstimate)
+    for (int32_t m : ce.mask) {
+      const int bits = __builtin_popcount(uint32_t(m));
+      if (m != ((1 << bits) - 1) << ce.shift || bits >= kLowBitSums) return m == 0;
+    }
+  return true;
+}
+static_assert(MasksAreShiftedLowBits());
 
 }  // namespace
 
@@ -190,33 +200,20 @@ int DV_MacroblockBits(const EncoderArea* area, int mb, int qno) {
 void DV_ChooseQuantisation(EncoderArea* area) {
   int total = 0;
   int q[5];
+  CostBlock costs[30];
   for (int mb = 0; mb < 5; ++mb) {
     int32_t* est = area->estimate[mb];
     for (int i = 0; i < 16; ++i) est[i] = 0;
-    // Most macroblocks stay at number 15: its cost comes with the sums, in the same pass.
-    int bits15 = 0;
     for (int k = 0; k < 6; ++k) {
       const int b = 6 * mb + k;
       const RunAmp* list = area->lists[b];
       const int cls = list[0].runArea & 3;
       const ClassEstimate& ce = kEstimate[cls];
-      // The twelve sums as three vectors of four.
+      // The twelve sums: each mask takes the low bits of the shifted magnitudes.
+      int32_t lowBits[kLowBitSums];
+      PrepareCostBlock(list, area->listLength[b], &costs[b], lowBits);
       int32_t* s = area->stats[b];
-      Vec4 m[3], acc[3];
-      std::memcpy(m, ce.mask, sizeof(m));
-      std::memcpy(acc, s, sizeof(acc));
-      const int shift15 = kQuantShift[15][cls][0];  // the same in every area
-      uint32_t pending = 0;
-      for (int i = 1; i <= area->listLength[b]; ++i) {
-        const int32_t mag = Abs(list[i].amp);
-        const int32_t a = mag << ce.shift;
-        const Vec4 va = {a, a, a, a};
-        acc[0] += va & m[0];
-        acc[1] += va & m[1];
-        acc[2] += va & m[2];
-        bits15 += EntryBits(list[i].runArea & 0xFFFF, uint32_t(mag) >> shift15, pending);
-      }
-      std::memcpy(s, acc, sizeof(acc));
+      for (int j = 0; j < 12; ++j) s[j] += lowBits[__builtin_popcount(uint32_t(ce.mask[j]))] << ce.shift;
       const int scale = k < 4 ? 3 : 2;
       for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
     }
@@ -224,7 +221,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     int start = 15;
     while (start > 0 && est[start - 1] == est[15]) --start;
     q[mb] = start;
-    area->cost[mb][start] = start == 15 ? bits15 : DV_MacroblockBits(area, mb, start);
+    area->cost[mb][start] = CostMacroblockBits(&costs[6 * mb], start);
     total += area->cost[mb][start];
   }
   while (total > kSegmentBitBudget) {
@@ -243,7 +240,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     }
     if (best < 0) break;
     int32_t& c = area->cost[best][bestQ];
-    if (c < 0) c = DV_MacroblockBits(area, best, bestQ);
+    if (c < 0) c = CostMacroblockBits(&costs[6 * best], bestQ);
     total += c - area->cost[best][q[best]];
     q[best] = bestQ;
   }
@@ -258,12 +255,14 @@ void DV_Quantise(const EncoderArea* area, uint32_t* blockBuffers) {
     const uint8_t* shift = kQuantShift[area->qno[b / 6]][cls];
     out[0] = list[0].runArea;
     out[1] = uint32_t(list[0].amp);
-    uint32_t* e = out + 2;
+    uint32_t* __restrict e = out + 2;
     uint32_t pending = 0;
-    for (int i = 1; i <= area->listLength[b]; ++i) {
-      const int32_t v = list[i].amp;
-      uint32_t a = uint32_t(Abs(v)) >> shift[list[i].runArea >> 16];
-      uint32_t run = (list[i].runArea & 0xFFFF) + pending;
+    const int length = area->listLength[b];
+    for (int i = 1; i <= length; ++i) {
+      const RunAmp entry = list[i];
+      const int32_t v = entry.amp;
+      uint32_t a = uint32_t(Abs(v)) >> shift[entry.runArea >> 16];
+      uint32_t run = (entry.runArea & 0xFFFF) + pending;
       if (a == 0) {
         pending = run + 1;
         continue;

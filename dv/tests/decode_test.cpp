@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "dv/difframe.h"
+#include "dv/encodekernels_sets.h"
 #include "dv/vlc.h"
 
 namespace {
@@ -263,6 +266,57 @@ TEST(DVDecode, MacroblockPlacementCoversThePictureOnce) {
     for (int c : cover) ASSERT_EQ(1, c);
     EXPECT_EQ(is625 ? 0 : 30, edges);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The direct forms (codes straight into coefficients) against the run/amplitude lists
+// followed by the dequantisers, on encoded segments with bits flipped: every pass,
+// overflow and out-of-range position the damage leads to must agree.
+TEST(DVDecode, DirectFormsEqualTheListsDequantisedOnDamagedSegments) {
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 1));
+  std::vector<uint8_t> picture(size_t(720) * 480 * 4), frame(120000);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < picture.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    picture[i] = uint8_t(((i / 4) % 720) / 3 + ((state >> 16) & 63));
+  }
+  DV_EncodeKernelSet(DV_SET_SSE2).slot[DV_SLOT_ENCODE525_32](ctx, frame.data(), picture.data(), 720 * 4);
+  const unsigned seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
+  for (unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 20; ++round) {
+      const int s = int(rng() % 10), k = int(rng() % 27);
+      uint8_t seg[400];
+      std::memcpy(seg, DV_VideoBlock(frame.data() + DV_SEQUENCE_BYTES * s, 5 * k), sizeof(seg));
+      const int flips = round == 0 ? 0 : int(rng() % 40) + 1;
+      for (int f = 0; f < flips; ++f) seg[rng() % 400] ^= uint8_t(1u << (rng() % 8));
+      if (round % 5 == 4)
+        for (int i = 0; i < 400; ++i) seg[i] = uint8_t(rng());  // noise
+      DV_DecodeSegment(seg, ctx->mb);
+      DVSegmentCoefficients direct;
+      DV_DecodeSegmentCoefficients(seg, &direct);
+      DVMacroblockBuffer listed[5], unweighted[5];
+      uint32_t modes[30], qnoScaled[5], directModes[30], directQno[5];
+      DV_DequantiseSegment_SSE2(ctx->mb, listed, modes, qnoScaled);
+      DV_DecodeSegmentUnweighted(seg, unweighted, directModes, directQno);
+      ASSERT_EQ(0, std::memcmp(listed, unweighted, sizeof(listed))) << "seed " << seed << " round " << round;
+      ASSERT_EQ(0, std::memcmp(modes, directModes, sizeof(modes))) << "seed " << seed << " round " << round;
+      ASSERT_EQ(0, std::memcmp(qnoScaled, directQno, sizeof(qnoScaled))) << "seed " << seed << " round " << round;
+      for (int b = 0; b < 30; ++b) {
+        const DVBlockBuffer* bb = ctx->mb[b / 6].blocks[b % 6];
+        alignas(16) int16_t want[64];
+        DV_DequantiseBlock16(bb, ctx->mb[b / 6].qno, want);
+        ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want))) << "seed " << seed << " round " << round << " block " << b;
+        ASSERT_EQ(bb->entry[0][0] == DV_EOB_RUN, direct.acCount[b] == 0) << "seed " << seed << " block " << b;
+        ASSERT_EQ(bb->modeClass & 4, direct.mode248[b]) << "seed " << seed << " block " << b;
+      }
+    }
+  }
+  DVCodec_Destroy(ctx);
 }
 
 }  // namespace

@@ -301,6 +301,93 @@ TEST(DVPixels, EdgeMacroblockIsASixteenBySixteenSquare) {
     for (int x = 0; x < 16; ++x) ASSERT_EQ(255, out[size_t(y) * pitch + 4 * x + 3]);
 }
 
+// The extended MMX half-size members give 16-bit results with 4 fraction bits in rows
+// 0-3: a quarter of the portable first-field values, apart from three rounding steps.
+//  - Rows: constants 1 smaller (10,702, 14,845, 12,585, 8,409 for 10,703, 14,846, 12,586,
+//    8,410) and shift 14 for 13. For inputs up to 2,047 the constants take off less than
+//    8,192 before the shift, so each row value R' lies in [R/2 - 1, R/2 + 1/2] of the
+//    portable R; a 2-4-8 column adds two rows first: [Y/2 - 2, Y/2 + 1].
+//  - Columns: each product keeps only its high 16 bits. One added to an output rounds
+//    it down by less than 1, one subtracted rounds it up by less than 1, and the row
+//    error comes in scaled by the constant / 65,536 with the product's sign.
+//  - The portable column floors once (a quarter of that: below +1/4), and its C3 is
+//    13,623 for 13,622 (rows below 13,000 here: under 0.1).
+// So an output lies below a quarter of the portable one by less than the number of its
+// added products plus its row errors, and above it by less than the number of its
+// subtracted products plus its row errors: up to 9.42 below (row 0, 8-8) and 5.30 above
+// (row 2, 8-8).
+struct HalfProduct {
+  int constant;
+  int sign;
+};
+struct HalfOutputTerms {
+  HalfProduct product[8];
+  int count;
+};
+constexpr int kC1 = 16069, kC2 = 15136, kC3 = 13622, kC4 = 11585, kC5 = 9102, kC6 = 6269, kC7 = 3196;
+// Column products of output rows 0-3 (full rows 0, 2, 4, 6), by mode.
+const HalfOutputTerms kHalfTerms[2][4] = {
+    {{{{kC4, 1}, {kC4, 1}, {kC2, 1}, {kC6, 1}, {kC1, 1}, {kC3, 1}, {kC5, 1}, {kC7, 1}}, 8},
+     {{{kC4, 1}, {kC4, -1}, {kC6, -1}, {kC2, 1}, {kC5, 1}, {kC1, -1}, {kC7, 1}, {kC3, 1}}, 8},
+     {{{kC4, 1}, {kC4, 1}, {kC2, -1}, {kC6, -1}, {kC7, -1}, {kC5, 1}, {kC3, -1}, {kC1, 1}}, 8},
+     {{{kC4, 1}, {kC4, -1}, {kC6, 1}, {kC2, -1}, {kC3, -1}, {kC7, 1}, {kC1, 1}, {kC5, 1}}, 8}},
+    {{{{kC4, 1}, {kC4, 1}, {kC2, 1}, {kC6, 1}}, 4},
+     {{{kC4, 1}, {kC4, -1}, {kC6, 1}, {kC2, -1}}, 4},
+     {{{kC4, 1}, {kC4, -1}, {kC6, -1}, {kC2, 1}}, 4},
+     {{{kC4, 1}, {kC4, 1}, {kC2, -1}, {kC6, -1}}, 4}}};
+
+struct HalfBound {
+  double below, above;
+};
+HalfBound HalfSizeBound(int mode, int row) {
+  const double rowLow = mode ? -2.0 : -1.0, rowHigh = mode ? 1.0 : 0.5;
+  const double c3 = mode ? 0.0 : 0.1, floorQuarter = 0.25;
+  HalfBound b{c3, c3 + floorQuarter};
+  const HalfOutputTerms& t = kHalfTerms[mode][row];
+  for (int i = 0; i < t.count; ++i) {
+    const double scale = t.product[i].constant / 65536.0;
+    if (t.product[i].sign > 0) {
+      b.below += 1.0 - rowLow * scale;
+      b.above += rowHigh * scale;
+    } else {
+      b.below += rowHigh * scale;
+      b.above += 1.0 - rowLow * scale;
+    }
+  }
+  return b;
+}
+
+TEST(DVTransforms, ExtendedMmxHalfSizeStaysWithinItsRoundingBound) {
+  EXPECT_NEAR(HalfSizeBound(0, 0).below, 9.42, 0.01);
+  EXPECT_NEAR(HalfSizeBound(0, 2).above, 5.30, 0.01);
+  const uint32_t seeds[] = {99, 1, 2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83};
+  double mostAbove = -100.0;
+  for (const uint32_t first : seeds) {
+    uint32_t seed = first;
+    for (int round = 0; round < 200; ++round)
+      for (int mode = 0; mode < 2; ++mode) {
+        int32_t p[64], x[64];
+        for (int i = 0; i < 64; ++i)
+          p[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
+        (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
+        (mode ? DV_IdctHalf248_XMMX : DV_IdctHalf88_XMMX)(x);
+        for (int r = 0; r < 4; ++r) {
+          const HalfBound bound = HalfSizeBound(mode, r);
+          int16_t v[4];
+          std::memcpy(v, x + 8 * r, sizeof(v));
+          for (int c = 0; c < 4; ++c) {
+            const double d = v[c] - p[16 * r + c] / 4.0;
+            mostAbove = std::max(mostAbove, d);
+            ASSERT_TRUE(d > -bound.below && d < bound.above)
+                << "seed " << first << " round " << round << " mode " << mode << " " << r << "," << c << ": " << d;
+          }
+        }
+      }
+  }
+  // Rounding up of subtracted products does happen: more than the 2 once assumed.
+  EXPECT_GT(mostAbove, 2.0);
+}
+
 TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
   // DC only: a flat block of DC / 2 in the sample domain.
   for (int dc : {-256, -1, 0, 100, 255}) {
@@ -374,24 +461,6 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       (mode ? DV_IdctHalf248_MMX : DV_IdctHalf88_MMX)(m);
       for (int r = 0; r < 8; ++r)
         for (int c = 4; c < 8; ++c) ASSERT_EQ(untouched[8 * r + c], m[8 * r + c]);
-    }
-  // Extended MMX half size: 16-bit results with 4 fraction bits in rows 0-3, a quarter
-  // of the portable first-field values; each of the up to eight high-half products of a
-  // column output rounds down, so the result lies up to 10 below and 2 above.
-  for (int round = 0; round < 200; ++round)
-    for (int mode = 0; mode < 2; ++mode) {
-      int32_t p[64], x[64];
-      for (int i = 0; i < 64; ++i) p[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % 4000) - 2000 : 0;
-      (mode ? DV_IdctHalf248 : DV_IdctHalf88)(p);
-      (mode ? DV_IdctHalf248_XMMX : DV_IdctHalf88_XMMX)(x);
-      for (int r = 0; r < 4; ++r) {
-        int16_t v[4];
-        std::memcpy(v, x + 8 * r, sizeof(v));
-        for (int c = 0; c < 4; ++c) {
-          const double d = v[c] - p[16 * r + c] / 4.0;
-          ASSERT_TRUE(d >= -10.0 && d <= 2.0) << "mode " << mode << " " << r << "," << c << ": " << d;
-        }
-      }
     }
   // The paired members give each chroma block what the unpaired member gives it.
   for (int round = 0; round < 50; ++round)
