@@ -343,7 +343,15 @@ HRESULT UndoBuffer_RollbackTopStep(UndoStore* store) {
   HRESULT hr = ReadTopStepRecords(&store->undo, &records, &mask);
   if (FAILED(hr)) return hr;
   InterlockedOr(&Undo_ProgramState, kUndoStateRollingBack);
-  for (size_t i = records.size(); i-- > 0 && SUCCEEDED(hr);) hr = ApplyRecord(store, &store->undo, records[i]);
+  const StoredRecord* counters = nullptr;
+  for (size_t i = records.size(); i-- > 0 && SUCCEEDED(hr);) {
+    if (records[i].header.tag == kTagCounters)
+      counters = &records[i];
+    else
+      hr = ApplyRecord(store, &store->undo, records[i]);
+  }
+  // Restoring objects may draw identities: the counters go back last.
+  if (SUCCEEDED(hr) && counters) hr = ApplyRecord(store, &store->undo, *counters);
   InterlockedAnd(&Undo_ProgramState, ~kUndoStateRollingBack);
   store->lastMask = mask;
   if (FAILED(hr)) return hr;
@@ -381,15 +389,29 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
   hr = UndoStepFile_BeginStep(destination, step.opCode, step.stepNumber, step.text);
   if (FAILED(hr)) return hr;
   InterlockedOr(&Undo_ProgramState, kUndoStateJobRunning);
+  // The counters as the edit left them: restoring objects may draw identities.
+  const int64_t identities = project->eventIdentityCounter, prerendered = project->prerenderedCounter;
+  const StoredRecord* counters = nullptr;
   for (size_t i = records.size(); i-- > 0 && SUCCEEDED(hr);) {
     UndoItemHeader inverse = records[i].header;
     const UndoRecordTag* kind = UndoRecords_Find(inverse.tag);
     if (kind && kind->swapsSubKind && (inverse.subKind == kUndoRemoved || inverse.subKind == kUndoAdded))
       inverse.subKind = inverse.subKind == kUndoRemoved ? kUndoAdded : kUndoRemoved;
     inverse.size = inverse.payloadSize = 0;
+    if (inverse.tag == kTagCounters) {
+      const int64_t nowIdentities = project->eventIdentityCounter, nowPrerendered = project->prerenderedCounter;
+      project->eventIdentityCounter = identities;
+      project->prerenderedCounter = prerendered;
+      hr = AppendRecord(store, destination, inverse);
+      project->eventIdentityCounter = nowIdentities;
+      project->prerenderedCounter = nowPrerendered;
+      counters = &records[i];
+      continue;
+    }
     hr = AppendRecord(store, destination, inverse);
     if (SUCCEEDED(hr)) hr = ApplyRecord(store, source, records[i]);
   }
+  if (SUCCEEDED(hr) && counters) hr = ApplyRecord(store, source, *counters);
   InterlockedAnd(&Undo_ProgramState, ~kUndoStateJobRunning);
   if (SUCCEEDED(hr)) hr = UndoStepFile_EndStep(destination);
   if (SUCCEEDED(hr)) hr = UndoStepFile_RemoveTopStep(source);

@@ -64,6 +64,8 @@ constexpr uint32_t kTagSummary = UndoFourCC('p', 'r', 'j', 's');
 constexpr uint32_t kTagEventGroups = UndoFourCC('e', 'g', 'l', 's');
 constexpr uint32_t kTagEditCursor = UndoFourCC('e', 'd', 't', 'c');
 constexpr uint32_t kTagProjectEnvelopes = UndoFourCC('p', 'v', 'e', 's');
+// The project's running counters; every step starts with one.
+constexpr uint32_t kTagCounters = UndoFourCC('p', 'r', 'c', 'n');
 constexpr uint32_t kTagEventVideoFx = UndoFourCC('e', 'v', 'f', 'x');
 
 // Lookups the writers and restorers share: null when the key names nothing.

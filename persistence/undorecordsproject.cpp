@@ -8,6 +8,7 @@
 #include "model/storage/projectstream.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
+#include "persistence/undoresults.h"
 
 namespace {
 
@@ -55,6 +56,30 @@ HRESULT RestoreProjectEnvelopes(UndoStore* store, const UndoItemHeader&, IStream
   return EnvelopeList_Load(in, TRUE, project, &project->envelopes, &project->envelopeOwnerTag);
 }
 
+// The project's running counters (event identities, prerendered files):
+// part of its stored form, so that an undone edit leaves no trace there.
+struct CounterRecord {
+  int64_t eventIdentity;
+  int64_t prerendered;
+};
+
+HRESULT WriteCounters(UndoStore* store, UndoItemHeader*, IStream* out) {
+  const CounterRecord record{store->project->eventIdentityCounter, store->project->prerenderedCounter};
+  ULONG written = 0;
+  HRESULT hr = out->Write(&record, sizeof(record), &written);
+  return FAILED(hr) ? hr : written == sizeof(record) ? S_OK : QZ_E_UNDOSHORTWRITE;
+}
+
+HRESULT RestoreCounters(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t payloadBytes) {
+  CounterRecord record{};
+  ULONG read = 0;
+  if (payloadBytes != sizeof(record) || FAILED(in->Read(&record, sizeof(record), &read)) || read != sizeof(record))
+    return QZ_E_SHORTRECORD;
+  store->project->eventIdentityCounter = record.eventIdentity;
+  store->project->prerenderedCounter = record.prerendered;
+  return S_OK;
+}
+
 // Keys only: found again by UndoBuffer_FindEditCursorRecord.
 HRESULT WriteNothing(UndoStore*, UndoItemHeader*, IStream*) { return S_FALSE; }
 HRESULT RestoreNothing(UndoStore*, const UndoItemHeader&, IStream*, uint32_t) { return S_OK; }
@@ -69,6 +94,7 @@ const UndoRecordTag kUndoProjectRecordKinds[] = {
     {kTagFolderSummary, WriteFolderSummary, RestoreFolderSummary, 0x80000, FALSE},
     {kTagProjectEnvelopes, WriteProjectEnvelopes, RestoreProjectEnvelopes, 0x2, FALSE},
     {kTagEditCursor, WriteNothing, RestoreNothing, 0x20000, FALSE},
+    {kTagCounters, WriteCounters, RestoreCounters, 0, FALSE},
 };
 const int kUndoProjectRecordKindCount = sizeof(kUndoProjectRecordKinds) / sizeof(kUndoProjectRecordKinds[0]);
 

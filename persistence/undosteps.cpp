@@ -143,7 +143,9 @@ HRESULT UndoStore_Begin(QZPROJECT* project, int opCode, const wchar_t* stepText)
   const BOOL compact = std::find(std::begin(kCompactTextOps), std::end(kCompactTextOps), opCode) !=
                        std::end(kCompactTextOps);
   HRESULT hr = UndoBuffer_BeginStep(store, opCode, store->stepCounter, stepText, compact);
-  return FAILED(hr) ? Fail(project, hr) : S_OK;
+  if (FAILED(hr)) return Fail(project, hr);
+  // Not an object of the edit: a step holding only this record is dropped.
+  return Add(store, kTagCounters, kUndoChanged, 0);
 }
 
 HRESULT UndoStore_End(QZPROJECT* project, BOOL cancel) {
