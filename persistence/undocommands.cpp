@@ -21,6 +21,7 @@ constexpr uint32_t kRefreshAfterUndo = 0x8001;
 constexpr uint32_t kMaskTrackOrder = 0x8000;
 constexpr uint32_t kMaskTrackContent = 0x6;
 constexpr uint32_t kMaskTrackFlags = 0x4;
+constexpr uint32_t kMaskTrackGraph = 0x800;
 
 constexpr wchar_t kTextUndo[] = L"Undo %s";
 constexpr wchar_t kTextRedo[] = L"Redo %s";
@@ -43,7 +44,9 @@ UndoStepFile* SourceOf(UndoStore* store, UINT command) {
 
 // What the end of an Undo or Redo brings the rest of the project up to.
 void RefreshAfter(QZPROJECT* project, uint32_t mask) {
-  Project_RestoreGraphsAfterUndo(project);
+  // Track graphs a record left pending; event graphs are rebuilt by the
+  // event records themselves, track by track.
+  if (mask & kMaskTrackGraph) Project_RestoreGraphsAfterUndo(project);
   if (mask & kMaskTrackOrder) Project_UpdateCompositingHierarchy(project);
   if (mask & kMaskTrackContent) {
     Project_RenumberTracks(project);

@@ -10,6 +10,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
+#include "model/mixer/graphrestore.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/eventstream.h"
@@ -131,6 +132,7 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     QzList_MoveRange(track->events, index, target, 1);
   }
+  if (track->type == QZTRACK_AUDIO) Track_RestoreEventGraphs(track->events, project);
   Track_MarkEventsChanged(track);
   return S_OK;
 }
@@ -154,6 +156,7 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
   HRESULT hr = Track_DeleteAllEvents(project, track);
   for (uint32_t i = 0; i < item.key[1] && SUCCEEDED(hr); ++i)
     hr = Event_LoadRecord(in, TRUE, project, track, -1, nullptr, nullptr);
+  if (SUCCEEDED(hr) && track->type == QZTRACK_AUDIO) Track_RestoreEventGraphs(track->events, project);
   if (SUCCEEDED(hr)) Track_MarkEventsChanged(track);
   return FAILED(hr) ? hr : S_OK;
 }
