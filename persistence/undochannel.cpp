@@ -166,6 +166,10 @@ void UndoChannel_OnStepClosed(UndoBuffer* buffer, BOOL committed) {
   }
 }
 
+BOOL UndoChannel_HasOpenRecords(const UndoBuffer* buffer) {
+  return buffer && buffer->channelSteps && buffer->channelSteps->open;
+}
+
 void UndoChannel_FreeSteps(UndoBuffer* buffer) {
   UndoChannelSteps* steps = buffer ? buffer->channelSteps : nullptr;
   if (!steps) return;
@@ -236,7 +240,8 @@ HRESULT UndoBuffer_UndoChannelStep(QZPROJECT* project) {
   --steps->count;
   FreeRecords(newest->records);
   delete newest;
-  --buffer->stepCount;
+  // The step's place in the undo file goes with it.
+  if (buffer->store) UndoBuffer_DropTopStep(buffer->store);
   steps->mergeBlocked = TRUE;
   return S_OK;
 }

@@ -35,3 +35,5 @@ int32_t UndoBuffer_CountChannelSteps(const UndoBuffer* buffer);
 // Called by the undo bracket as the outermost step closes: a committed step keeps its records.
 void UndoChannel_OnStepClosed(UndoBuffer* buffer, BOOL committed);
 void UndoChannel_FreeSteps(UndoBuffer* buffer);
+// Whether the open step holds channel records.
+BOOL UndoChannel_HasOpenRecords(const UndoBuffer* buffer);

@@ -23,8 +23,8 @@ extern UndoSettings g_undoSettings;
 // Program-wide undo state: set while an undo or redo is carried out.
 extern LONG Undo_ProgramState;
 
-// The per-project store the project holds; the undo buffer fills it. Steps
-// open and close; records are not kept yet.
+// The per-project store the project holds; the undo buffer fills it and keeps
+// its files and per-step lists behind `store`.
 struct UndoBuffer {
   QZPROJECT* project;
   int32_t depth;          // nesting of UndoBegin
@@ -36,6 +36,7 @@ struct UndoBuffer {
   int32_t autosaveFlag;   // set with every change since the last automatic save
   CQzUndoLogicalTimeStamp stamp;
   struct UndoChannelSteps* channelSteps;  // mixer channel records, the undo buffer's own
+  struct UndoStore* store;                // the undo buffer's files and step state
 };
 
 // Record parts of a mixer channel.

@@ -41,8 +41,10 @@ class RenderFileTest : public ModelTest {
     return Path(n);
   }
 
+  // A project-record edit: a step that records what it changes and is kept.
   void Edit() {
     ASSERT_EQ(UndoBegin(project, 13, nullptr), S_OK);
+    ASSERT_EQ(UndoRecordProjectPart(project, 23, FALSE), S_OK);
     UndoMarkModified(project);
     ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
   }

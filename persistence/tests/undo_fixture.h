@@ -1,0 +1,100 @@
+// A project whose undo files live in a folder of the test's own, with the
+// project's stored form (its record and every track with its events and
+// envelopes) for comparing states byte for byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/memorystream.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/trackstream.h"
+#include "persistence/undobuffer.h"
+#include "shell/programservices.h"
+
+// A fresh folder under the temporary folder, removed with what is left in it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() {
+    for (const std::wstring& f : Files()) DeleteFileW((path_ + L"\\" + f).c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  const std::wstring& Path() const { return path_; }
+  std::vector<std::wstring> Files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE walk = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+    if (walk == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(walk, &found));
+    FindClose(walk);
+    return names;
+  }
+
+ private:
+  std::wstring path_;
+};
+
+class UndoTest : public ::testing::Test {
+ protected:
+  UndoTest() : folder_(L"tavro-undo-") {}
+  void SetUp() override {
+    ProgramServices_InstallTimelineServices();
+    saved_ = g_appPrefs;
+    g_appPrefs.audioQuickFadeOn = 0;
+    UndoFiles_SetFolder(folder_.Path().c_str());
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+  }
+  void TearDown() override {
+    Project_Destroy(project, TRUE, TRUE);
+    UndoFiles_SetFolder(nullptr);
+    g_appPrefs = saved_;
+    ProgramServices_UninstallTimelineServices();
+  }
+
+  UndoStore* Store() { return UndoBuffer_Store(project); }
+
+  // The project's stored form. The tracks' segment-rebuild bit says only
+  // whether their playback segments are current, a cache state: it is left
+  // out of the comparison.
+  std::string Stored() {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(Project_PersistRecord(project, stream), S_OK);
+    for (int i = 0; i < project->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+      const uint32_t flags = track->flags;
+      track->flags &= ~QZTRACK_F_DIRTY;
+      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
+      track->flags = flags;
+    }
+    void* data = nullptr;
+    ULONG length = 0;
+    stream->GetBuffer(&data, &length);
+    std::string bytes(static_cast<const char*>(data), length);
+    stream->Release();
+    return bytes;
+  }
+
+  QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+
+  QZPROJECT* project = nullptr;
+  ScratchFolder folder_;
+
+ private:
+  AppPrefs saved_;
+};

@@ -1,0 +1,291 @@
+// The undo step bracket and the recorders the model calls: UndoBegin opens a
+// step in the undo file, each recorder writes the prior state of one object
+// once per step, UndoEnd keeps a modified step (and clears the redo file),
+// drops an empty one, or rolls a cancelled one back. Any failure of the undo
+// machinery clears the edit history; the edit itself goes on.
+#include <algorithm>
+#include <new>
+
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/services/undorecordkinds.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undochannel.h"
+#include "persistence/undomixerbus.h"
+#include "persistence/undorecords.h"
+
+namespace {
+
+constexpr int kCompactTextOps[] = {1105, 1107};
+constexpr int kKindShift = 24;
+constexpr int kIdentityKindShift = 56;
+
+// Project parts by kind.
+enum : int {
+  kPartProject = 23,
+  kPartSummary = 24,
+  kPartMixer = 25,
+  kPartMixerLevels = 26,
+  kPartProjectVideo = 27,
+  kPartVideoOutputFx = 28,
+  kPartProjectEnvelopes = 30,
+  kPartFolderSummary = 31,
+};
+
+UndoRecordObserver g_recordObserver;
+
+bool UndoOff() { return Undo_ProgramState != 0; }
+
+// The store of a project with an open step, or null with the answer in `hr`.
+UndoStore* OpenStore(QZPROJECT* project, HRESULT* hr) {
+  if (!project || !project->undoBuffer || !project->undoBuffer->store) {
+    *hr = E_POINTER;
+    return nullptr;
+  }
+  if (UndoOff()) {
+    *hr = S_FALSE;
+    return nullptr;
+  }
+  if (project->undoBuffer->depth <= 0 || !project->undoBuffer->store->undo.stepOpen) {
+    *hr = E_UNEXPECTED;
+    return nullptr;
+  }
+  *hr = S_OK;
+  return project->undoBuffer->store;
+}
+
+// True when the key was new to the family's list (and is now in it).
+bool TakeKey(UndoStore* store, int family, uint64_t key, bool force, HRESULT* hr) {
+  std::vector<uint64_t>& list = store->keys[family];
+  *hr = S_OK;
+  if (std::find(list.begin(), list.end(), key) != list.end()) return force;
+  try {
+    list.push_back(key);
+  } catch (const std::bad_alloc&) {
+    *hr = E_OUTOFMEMORY;
+    return false;
+  }
+  return true;
+}
+
+// A failure of the undo machinery: the history goes, the edit goes on.
+HRESULT Fail(QZPROJECT* project, HRESULT hr) {
+  UndoStore* store = UndoBuffer_Store(project);
+  if (store) UndoStepFile_AbandonStep(&store->undo);
+  UndoBuffer_ClearHistory(project);
+  return hr;
+}
+
+HRESULT Add(UndoStore* store, uint32_t tag, uint32_t subKind, uint32_t key1, uint32_t key2 = 0, uint32_t key3 = 0,
+            uint32_t key4 = 0) {
+  UndoItemHeader item{};
+  item.tag = tag;
+  item.subKind = subKind;
+  item.key[0] = key1;
+  item.key[1] = key2;
+  item.key[2] = key3;
+  item.key[3] = key4;
+  HRESULT hr = UndoBuffer_AddRecord(store, item);
+  return FAILED(hr) ? Fail(store->project, hr) : S_OK;
+}
+
+// The records a track kind makes, in order; false for a kind the track recorder does not take.
+bool TrackTags(int kind, const QZTRACK* track, uint32_t tags[3], uint32_t* subKind, int* count) {
+  const uint32_t typeData = track->type == QZTRACK_VIDEO ? kTagTrackVideo : kTagTrackAudio;
+  *subKind = kUndoChanged;
+  *count = 1;
+  switch (kind) {
+    case kUndoKindEventList: tags[0] = kTagTrackEvents; return true;
+    case kUndoKindTrackAdded: tags[0] = kTagTrack, *subKind = kUndoAdded; return true;
+    case kUndoKindTrackRemoved: tags[0] = kTagTrack, *subKind = kUndoRemoved; return true;
+    case kUndoKindTrackHeader: tags[0] = kTagTrackHeader; return true;
+    case kUndoKindAudioTrackData:
+    case kUndoKindTrackSettings:
+    case kUndoKindMidiTrack: tags[0] = typeData; return true;
+    case kUndoKindEnvelopes: tags[0] = kTagTrackEnvelopes; return true;
+    case kUndoKindTrackFx: tags[0] = kTagTrackFxGraph; return true;
+    case kUndoKindVideoTrackData:
+      tags[0] = typeData, tags[1] = kTagTrackEnvelopes, tags[2] = kTagTrackFxGraph, *count = 3;
+      return true;
+    case kUndoKindTrackUnnamedPart:
+      tags[0] = kTagTrackHeader, tags[1] = typeData, tags[2] = kTagTrackEnvelopes, *count = 3;
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void UndoBuffer_SetRecordObserver(UndoRecordObserver observer) { g_recordObserver = observer; }
+
+HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object, int kind) {
+  if (!project || !project->undoBuffer) return E_POINTER;
+  if (UndoOff()) return S_FALSE;
+  if (project->undoBuffer->depth <= 0) return E_UNEXPECTED;
+  ++project->undoBuffer->recordCount;
+  if (g_recordObserver) g_recordObserver(project, what, object, kind);
+  return S_OK;
+}
+
+HRESULT UndoStore_Begin(QZPROJECT* project, int opCode, const wchar_t* stepText) {
+  UndoStore* store = UndoBuffer_Store(project);
+  if (!store) return E_POINTER;
+  if (UndoOff()) return S_FALSE;
+  UndoBuffer* buffer = project->undoBuffer;
+  if (buffer->depth++ > 0) return S_OK;
+  buffer->opCode = opCode;
+  buffer->modified = 0;
+  buffer->recordCount = 0;
+  if (store->undo.stepOpen) return Fail(project, E_FAIL);
+  UndoBuffer_ResetStepKeys(store);
+  ++store->stepCounter;
+  const BOOL compact = std::find(std::begin(kCompactTextOps), std::end(kCompactTextOps), opCode) !=
+                       std::end(kCompactTextOps);
+  HRESULT hr = UndoBuffer_BeginStep(store, opCode, store->stepCounter, stepText, compact);
+  if (FAILED(hr)) return Fail(project, hr);
+  // Not an object of the edit: a step holding only this record is dropped.
+  return Add(store, kTagCounters, kUndoChanged, 0);
+}
+
+HRESULT UndoStore_End(QZPROJECT* project, BOOL cancel) {
+  UndoStore* store = UndoBuffer_Store(project);
+  if (!store) return E_POINTER;
+  if (UndoOff()) return S_FALSE;
+  UndoBuffer* buffer = project->undoBuffer;
+  if (buffer->depth <= 0) return E_UNEXPECTED;
+  if (--buffer->depth > 0) return S_OK;
+  bool recorded = store->allBusesRecorded || store->mediaPoolRecorded || store->otherListsRecorded ||
+                  UndoChannel_HasOpenRecords(buffer);
+  for (const auto& list : store->keys) recorded = recorded || !list.empty();
+  const bool modified = store->stepModified != FALSE;
+  if (!store->undo.stepOpen) {
+    UndoChannel_OnStepClosed(buffer, FALSE);
+    UndoBuffer_ResetStepKeys(store);
+    return Fail(project, E_FAIL);
+  }
+  const bool keep = !cancel && modified && recorded;
+  UndoChannel_OnStepClosed(buffer, keep);
+  UndoBuffer_ResetStepKeys(store);
+  HRESULT hr = UndoBuffer_EndStep(store);
+  if (FAILED(hr)) return Fail(project, hr);
+  if (keep) {
+    hr = UndoStepFile_Clear(&store->redo);
+    ++store->changesSinceSave;
+    store->changed = TRUE;
+    buffer->modifiedFlag = 1;
+    buffer->autosaveFlag = 1;
+  } else if (cancel && recorded) {
+    // A cancelled edit may have changed part of what it recorded before it
+    // failed: every recorded object goes back, marked modified or not.
+    hr = UndoBuffer_RollbackTopStep(store);
+  } else {
+    hr = UndoBuffer_DropTopStep(store);
+  }
+  return FAILED(hr) ? Fail(project, hr) : S_OK;
+}
+
+HRESULT UndoStore_MarkModified(QZPROJECT* project) {
+  if (!project || !project->undoBuffer) return E_POINTER;
+  UndoBuffer* buffer = project->undoBuffer;
+  if (buffer->depth > 0) {
+    buffer->modified = 1;
+    if (buffer->store) buffer->store->stepModified = TRUE;
+  }
+  return S_OK;
+}
+
+HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int force) {
+  if (!track) return E_POINTER;
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordTrack, track, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  uint32_t tags[3];
+  uint32_t subKind = 0;
+  int count = 0;
+  if (!TrackTags(kind, track, tags, &subKind, &count)) return E_FAIL;
+  const int32_t index = UndoRecords_TrackIndex(project, track);
+  if (index < 0) return E_INVALIDARG;
+  const uint64_t key = static_cast<uint32_t>(index) | static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32;
+  if (!TakeKey(store, kUndoKeysTrack, key, force == 1, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = Add(store, tags[i], subKind, static_cast<uint32_t>(index));
+  return hr;
+}
+
+HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int force) {
+  if (!event) return E_POINTER;
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordEvent, event, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  if (kind != kUndoKindEvent) return E_FAIL;
+  const int32_t trackIndex = UndoRecords_TrackIndex(project, event->track);
+  const int eventIndex =
+      trackIndex < 0 || !event->track->events ? -1 : QzList_FindSpecificItemRange(event->track->events, 0, -1, event);
+  if (eventIndex < 0) return E_INVALIDARG;
+  // Events are keyed by identity: their positions change within a step.
+  const uint64_t id = event->identity ? static_cast<uint64_t>(event->identity) : reinterpret_cast<uintptr_t>(event);
+  const uint64_t key = id ^ static_cast<uint64_t>(kind) << kIdentityKindShift;
+  if (!TakeKey(store, kUndoKeysEvent, key, force == 1, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  const uint64_t identity = static_cast<uint64_t>(event->identity);
+  return Add(store, kTagTrackEvent, kUndoChanged, static_cast<uint32_t>(trackIndex), static_cast<uint32_t>(eventIndex),
+             static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
+}
+
+HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
+  if (!media) return E_POINTER;
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMedia, media, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  // Media records reach the undo files once media persistence is built: the
+  // step counts as recorded so that it is kept.
+  store->otherListsRecorded = TRUE;
+  return S_OK;
+}
+
+HRESULT UndoStore_RecordRipplePart(QZPROJECT* project, int kind) {
+  if (!project) return E_POINTER;
+  if (kind != kUndoKindRipplePart) return E_FAIL;
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordProjectPart, &project->ripple, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  if (!TakeKey(store, kUndoKeysProjectPart, static_cast<uint64_t>(kind), true, &hr)) return Fail(project, hr);
+  return Add(store, kTagRipple, kUndoChanged, 0);
+}
+
+HRESULT UndoStore_RecordProjectPart(QZPROJECT* project, int kind, BOOL force) {
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordProjectPart, project, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  uint32_t tag = 0;
+  switch (kind) {
+    case kPartProject: tag = kTagProject; break;
+    case kPartSummary: tag = kTagSummary; break;
+    case kPartProjectVideo: tag = kTagProjectVideo; break;
+    case kPartProjectEnvelopes: tag = kTagProjectEnvelopes; break;
+    case kPartFolderSummary: tag = kTagFolderSummary; break;
+    case kPartMixer:
+    case kPartMixerLevels:
+    case kPartVideoOutputFx: break;  // mixer and video output records: counted, not stored yet
+    default: return E_FAIL;
+  }
+  if (!TakeKey(store, kUndoKeysProjectPart, static_cast<uint64_t>(kind), force == 1, &hr))
+    return FAILED(hr) ? Fail(project, hr) : S_OK;
+  return tag ? Add(store, tag, kUndoChanged, 0) : S_OK;
+}
+
+HRESULT UndoStore_RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind) {
+  const UndoMixerBusKey key{channelKind, channelIndex};
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMixerBus, &key, recordKind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  const uint64_t busKey = static_cast<uint32_t>(channelIndex) | static_cast<uint64_t>(recordKind) << kKindShift |
+                          static_cast<uint64_t>(static_cast<uint32_t>(channelKind)) << 32;
+  TakeKey(store, kUndoKeysBus, busKey, false, &hr);
+  return FAILED(hr) ? Fail(project, hr) : S_OK;
+}
