@@ -14,9 +14,7 @@ enum : uint16_t {
   PREF_FLOAT = 6,   // single, or double when 8 bytes
   PREF_DOUBLE = 7,
   PREF_TIME = 9,    // 64-bit time in 100-ns units
-};
-
-enum : uint16_t {
+  // Flags beside the kind.
   PREF_F_KIND_MASK = 0x00FF,
   PREF_F_NOT_IN_LOOP = 0x0200,  // handled by its own code, not by the table loop
   PREF_F_ALWAYS = 0x8000,       // always written, and kept when the block is reset

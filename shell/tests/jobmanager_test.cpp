@@ -57,6 +57,8 @@ HRESULT TestProcedure(Job* job, int phase) {
     while (t->pollCancel && !(job->flags & JOB_F_CANCELLED) && !JobManager_IsCancelled()) Sleep(1);
     --g_log->inside;
     if (t->workResult == QZ_S_MEDIAMISSING && t->runs > 1) return S_OK;
+    // A procedure that sees its cancelled bit answers the cancel.
+    if (job->flags & JOB_F_CANCELLED) return QZ_E_CANCELLED;
     return t->workResult;
   }
   if (GetCurrentThreadId() != g_log->guiThread) g_log->completedOffGui = true;
