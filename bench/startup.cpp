@@ -56,6 +56,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+  setvbuf(stdout, nullptr, _IONBF, 0);
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring program(self);
@@ -76,7 +77,7 @@ int main() {
   for (int run = 0; run < kRuns; ++run) {
     g_initComplete = false;
     g_frame = nullptr;
-    std::wstring line = L"\"" + program + L"\" -NOTIFYWINDOW:" + hex;
+    std::wstring line = L"\"" + program + L"\" -NOLOGO -NOTIFYWINDOW:" + hex;
     STARTUPINFOW si{sizeof(si)};
     PROCESS_INFORMATION pi{};
     const double t0 = Now();
@@ -91,6 +92,7 @@ int main() {
       return 1;
     }
     const double t1 = Now();
+    std::printf("run %d: initialised after %.3f s\n", run, t1 - t0);
     PostMessageW(g_frame, WM_CLOSE, 0, 0);
     PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; });
     const double t2 = Now();

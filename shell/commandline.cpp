@@ -125,6 +125,7 @@ HRESULT QueueDoneJob() {
   Job* job = Job_Alloc(sizeof(Job));
   if (!job) return E_OUTOFMEMORY;
   job->procedure = &CommandLineDoneJob;
+  job->flags = JOB_F_QUIET;
   const HRESULT hr = JobManager_Queue(job);
   if (FAILED(hr)) Job_Free(job);
   return hr;

@@ -17,6 +17,7 @@
 #include "shell/framemessages.h"
 #include "shell/jobmanagerstate.h"
 #include "shell/mainloop.h"
+#include "shell/programstate.h"
 #include "shell/notifywindow.h"
 #include "shell/questionbox.h"
 #include "shell/shellstrings.h"
@@ -308,6 +309,21 @@ void Frame_OnJobNeedsGui(Job* job) {
 void Frame_OnModalJobDone(Job* job) {
   if (!IsAwaiting(job)) return;
   CompleteModalJob(job, true);
+}
+
+// A job that is running or waiting and is not the program's own bookkeeping.
+bool HasUserWork() {
+  JobLock lock;
+  if (!g_manager) return false;
+  auto user = [](const Job* job) { return !IsStopRecord(job) && !(job->flags & JOB_F_QUIET); };
+  if (g_manager->running && user(g_manager->running)) return true;
+  for (const Job* job : g_manager->runQueue) {
+    if (user(job)) return true;
+  }
+  for (const Job* job : g_manager->holdQueue) {
+    if (user(job)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -630,6 +646,17 @@ void JobManager_WaitIdle(BOOL modalOnly) {
 
 int JobManager_ConfirmShutdown() {
   if (!JobManager_IsBusy()) return 1;
+  // Only the program's own bookkeeping is left: let it finish, nothing to ask.
+  if (!HasUserWork()) {
+    JobManager_WaitIdle(FALSE);
+    return 1;
+  }
+  // Without a user interface nobody can answer: the close cancels the jobs.
+  if (App_HasFlag(APPF_NO_WINDOW)) {
+    JobManager_CancelCurrent();
+    JobManager_WaitIdle(FALSE);
+    return 1;
+  }
   Splash_Close();
   const int answer = App_AskQuestion(JobManager_GetFrameWindow(), IDS_CONFIRM_CANCEL_JOBS,
                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);

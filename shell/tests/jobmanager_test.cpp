@@ -284,6 +284,24 @@ TEST_F(JobManagerTest, ClosingWhileAJobRunsAsksAndCancelsOnYes) {
   EXPECT_EQ(JobManager_GetExitCode(), 1);
 }
 
+TEST_F(JobManagerTest, ClosingAsksNothingAboutTheProgramsOwnBookkeeping) {
+  TestJob* job = Make(1, S_OK, JOB_F_QUIET);
+  job->release = Event();
+  Queue(job);
+  int asked = 0;
+  const QuestionHook previous = App_SetQuestionHook({[](void* c, UINT, UINT) {
+                                                      ++*static_cast<int*>(c);
+                                                      return IDNO;
+                                                    },
+                                                    &asked});
+  SetEvent(job->release);
+  EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
+  App_SetQuestionHook(previous);
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(JobManager_IsBusy());
+  EXPECT_EQ(log.completed, (std::vector<int>{1}));
+}
+
 TEST_F(JobManagerTest, StoppingWithJobsRunningAndWaitingEndsCleanly) {
   TestJob* job = Make(1);
   job->pollCancel = true;

@@ -144,8 +144,7 @@ TEST_F(ProgramTest, StartsTakesASecondInstancesLineAndExitsWithTheJobResultWhenC
   EXPECT_EQ(FindWindowW(kFrameClass, nullptr), nullptr);
 }
 
-// Disabled: in no-window mode the closed frame does not end the process yet.
-TEST_F(ProgramTest, DISABLED_InNoWindowModeTheFrameIsHiddenAndStillCloses) {
+TEST_F(ProgramTest, InNoWindowModeTheFrameIsHiddenAndStillCloses) {
   // No window: message texts would go to the notify window instead of boxes.
   HANDLE p = Launch(L"-NOLOGO -NOWINDOW " + notifyOption);
   ASSERT_NE(p, nullptr);
