@@ -77,7 +77,7 @@ int main() {
   for (int run = 0; run < kRuns; ++run) {
     g_initComplete = false;
     g_frame = nullptr;
-    std::wstring line = L"\"" + program + L"\" -NOLOGO -NOTIFYWINDOW:" + hex;
+    std::wstring line = L"\"" + program + L"\" -NOTIFYWINDOW:" + hex;
     STARTUPINFOW si{sizeof(si)};
     PROCESS_INFORMATION pi{};
     const double t0 = Now();

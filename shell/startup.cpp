@@ -223,7 +223,6 @@ HWND App_InitInstance(HINSTANCE instance) {
     CloseSplashForFailure();
     return nullptr;
   }
-  if (g_app) g_app->SetMainWnd(frame);
   g_appState.ranWithUserInterface = !App_HasFlag(APPF_NO_WINDOW);
 
   const StartupStep* after = StartupSequence_AfterFrame(&count);
@@ -249,7 +248,11 @@ HWND App_InitInstance(HINSTANCE instance) {
     UpdateWindow(frame);
   }
   PostMessageW(frame, FRAME_MSG_INIT_COMPLETE, reinterpret_cast<WPARAM>(Splash_GetWindow()), 0);
+  // The splash would hand the foreground to the frame from its own thread
+  // while this thread waits for it to end: the frame is made known after it.
   Splash_Close();
+  if (g_app) g_app->SetMainWnd(frame);
+  if (!App_HasFlag(APPF_NO_WINDOW)) SetForegroundWindow(frame);
   return frame;
 }
 
