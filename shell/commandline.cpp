@@ -59,6 +59,16 @@ const OptionRow* FindOption(const std::wstring& name) {
   return nullptr;
 }
 
+// An option or response-file item rather than the program's name (which,
+// given as a path with forward slashes, also begins with '/').
+bool IsOptionItem(const std::wstring& a) {
+  if (a.empty()) return false;
+  if (a[0] == L'@' || a[0] == L'-') return true;
+  if (a[0] != L'/') return false;
+  const size_t colon = a.find(L':');
+  return FindOption(a.substr(1, colon == std::wstring::npos ? std::wstring::npos : colon - 1)) != nullptr;
+}
+
 // The notify window as "hex[;timeout]".
 void ApplyNotifyWindow(const std::wstring& value) {
   wchar_t* end = nullptr;
@@ -231,10 +241,7 @@ void CommandLine_ReadEarlyFlags() { CommandLine_ApplyEarlyFlags(GetCommandLineW(
 HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst) {
   const std::vector<std::wstring> arguments = CommandLine_Split(text);
   size_t first = 0;
-  if (skipFirst && !arguments.empty() && !arguments[0].empty() && !IsOptionStart(arguments[0][0]) &&
-      arguments[0][0] != L'@') {
-    first = 1;
-  }
+  if (skipFirst && !arguments.empty() && !IsOptionItem(arguments[0])) first = 1;
   HRESULT result = QZ_S_NOTRUN;
   if (first < arguments.size()) {
     std::vector<CommandLineItem> items;
