@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
 
 struct QZPROJECT;
@@ -154,6 +155,8 @@ struct AppPrefs {
   int32_t busSurroundMask = 0x37;            // metric 10645, every speaker but the LFE
   // New FX sends made with a plug-in.
   int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
+  // The program's start-up and shell preferences.
+  AppStartupPrefs startup;
 };
 
 // The program's preference block.

@@ -1,55 +1,47 @@
-// Program entry point. Until the application shell is built this shows the
-// empty main frame and runs its message loop.
+// Program entry: one start-up at a time (the named mutex), start-up, the
+// main loop, shutdown.
 #include <windows.h>
-#include <commctrl.h>
+#include <omp.h>
 
-#include "kernel/tavro100k.h"
+#include "shell/appservices.h"
+#include "shell/mainloop.h"
 #include "shell/programservices.h"
+#include "shell/programstate.h"
+#include "shell/startup.h"
 
 namespace {
 
-const wchar_t kFrameClass[] = L"Tavro.Class.Frame";
+constexpr int kExitMutexFailed = 2;
 
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
+void EnableLowFragmentationHeap() {
+  using SetInformation = BOOL(WINAPI*)(HANDLE, HEAP_INFORMATION_CLASS, PVOID, SIZE_T);
+  auto set = reinterpret_cast<SetInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "HeapSetInformation")));
+  if (!set) return;
+  ULONG lowFragmentation = 2;
+  set(GetProcessHeap(), HeapCompatibilityInformation, &lowFragmentation, sizeof(lowFragmentation));
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
-  QzLang_DefineToken(L"AppName", L"Tavro");
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  EnableLowFragmentationHeap();
+  omp_set_dynamic(1);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kStartupMutexName);
+  if (!mutex) return kExitMutexFailed;
+  WaitForSingleObject(mutex, INFINITE);
 
-  WNDCLASSEXW wc{sizeof(wc)};
-  wc.lpfnWndProc = FrameProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.lpszClassName = kFrameClass;
-  if (!RegisterClassExW(&wc)) return 1;
-
-  HWND frame = CreateWindowExW(0, kFrameClass, L"Tavro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                               1024, 700, nullptr, nullptr, instance, nullptr);
-  if (!frame) {
-    QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QzErrorHandler_TranslateWin(GetLastError()), nullptr, 0);
-    return 1;
-  }
   ProgramServices_Install();
-  ShowWindow(frame, show);
-  UpdateWindow(frame);
+  HWND frame = App_InitInstance(instance);
+  // Instances run side by side once initialised.
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  App_InstallProcessExceptionFilter();
+  int exitCode = 0;
+  if (frame) exitCode = App_Run();
+  exitCode = App_ExitInstance(instance, exitCode);
   ProgramServices_Uninstall();
-  return static_cast<int>(msg.wParam);
+  return exitCode;
 }

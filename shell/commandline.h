@@ -1,0 +1,64 @@
+// The command line: options with '-' or '/', a value after ':' or as the next
+// argument, bare arguments as files to open. Start-up reads the early flags
+// before any window exists; the frame executes the whole line once the
+// program is up, and a second instance's line when it is handed over.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+enum : int {
+  CMDOPT_SEPARATOR = 0,
+  CMDOPT_NOWINDOW = 1,
+  CMDOPT_NOLOGO = 2,
+  CMDOPT_LOGO = 3,
+  CMDOPT_RESPONSE_FILE = 5,
+  CMDOPT_NOTIFYWINDOW = 7,
+  CMDOPT_ONETIMEINIT = 8,
+  CMDOPT_REGSERVER = 9,
+  CMDOPT_TIMESELECT = 10,
+  CMDOPT_TIMEFORMAT = 11,
+  CMDOPT_SCRIPTARGS = 18,
+  CMDOPT_QUESCRIPT = 19,
+  CMDOPT_OPENPROJ = 20,
+  CMDOPT_SOLOTRACK = 21,
+  CMDOPT_CMDMODULE = 22,
+  CMDOPT_NODXGROVEL = 36,
+  CMDOPT_NOVSTGROVEL = 37,
+  CMDOPT_COLORS = 38,
+  CMDOPT_OPEN = 32130,
+  CMDOPT_SAVEAS = 32133,
+  CMDOPT_RENDERAS = 32134,
+  CMDOPT_EXIT = 32142,
+  CMDOPT_SCRIPT = 33118,
+};
+
+struct CommandLineItem {
+  int option;
+  bool hasValue;
+  std::wstring value;
+};
+
+// Splits into arguments: white space outside double quotes separates; a
+// doubled quote inside quotes is one literal quote.
+std::vector<std::wstring> CommandLine_Split(const wchar_t* text);
+// E_INVALIDARG for an unknown option, a lone '-' or '/', a missing value or
+// nothing to parse.
+HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector<std::wstring>& arguments,
+                          size_t first);
+// Reads the process command line and applies the flags that start-up needs
+// before any window exists. A line that does not parse is ignored.
+void CommandLine_ReadEarlyFlags();
+void CommandLine_ApplyEarlyFlags(const wchar_t* text);
+// Applies a command line (the first argument, the program, skipped when asked
+// unless it is an option): 1 when there was nothing to do.
+HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst);
+// True when the line holds anything beyond the program's name.
+bool CommandLine_HasArguments(const wchar_t* text);
+// The command modules named with "CMDMODULE": 0 stored, 1 for an empty path,
+// E_INVALIDARG for 260 characters or more.
+HRESULT CommandLine_AddModule(const wchar_t* path);
+const std::vector<std::wstring>& CommandLine_Modules();
+void CommandLine_ClearModules();

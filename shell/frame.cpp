@@ -1,0 +1,421 @@
+#include "shell/frame.h"
+
+#include <commctrl.h>
+
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzmetric.h"
+#include "kernel/qzprintf.h"
+#include "kernel/qzresult.h"
+#include "model/services/transport.h"
+#include "shell/busyoverlay.h"
+#include "shell/commandline.h"
+#include "shell/framemessages.h"
+#include "shell/jobmanager.h"
+#include "shell/mainloop.h"
+#include "shell/notifywindow.h"
+#include "shell/programstate.h"
+#include "shell/splashscreen.h"
+
+const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
+const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
+const wchar_t kMainPaneClassName[] = L"Tavro.Class.MainPane";
+
+namespace {
+
+constexpr int kFramePlacementMetric = 100;
+constexpr int kPlacementKind = 2;
+constexpr UINT kErrorOperationStartup = 26;
+constexpr UINT kErrorOperationCommandLine = 5;
+constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
+constexpr int kTitleCapacity = 320;
+
+FrameContext* g_context = nullptr;
+HWND g_frame = nullptr;
+
+LRESULT CALLBACK MuteOverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      return 1;
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The main pane stands in for the timeline until the timeline window takes its place.
+LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT r;
+    GetClientRect(window, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_APPWORKSPACE));
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background, HICON icon) {
+  WNDCLASSEXW wc{sizeof(wc)};
+  if (GetClassInfoExW(g_appState.instance, name, &wc)) return true;
+  wc = WNDCLASSEXW{sizeof(wc)};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = g_appState.instance;
+  wc.hCursor = LoadCursorW(nullptr, cursor);
+  wc.hbrBackground = background;
+  wc.hIcon = icon;
+  wc.lpszClassName = name;
+  return RegisterClassExW(&wc) != 0;
+}
+
+void UnregisterClasses(HINSTANCE instance) {
+  for (const wchar_t* name : {kFrameClassName, kPlexiClassName, kMuteOverlayClassName, kMainPaneClassName}) {
+    UnregisterClassW(name, instance);
+  }
+}
+
+void LayOut(FrameContext* context) {
+  if (!context->mainPane) return;
+  RECT client{};
+  GetClientRect(context->frame, &client);
+  MoveWindow(context->mainPane, 0, 0, client.right, client.bottom, TRUE);
+  if (context->busyOverlay) MoveWindow(context->busyOverlay, 0, 0, client.right, client.bottom, TRUE);
+}
+
+LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
+  auto* context = static_cast<FrameContext*>(create->lpCreateParams);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
+  context->frame = window;
+  g_context = context;
+  g_frame = window;
+  context->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                     g_appState.instance, nullptr);
+  if (context->tooltip) SendMessageW(context->tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  context->mainPane = CreateWindowExW(0, kMainPaneClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                      window, nullptr, g_appState.instance, nullptr);
+  if (!context->mainPane) return -1;
+  JobManager_SetFrameWindow(window);
+  return 0;
+}
+
+void SendNotifyStatus(HWND frame, const wchar_t* what) {
+  wchar_t text[256];
+  QzCchPrintF(text, 256, 0, L"%s: %s %s", what, kProductName, g_appState.versionText);
+  NotifyWindow_SendText(frame, NOTIFY_STATUS_TEXT, text);
+}
+
+void ReportCommandLineResult(HWND frame, HRESULT hr) {
+  if (FAILED(hr)) QzErrorHandler_MsgBox(frame, MB_ICONWARNING, kErrorOperationCommandLine, hr, nullptr, QZERRBOX_PENDING);
+}
+
+void App_ProcessStartupCommandLine(HWND frame) {
+  HRESULT hr = CommandLine_Execute(GetCommandLineW(), TRUE);
+  ReportCommandLineResult(frame, hr);
+  // Reopening the last project and the recovery offer come with the project
+  // files and crash recovery.
+}
+
+void OnInitComplete(FrameContext* context) {
+  if (context->mainPane) SetFocus(context->mainPane);
+  App_SetFlag(APPF_INIT_COMPLETE, true);
+  SendNotifyStatus(context->frame, L"Init Complete");
+  if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    UpdateWindow(context->frame);
+    ReportCommandLineResult(context->frame, CommandLine_Execute(GetCommandLineW(), TRUE));
+    return;
+  }
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
+  App_ProcessStartupCommandLine(context->frame);
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
+  if (GetForegroundWindow()) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &process);
+    if (process == GetCurrentProcessId()) {
+      if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
+      App_SetFlag(APPF_APP_ACTIVE, true);
+    }
+  }
+  App_EnableUiTick(TRUE);
+  SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);
+  if (!App_HasFlag(APPF_NO_WINDOW) && context->startupCommands[0].command) {
+    PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
+  }
+}
+
+void OnNextStartupCommand(FrameContext* context) {
+  for (int i = 0; i < kStartupCommandSlots; ++i) {
+    StartupCommand& slot = context->startupCommands[i];
+    if (!slot.command) continue;
+    const uint32_t command = slot.command;
+    const uint32_t wait = slot.wait;
+    slot.command = 0;
+    SendMessageW(context->frame, WM_COMMAND, command, 0);
+    if (!wait && i + 1 < kStartupCommandSlots && context->startupCommands[i + 1].command) {
+      PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
+    }
+    return;
+  }
+}
+
+LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
+  if (!copy) return 0;
+  switch (copy->dwData) {
+    case COPYDATA_PROJECT_PATH: {
+      if (!copy->lpData || copy->cbData < sizeof(wchar_t) || !App_CurrentProject) return 0;
+      // The text may come without its terminator: copy within the given bytes.
+      wchar_t path[MAX_PATH] = {};
+      const size_t chars = copy->cbData / sizeof(wchar_t);
+      lstrcpynW(path, static_cast<const wchar_t*>(copy->lpData),
+                static_cast<int>(chars < MAX_PATH ? chars + 1 : MAX_PATH));
+      if (!App_LastProjectPath[0] || lstrcmpiW(path, App_LastProjectPath) != 0) return 0;
+      if (IsIconic(context->frame)) ShowWindow(context->frame, SW_RESTORE);
+      SetForegroundWindow(context->frame);
+      return 1;
+    }
+    case COPYDATA_COMMAND_LINE: {
+      if (!copy->lpData || copy->cbData < sizeof(wchar_t)) return 0;
+      const size_t chars = copy->cbData / sizeof(wchar_t);
+      std::wstring line(static_cast<const wchar_t*>(copy->lpData), chars);
+      line.resize(wcsnlen(line.c_str(), chars));
+      ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void OnClose(FrameContext* context) {
+  if (!JobManager_ConfirmShutdown()) return;
+  // The save prompt comes with the project files, stopping playback and
+  // recording with the transport's commands.
+  TransportClient_StopPreview();
+  context->closing = TRUE;
+  DestroyWindow(context->frame);
+}
+
+void OnDestroy(FrameContext* context) {
+  KillTimer(context->frame, FRAME_TIMER_KEEP_IDLE);
+  App_EnableUiTick(FALSE);
+  JobManager_SetFrameWindow(nullptr);
+  if (!App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
+    WINDOWPLACEMENT placement{sizeof(placement)};
+    if (GetWindowPlacement(context->frame, &placement)) {
+      QzSaveWindowPlacement(g_appState.applicationKey, kFramePlacementMetric, kPlacementKind, &placement);
+    }
+  }
+  SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
+  context->frame = nullptr;
+  g_frame = nullptr;
+  g_appState.frameWindow = nullptr;
+  PostQuitMessage(JobManager_GetExitCode());
+}
+
+}  // namespace
+
+FrameContext* Frame_GetContext() { return g_context; }
+HWND Frame_GetWindow() { return g_frame; }
+
+HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  const bool classes =
+      RegisterClassOnce(kPlexiClassName, &BusyOverlay_WndProc, IDC_APPSTARTING,
+                        static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), nullptr) &&
+      RegisterClassOnce(kMuteOverlayClassName, &MuteOverlayProc, IDC_ARROW,
+                        static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), nullptr) &&
+      RegisterClassOnce(kMainPaneClassName, &MainPaneProc, IDC_ARROW, nullptr, nullptr) &&
+      RegisterClassOnce(kFrameClassName, &Frame_WndProc, IDC_ARROW, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icon);
+  FrameContext* context = classes ? static_cast<FrameContext*>(calloc(1, sizeof(FrameContext))) : nullptr;
+  if (!context) {
+    UnregisterClasses(instance);
+    QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationStartup, E_OUTOFMEMORY, nullptr, 0);
+    return nullptr;
+  }
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  if (placement && placement->showCmd == SW_SHOWMAXIMIZED && !App_HasFlag(APPF_NO_WINDOW)) style |= WS_MAXIMIZE;
+  RECT r = placement ? placement->rcNormalPosition : RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+  const bool sized = placement && r.right > r.left && r.bottom > r.top;
+  constexpr int kDefaultWidth = 1024, kDefaultHeight = 700;
+  HWND frame = CreateWindowExW(WS_EX_ACCEPTFILES, kFrameClassName, g_appState.title[0] ? g_appState.title : kProductName,
+                               style, sized ? r.left : CW_USEDEFAULT, sized ? r.top : CW_USEDEFAULT,
+                               sized ? r.right - r.left : kDefaultWidth, sized ? r.bottom - r.top : kDefaultHeight,
+                               nullptr, nullptr, instance, context);
+  if (!frame) {
+    if (g_context == context) g_context = nullptr;
+    free(context);
+    UnregisterClasses(instance);
+    QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationStartup, kFrameWindowFailed, nullptr, 0);
+    return nullptr;
+  }
+  g_appState.frameWindow = frame;
+  return frame;
+}
+
+int Frame_Teardown(HINSTANCE instance) {
+  if (g_frame && IsWindow(g_frame)) DestroyWindow(g_frame);
+  if (g_context) {
+    free(g_context);
+    g_context = nullptr;
+  }
+  UnregisterClasses(instance);
+  return 1;
+}
+
+void Frame_SetTitlePrefix(const wchar_t* prefix) {
+  if (!g_context) return;
+  lstrcpynW(g_context->titlePrefix, prefix ? prefix : L"", 64);
+  Frame_UpdateTitle();
+}
+
+void Frame_UpdateTitle() {
+  if (!g_context || !g_context->frame) return;
+  const wchar_t* product = g_appState.title[0] ? g_appState.title : kProductName;
+  wchar_t title[kTitleCapacity];
+  if (g_context->titlePrefix[0]) {
+    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s", g_context->titlePrefix, product);
+  } else {
+    lstrcpynW(title, product, kTitleCapacity);
+  }
+  SetWindowTextW(g_context->frame, title);
+}
+
+void Frame_ForwardEscape(const MSG* msg) {
+  // The active tool window comes with the dock windows; the job progress
+  // window is the one that can be active here.
+  if (!g_context || !msg) return;
+  HWND active = g_context->jobProgressWindow;
+  if (active && active != msg->hwnd && IsWindow(active)) {
+    MSG copy = *msg;
+    copy.hwnd = active;
+    copy.message = WM_COMMAND;
+    copy.wParam = IDCANCEL;
+    copy.lParam = 0;
+    DispatchMessageW(&copy);
+  }
+}
+
+void Frame_EnableWindows(FrameContext* context, BOOL enable) {
+  if (!context || !context->frame) return;
+  App_SetFlag(APPF_FRAME_DISABLED, !enable);
+  EnableWindow(context->frame, enable);
+}
+
+int Frame_QueueStartupCommand(uint32_t command, uint32_t wait) {
+  if (!g_context || !command) return 0;
+  const uint32_t limit = g_appPrefs.startup.maxStartupModalDialogs;
+  for (int i = 0; i < kStartupCommandSlots && static_cast<uint32_t>(i) < limit; ++i) {
+    if (!g_context->startupCommands[i].command) {
+      g_context->startupCommands[i] = StartupCommand{command, wait};
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void App_NoUiMessageHook(const wchar_t* text) { NotifyWindow_SendText(g_frame, NOTIFY_MESSAGE_TEXT, text); }
+
+LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* context = reinterpret_cast<FrameContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!context) {
+    if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  LRESULT handled = 0;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) return handled;
+  switch (message) {
+    case FRAME_MSG_RUN_ON_GUI: {
+      auto proc = reinterpret_cast<FRAMEGUIPROC>(lParam);
+      return proc ? proc(wParam) : 0;
+    }
+    case FRAME_MSG_INIT_COMPLETE:
+      OnInitComplete(context);
+      return 0;
+    case FRAME_MSG_STOP_PLAYBACK:
+      TransportClient_StopPreview();
+      return 0;
+    case FRAME_MSG_CANCEL_JOBS_AND_CLOSE:
+      if (JobManager_IsBusy()) {
+        JobManager_CancelCurrent();
+        JobManager_WaitIdle(FALSE);
+      }
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      return 0;
+    case FRAME_MSG_NEXT_STARTUP_COMMAND:
+      OnNextStartupCommand(context);
+      return 0;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        LayOut(context);
+        InvalidateRect(window, nullptr, FALSE);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      App_SetFlag(APPF_FRAME_ACTIVE, LOWORD(wParam) != WA_INACTIVE);
+      break;
+    case WM_ACTIVATEAPP:
+      if (wParam && context->busyOverlay) context->activationPending = TRUE;
+      if (!wParam) context->activationPending = FALSE;
+      if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, wParam ? TRUE : FALSE, 0);
+      App_SetFlag(APPF_APP_ACTIVE, wParam != 0);
+      break;
+    case WM_SETFOCUS: {
+      HWND focus = GetFocus();
+      if (focus && focus != window) break;
+      HWND target = context->busyOverlay ? context->busyOverlay : context->savedFocus;
+      context->savedFocus = nullptr;
+      if (!target || !IsWindow(target)) target = context->mainPane;
+      if (target) SetFocus(target);
+      return 0;
+    }
+    case WM_ENABLE:
+      App_SetFlag(APPF_FRAME_DISABLED, wParam == 0);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      return (hit == HTMENU && context->busyOverlay) ? HTERROR : hit;
+    }
+    case WM_COMMAND:
+      // The command dispatch comes with the menus; Escape over the overlay cancels the job.
+      if (LOWORD(wParam) == IDCANCEL) JobManager_CancelCurrent();
+      return 0;
+    case WM_TIMER:
+      if (wParam == FRAME_TIMER_CURSOR) {
+        KillTimer(window, FRAME_TIMER_CURSOR);
+        POINT p;
+        if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
+      }
+      return 0;
+    case WM_COPYDATA:
+      return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_QUERYENDSESSION:
+      if (JobManager_IsBusy() && !JobManager_ConfirmShutdown()) return FALSE;
+      return TRUE;
+    case WM_CLOSE:
+      OnClose(context);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy(context);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}

@@ -1,0 +1,61 @@
+// The main frame: the program's one top-level window of class
+// "Tavro.Class.Frame". Worker threads post it private messages, a second
+// instance hands it a command line by WM_COPYDATA, start-up finishes on its
+// initialisation-complete message and closing it shuts the program down.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "shell/refresh.h"
+
+constexpr int kStartupCommandSlots = 4;
+
+struct StartupCommand {
+  uint32_t command;  // 0: empty
+  uint32_t wait;
+};
+
+struct FrameContext {
+  HWND frame;
+  HWND mainPane;
+  HWND savedFocus;
+  HWND tooltip;
+  int busyCount;
+  HWND busyOverlay;
+  HWND jobProgressWindow;
+  RefreshMasks deferred;
+  BOOL hasDeferred;
+  BOOL activationPending;
+  BOOL closing;
+  wchar_t titlePrefix[64];
+  StartupCommand startupCommands[kStartupCommandSlots];
+};
+
+// Window classes of the frame.
+extern const wchar_t kPlexiClassName[];        // "Tavro.Class.Plexi"
+extern const wchar_t kMuteOverlayClassName[];  // "Tavro.Class.MuteOverlay"
+extern const wchar_t kMainPaneClassName[];     // the main pane until the timeline takes its place
+
+// Registers the classes and creates the frame (not shown): the window or
+// null after the error box.
+HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement);
+// At exit: frees the context and unregisters the classes. Returns 1.
+int Frame_Teardown(HINSTANCE instance);
+// The current frame's context and window, or null.
+FrameContext* Frame_GetContext();
+HWND Frame_GetWindow();
+LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The frame title: the job progress prefix, the project's name, the product.
+void Frame_SetTitlePrefix(const wchar_t* prefix);
+void Frame_UpdateTitle();
+// Escape while another tool window is active: that window hears IDCANCEL.
+void Frame_ForwardEscape(const MSG* msg);
+// Enables or disables the frame (program flag 0x800 while disabled).
+void Frame_EnableWindows(FrameContext* context, BOOL enable);
+// 1 queued, 0 dropped (no free slot below the preference limit).
+int Frame_QueueStartupCommand(uint32_t command, uint32_t wait);
+// In no-window mode the kernel's message texts go to the notify window.
+void App_NoUiMessageHook(const wchar_t* text);

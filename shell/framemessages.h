@@ -1,0 +1,46 @@
+// The main frame's private messages and timers. Worker threads post or send
+// these to the frame; the frame's window procedure routes them.
+#pragma once
+
+#include <windows.h>
+
+enum : UINT {
+  FRAME_MSG_RUN_ON_GUI = 1575,        // wParam argument, lParam function: runs it on the GUI thread
+  FRAME_MSG_INIT_COMPLETE = 1836,     // wParam the splash window: initialisation is complete
+  FRAME_MSG_ACTIVATED = 1837,         // wParam 1: activation follow-up
+  FRAME_MSG_JOB_DONE = 1839,          // lParam the job: an ordinary job ended
+  FRAME_MSG_JOB_NEEDS_GUI = 1840,     // lParam the job: the job needs the GUI thread to go on
+  FRAME_MSG_MODAL_JOB_DONE = 1841,    // lParam the job: a modal job ended
+  FRAME_MSG_JOBS_IDLE = 1842,         // the run queue is empty
+  FRAME_MSG_START_JOB_TIMER = 1843,   // a job was queued on another thread: start the job timer
+  FRAME_MSG_STOP_PLAYBACK = 1849,
+  FRAME_MSG_CANCEL_JOBS_AND_CLOSE = 1864,
+  FRAME_MSG_NEXT_STARTUP_COMMAND = 1933,
+};
+
+// A function run on the GUI thread by FRAME_MSG_RUN_ON_GUI.
+typedef LRESULT (*FRAMEGUIPROC)(WPARAM argument);
+
+enum : UINT_PTR {
+  FRAME_TIMER_JOBS = 1,          // 250 ms while jobs are pending
+  FRAME_TIMER_KEEP_IDLE = 2,     // 2 s: keeps idle processing going
+  FRAME_TIMER_CURSOR = 3,        // forces fresh mouse messages
+  FRAME_TIMER_STARTUP_WAIT = 40, // waits for a start-up command to finish
+};
+
+constexpr UINT kJobTimerIntervalMs = 250;
+constexpr UINT kKeepIdleIntervalMs = 2000;
+
+// WM_COPYDATA codes understood by the frame.
+enum : ULONG_PTR {
+  COPYDATA_PROJECT_PATH = 28,     // is this project open here? 1 yes
+  COPYDATA_COMMAND_LINE = 273,    // a second instance's command line
+};
+
+// WM_COPYDATA codes sent to the notify window.
+enum : ULONG_PTR {
+  NOTIFY_MESSAGE_TEXT = 0,
+  NOTIFY_JOB_PROGRESS = 1,
+  NOTIFY_COMMAND_LINE_DONE = 2,
+  NOTIFY_STATUS_TEXT = 3,
+};

@@ -1,0 +1,196 @@
+#include "shell/mainloop.h"
+
+#include "framework/appprefs.h"
+#include "model/services/transport.h"
+#include "shell/frame.h"
+#include "shell/jobmanager.h"
+#include "shell/programstate.h"
+#include "shell/refresh.h"
+
+namespace {
+
+constexpr DWORD kHoverCheckMs = 500;
+constexpr UINT kFirstClientMouseMessage = 0x200;
+constexpr UINT kLastClientMouseMessage = 0x20D;
+constexpr UINT kFirstNcMouseMessage = 0xA0;
+constexpr UINT kLastNcMouseMessage = 0xA9;
+
+volatile LONG g_flushing = 0;
+
+APPIDLEHOOK g_idleHook = nullptr;
+void* g_idleHookData = nullptr;
+
+APPIDLETIMER g_idleTimer = nullptr;
+void* g_idleTimerData = nullptr;
+UINT g_idleInterval = 0;
+DWORD g_idleDue = 0;
+
+HWND g_hoverWindow = nullptr;
+HWND g_modelessDialog = nullptr;
+
+bool IsMouseMessage(UINT message) {
+  return (message >= kFirstClientMouseMessage && message <= kLastClientMouseMessage) ||
+         (message >= kFirstNcMouseMessage && message <= kLastNcMouseMessage);
+}
+
+void SendMouseLeave(HWND window) {
+  MSG leave{window, WM_MOUSELEAVE, 0, static_cast<LPARAM>(-1), GetTickCount(), {}};
+  DispatchMessageW(&leave);
+}
+
+// The tracked window hears WM_MOUSELEAVE once the cursor is over another window.
+void CheckHoverOnce() {
+  if (!g_hoverWindow) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) != g_hoverWindow) {
+    HWND window = g_hoverWindow;
+    g_hoverWindow = nullptr;
+    if (IsWindow(window)) SendMouseLeave(window);
+  }
+}
+
+// Waits for a message; with a hover window in steps, checking it after each.
+void WaitForInput() {
+  while (g_hoverWindow) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kHoverCheckMs, QS_ALLINPUT) != WAIT_TIMEOUT) return;
+    CheckHoverOnce();
+  }
+  WaitMessage();
+}
+
+void Flush(BOOL forced) {
+  if (InterlockedCompareExchange(&g_flushing, 1, 0) != 0) return;
+  RefreshMasks masks;
+  masks.project = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT], 0));
+  masks.projectExtra = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT_EXTRA], 0));
+  masks.ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_UI], 0));
+  masks.trackHeader = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_TRACK_HEADER], 0));
+  Frame_ApplyRefresh(Frame_GetContext(), masks, forced);
+  InterlockedExchange(&g_flushing, 0);
+}
+
+}  // namespace
+
+void App_FlushPendingRefresh() { Flush(TRUE); }
+
+void App_MarkAllRefresh() {
+  for (volatile LONG& word : RefreshFlags) InterlockedExchange(&word, -1);
+}
+
+BOOL App_IsRefreshPending() {
+  for (volatile LONG& word : RefreshFlags) {
+    if (InterlockedCompareExchange(&word, 0, 0) != 0) return TRUE;
+  }
+  return FALSE;
+}
+
+void App_OnIdle() {
+  if (App_IsRefreshPending() || Frame_HasDeferredRefresh(Frame_GetContext())) Flush(FALSE);
+  App_RunDeferredWork();
+}
+
+int App_RunDeferredWork() {
+  if (TransportClient_IsPlayingAny() || JobManager_IsBusy()) return 1;
+  // Deferred render requests come with the rendering subsystem; until then
+  // there is nothing to start here.
+  return 1;
+}
+
+void App_TranslateDispatch(MSG* msg) {
+  if (!msg) return;
+  if (g_hoverWindow && msg->hwnd != g_hoverWindow && IsMouseMessage(msg->message)) {
+    HWND window = g_hoverWindow;
+    g_hoverWindow = nullptr;
+    if (IsWindow(window)) SendMouseLeave(window);
+  }
+  constexpr UINT kKeyF1Message = 0x4D;
+  if (msg->message == kKeyF1Message) return;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) Frame_ForwardEscape(msg);
+  if (g_modelessDialog && IsWindow(g_modelessDialog) && IsDialogMessageW(g_modelessDialog, msg)) return;
+  TranslateMessage(msg);
+  DispatchMessageW(msg);
+}
+
+int App_Run() {
+  MSG msg;
+  for (;;) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (g_idleHook && g_idleHook(nullptr, g_idleHookData)) continue;
+      // The loop sleeps until input arrives or the periodic callback is due.
+      if (g_idleTimer) {
+        App_WaitIdleTimer();
+      } else {
+        WaitForInput();
+      }
+      continue;
+    }
+    if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+    if (!(g_idleHook && g_idleHook(&msg, g_idleHookData))) App_TranslateDispatch(&msg);
+    App_OnIdle();
+  }
+}
+
+int App_SetIdleHook(APPIDLEHOOK hook, void* data) {
+  if (!hook) {
+    g_idleHook = nullptr;
+    g_idleHookData = nullptr;
+    return 1;
+  }
+  if (g_idleHook) return 0;
+  g_idleHook = hook;
+  g_idleHookData = data;
+  return 1;
+}
+
+int App_SetIdleTimer(APPIDLETIMER callback, UINT intervalMs, void* data) {
+  if (!callback) {
+    g_idleTimer = nullptr;
+    g_idleTimerData = nullptr;
+    g_idleInterval = 0;
+    return 1;
+  }
+  if (g_idleTimer) return 0;
+  g_idleTimer = callback;
+  g_idleTimerData = data;
+  g_idleInterval = intervalMs ? intervalMs : 1;
+  g_idleDue = GetTickCount();
+  return 1;
+}
+
+int App_WaitIdleTimer() {
+  if (!g_idleTimer) return 0;
+  const DWORD now = GetTickCount();
+  const LONG ahead = static_cast<LONG>(g_idleDue - now);
+  if (ahead > 1) {
+    const DWORD wait = static_cast<DWORD>(ahead) > g_idleInterval ? g_idleInterval : static_cast<DWORD>(ahead);
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT) != WAIT_TIMEOUT) return 0;
+  }
+  g_idleDue = GetTickCount() + g_idleInterval;
+  g_idleTimer(g_idleTimerData);
+  CheckHoverOnce();
+  return 1;
+}
+
+void App_EnableUiTick(BOOL on) {
+  if (on) {
+    App_SetIdleTimer(&App_UiTick, g_appPrefs.startup.uiTickIntervalMs, nullptr);
+  } else if (g_idleTimer == &App_UiTick) {
+    App_SetIdleTimer(nullptr, 0, nullptr);
+  }
+}
+
+int App_UiTick(void*) {
+  // Autosave, the engine's meters and the control surfaces' refresh join the
+  // tick with their subsystems; the tick keeps the idle work going.
+  return 1;
+}
+
+void App_SetHoverWindow(HWND window) { g_hoverWindow = window; }
+HWND App_GetHoverWindow() { return g_hoverWindow; }
+
+int App_SetModelessDialog(HWND dialog) {
+  g_modelessDialog = dialog;
+  return 1;
+}
+HWND App_GetModelessDialog() { return g_modelessDialog; }

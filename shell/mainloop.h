@@ -1,0 +1,43 @@
+// The GUI thread's message loop and its idle work: the flush of the change
+// masks, one deferred render request, one idle hook, one periodic idle
+// callback and the emulated mouse-leave of one hover-tracked window.
+#pragma once
+
+#include <windows.h>
+
+// Runs until WM_QUIT; returns its wParam.
+int App_Run();
+// The per-message step: mouse-leave emulation, the modeless dialog, translate, dispatch.
+void App_TranslateDispatch(MSG* msg);
+// The passive flush of the change masks, then the deferred work.
+void App_OnIdle();
+// The forced flush (also while the busy overlay is up).
+void App_FlushPendingRefresh();
+// Sets all four change masks to all ones.
+void App_MarkAllRefresh();
+BOOL App_IsRefreshPending();
+
+// The idle hook: called with a message (non-zero: consumed) or null (non-zero:
+// call again at once). 1, or 0 when another is installed; null removes.
+typedef BOOL (*APPIDLEHOOK)(MSG* msg, void* data);
+int App_SetIdleHook(APPIDLEHOOK hook, void* data);
+// The periodic idle callback; installing makes it due at once. 1, or 0 when
+// another is installed; null removes.
+typedef int (*APPIDLETIMER)(void* data);
+int App_SetIdleTimer(APPIDLETIMER callback, UINT intervalMs, void* data);
+// Installs or removes the user-interface tick (App_UiTick) with the preference interval.
+void App_EnableUiTick(BOOL on);
+// The periodic callback of the user interface; always 1.
+int App_UiTick(void* data);
+// Waits for input until the callback is due, runs it when due: 1 ran, 0 input came.
+int App_WaitIdleTimer();
+
+// The one window that wants an emulated WM_MOUSELEAVE (null: none).
+void App_SetHoverWindow(HWND window);
+HWND App_GetHoverWindow();
+// The one modeless dialog whose keyboard messages pass IsDialogMessage (null: none).
+int App_SetModelessDialog(HWND dialog);
+HWND App_GetModelessDialog();
+
+// The deferred work of an idle step: 1 nothing started, 0 a request started.
+int App_RunDeferredWork();

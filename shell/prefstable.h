@@ -1,0 +1,41 @@
+// The table of stored preferences: one row per field of the preference
+// block that lives in the settings store, with its kind and valid range.
+#pragma once
+
+#include <cstdint>
+
+enum : uint16_t {
+  PREF_PLACEHOLDER = 0,
+  PREF_TEXT = 1,
+  PREF_INT = 2,
+  PREF_UINT = 3,
+  PREF_HEX = 4,
+  PREF_BOOL = 5,
+  PREF_FLOAT = 6,   // single, or double when 8 bytes
+  PREF_DOUBLE = 7,
+  PREF_TIME = 9,    // 64-bit time in 100-ns units
+  // Flags beside the kind.
+  PREF_F_KIND_MASK = 0x00FF,
+  PREF_F_NOT_IN_LOOP = 0x0200,  // handled by its own code, not by the table loop
+  PREF_F_ALWAYS = 0x8000,       // always written, and kept when the block is reset
+};
+
+constexpr int32_t kFirstPrefMetric = 10000;
+constexpr int32_t kLastPrefMetric = 11228;
+
+struct PrefRow {
+  const wchar_t* name;  // display name, or null
+  uint32_t offset;      // byte offset in AppPrefs
+  uint32_t size;        // field size in bytes
+  uint16_t flags;       // low byte the kind
+  int32_t metricId;
+  double minimum;       // valid range of numbers (both 0: any value)
+  double maximum;
+};
+
+const PrefRow* AppPrefs_Table();
+int AppPrefs_TableSize();
+
+// Metric ids the program uses outside the loop.
+constexpr int32_t kPrefMetricVersion = 10000;
+constexpr int32_t kPrefMetricRunningMarker = 10005;

@@ -1,0 +1,38 @@
+#include "shell/questionbox.h"
+
+#include "kernel/qzlang.h"
+#include "shell/programstate.h"
+
+namespace {
+
+QuestionHook g_hook{};
+
+int DefaultAnswer(UINT style) {
+  const UINT buttons = style & MB_TYPEMASK;
+  const bool second = (style & MB_DEFMASK) == MB_DEFBUTTON2;
+  switch (buttons) {
+    case MB_YESNO:
+      return second ? IDNO : IDYES;
+    case MB_YESNOCANCEL:
+      return (style & MB_DEFMASK) == MB_DEFBUTTON3 ? IDCANCEL : second ? IDNO : IDYES;
+    case MB_OKCANCEL:
+      return second ? IDCANCEL : IDOK;
+    default:
+      return IDOK;
+  }
+}
+
+}  // namespace
+
+int App_AskQuestion(HWND owner, UINT stringId, UINT style) {
+  if (g_hook.hook) return g_hook.hook(g_hook.context, stringId, style);
+  if (App_HasFlag(APPF_NO_WINDOW)) return DefaultAnswer(style);
+  const wchar_t* title = g_appState.title[0] ? g_appState.title : kProductName;
+  return MessageBoxW(owner, QzGetString(nullptr, stringId), title, style);
+}
+
+QuestionHook App_SetQuestionHook(QuestionHook hook) {
+  const QuestionHook previous = g_hook;
+  g_hook = hook;
+  return previous;
+}

@@ -1,0 +1,19 @@
+// Questions put to the user (Yes/No boxes with a resource string), with a
+// hook so that unattended runs and tests answer them.
+#pragma once
+
+#include <windows.h>
+
+// Asks the question of resource string `stringId` (tokens expanded) with the
+// MessageBox `style`; returns IDYES, IDNO, ... In no-window mode, and while
+// no hook answers, the default button's answer is given without a box.
+int App_AskQuestion(HWND owner, UINT stringId, UINT style);
+
+// The hook answers instead of the box; null restores the box. Returns the
+// hook that was installed.
+typedef int (*QUESTIONHOOK)(void* context, UINT stringId, UINT style);
+struct QuestionHook {
+  QUESTIONHOOK hook;
+  void* context;
+};
+QuestionHook App_SetQuestionHook(QuestionHook hook);

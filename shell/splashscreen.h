@@ -1,0 +1,16 @@
+// The start-up splash window: the framework's splash on its own thread,
+// showing a status text per start-up step.
+#pragma once
+
+#include <windows.h>
+
+// Shows the splash when the program flags ask for it and the minimum splash
+// time is non-zero. S_FALSE when not shown; the splash's failure otherwise.
+HRESULT Splash_Show(const WINDOWPLACEMENT* placement);
+// The resource string as status, when the splash exists.
+void Splash_SetStatusText(UINT stringId);
+// A value below 0x10000 is a string id, else a text.
+void Splash_SetStatus(const wchar_t* idOrText);
+// Closes and releases the splash if it exists.
+void Splash_Close();
+HWND Splash_GetWindow();

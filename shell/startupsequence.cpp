@@ -1,0 +1,101 @@
+#include "shell/startupsequence.h"
+
+#include "audio/hostmixer.h"
+#include "framework/appprefs.h"
+#include "interchange/activeproject.h"
+#include "kernel/qzmixerengine.h"
+#include "midi/mididevicemanager.h"
+#include "model/core/project.h"
+#include "shell/jobmanager.h"
+#include "shell/shellstrings.h"
+
+namespace {
+
+constexpr int32_t kEngineOutputPorts = 2;
+constexpr int32_t kEngineInputPorts = 2;
+
+QzMixerEngine* g_engine = nullptr;
+
+HRESULT StartJobManager() { return JobManager_Start() ? S_OK : E_OUTOFMEMORY; }
+void StopJobManager() { JobManager_Stop(); }
+
+HRESULT StartMidiDevices() {
+  const HRESULT hr = MIDIDeviceManager_Create();
+  return FAILED(hr) ? hr : S_OK;
+}
+void StopMidiDevices() { MIDIDeviceManager_Destroy(); }
+
+HRESULT StartHostMixer() {
+  HRESULT hr = QzMixerEngine::Create(&g_engine, kEngineOutputPorts, kEngineInputPorts);
+  if (FAILED(hr)) return hr;
+  // Devices are enumerated by the audio device preferences once they exist.
+  hr = HostMixer_Create(g_engine, FALSE);
+  if (FAILED(hr)) {
+    g_engine->Release();
+    g_engine = nullptr;
+    return hr;
+  }
+  return S_OK;
+}
+void StopHostMixer() {
+  HostMixer_Shutdown();
+  if (g_engine) g_engine->Release();
+  g_engine = nullptr;
+}
+
+HRESULT StartFirstProject() {
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (!project) return E_OUTOFMEMORY;
+  const HRESULT hr = App_SetActiveProject(project);
+  if (FAILED(hr)) {
+    Project_Destroy(project, TRUE, FALSE);
+    return hr;
+  }
+  return S_OK;
+}
+void StopFirstProject() {
+  QZPROJECT* project = App_CurrentProject;
+  App_SetActiveProject(nullptr);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// In start-up order. Later work fills in the start and stop functions of the
+// subsystems not built yet.
+const StartupStep kBeforeFrame[] = {
+    {L"file-I/O manager", IDS_STARTUP_FILEIO, nullptr, nullptr},
+    {L"stabilisation library", 0, nullptr, nullptr},
+    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, nullptr, nullptr},
+    {L"job manager", 0, &StartJobManager, &StopJobManager},
+    {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
+    {L"FX package manager", 0, nullptr, nullptr},
+    {L"transport client and host mixer", 0, &StartHostMixer, &StopHostMixer},
+    {L"video services", IDS_STARTUP_VIDEO_SERVICES, nullptr, nullptr},
+    {L"scanner and camera import", 0, nullptr, nullptr},
+    {L"video cache", IDS_STARTUP_VIDEO_CACHE, nullptr, nullptr},
+    {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
+    {L"tempo host for plug-ins", 0, nullptr, nullptr},
+    {L"audio plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, nullptr, nullptr},
+    {L"video plug-in groups and publishing", 0, nullptr, nullptr},
+    {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},
+    {L"capture manager", IDS_STARTUP_CAPTURE, nullptr, nullptr},
+    {L"hosted runtime and media database", 0, nullptr, nullptr},
+    {L"scripting host", IDS_STARTUP_SCRIPTING, nullptr, nullptr},
+};
+
+const StartupStep kAfterFrame[] = {
+    {L"joysticks", 0, nullptr, nullptr},
+    {L"explorers and video-effects interface", 0, nullptr, nullptr},
+    {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
+};
+
+}  // namespace
+
+const StartupStep* StartupSequence_BeforeFrame(int* count) {
+  *count = static_cast<int>(sizeof(kBeforeFrame) / sizeof(kBeforeFrame[0]));
+  return kBeforeFrame;
+}
+
+const StartupStep* StartupSequence_AfterFrame(int* count) {
+  *count = static_cast<int>(sizeof(kAfterFrame) / sizeof(kAfterFrame[0]));
+  return kAfterFrame;
+}

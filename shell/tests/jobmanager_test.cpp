@@ -1,0 +1,336 @@
+#include "shell/jobmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzresult.h"
+#include "shell/framemessages.h"
+#include "shell/questionbox.h"
+
+namespace {
+
+const wchar_t kHostClass[] = L"Tavro.Test.JobHost";
+constexpr DWORD kWaitMs = 20000;
+
+// What the test jobs record; one per fixture.
+struct Log {
+  std::vector<int> ran;        // job numbers in the order their work ran
+  std::vector<int> completed;  // job numbers in the order their GUI phase ran
+  std::vector<HRESULT> completionResults;
+  std::vector<DWORD> workThreads;
+  std::atomic<int> inside{0};
+  std::atomic<int> mostInside{0};
+  DWORD guiThread = 0;
+  bool completedOffGui = false;
+  int cleanups = 0;
+};
+Log* g_log = nullptr;
+
+struct TestJob {
+  Job header;
+  wchar_t subject[260];
+  int number;
+  HRESULT workResult;      // what phase 0 answers
+  HRESULT guiResult;       // what phase 1 answers (S_OK: the job's result)
+  HANDLE release;          // when set, the work waits for it (or a cancel)
+  HANDLE started;          // set when the work begins
+  bool pollCancel;         // the work runs until the job is cancelled
+  int runs;
+};
+
+HRESULT TestProcedure(Job* job, int phase) {
+  auto* t = reinterpret_cast<TestJob*>(job);
+  if (phase == JOB_PHASE_RUN) {
+    const int now = ++g_log->inside;
+    int most = g_log->mostInside.load();
+    while (now > most && !g_log->mostInside.compare_exchange_weak(most, now)) {
+    }
+    g_log->ran.push_back(t->number);
+    g_log->workThreads.push_back(GetCurrentThreadId());
+    ++t->runs;
+    if (t->started) SetEvent(t->started);
+    if (t->release) WaitForSingleObject(t->release, kWaitMs);
+    while (t->pollCancel && !(job->flags & JOB_F_CANCELLED) && !JobManager_IsCancelled()) Sleep(1);
+    --g_log->inside;
+    if (t->workResult == QZ_S_MEDIAMISSING && t->runs > 1) return S_OK;
+    // A procedure that sees its cancelled bit answers the cancel.
+    if (job->flags & JOB_F_CANCELLED) return QZ_E_CANCELLED;
+    return t->workResult;
+  }
+  if (GetCurrentThreadId() != g_log->guiThread) g_log->completedOffGui = true;
+  g_log->completed.push_back(t->number);
+  g_log->completionResults.push_back(job->result);
+  return t->guiResult == S_OK ? job->result : t->guiResult;
+}
+
+void CountCleanup(Job*) { ++g_log->cleanups; }
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int CountingBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
+  ++*static_cast<int*>(context);
+  return IDOK;
+}
+
+int AnswerQuestion(void* context, UINT, UINT) { return *static_cast<int*>(context); }
+
+class JobManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log = &log;
+    log.guiThread = GetCurrentThreadId();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kHostClass;
+    RegisterClassW(&wc);
+    host = CreateWindowW(kHostClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+    QzErrorHandler_SetBoxHook(&CountingBox, &boxes);
+    QzErrorHandler_SetLastError(S_OK);
+    ASSERT_EQ(JobManager_Start(), 1);
+    JobManager_SetFrameWindow(host);
+  }
+  void TearDown() override {
+    JobManager_Stop();
+    for (HANDLE h : events) CloseHandle(h);
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    DestroyWindow(host);
+    UnregisterClassW(kHostClass, GetModuleHandleW(nullptr));
+    g_log = nullptr;
+  }
+
+  HANDLE Event() {
+    HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    events.push_back(h);
+    return h;
+  }
+
+  TestJob* Make(int number, HRESULT workResult = S_OK, uint32_t flags = 0) {
+    auto* t = reinterpret_cast<TestJob*>(Job_Alloc(sizeof(TestJob)));
+    EXPECT_NE(t, nullptr);
+    t->header.procedure = &TestProcedure;
+    t->header.cleanup = &CountCleanup;
+    t->header.flags = flags;
+    t->number = number;
+    t->workResult = workResult;
+    return t;
+  }
+
+  void Queue(TestJob* t) { ASSERT_EQ(JobManager_Queue(&t->header), S_OK); }
+
+  // Pumps until the job manager is idle and every completion has run.
+  void WaitDone() {
+    JobManager_WaitIdle(FALSE);
+    EXPECT_FALSE(JobManager_IsBusy());
+  }
+
+  static void WaitFor(HANDLE h) { ASSERT_EQ(WaitForSingleObject(h, kWaitMs), WAIT_OBJECT_0); }
+
+  Log log;
+  HWND host = nullptr;
+  int boxes = 0;
+  std::vector<HANDLE> events;
+};
+
+TEST_F(JobManagerTest, JobsRunOneAtATimeInOrderOnTheWorkerAndCompleteOnTheGuiThread) {
+  for (int i = 1; i <= 5; ++i) Queue(Make(i));
+  WaitDone();
+  EXPECT_EQ(log.ran, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(log.completed, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(log.mostInside.load(), 1);
+  EXPECT_FALSE(log.completedOffGui);
+  ASSERT_FALSE(log.workThreads.empty());
+  for (DWORD t : log.workThreads) {
+    EXPECT_EQ(t, log.workThreads[0]);
+    EXPECT_NE(t, log.guiThread);
+  }
+  EXPECT_EQ(log.cleanups, 5);
+  EXPECT_EQ(JobManager_GetExitCode(), 0);
+  EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(JobManagerTest, ProgressAndTitleReachTheDisplay) {
+  TestJob* job = Make(1, S_OK, JOB_F_SUBJECTPATH);
+  job->header.titleStringId = 16042;  // "Opening project %s"
+  lstrcpyW(job->subject, L"C:\\Projects\\song.tav");
+  job->started = Event();
+  job->release = Event();
+  Queue(job);
+  WaitFor(job->started);
+  JobManager_SetJobValue(42);
+  JobManager_OnTimer();
+  EXPECT_STREQ(JobManager_TitlePrefix(), L"42%");
+  EXPECT_STREQ(JobManager_StatusText(), L"Opening project song.tav");
+  SetEvent(job->release);
+  WaitDone();
+  JobManager_OnTimer();
+  EXPECT_STREQ(JobManager_TitlePrefix(), L"");
+  EXPECT_EQ(std::wstring(JobManager_StatusText()).rfind(L"Complete: ", 0), 0u) << JobManager_StatusText();
+}
+
+TEST_F(JobManagerTest, TheTitleCountsTheJobsOfABatch) {
+  TestJob* first = Make(1);
+  TestJob* second = Make(2);
+  TestJob* third = Make(3);
+  second->started = Event();
+  second->release = Event();
+  Queue(first);
+  Queue(second);
+  Queue(third);
+  WaitFor(second->started);
+  JobManager_SetJobValue(10);
+  JobManager_OnTimer();
+  EXPECT_STREQ(JobManager_TitlePrefix(), L"10% (2 of 3)");
+  SetEvent(second->release);
+  WaitDone();
+}
+
+TEST_F(JobManagerTest, CancellingTheRunningJobEndsItAsCancelled) {
+  TestJob* job = Make(1);
+  job->pollCancel = true;
+  job->started = Event();
+  Queue(job);
+  WaitFor(job->started);
+  EXPECT_EQ(JobManager_CancelCurrent(), &job->header);
+  WaitDone();
+  ASSERT_EQ(log.completionResults.size(), 1u);
+  EXPECT_EQ(log.completionResults[0], QZ_E_CANCELLED);
+  EXPECT_EQ(JobManager_GetExitCode(), 1);
+  EXPECT_EQ(boxes, 0);  // a cancel is not an error
+}
+
+TEST_F(JobManagerTest, AFailureHoldsTheBatchUntilItsGuiPhaseDecides) {
+  struct Case {
+    const char* name;
+    HRESULT guiResult;
+    std::vector<int> ran;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"the GUI phase fails: the held jobs are discarded", E_FAIL, {1}, 2},
+      {"the GUI phase succeeds: the held jobs run", S_FALSE, {1, 2, 3}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.ran.clear();
+    log.completed.clear();
+    log.completionResults.clear();
+    TestJob* failing = Make(1, E_FAIL);
+    failing->guiResult = c.guiResult;
+    failing->release = Event();
+    Queue(failing);
+    Queue(Make(2));
+    Queue(Make(3));
+    SetEvent(failing->release);
+    WaitDone();
+    EXPECT_EQ(log.ran, c.ran);
+    EXPECT_EQ(JobManager_GetExitCode(), c.exitCode);
+    EXPECT_FALSE(JobManager_IsHolding());
+    ASSERT_EQ(log.completed.size(), 3u);
+    if (c.exitCode == 2) {
+      // Discarded jobs hear of it with the cancel code, without having run.
+      EXPECT_EQ(log.completionResults[1], QZ_E_CANCELLED);
+      EXPECT_EQ(log.completionResults[2], QZ_E_CANCELLED);
+    }
+  }
+}
+
+TEST_F(JobManagerTest, QueuingCancelsASupersededJob) {
+  TestJob* job = Make(1, S_OK, JOB_F_SUPERSEDED);
+  job->pollCancel = true;
+  job->started = Event();
+  Queue(job);
+  WaitFor(job->started);
+  Queue(Make(2));
+  WaitDone();
+  ASSERT_GE(log.completionResults.size(), 1u);
+  EXPECT_EQ(log.completionResults[0], QZ_E_CANCELLED);
+}
+
+TEST_F(JobManagerTest, AJobThatNeedsTheGuiRunsAgainBeforeTheOthers) {
+  TestJob* job = Make(1, QZ_S_MEDIAMISSING);
+  job->release = Event();
+  Queue(job);
+  Queue(Make(2));
+  SetEvent(job->release);
+  WaitDone();
+  EXPECT_EQ(log.ran, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(log.completed.front(), 1);
+}
+
+TEST_F(JobManagerTest, ClosingWhileAJobRunsAsksAndCancelsOnYes) {
+  TestJob* job = Make(1);
+  job->pollCancel = true;
+  job->started = Event();
+  Queue(job);
+  WaitFor(job->started);
+  int answer = IDNO;
+  const QuestionHook previous = App_SetQuestionHook({&AnswerQuestion, &answer});
+  EXPECT_EQ(JobManager_ConfirmShutdown(), 0);
+  EXPECT_TRUE(JobManager_IsBusy());
+  answer = IDYES;
+  EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
+  EXPECT_FALSE(JobManager_IsBusy());
+  App_SetQuestionHook(previous);
+  EXPECT_EQ(JobManager_GetExitCode(), 1);
+}
+
+TEST_F(JobManagerTest, ClosingAsksNothingAboutTheProgramsOwnBookkeeping) {
+  TestJob* job = Make(1, S_OK, JOB_F_QUIET);
+  job->release = Event();
+  Queue(job);
+  int asked = 0;
+  const QuestionHook previous = App_SetQuestionHook({[](void* c, UINT, UINT) {
+                                                      ++*static_cast<int*>(c);
+                                                      return IDNO;
+                                                    },
+                                                    &asked});
+  SetEvent(job->release);
+  EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
+  App_SetQuestionHook(previous);
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(JobManager_IsBusy());
+  EXPECT_EQ(log.completed, (std::vector<int>{1}));
+}
+
+TEST_F(JobManagerTest, StoppingWithJobsRunningAndWaitingEndsCleanly) {
+  TestJob* job = Make(1);
+  job->pollCancel = true;
+  job->started = Event();
+  Queue(job);
+  Queue(Make(2));
+  Queue(Make(3));
+  WaitFor(job->started);
+  JobManager_Stop();  // the fixture's stop then finds nothing to do
+  EXPECT_FALSE(JobManager_IsStarted());
+  EXPECT_EQ(log.cleanups, 3);
+  EXPECT_EQ(log.ran, (std::vector<int>{1}));
+  EXPECT_EQ(JobManager_Queue(&Make(4)->header), E_UNEXPECTED);
+  Job_Free(nullptr);
+}
+
+TEST(JobRecord, AllocatesZeroedWithTheDefaults) {
+  Job* job = Job_Alloc(1);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->size, sizeof(Job));
+  EXPECT_EQ(job->state, JOB_STATE_QUEUED);
+  EXPECT_EQ(job->procedure(job, JOB_PHASE_RUN), S_OK);
+  wchar_t title[8] = L"x";
+  job->titleFormatter(job, title, 8);
+  EXPECT_STREQ(title, L"");
+  EXPECT_EQ(Job_SubjectPath(job), nullptr);  // flagged but too small for a path
+  job->flags = JOB_F_SUBJECTPATH;
+  EXPECT_EQ(Job_SubjectPath(job), nullptr);
+  Job_Free(job);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "shell/prefsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "framework/appprefs.h"
+#include "shell/prefstable.h"
+
+namespace {
+
+constexpr DWORD kVersion = 0x0A0001D5;
+
+// A settings tree of its own per process, so that runs side by side keep apart.
+std::wstring ProductName() { return L"Tavro Prefs Test " + std::to_wstring(GetCurrentProcessId()); }
+
+class PrefsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kVersion);
+    ASSERT_EQ(QzMetric_Open(ProductName().c_str(), kVersion, L"Application", &key), S_OK);
+    block = std::make_unique<AppPrefs>();
+  }
+  void TearDown() override {
+    QzMetric_Close(key);
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kVersion);
+  }
+
+  // Loads with the stored version current unless told otherwise.
+  BOOL Load(bool storeVersion = true) {
+    if (storeVersion && !QzDoesMetricExist(key, kPrefMetricVersion)) QzSetMetric(key, kPrefMetricVersion, kAppPrefsVersion);
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, block.get(), &reset);
+    return reset;
+  }
+
+  int StoredCount() {
+    int count = 0;
+    for (int id = kFirstPrefMetric; id <= kLastPrefMetric; ++id) count += QzDoesMetricExist(key, id) ? 1 : 0;
+    return count;
+  }
+
+  HQZMETRIC key = nullptr;
+  std::unique_ptr<AppPrefs> block;
+};
+
+TEST_F(PrefsStoreTest, AnEmptyStoreGivesTheDefaultsAndAReset) {
+  // Without a stored version the block is reset (a first start).
+  EXPECT_TRUE(Load(false));
+  EXPECT_EQ(block->startup.version, kAppPrefsVersion);
+  EXPECT_EQ(block->startup.minSplashTimeMs, 3000u);
+  EXPECT_EQ(block->startup.autoSaveIntervalMs, 300000u);
+  EXPECT_EQ(block->defaultTime.tempo, 120.0);
+  EXPECT_EQ(block->startup.resetMarker, 1);
+}
+
+TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
+  Load();
+  block->startup.minSplashTimeMs = 500;
+  lstrcpyW(block->startup.soundEditor, L"C:\\Tools\\editor.exe");
+  block->defaultTime.tempo = 96.5;
+  block->audioQuickFadeLength = 250000;
+  AppPrefs_SaveTo(key, block.get());
+  // The four changed values and the two that are always written.
+  EXPECT_EQ(StoredCount(), 6);
+
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_FALSE(reset);
+  EXPECT_EQ(again->startup.minSplashTimeMs, 500u);
+  EXPECT_STREQ(again->startup.soundEditor, L"C:\\Tools\\editor.exe");
+  EXPECT_EQ(again->defaultTime.tempo, 96.5);
+  EXPECT_EQ(again->audioQuickFadeLength, 250000);
+
+  // Back at their defaults, the values leave the store.
+  *again = AppPrefs_Defaults();
+  AppPrefs_SaveTo(key, again.get());
+  EXPECT_EQ(StoredCount(), 2);
+  EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricVersion));
+  EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricRunningMarker));
+}
+
+TEST_F(PrefsStoreTest, AnotherVersionOrTheResetPreferenceLoadsTheDefaults) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t resetPreference;
+  };
+  for (const Case& c : {Case{"version 407", 407, 0}, Case{"reset asked by the preference", kAppPrefsVersion, 1}}) {
+    SCOPED_TRACE(c.name);
+    QzSetMetric(key, kPrefMetricVersion, c.version);
+    QzSetMetric(key, 10067, c.resetPreference);  // "Reset all settings on startup"
+    QzSetMetric(key, 10059, 1234);               // "Min Splash Time (ms)"
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(block->startup.minSplashTimeMs, 3000u);
+    EXPECT_EQ(block->startup.resetOnStartup, 0);
+    EXPECT_EQ(block->startup.version, kAppPrefsVersion);
+  }
+}
+
+TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {
+  Load();
+  lstrcpyW(block->lastOpenProject, L"C:\\Projects\\last.tav");
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_EQ(QzGetMetric(key, kPrefMetricRunningMarker, -1), 0);
+
+  Load();  // a run starts: the marker is set at once
+  EXPECT_STREQ(block->lastOpenProject, L"C:\\Projects\\last.tav");
+  EXPECT_EQ(QzGetMetric(key, kPrefMetricRunningMarker, -1), 1);
+
+  Load();  // ... and it ended without saving
+  EXPECT_STREQ(block->lastOpenProject, L"");
+}
+
+// Damaged or foreign values: clamped into range or left at the default, never
+// taken as they stand.
+TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
+  enum Store { DWORD_VALUE, TEXT_VALUE, BINARY_VALUE };
+  struct Case {
+    const char* name;
+    int metric;
+    Store store;
+    uint32_t dword;
+    const wchar_t* text;
+    std::string bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const float fnan = std::numeric_limits<float>::quiet_NaN();
+  uint32_t fnanBits;
+  memcpy(&fnanBits, &fnan, 4);
+  auto bytesOf = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+  const int64_t negativeTime = -5;
+  const std::wstring longText(400, L'x');
+  const Case cases[] = {
+      {"boolean 7", 10486, DWORD_VALUE, 7, nullptr, {}},
+      {"splash time above its range", 10059, DWORD_VALUE, 999999, nullptr, {}},
+      {"UI tick below its range", 11195, DWORD_VALUE, 0, nullptr, {}},
+      {"negative count as unsigned", 10070, DWORD_VALUE, 0xFFFFFFFFu, nullptr, {}},
+      {"float NaN", 10233, DWORD_VALUE, fnanBits, nullptr, {}},
+      {"double NaN", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&nan, 8)},
+      {"double infinite", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&inf, 8)},
+      {"double of the wrong length", 10014, BINARY_VALUE, 0, nullptr, std::string("abc")},
+      {"negative time", 10252, BINARY_VALUE, 0, nullptr, bytesOf(&negativeTime, 8)},
+      {"number stored as text", 10059, TEXT_VALUE, 0, L"1500", {}},
+      {"text stored as number", 10869, DWORD_VALUE, 42, nullptr, {}},
+      {"text longer than its field", 10869, TEXT_VALUE, 0, longText.c_str(), {}},
+  };
+  const AppPrefs& d = AppPrefs_Defaults();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzSetMetric(key, kPrefMetricVersion, kAppPrefsVersion);
+    QzDeleteMetric(key, c.metric);
+    if (c.store == DWORD_VALUE) QzSetMetric(key, c.metric, static_cast<int32_t>(c.dword));
+    if (c.store == TEXT_VALUE) QzSetMetricString(key, c.metric, c.text);
+    if (c.store == BINARY_VALUE) QzSetMetricBinary(key, c.metric, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+    EXPECT_FALSE(Load());
+    const AppStartupPrefs& s = block->startup;
+    switch (c.metric) {
+      case 10486: EXPECT_EQ(s.enableAutoSave, 1); break;
+      case 10059: EXPECT_EQ(s.minSplashTimeMs, c.store == DWORD_VALUE ? 60000u : d.startup.minSplashTimeMs); break;
+      case 11195: EXPECT_EQ(s.uiTickIntervalMs, 10u); break;
+      case 10070: EXPECT_EQ(s.maxRecentFiles, 20u); break;
+      case 10233: EXPECT_EQ(block->defaultSendLevel, d.defaultSendLevel); break;
+      case 10014: EXPECT_EQ(block->defaultTime.tempo, d.defaultTime.tempo); break;
+      case 10252: EXPECT_EQ(block->audioQuickFadeLength, 0); break;
+      case 10869: EXPECT_STREQ(s.projectsFolder, d.startup.projectsFolder); break;
+    }
+    QzDeleteMetric(key, c.metric);
+  }
+}
+
+TEST(PrefsTable, RowsLieInsideTheBlockWithUniqueMetrics) {
+  const PrefRow* rows = AppPrefs_Table();
+  const int count = AppPrefs_TableSize();
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(rows[i].metricId);
+    EXPECT_LE(rows[i].offset + rows[i].size, sizeof(AppPrefs));
+    EXPECT_GE(rows[i].metricId, kFirstPrefMetric);
+    EXPECT_LE(rows[i].metricId, kLastPrefMetric);
+    for (int j = i + 1; j < count; ++j) EXPECT_NE(rows[i].metricId, rows[j].metricId);
+  }
+}
+
+}  // namespace

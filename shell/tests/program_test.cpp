@@ -1,0 +1,159 @@
+// The program as a process: it starts, reports that its initialisation is
+// complete to a notify window, takes a second instance's command line, and
+// ends with the job manager's exit code when its frame is closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/framemessages.h"
+
+namespace {
+
+const wchar_t kListenerClass[] = L"Tavro.Test.NotifyListener";
+const wchar_t kFrameClass[] = L"Tavro.Class.Frame";
+constexpr DWORD kStartTimeoutMs = 60000;
+
+struct Heard {
+  std::vector<ULONG_PTR> codes;
+  std::vector<std::wstring> texts;
+  HWND frame = nullptr;
+};
+Heard* g_heard = nullptr;
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA && g_heard) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    g_heard->codes.push_back(copy->dwData);
+    g_heard->frame = reinterpret_cast<HWND>(wParam);
+    std::wstring text;
+    if (copy->dwData == NOTIFY_STATUS_TEXT && copy->lpData && copy->cbData >= sizeof(wchar_t)) {
+      text.assign(static_cast<const wchar_t*>(copy->lpData), copy->cbData / sizeof(wchar_t) - 1);
+    }
+    g_heard->texts.push_back(text);
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::wstring ProgramPath() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  path.resize(path.find_last_of(L'\\'));  // .../shell/tests
+  path.resize(path.find_last_of(L'\\'));  // .../shell
+  return path + L"\\tavro.exe";
+}
+
+HANDLE Start(const std::wstring& arguments) {
+  std::wstring line = L"\"" + ProgramPath() + L"\" " + arguments;
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+// Pumps until `done` holds or the time runs out.
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+bool HeardCode(const Heard& heard, ULONG_PTR code) {
+  for (ULONG_PTR c : heard.codes) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
+DWORD WaitExit(HANDLE process) {
+  PumpUntil([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kStartTimeoutMs);
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(process, &code);
+  return code;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_heard = &heard;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ListenerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kListenerClass;
+    RegisterClassW(&wc);
+    listener = CreateWindowW(kListenerClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(listener, nullptr);
+    wchar_t hex[32];
+    wsprintfW(hex, L"%IX", reinterpret_cast<UINT_PTR>(listener));
+    notifyOption = std::wstring(L"-NOTIFYWINDOW:") + hex;
+  }
+  void TearDown() override {
+    for (HANDLE p : processes) {
+      if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0) TerminateProcess(p, 0);
+      CloseHandle(p);
+    }
+    DestroyWindow(listener);
+    UnregisterClassW(kListenerClass, GetModuleHandleW(nullptr));
+    g_heard = nullptr;
+  }
+
+  HANDLE Launch(const std::wstring& arguments) {
+    HANDLE p = Start(arguments);
+    if (p) processes.push_back(p);
+    return p;
+  }
+
+  Heard heard;
+  HWND listener = nullptr;
+  std::wstring notifyOption;
+  std::vector<HANDLE> processes;
+};
+
+TEST_F(ProgramTest, StartsTakesASecondInstancesLineAndExitsWithTheJobResultWhenClosed) {
+  HANDLE first = Launch(L"-NOLOGO " + notifyOption);
+  ASSERT_NE(first, nullptr) << "cannot start " << std::string(ProgramPath().begin(), ProgramPath().end());
+  ASSERT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_STATUS_TEXT); }, kStartTimeoutMs));
+  ASSERT_FALSE(heard.texts.empty());
+  EXPECT_EQ(heard.texts[0].rfind(L"Init Complete: ", 0), 0u);
+  HWND frame = heard.frame;
+  ASSERT_TRUE(IsWindow(frame));
+  wchar_t cls[64] = {};
+  GetClassNameW(frame, cls, 64);
+  EXPECT_STREQ(cls, kFrameClass);
+  EXPECT_EQ(FindWindowW(kFrameClass, nullptr), frame);
+
+  // A second instance hands its line over and ends; the first carries it out
+  // and tells the notify window that the line is done.
+  HANDLE second = Launch(L"-REGSERVER");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitExit(second), 0u);
+  EXPECT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_COMMAND_LINE_DONE); }, kStartTimeoutMs));
+  EXPECT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the first instance must keep running";
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(first), 0u);
+  EXPECT_EQ(FindWindowW(kFrameClass, nullptr), nullptr);
+}
+
+TEST_F(ProgramTest, InNoWindowModeTheFrameIsHiddenAndStillCloses) {
+  // No window: message texts would go to the notify window instead of boxes.
+  HANDLE p = Launch(L"-NOLOGO -NOWINDOW " + notifyOption);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_STATUS_TEXT); }, kStartTimeoutMs));
+  HWND frame = heard.frame;
+  ASSERT_TRUE(IsWindow(frame));
+  EXPECT_FALSE(IsWindowVisible(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(p), 0u);
+}
+
+}  // namespace
