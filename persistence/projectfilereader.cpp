@@ -192,6 +192,8 @@ HRESULT ReadWhole(ProjectFileReadContext& c) {
   if (FAILED(hr)) return hr;
   hr = riff64_RestoreLocation(c.file, start);
   if (FAILED(hr)) return hr;
+  // Events read back keep their stored identities: the counter stays as it was saved.
+  const int64_t identityCounter = c.project->eventIdentityCounter;
   // The top level: lists by type; every plain chunk was read above or is skipped.
   ChunkIOListWalker walker(c.file, c.total, S_OK, E_FAIL);
   ChunkIOEntry entry{};
@@ -209,6 +211,7 @@ HRESULT ReadWhole(ProjectFileReadContext& c) {
   if (FAILED(hr)) return hr;
   hr = riff64_RestoreLocation(c.file, start);
   if (FAILED(hr)) return hr;
+  c.project->eventIdentityCounter = identityCounter;
   hr = Progress(c, kProgressAll);
   if (FAILED(hr)) return hr;
   if (c.path) lstrcpynW(c.project->path, c.path, MAX_PATH);

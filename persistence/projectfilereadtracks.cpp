@@ -59,13 +59,15 @@ HRESULT ReadSingleChunkList(ProjectFileReadContext& c, int64_t bytes, const GUID
 HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
   QZEVENT* event = nullptr;
   int activeTake = -1, takeIndex = 0;
-  return WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
+  int32_t storedRevision = 0;
+  HRESULT hr = WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
     if (!event) {
       if (!IsChunk(e, kChunkEvent)) return S_OK;  // nothing before the event can be placed
       ChunkEventArgs args{c.project, nullptr, -1};
       HRESULT hr = ReadChunk(c, e, track, &args);
       event = args.event;
       activeTake = args.activeTake;
+      if (event) storedRevision = event->revision;
       return hr;
     }
     if (IsChunk(e, kChunkTake)) {
@@ -98,6 +100,9 @@ HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
       });
     return S_OK;
   });
+  // Taking in the takes counts as changes; the event is as it was saved.
+  if (event) event->revision = storedRevision;
+  return hr;
 }
 
 HRESULT ReadTrackItem(ProjectFileReadContext& c, const ChunkIOEntry& e, QZTRACK* track) {
@@ -175,10 +180,18 @@ HRESULT ProjectFileReader_ReadTracks(ProjectFileReadContext& c, int64_t bytes) {
 HRESULT ProjectFileReader_ReadEnvelopeBlock(ProjectFileReadContext& c, int64_t bytes, void* listObject) {
   auto* list = static_cast<EnvelopeList*>(listObject);
   ChunkEnvelopeArgs args{c.project, list->ownerRecord};
-  return WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
-    if (IsChunk(e, kChunkEnvelopeList) || IsChunk(e, kChunkEnvelope)) return ReadChunk(c, e, list, &args);
-    return S_OK;
+  int32_t storedState = list->state;
+  HRESULT hr = WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
+    if (IsChunk(e, kChunkEnvelopeList)) {
+      HRESULT read = ReadChunk(c, e, list, &args);
+      storedState = list->state;
+      return read;
+    }
+    return IsChunk(e, kChunkEnvelope) ? ReadChunk(c, e, list, &args) : S_OK;
   });
+  // Adding the envelopes counts as changes; the list is as it was saved.
+  list->state = storedState;
+  return hr;
 }
 
 HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& c, int64_t bytes, void* chainSlot, void* owner,

@@ -68,16 +68,22 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
     FolderOf(path, folder, MAX_PATH);
     if (!GetTempFileNameW(folder, kTempPrefix, 0, temp)) hr = Win32Failure();
   }
+  // The record names the file it is saved in; a failed save keeps the old name.
+  wchar_t previous[MAX_PATH];
+  lstrcpynW(previous, project->path, MAX_PATH);
   if (SUCCEEDED(hr)) {
+    lstrcpynW(project->path, path, MAX_PATH);
     hr = WriteTemporary(project, temp, saveMode, job, makeStream, context);
     if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       hr = Win32Failure();
     if (FAILED(hr)) DeleteFileW(temp);
   }
   if (SUCCEEDED(hr)) {
-    lstrcpynW(project->path, path, MAX_PATH);
     project->untitled = 0;
-  } else if (showError && hr != QZ_E_CANCELLED) {
+  } else {
+    lstrcpynW(project->path, previous, MAX_PATH);
+  }
+  if (FAILED(hr) && showError && hr != QZ_E_CANCELLED) {
     QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_SAVE_FAILED, hr, path, 0);
   }
   return hr;
