@@ -98,6 +98,15 @@ HRESULT QZMEDIA::GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* lengt
   return S_OK;
 }
 
+void Media_NoteStoredId(int32_t id) {
+  LONG seen = g_mediaIdCounter;
+  while (id > seen) {
+    const LONG before = InterlockedCompareExchange(&g_mediaIdCounter, id, seen);
+    if (before == seen) break;
+    seen = before;
+  }
+}
+
 QZMEDIA* Media_Create(const wchar_t* path) {
   auto* media = new (std::nothrow) QZMEDIA();
   if (!media) return nullptr;

@@ -254,6 +254,9 @@ struct QZMEDIA : GenericMetadataContainer {
 // caller fills it. Null when memory runs out.
 QZMEDIA* Media_Create(const wchar_t* path);
 void Media_Destroy(QZMEDIA* media);
+// Raises the media id counter past an id read back from a file, so that
+// records made later never take it.
+void Media_NoteStoredId(int32_t id);
 // Frees the property texts and the merged used ranges (media/mediaproperties.cpp).
 void Media_FreeProperties(QZMEDIA* media);
 // The program-wide media id counter: the id the next record takes.

@@ -457,6 +457,8 @@ const VideoPluginStreamOps* VideoPluginStream_Install(const VideoPluginStreamOps
   return previous;
 }
 
+const VideoPluginStreamOps* VideoPluginStream_Get() { return g_pluginOps; }
+
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream) {
   if (!stream) return E_POINTER;
   const int n = chain ? chain->Count() : 0;

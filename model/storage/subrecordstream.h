@@ -98,6 +98,8 @@ struct VideoPluginStreamOps {
                   wchar_t* name);
 };
 const VideoPluginStreamOps* VideoPluginStream_Install(const VideoPluginStreamOps* ops);
+// The operations installed now, or null.
+const VideoPluginStreamOps* VideoPluginStream_Get();
 // Writes every instance of the chain in order; E_NOTIMPL without plug-in
 // operations for a chain that is not empty.
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream);

@@ -1,0 +1,70 @@
+// Project files (".tav"): one 64-bit chunked file holding the project record,
+// its media, tracks, events, takes, envelopes, groups, markers, mixer,
+// prerendered files and summaries. The writer and the reader walk the same
+// chunk tree; each object's payload is written and read by its own routine
+// through one chunk dispatch keyed by the chunk's GUID.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qzresult.h"
+#include "persistence/filestream.h"
+
+struct QZPROJECT;
+
+// Project file failures of their own.
+constexpr HRESULT QZ_E_NOTPROJECTFILE = QZ_E_SHORTRECORD;      // 0x8004E008
+constexpr HRESULT QZ_E_TRACKLIMIT = QzFail(0x14);              // no room for another track of the type
+constexpr HRESULT QZ_E_FXINSTANCE = QzFail(0x84);              // an effect instance could not be recreated
+constexpr HRESULT QZ_E_FXPLACEHOLDER = QzFail(0x09);           // a list could not be opened for writing
+constexpr HRESULT QZ_E_RECAPTURESHORT = QzFail(0x39);          // kept recapture bytes not all written back
+constexpr HRESULT QZ_E_RECAPTUREREAD = QzFail(0x38);           // recapture bytes could not be kept
+
+constexpr uint32_t kProjectFileVersion = 0x000A0100;
+constexpr uint32_t kProjectFileEarlyTestVersion = 0x00020000;
+constexpr UINT IDS_EARLY_TEST_PROJECT = 1554;
+
+// Save modes the writer accepts.
+constexpr int kProjectSaveNormal = 0;
+constexpr int kProjectSaveAs = 1;
+constexpr int kProjectSaveAutosave = 4;
+
+// Progress and cancel of a save or open; either function may be null.
+struct ProjectFileJob {
+  void (*setValue)(void* context, int percent);
+  BOOL (*cancelled)(void* context);
+  void* context;
+  BOOL missingMedia;  // set by the reader when media are missing
+};
+
+// Writes the whole project at the handle's start. Mode 0, 1 or 4
+// (E_INVALIDARG otherwise); 0x8004E00C when the job is cancelled.
+HRESULT Project_WriteFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int saveMode, ProjectFileJob* job);
+
+// Reads a project file into a fresh project (the caller holds its lock in
+// modify mode). `droppedTrack` (may be null) tells that a track could not be
+// added; `version` (may be null) gets the file's format version. With
+// `skipMedia` the media list is not read. 0x8004E008 when it is not a
+// project file or a list is damaged, E_FAIL when a chunk reaches past the file.
+HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int unused, ProjectFileJob* job,
+                         const wchar_t* path, BOOL* droppedTrack, DWORD* version, BOOL skipMedia);
+
+// The file's id class (1 current, 2 and 3 older project files, 0 none) and
+// its size; TRUE for classes 1 to 3. By path: FALSE when it cannot be opened.
+BOOL ProjectFile_GetIdClass(HANDLE file, int64_t* size, int* idClass);
+BOOL ProjectFile_GetIdClassByPath(const wchar_t* path, int64_t* size, int* idClass);
+// FALSE when the file is of class 1 and its project record has the current
+// header size and format version; TRUE otherwise.
+BOOL ProjectFile_IsCurrentFormat(HANDLE file);
+
+// The chunk dispatch: writes the chunk of the GUID with its object (and the
+// extra the routine takes); E_UNEXPECTED for a GUID without a writer.
+HRESULT ProjectFile_WriteChunk(HANDLE file, IQzFileStream* stream, const GUID& guid, const void* object,
+                               const void* extra);
+// Reads the chunk whose header was just read (payload `*size` bytes) with the
+// stream's window on its payload, restores the position and skips the chunk;
+// `*size` then holds the skipped size. E_UNEXPECTED for a GUID without a reader.
+HRESULT ProjectFile_ReadChunk(HANDLE file, IQzFileStream* stream, int64_t* size, const GUID& guid, void* object,
+                              void* extra);

@@ -1,0 +1,33 @@
+// The state one read of a project file carries through its list readers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "persistence/projectfile.h"
+
+struct QZPROJECT;
+
+struct ProjectFileReadContext {
+  HANDLE file;
+  IQzFileStream* stream;
+  QZPROJECT* project;
+  ProjectFileJob* job;
+  const wchar_t* path;
+  BOOL skipMedia;
+  BOOL droppedTrack;
+  BOOL missingMedia;
+  int idClass;
+  DWORD version;
+  int depth;        // nesting of the list being read
+  int64_t total;    // bytes after the file header
+};
+
+// The track list of a project file (its payload of `bytes` bytes at the position).
+HRESULT ProjectFileReader_ReadTracks(ProjectFileReadContext& context, int64_t bytes);
+// An envelope block into the list.
+HRESULT ProjectFileReader_ReadEnvelopeBlock(ProjectFileReadContext& context, int64_t bytes, void* list);
+// An effect chain list: one instance per chunk into the chain in the slot.
+HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& context, int64_t bytes, void* chainSlot, void* owner,
+                                    int ownerContext);

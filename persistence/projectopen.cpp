@@ -1,0 +1,79 @@
+#include "persistence/projectsave.h"
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzjobqueue.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/services/jobs.h"
+#include "persistence/filestream.h"
+
+namespace {
+
+constexpr UINT IDS_JOB_OPEN_PROJECT = 1557;
+
+struct OpenJob {
+  const wchar_t* path;
+  QZPROJECT* project;
+  HRESULT result;
+  ProjectFileJob progress;
+  volatile LONG done;
+};
+
+HRESULT ReadInto(OpenJob* job, QZPROJECT* project) {
+  HANDLE file = CreateFileW(job->path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  IQzFileStream stream(file);
+  HRESULT hr = S_OK;
+  {
+    // The project is not visible to anyone else until the open is over.
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    hr = Project_ReadFile(file, &stream, project, 0, &job->progress, job->path, nullptr, nullptr, FALSE);
+  }
+  CloseHandle(file);
+  return hr;
+}
+
+// Runs on the job queue's thread.
+void RunOpen(void* context) {
+  auto* job = static_cast<OpenJob*>(context);
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (!project) {
+    job->result = E_OUTOFMEMORY;
+  } else {
+    Project_SetOwnerThread(project, GetCurrentThreadId());
+    job->result = ReadInto(job, project);
+    if (FAILED(job->result)) {
+      Project_Destroy(project, TRUE, TRUE);
+      project = nullptr;
+    }
+  }
+  job->project = project;
+  InterlockedExchange(&job->done, 1);
+}
+
+}  // namespace
+
+HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError) {
+  if (!project) return E_POINTER;
+  *project = nullptr;
+  if (!path || !path[0]) return E_INVALIDARG;
+  OpenJob job{};
+  job.path = path;
+  HRESULT hr = QzJobQueue_Post(IDS_JOB_OPEN_PROJECT, RunOpen, &job);
+  if (FAILED(hr)) return hr;
+  while (!job.done) {
+    JobManager_WaitIdle();
+    // Without a job manager the queue is drained here.
+    if (!job.done && QzJobQueue_RunPending(1) == 0) Sleep(1);
+  }
+  hr = job.result;
+  if (SUCCEEDED(hr)) {
+    // The caller's thread owns the project from now on.
+    Project_SetOwnerThread(job.project, GetCurrentThreadId());
+    *project = job.project;
+    return job.progress.missingMedia ? QZ_S_MEDIAMISSING : S_OK;
+  }
+  if (showError && hr != QZ_E_CANCELLED) QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, path, 0);
+  return hr;
+}

@@ -1,0 +1,90 @@
+#include "persistence/projectsave.h"
+
+#include <cwchar>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzfilehandle.h"
+#include "model/core/project.h"
+#include "persistence/filestream.h"
+
+namespace {
+
+constexpr wchar_t kTempPrefix[] = L"tav";
+
+HRESULT Win32Failure() {
+  const DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+// The folder part of the path, with its trailing backslash; "." for none.
+void FolderOf(const wchar_t* path, wchar_t* folder, int size) {
+  lstrcpynW(folder, path, size);
+  wchar_t* slash = std::wcsrchr(folder, L'\\');
+  wchar_t* other = std::wcsrchr(folder, L'/');
+  if (other > slash) slash = other;
+  if (slash)
+    slash[1] = L'\0';
+  else
+    lstrcpynW(folder, L".\\", size);
+}
+
+// A target marked read-only is refused before anything is written.
+HRESULT CheckTarget(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return S_OK;  // a new file
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+  if (attributes & FILE_ATTRIBUTE_READONLY) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  return S_OK;
+}
+
+HRESULT WriteTemporary(QZPROJECT* project, const wchar_t* temp, int saveMode, ProjectFileJob* job,
+                       ProjectSaveStreamFactory makeStream, void* context) {
+  HANDLE file = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Win32Failure();
+  IQzFileStream* stream = makeStream ? makeStream(file, context) : IQzFileStream::Create(file);
+  HRESULT hr = stream ? Project_WriteFile(file, stream, project, saveMode, job) : E_OUTOFMEMORY;
+  IQzFileStream::FreeStream(stream);
+  // Nothing replaces the target before every byte is on the disk.
+  if (SUCCEEDED(hr) && !FlushFileBuffers(file)) hr = Win32Failure();
+  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = Win32Failure();
+  return hr;
+}
+
+}  // namespace
+
+HRESULT Project_SaveToPath(QZPROJECT* project, const wchar_t* path, int saveMode, ProjectFileJob* job,
+                           BOOL showError) {
+  return Project_SaveToPathWith(project, path, saveMode, job, showError, nullptr, nullptr);
+}
+
+HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int saveMode, ProjectFileJob* job,
+                               BOOL showError, ProjectSaveStreamFactory makeStream, void* context) {
+  if (!project) return E_POINTER;
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
+  HRESULT hr = CheckTarget(path);
+  wchar_t folder[MAX_PATH] = {}, temp[MAX_PATH] = {};
+  if (SUCCEEDED(hr)) {
+    FolderOf(path, folder, MAX_PATH);
+    if (!GetTempFileNameW(folder, kTempPrefix, 0, temp)) hr = Win32Failure();
+  }
+  // The record names the file it is saved in; a failed save keeps the old name.
+  wchar_t previous[MAX_PATH];
+  lstrcpynW(previous, project->path, MAX_PATH);
+  if (SUCCEEDED(hr)) {
+    lstrcpynW(project->path, path, MAX_PATH);
+    hr = WriteTemporary(project, temp, saveMode, job, makeStream, context);
+    if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      hr = Win32Failure();
+    if (FAILED(hr)) DeleteFileW(temp);
+  }
+  if (SUCCEEDED(hr)) {
+    project->untitled = 0;
+  } else {
+    lstrcpynW(project->path, previous, MAX_PATH);
+  }
+  if (FAILED(hr) && showError && hr != QZ_E_CANCELLED) {
+    QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_SAVE_FAILED, hr, path, 0);
+  }
+  return hr;
+}

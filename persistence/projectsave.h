@@ -1,0 +1,39 @@
+// Saving a project to its file without ever losing the file already there:
+// the project is written to a new file beside the target, flushed, and only
+// then moved over the target in one step. Opening a project file into a
+// fresh project on the job queue, under the project's lock.
+#pragma once
+
+#include <windows.h>
+
+#include "persistence/projectfile.h"
+
+struct QZPROJECT;
+
+// Resource string of the error box shown when saving fails ("%s" the path).
+constexpr UINT IDS_PROJECT_SAVE_FAILED = 1555;
+// Resource string of the error box shown when opening fails.
+constexpr UINT IDS_PROJECT_OPEN_FAILED = 1556;
+
+// Writes the project beside `path` and replaces `path` with it. On failure
+// the file at `path` is as it was, the temporary file is gone and the result
+// is the failure (a full disk, a read-only or locked target...). With
+// `showError` the error box tells the user. 0x8004E00C when the job is cancelled.
+HRESULT Project_SaveToPath(QZPROJECT* project, const wchar_t* path, int saveMode, ProjectFileJob* job,
+                           BOOL showError);
+
+// The same with the payload stream made by `makeStream` over the temporary
+// file's handle (freed with IQzFileStream::FreeStream); a null factory makes
+// the plain file stream. Callers that must see how a failing medium is
+// handled pass a stream of their own.
+typedef IQzFileStream* (*ProjectSaveStreamFactory)(HANDLE file, void* context);
+HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int saveMode, ProjectFileJob* job,
+                               BOOL showError, ProjectSaveStreamFactory makeStream, void* context);
+
+
+// Reads the file at `path` into a new project: TRUE in *opened and the
+// project in *project when it read; on failure no project is made. Runs as
+// a job on the job queue (the reading thread owns the new project and holds
+// its lock in modify mode while reading); QZ_S_MEDIAMISSING (0x0004E002)
+// when media are missing.
+HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError);

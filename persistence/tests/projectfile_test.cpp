@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzresult.h"
+#include "kernel/qzriff64.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectchunks.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/projectfixture.h"
+
+namespace {
+
+using namespace projectfixture;
+
+std::wstring TempDir() {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  wchar_t unique[MAX_PATH];
+  wsprintfW(unique, L"%stavpf%lu_%lu\\", dir, GetCurrentProcessId(), GetTickCount());
+  CreateDirectoryW(unique, nullptr);
+  return unique;
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+class ProjectFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());
+    QzErrorHandler_SetBoxHook(
+        [](void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
+          static_cast<ProjectFileTest*>(context)->boxes.push_back(text);
+          return IDOK;
+        },
+        this);
+    dir = TempDir();
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+  }
+  void TearDown() override {
+    Project_Destroy(project, TRUE, TRUE);
+    for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_DetailsInit();
+    ModelServices_SetFolderSummary(nullptr);
+    ModelServices_SetMarkerStreams(nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring file = dir + found.cFileName;
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(file.c_str());
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryW(dir.c_str());
+  }
+  std::wstring Path(const wchar_t* name) const { return dir + name; }
+  QZPROJECT* Open(const std::wstring& path, HRESULT* result) {
+    QZPROJECT* p = nullptr;
+    *result = Project_OpenFromPath(path.c_str(), &p, FALSE);
+    if (p) opened.push_back(p);
+    return p;
+  }
+  // Reads bytes as a project file into a fresh project; the result.
+  HRESULT ReadBytes(const std::vector<uint8_t>& bytes) {
+    const std::wstring path = Path(L"input.tav");
+    WriteAll(path, bytes);
+    QZPROJECT* p = nullptr;
+    HRESULT hr = Project_OpenFromPath(path.c_str(), &p, FALSE);
+    if (p) opened.push_back(p);
+    if (FAILED(hr)) {
+      EXPECT_EQ(p, nullptr) << "a failed open makes no project";
+    }
+    return hr;
+  }
+  size_t FilesInDir() const {
+    size_t n = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return n;
+  }
+
+  std::wstring dir;
+  QZPROJECT* project = nullptr;
+  std::vector<QZPROJECT*> opened;
+  std::vector<std::wstring> boxes;
+};
+
+TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {
+  Decorate(project);
+  const std::wstring first = Path(L"first.tav");
+  ASSERT_EQ(Project_SaveToPath(project, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(first, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_STREQ(loaded->path, first.c_str());
+  ExpectSameProject(project, loaded);
+  // Saved again over its own file: the same bytes.
+  const std::vector<uint8_t> before = ReadAll(first);
+  ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(Difference(before, ReadAll(first)), "");
+  EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left behind";
+}
+
+TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
+  const std::wstring path = Path(L"new.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  ASSERT_GE(bytes.size(), 64u);
+  EXPECT_EQ(std::memcmp(bytes.data() + 24, &kProjectFileForm, 16), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 40, &kChunkProject, 16), 0);
+  int64_t size = 0;
+  int idClass = 0;
+  EXPECT_TRUE(ProjectFile_GetIdClassByPath(path.c_str(), &size, &idClass));
+  EXPECT_EQ(idClass, 1);
+  EXPECT_EQ(size, static_cast<int64_t>(bytes.size()) - 40);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(loaded->tracks->count, 0);
+  EXPECT_EQ(loaded->markers->count, 0);
+  EXPECT_EQ(loaded->mediaList.GetCount(), 0);
+  EXPECT_FALSE(ProjectFile_GetIdClassByPath(Path(L"absent.tav").c_str(), &size, &idClass));
+}
+
+// A file of the header and the project chunk alone; an unknown list between
+// known ones is skipped and the lists after it are read.
+TEST_F(ProjectFileTest, ForwardCompatibleLayouts) {
+  Decorate(project, 2, 2);
+  const std::wstring path = Path(L"full.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  uint64_t projectChunk = 0;
+  std::memcpy(&projectChunk, bytes.data() + 56, 8);
+  const size_t headerAndProject = 40 + static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(projectChunk)));
+  std::vector<uint8_t> minimal(bytes.begin(), bytes.begin() + headerAndProject);
+  const uint64_t total = minimal.size();
+  std::memcpy(minimal.data() + 16, &total, 8);
+  EXPECT_EQ(ReadBytes(minimal), S_OK);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back()->tracks->count, 0);
+
+  // An unknown list right after the project chunk.
+  std::vector<uint8_t> unknown(bytes.begin(), bytes.begin() + headerAndProject);
+  const GUID strange = {0x12345678, 0x1, 0x2, {9, 9, 9, 9, 9, 9, 9, 9}};
+  std::vector<uint8_t> list(24 + 16 + 24 + 8, 0);
+  std::memcpy(list.data(), &kRiff64ListGuid, 16);
+  const uint64_t listSize = list.size();
+  std::memcpy(list.data() + 16, &listSize, 8);
+  std::memcpy(list.data() + 24, &strange, 16);
+  std::memcpy(list.data() + 40, &strange, 16);
+  const uint64_t chunkSize = 32;
+  std::memcpy(list.data() + 56, &chunkSize, 8);
+  unknown.insert(unknown.end(), list.begin(), list.end());
+  unknown.insert(unknown.end(), bytes.begin() + headerAndProject, bytes.end());
+  const uint64_t unknownTotal = unknown.size();
+  std::memcpy(unknown.data() + 16, &unknownTotal, 8);
+  EXPECT_TRUE(SUCCEEDED(ReadBytes(unknown)));
+  lstrcpyW(opened.back()->path, project->path);
+  ExpectSameProject(project, opened.back());
+}
+
+TEST_F(ProjectFileTest, LastPaddingMayBeUncountedButLargerMismatchesFail) {
+  const std::wstring path = Path(L"pad.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  // A last chunk of 5 payload bytes whose padding the total does not count.
+  const GUID tail = {0xABCDEF, 0x3, 0x4, {7, 7, 7, 7, 7, 7, 7, 7}};
+  std::vector<uint8_t> chunk(32, 0);
+  std::memcpy(chunk.data(), &tail, 16);
+  const uint64_t size = 29;
+  std::memcpy(chunk.data() + 16, &size, 8);
+  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  uint64_t total = bytes.size() - 3;
+  std::memcpy(bytes.data() + 16, &total, 8);
+  EXPECT_EQ(ReadBytes(bytes), S_OK);
+  // The same chunk claiming 40 payload bytes where the file has 8.
+  const uint64_t claimed = 24 + 40;
+  std::memcpy(bytes.data() + bytes.size() - 32 + 16, &claimed, 8);
+  total = bytes.size();
+  std::memcpy(bytes.data() + 16, &total, 8);
+  EXPECT_EQ(ReadBytes(bytes), E_FAIL);
+}
+
+TEST_F(ProjectFileTest, NotAProjectNewerAndDamagedFilesGiveTheirCodes) {
+  const std::wstring path = Path(L"codes.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  EXPECT_EQ(ReadBytes({}), QZ_E_NOTPROJECTFILE);
+  EXPECT_EQ(ReadBytes(std::vector<uint8_t>(4096, 0x41)), QZ_E_NOTPROJECTFILE);
+  std::vector<uint8_t> otherForm = good;
+  otherForm[24] ^= 0xFF;
+  EXPECT_EQ(ReadBytes(otherForm), QZ_E_NOTPROJECTFILE);
+  std::vector<uint8_t> newer = good;
+  const uint32_t version = kProjectFileVersion + 1;
+  std::memcpy(newer.data() + 64 + 4, &version, 4);
+  EXPECT_EQ(ReadBytes(newer), QZ_E_NEWERVERSION);
+  // Chunk sizes: below the header, past the end, a list inside itself.
+  struct Case {
+    const char* what;
+    size_t at;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"project chunk size 0", 56, 0},
+      {"project chunk size 23", 56, 23},
+      {"project chunk past the end", 56, 1ull << 40},
+      {"total past the end", 16, 1ull << 40},
+      {"total below the header", 16, 8},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    std::memcpy(bytes.data() + c.at, &c.value, 8);
+    const HRESULT hr = ReadBytes(bytes);
+    EXPECT_TRUE(FAILED(hr)) << c.what;
+  }
+  EXPECT_TRUE(ProjectFile_IsCurrentFormat(INVALID_HANDLE_VALUE));
+}
+
+// Lists nested deeper than any reader follows end the read, without
+// exhausting the stack.
+TEST_F(ProjectFileTest, DeeplyNestedListsAreRefused) {
+  const std::wstring path = Path(L"nest.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  uint64_t projectChunk = 0;
+  std::memcpy(&projectChunk, bytes.data() + 56, 8);
+  bytes.resize(40 + static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(projectChunk))));
+  // tracks { track { track { ... } } } 5,000 deep: each level a list header.
+  const int depth = 5000;
+  const size_t base = bytes.size();
+  bytes.resize(base + static_cast<size_t>(depth) * 40);
+  for (int level = 0; level < depth; ++level) {
+    uint8_t* at = bytes.data() + base + static_cast<size_t>(level) * 40;
+    const uint64_t size = static_cast<uint64_t>(depth - level) * 40;
+    std::memcpy(at, &kRiff64ListGuid, 16);
+    std::memcpy(at + 16, &size, 8);
+    std::memcpy(at + 24, level == 0 ? &kListTracks : &kListTrack, 16);
+  }
+  const uint64_t total = bytes.size();
+  std::memcpy(bytes.data() + 16, &total, 8);
+  EXPECT_TRUE(FAILED(ReadBytes(bytes)));
+}
+
+TEST_F(ProjectFileTest, EveryCutOfASmallProjectFailsCleanly) {
+  Decorate(project, 2, 2);
+  const std::wstring path = Path(L"cut.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(good)));
+  for (size_t cut = 0; cut < good.size(); cut += 3) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + cut);
+    const HRESULT hr = ReadBytes(bytes);
+    EXPECT_TRUE(FAILED(hr)) << "cut at " << cut << " gave 0x" << std::hex << hr;
+    for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+    opened.clear();
+  }
+}
+
+TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
+  Decorate(project, 2, 3);
+  const std::wstring path = Path(L"mutate.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+  const int roundsPerSeed = 300;
+  for (unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < roundsPerSeed; ++round) {
+      std::vector<uint8_t> bytes = good;
+      const int kind = static_cast<int>(rng() % 3);
+      const int edits = 1 + static_cast<int>(rng() % 6);
+      for (int e = 0; e < edits; ++e) {
+        const size_t at = rng() % bytes.size();
+        if (kind == 0) {
+          bytes[at] = static_cast<uint8_t>(rng());
+        } else if (kind == 1 && at + 8 <= bytes.size()) {
+          // A size-like word: small, huge or off by a little.
+          const uint64_t values[] = {0, 23, 24, 25, 0xFFFFFFFFull, 1ull << 62, bytes.size() - at};
+          const uint64_t v = values[rng() % 7];
+          std::memcpy(bytes.data() + at, &v, 8);
+        } else {
+          bytes.erase(bytes.begin() + static_cast<long>(at),
+                      bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 1 + rng() % 32)));
+        }
+      }
+      const HRESULT hr = ReadBytes(bytes);
+      (void)hr;  // any answer, as long as it is one
+      if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << "seed " << seed << " round " << round;
+        return;
+      }
+      for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+      opened.clear();
+    }
+  }
+}
+
+TEST_F(ProjectFileTest, MissingMediaOpenWithTheirReport) {
+  Decorate(project, 2, 2);
+  const std::wstring path = Path(L"missing.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  EXPECT_EQ(hr, QZ_S_MEDIAMISSING);  // C:\media\ holds none of them
+  ASSERT_NE(loaded, nullptr);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(loaded->mediaList.FindByPath(L"C:\\media\\voice.wav", &media), S_OK);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+}
+
+// A stream that takes `budget` bytes and then reports a full disk.
+class FullDiskStream : public IQzFileStream {
+ public:
+  FullDiskStream(HANDLE file, ULONG budget) : IQzFileStream(file), budget_(budget) {}
+  HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override {
+    if (size > budget_) {
+      if (written) *written = 0;
+      return STG_E_MEDIUMFULL;
+    }
+    budget_ -= size;
+    return IQzFileStream::Write(data, size, written);
+  }
+
+ private:
+  ULONG budget_;
+};
+
+TEST_F(ProjectFileTest, FailedSavesKeepTheOldFileAndTellTheUser) {
+  const std::wstring path = Path(L"keep.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> old = ReadAll(path);
+  Decorate(project, 2, 2);
+  for (ULONG budget : {0ul, 100ul, 2000ul, 20000ul}) {
+    boxes.clear();
+    const HRESULT hr = Project_SaveToPathWith(
+        project, path.c_str(), kProjectSaveNormal, nullptr, TRUE,
+        [](HANDLE file, void* context) -> IQzFileStream* {
+          return new FullDiskStream(file, *static_cast<ULONG*>(context));
+        },
+        &budget);
+    if (budget >= 20000ul && SUCCEEDED(hr)) break;  // the whole project fitted
+    EXPECT_EQ(hr, STG_E_MEDIUMFULL) << budget;
+    EXPECT_EQ(ReadAll(path), old) << budget;
+    EXPECT_EQ(FilesInDir(), 1u) << "the temporary file is gone";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+  }
+  // A read-only target.
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> current = ReadAll(path);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  boxes.clear();
+  EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, TRUE),
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadAll(path), current);
+  EXPECT_EQ(boxes.size(), 1u);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Project_SaveToPath(project, nullptr, kProjectSaveNormal, nullptr, FALSE), E_INVALIDARG);
+  EXPECT_EQ(Project_SaveToPath(project, path.c_str(), 3, nullptr, FALSE), E_INVALIDARG);
+  EXPECT_EQ(ReadAll(path), current);
+}
+
+TEST_F(ProjectFileTest, CancelledJobsStopSaveAndOpen) {
+  ProjectFileJob job{};
+  job.cancelled = [](void*) -> BOOL { return TRUE; };
+  const std::wstring path = Path(L"cancel.tav");
+  EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, &job, TRUE), QZ_E_CANCELLED);
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(boxes.empty()) << "a cancel is no error";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  IQzFileStream stream(file);
+  QZPROJECT* fresh = Project_Create(TRUE, 0);
+  EXPECT_EQ(Project_ReadFile(file, &stream, fresh, 0, &job, path.c_str(), nullptr, nullptr, FALSE), QZ_E_CANCELLED);
+  EXPECT_FALSE(ProjectFile_IsCurrentFormat(file));
+  CloseHandle(file);
+  Project_Destroy(fresh, TRUE, TRUE);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// A child process for the save tests: saves one of two projects to the path
+// on its command line, over and over, until it is killed. The projects
+// differ in their track count (2 and 3), so whoever reads the file can tell
+// which one it holds.
+#include <windows.h>
+#include <ole2.h>
+
+#include <cwchar>
+
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/projectfixture.h"
+
+namespace {
+
+QZPROJECT* Build(int tracks) {
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (project) projectfixture::Decorate(project, tracks, 12);
+  return project;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  CoInitialize(nullptr);
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  ModelServices_SetFolderSummary(FolderSummary_ModelService());
+  QZPROJECT* projects[2] = {Build(2), Build(3)};
+  if (!projects[0] || !projects[1]) return 3;
+  for (unsigned round = 0;; ++round) {
+    if (FAILED(Project_SaveToPath(projects[round % 2], argv[1], kProjectSaveNormal, nullptr, FALSE))) return 4;
+    if (round == 0) {
+      // Tells the parent that the first save is on the disk.
+      HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argc > 2 ? argv[2] : L"");
+      if (ready) {
+        SetEvent(ready);
+        CloseHandle(ready);
+      }
+    }
+  }
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "model/core/project.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/projectfixture.h"
+
+namespace {
+
+std::wstring HelperPath() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return path + L"persistence_savehelper.exe";
+}
+
+class SaveKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t name[MAX_PATH];
+    wsprintfW(name, L"%stavkill%lu\\", temp, GetCurrentProcessId());
+    dir = name;
+    CreateDirectoryW(dir.c_str(), nullptr);
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((dir + found.cFileName).c_str());
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryW(dir.c_str());
+    ModelServices_SetFolderSummary(nullptr);
+    ModelServices_SetMarkerStreams(nullptr);
+  }
+  // Track count of the project in the target, or -1 when it does not open.
+  std::wstring Target(int child) const { return dir + L"project" + std::to_wstring(child) + L".tav"; }
+  int OpenedTracks(const std::wstring& target) {
+    QZPROJECT* p = nullptr;
+    const HRESULT hr = Project_OpenFromPath(target.c_str(), &p, FALSE);
+    if (FAILED(hr) || !p) return -1;
+    const int tracks = p->tracks->count;
+    Project_Destroy(p, TRUE, TRUE);
+    return tracks;
+  }
+  std::wstring dir;
+};
+
+// Children save in a loop and are killed at random moments: each file is
+// always one of the two whole projects, never a damaged one. Four children
+// run side by side, each on its own file.
+TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
+  const std::wstring helper = HelperPath();
+  ASSERT_NE(GetFileAttributesW(helper.c_str()), INVALID_FILE_ATTRIBUTES) << "the save helper is built beside the tests";
+  constexpr int kChildren = 4;
+  const unsigned seeds[] = {3, 5, 8, 13, 21, 34, 55, 89};
+  const int roundsPerSeed = 6;  // 8 seeds x 6 rounds x 4 children: 192 kills
+  for (unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < roundsPerSeed; ++round) {
+      HANDLE ready[kChildren] = {};
+      PROCESS_INFORMATION process[kChildren] = {};
+      for (int c = 0; c < kChildren; ++c) {
+        wchar_t eventName[64];
+        wsprintfW(eventName, L"TavroSaveReady%lu_%u_%d_%d", GetCurrentProcessId(), seed, round, c);
+        ready[c] = CreateEventW(nullptr, TRUE, FALSE, eventName);
+        std::wstring command = L"\"" + helper + L"\" \"" + Target(c) + L"\" " + eventName;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process[c]))
+            << "seed " << seed;
+      }
+      for (int c = 0; c < kChildren; ++c) {
+        // Once the first save is down, kill it somewhere in a later one.
+        const DWORD waited = WaitForSingleObject(ready[c], 60000);
+        Sleep(rng() % 30);
+        TerminateProcess(process[c].hProcess, 1);
+        WaitForSingleObject(process[c].hProcess, INFINITE);
+        CloseHandle(process[c].hThread);
+        CloseHandle(process[c].hProcess);
+        CloseHandle(ready[c]);
+        ASSERT_EQ(waited, WAIT_OBJECT_0) << "seed " << seed << " round " << round << " child " << c;
+      }
+      for (int c = 0; c < kChildren; ++c) {
+        const int tracks = OpenedTracks(Target(c));
+        ASSERT_TRUE(tracks == 2 || tracks == 3) << "seed " << seed << " round " << round << " child " << c << ": " << tracks;
+      }
+    }
+  }
+}
+
+}  // namespace
