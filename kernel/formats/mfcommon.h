@@ -1,0 +1,46 @@
+// Helpers the Media Foundation stream cursors share: opening a source reader
+// on a path, positions in 100-ns units and reading sample buffers.
+#pragma once
+
+#include <windows.h>
+#include <mfapi.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+
+using Microsoft::WRL::ComPtr;
+
+constexpr int64_t kQzUnitsPerSecond = 10'000'000;  // Media Foundation times are 100-ns units
+
+// How many samples a cursor pulls without getting one before it gives up on the
+// decoder (stream ticks and empty answers count).
+constexpr int kQzMaxEmptyReads = 4096;
+
+// A source reader over `path` with every stream deselected but `streamIndex`
+// (the reader's own numbering), which the caller then gives an output type.
+HRESULT QzMf_OpenSourceReader(const wchar_t* path, DWORD streamIndex, ComPtr<IMFSourceReader>* reader);
+
+// Seeks the reader so that the next sample is at or shortly before `time`.
+HRESULT QzMf_Seek(IMFSourceReader* reader, int64_t time);
+
+// `value` x `numerator` / `denominator`, rounded to nearest, without overflow
+// for the times and rates media have.
+int64_t QzMf_ScaleRound(int64_t value, int64_t numerator, int64_t denominator);
+
+// One decoded sample as the reader delivered it.
+struct QzMfSample {
+  ComPtr<IMFSample> sample;  // null at the end of the stream
+  int64_t time = 0;          // presentation time, 100-ns units
+  DWORD flags = 0;           // MF_SOURCE_READERF_*
+};
+
+// The next sample of the reader's one selected stream; skips stream ticks and
+// empty answers, QZ_E_DECODERSTALLED when too many came in a row. At the end of
+// the stream the sample is null and the result S_OK.
+HRESULT QzMf_NextSample(IMFSourceReader* reader, QzMfSample* out);
+
+// Whether Media Foundation is started for this process (started on first use,
+// shut down when the process ends).
+HRESULT QzMf_Startup();
