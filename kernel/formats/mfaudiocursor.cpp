@@ -13,11 +13,10 @@ namespace {
 // that the samples delivered equal those of a decode from the start.
 constexpr int64_t kPrerollUnits = kQzUnitsPerSecond / 4;
 constexpr int kMaxSeekAttempts = 8;
+// Blocks after a seek decoded until one matches a block of the index.
+constexpr int kMaxBlocksToAlign = 64;
 // Samples ahead of the decoded block that are decoded rather than sought to.
 constexpr int64_t kForwardSeconds = 2;
-// A block whose time is this far (in sample frames per second of rate, here
-// 10 ms) from where the previous one ended starts a new stretch at its own time.
-constexpr int64_t kDiscontinuityDivisor = 100;
 constexpr float kPcm16Scale = 32768.0f;
 constexpr int kFloatBits = 32;
 constexpr int kPcm16Bits = 16;
@@ -60,9 +59,27 @@ HRESULT QzMfAudioCursor::EnsureReader() {
       hr = SetOutputType(false);
     }
   }
-  if (FAILED(hr)) reader_.Reset();
   positioned_ = false;
+  if (SUCCEEDED(hr)) hr = FindOrigin();
+  if (FAILED(hr)) reader_.Reset();
   return hr;
+}
+
+HRESULT QzMfAudioCursor::FindOrigin() {
+  origin_ = 0;
+  index_.clear();
+  exact_ = false;
+  QzMfSample first;
+  HRESULT hr = QzMf_NextSample(reader_.Get(), &first);
+  if (FAILED(hr)) return hr;
+  if (!first.sample) {
+    atEnd_ = true;  // no samples at all: every read gives silence
+    positioned_ = true;
+    return S_OK;
+  }
+  origin_ = QzMf_ScaleRound(first.time, info_.sampleRate, kQzUnitsPerSecond);
+  // Back to the start, so that the first block is decoded again as the index's first.
+  return SeekToTime(0);
 }
 
 HRESULT QzMfAudioCursor::NextBlock() {
@@ -95,30 +112,79 @@ HRESULT QzMfAudioCursor::NextBlock() {
     for (size_t i = 0; i < block_.size(); ++i) block_[i] = static_cast<float>(pcm[i]) / kPcm16Scale;
   }
   buffer->Unlock();
-  const int64_t stamped = QzMf_ScaleRound(next.time, info_.sampleRate, kQzUnitsPerSecond);
-  const int64_t tolerance = std::max<int64_t>(1, info_.sampleRate / kDiscontinuityDivisor);
-  const bool continues = positioned_ && std::llabs(stamped - BlockEnd()) <= tolerance;
-  blockStart_ = continues ? BlockEnd() : stamped;
+  const int64_t stamped = QzMf_ScaleRound(next.time, info_.sampleRate, kQzUnitsPerSecond) - origin_;
+  if (positioned_ && exact_) {
+    blockStart_ = BlockEnd();  // the decode goes on in sequence
+  } else if (const IndexEntry* known = FindInIndex(next.time); known && known->frames == frames) {
+    // A whole block decoded before (the first after a seek may be cut short).
+    blockStart_ = known->start;
+    exact_ = true;
+  } else {
+    blockStart_ = stamped;
+    exact_ = index_.empty();  // the first block of all
+  }
   blockFrames_ = frames;
   positioned_ = true;
+  if (exact_ && frames > 0 && blockStart_ == IndexedEnd()) {
+    try {
+      index_.push_back({next.time, blockStart_, frames});
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
   return S_OK;
 }
 
+const QzMfAudioCursor::IndexEntry* QzMfAudioCursor::FindInIndex(int64_t time) const {
+  if (index_.empty()) return nullptr;
+  auto after = std::lower_bound(index_.begin(), index_.end(), time,
+                                [](const IndexEntry& e, int64_t t) { return e.time < t; });
+  const IndexEntry* best = nullptr;
+  int64_t bestDistance = INT64_MAX;
+  for (auto it : {after, after == index_.begin() ? index_.end() : after - 1}) {
+    if (it == index_.end()) continue;
+    const int64_t distance = std::llabs(it->time - time);
+    if (distance < bestDistance) bestDistance = distance, best = &*it;
+  }
+  // Within half a block: the same block, stamped a little differently after a seek.
+  const int64_t halfBlock = QzMf_ScaleRound(best->frames, kQzUnitsPerSecond, info_.sampleRate) / 2;
+  return bestDistance <= halfBlock ? best : nullptr;
+}
+
+HRESULT QzMfAudioCursor::SeekToTime(int64_t time) {
+  positioned_ = false;
+  exact_ = false;
+  atEnd_ = false;
+  blockFrames_ = 0;
+  HRESULT hr = QzMf_Seek(reader_.Get(), time);
+  if (SUCCEEDED(hr)) hr = NextBlock();
+  for (int block = 0; SUCCEEDED(hr) && !exact_ && !atEnd_ && block < kMaxBlocksToAlign; ++block) hr = NextBlock();
+  return hr;
+}
+
 HRESULT QzMfAudioCursor::SeekBefore(int64_t position) {
-  const int64_t target = QzMf_ScaleRound(position, kQzUnitsPerSecond, info_.sampleRate);
+  if (position >= IndexedEnd()) {
+    // Beyond what was decoded in sequence: go on from the end of the index.
+    if (positioned_ && exact_ && BlockEnd() <= position) return S_OK;
+    if (index_.empty()) return SeekToTime(0);
+    HRESULT hr = SeekToTime(index_.back().time);
+    if (SUCCEEDED(hr) && !exact_) hr = SeekToTime(0);  // the source did not land on the block: start over
+    if (SUCCEEDED(hr) && !exact_) hr = QZ_E_DECODERSTALLED;
+    return hr;
+  }
+  const int64_t target = QzMf_ScaleRound(position + origin_, kQzUnitsPerSecond, info_.sampleRate);
   int64_t backoff = kPrerollUnits;
   for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
     const int64_t aim = std::max<int64_t>(0, target - backoff);
-    positioned_ = false;
-    atEnd_ = false;
-    blockFrames_ = 0;
-    HRESULT hr = QzMf_Seek(reader_.Get(), aim);
-    if (SUCCEEDED(hr)) hr = NextBlock();
+    const HRESULT hr = SeekToTime(aim);
     if (FAILED(hr)) return hr;
-    if (aim == 0 || atEnd_ || blockStart_ <= position) return S_OK;
+    if (exact_ && blockStart_ <= position) return S_OK;
+    if (aim == 0) break;
     backoff *= 2;
   }
-  return QZ_E_DECODERSTALLED;
+  // No seek lands on a known block: decode from the start.
+  const HRESULT hr = SeekToTime(0);
+  return FAILED(hr) ? hr : exact_ ? S_OK : QZ_E_DECODERSTALLED;
 }
 
 HRESULT QzMfAudioCursor::Read(int64_t position, QzSampleLayout layout, void* buffer, int64_t frames,

@@ -1,6 +1,11 @@
 // Reads the samples of one audio stream through its own Media Foundation
 // source reader, decoded to 32-bit float: reads in sequence continue the
 // decode, others seek a little before the position and decode up to it.
+// Container times of compressed audio are coarser than a sample (WebM keeps
+// milliseconds), so positions are counted from the first sample: every block
+// decoded in sequence is kept in an index of its time and its exact first
+// sample, a seek lands on a block of the index, and a read beyond the indexed
+// part decodes forward from its end.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@ class QzMfAudioCursor {
   HRESULT EnsureReader();
   HRESULT SetOutputType(bool asFloat);
   HRESULT SeekBefore(int64_t position);
+  HRESULT FindOrigin();
   HRESULT NextBlock();
   int64_t BlockEnd() const { return blockStart_ + blockFrames_; }
 
@@ -39,4 +45,19 @@ class QzMfAudioCursor {
   std::vector<float> block_;  // the decoded block, interleaved
   int64_t blockStart_ = 0;    // its first sample frame
   int64_t blockFrames_ = 0;
+  // Where the decoder's first sample stands, in sample frames of its own times:
+  // sample 0 of the stream. Decoders stamp their first block after the coding's
+  // priming, some at 0 and some later; the stream starts with its first sample.
+  int64_t origin_ = 0;
+  // Whether blockStart_ is exact (counted from the first sample).
+  bool exact_ = false;
+  struct IndexEntry {
+    int64_t time;    // the block's time as the decoder stamps it, 100-ns units
+    int64_t start;   // its exact first sample frame
+    int64_t frames;
+  };
+  std::vector<IndexEntry> index_;  // in order, contiguous from sample 0
+  int64_t IndexedEnd() const { return index_.empty() ? 0 : index_.back().start + index_.back().frames; }
+  const IndexEntry* FindInIndex(int64_t time) const;
+  HRESULT SeekToTime(int64_t time);
 };
