@@ -28,8 +28,9 @@ int16_t ToPcm16(float v) {
 
 }  // namespace
 
-QzMfAudioCursor::QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info)
-    : path_(path), readerStream_(readerStream), info_(info) {}
+QzMfAudioCursor::QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
+                                 int64_t lead)
+    : path_(path), readerStream_(readerStream), info_(info), lead_(lead) {}
 
 HRESULT QzMfAudioCursor::SetOutputType(bool asFloat) {
   ComPtr<IMFMediaType> type;
@@ -78,13 +79,13 @@ HRESULT QzMfAudioCursor::FindOrigin() {
     return S_OK;
   }
   origin_ = QzMf_ScaleRound(first.time, info_.sampleRate, kQzUnitsPerSecond);
-  // Back to the start, so that the first block is decoded again as the index's first.
-  return SeekToTime(0);
+  return NextBlock(&first);
 }
 
-HRESULT QzMfAudioCursor::NextBlock() {
+HRESULT QzMfAudioCursor::NextBlock(const QzMfSample* pulled) {
   QzMfSample next;
-  HRESULT hr = QzMf_NextSample(reader_.Get(), &next);
+  HRESULT hr = pulled ? S_OK : QzMf_NextSample(reader_.Get(), &next);
+  if (pulled) next = *pulled;
   if (FAILED(hr)) return hr;
   if (!next.sample) {
     atEnd_ = true;
@@ -195,6 +196,7 @@ HRESULT QzMfAudioCursor::Read(int64_t position, QzSampleLayout layout, void* buf
   HRESULT hr = EnsureReader();
   if (FAILED(hr)) return hr;
   frames = std::min(frames, info_.length - position);
+  position += lead_;  // from here on, positions of the decoder's samples
   const int channels = info_.channels;
   const int64_t forwardLimit = kForwardSeconds * info_.sampleRate;
   uint8_t* out = static_cast<uint8_t*>(buffer);

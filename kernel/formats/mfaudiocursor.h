@@ -17,7 +17,8 @@
 
 class QzMfAudioCursor {
  public:
-  QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info);
+  // `lead`: decoded samples before the stream's first (an MP3 encoder's priming).
+  QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, int64_t lead);
   QzMfAudioCursor(const QzMfAudioCursor&) = delete;
   QzMfAudioCursor& operator=(const QzMfAudioCursor&) = delete;
 
@@ -32,7 +33,8 @@ class QzMfAudioCursor {
   HRESULT SetOutputType(bool asFloat);
   HRESULT SeekBefore(int64_t position);
   HRESULT FindOrigin();
-  HRESULT NextBlock();
+  // The next block, or the one given when the caller pulled it already.
+  HRESULT NextBlock(const QzMfSample* pulled = nullptr);
   int64_t BlockEnd() const { return blockStart_ + blockFrames_; }
 
   std::wstring path_;
@@ -49,6 +51,7 @@ class QzMfAudioCursor {
   // sample 0 of the stream. Decoders stamp their first block after the coding's
   // priming, some at 0 and some later; the stream starts with its first sample.
   int64_t origin_ = 0;
+  int64_t lead_ = 0;
   // Whether blockStart_ is exact (counted from the first sample).
   bool exact_ = false;
   struct IndexEntry {

@@ -2,10 +2,13 @@
 
 #include <mferror.h>
 
+#include <algorithm>
+
 #include "kernel/formats/comscope.h"
 #include "kernel/formats/mfaudiocursor.h"
 #include "kernel/formats/mfcommon.h"
 #include "kernel/formats/mfvideocursor.h"
+#include "kernel/formats/mp3gapless.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   QzDecodedStreamInfo info;
   bool fullRange = false;
+  int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
   std::unique_ptr<QzMfVideoCursor> video;
 };
@@ -84,7 +88,7 @@ QzMfSourceReader::~QzMfSourceReader() {
   DeleteCriticalSection(&lock_);
 }
 
-HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader) {
+HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* path) {
   for (DWORD index = 0;; ++index) {
     ComPtr<IMFMediaType> type;
     const HRESULT hr = reader->GetNativeMediaType(index, 0, &type);
@@ -99,6 +103,13 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader) {
     bool usable = false;
     if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
     else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->fullRange);
+    QzMp3Gapless gapless;
+    // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
+    if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {
+      // The decoder delivers the encoder's priming and padding: the stream is the audio between.
+      stream->lead = gapless.leadingSamples;
+      stream->info.length = std::max<int64_t>(0, stream->info.length - gapless.leadingSamples - gapless.trailingSamples);
+    }
     if (usable) streams_.push_back(std::move(stream));
   }
 }
@@ -124,7 +135,7 @@ HRESULT QzMfSourceReader::Open(const wchar_t* path) {
     }
     PropVariantClear(&value);
     try {
-      hr = ListStreams(reader.Get());
+      hr = ListStreams(reader.Get(), path);
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
@@ -194,7 +205,7 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_AUDIO) return E_INVALIDARG;
   try {
-    if (!s.audio) s.audio = std::make_unique<QzMfAudioCursor>(path_.c_str(), s.readerStream, s.info);
+    if (!s.audio) s.audio = std::make_unique<QzMfAudioCursor>(path_.c_str(), s.readerStream, s.info, s.lead);
     return s.audio->Read(position, layout, buffer, frames, framesRead);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

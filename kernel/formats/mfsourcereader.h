@@ -48,7 +48,7 @@ class QzMfSourceReader {
  private:
   struct Stream;
 
-  HRESULT ListStreams(struct IMFSourceReader* reader);
+  HRESULT ListStreams(struct IMFSourceReader* reader, const wchar_t* path);
 
   mutable CRITICAL_SECTION lock_;
   std::wstring path_;

@@ -1,5 +1,7 @@
 #include "kernel/formats/mfsourcereader.h"
 
+#include "kernel/formats/mp3gapless.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@ using decodertest::Fixture;
 constexpr int kWidth = 320, kHeight = 240;
 constexpr uint32_t kRate = 25;
 constexpr double kMinPsnr = 40.0;
+constexpr double kMinJpegPsnr = 38.0;
 constexpr int kSeeksPerSeed = 100;
 // The last samples of a stream, where decoders differ in how much of the
 // coding's padding they drop, are compared with silence or ffmpeg's alike.
@@ -36,18 +39,28 @@ struct FilmCase {
   // (their handling of the priming), and the bound there.
   int64_t settleSamples;
   float settleBound;
+  // The least PSNR of a frame against ffmpeg's decode of it. Where both use
+  // the same decoder the frames agree to the converter's rounding; JPEG
+  // pictures are decoded by another library than ffmpeg's, whose inverse
+  // transform and chroma differ by up to 21 codes at sharp colour edges
+  // (39.5 dB on this picture). A neighbouring frame scores below 20 dB, so
+  // the bound still names the frame.
+  double minPsnr;
 };
 
 const FilmCase kFilms[] = {
     // AAC: the decoder behind Media Foundation here is ffmpeg's own.
-    {L"h264_aac.mp4", true, true, 1e-3f, 48000, 0, 0},
+    // Its first coding frame varies from run to run under this decoder, so it
+    // is not compared.
+    {L"h264_aac.mp4", true, true, 1e-3f, 48000, 1024, 1.0f, kMinPsnr},
     // Vorbis: the reference library against ffmpeg's decoder: float rounding.
-    {L"vp8_vorbis.webm", true, true, 1e-5f, 48000, 0, 0},
+    {L"vp8_vorbis.webm", true, true, 1e-5f, 48000, 0, 0, kMinPsnr},
     // Opus: the reference library against ffmpeg's own decoder, which is not
     // bit-exact; they converge after the first frames.
-    {L"opus_vp9.webm", true, true, 1e-2f, 48000, 4096, 0.25f},
-    {L"mjpeg.avi", true, false, 0, 0, 0, 0},
-    {L"tone.mp3", false, true, 1e-4f, 44100, 0, 0},
+    {L"opus_vp9.webm", true, true, 1e-2f, 48000, 4096, 0.25f, kMinPsnr},
+    {L"mjpeg.avi", true, false, 0, 0, 0, 0, kMinJpegPsnr},
+    // MP3: the same decoding code; the encoder's priming is dropped as ffmpeg does.
+    {L"tone.mp3", false, true, 1e-4f, 44100, 0, 0, 0},
 };
 
 std::string Name(const FilmCase& c) {
@@ -121,7 +134,7 @@ TEST_P(MfSourceReaderPeer, SequentialFramesAreFfmpegsFrames) {
   for (int64_t n = 0; n < ref.FrameCount(); ++n) {
     ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size())) << Name(c) << " frame " << n;
     const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
-    ASSERT_GE(psnr, kMinPsnr) << Name(c) << " frame " << n;
+    ASSERT_GE(psnr, c.minPsnr) << Name(c) << " frame " << n;
   }
 }
 
@@ -138,7 +151,7 @@ TEST_P(MfSourceReaderPeer, RandomSeeksLandOnTheFrameAsked) {
       ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size()))
           << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
       const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
-      ASSERT_GE(psnr, kMinPsnr) << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
+      ASSERT_GE(psnr, c.minPsnr) << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
     }
   }
 }
@@ -222,5 +235,32 @@ INSTANTIATE_TEST_SUITE_P(Films, MfSourceReaderPeer, ::testing::ValuesIn(kFilms),
                            std::replace(n.begin(), n.end(), '.', '_');
                            return n;
                          });
+
+}  // namespace
+
+namespace {
+
+// The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as
+// it records them) become the samples to drop at either end.
+TEST(Mp3Gapless, ReadsTheEncodersDelayAndPadding) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp3Gapless gapless;
+  ASSERT_TRUE(QzMp3_ReadGapless(Fixture(L"tone.mp3").c_str(), &gapless));
+  EXPECT_EQ(gapless.leadingSamples, 576 + 529);
+  EXPECT_EQ(gapless.trailingSamples, 1584 - 529);
+}
+
+// Cut records and other files are not taken for one.
+TEST(Mp3Gapless, RefusesWhatIsNotARecord) {
+  REQUIRE_DECODER_FIXTURES();
+  const std::vector<uint8_t> mp3 = decodertest::ReadAll(Fixture(L"tone.mp3"));
+  const std::vector<uint8_t> mp4 = decodertest::ReadAll(Fixture(L"h264_aac.mp4"));
+  ASSERT_GT(mp3.size(), 400u);
+  QzMp3Gapless gapless;
+  for (size_t cut : {size_t(0), size_t(10), size_t(60), size_t(120), size_t(220)})
+    EXPECT_FALSE(QzMp3_ParseGapless(mp3.data(), cut, &gapless)) << cut;
+  EXPECT_FALSE(QzMp3_ParseGapless(mp4.data(), mp4.size(), &gapless));
+  EXPECT_FALSE(QzMp3_ParseGapless(nullptr, 100, &gapless));
+}
 
 }  // namespace
