@@ -44,7 +44,7 @@ HRESULT QzMfAudioCursor::SetOutputType(bool asFloat) {
   if (SUCCEEDED(hr)) hr = type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, bits);
   if (SUCCEEDED(hr)) hr = type->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, block);
   if (SUCCEEDED(hr)) hr = type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, block * info_.sampleRate);
-  if (SUCCEEDED(hr)) hr = reader_->SetCurrentMediaType(readerStream_, nullptr, type.Get());
+  if (SUCCEEDED(hr)) hr = QzMf_SetOutputType(reader_.Get(), readerStream_, type.Get());
   return hr;
 }
 

@@ -4,6 +4,8 @@
 
 #include "kernel/formats/decodedstream.h"
 
+#include <memory>
+
 namespace {
 
 // Media Foundation is started once and stays up: the decoders of every reader
@@ -16,7 +18,50 @@ BOOL CALLBACK StartMediaFoundation(INIT_ONCE*, void*, void**) {
   return TRUE;
 }
 
+struct GuardedCall {
+  std::function<HRESULT()> call;
+  HRESULT result = E_FAIL;
+  HANDLE done = nullptr;
+  ~GuardedCall() {
+    if (done) CloseHandle(done);
+  }
+};
+
+void CALLBACK RunGuardedCall(PTP_CALLBACK_INSTANCE, void* context) {
+  std::unique_ptr<std::shared_ptr<GuardedCall>> job(static_cast<std::shared_ptr<GuardedCall>*>(context));
+  GuardedCall& g = **job;
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  try {
+    g.result = g.call();
+  } catch (const std::bad_alloc&) {
+    g.result = E_OUTOFMEMORY;
+  }
+  g.call = nullptr;  // what it holds goes here, on the pool thread
+  if (SUCCEEDED(init)) CoUninitialize();
+  SetEvent(g.done);
+}
+
 }  // namespace
+
+HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs) {
+  std::shared_ptr<GuardedCall> g;
+  try {
+    g = std::make_shared<GuardedCall>();
+    g->call = std::move(call);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  g->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g->done) return HRESULT_FROM_WIN32(GetLastError());
+  auto* job = new (std::nothrow) std::shared_ptr<GuardedCall>(g);
+  if (!job) return E_OUTOFMEMORY;
+  if (!TrySubmitThreadpoolCallback(RunGuardedCall, job, nullptr)) {
+    delete job;
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  if (WaitForSingleObject(g->done, timeoutMs) != WAIT_OBJECT_0) return QZ_E_DECODERSTALLED;
+  return g->result;
+}
 
 HRESULT QzMf_Startup() {
   InitOnceExecuteOnce(&g_startOnce, StartMediaFoundation, nullptr, nullptr);
@@ -27,25 +72,42 @@ HRESULT QzMf_OpenSourceReader(const wchar_t* path, DWORD streamIndex, ComPtr<IMF
   if (!path || !*path || !reader) return E_INVALIDARG;
   HRESULT hr = QzMf_Startup();
   if (FAILED(hr)) return hr;
-  ComPtr<IMFAttributes> attributes;
-  hr = MFCreateAttributes(&attributes, 1);
-  if (SUCCEEDED(hr)) hr = attributes->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, FALSE);
-  ComPtr<IMFSourceReader> created;
-  if (SUCCEEDED(hr)) hr = MFCreateSourceReaderFromURL(path, attributes.Get(), &created);
-  if (SUCCEEDED(hr)) hr = created->SetStreamSelection(MF_SOURCE_READER_ALL_STREAMS, FALSE);
-  if (SUCCEEDED(hr)) hr = created->SetStreamSelection(streamIndex, TRUE);
-  if (SUCCEEDED(hr)) *reader = created;
+  auto created = std::make_shared<ComPtr<IMFSourceReader>>();
+  hr = QzMf_RunGuarded([created, url = std::wstring(path), streamIndex]() {
+    ComPtr<IMFAttributes> attributes;
+    HRESULT hr = MFCreateAttributes(&attributes, 1);
+    if (SUCCEEDED(hr)) hr = attributes->SetUINT32(MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING, FALSE);
+    ComPtr<IMFByteStream> bytes;
+    if (SUCCEEDED(hr))
+      hr = MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE, url.c_str(), &bytes);
+    if (SUCCEEDED(hr)) hr = MFCreateSourceReaderFromByteStream(bytes.Get(), attributes.Get(), &*created);
+    if (SUCCEEDED(hr)) hr = (*created)->SetStreamSelection(MF_SOURCE_READER_ALL_STREAMS, FALSE);
+    if (SUCCEEDED(hr)) hr = (*created)->SetStreamSelection(streamIndex, TRUE);
+    return hr;
+  });
+  if (SUCCEEDED(hr)) *reader = *created;
   return hr;
 }
 
+HRESULT QzMf_SetOutputType(IMFSourceReader* reader, DWORD streamIndex, IMFMediaType* type) {
+  ComPtr<IMFSourceReader> held(reader);
+  ComPtr<IMFMediaType> wanted(type);
+  return QzMf_RunGuarded([held, wanted, streamIndex]() {
+    return held->SetCurrentMediaType(streamIndex, nullptr, wanted.Get());
+  });
+}
+
 HRESULT QzMf_Seek(IMFSourceReader* reader, int64_t time) {
-  PROPVARIANT position;
-  PropVariantInit(&position);
-  position.vt = VT_I8;
-  position.hVal.QuadPart = time < 0 ? 0 : time;
-  const HRESULT hr = reader->SetCurrentPosition(GUID_NULL, position);
-  PropVariantClear(&position);
-  return hr;
+  ComPtr<IMFSourceReader> held(reader);
+  return QzMf_RunGuarded([held, time]() {
+    PROPVARIANT position;
+    PropVariantInit(&position);
+    position.vt = VT_I8;
+    position.hVal.QuadPart = time < 0 ? 0 : time;
+    const HRESULT hr = held->SetCurrentPosition(GUID_NULL, position);
+    PropVariantClear(&position);
+    return hr;
+  });
 }
 
 int64_t QzMf_ScaleRound(int64_t value, int64_t numerator, int64_t denominator) {
@@ -59,12 +121,21 @@ int64_t QzMf_ScaleRound(int64_t value, int64_t numerator, int64_t denominator) {
 HRESULT QzMf_NextSample(IMFSourceReader* reader, QzMfSample* out) {
   *out = QzMfSample();
   for (int attempt = 0; attempt < kQzMaxEmptyReads; ++attempt) {
-    DWORD stream = 0, flags = 0;
-    LONGLONG time = 0;
-    ComPtr<IMFSample> sample;
-    const HRESULT hr =
-        reader->ReadSample(MF_SOURCE_READER_ANY_STREAM, 0, &stream, &flags, &time, &sample);
+    struct Answer {
+      DWORD stream = 0, flags = 0;
+      LONGLONG time = 0;
+      ComPtr<IMFSample> sample;
+    };
+    auto answer = std::make_shared<Answer>();
+    ComPtr<IMFSourceReader> held(reader);
+    const HRESULT hr = QzMf_RunGuarded([held, answer]() {
+      return held->ReadSample(MF_SOURCE_READER_ANY_STREAM, 0, &answer->stream, &answer->flags, &answer->time,
+                              &answer->sample);
+    });
     if (FAILED(hr)) return hr;
+    const DWORD flags = answer->flags;
+    const LONGLONG time = answer->time;
+    ComPtr<IMFSample> sample = answer->sample;
     if (flags & MF_SOURCE_READERF_ERROR) return MF_E_INVALID_STREAM_DATA;
     out->flags |= flags;
     if (flags & MF_SOURCE_READERF_ENDOFSTREAM) return S_OK;

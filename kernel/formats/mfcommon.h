@@ -9,6 +9,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <functional>
 
 using Microsoft::WRL::ComPtr;
 
@@ -18,9 +19,13 @@ constexpr int64_t kQzUnitsPerSecond = 10'000'000;  // Media Foundation times are
 // decoder (stream ticks and empty answers count).
 constexpr int kQzMaxEmptyReads = 4096;
 
-// A source reader over `path` with every stream deselected but `streamIndex`
+// A source reader over a byte stream of `path` (opening by URL under Wine now and
+// then stalls for good after a failed open) with every stream deselected but `streamIndex`
 // (the reader's own numbering), which the caller then gives an output type.
 HRESULT QzMf_OpenSourceReader(const wchar_t* path, DWORD streamIndex, ComPtr<IMFSourceReader>* reader);
+
+// Gives the reader's stream an output type (guarded: decoders are set up here).
+HRESULT QzMf_SetOutputType(IMFSourceReader* reader, DWORD streamIndex, IMFMediaType* type);
 
 // Seeks the reader so that the next sample is at or shortly before `time`.
 HRESULT QzMf_Seek(IMFSourceReader* reader, int64_t time);
@@ -40,6 +45,17 @@ struct QzMfSample {
 // empty answers, QZ_E_DECODERSTALLED when too many came in a row. At the end of
 // the stream the sample is null and the result S_OK.
 HRESULT QzMf_NextSample(IMFSourceReader* reader, QzMfSample* out);
+
+// How long one call into the decoders may take. Wine's decoders stall now and
+// then on damaged files (and on a few good ones, opened many times over); a call
+// that takes longer is given up, not waited for.
+constexpr DWORD kQzDecoderCallTimeoutMs = 10000;
+
+// Runs `call` on a pool thread and waits at most `timeoutMs` for it;
+// QZ_E_DECODERSTALLED when it did not return in time. `call` must own all it
+// touches (captured by value, results through shared state): a call that was
+// given up goes on, or stays stuck, on its own.
+HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs = kQzDecoderCallTimeoutMs);
 
 // Whether Media Foundation is started for this process (started on first use,
 // shut down when the process ends).

@@ -76,6 +76,7 @@ struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   QzDecodedStreamInfo info;
   bool fullRange = false;
+  HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
   std::unique_ptr<QzMfVideoCursor> video;
@@ -124,16 +125,37 @@ HRESULT QzMfSourceReader::Open(const wchar_t* path) {
   // A missing file is reported as such, not as a format the decoders do not know.
   if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(GetLastError());
   HRESULT hr = QzMf_Startup();
-  ComPtr<IMFSourceReader> reader;
-  if (SUCCEEDED(hr)) hr = MFCreateSourceReaderFromURL(path, nullptr, &reader);
+  struct Opened {
+    ComPtr<IMFSourceReader> reader;
+    int64_t duration = 0;
+  };
+  std::shared_ptr<Opened> opened;
+  try {
+    opened = std::make_shared<Opened>();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (SUCCEEDED(hr)) {
-    PROPVARIANT value;
-    PropVariantInit(&value);
-    if (SUCCEEDED(reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &value)) &&
-        value.vt == VT_UI8 && value.uhVal.QuadPart <= static_cast<ULONGLONG>(INT64_MAX)) {
-      duration_ = static_cast<int64_t>(value.uhVal.QuadPart);
-    }
-    PropVariantClear(&value);
+    hr = QzMf_RunGuarded([opened, url = std::wstring(path)]() {
+      // Through a byte stream, as QzMf_OpenSourceReader does.
+      ComPtr<IMFByteStream> bytes;
+      HRESULT hr = MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE, url.c_str(), &bytes);
+      if (SUCCEEDED(hr)) hr = MFCreateSourceReaderFromByteStream(bytes.Get(), nullptr, &opened->reader);
+      if (FAILED(hr)) return hr;
+      PROPVARIANT value;
+      PropVariantInit(&value);
+      if (SUCCEEDED(opened->reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &value)) &&
+          value.vt == VT_UI8 && value.uhVal.QuadPart <= static_cast<ULONGLONG>(INT64_MAX)) {
+        opened->duration = static_cast<int64_t>(value.uhVal.QuadPart);
+      }
+      PropVariantClear(&value);
+      return S_OK;
+    });
+  }
+  ComPtr<IMFSourceReader> reader;
+  if (SUCCEEDED(hr)) {
+    reader = opened->reader;
+    duration_ = opened->duration;
     try {
       hr = ListStreams(reader.Get(), path);
     } catch (const std::bad_alloc&) {
@@ -205,8 +227,11 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_AUDIO) return E_INVALIDARG;
   try {
+    if (FAILED(s.stalled)) return s.stalled;
     if (!s.audio) s.audio = std::make_unique<QzMfAudioCursor>(path_.c_str(), s.readerStream, s.info, s.lead);
-    return s.audio->Read(position, layout, buffer, frames, framesRead);
+    const HRESULT hr = s.audio->Read(position, layout, buffer, frames, framesRead);
+    if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -219,8 +244,11 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   try {
+    if (FAILED(s.stalled)) return s.stalled;
     if (!s.video) s.video = std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange);
-    return s.video->ReadFrame(frame, bgra, bytes);
+    const HRESULT hr = s.video->ReadFrame(frame, bgra, bytes);
+    if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

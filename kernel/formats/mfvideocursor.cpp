@@ -57,7 +57,7 @@ HRESULT QzMfVideoCursor::ChooseOutputType() {
     hr = MFCreateMediaType(&type);
     if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
     if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_SUBTYPE, *subtype);
-    if (SUCCEEDED(hr)) hr = reader_->SetCurrentMediaType(readerStream_, nullptr, type.Get());
+    if (SUCCEEDED(hr)) hr = QzMf_SetOutputType(reader_.Get(), readerStream_, type.Get());
     if (SUCCEEDED(hr)) return S_OK;
     if (hr == E_OUTOFMEMORY) return hr;
   }
