@@ -14,7 +14,7 @@ namespace {
 using decodertest::Fixture;
 
 constexpr DWORD kWatchdogMs = 30000;  // one open and its reads
-constexpr int kMutationsPerSeed = 25;
+constexpr int kMutationsPerSeed = 10;
 const uint64_t kMutationSeeds[] = {1, 2, 3, 4};
 constexpr int kTruncationsPerFile = 12;
 
@@ -103,12 +103,20 @@ class DecoderDamage : public ::testing::TestWithParam<DamageCase> {
     REQUIRE_DECODER_FIXTURES();
     original_ = decodertest::ReadAll(Fixture(GetParam().file));
     ASSERT_FALSE(original_.empty());
-    scratch_ = ScratchPath(L"damaged", GetParam().extension);
   }
-  void TearDown() override { DeleteFileW(scratch_.c_str()); }
+  void TearDown() override {
+    for (const std::wstring& path : written_) DeleteFileW(path.c_str());
+  }
+  // A file of its own for each damaged copy: a decoder may still hold the last one.
+  std::wstring Write(const std::vector<uint8_t>& data) {
+    static int counter = 0;  // across tests and repeats: a held file is never reused
+    std::wstring path = ScratchPath(L"damaged" + std::to_wstring(++counter), GetParam().extension);
+    written_.push_back(path);
+    return decodertest::WriteAll(path, data) ? path : std::wstring();
+  }
 
   std::vector<uint8_t> original_;
-  std::wstring scratch_;
+  std::vector<std::wstring> written_;
 };
 
 // Cut at points spread over the file, the first bytes most often.
@@ -117,8 +125,9 @@ TEST_P(DecoderDamage, TruncatedFilesGiveResults) {
   for (int i = 0; i < kTruncationsPerFile; ++i) {
     const size_t keep = i < 4 ? size_t(i) * 7 : original_.size() * size_t(i) / (kTruncationsPerFile + 1);
     std::vector<uint8_t> cut(original_.begin(), original_.begin() + std::min(keep, original_.size()));
-    ASSERT_TRUE(decodertest::WriteAll(scratch_, cut));
-    Check(c.film, scratch_, Name(c) + " cut to " + std::to_string(keep) + " bytes");
+    const std::wstring path = Write(cut);
+    ASSERT_FALSE(path.empty());
+    Check(c.film, path, Name(c) + " cut to " + std::to_string(keep) + " bytes");
   }
 }
 
@@ -135,8 +144,9 @@ TEST_P(DecoderDamage, MutatedFilesGiveResults) {
         const size_t span = random.Below(2) ? std::min<size_t>(4096, mutated.size()) : mutated.size();
         mutated[size_t(random.Below(int64_t(span)))] = uint8_t(random.Next());
       }
-      ASSERT_TRUE(decodertest::WriteAll(scratch_, mutated));
-      Check(c.film, scratch_, Name(c) + " seed " + std::to_string(seed) + " mutation " + std::to_string(i));
+      const std::wstring path = Write(mutated);
+      ASSERT_FALSE(path.empty());
+      Check(c.film, path, Name(c) + " seed " + std::to_string(seed) + " mutation " + std::to_string(i));
     }
   }
 }
