@@ -53,18 +53,6 @@ inline bool IsQuarterTurnRotation(int32_t rotation) { return rotation == 1 || ro
 // non-zero pixel aspect ratio; returns whether it did.
 bool ApplyRotationToFrameSize(int32_t rotation, int32_t* size, double* pixelAspect);
 
-#pragma pack(push, 4)
-struct tQZVIDEOEXTENSION {
-  uint32_t size;        // 64
-  int32_t reserved1;    // -1
-  uint32_t reserved2;   // 0
-  int32_t fieldWord;
-  double frameRate;
-  double pixelAspect;
-  double reserved3;
-  uint8_t reserved[24];
-};
-#pragma pack(pop)
-static_assert(sizeof(tQZVIDEOEXTENSION) == 64, "stored companion record");
+#include "kernel/qzvideoextension.h"
 
 void VideoExtension_Init(tQZVIDEOEXTENSION* extension, double frameRate, int32_t fieldWord, double pixelAspect);

@@ -17,6 +17,7 @@ constexpr HRESULT QZ_E_NOTFOUND = QzFail(0x0A);        // no such command, eleme
 constexpr HRESULT QZ_E_MALFORMED = QzFail(0x0B);       // malformed text or stream data
 constexpr HRESULT QZ_E_CANCELLED = QzFail(0x0C);       // the user cancelled
 constexpr HRESULT QZ_E_EMPTYNAME = QzFail(0x0D);       // empty name
+constexpr HRESULT QZ_E_NOCODEC = QzFail(0x11);        // the codec a stream needs is missing
 constexpr HRESULT QZ_E_OBSOLETE = QzFail(0x16);        // obsolete pre-release record
 constexpr HRESULT QZ_E_THREADEXCEPTION = QzFail(0x17); // unhandled exception in a thread
 constexpr HRESULT QZ_E_NOLIST = QzFail(0x1B);          // a list or queue not created

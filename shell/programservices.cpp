@@ -9,6 +9,7 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/prerenderedmodelservice.h"
 #include "skins/wskynservice.h"
+#include "dv/filecodecservice.h"
 #include "ui/toolkitclasses.h"
 #include "video/videoenginemodelservice.h"
 
@@ -97,6 +98,11 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetUndoRecorder(nullptr);
 }
 
+// Media file readers.
+void ProgramServices_InstallMediaServices() { QzFio_SetDVCodecService(DV_FileCodecService()); }
+
+void ProgramServices_UninstallMediaServices() { QzFio_SetDVCodecService(nullptr); }
+
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
@@ -122,6 +128,7 @@ void ProgramServices_Install() {
   if (g_installed) return;
   g_installed = true;
   ProgramServices_InstallFrameworkServices();
+  ProgramServices_InstallMediaServices();
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
@@ -133,5 +140,6 @@ void ProgramServices_Uninstall() {
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();
+  ProgramServices_UninstallMediaServices();
   ProgramServices_UninstallFrameworkServices();
 }

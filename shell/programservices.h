@@ -18,6 +18,9 @@ void ProgramServices_UninstallAudioServices();
 // Timeline view, undo, jobs, preview and media pool.
 void ProgramServices_InstallTimelineServices();
 void ProgramServices_UninstallTimelineServices();
+// Media file readers: the DV codec behind the DV readers.
+void ProgramServices_InstallMediaServices();
+void ProgramServices_UninstallMediaServices();
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices();
 void ProgramServices_UninstallVideoServices();

@@ -1,4 +1,4 @@
-#include "framework/memorytoken.h"
+#include "kernel/qzmemorytoken.h"
 
 #include <cstring>
 
@@ -7,6 +7,15 @@ namespace {
 void* RemoteAddress(const _qzmemorytoken& token) { return reinterpret_cast<void*>(token.base + token.offset); }
 
 }  // namespace
+
+long QzMemoryToken_Init(_qzmemorytoken* token, void* data, uint32_t size) {
+  *token = {};
+  token->offset = reinterpret_cast<uint64_t>(data);
+  token->size = size;
+  token->sizeCopy = size;
+  token->ownerProcessId = GetCurrentProcessId();
+  return 0;
+}
 
 CMappingOfQzMemoryToken::CMappingOfQzMemoryToken(const _qzmemorytoken& token, uint32_t access) : m_token(token) {
   if (token.ownerProcessId == GetCurrentProcessId()) {

@@ -21,6 +21,10 @@ struct _qzmemorytoken {
 #pragma pack(pop)
 static_assert(sizeof(_qzmemorytoken) == 40, "stored token");
 
+// A token for a buffer of this process: no section, offset = the buffer's
+// address, both sizes = `size`, base 0, owner = this process. Answers 0.
+long QzMemoryToken_Init(_qzmemorytoken* token, void* data, uint32_t size);
+
 enum : uint32_t {
   QZTOKEN_ACCESS_WRITE = 2,  // bytes written here reach the owner
   QZTOKEN_ACCESS_READ = 4,   // the owner's bytes are needed

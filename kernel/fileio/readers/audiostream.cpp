@@ -1,0 +1,209 @@
+// The audio stream of QzMediaFile: interleaved samples read from the stream's
+// byte runs and brought to the delivered little-endian form.
+#include <new>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/readers/mediastreams.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+void SwapSamples(uint8_t* p, int64_t bytes, int sampleBytes) {
+  for (int64_t i = 0; i + sampleBytes <= bytes; i += sampleBytes)
+    for (int a = 0, b = sampleBytes - 1; a < b; ++a, --b) {
+      const uint8_t t = p[i + a];
+      p[i + a] = p[i + b];
+      p[i + b] = t;
+    }
+}
+
+class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
+ public:
+  AudioStream(QzMediaFile* file, int32_t index) : QzMediaStreamBase(file, index) {}
+  IQzReadStream* Face() override { return static_cast<IQzReadAudioStream*>(this); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadAudioStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadAudioStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) {
+      file_->Forget(this);
+      ReleaseFile();
+      delete this;
+    }
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
+    if (fileClass) *fileClass = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
+    if (!file) return E_POINTER;
+    *file = file_;
+    file_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
+    if (!flags) return E_POINTER;
+    *flags = 0;  // uncompressed: no proxy needed
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    file_->StreamId(index_, type, ordinal);
+    if (stream) *stream = index_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
+    if (!length) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    *length = file_->StreamLength(index_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
+    if (!start) return E_POINTER;
+    *start = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
+    if (!samples) return E_POINTER;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    *samples = s->audio.totalBytes / s->audio.wave.blockAlign;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t* bytes) override {
+    if (!bytes) return E_POINTER;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    *bytes = s->audio.wave.blockAlign;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    file_->FillFormat(index_, format);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    const bool empty = QzFio_IsEmptyRequest(format);
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillFormat(index_, &own);
+    const bool same = empty || (format->type == own.type && own.format.wave.SameSamples(format->format.wave));
+    *format = own;
+    return same ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
+                                        int32_t* read) override {
+    if (read) *read = 0;
+    if (position < 0 || frames < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    const QzParsedAudio& a = s->audio;
+    const int64_t total = a.totalBytes / a.wave.blockAlign;
+    if (position >= total || frames == 0) return position >= total ? S_FALSE : S_OK;
+    int64_t count = frames;
+    if (count > total - position) count = total - position;
+    const int64_t bytes = count * a.wave.blockAlign;
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
+    if (!out) return E_FAIL;
+    if (mapping.DataSize() < bytes) return E_INVALIDARG;
+    HRESULT hr = ReadBytes(a, position * a.wave.blockAlign, out, bytes);
+    if (FAILED(hr)) return hr;
+    Decode(a, out, bytes);
+    if (read) *read = static_cast<int32_t>(count);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t* dataOffset, int64_t* dataSize, HANDLE* file) override {
+    if (!dataOffset || !dataSize || !file) return E_POINTER;
+    *file = INVALID_HANDLE_VALUE;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    // Only one run of samples stored as delivered can be read straight from the file.
+    if (!s->audio.contiguous() || s->audio.coding != QzSampleCoding::kAsStored) return E_NOTIMPL;
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), file_->Access().Handle(), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return HRESULT_FROM_WIN32(GetLastError());
+    *dataOffset = s->audio.segments.front().fileOffset;
+    *dataSize = s->audio.totalBytes;
+    *file = own;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE file) override {
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) return S_OK;
+    return CloseHandle(file) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  }
+
+ private:
+  struct Held {
+    explicit Held(QzMediaFile* f) : f(f) { f->Lock(); }
+    ~Held() { f->Unlock(); }
+    QzMediaFile* f;
+  };
+  ~AudioStream() override = default;
+
+  // `bytes` of the stream from stream byte `first`, across its runs.
+  HRESULT ReadBytes(const QzParsedAudio& a, int64_t first, uint8_t* out, int64_t bytes) const {
+    size_t lo = 0, hi = a.segments.size();
+    while (hi - lo > 1) {  // the last run starting at or before `first`
+      const size_t mid = (lo + hi) / 2;
+      if (a.segments[mid].firstByte <= first) lo = mid; else hi = mid;
+    }
+    for (size_t i = lo; bytes > 0 && i < a.segments.size(); ++i) {
+      const QzByteSegment& seg = a.segments[i];
+      const int64_t into = first - seg.firstByte;
+      int64_t n = seg.bytes - into;
+      if (n > bytes) n = bytes;
+      while (n > 0) {
+        const uint32_t step = n > (1 << 30) ? (1u << 30) : static_cast<uint32_t>(n);
+        HRESULT hr = file_->Access().ReadAt(seg.fileOffset + (first - seg.firstByte), out, step);
+        if (FAILED(hr)) return hr;
+        out += step;
+        first += step;
+        bytes -= step;
+        n -= step;
+      }
+    }
+    return bytes == 0 ? S_OK : QZ_E_MALFORMED;
+  }
+  static void Decode(const QzParsedAudio& a, uint8_t* p, int64_t bytes) {
+    if (a.coding == QzSampleCoding::kBigEndian) {
+      SwapSamples(p, bytes, QzSampleType_Bytes(static_cast<QzSampleType>(a.wave.sampleType)));
+    } else if (a.coding == QzSampleCoding::kSigned8) {
+      for (int64_t i = 0; i < bytes; ++i) p[i] ^= 0x80;
+    }
+  }
+
+  volatile LONG refs_ = 1;
+};
+
+}  // namespace
+
+HRESULT QzAudioStream_Create(QzMediaFile* file, int32_t index, QzMediaStreamBase** stream) {
+  *stream = new (std::nothrow) AudioStream(file, index);
+  return *stream ? S_OK : E_OUTOFMEMORY;
+}

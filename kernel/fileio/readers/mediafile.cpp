@@ -1,0 +1,504 @@
+#include "kernel/fileio/readers/mediafile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <new>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/readers/mediastreams.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+constexpr double kHundredNsPerSecond = 10000000.0;
+constexpr double kFrameTimeTolerance = 0.499999985;
+
+HRESULT CopyText(const std::wstring& text, wchar_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return E_INVALIDARG;
+  const size_t n = text.size() < size_t(capacity) ? text.size() : size_t(capacity) - 1;
+  wmemcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return n == text.size() ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
+}
+
+HRESULT Put64(void* buffer, int32_t bytes, int64_t value) {
+  if (!buffer) return E_POINTER;
+  if (bytes != static_cast<int32_t>(sizeof(int64_t))) return E_INVALIDARG;
+  std::memcpy(buffer, &value, sizeof(value));
+  return S_OK;
+}
+
+const wchar_t* ChannelWord(int channels) {
+  switch (channels) {
+    case 1: return L"Mono";
+    case 2: return L"Stereo";
+    default: return L"Channels";
+  }
+}
+
+}  // namespace
+
+HRESULT QzMediaFile::Create(QzContainerParser parser, IQzReadFile** reader) {
+  if (!reader) return E_POINTER;
+  *reader = nullptr;
+  if (!parser) return E_INVALIDARG;
+  QzMediaFile* file = new (std::nothrow) QzMediaFile(parser);
+  if (!file) return E_OUTOFMEMORY;
+  *reader = file;
+  return S_OK;
+}
+
+QzMediaFile::QzMediaFile(QzContainerParser parser) : parser_(parser) { InitializeCriticalSection(&lock_); }
+
+QzMediaFile::~QzMediaFile() { DeleteCriticalSection(&lock_); }
+
+HRESULT QzMediaFile::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IQzReadFile)
+    *out = static_cast<IQzReadFile*>(this);
+  else if (iid == IID_IQzReadMeta)
+    *out = static_cast<IQzReadMeta*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+ULONG QzMediaFile::AddRef() { return InterlockedIncrement(&refs_); }
+
+ULONG QzMediaFile::Release() {
+  const LONG left = InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT QzMediaFile::GetFileClass(IQzReadFileClass** fileClass) {
+  if (fileClass) *fileClass = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT QzMediaFile::GetFileText(wchar_t* buffer, int32_t capacity, int32_t kind) {
+  if (kind != QZTEXT_FORMAT_NAME) return E_NOTIMPL;
+  Lock();
+  const std::wstring name = media_.formatName;
+  Unlock();
+  if (name.empty()) return E_UNEXPECTED;
+  return CopyText(name, buffer, capacity);
+}
+
+HRESULT QzMediaFile::GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) {
+  Lock();
+  HRESULT hr = CheckIndex(stream);
+  std::wstring text;
+  if (SUCCEEDED(hr)) {
+    const QzParsedStream& s = media_.streams[stream];
+    wchar_t line[160] = L"";
+    if (s.type == QZSTREAM_AUDIO) {
+      const _qzwaveformat& w = s.audio.wave;
+      const bool isFloat = w.formatTag == WAVE_FORMAT_IEEE_FLOAT;
+      if (kind == QZTEXT_FORMAT_NAME)
+        swprintf(line, 160, isFloat ? L"IEEE Float %u-bit" : L"PCM %u-bit", unsigned(w.bitsPerSample));
+      else if (kind == QZTEXT_ATTRIBUTES)
+        swprintf(line, 160, L"%u Hz, %u Bit, %ls", unsigned(w.sampleRate), unsigned(w.validBits),
+                 w.channels <= 2 ? ChannelWord(w.channels) : L"Multichannel");
+      else if (kind == QZTEXT_NUMBER)
+        swprintf(line, 160, L"%u", unsigned(w.channels));
+      else
+        hr = E_NOTIMPL;
+    } else {
+      const QzParsedVideo& v = s.video;
+      const long height = v.native.biHeight < 0 ? -v.native.biHeight : v.native.biHeight;
+      if (kind == QZTEXT_FORMAT_NAME)
+        swprintf(line, 160, v.coding == QzVideoCoding::kDV ? L"DV" : L"Uncompressed RGB %u-bit",
+                 unsigned(v.native.biBitCount));
+      else if (kind == QZTEXT_ATTRIBUTES)
+        swprintf(line, 160, L"%ldx%ldx%u, %.3f fps", long(v.native.biWidth), height,
+                 unsigned(v.coding == QzVideoCoding::kDV ? 24 : v.native.biBitCount), v.frameRate);
+      else if (kind == QZTEXT_NUMBER)
+        swprintf(line, 160, L"%.6f", v.frameRate);
+      else
+        hr = E_NOTIMPL;
+    }
+    text = line;
+  }
+  Unlock();
+  return SUCCEEDED(hr) ? CopyText(text, buffer, capacity) : hr;
+}
+
+HRESULT QzMediaFile::GetFileInfo(void* buffer, int32_t bytes, int32_t id) {
+  if (id != QZFILEINFO_BIT_RATE) return E_NOTIMPL;
+  int64_t length = 0;
+  HRESULT hr = GetLength(&length);
+  if (FAILED(hr)) return hr;
+  Lock();
+  const int64_t size = access_.Size();
+  Unlock();
+  const int64_t perSecond = length > 0 ? static_cast<int64_t>(size * kHundredNsPerSecond / double(length)) : 0;
+  return Put64(buffer, bytes, perSecond);
+}
+
+HRESULT QzMediaFile::GetStreamInfo(void* buffer, int32_t bytes, int32_t stream, int32_t id) {
+  Lock();
+  HRESULT hr = CheckIndex(stream);
+  int64_t value = 0;
+  if (SUCCEEDED(hr)) {
+    const QzParsedStream& s = media_.streams[stream];
+    if (s.type == QZSTREAM_AUDIO) {
+      const QzParsedAudio& a = s.audio;
+      if (id == QZSTREAMINFO_DATA_OFFSET)
+        value = a.segments.empty() ? 0 : a.segments.front().fileOffset;
+      else if (id == QZSTREAMINFO_DATA_SIZE)
+        value = a.totalBytes;
+      else if (id == QZSTREAMINFO_BYTES_PER_SEC)
+        value = int64_t(a.wave.sampleRate) * a.wave.blockAlign;
+      else
+        hr = E_NOTIMPL;
+    } else {
+      const QzParsedVideo& v = s.video;
+      int64_t total = 0;
+      for (const QzVideoFrameRef& f : v.frames) total += f.size;
+      if (id == QZSTREAMINFO_DATA_OFFSET)
+        value = v.frames.front().offset;
+      else if (id == QZSTREAMINFO_DATA_SIZE)
+        value = total;
+      else if (id == QZSTREAMINFO_BYTES_PER_SEC)
+        value = static_cast<int64_t>(double(total) / double(v.frames.size()) * v.frameRate);
+      else
+        hr = E_NOTIMPL;
+    }
+  }
+  Unlock();
+  return SUCCEEDED(hr) ? Put64(buffer, bytes, value) : hr;
+}
+
+HRESULT QzMediaFile::Close() {
+  Lock();
+  access_.Close();
+  media_ = QzParsedMedia();
+  Unlock();
+  return S_OK;
+}
+
+HRESULT QzMediaFile::IsOpen() {
+  Lock();
+  const bool open = access_.IsOpen();
+  Unlock();
+  return open ? S_OK : S_FALSE;
+}
+
+HRESULT QzMediaFile::Open(DWORD /*flags*/, DWORD /*word*/) {
+  Lock();
+  HRESULT hr = S_OK;
+  if (!access_.IsOpen()) {
+    if (path_.empty())
+      hr = E_UNEXPECTED;
+    else
+      hr = access_.Open(path_.c_str());
+    if (SUCCEEDED(hr)) {
+      QzParsedMedia parsed;
+      try {
+        hr = parser_(access_, &parsed);
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+      if (SUCCEEDED(hr) && (parsed.streams.empty() || parsed.streams.size() > size_t(kQzMaxStreams)))
+        hr = QZ_E_MALFORMED;
+      if (SUCCEEDED(hr) && streams_.size() < parsed.streams.size()) {
+        try {
+          streams_.resize(parsed.streams.size(), nullptr);
+        } catch (const std::bad_alloc&) {
+          hr = E_OUTOFMEMORY;
+        }
+      }
+      if (SUCCEEDED(hr))
+        media_ = std::move(parsed);
+      else
+        access_.Close();
+    }
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::SetPath(const wchar_t* path) {
+  if (!path || !*path) return E_INVALIDARG;
+  if (wcslen(path) >= 32768) return E_INVALIDARG;
+  Lock();
+  HRESULT hr = S_OK;
+  if (access_.IsOpen()) {
+    hr = E_UNEXPECTED;  // a reader is pointed at its file before it opens
+  } else {
+    try {
+      path_ = path;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::GetPath(wchar_t* buffer, int32_t capacity) {
+  Lock();
+  const std::wstring path = path_;
+  Unlock();
+  return CopyText(path, buffer, capacity);
+}
+
+HRESULT QzMediaFile::GetLength(int64_t* length) {
+  if (!length) return E_POINTER;
+  *length = 0;
+  Lock();
+  HRESULT hr = access_.IsOpen() ? S_OK : E_UNEXPECTED;
+  for (int32_t i = 0; SUCCEEDED(hr) && i < int32_t(media_.streams.size()); ++i) {
+    const int64_t l = StreamLength(i);
+    if (l > *length) *length = l;
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::GetStreamCount(int32_t* count) {
+  if (!count) return E_POINTER;
+  Lock();
+  *count = static_cast<int32_t>(media_.streams.size());
+  const bool open = access_.IsOpen();
+  Unlock();
+  return open ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT QzMediaFile::GetStreamTypeMask(int32_t* mask) {
+  if (!mask) return E_POINTER;
+  *mask = 0;
+  Lock();
+  for (const QzParsedStream& s : media_.streams)
+    *mask |= s.type == QZSTREAM_AUDIO ? QZSTREAMMASK_AUDIO : QZSTREAMMASK_VIDEO;
+  const bool open = access_.IsOpen();
+  Unlock();
+  return open ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT QzMediaFile::GetStreamFormat(_QZFILESTREAMFORMATINFOv2* records, int32_t first, int32_t count) {
+  if (!records) return E_POINTER;
+  Lock();
+  HRESULT hr = access_.IsOpen() ? S_OK : E_UNEXPECTED;
+  const int32_t streams = static_cast<int32_t>(media_.streams.size());
+  if (SUCCEEDED(hr) && (first < 0 || count <= 0 || count > streams || first > streams - count)) hr = E_INVALIDARG;
+  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
+    if (records[i].size < QZFILESTREAMFORMATINFO_SIZE) hr = E_INVALIDARG;
+  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) FillFormat(first + i, &records[i]);
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) {
+  Lock();
+  const HRESULT hr = CheckIndex(stream);
+  if (SUCCEEDED(hr)) StreamId(stream, type, ordinal);
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) {
+  if (!stream) return E_POINTER;
+  *stream = -1;
+  Lock();
+  HRESULT hr = access_.IsOpen() ? E_INVALIDARG : E_UNEXPECTED;
+  int32_t seen = 0;
+  for (int32_t i = 0; hr == E_INVALIDARG && i < int32_t(media_.streams.size()); ++i) {
+    if (media_.streams[i].type != type) continue;
+    if (seen++ == ordinal) {
+      *stream = i;
+      hr = S_OK;
+    }
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::OpenStream(IQzReadStream** stream, int32_t type, int32_t index, DWORD /*reserved*/,
+                                const _QZFILESTREAMFORMATINFOv2* requested) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  int32_t fileIndex = index;
+  if (type != QZSTREAM_ANY) {
+    HRESULT hr = GetStreamIndex(index, type, &fileIndex);
+    if (FAILED(hr)) return hr;
+  }
+  Lock();
+  HRESULT hr = CheckIndex(fileIndex);
+  if (SUCCEEDED(hr) && requested && !QzFio_IsEmptyRequest(requested)) {
+    _QZFILESTREAMFORMATINFOv2 own{};
+    FillFormat(fileIndex, &own);
+    if (requested->type != own.type) hr = E_INVALIDARG;
+    else if (own.type == QZSTREAM_AUDIO && !own.format.wave.SameSamples(requested->format.wave)) hr = QZ_E_NOCODEC;
+  }
+  if (SUCCEEDED(hr)) {
+    QzMediaStreamBase*& slot = streams_[fileIndex];
+    if (slot) {
+      *stream = slot->Face();
+      (*stream)->AddRef();
+    } else {
+      QzMediaStreamBase* made = nullptr;
+      hr = media_.streams[fileIndex].type == QZSTREAM_AUDIO ? QzAudioStream_Create(this, fileIndex, &made)
+                                                            : QzVideoStream_Create(this, fileIndex, &made);
+      if (SUCCEEDED(hr)) {
+        slot = made;
+        *stream = made->Face();
+      }
+    }
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::NegotiateStreamFormat(int32_t stream, DWORD /*reserved*/, _QZFILESTREAMFORMATINFOv2* proposal) {
+  if (!proposal) return E_POINTER;
+  Lock();
+  HRESULT hr = CheckIndex(stream);
+  if (SUCCEEDED(hr)) {
+    _QZFILESTREAMFORMATINFOv2 own{};
+    FillFormat(stream, &own);
+    bool same;
+    if (QzFio_IsEmptyRequest(proposal))
+      same = false;
+    else if (own.type == QZSTREAM_AUDIO)
+      same = proposal->type == own.type && own.format.wave.SameSamples(proposal->format.wave);
+    else
+      same = proposal->type == own.type && std::memcmp(&own.format.header, &proposal->format.header,
+                                                       sizeof(BITMAPINFOHEADER)) == 0;
+    if (!same) *proposal = own;
+    hr = same ? S_OK : S_FALSE;
+  }
+  Unlock();
+  return hr;
+}
+
+HRESULT QzMediaFile::GetMetadata(IQzReadMeta** meta) {
+  if (!meta) return E_POINTER;
+  *meta = static_cast<IQzReadMeta*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT QzMediaFile::ReservedB(DWORD* out, DWORD, DWORD) {
+  if (out) *out = 0;
+  return E_NOTIMPL;
+}
+
+HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzMediaFile::GetKeyframeStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+
+HRESULT QzMediaFile::GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return E_INVALIDARG;
+  buffer[0] = 0;
+  Lock();
+  std::wstring found;
+  bool has = false;
+  for (const auto& item : media_.summary)
+    if (item.first == key) {
+      found = item.second;
+      has = true;
+      break;
+    }
+  Unlock();
+  return has ? CopyText(found, buffer, capacity) : QZ_E_NOTFOUND;
+}
+
+HRESULT QzMediaFile::GetSummaryStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Lock();
+  const auto summary = media_.summary;
+  Unlock();
+  if (summary.empty()) return QZ_E_NOTFOUND;
+  IStream* out = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  // Each item: the key, the count of characters, the characters (no terminator).
+  for (size_t i = 0; SUCCEEDED(hr) && i < summary.size(); ++i) {
+    const DWORD head[2] = {summary[i].first, static_cast<DWORD>(summary[i].second.size())};
+    hr = out->Write(head, sizeof(head), nullptr);
+    if (SUCCEEDED(hr)) hr = out->Write(summary[i].second.data(), head[1] * sizeof(wchar_t), nullptr);
+  }
+  if (SUCCEEDED(hr)) {
+    const LARGE_INTEGER start{};
+    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
+  }
+  if (FAILED(hr)) {
+    if (out) out->Release();
+    return hr;
+  }
+  *stream = out;
+  return S_OK;
+}
+
+const QzParsedStream* QzMediaFile::Stream(int32_t index) const {
+  if (!access_.IsOpen() || index < 0 || index >= int32_t(media_.streams.size())) return nullptr;
+  return &media_.streams[index];
+}
+
+void QzMediaFile::Forget(QzMediaStreamBase* stream) {
+  Lock();
+  for (QzMediaStreamBase*& s : streams_)
+    if (s == stream) s = nullptr;
+  Unlock();
+}
+
+void QzMediaFile::StreamId(int32_t index, int32_t* type, int32_t* ordinal) const {
+  const int32_t t = media_.streams[index].type;
+  int32_t n = 0;
+  for (int32_t i = 0; i < index; ++i) n += media_.streams[i].type == t;
+  if (type) *type = t;
+  if (ordinal) *ordinal = n;
+}
+
+void QzMediaFile::FillFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const {
+  const QzParsedStream& s = media_.streams[index];
+  std::memset(record, 0, sizeof(*record));
+  record->size = QZFILESTREAMFORMATINFO_SIZE;
+  record->type = s.type;
+  if (s.type == QZSTREAM_AUDIO) {
+    record->length = s.audio.totalBytes / s.audio.wave.blockAlign;
+    record->extension.audio = s.audio.extension;
+    record->format.wave = s.audio.wave;
+  } else {
+    const QzParsedVideo& v = s.video;
+    record->length = static_cast<int64_t>(v.frames.size());
+    tQZVIDEOEXTENSION& e = record->extension.video;
+    e.size = sizeof(tQZVIDEOEXTENSION);
+    e.reserved1 = -1;
+    e.fieldWord = v.fieldWord;
+    e.frameRate = v.frameRate;
+    e.pixelAspect = v.pixelAspect;
+    const QzDeliveredVideo delivered{false, v.coding == QzVideoCoding::kDV ? 32 : v.native.biBitCount};
+    record->format.header = QzVideo_DeliveredHeader(v, delivered);
+  }
+}
+
+int64_t QzMediaFile::StreamLength(int32_t index) const {
+  const QzParsedStream& s = media_.streams[index];
+  if (s.type == QZSTREAM_AUDIO) {
+    const int64_t samples = s.audio.totalBytes / s.audio.wave.blockAlign;
+    return static_cast<int64_t>(double(samples) * kHundredNsPerSecond / s.audio.wave.sampleRate + 0.5);
+  }
+  const double t = double(s.video.frames.size()) * kHundredNsPerSecond / s.video.frameRate + 0.00001;
+  return static_cast<int64_t>(std::nearbyint(t - kFrameTimeTolerance));
+}
+
+HRESULT QzMediaFile::CheckIndex(int32_t index) const {
+  if (!access_.IsOpen()) return E_UNEXPECTED;
+  if (index < 0 || index >= int32_t(media_.streams.size())) return E_INVALIDARG;
+  return S_OK;
+}

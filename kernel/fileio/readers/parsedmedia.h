@@ -1,0 +1,84 @@
+// What a container parser finds in a media file: its streams with their
+// formats and where their bytes lie. The file reader serves every format
+// from this description.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/readers/fileaccess.h"
+
+// Limits that keep a damaged header from steering allocations.
+constexpr int32_t kQzMaxStreams = 64;
+constexpr int64_t kQzMaxFrames = 50'000'000;
+constexpr int32_t kQzMaxFrameSide = 16384;
+
+// A run of a stream's bytes in the file; `firstByte` counts from the stream's start.
+struct QzByteSegment {
+  int64_t fileOffset;
+  int64_t bytes;
+  int64_t firstByte;
+};
+
+// How stored samples become the delivered little-endian interleaved samples.
+enum class QzSampleCoding : uint8_t {
+  kAsStored,        // little-endian PCM or float, unsigned 8-bit
+  kBigEndian,       // swap each sample's bytes
+  kSigned8,         // signed 8-bit: flip the sign bit to unsigned
+};
+
+struct QzParsedAudio {
+  _qzwaveformat wave{};          // the delivered format
+  tQZAUDIOEXTENSION extension{};
+  QzSampleCoding coding = QzSampleCoding::kAsStored;
+  std::vector<QzByteSegment> segments;
+  int64_t totalBytes = 0;        // whole sample frames only
+  bool contiguous() const { return segments.size() == 1; }
+};
+
+enum class QzVideoCoding : uint8_t {
+  kRgb,   // BI_RGB 24 or 32 bits
+  kDV,    // DV frames, decoded by the DV codec service
+};
+
+struct QzVideoFrameRef {
+  int64_t offset;
+  uint32_t size;  // 0 for a dropped frame (the one before is shown)
+};
+
+struct QzParsedVideo {
+  BITMAPINFOHEADER native{};  // the stored format
+  QzVideoCoding coding = QzVideoCoding::kRgb;
+  bool topDown = false;       // rows stored top first
+  double frameRate = 0;
+  double pixelAspect = 1.0;
+  int32_t fieldWord = 0;
+  std::vector<QzVideoFrameRef> frames;
+};
+
+struct QzParsedStream {
+  int32_t type = 0;  // QZSTREAM_AUDIO or QZSTREAM_VIDEO
+  QzParsedAudio audio;
+  QzParsedVideo video;
+};
+
+struct QzParsedMedia {
+  std::wstring formatName;
+  std::vector<QzParsedStream> streams;
+  std::vector<std::pair<DWORD, std::wstring>> summary;  // FOURCC key, text
+};
+
+// A container parser: the description of an open file, or the failure
+// (QZ_E_MALFORMED for a damaged file, QZ_E_NOREADER for one of another kind).
+using QzContainerParser = HRESULT (*)(const QzFileAccess& file, QzParsedMedia* media);
+
+// Adds the run to the segments (merging it with the last one when they touch).
+HRESULT QzParsed_AddSegment(QzParsedAudio* audio, int64_t fileOffset, int64_t bytes);
+// Trims the segments to whole sample frames and checks the format; QZ_E_MALFORMED when it does not hold.
+HRESULT QzParsed_FinishAudio(QzParsedAudio* audio);
+// Checks a video description: size limits, a frame rate, frames within the file.
+HRESULT QzParsed_FinishVideo(const QzFileAccess& file, QzParsedVideo* video);

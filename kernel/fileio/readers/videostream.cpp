@@ -1,0 +1,311 @@
+// The video stream of QzMediaFile: stored RGB frames or DV frames, delivered
+// as bottom-up RGB rows of 24 or 32 bits or, on request, as the stored DV bytes.
+#include <new>
+#include <vector>
+
+#include "kernel/fileio/dvcodecservice.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/readers/mediastreams.h"
+#include "kernel/qzresult.h"
+
+HRESULT QzVideo_DeliveredFor(const QzParsedVideo& video, const QzFrameRequest* request, QzDeliveredVideo* out) {
+  const bool dv = video.coding == QzVideoCoding::kDV;
+  *out = {false, dv ? 32 : video.native.biBitCount};
+  if (!request || !(request->flags & QZFRAMEREQUEST_USE_FORMAT)) return S_OK;
+  if (dv && request->compression == video.native.biCompression) {
+    *out = {true, video.native.biBitCount};
+    return S_OK;
+  }
+  if (request->compression != BI_RGB) return E_INVALIDARG;
+  if (request->bitCount != 24 && request->bitCount != 32) return E_INVALIDARG;
+  out->bitCount = request->bitCount;
+  return S_OK;
+}
+
+BITMAPINFOHEADER QzVideo_DeliveredHeader(const QzParsedVideo& video, const QzDeliveredVideo& delivered) {
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof(h);
+  h.biWidth = video.native.biWidth;
+  h.biHeight = video.native.biHeight < 0 ? -video.native.biHeight : video.native.biHeight;
+  h.biPlanes = 1;
+  if (delivered.passThrough) {
+    h.biCompression = video.native.biCompression;
+    h.biBitCount = video.native.biBitCount;
+    h.biSizeImage = video.frames.empty() ? 0 : video.frames.front().size;
+  } else {
+    h.biCompression = BI_RGB;
+    h.biBitCount = static_cast<WORD>(delivered.bitCount);
+    h.biSizeImage = QzFrameStride(delivered.bitCount, h.biWidth) * h.biHeight;
+  }
+  return h;
+}
+
+namespace {
+
+class VideoStream final : public QzMediaStreamBase, public IQzReadVideoStream {
+ public:
+  VideoStream(QzMediaFile* file, int32_t index) : QzMediaStreamBase(file, index) {}
+  IQzReadStream* Face() override { return static_cast<IQzReadVideoStream*>(this); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadVideoStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) {
+      file_->Forget(this);
+      ReleaseFile();
+      delete this;
+    }
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
+    if (fileClass) *fileClass = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
+    if (!file) return E_POINTER;
+    *file = file_;
+    file_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
+    if (!flags) return E_POINTER;
+    *flags = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    file_->StreamId(index_, type, ordinal);
+    if (stream) *stream = index_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
+    if (!length) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    *length = file_->StreamLength(index_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
+    if (!start) return E_POINTER;
+    *start = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
+    if (!frames) return E_POINTER;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    *frames = static_cast<int64_t>(s->video.frames.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    file_->FillFormat(index_, format);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    file_->FillFormat(index_, format);
+    format->format.header = s->video.native;
+    format->format.header.biSize = sizeof(BITMAPINFOHEADER);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Stream(index_)) return E_UNEXPECTED;
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillFormat(index_, &own);
+    if (QzFio_IsEmptyRequest(format)) {
+      *format = own;
+      return S_OK;
+    }
+    const bool same = std::memcmp(&own.format.header, &format->format.header, sizeof(BITMAPINFOHEADER)) == 0 &&
+                      std::memcmp(&own.extension.video, &format->extension.video, sizeof(tQZVIDEOEXTENSION)) == 0;
+    return same ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* request,
+                                               int32_t* bytes) override {
+    if (!bytes) return E_POINTER;
+    *bytes = 0;
+    QzFrameRecord record;
+    HRESULT hr = GetFrameInfo(frame, request, &record);
+    if (FAILED(hr)) return hr;
+    *bytes = static_cast<int32_t>(record.imageSize);
+    return *bytes > 0 ? hr : E_UNEXPECTED;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request,
+                                         QzFrameRecord* record) override {
+    if (!record) return E_POINTER;
+    std::memset(record, 0, sizeof(*record));
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    if (frame < 0) return E_INVALIDARG;
+    QzDeliveredVideo delivered;
+    HRESULT hr = QzVideo_DeliveredFor(s->video, request, &delivered);
+    if (FAILED(hr)) return hr;
+    Describe(*s, frame, delivered, record);
+    return frame >= static_cast<int64_t>(s->video.frames.size()) ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
+                                      QzFrameRecord* record, int32_t* written) override {
+    if (written) *written = 0;
+    if (record) std::memset(record, 0, sizeof(*record));
+    if (frame < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    const QzParsedVideo& v = s->video;
+    if (frame >= static_cast<int64_t>(v.frames.size())) return S_FALSE;
+    QzDeliveredVideo delivered;
+    HRESULT hr = QzVideo_DeliveredFor(v, request, &delivered);
+    if (FAILED(hr)) return hr;
+    QzFrameRecord described;
+    Describe(*s, frame, delivered, &described);
+    // A dropped frame shows the last stored one before it.
+    int64_t stored = frame;
+    while (stored > 0 && v.frames[stored].size == 0) --stored;
+    const QzVideoFrameRef& ref = v.frames[stored];
+    if (ref.size == 0) return QZ_E_MALFORMED;
+    if (delivered.passThrough) described.imageSize = ref.size;
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
+    if (!out) return E_FAIL;
+    if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
+    if (delivered.passThrough)
+      hr = file_->Access().ReadAt(ref.offset, out, ref.size);
+    else if (v.coding == QzVideoCoding::kDV)
+      hr = DecodeDV(v, ref, described, out);
+    else
+      hr = CopyRgb(v, ref, described, out);
+    if (FAILED(hr)) return hr;
+    if (record) *record = described;
+    if (written) *written = static_cast<int32_t>(described.imageSize);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double rate) override { return rate == 1.0 ? S_OK : S_FALSE; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    *rate = 1.0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    Held held(file_);
+    const QzParsedStream* s = file_->Stream(index_);
+    if (!s) return E_UNEXPECTED;
+    *rate = s->video.frameRate;
+    return S_OK;
+  }
+
+ private:
+  struct Held {
+    explicit Held(QzMediaFile* f) : f(f) { f->Lock(); }
+    ~Held() { f->Unlock(); }
+    QzMediaFile* f;
+  };
+  ~VideoStream() override {
+    IQzDVCodecService* codec = QzFio_GetDVCodecService();
+    if (decoder_ && codec) codec->DestroyDecoder(decoder_);
+  }
+
+  void Describe(const QzParsedStream& s, int64_t frame, const QzDeliveredVideo& delivered,
+                QzFrameRecord* record) const {
+    std::memset(record, 0, sizeof(*record));
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillFormat(index_, &own);
+    record->frame = frame;
+    record->scale = 1.0;
+    record->extension = own.extension.video;
+    record->header = QzVideo_DeliveredHeader(s.video, delivered);
+    record->imageSize = record->header.biSizeImage;
+    record->stride = delivered.passThrough ? 0 : QzFrameStride(delivered.bitCount, record->header.biWidth);
+  }
+
+  HRESULT Scratch(uint32_t bytes) {
+    if (scratch_.size() >= bytes) return S_OK;
+    try {
+      scratch_.resize(bytes);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  HRESULT CopyRgb(const QzParsedVideo& v, const QzVideoFrameRef& ref, const QzFrameRecord& out, uint8_t* pixels) {
+    const int width = v.native.biWidth;
+    const int height = out.header.biHeight;
+    const int inBits = v.native.biBitCount;
+    const uint32_t inStride = QzFrameStride(inBits, width);
+    const uint32_t need = inStride * uint32_t(height);
+    if (ref.size < need) return QZ_E_MALFORMED;
+    const bool same = inBits == out.header.biBitCount && !v.topDown;
+    if (same) return file_->Access().ReadAt(ref.offset, pixels, need);
+    HRESULT hr = Scratch(need);
+    if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, scratch_.data(), need);
+    if (FAILED(hr)) return hr;
+    const int inBytes = inBits / 8, outBytes = out.header.biBitCount / 8;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* src = scratch_.data() + size_t(v.topDown ? height - 1 - y : y) * inStride;
+      uint8_t* dst = pixels + size_t(y) * out.stride;
+      for (int x = 0; x < width; ++x) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        if (outBytes == 4) dst[3] = inBytes == 4 ? src[3] : 0xFF;
+        src += inBytes;
+        dst += outBytes;
+      }
+    }
+    return S_OK;
+  }
+
+  HRESULT DecodeDV(const QzParsedVideo& /*v*/, const QzVideoFrameRef& ref, const QzFrameRecord& out,
+                   uint8_t* pixels) {
+    IQzDVCodecService* codec = QzFio_GetDVCodecService();
+    if (!codec) return QZ_E_NOCODEC;
+    HRESULT hr = Scratch(ref.size);
+    if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, scratch_.data(), ref.size);
+    bool is625 = false;
+    if (SUCCEEDED(hr)) hr = codec->CheckFrame(scratch_.data(), ref.size, &is625);
+    if (SUCCEEDED(hr) && (is625 ? 576 : 480) != out.header.biHeight) hr = QZ_E_MALFORMED;
+    if (SUCCEEDED(hr) && !decoder_) hr = codec->CreateDecoder(&decoder_);
+    if (FAILED(hr)) return hr;
+    // Bottom-up delivery: the top row is the last one in the buffer.
+    uint8_t* top = pixels + size_t(out.header.biHeight - 1) * out.stride;
+    return codec->DecodeFrame(decoder_, scratch_.data(), ref.size, out.header.biBitCount, top,
+                              -static_cast<int>(out.stride));
+  }
+
+  volatile LONG refs_ = 1;
+  std::vector<uint8_t> scratch_;
+  void* decoder_ = nullptr;
+};
+
+}  // namespace
+
+HRESULT QzVideoStream_Create(QzMediaFile* file, int32_t index, QzMediaStreamBase** stream) {
+  *stream = new (std::nothrow) VideoStream(file, index);
+  return *stream ? S_OK : E_OUTOFMEMORY;
+}
