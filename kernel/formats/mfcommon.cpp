@@ -18,6 +18,8 @@ BOOL CALLBACK StartMediaFoundation(INIT_ONCE*, void*, void**) {
   return TRUE;
 }
 
+volatile LONG g_abandonedCalls = 0;
+
 struct GuardedCall {
   std::function<HRESULT()> call;
   HRESULT result = E_FAIL;
@@ -59,9 +61,14 @@ HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs) {
     delete job;
     return HRESULT_FROM_WIN32(GetLastError());
   }
-  if (WaitForSingleObject(g->done, timeoutMs) != WAIT_OBJECT_0) return QZ_E_DECODERSTALLED;
+  if (WaitForSingleObject(g->done, timeoutMs) != WAIT_OBJECT_0) {
+    InterlockedIncrement(&g_abandonedCalls);
+    return QZ_E_DECODERSTALLED;
+  }
   return g->result;
 }
+
+LONG QzMf_AbandonedCallCount() { return g_abandonedCalls; }
 
 HRESULT QzMf_Startup() {
   InitOnceExecuteOnce(&g_startOnce, StartMediaFoundation, nullptr, nullptr);

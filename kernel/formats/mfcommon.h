@@ -57,6 +57,11 @@ constexpr DWORD kQzDecoderCallTimeoutMs = 10000;
 // given up goes on, or stays stuck, on its own.
 HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs = kQzDecoderCallTimeoutMs);
 
+// Calls given up so far in this process. Their threads may still hold decoders,
+// which Wine's unloading at process exit does not survive: a program that has
+// any ends its process without unloading (TerminateProcess) once it is done.
+LONG QzMf_AbandonedCallCount();
+
 // Whether Media Foundation is started for this process (started on first use,
 // shut down when the process ends).
 HRESULT QzMf_Startup();
