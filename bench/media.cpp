@@ -1,7 +1,7 @@
 // Reading media through the file readers, a table of cases: each case takes a
 // file and prints one line "case: figure unit". bench/media.sh runs it beside
 // ffmpeg on the same files.
-// Usage: media wav-sequential FILE.wav | dv-seek FILE.avi
+// Usage: media wav-sequential FILE.wav | dv-seek FILE.avi | h264-sequential FILE.mp4 | h264-seek FILE.mp4
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "bench/benchutil.h"
 #include "dv/filecodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/formats/mfsourcereader.h"
 
 namespace {
 
@@ -84,6 +85,47 @@ int DvSeek(IQzFileIOMgrForApp* manager, const char* path) {
   return 0;
 }
 
+// Compressed video through the Media Foundation reader (wall clock: its
+// decoders run threads of their own).
+struct OpenedFilm {
+  QzMfSourceReader reader;
+  int video = -1;
+  QzDecodedStreamInfo info;
+  std::vector<uint8_t> frame;
+  bool Open(const char* path) {
+    if (FAILED(reader.Open(Widen(path).c_str()))) return false;
+    video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    if (video < 0 || FAILED(reader.GetStreamInfo(video, &info)) || info.length <= 0) return false;
+    frame.resize(QzBgraFrameBytes(info.width, info.height));
+    return true;
+  }
+};
+
+// Every frame in order to top-down BGRA: frames per second.
+int H264Sequential(IQzFileIOMgrForApp*, const char* path) {
+  OpenedFilm film;
+  if (!film.Open(path)) return 1;
+  const double t0 = bench::WallSeconds();
+  for (int64_t n = 0; n < film.info.length; ++n)
+    if (film.reader.ReadVideoFrame(film.video, n, film.frame.data(), film.frame.size()) != S_OK) return 1;
+  std::printf("h264-sequential: %.1f fps\n", double(film.info.length) / (bench::WallSeconds() - t0));
+  return 0;
+}
+
+// 100 seeded frame-exact seeks, as dv-seek: ms per seek.
+int H264Seek(IQzFileIOMgrForApp*, const char* path) {
+  OpenedFilm film;
+  if (!film.Open(path)) return 1;
+  std::mt19937 random(7);
+  std::vector<int64_t> picks(100);
+  for (int64_t& n : picks) n = int64_t(random() % uint64_t(film.info.length));
+  const double t0 = bench::WallSeconds();
+  for (int64_t n : picks)
+    if (film.reader.ReadVideoFrame(film.video, n, film.frame.data(), film.frame.size()) != S_OK) return 1;
+  std::printf("h264-seek: %.2f ms/seek\n", (bench::WallSeconds() - t0) * 1000.0 / double(picks.size()));
+  return 0;
+}
+
 struct Case {
   const char* name;
   int (*run)(IQzFileIOMgrForApp* manager, const char* path);
@@ -91,6 +133,8 @@ struct Case {
 const Case kCases[] = {
     {"wav-sequential", WavSequential},
     {"dv-seek", DvSeek},
+    {"h264-sequential", H264Sequential},
+    {"h264-seek", H264Seek},
 };
 
 }  // namespace

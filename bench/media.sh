@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Media reading figures of our readers beside ffmpeg's (-threads 1) on the same
 # files in the same run: sequential reading of 1 minute of 48 kHz stereo WAV
-# (MB/s) and 100 random frame-exact seeks in a DV AVI (ms per seek).
+# (MB/s), 100 random frame-exact seeks in a DV AVI (ms per seek), sequential
+# decoding of 10 s of 1080p H.264 (fps) and 100 frame-exact seeks in it.
 # Usage: bench/media.sh [build folder]
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
@@ -24,6 +25,19 @@ total=0
 for n in $(python3 -c "import random; random.seed(7); print(' '.join(str(random.randrange(900)) for _ in range(100)))"); do
   s=$(awk -v n=$n 'BEGIN { printf "%.6f", n * 1001 / 30000 }')
   t=$(utime -ss "$s" -i "$tmp/seek.avi" -frames:v 1 -pix_fmt bgra -f null -)
+  total=$(awk -v a=$total -v b=$t 'BEGIN { print a + b }')
+done
+echo "$ours    ffmpeg: $(awk -v t=$total 'BEGIN { printf "%.2f", t * 1000 / 100 }') ms/seek"
+
+ff -loglevel error -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=10" -c:v libx264 -g 25 -pix_fmt yuv420p "$tmp/h264.mp4"
+ours=$(run h264-sequential "Z:$tmp/h264.mp4")
+t=$(utime -threads 1 -i "$tmp/h264.mp4" -threads 1 -pix_fmt bgra -f null -)
+echo "$ours    ffmpeg: $(awk -v t=$t 'BEGIN { printf "%.1f", 250 / t }') fps"
+ours=$(run h264-seek "Z:$tmp/h264.mp4")
+total=0
+for n in $(python3 -c "import random; random.seed(7); print(' '.join(str(random.randrange(250)) for _ in range(100)))"); do
+  s=$(awk -v n=$n 'BEGIN { printf "%.6f", n / 25 }')
+  t=$(utime -threads 1 -ss "$s" -i "$tmp/h264.mp4" -threads 1 -frames:v 1 -pix_fmt bgra -f null -)
   total=$(awk -v a=$total -v b=$t 'BEGIN { print a + b }')
 done
 echo "$ours    ffmpeg: $(awk -v t=$total 'BEGIN { printf "%.2f", t * 1000 / 100 }') ms/seek"

@@ -27,6 +27,14 @@ tavro_install() {
 tavro_install_build_tools() {
   tavro_install g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
     cmake make ccache googletest wine64 wine ca-certificates
+  tavro_install_media_decoders
+}
+
+# Wine's Media Foundation decoders stand on GStreamer: demuxers (MP4, Matroska,
+# AVI) and decoders (VP8/VP9, JPEG, MP3 in -good; Vorbis, Opus in -base; H.264,
+# AAC and the rest in -libav).
+tavro_install_media_decoders() {
+  tavro_install gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 }
 
 tavro_configure_and_build() {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes the fixtures of the system decoder tests with ffmpeg: compressed files
+# of a moving test picture with its frame number burnt in and of sine tones,
+# stills, and ffmpeg's own decode of each (video as raw BGRA, audio as raw
+# 32-bit float), which the tests compare with ours.
+set -euo pipefail
+out=${1:?output folder}
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+size=320x240
+rate=25
+seconds=4
+# The frame number on the picture; testsrc's own counter where no font is at hand.
+font=$(fc-match -f '%{file}' monospace 2>/dev/null || true)
+if [ -n "$font" ] && [ -f "$font" ]; then
+  pic="testsrc2=size=$size:rate=$rate:duration=$seconds,drawtext=fontfile=$font:text=%{frame_num}:fontsize=40:fontcolor=white:box=1:boxcolor=black:x=8:y=8"
+else
+  pic="testsrc=size=$size:rate=$rate:duration=$seconds"
+fi
+tone="sine=frequency=440:sample_rate=48000:duration=$seconds"
+tone2="sine=frequency=1000:sample_rate=48000:duration=$seconds"
+stereo=(-f lavfi -i "$tone" -f lavfi -i "$tone2" -filter_complex "[1:a][2:a]join=inputs=2:channel_layout=stereo[a]")
+
+# Key frames a second apart, so that seeks cross groups of pictures.
+ff -f lavfi -i "$pic" "${stereo[@]}" -map 0:v -map "[a]" -c:v libx264 -g $rate -pix_fmt yuv420p \
+   -c:a aac -b:a 192k h264_aac.mp4
+ff -f lavfi -i "$pic" "${stereo[@]}" -map 0:v -map "[a]" -c:v libvpx -g $rate -b:v 2M -pix_fmt yuv420p \
+   -c:a libvorbis vp8_vorbis.webm
+ff -f lavfi -i "$pic" "${stereo[@]}" -map 0:v -map "[a]" -c:v libvpx-vp9 -g $rate -b:v 2M -pix_fmt yuv420p \
+   -c:a libopus opus_vp9.webm
+ff -f lavfi -i "$pic" -c:v mjpeg -q:v 2 -pix_fmt yuvj420p mjpeg.avi
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=$seconds" \
+   -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a libmp3lame -b:a 192k tone.mp3
+
+# ffmpeg's decode of every frame, chroma replicated over its pixels as ours is,
+# and of every sample.
+S="scale=in_color_matrix=bt601:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm mjpeg.avi; do
+  ff -i "$f" -map 0:v -fps_mode passthrough -vf "$S" -f rawvideo -pix_fmt bgra "$f.bgra"
+done
+for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm tone.mp3; do
+  ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
+done
+
+# Stills: a picture with an alpha ramp, and its frame in each format.
+ff -f lavfi -i "testsrc2=size=97x61:rate=1,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*X/W'" -frames:v 1 still_alpha.png
+ff -f lavfi -i "testsrc2=size=97x61:rate=1" -frames:v 1 -pix_fmt rgb24 still.png
+ff -i still.png -pix_fmt bgr24 still.bmp
+ff -i still.png -pix_fmt rgb24 -compression_algo lzw still.tiff
+ff -i still.png -q:v 2 still.jpg
+ff -i still.png -vf "split[a][b];[a]palettegen=max_colors=256[p];[b][p]paletteuse=dither=none" still.gif
+for f in still_alpha.png still.png still.bmp still.tiff still.jpg still.gif; do
+  ff -i "$f" -f rawvideo -pix_fmt bgra "$f.bgra"
+done
+# An empty file, a text file named as a film, and the header of an MP4 alone.
+: > empty.mp4
+echo "not a film at all" > text.mp4
+head -c 2048 h264_aac.mp4 > header_only.mp4
+echo "fixtures in $out"
