@@ -99,12 +99,7 @@ HRESULT QZMEDIA::GetSourceMedia(QZMEDIA** parent, int64_t* start, int64_t* lengt
 }
 
 void Media_NoteStoredId(int32_t id) {
-  LONG seen = g_mediaIdCounter;
-  while (id > seen) {
-    const LONG before = InterlockedCompareExchange(&g_mediaIdCounter, id, seen);
-    if (before == seen) break;
-    seen = before;
-  }
+  if (id >= 0) Media_RaiseIdCounter(static_cast<uint32_t>(id));
 }
 
 QZMEDIA* Media_Create(const wchar_t* path) {
