@@ -7,6 +7,7 @@
 #include "kernel/qzresult.h"
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
+#include "ui/toolbarwrapper.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -153,7 +154,7 @@ HRESULT Toolbar_GetButtonRectOfWindow(HWND docked, UINT command, RECT* rect) {
   if (!rect) return E_INVALIDARG;
   HWND toolbar = docked ? FindWindowExW(docked, nullptr, TOOLBARCLASSNAMEW, nullptr) : nullptr;
   if (docked && !toolbar) {
-    HWND wrapper = FindWindowExW(docked, nullptr, L"TAVRO.ToolbarWrapper", nullptr);
+    HWND wrapper = FindWindowExW(docked, nullptr, kToolbarWrapperClass, nullptr);
     if (wrapper) toolbar = FindWindowExW(wrapper, nullptr, TOOLBARCLASSNAMEW, nullptr);
   }
   return Toolbar_GetButtonRect(toolbar, command, rect);

@@ -187,8 +187,10 @@ TEST_F(ToolbarWrapperTest, LayoutsDropUnknownCommands) {
   EXPECT_EQ(list, reinterpret_cast<HIMAGELIST>(SendMessageW(empty, TB_GETIMAGELIST, 0, 0)));
   EXPECT_EQ(1, Toolbar_Destroy(ToolbarWrapper_GetToolbar(empty)));
   DestroyWindow(empty);
-  // The list outlived its toolbar.
-  EXPECT_EQ(1, ImageList_GetImageCount(list) >= 0);
+  // The list outlived its toolbar: still usable, and ours to destroy.
+  EXPECT_EQ(0, ImageList_GetImageCount(list));
+  EXPECT_EQ(1, ImageList_SetImageCount(list, 2));
+  EXPECT_EQ(2, ImageList_GetImageCount(list));
   EXPECT_TRUE(ImageList_Destroy(list));
 }
 
