@@ -1,6 +1,6 @@
 // Speed of the toolkit's pixel routines on a 1920x1080 32-bit picture with
 // detail at every scale (layered sine patterns plus noise): constant-alpha
-// blending (SSE2 and portable), radial blur, and nearest and bilinear zoom
+// blending (SSE2 and portable), radial blur (SSE2 and portable), and nearest and bilinear zoom
 // (SSE2 and portable). Prints Mpixel/s of processor time per routine.
 #include <windows.h>
 
@@ -78,12 +78,16 @@ int main() {
   }
   DibBlend_UseSimd(true);
   const RECT ellipse{760, 390, 1160, 690};
-  Measure("radial blur strength 0.1", frame, [&] {
-    QzDibRadialBlur(&out.header, out.pixels.data(), nullptr, 0, &a.header, a.pixels.data(), nullptr, 0, &ellipse, 0.1, nullptr);
-  });
-  Measure("radial blur strength 0.5", frame, [&] {
-    QzDibRadialBlur(&out.header, out.pixels.data(), nullptr, 0, &a.header, a.pixels.data(), nullptr, 0, &ellipse, 0.5, nullptr);
-  });
+  for (bool simd : {true, false}) {
+    DibRadialBlur_UseSimd(simd);
+    Measure(simd ? "radial blur strength 0.1 (SSE2)" : "radial blur strength 0.1 (portable)", frame, [&] {
+      QzDibRadialBlur(&out.header, out.pixels.data(), nullptr, 0, &a.header, a.pixels.data(), nullptr, 0, &ellipse, 0.1, nullptr);
+    });
+    Measure(simd ? "radial blur strength 0.5 (SSE2)" : "radial blur strength 0.5 (portable)", frame, [&] {
+      QzDibRadialBlur(&out.header, out.pixels.data(), nullptr, 0, &a.header, a.pixels.data(), nullptr, 0, &ellipse, 0.5, nullptr);
+    });
+  }
+  DibRadialBlur_UseSimd(true);
   // A 2.5x zoom of the picture's centre into the whole output.
   const RECT view{1440, 810, 1440 + kWidth, 810 + kHeight};
   const int zoomWidth = kWidth * 5 / 2, zoomHeight = kHeight * 5 / 2;

@@ -70,6 +70,8 @@ CQzExec::CQzExec() {
 }
 
 CQzExec::~CQzExec() {
+  // A later object never finds a destroyed application through the global.
+  if (g_pQzApp == this) g_pQzApp = nullptr;
   plainClassName_.clear();
   redrawClassName_.clear();
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr DWORD kHalftone = 0x1000;  // DDF_HALFTONE
 constexpr int kMaxTableColours = 256;
 constexpr int kMinScratchZoom = 2;
-int g_DibDrawMode = QZDIBDRAW_AUTO;
 
 struct DcCache {
   HDC memory = nullptr;
@@ -35,8 +34,6 @@ void VideoExtension_Init(tQZVIDEOEXTENSION* extension) {
   extension->pixelAspect = 1.0;
 }
 
-void Dib_SetDrawMode(int mode) { g_DibDrawMode = mode; }
-int Dib_GetDrawMode() { return g_DibDrawMode; }
 
 HDC DibDCCache_Get(HDC dc) {
   if (dc && g_dcCache.memory && g_dcCache.target == dc) return g_dcCache.memory;
@@ -271,9 +268,9 @@ int CQzDib::Draw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int wDst, int hDs
   ResolveSizes(&rw, &rh, &sw, &sh);
   if (type != QZPIXEL_BGR24 && !QzPixelType_IsBgra32(type)) {
     path = kDrawDib;
-  } else if (g_DibDrawMode == QZDIBDRAW_DRAWDIB) {
+  } else if (Dib_GetDrawMode() == QZDIBDRAW_DRAWDIB) {
     path = kDrawDib;
-  } else if (g_DibDrawMode == QZDIBDRAW_STRETCH) {
+  } else if (Dib_GetDrawMode() == QZDIBDRAW_STRETCHDIBITS) {
     path = kStretch;
   } else {
     const bool scaling = rw != sw || rh != sh;

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <vfw.h>
 
+#include "framework/dibdrawmode.h"
 #include "framework/refbase.h"
 
 // Row stride: `stride` when not 0, else the DWORD-aligned row of the header.
@@ -25,10 +26,8 @@ struct tQZVIDEOEXTENSION {
 };
 void VideoExtension_Init(tQZVIDEOEXTENSION* extension);
 
-// How CQzDib::Draw reaches the screen: 0 chooses, 1 always DrawDibDraw, 2 always StretchDIBits.
-enum : int { QZDIBDRAW_AUTO = 0, QZDIBDRAW_DRAWDIB = 1, QZDIBDRAW_STRETCH = 2 };
-void Dib_SetDrawMode(int mode);
-int Dib_GetDrawMode();
+// How CQzDib::Draw reaches the screen is the program-wide draw mode the
+// preferences set (framework/dibdrawmode.h).
 // A memory DC compatible with `dc`, kept until a DC of another target is asked for.
 HDC DibDCCache_Get(HDC dc);
 // Deletes the cached memory DC.

@@ -18,6 +18,7 @@ constexpr double kTiny = 0.000001;
 constexpr double kMaxStrength = 0.99;
 constexpr uint64_t kHalf32 = 1ull << 31;
 bool g_zoomSimd = true;
+bool g_blurSimd = true;
 
 bool IsBgra(const DibView& v) { return QzPixelType_IsBgra32(v.pixelType); }
 
@@ -26,6 +27,61 @@ bool SameWay(double a, double b) { return (a > 0 && b > 0) || (a < 0 && b < 0) |
 }  // namespace
 
 // ---- radial blur ----
+
+void RadialBlur_AddSamples_Portable(uint32_t sum[4], const BYTE* rows, int width, int height, int stride, int px,
+                                    int py, int stepX, int stepY, int count) {
+  for (int k = count; k >= 1; --k) {
+    QZBGRA8 sample;
+    QzGetSubPixel32Safe(&sample, rows, width, height, stride, px - k * stepX, py - k * stepY);
+    sum[0] += sample.b;
+    sum[1] += sample.g;
+    sum[2] += sample.r;
+    sum[3] += sample.a;
+  }
+}
+
+// The same bilinear fetch as QzGetSubPixel32Safe (clamped position, four
+// weights summing to one, each channel shifted down on its own), with the four
+// channels of a pixel pair weighted by one multiply-add per row.
+void RadialBlur_AddSamples_Sse2(uint32_t sum[4], const BYTE* rows, int width, int height, int stride, int px, int py,
+                                int stepX, int stepY, int count) {
+  if (count <= 0) return;
+  if (!rows || width < 1 || height < 1) return;  // the safe fetch gives transparent black
+  const int maxX = (width - 1) << 14, maxY = (height - 1) << 14;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = _mm_setzero_si128();
+  for (int k = count; k >= 1; --k) {
+    const int fixedX = std::clamp(px - k * stepX, 0, maxX);
+    const int fixedY = std::clamp(py - k * stepY, 0, maxY);
+    const int x0 = fixedX >> 14, y0 = fixedY >> 14;
+    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const int fx = fixedX & (kFixed14 - 1), fy = fixedY & (kFixed14 - 1);
+    const int w11 = (fx * fy) >> 14, w10 = fx - w11, w01 = fy - w11, w00 = kFixed14 - fx - fy + w11;
+    const BYTE* row0 = rows + static_cast<ptrdiff_t>(y0) * stride;
+    const BYTE* row1 = rows + static_cast<ptrdiff_t>(y1) * stride;
+    int32_t a, b, c, d;
+    std::memcpy(&a, row0 + x0 * 4, 4);
+    std::memcpy(&b, row0 + x1 * 4, 4);
+    std::memcpy(&c, row1 + x0 * 4, 4);
+    std::memcpy(&d, row1 + x1 * 4, 4);
+    // [p00 channel, p10 channel] pairs as 16-bit lanes, times [w00, w10]; likewise the second row.
+    const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(c), _mm_cvtsi32_si128(d)), zero);
+    const __m128i wTop = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(w10) << 16) | static_cast<uint32_t>(w00)));
+    const __m128i wBottom = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(w11) << 16) | static_cast<uint32_t>(w01)));
+    const __m128i mixed = _mm_add_epi32(_mm_madd_epi16(top, wTop), _mm_madd_epi16(bottom, wBottom));
+    acc = _mm_add_epi32(acc, _mm_srli_epi32(mixed, 14));
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+  for (int i = 0; i < 4; ++i) sum[i] += lanes[i];
+}
+
+bool DibRadialBlur_UseSimd(bool use) {
+  const bool previous = g_blurSimd;
+  g_blurSimd = use;
+  return previous;
+}
 
 HRESULT QzDibRadialBlur(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                         const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
@@ -46,6 +102,7 @@ HRESULT QzDibRadialBlur(const BITMAPINFOHEADER* dstHeader, void* dstPixels, cons
   // The fetch window: the source region with rows counted from its bottom row.
   const BYTE* windowRows = src.TopDownRow(s.bottom - 1) + s.left * 4;
   const int windowStride = -src.TopDownStride();
+  const auto addSamples = g_blurSimd ? &RadialBlur_AddSamples_Sse2 : &RadialBlur_AddSamples_Portable;
   for (int y = s.bottom - 1; y >= s.top; --y) {
     if (progress && FAILED(progress->CheckCancel())) return S_OK;
     const BYTE* in = src.TopDownRow(y);
@@ -77,17 +134,10 @@ HRESULT QzDibRadialBlur(const BITMAPINFOHEADER* dstHeader, void* dstPixels, cons
         continue;
       }
       const int stepX = static_cast<int>(vx / dist * kFixed14), stepY = static_cast<int>(vy / dist * kFixed14);
-      unsigned sum[4] = {p[0], p[1], p[2], p[3]};
+      uint32_t sum[4] = {p[0], p[1], p[2], p[3]};
       const int px = (x - s.left) * kFixed14, py = (s.bottom - 1 - y) * kFixed14;
-      for (int k = n; k >= 1; --k) {
-        QZBGRA8 sample;
-        // Moving up the picture (−y) is moving up from the bottom row (+y in the window).
-        QzGetSubPixel32Safe(&sample, windowRows, w, h, windowStride, px - k * stepX, py + k * stepY);
-        sum[0] += sample.b;
-        sum[1] += sample.g;
-        sum[2] += sample.r;
-        sum[3] += sample.a;
-      }
+      // Moving up the picture (−y) is moving up from the bottom row (+y in the window).
+      addSamples(sum, windowRows, w, h, windowStride, px, py, stepX, -stepY, n);
       for (int c = 0; c < 4; ++c) o[c] = static_cast<BYTE>(sum[c] / static_cast<unsigned>(n + 1));
     }
   }

@@ -54,3 +54,14 @@ void ZoomRow_Bilinear_Portable(BYTE* out, const BYTE* row0, const BYTE* row1, in
 void ZoomRow_Bilinear_Sse2(BYTE* out, const BYTE* row0, const BYTE* row1, int srcWidth, uint64_t x0, uint64_t step,
                            int count, int fy);
 bool DibZoom_UseSimd(bool use);
+
+// The radial blur's sample loop in its portable and SSE2 forms (the same
+// result to the bit): adds to sum (blue, green, red, alpha) `count` bilinear
+// samples of the width × height window at 14-bit positions (px − k·stepX,
+// py − k·stepY) for k = count down to 1, fetched as QzGetSubPixel32Safe does.
+void RadialBlur_AddSamples_Portable(uint32_t sum[4], const BYTE* rows, int width, int height, int stride, int px,
+                                    int py, int stepX, int stepY, int count);
+void RadialBlur_AddSamples_Sse2(uint32_t sum[4], const BYTE* rows, int width, int height, int stride, int px, int py,
+                                int stepX, int stepY, int count);
+// Chooses the form QzDibRadialBlur uses; returns the previous choice.
+bool DibRadialBlur_UseSimd(bool use);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "ui/tests/testimage.h"
 
@@ -129,6 +130,63 @@ TEST(DibRadialBlur, AveragesStayWithinTheSourceRange) {
       for (int x = 0; x < 17; ++x) changed += memcmp(out.At(x, y), noise.At(x, y), 4) != 0;
     EXPECT_GT(changed, 17 * 11 / 2) << "seed " << seed;
   }
+}
+
+class BlurSimd {
+ public:
+  explicit BlurSimd(bool use) : previous_(DibRadialBlur_UseSimd(use)) {}
+  ~BlurSimd() { DibRadialBlur_UseSimd(previous_); }
+
+ private:
+  bool previous_;
+};
+
+// The SSE2 sample loop against the portable one, positions inside, on and far
+// outside the window's edges (the fetch clamps), on every seed.
+TEST(DibRadialBlur, SimdSampleLoopEqualsPortableToTheBit) {
+  for (uint32_t seed : kSeeds)
+    for (const ImageSize& size : kImageSizes) {
+      TestImage window(size.width, size.height, RowLayout::kBottomUp, 1);
+      window.FillNoise(seed);
+      std::mt19937 random(seed);
+      for (int round = 0; round < 200; ++round) {
+        const int px = static_cast<int>(random() % (size.width * 3 * 16384)) - size.width * 16384;
+        const int py = static_cast<int>(random() % (size.height * 3 * 16384)) - size.height * 16384;
+        const int stepX = static_cast<int>(random() % 32768) - 16384, stepY = static_cast<int>(random() % 32768) - 16384;
+        const int count = static_cast<int>(random() % 40);
+        uint32_t portable[4] = {1, 2, 3, 4}, simd[4] = {1, 2, 3, 4};
+        RadialBlur_AddSamples_Portable(portable, window.pixels, size.width, size.height, window.stride, px, py, stepX,
+                                       stepY, count);
+        RadialBlur_AddSamples_Sse2(simd, window.pixels, size.width, size.height, window.stride, px, py, stepX, stepY,
+                                   count);
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(portable[c], simd[c]) << CaseName(size, RowLayout::kBottomUp, seed) << " round " << round;
+      }
+    }
+}
+
+TEST(DibRadialBlur, SimdBlurEqualsPortableInEveryLayout) {
+  const double strengths[] = {0.1, 0.5, 0.99, 3.0};
+  for (RowLayout layout : kLayouts)
+    for (uint32_t seed : kSeeds) {
+      TestImage src(41, 29, layout);
+      src.FillNoise(seed, true);
+      const RECT ellipse{12, 9, 27, 19};
+      for (double strength : strengths) {
+        TestImage a(41, 29, RowLayout::kBottomUp), b(41, 29, RowLayout::kBottomUp);
+        {
+          BlurSimd portable(false);
+          ASSERT_EQ(S_OK, QzDibRadialBlur(&a.header, a.pixels, nullptr, 0, &src.header, src.pixels, nullptr,
+                                          src.stride, &ellipse, strength, nullptr));
+        }
+        {
+          BlurSimd simd(true);
+          ASSERT_EQ(S_OK, QzDibRadialBlur(&b.header, b.pixels, nullptr, 0, &src.header, src.pixels, nullptr,
+                                          src.stride, &ellipse, strength, nullptr));
+        }
+        ASSERT_EQ(a.TopDownCopy(), b.TopDownCopy()) << LayoutName(layout) << " seed " << seed << " strength " << strength;
+      }
+    }
 }
 
 TEST(DibRadialBlur, CancelledProgressStopsEarlyAndSucceeds) {

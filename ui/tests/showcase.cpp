@@ -1,0 +1,142 @@
+// Shows a toolbar wrapper and a skinned dialog of standard controls for a few
+// seconds, so that they can be looked at or photographed under an X server.
+// Not a test: run it by hand (`ui_showcase.exe [seconds]`).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "ui/skinlook.h"
+#include "ui/skinrestyle.h"
+#include "ui/toolbarhelpers.h"
+#include "ui/toolbarwrapper.h"
+
+namespace {
+
+constexpr UINT kSkinnedDialog = 201;
+constexpr int kListView = 116, kListBox = 115, kEdit = 110;
+
+// A dark skin: grey faces, light text, a blue highlight.
+class ShowcaseLook final : public IQzSkinLook {
+ public:
+  ~ShowcaseLook() {
+    for (HBRUSH b : brushes_)
+      if (b) DeleteObject(b);
+  }
+  BOOL IsOn(QZSKINSWITCH which) override { return which != QZSKIN_CLASSIC && which != QZSKIN_TOOLTIPFONTS; }
+  COLORREF Color(int index) override {
+    switch (index) {
+      case QZSKINCOLOR_WINDOW: return RGB(38, 40, 44);
+      case QZSKINCOLOR_WINDOWTEXT: return RGB(225, 228, 232);
+      case QZSKINCOLOR_FACE: return RGB(58, 61, 66);
+      case QZSKINCOLOR_SHADOW: return RGB(30, 31, 34);
+      case QZSKINCOLOR_FACETEXT: return RGB(236, 238, 240);
+      case QZSKINCOLOR_HIGHLIGHT: return RGB(70, 130, 210);
+      case QZSKINCOLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+      case QZSKINCOLOR_HOTTRACK: return RGB(90, 150, 230);
+      default: return GetSysColor(index);
+    }
+  }
+  HBRUSH Brush(int index) override {
+    if (index < 0 || index >= 32) return nullptr;
+    if (!brushes_[index]) brushes_[index] = CreateSolidBrush(Color(index == COLOR_BTNFACE ? QZSKINCOLOR_FACE : index));
+    return brushes_[index];
+  }
+  HFONT CreateTooltipFont() override { return nullptr; }
+  BOOL PaintFrame(HWND window, QZSKINFRAME, DWORD) override {
+    HDC dc = GetWindowDC(window);
+    RECT r;
+    GetWindowRect(window, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    HBRUSH frame = CreateSolidBrush(Color(QZSKINCOLOR_HIGHLIGHT));
+    FrameRect(dc, &r, frame);
+    DeleteObject(frame);
+    ReleaseDC(window, dc);
+    return TRUE;
+  }
+  HBRUSH ButtonColours(HDC dc, HWND) override {
+    SetTextColor(dc, Color(QZSKINCOLOR_FACETEXT));
+    SetBkColor(dc, Color(QZSKINCOLOR_FACE));
+    return Brush(QZSKINCOLOR_FACE);
+  }
+  HBRUSH ComboColours(HDC dc, HWND) override { return ButtonColours(dc, nullptr); }
+
+ private:
+  HBRUSH brushes_[32] = {};
+};
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(window, &r);
+    FillRect(reinterpret_cast<HDC>(wParam), &r, Skin_GetBrush(QZSKINCOLOR_WINDOW));
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+  INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&init);
+  ShowcaseLook look;
+  CQzScopedSkinLook installed(&look);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const wchar_t* name : {L"TavroShowcase", L"QzKrn_Spinner_Class", L"QzKrn_DoneBar_Class"}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &FrameProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+  }
+  HWND frame = CreateWindowExW(0, L"TavroShowcase", L"Toolbar wrapper", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               40, 40, 620, 140, nullptr, nullptr, instance, nullptr);
+  TBBUTTON buttons[] = {
+      {I_IMAGENONE, 5001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7001},
+      {I_IMAGENONE, 5002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 7002},
+      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, -1},
+      {I_IMAGENONE, 5003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_AUTOSIZE, {}, 0, -1},
+      {I_IMAGENONE, 5004, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, -1},
+  };
+  HWND tooltip = nullptr;
+  HWND wrapper = ToolbarWrapper_Create(frame, 900, buttons, 5, &tooltip);
+  HWND toolbar = ToolbarWrapper_GetToolbar(wrapper);
+  ToolbarButton_SetText(toolbar, 5003, L"Loop");
+  ToolbarButton_SetText(toolbar, 5004, L"Render...");
+  SetWindowPos(wrapper, nullptr, 8, 8, 590, 32, SWP_NOZORDER);
+
+  HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kSkinnedDialog), nullptr, &PlainDialogProc, 0);
+  if (dialog) {
+    Skin_ApplyToChildWindows(dialog);
+    SetDlgItemTextW(dialog, kEdit, L"Scene 12 - take 3");
+    SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Video track 1"));
+    SendDlgItemMessageW(dialog, kListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Audio track 2"));
+    HWND list = GetDlgItem(dialog, kListView);
+    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<wchar_t*>(L"Media")};
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    LVITEMW item{LVIF_TEXT, 0, 0, 0, 0, const_cast<wchar_t*>(L"interview.avi")};
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    CheckDlgButton(dialog, 111, BST_CHECKED);
+    SetWindowPos(dialog, nullptr, 40, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  }
+  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!dialog || !IsDialogMessageW(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Sleep(20);
+  }
+  if (dialog) DestroyWindow(dialog);
+  Toolbar_Destroy(toolbar);
+  DestroyWindow(frame);
+  return 0;
+}
