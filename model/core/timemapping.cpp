@@ -56,6 +56,45 @@ bool SameVideoSettings(const QZVIDEOEVENTREC& a, const QZVIDEOEVENTREC& b) {
   return true;
 }
 
+// Neighbours this close (100-ns units) count as touching, in time and in their media.
+constexpr int64_t kJoinTolerance = 10;
+
+// How far into the left event's takes the right event's content begins: its
+// start seen through the left event's velocity, at normal speed past the left end.
+int64_t JoinAdvance(const QZEVENT* a, const QZEVENT* b) {
+  const int64_t t = b->start - a->start;
+  if (t <= a->length) return Event_VelocityIntegral(a, t, nullptr, nullptr);
+  return Event_VelocityIntegral(a, a->length, nullptr, nullptr) + (t - a->length);
+}
+
+// Whether the right take plays on from where the left one is at the advance:
+// the same stream and channels, and an offset that continues the left one's
+// (around the media for a looped event).
+bool TakeContinues(const QZEVENT* a, const QZTAKE* x, const QZTAKE* y, int64_t advance) {
+  if (!x || !y) return x == y;
+  if ((x->media == nullptr) != (y->media == nullptr)) return false;
+  if (!x->media) return true;  // nothing to play on either side
+  if (x->streamIndex != y->streamIndex || x->firstChannel != y->firstChannel || x->channelCount != y->channelCount)
+    return false;
+  int64_t difference = y->offset - (x->offset + advance);
+  const int64_t span = Take_MediaSpan(a, x);
+  if ((a->flags & QZEVENT_F_LOOP) && span > 0) {
+    difference %= span;
+    if (difference > span / 2) difference -= span;
+    if (difference < -span / 2) difference += span;
+  }
+  return difference >= -kJoinTolerance && difference <= kJoinTolerance;
+}
+
+// The joined take's length: through the end of the right take's media, or,
+// looping, the rest of the media from the offset (as every looped take holds).
+int64_t JoinedTakeLength(const QZEVENT* a, const QZTAKE* x, const QZTAKE* y) {
+  const int64_t span = Take_MediaSpan(a, x);
+  if ((a->flags & QZEVENT_F_LOOP) && span > 0) return span - x->offset > 0 ? span - x->offset : 0;
+  const int64_t reach = y->offset + y->length - x->offset;
+  return reach > x->length ? reach : x->length;
+}
+
 }  // namespace
 
 int64_t Velocity_Integral(const VelocityPoint* points, int count, int64_t eventLength, int64_t t, int* pointIndex) {
@@ -324,10 +363,17 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
     return E_FAIL;
   int count = Event_GetTakeCount(a);
   if (count != Event_GetTakeCount(b) || Event_GetActiveTakeIndex(a) != Event_GetActiveTakeIndex(b)) return E_FAIL;
+  // The right event's content has to continue the left one's: joining two
+  // unrelated stretches of a file would give takes that run backwards.
+  if ((a->flags ^ b->flags) & QZEVENT_F_LOOP) return E_FAIL;
+  if (EnvelopeList_Find(&a->envelopes, kEnvVelocity) && !EnvelopeList_Find(&b->envelopes, kEnvVelocity))
+    return E_FAIL;  // the left event's last speed would carry on over the right one
+  const int64_t advance = JoinAdvance(a, b);
   for (int i = 0; i < count; ++i) {
     const QZTAKE* x = Event_GetTake(a, i);
     const QZTAKE* y = Event_GetTake(b, i);
     if (x && y && x->media && y->media && lstrcmpW(x->media->path, y->media->path) != 0) return E_FAIL;
+    if (!TakeContinues(a, x, y, advance)) return E_FAIL;
   }
   if (a->type == 2 && !SameAudioSettings(a->audio, b->audio)) return E_FAIL;
   if (a->type == 3 && !SameVideoSettings(a->video, b->video)) return E_FAIL;
@@ -354,7 +400,9 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
     EnvelopeList_TakeEnvelopes(&to, &fadeOut);
     to.length = b->video.transitionEnvelopes[1].length;
   }
-  a->length = b->start + b->length - a->start;
+  // An overlapping right event may end before the left one: the joined event keeps the later end.
+  const int64_t end = b->start + b->length > a->start + a->length ? b->start + b->length : a->start + a->length;
+  a->length = end - a->start;
   EnvelopeList_SetOwnerRange(&a->envelopes, a->start, a->length);
   Track_KeepEventInOrder(project, a);
   if (a->type == 3 && b->video.fadeOutChain) {
@@ -367,7 +415,7 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   for (int i = 0; i < count; ++i) {
     QZTAKE* x = Event_GetTake(a, i);
     const QZTAKE* y = Event_GetTake(b, i);
-    if (x && y) x->length = y->length + y->offset - x->offset;
+    if (x && y) x->length = JoinedTakeLength(a, x, y);
   }
   if (a->type == 3) {
     PanCropData_ShiftKeyframes(&a->video.panCrop, 0, 0, a->length);

@@ -51,6 +51,15 @@ bool InRange(const QZEVENT* event, int64_t sourceStart, int64_t endLimit) {
   return endLimit < 0 || event->start < endLimit;
 }
 
+// Start order, the longer first among equal starts.
+bool InFullOrder(const QZTRACK* track) {
+  for (int i = 1; i < track->events->count; ++i)
+    if (Event_CompareOrder(nullptr, QzList_Item<QZEVENT*>(track->events, i - 1),
+                           QzList_Item<QZEVENT*>(track->events, i)) > 0)
+      return false;
+  return true;
+}
+
 double ActiveFrameRate(QZPROJECT* project) {
   const QZVIDEOCONTEXT* context = Project_GetVideoContext(project, Project_GetActiveVideoContext(project, FALSE));
   return context ? context->settings.format.frameRate : 0.0;
@@ -214,6 +223,10 @@ HRESULT Track_Ripple(QZTRACK* track, int64_t sourceStart, int64_t pivot, int64_t
       }
       if (MoveCandidate(project, track, i, event, delta, rate)) ++i;
     }
+    Track_SortEvents(track);
+  } else if (!InFullOrder(track)) {
+    // Nothing moves, yet events added among others of their start may still
+    // wait for their sort: a rippled track always ends in full order.
     Track_SortEvents(track);
   }
   Track_UpdatePlaybackSegments(track, FALSE);

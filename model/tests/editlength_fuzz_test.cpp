@@ -15,7 +15,7 @@ namespace {
 
 int g_viewTag;
 
-class EditLengthFuzzTest : public ModelTest {
+class EditLengthFuzzBase : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
@@ -44,8 +44,12 @@ class EditLengthFuzzTest : public ModelTest {
   void* savedView_ = nullptr;
 };
 
-TEST_F(EditLengthFuzzTest, LengthFollowsEveryEdit) {
-  uint32_t seed = 2718;
+class EditLengthFuzzTest : public EditLengthFuzzBase {
+ protected:
+  void RunSeed(uint32_t seed);
+};
+
+void EditLengthFuzzTest::RunSeed(uint32_t seed) {
   auto next = [&seed](uint32_t range) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % range;
@@ -101,6 +105,17 @@ TEST_F(EditLengthFuzzTest, LengthFollowsEveryEdit) {
       for (int i = 0; i < t->events->count; ++i) EXPECT_GE(EventAt(t, i)->start, 0);
     }
     ASSERT_EQ(project->length, LastEventEnd());
+  }
+}
+
+// A table of seeds, the first the one this test ran alone; a failure names its seed and round.
+TEST_F(EditLengthFuzzTest, LengthFollowsEveryEdit) {
+  for (uint32_t seed : {2718u, 1u, 2u, 3u, 42u, 65537u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    RunSeed(seed);
+    if (HasFatalFailure()) return;
+    TearDown();
+    SetUp();
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-class EventEditFuzzTest : public ModelTest {
+class EventEditFuzzBase : public ModelTest {
  protected:
   void Check(int step) {
     int takeUses = 0;
@@ -51,10 +51,15 @@ class EventEditFuzzTest : public ModelTest {
   std::vector<QZTRACK*> tracks;
 };
 
-TEST_F(EventEditFuzzTest, RandomEdgeFadeAndPlacementEdits) {
+class EventEditFuzzTest : public EventEditFuzzBase {
+ protected:
+  void RunSeed(uint32_t seed);
+};
+
+void EventEditFuzzTest::RunSeed(uint32_t seed) {
   const int32_t live = Envelope_LiveCount();
   g_appPrefs.audioQuickFadeOn = 1;
-  std::mt19937 random(4711);
+  std::mt19937 random(seed);
   for (int i = 0; i < 3; ++i) {
     wchar_t path[32];
     wsprintfW(path, L"C:\\m\\fuzz%d.wav", i);
@@ -146,6 +151,19 @@ TEST_F(EventEditFuzzTest, RandomEdgeFadeAndPlacementEdits) {
   for (QZMEDIA* m : media) EXPECT_EQ(project->mediaList.GetRefCount(m), 0);
   Envelope_FlushDeferred();
   EXPECT_EQ(Envelope_LiveCount(), live);
+}
+
+// A table of seeds, the first the one this test ran alone; a failure names its seed and step.
+TEST_F(EventEditFuzzTest, RandomEdgeFadeAndPlacementEdits) {
+  for (uint32_t seed : {4711u, 1u, 2u, 3u, 97u, 2024u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    RunSeed(seed);
+    if (HasFatalFailure()) return;
+    media.clear();
+    tracks.clear();
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/edit/ripple.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/randomedits.h"
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
 #include "model/core/trackmotionkeyframes.h"
@@ -156,6 +157,9 @@ TEST_F(RippleTest, EventCasesOnTheAffectedTrack) {
         {4 * S, 1 * S, QZEVENT_F_POSITION_LOCK, false, false},
         {8 * S, 1 * S, 0, false, false}},
        {{1 * S, 2 * S}, {4 * S, 5 * S}, {11 * S, 12 * S}}},
+      {"nothing to move still leaves equal starts longer first", 20 * S, 5 * S, -1,
+       {{10 * S, 1 * S, 0, false, false}, {10 * S, 3 * S, 0, false, false}},
+       {{10 * S, 13 * S}, {10 * S, 11 * S}}},
       {"included events move from anywhere, placed ones never", 10 * S, 4 * S, -1,
        {{2 * S, 1 * S, 0, false, true}, {12 * S, 1 * S, 0, true, false}, {20 * S, 1 * S, 0, false, false}},
        {{6 * S, 7 * S}, {12 * S, 13 * S}, {24 * S, 25 * S}}},
@@ -633,49 +637,15 @@ TEST_F(RippleTest, MarkedPointsAndKeyframesStayUntilTheMarksAreCleared) {
 
 namespace {
 
-// Random edits and ripples: after each run every track is in order, no event
-// starts before 0 or is empty, locked events stay, and the length follows.
+// Random edits and ripples on a table of seeds: after each run every track is
+// in order, no event starts before 0 or is empty, locked events stay, the
+// length follows and the other project invariants hold. A failure names its
+// seed and round; RandomRipples_Run(seed, round + 1) replays it.
 TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
-  uint32_t seed = 12345;
-  auto next = [&seed](uint32_t range) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % range;
-  };
-  QZTRACK* tracks[3] = {AddTrack(QZTRACK_AUDIO), AddTrack(QZTRACK_VIDEO), AddTrack(QZTRACK_AUDIO)};
-  std::vector<std::pair<QZEVENT*, int64_t>> locked;
-  for (QZTRACK* track : tracks) {
-    for (int i = 0; i < 30; ++i) {
-      QZEVENT* event = AddEvent(track, static_cast<int64_t>(next(600)) * S / 10, (1 + next(50)) * S / 10);
-      if (next(10) == 0) {
-        event->flags |= QZEVENT_F_LOCKED;
-        locked.emplace_back(event, event->start);
-      }
-    }
-  }
-  const uint32_t modes[] = {QZRIPPLE_MODE_TRACK, QZRIPPLE_MODE_ALL, QZRIPPLE_MODE_AFFECTED, QZRIPPLE_MODE_SELECTED,
-                            QZRIPPLE_MODE_AFFECTED_ALL};
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE(round);
-    QZTRACK* track = tracks[next(3)];
-    if (next(2)) track->flags ^= QZTRACK_F_SELECTED;
-    const int64_t x = static_cast<int64_t>(next(700)) * S / 10;
-    const int64_t d = (static_cast<int64_t>(next(200)) - 100) * S / 10;
-    ASSERT_EQ(Project_RecordRippleEdit(project, track, x, x + next(5) * S, d, FALSE, static_cast<int>(next(4)),
-                                       next(2)),
-              S_OK);
-    uint32_t flags = modes[next(5)] | (next(2) ? QZRIPPLE_FINISH : 0u) | (next(2) ? QZRIPPLE_EVENTS_ONLY : 0u);
-    const int64_t end = next(3) ? -1 : static_cast<int64_t>(next(800)) * S / 10;
-    ASSERT_TRUE(SUCCEEDED(Run(flags, end, tracks[next(3)]->id)));
-    for (QZTRACK* t : tracks) {
-      EXPECT_TRUE(InOrder(t));
-      for (int i = 0; i < t->events->count; ++i) {
-        const QZEVENT* e = EventAt(t, i);
-        EXPECT_GE(e->start, 0);
-        EXPECT_GT(e->length, 0);
-      }
-    }
-    for (auto& [event, start] : locked) EXPECT_EQ(event->start, start);
-    ExpectLengthIsLastEnd();
+  const uint32_t seeds[] = {12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024};
+  for (uint32_t seed : seeds) {
+    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds);
+    EXPECT_FALSE(result.Failed()) << result.Describe();
   }
 }
 

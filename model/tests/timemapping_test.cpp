@@ -1,4 +1,9 @@
+#include <functional>
+#include <vector>
+
+#include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/projectinvariants.h"
 
 namespace {
 
@@ -243,6 +248,143 @@ TEST(FadeRecordSplit, Cases) {
   EXPECT_EQ(a.fadeIn, 8 * kSecond);
   EXPECT_EQ(a.fadeOut, 2 * kSecond);
   EXPECT_EQ(b.fadeIn, 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int64_t S = kSecond;
+
+// Two neighbours on one track; the join either continues the left event's
+// media through the right one's or refuses and changes nothing.
+TEST_F(TimeMappingTest, JoinJoinsOnlyContentThatContinues) {
+  struct Pair {
+    QZEVENT* left;
+    QZEVENT* right;
+  };
+  struct Case {
+    const char* name;
+    std::function<Pair(QZTRACK*)> make;
+    HRESULT expected;
+    int64_t length, takeOffset, takeLength;  // of the joined event's active take
+  };
+  QZMEDIA* file = Media(L"C:\\m\\neighbours.wav", 2, 30 * S);
+  QZMEDIA* shortLoop = Media(L"C:\\m\\loop.wav", 2, 3 * S);
+  auto split = [&](QZTRACK* track, int64_t start, int64_t length, QZMEDIA* media, int64_t offset, int64_t at) {
+    QZEVENT* left = AddEvent(track, start, length, media, offset);
+    QZEVENT* right = nullptr;
+    EXPECT_EQ(Event_SplitAt(project, left, at, 0, TRUE, &right, 0, 1), S_OK);
+    return Pair{left, right};
+  };
+  const Case cases[] = {
+      {"split parts", [&](QZTRACK* t) { return split(t, S, 10 * S, file, 3 * S, 5 * S); }, S_OK, 10 * S, 3 * S,
+       10 * S},
+      {"a gap within the tolerance, media continued across it",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 4 * S, file, 2 * S), AddEvent(t, 4 * S + 5, 6 * S, file, 6 * S + 5)}; },
+       S_OK, 10 * S + 5, 2 * S, 10 * S + 5},
+      {"a gap within the tolerance, media continued at the left end",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 4 * S, file, 2 * S), AddEvent(t, 4 * S + 5, 6 * S, file, 6 * S)}; },
+       S_OK, 10 * S + 5, 2 * S, 10 * S},
+      {"a gap beyond the tolerance",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 4 * S, file), AddEvent(t, 4 * S + 11, 4 * S, file, 4 * S + 11)}; },
+       E_FAIL, 0, 0, 0},
+      {"overlapping, continuing",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 6 * S, file), AddEvent(t, 4 * S, 6 * S, file, 4 * S)}; }, S_OK,
+       10 * S, 0, 10 * S},
+      {"overlapping, the right one inside the left",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 10 * S, file), AddEvent(t, 2 * S, 3 * S, file, 2 * S)}; }, S_OK,
+       10 * S, 0, 10 * S},
+      {"overlapping, the same file at an earlier offset",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 6 * S, file, 3 * S), AddEvent(t, 2 * S, 2 * S, file, 0)}; }, E_FAIL,
+       0, 0, 0},
+      {"touching, the same file at another offset",
+       [&](QZTRACK* t) { return Pair{AddEvent(t, 0, 4 * S, file), AddEvent(t, 4 * S, 4 * S, file, 10 * S)}; }, E_FAIL,
+       0, 0, 0},
+      {"looped split parts",
+       [&](QZTRACK* t) {
+         QZEVENT* left = AddEvent(t, 0, 10 * S, shortLoop);
+         Event_ChangeFlags(left, QZEVENT_F_LOOP, QZEVENT_F_LOOP);
+         QZEVENT* right = nullptr;
+         EXPECT_EQ(Event_SplitAt(project, left, 4 * S, 0, TRUE, &right, 0, 1), S_OK);
+         return Pair{left, right};
+       },
+       S_OK, 10 * S, 0, 3 * S},
+      {"looped neighbours whose loops do not continue",
+       [&](QZTRACK* t) {
+         Pair pair{AddEvent(t, 0, 4 * S, shortLoop), AddEvent(t, 4 * S, 4 * S, shortLoop)};
+         Event_ChangeFlags(pair.left, QZEVENT_F_LOOP, QZEVENT_F_LOOP);
+         Event_ChangeFlags(pair.right, QZEVENT_F_LOOP, QZEVENT_F_LOOP);
+         return pair;
+       },
+       E_FAIL, 0, 0, 0},
+      {"a looped event next to one that does not loop",
+       [&](QZTRACK* t) {
+         Pair pair = split(t, 0, 10 * S, file, 0, 4 * S);
+         Event_ChangeFlags(pair.left, QZEVENT_F_LOOP, QZEVENT_F_LOOP);
+         return pair;
+       },
+       E_FAIL, 0, 0, 0},
+      {"reversed split parts",
+       [&](QZTRACK* t) {
+         QZEVENT* left = AddEvent(t, 0, 10 * S, file);
+         EXPECT_EQ(Event_Reverse(project, left), S_OK);
+         QZEVENT* right = nullptr;
+         EXPECT_EQ(Event_SplitAt(project, left, 4 * S, 0, TRUE, &right, 0, 1), S_OK);
+         return Pair{left, right};
+       },
+       S_OK, 10 * S, 20 * S, 10 * S},
+      {"forward next to the reversed copy of its file",
+       [&](QZTRACK* t) {
+         QZEVENT* source = AddEvent(t, 40 * S, S, file);
+         EXPECT_EQ(Event_Reverse(project, source), S_OK);
+         QZMEDIA* reversed = source->activeTake->media;
+         Track_DeleteEvent(project, source, 0);
+         return Pair{AddEvent(t, 0, 4 * S, file), AddEvent(t, 4 * S, 4 * S, reversed, 4 * S)};
+       },
+       E_FAIL, 0, 0, 0},
+      {"different rates",
+       [&](QZTRACK* t) {
+         Pair pair = split(t, 0, 10 * S, file, 0, 4 * S);
+         pair.right->rate = 2.0;
+         return pair;
+       },
+       E_FAIL, 0, 0, 0},
+      {"a velocity on the left only",
+       [&](QZTRACK* t) {
+         Pair pair = split(t, 0, 10 * S, file, 0, 4 * S);
+         EXPECT_EQ(Event_AddEnvelope(project, pair.left, kEnvVelocity), S_OK);
+         return pair;
+       },
+       E_FAIL, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+    const Pair pair = c.make(track);
+    ASSERT_NE(pair.left, nullptr);
+    ASSERT_NE(pair.right, nullptr);
+    std::vector<std::pair<int64_t, int64_t>> takesBefore;
+    for (int k = 0; k < Event_GetTakeCount(pair.left); ++k)
+      takesBefore.emplace_back(Event_GetTake(pair.left, k)->offset, Event_GetTake(pair.left, k)->length);
+    const int64_t lengthBefore = pair.left->length;
+    ASSERT_EQ(Event_Join(project, pair.left, pair.right), c.expected);
+    if (c.expected == S_OK) {
+      EXPECT_EQ(pair.left->length, c.length);
+      EXPECT_EQ(pair.left->activeTake->offset, c.takeOffset);
+      EXPECT_EQ(pair.left->activeTake->length, c.takeLength);
+      ASSERT_EQ(Track_DeleteEvent(project, pair.right, 0), S_OK);
+      EXPECT_EQ(Project_FindBrokenInvariant(project, InvariantChecks{}), "");
+    } else {
+      EXPECT_EQ(pair.left->length, lengthBefore);
+      for (int k = 0; k < Event_GetTakeCount(pair.left); ++k) {
+        EXPECT_EQ(Event_GetTake(pair.left, k)->offset, takesBefore[static_cast<size_t>(k)].first);
+        EXPECT_EQ(Event_GetTake(pair.left, k)->length, takesBefore[static_cast<size_t>(k)].second);
+      }
+      EXPECT_EQ(track->events->count, 2);
+    }
+    Track_DeleteAllEvents(project, track);
+  }
 }
 
 }  // namespace

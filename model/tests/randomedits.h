@@ -1,0 +1,24 @@
+// Random edit and ripple sequences over a fresh project, checking the
+// project's invariants after every step. The same seed always gives the same
+// sequence, so a failure is replayed by its seed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RandomRunResult {
+  uint32_t seed = 0;
+  int step = -1;     // the step after which an invariant broke; -1 when none did
+  std::string what;  // the broken invariant
+  bool Failed() const { return step >= 0; }
+  std::string Describe() const;  // "seed S step N: what"
+};
+
+// Adds, splits, moves, deletes, adds and deletes takes, joins neighbours, reverses.
+RandomRunResult RandomEdits_Run(uint32_t seed, int steps);
+// Records random edits and runs the ripple in every mode over three tracks.
+RandomRunResult RandomRipples_Run(uint32_t seed, int rounds);
+
+// The steps the tests run; the benchmark runs ten times as many.
+constexpr int kRandomEditSteps = 1500;
+constexpr int kRandomRippleRounds = 200;
