@@ -1,4 +1,5 @@
 #include "model/storage/mixerbusrecord.h"
+#include "model/storage/recordstreamio.h"
 
 #include <cstring>
 #include <new>
@@ -44,25 +45,11 @@ void Release(IStream*& stream) {
   stream = nullptr;
 }
 
-HRESULT Put(IStream* s, const void* data, ULONG size) {
-  if (!size) return S_OK;
-  ULONG written = 0;
-  HRESULT hr = s->Write(data, size, &written);
-  if (SUCCEEDED(hr) && written != size) hr = STG_E_MEDIUMFULL;
-  return hr;
-}
+HRESULT Put(IStream* s, const void* data, ULONG size) { return RecordStream_Put(s, data, size); }
 
 HRESULT PutU32(IStream* s, uint32_t value) { return Put(s, &value, sizeof value); }
 
-// Exactly `size` bytes, or QZ_E_SHORTRECORD when the stream ends first (a
-// memory stream answers a read at its end with E_FAIL).
-HRESULT ReadExact(IStream* s, void* data, ULONG size) {
-  if (!size) return S_OK;
-  ULONG got = 0;
-  const HRESULT hr = s->Read(data, size, &got);
-  if (FAILED(hr) && hr != E_FAIL) return hr;
-  return got == size ? S_OK : QZ_E_SHORTRECORD;
-}
+HRESULT ReadExact(IStream* s, void* data, ULONG size) { return RecordStream_ReadExact(s, data, size); }
 
 uint32_t TextBytes(const wchar_t* text) {
   return text[0] ? static_cast<uint32_t>((wcslen(text) + 1) * sizeof(wchar_t)) : 0;
