@@ -1,0 +1,12 @@
+// The frame around the item under the mouse, one strip of the program at a time.
+#pragma once
+
+#include "timeline/view/trackviewtypes.h"
+
+typedef void (*TrackViewHoverPainter)(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t id, int draw);
+
+// A null rectangle or id 0 removes the frame; the same id again changes nothing.
+void TrackView_SetHoverFrame(TrackViewContext* ctx, const RECT* rect, uint32_t id, TrackViewHoverPainter painter,
+                             const RECT* clip);
+// The strip that shows a hover frame, or null.
+TrackViewContext* TrackView_HoverWindow();

@@ -1,0 +1,36 @@
+// The program-wide settings every track-view strip reads, with their factory
+// values, and the few program-wide values the strips share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct TrackViewSettings {
+  int32_t snapWidthPixels = 7;          // "Snap Width (in pixels)"
+  int32_t useScrollWindowEx = 1;        // "Use ScrollWindowEx"
+  int32_t defaultHorizontalZoom = 15;   // "Default horz zoom"
+  int32_t loopFollowsSelection = 1;     // 0 off, 1 non-empty selections, 2 every selection
+  int32_t scrubLengthMs = 100;          // "Pause scrub max play (mS)"
+  int32_t followPlayback = 1;
+  int32_t snapCursorToGrid = 1;         // "Snap Cursor to grid"
+  int32_t dragScrollRate = 25;          // "DragScroll Rate"
+  int32_t spacebarPauses = 0;           // "Make spacebar and F12 Play/Pause instead of Play/Stop"
+  int32_t keyboardZoomSlider = 1;       // "Support keyboard zoom slider"
+  int32_t paintDirect = 0;              // "Paint Trackview Direct"
+  int32_t minimumVisibleGrid = 9;       // "Minimum visible grid"
+  int32_t defaultAudioTrackHeight = 68; // "Default Audio Track Height"
+  int32_t snapping = 1;                 // the snapping switch
+  int32_t snapToGrid = 0;               // the snap-to-grid switch
+  int64_t gridSpec = 0;                 // the program's grid specification
+  int32_t dibSectionPaint = 0;          // event areas that ask for it paint through a DIB section
+  COLORREF snapGridColors[2] = {RGB(96, 96, 96), RGB(160, 160, 160)};  // text, background
+  COLORREF specGridColors[2] = {RGB(80, 80, 80), RGB(200, 200, 200)};
+};
+
+extern TrackViewSettings g_trackViewSettings;
+
+// The last time a scrub preview played to (program-wide).
+extern int64_t TrackView_LastScrubPosition;
+// Set while a strip paints, so that a nested WM_PAINT leaves its region invalid.
+extern bool TrackView_PaintGuard;

@@ -1,0 +1,19 @@
+// The strip's two tooltips: the hover tool that follows the hit test and a
+// tracking tooltip shown at a point until the mouse leaves a rectangle.
+#pragma once
+
+#include "timeline/view/trackviewtypes.h"
+
+constexpr int kTrackingTextMax = 80;
+
+void TrackView_CreateToolTip(TrackViewContext* ctx);
+void TrackView_DestroyToolTip(TrackViewContext* ctx);
+void TrackView_RecreateToolTips(TrackViewContext* ctx);
+void TrackView_UpdateToolTip(TrackViewContext* ctx);
+void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* text, const RECT* hideRect);
+void TrackView_HideToolTip(TrackViewContext* ctx);
+void TrackView_RelayToToolTip(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+// Timer 3: hides the tracking tooltip once the mouse has left its rectangle.
+void TrackView_OnTooltipTimer(TrackViewContext* ctx);
+// Compares at most n characters of each string; 0 for a negative n.
+int LstrCmpN(const wchar_t* a, const wchar_t* b, int n);

@@ -1,0 +1,365 @@
+// The record of one track-view strip: its state, its seventeen panes and the
+// three tables its owner supplies (pane handlers, transport, host). The strip
+// knows no tracks or events; owners give it pane kinds through these tables.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "framework/appprefs.h"
+
+struct QZPROJECT;
+struct tQZLIST;
+struct TrackViewContext;
+struct TrackViewPane;
+
+constexpr int kTrackViewPaneCount = 17;
+
+// Pane indices with a fixed role.
+constexpr int kPaneEventArea = 0;
+constexpr int kPaneTrackList = 1;
+constexpr int kPaneHorizontalBar = 2;
+constexpr int kPaneVerticalBar = 3;
+constexpr int kPaneMarkerBar = 4;
+constexpr int kPaneRuler = 6;
+constexpr int kPaneBottomToolbar = 8;
+constexpr int kPaneBusVerticalBar = 14;
+constexpr int kPaneBusRows = 15;
+constexpr int kPaneTimeBoxes = 16;
+
+// State word bits.
+enum : uint32_t {
+  kStateCaretShown = 0x1,
+  kStatePlaying = 0x2,
+  kStateStepping = 0x4,
+  kStateFollowSuspended = 0x20,
+  kStateFollowScrolled = 0x40,
+  kStateCentredFollow = 0x80,
+  kStateFollowJumpPending = 0x100,
+  kStateLoopOn = 0x200,
+  kStateTooltipActive = 0x800,
+  kStateHitWantsTooltip = 0x1000,
+  kStateTooltipTextChanged = 0x2000,
+  kStateDragSelecting = 0x4000,
+  kStateDragBetweenMarkers = 0x8000,
+  kStateRowAlignedResize = 0x80000,
+  kStateNoModifierCursor = 0x1000000,
+  kStateNoBlitScroll = 0x10000000,
+  kStateMiddleScrolling = 0x20000000,
+};
+
+// Interaction flag bits.
+enum : uint32_t {
+  kInteractHitStale = 0x2,
+  kInteractThumbnailsPending = 0x8,
+  kInteractTrackMinHeights = 0x10,
+  kInteractCaretBlinkPending = 0x40,
+};
+
+// Pane flag bits the strip reads.
+enum : uint32_t {
+  kPaneFlagDibPaint = 0x10,
+  kPaneFlagRunPastEnd = 0x20,
+  kPaneFlagFixedVertical = 0x40,
+  kPaneFlagOwnVerticalResize = 0x100,
+  kPaneFlagNoHitTest = 0x2000000,
+  kPaneFlagTabLeaves = 0x4000000,
+  kPaneFlagAsksFocus = 0x8000000,
+};
+
+// Drag modes with a meaning for the strip itself.
+constexpr int32_t kDragModeMiddleScroll = 23;
+constexpr int32_t kDragModeNoHitTest = 24;
+
+// Timer ids of the strip window.
+enum : UINT_PTR {
+  kTimerHost = 2,
+  kTimerTooltipHide = 3,
+  kTimerScrubEnd = 4,
+  kTimerDelayedKey = 5,
+  kTimerDeferredCursor = 6,
+  kTimerCaret = 7,
+  kTimerLengthAnimation = 8,
+  kTimerAutoScroll = 9,
+};
+
+// Notification codes of OnNotify and private pane messages.
+enum : UINT {
+  kNotifyKeyDown = WM_KEYDOWN,
+  kNotifyKeyUp = WM_KEYUP,
+  kNotifyCaretSize = 1843,
+  kNotifyCaretPosition = 1844,
+  kNotifyFocusPane = 1845,
+  kMsgAutoScrollTick = 1847,
+  kNotifyKeyCommand = 1848,
+};
+
+// Private messages the strip sends to itself for the host.
+enum : UINT {
+  kMsgPasteInsert = 0x7f07,
+  kMsgSelectAll = 0x7f09,
+};
+
+// Wheel answer that tells the strip a pane took the wheel.
+constexpr LRESULT kWheelHandled = 105;
+
+struct TrackViewPaneHandlers {
+  int (*Init)(TrackViewContext* ctx, TrackViewPane* pane, int phase);
+  void (*Layout)(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
+  uint32_t (*HitTest)(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
+  LRESULT (*OnMessage)(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam);
+  void (*Paint)(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+  LPCWSTR (*GetCursor)(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
+  void (*OnToolChange)(TrackViewContext* ctx, TrackViewPane* pane, int phase, int tool);
+  LRESULT (*OnNotify)(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnHelp)(TrackViewContext* ctx, TrackViewPane* pane, WPARAM wparam, LPARAM lparam);
+};
+
+struct TrackViewTransport {
+  void (*Play)(TrackViewContext* ctx, int mode);
+  void (*PlayRange)(TrackViewContext* ctx, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                    int loop, double rate);
+  int (*Stop)(TrackViewContext* ctx, int moveCursor);
+  void (*PlayFrom)(TrackViewContext* ctx, int64_t time);
+  void (*Step)(TrackViewContext* ctx, int forward);
+  void (*StepEnd)(TrackViewContext* ctx);
+  void (*PlaybackChanged)(TrackViewContext* ctx, int started);
+  int64_t (*GetPosition)(TrackViewContext* ctx);
+  void (*Record)(TrackViewContext* ctx, int arg);
+};
+
+struct TrackViewHost {
+  LRESULT (*OnHelp)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnCommand)(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnAppCommand)(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnNotify)(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnEditMessage)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnSettingChange)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnPalette)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnOwnerDraw)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT (*OnPrivate)(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+  void (*OnFocusPane)(TrackViewContext* ctx, int pane, int phase);
+  void (*OnCursorSet)(TrackViewContext* ctx, uint32_t flags);
+  void (*OnLoopChanged)(TrackViewContext* ctx, int phase);
+  void (*GetDisplayState)(TrackViewContext* ctx, int64_t time, uint32_t* word);
+  void (*OnVisibleRangeChanging)(TrackViewContext* ctx, int64_t* start, int64_t* duration);
+  void (*FilterSelection)(TrackViewContext* ctx, int64_t* cursor, int64_t* length);
+  int (*Zoom)(TrackViewContext* ctx, int horizontal, int vertical);
+  int (*VerticalZoomStep)(TrackViewContext* ctx, int direction);
+  void (*SetVerticalRange)(TrackViewContext* ctx, int32_t position, int32_t extent, uint32_t flags);
+  void (*OnVerticalZoomSlider)(TrackViewContext* ctx, int32_t position, int32_t level);
+};
+
+// Data of the horizontal bar pane (timeline length and zoom).
+struct TrackViewHorizontalData {
+  int64_t timelineLength;
+  int64_t lengthAnimationStep;
+  int32_t zoomLevel;
+  int32_t zoomOutLimit;
+};
+
+// Data of the vertical bar panes.
+struct TrackViewVerticalData {
+  int32_t contentExtent;
+  int32_t zoomLevel;
+  int32_t zoomLimit;
+  int32_t defaultZoom;
+};
+
+// Data of the event area pane.
+struct TrackViewEventAreaData {
+  int32_t tool;
+  const TrackViewPaneHandlers* toolTables[5];
+  int32_t rememberedTool;
+  RECT scrollRect;
+  RECT clientCopy;
+  int32_t scrollPhase;  // 0 to 4095
+};
+
+struct TrackViewPane {
+  const TrackViewPaneHandlers* handlers;
+  uint32_t flags;
+  RECT rect;
+  int32_t width;
+  int32_t height;
+  uint32_t hitBase;
+  union {
+    TrackViewHorizontalData horizontal;
+    TrackViewVerticalData vertical;
+    TrackViewEventAreaData eventArea;
+    uint8_t raw[96];
+  } data;
+};
+
+struct TrackViewSelection {
+  int64_t cursor;
+  int64_t length;
+};
+
+struct TrackViewPendingKey {
+  uint32_t flags;  // 1 pending, 2 cancelled, 4 firing
+  uint32_t deadline;
+  uint32_t key;
+  uint32_t keyData;
+  uint32_t timerId;
+  int32_t focusPane;
+};
+
+// Flags of the pending key.
+enum : uint32_t { kKeyPending = 0x1, kKeyCancelled = 0x2, kKeyFiring = 0x4 };
+
+// Auto-scroll flag bits.
+enum : uint32_t {
+  kAutoHorizontal = 0x1,
+  kAutoRows = 0x2,
+  kAutoNoBlit = 0x4,
+  kAutoUpdateEachStep = 0x8,
+  kAutoReverse = 0x10,
+  kAutoSlow = 0x20,
+  kAutoPastEnd = 0x40,
+  kAutoMiddleButton = 0x80,
+};
+
+// A millisecond clock; the strip's auto-scroll reads it (tests give their own).
+typedef uint32_t (*TrackViewClock)();
+
+struct TrackViewContext {
+  HWND window;
+  HFONT font;
+  void* owner;  // its first member is the owner window
+  int32_t clientWidth, clientHeight;
+  uint32_t state;
+  uint32_t interaction;
+  QZTIMESETTINGS timeFormat;
+  TrackViewPane* panes[kTrackViewPaneCount];
+
+  // Drags.
+  int32_t dragStartX, dragStartY;
+  int64_t dragAnchor;
+  int32_t dragStartVertical;
+  int32_t dragMode;
+  int32_t lastDragX, lastDragY;
+  int32_t dragThresholdX, dragThresholdY;
+
+  // Edge auto-scroll.
+  uint32_t autoFlags;
+  uint32_t autoLastTick;
+  uint32_t autoLastStepTick;
+  int32_t autoSpeed;
+  int32_t autoStepDivisor;
+  RECT autoRect;  // inner rectangle grown by the margins
+  int64_t autoLimits[4];
+  POINT autoPoint;  // the point the dragging pane last reported
+  BOOL autoRunning;
+  TrackViewClock clock;
+
+  // Hit test.
+  uint32_t hitCode;
+  int32_t hitX, hitY;
+
+  // Host timer.
+  UINT_PTR hostTimerId;
+  UINT hostTimerNextPeriod;
+  void (*hostTimerCallback)(TrackViewContext* ctx);
+
+  // Grid and frames.
+  int64_t snapDistance;
+  double gridSpacing;
+  double frameQuantum;
+  double defaultGrid;
+  double frameDuration;
+
+  // Hover frame.
+  uint32_t hoverId;
+  RECT hoverRect;
+  const RECT* hoverClip;
+  void (*hoverPainter)(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t id, int draw);
+
+  int32_t transportState;
+  int64_t returnCursor;
+  int32_t pendingDeselection;
+  int32_t offscreenNesting;
+  int32_t selectionChangeCount;
+
+  // Tooltips.
+  HWND tooltip;
+  TOOLINFOW toolInfo;
+  wchar_t tooltipText[256];
+  RECT tooltipHideRect;
+  BOOL trackingToolAdded;
+  wchar_t trackingText[81];
+
+  // Context menu request.
+  uint32_t menuHitCode, menuFlags;
+  POINT menuPoint;
+
+  HWND trackListWindow;
+  RECT timeReadouts[3];
+  uint32_t* settings;  // owner settings block (main timeline), bit 0x1000 turns scrubbing off
+
+  TrackViewPane paneRecords[kTrackViewPaneCount];
+  const TrackViewTransport* transport;
+  const TrackViewHost* host;
+
+  // Caret and focus.
+  int32_t caretWidth, caretHeight;
+  int32_t focusPane;
+  TrackViewPendingKey pendingKey;
+
+  // Playback.
+  int32_t playLineX;
+  int32_t playLineOffset;
+  int64_t playPosition;
+  int64_t viewAtPlayStart, cursorAtPlayStart;
+
+  // Loop, cursor and selection.
+  int64_t loopStart, loopLength;
+  int64_t savedLoopStart, savedLoopLength;
+  int64_t cursor;
+  int64_t selectionLength;
+  int32_t selectionX, selectionWidth;
+
+  // Horizontal view.
+  int64_t visibleStart, visibleDuration;
+  int32_t width;
+  int32_t rightMargin;
+  double timePerPixel;
+
+  // Vertical view.
+  int32_t verticalPosition, verticalExtent;
+  int32_t height;
+  int32_t bottomMargin;
+  double verticalScale;
+  int32_t firstRow, trackCount;
+  QZPROJECT* project;
+  int32_t rowUnit;
+  int32_t verticalLimit;
+
+  // Selection history ring.
+  TrackViewSelection history[5];
+  int32_t historyRead, historyCount, historyArmed, historyWrite;
+
+  int32_t enables[3];
+  tQZLIST* markerList;
+  HDC paneCacheDC;
+  HGDIOBJ paneCacheBitmap;
+  int32_t focusTrack;
+  tQZLIST* selectedEvents;
+
+  // Off-screen bitmap.
+  HGDIOBJ offscreenOldBitmap;
+  HBITMAP offscreenBitmap;
+  HDC offscreenDC;
+  int32_t offscreenCx, offscreenCy;
+  int32_t cacheDirty;
+  int32_t offscreenMode;  // 0 none, 5 whole window
+  const BITMAPINFO* paintBitmapInfo;
+  const RECT* paintRect;
+  void* paintBits;
+  HDC paintDC;
+
+  // Blinking caret.
+  BOOL caretCreated;
+};
