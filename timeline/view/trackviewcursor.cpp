@@ -27,9 +27,10 @@ bool IsMainTimeline(const TrackViewContext* ctx) { return ctx && ctx == TrackVie
 int64_t Length(const TrackViewContext* ctx) { return TrackView_GetTimelineLengthOf(ctx); }
 
 void ClampSelection(const TrackViewContext* ctx, int64_t* cursor, int64_t* length) {
+  // Both ends are cut at the timeline, so a span reaching before 0 keeps its far end.
   const int64_t limit = std::max<int64_t>(Length(ctx), 0);
-  *cursor = std::clamp<int64_t>(*cursor, 0, limit);
   const int64_t end = std::clamp<int64_t>(TrackView_SaturatingAdd(*cursor, *length), 0, limit);
+  *cursor = std::clamp<int64_t>(*cursor, 0, limit);
   *length = end - *cursor;
 }
 
