@@ -1,0 +1,300 @@
+#include "timeline/view/drawhelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/qzpixeltype.h"
+#include "kernel/qzuifont.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "ui/skinlook.h"
+
+namespace {
+
+constexpr int kLabelFont = 104;
+constexpr int kLabelFontNarrow = 110;
+constexpr DWORD kEmbossRop = 0x00B8074A;
+constexpr int kFixedShift = 14;
+constexpr int kFixedOne = 1 << kFixedShift;
+
+int Clamp8(int v) { return std::clamp(v, 0, 255); }
+
+HWND g_animationWindow = nullptr;
+
+struct RedEyeGeometry {
+  double cx, cy, scale, outer, inner, soft;
+};
+
+template <typename Pixel>
+void ReduceRow(Pixel* row, int count, int firstColumn, double dy2, const RedEyeGeometry& g) {
+  for (int i = 0; i < count; ++i) {
+    const double dx = firstColumn + i + 0.5 - g.cx;
+    const double d = dx * dx + dy2;
+    if (d >= g.outer) continue;
+    Pixel& p = row[i];
+    if constexpr (sizeof(p.b) == 4) {
+      const float target = (p.g + p.b) / 2.0f;
+      const double k = d < g.inner ? 1.0 : std::clamp(1.0 - (d - g.inner) / g.soft, 0.0, 1.0);
+      p.r = static_cast<float>(p.r * (1.0 - k) + target * k);
+    } else {
+      const int target = (p.g + p.b) / 2;
+      const int k = d < g.inner ? kFixedOne
+                                : static_cast<int>(std::clamp(1.0 - (d - g.inner) / g.soft, 0.0, 1.0) * kFixedOne + 0.5);
+      p.r = static_cast<uint8_t>((p.r * (kFixedOne - k) + target * k + kFixedOne / 2) >> kFixedShift);
+    }
+  }
+}
+
+#pragma pack(push, 1)
+struct Bgr24 {
+  uint8_t b, g, r;
+};
+struct Bgra32 {
+  uint8_t b, g, r, a;
+};
+struct BgraFloat {
+  float b, g, r, a;
+};
+#pragma pack(pop)
+
+}  // namespace
+
+int BlendChannel(int a, int b, int alpha) {
+  const int d = b - a;
+  const int m = d * alpha + 128;
+  return Clamp8(a + ((m + (m >> 8)) >> 8));
+}
+
+COLORREF BlendColorRef(COLORREF a, COLORREF b, int alpha) {
+  return RGB(BlendChannel(GetRValue(a), GetRValue(b), alpha), BlendChannel(GetGValue(a), GetGValue(b), alpha),
+             BlendChannel(GetBValue(a), GetBValue(b), alpha));
+}
+
+COLORREF DimColorRef(COLORREF colour, int /*level*/) {
+  auto dim = [](int c) { return Clamp8(c + ((4240 - 128 * c - ((c >> 1) & 0x7f)) >> 8)); };
+  return RGB(dim(GetRValue(colour)), dim(GetGValue(colour)), dim(GetBValue(colour)));
+}
+
+void PatBltFrame(HDC dc, const RECT* r, int fw, int fh, DWORD rop) {
+  const int w = r->right - r->left;
+  const int h = r->bottom - r->top;
+  if (2 * fw >= w || 2 * fh >= h) {
+    PatBlt(dc, r->left, r->top, w, h, rop);
+    return;
+  }
+  PatBlt(dc, r->left, r->top, w, fh, rop);
+  PatBlt(dc, r->left, r->bottom - fh, w, fh, rop);
+  PatBlt(dc, r->left, r->top + fh, fw, h - 2 * fh, rop);
+  PatBlt(dc, r->right - fw, r->top + fh, fw, h - 2 * fh, rop);
+}
+
+void FillFrameWithColor(HDC dc, const RECT* rect, int fw, int fh, COLORREF colour) {
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+  const COLORREF oldColour = SetDCBrushColor(dc, colour);
+  PatBltFrame(dc, rect, fw, fh, PATCOPY);
+  SetDCBrushColor(dc, oldColour);
+  SelectObject(dc, oldBrush);
+}
+
+void FillEvenFrame(HDC dc, const RECT* rect, int width, COLORREF colour) {
+  FillFrameWithColor(dc, rect, width, width, colour);
+}
+
+void FillOutsideRect(HDC dc, const RECT* outer, const RECT* inner) {
+  const COLORREF back = GetBkColor(dc);
+  auto fill = [&](LONG l, LONG t, LONG r, LONG b) {
+    if (r <= l || b <= t) return;
+    RECT part = {l, t, r, b};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &part, nullptr, 0, nullptr);
+  };
+  SetBkColor(dc, back);
+  const LONG top = std::max(inner->top, outer->top);
+  const LONG bottom = std::min(inner->bottom, outer->bottom);
+  fill(outer->left, top, std::min(inner->left, outer->right), bottom);
+  fill(std::max(inner->right, outer->left), top, outer->right, bottom);
+  fill(outer->left, bottom, outer->right, outer->bottom);
+  fill(outer->left, outer->top, outer->right, top);
+}
+
+void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect) {
+  if (!text) return;
+  const int length = lstrlenW(text);
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kLabelFont));
+  SIZE extent = {0, 0};
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  if (extent.cx > rect->right - rect->left - 2) {
+    SelectObject(dc, QzGetUIFont(kLabelFontNarrow));
+    GetTextExtentPoint32W(dc, text, length, &extent);
+  }
+  const UINT oldAlign = SetTextAlign(dc, TA_CENTER);
+  const int x = (rect->left + rect->right) / 2;
+  const int y = (rect->top + rect->bottom - extent.cy) / 2;
+  ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, rect, text, length, nullptr);
+  SetTextAlign(dc, oldAlign);
+  SelectObject(dc, oldFont);
+}
+
+void DrawToolButtonFrame(HDC dc, const RECT* rect, const ToolButtonState& state) {
+  if (!state.checked && !state.pressed) return;
+  RECT r = *rect;
+  DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | (state.checked ? 0 : BF_MIDDLE));
+}
+
+void DrawToolButtonFace(HDC dc, const RECT* rect, const ToolButtonState& state) {
+  if (state.checked) {
+    // A checked button's face is a half-tone of face and highlight.
+    const WORD pattern[8] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa};
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, pattern);
+    HBRUSH brush = bitmap ? CreatePatternBrush(bitmap) : nullptr;
+    if (brush) {
+      SetBrushOrgEx(dc, rect->left, rect->top, nullptr);
+      HGDIOBJ old = SelectObject(dc, brush);
+      const COLORREF oldText = SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_HIGHLIGHT));
+      const COLORREF oldBack = SetBkColor(dc, Skin_GetColor(QZSKINCOLOR_FACE));
+      PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
+      SetTextColor(dc, oldText);
+      SetBkColor(dc, oldBack);
+      SelectObject(dc, old);
+      DeleteObject(brush);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    RECT inner = *rect;
+    InflateRect(&inner, -1, -1);
+    FrameRect(dc, &inner, Skin_GetBrush(COLOR_BTNFACE));
+  }
+  DrawToolButtonFrame(dc, rect, state);
+}
+
+void DrawToolButton(HDC dc, const RECT* rect, int glyphX, int glyphY, int image, const ToolButtonImages& images,
+                    const ToolButtonState& state) {
+  DrawToolButtonFace(dc, rect, state);
+  const int x = rect->left + glyphX;
+  const int y = rect->top + glyphY;
+  if (state.enabled) {
+    HIMAGELIST list = (state.checked || state.pressed || state.hot) && images.pressed ? images.pressed : images.normal;
+    const int offset = (state.checked || state.pressed) ? 1 : 0;
+    if (!list) return;
+    if (state.blended)
+      ImageList_DrawEx(list, image, dc, x + offset, y + offset, 0, 0, CLR_DEFAULT, CLR_DEFAULT, ILD_BLEND25);
+    else
+      ImageList_Draw(list, image, dc, x + offset, y + offset, ILD_NORMAL);
+    return;
+  }
+  if (images.disabled && images.disabled != images.normal) {
+    ImageList_Draw(images.disabled, image, dc, x, y, ILD_NORMAL);
+    return;
+  }
+  if (!images.normal) return;
+  // Embossed: the glyph's mask in highlight one pixel down-right, then in shadow.
+  const COLORREF oldText = SetTextColor(dc, 0);
+  const COLORREF oldBack = SetBkColor(dc, 0xFFFFFF);
+  const struct {
+    int colour, dx;
+  } passes[2] = {{COLOR_BTNHIGHLIGHT, 1}, {COLOR_BTNSHADOW, 0}};
+  for (const auto& pass : passes) {
+    HGDIOBJ old = SelectObject(dc, GetSysColorBrush(pass.colour));
+    IMAGELISTDRAWPARAMS params{};
+    params.cbSize = sizeof(params);
+    params.himl = images.normal;
+    params.i = image;
+    params.hdcDst = dc;
+    params.x = x + pass.dx;
+    params.y = y + pass.dx;
+    params.rgbBk = CLR_DEFAULT;
+    params.rgbFg = CLR_DEFAULT;
+    params.fStyle = ILD_MASK | ILD_ROP;
+    params.dwRop = kEmbossRop;
+    ImageList_DrawIndirect(&params);
+    SelectObject(dc, old);
+  }
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+}
+
+void PlacePopupRect(RECT* out, const RECT* reference, int width, int height) {
+  if (!out || !reference) return;
+  const int left = (reference->left + reference->right - width) / 2;
+  const int top = reference->top + std::max<int>(0, (reference->bottom - reference->top - height) / 3);
+  *out = {left, top, left + width, top + height};
+  RECT desk;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0)) return;
+  if (out->right > desk.right) OffsetRect(out, desk.right - out->right, 0);
+  if (out->bottom > desk.bottom) OffsetRect(out, 0, desk.bottom - out->bottom);
+  if (out->left < desk.left) OffsetRect(out, desk.left - out->left, 0);
+  if (out->top < desk.top) OffsetRect(out, 0, desk.top - out->top);
+}
+
+void AnimateRectToWindow(HWND window, const wchar_t* caption, const RECT* from) {
+  if (!window || !from) return;
+  if (!g_animationWindow)
+    g_animationWindow = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!g_animationWindow) return;
+  SetWindowTextW(g_animationWindow, caption ? caption : L"");
+  RECT to;
+  GetWindowRect(window, &to);
+  DrawAnimatedRects(g_animationWindow, IDANI_CAPTION, from, &to);
+}
+
+void AnimateRect_DestroyWindow() {
+  if (g_animationWindow) DestroyWindow(g_animationWindow);
+  g_animationWindow = nullptr;
+}
+
+HRESULT Dib_ReduceRedEye(const BITMAPINFOHEADER* header, void* bits, int stride, const RECT* rect, int pixelType,
+                         double strength) {
+  if (!header || !bits || !rect) return E_INVALIDARG;
+  if (pixelType == QZPIXEL_BGR101010 || pixelType == QZPIXEL_RGBA64) return S_OK;
+  if (pixelType != QZPIXEL_BGR24 && !QzPixelType_IsBgra32(pixelType) && pixelType != QZPIXEL_RGBAFLOAT)
+    return E_NOTIMPL;
+  const int dibWidth = header->biWidth;
+  const int dibHeight = std::abs(header->biHeight);
+  if (rect->right <= rect->left || rect->bottom <= rect->top) return S_OK;
+  const double a = (rect->right - rect->left) / 2.0;
+  const double b = (rect->bottom - rect->top) / 2.0;
+  const double s = std::clamp(strength, 0.0, 1.0);
+  RedEyeGeometry g;
+  g.cx = rect->left + a;
+  g.cy = rect->top + b;
+  g.scale = a / b;
+  g.outer = a * a;
+  g.inner = (a - a * s) * (a - a * s);
+  g.soft = std::max(1.0, g.outer - g.inner);
+  const int x0 = std::max<int>(rect->left, 0);
+  const int x1 = std::min<int>(rect->right, dibWidth);
+  const int y0 = std::max<int>(rect->top, 0);
+  const int y1 = std::min<int>(rect->bottom, dibHeight);
+  if (x1 <= x0 || y1 <= y0) return S_OK;
+  for (int y = y0; y < y1; ++y) {
+    const double dy = (y + 0.5 - g.cy) * g.scale;
+    auto* row = static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(y) * stride;
+    if (pixelType == QZPIXEL_BGR24)
+      ReduceRow(reinterpret_cast<Bgr24*>(row) + x0, x1 - x0, x0, dy * dy, g);
+    else if (pixelType == QZPIXEL_RGBAFLOAT)
+      ReduceRow(reinterpret_cast<BgraFloat*>(row) + x0, x1 - x0, x0, dy * dy, g);
+    else
+      ReduceRow(reinterpret_cast<Bgra32*>(row) + x0, x1 - x0, x0, dy * dy, g);
+  }
+  return S_OK;
+}
+
+bool Media_IsStillImage(const QZMEDIA* media) {
+  if (!media) return false;
+  const MediaStream* video = media->FindStream(kMediaStreamVideo);
+  return video && video->frameRate == 0.0;
+}
+
+bool Event_IsStillImage(const QZEVENT* event) {
+  if (!event || event->type != kMediaStreamVideo || !event->activeTake) return false;
+  return Media_IsStillImage(event->activeTake->media);
+}
+
+QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
+  if (!event || !event->activeTake || !event->activeTake->media) return nullptr;
+  const QZMEDIA* media = event->activeTake->media;
+  if (!(media->flags & QZMEDIA_F_PSEUDO)) return nullptr;
+  QZMEDIA* parent = nullptr;
+  if (FAILED(media->GetSourceMedia(&parent, nullptr, nullptr, nullptr))) return nullptr;
+  return parent;
+}

@@ -1,0 +1,53 @@
+// Small drawing routines the painters share: colour blends, frames, a centred
+// label, tool buttons, pop-up placement, the caption animation, red-eye
+// reduction over a DIB rectangle and three questions about events and media.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+struct QZMEDIA;
+struct QZEVENT;
+
+// a + (b - a) * alpha / 255 per channel, exact at 0 and 255.
+COLORREF BlendColorRef(COLORREF a, COLORREF b, int alpha);
+int BlendChannel(int a, int b, int alpha);
+// About half of each channel plus 16; the level is not used.
+COLORREF DimColorRef(COLORREF colour, int level);
+
+void PatBltFrame(HDC dc, const RECT* rect, int frameWidth, int frameHeight, DWORD rop);
+void FillFrameWithColor(HDC dc, const RECT* rect, int frameWidth, int frameHeight, COLORREF colour);
+void FillEvenFrame(HDC dc, const RECT* rect, int width, COLORREF colour);
+// Fills what the inner rectangle leaves free of the outer one with the background colour.
+void FillOutsideRect(HDC dc, const RECT* outer, const RECT* inner);
+void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect);
+
+struct ToolButtonImages {
+  HIMAGELIST normal;
+  HIMAGELIST pressed;
+  HIMAGELIST disabled;
+};
+struct ToolButtonState {
+  bool enabled, hot, pressed, checked, blended;
+};
+void DrawToolButton(HDC dc, const RECT* rect, int glyphX, int glyphY, int image, const ToolButtonImages& images,
+                    const ToolButtonState& state);
+void DrawToolButtonFace(HDC dc, const RECT* rect, const ToolButtonState& state);
+void DrawToolButtonFrame(HDC dc, const RECT* rect, const ToolButtonState& state);
+
+// A width x height rectangle centred over the reference, a third of the free
+// height below its top, kept on the desktop's work area.
+void PlacePopupRect(RECT* out, const RECT* reference, int width, int height);
+void AnimateRectToWindow(HWND window, const wchar_t* caption, const RECT* from);
+void AnimateRect_DestroyWindow();
+
+// Red-eye reduction in the ellipse of the rectangle; strength 0..1. Pixel
+// types 27, 28, 29 and 32 are changed, 30 and 31 left alone, others E_NOTIMPL.
+HRESULT Dib_ReduceRedEye(const BITMAPINFOHEADER* header, void* bits, int stride, const RECT* rect, int pixelType,
+                         double strength);
+
+bool Media_IsStillImage(const QZMEDIA* media);
+bool Event_IsStillImage(const QZEVENT* event);
+QZMEDIA* Event_GetParentMedia(const QZEVENT* event);
