@@ -149,3 +149,72 @@ int TrackView_AutoScrollTick(TrackViewContext* ctx) {
   if ((ctx->autoFlags & kAutoUpdateEachStep) && ctx->window) UpdateWindow(ctx->window);
   return 0;
 }
+
+namespace {
+
+RECT OriginArea(const TrackViewContext* ctx) {
+  return {ctx->dragStartX - kMiddleOriginHalf, ctx->dragStartY - kMiddleOriginHalf,
+          ctx->dragStartX + kMiddleOriginHalf, ctx->dragStartY + kMiddleOriginHalf};
+}
+
+}  // namespace
+
+void TrackView_StopMiddleScroll(TrackViewContext* ctx) {
+  if (!ctx || !(ctx->state & kStateMiddleScrolling)) return;
+  TrackView_StopAutoScroll(ctx);
+  if (ctx->dragMode == kDragModeMiddleScroll) ctx->dragMode = 0;
+  ctx->state &= ~kStateMiddleScrolling;
+  if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
+  if (ctx->window) {
+    InvalidateRect(ctx->window, nullptr, FALSE);
+    UpdateWindow(ctx->window);
+  }
+}
+
+LRESULT TrackView_OnMiddleButton(TrackViewContext* ctx, HWND /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!ctx) return 0;
+  const int x = static_cast<short>(LOWORD(lparam));
+  const int y = static_cast<short>(HIWORD(lparam));
+  const bool active = ctx->state & kStateMiddleScrolling;
+  if (message == WM_MBUTTONDOWN) {
+    if (active) {
+      TrackView_StopMiddleScroll(ctx);
+      return 0;
+    }
+    if (((ctx->hitCode >> 16) & 0x1f) != kPaneEventArea) return 0;
+    const int64_t length = ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength;
+    const bool horizontal = ctx->visibleStart != 0 || ctx->visibleDuration < length;
+    const bool vertical = !(wparam & MK_SHIFT) &&
+                          (ctx->verticalPosition != 0 ||
+                           ctx->verticalExtent < ctx->panes[kPaneVerticalBar]->data.vertical.contentExtent);
+    if (!horizontal && !vertical) return 0;
+    if (ctx->window) SetFocus(ctx->window);
+    ctx->dragStartX = x;
+    ctx->dragStartY = y;
+    ctx->autoFlags = (horizontal ? kAutoHorizontal : 0) | (vertical ? kAutoRows : 0);
+    ctx->state |= kStateMiddleScrolling;
+    return 0;
+  }
+  if (!active) return 0;
+  const RECT origin = OriginArea(ctx);
+  const POINT p = {x, y};
+  if (message == WM_MOUSEMOVE) {
+    if (!ctx->autoRunning && !PtInRect(&origin, p)) {
+      ctx->dragMode = kDragModeMiddleScroll;
+      if (ctx->window) SetCapture(ctx->window);
+      for (int64_t& limit : ctx->autoLimits) limit = 0;
+    }
+    if (ctx->dragMode == kDragModeMiddleScroll) {
+      const uint32_t directions = ctx->autoFlags & (kAutoHorizontal | kAutoRows);
+      TrackView_CheckAutoScroll(ctx, x, y, &origin, nullptr, kAutoArgMiddleButton | directions);
+      // Inside the origin again the pan pauses but stays armed.
+      ctx->autoFlags |= directions;
+    }
+    return 0;
+  }
+  if (message == WM_MBUTTONUP) {
+    if (ctx->dragMode != kDragModeMiddleScroll && PtInRect(&origin, p)) return 0;
+    TrackView_StopMiddleScroll(ctx);
+  }
+  return 0;
+}

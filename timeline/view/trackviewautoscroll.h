@@ -20,3 +20,10 @@ void TrackView_CheckAutoScroll(TrackViewContext* ctx, int x, int y, const RECT* 
 int TrackView_AutoScrollTick(TrackViewContext* ctx);
 void TrackView_StopAutoScroll(TrackViewContext* ctx);
 int TrackView_IsAutoScrolling(const TrackViewContext* ctx);
+
+// Middle-button panning: a press in the event area arms it, leaving the
+// origin area around the press scrolls toward the pointer, a click or the
+// button's release after moving ends it.
+constexpr int kMiddleOriginHalf = 16;
+LRESULT TrackView_OnMiddleButton(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void TrackView_StopMiddleScroll(TrackViewContext* ctx);

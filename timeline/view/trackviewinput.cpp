@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
@@ -140,6 +141,7 @@ LRESULT TrackView_OnKey(TrackViewContext* ctx, UINT message, UINT key, LPARAM ke
   const bool keyDown = message == WM_KEYDOWN;
   if (keyDown && (ctx->pendingKey.flags & kKeyPending) && !(ctx->pendingKey.flags & kKeyFiring))
     ctx->pendingKey.flags |= kKeyCancelled;
+  if (keyDown && key != VK_SHIFT) TrackView_StopMiddleScroll(ctx);
   const bool modifier = key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
   if (keyDown && key == VK_ESCAPE) {
     if (TrackViewPane* pane = HitPane(ctx)) pane->handlers->OnMessage(ctx, pane, WM_CANCELMODE, 0, 0);

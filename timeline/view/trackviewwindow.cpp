@@ -167,6 +167,7 @@ void OnButtonPress(TrackViewContext* ctx, LPARAM lparam) {
 LRESULT OnMouse(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_MOUSEWHEEL) {
     if (ctx->dragMode != 0) return 0;
+    TrackView_StopMiddleScroll(ctx);
     TrackViewPane* pane = HitPanePtr(ctx);
     const int index = TrackView_HitPane(ctx->hitCode);
     LRESULT answer = pane ? pane->handlers->OnMessage(ctx, pane, message, wparam, lparam) : 0;
@@ -176,6 +177,17 @@ LRESULT OnMouse(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam,
     TrackView_OnMouseWheel(ctx, window, message, wparam, lparam);
     return kWheelHandled;
   }
+  if (message == WM_MOUSEWHEEL || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+    TrackView_StopMiddleScroll(ctx);
+  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP) {
+    if (ctx->dragMode == 0 || (ctx->state & kStateMiddleScrolling)) {
+      if ((ctx->interaction & kInteractHitStale) && ctx->dragMode == 0)
+        TrackView_HitTest(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return TrackView_OnMiddleButton(ctx, window, message, wparam, lparam);
+    }
+  }
+  if (message == WM_MOUSEMOVE && (ctx->state & kStateMiddleScrolling))
+    TrackView_OnMiddleButton(ctx, window, message, wparam, lparam);
   if (message == WM_MOUSEMOVE && !GetCapture() && ctx->dragMode != kDragModeNoHitTest)
     TrackView_HitTest(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK ||

@@ -419,3 +419,39 @@ TEST_F(StripTest, ContextMenuFromTheKeyboardStaysInsideTheEventArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripTest, MiddleButtonPansTowardThePointer) {
+  // Everything visible: a middle click does nothing.
+  TrackView_SetVisibleRange(ctx, 0, TrackView_GetTimelineLengthOf(ctx), kRangeKeepFollowing);
+  Mouse(WM_MOUSEMOVE, 300, 100);
+  Mouse(WM_MBUTTONDOWN, 300, 100, MK_MBUTTON);
+  EXPECT_FALSE(ctx->state & kStateMiddleScrolling);
+
+  TrackView_SetVisibleRange(ctx, 20 * kSecond, 10 * kSecond, kRangeKeepFollowing);
+  Mouse(WM_MBUTTONDOWN, 300, 100, MK_MBUTTON);
+  Mouse(WM_MBUTTONUP, 300, 100);  // released in the origin: stays armed
+  ASSERT_TRUE(ctx->state & kStateMiddleScrolling);
+  Mouse(WM_MOUSEMOVE, 305, 100);  // still inside the origin area
+  EXPECT_FALSE(TrackView_IsAutoScrolling(ctx));
+  Mouse(WM_MOUSEMOVE, 400, 100);
+  ASSERT_TRUE(TrackView_IsAutoScrolling(ctx));
+  EXPECT_EQ(ctx->dragMode, kDragModeMiddleScroll);
+  Tick(kTimerAutoScroll, 100);
+  EXPECT_GT(ctx->visibleStart, 20 * kSecond);
+  const int64_t right = ctx->visibleStart;
+  Mouse(WM_MOUSEMOVE, 100, 100);
+  Tick(kTimerAutoScroll, 100);
+  EXPECT_LT(ctx->visibleStart, right);
+  // Any key but Shift ends the panning.
+  Key(VK_SHIFT);
+  EXPECT_TRUE(ctx->state & kStateMiddleScrolling);
+  Key('Q');
+  EXPECT_FALSE(ctx->state & kStateMiddleScrolling);
+  EXPECT_FALSE(TrackView_IsAutoScrolling(ctx));
+  EXPECT_EQ(ctx->dragMode, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
