@@ -152,7 +152,9 @@ void OnTimer(TrackViewContext* ctx, UINT_PTR id) {
 }
 
 void OnButtonPress(TrackViewContext* ctx, LPARAM lparam) {
-  if ((ctx->interaction & kInteractHitStale) && ctx->dragMode == 0)
+  // Without a capture Windows hit tests every press (WM_NCHITTEST); posted
+  // presses skip that, so the strip makes sure the hit is the pressed point.
+  if (((ctx->interaction & kInteractHitStale) || !GetCapture()) && ctx->dragMode == 0)
     TrackView_HitTest(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   if (ctx->trackingToolAdded) TrackView_HideToolTip(ctx);
   TrackViewPane* pane = HitPanePtr(ctx);
