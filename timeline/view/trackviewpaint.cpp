@@ -285,7 +285,7 @@ void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect) {
   const TrackViewSettings& settings = g_trackViewSettings;
   if (settings.gridSpec == 0) return;  // the time ruler draws this grid from its ticks
   const bool snapGrid = settings.snapping && settings.snapToGrid;
-  const COLORREF* colours = snapGrid ? settings.snapGridColors : settings.specGridColors;
+  const COLORREF* colours = snapGrid ? settings.snapGridColors : settings.intervalGridColors;
   const int oldMode = SetBkMode(dc, OPAQUE);
   const COLORREF oldText = SetTextColor(dc, colours[0]);
   const COLORREF oldBack = SetBkColor(dc, colours[1]);

@@ -25,7 +25,7 @@ struct TrackViewSettings {
   int64_t gridSpec = 0;                 // the program's grid specification
   int32_t dibSectionPaint = 0;          // event areas that ask for it paint through a DIB section
   COLORREF snapGridColors[2] = {RGB(96, 96, 96), RGB(160, 160, 160)};  // text, background
-  COLORREF specGridColors[2] = {RGB(80, 80, 80), RGB(200, 200, 200)};
+  COLORREF intervalGridColors[2] = {RGB(80, 80, 80), RGB(200, 200, 200)};
 };
 
 extern TrackViewSettings g_trackViewSettings;
