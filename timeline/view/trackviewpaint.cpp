@@ -176,12 +176,28 @@ void TrackView_Paint(TrackViewContext* ctx, HDC dc, const RECT* update, int allo
   } else {
     HDC memory = nullptr;
     HBITMAP bitmap = nullptr;
+    BITMAPINFO dibInfo{};
     HGDIOBJ oldBitmap = nullptr;
     const int left = paintRect.left & ~(kTemporaryAlign - 1);
     const int top = paintRect.top & ~(kTemporaryAlign - 1);
     if (allowTemporaryBitmap) {
       memory = CreateCompatibleDC(dc);
-      if (memory) bitmap = CreateCompatibleBitmap(dc, paintRect.right - left, paintRect.bottom - top);
+      const bool dibSection = g_trackViewSettings.dibSectionPaint && (ctx->panes[kPaneEventArea]->flags & kPaneFlagDibPaint);
+      if (memory && dibSection) {
+        dibInfo.bmiHeader.biSize = sizeof(dibInfo.bmiHeader);
+        dibInfo.bmiHeader.biWidth = paintRect.right - left;
+        dibInfo.bmiHeader.biHeight = paintRect.bottom - top;
+        dibInfo.bmiHeader.biPlanes = 1;
+        dibInfo.bmiHeader.biBitCount = 24;  // pixel type 27, BGR
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(memory, &dibInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap) {
+          ctx->paintBitmapInfo = &dibInfo;
+          ctx->paintBits = bits;
+        }
+      } else if (memory) {
+        bitmap = CreateCompatibleBitmap(dc, paintRect.right - left, paintRect.bottom - top);
+      }
       if (!bitmap && memory) {
         DeleteDC(memory);
         memory = nullptr;

@@ -21,6 +21,12 @@ void AreaPaint(TrackViewContext*, TrackViewPane* pane, HDC dc, const RECT* clip)
   g_areaClip = *clip;
   FillRect(dc, &pane->rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
+bool g_sawDibSection = false;
+void DibAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
+  g_sawDibSection = ctx->paintBits != nullptr && ctx->paintBitmapInfo &&
+                    ctx->paintBitmapInfo->bmiHeader.biBitCount == 24 && ctx->paintDC == dc;
+  AreaPaint(ctx, pane, dc, clip);
+}
 void RulerPaint(TrackViewContext*, TrackViewPane*, HDC, const RECT*) { ++g_rulerPaints; }
 uint32_t RulerTooltipHitTest(TrackViewContext* ctx, TrackViewPane*, int, int) {
   ctx->state |= kStateHitWantsTooltip;
@@ -112,6 +118,27 @@ TEST_F(StripPaintTest, PaintRunsThePanesAndSkipsHiddenOnes) {
   EXPECT_EQ(g_rulerPaints, 1);
   Mouse(WM_MOUSEMOVE, 5, 5);
   EXPECT_NE(TrackView_HitPane(ctx->hitCode), kPaneRuler);
+}
+
+TEST_F(StripPaintTest, EventAreasThatAskPaintThroughADibSection) {
+  static const TrackViewPaneHandlers table = {nullptr, AreaLayout, SelectHitTest, SelectOnMessage, DibAreaPaint,
+                                              nullptr, nullptr, nullptr, nullptr};
+  ctx->panes[kPaneEventArea]->handlers = &table;
+  for (bool asks : {false, true}) {
+    g_trackViewSettings.dibSectionPaint = 1;
+    if (asks)
+      ctx->panes[kPaneEventArea]->flags |= kPaneFlagDibPaint;
+    else
+      ctx->panes[kPaneEventArea]->flags &= ~kPaneFlagDibPaint;
+    g_sawDibSection = false;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(g_sawDibSection, asks);
+    EXPECT_EQ(ctx->paintBits, nullptr);  // only during the paint
+    HDC dc = GetDC(window);
+    EXPECT_EQ(GetPixel(dc, 300, 100) & 0xffffff, 0xffffffu);
+    ReleaseDC(window, dc);
+  }
 }
 
 TEST_F(StripPaintTest, AnOffscreenUpdateFreezesTheWindowUntilItEnds) {
