@@ -1,0 +1,124 @@
+#include "audio/engine/panramp.h"
+
+#include <cmath>
+
+#include "audio/engine/panlaw.h"
+#include "kernel/qzaudiolowlevel.h"
+
+namespace {
+
+constexpr double kQuarterPi = 3.14159265358979323846 / 4.0;
+constexpr double kPowerHalf = 0.707;
+constexpr double kSilentDb = -96.0;
+
+double Db(double gain) {
+  if (gain <= 0.0) return kSilentDb;
+  if (gain == 1.0) return 0.0;
+  return 20.0 * std::log10(gain);
+}
+
+// sin and cos of the pan angle by their series.
+void SinCos(double a, double* s, double* c) {
+  const double a2 = a * a;
+  *s = a * (1 - a2 / 6 * (1 - a2 / 20 * (1 - a2 / 42 * (1 - a2 / 72))));
+  *c = 1 - a2 / 2 * (1 - a2 / 12 * (1 - a2 / 30 * (1 - a2 / 56)));
+}
+
+// The four matrix gains at one point of the ramp.
+tQZENGINE_PAN2STEREO GainsAt(double pan, double a, double b, bool leftSide, int32_t law) {
+  tQZENGINE_PAN2STEREO g = {0, 0, 0, 0};
+  switch (law) {
+    case PANLAW_ADD_CHANNELS:
+      if (leftSide) {
+        g.g0 = float(a);
+        g.g1 = float((pan + 1) * b);
+        g.g3 = float(-pan * a);
+      } else {
+        g.g0 = float((1 - pan) * a);
+        g.g1 = float(b);
+        g.g2 = float(pan * b);
+      }
+      break;
+    case PANLAW_CONSTANT_POWER:
+    case PANLAW_FILM: {
+      double s, c;
+      SinCos(-pan * kQuarterPi, &s, &c);
+      g.g0 = float((c + s) * kPowerHalf * a);
+      g.g1 = float((c - s) * kPowerHalf * b);
+      break;
+    }
+    case PANLAW_BALANCE_0DB:
+    case PANLAW_BALANCE_3DB:
+    case PANLAW_BALANCE_6DB: {
+      const double centre = law == PANLAW_BALANCE_0DB ? 0.0 : law == PANLAW_BALANCE_3DB ? -3.0 : -6.0;
+      double l, r;
+      PanRamp_BalanceGains(pan, centre, a, b, &l, &r);
+      g.g0 = float(l);
+      g.g1 = float(r);
+      break;
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+void PanRamp_BalanceGains(double pan, double centreDb, double gainA, double gainB, double* left, double* right) {
+  double l = Db(gainA) + centreDb, r = Db(gainB) + centreDb;
+  if (pan < 0) {
+    l += centreDb * pan;
+    r += Db(pan + 1);
+  } else {
+    l += Db(1 - pan);
+    r += -centreDb * pan;
+  }
+  *left = std::pow(10.0, l / 20.0);
+  *right = std::pow(10.0, r / 20.0);
+  if (l <= kSilentDb) *left = 0.0;
+  if (r <= kSilentDb) *right = 0.0;
+}
+
+void PanRamp_Mix(const EnvelopeSegment* segment, const EnvelopeSegment* pan, const float* source,
+                 float* destination, uint32_t frames, float gainA, float gainB, bool blockMode, bool add,
+                 bool leftSide, int32_t law) {
+  if (law < 0 || law >= PANLAW_COUNT) return;
+  const double start = pan->startPan, end = pan->endPan;
+  // The ramp's share of the way from the start pan to the end pan, stepped per frame;
+  // the law's gains are evaluated at the two ends and ramped along the same share
+  // for the laws that are linear in the pan, and at each frame's pan otherwise.
+  EnvelopeSegment share = *segment;
+  share.startValue = 0.0f;
+  share.endValue = 1.0f;
+  SegmentSteps k = EnvelopeSegment_Setup(&share);
+  if (blockMode) {
+    const tQZENGINE_PAN2STEREO g = GainsAt(start + (end - start) * k.v, gainA, gainB, leftSide, law);
+    if (!add) for (uint32_t i = 0; i < 2 * frames; ++i) destination[i] = 0.0f;
+    LowLevel_1To1_StaticPan_Float(source, destination, frames, &g, 2);
+    return;
+  }
+  const bool balance = law >= PANLAW_BALANCE_0DB && law <= PANLAW_BALANCE_6DB;
+  tQZENGINE_PAN2STEREO from = {}, to = {};
+  if (balance || law == PANLAW_ADD_CHANNELS) {
+    from = GainsAt(start, gainA, gainB, leftSide, law);
+    to = GainsAt(end, gainA, gainB, leftSide, law);
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    tQZENGINE_PAN2STEREO g;
+    if (balance || law == PANLAW_ADD_CHANNELS) {
+      const double c = k.v;
+      g.g0 = float(from.g0 + (double(to.g0) - from.g0) * c);
+      g.g1 = float(from.g1 + (double(to.g1) - from.g1) * c);
+      g.g2 = float(from.g2 + (double(to.g2) - from.g2) * c);
+      g.g3 = float(from.g3 + (double(to.g3) - from.g3) * c);
+    } else {
+      g = GainsAt(start + (end - start) * k.v, gainA, gainB, leftSide, law);
+    }
+    const float l = source[2 * f], r = source[2 * f + 1];
+    const float outL = g.g0 * l + g.g3 * r, outR = g.g1 * r + g.g2 * l;
+    destination[2 * f] = add ? destination[2 * f] + outL : outL;
+    destination[2 * f + 1] = add ? destination[2 * f + 1] + outR : outR;
+    k.v += k.d1;
+    k.d1 += k.d2;
+    k.d2 += k.d3;
+  }
+}
