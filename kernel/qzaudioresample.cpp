@@ -60,7 +60,7 @@ struct QzResampler {
   QzAudioCopyFunction fromFloat = nullptr;
 
   HRESULT Design(QzSampleType t, uint32_t c, double r, int32_t q) {
-    if (t == QZSAMPLE_NONE || !QzAudio_SampleBytes(t) || c == 0 || c > kMaxChannels || !(r >= kMinRatio) ||
+    if (!QzAudio_SampleBytes(t) || c == 0 || c > kMaxChannels || !(r >= kMinRatio) ||
         !(r <= kMaxRatio))
       return E_INVALIDARG;
     const FilterDesign& d = DesignOf(q);

@@ -14,17 +14,17 @@ constexpr uint8_t kSilence8 = 0x80;
 
 // Reading one sample as a double in -1..1 (floats as they are).
 template <QzSampleType T> double ReadSample(const uint8_t* p);
-template <> double ReadSample<QZSAMPLE_UINT8>(const uint8_t* p) { return (double(p[0]) - kScale8) / kScale8; }
-template <> double ReadSample<QZSAMPLE_INT16>(const uint8_t* p) {
+template <> double ReadSample<QZSAMPLE_PCM8>(const uint8_t* p) { return (double(p[0]) - kScale8) / kScale8; }
+template <> double ReadSample<QZSAMPLE_PCM16>(const uint8_t* p) {
   int16_t v;
   std::memcpy(&v, p, sizeof v);
   return v / kScale16;
 }
-template <> double ReadSample<QZSAMPLE_INT24>(const uint8_t* p) {
+template <> double ReadSample<QZSAMPLE_PCM24>(const uint8_t* p) {
   int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
   return v / kScale24;
 }
-template <> double ReadSample<QZSAMPLE_INT32>(const uint8_t* p) {
+template <> double ReadSample<QZSAMPLE_PCM32>(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, sizeof v);
   return v / kScale32;
@@ -50,18 +50,18 @@ int64_t ToInteger(double value, double scale) {
 }
 
 template <QzSampleType T> void WriteSample(uint8_t* p, double v);
-template <> void WriteSample<QZSAMPLE_UINT8>(uint8_t* p, double v) { p[0] = uint8_t(ToInteger(v, kScale8) + 128); }
-template <> void WriteSample<QZSAMPLE_INT16>(uint8_t* p, double v) {
+template <> void WriteSample<QZSAMPLE_PCM8>(uint8_t* p, double v) { p[0] = uint8_t(ToInteger(v, kScale8) + 128); }
+template <> void WriteSample<QZSAMPLE_PCM16>(uint8_t* p, double v) {
   int16_t s = int16_t(ToInteger(v, kScale16));
   std::memcpy(p, &s, sizeof s);
 }
-template <> void WriteSample<QZSAMPLE_INT24>(uint8_t* p, double v) {
+template <> void WriteSample<QZSAMPLE_PCM24>(uint8_t* p, double v) {
   uint32_t s = uint32_t(int32_t(ToInteger(v, kScale24)));
   p[0] = uint8_t(s);
   p[1] = uint8_t(s >> 8);
   p[2] = uint8_t(s >> 16);
 }
-template <> void WriteSample<QZSAMPLE_INT32>(uint8_t* p, double v) {
+template <> void WriteSample<QZSAMPLE_PCM32>(uint8_t* p, double v) {
   int32_t s = int32_t(ToInteger(v, kScale32));
   std::memcpy(p, &s, sizeof s);
 }
@@ -71,33 +71,45 @@ template <> void WriteSample<QZSAMPLE_FLOAT32>(uint8_t* p, double v) {
 }
 template <> void WriteSample<QZSAMPLE_FLOAT64>(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
-constexpr uint32_t kBytes[QZSAMPLE_TYPE_COUNT] = {0, 1, 2, 3, 4, 4, 8};
+constexpr uint32_t Size(QzSampleType t) {
+  switch (t) {
+    case QZSAMPLE_PCM8: return 1;
+    case QZSAMPLE_PCM16: return 2;
+    case QZSAMPLE_PCM24: return 3;
+    case QZSAMPLE_PCM32:
+    case QZSAMPLE_PCM24IN32:
+    case QZSAMPLE_FLOAT32: return 4;
+    case QZSAMPLE_FLOAT64: return 8;
+    default: return 0;
+  }
+}
 
 template <QzSampleType D, QzSampleType S>
 void CopyConvert(void* destination, const void* source, uint32_t samples, float gain) {
   auto* d = static_cast<uint8_t*>(destination);
   auto* s = static_cast<const uint8_t*>(source);
   if (D == S && gain == 1.0f) {
-    std::memmove(d, s, size_t(samples) * kBytes[S]);
+    std::memmove(d, s, size_t(samples) * Size(S));
     return;
   }
   const double g = gain;
   // Converting into a wider type in place must run from the end.
-  if (kBytes[D] > kBytes[S] && d >= s && d < s + size_t(samples) * kBytes[S]) {
+  if (Size(D) > Size(S) && d >= s && d < s + size_t(samples) * Size(S)) {
     for (uint32_t i = samples; i-- > 0;)
-      WriteSample<D>(d + size_t(i) * kBytes[D], ReadSample<S>(s + size_t(i) * kBytes[S]) * g);
+      WriteSample<D>(d + size_t(i) * Size(D), ReadSample<S>(s + size_t(i) * Size(S)) * g);
     return;
   }
-  for (uint32_t i = 0; i < samples; ++i) WriteSample<D>(d + size_t(i) * kBytes[D], ReadSample<S>(s + size_t(i) * kBytes[S]) * g);
+  for (uint32_t i = 0; i < samples; ++i) WriteSample<D>(d + size_t(i) * Size(D), ReadSample<S>(s + size_t(i) * Size(S)) * g);
 }
 
 template <QzSampleType D>
 QzAudioCopyFunction FromSource(QzSampleType source) {
   switch (source) {
-    case QZSAMPLE_UINT8: return &CopyConvert<D, QZSAMPLE_UINT8>;
-    case QZSAMPLE_INT16: return &CopyConvert<D, QZSAMPLE_INT16>;
-    case QZSAMPLE_INT24: return &CopyConvert<D, QZSAMPLE_INT24>;
-    case QZSAMPLE_INT32: return &CopyConvert<D, QZSAMPLE_INT32>;
+    case QZSAMPLE_PCM8: return &CopyConvert<D, QZSAMPLE_PCM8>;
+    case QZSAMPLE_PCM16: return &CopyConvert<D, QZSAMPLE_PCM16>;
+    case QZSAMPLE_PCM24: return &CopyConvert<D, QZSAMPLE_PCM24>;
+    case QZSAMPLE_PCM32:
+    case QZSAMPLE_PCM24IN32: return &CopyConvert<D, QZSAMPLE_PCM32>;
     case QZSAMPLE_FLOAT32: return &CopyConvert<D, QZSAMPLE_FLOAT32>;
     case QZSAMPLE_FLOAT64: return &CopyConvert<D, QZSAMPLE_FLOAT64>;
     default: return nullptr;
@@ -108,10 +120,11 @@ using Reader = double (*)(const uint8_t*);
 using Writer = void (*)(uint8_t*, double);
 Reader ReaderOf(QzSampleType t) {
   switch (t) {
-    case QZSAMPLE_UINT8: return &ReadSample<QZSAMPLE_UINT8>;
-    case QZSAMPLE_INT16: return &ReadSample<QZSAMPLE_INT16>;
-    case QZSAMPLE_INT24: return &ReadSample<QZSAMPLE_INT24>;
-    case QZSAMPLE_INT32: return &ReadSample<QZSAMPLE_INT32>;
+    case QZSAMPLE_PCM8: return &ReadSample<QZSAMPLE_PCM8>;
+    case QZSAMPLE_PCM16: return &ReadSample<QZSAMPLE_PCM16>;
+    case QZSAMPLE_PCM24: return &ReadSample<QZSAMPLE_PCM24>;
+    case QZSAMPLE_PCM32:
+    case QZSAMPLE_PCM24IN32: return &ReadSample<QZSAMPLE_PCM32>;
     case QZSAMPLE_FLOAT32: return &ReadSample<QZSAMPLE_FLOAT32>;
     case QZSAMPLE_FLOAT64: return &ReadSample<QZSAMPLE_FLOAT64>;
     default: return nullptr;
@@ -119,10 +132,11 @@ Reader ReaderOf(QzSampleType t) {
 }
 Writer WriterOf(QzSampleType t) {
   switch (t) {
-    case QZSAMPLE_UINT8: return &WriteSample<QZSAMPLE_UINT8>;
-    case QZSAMPLE_INT16: return &WriteSample<QZSAMPLE_INT16>;
-    case QZSAMPLE_INT24: return &WriteSample<QZSAMPLE_INT24>;
-    case QZSAMPLE_INT32: return &WriteSample<QZSAMPLE_INT32>;
+    case QZSAMPLE_PCM8: return &WriteSample<QZSAMPLE_PCM8>;
+    case QZSAMPLE_PCM16: return &WriteSample<QZSAMPLE_PCM16>;
+    case QZSAMPLE_PCM24: return &WriteSample<QZSAMPLE_PCM24>;
+    case QZSAMPLE_PCM32:
+    case QZSAMPLE_PCM24IN32: return &WriteSample<QZSAMPLE_PCM32>;
     case QZSAMPLE_FLOAT32: return &WriteSample<QZSAMPLE_FLOAT32>;
     case QZSAMPLE_FLOAT64: return &WriteSample<QZSAMPLE_FLOAT64>;
     default: return nullptr;
@@ -130,11 +144,11 @@ Writer WriterOf(QzSampleType t) {
 }
 
 void SilenceSample(uint8_t* p, QzSampleType type) {
-  if (type == QZSAMPLE_UINT8) *p = kSilence8;
-  else std::memset(p, 0, kBytes[type]);
+  if (type == QZSAMPLE_PCM8) *p = kSilence8;
+  else std::memset(p, 0, Size(type));
 }
 
-bool Known(QzSampleType t) { return t > QZSAMPLE_NONE && t < QZSAMPLE_TYPE_COUNT; }
+bool Known(QzSampleType t) { return Size(t) != 0; }
 
 }  // namespace
 
@@ -153,10 +167,10 @@ QzSampleType QzAudio_GetSampleType(const WAVEFORMATEX* format) {
   }
   if (tag == WAVE_FORMAT_PCM) {
     switch (format->wBitsPerSample) {
-      case 8: return QZSAMPLE_UINT8;
-      case 16: return QZSAMPLE_INT16;
-      case 24: return QZSAMPLE_INT24;
-      case 32: return QZSAMPLE_INT32;
+      case 8: return QZSAMPLE_PCM8;
+      case 16: return QZSAMPLE_PCM16;
+      case 24: return QZSAMPLE_PCM24;
+      case 32: return QZSAMPLE_PCM32;
       default: return QZSAMPLE_NONE;
     }
   }
@@ -167,14 +181,15 @@ QzSampleType QzAudio_GetSampleType(const WAVEFORMATEX* format) {
   return QZSAMPLE_NONE;
 }
 
-uint32_t QzAudio_SampleBytes(QzSampleType type) { return Known(type) ? kBytes[type] : 0; }
+uint32_t QzAudio_SampleBytes(QzSampleType type) { return Known(type) ? Size(type) : 0; }
 
 QzAudioCopyFunction QzAudio_GetCopyFunction2(QzSampleType destinationType, QzSampleType sourceType) {
   switch (destinationType) {
-    case QZSAMPLE_UINT8: return FromSource<QZSAMPLE_UINT8>(sourceType);
-    case QZSAMPLE_INT16: return FromSource<QZSAMPLE_INT16>(sourceType);
-    case QZSAMPLE_INT24: return FromSource<QZSAMPLE_INT24>(sourceType);
-    case QZSAMPLE_INT32: return FromSource<QZSAMPLE_INT32>(sourceType);
+    case QZSAMPLE_PCM8: return FromSource<QZSAMPLE_PCM8>(sourceType);
+    case QZSAMPLE_PCM16: return FromSource<QZSAMPLE_PCM16>(sourceType);
+    case QZSAMPLE_PCM24: return FromSource<QZSAMPLE_PCM24>(sourceType);
+    case QZSAMPLE_PCM32:
+    case QZSAMPLE_PCM24IN32: return FromSource<QZSAMPLE_PCM32>(sourceType);
     case QZSAMPLE_FLOAT32: return FromSource<QZSAMPLE_FLOAT32>(sourceType);
     case QZSAMPLE_FLOAT64: return FromSource<QZSAMPLE_FLOAT64>(sourceType);
     default: return nullptr;
@@ -191,8 +206,8 @@ HRESULT QzAudio_Copy(void* destination, QzSampleType destinationType, const void
 
 void QzAudio_FillSilence(void* destination, QzSampleType type, uint32_t frames, uint32_t channels) {
   if (!Known(type) || !destination) return;
-  const size_t bytes = size_t(frames) * channels * kBytes[type];
-  std::memset(destination, type == QZSAMPLE_UINT8 ? kSilence8 : 0, bytes);
+  const size_t bytes = size_t(frames) * channels * Size(type);
+  std::memset(destination, type == QZSAMPLE_PCM8 ? kSilence8 : 0, bytes);
 }
 
 void QzAudio_Mix(float* destination, const float* source, uint32_t frames, uint32_t channels, float gain) {
@@ -256,7 +271,7 @@ void QzAudio_CopyChannelToChannel(void* buffer, QzSampleType type, uint32_t fram
 
 void QzAudio_MuteChannel(void* buffer, QzSampleType type, uint32_t frames, uint32_t channels, uint32_t channel) {
   if (!Known(type)) return;
-  const uint32_t b = kBytes[type];
+  const uint32_t b = Size(type);
   auto* p = static_cast<uint8_t*>(buffer);
   for (uint32_t f = 0; f < frames; ++f) SilenceSample(p + (size_t(f) * channels + channel) * b, type);
 }
@@ -266,7 +281,7 @@ void QzAudio_MonoChannel(void* destination, const void* source, QzSampleType typ
   Reader read = ReaderOf(type);
   Writer write = WriterOf(type);
   if (!read || !channels) return;
-  const uint32_t b = kBytes[type];
+  const uint32_t b = Size(type);
   auto* d = static_cast<uint8_t*>(destination);
   const auto* s = static_cast<const uint8_t*>(source);
   for (uint32_t f = 0; f < frames; ++f) {
@@ -282,7 +297,7 @@ void QzAudio_ChannelChangeAvg(void* destination, const void* source, QzSampleTyp
   Reader read = ReaderOf(type);
   Writer write = WriterOf(type);
   if (!read || !sourceChannels) return;
-  const uint32_t b = kBytes[type];
+  const uint32_t b = Size(type);
   auto* d = static_cast<uint8_t*>(destination);
   const auto* s = static_cast<const uint8_t*>(source);
   for (uint32_t f = 0; f < frames; ++f) {

@@ -8,17 +8,10 @@
 
 #include <cstdint>
 
-// The sample types the kernel converts between.
-enum QzSampleType : int32_t {
-  QZSAMPLE_NONE = 0,
-  QZSAMPLE_UINT8 = 1,   // unsigned, silence 0x80
-  QZSAMPLE_INT16 = 2,
-  QZSAMPLE_INT24 = 3,   // packed little-endian three bytes
-  QZSAMPLE_INT32 = 4,
-  QZSAMPLE_FLOAT32 = 5,
-  QZSAMPLE_FLOAT64 = 6,
-};
-constexpr int32_t QZSAMPLE_TYPE_COUNT = 7;
+#include "kernel/fileio/qzwaveformat.h"
+
+// Sample types are QzSampleType (kernel/fileio/qzwaveformat.h); QZSAMPLE_PCM24IN32
+// converts as full-scale 32-bit samples.
 
 // The sample type of a PCM or IEEE-float format (WAVE_FORMAT_EXTENSIBLE with
 // either subtype included); QZSAMPLE_NONE for any other.

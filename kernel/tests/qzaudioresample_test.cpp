@@ -104,7 +104,7 @@ TEST(QzAudioResample, TheSourceFramesAskedForMakeExactlyTheOutputAskedFor) {
     Resampler r;
     const double ratios[] = {0.5, 44100.0 / 48000.0, 2.0, 3.7};
     const double ratio = ratios[seed % 4];
-    ASSERT_EQ(S_OK, QzAudio_Resample2OpenEx(QZSAMPLE_INT16, 2, ratio, QZRESAMPLE_QUALITY_BEST, &r.handle));
+    ASSERT_EQ(S_OK, QzAudio_Resample2OpenEx(QZSAMPLE_PCM16, 2, ratio, QZRESAMPLE_QUALITY_BEST, &r.handle));
     std::vector<int16_t> in(2 * 100000, 100), out(2 * 5000);
     for (int round = 0; round < 50; ++round) {
       const int64_t want = 1 + rng() % 1000;

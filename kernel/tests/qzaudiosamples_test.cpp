@@ -14,10 +14,10 @@ std::vector<uint8_t> Bytes(QzSampleType type, double value) {
   // against independently computed integers below, so build sources by hand.
   std::vector<uint8_t> b(QzAudio_SampleBytes(type));
   switch (type) {
-    case QZSAMPLE_UINT8: b[0] = uint8_t(int(value)); break;
-    case QZSAMPLE_INT16: { int16_t v = int16_t(value); std::memcpy(b.data(), &v, 2); break; }
-    case QZSAMPLE_INT24: { int32_t v = int32_t(value); b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); b[2] = uint8_t(v >> 16); break; }
-    case QZSAMPLE_INT32: { int32_t v = int32_t(value); std::memcpy(b.data(), &v, 4); break; }
+    case QZSAMPLE_PCM8: b[0] = uint8_t(int(value)); break;
+    case QZSAMPLE_PCM16: { int16_t v = int16_t(value); std::memcpy(b.data(), &v, 2); break; }
+    case QZSAMPLE_PCM24: { int32_t v = int32_t(value); b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); b[2] = uint8_t(v >> 16); break; }
+    case QZSAMPLE_PCM32: { int32_t v = int32_t(value); std::memcpy(b.data(), &v, 4); break; }
     case QZSAMPLE_FLOAT32: { float v = float(value); std::memcpy(b.data(), &v, 4); break; }
     case QZSAMPLE_FLOAT64: std::memcpy(b.data(), &value, 8); break;
     default: break;
@@ -36,24 +36,24 @@ struct ConversionCase {
 TEST(QzAudioSamples, ConvertsBetweenEveryKindOfSampleWithScalingRoundingAndSaturation) {
   const double nan = std::nan("");
   const ConversionCase cases[] = {
-      {QZSAMPLE_INT16, -32768, QZSAMPLE_FLOAT32, -1.0, 1.0f},
-      {QZSAMPLE_INT16, 16384, QZSAMPLE_FLOAT32, 0.5, 1.0f},
-      {QZSAMPLE_INT16, 1000, QZSAMPLE_INT16, 500, 0.5f},
-      {QZSAMPLE_FLOAT32, 1.0, QZSAMPLE_INT16, 32767, 1.0f},
-      {QZSAMPLE_FLOAT32, -1.0, QZSAMPLE_INT16, -32768, 1.0f},
-      {QZSAMPLE_FLOAT32, -3.0, QZSAMPLE_INT16, -32768, 1.0f},
-      {QZSAMPLE_FLOAT32, 2.0, QZSAMPLE_INT24, 8388607, 1.0f},
-      {QZSAMPLE_FLOAT32, 0.5, QZSAMPLE_UINT8, 192, 1.0f},
-      {QZSAMPLE_UINT8, 0, QZSAMPLE_FLOAT32, -1.0, 1.0f},
-      {QZSAMPLE_UINT8, 128, QZSAMPLE_FLOAT64, 0.0, 1.0f},
-      {QZSAMPLE_INT24, -8388608, QZSAMPLE_FLOAT32, -1.0, 1.0f},
-      {QZSAMPLE_INT24, 4194304, QZSAMPLE_INT16, 16384, 1.0f},
-      {QZSAMPLE_INT32, 0x40000000, QZSAMPLE_INT16, 16384, 1.0f},
-      {QZSAMPLE_INT16, -2, QZSAMPLE_INT32, -131072, 1.0f},
-      {QZSAMPLE_FLOAT64, 0.25, QZSAMPLE_INT32, 536870912, 1.0f},
-      {QZSAMPLE_FLOAT32, 1.0 / 65536, QZSAMPLE_INT16, 0, 1.0f},   // half a step rounds to even
-      {QZSAMPLE_FLOAT32, 3.0 / 65536, QZSAMPLE_INT16, 2, 1.0f},
-      {QZSAMPLE_FLOAT32, nan, QZSAMPLE_INT16, 0, 1.0f},
+      {QZSAMPLE_PCM16, -32768, QZSAMPLE_FLOAT32, -1.0, 1.0f},
+      {QZSAMPLE_PCM16, 16384, QZSAMPLE_FLOAT32, 0.5, 1.0f},
+      {QZSAMPLE_PCM16, 1000, QZSAMPLE_PCM16, 500, 0.5f},
+      {QZSAMPLE_FLOAT32, 1.0, QZSAMPLE_PCM16, 32767, 1.0f},
+      {QZSAMPLE_FLOAT32, -1.0, QZSAMPLE_PCM16, -32768, 1.0f},
+      {QZSAMPLE_FLOAT32, -3.0, QZSAMPLE_PCM16, -32768, 1.0f},
+      {QZSAMPLE_FLOAT32, 2.0, QZSAMPLE_PCM24, 8388607, 1.0f},
+      {QZSAMPLE_FLOAT32, 0.5, QZSAMPLE_PCM8, 192, 1.0f},
+      {QZSAMPLE_PCM8, 0, QZSAMPLE_FLOAT32, -1.0, 1.0f},
+      {QZSAMPLE_PCM8, 128, QZSAMPLE_FLOAT64, 0.0, 1.0f},
+      {QZSAMPLE_PCM24, -8388608, QZSAMPLE_FLOAT32, -1.0, 1.0f},
+      {QZSAMPLE_PCM24, 4194304, QZSAMPLE_PCM16, 16384, 1.0f},
+      {QZSAMPLE_PCM32, 0x40000000, QZSAMPLE_PCM16, 16384, 1.0f},
+      {QZSAMPLE_PCM16, -2, QZSAMPLE_PCM32, -131072, 1.0f},
+      {QZSAMPLE_FLOAT64, 0.25, QZSAMPLE_PCM32, 536870912, 1.0f},
+      {QZSAMPLE_FLOAT32, 1.0 / 65536, QZSAMPLE_PCM16, 0, 1.0f},   // half a step rounds to even
+      {QZSAMPLE_FLOAT32, 3.0 / 65536, QZSAMPLE_PCM16, 2, 1.0f},
+      {QZSAMPLE_FLOAT32, nan, QZSAMPLE_PCM16, 0, 1.0f},
       {QZSAMPLE_FLOAT32, 0.5, QZSAMPLE_FLOAT64, 1.0, 2.0f},
   };
   for (const auto& c : cases) {
@@ -68,7 +68,7 @@ TEST(QzAudioSamples, ConvertsBetweenEveryKindOfSampleWithScalingRoundingAndSatur
 }
 
 TEST(QzAudioSamples, IntegersSurviveARoundTripThroughFloatAndWideningInPlaceMatchesACopy) {
-  const QzSampleType ints[] = {QZSAMPLE_UINT8, QZSAMPLE_INT16, QZSAMPLE_INT24};
+  const QzSampleType ints[] = {QZSAMPLE_PCM8, QZSAMPLE_PCM16, QZSAMPLE_PCM24};
   for (uint32_t seed : {1u, 2u, 3u, 77u}) {
     std::mt19937 rng(seed);
     for (QzSampleType t : ints) {
@@ -91,8 +91,8 @@ TEST(QzAudioSamples, IntegersSurviveARoundTripThroughFloatAndWideningInPlaceMatc
 
 TEST(QzAudioSamples, NamesTheSampleTypeOfEachFormat) {
   struct Case { WORD tag; WORD bits; QzSampleType type; } cases[] = {
-      {WAVE_FORMAT_PCM, 8, QZSAMPLE_UINT8},        {WAVE_FORMAT_PCM, 16, QZSAMPLE_INT16},
-      {WAVE_FORMAT_PCM, 24, QZSAMPLE_INT24},       {WAVE_FORMAT_PCM, 32, QZSAMPLE_INT32},
+      {WAVE_FORMAT_PCM, 8, QZSAMPLE_PCM8},        {WAVE_FORMAT_PCM, 16, QZSAMPLE_PCM16},
+      {WAVE_FORMAT_PCM, 24, QZSAMPLE_PCM24},       {WAVE_FORMAT_PCM, 32, QZSAMPLE_PCM32},
       {WAVE_FORMAT_PCM, 12, QZSAMPLE_NONE},        {WAVE_FORMAT_IEEE_FLOAT, 32, QZSAMPLE_FLOAT32},
       {WAVE_FORMAT_IEEE_FLOAT, 64, QZSAMPLE_FLOAT64}, {WAVE_FORMAT_IEEE_FLOAT, 16, QZSAMPLE_NONE},
       {WAVE_FORMAT_ADPCM, 4, QZSAMPLE_NONE},
@@ -106,7 +106,7 @@ TEST(QzAudioSamples, NamesTheSampleTypeOfEachFormat) {
   x.SubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
   EXPECT_EQ(QZSAMPLE_FLOAT32, QzAudio_GetSampleType(&x.Format));
   EXPECT_EQ(QZSAMPLE_NONE, QzAudio_GetSampleType(nullptr));
-  EXPECT_EQ(E_INVALIDARG, QzAudio_Copy(&x, QZSAMPLE_NONE, &x, QZSAMPLE_INT16, 1, 1, 1.0f));
+  EXPECT_EQ(E_INVALIDARG, QzAudio_Copy(&x, QZSAMPLE_NONE, &x, QZSAMPLE_PCM16, 1, 1, 1.0f));
 }
 
 TEST(QzAudioSamples, ChannelHelpersMoveTheRightSamples) {
@@ -139,7 +139,7 @@ TEST(QzAudioSamples, ChannelHelpersMoveTheRightSamples) {
   EXPECT_EQ((std::vector<float>{2, 3, 8, 9}), pair);
   // Unsigned 8-bit silence is 0x80, also for a muted channel.
   uint8_t u8[4] = {1, 2, 3, 4};
-  QzAudio_MuteChannel(u8, QZSAMPLE_UINT8, 2, 2, 1);
+  QzAudio_MuteChannel(u8, QZSAMPLE_PCM8, 2, 2, 1);
   EXPECT_EQ(0x80, u8[1]);
   EXPECT_EQ(0x80, u8[3]);
   EXPECT_EQ(3, u8[2]);
@@ -153,11 +153,11 @@ TEST(QzAudioSamples, InterleavingAndDeinterleavingAreInverse) {
     for (auto& v : in) v = int32_t(rng());
     std::vector<std::vector<int32_t>> planes(channels, std::vector<int32_t>(frames));
     void* p[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-    QzAudio_Deinterleave(p, in.data(), QZSAMPLE_INT32, frames, channels);
+    QzAudio_Deinterleave(p, in.data(), QZSAMPLE_PCM32, frames, channels);
     EXPECT_EQ(in[1 * channels + 2], planes[2][1]) << "seed " << seed;
     std::vector<int32_t> back(in.size());
     const void* cp[3] = {p[0], p[1], p[2]};
-    QzAudio_Interleave(back.data(), cp, QZSAMPLE_INT32, frames, channels);
+    QzAudio_Interleave(back.data(), cp, QZSAMPLE_PCM32, frames, channels);
     EXPECT_EQ(in, back) << "seed " << seed;
   }
 }
