@@ -89,7 +89,9 @@ void Load(ReadBuffer* b) {
   int32_t read = 0;
   const int32_t frames = b->capacity / b->blockAlign;
   HRESULT hr = b->stream->ReadSamples(b->firstSample, token, frames, &read);
-  if (hr == kEndOfStream || hr == kReaderEndOfData || read <= 0) {
+  // The end of the data is success; a reader's failure stays a failure even
+  // without samples, so that a broken read is never passed off as silence.
+  if (hr == kEndOfStream || hr == kReaderEndOfData || (SUCCEEDED(hr) && read <= 0)) {
     if (read <= 0) {
       // Nothing there (past the end): silence, and the block counts as full.
       std::fill(b->begin, b->begin + b->capacity, uint8_t(0));

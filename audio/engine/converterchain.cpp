@@ -1,0 +1,187 @@
+#include "audio/engine/converterchain.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "audio/engine/formatstages.h"
+#include "audio/engine/resampleworker.h"
+
+namespace {
+
+constexpr double kUnityLow = 0.99999999999;
+constexpr double kUnityHigh = 1.00000000001;
+
+int64_t RoundHalf(double x) { return int64_t(x + (x < 0 ? -0.5 : 0.5)); }
+
+}  // namespace
+
+ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFORMATEX* outputFormat) {
+  ConverterRequest r = {};
+  r.valid = 1;
+  r.stream = stream;
+  r.streamSerial = stream ? 0 : -1;
+  r.pitchFactor = 1.0;
+  r.tempoFactor = 1.0;
+  r.stretchMode = -1;
+  if (outputFormat) r.outputFormat = *outputFormat;
+  r.diskUseBits = 1;
+  r.resampleQuality = RESAMPLE_GOOD;
+  r.channelMode = CHANNELMODE_BOTH;
+  r.formantFactor = 1.0;
+  return r;
+}
+
+void CQzReaderDataConverter::Link(CQzDataConverterWorker* stage) {
+  stage->source = head_;
+  head_ = stage;
+}
+
+HRESULT CQzReaderDataConverter::Reset() {
+  while (head_) {
+    CQzDataConverterWorker* below = head_->source;
+    delete head_;
+    head_ = below;
+  }
+  request_ = {};
+  built_ = false;
+  return S_OK;
+}
+
+HRESULT CQzReaderDataConverter::Build(const ConverterRequest* request) {
+  if (!request || !request->stream || !reader_) return E_INVALIDARG;
+  Reset();
+  request_ = *request;
+  built_ = true;
+  WAVEFORMATEX& out = request_.outputFormat;
+  const QzSampleType outType = QzAudio_GetSampleType(&out);
+  if (outType == QZSAMPLE_NONE || out.nChannels == 0 || out.nSamplesPerSec == 0) {
+    built_ = false;
+    return E_INVALIDARG;
+  }
+  out = ConverterFormat_Make(outType, out.nChannels, out.nSamplesPerSec);
+  // The source format.
+  _QZFILESTREAMFORMATINFOv2 info = {};
+  info.size = sizeof info;
+  HRESULT hr = request_.stream->GetFormat(&info);
+  if (FAILED(hr) || !info.format.wave.sampleRate || !info.format.wave.channels) {
+    built_ = false;
+    return FAILED(hr) ? hr : E_INVALIDARG;
+  }
+  const uint32_t sRate = info.format.wave.sampleRate, sChannels = info.format.wave.channels;
+  double pitch = request_.pitchFactor;
+  if (pitch > kUnityLow && pitch < kUnityHigh) pitch = 1.0;
+  if (pitch == 0.0 || !std::isfinite(pitch)) {
+    built_ = false;
+    return E_INVALIDARG;
+  }
+  HRESULT notBuilt = S_OK;
+  const bool stretch = !request_.loopInformation && request_.tempoFactor != 0.0 &&
+                       (request_.tempoFactor != 1.0 || pitch != 1.0 ||
+                        (request_.formantFlag && request_.formantFactor != 1.0));
+  // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
+  double ratio = double(out.nSamplesPerSec) / sRate / pitch;
+  if (stretch) notBuilt = E_NOTIMPL;
+  if (request_.loopInformation || request_.monitor || request_.effectChain) notBuilt = E_NOTIMPL;
+  const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
+
+  WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
+  bool reverse = false;
+  if (ratio < 0) reverse = true, ratio = -ratio;
+  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
+  const bool remap = sChannels != 1 && mode != CHANNELMODE_BOTH;
+  const bool earlyRemap = remap && ChannelMode_OutputChannels(mode) < sChannels;
+
+  auto* readerStage = new (std::nothrow) CQzReaderWorker;
+  if (!readerStage) return E_OUTOFMEMORY;
+  Link(readerStage);
+  // Played backwards, position p is the media frame just before start - p: the
+  // reverse stage reads the reader at -(p + n) and turns the block round.
+  hr = readerStage->Init(reader_, request_.stream, 0, startFrame, int32_t(request_.diskLoadMode),
+                         request_.loopFlag != 0, &w, request_.diskUseBits);
+  if (w.nChannels > 2) {
+    const uint16_t count = request_.channelCount ? request_.channelCount : 2;
+    WAVEFORMATEX adapted = ConverterFormat_Make(outType, count > 2 ? 2 : count, w.nSamplesPerSec);
+    auto* adapter = new (std::nothrow) CQzMultiChannelAdapter;
+    if (!adapter) return E_OUTOFMEMORY;
+    hr = adapter->Init(&w, &adapted, request_.firstChannel, count);
+    if (FAILED(hr)) {
+      // A refused selection of an acceptable shape still yields silence of the right width.
+      WAVEFORMATEX silent = ConverterFormat_Make(outType, adapted.nChannels, w.nSamplesPerSec);
+      if (adapter->Init(&w, &silent, 0, 0) == S_OK || adapter->active) {
+        Link(adapter);
+        w = silent;
+      } else {
+        delete adapter;
+      }
+    } else {
+      Link(adapter);
+      w = adapted;
+    }
+  }
+  if (earlyRemap && w.nChannels == 2) {
+    WAVEFORMATEX mono = ConverterFormat_Make(outType, 1, w.nSamplesPerSec);
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, &mono, mode);
+    Link(stage);
+    w = mono;
+  }
+  if (reverse) {
+    auto* stage = new (std::nothrow) CQzReverseWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w);
+    Link(stage);
+  }
+  auto addResampler = [&]() -> HRESULT {
+    auto* stage = new (std::nothrow) CQzResampleWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, ratio, request_.resampleQuality);
+    Link(stage);
+    w = stage->format;
+    return S_OK;
+  };
+  if (ratio < 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  if (remap && !earlyRemap) {
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, &w, mode);
+    Link(stage);
+  }
+  if (ratio > 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  if (w.nChannels == 1 && out.nChannels > 1) {
+    auto* stage = new (std::nothrow) CQzMonoMapperWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, 0, out.nChannels);
+    Link(stage);
+    w = stage->format;
+  }
+  return FAILED(notBuilt) ? notBuilt : hr;
+}
+
+HRESULT CQzReaderDataConverter::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
+                                     uint32_t flags, void** data, int32_t* framesOut) {
+  if (data) *data = nullptr;
+  if (framesOut) *framesOut = 0;
+  if (!built_ || !head_) return E_UNEXPECTED;
+  if (!pool || !data || !framesOut) return E_INVALIDARG;
+  const int64_t bytes = head_->GetBufferSize(position, frames);
+  if (bytes > 0) {
+    const HRESULT grown = ConverterPool_EnsureBufferSize(pool, size_t(bytes));
+    if (FAILED(grown)) return grown;
+  }
+  if (frames <= 0) return S_OK;
+  ConverterBufferDesc* desc = nullptr;
+  const HRESULT hr = head_->Process(pool, position, passOffset, frames, flags, framesOut, &desc);
+  if (desc) *data = desc->data;
+  return hr;
+}
+
+int32_t CQzReaderDataConverter::GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const {
+  int32_t n = 0;
+  for (const CQzDataConverterWorker* s = head_; s; s = s->source) {
+    if (n < capacity) kinds[n] = s->GetKind();
+    ++n;
+  }
+  return n;
+}
