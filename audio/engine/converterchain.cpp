@@ -32,12 +32,12 @@ ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFOR
   return r;
 }
 
-void CQzReaderDataConverter::Link(CQzDataConverterWorker* stage) {
+void ConverterChain::Link(CQzDataConverterWorker* stage) {
   stage->source = head_;
   head_ = stage;
 }
 
-HRESULT CQzReaderDataConverter::Reset() {
+HRESULT ConverterChain::Reset() {
   while (head_) {
     CQzDataConverterWorker* below = head_->source;
     delete head_;
@@ -48,7 +48,7 @@ HRESULT CQzReaderDataConverter::Reset() {
   return S_OK;
 }
 
-HRESULT CQzReaderDataConverter::Build(const ConverterRequest* request) {
+HRESULT ConverterChain::Build(const ConverterRequest* request) {
   if (!request || !request->stream || !reader_) return E_INVALIDARG;
   Reset();
   request_ = *request;
@@ -159,7 +159,7 @@ HRESULT CQzReaderDataConverter::Build(const ConverterRequest* request) {
   return FAILED(notBuilt) ? notBuilt : hr;
 }
 
-HRESULT CQzReaderDataConverter::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
+HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
                                      uint32_t flags, void** data, int32_t* framesOut) {
   if (data) *data = nullptr;
   if (framesOut) *framesOut = 0;
@@ -177,7 +177,7 @@ HRESULT CQzReaderDataConverter::Pull(ConverterPool* pool, int64_t position, int3
   return hr;
 }
 
-int32_t CQzReaderDataConverter::GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const {
+int32_t ConverterChain::GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const {
   int32_t n = 0;
   for (const CQzDataConverterWorker* s = head_; s; s = s->source) {
     if (n < capacity) kinds[n] = s->GetKind();

@@ -52,12 +52,15 @@ struct ConverterRequest {
 // A request for an event played plainly from the media's start.
 ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFORMATEX* outputFormat);
 
-class CQzReaderDataConverter {
+// The owner of one chain. (The model's per-track converter cache still holds
+// the name CQzReaderDataConverter; it will own these chains once the track
+// render takes it over.)
+class ConverterChain {
  public:
-  explicit CQzReaderDataConverter(DiskReader* reader) : reader_(reader) {}
-  ~CQzReaderDataConverter() { Reset(); }
-  CQzReaderDataConverter(const CQzReaderDataConverter&) = delete;
-  CQzReaderDataConverter& operator=(const CQzReaderDataConverter&) = delete;
+  explicit ConverterChain(DiskReader* reader) : reader_(reader) {}
+  ~ConverterChain() { Reset(); }
+  ConverterChain(const ConverterChain&) = delete;
+  ConverterChain& operator=(const ConverterChain&) = delete;
 
   // Tears down any chain, stores the request, builds the stages; the result of the last set-up.
   HRESULT Build(const ConverterRequest* request);

@@ -31,7 +31,7 @@ class ChainTest : public ::testing::Test {
     ConverterPool_Destroy(pool);
     DiskReader_Destroy(&reader);
   }
-  std::vector<float> PullAll(CQzReaderDataConverter& c, int64_t at, int32_t frames, uint32_t flags = CONVERTER_FLAG_WAITDISK) {
+  std::vector<float> PullAll(ConverterChain& c, int64_t at, int32_t frames, uint32_t flags = CONVERTER_FLAG_WAITDISK) {
     void* data = nullptr;
     int32_t got = 0;
     EXPECT_EQ(S_OK, c.Pull(pool, at, 0, frames, flags, &data, &got));
@@ -74,7 +74,7 @@ TEST_F(ChainTest, StagesFollowInTheOrderTheRequestCallsFor) {
     r.channelMode = c.mode;
     r.pitchFactor = c.pitch;
     r.tempoFactor = c.tempo;
-    CQzReaderDataConverter chain(reader);
+    ConverterChain chain(reader);
     EXPECT_EQ(S_OK, chain.Build(&r));
     K kinds[8];
     const int32_t n = chain.GetStageKinds(kinds, 8);
@@ -89,7 +89,7 @@ TEST_F(ChainTest, TheReaderGivesSilenceBeforeTheStartAndLoopsAcrossTheEnd) {
   FakeAudioStream stream(10000, 48000, 2);
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000);
   ConverterRequest r = ConverterRequest_Make(&stream, &out);
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   std::vector<float> a = PullAll(chain, -100, 3000);
   for (int f = 0; f < 3000; ++f) {
@@ -109,7 +109,7 @@ TEST_F(ChainTest, MatchingSampleTypesAreHandedOutFromTheDiskBlock) {
   FakeAudioStream stream(10000, 48000, 2);
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_PCM16, 2, 48000);
   ConverterRequest r = ConverterRequest_Make(&stream, &out);
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   void* data = nullptr;
   int32_t got = 0;
@@ -128,7 +128,7 @@ TEST_F(ChainTest, ABlockNotYetReadIsSilenceUnlessThePullWaits) {
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000);
   ConverterRequest r = ConverterRequest_Make(&stream, &out);
   r.diskLoadMode = DISKREADER_LOAD_THREAD;
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   DiskReader_SetBusy(reader, 1);
   std::vector<float> quiet = PullAll(chain, 0, 256, 0);
@@ -152,7 +152,7 @@ TEST_F(ChainTest, ChannelModesAndWideSourcesReachTheMixAsTheModeSays) {
     r.channelMode = c.mode;
     r.firstChannel = c.first;
     r.channelCount = 2;
-    CQzReaderDataConverter chain(reader);
+    ConverterChain chain(reader);
     ASSERT_EQ(S_OK, chain.Build(&r));
     std::vector<float> a = PullAll(chain, 10, 100);
     for (int f = 0; f < 100; f += 7) {
@@ -178,7 +178,7 @@ TEST_F(ChainTest, PlayingBackwardsReadsTheMirroredBlockLastFrameFirst) {
   r.pitchFactor = -1.0;
   r.tempoFactor = 0.0;
   r.mediaStart = kSecond;  // frame 48,000
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   std::vector<float> a = PullAll(chain, 0, 100);
   for (int f = 0; f < 100; ++f) ASSERT_EQ(Fake(48000 - 1 - f, 0), a[2 * f]) << f;
@@ -192,7 +192,7 @@ TEST_F(ChainTest, ResampledAudioMatchesTheKernelRunOnTheSamplesReadDirectly) {
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 44100);
   ConverterRequest r = ConverterRequest_Make(&stream, &out);
   r.resampleQuality = RESAMPLE_BEST;
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   ASSERT_EQ(S_OK, chain.Build(&r));
   // The reference: the whole stream read in one go, resampled from silence before it.
   std::vector<float> source(size_t(length) * 2);
@@ -227,7 +227,7 @@ TEST_F(ChainTest, ResampledAudioMatchesTheKernelRunOnTheSamplesReadDirectly) {
 }
 
 TEST_F(ChainTest, RefusesPullsWithoutAChainAndBadRequests) {
-  CQzReaderDataConverter chain(reader);
+  ConverterChain chain(reader);
   void* data = reinterpret_cast<void*>(1);
   int32_t got = 5;
   EXPECT_EQ(E_UNEXPECTED, chain.Pull(pool, 0, 0, 10, 0, &data, &got));
@@ -285,7 +285,7 @@ TEST_F(ChainTest, WaveMediaReadThroughTheFileReaderArriveAsTheirSamples) {
   {
     WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 44100);
     ConverterRequest r = ConverterRequest_Make(audio, &out);
-    CQzReaderDataConverter chain(reader);
+    ConverterChain chain(reader);
     ASSERT_EQ(S_OK, chain.Build(&r));
     std::vector<float> a = PullAll(chain, 0, frames + 50);
     for (int f = 0; f < frames; ++f) {

@@ -278,3 +278,51 @@ TEST(MixRun, StaticRunsAndRunsWithoutData) {
 }
 
 }  // namespace
+
+#include "audio/engine/curvemix.h"
+
+namespace {
+
+TEST(CurveMix, EachPresentGainFollowsItsPolynomialAndAbsentGainsAreZero) {
+  const uint32_t masks[] = {0x3, 0x1, 0x7, 0xB, 0xF, 0x4, 0x8};
+  for (uint32_t seed : {41u, 42u, 43u}) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> c(-1.0, 1.0);
+    for (uint32_t mask : masks) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " mask " << mask);
+      GainCurveSet set = {};
+      set.presence = mask;
+      const uint32_t frames = 200;
+      for (auto& g : set.gains) {
+        g.degree = int32_t(rng() % 4);
+        // Coefficients that keep each gain of the order of one over the block.
+        const double scale[4] = {1.0, 1.0 / frames, 1.0 / (frames * frames), 1.0 / (double(frames) * frames * frames)};
+        for (int k = 0; k < 4; ++k) g.coefficients[k] = c(rng) * scale[k];
+      }
+      std::vector<float> in(2 * frames);
+      for (auto& v : in) v = float(c(rng));
+      std::vector<float> out(2 * frames, 9.0f);
+      CurveMix_Mix(&set, in.data(), out.data(), frames, false);
+      auto gain = [&](int i, double n) {
+        if (!(mask & (1u << i))) return 0.0;
+        const GainCurve& g = set.gains[i];
+        double v = 0, p = 1;
+        for (int k = 0; k <= g.degree; ++k, p *= n) v += g.coefficients[k] * p;
+        return v;
+      };
+      for (uint32_t n = 0; n < frames; ++n) {
+        const double l = in[2 * n], r = in[2 * n + 1];
+        ASSERT_NEAR(gain(0, n) * l + gain(3, n) * r, out[2 * n], 1e-5) << n;
+        ASSERT_NEAR(gain(1, n) * r + gain(2, n) * l, out[2 * n + 1], 1e-5) << n;
+      }
+    }
+  }
+  GainCurveSet none = {};
+  std::vector<float> in = Ones(4), out(8, 2.0f);
+  CurveMix_Mix(&none, in.data(), out.data(), 4, true);
+  EXPECT_EQ(2.0f, out[0]) << "nothing to add";
+  CurveMix_Mix(&none, in.data(), out.data(), 4, false);
+  EXPECT_EQ(0.0f, out[7]);
+}
+
+}  // namespace
