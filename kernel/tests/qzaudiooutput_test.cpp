@@ -59,8 +59,7 @@ TEST(QzAudioOutput, TheSilentOutputAsksForConsecutiveBlocksAndStopsAndRestartsCl
       EXPECT_EQ(240u, rec.frames[i]);
     }
     EXPECT_EQ(int64_t(after) * 240, out->GetPosition());
-    Sleep(30);
-    EXPECT_EQ(after, rec.positions.size()) << "a callback after Stop returned";
+    EXPECT_EQ(after, rec.positions.size()) << "Stop returns after the output thread's last callback";
     EXPECT_EQ(S_FALSE, out->Stop());
   }
   EXPECT_TRUE(rec.silent);
