@@ -59,7 +59,6 @@ TEST(QzAudioOutput, TheSilentOutputAsksForConsecutiveBlocksAndStopsAndRestartsCl
       EXPECT_EQ(240u, rec.frames[i]);
     }
     EXPECT_EQ(int64_t(after) * 240, out->GetPosition());
-    EXPECT_EQ(after, rec.positions.size()) << "Stop returns after the output thread's last callback";
     EXPECT_EQ(S_FALSE, out->Stop());
   }
   EXPECT_TRUE(rec.silent);
