@@ -185,3 +185,44 @@ int32_t ConverterChain::GetStageKinds(ConverterStageKind* kinds, int32_t capacit
   }
   return n;
 }
+
+bool ConverterRequest_Equal(const ConverterRequest& a, const ConverterRequest& b) {
+  if (!a.valid || !b.valid) return false;
+  return a.valid == b.valid && a.reserved0 == b.reserved0 && a.eventKey[0] == b.eventKey[0] &&
+         a.eventKey[1] == b.eventKey[1] && a.stream == b.stream && a.streamSerial == b.streamSerial &&
+         a.monitor == b.monitor && a.monitorInputDevice == b.monitorInputDevice &&
+         a.monitorInputKind == b.monitorInputKind && a.loopInformation == b.loopInformation &&
+         a.reserved1[0] == b.reserved1[0] && a.reserved1[1] == b.reserved1[1] && a.diskLoadMode == b.diskLoadMode &&
+         a.reserved2 == b.reserved2 && a.mediaStart == b.mediaStart && a.mediaOffset == b.mediaOffset &&
+         a.reserved3 == b.reserved3 && a.loopRegionLength == b.loopRegionLength &&
+         a.loopRegionStart == b.loopRegionStart && a.pitchFactor == b.pitchFactor &&
+         a.tempoFactor == b.tempoFactor && a.stretchMethod == b.stretchMethod && a.stretchMode == b.stretchMode &&
+         a.loopFlag == b.loopFlag && std::memcmp(&a.outputFormat, &b.outputFormat, sizeof(WAVEFORMATEX)) == 0 &&
+         a.diskUseBits == b.diskUseBits && a.resampleQuality == b.resampleQuality &&
+         a.channelMode == b.channelMode && a.firstChannel == b.firstChannel && a.channelCount == b.channelCount &&
+         a.formantFactor == b.formantFactor && a.formantFlag == b.formantFlag && a.effectChain == b.effectChain;
+}
+
+ConverterChain* ConverterChain_Prepare(ConverterChain* chains[2], const ConverterRequest* request,
+                                       const uint32_t otherKey[2], HRESULT* result) {
+  HRESULT scratch;
+  if (!result) result = &scratch;
+  *result = E_INVALIDARG;
+  if (!chains || !chains[0] || !chains[1] || !request) return nullptr;
+  auto holds = [](const ConverterChain* c, const uint32_t key[2]) {
+    return c->IsBuilt() && c->GetRequest().eventKey[0] == key[0] && c->GetRequest().eventKey[1] == key[1];
+  };
+  ConverterChain* chosen = nullptr;
+  for (int i = 0; i < 2 && !chosen; ++i)
+    if (holds(chains[i], request->eventKey)) chosen = chains[i];
+  if (chosen && ConverterRequest_Equal(chosen->GetRequest(), *request)) {
+    *result = S_FALSE;
+    return chosen;
+  }
+  if (!chosen) {
+    const bool pair = otherKey && !(otherKey[0] == 0xFFFFFFFFu && otherKey[1] == 0xFFFFFFFFu);
+    chosen = pair && holds(chains[0], otherKey) ? chains[1] : chains[0];
+  }
+  *result = chosen->Build(request);
+  return chosen;
+}

@@ -82,3 +82,14 @@ class ConverterChain {
   CQzDataConverterWorker* head_ = nullptr;
   bool built_ = false;
 };
+
+// Every field equal, reserved ones included (an invalid request never equals).
+bool ConverterRequest_Equal(const ConverterRequest& a, const ConverterRequest& b);
+
+// A track's two event chains: the one holding `key` is kept when its request
+// is unchanged and rebuilt otherwise; else, when `otherKey` (not (-1, -1))
+// holds the first chain, the second is rebuilt so the other event of a pair
+// keeps its chain; else the first. Returns the chain now holding the event;
+// `result` (may be null) gets the build's result, S_FALSE when kept.
+ConverterChain* ConverterChain_Prepare(ConverterChain* chains[2], const ConverterRequest* request,
+                                       const uint32_t otherKey[2], HRESULT* result);

@@ -262,7 +262,7 @@ TEST_F(ChainTest, WaveMediaReadThroughTheFileReaderArriveAsTheirSamples) {
     std::vector<uint8_t> file;
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i))); };
     auto put16 = [&](uint16_t v) { file.push_back(uint8_t(v)); file.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { file.insert(file.end(), t, t + 4); };
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) file.push_back(uint8_t(t[i])); };
     tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
     tag("fmt "); put32(16); put16(1); put16(2); put32(44100); put32(44100 * 4); put16(4); put16(16);
     tag("data"); put32(dataBytes);
@@ -302,6 +302,46 @@ TEST_F(ChainTest, WaveMediaReadThroughTheFileReaderArriveAsTheirSamples) {
   manager->Shutdown();
   manager->Release();
   DeleteFileW(wav.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChainTest, PreparingAnEventKeepsItsChainWhileTheRequestIsUnchangedAndSparesThePairedEvent) {
+  FakeAudioStream stream(100000, 48000, 2);
+  WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 44100);
+  ConverterChain first(reader), second(reader);
+  ConverterChain* chains[2] = {&first, &second};
+  ConverterRequest a = ConverterRequest_Make(&stream, &out);
+  a.eventKey[0] = 7;
+  ConverterRequest b = a;
+  b.eventKey[0] = 8;
+  const uint32_t none[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  const uint32_t keyA[2] = {7, 0};
+  HRESULT hr;
+  ASSERT_EQ(&first, ConverterChain_Prepare(chains, &a, none, &hr));
+  EXPECT_EQ(S_OK, hr);
+  PullAll(first, 0, 1000);
+  auto* resampler = static_cast<CQzResampleWorker*>(first.GetHead());
+  // The same request again: the same chain, its stages' state kept (no new priming).
+  ASSERT_EQ(&first, ConverterChain_Prepare(chains, &a, none, &hr));
+  EXPECT_EQ(S_FALSE, hr);
+  EXPECT_EQ(resampler, first.GetHead());
+  PullAll(first, 1000, 1000);
+  EXPECT_EQ(1, resampler->primes);
+  // The other event of a crossfade pair takes the second chain.
+  EXPECT_EQ(&second, ConverterChain_Prepare(chains, &b, keyA, &hr));
+  EXPECT_EQ(&first, ConverterChain_Prepare(chains, &a, none, &hr));
+  EXPECT_EQ(S_FALSE, hr);
+  // A changed request rebuilds the event's own chain.
+  a.channelMode = CHANNELMODE_SWAPPED;
+  EXPECT_EQ(&first, ConverterChain_Prepare(chains, &a, none, &hr));
+  EXPECT_EQ(S_OK, hr);
+  EXPECT_NE(STAGE_RESAMPLE, first.GetHead()->GetKind());
+  ConverterRequest invalid = a;
+  invalid.valid = 0;
+  EXPECT_FALSE(ConverterRequest_Equal(invalid, invalid));
 }
 
 }  // namespace
