@@ -54,6 +54,7 @@ struct QzResampler {
   int64_t bufferStart = 0;    // input index of input[0]
   int64_t fed = 0;            // input index of the next frame given
   int64_t made = 0;           // index of the next output frame
+  double origin = 0.0;        // input time of output frame 0, 0 <= origin < 1
   std::vector<float> convert; // scratch for type conversion
   std::vector<double> accumulator;
   QzAudioCopyFunction toFloat = nullptr;
@@ -100,10 +101,11 @@ struct QzResampler {
     bufferStart = -(halfLength + 1);
     fed = 0;
     made = 0;
+    origin = 0.0;
   }
 
   // Input index of the last frame output frame j reads.
-  int64_t LastInputOf(int64_t j) const { return int64_t(std::floor(double(j) * step)) + halfLength; }
+  int64_t LastInputOf(int64_t j) const { return int64_t(std::floor(origin + double(j) * step)) + halfLength; }
 
   float Tap(double x) const {
     const double a = std::fabs(x) * phases;
@@ -114,7 +116,7 @@ struct QzResampler {
   }
 
   void MakeOne(int64_t j, float* out) {
-    const double t = double(j) * step;
+    const double t = origin + double(j) * step;
     const int64_t n0 = int64_t(std::floor(t));
     for (uint32_t c = 0; c < channels; ++c) accumulator[c] = 0.0;
     for (int64_t k = n0 - halfLength + 1; k <= n0 + halfLength; ++k) {
@@ -126,7 +128,7 @@ struct QzResampler {
   }
 
   void Compact() {
-    const int64_t keep = int64_t(std::floor(double(made) * step)) - halfLength + 1;
+    const int64_t keep = int64_t(std::floor(origin + double(made) * step)) - halfLength + 1;
     const int64_t drop = keep - bufferStart;
     if (drop > 4096) {
       input.erase(input.begin(), input.begin() + size_t(drop) * channels);
@@ -220,3 +222,10 @@ HRESULT QzAudio_Resample2SetHistory(QZRESAMPLE2 r, const void* input, uint32_t f
 }
 
 void QzAudio_Resample2Close(QZRESAMPLE2 r) { delete r; }
+
+HRESULT QzAudio_Resample2SetOrigin(QZRESAMPLE2 r, double origin) {
+  if (!r || !(origin >= 0.0) || !(origin < 1.0)) return E_INVALIDARG;
+  if (r->fed != 0 || r->made != 0) return E_UNEXPECTED;
+  r->origin = origin;
+  return S_OK;
+}

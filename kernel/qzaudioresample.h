@@ -1,8 +1,8 @@
 // The kernel's sample-rate converter: a Kaiser-windowed sinc interpolator over
 // a polyphase table, streaming interleaved frames of any sample type.
 //
-// After a reset, output frame j lies at input time j / ratio, counted from the
-// first input frame given; the frames before it are the history (silence, or
+// After a reset, output frame j lies at input time origin + j / ratio, counted
+// from the first input frame given (origin 0 unless set); the frames before it are the history (silence, or
 // what QzAudio_Resample2SetHistory gave). Each call consumes all of its input
 // and makes as many output frames as that input allows, up to the room given.
 #pragma once
@@ -41,4 +41,7 @@ uint32_t QzAudio_Resample2GetHistoryFrames(QZRESAMPLE2 resampler);
 // Right after a reset: the frames just before the next input, in place of silence
 // (at most the history length; the last frames given count).
 HRESULT QzAudio_Resample2SetHistory(QZRESAMPLE2 resampler, const void* input, uint32_t frames);
+// Right after a reset: output frame 0 lies `origin` (0 <= origin < 1) input
+// frames after the first input frame, so a stream can start between frames.
+HRESULT QzAudio_Resample2SetOrigin(QZRESAMPLE2 resampler, double origin);
 void QzAudio_Resample2Close(QZRESAMPLE2 resampler);

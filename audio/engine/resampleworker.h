@@ -36,4 +36,5 @@ class CQzResampleWorker final : public CQzDataConverterWorker {
   int64_t nextOutput_ = -1;
   int64_t sourcePosition_ = 0;
   bool primed_ = false;
+  bool backward_ = false;
 };

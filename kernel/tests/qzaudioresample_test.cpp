@@ -153,3 +153,24 @@ TEST(QzAudioResample, RefusesBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QzAudioResample, AnOriginBetweenFramesShiftsTheOutputByThatMuch) {
+  std::vector<float> in = Tone(3000, 48000, 4000, 1);
+  Resampler full, shifted;
+  ASSERT_EQ(S_OK, QzAudio_Resample2OpenEx(QZSAMPLE_FLOAT32, 1, 2.0, QZRESAMPLE_QUALITY_GOOD, &full.handle));
+  ASSERT_EQ(S_OK, QzAudio_Resample2OpenEx(QZSAMPLE_FLOAT32, 1, 2.0, QZRESAMPLE_QUALITY_GOOD, &shifted.handle));
+  EXPECT_EQ(E_INVALIDARG, QzAudio_Resample2SetOrigin(shifted.handle, 1.0));
+  EXPECT_EQ(E_INVALIDARG, QzAudio_Resample2SetOrigin(shifted.handle, -0.1));
+  ASSERT_EQ(S_OK, QzAudio_Resample2SetOrigin(shifted.handle, 0.5));
+  std::vector<float> a = RunAll(full.handle, in, 1, 8000), b = RunAll(shifted.handle, in, 1, 8000);
+  ASSERT_GT(b.size(), 7000u);
+  // Output frame k at input time 0.5 + k / 2 is the unshifted run's frame k + 1.
+  for (size_t k = 0; k + 1 < a.size() && k < b.size(); ++k) ASSERT_EQ(a[k + 1], b[k]) << k;
+  EXPECT_EQ(E_UNEXPECTED, QzAudio_Resample2SetOrigin(shifted.handle, 0.25)) << "only right after a reset";
+  ASSERT_EQ(S_OK, QzAudio_Resample2Reset(shifted.handle));
+  EXPECT_EQ(S_OK, QzAudio_Resample2SetOrigin(shifted.handle, 0.25));
+}
+
+}  // namespace

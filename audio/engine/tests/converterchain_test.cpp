@@ -345,3 +345,40 @@ TEST_F(ChainTest, PreparingAnEventKeepsItsChainWhileTheRequestIsUnchangedAndSpar
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChainTest, PullingBackwardsThroughTheResamplerGivesTheFramesForwardPullsGive) {
+  FakeAudioStream stream(40000, 48000, 2);
+  for (uint32_t outRate : {24000u, 96000u}) {
+    WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, outRate);
+    ConverterRequest r = ConverterRequest_Make(&stream, &out);
+    r.resampleQuality = RESAMPLE_BEST;
+    ConverterChain chain(reader);
+    ASSERT_EQ(S_OK, chain.Build(&r));
+    const int64_t end = outRate == 24000u ? 12000 : 40000;
+    std::vector<float> forward = PullAll(chain, 0, int32_t(end));
+    for (uint32_t seed : {51u, 52u}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " rate " << outRate);
+      std::mt19937 rng(seed);
+      int64_t top = end - 1000;
+      int pulls = 0;
+      while (top > 2000) {
+        const int32_t n = int32_t(1 + rng() % 900);
+        std::vector<float> back =
+            PullAll(chain, top - n, n, CONVERTER_FLAG_WAITDISK | CONVERTER_FLAG_BACKWARD);
+        for (int32_t f = 0; f < n; ++f) {
+          ASSERT_NEAR(forward[2 * (top - n + f)], back[2 * f], 1e-5) << "frame " << top - n + f;
+          ASSERT_NEAR(forward[2 * (top - n + f) + 1], back[2 * f + 1], 1e-5) << "frame " << top - n + f;
+        }
+        top -= n;
+        ++pulls;
+      }
+      EXPECT_GT(pulls, 3);
+      EXPECT_EQ(1 + seed - 50, static_cast<CQzResampleWorker*>(chain.GetHead())->primes)
+          << "one priming for the forward run and one per backward run";
+    }
+  }
+}
+
+}  // namespace
