@@ -89,9 +89,13 @@ void GainRamp_MixScaleRight(const EnvelopeSegment* segment, const float* source,
 void GainRamp_MixHeld(const EventGainRecord* gain, const float* source, float* destination, uint32_t frames,
                       bool add) {
   auto held = [&](float value, uint32_t at, uint32_t count) {
-    const float gains[2] = {value, value};
-    if (!add) for (uint32_t i = 2 * at; i < 2 * (at + count); ++i) destination[i] = 0.0f;
-    LowLevel_1To1_StaticGain_Float(source + 2 * at, destination + 2 * at, count, gains, 2);
+    if (add) {
+      const float gains[2] = {value, value};
+      LowLevel_1To1_StaticGain_Float(source + 2 * at, destination + 2 * at, count, gains, 2);
+      return;
+    }
+    // Frame by frame, so the destination may be the source.
+    for (uint32_t i = 2 * at; i < 2 * (at + count); ++i) destination[i] = value * source[i];
   };
   const int64_t length = gain->length < 1 ? 1 : gain->length;
   int64_t offset = gain->offset;

@@ -14,17 +14,29 @@ namespace {
 
 constexpr uint32_t kStereo = 2;
 
-void Zero(float* d, uint32_t frames) { std::fill(d, d + size_t(frames) * kStereo, 0.0f); }
-
+// Overwriting works frame by frame, so the destination may be the source.
 void StaticGain(const float* s, float* d, uint32_t frames, float left, float right, bool add) {
-  if (!add) Zero(d, frames);
-  const float gains[2] = {left, right};
-  LowLevel_1To1_StaticGain_Float(s, d, frames, gains, kStereo);
+  if (add) {
+    const float gains[2] = {left, right};
+    LowLevel_1To1_StaticGain_Float(s, d, frames, gains, kStereo);
+    return;
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    d[2 * f] = left * s[2 * f];
+    d[2 * f + 1] = right * s[2 * f + 1];
+  }
 }
 
 void StaticPan(const float* s, float* d, uint32_t frames, const tQZENGINE_PAN2STEREO& g, bool add) {
-  if (!add) Zero(d, frames);
-  LowLevel_1To1_StaticPan_Float(s, d, frames, &g, kStereo);
+  if (add) {
+    LowLevel_1To1_StaticPan_Float(s, d, frames, &g, kStereo);
+    return;
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float l = s[2 * f], r = s[2 * f + 1];
+    d[2 * f] = g.g0 * l + g.g3 * r;
+    d[2 * f + 1] = g.g1 * r + g.g2 * l;
+  }
 }
 
 // The run's source block; null (and the frames to report) when it has none.
@@ -217,11 +229,48 @@ uint32_t MixRun_VolumeEnvelopePanEnvelope(TrackMixRun* run, float* destination, 
 
 uint32_t MixRun_StaticPanVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
                                         bool add) {
+  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, PANLAW_PAIR_STEREO);
+}
+
+uint32_t MixRun_TwoVolumeEnvelopesPanEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                              bool add) {
   uint32_t frames;
   const float* s = SourceBlock(run, &frames);
   if (!s) return NoData(destination, frames, add);
-  StaticPan(s, scratch, frames, PanOf(run, 1.0f, 1.0f, PANLAW_PAIR_STEREO), false);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  frames = MixRun_VolumeSegment(&run->format, scratch, scratch, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeB, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_PanSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains, run->panX,
+                           run->panEnvelopes[0], blockMode, add, run->panLaw, run->timeFactor);
+}
+
+uint32_t MixRun_StaticPanTwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add) {
+  return MixRun_StaticPanTwoVolumeEnvelopesPair(run, destination, scratch, blockMode, add, PANLAW_PAIR_STEREO);
+}
+
+uint32_t MixRun_StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticPan(s, scratch, frames, PanOf(run, 1.0f, 1.0f, pairMask), false);
   const float gains[2] = {run->leftGain, run->rightGain};
   return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
                               run->gainEnvelopeA, blockMode, add, run->timeFactor);
+}
+
+uint32_t MixRun_StaticPanTwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch,
+                                                bool blockMode, bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticPan(s, scratch, frames, PanOf(run, 1.0f, 1.0f, pairMask), false);
+  frames = MixRun_VolumeSegment(&run->format, scratch, scratch, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
+                              run->gainEnvelopeB, blockMode, add, run->timeFactor);
 }

@@ -1,7 +1,8 @@
 // Mix-run routines: one run of a track or bus buffer mixed into a stereo
 // destination with its gains, static pan, gain envelopes and pan envelope.
 // Buffers hold interleaved stereo 32-bit floats. Every routine returns the
-// frames it did; the caller stops the run on 0.
+// frames it did; the caller stops the run on 0. The surround pan envelope
+// routines come with the surround mixing of buses.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +52,14 @@ uint32_t MixRun_VolumeEnvelopePanEnvelope(TrackMixRun* run, float* destination, 
                                           bool add);
 uint32_t MixRun_StaticPanVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
                                         bool add);
+uint32_t MixRun_StaticPanTwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add);
+uint32_t MixRun_TwoVolumeEnvelopesPanEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                              bool add);
+uint32_t MixRun_StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add, uint32_t pairMask);
+uint32_t MixRun_StaticPanTwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch,
+                                                bool blockMode, bool add, uint32_t pairMask);
 
 // One envelope over at most one of its segments; returns the frames done.
 uint32_t MixRun_VolumeSegment(const WAVEFORMATEX* format, float* destination, const float* source,

@@ -326,3 +326,35 @@ TEST(CurveMix, EachPresentGainFollowsItsPolynomialAndAbsentGainsAreZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs that chain two or three stages through the scratch buffer, one of them in place.
+TEST(MixRun, ChainedStagesMultiplyTheirGainsThroughTheScratchBuffer) {
+  TestEnvelope a({Point(0, 0.5f, 0)}), b({Point(0, 0.25f, 0)}), pan({Point(0, 0.5f, 0)});
+  std::vector<float> in(64), scratch(64), out(64, 9.0f);
+  for (int f = 0; f < 32; ++f) in[2 * f] = 1.0f, in[2 * f + 1] = 2.0f;
+  TrackMixRun run = MakeRun(in.data(), 32);
+  run.gainEnvelopeA = a.e;
+  run.gainEnvelopeB = b.e;
+  run.panEnvelopes[0] = pan.e;  // stored 0.5: pan -0.5
+  run.panLaw = PANLAW_ADD_CHANNELS;
+  run.leftGain = run.rightGain = 2.0f;
+  // Law 0 at pan -0.5: left = A l + 0.5 A r, right = 0.5 B r, with A = B = 2 x 0.5 x 0.25.
+  EXPECT_EQ(32u, MixRun_TwoVolumeEnvelopesPanEnvelope(&run, out.data(), scratch.data(), false, false));
+  EXPECT_FLOAT_EQ(0.25f * (1.0f + 0.5f * 2.0f), out[0]);
+  EXPECT_FLOAT_EQ(0.25f * 0.5f * 2.0f, out[1]);
+  // Static pan (x = 0.5) with gains 1, then both envelopes: 0.125 of the panned frame, times 2.
+  run.panX = 0.5f;
+  out.assign(64, 9.0f);
+  EXPECT_EQ(32u, MixRun_StaticPanTwoVolumeEnvelopes(&run, out.data(), scratch.data(), false, false));
+  EXPECT_FLOAT_EQ(0.25f * (0.5f * 1.0f), out[0]);
+  EXPECT_FLOAT_EQ(0.25f * (2.0f + 0.5f * 1.0f), out[1]);
+  // An event fade written over its own source.
+  std::vector<float> buffer = Ones(8);
+  EventGainRecord fade = {1, 0.5f, 0.5f, -4, 2};
+  GainRamp_MixHeld(&fade, buffer.data(), buffer.data(), 8, false);
+  for (float v : buffer) EXPECT_FLOAT_EQ(0.5f, v);
+}
+
+}  // namespace
