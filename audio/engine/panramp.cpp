@@ -1,9 +1,12 @@
 #include "audio/engine/panramp.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "audio/engine/panlaw.h"
 #include "kernel/qzaudiolowlevel.h"
+#include "kernel/qzcpu.h"
 
 namespace {
 
@@ -61,7 +64,58 @@ tQZENGINE_PAN2STEREO GainsAt(double pan, double a, double b, bool leftSide, int3
   return g;
 }
 
+// The share of the way from the start pan to the end pan, stepped per frame.
+SegmentSteps ShareSteps(const EnvelopeSegment* segment) {
+  EnvelopeSegment share = *segment;
+  share.startValue = 0.0f;
+  share.endValue = 1.0f;
+  return EnvelopeSegment_Setup(&share);
+}
+
 }  // namespace
+
+void PanRamp_AddChannelsLeftPortable(const EnvelopeSegment* segment, const float* source, float* destination,
+                                     uint32_t frames, float gainA, float gainB, bool add) {
+  const double start = segment->startPan, end = segment->endPan;
+  // Own right gain from (start + 1) B to (end + 1) B, feed from -start A to -end A.
+  const double own0 = (start + 1) * gainB, ownDelta = (end + 1) * gainB - own0;
+  const double feed0 = -start * gainA, feedDelta = -end * gainA - feed0;
+  SegmentSteps k = ShareSteps(segment);
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float own = float(own0 + ownDelta * k.v), feed = float(feed0 + feedDelta * k.v);
+    const float l = source[2 * f], r = source[2 * f + 1];
+    const float outL = gainA * l + feed * r, outR = own * r;
+    destination[2 * f] = add ? destination[2 * f] + outL : outL;
+    destination[2 * f + 1] = add ? destination[2 * f + 1] + outR : outR;
+    k.v += k.d1;
+    k.d1 += k.d2;
+    k.d2 += k.d3;
+  }
+}
+
+void PanRamp_AddChannelsLeftSse2(const EnvelopeSegment* segment, const float* source, float* destination,
+                                 uint32_t frames, float gainA, float gainB, bool add) {
+  const double start = segment->startPan, end = segment->endPan;
+  // Lane 0 the feed into the left channel, lane 1 the right channel's own gain.
+  const __m128d base = _mm_set_pd((start + 1) * gainB, -start * gainA);
+  const __m128d delta = _mm_sub_pd(_mm_set_pd((end + 1) * gainB, -end * gainA), base);
+  const __m128 keep = _mm_set_ps(0.0f, 0.0f, 0.0f, gainA);
+  SegmentSteps k = ShareSteps(segment);
+  for (uint32_t f = 0; f < frames; ++f) {
+    const __m128 gains = _mm_cvtpd_ps(_mm_add_pd(base, _mm_mul_pd(delta, _mm_set1_pd(k.v))));  // feed, own
+    const __m128 frame = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(source + 2 * f)));  // l, r
+    const __m128 right = _mm_shuffle_ps(frame, frame, _MM_SHUFFLE(1, 1, 1, 1));
+    // Left: A l + feed r; right: own r.
+    const __m128 left = _mm_add_ss(_mm_mul_ss(keep, frame), _mm_mul_ss(gains, right));
+    const __m128 ownR = _mm_mul_ps(_mm_shuffle_ps(gains, gains, _MM_SHUFFLE(1, 1, 1, 1)), right);
+    __m128 out = _mm_unpacklo_ps(left, ownR);
+    if (add) out = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(destination + 2 * f))), out);
+    _mm_store_sd(reinterpret_cast<double*>(destination + 2 * f), _mm_castps_pd(out));
+    k.v += k.d1;
+    k.d1 += k.d2;
+    k.d2 += k.d3;
+  }
+}
 
 void PanRamp_BalanceGains(double pan, double centreDb, double gainA, double gainB, double* left, double* right) {
   double l = Db(gainA) + centreDb, r = Db(gainB) + centreDb;
@@ -83,6 +137,14 @@ void PanRamp_Mix(const EnvelopeSegment* segment, const EnvelopeSegment* pan, con
                  bool leftSide, int32_t law) {
   if (law < 0 || law >= PANLAW_COUNT) return;
   const double start = pan->startPan, end = pan->endPan;
+  if (law == PANLAW_ADD_CHANNELS && leftSide && !blockMode) {
+    EnvelopeSegment ramp = *segment;
+    ramp.startPan = pan->startPan;
+    ramp.endPan = pan->endPan;
+    if (QzGetCPUSupport(QZCPU_SSE2)) PanRamp_AddChannelsLeftSse2(&ramp, source, destination, frames, gainA, gainB, add);
+    else PanRamp_AddChannelsLeftPortable(&ramp, source, destination, frames, gainA, gainB, add);
+    return;
+  }
   // The ramp's share of the way from the start pan to the end pan, stepped per frame;
   // the law's gains are evaluated at the two ends and ramped along the same share
   // for the laws that are linear in the pan, and at each frame's pan otherwise.

@@ -14,5 +14,13 @@ void PanRamp_Mix(const EnvelopeSegment* segment, const EnvelopeSegment* pan, con
                  float* destination, uint32_t frames, float gainA, float gainB, bool blockMode, bool add,
                  bool leftSide, int32_t law);
 
+// The add-channels ramp left of centre: the left channel keeps gain A, the right
+// channel's own gain and its feed into the left follow the pan. The SSE2 loop
+// gives the portable loop's frames to the bit; PanRamp_Mix picks by processor.
+void PanRamp_AddChannelsLeftPortable(const EnvelopeSegment* segment, const float* source, float* destination,
+                                     uint32_t frames, float gainA, float gainB, bool add);
+void PanRamp_AddChannelsLeftSse2(const EnvelopeSegment* segment, const float* source, float* destination,
+                                 uint32_t frames, float gainA, float gainB, bool add);
+
 // The gain pair of the balance laws at one pan (centre level in dB: 0, -3, -6).
 void PanRamp_BalanceGains(double pan, double centreDb, double gainA, double gainB, double* left, double* right);

@@ -358,3 +358,30 @@ TEST(MixRun, ChainedStagesMultiplyTheirGainsThroughTheScratchBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PanRamp, TheSse2AddChannelsLoopGivesThePortableLoopsFramesToTheBit) {
+  for (uint32_t seed : {61u, 62u, 63u, 64u}) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int32_t curve : {1, 2, -2, 4, -4}) {
+      for (bool add : {false, true}) {
+        const uint32_t frames = 1 + rng() % 1024;
+        EnvelopeSegment seg = {curve, 0, 0, -std::fabs(u(rng)), -std::fabs(u(rng)), int64_t(rng() % 50),
+                               int32_t(frames + 50), 1.0, {0, 0}};
+        const float a = std::fabs(u(rng)), b = std::fabs(u(rng));
+        std::vector<float> in(2 * frames), x(2 * frames), y;
+        for (auto& v : in) v = u(rng);
+        for (auto& v : x) v = u(rng);
+        y = x;
+        PanRamp_AddChannelsLeftPortable(&seg, in.data(), x.data(), frames, a, b, add);
+        PanRamp_AddChannelsLeftSse2(&seg, in.data(), y.data(), frames, a, b, add);
+        ASSERT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)))
+            << "seed " << seed << " curve " << curve << " add " << add;
+      }
+    }
+  }
+}
+
+}  // namespace
