@@ -24,13 +24,13 @@ from collections import defaultdict, deque
 # not listed are reported once as unplaced.
 LAYERS = [
     "kernel", "dv", "framework", "media", "model", "persistence", "ui", "skins", "timeline", "midi",
-    "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
+    "audio/engine", "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange", "shell",
 ]
 
 NOT_LIBRARIES = {"bench", "build", "cmake", "scripts", "tests"}
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl", ".rc")
-INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([A-Za-z0-9_]+)/[^"]*"')
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"(([A-Za-z0-9_]+)/[^"]*)"')
 LIBRARY_CALL = re.compile(r"\btavro_library\s*\(([^)]*)\)", re.S)
 LIBRARY_KEYWORDS = {"SOURCES", "PUBLIC_LIBS", "LIBS"}
 
@@ -44,7 +44,23 @@ def library_folders(root):
             continue
         if os.path.isdir(path) and os.path.isfile(os.path.join(path, "CMakeLists.txt")):
             folders.add(name)
+            # A library folder may hold further library folders one level down.
+            for sub in sorted(os.listdir(path)):
+                if sub in NOT_LIBRARIES or sub.startswith("."):
+                    continue
+                if os.path.isfile(os.path.join(path, sub, "CMakeLists.txt")):
+                    folders.add(f"{name}/{sub}")
     return folders
+
+
+def include_target(header, folders):
+    """The library folder an include path names: its longest folder prefix."""
+    parts = header.split("/")
+    for count in range(len(parts) - 1, 0, -1):
+        candidate = "/".join(parts[:count])
+        if candidate in folders:
+            return candidate
+    return parts[0]
 
 
 def include_graph(root, folders):
@@ -52,7 +68,8 @@ def include_graph(root, folders):
     edges = defaultdict(lambda: defaultdict(list))
     for folder in sorted(folders):
         for directory, subdirs, files in os.walk(os.path.join(root, folder)):
-            subdirs[:] = sorted(d for d in subdirs if d != "tests")
+            below = os.path.relpath(directory, root).replace(os.sep, "/")
+            subdirs[:] = sorted(d for d in subdirs if d != "tests" and f"{below}/{d}" not in folders)
             for name in sorted(files):
                 if not name.endswith(SOURCE_SUFFIXES):
                     continue
@@ -63,10 +80,10 @@ def include_graph(root, folders):
                         match = INCLUDE_LINE.match(line)
                         if not match:
                             continue
-                        target = match.group(1)
+                        header = match.group(1)
+                        target = include_target(header, folders)
                         if target == folder or target not in folders:
                             continue
-                        header = line.strip().split('"')[1]
                         edges[folder][target].append(f'{relative}:{number} includes "{header}"')
     return edges
 
@@ -289,6 +306,13 @@ SELF_TESTS = [
         "bench/b.cpp": '#include "framework/f.h"\n',
         "tests/t.cpp": '#include "framework/f.h"\n',
     }, [], [], 0),
+    ("a library folder inside a library folder is its own layer", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "audio/CMakeLists.txt": library("audio", "audioengine", "kernel"),
+        "audio/a.cpp": '#include "audio/engine/e.h"\n#include "kernel/k.h"\n',
+        "audio/engine/CMakeLists.txt": library("audioengine", "kernel"),
+        "audio/engine/e.cpp": '#include "kernel/k.h"\n#include "audio/a.h"\n',
+    }, [["audio", "audio/engine"]], [], 1),
 ]
 
 

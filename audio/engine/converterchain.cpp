@@ -1,0 +1,228 @@
+#include "audio/engine/converterchain.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "audio/engine/formatstages.h"
+#include "audio/engine/resampleworker.h"
+
+namespace {
+
+constexpr double kUnityLow = 0.99999999999;
+constexpr double kUnityHigh = 1.00000000001;
+
+int64_t RoundHalf(double x) { return int64_t(x + (x < 0 ? -0.5 : 0.5)); }
+
+}  // namespace
+
+ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFORMATEX* outputFormat) {
+  ConverterRequest r = {};
+  r.valid = 1;
+  r.stream = stream;
+  r.streamSerial = stream ? 0 : -1;
+  r.pitchFactor = 1.0;
+  r.tempoFactor = 1.0;
+  r.stretchMode = -1;
+  if (outputFormat) r.outputFormat = *outputFormat;
+  r.diskUseBits = 1;
+  r.resampleQuality = RESAMPLE_GOOD;
+  r.channelMode = CHANNELMODE_BOTH;
+  r.formantFactor = 1.0;
+  return r;
+}
+
+void ConverterChain::Link(CQzDataConverterWorker* stage) {
+  stage->source = head_;
+  head_ = stage;
+}
+
+HRESULT ConverterChain::Reset() {
+  while (head_) {
+    CQzDataConverterWorker* below = head_->source;
+    delete head_;
+    head_ = below;
+  }
+  request_ = {};
+  built_ = false;
+  return S_OK;
+}
+
+HRESULT ConverterChain::Build(const ConverterRequest* request) {
+  if (!request || !request->stream || !reader_) return E_INVALIDARG;
+  Reset();
+  request_ = *request;
+  built_ = true;
+  WAVEFORMATEX& out = request_.outputFormat;
+  const QzSampleType outType = QzAudio_GetSampleType(&out);
+  if (outType == QZSAMPLE_NONE || out.nChannels == 0 || out.nSamplesPerSec == 0) {
+    built_ = false;
+    return E_INVALIDARG;
+  }
+  out = ConverterFormat_Make(outType, out.nChannels, out.nSamplesPerSec);
+  // The source format.
+  _QZFILESTREAMFORMATINFOv2 info = {};
+  info.size = sizeof info;
+  HRESULT hr = request_.stream->GetFormat(&info);
+  if (FAILED(hr) || !info.format.wave.sampleRate || !info.format.wave.channels) {
+    built_ = false;
+    return FAILED(hr) ? hr : E_INVALIDARG;
+  }
+  const uint32_t sRate = info.format.wave.sampleRate, sChannels = info.format.wave.channels;
+  double pitch = request_.pitchFactor;
+  if (pitch > kUnityLow && pitch < kUnityHigh) pitch = 1.0;
+  if (pitch == 0.0 || !std::isfinite(pitch)) {
+    built_ = false;
+    return E_INVALIDARG;
+  }
+  HRESULT notBuilt = S_OK;
+  const bool stretch = !request_.loopInformation && request_.tempoFactor != 0.0 &&
+                       (request_.tempoFactor != 1.0 || pitch != 1.0 ||
+                        (request_.formantFlag && request_.formantFactor != 1.0));
+  // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
+  double ratio = double(out.nSamplesPerSec) / sRate / pitch;
+  if (stretch) notBuilt = E_NOTIMPL;
+  if (request_.loopInformation || request_.monitor || request_.effectChain) notBuilt = E_NOTIMPL;
+  const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
+
+  WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
+  bool reverse = false;
+  if (ratio < 0) reverse = true, ratio = -ratio;
+  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
+  const bool remap = sChannels != 1 && mode != CHANNELMODE_BOTH;
+  const bool earlyRemap = remap && ChannelMode_OutputChannels(mode) < sChannels;
+
+  auto* readerStage = new (std::nothrow) CQzReaderWorker;
+  if (!readerStage) return E_OUTOFMEMORY;
+  Link(readerStage);
+  // Played backwards, position p is the media frame just before start - p: the
+  // reverse stage reads the reader at -(p + n) and turns the block round.
+  hr = readerStage->Init(reader_, request_.stream, 0, startFrame, int32_t(request_.diskLoadMode),
+                         request_.loopFlag != 0, &w, request_.diskUseBits);
+  if (w.nChannels > 2) {
+    const uint16_t count = request_.channelCount ? request_.channelCount : 2;
+    WAVEFORMATEX adapted = ConverterFormat_Make(outType, count > 2 ? 2 : count, w.nSamplesPerSec);
+    auto* adapter = new (std::nothrow) CQzMultiChannelAdapter;
+    if (!adapter) return E_OUTOFMEMORY;
+    hr = adapter->Init(&w, &adapted, request_.firstChannel, count);
+    if (FAILED(hr)) {
+      // A refused selection of an acceptable shape still yields silence of the right width.
+      WAVEFORMATEX silent = ConverterFormat_Make(outType, adapted.nChannels, w.nSamplesPerSec);
+      if (adapter->Init(&w, &silent, 0, 0) == S_OK || adapter->active) {
+        Link(adapter);
+        w = silent;
+      } else {
+        delete adapter;
+      }
+    } else {
+      Link(adapter);
+      w = adapted;
+    }
+  }
+  if (earlyRemap && w.nChannels == 2) {
+    WAVEFORMATEX mono = ConverterFormat_Make(outType, 1, w.nSamplesPerSec);
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, &mono, mode);
+    Link(stage);
+    w = mono;
+  }
+  if (reverse) {
+    auto* stage = new (std::nothrow) CQzReverseWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w);
+    Link(stage);
+  }
+  auto addResampler = [&]() -> HRESULT {
+    auto* stage = new (std::nothrow) CQzResampleWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, ratio, request_.resampleQuality);
+    Link(stage);
+    w = stage->format;
+    return S_OK;
+  };
+  if (ratio < 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  if (remap && !earlyRemap) {
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, &w, mode);
+    Link(stage);
+  }
+  if (ratio > 1.0 && FAILED(addResampler())) return E_OUTOFMEMORY;
+  if (w.nChannels == 1 && out.nChannels > 1) {
+    auto* stage = new (std::nothrow) CQzMonoMapperWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, 0, out.nChannels);
+    Link(stage);
+    w = stage->format;
+  }
+  return FAILED(notBuilt) ? notBuilt : hr;
+}
+
+HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
+                                     uint32_t flags, void** data, int32_t* framesOut) {
+  if (data) *data = nullptr;
+  if (framesOut) *framesOut = 0;
+  if (!built_ || !head_) return E_UNEXPECTED;
+  if (!pool || !data || !framesOut) return E_INVALIDARG;
+  const int64_t bytes = head_->GetBufferSize(position, frames);
+  if (bytes > 0) {
+    const HRESULT grown = ConverterPool_EnsureBufferSize(pool, size_t(bytes));
+    if (FAILED(grown)) return grown;
+  }
+  if (frames <= 0) return S_OK;
+  ConverterBufferDesc* desc = nullptr;
+  const HRESULT hr = head_->Process(pool, position, passOffset, frames, flags, framesOut, &desc);
+  if (desc) *data = desc->data;
+  return hr;
+}
+
+int32_t ConverterChain::GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const {
+  int32_t n = 0;
+  for (const CQzDataConverterWorker* s = head_; s; s = s->source) {
+    if (n < capacity) kinds[n] = s->GetKind();
+    ++n;
+  }
+  return n;
+}
+
+bool ConverterRequest_Equal(const ConverterRequest& a, const ConverterRequest& b) {
+  if (!a.valid || !b.valid) return false;
+  return a.valid == b.valid && a.reserved0 == b.reserved0 && a.eventKey[0] == b.eventKey[0] &&
+         a.eventKey[1] == b.eventKey[1] && a.stream == b.stream && a.streamSerial == b.streamSerial &&
+         a.monitor == b.monitor && a.monitorInputDevice == b.monitorInputDevice &&
+         a.monitorInputKind == b.monitorInputKind && a.loopInformation == b.loopInformation &&
+         a.reserved1[0] == b.reserved1[0] && a.reserved1[1] == b.reserved1[1] && a.diskLoadMode == b.diskLoadMode &&
+         a.reserved2 == b.reserved2 && a.mediaStart == b.mediaStart && a.mediaOffset == b.mediaOffset &&
+         a.reserved3 == b.reserved3 && a.loopRegionLength == b.loopRegionLength &&
+         a.loopRegionStart == b.loopRegionStart && a.pitchFactor == b.pitchFactor &&
+         a.tempoFactor == b.tempoFactor && a.stretchMethod == b.stretchMethod && a.stretchMode == b.stretchMode &&
+         a.loopFlag == b.loopFlag && std::memcmp(&a.outputFormat, &b.outputFormat, sizeof(WAVEFORMATEX)) == 0 &&
+         a.diskUseBits == b.diskUseBits && a.resampleQuality == b.resampleQuality &&
+         a.channelMode == b.channelMode && a.firstChannel == b.firstChannel && a.channelCount == b.channelCount &&
+         a.formantFactor == b.formantFactor && a.formantFlag == b.formantFlag && a.effectChain == b.effectChain;
+}
+
+ConverterChain* ConverterChain_Prepare(ConverterChain* chains[2], const ConverterRequest* request,
+                                       const uint32_t otherKey[2], HRESULT* result) {
+  HRESULT scratch;
+  if (!result) result = &scratch;
+  *result = E_INVALIDARG;
+  if (!chains || !chains[0] || !chains[1] || !request) return nullptr;
+  auto holds = [](const ConverterChain* c, const uint32_t key[2]) {
+    return c->IsBuilt() && c->GetRequest().eventKey[0] == key[0] && c->GetRequest().eventKey[1] == key[1];
+  };
+  ConverterChain* chosen = nullptr;
+  for (int i = 0; i < 2 && !chosen; ++i)
+    if (holds(chains[i], request->eventKey)) chosen = chains[i];
+  if (chosen && ConverterRequest_Equal(chosen->GetRequest(), *request)) {
+    *result = S_FALSE;
+    return chosen;
+  }
+  if (!chosen) {
+    const bool pair = otherKey && !(otherKey[0] == 0xFFFFFFFFu && otherKey[1] == 0xFFFFFFFFu);
+    chosen = pair && holds(chains[0], otherKey) ? chains[1] : chains[0];
+  }
+  *result = chosen->Build(request);
+  return chosen;
+}

@@ -1,0 +1,95 @@
+// One event's pull chain and the request it is built from: a reader over the
+// media stream, then the stages that pick and remap channels, reverse and
+// resample into the mix format.
+//
+// Not built yet, and answered E_NOTIMPL by the builder (the chain is built
+// without them): loop media (the loop-tempo stage), time stretching, the
+// record-monitor head and the effect-chain stage.
+#pragma once
+
+#include <windows.h>
+#include <mmreg.h>
+
+#include <cstdint>
+
+#include "audio/engine/converterworker.h"
+#include "audio/engine/diskreader.h"
+
+struct ConverterRequest {
+  uint32_t valid;               // 1
+  uint32_t reserved0;
+  uint32_t eventKey[2];
+  IQzReadAudioStream* stream;   // the media stream's reader interface
+  int32_t streamSerial;         // -1 without a stream
+  uint32_t monitor;             // 1: the head is the record monitor
+  int32_t monitorInputDevice;
+  int32_t monitorInputKind;
+  const void* loopInformation;  // non-null selects the loop-tempo stage
+  uint32_t reserved1[2];
+  uint32_t diskLoadMode;
+  uint32_t reserved2;
+  int64_t mediaStart;           // 100 ns: media position of the chain's position 0
+  int64_t mediaOffset;          // 100 ns, added to the start
+  int64_t reserved3;
+  int64_t loopRegionLength;
+  int64_t loopRegionStart;
+  double pitchFactor;           // playback speed; negative plays backwards
+  double tempoFactor;           // 1 unchanged, 0 no stretching
+  uint32_t stretchMethod;
+  int32_t stretchMode;
+  uint32_t loopFlag;
+  WAVEFORMATEX outputFormat;
+  uint32_t diskUseBits;         // 1 event playback, 2 media preview, 4 single-event stream
+  uint32_t resampleQuality;     // 0 .. 2
+  uint32_t channelMode;         // 1000 .. 1006; 0 is read as 1000
+  uint16_t firstChannel;
+  uint16_t channelCount;
+  double formantFactor;
+  uint32_t formantFlag;
+  IUnknown* effectChain;
+};
+
+// A request for an event played plainly from the media's start.
+ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFORMATEX* outputFormat);
+
+// The owner of one chain. (The model's per-track converter cache still holds
+// the name CQzReaderDataConverter; it will own these chains once the track
+// render takes it over.)
+class ConverterChain {
+ public:
+  explicit ConverterChain(DiskReader* reader) : reader_(reader) {}
+  ~ConverterChain() { Reset(); }
+  ConverterChain(const ConverterChain&) = delete;
+  ConverterChain& operator=(const ConverterChain&) = delete;
+
+  // Tears down any chain, stores the request, builds the stages; the result of the last set-up.
+  HRESULT Build(const ConverterRequest* request);
+  HRESULT Reset();
+  // `frames` frames at `position` into `*data` (valid until the next pull).
+  HRESULT Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
+               void** data, int32_t* framesOut);
+  bool IsBuilt() const { return built_; }
+  const ConverterRequest& GetRequest() const { return request_; }
+  // Stages from the head (nearest the caller) to the reader; count returned.
+  int32_t GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const;
+  CQzDataConverterWorker* GetHead() const { return head_; }
+
+ private:
+  void Link(CQzDataConverterWorker* stage);
+
+  DiskReader* reader_;
+  ConverterRequest request_ = {};
+  CQzDataConverterWorker* head_ = nullptr;
+  bool built_ = false;
+};
+
+// Every field equal, reserved ones included (an invalid request never equals).
+bool ConverterRequest_Equal(const ConverterRequest& a, const ConverterRequest& b);
+
+// A track's two event chains: the one holding `key` is kept when its request
+// is unchanged and rebuilt otherwise; else, when `otherKey` (not (-1, -1))
+// holds the first chain, the second is rebuilt so the other event of a pair
+// keeps its chain; else the first. Returns the chain now holding the event;
+// `result` (may be null) gets the build's result, S_FALSE when kept.
+ConverterChain* ConverterChain_Prepare(ConverterChain* chains[2], const ConverterRequest* request,
+                                       const uint32_t otherKey[2], HRESULT* result);

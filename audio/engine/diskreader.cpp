@@ -1,0 +1,438 @@
+#include "audio/engine/diskreader.h"
+
+#include <algorithm>
+#include <list>
+#include <new>
+#include <vector>
+
+#include "kernel/qzmemorytoken.h"
+
+namespace {
+
+constexpr int32_t kMinBlockBytes = 4096;
+constexpr int32_t kMaxBlockBytes = 1048576;
+constexpr int32_t kBlockRounding = 4096;
+constexpr int32_t kMinBlocks = 16;
+constexpr int32_t kMaxBlocks = 16384;
+constexpr uint32_t kNewPriority = 0xFFFFFFFFu;
+constexpr uint32_t kUseBitsMask = 0x7;
+// A stream reader's answers that count as a successful read.
+constexpr HRESULT kEndOfStream = S_FALSE;
+constexpr HRESULT kReaderEndOfData = static_cast<HRESULT>(0x800A0026);
+
+}  // namespace
+
+struct DiskReader {
+  int32_t mode = 0;
+  DiskReaderSizes sizes = {};
+  CRITICAL_SECTION lock;
+  CONDITION_VARIABLE loaded;   // a load finished
+  CONDITION_VARIABLE work;     // the thread has a load to do, or must end
+  std::vector<uint8_t*> memory;          // sample memory, one allocation per growth step
+  std::vector<ReadBuffer*> records;      // every block, one allocation per growth step
+  std::list<ReadBuffer*> free;
+  std::list<ReadBuffer*> inUse;          // head = newest
+  std::vector<ReadBuffer*> queue;        // loads waiting for the thread
+  ReadBuffer* reading = nullptr;         // the load the thread runs now
+  HANDLE thread = nullptr;
+  bool quit = false;
+  int32_t busy = 0;
+  int32_t total = 0;
+};
+
+namespace {
+
+void Clear(ReadBuffer* b) {
+  DiskReader* owner = b->owner;
+  uint8_t* data = b->data;
+  const int32_t capacity = b->capacity;
+  *b = {};
+  b->owner = owner;
+  b->data = data;
+  b->capacity = capacity;
+  b->begin = data;
+  b->priority = kNewPriority;
+}
+
+// Under the lock.
+HRESULT Grow(DiskReader* r, int32_t blocks) {
+  const size_t bytes = size_t(blocks) * r->sizes.blockBytes;
+  auto* data = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  auto* recs = new (std::nothrow) ReadBuffer[blocks]();
+  if (!data || !recs) {
+    if (data) VirtualFree(data, 0, MEM_RELEASE);
+    delete[] recs;
+    return E_OUTOFMEMORY;
+  }
+  try {
+    r->memory.push_back(data);
+    r->records.push_back(recs);
+    for (int32_t i = 0; i < blocks; ++i) {
+      recs[i].owner = r;
+      recs[i].data = data + size_t(i) * r->sizes.blockBytes;
+      recs[i].capacity = r->sizes.blockBytes;
+      Clear(&recs[i]);
+      r->free.push_front(&recs[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    // The lists hold nothing of this step unless both pushes and every block made it.
+    return E_OUTOFMEMORY;
+  }
+  r->total += blocks;
+  return S_OK;
+}
+
+// Reads the block through its stream (outside the lock).
+void Load(ReadBuffer* b) {
+  _qzmemorytoken token;
+  QzMemoryToken_Init(&token, b->begin, uint32_t(b->capacity));
+  int32_t read = 0;
+  const int32_t frames = b->capacity / b->blockAlign;
+  HRESULT hr = b->stream->ReadSamples(b->firstSample, token, frames, &read);
+  // The end of the data is success; a reader's failure stays a failure even
+  // without samples, so that a broken read is never passed off as silence.
+  if (hr == kEndOfStream || hr == kReaderEndOfData || (SUCCEEDED(hr) && read <= 0)) {
+    if (read <= 0) {
+      // Nothing there (past the end): silence, and the block counts as full.
+      std::fill(b->begin, b->begin + b->capacity, uint8_t(0));
+      read = frames;
+    }
+    hr = S_OK;
+  }
+  if (FAILED(hr)) read = 0;
+  b->samples = read;
+  b->validBytes = read * b->blockAlign;
+  b->result = hr;
+}
+
+DWORD WINAPI ThreadProc(void* context) {
+  auto* r = static_cast<DiskReader*>(context);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  EnterCriticalSection(&r->lock);
+  for (;;) {
+    while (!r->quit && (r->queue.empty() || r->busy))
+      SleepConditionVariableCS(&r->work, &r->lock, INFINITE);
+    if (r->quit) break;
+    // The most urgent load first; equal priorities keep the order of asking.
+    auto next = std::min_element(r->queue.begin(), r->queue.end(),
+                                 [](ReadBuffer* a, ReadBuffer* b) { return a->priority < b->priority; });
+    ReadBuffer* b = *next;
+    r->queue.erase(next);
+    r->reading = b;
+    LeaveCriticalSection(&r->lock);
+    Load(b);
+    EnterCriticalSection(&r->lock);
+    r->reading = nullptr;
+    b->loading = 0;
+    WakeAllConditionVariable(&r->loaded);
+  }
+  LeaveCriticalSection(&r->lock);
+  CoUninitialize();
+  return 0;
+}
+
+// Under the lock.
+ReadBuffer* Find(DiskReader* r, IQzReadAudioStream* stream, uint32_t stamp, int64_t position) {
+  for (auto it = r->inUse.begin(); it != r->inUse.end(); ++it) {
+    ReadBuffer* b = *it;
+    if (!b->stale && b->stream == stream && b->stamp == stamp && b->firstSample <= position &&
+        position < b->firstSample + b->samples) {
+      r->inUse.splice(r->inUse.begin(), r->inUse, it);
+      return b;
+    }
+  }
+  return nullptr;
+}
+
+void Take(ReadBuffer* b, uint32_t useBits, uint32_t priority) {
+  InterlockedIncrement(&b->references);
+  b->useBits |= useBits & kUseBitsMask;
+  b->priority = std::min(b->priority, priority);
+}
+
+// Under the lock: a free block, the least recently used unreferenced one, or a new one.
+ReadBuffer* TakeFree(DiskReader* r) {
+  if (!r->free.empty()) {
+    ReadBuffer* b = r->free.front();
+    r->free.pop_front();
+    return b;
+  }
+  for (auto it = r->inUse.rbegin(); it != r->inUse.rend(); ++it) {
+    ReadBuffer* b = *it;
+    if (b->references == 0 && !b->loading) {
+      r->inUse.erase(std::next(it).base());
+      Clear(b);
+      return b;
+    }
+  }
+  if (r->total < r->sizes.maxBlocks &&
+      SUCCEEDED(Grow(r, std::min(r->sizes.growBlocks, r->sizes.maxBlocks - r->total)))) {
+    ReadBuffer* b = r->free.front();
+    r->free.pop_front();
+    return b;
+  }
+  return nullptr;
+}
+
+// Under the lock: queued loads end cancelled and their blocks can never be found.
+void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
+  for (auto it = r->queue.begin(); it != r->queue.end();) {
+    ReadBuffer* b = *it;
+    if (stream && b->stream != stream) {
+      ++it;
+      continue;
+    }
+    b->result = QZ_E_DISKREADER_CANCELLED;
+    b->stale = 1;
+    b->samples = 0;
+    b->loading = 0;
+    it = r->queue.erase(it);
+  }
+  WakeAllConditionVariable(&r->loaded);
+}
+
+}  // namespace
+
+DiskReaderSizes DiskReader_DeriveSizes(const DiskReaderSettings& s, int32_t mode) {
+  DiskReaderSizes z;
+  const int32_t wanted = mode == DISKREADER_MODE_RENDER ? s.renderBufferBytes : s.bufferBytes;
+  int32_t b = std::clamp(wanted, kMinBlockBytes, kMaxBlockBytes);
+  b = (b + kBlockRounding - 1) / kBlockRounding * kBlockRounding;
+  const int32_t limit = mode == DISKREADER_MODE_RENDER ? s.renderPoolLimitBytes : s.poolLimitBytes;
+  z.blockBytes = b;
+  z.maxBlocks = std::clamp(limit / b, kMinBlocks, kMaxBlocks);
+  z.growBlocks = std::clamp(s.poolGrowBytes / b, 1, z.maxBlocks);
+  z.initialBlocks = std::min(z.maxBlocks, s.poolMinBytes / b);
+  return z;
+}
+
+HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, DiskReader** out) {
+  if (!out || (mode != DISKREADER_MODE_PLAYBACK && mode != DISKREADER_MODE_RENDER)) return E_INVALIDARG;
+  *out = nullptr;
+  const DiskReaderSettings defaults;
+  auto* r = new (std::nothrow) DiskReader;
+  if (!r) return E_OUTOFMEMORY;
+  r->mode = mode;
+  r->sizes = DiskReader_DeriveSizes(settings ? *settings : defaults, mode);
+  InitializeCriticalSection(&r->lock);
+  InitializeConditionVariable(&r->loaded);
+  InitializeConditionVariable(&r->work);
+  HRESULT hr = S_OK;
+  EnterCriticalSection(&r->lock);
+  while (SUCCEEDED(hr) && r->total < std::max(1, r->sizes.initialBlocks))
+    hr = Grow(r, std::min(r->sizes.growBlocks, r->sizes.maxBlocks - r->total));
+  LeaveCriticalSection(&r->lock);
+  // A missing thread is no error: its loads are done on the caller.
+  if (SUCCEEDED(hr)) r->thread = CreateThread(nullptr, 0, &ThreadProc, r, 0, nullptr);
+  if (FAILED(hr)) {
+    DiskReader_Destroy(&r);
+    return hr;
+  }
+  *out = r;
+  return S_OK;
+}
+
+void DiskReader_Destroy(DiskReader** reader) {
+  if (!reader || !*reader) return;
+  DiskReader* r = *reader;
+  *reader = nullptr;
+  EnterCriticalSection(&r->lock);
+  CancelQueued(r, nullptr);
+  r->quit = true;
+  WakeAllConditionVariable(&r->work);
+  LeaveCriticalSection(&r->lock);
+  if (r->thread) {
+    WaitForSingleObject(r->thread, INFINITE);
+    CloseHandle(r->thread);
+  }
+  for (ReadBuffer* recs : r->records) delete[] recs;
+  for (uint8_t* m : r->memory) VirtualFree(m, 0, MEM_RELEASE);
+  DeleteCriticalSection(&r->lock);
+  delete r;
+}
+
+ReadBuffer* DiskReader_FindBlock(uint32_t useBits, DiskReader* r, IQzReadAudioStream* stream, uint32_t stamp,
+                                 int64_t position, uint32_t priority) {
+  if (!r || !stream) return nullptr;
+  EnterCriticalSection(&r->lock);
+  ReadBuffer* b = Find(r, stream, stamp, position);
+  if (b) Take(b, useBits, priority);
+  LeaveCriticalSection(&r->lock);
+  return b;
+}
+
+ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
+  HRESULT scratch;
+  HRESULT* result = q && q->result ? q->result : &scratch;
+  *result = S_OK;
+  if (!q || !q->reader || !q->stream) {
+    *result = q && q->reader ? QZ_E_DISKREADER_NOSTREAM : E_INVALIDARG;
+    return nullptr;
+  }
+  DiskReader* r = q->reader;
+  int32_t align = 0;
+  if (FAILED(q->stream->GetBlockAlign(&align)) || align <= 0 || align > r->sizes.blockBytes) {
+    *result = QZ_E_DISKREADER_NOSTREAM;
+    return nullptr;
+  }
+  EnterCriticalSection(&r->lock);
+  if (ReadBuffer* b = Find(r, q->stream, q->stamp, q->position)) {
+    Take(b, q->useBits, q->priority);
+    *result = b->loading ? S_FALSE : S_OK;
+    LeaveCriticalSection(&r->lock);
+    return b;
+  }
+  ReadBuffer* b = TakeFree(r);
+  if (!b) {
+    *result = r->total == 0 ? E_OUTOFMEMORY : S_OK;
+    LeaveCriticalSection(&r->lock);
+    return nullptr;
+  }
+  b->stream = q->stream;
+  b->stamp = q->stamp;
+  b->firstSample = q->position;
+  b->blockAlign = align;
+  b->samples = b->capacity / align;
+  b->validBytes = b->samples * align;
+  b->priority = q->priority;
+  b->references = 1;
+  b->useBits = q->useBits & kUseBitsMask;
+  if (q->loadMode < DISKREADER_LOAD_CALLER && r->thread) {
+    b->loading = 1;
+    r->queue.push_back(b);
+    r->inUse.push_front(b);
+    WakeConditionVariable(&r->work);
+    *result = S_FALSE;
+    LeaveCriticalSection(&r->lock);
+    return b;
+  }
+  // On the calling thread; the block is invisible until loaded.
+  b->loading = 1;
+  LeaveCriticalSection(&r->lock);
+  Load(b);
+  EnterCriticalSection(&r->lock);
+  b->loading = 0;
+  if (FAILED(b->result)) {
+    *result = b->result;
+    Clear(b);
+    r->free.push_front(b);
+    LeaveCriticalSection(&r->lock);
+    return nullptr;
+  }
+  r->inUse.push_front(b);
+  LeaveCriticalSection(&r->lock);
+  return b;
+}
+
+ReadBuffer* DiskReader_RequestBlock(uint32_t useBits, DiskReader* reader, IQzReadAudioStream* stream,
+                                    uint32_t stamp, int32_t loadMode, int64_t position, uint32_t priority,
+                                    int32_t kind, HRESULT* result) {
+  HRESULT scratch;
+  if (!result) result = &scratch;
+  *result = S_OK;
+  if (kind < DISKREADER_QUEUE_ONLY || kind > DISKREADER_WAIT_LOADED) return nullptr;
+  ReadBuffer* b = DiskReader_FindBlock(useBits, reader, stream, stamp, position, priority);
+  if (!b) {
+    const DiskReadRequest q = {useBits, reader, stream, stamp, loadMode, position, priority, result};
+    b = DiskReader_GetBlock(&q);
+    if (FAILED(*result)) return nullptr;
+  }
+  if (!b) return nullptr;
+  if (kind == DISKREADER_QUEUE_ONLY) {
+    DiskReader_ReleaseBlock(b);
+    return nullptr;
+  }
+  if (kind == DISKREADER_WAIT_LOADED) *result = DiskReader_WaitBlock(b);
+  else *result = DiskReader_IsLoaded(b) ? S_OK : S_FALSE;
+  return b;
+}
+
+int32_t DiskReader_IsLoaded(ReadBuffer* b) {
+  if (!b) return 0;
+  EnterCriticalSection(&b->owner->lock);
+  const int32_t done = b->loading ? 0 : 1;
+  LeaveCriticalSection(&b->owner->lock);
+  return done;
+}
+
+HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
+  if (!b) return E_INVALIDARG;
+  DiskReader* r = b->owner;
+  EnterCriticalSection(&r->lock);
+  // A held-back thread cannot finish the load: do it here.
+  if (b->loading && (r->busy || !r->thread)) {
+    auto it = std::find(r->queue.begin(), r->queue.end(), b);
+    if (it != r->queue.end()) {
+      r->queue.erase(it);
+      LeaveCriticalSection(&r->lock);
+      Load(b);
+      EnterCriticalSection(&r->lock);
+      b->loading = 0;
+      WakeAllConditionVariable(&r->loaded);
+    }
+  }
+  while (b->loading) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  const HRESULT hr = b->result;
+  LeaveCriticalSection(&r->lock);
+  return hr;
+}
+
+void DiskReader_AddRefBlock(ReadBuffer* b) {
+  if (b) InterlockedIncrement(&b->references);
+}
+
+void DiskReader_ReleaseBlock(ReadBuffer* b) {
+  if (b) InterlockedDecrement(&b->references);
+}
+
+void DiskReader_Flush(DiskReader* r) {
+  if (!r) return;
+  EnterCriticalSection(&r->lock);
+  CancelQueued(r, nullptr);
+  while (r->reading) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  LeaveCriticalSection(&r->lock);
+}
+
+void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
+  if (!r) return;
+  EnterCriticalSection(&r->lock);
+  CancelQueued(r, stream);
+  while (r->reading && (!stream || r->reading->stream == stream))
+    SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  for (auto it = r->inUse.begin(); it != r->inUse.end();) {
+    ReadBuffer* b = *it;
+    if (stream && b->stream != stream) {
+      ++it;
+      continue;
+    }
+    if (b->references == 0) {
+      it = r->inUse.erase(it);
+      Clear(b);
+      r->free.push_front(b);
+    } else {
+      // Still held: it stays readable for its holder but can no longer be found.
+      b->stale = 1;
+      ++it;
+    }
+  }
+  LeaveCriticalSection(&r->lock);
+}
+
+int32_t DiskReader_GetBlockSize(DiskReader* r) { return r ? r->sizes.blockBytes : 0; }
+
+int32_t DiskReader_GetTotalBlocks(DiskReader* r) {
+  if (!r) return 0;
+  EnterCriticalSection(&r->lock);
+  const int32_t total = r->total;
+  LeaveCriticalSection(&r->lock);
+  return total;
+}
+
+void DiskReader_SetBusy(DiskReader* r, int32_t busy) {
+  if (!r) return;
+  EnterCriticalSection(&r->lock);
+  r->busy += busy ? 1 : -1;
+  if (r->busy < 0) r->busy = 0;
+  WakeAllConditionVariable(&r->work);
+  LeaveCriticalSection(&r->lock);
+}

@@ -1,0 +1,117 @@
+// The disk reader: one cache of fixed-size blocks of decoded sample data for
+// every read of media audio, keyed by stream, stamp and first sample, kept in
+// most-recently-used order, loaded on the calling thread or by the reader
+// thread ("Audio5Reader") in order of urgency (smaller priority first).
+//
+// Blocks are read through the stream's reader interface. Direct overlapped
+// reads of a file's PCM bytes are not built: a load that could use them goes
+// to the reader thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/qzresult.h"
+
+constexpr HRESULT QZ_E_DISKREADER_NOQUEUE = QZ_E_SYSOBJECT;  // a queue or system object could not be made
+constexpr HRESULT QZ_E_DISKREADER_READ = QzFail(0x08);      // a block's read failed
+constexpr HRESULT QZ_E_DISKREADER_CANCELLED = QZ_E_CANCELLED; // a load was cancelled by a flush or purge
+constexpr HRESULT QZ_E_DISKREADER_NOSTREAM = QzFail(0xA3);  // the stream has no audio reader
+
+constexpr int32_t DISKREADER_MODE_PLAYBACK = 0;
+constexpr int32_t DISKREADER_MODE_RENDER = 1;
+
+// Load modes of a request.
+constexpr int32_t DISKREADER_LOAD_DIRECT = 0;  // direct file reads allowed (served by the thread)
+constexpr int32_t DISKREADER_LOAD_THREAD = 1;  // through the reader thread
+constexpr int32_t DISKREADER_LOAD_CALLER = 2;  // on the calling thread
+
+// Request kinds of DiskReader_RequestBlock.
+constexpr int32_t DISKREADER_QUEUE_ONLY = 0;
+constexpr int32_t DISKREADER_WAIT_ISSUED = 1;
+constexpr int32_t DISKREADER_WAIT_LOADED = 2;
+
+// The reader's preferences, with their defaults.
+struct DiskReaderSettings {
+  int32_t maxOutstanding = 32;               // "Reader Max Outstanding IO's", at most 64
+  int32_t bufferBytes = 196608;              // "Reader buffer size (bytes)"
+  int32_t renderBufferBytes = 196608;        // "Reader rendering buffer size (bytes)"
+  int32_t poolMinBytes = 9437184;            // "Reader pool min  size (bytes)"
+  int32_t poolGrowBytes = 3145728;           // "Reader pool grow size (bytes)"
+  int32_t poolLimitBytes = 67108864;         // "Reader pool limit (bytes)"
+  int32_t renderPoolLimitBytes = 134217728;  // "Reader rendering pool limit (bytes)"
+};
+
+// Block size, maximum blocks and growth step of a mode.
+struct DiskReaderSizes {
+  int32_t blockBytes;
+  int32_t maxBlocks;
+  int32_t growBlocks;
+  int32_t initialBlocks;
+};
+DiskReaderSizes DiskReader_DeriveSizes(const DiskReaderSettings& settings, int32_t mode);
+
+struct DiskReader;
+
+// One block of the cache. Read its fields only while holding a reference and
+// after the load finished (DiskReader_IsLoaded).
+struct ReadBuffer {
+  DiskReader* owner;
+  IQzReadAudioStream* stream;  // key (not referenced by the block)
+  uint32_t stamp;              // key: the stream's stamp at loading
+  uint32_t priority;           // smallest priority any request gave it
+  uint8_t* begin;              // first whole sample
+  int64_t firstSample;
+  int32_t validBytes;
+  int32_t samples;             // valid frames from begin
+  HRESULT result;              // of the load
+  uint32_t useBits;            // client bits (low 3 bits of each request)
+  volatile LONG references;
+  int32_t capacity;            // bytes
+  uint8_t* data;
+  // Reader-side state.
+  int32_t loading;             // a load is queued or running
+  int32_t blockAlign;
+  int32_t stale;               // cancelled or purged while held: never found again
+};
+
+struct DiskReadRequest {
+  uint32_t useBits;
+  DiskReader* reader;
+  IQzReadAudioStream* stream;
+  uint32_t stamp;
+  int32_t loadMode;
+  int64_t position;
+  uint32_t priority;
+  HRESULT* result;             // 0 loaded or cached, 1 pending, or a failure
+};
+
+HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, DiskReader** out);
+// Cancels everything, ends the thread and frees the pool; clears the pointer.
+void DiskReader_Destroy(DiskReader** reader);
+// A block covering the request's position with one more reference, or null
+// (result E_OUTOFMEMORY when the pool has no block at all, 0 when every
+// block is in use, a failure of the stream otherwise).
+ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* request);
+// The cached block covering the position, with one more reference; or null.
+ReadBuffer* DiskReader_FindBlock(uint32_t useBits, DiskReader* reader, IQzReadAudioStream* stream, uint32_t stamp,
+                                 int64_t position, uint32_t priority);
+ReadBuffer* DiskReader_RequestBlock(uint32_t useBits, DiskReader* reader, IQzReadAudioStream* stream,
+                                    uint32_t stamp, int32_t loadMode, int64_t position, uint32_t priority,
+                                    int32_t kind, HRESULT* result);
+int32_t DiskReader_IsLoaded(ReadBuffer* block);
+HRESULT DiskReader_WaitBlock(ReadBuffer* block);
+void DiskReader_AddRefBlock(ReadBuffer* block);
+void DiskReader_ReleaseBlock(ReadBuffer* block);
+// Cancels every queued load (QZ_E_DISKREADER_CANCELLED; such blocks are never
+// found again) and waits for the one being read.
+void DiskReader_Flush(DiskReader* reader);
+// Drops the blocks of one stream, or of all streams.
+void DiskReader_Purge(DiskReader* reader, IQzReadAudioStream* stream);
+int32_t DiskReader_GetBlockSize(DiskReader* reader);
+int32_t DiskReader_GetTotalBlocks(DiskReader* reader);
+// Stops the reader thread from taking loads (1) or lets it go on (0); a test hook
+// and the preroll's way to order a pass's requests before any is issued.
+void DiskReader_SetBusy(DiskReader* reader, int32_t busy);

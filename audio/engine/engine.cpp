@@ -1,0 +1,143 @@
+#include "audio/engine/engine.h"
+
+#include <new>
+
+#include "kernel/qzaudiosamples.h"
+
+namespace {
+
+constexpr uint32_t kDefaultRate = 48000;
+constexpr uint32_t kDefaultBlockFrames = 1024;
+
+CQZAudio5Engine* g_engine = nullptr;
+CQZTavroInterface* g_host = nullptr;
+
+}  // namespace
+
+AudioEngineSettings AudioEngineSettings_Default() {
+  AudioEngineSettings s;
+  s.reader = DiskReaderSettings();
+  s.outputFormat = {WAVE_FORMAT_IEEE_FLOAT, 2, kDefaultRate, kDefaultRate * 8, 8, 32, 0};
+  s.blockFrames = kDefaultBlockFrames;
+  s.systemOutput = true;
+  return s;
+}
+
+HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!host) return E_INVALIDARG;
+  auto* engine = new (std::nothrow) CQZAudio5Engine(host);
+  if (!engine) return E_OUTOFMEMORY;
+  InitializeCriticalSection(&engine->sourceLock_);
+  *out = engine;
+  return S_OK;
+}
+
+CQZAudio5Engine::~CQZAudio5Engine() {
+  Teardown();
+  DeleteCriticalSection(&sourceLock_);
+  host_->Release();
+}
+
+LONG CQZAudio5Engine::Release() {
+  const LONG left = InterlockedDecrement(&references_);
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
+  if (reader_) return E_UNEXPECTED;
+  if (QzAudio_GetSampleType(&settings.outputFormat) != QZSAMPLE_FLOAT32) return E_INVALIDARG;
+  settings_ = settings;
+  HRESULT hr = DiskReader_Create(DISKREADER_MODE_PLAYBACK, &settings_.reader, &reader_);
+  if (SUCCEEDED(hr)) hr = ConverterPool_Create(&pool_);
+  if (SUCCEEDED(hr)) {
+    if (settings_.systemOutput) {
+      hr = QzAudioOutput_OpenWithFallback(&settings_.outputFormat, settings_.blockFrames, &Render, this, &output_,
+                                          &systemResult_);
+    } else {
+      hr = QzAudioOutput_Create(QZAUDIOOUTPUT_SILENT, &output_);
+      if (SUCCEEDED(hr)) hr = output_->Open(&settings_.outputFormat, settings_.blockFrames, &Render, this);
+    }
+  }
+  if (FAILED(hr)) Teardown();
+  return hr;
+}
+
+void CQZAudio5Engine::Teardown() {
+  if (output_) {
+    output_->Close();
+    delete output_;
+    output_ = nullptr;
+  }
+  ConverterPool_Destroy(pool_);
+  pool_ = nullptr;
+  DiskReader_Destroy(&reader_);
+  renderMode_ = 0;
+}
+
+HRESULT CQZAudio5Engine::SetRenderMode(int32_t render) {
+  if (render != 0 && render != 1) return E_INVALIDARG;
+  if (!reader_) return E_UNEXPECTED;
+  if (render == renderMode_) return S_FALSE;
+  DiskReader* fresh = nullptr;
+  const HRESULT hr = DiskReader_Create(render ? DISKREADER_MODE_RENDER : DISKREADER_MODE_PLAYBACK,
+                                       &settings_.reader, &fresh);
+  // Without a new reader the old one stays: reads go on in the old mode.
+  if (FAILED(hr)) return hr;
+  DiskReader_Destroy(&reader_);
+  reader_ = fresh;
+  renderMode_ = render;
+  return S_OK;
+}
+
+HRESULT CQZAudio5Engine::StartOutput() { return output_ ? output_->Start() : E_UNEXPECTED; }
+HRESULT CQZAudio5Engine::StopOutput() { return output_ ? output_->Stop() : E_UNEXPECTED; }
+
+void CQZAudio5Engine::SetBlockSource(AudioEngineBlockSource source, void* context) {
+  EnterCriticalSection(&sourceLock_);
+  source_ = source;
+  sourceContext_ = context;
+  LeaveCriticalSection(&sourceLock_);
+}
+
+void CQZAudio5Engine::Render(void* context, void* buffer, uint32_t frames, int64_t position) {
+  auto* self = static_cast<CQZAudio5Engine*>(context);
+  // Never wait on the output thread: a source being changed gives one block of silence.
+  if (TryEnterCriticalSection(&self->sourceLock_)) {
+    if (self->source_) {
+      self->source_(self->sourceContext_, static_cast<float*>(buffer), frames, position);
+      LeaveCriticalSection(&self->sourceLock_);
+      return;
+    }
+    LeaveCriticalSection(&self->sourceLock_);
+  }
+  QzAudio_FillSilence(buffer, QZSAMPLE_FLOAT32, frames, self->settings_.outputFormat.nChannels);
+}
+
+HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settings) {
+  if (g_engine) return E_UNEXPECTED;
+  g_host = new (std::nothrow) CQZTavroInterface(notifyWindow);
+  if (!g_host) return E_OUTOFMEMORY;
+  CQZAudio5Engine* engine = nullptr;
+  HRESULT hr = AudioEngine_Create(g_host, &engine);
+  if (SUCCEEDED(hr)) hr = engine->Init(settings ? *settings : AudioEngineSettings_Default());
+  if (FAILED(hr)) {
+    if (engine) engine->Release();
+    g_host->Release();
+    g_host = nullptr;
+    return hr;
+  }
+  g_engine = engine;
+  return S_OK;
+}
+
+void AudioEngine_Shutdown() {
+  if (g_engine) g_engine->Release();
+  g_engine = nullptr;
+  if (g_host) g_host->Release();
+  g_host = nullptr;
+}
+
+CQZAudio5Engine* AudioEngine_Current() { return g_engine; }

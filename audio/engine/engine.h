@@ -1,0 +1,76 @@
+// The audio engine object: its disk reader (playback or render mode), the
+// converter pool of its mix context and its output.
+//
+// Stand-in parts: until the kernel mixer graph drives the device streams, the
+// engine opens the output itself (the system output, or the silent clocked
+// output when that fails) and each block comes from the block source set on
+// it, silence without one. The stream workers, engine mixer, metronome,
+// recorder and preroll thread join it as they are built.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "audio/engine/converterpool.h"
+#include "audio/engine/diskreader.h"
+#include "audio/engine/enginehost.h"
+#include "kernel/qzaudiooutput.h"
+
+// Fills one output block; the engine's mix once the engine mixer is built.
+using AudioEngineBlockSource = void (*)(void* context, float* buffer, uint32_t frames, int64_t position);
+
+struct AudioEngineSettings {
+  DiskReaderSettings reader;
+  WAVEFORMATEX outputFormat;  // 32-bit float
+  uint32_t blockFrames;
+  bool systemOutput;          // try the system output before the silent one
+};
+AudioEngineSettings AudioEngineSettings_Default();
+
+class CQZAudio5Engine {
+ public:
+  LONG AddRef() { return InterlockedIncrement(&references_); }
+  LONG Release();
+  // Creates the parts in order: disk reader (playback mode), converter pool, output.
+  HRESULT Init(const AudioEngineSettings& settings);
+  void Teardown();
+  // Re-creates the disk reader in render (1) or playback (0) mode.
+  HRESULT SetRenderMode(int32_t render);
+  int32_t GetRenderMode() const { return renderMode_; }
+  HRESULT StartOutput();
+  HRESULT StopOutput();
+  void SetBlockSource(AudioEngineBlockSource source, void* context);
+
+  DiskReader* GetDiskReader() const { return reader_; }
+  ConverterPool* GetConverterPool() const { return pool_; }
+  IQzAudioOutput* GetOutput() const { return output_; }
+  // What the system output answered (QZ_E_NOAUDIODEVICE on a machine without one).
+  HRESULT GetSystemOutputResult() const { return systemResult_; }
+  CQZTavroInterface* GetHost() const { return host_; }
+
+ private:
+  friend HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out);
+  explicit CQZAudio5Engine(CQZTavroInterface* host) : host_(host) { host_->AddRef(); }
+  ~CQZAudio5Engine();
+  static void Render(void* context, void* buffer, uint32_t frames, int64_t position);
+
+  volatile LONG references_ = 1;
+  CQZTavroInterface* host_;
+  AudioEngineSettings settings_ = {};
+  DiskReader* reader_ = nullptr;
+  ConverterPool* pool_ = nullptr;
+  IQzAudioOutput* output_ = nullptr;
+  HRESULT systemResult_ = E_FAIL;
+  int32_t renderMode_ = 0;
+  CRITICAL_SECTION sourceLock_;
+  AudioEngineBlockSource source_ = nullptr;
+  void* sourceContext_ = nullptr;
+};
+
+HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out);
+
+// The program's one engine: created with its host at start-up, released at shutdown.
+HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settings);
+void AudioEngine_Shutdown();
+CQZAudio5Engine* AudioEngine_Current();

@@ -1,0 +1,33 @@
+// The host side of the audio engine: the object through which the engine
+// reports its first asynchronous error to the program (message 1937 to the
+// notification window, latched until cleared).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Posted to the notification window (wParam 0, lParam 0) on the engine's first error.
+constexpr UINT WM_AUDIOENGINE_ERROR = 1937;
+
+class CQZTavroInterface {
+ public:
+  explicit CQZTavroInterface(HWND notifyWindow) : notify_(notifyWindow) {}
+  LONG AddRef() { return InterlockedIncrement(&references_); }
+  LONG Release();
+  int32_t IsErrorPending() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&pending_), 0, 0); }
+  HRESULT GetPendingError() const { return error_; }
+  // The first report latches its HRESULT and posts the message; later ones are
+  // dropped until ClearError.
+  void ReportError(HRESULT hr);
+  HRESULT ClearError();
+  int32_t IsCursorTimeMode() const { return 0; }
+  int64_t GetCursorTime() const { return 0; }
+
+ private:
+  ~CQZTavroInterface() = default;
+  volatile LONG references_ = 1;
+  volatile LONG pending_ = 0;
+  HRESULT error_ = S_OK;
+  HWND notify_;
+};

@@ -1,0 +1,276 @@
+#include "audio/engine/mixrun.h"
+
+#include <algorithm>
+
+#include "audio/engine/envelopesegment.h"
+#include "audio/engine/gainramp.h"
+#include "audio/engine/panlaw.h"
+#include "audio/engine/panramp.h"
+#include "kernel/qzaudiolowlevel.h"
+#include "kernel/qzaudiosamples.h"
+#include "model/automation/envelopeeval.h"
+
+namespace {
+
+constexpr uint32_t kStereo = 2;
+
+// Overwriting works frame by frame, so the destination may be the source.
+void StaticGain(const float* s, float* d, uint32_t frames, float left, float right, bool add) {
+  if (add) {
+    const float gains[2] = {left, right};
+    LowLevel_1To1_StaticGain_Float(s, d, frames, gains, kStereo);
+    return;
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    d[2 * f] = left * s[2 * f];
+    d[2 * f + 1] = right * s[2 * f + 1];
+  }
+}
+
+void StaticPan(const float* s, float* d, uint32_t frames, const tQZENGINE_PAN2STEREO& g, bool add) {
+  if (add) {
+    LowLevel_1To1_StaticPan_Float(s, d, frames, &g, kStereo);
+    return;
+  }
+  for (uint32_t f = 0; f < frames; ++f) {
+    const float l = s[2 * f], r = s[2 * f + 1];
+    d[2 * f] = g.g0 * l + g.g3 * r;
+    d[2 * f + 1] = g.g1 * r + g.g2 * l;
+  }
+}
+
+// The run's source block; null (and the frames to report) when it has none.
+const float* SourceBlock(TrackMixRun* run, uint32_t* frames) {
+  *frames = run->frames;
+  if (run->source || !run->directData) return nullptr;
+  if (run->directFrames > 0) *frames = std::min(*frames, run->directFrames);
+  return run->directData;
+}
+
+// Without data: silence unless adding, and the frames count as done.
+uint32_t NoData(float* destination, uint32_t frames, bool add) {
+  if (!add) QzAudio_FillSilence(destination, QZSAMPLE_FLOAT32, frames, kStereo);
+  return frames;
+}
+
+tQZENGINE_PAN2STEREO PanOf(const TrackMixRun* run, float left, float right, uint32_t pairMask) {
+  PanLawInput in = {left, right, run->panX, run->panY, run->centre, 0.0f, pairMask ? run->channelMask : 0};
+  tQZENGINE_PAN2STEREO g = {left, right, 0.0f, 0.0f};
+  SurroundPan_ComputeGains(&in, &g, run->panLaw, pairMask);
+  return g;
+}
+
+const float kUnity[2] = {1.0f, 1.0f};
+
+}  // namespace
+
+uint32_t MixRun_VolumeSegment(const WAVEFORMATEX* format, float* destination, const float* source,
+                              int64_t timelinePosition, uint32_t frames, const float gains[2], Envelope* envelope,
+                              bool blockMode, bool add, double timeFactor) {
+  QZEnvelopeReadProxy read(envelope);
+  const int32_t count = read.GetCount();
+  if (count == 0) {
+    // No points: the envelope's default value (unity without an envelope).
+    const float v = envelope ? envelope->defaultValue : 1.0f;
+    StaticGain(source, destination, frames, gains[0] * v, gains[1] * v, add);
+    return frames;
+  }
+  const tQZENVELOPE_PT* points = read.GetPoint(0);
+  const uint32_t rate = format->nSamplesPerSec;
+  const uint32_t h = FindEnvelopePoint(points, uint32_t(count), rate, timelinePosition, timeFactor);
+  if (h + 1 >= uint32_t(count)) {
+    const float v = points[h].value;
+    StaticGain(source, destination, frames, gains[0] * v, gains[1] * v, add);
+    return frames;
+  }
+  // The louder channel rides the curve; the other is scaled by the ratio.
+  const float left = gains[0], right = gains[1];
+  int mode = 0;
+  float g = left, ratio = 1.0f;
+  if (left > right) mode = 2, g = left, ratio = right / left;
+  else if (right > left) mode = 1, g = right, ratio = left / right;
+  const int64_t first = Envelope_PointFrame(points[h].time, rate, timeFactor);
+  const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, timeFactor);
+  EnvelopeSegment s = {points[h].curve, points[h].value * g, points[h + 1].value * g, 0, 0,
+                       timelinePosition - first, int32_t(std::max<int64_t>(1, next - first)), 1.0, {0, 0}};
+  if (blockMode) {
+    const float v = float(EnvelopeSegment_Setup(&s).v);
+    const float l = mode == 1 ? v * ratio : v, r = mode == 2 ? v * ratio : v;
+    StaticGain(source, destination, frames, l, r, add);
+    return frames;
+  }
+  const int64_t left_in_segment = int64_t(s.length) - s.offset;
+  if (left_in_segment >= 1) frames = uint32_t(std::min<int64_t>(frames, left_in_segment));
+  if (mode == 0) GainRamp_Mix(&s, source, destination, frames, add);
+  else if (mode == 1) GainRamp_MixScaleLeft(&s, source, destination, frames, ratio, add);
+  else GainRamp_MixScaleRight(&s, source, destination, frames, ratio, add);
+  return frames;
+}
+
+uint32_t MixRun_PanSegment(const WAVEFORMATEX* format, float* destination, const float* source,
+                           int64_t timelinePosition, uint32_t frames, const float gains[2], float panOffset,
+                           Envelope* panEnvelope, bool blockMode, bool add, int32_t panLaw, double timeFactor) {
+  const uint32_t capped = std::min(frames, MIXRUN_PAN_BLOCK);
+  QZEnvelopeReadProxy read(panEnvelope);
+  const int32_t count = read.GetCount();
+  const uint32_t rate = format->nSamplesPerSec;
+  auto limit = [](double p) { return std::clamp(p, -1.0, 1.0); };
+  auto staticPan = [&](double pan, uint32_t n) {
+    if (pan == 0.0 && panLaw == PANLAW_ADD_CHANNELS) {
+      StaticGain(source, destination, std::min(n, MIXRUN_PAN_BLOCK), gains[0], gains[1], add);
+      return std::min(n, MIXRUN_PAN_BLOCK);
+    }
+    PanLawInput in = {gains[0], gains[1], float(pan), 0.0f, 0.0f, 0.0f, 0};
+    tQZENGINE_PAN2STEREO g = {gains[0], gains[1], 0.0f, 0.0f};
+    SurroundPan_ComputeGains(&in, &g, panLaw, PANLAW_PAIR_STEREO);
+    StaticPan(source, destination, n, g, add);
+    return n;
+  };
+  if (count == 0) return staticPan(limit(panOffset), frames);
+  const tQZENVELOPE_PT* points = read.GetPoint(0);
+  const uint32_t h = FindEnvelopePoint(points, uint32_t(count), rate, timelinePosition, timeFactor);
+  // Pan envelopes store pan with the opposite sign.
+  const double start = limit(-points[h].value + panOffset);
+  const bool last = h + 1 >= uint32_t(count);
+  const double end = last ? start : limit(-points[h + 1].value + panOffset);
+  if (last || start == end) {
+    uint32_t n = frames;
+    if (!last) {
+      const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, timeFactor);
+      if (next > timelinePosition) n = uint32_t(std::min<int64_t>(n, next - timelinePosition));
+    }
+    return staticPan(start, n);
+  }
+  const int64_t first = Envelope_PointFrame(points[h].time, rate, timeFactor);
+  const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, timeFactor);
+  EnvelopeSegment s = {points[h].curve, 0.0f, 0.0f, float(start), float(end), timelinePosition - first,
+                       int32_t(std::max<int64_t>(1, next - first)), 1.0, {0, 0}};
+  // A linear ramp that crosses the centre is cut there, so each part lies on one side.
+  if (EnvelopeSegment_Shape(s.curve) == SEGMENT_LINEAR && ((start < 0) != (end < 0)) && start != 0.0) {
+    const int64_t crossing = int64_t(double(s.length) * (-start) / (end - start));
+    if (s.offset < crossing) {
+      s.length = int32_t(std::max<int64_t>(1, crossing));
+      s.endPan = 0.0f;
+    } else {
+      s.offset -= crossing;
+      s.length = int32_t(std::max<int64_t>(1, s.length - crossing));
+      s.startPan = 0.0f;
+    }
+  }
+  uint32_t n = blockMode ? frames : capped;
+  if (!blockMode && int64_t(s.length) - s.offset >= 1) n = uint32_t(std::min<int64_t>(n, s.length - s.offset));
+  const double t = double(s.offset) / double(s.length);
+  const bool leftSide = s.startPan + (double(s.endPan) - s.startPan) * t < 0;
+  PanRamp_Mix(&s, &s, source, destination, n, gains[0], gains[1], blockMode, add, leftSide, panLaw);
+  return n;
+}
+
+uint32_t MixRun_StaticGain(TrackMixRun* run, float* destination, float*, bool, bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticGain(s, destination, frames, run->leftGain, run->rightGain, add);
+  return frames;
+}
+
+uint32_t MixRun_StaticPan(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_StaticPanPair(run, destination, scratch, blockMode, add, PANLAW_PAIR_STEREO);
+}
+
+uint32_t MixRun_StaticPanPair(TrackMixRun* run, float* destination, float*, bool, bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticPan(s, destination, frames, PanOf(run, run->leftGain, run->rightGain, pairMask), add);
+  return frames;
+}
+
+uint32_t MixRun_VolumeEnvelope(TrackMixRun* run, float* destination, float*, bool blockMode, bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_VolumeSegment(&run->format, destination, s, run->timelinePosition, frames, gains,
+                              run->gainEnvelopeA, blockMode, add, run->timeFactor);
+}
+
+uint32_t MixRun_TwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                   bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
+                              run->gainEnvelopeB, blockMode, add, run->timeFactor);
+}
+
+uint32_t MixRun_PanEnvelope(TrackMixRun* run, float* destination, float*, bool blockMode, bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_PanSegment(&run->format, destination, s, run->timelinePosition, frames, gains, run->panX,
+                           run->panEnvelopes[0], blockMode, add, run->panLaw, run->timeFactor);
+}
+
+uint32_t MixRun_VolumeEnvelopePanEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                          bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_PanSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains, run->panX,
+                           run->panEnvelopes[0], blockMode, add, run->panLaw, run->timeFactor);
+}
+
+uint32_t MixRun_StaticPanVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                        bool add) {
+  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, PANLAW_PAIR_STEREO);
+}
+
+uint32_t MixRun_TwoVolumeEnvelopesPanEnvelope(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                              bool add) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  frames = MixRun_VolumeSegment(&run->format, scratch, scratch, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeB, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_PanSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains, run->panX,
+                           run->panEnvelopes[0], blockMode, add, run->panLaw, run->timeFactor);
+}
+
+uint32_t MixRun_StaticPanTwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add) {
+  return MixRun_StaticPanTwoVolumeEnvelopesPair(run, destination, scratch, blockMode, add, PANLAW_PAIR_STEREO);
+}
+
+uint32_t MixRun_StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                            bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticPan(s, scratch, frames, PanOf(run, 1.0f, 1.0f, pairMask), false);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
+                              run->gainEnvelopeA, blockMode, add, run->timeFactor);
+}
+
+uint32_t MixRun_StaticPanTwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch,
+                                                bool blockMode, bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  StaticPan(s, scratch, frames, PanOf(run, 1.0f, 1.0f, pairMask), false);
+  frames = MixRun_VolumeSegment(&run->format, scratch, scratch, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  const float gains[2] = {run->leftGain, run->rightGain};
+  return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
+                              run->gainEnvelopeB, blockMode, add, run->timeFactor);
+}

@@ -1,0 +1,115 @@
+#include "kernel/qzaudiosilentoutput.h"
+
+#include <new>
+#include <vector>
+
+#include "kernel/qzaudiosamples.h"
+
+namespace {
+
+constexpr DWORD kMinimumWaitMs = 1;
+
+class SilentOutput final : public IQzAudioOutput {
+ public:
+  ~SilentOutput() override { Close(); }
+
+  QzAudioOutputKind GetKind() const override { return QZAUDIOOUTPUT_SILENT; }
+
+  HRESULT Open(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback,
+               void* context) override {
+    if (!QzAudioOutput_IsPlayableFormat(format) || !callback || blockFrames < QZAUDIOOUTPUT_MIN_BLOCK ||
+        blockFrames > QZAUDIOOUTPUT_MAX_BLOCK)
+      return E_INVALIDARG;
+    if (open_) return E_UNEXPECTED;
+    try {
+      buffer_.assign(size_t(blockFrames) * format->nBlockAlign, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stop_) {
+      buffer_.clear();
+      return HRESULT_FROM_WIN32(GetLastError());
+    }
+    format_ = *format;
+    format_.cbSize = 0;
+    blockFrames_ = blockFrames;
+    callback_ = callback;
+    context_ = context;
+    open_ = true;
+    return S_OK;
+  }
+
+  HRESULT Start() override {
+    if (!open_) return E_UNEXPECTED;
+    if (thread_) return S_FALSE;
+    ResetEvent(stop_);
+    position_ = 0;
+    thread_ = CreateThread(nullptr, 0, &SilentOutput::ThreadProc, this, 0, nullptr);
+    return thread_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  }
+
+  HRESULT Stop() override {
+    if (!thread_) return S_FALSE;
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return S_OK;
+  }
+
+  void Close() override {
+    Stop();
+    if (stop_) CloseHandle(stop_);
+    stop_ = nullptr;
+    buffer_.clear();
+    open_ = false;
+  }
+
+  int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
+
+ private:
+  static DWORD WINAPI ThreadProc(void* self) {
+    static_cast<SilentOutput*>(self)->Run();
+    return 0;
+  }
+
+  // Block k is asked for when the counter reaches start + k blocks of play time.
+  void Run() {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const double ticksPerFrame = double(frequency.QuadPart) / format_.nSamplesPerSec;
+    const QzSampleType type = QzAudio_GetSampleType(&format_);
+    int64_t block = 0;
+    DWORD wait = 0;
+    while (WaitForSingleObject(stop_, wait) == WAIT_TIMEOUT) {
+      QueryPerformanceCounter(&now);
+      const double elapsed = double(now.QuadPart - start.QuadPart);
+      while (elapsed >= double(block) * blockFrames_ * ticksPerFrame) {
+        QzAudio_FillSilence(buffer_.data(), type, blockFrames_, format_.nChannels);
+        callback_(context_, buffer_.data(), blockFrames_, block * blockFrames_);
+        ++block;
+        InterlockedExchange64(&position_, block * blockFrames_);
+        if (WaitForSingleObject(stop_, 0) != WAIT_TIMEOUT) return;
+      }
+      const double due = double(block) * blockFrames_ * ticksPerFrame - elapsed;
+      const double ms = due * 1000.0 / double(frequency.QuadPart);
+      wait = ms > kMinimumWaitMs ? DWORD(ms) : kMinimumWaitMs;
+    }
+  }
+
+  bool open_ = false;
+  WAVEFORMATEX format_ = {};
+  uint32_t blockFrames_ = 0;
+  QzAudioRenderCallback callback_ = nullptr;
+  void* context_ = nullptr;
+  std::vector<uint8_t> buffer_;
+  HANDLE stop_ = nullptr;
+  HANDLE thread_ = nullptr;
+  mutable volatile LONG64 position_ = 0;
+};
+
+}  // namespace
+
+IQzAudioOutput* QzAudioOutput_NewSilent() { return new (std::nothrow) SilentOutput; }

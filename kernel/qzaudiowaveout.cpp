@@ -1,0 +1,137 @@
+#include "kernel/qzaudiowaveout.h"
+
+#include <mmsystem.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kQueuedBlocks = 4;
+
+class WaveOutOutput final : public IQzAudioOutput {
+ public:
+  ~WaveOutOutput() override { Close(); }
+
+  QzAudioOutputKind GetKind() const override { return QZAUDIOOUTPUT_WAVEOUT; }
+
+  HRESULT Open(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback,
+               void* context) override {
+    if (!QzAudioOutput_IsPlayableFormat(format) || !callback || blockFrames < QZAUDIOOUTPUT_MIN_BLOCK ||
+        blockFrames > QZAUDIOOUTPUT_MAX_BLOCK)
+      return E_INVALIDARG;
+    if (device_) return E_UNEXPECTED;
+    if (waveOutGetNumDevs() == 0) return QZ_E_NOAUDIODEVICE;
+    try {
+      for (auto& b : buffers_) b.assign(size_t(blockFrames) * format->nBlockAlign, 0);
+    } catch (const std::bad_alloc&) {
+      Free();
+      return E_OUTOFMEMORY;
+    }
+    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!done_ || !stop_) {
+      const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+      Free();
+      return hr;
+    }
+    format_ = *format;
+    format_.cbSize = 0;
+    if (waveOutOpen(&device_, WAVE_MAPPER, &format_, DWORD_PTR(done_), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+      device_ = nullptr;
+      Free();
+      return QZ_E_NOAUDIODEVICE;
+    }
+    for (int i = 0; i < kQueuedBlocks; ++i) {
+      headers_[i] = {};
+      headers_[i].lpData = reinterpret_cast<LPSTR>(buffers_[i].data());
+      headers_[i].dwBufferLength = DWORD(buffers_[i].size());
+      waveOutPrepareHeader(device_, &headers_[i], sizeof(WAVEHDR));
+    }
+    blockFrames_ = blockFrames;
+    callback_ = callback;
+    context_ = context;
+    return S_OK;
+  }
+
+  HRESULT Start() override {
+    if (!device_) return E_UNEXPECTED;
+    if (thread_) return S_FALSE;
+    ResetEvent(stop_);
+    position_ = 0;
+    for (int i = 0; i < kQueuedBlocks; ++i) Submit(i);
+    thread_ = CreateThread(nullptr, 0, &WaveOutOutput::ThreadProc, this, 0, nullptr);
+    if (!thread_) {
+      waveOutReset(device_);
+      return HRESULT_FROM_WIN32(GetLastError());
+    }
+    return S_OK;
+  }
+
+  HRESULT Stop() override {
+    if (!thread_) return S_FALSE;
+    SetEvent(stop_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    waveOutReset(device_);
+    return S_OK;
+  }
+
+  void Close() override {
+    Stop();
+    if (device_) {
+      for (auto& h : headers_) waveOutUnprepareHeader(device_, &h, sizeof(WAVEHDR));
+      waveOutClose(device_);
+      device_ = nullptr;
+    }
+    Free();
+  }
+
+  int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
+
+ private:
+  void Free() {
+    if (done_) CloseHandle(done_);
+    if (stop_) CloseHandle(stop_);
+    done_ = stop_ = nullptr;
+    for (auto& b : buffers_) b.clear();
+  }
+
+  void Submit(int i) {
+    const int64_t at = InterlockedCompareExchange64(&position_, 0, 0);
+    callback_(context_, buffers_[i].data(), blockFrames_, at);
+    InterlockedExchange64(&position_, at + blockFrames_);
+    headers_[i].dwFlags &= ~WHDR_DONE;
+    waveOutWrite(device_, &headers_[i], sizeof(WAVEHDR));
+  }
+
+  static DWORD WINAPI ThreadProc(void* self) {
+    static_cast<WaveOutOutput*>(self)->Run();
+    return 0;
+  }
+
+  void Run() {
+    HANDLE waits[2] = {stop_, done_};
+    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+      for (int i = 0; i < kQueuedBlocks; ++i)
+        if (headers_[i].dwFlags & WHDR_DONE) Submit(i);
+    }
+  }
+
+  WAVEFORMATEX format_ = {};
+  HWAVEOUT device_ = nullptr;
+  WAVEHDR headers_[kQueuedBlocks] = {};
+  std::vector<uint8_t> buffers_[kQueuedBlocks];
+  uint32_t blockFrames_ = 0;
+  QzAudioRenderCallback callback_ = nullptr;
+  void* context_ = nullptr;
+  HANDLE done_ = nullptr;
+  HANDLE stop_ = nullptr;
+  HANDLE thread_ = nullptr;
+  mutable volatile LONG64 position_ = 0;
+};
+
+}  // namespace
+
+IQzAudioOutput* QzAudioOutput_NewWaveOut() { return new (std::nothrow) WaveOutOutput; }
