@@ -1,6 +1,7 @@
 #include "ui/toolbar.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/application.h"
@@ -78,6 +79,7 @@ HRESULT CQzToolBar::Create(HWND parent, DWORD styleBits, DWORD extendedStyle, UI
   }
   RECT client{};
   if (parent) GetClientRect(parent, &client);
+  pendingStyle_ = styleBits & ~kTransparentBit;
   const HRESULT hr = CQzWnd::Create(exStyle, kToolBarWindowClass, L"", style, 0, 0, client.right, 0, parent,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
   if (FAILED(hr)) return hr;
@@ -94,7 +96,8 @@ HRESULT CQzToolBar::Create(HWND parent, DWORD styleBits, DWORD extendedStyle, UI
 }
 
 HRESULT CQzToolBar::CreateControl() {
-  DWORD style = kControlStyle;
+  // The caller's styles go in at creation: the control measures its buttons by them.
+  DWORD style = kControlStyle | pendingStyle_;
   if (options_ & kKeyboard) style |= WS_GROUP | WS_TABSTOP;
   control_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", style, 0, 0, 0, 0, Window(),
                              reinterpret_cast<HMENU>(kControlId), Toolkit_Instance(), nullptr);
@@ -111,23 +114,19 @@ void CQzToolBar::SetUp(DWORD styleBits, DWORD extendedStyle, const TBBUTTON* but
   SendMessageW(control_, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(hotImageList));
   SendMessageW(control_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imageList));
   if (count > 0) {
+    // Texts go in with the buttons: the control sizes a button by its text when it is added.
     std::vector<TBBUTTON> copies(buttons, buttons + count);
-    for (TBBUTTON& b : copies) b.iString = 0;
-    SendMessageW(control_, TB_ADDBUTTONSW, count, reinterpret_cast<LPARAM>(copies.data()));
+    std::vector<std::wstring> texts(count);
     for (int i = 0; i < count; ++i) {
       const INT_PTR field = buttons[i].iString;
+      copies[i].iString = 0;
       if (field == 0 || field == -1) continue;
-      wchar_t text[kMaxButtonText + 1] = {};
-      if (field <= kLastStringId)
-        lstrcpynW(text, QzGetString(Language(), static_cast<UINT>(field)), kMaxButtonText + 1);
-      else
-        lstrcpynW(text, reinterpret_cast<const wchar_t*>(field), kMaxButtonText + 1);
-      TBBUTTONINFOW info{};
-      info.cbSize = sizeof(info);
-      info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
-      info.pszText = text;
-      SendMessageW(control_, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
+      const wchar_t* text = field <= kLastStringId ? QzGetString(Language(), static_cast<UINT>(field))
+                                                   : reinterpret_cast<const wchar_t*>(field);
+      texts[i].assign(text, std::min<size_t>(lstrlenW(text), kMaxButtonText));
+      if (!texts[i].empty()) copies[i].iString = reinterpret_cast<INT_PTR>(texts[i].c_str());
     }
+    SendMessageW(control_, TB_ADDBUTTONSW, count, reinterpret_cast<LPARAM>(copies.data()));
   }
   if (HWND tip = reinterpret_cast<HWND>(SendMessageW(control_, TB_GETTOOLTIPS, 0, 0)))
     SetWindowLongW(tip, GWL_STYLE, GetWindowLongW(tip, GWL_STYLE) | TTS_ALWAYSTIP);
@@ -173,6 +172,7 @@ void CQzToolBar::Recreate() {
     buttons[i].iString = saved[i].text.empty() ? 0 : reinterpret_cast<INT_PTR>(saved[i].text.data());
   }
   control_ = nullptr;
+  pendingStyle_ = style & ~kControlStyle & ~static_cast<DWORD>(WS_VISIBLE);
   if (FAILED(CreateControl())) {
     control_ = old;  // keep what works
     return;
@@ -231,6 +231,9 @@ HRESULT CQzToolBar::GetButtonRect(int command, RECT* rect) const {
 
 SIZE CQzToolBar::ButtonsExtent() const {
   SIZE extent{0, 0};
+  if (!control_) return extent;
+  // Item rectangles can be short before the control has laid itself out; the button size is not.
+  extent.cy = HIWORD(SendMessageW(control_, TB_GETBUTTONSIZE, 0, 0));
   for (int i = 0, n = ButtonCount(); i < n; ++i) {
     RECT r{};
     SendMessageW(control_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));

@@ -84,4 +84,5 @@ class CQzToolBar : public CQzWnd {
   int openDropDown_ = -1;
   int32_t skinIds_[kSkinIds];
   bool registeredClass_ = false;
+  DWORD pendingStyle_ = 0;  // the caller's control styles, for the next control made
 };

@@ -45,6 +45,18 @@ TEST_F(ToolBarWindow, AClickOnAButtonSendsItsCommandToTheTarget) {
   EXPECT_EQ(static_cast<WPARAM>(kPlay), LOWORD(parent_.commands[0]));
 }
 
+TEST_F(ToolBarWindow, TheWrapperIsTallEnoughForItsButtons) {
+  static const wchar_t kText[] = L"Play";
+  const TBBUTTON buttons[] = {Button(kPlay, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, reinterpret_cast<INT_PTR>(kText))};
+  CQzToolBar bar;
+  ASSERT_EQ(S_OK, Make(bar, buttons, 1));
+  RECT button, wrapper;
+  ASSERT_EQ(S_OK, bar.GetButtonRect(kPlay, &button));
+  GetClientRect(bar.Window(), &wrapper);
+  EXPECT_GE(wrapper.bottom, button.bottom) << "button size " << std::hex << SendMessageW(bar.Control(), TB_GETBUTTONSIZE, 0, 0);
+  EXPECT_GT(button.bottom - button.top, 12);
+}
+
 TEST_F(ToolBarWindow, ADisabledButtonSendsNothing) {
   const TBBUTTON buttons[] = {Button(kPlay), Button(kStop)};
   CQzToolBar bar;
