@@ -22,12 +22,12 @@ bool Inside(const RECT& r, const RECT& bounds) {
 
 }  // namespace
 
-HRESULT PlaceRectBesideAnchor(const RECT* anchor, RECT* out, int width, int height, const DWORD* spec) {
-  if (!spec || !anchor || !out) return E_INVALIDARG;
-  const DWORD side = *spec & QZPLACE_SIDEMASK;
-  const bool inside = (*spec & QZPLACE_INSIDE) != 0;
+HRESULT PlaceRectBesideAnchor(const RECT* anchor, RECT* out, int width, int height, const DWORD* placement) {
+  if (!placement || !anchor || !out) return E_INVALIDARG;
+  const DWORD side = *placement & QZPLACE_SIDEMASK;
+  const bool inside = (*placement & QZPLACE_INSIDE) != 0;
   const bool vertical = side == QZPLACE_ABOVE || side == QZPLACE_BELOW;
-  const DWORD align = (*spec >> (vertical ? QZPLACE_HALIGN_SHIFT : QZPLACE_VALIGN_SHIFT)) & kAlignMask;
+  const DWORD align = (*placement >> (vertical ? QZPLACE_HALIGN_SHIFT : QZPLACE_VALIGN_SHIFT)) & kAlignMask;
   if (align == kInvalidAlign) return E_FAIL;
   RECT r{};
   switch (side) {
@@ -47,17 +47,17 @@ HRESULT PlaceRectBesideAnchor(const RECT* anchor, RECT* out, int width, int heig
 }
 
 HRESULT PlacePopupNearRect(const RECT* bounds, const RECT* anchor, int width, int height, RECT* out,
-                           const DWORD* specs, int count) {
-  if (!bounds || !anchor || !out || !specs) return E_INVALIDARG;
+                           const DWORD* placements, int count) {
+  if (!bounds || !anchor || !out || !placements) return E_INVALIDARG;
   if (count < 1) return E_FAIL;
   width = std::min<int>(width, bounds->right - bounds->left);
   height = std::min<int>(height, bounds->bottom - bounds->top);
   RECT first{};
-  const HRESULT hr = PlaceRectBesideAnchor(anchor, &first, width, height, &specs[0]);
+  const HRESULT hr = PlaceRectBesideAnchor(anchor, &first, width, height, &placements[0]);
   if (FAILED(hr)) return E_FAIL;
   for (int i = 0; i < count; ++i) {
     RECT candidate;
-    if (SUCCEEDED(PlaceRectBesideAnchor(anchor, &candidate, width, height, &specs[i])) &&
+    if (SUCCEEDED(PlaceRectBesideAnchor(anchor, &candidate, width, height, &placements[i])) &&
         Inside(candidate, *bounds)) {
       *out = candidate;
       return S_OK;

@@ -12,28 +12,28 @@ namespace {
 TEST(Placement, BesideTheAnchorOnEachSideWithEachAlignment) {
   const RECT anchor{100, 100, 110, 120};  // 10 wide, 20 high
   struct Case {
-    DWORD spec;
+    DWORD placement;
     RECT expected;
   };
   const Case cases[] = {
-      {QzPlaceSpec(QZPLACE_BELOW, QZPLACE_ALIGN_START), {100, 120, 105, 128}},
-      {QzPlaceSpec(QZPLACE_BELOW, QZPLACE_ALIGN_CENTRE), {103, 120, 108, 128}},  // 100 + 5 - 2
-      {QzPlaceSpec(QZPLACE_BELOW, QZPLACE_ALIGN_END), {105, 120, 110, 128}},
-      {QzPlaceSpec(QZPLACE_ABOVE, QZPLACE_ALIGN_START), {100, 92, 105, 100}},
-      {QzPlaceSpec(QZPLACE_LEFT, QZPLACE_ALIGN_START), {95, 100, 100, 108}},
-      {QzPlaceSpec(QZPLACE_RIGHT, QZPLACE_ALIGN_CENTRE), {110, 106, 115, 114}},
-      {QzPlaceSpec(QZPLACE_RIGHT, QZPLACE_ALIGN_END), {110, 112, 115, 120}},
-      {QzPlaceSpec(QZPLACE_BELOW, QZPLACE_ALIGN_START, true), {100, 112, 105, 120}},
-      {QzPlaceSpec(QZPLACE_LEFT, QZPLACE_ALIGN_START, true), {100, 100, 105, 108}},
+      {QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_START), {100, 120, 105, 128}},
+      {QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_CENTRE), {103, 120, 108, 128}},  // 100 + 5 - 2
+      {QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_END), {105, 120, 110, 128}},
+      {QzPlacement(QZPLACE_ABOVE, QZPLACE_ALIGN_START), {100, 92, 105, 100}},
+      {QzPlacement(QZPLACE_LEFT, QZPLACE_ALIGN_START), {95, 100, 100, 108}},
+      {QzPlacement(QZPLACE_RIGHT, QZPLACE_ALIGN_CENTRE), {110, 106, 115, 114}},
+      {QzPlacement(QZPLACE_RIGHT, QZPLACE_ALIGN_END), {110, 112, 115, 120}},
+      {QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_START, true), {100, 112, 105, 120}},
+      {QzPlacement(QZPLACE_LEFT, QZPLACE_ALIGN_START, true), {100, 100, 105, 108}},
   };
   for (const Case& c : cases) {
     RECT out{};
-    ASSERT_EQ(S_OK, PlaceRectBesideAnchor(&anchor, &out, 5, 8, &c.spec)) << "spec " << c.spec;
-    EXPECT_TRUE(EqualRect(&c.expected, &out)) << "spec " << c.spec << ": " << out.left << "," << out.top << ","
+    ASSERT_EQ(S_OK, PlaceRectBesideAnchor(&anchor, &out, 5, 8, &c.placement)) << "placement " << c.placement;
+    EXPECT_TRUE(EqualRect(&c.expected, &out)) << "placement " << c.placement << ": " << out.left << "," << out.top << ","
                                               << out.right << "," << out.bottom;
   }
   RECT out;
-  const DWORD invalid = QzPlaceSpec(QZPLACE_BELOW, 3);
+  const DWORD invalid = QzPlacement(QZPLACE_BELOW, 3);
   EXPECT_EQ(E_FAIL, PlaceRectBesideAnchor(&anchor, &out, 5, 8, &invalid));
   EXPECT_EQ(E_INVALIDARG, PlaceRectBesideAnchor(&anchor, &out, 5, 8, nullptr));
 }
@@ -41,8 +41,8 @@ TEST(Placement, BesideTheAnchorOnEachSideWithEachAlignment) {
 TEST(Placement, APopupTakesTheFirstPlaceThatFitsElseIsMovedInside) {
   const RECT bounds{0, 0, 200, 100};
   const RECT anchor{150, 70, 190, 90};
-  const DWORD belowThenAbove[] = {QzPlaceSpec(QZPLACE_BELOW, QZPLACE_ALIGN_START),
-                                  QzPlaceSpec(QZPLACE_ABOVE, QZPLACE_ALIGN_END)};
+  const DWORD belowThenAbove[] = {QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_START),
+                                  QzPlacement(QZPLACE_ABOVE, QZPLACE_ALIGN_END)};
   RECT out{};
   ASSERT_EQ(S_OK, PlacePopupNearRect(&bounds, &anchor, 60, 30, &out, belowThenAbove, 2));
   EXPECT_EQ((RECT{130, 40, 190, 70}).left, out.left);
