@@ -13,7 +13,7 @@
 #include "kernel/qzexception.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
-#include "framework/mousehandler.h"
+#include "framework/draghandler.h"
 #include "framework/windowclassservice.h"
 
 CQzExec* g_pQzApp = nullptr;
@@ -77,8 +77,8 @@ CQzExec::~CQzExec() {
 }
 
 void CQzExec::PlainHook() {}
-CQzMouseHandler* CQzExec::GetMouseHandler() { return nullptr; }
-void CQzExec::SetMouseHandler(CQzMouseHandler*, LONG_PTR) {}
+CQzDragHandler* CQzExec::GetMouseHandler() { return nullptr; }
+void CQzExec::SetMouseHandler(CQzDragHandler*, LONG_PTR) {}
 void CQzExec::ClearMouseHandler() { SetMouseHandler(nullptr, 0); }
 void CQzExec::OnPowerStatusChange() {}
 HWND CQzExec::GetMainWnd() { return reinterpret_cast<HWND>(-1); }
@@ -323,9 +323,9 @@ HRESULT CQzApp::Exit() {
   return S_OK;
 }
 
-CQzMouseHandler* CQzApp::GetMouseHandler() { return mouseHandler_; }
+CQzDragHandler* CQzApp::GetMouseHandler() { return mouseHandler_; }
 
-void CQzApp::SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value) {
+void CQzApp::SetMouseHandler(CQzDragHandler* handler, LONG_PTR value) {
   mouseHandler_ = handler;
   if (handler) handler->value = value;
 }

@@ -12,7 +12,7 @@
 
 class CQzDrawDibManager;
 class CQzAppSkinManager;
-class CQzMouseHandler;
+class CQzDragHandler;
 class IQzSkinManager;
 
 // What the shell tells the framework about the product.
@@ -70,8 +70,8 @@ class CQzExec {
 
   // A hook without arguments for the application class; does nothing here.
   virtual void PlainHook();
-  virtual CQzMouseHandler* GetMouseHandler();
-  virtual void SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value);
+  virtual CQzDragHandler* GetMouseHandler();
+  virtual void SetMouseHandler(CQzDragHandler* handler, LONG_PTR value);
   virtual void ClearMouseHandler();
   virtual void OnPowerStatusChange();
   // "<AppData>\<maker>\<product>\", created when missing.
@@ -152,8 +152,8 @@ class CQzApp : public CQzExec {
   HRESULT Init(HINSTANCE instance, HQZLANG language, CQzExecInfo* description);
   HRESULT Exit();
 
-  CQzMouseHandler* GetMouseHandler() override;
-  void SetMouseHandler(CQzMouseHandler* handler, LONG_PTR value) override;
+  CQzDragHandler* GetMouseHandler() override;
+  void SetMouseHandler(CQzDragHandler* handler, LONG_PTR value) override;
   HWND GetMainWnd() override;
   // The framework's skin manager, from the installed skin service.
   IQzSkinManager* CreateSkinManager() override;
@@ -181,7 +181,7 @@ class CQzApp : public CQzExec {
 
  private:
   HWND mainWindow_ = nullptr;
-  CQzMouseHandler* mouseHandler_ = nullptr;
+  CQzDragHandler* mouseHandler_ = nullptr;
   HWND hidingDialog_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 #include <mmsystem.h>
 
 #include "framework/application.h"
-#include "framework/mousehandler.h"
+#include "framework/draghandler.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int CQzApp::RunModalLoop(BOOL idleFlag, ModalLoopCallback callback, void* user, 
   };
 
   while (goOn) {
-    if (CQzMouseHandler* handler = GetMouseHandler()) {
+    if (CQzDragHandler* handler = GetMouseHandler()) {
       if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
         if (msg.message == WM_QUIT) break;
         noteInput(msg);
@@ -54,10 +54,10 @@ int CQzApp::RunModalLoop(BOOL idleFlag, ModalLoopCallback callback, void* user, 
           goOn = FilterMessage(&msg, loopFlags, callback, user);
         } else {
           lastHandlerTime = now;
-          if (!handler->FilterMessage(&msg)) goOn = FilterMessage(&msg, loopFlags, callback, user);
+          if (!handler->OnDragTick(&msg)) goOn = FilterMessage(&msg, loopFlags, callback, user);
         }
       } else {
-        if (handler->FilterMessage(nullptr)) continue;
+        if (handler->OnDragTick(nullptr)) continue;
         goOn = callback ? callback(nullptr, QZMODAL_IDLE, user) : 1;
         if (!goOn) break;
         idle();

@@ -1,5 +1,7 @@
 #include "shell/programservices.h"
 
+#include <new>
+
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "framework/skinservice.h"
@@ -8,8 +10,10 @@
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/prerenderedmodelservice.h"
+#include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
+#include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
 #include "video/videoenginemodelservice.h"
 
@@ -36,15 +40,23 @@
 
 namespace {
 bool g_installed = false;
+CQzAlphaDrawManager* g_alphaDrawManager = nullptr;
 }  // namespace
 
 // Framework: windows and skins.
 void ProgramServices_InstallFrameworkServices() {
   QzWindowClassService_Install(Toolkit_WindowClassService());
   QzSkinService_Install(WSkyn_SkinService());
+  QzSkinLook_Install(WSkyn_SkinLook());
+  if (!g_alphaDrawManager) g_alphaDrawManager = new (std::nothrow) CQzAlphaDrawManager();
+  AlphaDrawManager_Install(g_alphaDrawManager);
 }
 
 void ProgramServices_UninstallFrameworkServices() {
+  AlphaDrawManager_Install(nullptr);
+  delete g_alphaDrawManager;
+  g_alphaDrawManager = nullptr;
+  QzSkinLook_Install(nullptr);
   QzSkinService_Install(nullptr);
   QzWindowClassService_Install(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "skins/wskynmanager.h"
 
+#include "skins/wskynlook.h"
+
 #include <new>
 
 #include "framework/errorlog.h"
@@ -153,7 +155,10 @@ HRESULT CQzWSkynElementPatternFill::Paint(const CQzWSkynPaintContext& context, c
 
 CQzWSkynManager::CQzWSkynManager() = default;
 
-CQzWSkynManager::~CQzWSkynManager() { ReleaseAll(); }
+CQzWSkynManager::~CQzWSkynManager() {
+  if (WSkyn_SkinLook()->Manager() == this) WSkyn_SkinLook()->SetManager(nullptr);
+  ReleaseAll();
+}
 
 CQzWSkynManager::Row* CQzWSkynManager::RowOf(int32_t id) {
   if (!QzList_IsListFast(elements_) || id < kFirstId || id - kFirstId >= elements_->count) return nullptr;

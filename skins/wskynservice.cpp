@@ -3,11 +3,17 @@
 #include <new>
 
 #include "skins/frameworkskinmanager.h"
+#include "skins/wskynlook.h"
 
 IQzSkinManager* CQzWSkynService::CreateSkinManager(QZSKINMANAGER_KIND kind) {
   switch (kind) {
     case QZSKINMANAGER_ENGINE: return new (std::nothrow) CQzWSkynManager();
-    case QZSKINMANAGER_FRAMEWORK: return new (std::nothrow) CQzWSkynManagerFramework();
+    case QZSKINMANAGER_FRAMEWORK: {
+      // The application's manager is the one whose colours the program's look shows.
+      auto* manager = new (std::nothrow) CQzWSkynManagerFramework();
+      if (manager) WSkyn_SkinLook()->SetManager(manager);
+      return manager;
+    }
   }
   return nullptr;
 }

@@ -42,6 +42,7 @@ enum QZSKINFRAME : int32_t {
   QZSKINFRAME_TREEVIEW = 12,
   QZSKINFRAME_LISTBOX = 13,
   QZSKINFRAME_STATIC = 14,
+  QZSKINFRAME_BORDER = 15,  // the skinned border of a window's non-client area
 };
 constexpr DWORD kSkinFrameFlags = 0x1000000F;
 

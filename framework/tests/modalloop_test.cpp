@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "framework/mousehandler.h"
+#include "framework/draghandler.h"
 
 namespace {
 
@@ -136,11 +136,11 @@ TEST_F(ModalLoop, EscapeDuringCaptureCancelsTheDrag) {
   DestroyWindow(w);
 }
 
-struct CountingHandler : CQzMouseHandler {
+struct CountingHandler : CQzDragHandler {
   int idleCalls = 0;
   int messages = 0;
   int busyRounds = 0;
-  BOOL FilterMessage(MSG* msg) override {
+  BOOL OnDragTick(MSG* msg) override {
     if (!msg) {
       ++idleCalls;
       return idleCalls <= busyRounds;

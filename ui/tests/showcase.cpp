@@ -1,5 +1,5 @@
-// Shows a toolbar wrapper and a skinned dialog of standard controls for a few
-// seconds, so that they can be looked at or photographed under an X server.
+// Shows a toolbar wrapper, a skinned dialog of standard controls, and a toolbar
+// window over two panes divided by a splitter for a few seconds, so that they can be looked at or photographed under an X server.
 // Not a test: run it by hand (`ui_showcase.exe [seconds]`).
 #include <windows.h>
 #include <commctrl.h>
@@ -8,6 +8,8 @@
 
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
+#include "ui/splitter.h"
+#include "ui/toolbar.h"
 #include "ui/toolbarhelpers.h"
 #include "ui/toolbarwrapper.h"
 
@@ -75,6 +77,19 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The splitter's host: its messages go to the splitter first.
+CQzSplitter* g_splitter = nullptr;
+LRESULT CALLBACK SplitHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (g_splitter && g_splitter->HandleMessage(window, message, wParam, lParam, &result)) return result;
+  return FrameProc(window, message, wParam, lParam);
+}
+
+HWND Pane(HWND parent, const wchar_t* className, DWORD style) {
+  return CreateWindowExW(WS_EX_CLIENTEDGE, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 }  // namespace
@@ -124,6 +139,47 @@ int main(int argc, char** argv) {
     CheckDlgButton(dialog, 111, BST_CHECKED);
     SetWindowPos(dialog, nullptr, 40, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
   }
+  // A toolbar window over a list and a text pane that the user divides with the bar between them.
+  {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &SplitHostProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"TavroShowcaseSplit";
+    RegisterClassW(&wc);
+  }
+  HWND editor = CreateWindowExW(0, L"TavroShowcase", L"Toolbar and splitter",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 680, 40, 560, 420, nullptr,
+                                nullptr, instance, nullptr);
+  static const wchar_t kPlay[] = L"Play", kStop[] = L"Stop", kLoopText[] = L"Loop", kSnap[] = L"Snap";
+  const TBBUTTON barButtons[] = {
+      {I_IMAGENONE, 6001, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kPlay)},
+      {I_IMAGENONE, 6002, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kStop)},
+      {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
+      {I_IMAGENONE, 6003, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kLoopText)},
+      {I_IMAGENONE, 6004, TBSTATE_ENABLED, BTNS_CHECK | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, reinterpret_cast<INT_PTR>(kSnap)},
+  };
+  CQzToolBar bar;
+  bar.Create(editor, TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS, 0, 901, barButtons, 5, nullptr, nullptr, nullptr);
+  RECT editorClient;
+  GetClientRect(editor, &editorClient);
+  const int barHeight = bar.Window() ? bar.ButtonsExtent().cy + 4 : 0;
+  if (bar.Window()) SetWindowPos(bar.Window(), nullptr, 0, 0, editorClient.right, barHeight, SWP_NOZORDER);
+  CQzSplitter splitter(180, CQzSplitter::kVertical | CQzSplitter::kPaintBar);
+  splitter.SetBarThickness(6);
+  splitter.SetPaneMinimums(80, 80);
+  HWND host = CreateWindowExW(0, L"TavroShowcaseSplit", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, barHeight,
+                              editorClient.right, editorClient.bottom - barHeight, editor, nullptr, instance, nullptr);
+  HWND mediaList = Pane(host, L"ListBox", LBS_NOINTEGRALHEIGHT);
+  HWND notes = Pane(host, L"Edit", ES_MULTILINE);
+  for (const wchar_t* name : {L"interview.avi", L"b-roll 01.mp4", L"music bed.wav", L"titles.png"})
+    SendMessageW(mediaList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  SetWindowTextW(notes, L"Drag the bar between the panes to divide them.");
+  g_splitter = &splitter;
+  splitter.SetPanes(mediaList, notes);
+  splitter.LayoutPanes(host);
+  InvalidateRect(host, nullptr, TRUE);
+
   const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   MSG msg;
   while (GetTickCount() < end) {
@@ -135,6 +191,8 @@ int main(int argc, char** argv) {
     }
     Sleep(20);
   }
+  g_splitter = nullptr;
+  DestroyWindow(editor);
   if (dialog) DestroyWindow(dialog);
   Toolbar_Destroy(toolbar);
   DestroyWindow(frame);
