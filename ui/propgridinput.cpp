@@ -286,12 +286,15 @@ LRESULT CQzPropertyCtl::NotifyPopup(CQzPropertyCtlControlHandler* handler, HWND 
 
 void CQzPropertyCtl::UpdateTooltips() {
   if (!tooltip_ || !window_) return;
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  while (SendMessageW(tooltip_, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
-    SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    tool = TTTOOLINFOW{};
+  // Every tool goes; a count that stops falling ends the clearing all the same.
+  for (LRESULT count = SendMessageW(tooltip_, TTM_GETTOOLCOUNT, 0, 0); count > 0;) {
+    TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
+    if (!SendMessageW(tooltip_, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) break;
+    SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    const LRESULT left = SendMessageW(tooltip_, TTM_GETTOOLCOUNT, 0, 0);
+    if (left >= count) break;
+    count = left;
   }
   HDC dc = GetDC(window_);
   const int count = GetItemCount();

@@ -91,7 +91,7 @@ void CQzPropertyCtlStyleHandler::Layout(tQZPROPERTYLAYOUT* layout) {
 }
 
 int CQzPropertyCtlStyleHandler::DrawText(HDC dc, const wchar_t* text, int count, RECT* rect, UINT format) {
-  return DrawTextW(dc, text, count, rect, format);
+  return ::DrawTextW(dc, text, count, rect, format);
 }
 
 void CQzPropertyCtlStyleHandler::Paint(HDC dc, int scrollX, int scrollY) {
@@ -162,7 +162,7 @@ BOOL CQzPropertyCtlStyleHandler::IsNameTruncated(HDC dc) {
   if (text.size() > kTruncationLimit) text.resize(kTruncationLimit);
   HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kNormalFont));
   RECT r = item_->rcName;
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
   return r.right - r.left > item_->rcName.right - item_->rcName.left;
 }
