@@ -62,6 +62,12 @@ bool CQzPropPopupEditor::HoldsFocus() const {
   return window_ && focus && (focus == window_ || IsChild(window_, focus));
 }
 
+RECT CQzPropPopupEditor::CellInEditor() const {
+  RECT r = ScreenCell();
+  if (window_) MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 RECT CQzPropPopupEditor::ScreenCell() const {
   RECT r = cell_;
   HWND parent = Parent();

@@ -47,6 +47,8 @@ class CQzPropPopupEditor : public CQzHidingDialog, public CQzPCH_CallbackInterfa
   void PaintButton(HDC dc, bool pressed) const;
   // Whether the focus is the editor or a window inside it.
   bool HoldsFocus() const;
+  // The cell in this editor's client coordinates: the parent of what it drops down.
+  RECT CellInEditor() const;
   // The cell in screen coordinates.
   RECT ScreenCell() const;
   // Moves the editor onto its rectangle (in its parent's coordinates) without activation.

@@ -246,7 +246,7 @@ void CQzPCCHDlg_ListInPlace::OpenDropDown() {
   dropDown_.callbackTarget = this;
   listFlags_ |= kDropDownOpen;
   InvalidateRect(window_, nullptr, FALSE);
-  dropDown_.RunPopup(Cell(), Parent(), valueHandler_, QZPROPSOURCE_DROPDOWN);
+  dropDown_.RunPopup(CellInEditor(), window_, valueHandler_, QZPROPSOURCE_DROPDOWN);
   listFlags_ &= ~kDropDownOpen;
   if (window_) InvalidateRect(window_, nullptr, FALSE);
 }

@@ -111,7 +111,7 @@ void CQzPCCHDlg_Double::OpenSlider() {
   slider_.callbackTarget = this;
   flags_ |= kSliderOpen;
   InvalidateRect(window_, nullptr, FALSE);
-  slider_.RunPopup(Cell(), Parent(), valueHandler_, QZPROPSOURCE_DROPDOWN);
+  slider_.RunPopup(CellInEditor(), window_, valueHandler_, QZPROPSOURCE_DROPDOWN);
   flags_ &= ~kSliderOpen;
   if (window_) InvalidateRect(window_, nullptr, FALSE);
 }

@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -28,20 +26,17 @@ class ScriptApp : public CQzApp {
   // and the program is idle again. A pop-up still open after the last step is
   // closed with Escape and reported through stuck.
   void Play(std::vector<Step> steps) {
-    if (getenv("PROPGRID_TRACE")) fprintf(stderr, "play\n");
     for (Step& s : steps) steps_.push_back(std::move(s));
     RunModalLoop(FALSE, &ScriptApp::OuterIdle, this, 0);
   }
   int OnIdle(int, BOOL) override {
     if (!steps_.empty()) {
-      if (getenv("PROPGRID_TRACE")) fprintf(stderr, "step, popup %p\n", (void*)HidingDialog());
       Step step = std::move(steps_.front());
       steps_.pop_front();
       step();
       return 1;
     }
     if (HWND popup = HidingDialog()) {
-      if (getenv("PROPGRID_TRACE")) fprintf(stderr, "stuck popup %p window %d\n", (void*)popup, IsWindow(popup));
       stuck = true;
       PostMessageW(popup, QZWM_POPUP_CLOSE, QZPOPUP_END_ESCAPE, 0);
       return 1;
