@@ -85,8 +85,9 @@ void CQzPropertyCtlHolder::Layout() {
   // The info pane never takes the grid below its minimum; the bar sits between them.
   const int room = std::max(0, static_cast<int>(client.bottom) - top - kBarThickness);
   const int maxInfo = std::max(0, room - MinGridHeight());
+  // The wanted height stays as the user left it; a small window only shows less of it.
   const int info = std::clamp(infoHeight_, 0, maxInfo);
-  if (infoPaneResizable_) infoHeight_ = info;
+  shownInfoHeight_ = info;
   RECT infoRect{client.left, client.bottom - info, client.right, client.bottom};
   bar_ = RECT{client.left, infoRect.top - kBarThickness, client.right, infoRect.top};
   RECT gridRect{client.left, top, client.right, std::max(top, static_cast<int>(bar_.top))};
@@ -157,6 +158,7 @@ LRESULT CQzPropertyCtlHolder::WindowProc(HWND window, UINT message, WPARAM wPara
         infoHeight_ = std::max(0, static_cast<int>(client.bottom) - (GET_Y_LPARAM(lParam) - dragOffset_) -
                                       kBarThickness);
         Layout();
+        infoHeight_ = shownInfoHeight_;  // a drag past the limit stops at it
       }
       return 0;
     case WM_LBUTTONUP:

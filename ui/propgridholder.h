@@ -24,8 +24,8 @@ class CQzPropertyCtlHolder : public CQzWnd {
   CQzPropertyCtl* Grid() const { return grid_; }
   CQzPropertyCtlInfo& Info() { return info_; }
   CQzCategoryCtl& CategoryBar() { return categoryBar_; }
-  // The info pane's height, as the bar gives it.
-  int InfoHeight() const { return infoHeight_; }
+  // The info pane's height as laid out.
+  int InfoHeight() const { return shownInfoHeight_; }
   // The bar between grid and info pane, in client coordinates.
   RECT BarRect() const { return bar_; }
 
@@ -43,7 +43,8 @@ class CQzPropertyCtlHolder : public CQzWnd {
   BOOL categoryBarShown_ = FALSE;
   BOOL infoPaneResizable_ = TRUE;
   DWORD infoExStyle_ = 0, gridExStyle_ = 0;
-  int infoHeight_ = 0;
+  int infoHeight_ = 0;       // wanted
+  int shownInfoHeight_ = 0;  // laid out
   RECT bar_{};
   bool dragging_ = false;
   int dragOffset_ = 0;

@@ -116,6 +116,15 @@ TEST(PropGridHolder, EnterInTheGridReachesTheHoldersParentAsOk) {
   EXPECT_EQ(IDOK, f.owner.commands.back());
 }
 
+TEST(PropGridHolder, TheInfoPaneStartsFourLinesHighAfterItsWindowWasEmpty) {
+  HolderFixture f(kCategoryRows);
+  const int lines4 = 4 * QzGetUIFontTextHeight(100, L"Ag") + 2;
+  EXPECT_EQ(lines4, f.holder.InfoHeight()) << "a zero-size start does not fold the pane for good";
+  RECT info;
+  GetClientRect(f.holder.Info().Window(), &info);
+  EXPECT_EQ(lines4, info.bottom);
+}
+
 TEST(PropGridHolder, DraggingTheBarNeverLeavesTheGridFewerThanEightLines) {
   HolderFixture f(kCategoryRows);
   const int lines8 = 8 * QzGetUIFontTextHeight(100, L"Ag");
