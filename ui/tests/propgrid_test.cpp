@@ -261,4 +261,64 @@ TEST(PropGridKeys, RandomWalksKeepOneSelectedVisibleRow) {
   }
 }
 
+TEST(PropGridRows, RelayoutSkipsTheUpdatesOfHiddenSubtreesUnlessAskedToKeepThem) {
+  static int calls[4];
+  struct Counter {
+    static void Update(CQzPropertyCtl*, tQZPROPERTYITEM* item, void*) { ++calls[item->desc->id]; }
+  };
+  const tQZPROPERTYDESC children[] = {
+      {2, MakeStyle, 0, L"Child", CQzPCCH_Default::Create, nullptr, nullptr, Counter::Update, nullptr, 0},
+      {},
+  };
+  const tQZPROPERTYDESC rows[] = {
+      {1, MakeStyle, QZPROPDESC_EXPANDED, L"Parent", nullptr, nullptr, nullptr, Counter::Update, children, 0},
+      {3, MakeStyle, 0, L"After", CQzPCCH_Default::Create, nullptr, nullptr, Counter::Update, nullptr, 0},
+      {},
+  };
+  struct Case {
+    DWORD parentFlags;
+    int parentCalls, childCalls, afterCalls;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 1},
+      {QZPROPITEM_HIDDEN, 1, 0, 1},
+      {QZPROPITEM_HIDDEN | QZPROPITEM_UPDATEHIDDEN, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    GridFixture f(rows);
+    f.Row(1)->flags |= c.parentFlags;
+    for (int& n : calls) n = 0;
+    f.grid.Relayout();
+    EXPECT_EQ(c.parentCalls, calls[1]) << c.parentFlags;
+    EXPECT_EQ(c.childCalls, calls[2]) << c.parentFlags;
+    EXPECT_EQ(c.afterCalls, calls[3]) << c.parentFlags;
+  }
+}
+
+TEST(PropGridMouse, ASelectedRowBelowTheViewIsScrolledIntoView) {
+  static const tQZPROPERTYDESC many[] = {
+#define ROW(n) {n, MakeStyle, 0, L"Row " #n, CQzPCCH_Default::Create, nullptr, nullptr, nullptr, nullptr, 0}
+      ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),  ROW(10),
+      ROW(11), ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19), ROW(20),
+      ROW(21), ROW(22), ROW(23), ROW(24), ROW(25), ROW(26), ROW(27), ROW(28), ROW(29), ROW(30),
+#undef ROW
+      {},
+  };
+  GridFixture f(many);
+  RECT client;
+  GetClientRect(f.grid.Window(), &client);
+  SetWindowPos(f.grid.Window(), nullptr, 0, 0, client.right, 100, SWP_NOZORDER);
+  f.app.Play({
+      [&] { SetFocus(f.grid.Window()); },
+      [&] { f.grid.SelectIndex(25); },
+  });
+  const tQZPROPERTYITEM* row = f.grid.GetItem(25);
+  ASSERT_EQ(25, f.grid.GetSelectedIndex());
+  GetClientRect(f.grid.Window(), &client);
+  EXPECT_GE(row->rcRow.top, f.grid.ScrollY());
+  EXPECT_LE(row->rcRow.bottom, f.grid.ScrollY() + client.bottom);
+  f.app.Play({[&] { f.grid.SelectIndex(0); }});
+  EXPECT_EQ(0, f.grid.ScrollY()) << "and back up to the first row";
+}
+
 }  // namespace
