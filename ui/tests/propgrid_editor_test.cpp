@@ -527,6 +527,23 @@ TEST(PropGridColourHandler, SwatchShowsAlphaAsAGreyAndWhiteCheck) {
   }
 }
 
+TEST(PropGridEditors, RowsDeletedWhileTheirEditorRunsGoOnceItHasEnded) {
+  GridFixture f;
+  f.app.Play({
+      [&] { f.ClickValue(kRowOpacity); },
+      [&] {
+        ASSERT_NE(nullptr, f.Double(kRowOpacity)->Popup());
+        EXPECT_EQ(S_OK, f.grid.DeleteItem(f.Row(kRowPicture), FALSE));
+        EXPECT_EQ(4, f.grid.GetItemCount());
+        PostKeyToFocus(VK_ESCAPE);
+      },
+      [&] { f.ClickName(kRowNotes); },
+  });
+  EXPECT_FALSE(f.app.stuck);
+  EXPECT_EQ(kRowNotes, f.SelectedId());
+  EXPECT_EQ(nullptr, f.Row(kRowOpacity));
+}
+
 TEST(PropGridEditors, OnlyOneEditorOfAClassRunsAtATime) {
   GridFixture f;
   HRESULT second = S_OK;
