@@ -102,6 +102,7 @@ class CQzPropertyCtl : public CQzWnd {
   int ScrollX() const { return 0; }
   int ScrollY() const { return scrollY_; }
   int DividerX() const { return splitX_; }
+  HWND Tooltip() const { return tooltip_; }
   void SetDividerX(int x);
 
   // ---- overridable behaviour ----
@@ -135,6 +136,8 @@ class CQzPropertyCtl : public CQzWnd {
   void OnButton(UINT message, int x, int y);
   void OnFocus(bool gained);
   void UpdateTooltips();
+  // Moves the tooltip of a name (id = row index) or value (row index + row count) over its text.
+  bool PlaceTooltip(UINT_PTR toolId);
   void ChooseCategory(int* startIndex, int* stopLevel);
   unsigned CategorySetKey() const;
   void PlaceDividerIfNeeded();

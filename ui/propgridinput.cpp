@@ -260,7 +260,43 @@ BOOL CQzPropertyCtl::OnCommand(WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+bool CQzPropertyCtl::PlaceTooltip(UINT_PTR toolId) {
+  const int count = GetItemCount();
+  const bool valueTool = toolId >= static_cast<UINT_PTR>(count);
+  tQZPROPERTYITEM* item = GetItem(static_cast<int>(valueTool ? toolId - count : toolId));
+  if (!item || !tooltip_) return false;
+  RECT text = item->rcName;
+  if (valueTool) {
+    if (!item->valueHandler) return false;
+    HDC dc = GetDC(window_);
+    const int overflow = item->valueHandler->MeasureValueOverflow(dc);
+    ReleaseDC(window_, dc);
+    text = RECT{item->rcValue.left, item->rcName.top, item->rcValue.right + overflow, item->rcName.bottom};
+  }
+  OffsetRect(&text, 0, -scrollY_);
+  MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&text), 2);
+  if (valueTool) {
+    // Kept on the grid's monitor: shifted left past its right edge, right past its left edge.
+    MONITORINFO monitor{sizeof(monitor)};
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      if (text.right > monitor.rcMonitor.right) OffsetRect(&text, monitor.rcMonitor.right - text.right, 0);
+      if (text.left < monitor.rcMonitor.left) OffsetRect(&text, monitor.rcMonitor.left - text.left, 0);
+    }
+  }
+  SendMessageW(tooltip_, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&text));
+  SetWindowPos(tooltip_, nullptr, text.left, text.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
 BOOL CQzPropertyCtl::OnNotify(NMHDR* header, LRESULT* result) {
+  // A tooltip about to show sits exactly over the text it completes.
+  if (header && header->hwndFrom == tooltip_ && header->code == static_cast<UINT>(TTN_SHOW)) {
+    if (PlaceTooltip(header->idFrom)) {
+      *result = 1;
+      return TRUE;
+    }
+    return FALSE;
+  }
   for (tQZPROPERTYITEM* item : rows_)
     if (item->valueHandler && item->valueHandler->OnNotify(header, result)) return TRUE;
   return FALSE;

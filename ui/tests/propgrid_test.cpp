@@ -5,6 +5,8 @@
 // checks the grid's invariants after every key.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <random>
 
 #include "ui/tests/propgridtestkit.h"
@@ -319,6 +321,40 @@ TEST(PropGridMouse, ASelectedRowBelowTheViewIsScrolledIntoView) {
   EXPECT_LE(row->rcRow.bottom, f.grid.ScrollY() + client.bottom);
   f.app.Play({[&] { f.grid.SelectIndex(0); }});
   EXPECT_EQ(0, f.grid.ScrollY()) << "and back up to the first row";
+}
+
+TEST(PropGridTooltips, TruncatedNamesAndValuesGetTipsPlacedOverTheirText) {
+  const tQZPROPERTYDESC rows[] = {
+      {1, MakeStyle, 0, L"A row name far too long for its narrow name column", CQzPCCH_Default::Create, nullptr,
+       nullptr, nullptr, nullptr, 0},
+      {2, MakeStyle, 0, L"Short", CQzPCCH_Default::Create, nullptr, nullptr, nullptr, nullptr, 0},
+      {},
+  };
+  GridFixture f(rows);
+  dynamic_cast<CQzPCCH_Default*>(f.grid.FindItemHandler(nullptr, 2, 0))
+      ->SetText(L"A value text that runs well past the right edge of its value cell, and further still");
+  f.grid.SetDividerX(80);
+  f.grid.LayoutRows();
+  HWND tip = f.grid.Tooltip();
+  ASSERT_NE(nullptr, tip);
+  EXPECT_EQ(2, static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0))) << "the first row's name, the second's value";
+  struct Case {
+    UINT_PTR id;
+    int row;
+    bool value;
+  };
+  for (const Case c : {Case{0, 1, false}, Case{2 + 1, 2, true}}) {
+    NMHDR show{tip, c.id, static_cast<UINT>(TTN_SHOW)};
+    EXPECT_EQ(1, SendMessageW(f.grid.Window(), WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&show))) << c.id;
+    RECT window;
+    GetWindowRect(tip, &window);
+    SendMessageW(tip, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&window));
+    const tQZPROPERTYITEM* item = f.Row(c.row);
+    POINT expected{c.value ? item->rcValue.left : item->rcName.left, item->rcName.top};
+    ClientToScreen(f.grid.Window(), &expected);
+    EXPECT_NEAR(expected.x, window.left, 1) << "tool " << c.id;
+    EXPECT_NEAR(expected.y, window.top, 1) << "tool " << c.id;
+  }
 }
 
 }  // namespace
