@@ -6,6 +6,11 @@
 
 #include <cstdlib>
 
+#include "ui/propgridcolour.h"
+#include "ui/propgriddouble.h"
+#include "ui/propgridholder.h"
+#include "ui/propgridlist.h"
+#include "ui/propgridstyle.h"
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
 #include "ui/splitter.h"
@@ -91,6 +96,65 @@ HWND Pane(HWND parent, const wchar_t* className, DWORD style) {
 }
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// ---- a property grid of an event's picture and motion ----
+
+enum : int { kPicture = 1, kOpacity = 10, kBlend = 11, kTint = 12, kLabel = 13, kMotion = 2, kAngle = 20, kPath = 21 };
+
+CQzPropertyCtlStyleHandler* MakeStyle() { return CQzPropertyCtlStyleHandler::CreateDefault(); }
+
+void LoadPictureRow(CQzPropertyCtl* grid, tQZPROPERTYITEM* item, void*) {
+  switch (item->desc->id) {
+    case kOpacity:
+      static_cast<CQzPCCH_Double*>(item->valueHandler)->SetValue(0.75, TRUE, FALSE);
+      break;
+    case kBlend:
+      static_cast<CQzPCCH_List*>(item->valueHandler)->SetSelection(2, TRUE);
+      break;
+    case kTint: {
+      const tQZDIBPIXEL tint{0.1f, 0.45f, 0.85f, 0.6f};  // blue, green, red, alpha: orange
+      static_cast<CQzPCCH_Color*>(item->valueHandler)->SetColor(&tint, TRUE);
+      break;
+    }
+    case kLabel:
+      static_cast<CQzPCCH_Default*>(item->valueHandler)->SetText(L"Lower third");
+      break;
+    case kAngle:
+      static_cast<CQzPCCH_Double*>(item->valueHandler)->SetParameters(-360, 360, 0, 10, 0.1, 1, 15, 6, L"$1.1f");
+      static_cast<CQzPCCH_Double*>(item->valueHandler)->SetValue(12.5, TRUE, FALSE);
+      break;
+    case kPath: {
+      auto* path = static_cast<CQzPCCH_Default*>(item->valueHandler);
+      path->SetPathEllipsis(TRUE);
+      path->SetText(L"C:\\Projects\\Documentary\\Motion paths\\interview-pan.path");
+      break;
+    }
+    default:
+      break;
+  }
+  (void)grid;
+}
+
+const tQZPROPERTYDESC kPictureRows[] = {
+    {kOpacity, MakeStyle, 0, L"Opacity\nHow much of the picture shows through.", CQzPCCH_Double::Create, nullptr,
+     nullptr, LoadPictureRow, nullptr, 0},
+    {kBlend, MakeStyle, 0, L"Blend mode", CQzPCCH_List::Create, L"Normal\nAdd\nMultiply\nScreen", nullptr,
+     LoadPictureRow, nullptr, 0},
+    {kTint, MakeStyle, 0, L"Tint", CQzPCCH_Color::Create, nullptr, nullptr, LoadPictureRow, nullptr, 0},
+    {kLabel, MakeStyle, 0, L"Label", CQzPCCH_Default::Create, nullptr, nullptr, LoadPictureRow, nullptr, 0},
+    {},
+};
+const tQZPROPERTYDESC kMotionRows[] = {
+    {kAngle, MakeStyle, 0, L"Angle", CQzPCCH_Double::Create, nullptr, nullptr, LoadPictureRow, nullptr, 0},
+    {kPath, MakeStyle, 0, L"Motion path file", CQzPCCH_Default::Create, nullptr, nullptr, LoadPictureRow, nullptr, 0},
+    {},
+};
+const tQZPROPERTYDESC kEventRows[] = {
+    {kPicture, MakeStyle, QZPROPDESC_EXPANDED, L"Picture\nHow the event's picture is drawn over the tracks below.",
+     nullptr, nullptr, nullptr, nullptr, kPictureRows, 0},
+    {kMotion, MakeStyle, QZPROPDESC_EXPANDED, L"Motion", nullptr, nullptr, nullptr, nullptr, kMotionRows, 0},
+    {},
+};
 
 }  // namespace
 
@@ -180,6 +244,17 @@ int main(int argc, char** argv) {
   splitter.LayoutPanes(host);
   InvalidateRect(host, nullptr, TRUE);
 
+  HWND gridFrame = CreateWindowExW(WS_EX_CONTROLPARENT, L"TavroShowcase", L"Property grid",
+                                   WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 700, 40, 400, 360, nullptr,
+                                   nullptr, instance, nullptr);
+  CQzPropertyCtlHolder holder;
+  if (SUCCEEDED(holder.Create(new CQzPropertyCtl(0.5, 1), gridFrame, 300, 0, 0))) {
+    RECT client;
+    GetClientRect(gridFrame, &client);
+    SetWindowPos(holder.Window(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+    holder.Grid()->SetItems(kEventRows, 0x7fffffff);
+    holder.Grid()->SelectIndex(0);
+  }
   const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   MSG msg;
   while (GetTickCount() < end) {
@@ -196,5 +271,6 @@ int main(int argc, char** argv) {
   if (dialog) DestroyWindow(dialog);
   Toolbar_Destroy(toolbar);
   DestroyWindow(frame);
+  DestroyWindow(gridFrame);
   return 0;
 }
