@@ -101,6 +101,8 @@ extern const GUID CLSID_QzWaveFileClass;   // {3CBBA9C1-75AD-11D3-A483-00105A24A
 extern const GUID CLSID_QzAiffFileClass;
 extern const GUID CLSID_QzAviFileClass;
 extern const GUID CLSID_QzDVFileClass;
+extern const GUID CLSID_QzMfFileClass;     // compressed audio and video through the system decoders
+extern const GUID CLSID_QzWicFileClass;    // stills through the system imaging codecs
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only
