@@ -11,6 +11,7 @@
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 #include "media/mediastreamopen.h"
+#include "media/usedranges.h"
 #include "media/metamediapath.h"
 
 namespace {
@@ -350,6 +351,54 @@ HRESULT Media_BuildStreams(QZMEDIA* media) {
     if (streamFailed) hr = QZ_S_STREAMSFAILED;
   }
   reader->Release();
+  return hr;
+}
+
+void Media_SetReader(QZMEDIA* media, IUnknown* reader) {
+  if (!media) return;
+  if (reader) reader->AddRef();
+  if (media->reader) media->reader->Release();
+  media->reader = reader;
+}
+
+HRESULT Media_RefreshFromReader(QZMEDIA* media) {
+  if (!media) return E_POINTER;
+  if (!media->reader) return E_UNEXPECTED;
+  IQzReadFile* reader = HeldReader(media);
+  if (!reader) return E_NOINTERFACE;
+  reader->Release();  // the record holds it
+  MediaStream* old = media->streams;
+  const int oldCount = media->streamCount;
+  media->streams = nullptr;
+  media->streamCount = 0;
+  const uint32_t offline = media->flags & QZMEDIA_F_OFFLINE;
+  HRESULT hr = Media_BuildStreams(media);
+  if (FAILED(hr)) {
+    for (int i = 0; i < media->streamCount; ++i) {
+      MediaStream_Close(&media->streams[i]);
+      UsedRangeList_Destroy(&media->streams[i].usedRanges);
+    }
+    std::free(media->streams);
+    media->streams = old;
+    media->streamCount = oldCount;
+    media->flags = (media->flags & ~QZMEDIA_F_OFFLINE) | offline;
+    return hr;
+  }
+  constexpr uint32_t kKeptFlags = MEDIASTREAM_F_USERSET | MEDIASTREAM_F_PERSISTED;
+  for (int i = 0; i < oldCount; ++i) {
+    MediaStream& was = old[i];
+    MediaStream_Close(&was);
+    if (MediaStream* now = media->GetStreamOfType(was.type, was.index)) {
+      now->flags = (now->flags & ~kKeptFlags) | (was.flags & kKeptFlags);
+      if (!now->usedRanges) {
+        now->usedRanges = was.usedRanges;
+        was.usedRanges = nullptr;
+      }
+    }
+    UsedRangeList_Destroy(&was.usedRanges);
+  }
+  std::free(old);
+  media->flags |= QZMEDIA_F_REFRESH;
   return hr;
 }
 

@@ -36,6 +36,13 @@ HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** reader);
 // QZ_E_STREAMSCHANGED when the number or types of streams changed since;
 // QZ_S_STREAMSFAILED when some stream could not be opened.
 HRESULT Media_BuildStreams(QZMEDIA* media);
+// Sets the record's reader (a reference is taken; null clears it).
+void Media_SetReader(QZMEDIA* media, IUnknown* reader);
+// Builds the stream records again from the record's own reader (an in-program
+// reader whose streams changed): streams of the same type and ordinal keep the
+// user's flags and used ranges. E_UNEXPECTED without a reader, E_NOINTERFACE
+// for one that is not a file reader; on failure the streams stay as they were.
+HRESULT Media_RefreshFromReader(QZMEDIA* media);
 // Rechecks the file and rebuilds the streams when it changed (or when forced).
 // QZ_E_MEDIAHELD while the record is busy.
 HRESULT Media_Reopen(QZMEDIA* media, BOOL force);

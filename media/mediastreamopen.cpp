@@ -157,7 +157,8 @@ HRESULT GetTyped(MediaStream* stream, int32_t type, REFIID iid, T** out) {
     IQzReadStream* base = nullptr;
     HRESULT hr = MediaStream_GetInterface(stream, &base);
     if (FAILED(hr)) return hr;
-    hr = base->QueryInterface(iid, reinterpret_cast<void**>(&stream->typedInterface));
+    // Opening the stream may have cached the typed interface already.
+    if (!stream->typedInterface) hr = base->QueryInterface(iid, reinterpret_cast<void**>(&stream->typedInterface));
     base->Release();
     if (FAILED(hr)) return hr;
   }

@@ -3,6 +3,7 @@
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzmixerengine.h"
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
@@ -15,6 +16,23 @@ constexpr int32_t kEngineOutputPorts = 2;
 constexpr int32_t kEngineInputPorts = 2;
 
 QzMixerEngine* g_engine = nullptr;
+
+// The program-wide file-I/O manager with the built-in plug-ins; media records open through it.
+HRESULT StartFileIOManager() {
+  IQzFileIOMgrForApp* manager = nullptr;
+  const HRESULT hr = QzFileIOMgr_Create(0, &manager);
+  if (FAILED(hr)) return hr;
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  return S_OK;
+}
+void StopFileIOManager() {
+  IQzFileIOMgrForApp* manager = nullptr;
+  if (FAILED(QzFileIOMgr_GetInstance(&manager))) return;
+  QzFileIOMgr_SetInstance(nullptr);
+  manager->Shutdown();
+  manager->Release();
+}
 
 HRESULT StartJobManager() { return JobManager_Start() ? S_OK : E_OUTOFMEMORY; }
 void StopJobManager() { JobManager_Stop(); }
@@ -62,7 +80,7 @@ void StopFirstProject() {
 // In start-up order. Later work fills in the start and stop functions of the
 // subsystems not built yet.
 const StartupStep kBeforeFrame[] = {
-    {L"file-I/O manager", IDS_STARTUP_FILEIO, nullptr, nullptr},
+    {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
     {L"stabilisation library", 0, nullptr, nullptr},
     {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, nullptr, nullptr},
     {L"job manager", 0, &StartJobManager, &StopJobManager},

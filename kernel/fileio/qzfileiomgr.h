@@ -17,6 +17,7 @@ constexpr uint32_t QZFIO_PROBE_BYTES = 4096;
 // Answers of IQzReadFileClass::Probe: how sure a class is that it reads the file.
 enum : int32_t {
   QZPROBE_NO = 0,
+  QZPROBE_FALLBACK = 10,   // the class reads the file only in part: any other class that reads it comes first
   QZPROBE_EXTENSION = 25,  // only the extension fits
   QZPROBE_LIKELY = 50,     // the content is of a family the class reads
   QZPROBE_CERTAIN = 100,   // the content is exactly what the class reads
@@ -101,6 +102,8 @@ extern const GUID CLSID_QzWaveFileClass;   // {3CBBA9C1-75AD-11D3-A483-00105A24A
 extern const GUID CLSID_QzAiffFileClass;
 extern const GUID CLSID_QzAviFileClass;
 extern const GUID CLSID_QzDVFileClass;
+extern const GUID CLSID_QzMfFileClass;     // compressed audio and video through the system decoders
+extern const GUID CLSID_QzWicFileClass;    // stills through the system imaging codecs
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only

@@ -165,4 +165,57 @@ TEST_F(MediaOpenTest, AFileNoReaderReadsStaysOfflineWhenKept) {
   EXPECT_EQ(media->GetAudioTimeTolerance(), 1134);  // no audio stream
 }
 
+// A still the system imaging codecs read, whatever its extension: the record
+// gets one video stream of the picture's size with no frame rate.
+TEST_F(MediaOpenTest, AStillOpensThroughTheManagersImagingPlugin) {
+  constexpr int kWidth = 8, kHeight = 4;
+  constexpr uint32_t kRow = kWidth * 3;  // 24-bit rows, already a multiple of 4 bytes
+  std::vector<uint8_t> bmp(54 + kRow * kHeight, 0x7F);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bmp[at], &v, 2); };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(6, 0);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kWidth);
+  put32(22, kHeight);
+  put16(26, 1);
+  put16(28, 24);
+  put32(30, 0);
+  put32(34, kRow * kHeight);
+  put32(38, 2835);
+  put32(42, 2835);
+  put32(46, 0);
+  put32(50, 0);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);  // named .wav
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
+  CloseHandle(file);
+
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  ASSERT_EQ(project.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+  EXPECT_TRUE(media->readerClassId == CLSID_QzWicFileClass);
+  ASSERT_EQ(media->streamCount, 1);
+  MediaStream* video = media->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->width, kWidth);
+  EXPECT_EQ(video->height, kHeight);
+  EXPECT_EQ(video->frameCount, 1);
+  EXPECT_EQ(video->frameRate, 0.0);
+  IQzReadVideoStream* stream = nullptr;
+  ASSERT_EQ(MediaStream_GetVideoStream(video, &stream), S_OK);
+  std::vector<uint8_t> pixels(kWidth * 4 * kHeight);
+  _qzmemorytoken token;
+  QzMemoryToken_Init(&token, pixels.data(), static_cast<uint32_t>(pixels.size()));
+  EXPECT_EQ(stream->ReadFrame(0, nullptr, token, nullptr, nullptr), S_OK);
+  EXPECT_EQ(pixels[0], 0x7F);
+  EXPECT_EQ(pixels[3], 0xFF);  // opaque
+  stream->Release();
+  Media_ReleaseReaders(media, FALSE);
+}
+
 }  // namespace

@@ -169,12 +169,14 @@ TEST(MediaPersist, ReadingIntoAListReusesTheListedRecord) {
   QZMEDIA* first = nullptr;
   ASSERT_EQ(Load(bytes, &first, &list), QZ_S_MEDIAOFFLINE);
   first->SetComment(L"changed");
-  first->id = 1;
+  // An id the counter does not hand out next, whatever ran before in this process.
+  const int32_t stale = static_cast<int32_t>(Media_PeekNextId()) + 1000;
+  first->id = stale;
   QZMEDIA* second = nullptr;
   ASSERT_EQ(Load(bytes, &second, &list), QZ_S_MEDIAOFFLINE);
   EXPECT_EQ(second, first);
   EXPECT_STREQ(second->comment, L"the comment");
-  EXPECT_NE(second->id, 1);
+  EXPECT_NE(second->id, stale);
   EXPECT_EQ(list.GetCount(), 1);
   list.DestroyTree();
 }

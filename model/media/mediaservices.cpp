@@ -6,9 +6,15 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
-#include "media/mediareader.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediaopen.h"
+#include "media/mediastreamopen.h"
 #include "media/metamediapath.h"
 #include "framework/streampeek.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -25,8 +31,51 @@ double Spread(const QZDIBSTATS& s) {
 
 bool NeedsPrepAlpha(const QZDIB* image) { return image->header.biBitCount == 32; }
 
-HRESULT RenderFrame(IQzVideoFrameSource* source, int64_t frame, QZDIB* image, DWORD options) {
-  HRESULT hr = source->DrawFrame(frame, image, options);
+constexpr int kPosterBitCount = 32;
+constexpr int kPosterPixelBytes = 4;
+
+// Reads the frame as 32-bit rows and draws it into the image at the image's
+// size (each image pixel takes the frame pixel it falls on).
+HRESULT DrawFrame(IQzReadVideoStream* video, int64_t frame, QZDIB* image, std::vector<uint8_t>* scratch) {
+  QzFrameRequest request{};
+  request.flags = QZFRAMEREQUEST_USE_FORMAT;
+  request.compression = BI_RGB;
+  request.bitCount = kPosterBitCount;
+  QzFrameRecord described{};
+  HRESULT hr = video->GetFrameInfo(frame, &request, &described);
+  if (FAILED(hr)) return hr;
+  const int width = described.header.biWidth;
+  const int height = std::abs(described.header.biHeight);
+  const uint32_t stride = described.stride;
+  if (width <= 0 || height <= 0 || described.header.biBitCount != kPosterBitCount ||
+      stride < uint32_t(width) * kPosterPixelBytes || described.imageSize < uint64_t(stride) * height)
+    return E_UNEXPECTED;
+  try {
+    scratch->resize(described.imageSize);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  _qzmemorytoken token;
+  QzMemoryToken_Init(&token, scratch->data(), described.imageSize);
+  hr = video->ReadFrame(frame, &request, token, nullptr, nullptr);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  const bool bottomUp = described.header.biHeight > 0;
+  const int imageWidth = QzDib_Width(image), imageHeight = QzDib_Height(image);
+  const int pixelBytes = image->header.biBitCount / 8;
+  for (int y = 0; y < imageHeight; ++y) {
+    const int sy = static_cast<int>(int64_t(y) * height / imageHeight);
+    const uint8_t* row = scratch->data() + size_t(bottomUp ? height - 1 - sy : sy) * stride;
+    for (int x = 0; x < imageWidth; ++x) {
+      const uint8_t* from = row + size_t(int64_t(x) * width / imageWidth) * kPosterPixelBytes;
+      BYTE* to = QzDib_Pixel(image, x, y);
+      for (int c = 0; c < pixelBytes; ++c) to[c] = from[c];
+    }
+  }
+  return S_OK;
+}
+
+HRESULT RenderFrame(IQzReadVideoStream* video, int64_t frame, QZDIB* image, std::vector<uint8_t>* scratch) {
+  HRESULT hr = DrawFrame(video, frame, image, scratch);
   if (SUCCEEDED(hr) && NeedsPrepAlpha(image)) hr = QzDibPrepAlpha(image);
   return hr;
 }
@@ -79,16 +128,17 @@ bool HasReaderState(const QZMEDIA* media, int32_t* kind, HRESULT* result) {
 
 }  // namespace
 
-HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int height, DWORD options,
+HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int height, DWORD /*options*/,
                                 QZDIBSTATS* stats) {
   if (!media || !image) return E_POINTER;
   if (width < 0 || height < 0) return E_INVALIDARG;
   if (width == 0 || height == 0) width = height = kPosterDefaultSize;
-  const MediaStream* video = media->FindStream(3);
+  MediaStream* video = media->FindStream(3);
   if (!video) return E_FAIL;
-  IQzVideoFrameSource* source = nullptr;
-  HRESULT hr = VideoStream_OpenFrameSource(video, &source);
+  IQzReadVideoStream* source = nullptr;
+  HRESULT hr = MediaStream_GetVideoStream(video, &source);
   if (FAILED(hr)) return E_FAIL;
+  std::vector<uint8_t> scratch;
   int64_t count = 1;
   if (FAILED(source->GetFrameCount(&count)) || count < 1) count = 1;
 
@@ -114,7 +164,7 @@ HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int he
   int64_t best = -1, shown = -1;
   double bestSpread = -1.0;
   for (int tried = 0; tried < kPosterFrameTries;) {
-    hr = RenderFrame(source, index, *image, options);
+    hr = RenderFrame(source, index, *image, &scratch);
     if (FAILED(hr)) break;
     shown = index;
     ++tried;
@@ -143,7 +193,7 @@ HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int he
     index = next;
   }
   if (!accepted && best >= 0 && best != shown) {
-    HRESULT again = RenderFrame(source, best, *image, options);
+    HRESULT again = RenderFrame(source, best, *image, &scratch);
     shown = SUCCEEDED(again) ? best : -1;
   } else if (!accepted && best < 0) {
     shown = -1;
@@ -163,53 +213,50 @@ HRESULT Media_RenderPosterFrame(QZMEDIA* media, QZDIB** image, int width, int he
   return S_OK;
 }
 
-HRESULT Media_PersistReaderState(QZMEDIA* media, IStream* stream, const wchar_t* path, BOOL deep) {
+HRESULT Media_PersistReaderState(QZMEDIA* media, IStream* stream, const wchar_t* /*path*/, BOOL /*deep*/) {
   if (!media || !stream) return E_POINTER;
   int32_t kind = 0;
   HRESULT hr;
   if (!HasReaderState(media, &kind, &hr)) return hr;
   if (kind == kMetaMediaGenerator) {
-    IQzGeneratorState* state = nullptr;
-    hr = media->reader->QueryInterface(IID_IQzGeneratorState, reinterpret_cast<void**>(&state));
+    IQzGeneratorPersist* state = nullptr;
+    hr = media->reader->QueryInterface(IID_IQzGeneratorPersist, reinterpret_cast<void**>(&state));
     if (FAILED(hr)) return hr;
-    hr = state->SaveState(stream, path, deep);
+    hr = state->Save(stream, FALSE);
     state->Release();
     return hr;
   }
-  IQzSequenceState* state = nullptr;
-  hr = media->reader->QueryInterface(IID_IQzSequenceState, reinterpret_cast<void**>(&state));
+  IQzImageSequencePersist* state = nullptr;
+  hr = media->reader->QueryInterface(IID_IQzImageSequencePersist, reinterpret_cast<void**>(&state));
   if (FAILED(hr)) return hr;
-  hr = state->SaveState(stream, path, deep);
+  hr = state->Save(stream);
   state->Release();
   return hr;
 }
 
-HRESULT Media_LoadReaderState(QZMEDIA* media, IStream* stream, const wchar_t* path) {
+HRESULT Media_LoadReaderState(QZMEDIA* media, IStream* stream, const wchar_t* /*path*/) {
   if (!media || !stream) return E_POINTER;
   int32_t kind = 0;
   HRESULT hr;
   if (!HasReaderState(media, &kind, &hr)) return hr;
   if (kind == kMetaMediaGenerator) {
-    IQzGeneratorState* state = nullptr;
-    hr = media->reader->QueryInterface(IID_IQzGeneratorState, reinterpret_cast<void**>(&state));
+    IQzGeneratorPersist* state = nullptr;
+    hr = media->reader->QueryInterface(IID_IQzGeneratorPersist, reinterpret_cast<void**>(&state));
     if (FAILED(hr)) return hr;
-    hr = state->LoadState(stream, path);
+    hr = state->Load(stream);
     state->Release();
-    if (SUCCEEDED(hr)) {
-      HRESULT refreshed = Media_RefreshFromReader(media);
-      if (FAILED(refreshed)) return refreshed;
-    }
-    return hr;
+  } else {
+    IQzImageSequencePersist* state = nullptr;
+    hr = media->reader->QueryInterface(IID_IQzImageSequencePersist, reinterpret_cast<void**>(&state));
+    if (FAILED(hr)) return hr;
+    hr = state->Load(stream);
+    state->Release();
   }
-  IQzSequenceState* state = nullptr;
-  hr = media->reader->QueryInterface(IID_IQzSequenceState, reinterpret_cast<void**>(&state));
-  if (FAILED(hr)) return hr;
-  hr = state->LoadState(stream, path);
-  if (SUCCEEDED(hr) && state->Rescan(QZSEQUENCE_RESCAN_FILES) != S_OK) {
+  // The loaded state may change the streams: they are read again from the reader.
+  if (SUCCEEDED(hr)) {
     HRESULT refreshed = Media_RefreshFromReader(media);
-    if (FAILED(refreshed)) hr = refreshed;
+    if (FAILED(refreshed)) return refreshed;
   }
-  state->Release();
   return hr;
 }
 

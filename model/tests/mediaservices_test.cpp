@@ -6,41 +6,94 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
-#include "media/mediareader.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediaopen.h"
 #include "media/metamediapath.h"
 #include "model/media/mediaservices.h"
 #include "framework/streampeek.h"
 
 namespace {
 
-// A reader with one video stream whose frames are flat grey unless `contrasty`
-// says otherwise, recording the frames it drew; optionally generator or
-// sequence state kept as one 32-bit value.
-class FakeReader final : public IQzMediaReader,
-                         public IQzVideoFrameSourceFactory,
-                         public IQzVideoFrameSource,
-                         public IQzGeneratorState,
-                         public IQzSequenceState {
+// An audio stream that only answers what opening it asks.
+class FakeAudio final : public IQzReadAudioStream {
  public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadAudioStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadAudioStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
+    *flags = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
+    *length = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
+    *start = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
+    *samples = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadSamples(int64_t, _qzmemorytoken, int32_t, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t*, int64_t*, HANDLE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE) override { return S_OK; }
+  ULONG refs = 1;
+};
+
+// A file reader with video streams whose frames are flat grey unless
+// `contrasty` says otherwise, recording the frames it drew; optionally
+// generator or sequence state kept as one 32-bit value.
+class FakeReader final : public IQzReadFile,
+                         public IQzReadVideoStream,
+                         public IQzGeneratorPersist,
+                         public IQzImageSequencePersist {
+ public:
+  static constexpr int kSide = 8;  // frames are kSide x kSide, 32-bit, bottom-up
   int64_t frames = 1;
   std::function<bool(int64_t)> contrasty = [](int64_t) { return false; };
   int64_t failFrom = -1;  // drawing this frame or later fails
   std::vector<int64_t> drawn;
-  bool generator = false, sequence = false, rescanChanges = false;
+  bool generator = false, sequence = false;
   uint32_t state = 0;
-  int refreshes = 0;  // stream infos handed out
-  std::vector<MediaStream> streams;
+  int refreshes = 0;  // times the streams were listed
+  struct Stream {
+    int32_t kind;    // QZSTREAM_*
+    int64_t length;  // 100-ns units
+    int height;
+    int channels;
+  };
+  std::vector<Stream> streams{{QZSTREAM_VIDEO, 40000000, kSide, 0}};
+  int64_t currentLength = 0;
+  bool failListing = false;
+  FakeAudio audio;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzMediaReader)
-      *out = static_cast<IQzMediaReader*>(this);
-    else if (iid == IID_IQzVideoFrameSourceFactory)
-      *out = static_cast<IQzVideoFrameSourceFactory*>(this);
-    else if (iid == IID_IQzGeneratorState && generator)
-      *out = static_cast<IQzGeneratorState*>(this);
-    else if (iid == IID_IQzSequenceState && sequence)
-      *out = static_cast<IQzSequenceState*>(this);
+    if (iid == IID_IUnknown || iid == IID_IQzReadFile)
+      *out = static_cast<IQzReadFile*>(this);
+    else if (iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream)
+      *out = static_cast<IQzReadVideoStream*>(this);
+    else if (iid == IID_IQzGeneratorPersist && generator)
+      *out = static_cast<IQzGeneratorPersist*>(this);
+    else if (iid == IID_IQzImageSequencePersist && sequence)
+      *out = static_cast<IQzImageSequencePersist*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -48,48 +101,141 @@ class FakeReader final : public IQzMediaReader,
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }  // lives on the test's stack
+
+  // IQzReadFile
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileText(wchar_t*, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamText(wchar_t*, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileInfo(void*, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamInfo(void*, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedA(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE IsOpen() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Open(DWORD, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPath(const wchar_t*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetPath(wchar_t*, int32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
+    *length = currentLength;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetStreamCount(int32_t* count) override {
+    ++refreshes;
+    if (failListing) return E_FAIL;
     *count = static_cast<int32_t>(streams.size());
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStreamInfo(int32_t i, MediaStream* info) override {
-    ++refreshes;
-    *info = streams[i];
+  HRESULT STDMETHODCALLTYPE GetStreamTypeMask(int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamFormat(_QZFILESTREAMFORMATINFOv2* record, int32_t first, int32_t count) override {
+    if (first < 0 || count != 1 || first >= int32_t(streams.size())) return E_INVALIDARG;
+    const Stream& s = streams[first];
+    std::memset(record, 0, sizeof(*record));
+    record->size = QZFILESTREAMFORMATINFO_SIZE;
+    record->type = s.kind;
+    if (s.kind == QZSTREAM_AUDIO) {
+      record->format.wave.Init(QZSAMPLE_PCM16, 48000, static_cast<uint16_t>(s.channels));
+    } else {
+      record->format.header.biSize = sizeof(BITMAPINFOHEADER);
+      record->format.header.biWidth = kSide;
+      record->format.header.biHeight = s.height;
+      record->format.header.biBitCount = 32;
+    }
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OpenFrameSource(int32_t, IQzVideoFrameSource** source) override {
-    *source = this;
+  HRESULT STDMETHODCALLTYPE GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) override {
+    if (stream < 0 || stream >= int32_t(streams.size())) return E_INVALIDARG;
+    *type = streams[stream].kind;
+    *ordinal = 0;
+    for (int32_t i = 0; i < stream; ++i) *ordinal += streams[i].kind == *type;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) override {
+    for (int32_t i = 0, seen = 0; i < int32_t(streams.size()); ++i)
+      if (streams[i].kind == type && seen++ == ordinal) {
+        *stream = i;
+        return S_OK;
+      }
+    return E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE OpenStream(IQzReadStream** stream, int32_t, int32_t index, DWORD,
+                                       const _QZFILESTREAMFORMATINFOv2*) override {
+    if (index < 0 || index >= int32_t(streams.size())) return E_INVALIDARG;
+    if (streams[index].kind == QZSTREAM_AUDIO) {
+      *stream = &audio;
+      audio.AddRef();
+      return S_OK;
+    }
+    currentLength = streams[index].length;
+    *stream = static_cast<IQzReadVideoStream*>(this);
     AddRef();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE NegotiateStreamFormat(int32_t, DWORD, _QZFILESTREAMFORMATINFOv2*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedB(DWORD*, DWORD, DWORD) override { return E_NOTIMPL; }
+
+  // IQzReadVideoStream
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
+    *start = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* count) override {
     *count = frames;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE DrawFrame(int64_t frame, QZDIB* image, DWORD) override {
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t, const QzFrameRequest*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest*, QzFrameRecord* record) override {
+    std::memset(record, 0, sizeof(*record));
+    record->frame = frame;
+    record->header.biSize = sizeof(BITMAPINFOHEADER);
+    record->header.biWidth = kSide;
+    record->header.biHeight = kSide;
+    record->header.biBitCount = 32;
+    record->stride = kSide * 4;
+    record->imageSize = kSide * kSide * 4;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest*, _qzmemorytoken buffer, QzFrameRecord*,
+                                      int32_t*) override {
     if (failFrom >= 0 && frame >= failFrom) return E_FAIL;
     drawn.push_back(frame);
-    const int w = QzDib_Width(image), h = QzDib_Height(image);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        BYTE* p = QzDib_Pixel(image, x, y);
-        BYTE v = contrasty(frame) ? (x < w / 2 ? 0 : 255) : static_cast<BYTE>(100 + frame % 50);
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    BYTE* p = static_cast<BYTE*>(mapping.Pointer());
+    if (!p || mapping.DataSize() < kSide * kSide * 4) return E_INVALIDARG;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x, p += 4) {
+        const BYTE v = contrasty(frame) ? (x < kSide / 2 ? 0 : 255) : static_cast<BYTE>(100 + frame % 50);
         p[0] = p[1] = p[2] = v;
         p[3] = 255;
       }
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SaveState(IStream* stream, const wchar_t*, BOOL) override {
-    return stream->Write(&state, sizeof(state), nullptr);
+  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
+    *rate = 0;  // the length stays as the stream gives it
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE LoadState(IStream* stream, const wchar_t*) override {
-    return stream->Read(&state, sizeof(state), nullptr);
+
+  // IQzGeneratorPersist and IQzImageSequencePersist
+  HRESULT STDMETHODCALLTYPE Load(IStream* stream) override { return stream->Read(&state, sizeof(state), nullptr); }
+  HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL) override { return Save(stream); }
+  HRESULT STDMETHODCALLTYPE Save(IStream* stream) override { return stream->Write(&state, sizeof(state), nullptr); }
+  HRESULT STDMETHODCALLTYPE GetNumber(int64_t* number) override {
+    *number = 1;
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Rescan(DWORD flags) override {
-    lastRescanFlags = flags;
-    return rescanChanges ? S_OK : S_FALSE;
-  }
-  DWORD lastRescanFlags = 0;
   ULONG refs = 1;
 };
 
@@ -104,9 +250,10 @@ class MediaServicesTest : public ::testing::Test {
     QzDib_Destroy(image);
     Media_Destroy(media);
     EXPECT_EQ(reader.refs, 1u);  // every reference handed out came back, the media's too
+    EXPECT_EQ(reader.audio.refs, 1u);
   }
   void Attach() {
-    Media_SetReader(media, static_cast<IQzMediaReader*>(&reader));  // the media holds one reference
+    Media_SetReader(media, static_cast<IQzReadFile*>(&reader));  // the media holds one reference
   }
   IStream* NewStream() {
     IStream* stream = nullptr;
@@ -203,28 +350,32 @@ TEST_F(MediaServicesTest, ReaderStateTravelsForGeneratorsAndSequencesOnly) {
   lstrcpyW(media->path, L"META:\\Image Sequence\\{C:\\img\\f0001.png} (1)[240][0]");
   reader.sequence = true;
   reader.state = 77;
-  reader.streams = {MediaStream{}};
-  reader.streams[0].type = 3;
-  reader.streams[0].length = 99;
+  reader.streams = {{QZSTREAM_VIDEO, 99, FakeReader::kSide, 0}};
+  media->streams[0].flags |= MEDIASTREAM_F_USERSET;
   ASSERT_EQ(Media_PersistReaderState(media, stream, L"p", TRUE), S_OK);
   reader.state = 0;
   Stream_SeekTo(stream, 0);
+  reader.refreshes = 0;
   ASSERT_EQ(Media_LoadReaderState(media, stream, L"p"), S_OK);
   EXPECT_EQ(reader.state, 77u);
-  EXPECT_EQ(reader.lastRescanFlags, QZSEQUENCE_RESCAN_FILES);
-  EXPECT_EQ(reader.refreshes, 1);  // no change reported: refreshed from the reader
+  EXPECT_EQ(reader.refreshes, 1);  // the streams were read again from the reader
+  ASSERT_EQ(media->streamCount, 1);
   EXPECT_EQ(media->streams[0].length, 99);
-  reader.rescanChanges = true;
-  Stream_SeekTo(stream, 0);
-  ASSERT_EQ(Media_LoadReaderState(media, stream, L"p"), S_OK);
-  EXPECT_EQ(reader.refreshes, 1);
+  EXPECT_TRUE(media->streams[0].flags & MEDIASTREAM_F_USERSET);  // the user's flag stays with the stream
 
   lstrcpyW(media->path, L"META:\\Video Generator\\{X} (2)");
   EXPECT_EQ(Media_PersistReaderState(media, stream, L"p", FALSE), E_NOINTERFACE);  // no generator state
   reader.generator = true;
   Stream_SeekTo(stream, 0);
   ASSERT_EQ(Media_LoadReaderState(media, stream, L"p"), S_OK);
-  EXPECT_EQ(reader.refreshes, 2);  // a generator is refreshed at once
+  EXPECT_EQ(reader.refreshes, 2);  // a generator is refreshed as well
+  // A reader whose streams cannot be listed leaves the streams as they were.
+  reader.failListing = true;
+  Stream_SeekTo(stream, 0);
+  EXPECT_EQ(Media_LoadReaderState(media, stream, L"p"), E_FAIL);
+  ASSERT_EQ(media->streamCount, 1);
+  EXPECT_EQ(media->streams[0].length, 99);
+  reader.failListing = false;
 
   lstrcpyW(media->path, L"META:\\SubClip\\{C:\\a.avi} (3)[0][5][0][0:0:0:0:0:0:0]");
   EXPECT_EQ(Media_PersistReaderState(media, stream, L"p", TRUE), S_OK);
@@ -301,9 +452,7 @@ TEST_F(MediaServicesTest, OnlineStreamRecordsRespectTheUserAndReportMissingStrea
 
   // No second video stream: the media is refreshed and the loss reported.
   Attach();
-  reader.streams = {MediaStream{}};
-  reader.streams[0].type = 3;
-  reader.streams[0].height = 576;
+  reader.streams = {{QZSTREAM_VIDEO, 40000000, 576, 0}};
   QzErrorHandler_DetailsInit();
   StoredForm missing{80, 3, 1, 0, 0, 0, {}, 0.0, 0.0, {}, 0};
   stream = StreamOf(missing, 80);
@@ -311,10 +460,7 @@ TEST_F(MediaServicesTest, OnlineStreamRecordsRespectTheUserAndReportMissingStrea
   stream->Release();
   EXPECT_EQ(QzErrorHandler_DetailsCount(), 1);
   // A camera pair (HD video and stereo audio) accepts it silently.
-  reader.streams.resize(2);
-  reader.streams[0].height = 1080;
-  reader.streams[1].type = 2;
-  reader.streams[1].channels = 2;
+  reader.streams = {{QZSTREAM_VIDEO, 40000000, 1080, 0}, {QZSTREAM_AUDIO, 0, 0, 2}};
   stream = StreamOf(missing, 80);
   EXPECT_EQ(Media_LoadStreamRecord(stream, media, nullptr, FALSE, FALSE), S_OK);
   stream->Release();

@@ -288,9 +288,30 @@ HRESULT ParseAvi(const QzFileAccess& file, QzParsedMedia* media) {
   return S_OK;
 }
 
+// Whether a video stream the header's first bytes describe has a coding we do
+// not decode (the reader would leave that stream out).
+bool HeadNamesForeignVideo(const BYTE* head, uint32_t bytes) {
+  constexpr uint32_t kStrhType = 8, kStrhHandler = 12, kStrfBitCount = 8 + 14, kStrfCompression = 8 + 16;
+  for (uint32_t at = 12; at + kStrhHandler + 4 <= bytes; ++at) {
+    if (QzLe32(head + at) != kStrh || QzLe32(head + at + kStrhType) != kVids) continue;
+    const uint32_t handler = QzLe32(head + at + kStrhHandler);
+    for (uint32_t f = at + 8; f + kStrfCompression + 4 <= bytes; ++f) {
+      if (QzLe32(head + f) != kStrf) continue;
+      const uint32_t compression = QzLe32(head + f + kStrfCompression);
+      const uint16_t bits = QzLe16(head + f + kStrfBitCount);
+      const bool ours = IsDVFourCC(handler) || IsDVFourCC(compression) ||
+                        (compression == BI_RGB && (bits == 24 || bits == 32));
+      if (!ours) return true;
+      break;
+    }
+  }
+  return false;
+}
+
 int32_t ProbeAvi(const BYTE* head, uint32_t bytes, int64_t /*fileSize*/) {
-  if (bytes < 12) return QZPROBE_NO;
-  return QzLe32(head) == kRiff && QzLe32(head + 8) == kAvi ? QZPROBE_CERTAIN : QZPROBE_NO;
+  if (bytes < 12 || QzLe32(head) != kRiff || QzLe32(head + 8) != kAvi) return QZPROBE_NO;
+  // Video we cannot decode goes to a plug-in that can; ours stays behind it.
+  return HeadNamesForeignVideo(head, bytes) ? QZPROBE_FALLBACK : QZPROBE_CERTAIN;
 }
 
 HRESULT CreateAviReader(IQzReadFile** reader) { return QzMediaFile::Create(ParseAvi, reader); }

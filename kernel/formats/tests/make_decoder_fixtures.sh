@@ -54,6 +54,19 @@ ff -i still.png -vf "split[a][b];[a]palettegen=max_colors=256[p];[b][p]paletteus
 for f in still_alpha.png still.png still.bmp still.tiff still.jpg still.gif; do
   ff -i "$f" -f rawvideo -pix_fmt bgra "$f.bgra"
 done
+# Files the file-I/O manager must give to the right plug-in: our own formats,
+# further compressed ones, and copies under another format's extension.
+ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:a pcm_s16le tone.wav
+ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:a pcm_s16be -f aiff tone.aif
+ff -f lavfi -i "testsrc2=size=64x48:rate=25" -frames:v 5 -c:v rawvideo -pix_fmt bgr24 -f avi rgb.avi
+ff -f lavfi -i "testsrc2=size=720x576:rate=25" -frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv clip.dv
+ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:a aac -f adts tone.aac
+ff -i h264_aac.mp4 -c copy h264_aac.mkv
+cp h264_aac.mp4 mp4_named.wav
+cp tone.wav wav_named.mp3
+cp still.png png_named.jpg
+cp tone.mp3 mp3_named.png
+cp clip.dv dv_named.mp4
 # An empty file, a text file named as a film, and the header of an MP4 alone.
 : > empty.mp4
 echo "not a film at all" > text.mp4

@@ -1,0 +1,32 @@
+// What the reader of decoded media asks of a system decoder: open a path,
+// list the streams, deliver samples and frames. The Media Foundation and the
+// imaging plug-ins each adapt their decoder to it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "kernel/formats/decodedstream.h"
+
+class QzDecodedSource {
+ public:
+  virtual ~QzDecodedSource() = default;
+  virtual HRESULT Open(const wchar_t* path) = 0;
+  virtual void Close() = 0;
+  virtual int StreamCount() const = 0;
+  virtual HRESULT GetStreamInfo(int stream, QzDecodedStreamInfo* info) const = 0;
+  // The format name shown to the user ("MP4", "PNG", ...).
+  virtual const wchar_t* FormatName() const = 0;
+  // Stills have one picture that stands for every frame and no frame rate.
+  virtual bool IsStill() const = 0;
+  // Interleaved frames of the layout from `position`; S_FALSE with 0 from the end on.
+  virtual HRESULT ReadAudio(int stream, int64_t position, QzSampleLayout layout, void* buffer, int64_t frames,
+                            int64_t* framesRead) = 0;
+  // Frame `frame` as top-down BGRA rows of width x 4 bytes; S_FALSE past the end.
+  virtual HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) = 0;
+};
+
+// Makes a closed source of one decoder.
+using QzDecodedSourceFactory = HRESULT (*)(std::unique_ptr<QzDecodedSource>* source);

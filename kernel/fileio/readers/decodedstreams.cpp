@@ -1,0 +1,321 @@
+// The audio and video streams of QzDecodedFile: decoded samples in the
+// stream's layout, and decoded pictures turned into bottom-up RGB rows.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/readers/decodedfile.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+struct Held {
+  explicit Held(QzDecodedFile* f) : f(f) { f->Lock(); }
+  ~Held() { f->Unlock(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  QzDecodedFile* f;
+};
+
+// The operations every stream shares; `Typed` is the stream's typed interface.
+template <typename Typed>
+class StreamCommon : public QzDecodedStreamBase, public Typed {
+ public:
+  StreamCommon(QzDecodedFile* file, int32_t index, REFIID iid) : QzDecodedStreamBase(file, index), iid_(iid) {}
+  IQzReadStream* Face() override { return static_cast<Typed*>(this); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != iid_) return E_NOINTERFACE;
+    *out = static_cast<Typed*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) {
+      QzDecodedFile* file = file_;
+      file->Forget(this);
+      delete this;
+      file->Release();
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
+    if (fileClass) *fileClass = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
+    if (!file) return E_POINTER;
+    *file = file_;
+    file_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
+    if (!flags) return E_POINTER;
+    *flags = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    file_->StreamId(index_, type, ordinal);
+    if (stream) *stream = index_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
+    if (!length) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    *length = file_->StreamLength(index_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
+    if (!start) return E_POINTER;
+    *start = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+
+ protected:
+  ~StreamCommon() override = default;
+
+ private:
+  const IID& iid_;
+  volatile LONG refs_ = 1;
+};
+
+class DecodedAudio final : public StreamCommon<IQzReadAudioStream> {
+ public:
+  DecodedAudio(QzDecodedFile* file, int32_t index, QzSampleLayout layout)
+      : StreamCommon(file, index, IID_IQzReadAudioStream), layout_(layout) {}
+
+  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
+    if (!samples) return E_POINTER;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    *samples = i->length;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t* bytes) override {
+    if (!bytes) return E_POINTER;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    *bytes = QzSampleBytes(layout_) * i->channels;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    file_->FillDeliveredFormat(index_, layout_, 32, format);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    file_->FillNativeFormat(index_, format);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillDeliveredFormat(index_, layout_, 32, &own);
+    const bool same = QzFio_IsEmptyRequest(format) ||
+                      (format->type == own.type && own.format.wave.SameSamples(format->format.wave));
+    *format = own;
+    return same ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
+                                        int32_t* read) override {
+    if (read) *read = 0;
+    if (position < 0 || frames < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    if (position >= i->length) return S_FALSE;
+    if (frames == 0) return S_OK;
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    void* out = mapping.Pointer();
+    if (!out) return E_FAIL;
+    const int64_t frameBytes = int64_t(QzSampleBytes(layout_)) * i->channels;
+    int64_t count = frames;
+    if (count > i->length - position) count = i->length - position;
+    if (mapping.DataSize() < count * frameBytes) return E_INVALIDARG;
+    int64_t got = 0;
+    HRESULT hr = file_->Source()->ReadAudio(index_, position, layout_, out, count, &got);
+    if (FAILED(hr)) return hr;
+    if (read) *read = static_cast<int32_t>(got);
+    return got > 0 ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t* dataOffset, int64_t* dataSize, HANDLE* file) override {
+    if (file) *file = INVALID_HANDLE_VALUE;
+    if (dataOffset) *dataOffset = 0;
+    if (dataSize) *dataSize = 0;
+    return E_NOTIMPL;  // coded samples cannot be read straight from the file
+  }
+  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE file) override {
+    return file == INVALID_HANDLE_VALUE || file == nullptr ? S_OK : E_INVALIDARG;
+  }
+
+ private:
+  QzSampleLayout layout_;
+};
+
+class DecodedVideo final : public StreamCommon<IQzReadVideoStream> {
+ public:
+  DecodedVideo(QzDecodedFile* file, int32_t index) : StreamCommon(file, index, IID_IQzReadVideoStream) {}
+
+  HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
+    if (!frames) return E_POINTER;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    *frames = i->length;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, 32, format);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (!format) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, 32, &own);
+    if (QzFio_IsEmptyRequest(format)) {
+      *format = own;
+      return S_OK;
+    }
+    const bool same = std::memcmp(&own.format.header, &format->format.header, sizeof(BITMAPINFOHEADER)) == 0 &&
+                      std::memcmp(&own.extension.video, &format->extension.video, sizeof(tQZVIDEOEXTENSION)) == 0;
+    return same ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* request, int32_t* bytes) override {
+    if (!bytes) return E_POINTER;
+    *bytes = 0;
+    QzFrameRecord record;
+    HRESULT hr = GetFrameInfo(frame, request, &record);
+    if (FAILED(hr)) return hr;
+    *bytes = static_cast<int32_t>(record.imageSize);
+    return *bytes > 0 ? hr : E_UNEXPECTED;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) override {
+    if (!record) return E_POINTER;
+    std::memset(record, 0, sizeof(*record));
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    if (frame < 0) return E_INVALIDARG;
+    const int bits = QzDecodedVideo_BitCountFor(request);
+    if (!bits) return E_INVALIDARG;
+    Describe(frame, bits, record);
+    return PastEnd(*i, frame) ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
+                                      QzFrameRecord* record, int32_t* written) override {
+    if (written) *written = 0;
+    if (record) std::memset(record, 0, sizeof(*record));
+    if (frame < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    if (PastEnd(*i, frame)) return S_FALSE;
+    const int bits = QzDecodedVideo_BitCountFor(request);
+    if (!bits) return E_INVALIDARG;
+    QzFrameRecord described;
+    Describe(frame, bits, &described);
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
+    if (!out) return E_FAIL;
+    if (mapping.DataSize() < static_cast<long>(described.imageSize)) return E_INVALIDARG;
+    const size_t topDownBytes = QzBgraFrameBytes(i->width, i->height);
+    try {
+      if (picture_.size() != topDownBytes) picture_.assign(topDownBytes, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    // A still answers every frame with its one picture.
+    HRESULT hr = file_->Source()->ReadVideoFrame(index_, file_->IsStill() ? 0 : frame, picture_.data(), topDownBytes);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    ToBottomUp(*i, bits, described.stride, out);
+    if (record) *record = described;
+    if (written) *written = static_cast<int32_t>(described.imageSize);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double rate) override { return rate == 1.0 ? S_OK : S_FALSE; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    *rate = 1.0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    Held held(file_);
+    if (!file_->Info(index_)) return E_UNEXPECTED;
+    *rate = file_->FrameRate(index_);
+    return S_OK;
+  }
+
+ private:
+  bool PastEnd(const QzDecodedStreamInfo& i, int64_t frame) const { return !file_->IsStill() && frame >= i.length; }
+
+  void Describe(int64_t frame, int bits, QzFrameRecord* record) const {
+    _QZFILESTREAMFORMATINFOv2 own{};
+    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, bits, &own);
+    std::memset(record, 0, sizeof(*record));
+    record->frame = frame;
+    record->scale = 1.0;
+    record->extension = own.extension.video;
+    record->header = own.format.header;
+    record->imageSize = own.format.header.biSizeImage;
+    record->stride = QzFrameStride(bits, own.format.header.biWidth);
+  }
+
+  void ToBottomUp(const QzDecodedStreamInfo& i, int bits, uint32_t stride, uint8_t* out) const {
+    const size_t row = size_t(i.width) * 4;
+    for (int y = 0; y < i.height; ++y) {
+      const uint8_t* src = picture_.data() + size_t(i.height - 1 - y) * row;
+      uint8_t* dst = out + size_t(y) * stride;
+      if (bits == 32) {
+        std::memcpy(dst, src, row);
+        continue;
+      }
+      for (int x = 0; x < i.width; ++x, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+      }
+    }
+  }
+
+  std::vector<uint8_t> picture_;  // the decoder's top-down picture
+};
+
+}  // namespace
+
+HRESULT QzDecodedAudio_Create(QzDecodedFile* file, int32_t index, QzSampleLayout layout, QzDecodedStreamBase** out) {
+  *out = new (std::nothrow) DecodedAudio(file, index, layout);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT QzDecodedVideo_Create(QzDecodedFile* file, int32_t index, QzDecodedStreamBase** out) {
+  *out = new (std::nothrow) DecodedVideo(file, index);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
