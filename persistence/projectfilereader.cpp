@@ -145,7 +145,7 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListCommandMarkers) return ReadItems(c, e.size, kChunkMarker, p->commandMarkers, S_OK);
   if (t == kListKeyframeMarkers) return ReadItems(c, e.size, kChunkMarker, p->keyframeMarkers, S_OK);
   if (t == kListCDTracks) return ReadItems(c, e.size, kChunkMarker, p->cdTracks, S_OK);
-  if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size);
+  if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size, c.idClass);
   if (t == kListMedia) return ReadMedia(c, e.size);
   if (t == kListEventGroups) return ReadGroups(c, e.size);
   if (t == kListTracks) return ProjectFileReader_ReadTracks(c, e.size);

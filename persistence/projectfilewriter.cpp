@@ -274,7 +274,7 @@ HRESULT WriteTree(Writer& w) {
     hr = w.List(kListSummary, [&] { return w.Chunk(kChunkSummary, p->summary); });
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressSummary);
   if (SUCCEEDED(hr)) hr = WriteMarkers(w);
-  if (SUCCEEDED(hr)) ProjectFileMixer_Write(w.file, w.stream, p);
+  if (SUCCEEDED(hr)) hr = ProjectFileMixer_Write(w.file, w.stream, p);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressMixer);
   if (SUCCEEDED(hr)) hr = WritePrerendered(w);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressPrerendered);
