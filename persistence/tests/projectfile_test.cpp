@@ -12,6 +12,7 @@
 #include "kernel/qzriff64.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
+#include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfile.h"
@@ -386,6 +387,34 @@ TEST_F(ProjectFileTest, MissingMediaOpenWithTheirReport) {
   QZMEDIA* media = nullptr;
   ASSERT_EQ(loaded->mediaList.FindByPath(L"C:\\media\\voice.wav", &media), S_OK);
   EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+}
+
+// A mixer list of the oldest layout: the project opens with the default mixer
+// and the user is told that its routing could not be taken over.
+TEST_F(ProjectFileTest, TheOldestMixerLayoutOpensWithTheDefaultsAndTellsTheUser) {
+  const std::wstring path = Path(L"oldmixer.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  uint64_t projectChunk = 0;
+  std::memcpy(&projectChunk, bytes.data() + 56, 8);
+  bytes.resize(40 + static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(projectChunk))));
+  std::vector<uint8_t> list(24 + 16 + 24 + 8, 0);
+  std::memcpy(list.data(), &kRiff64ListGuid, 16);
+  const uint64_t listSize = list.size();
+  std::memcpy(list.data() + 16, &listSize, 8);
+  std::memcpy(list.data() + 24, &kListMixer, 16);
+  std::memcpy(list.data() + 40, &kChunkOldMixerProps, 16);
+  const uint64_t chunkSize = 24 + 4;
+  std::memcpy(list.data() + 56, &chunkSize, 8);
+  bytes.insert(bytes.end(), list.begin(), list.end());
+  const uint64_t total = bytes.size();
+  std::memcpy(bytes.data() + 16, &total, 8);
+  QzErrorHandler_DetailsInit();
+  boxes.clear();
+  EXPECT_TRUE(SUCCEEDED(ReadBytes(bytes)));
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back()->audioProps->pendingBusRecords, nullptr) << "the default mixer";
+  EXPECT_TRUE(QzErrorHandler_DetailsCount() == 1 || boxes.size() == 1) << "the user is told";
 }
 
 // Media on disk open online: their streams and lengths are the file's as it is
