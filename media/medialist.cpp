@@ -1,8 +1,10 @@
 #include "media/medialist.h"
 
+#include <atomic>
 #include <map>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -12,8 +14,14 @@
 
 namespace {
 
+std::atomic<uint64_t> g_pathComparisons{0};
+std::atomic<uint64_t> g_recordsVisited{0};
+
 struct NoCaseLess {
-  bool operator()(const std::wstring& a, const std::wstring& b) const { return lstrcmpiW(a.c_str(), b.c_str()) < 0; }
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    g_pathComparisons.fetch_add(1, std::memory_order_relaxed);
+    return lstrcmpiW(a.c_str(), b.c_str()) < 0;
+  }
 };
 
 // The chain of all lists, so that a destroyed record leaves every list.
@@ -23,25 +31,77 @@ MediaList* g_global = nullptr;
 
 }  // namespace
 
+// The entries by path, and two indexes over them so that the lookups a
+// project open makes per take cost no path comparisons: the entry of each
+// listed record, and the records by id. Ids change under the list (a loaded
+// record takes its stored id after it was listed), so the id index is built
+// when first needed, checked on every use and built again when it is out of
+// date.
 struct MediaListTree {
   struct Entry {
     QZMEDIA* media;
     int count;
   };
-  std::map<std::wstring, Entry, NoCaseLess> byPath;
+  using Entries = std::map<std::wstring, Entry, NoCaseLess>;
+  Entries byPath;
+  std::unordered_map<const QZMEDIA*, Entries::iterator> byRecord;
+  std::unordered_map<int32_t, QZMEDIA*> byId;
+  bool byIdBuilt = false;
 };
 
 namespace {
 
-using Entries = std::map<std::wstring, MediaListTree::Entry, NoCaseLess>;
+using Entries = MediaListTree::Entries;
+
+// Lists the record under the path, or finds the entry already there.
+// `inserted` tells which. May throw std::bad_alloc; the list is then unchanged.
+Entries::iterator Insert(MediaListTree* tree, const wchar_t* path, QZMEDIA* media, bool* inserted) {
+  auto [it, added] = tree->byPath.try_emplace(path, MediaListTree::Entry{media, 0});
+  *inserted = added;
+  if (!added) return it;
+  try {
+    tree->byRecord.emplace(media, it);
+  } catch (...) {
+    tree->byPath.erase(it);
+    throw;
+  }
+  tree->byIdBuilt = false;
+  return it;
+}
 
 // Takes the record out of this list's map (the record stays).
-void Unlink(Entries& map, Entries::iterator it) {
+void Unlink(MediaListTree* tree, Entries::iterator it) {
   QZMEDIA* media = it->second.media;
   media->useCount -= it->second.count;
   if (media->useCount < 0) media->useCount = 0;
   --media->listUses;
-  map.erase(it);
+  tree->byRecord.erase(media);
+  tree->byIdBuilt = false;
+  tree->byPath.erase(it);
+}
+
+// The records by id, the first in path order for an id held twice.
+HRESULT BuildIdIndex(MediaListTree* tree) {
+  try {
+    tree->byId.clear();
+    tree->byId.reserve(tree->byPath.size());
+    for (auto& [key, entry] : tree->byPath) {
+      g_recordsVisited.fetch_add(1, std::memory_order_relaxed);
+      tree->byId.emplace(entry.media->id, entry.media);
+    }
+  } catch (const std::bad_alloc&) {
+    tree->byId.clear();
+    tree->byIdBuilt = false;
+    return E_OUTOFMEMORY;
+  }
+  tree->byIdBuilt = true;
+  return S_OK;
+}
+
+// The record of the id through the index, or null.
+QZMEDIA* IndexedRecord(const MediaListTree* tree, int32_t id) {
+  auto it = tree->byId.find(id);
+  return it != tree->byId.end() && it->second->id == id ? it->second : nullptr;
 }
 
 // Destroys the record once no list holds it.
@@ -49,13 +109,10 @@ void DestroyWhenUnlisted(QZMEDIA* media) {
   if (media->listUses <= 0) Media_Destroy(media);
 }
 
-// The record's entry in the list, or end.
+// The record's entry in the list (also when its path changed since it was listed), or end.
 Entries::iterator EntryOf(MediaListTree* tree, const QZMEDIA* media) {
-  auto it = tree->byPath.find(media->path);
-  if (it != tree->byPath.end() && it->second.media == media) return it;
-  for (it = tree->byPath.begin(); it != tree->byPath.end(); ++it)  // the path changed since it was listed
-    if (it->second.media == media) return it;
-  return tree->byPath.end();
+  auto it = tree->byRecord.find(media);
+  return it == tree->byRecord.end() ? tree->byPath.end() : it->second;
 }
 
 // The source paths of a sub-clip.
@@ -110,6 +167,10 @@ void MediaList::DestroyTree() {
   tree = nullptr;
 }
 
+MediaListWork MediaList_GetWork() {
+  return {g_pathComparisons.load(std::memory_order_relaxed), g_recordsVisited.load(std::memory_order_relaxed)};
+}
+
 bool MediaList::IsGlobal() const { return this == g_global; }
 
 void MediaList::RaiseRefresh() const {
@@ -156,19 +217,25 @@ HRESULT MediaList::FindById(int32_t id, QZMEDIA** media) const {
   if (!media) return E_POINTER;
   *media = nullptr;
   if (!tree) return E_FAIL;
-  for (auto& [key, entry] : tree->byPath)
-    if (entry.media->id == id) {
-      *media = entry.media;
-      return S_OK;
-    }
-  return QZ_E_MEDIANOTFOUND;
+  QZMEDIA* found = tree->byIdBuilt ? IndexedRecord(tree, id) : nullptr;
+  if (!found) {
+    // Not there, or the index is out of date: built again from the entries.
+    HRESULT hr = BuildIdIndex(tree);
+    if (FAILED(hr)) return hr;
+    found = IndexedRecord(tree, id);
+  }
+  if (!found) return QZ_E_MEDIANOTFOUND;
+  *media = found;
+  return S_OK;
 }
 
 HRESULT MediaList::Add(QZMEDIA* media) {
   if (!media) return E_INVALIDARG;
   if (!tree) return E_FAIL;
   try {
-    auto [it, inserted] = tree->byPath.try_emplace(media->path, MediaListTree::Entry{media, 0});
+    bool inserted = false;
+    auto it = EntryOf(tree, media);
+    if (it == tree->byPath.end()) it = Insert(tree, media->path, media, &inserted);
     if (!inserted && it->second.media != media) return S_OK;  // the key is listed: not an error
     if (inserted) ++media->listUses;
   } catch (const std::bad_alloc&) {
@@ -212,7 +279,10 @@ HRESULT MediaList::AddRef(QZMEDIA* media, int count) {
   if (!media || count < 0) return E_INVALIDARG;
   if (!tree) return E_FAIL;
   try {
-    auto [it, inserted] = tree->byPath.try_emplace(media->path, MediaListTree::Entry{media, 0});
+    // A listed record is found without comparing paths: a project open counts one use per take.
+    bool inserted = false;
+    auto it = EntryOf(tree, media);
+    if (it == tree->byPath.end()) it = Insert(tree, media->path, media, &inserted);
     if (it->second.media != media) return E_INVALIDARG;  // another record owns the path here
     if (inserted) ++media->listUses;
     it->second.count += count;
@@ -240,7 +310,7 @@ HRESULT MediaList::ReleaseEntry(QZMEDIA* media) {
   if (FAILED(hr)) return hr;
   auto it = EntryOf(tree, media);
   if (it->second.count == 0) {
-    Unlink(tree->byPath, it);
+    Unlink(tree, it);
     DestroyWhenUnlisted(media);
   }
   return S_OK;
@@ -298,14 +368,14 @@ HRESULT MediaList::RemoveEntry(const wchar_t* key) {
   QZMEDIA* media = it->second.media;
   if (IsGlobal()) {
     if (media->useCount != 0) return S_OK;
-    Unlink(tree->byPath, it);
+    Unlink(tree, it);
     DestroyWhenUnlisted(media);
     return S_OK;
   }
-  Unlink(tree->byPath, it);
+  Unlink(tree, it);
   if (media->useCount == 0 && g_global && g_global->tree) {
     auto global = EntryOf(g_global->tree, media);
-    if (global != g_global->tree->byPath.end() && global->second.count == 0) Unlink(g_global->tree->byPath, global);
+    if (global != g_global->tree->byPath.end() && global->second.count == 0) Unlink(g_global->tree, global);
   }
   RaiseRefresh();
   DestroyWhenUnlisted(media);
@@ -342,7 +412,7 @@ HRESULT MediaList::ReleaseAll() {
   if (!tree) return S_FALSE;
   while (!tree->byPath.empty()) {
     QZMEDIA* media = tree->byPath.begin()->second.media;
-    Unlink(tree->byPath, tree->byPath.begin());
+    Unlink(tree, tree->byPath.begin());
     DestroyWhenUnlisted(media);
   }
   return S_OK;
@@ -455,10 +525,10 @@ HRESULT MediaList::FindOrCreate(const wchar_t* path, const GUID* /*key*/, DWORD 
     if (created) {
       if (global && global != this && global->tree) {
         auto it = EntryOf(global->tree, record);
-        if (it != global->tree->byPath.end()) Unlink(global->tree->byPath, it);
+        if (it != global->tree->byPath.end()) Unlink(global->tree, it);
       }
       auto it = EntryOf(tree, record);
-      if (it != tree->byPath.end()) Unlink(tree->byPath, it);
+      if (it != tree->byPath.end()) Unlink(tree, it);
       DestroyWhenUnlisted(record);
     }
     return hr;
@@ -516,7 +586,7 @@ HRESULT MediaList::FindOrCreate(const wchar_t* path, const GUID* classId, QZMEDI
       hr = global ? global->AddRef(record, 0) : E_FAIL;
       if (FAILED(hr)) {
         auto it = EntryOf(tree, record);
-        if (it != tree->byPath.end()) Unlink(tree->byPath, it);
+        if (it != tree->byPath.end()) Unlink(tree, it);
       }
     }
     if (FAILED(hr)) {

@@ -125,6 +125,15 @@ struct MediaList {
   void RaiseRefresh() const;
 };
 
+// The work every list's lookups did since the process started: path
+// comparisons, and records visited by walks over a list's entries. Tests
+// read it to see that a lookup stays cheap however long the list is.
+struct MediaListWork {
+  uint64_t pathComparisons;
+  uint64_t recordsVisited;
+};
+MediaListWork MediaList_GetWork();
+
 // The program-wide list, created and initialised on first use; null when that fails.
 MediaList* MediaList_GetGlobal();
 // Clears the program-wide list and destroys it.

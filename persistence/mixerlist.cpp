@@ -26,6 +26,22 @@ HRESULT WriteBusRecords(HANDLE file, IQzFileStream* stream, const QZPROJECT* pro
   return hr;
 }
 
+// Bus records read with the project and not applied to the mixer yet are the
+// project's mixer: they are written back as they came, and stay pending.
+HRESULT WritePendingBusRecords(HANDLE file, IQzFileStream* stream, IStream* pending) {
+  uint32_t count = 0;
+  HRESULT hr = RecordStream_SeekTo(pending, 0);
+  if (SUCCEEDED(hr)) hr = RecordStream_ReadExact(pending, &count, sizeof count);
+  for (uint32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    MixerBusRecord record;
+    hr = record.Load(pending, FALSE);
+    if (SUCCEEDED(hr))
+      hr = ChunkIO_WriteChunk(file, kChunkBusRecord, [&] { return record.Persist(stream, FALSE, nullptr); });
+  }
+  const HRESULT rewound = RecordStream_SeekTo(pending, 0);
+  return FAILED(hr) ? hr : rewound;
+}
+
 // The bus record chunks after the properties, re-stored into a records stream.
 HRESULT ReadBusRecords(HANDLE file, IQzFileStream* stream, ChunkIOListWalker* walker, IStream** out) {
   *out = nullptr;
@@ -72,7 +88,8 @@ HRESULT Mixer_WriteList(HANDLE file, IQzFileStream* stream, const QZPROJECT* pro
     HRESULT hr = ChunkIO_WriteChunk(file, kChunkAudioProps, [&] {
       return AudioProperties_Persist(project->audioProps, stream, FALSE, nullptr);
     });
-    if (SUCCEEDED(hr)) hr = WriteBusRecords(file, stream, project);
+    IStream* pending = project->audioProps->pendingBusRecords;
+    if (SUCCEEDED(hr)) hr = pending ? WritePendingBusRecords(file, stream, pending) : WriteBusRecords(file, stream, project);
     return hr;
   });
 }

@@ -13,8 +13,10 @@
 
 struct QZPROJECT;
 
-// Writes the list at the position. A bus that cannot be stored fails the
-// list (and so the save) with its HRESULT.
+// Writes the list at the position: the buses of the project's bus list, or,
+// while the project holds bus records read with it and not applied yet, those
+// records as they came. A bus that cannot be stored fails the list (and so
+// the save) with its HRESULT.
 HRESULT Mixer_WriteList(HANDLE file, IQzFileStream* stream, const QZPROJECT* project);
 // Reads a list of `listSize` bytes (its payload after the type) from the
 // position. QZ_E_SHORTRECORD when its first chunk header cannot be read

@@ -1,67 +1,36 @@
 #include "persistence/projectfilemixer.h"
 
-#include "framework/streampeek.h"
-#include "kernel/qzresult.h"
-#include "model/core/project.h"
-#include "model/mixer/audioproperties.h"
-#include "model/mixer/channellist.h"
-#include "persistence/chunkio.h"
-#include "persistence/projectchunks.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "persistence/mixerlist.h"
+#include "persistence/projectreadjob.h"
 
 namespace {
 
-// {5C1B7A40-3E1D-4D7B-9E55-6A0C2B8F4D11}: the saved mixer stream of the model.
-constexpr GUID kChunkMixerStream = {0x5C1B7A40, 0x3E1D, 0x4D7B, {0x9E, 0x55, 0x6A, 0x0C, 0x2B, 0x8F, 0x4D, 0x11}};
-constexpr int64_t kMaxMixerStreamBytes = 64 << 20;
+constexpr int kFileClassCurrent = 1;
 
-HRESULT CopyStream(IStream* from, IStream* to) {
-  LARGE_INTEGER zero{};
-  ULARGE_INTEGER size{};
-  HRESULT hr = from->Seek(zero, STREAM_SEEK_END, &size);
-  if (SUCCEEDED(hr)) hr = from->Seek(zero, STREAM_SEEK_SET, nullptr);
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+// The project file reader's side of a mixer read: details go to the error
+// handler, which shows them when the open ends.
+class ProjectFileMixerJob final : public IProjectReadJob {
+ public:
+  explicit ProjectFileMixerJob(int idClass) : idClass_(idClass) {}
+  BOOL CameFromOlderFileClass() const override { return idClass_ != kFileClassCurrent; }
+  void AddErrorDetail(HRESULT code, UINT stringId) override {
+    const wchar_t* text = QzGetString(nullptr, stringId);
+    QzErrorHandler_DetailsAddString(code, text ? text : L"");
   }
-  if (SUCCEEDED(hr) && !bytes.empty())
-    hr = Stream_ReadExact(from, bytes.data(), static_cast<ULONG>(bytes.size()), QZ_E_SHORTRECORD);
-  if (SUCCEEDED(hr) && !bytes.empty()) hr = Stream_WriteAll(to, bytes.data(), static_cast<ULONG>(bytes.size()));
-  return hr;
-}
+
+ private:
+  int idClass_;
+};
 
 }  // namespace
 
 HRESULT ProjectFileMixer_Write(HANDLE file, IQzFileStream* stream, QZPROJECT* project) {
-  return ChunkIO_WriteListOrNothing(file, kListMixer, [&] {
-    return ChunkIO_WriteChunk(file, kChunkMixerStream, [&] {
-      // A mixer stream read with the project and not yet restored is written back as it came.
-      IStream* pending = project->audioProps ? project->audioProps->savedMixerStream : nullptr;
-      return pending ? CopyStream(pending, stream) : Project_WriteMixerStream(project, stream);
-    });
-  });
+  return Mixer_WriteList(file, stream, project);
 }
 
-HRESULT ProjectFileMixer_Read(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int64_t bytes) {
-  ChunkIOListWalker walker(file, bytes);
-  ChunkIOEntry entry{};
-  HRESULT hr = S_OK;
-  while ((hr = walker.Next(&entry)) == S_OK) {
-    if (entry.guid == kChunkMixerStream && project->audioProps) {
-      if (entry.size > kMaxMixerStreamBytes) return QZ_E_MALFORMED;
-      IStream* kept = nullptr;
-      hr = CreateStreamOnHGlobal(nullptr, TRUE, &kept);
-      if (SUCCEEDED(hr)) hr = ChunkIO_ReadChunk(file, stream, entry.size, nullptr, [&] { return CopyStream(stream, kept); });
-      if (FAILED(hr)) {
-        if (kept) kept->Release();
-        return hr;
-      }
-      if (project->audioProps->savedMixerStream) project->audioProps->savedMixerStream->Release();
-      project->audioProps->savedMixerStream = kept;
-    }
-    hr = walker.Skip(entry);
-    if (FAILED(hr)) return hr;
-  }
-  return FAILED(hr) ? hr : S_OK;
+HRESULT ProjectFileMixer_Read(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int64_t bytes, int idClass) {
+  ProjectFileMixerJob job(idClass);
+  return Mixer_ReadList(file, &job, stream, project, bytes);
 }

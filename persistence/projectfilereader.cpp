@@ -9,13 +9,14 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
+#include "media/mediapersist.h"
+#include "media/mediaresult.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilechunks.h"
-#include "persistence/projectfilemedia.h"
 #include "persistence/projectfilemixer.h"
 #include "persistence/projectfolders.h"
 
@@ -81,9 +82,11 @@ HRESULT ReadMedia(ProjectFileReadContext& c, int64_t bytes) {
     ++index;
     if (e.isList || e.guid != kChunkMedia) return S_OK;
     QZMEDIA* media = nullptr;
-    HRESULT one = ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr,
-                                    [&] { return ProjectFileMedia_Read(c.stream, &c.project->mediaList, &media); });
-    if (one == QZ_S_MEDIANOTFOUND) missing = true;
+    // The stored stream settings are the user's: they replace the file's.
+    HRESULT one = ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr, [&] {
+      return Media_LoadFromStream(c.stream, &c.project->mediaList, &media, TRUE, TRUE, Project_IsDetached(c.project));
+    });
+    if (one == QZ_S_MEDIAOFFLINE) missing = true;
     if (FAILED(one)) return one;
     return Progress(c, static_cast<int>(std::min<int64_t>(kProgressAll, index * kProgressAll / std::max<int64_t>(count, 1))));
   });
@@ -142,7 +145,7 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListCommandMarkers) return ReadItems(c, e.size, kChunkMarker, p->commandMarkers, S_OK);
   if (t == kListKeyframeMarkers) return ReadItems(c, e.size, kChunkMarker, p->keyframeMarkers, S_OK);
   if (t == kListCDTracks) return ReadItems(c, e.size, kChunkMarker, p->cdTracks, S_OK);
-  if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size);
+  if (t == kListMixer) return ProjectFileMixer_Read(c.file, c.stream, p, e.size, c.idClass);
   if (t == kListMedia) return ReadMedia(c, e.size);
   if (t == kListEventGroups) return ReadGroups(c, e.size);
   if (t == kListTracks) return ProjectFileReader_ReadTracks(c, e.size);

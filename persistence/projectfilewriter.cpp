@@ -3,6 +3,7 @@
 
 #include "kernel/qzfilehandle.h"
 #include "kernel/qzsummary.h"
+#include "media/mediapersist.h"
 #include "media/metamediapath.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
@@ -18,7 +19,6 @@
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
-#include "persistence/projectfilemedia.h"
 #include "persistence/projectfilemixer.h"
 #include "persistence/projectfolders.h"
 
@@ -86,7 +86,7 @@ bool IsSubclip(const QZMEDIA* media) {
 }
 
 struct MediaOrder {
-  std::vector<const QZMEDIA*> plain, subclips;
+  std::vector<QZMEDIA*> plain, subclips;
 };
 
 HRESULT WriteMedia(Writer& w) {
@@ -102,7 +102,7 @@ HRESULT WriteMedia(Writer& w) {
     HRESULT hr = S_OK;
     for (const auto* group : {&order.plain, &order.subclips})
       for (size_t i = 0; i < group->size() && SUCCEEDED(hr); ++i)
-        hr = ChunkIO_WriteChunk(w.file, kChunkMedia, [&] { return ProjectFileMedia_Write((*group)[i], w.stream); });
+        hr = ChunkIO_WriteChunk(w.file, kChunkMedia, [&] { return Media_Persist((*group)[i], w.stream, nullptr, FALSE); });
     return hr;
   });
 }
@@ -274,7 +274,7 @@ HRESULT WriteTree(Writer& w) {
     hr = w.List(kListSummary, [&] { return w.Chunk(kChunkSummary, p->summary); });
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressSummary);
   if (SUCCEEDED(hr)) hr = WriteMarkers(w);
-  if (SUCCEEDED(hr)) ProjectFileMixer_Write(w.file, w.stream, p);
+  if (SUCCEEDED(hr)) hr = ProjectFileMixer_Write(w.file, w.stream, p);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressMixer);
   if (SUCCEEDED(hr)) hr = WritePrerendered(w);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressPrerendered);

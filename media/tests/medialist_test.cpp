@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 
@@ -139,6 +142,59 @@ TEST_F(MediaListTest, AddKeepsOneEntryPerPathAndFindsById) {
   MediaList unmade{};
   EXPECT_EQ(unmade.FindByPath(L"C:\\a", &found), E_FAIL);
   EXPECT_EQ(unmade.GetRefCount(a), -1);
+}
+
+// A project open looks a record up by id and counts a use for every take:
+// neither may cost work that grows with the number of records, or opening
+// large projects goes quadratic. The ids change after listing, as a loaded
+// record's do.
+TEST_F(MediaListTest, LookupsByIdAndUsesOfListedRecordsDoNoWorkThatGrowsWithTheList) {
+  const int sizes[] = {16, 256, 2048};
+  const unsigned seeds[] = {3, 17};
+  constexpr int kLookups = 4096;
+  for (int size : sizes) {
+    for (unsigned seed : seeds) {
+      SCOPED_TRACE(testing::Message() << size << " records, seed " << seed);
+      MediaList list{};
+      ASSERT_EQ(list.CreateTree(&ownerA), S_OK);
+      std::vector<QZMEDIA*> records;
+      for (int i = 0; i < size; ++i) {
+        wchar_t path[64];
+        wsprintfW(path, L"C:\\media\\clip%05d.wav", i);
+        QZMEDIA* media = Media_Create(path);
+        ASSERT_EQ(list.Add(media), S_OK);
+        records.push_back(media);
+      }
+      for (int i = 0; i < size; ++i) records[i]->id = 500000 + 7 * i;
+      std::mt19937 rng(seed);
+      const MediaListWork before = MediaList_GetWork();
+      for (int k = 0; k < kLookups; ++k) {
+        const int i = static_cast<int>(rng() % static_cast<unsigned>(size));
+        QZMEDIA* found = nullptr;
+        ASSERT_EQ(list.FindById(records[i]->id, &found), S_OK);
+        ASSERT_EQ(found, records[i]);
+        ASSERT_EQ(list.AddRef(found, 1), S_OK);
+      }
+      const MediaListWork after = MediaList_GetWork();
+      EXPECT_EQ(after.pathComparisons - before.pathComparisons, 0u) << "uses of listed records compare no paths";
+      EXPECT_LE(after.recordsVisited - before.recordsVisited, 2u * static_cast<unsigned>(size))
+          << "lookups by id walk the list at most once or twice in all";
+
+      // An id changed after the lookups, and a record gone: the answers follow.
+      QZMEDIA* found = nullptr;
+      const int32_t old = records[1]->id;
+      records[1]->id = 42;
+      EXPECT_EQ(list.FindById(42, &found), S_OK);
+      EXPECT_EQ(found, records[1]);
+      EXPECT_EQ(list.FindById(old, &found), QZ_E_MEDIANOTFOUND);
+      const int32_t goneId = records[2]->id;
+      while (list.GetRefCount(records[2]) > 0) ASSERT_EQ(list.Release(records[2]), S_OK);
+      ASSERT_EQ(list.RemoveByPath(L"C:\\media\\clip00002.wav"), S_OK);
+      EXPECT_EQ(list.FindById(goneId, &found), QZ_E_MEDIANOTFOUND);
+      EXPECT_EQ(found, nullptr);
+      list.DestroyTree();
+    }
+  }
 }
 
 }  // namespace

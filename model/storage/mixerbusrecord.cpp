@@ -527,6 +527,7 @@ HRESULT MixerBusRecord::ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine
   }
   // The bus's plug-in envelopes follow their plug-ins to their new places.
   if (SUCCEEDED(hr) && graphsSet) Bus_MatchFxEnvelopes(project, bus);
+  if (SUCCEEDED(hr)) hr = ApplyTrackSends(project);
   if (notify) {
     const QzMixerChannelParams after = bus->GetParams();
     uint32_t changedChannels = 0;
@@ -547,7 +548,6 @@ HRESULT MixerBusRecord::ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine
 
 HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPROJECT* project) const {
   if (!stream) return E_INVALIDARG;
-  if (withTrackSends && !trackSends) return E_NOTIMPL;  // the audio tracks' send data is not built
   const bool undo = project != nullptr;
   MixerBusHeaderForm h{};
   h.flags = kMixerBusVersion | kMixerBusFlagsWritten | (undo ? kMixerBusFlagUndoForm : 0);

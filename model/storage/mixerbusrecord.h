@@ -64,7 +64,7 @@ struct MixerBusRecord {
   IStream* deviceState = nullptr;
   int32_t graphPresence[2] = {};
   IStream* graphs[2] = {};    // the FX chain, the second graph
-  IStream* trackSends = nullptr;
+  IStream* trackSends = nullptr;  // see GatherTrackSends
 
   MixerBusRecord() = default;
   MixerBusRecord(const MixerBusRecord&) = delete;
@@ -85,7 +85,8 @@ struct MixerBusRecord {
   // an input bus's port) taken from the properties' routing words by kind.
   HRESULT FromListedBus(const QZAUDIOPROPS* props, MixerChannel* bus);
 
-  // Applies everything but the route lists to the bus in the host mixer.
+  // Applies everything but the route lists to the bus in the host mixer,
+  // the track sends included.
   // With `notify` changed levels and pan values are reported to the control surfaces.
   // With `notify` the master of a surround project reports the channels
   // whose levels changed, and the project's pan envelopes follow the mode.
@@ -97,8 +98,18 @@ struct MixerBusRecord {
   // The same on a given bus; `channels` (may be null) finds routed channels.
   HRESULT ApplyPartsTo(MixerChannel* bus, const tQZLIST* channels, uint32_t parts) const;
 
+  // Fills the track sends from the project's audio tracks that feed this bus
+  // (bus: a send to its number or the output on it; FX send: a send to it);
+  // an empty set for other kinds.
+  HRESULT GatherTrackSends(const QZPROJECT* project);
+  // Gives those tracks that are still there their send to this bus (and
+  // their output on it) back. Nothing changes when the stored sends cannot
+  // be read (QZ_E_SHORTRECORD, QZ_E_MALFORMED, QZ_E_UNKNOWNSIZE).
+  HRESULT ApplyTrackSends(QZPROJECT* project) const;
+
   // The stored form. With a project the undo form (bit 31, no device block,
-  // graphs or track sends); without, the project-file form.
+  // graphs or track sends); without, the project-file form, which carries the
+  // track sends (an empty set when none were gathered) when asked to.
   HRESULT Persist(IStream* stream, BOOL withTrackSends, const QZPROJECT* project) const;
   // Reads one stored form; ends at the end of the record whatever it used.
   // QZ_E_SHORTRECORD when the stream ends inside the header; QZ_E_MALFORMED

@@ -11,7 +11,9 @@
 #include "framework/memorystream.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzmixergraph.h"
+#include "model/core/track.h"
 #include "model/storage/mixerbusrecord.h"
+#include "model/storage/recordstreamio.h"
 #include "model/tests/mixer_fixture.h"
 #include "shell/programservices.h"
 
@@ -95,6 +97,140 @@ TEST_F(MixerBusRecordTest, SendsToABusComeBackFromItsRecord) {
   ASSERT_EQ(S_OK, back.ApplyParts(project, kBusPartRoutesIn));
   ASSERT_EQ(sender.sends.size(), BusState::Of(from).sends.size());
   EXPECT_EQ(0, std::memcmp(&sender.sends[0], &BusState::Of(from).sends[0], sizeof(QzMixerSend)));
+  stored->Release();
+}
+
+// Audio tracks feeding bus 2 and the FX send, and a record of either stored
+// with its track sends: the feeds cleared, the record gives them back.
+class TrackSendsTest : public MixerBusRecordTest {
+ protected:
+  void SetUp() override {
+    MixerBusRecordTest::SetUp();
+    Create(kMixerBus);
+    bus2 = Create(kMixerBus);
+    fx = Create(kMixerFxSend);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+    for (int i = 0; i < 4; ++i) {
+      QZTRACK* track = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, i == 3 ? QZTRACK_VIDEO : QZTRACK_AUDIO, -1, L"T", FALSE)));
+      tracks.push_back(track);
+    }
+    SetFeeds();
+  }
+  void SetFeeds() {
+    tracks[0]->audio.busSends[1] = {0x2, 0.5f};         // sends to bus 2
+    tracks[1]->audio.outputSelection = kBus2Selection;  // plays out through bus 2
+    tracks[2]->audio.fxSends[0] = {0x2, 0.25f};         // sends to the FX send
+    tracks[2]->audio.busSends[0] = {0x2, 0.75f};        // and to bus 1
+  }
+  std::vector<uint8_t> Feeds() const {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 3; ++i) {
+      const QZAUDIOTRACKSETTINGS& a = tracks[i]->audio;
+      out.push_back(a.busSends[1].value == 0.5f);
+      out.push_back(a.outputSelection == kBus2Selection);
+      out.push_back(a.fxSends[0].value == 0.25f);
+      out.push_back(a.busSends[0].value == 0.75f);
+    }
+    return out;
+  }
+  void ClearFeeds() {
+    for (int i = 0; i < 3; ++i) {
+      tracks[i]->audio.busSends[1] = tracks[i]->audio.fxSends[0] = tracks[i]->audio.busSends[0] = {};
+      tracks[i]->audio.outputSelection = 0;
+    }
+  }
+  static constexpr int32_t kBus2Selection = 2;  // stereo master: selection 0, then the buses
+  MixerChannel* bus2 = nullptr;
+  MixerChannel* fx = nullptr;
+  std::vector<QZTRACK*> tracks;
+};
+
+TEST_F(TrackSendsTest, ABusRecordGivesTheTracksThatFedItTheirFeedBack) {
+  struct Case {
+    const char* what;
+    MixerChannel* bus;
+    std::vector<uint8_t> restored;  // Feeds() after clearing and applying
+  };
+  const Case cases[] = {
+      {"bus 2", bus2, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+      {"FX send", fx, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> all = Feeds();
+    MixerBusRecord record;
+    ASSERT_EQ(record.FromListedBus(project->audioProps, c.bus), S_OK);
+    ASSERT_EQ(record.GatherTrackSends(project), S_OK);
+    IStream* stored = NewStream();
+    ASSERT_EQ(record.Persist(stored, TRUE, nullptr), S_OK);
+    ClearFeeds();
+    Rewind(stored);
+    MixerBusRecord back;
+    ASSERT_EQ(back.Load(stored, FALSE), S_OK);
+    ASSERT_EQ(back.ApplyTrackSends(project), S_OK);
+    EXPECT_EQ(Feeds(), c.restored);
+    stored->Release();
+    SetFeeds();
+    EXPECT_EQ(Feeds(), all);
+  }
+}
+
+TEST_F(TrackSendsTest, GoneTracksAreSkippedAndDamagedSendsChangeNothing) {
+  MixerBusRecord record;
+  ASSERT_EQ(record.FromListedBus(project->audioProps, bus2), S_OK);
+  ASSERT_EQ(record.GatherTrackSends(project), S_OK);
+  IStream* stored = NewStream();
+  ASSERT_EQ(record.Persist(stored, TRUE, nullptr), S_OK);
+  // Without gathered sends the form still carries an empty set.
+  MixerBusRecord none;
+  ASSERT_EQ(none.FromListedBus(project->audioProps, bus2), S_OK);
+  IStream* empty = NewStream();
+  ASSERT_EQ(none.Persist(empty, TRUE, nullptr), S_OK);
+  Rewind(empty);
+  MixerBusRecord emptyBack;
+  ASSERT_EQ(emptyBack.Load(empty, FALSE), S_OK);
+  ClearFeeds();
+  EXPECT_EQ(emptyBack.ApplyTrackSends(project), S_OK);
+  EXPECT_EQ(Feeds(), std::vector<uint8_t>(12, 0));
+  empty->Release();
+
+  // The first track went away since: the second still gets its output back.
+  Rewind(stored);
+  MixerBusRecord back;
+  ASSERT_EQ(back.Load(stored, FALSE), S_OK);
+  tracks[0]->id += 1000;
+  ASSERT_EQ(back.ApplyTrackSends(project), S_OK);
+  EXPECT_EQ(Feeds(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  tracks[0]->id -= 1000;
+
+  // A count past the entries, then a cut entry: no track changes.
+  const struct {
+    const char* what;
+    uint32_t extraCount;
+    uint64_t keepBytes;  // of the block after its count; 0 keeps all
+  } damaged[] = {{"count past the entries", 1, 0}, {"entry cut short", 0, 10}};
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.what);
+    ClearFeeds();
+    uint64_t length = 0;
+    ASSERT_EQ(RecordStream_Length(back.trackSends, &length), S_OK);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    Rewind(back.trackSends);
+    ASSERT_EQ(RecordStream_ReadExact(back.trackSends, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    count += d.extraCount;
+    std::memcpy(bytes.data(), &count, 4);
+    if (d.keepBytes) bytes.resize(static_cast<size_t>(4 + d.keepBytes));
+    MixerBusRecord bad;
+    ASSERT_EQ(RecordStream_New(&bad.trackSends), S_OK);
+    ASSERT_EQ(RecordStream_Put(bad.trackSends, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+    bad.kind = back.kind;
+    bad.busNumber = back.busNumber;
+    EXPECT_TRUE(FAILED(bad.ApplyTrackSends(project)));
+    EXPECT_EQ(Feeds(), std::vector<uint8_t>(12, 0));
+  }
   stored->Release();
 }
 

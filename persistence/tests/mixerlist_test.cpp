@@ -17,6 +17,7 @@
 #include "persistence/mixerlist.h"
 #include "persistence/oldmixerlayout.h"
 #include "persistence/projectchunks.h"
+#include "persistence/projectsave.h"
 #include "persistence/tests/busrecordfixture.h"
 
 namespace {
@@ -38,6 +39,20 @@ HRESULT LoadRecords(IStream* stream, std::vector<std::unique_ptr<MixerBusRecord>
   }
   Rewind(stream);
   return S_OK;
+}
+
+std::vector<uint8_t> StreamBytes(IStream* stream) {
+  std::vector<uint8_t> bytes;
+  if (!stream) return bytes;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER end{};
+  stream->Seek(zero, STREAM_SEEK_END, &end);
+  bytes.resize(static_cast<size_t>(end.QuadPart));
+  Rewind(stream);
+  ULONG got = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  Rewind(stream);
+  return bytes;
 }
 
 // Records what a reader reports to its job.
@@ -203,6 +218,56 @@ TEST_F(MixerListTest, TruncatedAndMutatedListsGiveAnHResultAndOnlyReadableRecord
         EXPECT_EQ(LoadRecords(props->pendingBusRecords, &records), S_OK) << "seed " << seed << " trial " << trial;
     }
   }
+}
+
+// A project file carries the mixer; saved again before its bus records reach
+// the mixer, the file keeps them: read again, the same records come back.
+TEST_F(MixerListTest, AProjectFileCarriesTheMixerAlsoThroughASaveBeforeItIsApplied) {
+  MixerChannel* buses[] = {Nth(kMixerMaster), Create(kMixerBus), Create(kMixerFxSend), Nth(kMixerVideoBus)};
+  Rebuild();
+  int n = 0;
+  for (MixerChannel* c : buses) Dress(c, n++);
+  QZAUDIOPROPS* props = project->audioProps;
+  props->busCount = 1;
+  props->busOutputs[0] = 1;
+  props->fxSendCount = 1;
+  props->fxSendOutputs[0] = 0;
+  props->videoBusOutput = 1;
+  props->masterOutputs[0] = 1;
+  const uint32_t outputs[] = {1, 1, 0, 1};  // the mixer's routing in step with the words
+  for (size_t i = 0; i < std::size(buses); ++i) buses[i]->SetOutput(outputs[i], 3);
+  std::vector<BusState> before;
+  for (MixerChannel* c : buses) before.push_back(BusState::Of(c));
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  wchar_t path[MAX_PATH];
+  wsprintfW(path, L"%stavmix%lu.tav", dir, GetCurrentProcessId());
+  ASSERT_EQ(Project_SaveToPath(project, path, kProjectSaveNormal, nullptr, FALSE), S_OK);
+  for (MixerChannel* c : buses) Reset(c);
+
+  QZPROJECT* opened = nullptr;
+  ASSERT_EQ(Project_OpenFromPath(path, &opened, FALSE), S_OK);
+  std::vector<std::unique_ptr<MixerBusRecord>> records;
+  ASSERT_EQ(LoadRecords(opened->audioProps->pendingBusRecords, &records), S_OK);
+  EXPECT_EQ(records.size(), std::size(buses));
+  const std::vector<uint8_t> pending = StreamBytes(opened->audioProps->pendingBusRecords);
+  ASSERT_GT(pending.size(), 4 * sizeof(MixerBusHeaderForm));
+  ASSERT_EQ(Project_SaveToPath(opened, path, kProjectSaveNormal, nullptr, FALSE), S_OK);
+  QZPROJECT* again = nullptr;
+  ASSERT_EQ(Project_OpenFromPath(path, &again, FALSE), S_OK);
+  EXPECT_EQ(StreamBytes(again->audioProps->pendingBusRecords), pending) << "the same records come back";
+  Project_Destroy(again, TRUE, TRUE);
+  ASSERT_NE(opened->audioProps->pendingBusRecords, nullptr) << "the records still wait for the mixer";
+
+  ASSERT_EQ(Project_ApplyLoadedMixerState(opened), S_OK);
+  const char* names[] = {"master", "bus", "FX send", "video bus"};
+  for (size_t i = 0; i < std::size(buses); ++i) {
+    BusState expected = before[i];
+    if (buses[i]->GetKind() == kMixerVideoBus) expected.name = buses[i]->GetName();
+    ExpectSame(expected, BusState::Of(buses[i]), names[i]);
+  }
+  Project_Destroy(opened, TRUE, TRUE);
+  DeleteFileW(path);
 }
 
 TEST_F(MixerListTest, AnEmptyListOrAForeignFirstChunkIsNotAMixer) {

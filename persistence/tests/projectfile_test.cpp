@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzriff64.h"
+#include "media/mediaopen.h"
+#include "media/mediaresult.h"
+#include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfile.h"
@@ -47,6 +51,48 @@ void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
   CloseHandle(h);
 }
+
+constexpr uint32_t kWavRate = 8000;
+
+// A 16-bit mono WAV file of `samples` samples.
+void WriteWav(const std::wstring& path, uint32_t samples) {
+  std::vector<uint8_t> bytes(44 + samples * 2, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+  std::memcpy(&bytes[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  std::memcpy(&bytes[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kWavRate);
+  put32(28, kWavRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&bytes[36], "data", 4);
+  put32(40, samples * 2);
+  WriteAll(path, bytes);
+}
+
+// The built-in readers as the program-wide file-I/O manager while it lives.
+class ScopedFileIOManager {
+ public:
+  ScopedFileIOManager() {
+    QzFileIOMgr_GetInstance(&previous_);
+    IQzFileIOMgrForApp* manager = nullptr;
+    if (SUCCEEDED(QzFileIOMgr_Create(0, &manager))) {
+      QzFileIOMgr_SetInstance(manager);
+      manager->Release();
+    }
+  }
+  ~ScopedFileIOManager() {
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+  }
+
+ private:
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
 
 class ProjectFileTest : public ::testing::Test {
  protected:
@@ -341,6 +387,81 @@ TEST_F(ProjectFileTest, MissingMediaOpenWithTheirReport) {
   QZMEDIA* media = nullptr;
   ASSERT_EQ(loaded->mediaList.FindByPath(L"C:\\media\\voice.wav", &media), S_OK);
   EXPECT_TRUE(media->flags & QZMEDIA_F_OFFLINE);
+}
+
+// A mixer list of the oldest layout: the project opens with the default mixer
+// and the user is told that its routing could not be taken over.
+TEST_F(ProjectFileTest, TheOldestMixerLayoutOpensWithTheDefaultsAndTellsTheUser) {
+  const std::wstring path = Path(L"oldmixer.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  uint64_t projectChunk = 0;
+  std::memcpy(&projectChunk, bytes.data() + 56, 8);
+  bytes.resize(40 + static_cast<size_t>(Riff64_Padded(static_cast<int64_t>(projectChunk))));
+  std::vector<uint8_t> list(24 + 16 + 24 + 8, 0);
+  std::memcpy(list.data(), &kRiff64ListGuid, 16);
+  const uint64_t listSize = list.size();
+  std::memcpy(list.data() + 16, &listSize, 8);
+  std::memcpy(list.data() + 24, &kListMixer, 16);
+  std::memcpy(list.data() + 40, &kChunkOldMixerProps, 16);
+  const uint64_t chunkSize = 24 + 4;
+  std::memcpy(list.data() + 56, &chunkSize, 8);
+  bytes.insert(bytes.end(), list.begin(), list.end());
+  const uint64_t total = bytes.size();
+  std::memcpy(bytes.data() + 16, &total, 8);
+  QzErrorHandler_DetailsInit();
+  boxes.clear();
+  EXPECT_TRUE(SUCCEEDED(ReadBytes(bytes)));
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back()->audioProps->pendingBusRecords, nullptr) << "the default mixer";
+  EXPECT_TRUE(QzErrorHandler_DetailsCount() == 1 || boxes.size() == 1) << "the user is told";
+}
+
+// Media on disk open online: their streams and lengths are the file's as it is
+// now, the settings the user gave them are the project's.
+TEST_F(ProjectFileTest, MediaOnDiskOpenOnlineWithTheFilesLengthAndTheStoredSettings) {
+  ScopedFileIOManager manager;
+  const std::wstring wav = Path(L"voice.wav");
+  WriteWav(wav, kWavRate);  // one second
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(Media_Create(wav.c_str(), nullptr, &media, &project->mediaList, 0), S_OK);
+  ASSERT_EQ(project->mediaList.Add(media), S_OK);
+  ASSERT_EQ(media->streamCount, 1);
+  EXPECT_EQ(media->streams[0].length, kSecond);
+  media->SetComment(L"room tone");
+  media->SetTapeName(L"Reel 2");
+  media->timeCodeStart = 90 * kSecond;
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, kSecond / 2), S_OK);
+  QZTAKE pattern{};
+  pattern.length = kSecond / 2;
+  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  const std::wstring path = Path(L"ondisk.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const int32_t id = media->id;
+  Project_Destroy(project, TRUE, TRUE);
+  project = Project_Create(TRUE, 0);
+  WriteWav(wav, 3 * kWavRate);  // the file grew since the save
+
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  ASSERT_EQ(hr, S_OK) << "no media are missing";
+  QZMEDIA* back = nullptr;
+  ASSERT_EQ(loaded->mediaList.FindByPath(wav.c_str(), &back), S_OK);
+  EXPECT_FALSE(back->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_EQ(back->id, id);
+  ASSERT_EQ(back->streamCount, 1);
+  EXPECT_EQ(back->streams[0].length, 3 * kSecond);
+  EXPECT_EQ(back->streams[0].sampleRate, static_cast<int32_t>(kWavRate));
+  EXPECT_STREQ(back->comment, L"room tone");
+  EXPECT_STREQ(back->tapeName, L"Reel 2");
+  EXPECT_EQ(back->timeCodeStart, 90 * kSecond);
+  const QZTRACK* t = *QzList_Item<QZTRACK*>(loaded->tracks, 0);
+  ASSERT_EQ(t->events->count, 1);
+  const QZEVENT* e = *QzList_Item<QZEVENT*>(t->events, 0);
+  EXPECT_EQ(Event_GetTake(e, 0)->media, back) << "the take finds its media by id";
 }
 
 // A stream that takes `budget` bytes and then reports a full disk.

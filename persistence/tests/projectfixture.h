@@ -12,6 +12,7 @@
 #include "framework/streampeek.h"
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
+#include "media/mediapersist.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -97,7 +98,12 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
     s->channels = 2;
     s->sampleRate = 48000;
   }
+  audio->SetComment(L"take 3 was the best");
+  audio->timeCodeStart = 36000 * kSecond;
+  audio->timeCodeFormat = 5;
   ASSERT_EQ(p->mediaList.FindOrCreateByPath(L"C:\\media\\scene.avi", &video), S_OK);
+  video->SetTapeName(L"Reel 7");
+  video->SetName(L"Opening scene", FALSE);
   if (!video->streamCount) {
     MediaStream* s = video->AddStream(3, 600 * kSecond);
     s->hasVideoFormat = 1;
@@ -105,6 +111,9 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
     s->height = 576;
     s->pixelFormat = 32;
     s->SetFrameRate(25.0);
+    s->flags |= MEDIASTREAM_F_USERSET;
+    s->videoExtension.fieldWord = 2;
+    s->videoExtension.pixelAspect = 1.0925;
     MediaStream* a = video->AddStream(2, 600 * kSecond);
     a->channels = 2;
     a->sampleRate = 44100;
@@ -168,13 +177,16 @@ inline std::vector<std::wstring> MarkerTexts(const tQZLIST* list) {
   return out;
 }
 
+// What a project file keeps of a media record: the path, the id, the stream
+// records by type and the record's whole stored block. Lengths and formats are
+// the file's and come from its reader, not from the project file.
 struct MediaLine {
   std::wstring path;
   int32_t id;
-  int32_t streams;
-  int64_t length;
+  std::string streamTypes;
+  std::vector<uint8_t> block;
   bool operator==(const MediaLine& o) const {
-    return path == o.path && id == o.id && streams == o.streams && length == o.length;
+    return path == o.path && id == o.id && streamTypes == o.streamTypes && block == o.block;
   }
 };
 
@@ -182,8 +194,10 @@ inline std::vector<MediaLine> MediaLines(const QZPROJECT* p) {
   std::vector<MediaLine> out;
   p->mediaList.ForEach(
       [](QZMEDIA* m, void* context) {
+        std::string types;
+        for (int i = 0; i < m->streamCount; ++i) types += static_cast<char>('0' + m->streams[i].type);
         static_cast<std::vector<MediaLine>*>(context)->push_back(
-            {m->path, m->id, m->streamCount, m->streamCount ? m->streams[0].length : -1});
+            {m->path, m->id, types, Record([&](IStream* s) { return Media_Persist(m, s, nullptr, FALSE); })});
       },
       &out);
   return out;
