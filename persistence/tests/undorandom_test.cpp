@@ -28,10 +28,9 @@ constexpr int kMaxTracks = 8;
 constexpr int kEnvelopeKey = 305;
 constexpr int kOutputChoices = 4;
 const CLSID kRandomFx = {0x5a0000a1, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 9}};
-const uint32_t kSeeds[] = {1, 7, 42, 98765};
-// Seed 1234 parts from the recorded state at step 1292 (an event's fade
-// record after trim, split and their undo): kept as a reproducer until fixed.
-const uint32_t kOpenSeeds[] = {1234};
+// 1234: a list left out of sorted order by an added event, put back sorted
+// by undoing a split; 3: the same through a removed track.
+const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765};
 
 enum Edit { kAdd, kMove, kTrim, kSplit, kJoin, kDelete, kTrackAdd, kTrackRemove, kEnvelopePoint, kFxChain,
             kBusRouting, kEditKinds };
@@ -237,7 +236,6 @@ class UndoRandomTest : public UndoTest {
 };
 
 TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(kSeeds); }
-TEST_F(UndoRandomTest, DISABLED_OpenSeedsRestoreTheStoredFormByteForByte) { RunSeeds(kOpenSeeds); }
 
 template <size_t N>
 void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
