@@ -18,6 +18,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/storage/audiopropsrecord.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/recordfakes.h"
 #include "persistence/markerpersist.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
@@ -221,7 +222,25 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          });
        },
        &UndoRecordsTest::Groups},
+      {"event video FX",
+       [](UndoRecordsTest* t) {
+         QZTRACK* track = nullptr;
+         ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, t->project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+         QZEVENT* event = nullptr;
+         ASSERT_EQ(Track_AddEvent(&event, t->project, track, 0, kSecond), S_OK);
+         event->video.fxChain = new CVideoEffectChain();
+         event->video.fxChain->InsertAtEnd(new FakeInstance(1));
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           QZEVENT* event = *QzList_Item<QZEVENT*>(t->TrackAt(0)->events, 0);
+           ASSERT_EQ(UndoRecordEvent(t->project, event, kUndoKindEventVideoFx, 0), S_OK);
+           event->video.fxChain->InsertAtEnd(new FakeInstance(2));
+         });
+       },
+       &UndoRecordsTest::Stored},
   };
+  FakeFormats formats;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.setUp) c.setUp(this);
