@@ -113,9 +113,18 @@ HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int 
 HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
 HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
 HRESULT UndoStore_RecordRipplePart(QZPROJECT* project, int kind);
+HRESULT UndoStore_RecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind);
+HRESULT UndoStore_RecordEventGroups(QZPROJECT* project);
 
 // What a record call names, for the record observer.
-enum UndoRecordWhat : int { kUndoRecordTrack = 1, kUndoRecordEvent, kUndoRecordMedia, kUndoRecordProjectPart };
+enum UndoRecordWhat : int {
+  kUndoRecordTrack = 1,
+  kUndoRecordEvent,
+  kUndoRecordMedia,
+  kUndoRecordProjectPart,
+  kUndoRecordMarker = 6,  // 5 is the mixer bus (persistence/undomixerbus.h)
+  kUndoRecordEventGroups,
+};
 // Test seam: called with every record call taken into an open step; null: none.
 typedef void (*UndoRecordObserver)(QZPROJECT* project, int what, const void* object, int kind);
 void UndoBuffer_SetRecordObserver(UndoRecordObserver observer);

@@ -7,6 +7,7 @@
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
+#include "model/mixer/channellist.h"
 #include "model/mixer/graphrestore.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
@@ -22,6 +23,7 @@ constexpr uint32_t kMaskTrackOrder = 0x8000;
 constexpr uint32_t kMaskTrackContent = 0x6;
 constexpr uint32_t kMaskTrackFlags = 0x4;
 constexpr uint32_t kMaskTrackGraph = 0x800;
+constexpr uint32_t kMaskMixerChanges = 0x650;
 
 constexpr wchar_t kTextUndo[] = L"Undo %s";
 constexpr wchar_t kTextRedo[] = L"Redo %s";
@@ -53,6 +55,8 @@ void RefreshAfter(QZPROJECT* project, uint32_t mask) {
     Project_SetChanged(project, QZCHANGE_LENGTH | QZCHANGE_VIDEO_FORMAT);
   }
   if (mask & kMaskTrackFlags) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS | QZCHANGE_NAMES);
+  // Bus records wait with the project's pending bus records until here.
+  if ((mask & kMaskMixerChanges) && project->audioProps) Project_ApplyLoadedMixerState(project);
   RefreshFlags_Or(kRefreshMask, kRefreshAfterUndo);
 }
 

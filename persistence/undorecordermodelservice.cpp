@@ -37,6 +37,10 @@ class UndoBufferRecorder final : public IModelUndoRecorder {
   HRESULT RecordProjectPart(QZPROJECT* project, int kind, BOOL force) override {
     return UndoStore_RecordProjectPart(project, kind, force);
   }
+  HRESULT RecordMarker(QZPROJECT* project, const _qzmarker* marker, int kind) override {
+    return UndoStore_RecordMarker(project, marker, kind);
+  }
+  HRESULT RecordEventGroups(QZPROJECT* project) override { return UndoStore_RecordEventGroups(project); }
   BOOL MuteSoloDiffers(QZPROJECT* project) override { return UndoStore_MuteSoloDiffers(project); }
   HRESULT StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp,
                       CQzUndoMuteSoloState* muteSolo) override {

@@ -67,6 +67,21 @@ constexpr uint32_t kTagProjectEnvelopes = UndoFourCC('p', 'v', 'e', 's');
 // The project's running counters; every step starts with one.
 constexpr uint32_t kTagCounters = UndoFourCC('p', 'r', 'c', 'n');
 constexpr uint32_t kTagEventVideoFx = UndoFourCC('e', 'v', 'f', 'x');
+constexpr uint32_t kTagEventMotion = UndoFourCC('e', 'v', 'v', 'm');
+constexpr uint32_t kTagMediaPool = UndoFourCC('m', 'e', 'd', 'p');
+constexpr uint32_t kTagMarker = UndoFourCC('m', 'a', 'r', 'k');
+constexpr uint32_t kTagCommandMarker = UndoFourCC('c', 'm', 'r', 'k');
+constexpr uint32_t kTagKeyframeMarker = UndoFourCC('k', 'm', 'r', 'k');
+// The mixer.
+constexpr uint32_t kTagMixer = UndoFourCC('p', 'r', 'm', ' ');
+constexpr uint32_t kTagMixerLevels = UndoFourCC('p', 'r', 'm', 'l');
+constexpr uint32_t kTagOutputFx = UndoFourCC('p', 'v', 'f', 'x');
+constexpr uint32_t kTagBus = UndoFourCC('m', 'x', 'b', ' ');
+constexpr uint32_t kTagBusRouting = UndoFourCC('m', 'x', 'b', 'l');
+constexpr uint32_t kTagBusNotified = UndoFourCC('m', 'x', 'r', 'g');
+constexpr uint32_t kTagBusTexts = UndoFourCC('m', 'x', 'b', 'g');
+constexpr uint32_t kTagBusDevice = UndoFourCC('m', 'x', 'b', 's');
+constexpr uint32_t kTagBusEnvelopes = UndoFourCC('m', 'x', 'b', 'e');
 
 // Lookups the writers and restorers share: null when the key names nothing.
 QZTRACK* UndoRecords_TrackAt(QZPROJECT* project, uint32_t index);
@@ -81,3 +96,7 @@ extern const UndoRecordTag kUndoTrackRecordKinds[];
 extern const int kUndoTrackRecordKindCount;
 extern const UndoRecordTag kUndoProjectRecordKinds[];
 extern const int kUndoProjectRecordKindCount;
+extern const UndoRecordTag kUndoMixerRecordKinds[];
+extern const int kUndoMixerRecordKindCount;
+extern const UndoRecordTag kUndoListRecordKinds[];
+extern const int kUndoListRecordKindCount;

@@ -99,9 +99,16 @@ const UndoRecordTag kUndoProjectRecordKinds[] = {
 const int kUndoProjectRecordKindCount = sizeof(kUndoProjectRecordKinds) / sizeof(kUndoProjectRecordKinds[0]);
 
 const UndoRecordTag* UndoRecords_Find(uint32_t tag) {
-  for (int i = 0; i < kUndoTrackRecordKindCount; ++i)
-    if (kUndoTrackRecordKinds[i].tag == tag) return &kUndoTrackRecordKinds[i];
-  for (int i = 0; i < kUndoProjectRecordKindCount; ++i)
-    if (kUndoProjectRecordKinds[i].tag == tag) return &kUndoProjectRecordKinds[i];
+  struct Family {
+    const UndoRecordTag* kinds;
+    int count;
+  };
+  const Family families[] = {{kUndoTrackRecordKinds, kUndoTrackRecordKindCount},
+                             {kUndoProjectRecordKinds, kUndoProjectRecordKindCount},
+                             {kUndoMixerRecordKinds, kUndoMixerRecordKindCount},
+                             {kUndoListRecordKinds, kUndoListRecordKindCount}};
+  for (const Family& family : families)
+    for (int i = 0; i < family.count; ++i)
+      if (family.kinds[i].tag == tag) return &family.kinds[i];
   return nullptr;
 }

@@ -2,6 +2,7 @@
 // header, type data, envelopes and audio FX graph, one event ("tkev"), every
 // event of a track ("tkls") and every track ("tkli").
 #include <cstring>
+#include <vector>
 
 #include "kernel/qzaudiofx.h"
 #include "model/core/event.h"
@@ -154,8 +155,14 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
   QZTRACK* track = TrackOf(store, item);
   if (!track || !track->events) return E_INVALIDARG;
   HRESULT hr = Track_DeleteAllEvents(project, track);
-  for (uint32_t i = 0; i < item.key[1] && SUCCEEDED(hr); ++i)
-    hr = Event_LoadRecord(in, TRUE, project, track, -1, nullptr, nullptr);
+  std::vector<QZEVENT*> recorded;
+  for (uint32_t i = 0; i < item.key[1] && SUCCEEDED(hr); ++i) {
+    QZEVENT* event = nullptr;
+    hr = Event_LoadRecord(in, TRUE, project, track, -1, &event, nullptr);
+    if (SUCCEEDED(hr) && event) recorded.push_back(event);
+  }
+  if (SUCCEEDED(hr) && recorded.size() == static_cast<size_t>(track->events->count))
+    hr = Track_PlaceEventsAsRead(track, recorded.data(), static_cast<int>(recorded.size()));
   if (SUCCEEDED(hr) && track->type == QZTRACK_AUDIO) Track_RestoreEventGraphs(track->events, project);
   if (SUCCEEDED(hr)) Track_MarkEventsChanged(track);
   return FAILED(hr) ? hr : S_OK;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -31,6 +32,24 @@ enum : int {
   kPartVideoOutputFx = 28,
   kPartProjectEnvelopes = 30,
   kPartFolderSummary = 31,
+};
+
+// Record kinds of the mixer bus recorder.
+enum : int {
+  kUndoBusChanged = 32,
+  kUndoBusLevels = 33,
+  kUndoBusRouting = 34,
+  kUndoBusInputRouting = 35,
+  kUndoBusAdded = 36,
+  kUndoBusRemoved = 37,
+  kUndoBusNotified = 40,
+  kUndoBusEnvelopes = 41,
+  kUndoBusTexts = 42,
+  kUndoBusDevice = 43,
+  kUndoFxSendAdded = 45,
+  kUndoFxSendRemoved = 46,
+  kUndoInputBusAdded = 47,
+  kUndoInputBusRemoved = 48,
 };
 
 UndoRecordObserver g_recordObserver;
@@ -111,6 +130,28 @@ bool TrackTags(int kind, const QZTRACK* track, uint32_t tags[3], uint32_t* subKi
     case kUndoKindTrackUnnamedPart:
       tags[0] = kTagTrackHeader, tags[1] = typeData, tags[2] = kTagTrackEnvelopes, *count = 3;
       return true;
+    default: return false;
+  }
+}
+
+// The record a mixer bus kind makes; false for a kind the bus recorder does not take.
+bool BusTag(int kind, uint32_t* tag, uint32_t* subKind) {
+  *subKind = kUndoChanged;
+  switch (kind) {
+    case kUndoBusChanged: *tag = kTagBus; return true;
+    case kUndoBusLevels:
+    case kUndoBusRouting:
+    case kUndoBusInputRouting: *tag = kTagBusRouting; return true;
+    case kUndoBusAdded:
+    case kUndoFxSendAdded:
+    case kUndoInputBusAdded: *tag = kTagBus, *subKind = kUndoAdded; return true;
+    case kUndoBusRemoved:
+    case kUndoFxSendRemoved:
+    case kUndoInputBusRemoved: *tag = kTagBus, *subKind = kUndoRemoved; return true;
+    case kUndoBusNotified: *tag = kTagBusNotified; return true;
+    case kUndoBusEnvelopes: *tag = kTagBusEnvelopes; return true;
+    case kUndoBusTexts: *tag = kTagBusTexts; return true;
+    case kUndoBusDevice: *tag = kTagBusDevice; return true;
     default: return false;
   }
 }
@@ -219,7 +260,13 @@ HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int 
   if (hr != S_OK) return hr;
   UndoStore* store = OpenStore(project, &hr);
   if (!store) return hr;
-  if (kind != kUndoKindEvent) return E_FAIL;
+  uint32_t tag = 0;
+  switch (kind) {
+    case kUndoKindEvent: tag = kTagTrackEvent; break;
+    case kUndoKindEventVideoFx: tag = kTagEventVideoFx; break;
+    case kUndoKindEventMotion: tag = kTagEventMotion; break;
+    default: return E_FAIL;
+  }
   const int32_t trackIndex = UndoRecords_TrackIndex(project, event->track);
   const int eventIndex =
       trackIndex < 0 || !event->track->events ? -1 : QzList_FindSpecificItemRange(event->track->events, 0, -1, event);
@@ -229,7 +276,7 @@ HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int 
   const uint64_t key = id ^ static_cast<uint64_t>(kind) << kIdentityKindShift;
   if (!TakeKey(store, kUndoKeysEvent, key, force == 1, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
   const uint64_t identity = static_cast<uint64_t>(event->identity);
-  return Add(store, kTagTrackEvent, kUndoChanged, static_cast<uint32_t>(trackIndex), static_cast<uint32_t>(eventIndex),
+  return Add(store, tag, kUndoChanged, static_cast<uint32_t>(trackIndex), static_cast<uint32_t>(eventIndex),
              static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
 }
 
@@ -239,10 +286,16 @@ HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
   if (hr != S_OK) return hr;
   UndoStore* store = OpenStore(project, &hr);
   if (!store) return hr;
-  // Media records reach the undo files once media persistence is built: the
-  // step counts as recorded so that it is kept.
+  // No key test: a media record may be recorded again in a step.
   store->otherListsRecorded = TRUE;
-  return S_OK;
+  uint32_t subKind = kUndoChanged;
+  switch (kind) {
+    case kUndoKindMedia: break;
+    case kUndoKindMediaAdded: subKind = kUndoAdded; break;
+    case kUndoKindMediaRemoved: subKind = kUndoRemoved; break;
+    default: return E_FAIL;
+  }
+  return Add(store, kTagMedia, subKind, static_cast<uint32_t>(media->id));
 }
 
 HRESULT UndoStore_RecordRipplePart(QZPROJECT* project, int kind) {
@@ -268,14 +321,14 @@ HRESULT UndoStore_RecordProjectPart(QZPROJECT* project, int kind, BOOL force) {
     case kPartProjectVideo: tag = kTagProjectVideo; break;
     case kPartProjectEnvelopes: tag = kTagProjectEnvelopes; break;
     case kPartFolderSummary: tag = kTagFolderSummary; break;
-    case kPartMixer:
-    case kPartMixerLevels:
-    case kPartVideoOutputFx: break;  // mixer and video output records: counted, not stored yet
+    case kPartMixer: tag = kTagMixer; break;
+    case kPartMixerLevels: tag = kTagMixerLevels; break;
+    case kPartVideoOutputFx: tag = kTagOutputFx; break;
     default: return E_FAIL;
   }
   if (!TakeKey(store, kUndoKeysProjectPart, static_cast<uint64_t>(kind), force == 1, &hr))
     return FAILED(hr) ? Fail(project, hr) : S_OK;
-  return tag ? Add(store, tag, kUndoChanged, 0) : S_OK;
+  return Add(store, tag, kUndoChanged, 0);
 }
 
 HRESULT UndoStore_RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind) {
@@ -284,8 +337,49 @@ HRESULT UndoStore_RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_
   if (hr != S_OK) return hr;
   UndoStore* store = OpenStore(project, &hr);
   if (!store) return hr;
+  uint32_t tag = 0, subKind = kUndoChanged;
+  if (!BusTag(recordKind, &tag, &subKind)) return E_FAIL;
   const uint64_t busKey = static_cast<uint32_t>(channelIndex) | static_cast<uint64_t>(recordKind) << kKindShift |
                           static_cast<uint64_t>(static_cast<uint32_t>(channelKind)) << 32;
-  TakeKey(store, kUndoKeysBus, busKey, false, &hr);
-  return FAILED(hr) ? Fail(project, hr) : S_OK;
+  if (!TakeKey(store, kUndoKeysBus, busKey, false, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  return Add(store, tag, subKind, static_cast<uint32_t>(channelIndex), static_cast<uint32_t>(channelKind));
+}
+
+HRESULT UndoStore_RecordMarker(QZPROJECT* project, const _qzmarker* marker, int kind) {
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMarker, marker, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  uint32_t tag = 0;
+  tQZLIST* list = nullptr;
+  switch (kind) {
+    case kUndoKindMarkers: tag = kTagMarkers; break;
+    case kUndoKindMarker: tag = kTagMarker, list = project->markers; break;
+    case kUndoKindCommandMarkers: tag = kTagCommandMarkers; break;
+    case kUndoKindCommandMarker: tag = kTagCommandMarker, list = project->commandMarkers; break;
+    case kUndoKindKeyframeMarkers: tag = kTagKeyframeMarkers; break;
+    case kUndoKindKeyframeMarker: tag = kTagKeyframeMarker, list = project->keyframeMarkers; break;
+    default: return E_FAIL;
+  }
+  uint32_t position = 0;
+  if (tag == kTagMarker || tag == kTagCommandMarker || tag == kTagKeyframeMarker) {
+    const int at = marker && list ? QzList_FindSpecificItemRange(list, 0, -1, marker) : -1;
+    if (at < 0) return E_INVALIDARG;
+    position = static_cast<uint32_t>(at);
+  }
+  // One record of each kind per step: a list recorded whole holds its markers.
+  if (!TakeKey(store, kUndoKeysMarkerList, static_cast<uint64_t>(kind), false, &hr))
+    return FAILED(hr) ? Fail(project, hr) : S_OK;
+  return Add(store, tag, kUndoChanged, position);
+}
+
+HRESULT UndoStore_RecordEventGroups(QZPROJECT* project) {
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordEventGroups, project, 0);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  if (store->eventGroupsRecorded) return S_OK;
+  store->eventGroupsRecorded = TRUE;
+  store->otherListsRecorded = TRUE;
+  return Add(store, kTagEventGroups, kUndoChanged, 0);
 }

@@ -13,6 +13,7 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "persistence/undobuffer.h"
 #include "shell/commandline.h"
 #include "shell/frame.h"
 #include "shell/framemessages.h"
@@ -196,6 +197,9 @@ HWND App_InitInstance(HINSTANCE instance) {
   BOOL reset = resetAsked ? TRUE : FALSE;
   AppPrefs_Load(&g_appPrefs, &reset);
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
+  // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
+  UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
+  if (!g_appState.otherInstanceRunning) UndoBuffer_DeleteStaleFiles(nullptr);
 
   HRESULT hr = App_CreateFrameworkApp(instance);
   if (FAILED(hr)) {

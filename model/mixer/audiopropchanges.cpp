@@ -1,6 +1,7 @@
 #include "model/mixer/audiopropchanges.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 #include "model/services/hostmixer.h"
@@ -244,8 +245,14 @@ HRESULT Project_ApplyAudioPropertiesRecord(QZPROJECT* project, QZAUDIOPROPS* blo
   block->savedMixerStream = nullptr;
   CopyBlock(b, block);
   b->inputBusCount = block->inputBusCount;
-  std::copy_n(block->inputBusOutputs, b->inputBusCount, b->inputBusOutputs);
-  std::copy_n(block->inputBusInputPorts, b->inputBusCount, b->inputBusInputPorts);
+  // A record restores the block as it was stored: the routing words past the
+  // counts too, which a removed channel would otherwise leave behind.
+  std::copy_n(block->masterOutputs, std::size(b->masterOutputs), b->masterOutputs);
+  std::copy_n(block->busOutputs, std::size(b->busOutputs), b->busOutputs);
+  std::copy_n(block->fxSendOutputs, std::size(b->fxSendOutputs), b->fxSendOutputs);
+  std::copy_n(block->softSynthOutputs, std::size(b->softSynthOutputs), b->softSynthOutputs);
+  std::copy_n(block->inputBusOutputs, std::size(b->inputBusOutputs), b->inputBusOutputs);
+  std::copy_n(block->inputBusInputPorts, std::size(b->inputBusInputPorts), b->inputBusInputPorts);
   b->renderOption = renderOption;
   // The saved mixer stream: the record's replaces the project's when it describes more.
   const int32_t channelsAfter = b->busCount + b->fxSendCount + b->softSynthCount + b->inputBusCount;

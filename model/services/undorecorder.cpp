@@ -72,6 +72,16 @@ HRESULT UndoRecordProjectPart(QZPROJECT* project, int kind, BOOL force) {
   return recorder ? recorder->RecordProjectPart(project, kind, force) : S_FALSE;
 }
 
+HRESULT UndoRecordMarker(QZPROJECT* project, const _qzmarker* marker, int kind) {
+  IModelUndoRecorder* recorder = g_recorder.load();
+  return recorder ? recorder->RecordMarker(project, marker, kind) : S_FALSE;
+}
+
+HRESULT UndoRecordEventGroups(QZPROJECT* project) {
+  IModelUndoRecorder* recorder = g_recorder.load();
+  return recorder ? recorder->RecordEventGroups(project) : S_FALSE;
+}
+
 BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project) {
   IModelUndoRecorder* recorder = g_recorder.load();
   return recorder ? recorder->MuteSoloDiffers(project) : TRUE;

@@ -68,6 +68,8 @@ struct IModelUndoRecorder {
   virtual HRESULT RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part) = 0;
   virtual HRESULT RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind) = 0;
   virtual HRESULT RecordProjectPart(QZPROJECT* project, int kind, BOOL force) = 0;
+  virtual HRESULT RecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind) = 0;
+  virtual HRESULT RecordEventGroups(QZPROJECT* project) = 0;
   virtual BOOL MuteSoloDiffers(QZPROJECT* project) = 0;
   virtual HRESULT StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp,
                               CQzUndoMuteSoloState* muteSolo) = 0;
@@ -110,6 +112,11 @@ HRESULT UndoRecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_
 HRESULT UndoRecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_t channelIndex, int recordKind);
 // Records a part of the project (kind 25: the mixer part) into the open step.
 HRESULT UndoRecordProjectPart(QZPROJECT* project, int kind, BOOL force);
+// Records a marker list (kinds 3, 5, 7: markers, command markers, keyframe
+// markers) or one marker of it (kinds 4, 6, 8; the marker is found in its list).
+HRESULT UndoRecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind);
+// Records every event group, once per step.
+HRESULT UndoRecordEventGroups(QZPROJECT* project);
 // Nonzero when the snapshot differs from the tracks' mute and solo bits, or
 // when there is none; TRUE without a recorder.
 BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project);

@@ -12,10 +12,23 @@ enum UndoRecordKind : int {
   kUndoKindTrackHeader = 13,      // name and group name
   kUndoKindAudioTrackData = 14,   // an audio track's parameters and automation
   kUndoKindEnvelopes = 15,        // a track's envelopes
+  kUndoKindMarkers = 3,           // the project's marker list
+  kUndoKindMarker = 4,            // one marker of it
+  kUndoKindCommandMarkers = 5,
+  kUndoKindCommandMarker = 6,
+  kUndoKindKeyframeMarkers = 7,
+  kUndoKindKeyframeMarker = 8,
   kUndoKindTrackSettings = 16,    // an audio track's routing and record input
   kUndoKindMidiTrack = 18,        // a MIDI track's data and port
   kUndoKindTrackFx = 20,          // a track's FX chain and FX flags
   kUndoKindVideoTrackData = 21,   // a video track's keyframes, motion, compositing and automation
   kUndoKindRipplePart = 29,       // the project's recorded post-edit ripple
+  kUndoKindMixerPart = 25,        // the project's audio properties with every bus
+  kUndoKindMixerLevels = 26,      // the audio properties without the buses
+  kUndoKindVideoOutputFx = 28,    // the project's video output FX chain
+  kUndoKindMedia = 50,            // a media record about to change
   kUndoKindMediaAdded = 52,       // a media record added to the project
+  kUndoKindMediaRemoved = 53,     // a media record about to be removed
+  kUndoKindEventVideoFx = 55,     // an event's video FX chain
+  kUndoKindEventMotion = 56,      // an event's video motion
 };

@@ -350,6 +350,16 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   return S_OK;
 }
 
+HRESULT Track_PlaceEventsAsRead(QZTRACK* track, QZEVENT* const* events, int count) {
+  if (!track || !track->events || (count && !events)) return E_POINTER;
+  if (count != track->events->count) return E_INVALIDARG;
+  for (int i = 0; i < count; ++i)
+    if (!events[i] || events[i]->track != track) return E_INVALIDARG;
+  ProjectLockGuard lock(track->project, QZLOCK_MODIFY);
+  for (int i = 0; i < count; ++i) *QzList_Item<QZEVENT*>(track->events, i) = events[i];
+  return S_OK;
+}
+
 // ---- Video event settings ----
 
 HRESULT VideoEvent_PersistSettings(const QZVIDEOEVENTREC* s, IStream* stream, BOOL deep) {

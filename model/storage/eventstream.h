@@ -26,6 +26,13 @@ HRESULT Event_PersistRecord(const QZEVENT* event, IStream* stream, BOOL deep);
 HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK* track, int index,
                          QZEVENT** event, int* activeTake);
 
+// Puts a track's events in the order they were read: reading places each at
+// its sorted place, but a list is stored as it stood, and it may stand out of
+// that order until its editor re-sorts (an event just added or trimmed). The
+// events must be exactly those of the list; otherwise E_INVALIDARG and the
+// list is left as it is.
+HRESULT Track_PlaceEventsAsRead(QZTRACK* track, QZEVENT* const* events, int count);
+
 HRESULT VideoEvent_PersistSettings(const QZVIDEOEVENTREC* settings, IStream* stream, BOOL deep);
 // Reads the video settings of `event`; on failure the settings are unchanged.
 HRESULT VideoEvent_LoadSettings(IStream* stream, BOOL deep, QZPROJECT* project, QZVIDEOEVENTREC* settings,

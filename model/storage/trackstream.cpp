@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/qzresult.h"
 #include "media/mediarecord.h"
@@ -144,10 +145,14 @@ void TakeContent(QZTRACK* to, QZTRACK* from) {
 HRESULT ReadContent(IStream* stream, QZPROJECT* project, QZTRACK* track) {
   uint32_t count = 0;
   HRESULT hr = Stream_ReadExact(stream, &count, sizeof(count), QZ_E_SHORTRECORD);
+  std::vector<QZEVENT*> read;
   for (uint32_t i = 0; i < count && SUCCEEDED(hr); ++i) {
     QZEVENT* event = nullptr;
     hr = Event_LoadRecord(stream, TRUE, project, track, -1, &event, nullptr);
+    if (SUCCEEDED(hr) && event) read.push_back(event);
   }
+  if (SUCCEEDED(hr) && read.size() == static_cast<size_t>(track->events->count))
+    hr = Track_PlaceEventsAsRead(track, read.data(), static_cast<int>(read.size()));
   if (SUCCEEDED(hr)) hr = EnvelopeList_Load(stream, TRUE, project, &track->envelopes, track);
   if (SUCCEEDED(hr) && track->type == QZTRACK_AUDIO)
     hr = AudioTrack_LoadSettings(stream, TRUE, &track->audio, track);

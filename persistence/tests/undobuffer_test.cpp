@@ -6,6 +6,7 @@
 
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
+#include "model/edit/trackremoval.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
@@ -202,3 +203,36 @@ TEST_F(UndoBufferTest, CommandsUndoRedoUndoAllAndTheirTexts) {
 }
 
 }  // namespace
+
+// A list left out of sorted order (an event added where a shorter one starts
+// waits for its editor to re-sort) comes back as it stood, whether its events
+// or its whole track were recorded.
+TEST_F(UndoBufferTest, UndoKeepsAnEventListInTheOrderItStood) {
+  struct Case {
+    const char* name;
+    int kind;
+  };
+  const Case cases[] = {{"event list", kUndoKindEventList}, {"removed track", kUndoKindTrackRemoved}};
+  for (const Case& c : cases) {
+    QZTRACK* track = AddTrack();
+    QZEVENT* shorter = nullptr;
+    QZEVENT* longer = nullptr;
+    ASSERT_EQ(Track_AddEvent(&shorter, project, track, 3 * kSecond, kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&longer, project, track, 3 * kSecond, 4 * kSecond), S_OK);
+    ASSERT_EQ(*QzList_Item<QZEVENT*>(track->events, 0), shorter) << c.name << ": the fixture's order";
+    UndoBuffer_ClearHistory(project);
+    const std::string before = Stored();
+    ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"edit"), S_OK);
+    ASSERT_EQ(UndoRecordTrack(project, track, c.kind, 0), S_OK);
+    if (c.kind == kUndoKindTrackRemoved)
+      ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+    else
+      ASSERT_EQ(Track_DeleteEventAt(project, track, 0, 0, TRUE), S_OK);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << c.name;
+    EXPECT_EQ(Stored() == before, true) << c.name;
+    while (project->tracks->count) Project_RemoveTrack(project, TrackAt(0), 0);
+    UndoBuffer_ClearHistory(project);
+  }
+}

@@ -9,12 +9,14 @@
 #include "kernel/qzaudiofx.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
+#include "model/core/markers.h"
 #include "model/core/timemapping.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/undorecordkinds.h"
+#include "persistence/markerpersist.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 
@@ -28,15 +30,17 @@ constexpr int kMaxTracks = 8;
 constexpr int kEnvelopeKey = 305;
 constexpr int kOutputChoices = 4;
 const CLSID kRandomFx = {0x5a0000a1, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 9}};
-const uint32_t kSeeds[] = {1, 7, 42, 98765};
-// Seed 1234 parts from the recorded state at step 1292 (an event's fade
-// record after trim, split and their undo): kept as a reproducer until fixed.
-const uint32_t kOpenSeeds[] = {1234};
+// 1234: a list left out of sorted order by an added event, put back sorted
+// by undoing a split; 3: the same through a removed track.
+const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765};
 
 enum Edit { kAdd, kMove, kTrim, kSplit, kJoin, kDelete, kTrackAdd, kTrackRemove, kEnvelopePoint, kFxChain,
-            kBusRouting, kEditKinds };
+            kBusRouting, kMarkerAdd, kMarkerMove, kEditKinds };
+// The track edits alone: the seeds above were found with these.
+constexpr int kTrackEditKinds = kMarkerAdd;
+const uint32_t kMarkerSeeds[] = {5, 1234};
 const char* const kEditNames[] = {"add", "move", "trim", "split", "join", "delete", "track add", "track remove",
-                                  "envelope point", "fx chain", "bus routing"};
+                                  "envelope point", "fx chain", "bus routing", "marker add", "marker move"};
 
 // Empty when equal, else where the two stored forms part.
 std::string Differ(const std::string& a, const std::string& b) {
@@ -199,6 +203,22 @@ class UndoRandomTest : public UndoTest {
         t->audio.outputSelection = output;
         break;
       }
+      case kMarkerAdd: {
+        UndoRecordMarker(project, nullptr, kUndoKindMarkers);
+        _qzmarker* marker = nullptr;
+        changed = Marker_Create(&marker, Time(), 0, 0, L"marker", nullptr) == S_OK &&
+                  QzList_InsertList(project->markers, Pick(project->markers->count + 1), &marker, 1) == S_OK;
+        break;
+      }
+      case kMarkerMove: {
+        if (project->markers->count == 0) break;
+        _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, Pick(project->markers->count));
+        UndoRecordMarker(project, marker, kUndoKindMarker);
+        const int64_t to = Time();
+        changed = marker->position != to;
+        marker->position = to;
+        break;
+      }
       default: break;
     }
     if (changed) UndoMarkModified(project);
@@ -230,36 +250,55 @@ class UndoRandomTest : public UndoTest {
     return "";
   }
 
+  // The stored form with the project's markers.
+  std::string State() {
+    std::string state = Stored();
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    for (int i = 0; i < project->markers->count; ++i)
+      EXPECT_EQ(Marker_PersistToStream(*QzList_Item<_qzmarker*>(project->markers, i), stream, 0), S_OK);
+    void* data = nullptr;
+    ULONG length = 0;
+    stream->GetBuffer(&data, &length);
+    state.append(static_cast<const char*>(data), length);
+    stream->Release();
+    return state;
+  }
+
   template <size_t N>
   void RunSeeds(const uint32_t (&seeds)[N]);
 
   std::mt19937 random;
+  int editKinds = kTrackEditKinds;
 };
 
 TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(kSeeds); }
-TEST_F(UndoRandomTest, DISABLED_OpenSeedsRestoreTheStoredFormByteForByte) { RunSeeds(kOpenSeeds); }
+TEST_F(UndoRandomTest, MarkerEditsAmongThemRestoreTheStoredFormToo) {
+  editKinds = kEditKinds;
+  RunSeeds(kMarkerSeeds);
+}
 
 template <size_t N>
 void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
   for (uint32_t seed : seeds) {
     random.seed(seed);
     Build();
-    std::vector<std::string> states{Stored()};  // states[k]: after k steps
+    std::vector<std::string> states{State()};  // states[k]: after k steps
     size_t at = 0;
     std::string last;
     for (int step = 0; step < kStepsPerSeed; ++step) {
       const int roll = Pick(100);
       const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after" + last.substr(last.size() > 80 ? last.size() - 80 : 0);
       if (roll < 62) {
-        const Edit edit = static_cast<Edit>(Pick(kEditKinds));
+        const Edit edit = static_cast<Edit>(Pick(editKinds));
         if (!RunEdit(edit)) {
-          ASSERT_EQ(Differ(Stored(), states[at]), "") << where << ": an edit that changed nothing";
+          ASSERT_EQ(Differ(State(), states[at]), "") << where << ": an edit that changed nothing";
           continue;
         }
         last += std::string(" ") + kEditNames[edit];
         ASSERT_EQ(DuplicateIdentity(), "") << where << " " << kEditNames[edit];
         states.resize(at + 1);
-        states.push_back(Stored());
+        states.push_back(State());
         ++at;
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where << " " << kEditNames[edit];
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 0) << where;
@@ -269,29 +308,30 @@ void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
         const size_t expect = at >= static_cast<size_t>(n) ? at - n : 0;
         ASSERT_EQ(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, n)), true) << where;
         at = expect;
-        ASSERT_EQ(Differ(Stored(), states[at]), "") << where << ": undo to state " << at;
+        ASSERT_EQ(Differ(State(), states[at]), "") << where << ": undo to state " << at;
       } else if (roll < 98) {
         const int n = 1 + Pick(2);
         last += " redo" + std::to_string(n);
         const size_t expect = std::min(states.size() - 1, at + n);
         ASSERT_EQ(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, n)), true) << where;
         at = expect;
-        ASSERT_EQ(Differ(Stored(), states[at]), "") << where << ": redo to state " << at;
+        ASSERT_EQ(Differ(State(), states[at]), "") << where << ": redo to state " << at;
       } else {
         last += " undo-all";
         ASSERT_EQ(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndoAll, 0)), true) << where;
         at = 0;
-        ASSERT_EQ(Differ(Stored(), states[0]), "") << where << ": undo all";
+        ASSERT_EQ(Differ(State(), states[0]), "") << where << ": undo all";
       }
       ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where;
       ASSERT_EQ(Undo_GetStepCount(project, kCmdEditRedo), static_cast<int>(states.size() - 1 - at)) << where;
     }
     // Back to the start and all the way forward again.
     ASSERT_EQ(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndoAll, 0)), true);
-    ASSERT_EQ(Differ(Stored(), states[0]), "") << "seed " << seed;
+    ASSERT_EQ(Differ(State(), states[0]), "") << "seed " << seed;
     ASSERT_EQ(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, static_cast<int>(states.size()))), true);
-    ASSERT_EQ(Differ(Stored(), states.back()), "") << "seed " << seed;
+    ASSERT_EQ(Differ(State(), states.back()), "") << "seed " << seed;
     while (project->tracks->count) Project_RemoveTrack(project, TrackAt(0), 0);
+    _qzmarker::MarkerListDeleteAll(project->markers);
     UndoBuffer_ClearHistory(project);
   }
 }

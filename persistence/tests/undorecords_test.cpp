@@ -1,0 +1,271 @@
+// The undo records of the mixer, the marker lists and the event groups: for
+// every kind an edit recorded, undone and redone restores the stored form of
+// what it changed byte for byte, and undoing again brings back the first.
+#include <functional>
+#include <string>
+
+#include "audio/hostmixerengine.h"
+#include "framework/memorystream.h"
+#include "kernel/qzmixer.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/markers.h"
+#include "model/edit/trackremoval.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buses.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/enginesync.h"
+#include "model/services/undorecordkinds.h"
+#include "model/storage/audiopropsrecord.h"
+#include "model/storage/subrecordstream.h"
+#include "model/tests/recordfakes.h"
+#include "persistence/markerpersist.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kFreeTextOp = 1111;
+constexpr uint32_t kToMasterBus = kMixerRouteToBus;
+constexpr uint32_t kMasterFrontPair = 0x3;
+
+std::string BytesOf(IQzMemoryBufferStream* stream) {
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
+}
+
+class UndoRecordsTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    ProgramServices_InstallAudioServices();
+    UndoTest::SetUp();
+    if (!project->audioProps) ASSERT_EQ(Project_CreateAudioProperties(project), S_OK);
+    ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 3), S_OK);
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+    // As an opened project's: the engine and the channel lists follow the block.
+    ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFullReset), S_OK);
+    // This engine has no output port for the master: the block says what it plays to.
+    project->audioProps->masterOutputs[0] = Project_GetMasterBus(project)->GetOutput(kMasterFrontPair);
+  }
+  void TearDown() override {
+    Project_ReleaseChannelLists(project, 0, TRUE);
+    HostMixer_Shutdown();
+    engine->Release();
+    UndoTest::TearDown();
+    ProgramServices_UninstallAudioServices();
+  }
+
+
+ public:
+  // The cases' edits reach the project and the helpers.
+  using UndoTest::project;
+  using UndoTest::TrackAt;
+  using UndoTest::Stored;
+
+  IQzMemoryBufferStream* NewStream() {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    return stream;
+  }
+
+  // The mixer's stored form: the audio properties with every bus record.
+  std::string Mixer() {
+    IQzMemoryBufferStream* stream = NewStream();
+    EXPECT_EQ(AudioProperties_Persist(project->audioProps, stream, TRUE, project), S_OK);
+    return BytesOf(stream);
+  }
+  std::string Markers() {
+    IQzMemoryBufferStream* stream = NewStream();
+    for (tQZLIST* list : {project->markers, project->commandMarkers, project->keyframeMarkers}) {
+      const uint32_t count = static_cast<uint32_t>(list->count);
+      stream->Write(&count, sizeof(count), nullptr);
+      for (int i = 0; i < list->count; ++i)
+        EXPECT_EQ(Marker_PersistToStream(*QzList_Item<_qzmarker*>(list, i), stream, 0), S_OK);
+    }
+    return BytesOf(stream);
+  }
+  // The groups with the ids and flags they hold, and the project's stored form.
+  std::string Groups() {
+    IQzMemoryBufferStream* stream = NewStream();
+    for (int i = 0; i < Project_CountEventGroups(project); ++i) {
+      const QZEVENTGROUP* group = Project_GetEventGroup(project, i);
+      EXPECT_EQ(EventGroup_Persist(group, stream), S_OK);
+      stream->Write(&group->flags, sizeof(group->flags), nullptr);
+    }
+    return BytesOf(stream) + Stored();
+  }
+
+  void Step(const std::function<void()>& edit) {
+    ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"edit"), S_OK);
+    edit();
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  }
+
+  _qzmarker* NewMarker(tQZLIST* list, int64_t position, const wchar_t* name) {
+    _qzmarker* marker = nullptr;
+    EXPECT_EQ(Marker_Create(&marker, position, 0, 0, name, nullptr), S_OK);
+    EXPECT_EQ(QzList_InsertList(list, -1, &marker, 1), S_OK);
+    return marker;
+  }
+
+  QZEVENT* AddEvent(int64_t start) {
+    if (project->tracks->count == 0) {
+      QZTRACK* t = nullptr;
+      EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&t, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    }
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(Track_AddEvent(&event, project, TrackAt(0), start, kSecond), S_OK);
+    return event;
+  }
+
+  QzMixerEngine* engine = nullptr;
+};
+
+struct Case {
+  const char* name;
+  std::function<void(UndoRecordsTest*)> setUp;  // outside any step
+  std::function<void(UndoRecordsTest*)> edit;   // one step, or the model's own
+  std::string (UndoRecordsTest::*form)();
+};
+
+TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
+  const Case cases[] = {
+      {"bus added", nullptr,
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, TRUE), S_OK); },
+       &UndoRecordsTest::Mixer},
+      {"input bus added", nullptr,
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_AddBus(t->project, kMixerInputBus, nullptr, TRUE), S_OK); },
+       &UndoRecordsTest::Mixer},
+      {"FX send added", nullptr,
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_AddBus(t->project, kMixerFxSend, nullptr, TRUE), S_OK); },
+       &UndoRecordsTest::Mixer},
+      {"bus removed",
+       [](UndoRecordsTest* t) {
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+       },
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_RemoveBus(t->project, 1, kMixerBus, TRUE), S_OK); },
+       &UndoRecordsTest::Mixer},
+      {"bus routed",
+       [](UndoRecordsTest* t) {
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+         ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK);
+       },
+       [](UndoRecordsTest* t) {
+         ASSERT_EQ(Project_SetBusOutput(t->project, 2, kToMasterBus | 1, kMixerBus, 0x3, TRUE), S_OK);
+       },
+       &UndoRecordsTest::Mixer},
+      {"mixer part",
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK); },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordProjectPart(t->project, kUndoKindMixerPart, FALSE), S_OK);
+           ASSERT_EQ(Project_RemoveBus(t->project, 1, kMixerBus, FALSE), S_OK);
+         });
+       },
+       &UndoRecordsTest::Mixer},
+      {"marker list",
+       [](UndoRecordsTest* t) { t->NewMarker(t->project->markers, kSecond, L"first"); },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordMarker(t->project, nullptr, kUndoKindMarkers), S_OK);
+           t->NewMarker(t->project->markers, 2 * kSecond, L"second");
+         });
+       },
+       &UndoRecordsTest::Markers},
+      {"one command marker",
+       [](UndoRecordsTest* t) {
+         t->NewMarker(t->project->commandMarkers, kSecond, L"a");
+         t->NewMarker(t->project->commandMarkers, 3 * kSecond, L"b");
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           _qzmarker* marker = *QzList_Item<_qzmarker*>(t->project->commandMarkers, 1);
+           ASSERT_EQ(UndoRecordMarker(t->project, marker, kUndoKindCommandMarker), S_OK);
+           marker->position = 5 * kSecond;
+         });
+       },
+       &UndoRecordsTest::Markers},
+      {"keyframe markers emptied",
+       [](UndoRecordsTest* t) {
+         t->NewMarker(t->project->keyframeMarkers, kSecond, L"k1");
+         t->NewMarker(t->project->keyframeMarkers, 2 * kSecond, L"k2");
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordMarker(t->project, nullptr, kUndoKindKeyframeMarkers), S_OK);
+           _qzmarker::MarkerListDeleteAll(t->project->keyframeMarkers);
+         });
+       },
+       &UndoRecordsTest::Markers},
+      {"events grouped",
+       [](UndoRecordsTest* t) {
+         t->AddEvent(0);
+         t->AddEvent(2 * kSecond);
+         Project_CreateEventGroupList(t->project);
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordEventGroups(t->project), S_OK);
+           ASSERT_EQ(UndoRecordTrack(t->project, t->TrackAt(0), kUndoKindEventList, 0), S_OK);
+           QZEVENTGROUP* group = nullptr;
+           int index = -1;
+           ASSERT_EQ(Project_CreateEventGroup(t->project, 0, &group, &index), S_OK);
+           for (int i = 0; i < 2; ++i)
+             ASSERT_EQ(EventGroup_AddEvent(t->project, group, *QzList_Item<QZEVENT*>(t->TrackAt(0)->events, i)), S_OK);
+         });
+       },
+       &UndoRecordsTest::Groups},
+      {"event video FX",
+       [](UndoRecordsTest* t) {
+         QZTRACK* track = nullptr;
+         ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, t->project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+         QZEVENT* event = nullptr;
+         ASSERT_EQ(Track_AddEvent(&event, t->project, track, 0, kSecond), S_OK);
+         event->video.fxChain = new CVideoEffectChain();
+         event->video.fxChain->InsertAtEnd(new FakeInstance(1));
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           QZEVENT* event = *QzList_Item<QZEVENT*>(t->TrackAt(0)->events, 0);
+           ASSERT_EQ(UndoRecordEvent(t->project, event, kUndoKindEventVideoFx, 0), S_OK);
+           event->video.fxChain->InsertAtEnd(new FakeInstance(2));
+         });
+       },
+       &UndoRecordsTest::Stored},
+  };
+  FakeFormats formats;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.setUp) c.setUp(this);
+    UndoBuffer_ClearHistory(project);
+    const std::string before = (this->*c.form)();
+    c.edit(this);
+    ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
+    const std::string after = (this->*c.form)();
+    ASSERT_NE(before, after) << "the edit changed nothing";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_TRUE((this->*c.form)() == before) << "undo";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    EXPECT_TRUE((this->*c.form)() == after) << "redo";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_TRUE((this->*c.form)() == before) << "undo again";
+    // The next case starts from an empty project.
+    while (project->audioProps->busCount > 0) Project_RemoveBus(project, 1, kMixerBus, FALSE);
+    while (project->audioProps->inputBusCount > 0) Project_RemoveBus(project, 0, kMixerInputBus, FALSE);
+    while (project->audioProps->fxSendCount > 0) Project_RemoveBus(project, 0, kMixerFxSend, FALSE);
+    for (tQZLIST* list : {project->markers, project->commandMarkers, project->keyframeMarkers})
+      _qzmarker::MarkerListDeleteAll(list);
+    Project_FreeEventGroups(project);
+    while (project->tracks->count) Project_RemoveTrack(project, TrackAt(0), 0);
+    UndoBuffer_ClearHistory(project);
+  }
+}
+
+}  // namespace

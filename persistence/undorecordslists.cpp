@@ -1,0 +1,195 @@
+// Undo records of the project's lists and of event parts: the marker lists
+// whole ("mkls", "cmls", "kmls") or one marker of them ("mark", "cmrk",
+// "kmrk"), the event groups ("egls"), one media record ("med ") and an
+// event's video effect chain ("evfx") and video motion ("evvm").
+#include <cstdint>
+
+#include "framework/streampeek.h"
+#include "kernel/qzresult.h"
+#include "media/medialist.h"
+#include "media/mediapersist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/services/markerstreams.h"
+#include "model/storage/persistbykind.h"
+#include "model/storage/subrecordstream.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undorecords.h"
+#include "persistence/undoresults.h"
+
+namespace {
+
+QZPROJECT* ProjectOf(UndoStore* store) { return store->project; }
+
+// ---- markers ----
+
+tQZLIST* MarkerListOf(QZPROJECT* project, uint32_t tag) {
+  switch (tag) {
+    case kTagMarkers:
+    case kTagMarker: return project->markers;
+    case kTagCommandMarkers:
+    case kTagCommandMarker: return project->commandMarkers;
+    case kTagKeyframeMarkers:
+    case kTagKeyframeMarker: return project->keyframeMarkers;
+    default: return nullptr;
+  }
+}
+
+_qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+
+HRESULT WriteMarkerList(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  const tQZLIST* list = MarkerListOf(ProjectOf(store), item->tag);
+  item->key[0] = list ? static_cast<uint32_t>(list->count) : 0;
+  HRESULT hr = S_OK;
+  for (int i = 0; list && i < list->count && SUCCEEDED(hr); ++i)
+    hr = MarkerStreams_Persist(MarkerAt(list, i), out);
+  return hr;
+}
+
+HRESULT RestoreMarkerList(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
+  QZPROJECT* project = ProjectOf(store);
+  tQZLIST* list = MarkerListOf(project, item.tag);
+  if (!list) return item.key[0] == 0 ? S_OK : E_INVALIDARG;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  HRESULT hr = _qzmarker::MarkerListDeleteAll(list);
+  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i) hr = MarkerStreams_Load(in, list, -1);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// One marker by its position; nothing for a position outside the list.
+HRESULT WriteMarker(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  const tQZLIST* list = MarkerListOf(ProjectOf(store), item->tag);
+  if (!list || item->key[0] >= static_cast<uint32_t>(list->count)) return S_FALSE;
+  return MarkerStreams_Persist(MarkerAt(list, static_cast<int>(item->key[0])), out);
+}
+
+HRESULT RestoreMarker(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  QZPROJECT* project = ProjectOf(store);
+  tQZLIST* list = MarkerListOf(project, item.tag);
+  if (!list) return E_INVALIDARG;
+  if (payloadBytes == 0) return S_OK;
+  // Replaces the marker there, or appends past the end.
+  if (item.key[0] > static_cast<uint32_t>(list->count)) return E_INVALIDARG;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  return MarkerStreams_Load(in, list, static_cast<int>(item.key[0]));
+}
+
+// ---- "egls": every event group, each with its flags ----
+
+HRESULT WriteGroups(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  QZPROJECT* project = ProjectOf(store);
+  const int count = Project_CountEventGroups(project);
+  item->key[0] = static_cast<uint32_t>(count);
+  HRESULT hr = S_OK;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    const QZEVENTGROUP* group = Project_GetEventGroup(project, i);
+    hr = EventGroup_Persist(group, out);
+    if (SUCCEEDED(hr)) hr = Stream_WriteAll(out, &group->flags, sizeof(group->flags));
+  }
+  return hr;
+}
+
+HRESULT RestoreGroups(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
+  QZPROJECT* project = ProjectOf(store);
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  Project_FreeEventGroups(project);
+  HRESULT hr = Project_CreateEventGroupList(project);
+  for (uint32_t i = 0; i < item.key[0] && SUCCEEDED(hr); ++i) {
+    QZEVENTGROUP group{};
+    hr = EventGroup_Load(in, &group);
+    if (SUCCEEDED(hr)) hr = Stream_ReadExact(in, &group.flags, sizeof(group.flags), QZ_E_SHORTRECORD);
+    const int32_t id = group.id;
+    if (SUCCEEDED(hr)) hr = Project_AppendEventGroup(project, &group);
+    // The group keeps the id it was recorded with: edits find groups by id.
+    if (SUCCEEDED(hr)) Project_GetEventGroup(project, Project_CountEventGroups(project) - 1)->id = id;
+    EventGroup_FreeMembers(&group);
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// ---- "med ": one media record of the project's list, by id ----
+
+HRESULT WriteMedia(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  if (item->subKind == kUndoAdded) return S_FALSE;
+  QZMEDIA* media = nullptr;
+  HRESULT hr = ProjectOf(store)->mediaList.FindById(static_cast<int32_t>(item->key[0]), &media);
+  if (FAILED(hr)) return hr;
+  return Media_Persist(media, out, nullptr, FALSE);
+}
+
+HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  QZPROJECT* project = ProjectOf(store);
+  MediaList& list = project->mediaList;
+  if (item.subKind == kUndoAdded) {
+    QZMEDIA* media = nullptr;
+    if (FAILED(list.FindById(static_cast<int32_t>(item.key[0]), &media))) return S_OK;  // already gone
+    return list.ReleaseEntry(media);
+  }
+  if (payloadBytes == 0) return E_INVALIDARG;
+  QZMEDIA* media = nullptr;
+  HRESULT hr = Media_LoadFromStream(in, MediaList_GetGlobal(), &media, TRUE, FALSE, 0);
+  if (FAILED(hr)) return hr;
+  QZMEDIA* listed = nullptr;
+  if (media && FAILED(list.FindByPath(media->path, &listed))) {
+    hr = list.Add(media);
+    if (SUCCEEDED(hr)) hr = list.AddRef(media);
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// ---- "evfx", "evvm": an event's video effect chain and motion ----
+
+QZEVENT* EventOf(UndoStore* store, const UndoItemHeader& item) {
+  return UndoRecords_EventOf(UndoRecords_TrackAt(ProjectOf(store), item.key[0]), item, nullptr);
+}
+
+HRESULT WriteEventFx(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  QZEVENT* event = EventOf(store, *item);
+  if (!event) return E_INVALIDARG;
+  return Model_PersistObject(event, kModelEffectChain, nullptr, out, TRUE, nullptr);
+}
+
+HRESULT RestoreEventFx(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t) {
+  QZEVENT* event = EventOf(store, item);
+  if (!event) return E_INVALIDARG;
+  HRESULT hr = Model_LoadObject(kModelEffectChain, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
+  return hr;
+}
+
+HRESULT WriteEventMotion(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  QZEVENT* event = EventOf(store, *item);
+  if (!event) return E_INVALIDARG;
+  if (event->type != 3) return S_FALSE;
+  return Model_PersistObject(&event->video.motion, kModelVideoMotion, nullptr, out, TRUE, nullptr);
+}
+
+HRESULT RestoreEventMotion(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  QZEVENT* event = EventOf(store, item);
+  if (!event) return E_INVALIDARG;
+  if (payloadBytes == 0) return S_OK;
+  HRESULT hr = Model_LoadObject(kModelVideoMotion, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
+  return hr;
+}
+
+}  // namespace
+
+const UndoRecordTag kUndoListRecordKinds[] = {
+    {kTagMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
+    {kTagCommandMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
+    {kTagKeyframeMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
+    {kTagMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
+    {kTagCommandMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
+    {kTagKeyframeMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
+    {kTagEventGroups, WriteGroups, RestoreGroups, 0x20, FALSE},
+    {kTagMedia, WriteMedia, RestoreMedia, 0x4000, TRUE},
+    {kTagEventVideoFx, WriteEventFx, RestoreEventFx, 0x2, FALSE},
+    {kTagEventMotion, WriteEventMotion, RestoreEventMotion, 0x2, FALSE},
+};
+const int kUndoListRecordKindCount = sizeof(kUndoListRecordKinds) / sizeof(kUndoListRecordKinds[0]);

@@ -1,0 +1,166 @@
+// Undo records of the mixer: the project's audio properties with or without
+// their bus records ("prm ", "prml"), the video output FX chain ("pvfx"), and
+// one bus by type and index: its record ("mxb ", "mxbl", "mxrg", "mxbg",
+// "mxbs"), or the whole mixer when a bus is added or removed ("mxb " sub-kinds
+// 1 and 2), and the envelopes of its bus track ("mxbe"). Bus records applied
+// here wait with the project's pending bus records until the end of the Undo
+// or Redo applies them.
+#include "kernel/qzmixer.h"
+#include "model/automation/envelope.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
+#include "model/storage/envelopestream.h"
+#include "model/storage/mixerbusrecord.h"
+#include "model/storage/persistbykind.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undorecords.h"
+
+namespace {
+
+// The parts word a bus record is loaded with, by tag.
+constexpr int kPartsWhole = 0;
+constexpr int kValueWordRouting = 1;
+
+QZPROJECT* ProjectOf(UndoStore* store) { return store->project; }
+
+// ---- "prm ", "prml": the audio properties (with the bus records for "prm ") ----
+
+HRESULT WriteProperties(UndoStore* store, IStream* out, BOOL withBuses) {
+  QZPROJECT* project = ProjectOf(store);
+  if (!project->audioProps) return S_FALSE;
+  return Model_PersistObject(nullptr, kModelMixerState, project, out, withBuses, nullptr);
+}
+
+HRESULT RestoreProperties(UndoStore* store, IStream* in, uint32_t payloadBytes, BOOL withBuses) {
+  if (payloadBytes == 0) return S_OK;
+  return Model_LoadObject(kModelMixerState, ProjectOf(store), nullptr, 0, in, withBuses, nullptr);
+}
+
+HRESULT WriteMixer(UndoStore* store, UndoItemHeader*, IStream* out) { return WriteProperties(store, out, TRUE); }
+HRESULT RestoreMixer(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t bytes) {
+  return RestoreProperties(store, in, bytes, TRUE);
+}
+HRESULT WriteMixerLevels(UndoStore* store, UndoItemHeader*, IStream* out) {
+  return WriteProperties(store, out, FALSE);
+}
+HRESULT RestoreMixerLevels(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t bytes) {
+  return RestoreProperties(store, in, bytes, FALSE);
+}
+
+// ---- "pvfx": the video output FX chain ----
+
+HRESULT WriteOutputFx(UndoStore* store, UndoItemHeader*, IStream* out) {
+  return Model_PersistObject(ProjectOf(store), kModelEffectChain, nullptr, out, TRUE, nullptr);
+}
+
+HRESULT RestoreOutputFx(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t) {
+  QZPROJECT* project = ProjectOf(store);
+  return Model_LoadObject(kModelEffectChain, project, project, 0, in, TRUE, nullptr);
+}
+
+// ---- bus records ----
+
+// The bus the keys name (key 1 the index, key 2 the type), or null.
+MixerChannel* BusOf(UndoStore* store, const UndoItemHeader& item) {
+  QZPROJECT* project = ProjectOf(store);
+  const int32_t index = static_cast<int32_t>(item.key[0]);
+  switch (static_cast<int32_t>(item.key[1])) {
+    case kMixerMaster: return Project_GetMasterBus(project);
+    case kMixerVideoBus: return Project_GetVideoBus(project);
+    default: return Project_GetBusByKind(project, static_cast<int32_t>(item.key[1]), index);
+  }
+}
+
+bool KnownBusType(uint32_t type) {
+  switch (static_cast<int32_t>(type)) {
+    case kMixerMaster:
+    case kMixerBus:
+    case kMixerFxSend:
+    case kMixerSoftSynth:
+    case kMixerInputBus:
+    case kMixerVideoBus: return true;
+    default: return false;
+  }
+}
+
+// The bus's record in its undo form; nothing when the bus does not exist.
+HRESULT CaptureBus(UndoStore* store, const UndoItemHeader& item, IStream* out) {
+  QZPROJECT* project = ProjectOf(store);
+  if (!KnownBusType(item.key[1])) return E_UNEXPECTED;
+  MixerChannel* bus = project->audioProps ? BusOf(store, item) : nullptr;
+  if (!bus) return S_FALSE;
+  MixerBusRecord record;
+  record.Init();
+  HRESULT hr = record.FromListedBus(project->audioProps, bus);
+  if (SUCCEEDED(hr)) hr = Model_PersistObject(&record, kModelMixerBus, project, out, FALSE, nullptr);
+  record.Clear();
+  return hr;
+}
+
+HRESULT LoadBus(UndoStore* store, IStream* in, uint32_t payloadBytes, int parts) {
+  if (payloadBytes == 0) return S_OK;
+  return Model_LoadObject(kModelMixerBus, ProjectOf(store), nullptr, parts, in, FALSE, nullptr);
+}
+
+// "mxb ": the bus (changed), or the whole mixer around an added or removed bus.
+HRESULT WriteBus(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  if (item->subKind == kUndoChanged) return CaptureBus(store, *item, out);
+  return WriteProperties(store, out, TRUE);
+}
+
+HRESULT RestoreBus(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  if (item.subKind == kUndoChanged) return LoadBus(store, in, payloadBytes, kPartsWhole);
+  return RestoreProperties(store, in, payloadBytes, TRUE);
+}
+
+// "mxbl", "mxrg", "mxbg", "mxbs": one bus only; no added or removed forms.
+HRESULT WriteBusPart(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  if (item->subKind != kUndoChanged) return E_UNEXPECTED;
+  return CaptureBus(store, *item, out);
+}
+
+template <int kParts>
+HRESULT RestoreBusPart(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  if (item.subKind != kUndoChanged) return E_UNEXPECTED;
+  return LoadBus(store, in, payloadBytes, kParts);
+}
+
+// ---- "mxbe": the envelopes of the bus's track row ----
+
+STrackViewBusContext* BusRowOf(UndoStore* store, const UndoItemHeader& item) {
+  MixerChannel* bus = KnownBusType(item.key[1]) && ProjectOf(store)->audioProps ? BusOf(store, item) : nullptr;
+  if (!bus) return nullptr;
+  ChannelComponentFindArgs args{ProjectOf(store), bus, kContextBusTrack, FALSE};
+  return static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
+}
+
+HRESULT WriteBusEnvelopes(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  STrackViewBusContext* row = BusRowOf(store, *item);
+  if (!row) return S_FALSE;
+  return EnvelopeList_Persist(&row->envelopes, out, TRUE);
+}
+
+HRESULT RestoreBusEnvelopes(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  if (payloadBytes == 0) return S_OK;
+  STrackViewBusContext* row = BusRowOf(store, item);
+  if (!row) return E_INVALIDARG;
+  EnvelopeList_Clear(&row->envelopes);
+  return EnvelopeList_Load(in, TRUE, ProjectOf(store), &row->envelopes, &row->envelopeOwner);
+}
+
+}  // namespace
+
+const UndoRecordTag kUndoMixerRecordKinds[] = {
+    {kTagMixer, WriteMixer, RestoreMixer, 0x10, FALSE},
+    {kTagMixerLevels, WriteMixerLevels, RestoreMixerLevels, 0x10, FALSE},
+    {kTagOutputFx, WriteOutputFx, RestoreOutputFx, 0x2, FALSE},
+    {kTagBus, WriteBus, RestoreBus, 0x240, TRUE},
+    {kTagBusRouting, WriteBusPart, RestoreBusPart<kValueWordRouting>, 0x240, FALSE},
+    {kTagBusNotified, WriteBusPart, RestoreBusPart<kPartsWhole>, 0x200, FALSE},
+    {kTagBusTexts, WriteBusPart, RestoreBusPart<kBusPartTexts>, 0x240, FALSE},
+    {kTagBusDevice, WriteBusPart, RestoreBusPart<kBusPartDevice>, 0x240, FALSE},
+    {kTagBusEnvelopes, WriteBusEnvelopes, RestoreBusEnvelopes, 0x240, FALSE},
+};
+const int kUndoMixerRecordKindCount = sizeof(kUndoMixerRecordKinds) / sizeof(kUndoMixerRecordKinds[0]);
