@@ -273,11 +273,16 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
           return result;
         }
         break;
-      default:
+      case CMDOPT_TIMESELECT:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
         // Time selections, renders and scripts come with the timeline, the
         // render engine and the scripting host.
         AddDetail(E_NOTIMPL, IDS_OPTION_NOT_BUILT, item.value);
         return E_NOTIMPL;
+      default:
+        break;  // the first pass took it
     }
   }
   return result;

@@ -10,6 +10,7 @@
 #include "model/services/undorecorder.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
+#include "persistence/undobuffer.h"
 #include "shell/commandtable.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
@@ -29,9 +30,7 @@ void RememberOperationPath(const wchar_t* path) { lstrcpynW(g_operationPath, pat
 
 // The project has been written to its file: nothing is left to save.
 void MarkSaved(QZPROJECT* project) {
-  if (project->undoBuffer) project->undoBuffer->modifiedFlag = 0;
-  Project_SetMediaChangedFlag(project, FALSE);
-  Project_SetPrerenderedChangedFlag(project, FALSE);
+  App_MarkProjectClean(project);
   lstrcpynW(App_LastProjectPath, project->path, MAX_PATH);
   Project_RememberAsLastOpen(project);
   Frame_UpdateTitle();
@@ -73,6 +72,14 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
 
 }  // namespace
 
+void App_MarkProjectClean(QZPROJECT* project) {
+  if (!project) return;
+  if (project->undoBuffer) project->undoBuffer->modifiedFlag = 0;
+  Project_SetMediaChangedFlag(project, FALSE);
+  Project_SetPrerenderedChangedFlag(project, FALSE);
+  Project_CaptureMuteSoloState(project);
+}
+
 BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
   QZPROJECT* project = App_CurrentProject;
   for (int attempt = 0; attempt < kMaxSaveAttempts; ++attempt) {
@@ -101,6 +108,7 @@ HRESULT App_NewProject(BOOL ask) {
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   QZPROJECT* fresh = Project_Create(TRUE, 0);
   if (!fresh) return E_OUTOFMEMORY;
+  App_MarkProjectClean(fresh);
   const HRESULT hr = ReplaceCurrent(fresh);
   if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
   return hr;
@@ -127,6 +135,7 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
+  App_MarkProjectClean(opened);
   const HRESULT made = ReplaceCurrent(opened);
   if (FAILED(made)) {
     Project_Destroy(opened, TRUE, FALSE);

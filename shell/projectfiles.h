@@ -18,6 +18,9 @@ enum : UINT {
 // FALSE when the user cancelled or the save failed (the project is kept).
 BOOL Project_PromptSaveChanges(BOOL cancelAllowed);
 
+// Nothing of the project is left to save: its state now is the saved one.
+void App_MarkProjectClean(QZPROJECT* project);
+
 // Replaces the current project by a new empty one (after the save prompt
 // when `ask`): S_OK, 1 when the user cancelled, E_OUTOFMEMORY.
 HRESULT App_NewProject(BOOL ask);
