@@ -81,6 +81,8 @@ void App_MarkProjectClean(QZPROJECT* project) {
 }
 
 BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
+  // An unattended run has no one to ask; its command line says what to save.
+  if (App_HasFlag(APPF_NO_WINDOW)) return TRUE;
   QZPROJECT* project = App_CurrentProject;
   for (int attempt = 0; attempt < kMaxSaveAttempts; ++attempt) {
     if (!project || !Project_IsDirty(project)) return TRUE;

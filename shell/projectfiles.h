@@ -16,6 +16,7 @@ enum : UINT {
 // Asks to save a modified current project: Yes saves it (under a new name
 // when it has none), No goes on, Cancel (when allowed) stops. TRUE to go on;
 // FALSE when the user cancelled or the save failed (the project is kept).
+// In no-window mode nothing is asked and the answer is TRUE.
 BOOL Project_PromptSaveChanges(BOOL cancelAllowed);
 
 // Nothing of the project is left to save: its state now is the saved one.

@@ -233,3 +233,18 @@ TEST_F(FrameTest, ExitAsksToSaveAModifiedProjectAndCancelKeepsTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ClosingTheFrameSavesAModifiedProjectWhenTheUserSaysYes) {
+  const std::wstring path = TempPath(L"closing.tav");
+  ASSERT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+  AddMarker(App_CurrentProject, 0, L"last words");
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  answers = {IDYES};
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(MarkersInFile(path), 1);
+}
+
+}  // namespace
