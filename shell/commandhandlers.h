@@ -10,6 +10,7 @@ HRESULT FileCommand_New(CommandCall* call);
 HRESULT FileCommand_Open(CommandCall* call);
 HRESULT FileCommand_Close(CommandCall* call);
 HRESULT FileCommand_NewQuick(CommandCall* call);
+BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
 HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);

@@ -40,7 +40,7 @@ const CommandRow kRows[] = {
     RUN(32129, L"File.New", FileCommand_New),
     RUN(32130, L"File.Open", FileCommand_Open),
     RUN(32131, L"File.Close", FileCommand_Close),
-    RUN(32155, L"File.New.Quick", FileCommand_NewQuick),
+    RUN_WHEN(32155, L"File.New.Quick", FileCommand_NewQuick, FileCommand_IsLegacyPathBehavior),
     RUN(32132, L"File.Save", FileCommand_Save),
     RUN(32133, L"File.SaveAs", FileCommand_SaveAs),
     NOT_BUILT(32134, L"File.RenderAs"),

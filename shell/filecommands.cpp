@@ -26,6 +26,8 @@ HRESULT FileCommand_Close(CommandCall* call) {
   return App_NewProject(TRUE);
 }
 
+BOOL FileCommand_IsLegacyPathBehavior() { return g_appPrefs.editing.legacyPathBehavior != 0; }
+
 HRESULT FileCommand_NewQuick(CommandCall* call) {
   if (!g_appPrefs.editing.legacyPathBehavior) return 1;
   return FileCommand_Close(call);

@@ -248,3 +248,31 @@ TEST_F(FrameTest, ClosingTheFrameSavesAModifiedProjectWhenTheUserSaysYes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheSavePromptAsksOnlyAboutChangesAndNeverAnUnattendedRun) {
+  struct Case {
+    bool modified;
+    bool noWindow;
+    int answer;
+    BOOL goOn;
+    size_t asked;
+  };
+  const Case cases[] = {
+      {false, false, IDCANCEL, TRUE, 0}, {true, false, IDCANCEL, FALSE, 1},
+      {true, false, IDNO, TRUE, 1},      {true, true, IDCANCEL, TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    Project_SetMediaChangedFlag(App_CurrentProject, c.modified ? TRUE : FALSE);
+    App_SetFlag(APPF_NO_WINDOW, c.noWindow);
+    questions.clear();
+    answers = {c.answer};
+    EXPECT_EQ(Project_PromptSaveChanges(TRUE), c.goOn);
+    EXPECT_EQ(questions.size(), c.asked);
+  }
+  App_SetFlag(APPF_NO_WINDOW, false);
+}
+
+}  // namespace
