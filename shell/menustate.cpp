@@ -24,20 +24,25 @@ void Enable(HMENU menu, UINT id, bool condition) {
 void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
 
 // Every item of the popup and its submenus: enabled exactly when its command
-// can run now.
-void ApplyCommandStates(HMENU popup) {
+// can run now; a submenu without any such item is grayed itself. Returns
+// whether any item is enabled.
+bool ApplyCommandStates(HMENU popup) {
+  bool any = false;
   const int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     HMENU sub = GetSubMenu(popup, i);
+    bool on = false;
     if (sub) {
-      ApplyCommandStates(sub);
-      continue;
+      on = ApplyCommandStates(sub);
+    } else {
+      const UINT id = GetMenuItemID(popup, i);
+      if (id == 0 || id == static_cast<UINT>(-1)) continue;
+      on = CommandTable_State(id) == COMMAND_ENABLED;
     }
-    const UINT id = GetMenuItemID(popup, i);
-    if (id == 0 || id == static_cast<UINT>(-1)) continue;
-    const bool on = CommandTable_State(id) == COMMAND_ENABLED;
     EnableMenuItem(popup, i, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    any = any || on;
   }
+  return any;
 }
 
 // Checks from the preference switches, wherever they are in the popup.
