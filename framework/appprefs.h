@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "framework/editingprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
 
@@ -157,6 +158,8 @@ struct AppPrefs {
   int32_t newFxSendGraphOff = 0;             // a new FX send's graph starts switched off when set
   // The program's start-up and shell preferences.
   AppStartupPrefs startup;
+  // The editing switches of the commands and menus.
+  AppEditingPrefs editing;
 };
 
 // The program's preference block.

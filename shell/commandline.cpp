@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
 #include "shell/frame.h"
 #include "shell/job.h"
@@ -9,11 +11,14 @@
 #include "shell/framemessages.h"
 #include "shell/notifywindow.h"
 #include "shell/programstate.h"
+#include "shell/projectfiles.h"
 
 namespace {
 
 constexpr size_t kMaxOptionName = 62;
 constexpr size_t kMaxModulePath = 260;
+constexpr LONGLONG kMaxResponseFileBytes = 1 << 20;
+constexpr wchar_t kByteOrderMark = 0xFEFF;
 
 struct OptionRow {
   const wchar_t* name;
@@ -141,6 +146,169 @@ HRESULT QueueDoneJob() {
   return hr;
 }
 
+
+constexpr int kMaxResponseFileDepth = 8;
+constexpr UINT IDS_BAD_OPTION = 1794;        // detail: the option that did not parse
+constexpr UINT IDS_OPTION_NOT_BUILT = 1795;  // detail: an option whose subsystem is not built
+
+void AddDetail(HRESULT code, UINT format, const std::wstring& subject) {
+  std::wstring text = QzGetString(nullptr, format);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, subject);
+  QzErrorHandler_DetailsAddString(code, text.c_str());
+}
+
+bool IsOutputOption(int option) {
+  return option == CMDOPT_SAVEAS || option == CMDOPT_RENDERAS || option == CMDOPT_SCRIPT;
+}
+
+// Each file with the output options after it forms one group: a separator
+// goes in front of every file that follows an output option. A list that
+// already holds separators is left alone.
+HRESULT InsertSeparators(std::vector<CommandLineItem>* items) {
+  for (const CommandLineItem& item : *items) {
+    if (item.option == CMDOPT_SEPARATOR) return E_UNEXPECTED;
+  }
+  std::vector<CommandLineItem> grouped;
+  bool outputSeen = false;
+  for (const CommandLineItem& item : *items) {
+    if (item.option == CMDOPT_OPEN && outputSeen) {
+      grouped.push_back(CommandLineItem{CMDOPT_SEPARATOR, false, L""});
+      outputSeen = false;
+    }
+    grouped.push_back(item);
+    if (IsOutputOption(item.option)) outputSeen = true;
+  }
+  items->swap(grouped);
+  return S_OK;
+}
+
+HRESULT ApplyArguments(const std::vector<std::wstring>& arguments, size_t first, int depth);
+
+// A response file holds more of the command line as UTF-16 text.
+HRESULT ReadResponseFile(const wchar_t* path, int depth) {
+  if (depth >= kMaxResponseFileDepth) return E_INVALIDARG;  // a file that names itself
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return QZ_E_FILEMISSING;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxResponseFileBytes) {
+    CloseHandle(file);
+    return E_OUTOFMEMORY;
+  }
+  std::wstring text;
+  try {
+    text.resize(static_cast<size_t>(size.QuadPart) / sizeof(wchar_t));
+  } catch (...) {
+    CloseHandle(file);
+    return E_OUTOFMEMORY;
+  }
+  DWORD read = 0;
+  const BOOL ok = text.empty() || ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+  CloseHandle(file);
+  if (!ok) return QZ_E_FILEMISSING;
+  text.resize(read / sizeof(wchar_t));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  if (!text.empty() && text[0] == kByteOrderMark) text.erase(0, 1);
+  const std::vector<std::wstring> arguments = CommandLine_Split(text.c_str());
+  if (arguments.empty()) return 1;
+  return ApplyArguments(arguments, 0, depth + 1);
+}
+
+// One group: flags, response files and the files to open first, then, once
+// the files are open and the jobs are done, the outputs in order.
+HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, int depth) {
+  HRESULT result = S_FALSE;
+  bool secondPass = false;
+  std::vector<std::wstring> openList;
+  const size_t begin = *position;
+  size_t end = begin;
+  for (; end < items.size() && items[end].option != CMDOPT_SEPARATOR; ++end) {
+    const CommandLineItem& item = items[end];
+    if (ApplyFlag(item)) continue;
+    switch (item.option) {
+      case CMDOPT_RESPONSE_FILE:
+        result = ReadResponseFile(item.value.c_str(), depth);
+        if (FAILED(result)) {
+          *position = items.size();
+          return result;
+        }
+        break;
+      case CMDOPT_OPEN:
+      case CMDOPT_OPENPROJ:
+        openList.push_back(item.value);
+        break;
+      case CMDOPT_TIMESELECT:
+      case CMDOPT_TIMEFORMAT:
+      case CMDOPT_SCRIPTARGS:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_SAVEAS:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
+        secondPass = true;
+        break;
+      default:
+        break;  // start-up applied the early options
+    }
+  }
+  *position = end < items.size() ? end + 1 : end;
+  for (const std::wstring& path : openList) {
+    result = App_OpenProjectFile(path.c_str());
+    if (FAILED(result)) {
+      QzErrorHandler_DetailsAddString(result, path.c_str());
+      return result;
+    }
+  }
+  if (!secondPass) return result;
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  for (size_t i = begin; i < end; ++i) {
+    const CommandLineItem& item = items[i];
+    switch (item.option) {
+      case CMDOPT_TIMEFORMAT:
+      case CMDOPT_SCRIPTARGS:
+        break;  // kept for the render and the scripts that follow
+      case CMDOPT_SAVEAS:
+        result = App_SaveProjectAs(item.value.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
+      case CMDOPT_TIMESELECT:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
+        // Time selections, renders and scripts come with the timeline, the
+        // render engine and the scripting host.
+        AddDetail(E_NOTIMPL, IDS_OPTION_NOT_BUILT, item.value);
+        return E_NOTIMPL;
+      default:
+        break;  // the first pass took it
+    }
+  }
+  return result;
+}
+
+HRESULT ApplyArguments(const std::vector<std::wstring>& arguments, size_t first, int depth) {
+  std::vector<CommandLineItem> items;
+  size_t failedAt = first;
+  HRESULT hr = CommandLine_Parse(&items, arguments, first, &failedAt);
+  if (FAILED(hr)) {
+    if (failedAt < arguments.size()) AddDetail(hr, IDS_BAD_OPTION, arguments[failedAt]);
+    return hr;
+  }
+  hr = InsertSeparators(&items);
+  if (FAILED(hr)) return hr;
+  HRESULT result = S_FALSE;
+  size_t position = 0;
+  while (position < items.size()) {
+    const size_t before = position;
+    result = ApplyGroup(items, &position, depth);
+    if (FAILED(result)) return result;
+    if (position == before) return E_UNEXPECTED;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::vector<std::wstring> CommandLine_Split(const wchar_t* text) {
@@ -171,11 +339,13 @@ std::vector<std::wstring> CommandLine_Split(const wchar_t* text) {
 }
 
 HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector<std::wstring>& arguments,
-                          size_t first) {
+                          size_t first, size_t* failedAt) {
   if (!items) return E_POINTER;
+  if (failedAt) *failedAt = first;
   std::vector<CommandLineItem> parsed;
   for (size_t i = first; i < arguments.size(); ++i) {
     const std::wstring& a = arguments[i];
+    if (failedAt) *failedAt = i;
     if (!a.empty() && IsOptionStart(a[0])) {
       const size_t colon = a.find(L':');
       const std::wstring name = a.substr(1, colon == std::wstring::npos ? std::wstring::npos : colon - 1);
@@ -238,29 +408,20 @@ void CommandLine_ApplyEarlyFlags(const wchar_t* text) {
 
 void CommandLine_ReadEarlyFlags() { CommandLine_ApplyEarlyFlags(GetCommandLineW()); }
 
+HRESULT CommandLine_ApplyAll(const std::vector<std::wstring>& arguments, size_t first) {
+  return ApplyArguments(arguments, first, 0);
+}
+
+HRESULT CommandLine_ReadResponseFile(const wchar_t* path) { return ReadResponseFile(path, 0); }
+
 HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst) {
   const std::vector<std::wstring> arguments = CommandLine_Split(text);
   size_t first = 0;
   if (skipFirst && !arguments.empty() && !IsOptionItem(arguments[0])) first = 1;
   HRESULT result = QZ_S_NOTRUN;
   if (first < arguments.size()) {
-    std::vector<CommandLineItem> items;
-    const HRESULT parsed = CommandLine_Parse(&items, arguments, first);
-    if (FAILED(parsed)) return parsed;
-    result = S_FALSE;
-    for (const CommandLineItem& item : items) {
-      if (ApplyFlag(item)) continue;
-      switch (item.option) {
-        case CMDOPT_ONETIMEINIT:
-        case CMDOPT_COLORS:
-        case CMDOPT_CMDMODULE:
-          break;  // start-up applied them
-        default:
-          // Opening files, saving, rendering, scripts and response files come
-          // with the project-file and scripting subsystems.
-          return E_NOTIMPL;
-      }
-    }
+    result = CommandLine_ApplyAll(arguments, first);
+    if (FAILED(result)) return result;
   }
   if (NotifyWindow_Get() || App_HasFlag(APPF_EXIT_WHEN_DONE)) {
     const HRESULT queued = QueueDoneJob();

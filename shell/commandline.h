@@ -45,9 +45,16 @@ struct CommandLineItem {
 // doubled quote inside quotes is one literal quote.
 std::vector<std::wstring> CommandLine_Split(const wchar_t* text);
 // E_INVALIDARG for an unknown option, a lone '-' or '/', a missing value or
-// nothing to parse.
+// nothing to parse; `failedAt` (may be null) gets the argument that failed.
 HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector<std::wstring>& arguments,
-                          size_t first);
+                          size_t first, size_t* failedAt = nullptr);
+// Parses and applies the arguments group by group: each file to open with the
+// output options after it. The result of the last group, or the first failure
+// (the groups after it are not applied).
+HRESULT CommandLine_ApplyAll(const std::vector<std::wstring>& arguments, size_t first);
+// Applies the UTF-16 command line held in the file: 0x8004E007 when it cannot
+// be read, 1 when it holds no argument.
+HRESULT CommandLine_ReadResponseFile(const wchar_t* path);
 // Reads the process command line and applies the flags that start-up needs
 // before any window exists. A line that does not parse is ignored.
 void CommandLine_ReadEarlyFlags();

@@ -7,14 +7,18 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "model/core/project.h"
 #include "model/services/transport.h"
 #include "shell/busyoverlay.h"
+#include "shell/commanddispatch.h"
 #include "shell/commandline.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
 #include "shell/mainloop.h"
+#include "shell/menustate.h"
 #include "shell/notifywindow.h"
 #include "shell/programstate.h"
+#include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
 
 const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
@@ -26,7 +30,7 @@ namespace {
 constexpr int kFramePlacementMetric = 100;
 constexpr int kPlacementKind = 2;
 constexpr UINT kErrorOperationStartup = 26;
-constexpr UINT kErrorOperationCommandLine = 5;
+constexpr UINT kErrorOperationCommandLine = 1793;  // "... could not carry out its command line."
 constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
 constexpr int kTitleCapacity = 320;
 
@@ -99,6 +103,13 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->frame = window;
   g_context = context;
   g_frame = window;
+  if (!App_HasFlag(APPF_NO_WINDOW)) {
+    HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
+    if (!menu || !SetMenu(window, menu)) {
+      if (menu) DestroyMenu(menu);
+      return -1;
+    }
+  }
   context->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                                      g_appState.instance, nullptr);
@@ -130,6 +141,7 @@ void App_ProcessStartupCommandLine(HWND frame) {
 void OnInitComplete(FrameContext* context) {
   if (context->mainPane) SetFocus(context->mainPane);
   App_SetFlag(APPF_INIT_COMPLETE, true);
+  Frame_UpdateTitle();
   SendNotifyStatus(context->frame, L"Init Complete");
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
     UpdateWindow(context->frame);
@@ -198,8 +210,8 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
 
 void OnClose(FrameContext* context) {
   if (!JobManager_ConfirmShutdown()) return;
-  // The save prompt comes with the project files, stopping playback and
-  // recording with the transport's commands.
+  if (!App_HasFlag(APPF_NO_WINDOW) && !Project_PromptSaveChanges(TRUE)) return;
+  // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;
   DestroyWindow(context->frame);
@@ -281,9 +293,18 @@ void Frame_SetTitlePrefix(const wchar_t* prefix) {
 void Frame_UpdateTitle() {
   if (!g_context || !g_context->frame) return;
   const wchar_t* product = g_appState.title[0] ? g_appState.title : kProductName;
+  // The project's file name without its folder.
+  wchar_t name[MAX_PATH] = {};
+  if (App_CurrentProject) {
+    const wchar_t* path = App_CurrentProject->path;
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    lstrcpynW(name, slash ? slash + 1 : path, MAX_PATH);
+  }
   wchar_t title[kTitleCapacity];
-  if (g_context->titlePrefix[0]) {
-    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s", g_context->titlePrefix, product);
+  if (g_context->titlePrefix[0] && name[0]) {
+    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s - %s", g_context->titlePrefix, name, product);
+  } else if (g_context->titlePrefix[0] || name[0]) {
+    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s", name[0] ? name : g_context->titlePrefix, product);
   } else {
     lstrcpynW(title, product, kTitleCapacity);
   }
@@ -395,8 +416,10 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return (hit == HTMENU && context->busyOverlay) ? HTERROR : hit;
     }
     case WM_COMMAND:
-      // The command dispatch comes with the menus; Escape over the overlay cancels the job.
-      if (LOWORD(wParam) == IDCANCEL) JobManager_CancelCurrent();
+      Frame_OnCommand(context, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      return 0;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(lParam)) Frame_OnInitMenuPopup(context, reinterpret_cast<HMENU>(wParam));
       return 0;
     case WM_TIMER:
       if (wParam == FRAME_TIMER_CURSOR) {
@@ -409,7 +432,7 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_QUERYENDSESSION:
       if (JobManager_IsBusy() && !JobManager_ConfirmShutdown()) return FALSE;
-      return TRUE;
+      return Project_PromptSaveChanges(FALSE);
     case WM_CLOSE:
       OnClose(context);
       return 0;

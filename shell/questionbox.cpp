@@ -1,5 +1,7 @@
 #include "shell/questionbox.h"
 
+#include <string>
+
 #include "kernel/qzlang.h"
 #include "shell/programstate.h"
 
@@ -25,10 +27,17 @@ int DefaultAnswer(UINT style) {
 }  // namespace
 
 int App_AskQuestion(HWND owner, UINT stringId, UINT style) {
+  return App_AskQuestionAbout(owner, stringId, nullptr, style);
+}
+
+int App_AskQuestionAbout(HWND owner, UINT stringId, const wchar_t* subject, UINT style) {
   if (g_hook.hook) return g_hook.hook(g_hook.context, stringId, style);
   if (App_HasFlag(APPF_NO_WINDOW)) return DefaultAnswer(style);
   const wchar_t* title = g_appState.title[0] ? g_appState.title : kProductName;
-  return MessageBoxW(owner, QzGetString(nullptr, stringId), title, style);
+  std::wstring text = QzGetString(nullptr, stringId);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, subject ? subject : L"");
+  return MessageBoxW(owner, text.c_str(), title, style);
 }
 
 QuestionHook App_SetQuestionHook(QuestionHook hook) {

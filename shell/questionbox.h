@@ -8,6 +8,8 @@
 // MessageBox `style`; returns IDYES, IDNO, ... In no-window mode, and while
 // no hook answers, the default button's answer is given without a box.
 int App_AskQuestion(HWND owner, UINT stringId, UINT style);
+// The same with the string's "%s" filled with `subject`.
+int App_AskQuestionAbout(HWND owner, UINT stringId, const wchar_t* subject, UINT style);
 
 // The hook answers instead of the box; null restores the box. Returns the
 // hook that was installed.

@@ -8,6 +8,7 @@
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
 #include "shell/jobmanager.h"
+#include "shell/projectfiles.h"
 #include "shell/shellstrings.h"
 
 namespace {
@@ -64,6 +65,7 @@ void StopHostMixer() {
 HRESULT StartFirstProject() {
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
+  App_MarkProjectClean(project);
   const HRESULT hr = App_SetActiveProject(project);
   if (FAILED(hr)) {
     Project_Destroy(project, TRUE, FALSE);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "shell/notifywindow.h"
+#include "kernel/qzresult.h"
 #include "shell/programstate.h"
+#include "shell/projectfiles.h"
+#include "shell/tests/framefixture.h"
 
 namespace {
 
@@ -57,8 +60,6 @@ TEST(CommandLine, TheProgramsNameIsSkippedEvenAsAForwardSlashPath) {
   EXPECT_EQ(CommandLine_Execute(L"\"C:\\Program Files\\tavro.exe\"", TRUE), 1);
   EXPECT_EQ(CommandLine_Execute(L"/work/tavro.exe -REGSERVER", TRUE), S_FALSE);
   EXPECT_EQ(CommandLine_Execute(L"/work/tavro.exe -BOGUS", TRUE), E_INVALIDARG);
-  // Opening files comes with the project-file subsystem.
-  EXPECT_EQ(CommandLine_Execute(L"tavro.exe C:\\a.tav", TRUE), E_NOTIMPL);
   g_appState.flags = flags;
 }
 
@@ -91,6 +92,89 @@ TEST(CommandLine, CommandModulesKeepShortPathsOnly) {
   EXPECT_EQ(CommandLine_AddModule(L"C:\\m.dll"), S_OK);
   EXPECT_EQ(CommandLine_Modules().size(), 1u);
   CommandLine_ClearModules();
+}
+
+}  // namespace
+
+namespace {
+
+using framefixture::FrameTest;
+
+class CommandLineFiles : public FrameTest {
+ protected:
+  // A project file with `markers` markers at the path.
+  void MakeProject(const std::wstring& path, int markers) {
+    ASSERT_EQ(App_NewProject(FALSE), S_OK);
+    for (int i = 0; i < markers; ++i) AddMarker(App_CurrentProject, i * 10000000LL, L"m");
+    ASSERT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+    ASSERT_EQ(App_NewProject(FALSE), S_OK);
+  }
+  HRESULT Run(const std::wstring& arguments) {
+    return CommandLine_Execute((L"\"C:\\Program Files\\tavro.exe\" " + arguments).c_str(), TRUE);
+  }
+};
+
+TEST_F(CommandLineFiles, OpensQuotedPathsWithSpacesAndUnicode) {
+  const std::wstring path = TempPath(L"Live Set \u00e9\u00e8 \u6f14\u594f.tav");
+  MakeProject(path, 3);
+  struct Case {
+    std::wstring line;
+  };
+  const Case cases[] = {{L"\"" + path + L"\""}, {L"-OPEN \"" + path + L"\""}, {L"\"/OPENPROJ:" + path + L"\""}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(App_NewProject(FALSE), S_OK);
+    EXPECT_EQ(Run(c.line), S_OK) << (&c - cases);
+    EXPECT_STREQ(App_CurrentProject->path, path.c_str());
+    EXPECT_EQ(App_CurrentProject->markers->count, 3);
+  }
+}
+
+TEST_F(CommandLineFiles, AMissingFileFailsAndKeepsTheProject) {
+  AddMarker(App_CurrentProject, 0, L"kept");
+  QZPROJECT* before = App_CurrentProject;
+  EXPECT_EQ(Run(L"\"" + tempFolder + L"no such \u00fc.tav\""), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(App_CurrentProject, before);
+  EXPECT_EQ(App_CurrentProject->markers->count, 1);
+}
+
+TEST_F(CommandLineFiles, EachFileWithItsSaveAsFormsOneGroup) {
+  const std::wstring a = TempPath(L"a.tav"), b = TempPath(L"b copy.tav");
+  const std::wstring c = TempPath(L"c.tav"), d = TempPath(L"d copy.tav");
+  MakeProject(a, 1);
+  MakeProject(c, 2);
+  EXPECT_EQ(Run(L"\"" + a + L"\" -SAVEAS \"" + b + L"\" \"" + c + L"\" -SAVEAS:\"" + d + L"\""), S_OK);
+  ASSERT_EQ(App_OpenProjectFile(b.c_str()), S_OK);
+  EXPECT_EQ(App_CurrentProject->markers->count, 1);
+  ASSERT_EQ(App_OpenProjectFile(d.c_str()), S_OK);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
+}
+
+TEST_F(CommandLineFiles, ResponseFilesApplyTheirLineAndCannotNameThemselves) {
+  const LONG flags = g_appState.flags;
+  auto write = [&](const std::wstring& path, const std::wstring& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.c_str(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(file);
+  };
+  const std::wstring exits = TempPath(L"exit.txt"), loops = TempPath(L"loop me.txt");
+  write(exits, L"-EXIT");
+  write(loops, L"@\"" + loops + L"\"");
+  App_SetFlag(APPF_EXIT_WHEN_DONE, false);
+  EXPECT_EQ(CommandLine_ReadResponseFile(exits.c_str()), S_FALSE);
+  EXPECT_TRUE(App_HasFlag(APPF_EXIT_WHEN_DONE));
+  App_SetFlag(APPF_EXIT_WHEN_DONE, false);
+  EXPECT_EQ(CommandLine_ReadResponseFile(loops.c_str()), E_INVALIDARG);
+  EXPECT_EQ(CommandLine_ReadResponseFile((tempFolder + L"none.txt").c_str()), QZ_E_FILEMISSING);
+  g_appState.flags = flags;
+}
+
+TEST_F(CommandLineFiles, OutputsWhoseSubsystemIsNotBuiltSaySo) {
+  const std::wstring a = TempPath(L"a.tav");
+  MakeProject(a, 0);
+  for (const wchar_t* option : {L"-RENDERAS out.avi", L"-SCRIPT s.js", L"-TIMESELECT 0,1"}) {
+    EXPECT_EQ(Run(L"\"" + a + L"\" " + option), E_NOTIMPL) << std::wstring(option).size();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/core/project.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
 #include "shell/framemessages.h"
 
 namespace {
@@ -27,7 +30,8 @@ LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     g_heard->codes.push_back(copy->dwData);
     g_heard->frame = reinterpret_cast<HWND>(wParam);
     std::wstring text;
-    if (copy->dwData == NOTIFY_STATUS_TEXT && copy->lpData && copy->cbData >= sizeof(wchar_t)) {
+    if ((copy->dwData == NOTIFY_STATUS_TEXT || copy->dwData == NOTIFY_MESSAGE_TEXT) && copy->lpData &&
+        copy->cbData >= sizeof(wchar_t)) {
       text.assign(static_cast<const wchar_t*>(copy->lpData), copy->cbData / sizeof(wchar_t) - 1);
     }
     g_heard->texts.push_back(text);
@@ -152,6 +156,116 @@ TEST_F(ProgramTest, InNoWindowModeTheFrameIsHiddenAndStillCloses) {
   HWND frame = heard.frame;
   ASSERT_TRUE(IsWindow(frame));
   EXPECT_FALSE(IsWindowVisible(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(p), 0u);
+}
+
+// A project file written by this process for the program to open.
+std::wstring WriteProjectFile(const std::wstring& name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + name;
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (!project) return L"";
+  const HRESULT hr = Project_SaveToPath(project, path.c_str(), kProjectSaveAs, nullptr, FALSE);
+  Project_Destroy(project, TRUE, FALSE);
+  return SUCCEEDED(hr) ? path : L"";
+}
+
+struct FoundBox {
+  DWORD process;
+  HWND box;
+};
+
+BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM lParam) {
+  auto* found = reinterpret_cast<FoundBox*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (process == found->process && lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(window)) {
+    found->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+// The user clicks the button with the mouse.
+void Click(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(ProgramTest, AMalformedOptionIsReportedAndTheProgramStillStarts) {
+  HANDLE p = Launch(L"-NOLOGO -BOGUS:1");
+  ASSERT_NE(p, nullptr);
+  FoundBox found{GetProcessId(p), nullptr};
+  ASSERT_TRUE(PumpUntil([&] {
+    EnumWindows(&FindBoxOfProcess, reinterpret_cast<LPARAM>(&found));
+    return found.box != nullptr;
+  }, kStartTimeoutMs)) << "no error box";
+  HWND message = GetDlgItem(found.box, 0xFFFF);  // the message box's text
+  const std::wstring text = WindowText(message ? message : found.box);
+  EXPECT_NE(text.find(L"-BOGUS:1"), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"command line"), std::wstring::npos);
+  HWND ok = GetDlgItem(found.box, IDOK);
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(found.box); }, kStartTimeoutMs));
+  HWND frame = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (frame = FindWindowW(kFrameClass, nullptr)) != nullptr; }, kStartTimeoutMs));
+  EXPECT_NE(GetMenu(frame), nullptr) << "the frame has its menus";
+  EXPECT_EQ(WaitForSingleObject(p, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(p), 0u);
+}
+
+TEST_F(ProgramTest, ASecondInstanceHandsOverAFileWithSpacesAndUnicode) {
+  const std::wstring path = WriteProjectFile(L"Hand Over \u00e9\u00df \u97f3.tav");
+  ASSERT_FALSE(path.empty());
+  HANDLE first = Launch(L"-NOLOGO " + notifyOption);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_STATUS_TEXT); }, kStartTimeoutMs));
+  HWND frame = heard.frame;
+  HANDLE second = Launch(L"\"" + path + L"\"");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WaitExit(second), 0u);
+  // The running frame says whether the project is open there.
+  COPYDATASTRUCT ask{COPYDATA_PROJECT_PATH, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                     const_cast<wchar_t*>(path.c_str())};
+  EXPECT_TRUE(PumpUntil([&] { return SendMessageW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&ask)) == 1; },
+                        kStartTimeoutMs));
+  const std::wstring title = WindowText(frame);
+  EXPECT_NE(title.find(L"Hand Over \u00e9\u00df \u97f3.tav"), std::wstring::npos);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(first), 0u);
+  DeleteFileW(path.c_str());
+}
+
+TEST_F(ProgramTest, AMissingFileIsReportedWithItsPathAndTheProgramGoesOn) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring missing = std::wstring(folder) + L"no such \u00e9 project.tav";
+  HANDLE p = Launch(L"-NOLOGO -NOWINDOW " + notifyOption + L" \"" + missing + L"\"");
+  ASSERT_NE(p, nullptr);
+  // Without windows the error box's text goes to the notify window.
+  ASSERT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_MESSAGE_TEXT); }, kStartTimeoutMs));
+  bool named = false;
+  for (size_t i = 0; i < heard.codes.size(); ++i) {
+    if (heard.codes[i] == NOTIFY_MESSAGE_TEXT && heard.texts[i].find(missing) != std::wstring::npos) named = true;
+  }
+  EXPECT_TRUE(named);
+  HWND frame = heard.frame;
+  ASSERT_TRUE(IsWindow(frame));
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(p), 0u);
 }

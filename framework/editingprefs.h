@@ -1,0 +1,37 @@
+// The preferences the command dispatch flips and the menus check: snapping
+// and the grid, editing switches, timeline display toggles and the path
+// behaviour switch. Each field names its metric.
+#pragma once
+
+#include <cstdint>
+
+struct AppEditingPrefs {
+  int32_t legacyPathBehavior = 0;     // "Legacy Raz Path Behavior", metric 11110 (read at start-up)
+  int32_t enableSnapping = 1;         // metric 10192
+  int32_t snapToGrid = 1;             // metric 10062
+  int64_t gridSpacing = 0;            // metric 10063: 100-ns units, 0 the ruler, negative a musical grid
+  int32_t quantizeToFrames = 1;       // metric 10528
+  int32_t snapToMarkers = 1;          // metric 10193
+  int32_t snapToAllEvents = 0;        // metric 10934
+  int32_t lockEnvelopesToEvents = 1;  // metric 10386
+  int32_t ignoreEventGrouping = 0;    // metric 10366
+  int32_t slipAllTakes = 0;           // metric 11042
+  int32_t autoRipple = 0;             // metric 10626
+  int32_t showActiveTakeInfo = 0;     // metric 10022
+  int32_t showWaveforms = 1;          // metric 10021
+  int32_t showEventButtons = 1;       // metric 10422
+  int32_t showFadeLengths = 0;        // metric 10843
+  int32_t showEnvelopes = 1;          // metrics 10098 and 10023
+  int32_t showEventMediaMarkers = 1;  // metric 10682
+  int32_t showMediaMarkerLabels = 1;  // metric 10887
+  int32_t showEdgeFramesInEdits = 1;  // metric 10628
+  int32_t showAudioBusTracks = 0;     // metric 10663
+  int32_t showVideoBusTrack = 0;      // metric 10704
+  int32_t multicamShowTakeNames = 1;  // metric 10978
+  int32_t multicamShowTakeNumbers = 1;  // metric 10979
+  int32_t multicamAudioWithVideo = 1;   // metric 10980
+  int32_t externalMonitorFullFrame = 0; // metric 11213
+  uint32_t shownFxSendEnvelopes = 0;    // metric 10159: bit n shows FX send n's envelope
+  wchar_t lastProjectFolder[260] = {};  // metric 11035
+  wchar_t lastMediaFolder[260] = {};    // metric 10356
+};

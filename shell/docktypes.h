@@ -1,0 +1,104 @@
+// The records behind tool windows and dock areas: a dock window floats on its
+// own or sits in a dock area, where dock windows are arranged as a row of
+// columns and each column is a tab group.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+enum DockFlag : uint32_t {
+  DOCKF_ALLOWED = 0x1,         // docking allowed
+  DOCKF_ATTACHED = 0x2,        // a child of a dock area (clear while floating)
+  DOCKF_STATE_MASK = 0x7,
+  DOCKF_TOOLBAR_STYLE = 0x10,  // no gripper
+  DOCKF_THIN_BORDER = 0x20,
+  DOCKF_KEEP_FLOAT_SIZE = 0x80,  // a drag that will dock remembered the floating size
+  DOCKF_MAXIMIZED = 0x40000,     // maximised in its dock column
+};
+constexpr uint32_t kDockStateDocked = DOCKF_ALLOWED | DOCKF_ATTACHED;
+
+// Dock word A: bit 0x1 a column is named by word B, bit 0x4 a tab of a tabbed
+// column, high half the dock-area index (0 the main area). Dock word B: bit 0
+// visible, bits 4-9 column, bits 10-15 tab, high half the column's left edge.
+constexpr uint32_t kDockWordColumnNamed = 0x1;
+constexpr uint32_t kDockWordTabbed = 0x4;
+constexpr uint32_t kDockWordNoSlot = 0xFFFF0000u;
+constexpr uint32_t kDockWordVisible = 0x1;
+
+constexpr uint32_t DockWordA(int areaIndex, uint32_t bits) {
+  return (static_cast<uint32_t>(areaIndex & 0xFFFF) << 16) | bits;
+}
+constexpr uint32_t DockWordB(int left, int column, int tab, bool visible) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | ((static_cast<uint32_t>(tab) & 0x3F) << 10) |
+         ((static_cast<uint32_t>(column) & 0x3F) << 4) | (visible ? kDockWordVisible : 0);
+}
+constexpr int DockWordB_Column(uint32_t b) { return static_cast<int>((b >> 4) & 0x3F); }
+constexpr int DockWordB_Tab(uint32_t b) { return static_cast<int>((b >> 10) & 0x3F); }
+constexpr int DockWordB_Left(uint32_t b) { return static_cast<int16_t>(b >> 16); }
+constexpr bool DockWordA_NamesSlot(uint32_t a) { return (a & kDockWordColumnNamed) != 0 || (a >> 16) != 0xFFFF; }
+
+// Singleton tool-window kinds are 1 to 23 (0 is the main timeline in the main pane).
+constexpr int kDockFirstToolKind = 1;
+constexpr int kDockLastToolKind = 23;
+
+enum DockDragState : int {
+  DOCKDRAG_NONE = 0,
+  DOCKDRAG_CAPTION = 4,  // own caption drag: the window follows the pointer
+};
+
+struct DockArea;
+struct DockManager;
+
+struct DockWindow {
+  HWND window;
+  DockManager* manager;
+  DockArea* area;
+  uint16_t kind;
+  uint32_t flags;
+  uint32_t dockA;
+  uint32_t dockB;
+  RECT floatRect;  // screen rectangle while floating
+  SIZE dockSize;
+  int dragState;
+  POINT dragOrigin;     // screen point of the press
+  RECT dragStartRect;   // window rectangle at the press (screen)
+  uint32_t slotA;       // pending slot of a docking drag
+  uint32_t slotB;
+  RECT slotRect;        // in the target area's client coordinates
+  int pressedButton;    // HTCLOSE or HTMAXBUTTON while a gripper button is held, else 0
+  wchar_t title[64];
+};
+
+struct DockColumn {
+  RECT rect;
+  RECT saved;
+  int minWidth;
+  DockWindow* active;
+  std::vector<DockWindow*> windows;  // in tab order
+  RECT tabRect;
+  HWND tabs;
+};
+
+struct DockArea {
+  HWND window;
+  DockManager* manager;
+  int index;
+  std::vector<DockWindow*> docked;
+  std::vector<DockColumn> columns;
+  int splitState;   // 0 none, 1 pressed, 2 dragging
+  int splitColumn;  // the column whose left splitter is dragged
+  int splitLeftAtPress;
+  int splitMin, splitMax;
+  POINT splitPress;
+  bool closing;
+};
+
+struct DockManager {
+  HWND host;
+  DockArea* mainArea;
+  std::vector<DockWindow*> windows;
+  DockWindow* dragWindow;  // one drag at a time
+  bool tabsAtTop;
+};

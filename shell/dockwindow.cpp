@@ -1,0 +1,354 @@
+#include "shell/dockwindow.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "shell/dockarea.h"
+#include "shell/dockdrop.h"
+#include "shell/dockmanager.h"
+#include "shell/programstate.h"
+
+const wchar_t kDockWindowClassName[] = L"Tavro.Class.Doc";
+
+namespace {
+
+constexpr DWORD kFloatingStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+constexpr DWORD kFloatingExStyle = WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW;
+constexpr DWORD kDockedStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr COLORREF kGripperColour = RGB(0x48, 0x48, 0x48);
+constexpr COLORREF kButtonColour = RGB(0x90, 0x90, 0x90);
+constexpr COLORREF kClientColour = RGB(0x30, 0x30, 0x30);
+constexpr COLORREF kTextColour = RGB(0xE0, 0xE0, 0xE0);
+constexpr int kButtonInset = 1;
+constexpr int kButtonSize = 13;
+
+DockWindow* RecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+bool IsToolbarStyle(const DockWindow* w) { return (w->flags & DOCKF_TOOLBAR_STYLE) != 0; }
+
+POINT ScreenPoint(HWND window, LPARAM lParam, bool client) {
+  POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (client) ClientToScreen(window, &p);
+  return p;
+}
+
+RECT ScreenRectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+LRESULT DockedHitTest(DockWindow* w, POINT screen) {
+  RECT client{};
+  GetClientRect(w->window, &client);
+  MapWindowPoints(w->window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  if (PtInRect(&client, screen)) return HTCLIENT;
+  const RECT frame = ScreenRectOf(w->window);
+  if (!IsToolbarStyle(w) && screen.x < frame.left + kDockGripperWidth) {
+    if (screen.y < frame.top + kDockCloseButtonBottom) return HTCLOSE;
+    if (screen.y < frame.top + kDockMaximizeButtonBottom) return HTMAXBUTTON;
+  }
+  return HTCAPTION;
+}
+
+void PaintGripper(DockWindow* w) {
+  HDC dc = GetWindowDC(w->window);
+  if (!dc) return;
+  const RECT frame = ScreenRectOf(w->window);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  HBRUSH gripper = CreateSolidBrush(kGripperColour);
+  RECT strip{0, 0, kDockGripperWidth, height};
+  FillRect(dc, &strip, gripper);
+  RECT right{width - kDockRightBorder, 0, width, height};
+  FillRect(dc, &right, gripper);
+  DeleteObject(gripper);
+  HBRUSH button = CreateSolidBrush(kButtonColour);
+  RECT close{kButtonInset, kButtonInset, kButtonInset + kButtonSize, kButtonInset + kButtonSize};
+  RECT maximize{kButtonInset, kDockCloseButtonBottom + kButtonInset, kButtonInset + kButtonSize,
+                kDockCloseButtonBottom + kButtonInset + kButtonSize};
+  FrameRect(dc, &close, button);
+  FrameRect(dc, &maximize, button);
+  DeleteObject(button);
+  ReleaseDC(w->window, dc);
+}
+
+void PaintClient(DockWindow* w) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w->window, &ps);
+  RECT client{};
+  GetClientRect(w->window, &client);
+  HBRUSH fill = CreateSolidBrush(kClientColour);
+  FillRect(dc, &client, fill);
+  DeleteObject(fill);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kTextColour);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  DrawTextW(dc, w->title, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(dc, old);
+  EndPaint(w->window, &ps);
+}
+
+void EndDrag(DockWindow* w, bool drop) {
+  const bool docking = (w->flags & DOCKF_KEEP_FLOAT_SIZE) != 0;
+  w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
+  w->dragState = DOCKDRAG_NONE;
+  if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
+  if (GetCapture() == w->window) ReleaseCapture();
+  if (drop && docking && DockWordA_NamesSlot(w->slotA) && !DockWindow_IsDocked(w)) {
+    DockWindow_SetState(w, DOCKF_ATTACHED, w->slotA, w->slotB, &w->slotRect);
+  }
+}
+
+void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
+  RECT moving = w->dragStartRect;
+  OffsetRect(&moving, screen.x - w->dragOrigin.x, screen.y - w->dragOrigin.y);
+  DockArea* area = w->manager ? w->manager->mainArea : nullptr;
+  bool takes = false;
+  if (area && !ctrl && (w->flags & DOCKF_ALLOWED)) {
+    const RECT areaRect = ScreenRectOf(area->window);
+    takes = DockDrop_AreaTakes(areaRect, screen, moving, false) || DockDrop_AreaTakes(areaRect, screen, moving, true);
+  }
+  if (!takes) {
+    w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
+    w->slotA = kDockWordNoSlot;
+    w->slotB = 0;
+    SetWindowPos(w->window, nullptr, moving.left, moving.top, moving.right - moving.left, moving.bottom - moving.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  if (!(w->flags & DOCKF_KEEP_FLOAT_SIZE)) {
+    w->dockSize = SIZE{moving.right - moving.left, moving.bottom - moving.top};
+    w->flags |= DOCKF_KEEP_FLOAT_SIZE;
+  }
+  RECT client = moving;
+  MapWindowPoints(nullptr, area->window, reinterpret_cast<POINT*>(&client), 2);
+  DockDrop_ComputeSlot(area, client, &w->slotA, &w->slotB, &w->slotRect);
+  // The window shows where it will land.
+  RECT shown = w->slotRect;
+  MapWindowPoints(area->window, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  SetWindowPos(w->window, nullptr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DragMove(DockWindow* w, POINT screen, bool ctrl) {
+  const int dx = screen.x - w->dragOrigin.x, dy = screen.y - w->dragOrigin.y;
+  if (DockWindow_IsDocked(w)) {
+    if (std::abs(dx) <= kDockTearOffDistance && std::abs(dy) <= kDockTearOffDistance) return;
+    // Tear off: the window floats at its floating size and follows the pointer.
+    const int width = std::max(1L, w->floatRect.right - w->floatRect.left);
+    const int height = std::max(1L, w->floatRect.bottom - w->floatRect.top);
+    RECT start{w->dragStartRect.left, w->dragStartRect.top, w->dragStartRect.left + width, w->dragStartRect.top + height};
+    w->dragStartRect = start;
+    RECT now = start;
+    OffsetRect(&now, dx, dy);
+    DockWindow_Float(w, now);
+    SetCapture(w->window);
+    return;
+  }
+  DragFloating(w, screen, ctrl);
+}
+
+LRESULT OnNcButtonDown(DockWindow* w, WPARAM hit, LPARAM lParam) {
+  const POINT screen = ScreenPoint(w->window, lParam, false);
+  if (DockWindow_IsDocked(w) && (hit == HTCLOSE || hit == HTMAXBUTTON)) {
+    w->pressedButton = static_cast<int>(hit);
+    SetCapture(w->window);
+    return 0;
+  }
+  if (hit == HTCAPTION) {
+    DockWindow_BeginDrag(w, screen);
+    return 0;
+  }
+  return DefWindowProcW(w->window, WM_NCLBUTTONDOWN, hit, lParam);
+}
+
+void OnButtonUp(DockWindow* w, POINT screen) {
+  const int pressed = w->pressedButton;
+  w->pressedButton = 0;
+  if (GetCapture() == w->window) ReleaseCapture();
+  const RECT frame = ScreenRectOf(w->window);
+  const int x = screen.x - frame.left, y = screen.y - frame.top;
+  if (x < 0 || x >= kDockGripperWidth) return;
+  if (pressed == HTCLOSE && y >= 0 && y < kDockCloseButtonBottom) {
+    SendMessageW(w->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (pressed == HTMAXBUTTON && y > kDockCloseButtonBottom && y < kDockMaximizeButtonBottom + 1) {
+    SendMessageW(w->window, WM_SYSCOMMAND, kDockSysMaximize, 0);
+  }
+}
+
+LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DockWindow* w = RecordOf(window);
+  if (message == WM_NCCREATE) {
+    w = static_cast<DockWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    w->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  }
+  if (!w) return DefWindowProcW(window, message, wParam, lParam);
+  const bool docked = DockWindow_IsDocked(w);
+  switch (message) {
+    case WM_NCCALCSIZE:
+      if (docked && wParam) {
+        RECT& r = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
+        if (!IsToolbarStyle(w)) {
+          r.left += kDockGripperWidth;
+          r.right -= kDockRightBorder;
+        }
+        if (w->flags & DOCKF_THIN_BORDER) InflateRect(&r, 0, -1);
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST:
+      if (docked) return DockedHitTest(w, ScreenPoint(window, lParam, false));
+      break;
+    case WM_NCPAINT:
+      if (docked) {
+        PaintGripper(w);
+        return 0;
+      }
+      break;
+    case WM_NCLBUTTONDOWN:
+      return OnNcButtonDown(w, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      if (docked && IsToolbarStyle(w)) DockWindow_BeginDrag(w, ScreenPoint(window, lParam, true));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (w->dragState == DOCKDRAG_CAPTION) DragMove(w, ScreenPoint(window, lParam, true), (wParam & MK_CONTROL) != 0);
+      return 0;
+    case WM_LBUTTONUP:
+      if (w->pressedButton) OnButtonUp(w, ScreenPoint(window, lParam, true));
+      else if (w->dragState == DOCKDRAG_CAPTION) EndDrag(w, true);
+      return 0;
+    case WM_CANCELMODE:
+      if (w->dragState == DOCKDRAG_CAPTION) EndDrag(w, false);
+      w->pressedButton = 0;
+      break;
+    case WM_PAINT:
+      PaintClient(w);
+      return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+      if (!docked && !(w->flags & DOCKF_KEEP_FLOAT_SIZE) && !IsIconic(window)) w->floatRect = ScreenRectOf(window);
+      break;
+    case WM_SYSCOMMAND:
+      if (wParam == kDockSysMaximize) {
+        if (docked) DockArea_ToggleMaximize(w->area, w);
+        return 0;
+      }
+      if (wParam == kDockSysFloat) {
+        RECT floating = w->floatRect;
+        if (docked) DockWindow_Float(w, floating);
+        return 0;
+      }
+      if (((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_MAXIMIZE) && (w->flags & DOCKF_ALLOWED)) return 0;
+      break;
+    case WM_NCDESTROY: {
+      if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
+      DockArea_Detach(w);
+      DockManager_Forget(w->manager, w);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      delete w;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterDockWindowClass() {
+  WNDCLASSEXW wc{sizeof(wc)};
+  if (GetClassInfoExW(g_appState.instance, kDockWindowClassName, &wc)) return true;
+  wc = WNDCLASSEXW{sizeof(wc)};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DockWindowProc;
+  wc.hInstance = g_appState.instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kDockWindowClassName;
+  return RegisterClassExW(&wc) != 0;
+}
+
+void Restyle(HWND window, DWORD style, DWORD exStyle) {
+  const DWORD visible = GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE;
+  SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style | visible));
+  SetWindowLongW(window, GWL_EXSTYLE, static_cast<LONG>(exStyle));
+}
+
+}  // namespace
+
+bool DockWindow_IsDocked(const DockWindow* window) {
+  return window && (window->flags & DOCKF_STATE_MASK & kDockStateDocked) == kDockStateDocked;
+}
+
+DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect) {
+  if (!manager || !title || kind < kDockFirstToolKind || kind > kDockLastToolKind) return nullptr;
+  if (!RegisterDockWindowClass()) return nullptr;
+  auto* w = new (std::nothrow) DockWindow{};
+  if (!w) return nullptr;
+  w->manager = manager;
+  w->kind = kind;
+  w->flags = DOCKF_ALLOWED;
+  w->dockA = kDockWordNoSlot;
+  w->slotA = kDockWordNoSlot;
+  w->floatRect = rect;
+  wcsncpy(w->title, title, std::size(w->title) - 1);
+  HWND window = CreateWindowExW(kFloatingExStyle, kDockWindowClassName, w->title, kFloatingStyle, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, manager->host, nullptr,
+                                g_appState.instance, w);
+  if (!window) {
+    delete w;
+    return nullptr;
+  }
+  manager->windows.push_back(w);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  return w;
+}
+
+int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
+  if (!w || !w->window) return 0;
+  toggle &= DOCKF_ALLOWED | DOCKF_ATTACHED;
+  if (!toggle) return 0;
+  const bool wasDocked = DockWindow_IsDocked(w);
+  w->flags ^= toggle;
+  const bool docked = DockWindow_IsDocked(w);
+  if (docked == wasDocked) return 1;
+  if (docked) {
+    DockArea* area = w->manager->mainArea;
+    if (!area) {
+      w->flags ^= toggle;
+      return 0;
+    }
+    w->dockA = dockA;
+    w->dockB = dockB;
+    SetParent(w->window, area->window);
+    Restyle(w->window, kDockedStyle, 0);
+    SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RECT drop = slot ? *slot : RECT{};
+    DockArea_AddWindow(area, drop, w);
+  } else {
+    // The floating rectangle was stored by the caller; keep it across the re-parenting.
+    const RECT floating = w->floatRect;
+    DockArea_Detach(w);
+    SetParent(w->window, nullptr);
+    Restyle(w->window, kFloatingStyle, kFloatingExStyle);
+    SetWindowLongPtrW(w->window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w->manager->host));
+    w->floatRect = floating;
+    SetWindowPos(w->window, nullptr, floating.left, floating.top, floating.right - floating.left,
+                 floating.bottom - floating.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  }
+  return 1;
+}
+
+void DockWindow_Float(DockWindow* w, const RECT& rect) {
+  if (!DockWindow_IsDocked(w)) return;
+  w->floatRect = rect;
+  DockWindow_SetState(w, DOCKF_ATTACHED, w->dockA, w->dockB, nullptr);
+}
+
+void DockWindow_BeginDrag(DockWindow* w, POINT screen) {
+  if (!w || (w->manager && w->manager->dragWindow && w->manager->dragWindow != w)) return;
+  w->dragState = DOCKDRAG_CAPTION;
+  w->dragOrigin = screen;
+  w->dragStartRect = ScreenRectOf(w->window);
+  w->slotA = kDockWordNoSlot;
+  w->slotB = 0;
+  if (w->manager) w->manager->dragWindow = w;
+  SetCapture(w->window);
+}

@@ -1,0 +1,27 @@
+// Tool windows of class "Tavro.Class.Doc": a floating window drags by its
+// caption and docks when dropped over a dock area; a docked window shows a
+// gripper with close and maximise buttons, and tears off when its gripper or
+// tab is dragged far enough.
+#pragma once
+
+#include "shell/docktypes.h"
+
+extern const wchar_t kDockWindowClassName[];  // "Tavro.Class.Doc"
+constexpr int kDockGripperWidth = 15;
+constexpr int kDockRightBorder = 4;
+constexpr int kDockCloseButtonBottom = 15;
+constexpr int kDockMaximizeButtonBottom = 31;
+constexpr UINT kDockSysMaximize = 32204;
+constexpr UINT kDockSysFloat = 32201;
+
+// A floating tool window of a kind at rect (screen), docking allowed.
+DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect);
+// Toggles the state bits (DOCKF_ATTACHED docks into or floats out of an
+// area, DOCKF_ALLOWED allows docking). Docking uses the dock words and the
+// slot rectangle (area client coordinates). 1 when something changed.
+int DockWindow_SetState(DockWindow* window, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot);
+// Floats a docked window at a screen rectangle.
+void DockWindow_Float(DockWindow* window, const RECT& rect);
+// Starts the window's own drag at a screen point with the mouse captured.
+void DockWindow_BeginDrag(DockWindow* window, POINT screen);
+bool DockWindow_IsDocked(const DockWindow* window);

@@ -1,0 +1,72 @@
+#include "shell/filedialog.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+const wchar_t kProjectExtension[] = L"tav";
+
+FileDialogHook g_hook{};
+
+// The filter text with '|' separators turned into the dialog's zeros.
+std::wstring FilterText() {
+  std::wstring filter = QzGetString(nullptr, IDS_PROJECT_FILE_FILTER);
+  if (filter.empty()) filter = L"*.tav|*.tav";
+  for (wchar_t& c : filter) {
+    if (c == L'|') c = L'\0';
+  }
+  filter.push_back(L'\0');
+  return filter;
+}
+
+}  // namespace
+
+HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
+  if (!path || capacity < MAX_PATH) return E_INVALIDARG;
+  path[0] = 0;
+  if (g_hook.choose) {
+    const HRESULT hr = g_hook.choose(g_hook.context, kind, path, capacity);
+    path[capacity - 1] = 0;
+    if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
+    return hr;
+  }
+  const std::wstring filter = FilterText();
+  const bool save = kind == FILEDIALOG_SAVE_PROJECT;
+  const std::wstring title = QzGetString(nullptr, save ? IDS_SAVE_DIALOG_TITLE : IDS_OPEN_DIALOG_TITLE);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = static_cast<DWORD>(capacity);
+  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+  ofn.lpstrDefExt = kProjectExtension;
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  std::wstring folder;
+  if (initial && initial[0]) {
+    const DWORD attributes = GetFileAttributesW(initial);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      folder = initial;
+      ofn.lpstrInitialDir = folder.c_str();
+    } else if (save) {
+      lstrcpynW(path, initial, capacity);
+    }
+  }
+  ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+  const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  if (chosen) return S_OK;
+  path[0] = 0;
+  const DWORD error = CommDlgExtendedError();
+  return error ? E_FAIL : QZ_E_CANCELLED;
+}
+
+FileDialogHook FileDialog_SetHook(FileDialogHook hook) {
+  const FileDialogHook previous = g_hook;
+  g_hook = hook;
+  return previous;
+}

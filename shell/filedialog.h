@@ -1,0 +1,30 @@
+// The program's file dialogs for project files, with a hook so that
+// unattended runs and tests choose the file instead of a user.
+#pragma once
+
+#include <windows.h>
+
+enum FileDialogKind : int {
+  FILEDIALOG_OPEN_PROJECT = 0,
+  FILEDIALOG_SAVE_PROJECT = 1,
+};
+
+// Resource strings of the dialogs.
+enum : UINT {
+  IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
+  IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
+  IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
+};
+
+// Runs the dialog: S_OK with the chosen full path in `path` (`capacity`
+// characters, at least MAX_PATH), QZ_E_CANCELLED when the user cancelled, or
+// the dialog's failure. `initial` (may be null) names the start folder or file.
+HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
+
+typedef HRESULT (*FILEDIALOGHOOK)(void* context, FileDialogKind kind, wchar_t* path, int capacity);
+struct FileDialogHook {
+  FILEDIALOGHOOK choose;
+  void* context;
+};
+// Installs the hook (null choose restores the dialogs); returns the previous one.
+FileDialogHook FileDialog_SetHook(FileDialogHook hook);

@@ -1,0 +1,45 @@
+// The current project's life through the File commands and the command line:
+// asking to save changes, making a new project, opening a project file in
+// place of the current one and saving it under its own or a new name.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+
+// Resource strings of these operations.
+enum : UINT {
+  IDS_SAVE_CHANGES = 16121,       // "Save changes to %s?"
+  IDS_OPEN_NOT_A_PROJECT = 1791,  // detail line: the file is no project file
+};
+
+// Asks to save a modified current project: Yes saves it (under a new name
+// when it has none), No goes on, Cancel (when allowed) stops. TRUE to go on;
+// FALSE when the user cancelled or the save failed (the project is kept).
+// In no-window mode nothing is asked and the answer is TRUE.
+BOOL Project_PromptSaveChanges(BOOL cancelAllowed);
+
+// Nothing of the project is left to save: its state now is the saved one.
+void App_MarkProjectClean(QZPROJECT* project);
+
+// Replaces the current project by a new empty one (after the save prompt
+// when `ask`): S_OK, 1 when the user cancelled, E_OUTOFMEMORY.
+HRESULT App_NewProject(BOOL ask);
+
+// Opens the project file in place of the current project (after the save
+// prompt): S_OK, QZ_S_MEDIAMISSING when media are missing, 1 when the user
+// cancelled. A missing file, a file that is no project file or one that does
+// not read fails and leaves the current project as it was.
+HRESULT App_OpenProjectFile(const wchar_t* path);
+
+// Saves the current project under its own name, or asks for one (the save
+// dialog) while it is untitled. QZ_E_CANCELLED when the user cancelled.
+HRESULT App_SaveProject();
+// Saves the current project under `path`, which becomes its name.
+HRESULT App_SaveProjectAs(const wchar_t* path);
+// Asks for a name (the save dialog) and saves under it.
+HRESULT App_SaveProjectAsChosen();
+
+// The path shown in error boxes for the last open or save (a program-wide
+// buffer valid until the next call).
+const wchar_t* App_LastFileOperationPath();

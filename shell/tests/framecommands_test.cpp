@@ -1,0 +1,278 @@
+// Every command of the table through the real frame's WM_COMMAND, and the
+// File commands on real project files.
+#include <gtest/gtest.h>
+
+#include "kernel/qzresult.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "shell/commandids.h"
+#include "shell/commandtable.h"
+#include "shell/projectfiles.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+using framefixture::FrameTest;
+
+TEST(CommandTable, EveryIdBelongsToOneRowAndNamesAreUnique) {
+  int count = 0;
+  const CommandRow* rows = CommandTable_Rows(&count);
+  ASSERT_GT(count, 200);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_LE(rows[i].firstId, rows[i].lastId) << "row " << i;
+    for (int j = i + 1; j < count; ++j) {
+      const bool overlap = rows[i].firstId <= rows[j].lastId && rows[j].firstId <= rows[i].lastId;
+      EXPECT_FALSE(overlap) << "ids " << rows[i].firstId << " and " << rows[j].firstId;
+      if (rows[i].name && rows[j].name) EXPECT_NE(lstrcmpiW(rows[i].name, rows[j].name), 0) << rows[i].firstId;
+    }
+    if (rows[i].name) {
+      EXPECT_NE(wcschr(rows[i].name, L'.'), nullptr) << rows[i].firstId;
+      EXPECT_EQ(CommandTable_FindByName(rows[i].name), rows[i].firstId);
+    }
+    EXPECT_EQ(CommandTable_HelpStringId(rows[i].lastId), rows[i].lastId);
+  }
+  EXPECT_EQ(CommandTable_FindByName(L"file.open"), 32130u);
+  EXPECT_EQ(CommandTable_FindByName(L"File.NoSuchThing"), 0u);
+  EXPECT_EQ(CommandTable_HelpStringId(12345), 0u);
+}
+
+TEST_F(FrameTest, EveryCommandIdIsHandledOrReportedAsNotAvailable) {
+  chosenPath.clear();  // every dialog is cancelled
+  int count = 0;
+  const CommandRow* rows = CommandTable_Rows(&count);
+  int notBuilt = 0, ran = 0;
+  for (int r = 0; r < count; ++r) {
+    for (UINT id = rows[r].firstId; id <= rows[r].lastId; ++id) {
+      boxes.clear();
+      const CommandOutcome outcome = Send(id);
+      ASSERT_TRUE(IsWindow(frame)) << "command " << id;
+      EXPECT_EQ(outcome.id, id);
+      switch (outcome.state) {
+        case COMMAND_NOT_BUILT:
+          ++notBuilt;
+          EXPECT_EQ(outcome.result, E_NOTIMPL) << id;
+          EXPECT_EQ(boxes.size(), 1u) << "a command that is not built says so: " << id;
+          break;
+        case COMMAND_UNAVAILABLE:
+          EXPECT_EQ(outcome.result, 1) << id;
+          EXPECT_TRUE(boxes.empty()) << id;
+          break;
+        case COMMAND_ENABLED:
+          ++ran;
+          EXPECT_NE(outcome.result, E_NOTIMPL) << id;
+          break;
+        default:
+          ADD_FAILURE() << "command " << id << " is not in the table";
+      }
+    }
+  }
+  EXPECT_GT(ran, 40);
+  EXPECT_GT(notBuilt, 40);
+  // An id that is no command reaches the dispatch too and changes nothing.
+  EXPECT_EQ(Send(12345).state, COMMAND_UNKNOWN);
+  EXPECT_EQ(outcomes.back().result, S_FALSE);
+}
+
+TEST_F(FrameTest, PreferenceSwitchesFlipBackAndForth) {
+  struct Case {
+    UINT id;
+    int32_t* field;
+  };
+  const Case cases[] = {
+      {32309, &g_appPrefs.editing.enableSnapping}, {32310, &g_appPrefs.editing.snapToGrid},
+      {32177, &g_appPrefs.editing.ignoreEventGrouping}, {32174, &g_appPrefs.autoCrossfade},
+      {33090, &g_appPrefs.editing.showWaveforms}, {33007, &g_appPrefs.editing.showAudioBusTracks},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = *c.field;
+    EXPECT_EQ(Send(c.id).result, S_OK) << c.id;
+    EXPECT_EQ(*c.field, before ? 0 : 1) << c.id;
+    Send(c.id);
+    EXPECT_EQ(*c.field, before) << c.id;
+  }
+}
+
+TEST_F(FrameTest, GridCommandsStoreTheirGrid) {
+  struct Case {
+    UINT id;
+    int64_t grid;
+  };
+  const Case cases[] = {{32280, 10000},    {32282, 600000000}, {32284, 1},   {32286, 0},
+                        {32287, -1},       {32290, -5},        {32296, -33}, {32293, -16}};
+  for (const Case& c : cases) {
+    Send(c.id);
+    EXPECT_EQ(g_appPrefs.editing.gridSpacing, c.grid) << c.id;
+  }
+}
+
+TEST_F(FrameTest, SaveAsWritesTheProjectAndOpenReadsItBack) {
+  AddMarker(App_CurrentProject, 10000000, L"Chorus");
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  const std::wstring path = TempPath(L"My Song \u00fc\u00df.tav");
+  chosenPath = path;
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
+  ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(Project_IsUntitled(App_CurrentProject));
+  EXPECT_FALSE(Project_IsDirty(App_CurrentProject));
+  wchar_t title[260];
+  GetWindowTextW(frame, title, 260);
+  EXPECT_NE(wcsstr(title, L"My Song \u00fc\u00df.tav"), nullptr);
+
+  // New: nothing to save, no question; the marker is gone.
+  EXPECT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(App_CurrentProject->markers->count, 0);
+
+  EXPECT_EQ(Send(CMD_FILE_OPEN).result, S_OK);
+  ASSERT_EQ(App_CurrentProject->markers->count, 1);
+  EXPECT_STREQ(App_CurrentProject->path, path.c_str());
+  EXPECT_FALSE(Project_IsUntitled(App_CurrentProject));
+
+  // Save writes to the same file without a dialog.
+  const int before = dialogs;
+  AddMarker(App_CurrentProject, 20000000, L"Bridge");
+  EXPECT_EQ(Send(CMD_FILE_SAVE).result, S_OK);
+  EXPECT_EQ(dialogs, before);
+  Send(CMD_FILE_CLOSE);
+  Send(CMD_FILE_OPEN);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
+}
+
+// Markers in the project file at `path` (-1 when it does not read).
+int MarkersInFile(const std::wstring& path) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE))) return -1;
+  const int count = project->markers->count;
+  Project_Destroy(project, TRUE, FALSE);
+  return count;
+}
+
+TEST_F(FrameTest, ReplacingAModifiedProjectAsksFirst) {
+  struct Case {
+    UINT command;
+    int answer;
+    bool replaced;
+    bool saved;
+  };
+  const Case cases[] = {
+      {CMD_FILE_NEW, IDCANCEL, false, false}, {CMD_FILE_NEW, IDNO, true, false},
+      {CMD_FILE_CLOSE, IDYES, true, true},    {CMD_FILE_OPEN, IDCANCEL, false, false},
+      {CMD_FILE_OPEN, IDYES, true, true},
+  };
+  const std::wstring other = TempPath(L"other.tav");
+  ASSERT_EQ(App_SaveProjectAs(other.c_str()), S_OK);
+  const std::wstring path = TempPath(L"work.tav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    ASSERT_EQ(App_NewProject(FALSE), S_OK);
+    ASSERT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+    AddMarker(App_CurrentProject, 0, L"unsaved");
+    Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+    QZPROJECT* before = App_CurrentProject;
+    questions.clear();
+    answers = {c.answer};
+    chosenPath = other;
+    Send(c.command);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], static_cast<UINT>(IDS_SAVE_CHANGES));
+    EXPECT_EQ(App_CurrentProject != before, c.replaced);
+    if (!c.replaced) EXPECT_EQ(App_CurrentProject->markers->count, 1);
+    EXPECT_EQ(MarkersInFile(path), c.saved ? 1 : 0);
+  }
+}
+
+TEST_F(FrameTest, AFileThatCannotBeOpenedLeavesTheProjectAndSaysWhy) {
+  AddMarker(App_CurrentProject, 0, L"kept");
+  const std::wstring text = TempPath(L"notes.txt");
+  HANDLE file = CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, "not a project", 13, &written, nullptr);
+  CloseHandle(file);
+  struct Case {
+    std::wstring path;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {tempFolder + L"missing \u00e9.tav", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {text, QZ_E_NOTPROJECTFILE},
+  };
+  QZPROJECT* before = App_CurrentProject;
+  for (const Case& c : cases) {
+    boxes.clear();
+    chosenPath = c.path;
+    EXPECT_EQ(Send(CMD_FILE_OPEN).result, c.result);
+    EXPECT_EQ(App_CurrentProject, before);
+    EXPECT_EQ(App_CurrentProject->markers->count, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.path), std::wstring::npos) << "the box names the file: " << testing::PrintToString(boxes[0]);
+  }
+}
+
+TEST_F(FrameTest, AFailedSaveKeepsTheProjectModified) {
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  chosenPath = tempFolder + L"no such folder\\song.tav";
+  EXPECT_TRUE(FAILED(Send(CMD_FILE_SAVE).result));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(Project_IsUntitled(App_CurrentProject));
+  EXPECT_TRUE(Project_IsDirty(App_CurrentProject));
+  // Cancelling the dialog is no error.
+  boxes.clear();
+  chosenPath.clear();
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, QZ_E_CANCELLED);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameTest, ExitAsksToSaveAModifiedProjectAndCancelKeepsTheFrame) {
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  answers = {IDCANCEL};
+  Send(CMD_FILE_EXIT);
+  MSG msg;
+  while (PeekMessageW(&msg, frame, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(IsWindow(frame));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ClosingTheFrameSavesAModifiedProjectWhenTheUserSaysYes) {
+  const std::wstring path = TempPath(L"closing.tav");
+  ASSERT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+  AddMarker(App_CurrentProject, 0, L"last words");
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  answers = {IDYES};
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(MarkersInFile(path), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheSavePromptAsksOnlyAboutChangesAndNeverAnUnattendedRun) {
+  struct Case {
+    bool modified;
+    bool noWindow;
+    int answer;
+    BOOL goOn;
+    size_t asked;
+  };
+  const Case cases[] = {
+      {false, false, IDCANCEL, TRUE, 0}, {true, false, IDCANCEL, FALSE, 1},
+      {true, false, IDNO, TRUE, 1},      {true, true, IDCANCEL, TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    Project_SetMediaChangedFlag(App_CurrentProject, c.modified ? TRUE : FALSE);
+    App_SetFlag(APPF_NO_WINDOW, c.noWindow);
+    questions.clear();
+    answers = {c.answer};
+    EXPECT_EQ(Project_PromptSaveChanges(TRUE), c.goOn);
+    EXPECT_EQ(questions.size(), c.asked);
+  }
+  App_SetFlag(APPF_NO_WINDOW, false);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// A real main frame for the command and menu tests: a current project, the
+// question box, error box and file dialogs answered by the test, and every
+// dispatched command heard.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "interchange/activeproject.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlist.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/undorecorder.h"
+#include "persistence/undorecordermodelservice.h"
+#include "shell/commanddispatch.h"
+#include "shell/projectfiles.h"
+#include "shell/filedialog.h"
+#include "shell/frame.h"
+#include "shell/programstate.h"
+#include "shell/questionbox.h"
+
+namespace framefixture {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPrefs = new AppPrefs(g_appPrefs);
+    savedFlags = g_appState.flags;
+    savedInstance = g_appState.instance;
+    g_appState.instance = GetModuleHandleW(nullptr);
+    App_SetFlag(APPF_NO_WINDOW, false);
+    ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    QZPROJECT* project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    App_MarkProjectClean(project);
+    ASSERT_TRUE(SUCCEEDED(App_SetActiveProject(project)));
+    previousQuestion = App_SetQuestionHook(QuestionHook{&Answer, this});
+    previousDialog = FileDialog_SetHook(FileDialogHook{&Choose, this});
+    previousObserver = CommandDispatch_SetObserver(CommandObserver{&Observe, this});
+    QzErrorHandler_SetBoxHook(&Box, this);
+    frame = Frame_Create(g_appState.instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    wchar_t unique[32];
+    wsprintfW(unique, L"tavro shell \u00e9\u4e2d %u\\", GetCurrentProcessId());
+    tempFolder = std::wstring(folder) + unique;
+    CreateDirectoryW(tempFolder.c_str(), nullptr);
+  }
+
+  void TearDown() override {
+    Frame_Teardown(g_appState.instance);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    CommandDispatch_SetObserver(previousObserver);
+    FileDialog_SetHook(previousDialog);
+    App_SetQuestionHook(previousQuestion);
+    QZPROJECT* project = App_CurrentProject;
+    App_SetActiveProject(nullptr);
+    Project_Destroy(project, TRUE, FALSE);
+    ModelServices_SetUndoRecorder(nullptr);
+    for (const std::wstring& file : createdFiles) DeleteFileW(file.c_str());
+    RemoveDirectoryW(tempFolder.c_str());
+    g_appPrefs = *savedPrefs;
+    delete savedPrefs;
+    g_appState.flags = savedFlags;
+    g_appState.instance = savedInstance;
+  }
+
+  // A path in the test's folder, deleted at the end.
+  std::wstring TempPath(const wchar_t* name) {
+    std::wstring path = tempFolder + name;
+    createdFiles.push_back(path);
+    return path;
+  }
+
+  // The command as a menu sends it; the outcome heard for it.
+  CommandOutcome Send(UINT id) {
+    outcomes.clear();
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    EXPECT_EQ(outcomes.size(), 1u) << "command " << id;
+    return outcomes.empty() ? CommandOutcome{id, COMMAND_UNKNOWN, E_UNEXPECTED} : outcomes.back();
+  }
+
+  static void AddMarker(QZPROJECT* project, int64_t at, const wchar_t* name) {
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, at, 0, 0, name, L""), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &marker, 1), S_OK);
+  }
+
+  HWND frame = nullptr;
+  std::wstring tempFolder;
+  std::vector<std::wstring> createdFiles;
+  std::vector<CommandOutcome> outcomes;
+  std::vector<std::wstring> boxes;    // texts of the error boxes shown
+  std::vector<UINT> questions;        // string ids of the questions asked
+  std::vector<int> answers;           // the answers given in order; IDNO once used up
+  std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
+  int dialogs = 0;
+
+ private:
+  static int Answer(void* context, UINT stringId, UINT) {
+    auto* self = static_cast<FrameTest*>(context);
+    self->questions.push_back(stringId);
+    if (self->answers.empty()) return IDNO;
+    const int answer = self->answers.front();
+    self->answers.erase(self->answers.begin());
+    return answer;
+  }
+  static HRESULT Choose(void* context, FileDialogKind, wchar_t* path, int capacity) {
+    auto* self = static_cast<FrameTest*>(context);
+    ++self->dialogs;
+    lstrcpynW(path, self->chosenPath.c_str(), capacity);
+    return S_OK;
+  }
+  static void Observe(void* context, const CommandOutcome& outcome) {
+    static_cast<FrameTest*>(context)->outcomes.push_back(outcome);
+  }
+  static int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
+    static_cast<FrameTest*>(context)->boxes.push_back(text ? text : L"");
+    return IDOK;
+  }
+
+  AppPrefs* savedPrefs = nullptr;
+  LONG savedFlags = 0;
+  HINSTANCE savedInstance = nullptr;
+  QuestionHook previousQuestion{};
+  FileDialogHook previousDialog{};
+  CommandObserver previousObserver{};
+};
+
+}  // namespace framefixture

@@ -1,0 +1,184 @@
+// The frame's menus: recognised by their first command, and set from the
+// program's state each time a popup opens (WM_INITMENUPOPUP to the frame).
+#include <gtest/gtest.h>
+
+#include "model/mixer/audioproperties.h"
+#include "shell/commandids.h"
+#include "shell/commandtable.h"
+#include "shell/menustate.h"
+#include "shell/projectfiles.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+using framefixture::FrameTest;
+
+TEST(MenuClasses, APopupIsKnownByItsFirstCommandItem) {
+  struct Case {
+    std::vector<UINT> items;  // 0 a separator, 1 a submenu
+    int popupClass;
+  };
+  const Case cases[] = {
+      {{32129, 32130}, MENUCLASS_FILE},
+      {{0, 1, 32305}, MENUCLASS_OPTIONS},  // separators and submenus are passed over
+      {{32286}, MENUCLASS_GRID_SPACING},
+      {{40100, 40101}, MENUCLASS_AUDIO_ENVELOPES},
+      {{32369}, MENUCLASS_INSERT},
+      {{40350}, MENUCLASS_SCRIPT_OTHER},
+      {{0, 0}, MENUCLASS_NONE},
+      {{12345}, MENUCLASS_NONE},
+      {{}, MENUCLASS_NONE},
+  };
+  for (const Case& c : cases) {
+    HMENU popup = CreatePopupMenu();
+    for (UINT item : c.items) {
+      if (item == 0) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+      else if (item == 1) AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"sub");
+      else AppendMenuW(popup, MF_STRING, item, L"item");
+    }
+    EXPECT_EQ(Menu_ClassifyPopup(popup), c.popupClass) << "case " << (&c - cases);
+    DestroyMenu(popup);
+  }
+}
+
+class MenuTest : public FrameTest {
+ protected:
+  // The top-level popup whose first command is `firstId`.
+  HMENU Popup(UINT firstId) {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU sub = GetSubMenu(bar, i);
+      if (GetMenuItemID(sub, 0) == firstId) return sub;
+    }
+    return nullptr;
+  }
+  // The submenu of `parent` holding `id`.
+  static HMENU SubmenuWith(HMENU parent, UINT id) {
+    for (int i = 0; i < GetMenuItemCount(parent); ++i) {
+      HMENU sub = GetSubMenu(parent, i);
+      if (sub && GetMenuState(sub, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) return sub;
+    }
+    return nullptr;
+  }
+  void Open(HMENU popup, int position = 0) {
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));
+  }
+  static bool Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+  static bool Checked(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+};
+
+TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
+  HMENU bar = GetMenu(frame);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), 7);
+  int items = 0;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    ASSERT_NE(Menu_ClassifyPopup(popup), MENUCLASS_NONE) << "popup " << i;
+    Open(popup, i);
+    for (int k = 0; k < GetMenuItemCount(popup); ++k) {
+      const UINT id = GetMenuItemID(popup, k);
+      if (id == 0 || id == static_cast<UINT>(-1)) continue;
+      ++items;
+      ASSERT_NE(CommandTable_State(id), COMMAND_UNKNOWN) << "menu item " << id << " is no command";
+      if (CommandTable_State(id) != COMMAND_ENABLED) EXPECT_TRUE(Grayed(popup, id)) << id;
+    }
+  }
+  EXPECT_GT(items, 60);
+  HMENU file = Popup(CMD_FILE_NEW);
+  EXPECT_FALSE(Grayed(file, CMD_FILE_OPEN));
+  EXPECT_FALSE(Grayed(file, CMD_FILE_SAVE_AS));
+  EXPECT_TRUE(Grayed(file, CMD_FILE_RENDER_AS));
+  // The Import submenu holds nothing that can run yet: it is grayed itself.
+  for (int k = 0; k < GetMenuItemCount(file); ++k) {
+    if (GetSubMenu(file, k) == SubmenuWith(file, CMD_FILE_IMPORT_MEDIA)) {
+      EXPECT_TRUE(GetMenuState(file, k, MF_BYPOSITION) & MF_GRAYED);
+    }
+  }
+  // Nothing to undo in a fresh project; the timeline's Trim needs a timeline.
+  HMENU edit = Popup(CMD_EDIT_UNDO);
+  Open(edit, 1);
+  EXPECT_TRUE(Grayed(edit, CMD_EDIT_UNDO));
+  EXPECT_TRUE(Grayed(edit, 32165));
+}
+
+TEST_F(MenuTest, TheFileMenuFollowsTheProject) {
+  HMENU file = Popup(CMD_FILE_NEW);
+  Open(file);
+  EXPECT_TRUE(Grayed(file, CMD_FILE_CLOSE)) << "an untitled project without changes has nothing to close";
+  EXPECT_FALSE(Grayed(file, CMD_FILE_SAVE)) << "new work can always be saved";
+  Project_SetMediaChangedFlag(App_CurrentProject, TRUE);
+  Open(file);
+  EXPECT_FALSE(Grayed(file, CMD_FILE_CLOSE));
+  // With the legacy path behaviour the upload and movie items leave the menu.
+  g_appPrefs.editing.legacyPathBehavior = 1;
+  Open(file);
+  EXPECT_EQ(GetMenuState(file, CMD_FILE_MAKE_MOVIE, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(file, CMD_FILE_UPLOAD, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(MenuTest, OptionsAreCheckedFromThePreferencesAndSnapItemsNeedSnapping) {
+  HMENU options = Popup(CMD_OPTIONS_QUANTIZE_TO_FRAMES);
+  ASSERT_NE(options, nullptr);
+  g_appPrefs.editing.enableSnapping = 1;
+  g_appPrefs.editing.snapToGrid = 1;
+  Open(options);
+  EXPECT_TRUE(Checked(options, CMD_OPTIONS_ENABLE_SNAPPING));
+  EXPECT_FALSE(Grayed(options, CMD_OPTIONS_SNAP_TO_GRID));
+  Send(CMD_OPTIONS_ENABLE_SNAPPING);  // through the dispatch, as the menu sends it
+  Open(options);
+  EXPECT_FALSE(Checked(options, CMD_OPTIONS_ENABLE_SNAPPING));
+  EXPECT_TRUE(Grayed(options, CMD_OPTIONS_SNAP_TO_GRID));
+  EXPECT_TRUE(Checked(options, CMD_OPTIONS_SNAP_TO_GRID)) << "grayed items keep their checks";
+  Send(CMD_OPTIONS_BYPASS_AUDIO_FX);
+  Open(options);
+  EXPECT_TRUE(Checked(options, CMD_OPTIONS_BYPASS_AUDIO_FX));
+  Send(CMD_OPTIONS_BYPASS_AUDIO_FX);
+  Open(options);
+  EXPECT_FALSE(Checked(options, CMD_OPTIONS_BYPASS_AUDIO_FX));
+}
+
+TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {
+  HMENU grid = SubmenuWith(Popup(CMD_OPTIONS_QUANTIZE_TO_FRAMES), CMD_GRID_RULER);
+  ASSERT_NE(grid, nullptr);
+  for (UINT chosen : {32289u, 32286u, 32296u}) {
+    Send(chosen);
+    Open(grid);
+    for (UINT id = CMD_GRID_FIRST; id <= CMD_GRID_LAST; ++id) {
+      if (GetMenuState(grid, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+      EXPECT_EQ(Checked(grid, id), id == chosen) << "chosen " << chosen << ", item " << id;
+    }
+  }
+  g_appPrefs.editing.gridSpacing = 12345;  // no item has this grid
+  Open(grid);
+  for (UINT id = CMD_GRID_FIRST; id <= CMD_GRID_LAST; ++id) {
+    if (GetMenuState(grid, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) EXPECT_FALSE(Checked(grid, id)) << id;
+  }
+}
+
+TEST_F(MenuTest, TheAudioEnvelopeMenuHasOneItemPerBusEachTimeItOpens) {
+  HMENU envelopes = SubmenuWith(Popup(CMD_VIEW_TOOLBAR), CMD_VIEW_AUDIO_ENVELOPE_FIRST);
+  ASSERT_NE(envelopes, nullptr);
+  const int fixed = GetMenuItemCount(envelopes);
+  g_appPrefs.defaultBusCount = 3;
+  ASSERT_EQ(App_NewProject(FALSE), S_OK);
+  const int buses = Project_GetBusCount(App_CurrentProject);
+  ASSERT_EQ(buses, 3);
+  g_appPrefs.shownEnvelopeMask = 1u << 0 | 1u << 4;  // volume and the second bus
+  for (int opening = 0; opening < 2; ++opening) {
+    Open(envelopes);
+    ASSERT_EQ(GetMenuItemCount(envelopes), fixed + buses) << "opening " << opening;
+  }
+  EXPECT_TRUE(Checked(envelopes, CMD_VIEW_AUDIO_ENVELOPE_FIRST));
+  EXPECT_FALSE(Checked(envelopes, CMD_VIEW_AUDIO_ENVELOPE_FIRST + 1));
+  {
+    wchar_t text[32];
+    GetMenuStringW(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST, text, 32, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"Bus &A");
+    EXPECT_TRUE(GetMenuState(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST, MF_BYCOMMAND) & MF_MENUBARBREAK);
+    EXPECT_TRUE(Checked(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST + 1));
+    EXPECT_FALSE(Checked(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST));
+  }
+}
+
+}  // namespace
