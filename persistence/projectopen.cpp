@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT IDS_JOB_OPEN_PROJECT = 1557;
+constexpr UINT IDS_JOB_OPEN_PROJECT = 45200;
 
 struct OpenJob {
   const wchar_t* path;

@@ -11,9 +11,9 @@
 struct QZPROJECT;
 
 // Resource string of the error box shown when saving fails ("%s" the path).
-constexpr UINT IDS_PROJECT_SAVE_FAILED = 1555;
+constexpr UINT IDS_PROJECT_SAVE_FAILED = 23;
 // Resource string of the error box shown when opening fails.
-constexpr UINT IDS_PROJECT_OPEN_FAILED = 1556;
+constexpr UINT IDS_PROJECT_OPEN_FAILED = 22;
 
 // Writes the project beside `path` and replaces `path` with it. On failure
 // the file at `path` is as it was, the temporary file is gone and the result

@@ -23,7 +23,7 @@ enum : UINT {
 // Result of a command that did nothing and met no error.
 constexpr HRESULT kCommandNothingDone = 1;
 // Resource string of the detail line for a command that is not available yet.
-constexpr UINT IDS_COMMAND_NOT_BUILT = 1790;
+constexpr UINT IDS_COMMAND_NOT_BUILT = 45210;
 
 // Runs the command; the result after the common tail. A command that is not
 // built answers E_NOTIMPL (and the error box names it); one that is built but

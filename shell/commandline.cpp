@@ -148,8 +148,8 @@ HRESULT QueueDoneJob() {
 
 
 constexpr int kMaxResponseFileDepth = 8;
-constexpr UINT IDS_BAD_OPTION = 1794;        // detail: the option that did not parse
-constexpr UINT IDS_OPTION_NOT_BUILT = 1795;  // detail: an option whose subsystem is not built
+constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not parse
+constexpr UINT IDS_OPTION_NOT_BUILT = 45215;  // detail: an option whose subsystem is not built
 
 void AddDetail(HRESULT code, UINT format, const std::wstring& subject) {
   std::wstring text = QzGetString(nullptr, format);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT IDS_QUESTION_TEXT = 1792;  // "%s": a question whose text is made elsewhere
+constexpr UINT IDS_QUESTION_TEXT = 45212;  // "%s": a question whose text is made elsewhere
 
 BOOL AskClearHistory(const wchar_t* question) {
   return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question, MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -30,7 +30,7 @@ namespace {
 constexpr int kFramePlacementMetric = 100;
 constexpr int kPlacementKind = 2;
 constexpr UINT kErrorOperationStartup = 26;
-constexpr UINT kErrorOperationCommandLine = 1793;  // "... could not carry out its command line."
+constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
 constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
 constexpr int kTitleCapacity = 320;
 

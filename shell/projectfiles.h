@@ -10,7 +10,7 @@ struct QZPROJECT;
 // Resource strings of these operations.
 enum : UINT {
   IDS_SAVE_CHANGES = 16121,       // "Save changes to %s?"
-  IDS_OPEN_NOT_A_PROJECT = 1791,  // detail line: the file is no project file
+  IDS_OPEN_NOT_A_PROJECT = 45211,  // detail line: the file is no project file
 };
 
 // Asks to save a modified current project: Yes saves it (under a new name
