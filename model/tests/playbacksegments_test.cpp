@@ -540,6 +540,8 @@ TEST_F(PlaybackSegmentsTest, EngineReadersNeverSeeAHalfBuiltList) {
     ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, FALSE, FALSE)));
     if (round % 8 == 0) Sleep(1);
   }
+  // On a loaded machine the readers may not have been scheduled yet: let them read once.
+  for (int wait = 0; wait < 1000 && reads == 0; ++wait) Sleep(10);
   stop = 1;
   for (auto& t : readers) t.join();
   EXPECT_EQ(violations, 0);
