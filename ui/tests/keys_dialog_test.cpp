@@ -174,6 +174,19 @@ class KeysDialogFixture : public ::testing::Test {
   std::unique_ptr<TestKeysDlg> dialog_;
 };
 
+// The dialog keeps each context's command list while it asks for the others.
+TEST_F(KeysDialogFixture, CommandListsKeepTheirAddressesAsMoreAreMade) {
+  int count = 0;
+  const KeyMapDialogContext* contexts = KeyMap_BuiltInDialogContexts(&count);
+  std::vector<const std::vector<const KeyCommandDesc*>*> first;
+  for (int i = 0; i < count; ++i) first.push_back(KeyMap_GetCommandList(contexts[i].section));
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(first[static_cast<size_t>(i)], KeyMap_GetCommandList(contexts[i].section)) << contexts[i].section;
+    ASSERT_NE(nullptr, first[static_cast<size_t>(i)]);
+    EXPECT_FALSE(first[static_cast<size_t>(i)]->empty()) << contexts[i].section;
+  }
+}
+
 // Whether a typed key is taken, per context and modifiers.
 TEST_F(KeysDialogFixture, PlainKeysAreRefusedInGlobalAndExplorerWithABalloonNamingTheContext) {
   struct Case {
