@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ class KeyMapRegistry {
     const KeyCommandDesc* table;
     std::vector<const KeyCommandDesc*> rows;
   };
-  std::vector<CachedList> cache_;
+  std::deque<CachedList> cache_;  // handed-out lists keep their addresses as more are made
   std::wstring folder_;
   std::wstring fileName_;
   bool damaged_ = false;

@@ -2,6 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
+#include "ui/skinwndimage.h"
 
 namespace {
 
@@ -102,20 +103,32 @@ HRESULT CQzSkinWnd::Update(const QZSKINWND_UPDATE& update) {
   if (!window_ || !update.dib) return E_INVALIDARG;
   HRESULT hr = S_OK;
   if (layered_) {
-    HDC screen = GetDC(nullptr);
-    HDC source = QzDib_BeginGdi(update.dib);
-    POINT position{update.x, update.y};
-    SIZE size{update.width, update.height};
-    POINT origin{0, 0};
+    // The system blends premultiplied colours: a 32-bit picture is handed over scaled by its alpha.
     const bool alpha = update.dib->header.biBitCount == 32;
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(update.alphaScale * 255.0f + 0.5f),
-                        static_cast<BYTE>(alpha ? AC_SRC_ALPHA : 0)};
-    if (!UpdateLayeredWindow(window_, screen, &position, &size, source, &origin, 0, &blend, alpha ? ULW_ALPHA : ULW_OPAQUE))
-      hr = HRESULT_FROM_WIN32(GetLastError());
-    QzDib_EndGdi(update.dib);
-    ReleaseDC(nullptr, screen);
+    QZDIB* premultiplied = nullptr;
+    if (alpha) hr = SkinWnd_Premultiply(update.dib, &premultiplied);
+    QZDIB* shown = premultiplied ? premultiplied : update.dib;
+    if (SUCCEEDED(hr)) {
+      HDC screen = GetDC(nullptr);
+      HDC source = QzDib_BeginGdi(shown);
+      POINT position{update.x, update.y};
+      SIZE size{update.width, update.height};
+      POINT origin{0, 0};
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, SkinWnd_ConstantAlpha(update.alphaScale),
+                          static_cast<BYTE>(alpha ? AC_SRC_ALPHA : 0)};
+      if (!UpdateLayeredWindow(window_, screen, &position, &size, source, &origin, 0, &blend,
+                               alpha ? ULW_ALPHA : ULW_OPAQUE))
+        hr = HRESULT_FROM_WIN32(GetLastError());
+      QzDib_EndGdi(shown);
+      ReleaseDC(nullptr, screen);
+    }
+    QzDib_Destroy(premultiplied);
     if (SUCCEEDED(hr)) SetWindowPos(window_, nullptr, 0, 0, 0, 0, (update.swpFlags & SWP_SHOWWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
+    // Without layering the window's shape is cut from the picture's alpha.
+    HRGN region = nullptr;
+    SkinWnd_RegionFromAlpha(update.dib, &region);
+    if (region && !SetWindowRgn(window_, region, FALSE)) DeleteObject(region);
     SetWindowPos(window_, nullptr, update.x, update.y, update.width, update.height, update.swpFlags | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, FALSE);
   }

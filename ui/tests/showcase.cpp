@@ -1,10 +1,18 @@
 // Shows a toolbar wrapper, a skinned dialog of standard controls, and a toolbar
 // window over two panes divided by a splitter for a few seconds, so that they can be looked at or photographed under an X server.
-// Not a test: run it by hand (`ui_showcase.exe [seconds]`).
+// With "dialogs" it shows the error log dialog and the keyboard customisation
+// dialog instead. Not a test: run it by hand (`ui_showcase.exe [seconds] [dialogs]`).
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/errorlog.h"
+#include "ui/errorlogdlg.h"
+#include "ui/keymap.h"
+#include "ui/keysdlg.h"
 
 #include "ui/propgridcolour.h"
 #include "ui/propgriddouble.h"
@@ -158,8 +166,71 @@ const tQZPROPERTYDESC kEventRows[] = {
 
 }  // namespace
 
+// The error log dialog over a log a skin load might leave, and the keyboard
+// dialog over the factory key map (from a folder of its own in the temp folder).
+int ShowDialogs(int seconds) {
+  CQzErrorLog log;
+  log.Init();
+  log.Add(QZERRORLOG_ERROR, 0, L"The bitmap \"transport.bmp\" of the skin could not be read.", 0, 0, TRUE);
+  log.Add(QZERRORLOG_WARNING, 0, L"The colour \"TimelineBack\" is not a colour; the default colour is used.", 0, 0, TRUE);
+  log.Add(4, 0, L"The skin \"Night\" was made for an older version.", 0, 0, TRUE);
+  log.Add(QZERRORLOG_ERROR, 0, L"The font \"Condensed 8\" is not installed.", 0, 0, TRUE);
+  CQzErrorLogDlg errors(&log, kErrorLogDlgProblems);
+  errors.Create(nullptr, nullptr);
+  SetWindowPos(errors.Window(), nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro_showcase_keys\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  KeyMapSettings settings;
+  settings.folder = folder.c_str();
+  settings.noWindow = true;
+  KeyMap_LoadAll(settings);
+  int count = 0;
+  const KeyMapDialogContext* contexts = KeyMap_BuiltInDialogContexts(&count);
+  CQzKeysDlg keys(contexts, count);
+  keys.Create(nullptr);
+  SetWindowPos(keys.Window(), nullptr, 560, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  // A command chosen and Ctrl+S typed: the key is already used in the Global context.
+  HWND commands = GetDlgItem(keys.Window(), IDC_KEYS_COMMANDS);
+  for (int line = 0; const CQzKeysDlg::Row* row = keys.RowOnLine(line); ++line)
+    if (row->command && wcscmp(row->command->name, L"Edit.Copy") == 0) {
+      LVITEMW state{};
+      state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(commands, LVM_SETITEMSTATE, line, reinterpret_cast<LPARAM>(&state));
+      SendMessageW(commands, LVM_ENSUREVISIBLE, line, FALSE);
+      break;
+    }
+  HWND capture = GetDlgItem(keys.Window(), IDC_KEYS_CAPTURE);
+  SetFocus(capture);
+  SendMessageW(capture, WM_KEYDOWN, VK_CONTROL, 0);
+  SendMessageW(capture, WM_KEYDOWN, 'S', 0);
+  SendMessageW(capture, WM_KEYUP, VK_CONTROL, 0);
+
+  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(20);
+  }
+  if (keys.Window()) DestroyWindow(keys.Window());
+  if (errors.Window()) DestroyWindow(errors.Window());
+  KeyMap_FreeAllLists();
+  log.Term();
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+  if (argc > 2 && std::strcmp(argv[2], "dialogs") == 0) {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    return ShowDialogs(seconds);
+  }
   INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&init);
   ShowcaseLook look;

@@ -1,0 +1,98 @@
+// The log control: a resizable child dialog listing an error log with
+// severity icons, an optional severity filter and a small toolbar (copy,
+// help, clear). Its layout and texts are kept in code.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "framework/errorlog.h"
+#include "ui/dialog.h"
+
+// Image lists and image indexes for the toolbar; all 0 gives text buttons and
+// the built-in severity icons.
+struct LogCtlToolbarConfig {
+  HIMAGELIST normal = nullptr;
+  HIMAGELIST hot = nullptr;
+  HIMAGELIST disabled = nullptr;
+  int copyImage = 0;
+  int helpImage = 0;
+  int clearImage = 0;
+  UINT severityBitmapId = 0;  // 0: the built-in icons
+};
+
+// Control ids.
+enum : int {
+  IDC_LOG_LIST = 17008,
+  IDC_LOG_FILTER_LABEL = 17009,
+  IDC_LOG_FILTER = 17010,
+  IDC_LOG_TOOLBAR = 17011,
+};
+// Commands of the toolbar (clear is 32053, not 33053).
+enum : int { IDM_LOG_COPY = 33051, IDM_LOG_HELP = 33052, IDM_LOG_CLEAR = 32053 };
+// logControlFlags.
+enum : UINT {
+  QZLOGCTL_FILTER = 1,
+  QZLOGCTL_HELP_BUTTON = 2,
+  QZLOGCTL_COPY_BUTTON = 4,
+  QZLOGCTL_CLEAR_BUTTON = 8,
+};
+// Refresh options.
+enum : UINT { QZLOGCTL_REFILL = 1, QZLOGCTL_UPDATE_HELP = 2, QZLOGCTL_GROUP = 4 };
+// Severity icons in the list.
+enum : int { kLogIconError = 0, kLogIconWarning = 1, kLogIconInfo = 2 };
+// Filter values: every entry, errors and warnings, errors.
+constexpr UINT kLogFilterAll = 0xFFFFFFFFu;
+constexpr UINT kLogFilterProblems = QZERRORLOG_ERROR | QZERRORLOG_WARNING;
+constexpr UINT kLogFilterErrors = QZERRORLOG_ERROR;
+// SetLog with the log already shown.
+constexpr HRESULT QZLOGCTL_S_SAME_LOG = 0x0004E001;
+
+// The texts of the log control and the error log dialog, by id.
+const wchar_t* LogText(UINT id);
+
+class CQzLogCtl : public CQzDialog {
+ public:
+  CQzLogCtl(UINT options, UINT logControlFlags);
+  ~CQzLogCtl() override;
+
+  HRESULT Create(HWND parent, const LogCtlToolbarConfig* toolbarConfig, int controlId);
+  HRESULT SetLog(CQzErrorLog* log);
+  HRESULT CreateOwnLog(CQzErrorLog** log);
+  HRESULT Refresh(UINT options);
+  // Opens the context help for an entry's help id; the default asks the
+  // owner window with WM_HELP-like notice QZWM_LOG_HELP (wParam the help id).
+  virtual void ShowHelp(UINT helpId);
+
+  CQzErrorLog* Log() const { return log_; }
+  HWND List() const;
+  HWND Toolbar() const { return toolbar_; }
+  UINT Options() const { return options_; }
+  // The severity mask the filter selects (every entry without a filter).
+  UINT FilterMask() const;
+
+  INT_PTR DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void OnInitDialog();
+  void CreateToolbar();
+  void Layout();
+  void OnCommand(int id, int code);
+  LRESULT OnNotify(NMHDR* header);
+  bool SelectedLineHasHelp() const;
+  void EnableToolbarButton(int command, bool enable);
+
+  CQzErrorLog* log_ = nullptr;
+  bool ownsLog_ = false;
+  wchar_t textBuffer_[1039] = {};
+  UINT logControlFlags_;
+  UINT options_;
+  HWND toolbar_ = nullptr;
+  HIMAGELIST icons_ = nullptr;
+  LogCtlToolbarConfig toolbarConfig_;
+};
+
+// Sent to the log control's parent to open the help of an entry (wParam the help id).
+constexpr UINT QZWM_LOG_HELP = WM_APP + 0x108;
+// The display text of an entry: its string formatted with its text, or its text.
+CQzString LogEntry_DisplayText(const CQzErrorLogEntry& entry);
