@@ -7,7 +7,7 @@ constexpr WORD kFontPoints = 8;
 constexpr wchar_t kFontFace[] = L"MS Shell Dlg";
 }  // namespace
 
-DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, short width, short height, const wchar_t* title) {
+LaidOutDialogTemplate::LaidOutDialogTemplate(DWORD style, short width, short height, const wchar_t* title) {
   DLGTEMPLATE head{style | DS_SETFONT, 0, 0, 0, 0, width, height};
   data_.resize(sizeof(head) / sizeof(WORD));
   memcpy(data_.data(), &head, sizeof(head));
@@ -18,18 +18,18 @@ DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, short width, short hei
   AddText(kFontFace);
 }
 
-void DialogTemplateBuilder::AddWord(WORD value) { data_.push_back(value); }
+void LaidOutDialogTemplate::AddWord(WORD value) { data_.push_back(value); }
 
-void DialogTemplateBuilder::AddText(const wchar_t* text) {
+void LaidOutDialogTemplate::AddText(const wchar_t* text) {
   for (const wchar_t* c = text ? text : L""; *c; ++c) data_.push_back(static_cast<WORD>(*c));
   data_.push_back(0);
 }
 
-void DialogTemplateBuilder::AlignToDword() {
+void LaidOutDialogTemplate::AlignToDword() {
   if (data_.size() % 2) data_.push_back(0);
 }
 
-void DialogTemplateBuilder::Add(const wchar_t* className, const wchar_t* text, WORD id, DWORD style, short x, short y,
+void LaidOutDialogTemplate::Add(const wchar_t* className, const wchar_t* text, WORD id, DWORD style, short x, short y,
                                 short width, short height, DWORD exStyle) {
   AlignToDword();
   DLGITEMTEMPLATE item{style | WS_CHILD, exStyle, x, y, width, height, id};

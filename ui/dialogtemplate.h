@@ -7,10 +7,10 @@
 
 #include <vector>
 
-class DialogTemplateBuilder {
+class LaidOutDialogTemplate {
  public:
   // Dialog units; DS_SETFONT is added with the shell dialog font.
-  DialogTemplateBuilder(DWORD style, short width, short height, const wchar_t* title);
+  LaidOutDialogTemplate(DWORD style, short width, short height, const wchar_t* title);
   // A control of a class given by name ("Button", "SysListView32", ...).
   void Add(const wchar_t* className, const wchar_t* text, WORD id, DWORD style, short x, short y, short width,
            short height, DWORD exStyle = 0);

@@ -15,8 +15,8 @@ constexpr UINT kCloseCaptionId = 33057;
 constexpr int kMargin = 8;
 
 const DLGTEMPLATE* ErrorLogTemplate() {
-  static const DialogTemplateBuilder builder = [] {
-    DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 280, 180, L"");
+  static const LaidOutDialogTemplate builder = [] {
+    LaidOutDialogTemplate b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 280, 180, L"");
     b.Add(L"Static", L"", IDC_ERRLOG_MESSAGE, WS_VISIBLE | SS_LEFT, 7, 7, 266, 20);
     b.Add(L"Static", L"", IDC_ERRLOG_CONTROL, 0, 7, 30, 266, 122);
     b.Add(L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 169, 159, 50, 14);
