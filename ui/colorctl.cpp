@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/application.h"
 #include "ui/choosecolordlg.h"
 #include "ui/colorpick.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/toolkitclassuse.h"
 
 namespace {
-constexpr wchar_t kColorCtlClass[] = L"QzColorCtl";
 constexpr DWORD kControlStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPopupStyle = WS_POPUP | WS_BORDER;
 constexpr DWORD kPickerStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -63,11 +63,17 @@ RECT PlacePopupNearRect(SIZE size, const RECT& anchor, const RECT& bounds) {
   return Offset(rect, dx, dy);
 }
 
+CQzColorCtl* CQzColorCtl::FromControl(HWND window) {
+  wchar_t name[64] = {};
+  if (!window || !GetClassNameW(window, name, 64) || lstrcmpiW(name, kQzColorCtlClass) != 0) return nullptr;
+  return static_cast<CQzColorCtl*>(CQzWnd::FromWindow(window));
+}
+
 CQzColorCtl::CQzColorCtl() : CQzPaintHandler(QZPAINT_DOUBLEBUFFER) {}
 
 CQzColorCtl::~CQzColorCtl() {
   if (window_) DestroyWindow(window_);
-  if (classAcquired_) ToolkitClass_Release(kColorCtlClass);
+  if (classAcquired_) ToolkitClass_Release(kQzColorCtlClass);
 }
 
 HRESULT CQzColorCtl::Create(HWND parent, int id, DWORD style, DWORD exStyle) {
@@ -75,11 +81,11 @@ HRESULT CQzColorCtl::Create(HWND parent, int id, DWORD style, DWORD exStyle) {
   HRESULT hr = QzColorPickInitialize(Toolkit_Instance(), kQzDropColorPickerClass);
   if (FAILED(hr)) return hr;
   if (!classAcquired_) {
-    hr = ToolkitClass_Acquire(kColorCtlClass, CS_DBLCLKS, nullptr);
+    hr = ToolkitClass_Acquire(kQzColorCtlClass, CS_DBLCLKS, nullptr);
     if (FAILED(hr)) return hr;
     classAcquired_ = true;
   }
-  return CQzWnd::Create(exStyle, kColorCtlClass, L"", kControlStyle | (style & kStyleBits), 0, 0, 0, 0, parent,
+  return CQzWnd::Create(exStyle, kQzColorCtlClass, L"", kControlStyle | (style & kStyleBits), 0, 0, 0, 0, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
@@ -297,6 +303,84 @@ INT_PTR CALLBACK CQzColorCtl::DropProc(HWND dialog, UINT message, WPARAM wParam,
   return TRUE;
 }
 
+int CQzColorCtl::DropFilter(MSG* msg, int phase, void* data) {
+  auto* self = static_cast<CQzColorCtl*>(data);
+  if (self->dropEndChoice_ >= 0 || !self->window_ || !IsWindow(self->dropPopup_)) return 0;
+  if (!msg) return 1;
+  if (phase == QZMODAL_DISPATCH || phase == QZMODAL_DIALOGMESSAGE) {
+    // The other arrows, typed on the control, steer the picker.
+    if (msg->message == WM_KEYDOWN && msg->hwnd == self->window_ &&
+        (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN))
+      msg->hwnd = self->dropPicker_;
+    return 1;
+  }
+  if (phase != QZMODAL_PEEK) return 1;
+  int end = -1;     // 0 without a choice, 1 with one
+  bool take = true;  // the message that ends the drop-down is removed
+  switch (msg->message) {
+    case WM_QUIT:
+      end = 0;
+      take = false;  // left for the loop outside
+      break;
+    case WM_CANCELMODE:
+      end = 0;
+      break;
+    case WM_KEYDOWN:
+      if (msg->wParam == VK_ESCAPE) end = 0;
+      if (msg->wParam == VK_RETURN || (msg->wParam == VK_UP && msg->hwnd == self->window_)) end = 1;
+      break;
+    case QZCCM_ENDDROPDOWN:
+      if (msg->hwnd == self->window_ && LOWORD(msg->wParam) == 0) {
+        end = 1;
+        self->restoreFocus_ = false;
+      }
+      break;
+    case WM_COMMAND:
+      if (msg->hwnd == self->dropPicker_ && HIWORD(msg->wParam) == QZCOLORCTLN_PICKERCLOSED) {
+        self->Notify(QZCOLORCTLN_PICKERCLOSED);
+        end = 0;
+      }
+      break;
+    default:
+      if (IsButtonDown(msg->message)) {
+        if (msg->hwnd == self->window_) {
+          end = 0;  // a press on the control only closes the drop-down
+        } else if (!self->IsDropWindow(msg->hwnd)) {
+          end = 0;
+          take = false;  // the press goes on to its window
+        }
+      }
+      break;
+  }
+  if (end < 0) return 1;
+  if (take) {
+    MSG taken;
+    PeekMessageW(&taken, msg->hwnd, msg->message, msg->message, PM_REMOVE);
+  }
+  if (self->dropEndChoice_ < 0) self->dropEndChoice_ = end;
+  return 0;
+}
+
+void CQzColorCtl::RunOwnDropLoop() {
+  MSG msg;
+  for (;;) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!DropFilter(&msg, QZMODAL_PEEK, this)) return;
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got <= 0) {
+        if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      if (!DropFilter(&msg, QZMODAL_DISPATCH, this)) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      if (!DropFilter(nullptr, QZMODAL_IDLE, this)) return;
+      WaitMessage();
+    }
+  }
+}
+
 void CQzColorCtl::RunDropDown() {
   if (dropOpen_ || !window_) return;
   const tQZDIBPIXEL opened = colour_;
@@ -325,52 +409,14 @@ void CQzColorCtl::RunDropDown() {
   }
   ShowWindow(dropPopup_, SW_SHOWNA);
   restoreFocus_ = true;
+  dropEndChoice_ = -1;
   Notify(QZCOLORCTLN_DROPPED);
 
-  bool choice = false, done = false;
-  while (!done && IsWindow(window_) && IsWindow(dropPopup_)) {
-    MSG msg;
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (got < 0) break;
-    if (msg.message == WM_CANCELMODE) break;
-    if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) break;
-      if (msg.wParam == VK_RETURN || (msg.wParam == VK_UP && msg.hwnd == window_)) {
-        choice = true;
-        break;
-      }
-      // The other arrows, typed on the control, steer the picker.
-      if (msg.hwnd == window_ && (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN))
-        msg.hwnd = dropPicker_;
-    } else if (IsButtonDown(msg.message)) {
-      if (msg.hwnd == window_) break;
-      if (!IsDropWindow(msg.hwnd)) {
-        PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-        break;
-      }
-    } else if (msg.message == WM_COMMAND && msg.hwnd == dropPicker_ && HIWORD(msg.wParam) == QZCOLORCTLN_PICKERCLOSED) {
-      Notify(QZCOLORCTLN_PICKERCLOSED);
-      break;
-    } else if (msg.message == QZCCM_ENDDROPDOWN && msg.hwnd == window_) {
-      if (LOWORD(msg.wParam) == 0) {
-        choice = true;
-        restoreFocus_ = false;
-        break;
-      }
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (!dropOpen_) break;  // ended by a sent message
-    if (dropEndChoice_ >= 0) {
-      choice = dropEndChoice_ > 0;
-      break;
-    }
-  }
+  if (CQzApp* application = dynamic_cast<CQzApp*>(g_pQzApp))
+    application->RunModalLoop(FALSE, &CQzColorCtl::DropFilter, this, 0);
+  else
+    RunOwnDropLoop();
+  const bool choice = dropEndChoice_ > 0;
   if (choice && dropPicker_ && IsWindow(dropPicker_)) {
     SendMessageW(dropPicker_, QZCPM_GETCOLOR, 0, reinterpret_cast<LPARAM>(&colour_));
     mixed_ = false;

@@ -38,6 +38,7 @@ constexpr int kQzColorCtlPickerId = 22;
 constexpr int kQzColorCtlDropWidth = 200;
 constexpr int kQzColorCtlDropHeight = 120;
 inline constexpr wchar_t kQzDropColorPickerClass[] = L"DropColor_ClrPicker";
+inline constexpr wchar_t kQzColorCtlClass[] = L"QzColorCtl";
 
 class CQzColorCtl : public CQzWnd, public CQzPaintHandler {
  public:
@@ -65,6 +66,9 @@ class CQzColorCtl : public CQzWnd, public CQzPaintHandler {
   // 1 on the swatch, 2 on the arrow, 0 outside.
   int HitTest(POINT point) const;
 
+  // The colour control of a window; null for any other window.
+  static CQzColorCtl* FromControl(HWND window);
+
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint(CQzWSkynPaintHandler& context) override;
 
@@ -85,6 +89,8 @@ class CQzColorCtl : public CQzWnd, public CQzPaintHandler {
   void RunDropDown();
   void Repaint();
   bool IsDropWindow(HWND window) const;
+  static int DropFilter(MSG* msg, int phase, void* data);
+  void RunOwnDropLoop();
   static INT_PTR CALLBACK DropProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
   int swatchState_ = 0;

@@ -221,8 +221,7 @@ void CQzUIColorControl::SetColor(float blue, float green, float red, float alpha
 
 namespace {
 CQzColorCtl* ColourControlOf(HWND dialog, int id) {
-  HWND window = GetDlgItem(dialog, id);
-  return dynamic_cast<CQzColorCtl*>(CQzWnd::FromHandle(window));
+  return CQzColorCtl::FromControl(GetDlgItem(dialog, id));
 }
 }  // namespace
 
