@@ -198,14 +198,18 @@ BOOL CQzUIEditSpinControl::OnDialogMessage(HWND dialog, UINT message, WPARAM wPa
     double number = position / scale;
     if (number < minimum_) number = minimum_;
     if (number > maximum_) number = maximum_;
+    bool moved = false;
     if (std::fabs(number - value_) > precision_ / 2.0 || typedChange || IsMixed()) {
       SetValue(number);
       lastRead_.clear();
       Update(dialog, FALSE);
       spinActive_ = true;
+      moved = true;
       change = QZUICHANGE_LIVE;
     }
-    if ((code == SB_ENDSCROLL || code == SB_THUMBPOSITION) && spinActive_) {
+    // The up-down control reports each step as a thumb position and the
+    // release as the end of scrolling: a step that moved the value goes on.
+    if (((code == SB_THUMBPOSITION && !moved) || code == SB_ENDSCROLL) && spinActive_) {
       change = QZUICHANGE_FINAL;
       spinActive_ = false;
     }
