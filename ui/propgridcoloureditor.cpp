@@ -1,16 +1,21 @@
 #include "ui/propgridcoloureditor.h"
 
-#include "kernel/qzuifont.h"
+#include <cstring>
+#include <new>
+
 #include "ui/dialogtemplatebuilder.h"
-#include "ui/propgridcolourtext.h"
 
 namespace {
 constexpr DWORD kEditorStyle = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kControlStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr int kNormalFont = 100;
-constexpr int kTextCapacity = 64;
+constexpr DWORD kControlStyle = QZCOLORCTL_ARROW | QZCOLORCTL_NOTIFY | QZCOLORCTL_KEEPALPHA;
 int g_runningColourEditors = 0;
+
+bool SameColour(const tQZDIBPIXEL& a, const tQZDIBPIXEL& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
+
+CQzPCCHDlg_Color::CQzPCCHDlg_Color() : binder_(kQzPropEditorControl) {}
+
+CQzPCCHDlg_Color::~CQzPCCHDlg_Color() = default;
 
 HRESULT CQzPCCHDlg_Color::RunPopup(const RECT& cell, HWND parent, CQzPropertyCtlControlHandler* valueHandler,
                                    int what) {
@@ -20,19 +25,19 @@ HRESULT CQzPCCHDlg_Color::RunPopup(const RECT& cell, HWND parent, CQzPropertyCtl
 }
 
 HRESULT CQzPCCHDlg_Color::AfterCreate() {
-  control_ = CreateWindowExW(0, L"Edit", L"", kControlStyle, 0, 0, 0, 0, window_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQzPropEditorControl)),
-                             GetModuleHandleW(nullptr), nullptr);
+  control_.reset(new (std::nothrow) CQzColorCtl());
   if (!control_) return E_OUTOFMEMORY;
-  SendMessageW(control_, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(kNormalFont)), FALSE);
-  SendMessageW(control_, EM_LIMITTEXT, kTextCapacity - 1, 0);
-  Show();
+  const HRESULT hr = control_->Create(window_, kQzPropEditorControl, kControlStyle, 0);
+  if (FAILED(hr)) {
+    control_.reset();
+    return hr;
+  }
   PlaceOn(Cell());
   RECT client;
   GetClientRect(window_, &client);
-  MoveWindow(control_, 0, 0, client.right, client.bottom, TRUE);
-  SetFocus(control_);
-  SendMessageW(control_, EM_SETSEL, 0, -1);
+  MoveWindow(control_->Window(), 0, 0, client.right, client.bottom, TRUE);
+  Show();
+  SetFocus(control_->Window());
   return S_OK;
 }
 
@@ -48,29 +53,20 @@ void CQzPCCHDlg_Color::SetMixed(BOOL mixed) {
 }
 
 void CQzPCCHDlg_Color::Show() {
-  if (!control_) return;
-  showing_ = true;
-  SetWindowTextW(control_, mixed_ ? L"" : PropGrid_FormatColour(colour_).c_str());
-  showing_ = false;
-  typed_ = false;
+  binder_.SetColor(colour_);
+  binder_.SetMixedColor(colour_);
+  binder_.SetMixed(mixed_);
+  if (window_) binder_.Update(window_, FALSE);
 }
 
-bool CQzPCCHDlg_Color::Commit() {
-  if (!typed_ || !control_) return false;
-  typed_ = false;
-  wchar_t text[kTextCapacity] = {};
-  GetWindowTextW(control_, text, kTextCapacity);
-  tQZDIBPIXEL colour = colour_;
-  if (!PropGrid_ParseColour(text, &colour)) {
-    Show();
-    return false;
-  }
-  colour_ = colour;
-  mixed_ = false;
+void CQzPCCHDlg_Color::TakeFromBinder() {
+  const bool changed = !SameColour(colour_, binder_.Color()) || mixed_ != binder_.IsMixed();
+  if (!changed) return;
+  colour_ = binder_.Color();
+  mixed_ = binder_.IsMixed();
+  if (mixed_) return;
   flags_ |= kPending;
-  Show();
   Report(QZPROPCHANGE_LIVE);
-  return true;
 }
 
 INT_PTR CQzPCCHDlg_Color::EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,37 +76,37 @@ INT_PTR CQzPCCHDlg_Color::EditorProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_SIZE: {
       RECT client;
       GetClientRect(dialog, &client);
-      if (control_) MoveWindow(control_, 0, 0, client.right, client.bottom, TRUE);
+      if (Control()) MoveWindow(Control(), 0, 0, client.right, client.bottom, TRUE);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == kQzPropEditorControl) {
-        if (HIWORD(wParam) == EN_CHANGE && !showing_) typed_ = true;
-        if (HIWORD(wParam) == EN_KILLFOCUS) {
-          Commit();
-          if (!HoldsFocus()) Close(QZPOPUP_END_ENTER);
-        }
+        int kind = QZUICHANGE_NONE;
+        if (binder_.OnDialogMessage(dialog, message, wParam, lParam, nullptr, &kind) && kind != QZUICHANGE_NONE &&
+            kind != QZUICHANGE_STARTED)
+          TakeFromBinder();
         return TRUE;
       }
       break;
     case QZWM_PROPEDITOR_FOCUSCHECK:
-      if (!HoldsFocus()) Close(QZPOPUP_END_ENTER);
+      // The drop-down's picker may hold the focus while it is open.
+      if (!HoldsFocus() && !(control_ && control_->IsDropDownOpen())) Close(QZPOPUP_END_ENTER);
       return TRUE;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
     case WM_DESTROY:
       if (EndReason() == QZPOPUP_END_ESCAPE) {
-        typed_ = false;
         if (flags_ & kPending) {
           colour_ = startColour_;
           Report(QZPROPCHANGE_WITHDRAWN);
         }
-      } else {
-        Commit();
-        if (flags_ & kPending) Report(QZPROPCHANGE_FINAL);
+      } else if (flags_ & kPending) {
+        Report(QZPROPCHANGE_FINAL);
       }
       flags_ &= ~kPending;
-      control_ = nullptr;
+      break;
+    case WM_NCDESTROY:
+      control_.reset();
       break;
     default:
       break;

@@ -1,21 +1,29 @@
-// The in-place editor of a colour row, over the value cell. Until the
-// toolkit's colour control takes its place, the colour is edited as text in
-// an edit box ("#RRGGBBAA"); a text that is no colour is refused and the
-// colour stands. Escape withdraws every change it reported.
+// The in-place editor of a colour row, over the value cell: a colour control
+// with a drop-down arrow, bound to the row's colour. The arrow or the Down
+// key opens the drop-down picker; each colour picked there is reported live,
+// a dismissed drop-down puts back the colour it started from, and Escape
+// withdraws every change the editor reported.
 #pragma once
 
+#include <memory>
+
+#include "ui/colorctl.h"
 #include "ui/dibblend.h"
 #include "ui/propgrideditor.h"
+#include "ui/uicontrol.h"
 
 class CQzPCCHDlg_Color : public CQzPropPopupEditor {
  public:
+  CQzPCCHDlg_Color();
+  ~CQzPCCHDlg_Color() override;
   HRESULT RunPopup(const RECT& cell, HWND parent, CQzPropertyCtlControlHandler* valueHandler, int what);
   void SetColour(const tQZDIBPIXEL& colour, BOOL redraw);
   void SetMixed(BOOL mixed);
   const tQZDIBPIXEL& Colour() const { return colour_; }
   bool IsMixed() const { return mixed_; }
   bool HasPendingChange() const { return (flags_ & kPending) != 0; }
-  HWND Control() const { return control_; }
+  HWND Control() const { return control_ ? control_->Window() : nullptr; }
+  CQzColorCtl* ColourControl() const { return control_.get(); }
 
  protected:
   HRESULT AfterCreate() override;
@@ -24,11 +32,10 @@ class CQzPCCHDlg_Color : public CQzPropPopupEditor {
  private:
   static constexpr DWORD kPending = 0x10;
   void Show();
-  bool Commit();
+  void TakeFromBinder();
   tQZDIBPIXEL colour_{0, 0, 0, 1.0f};
   tQZDIBPIXEL startColour_{0, 0, 0, 1.0f};
   bool mixed_ = false;
-  bool typed_ = false;
-  bool showing_ = false;
-  HWND control_ = nullptr;
+  std::unique_ptr<CQzColorCtl> control_;
+  CQzUIColorControl binder_;
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/colorpick.h"
 #include "ui/propgridcoloureditor.h"
 #include "ui/propgridlisteditor.h"
 #include "ui/propgridnumbereditor.h"
@@ -445,21 +446,24 @@ TEST(PropGridListHandler, DoubleClickInTheCellPicksTheNextChoiceAndWraps) {
 
 // ---- colours ----
 
-TEST(PropGridColourEditor, TypedColoursAreTakenAndOthersRefused) {
+// The editor's colour control: the Down key opens its drop-down, a drag over
+// the picker's hue bar picks green, then the drop-down and the editor end.
+TEST(PropGridColourEditor, DropDownPicksReachTheRowAndEscapeWithdrawsThem) {
   struct Case {
-    const wchar_t* text;
-    bool taken;
-    BYTE red, green, blue, alpha;
+    const char* name;
+    UINT dropEnd, editorEnd;
+    int green, blue;  // bytes of the row's colour afterwards, from blue
+    int lastCode;     // the row's last change code, -1 for none
   };
   const Case cases[] = {
-      {L"#FF000080", true, 255, 0, 0, 128}, {L"00ff00", true, 0, 255, 0, 255}, {L"#0000FF", true, 0, 0, 255, 255},
-      {L"#GG0000", false, 10, 20, 30, 255}, {L"#12345", false, 10, 20, 30, 255}, {L"", false, 10, 20, 30, 255},
-      {L"red", false, 10, 20, 30, 255},     {L"#1234567890", false, 10, 20, 30, 255},
+      {"kept", VK_RETURN, VK_RETURN, 255, 0, QZPROPCHANGE_FINAL},
+      {"kept, then Escape", VK_RETURN, VK_ESCAPE, 0, 255, QZPROPCHANGE_WITHDRAWN},
+      {"dismissed", VK_ESCAPE, VK_RETURN, 0, 255, QZPROPCHANGE_FINAL},
   };
   for (const Case& c : cases) {
     GridFixture f;
     CQzPCCH_Color* tint = f.Colour(kRowTint);
-    const tQZDIBPIXEL start{30 / 255.0f, 20 / 255.0f, 10 / 255.0f, 1.0f};
+    const tQZDIBPIXEL start{1.0f, 0, 0, 1.0f};
     tint->SetColor(&start, TRUE);
     HWND control = nullptr;
     f.app.Play({
@@ -467,20 +471,39 @@ TEST(PropGridColourEditor, TypedColoursAreTakenAndOthersRefused) {
         [&] {
           ASSERT_NE(nullptr, tint->Popup());
           control = tint->Popup()->Control();
-          EXPECT_EQ(L"#0A141EFF", TextOf(control));
-          PostKey(control, VK_DELETE);
-          PostText(control, c.text);
+          EXPECT_EQ(control, GetFocus());
+          PostKey(control, VK_DOWN);
         },
-        [&] { PostKey(control, VK_RETURN); },
+        [&] {
+          HWND picker = tint->Popup()->ColourControl()->DropDownPicker();
+          ASSERT_NE(nullptr, picker);
+          RECT client;
+          GetClientRect(picker, &client);
+          const ColorPickLayout layout = ColorPick_Layout(client, true);
+          const int x = (layout.bar.left + layout.bar.right) / 2;
+          PostMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, layout.bar.top));
+          PostMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON,
+                       MAKELPARAM(x, layout.bar.top + (layout.bar.bottom - 1 - layout.bar.top) / 3));
+          PostMessageW(picker, WM_LBUTTONUP, 0, 0);
+        },
+        [&] {
+          EXPECT_EQ(255, static_cast<int>(std::lround(tint->Color().green * 255))) << c.name << ": live in the row";
+          PostKey(control, c.dropEnd);
+        },
+        [&] {
+          ASSERT_NE(nullptr, tint->Popup()) << c.name << ": ending the drop-down leaves the editor open";
+          PostKey(control, c.editorEnd);
+        },
     });
-    EXPECT_FALSE(f.app.stuck) << c.text;
+    EXPECT_FALSE(f.app.stuck) << c.name;
+    EXPECT_EQ(nullptr, tint->Popup()) << c.name;
     const tQZDIBPIXEL& got = tint->Color();
-    EXPECT_EQ(c.red, static_cast<int>(std::lround(got.red * 255))) << c.text;
-    EXPECT_EQ(c.green, static_cast<int>(std::lround(got.green * 255))) << c.text;
-    EXPECT_EQ(c.blue, static_cast<int>(std::lround(got.blue * 255))) << c.text;
-    EXPECT_EQ(c.alpha, static_cast<int>(std::lround(got.alpha * 255))) << c.text;
-    EXPECT_EQ(c.taken, !CodesOf(f.data, kRowTint).empty()) << c.text;
-    if (c.taken) EXPECT_EQ(QZPROPCHANGE_FINAL, CodesOf(f.data, kRowTint).back()) << c.text;
+    EXPECT_EQ(c.green, static_cast<int>(std::lround(got.green * 255))) << c.name;
+    EXPECT_EQ(c.blue, static_cast<int>(std::lround(got.blue * 255))) << c.name;
+    const std::vector<int> codes = CodesOf(f.data, kRowTint);
+    ASSERT_FALSE(codes.empty()) << c.name;
+    EXPECT_EQ(QZPROPCHANGE_LIVE, codes.front()) << c.name;
+    EXPECT_EQ(c.lastCode, codes.back()) << c.name;
   }
 }
 

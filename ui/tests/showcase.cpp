@@ -14,6 +14,8 @@
 #include "ui/keymap.h"
 #include "ui/keysdlg.h"
 
+#include "ui/colorctl.h"
+#include "ui/colorpicker.h"
 #include "ui/propgridcolour.h"
 #include "ui/propgriddouble.h"
 #include "ui/propgridholder.h"
@@ -224,6 +226,43 @@ int ShowDialogs(int seconds) {
   return 0;
 }
 
+// ---- the colour picker over a frame with two colour controls ----
+
+LRESULT CALLBACK ColourFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    KillTimer(window, wParam);
+    if (HWND picker = FindWindowW(L"#32770", L"Colour")) PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int ShowColourPicker(int seconds) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &ColourFrameProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = L"TavroColourShowcase";
+  RegisterClassW(&wc);
+  HWND frame = CreateWindowExW(0, wc.lpszClassName, L"Colour controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520,
+                               420, nullptr, nullptr, instance, nullptr);
+  CQzColorCtl opaque, halfClear;
+  opaque.Create(frame, 10, QZCOLORCTL_ARROW, 0);
+  halfClear.Create(frame, 11, QZCOLORCTL_ARROW, 0);
+  opaque.SetColor({0.1f, 0.45f, 0.95f, 1.0f});
+  halfClear.SetColor({0.9f, 0.3f, 0.1f, 0.5f});
+  MoveWindow(opaque.Window(), 20, 20, 80, 22, TRUE);
+  MoveWindow(halfClear.Window(), 120, 20, 80, 22, TRUE);
+  SetTimer(frame, 1, static_cast<UINT>(seconds) * 1000, nullptr);
+  tQZDIBPIXEL colour{0.2f, 0.55f, 0.85f, 0.75f};
+  const int result = ColorPicker_DoModal(frame, &colour, nullptr, nullptr, 0, 0);
+  DestroyWindow(frame);
+  UnregisterClassW(wc.lpszClassName, instance);
+  return result == 0 || result == 1 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
   if (argc > 2 && std::strcmp(argv[2], "dialogs") == 0) {
@@ -231,6 +270,7 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&init);
     return ShowDialogs(seconds);
   }
+  if (argc > 2 && std::strcmp(argv[2], "colour") == 0) return ShowColourPicker(seconds);
   INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&init);
   ShowcaseLook look;
