@@ -217,6 +217,7 @@ void OnClose(FrameContext* context) {
   // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;
+  FrameDocks_Destroy(context);  // while the floating tool windows still exist
   DestroyWindow(context->frame);
 }
 
@@ -279,7 +280,10 @@ HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
 }
 
 int Frame_Teardown(HINSTANCE instance) {
-  if (g_frame && IsWindow(g_frame)) DestroyWindow(g_frame);
+  if (g_frame && IsWindow(g_frame)) {
+    if (g_context) FrameDocks_Destroy(g_context);
+    DestroyWindow(g_frame);
+  }
   if (g_context) {
     free(g_context);
     g_context = nullptr;
