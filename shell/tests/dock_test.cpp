@@ -305,4 +305,72 @@ TEST_F(DockTest, DamagedLayoutRecordFallsBackToTheDefault) {
   EXPECT_EQ(DockLayout_Parse(nullptr, 0, nullptr), E_INVALIDARG);
 }
 
+// Random runs of opening, dragging, tearing off, tab presses and closing, all
+// by mouse messages; after every step the area's columns and the layout tree
+// must be sound.
+TEST_F(DockTest, RandomMouseRunsKeepTheLayoutSound) {
+  for (const uint32_t seed : {3u, 17u, 256u, 4711u, 65537u}) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    for (int step = 0; step < 40; ++step) {
+      const int action = pick(5);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step << " action " << action);
+      std::vector<DockWindow*> windows = manager->windows;
+      if (action == 0 || windows.empty()) {
+        Open(1 + pick(8));
+      } else {
+        DockWindow* w = windows[pick(static_cast<int>(windows.size()))];
+        if (!DockWindow_IsDocked(w)) {
+          if (action == 4) DestroyWindow(w->window);
+          else DragFloatingTo(w, POINT{pick(950) - 20, pick(200) - 30});
+        } else if (action == 1 || action == 2) {
+          if (!IsWindowVisible(w->window)) DockArea_SelectTab(manager->mainArea, w, false);
+          const RECT r = WindowRect(w->window);
+          const POINT grip{r.left + 5, r.top + 40};
+          Drag(w->window, grip, POINT{grip.x + pick(200), grip.y + 30 + pick(300)});
+        } else if (action == 3) {
+          const int c = DockArea_FindColumnOfWindow(manager->mainArea, w);
+          RECT tab{};
+          if (DockTabs_GetTabRect(manager->mainArea, c, 0, &tab)) {
+            POINT at{(tab.left + tab.right) / 2, tab.top + 3};
+            ClientToScreen(manager->mainArea->columns[c].tabs, &at);
+            Press(manager->mainArea->columns[c].tabs, at);
+            Release(at);
+          }
+        } else {
+          const RECT r = WindowRect(w->window);
+          Drag(w->window, POINT{r.left + 7, r.top + 7}, POINT{r.left + 7, r.top + 7});  // the close button
+        }
+      }
+      ASSERT_EQ(GetCapture(), nullptr) << "seed " << seed << " step " << step;
+      const DockArea* area = manager->mainArea;
+      RECT client{};
+      GetClientRect(area->window, &client);
+      size_t docked = 0;
+      int previousRight = -kDockSplitterWidth;
+      for (const DockColumn& c : area->columns) {
+        ASSERT_FALSE(c.windows.empty()) << "seed " << seed << " step " << step;
+        EXPECT_GE(c.rect.right - c.rect.left, kDockColumnMinWidth) << "seed " << seed << " step " << step;
+        EXPECT_GE(c.rect.left, previousRight + kDockSplitterWidth) << "seed " << seed << " step " << step;
+        EXPECT_LE(c.rect.right, client.right) << "seed " << seed << " step " << step;
+        EXPECT_EQ(c.tabs != nullptr, c.windows.size() > 1) << "seed " << seed << " step " << step;
+        for (const DockWindow* w : c.windows) {
+          EXPECT_TRUE(DockWindow_IsDocked(w)) << "seed " << seed << " step " << step;
+          EXPECT_EQ(IsWindowVisible(w->window) != FALSE, w == c.active) << "seed " << seed << " step " << step;
+        }
+        previousRight = c.rect.right;
+        docked += c.windows.size();
+      }
+      EXPECT_EQ(docked, area->docked.size()) << "seed " << seed << " step " << step;
+      const DockLayoutTree tree = Tree();
+      ASSERT_TRUE(DockLayout_IsValid(tree)) << "seed " << seed << " step " << step;
+      const std::vector<uint8_t> bytes = DockLayout_Serialize(tree);
+      DockLayoutTree parsed;
+      ASSERT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), S_OK) << "seed " << seed << " step " << step;
+      EXPECT_EQ(parsed, tree) << "seed " << seed << " step " << step;
+    }
+    while (!manager->windows.empty()) DestroyWindow(manager->windows.back()->window);
+  }
+}
+
 }  // namespace
