@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTabPadding = 7;
 constexpr int kTabMaxWidth = 160;
+constexpr int kTabMinWidth = 2;  // a tab in a crowded narrow column still takes a press
 constexpr COLORREF kStripColour = RGB(0x40, 0x40, 0x40);
 constexpr COLORREF kTabColour = RGB(0x5A, 0x5A, 0x5A);
 constexpr COLORREF kActiveTabColour = RGB(0x80, 0x80, 0x80);
@@ -117,8 +118,8 @@ bool DockTabs_GetTabRect(const DockArea* area, int column, int tab, RECT* out) {
   if (!area || column < 0 || column >= static_cast<int>(area->columns.size())) return false;
   const DockColumn& c = area->columns[column];
   const int n = static_cast<int>(c.windows.size());
-  if (tab < 0 || tab >= n) return false;
-  const int width = std::min(kTabMaxWidth, std::max(1, static_cast<int>(c.tabRect.right - c.tabRect.left) / n));
+  if (!c.tabs || tab < 0 || tab >= n) return false;
+  const int width = std::min(kTabMaxWidth, std::max(kTabMinWidth, static_cast<int>(c.tabRect.right - c.tabRect.left) / n));
   *out = RECT{tab * width, 0, (tab + 1) * width - 1, c.tabRect.bottom - c.tabRect.top};
   return true;
 }

@@ -12,6 +12,7 @@
 #include "shell/busyoverlay.h"
 #include "shell/commanddispatch.h"
 #include "shell/commandline.h"
+#include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
 #include "shell/mainloop.h"
@@ -93,7 +94,8 @@ void LayOut(FrameContext* context) {
   if (!context->mainPane) return;
   RECT client{};
   GetClientRect(context->frame, &client);
-  MoveWindow(context->mainPane, 0, 0, client.right, client.bottom, TRUE);
+  if (context->docks) FrameDocks_Layout(context);
+  else MoveWindow(context->mainPane, 0, 0, client.right, client.bottom, TRUE);
   if (context->busyOverlay) MoveWindow(context->busyOverlay, 0, 0, client.right, client.bottom, TRUE);
 }
 
@@ -117,6 +119,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->mainPane = CreateWindowExW(0, kMainPaneClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                       window, nullptr, g_appState.instance, nullptr);
   if (!context->mainPane) return -1;
+  if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
   JobManager_SetFrameWindow(window);
   return 0;
 }
@@ -214,6 +217,7 @@ void OnClose(FrameContext* context) {
   // Stopping playback and recording comes with the transport's commands.
   TransportClient_StopPreview();
   context->closing = TRUE;
+  FrameDocks_Destroy(context);  // while the floating tool windows still exist
   DestroyWindow(context->frame);
 }
 
@@ -227,6 +231,7 @@ void OnDestroy(FrameContext* context) {
       QzSaveWindowPlacement(g_appState.applicationKey, kFramePlacementMetric, kPlacementKind, &placement);
     }
   }
+  FrameDocks_Destroy(context);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
   g_frame = nullptr;
@@ -275,7 +280,10 @@ HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
 }
 
 int Frame_Teardown(HINSTANCE instance) {
-  if (g_frame && IsWindow(g_frame)) DestroyWindow(g_frame);
+  if (g_frame && IsWindow(g_frame)) {
+    if (g_context) FrameDocks_Destroy(g_context);
+    DestroyWindow(g_frame);
+  }
   if (g_context) {
     free(g_context);
     g_context = nullptr;
@@ -402,6 +410,15 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ENABLE:
       App_SetFlag(APPF_FRAME_DISABLED, wParam == 0);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (FrameDocks_OnMouse(context, message, lParam)) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && FrameDocks_OnSetCursor(context)) return TRUE;
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

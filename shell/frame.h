@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+#include "shell/framelayout.h"
 #include "shell/refresh.h"
+
+struct DockManager;
 
 constexpr int kStartupCommandSlots = 4;
 
@@ -31,6 +34,10 @@ struct FrameContext {
   BOOL closing;
   wchar_t titlePrefix[64];
   StartupCommand startupCommands[kStartupCommandSlots];
+  DockManager* docks;  // the tool windows and the main dock area
+  FrameLayoutValues layoutValues;
+  FrameLayoutResult layout;
+  FrameSplitterDrag splitter;
 };
 
 // Window classes of the frame.

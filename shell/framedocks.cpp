@@ -1,0 +1,119 @@
+#include "shell/framedocks.h"
+
+#include <vector>
+
+#include "kernel/qzmetric.h"
+#include "shell/dockarea.h"
+#include "shell/docklayout.h"
+#include "shell/dockmanager.h"
+#include "shell/frame.h"
+#include "shell/programstate.h"
+
+namespace {
+
+constexpr int kDockHeightShareNumerator = 2;  // two fifths of the work area
+constexpr int kDockHeightShareDenominator = 5;
+constexpr DWORD kLayoutRecordCapacity = 4096;
+
+int DefaultDockHeight() {
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) GetClientRect(GetDesktopWindow(), &work);
+  return (work.bottom - work.top) * kDockHeightShareNumerator / kDockHeightShareDenominator;
+}
+
+FrameLayoutResult Compute(FrameContext* context) {
+  RECT client{};
+  GetClientRect(context->frame, &client);
+  return Frame_ComputeLayout(context->layoutValues, client.right, client.bottom);
+}
+
+void RestoreArrangement(DockManager* docks) {
+  std::vector<uint8_t> bytes(kLayoutRecordCapacity);
+  DWORD size = kLayoutRecordCapacity;
+  if (g_appState.applicationKey && SUCCEEDED(QzGetMetricBinary(g_appState.applicationKey, kDockLayoutMetric, bytes.data(), &size))) {
+    DockLayout_Restore(docks, bytes.data(), size);
+  } else {
+    DockLayout_Restore(docks, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+bool FrameDocks_Create(FrameContext* context) {
+  FrameLayoutValues& v = context->layoutValues;
+  v = FrameLayoutValues{};
+  v.dockAtTop = true;
+  v.dockAttached = true;
+  v.upperHeight = DefaultDockHeight();
+  v.lowerHeight = v.upperHeight;
+  context->layout = Compute(context);
+  context->docks = DockManager_Create(context->frame, context->layout.dockArea);
+  if (!context->docks) return false;
+  RestoreArrangement(context->docks);
+  FrameDocks_Layout(context);
+  return true;
+}
+
+void FrameDocks_Layout(FrameContext* context) {
+  if (!context->docks) return;
+  context->layout = Compute(context);
+  const RECT& pane = context->layout.mainPane;
+  const RECT& area = context->layout.dockArea;
+  HDWP batch = BeginDeferWindowPos(2);
+  if (batch && context->mainPane) {
+    batch = DeferWindowPos(batch, context->mainPane, nullptr, pane.left, pane.top, pane.right - pane.left,
+                           pane.bottom - pane.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) {
+    batch = DeferWindowPos(batch, context->docks->mainArea->window, nullptr, area.left, area.top, area.right - area.left,
+                           area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) EndDeferWindowPos(batch);
+}
+
+bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam) {
+  if (!context->docks) return false;
+  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      if (GetCapture() == context->frame) return true;
+      if (!FrameSplitter_Press(&context->splitter, context->layoutValues, context->layout, point)) return false;
+      SetCapture(context->frame);
+      return true;
+    case WM_MOUSEMOVE:
+      if (GetCapture() != context->frame || context->splitter.phase == 0) return false;
+      if (FrameSplitter_Move(&context->splitter, &context->layoutValues, context->layout, point)) {
+        FrameDocks_Layout(context);
+        InvalidateRect(context->frame, nullptr, FALSE);
+      }
+      return true;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (context->splitter.phase == 0) return false;
+      FrameSplitter_Release(&context->splitter, &context->layoutValues);
+      if (GetCapture() == context->frame) ReleaseCapture();
+      FrameDocks_Layout(context);
+      return true;
+  }
+  return false;
+}
+
+bool FrameDocks_OnSetCursor(FrameContext* context) {
+  if (!context->docks) return false;
+  POINT p;
+  if (!GetCursorPos(&p)) return false;
+  ScreenToClient(context->frame, &p);
+  if (Frame_SplitterZone(context->layoutValues, context->layout, p) == FRAMEZONE_NONE) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+  return true;
+}
+
+void FrameDocks_Destroy(FrameContext* context) {
+  if (!context->docks) return;
+  if (g_appState.applicationKey) {
+    const std::vector<uint8_t> bytes = DockLayout_Serialize(DockLayout_Capture(context->docks));
+    QzSetMetricBinary(g_appState.applicationKey, kDockLayoutMetric, bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
+  DockManager_Destroy(context->docks);
+  context->docks = nullptr;
+}

@@ -1,0 +1,22 @@
+// The frame's tool windows: its main dock area with the arrangement restored
+// from the stored layout record (the default when that is missing or
+// damaged), the layout of band, dock area and main pane, and the splitter
+// between dock area and main pane.
+#pragma once
+
+#include <windows.h>
+
+struct FrameContext;
+
+constexpr int kDockLayoutMetric = 101;
+
+// Creates the main dock area and restores the stored arrangement. False when the area cannot be made.
+bool FrameDocks_Create(FrameContext* context);
+// Places the dock area and the main pane in the frame's client area.
+void FrameDocks_Layout(FrameContext* context);
+// Mouse messages on the frame's own surface: the dock splitter. True when handled.
+bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam);
+// WM_SETCURSOR over the frame's own surface; true when it set the cursor.
+bool FrameDocks_OnSetCursor(FrameContext* context);
+// Stores the arrangement and closes every tool window.
+void FrameDocks_Destroy(FrameContext* context);

@@ -1,0 +1,376 @@
+// Tool windows docked, tabbed, torn off and floated by mouse messages sent to
+// the real windows, checked through the resulting layout tree.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "shell/dockarea.h"
+#include "shell/docklayout.h"
+#include "shell/dockmanager.h"
+#include "shell/docktabs.h"
+#include "shell/dockwindow.h"
+#include "shell/programstate.h"
+
+namespace {
+
+constexpr wchar_t kHostClass[] = L"Tavro.Test.DockHost";
+constexpr RECT kHostRect{0, 0, 900, 600};
+constexpr RECT kAreaRect{0, 0, 900, 300};
+constexpr RECT kFloatRect{200, 380, 500, 560};
+enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4 };
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+
+class DockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedInstance = g_appState.instance;
+    g_appState.instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = g_appState.instance;
+    wc.lpszClassName = kHostClass;
+    RegisterClassExW(&wc);
+    host = CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kHostRect.left, kHostRect.top,
+                           kHostRect.right, kHostRect.bottom, nullptr, nullptr, g_appState.instance, nullptr);
+    ASSERT_NE(host, nullptr);
+    manager = DockManager_Create(host, kAreaRect);
+    ASSERT_NE(manager, nullptr);
+  }
+  void TearDown() override {
+    DockManager_Destroy(manager);
+    DestroyWindow(host);
+    UnregisterClassW(kHostClass, g_appState.instance);
+    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName}) {
+      UnregisterClassW(name, g_appState.instance);
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    g_appState.instance = savedInstance;
+  }
+
+  // A press as the system delivers it: hit test, then the client or non-client button message.
+  static void Press(HWND target, POINT screen) {
+    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
+    if (hit == HTCLIENT) {
+      POINT client = screen;
+      ScreenToClient(target, &client);
+      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
+    } else {
+      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
+    }
+  }
+  // Moves and the release go to the window holding the capture.
+  static void MoveTo(POINT screen, WPARAM keys = MK_LBUTTON) {
+    HWND captured = GetCapture();
+    ASSERT_NE(captured, nullptr);
+    POINT client = screen;
+    ScreenToClient(captured, &client);
+    SendMessageW(captured, WM_MOUSEMOVE, keys, Point(client));
+  }
+  static void Release(POINT screen) {
+    HWND captured = GetCapture();
+    ASSERT_NE(captured, nullptr);
+    POINT client = screen;
+    ScreenToClient(captured, &client);
+    SendMessageW(captured, WM_LBUTTONUP, 0, Point(client));
+  }
+  static void Drag(HWND target, POINT from, POINT to, WPARAM keys = MK_LBUTTON) {
+    Press(target, from);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+      MoveTo(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, keys);
+    }
+    Release(to);
+  }
+
+  static RECT WindowRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  }
+  // A point on a floating window's caption: just above its client area.
+  static POINT CaptionPoint(HWND w) {
+    POINT client{0, 0};
+    ClientToScreen(w, &client);
+    return POINT{WindowRect(w).left + 30, client.y - 4};
+  }
+  // Drags a floating window by its caption so that its top-left corner lands at corner (screen).
+  static void DragFloatingTo(DockWindow* w, POINT corner, WPARAM keys = MK_LBUTTON) {
+    const POINT from = CaptionPoint(w->window);
+    const RECT r = WindowRect(w->window);
+    Drag(w->window, from, POINT{from.x + corner.x - r.left, from.y + corner.y - r.top}, keys);
+  }
+  DockWindow* Open(int kind) { return DockManager_OpenKind(manager, kind, kFloatRect); }
+  DockLayoutTree Tree() const { return DockLayout_Capture(manager); }
+  static std::vector<int> FloatingKinds(const DockLayoutTree& tree) {
+    std::vector<int> kinds;
+    for (const auto& f : tree.floating) kinds.push_back(f.kind);
+    return kinds;
+  }
+
+  HINSTANCE savedInstance{};
+  HWND host{};
+  DockManager* manager{};
+};
+
+TEST_F(DockTest, DocksTabsAndTearsOffByMouse) {
+  DockWindow* explorer = Open(kExplorer);
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(CaptionPoint(explorer->window))), HTCAPTION);
+  DragFloatingTo(explorer, POINT{2, 2});
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+  EXPECT_EQ(GetParent(explorer->window), manager->mainArea->window);
+  EXPECT_EQ(Tree().columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kExplorer}}}));
+
+  DockWindow* mixer = Open(kMixer);
+  DragFloatingTo(mixer, POINT{400, 10});
+  EXPECT_EQ(Tree().columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kExplorer}}, {400, kMixer, {kMixer}}}));
+
+  // Dropped near the second column's left edge: a tab there.
+  DockWindow* trimmer = Open(kTrimmer);
+  DragFloatingTo(trimmer, POINT{420, 5});
+  EXPECT_EQ(Tree().columns,
+            (std::vector<DockLayoutColumn>{{1, kExplorer, {kExplorer}}, {400, kTrimmer, {kMixer, kTrimmer}}}));
+  EXPECT_TRUE(IsWindowVisible(trimmer->window));
+  EXPECT_FALSE(IsWindowVisible(mixer->window));
+  ASSERT_NE(manager->mainArea->columns[1].tabs, nullptr);
+
+  // Pressing the mixer's tab shows it; dragging the tab away tears it off.
+  HWND tabs = manager->mainArea->columns[1].tabs;
+  RECT tab{};
+  ASSERT_TRUE(DockTabs_GetTabRect(manager->mainArea, 1, 0, &tab));
+  POINT onTab{tab.left + 5, tab.top + 3};
+  ClientToScreen(tabs, &onTab);
+  Press(tabs, onTab);
+  EXPECT_TRUE(IsWindowVisible(mixer->window));
+  MoveTo(POINT{onTab.x + 10, onTab.y + 10});  // inside the tear-off distance: still docked
+  EXPECT_TRUE(DockWindow_IsDocked(mixer));
+  MoveTo(POINT{onTab.x + 60, onTab.y + 200});
+  MoveTo(POINT{onTab.x + 60, onTab.y + 260});
+  Release(POINT{onTab.x + 60, onTab.y + 260});
+  EXPECT_FALSE(DockWindow_IsDocked(mixer));
+  EXPECT_FALSE(GetWindowLongW(mixer->window, GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(GetAncestor(mixer->window, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(GetCapture(), nullptr);
+  DockLayoutTree tree = Tree();
+  EXPECT_EQ(tree.columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kExplorer}}, {400, kTrimmer, {kTrimmer}}}));
+  EXPECT_EQ(FloatingKinds(tree), std::vector<int>{kMixer});
+  EXPECT_EQ(manager->mainArea->columns[1].tabs, nullptr);
+
+  // The explorer's gripper below its buttons is a caption: dragging it tears the window off
+  // and the trimmer's column takes the whole area.
+  const RECT er = WindowRect(explorer->window);
+  const POINT grip{er.left + 5, er.top + 60};
+  EXPECT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(grip)), HTCAPTION);
+  Drag(explorer->window, grip, POINT{grip.x + 80, grip.y + 300});
+  tree = Tree();
+  EXPECT_EQ(tree.columns, (std::vector<DockLayoutColumn>{{1, kTrimmer, {kTrimmer}}}));
+  EXPECT_EQ(FloatingKinds(tree), (std::vector<int>{kExplorer, kMixer}));
+  RECT area{};
+  GetClientRect(manager->mainArea->window, &area);
+  EXPECT_EQ(WindowRect(trimmer->window).right, area.right - 1);
+}
+
+TEST_F(DockTest, CtrlHeldOrFarFromTheAreaNeverDocks) {
+  struct Case {
+    POINT corner;
+    WPARAM keys;
+  };
+  const Case cases[] = {
+      {{2, 2}, MK_LBUTTON | MK_CONTROL},  // Ctrl held over the area
+      {{2, 120}, MK_LBUTTON},             // top too far below the area's top
+      {{950, 2}, MK_LBUTTON},             // left of the area's right edge
+  };
+  for (const Case& c : cases) {
+    DockWindow* w = Open(kPreview);
+    ASSERT_NE(w, nullptr);
+    DragFloatingTo(w, c.corner, c.keys);
+    EXPECT_FALSE(DockWindow_IsDocked(w)) << c.corner.x << "," << c.corner.y;
+    EXPECT_EQ(WindowRect(w->window).left, c.corner.x);
+    EXPECT_TRUE(Tree().columns.empty());
+    DestroyWindow(w->window);
+  }
+}
+
+TEST_F(DockTest, GripperButtonsActOnlyWhenReleasedInsideTheirSquare) {
+  DockWindow* mixer = Open(kMixer);
+  DockWindow* explorer = Open(kExplorer);
+  DragFloatingTo(explorer, POINT{2, 2});
+  DragFloatingTo(mixer, POINT{400, 2});
+  const RECT er = WindowRect(explorer->window);
+  const POINT close{er.left + 7, er.top + 7};
+  const POINT maximize{er.left + 7, er.top + 22};
+  ASSERT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(close)), HTCLOSE);
+  ASSERT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(maximize)), HTMAXBUTTON);
+
+  Drag(explorer->window, maximize, POINT{maximize.x + 20, maximize.y});  // released outside
+  EXPECT_FALSE(explorer->flags & DOCKF_MAXIMIZED);
+  Drag(explorer->window, maximize, maximize);
+  EXPECT_TRUE(explorer->flags & DOCKF_MAXIMIZED);
+  EXPECT_EQ(manager->mainArea->columns[1].rect.right - manager->mainArea->columns[1].rect.left, kDockColumnMinWidth);
+  Drag(explorer->window, maximize, maximize);
+  EXPECT_EQ(Tree().columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kExplorer}}, {400, kMixer, {kMixer}}}));
+
+  Drag(explorer->window, close, POINT{close.x, close.y + 20});  // released outside
+  EXPECT_NE(DockManager_FindKind(manager, kExplorer), nullptr);
+  Drag(explorer->window, close, close);
+  EXPECT_EQ(DockManager_FindKind(manager, kExplorer), nullptr);
+  EXPECT_EQ(Tree().columns, (std::vector<DockLayoutColumn>{{1, kMixer, {kMixer}}}));
+}
+
+TEST_F(DockTest, MaximisingOneOfThreeColumnsLeavesTheOthersTheirMinimumAndRestores) {
+  ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
+  DockArea* area = manager->mainArea;
+  ASSERT_EQ(area->columns.size(), 3u);
+  std::vector<RECT> before;
+  for (const DockColumn& c : area->columns) before.push_back(c.rect);
+  DockWindow* mixer = DockManager_FindKind(manager, kMixer);
+  SendMessageW(mixer->window, WM_SYSCOMMAND, kDockSysMaximize, 0);
+  EXPECT_EQ(area->columns[0].rect.right - area->columns[0].rect.left, kDockColumnMinWidth);
+  EXPECT_EQ(area->columns[2].rect.right - area->columns[2].rect.left, kDockColumnMinWidth);
+  EXPECT_GT(area->columns[1].rect.right - area->columns[1].rect.left, 800);
+  SendMessageW(mixer->window, WM_SYSCOMMAND, kDockSysMaximize, 0);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(EqualRect(&before[i], &area->columns[i].rect)) << i;
+}
+
+TEST_F(DockTest, SplitterDragKeepsBothColumnsAtLeastTheirMinimumWidth) {
+  const int targets[] = {-500, 0, 100, 300, 600, 890, 2000};
+  for (int target : targets) {
+    ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
+    DockArea* area = manager->mainArea;
+    RECT strip{};
+    ASSERT_EQ(DockArea_GetSplitterRect(area, 0, &strip), S_OK);
+    POINT from{(strip.left + strip.right) / 2, 100};
+    ClientToScreen(area->window, &from);
+    POINT to{target, 100};
+    ClientToScreen(area->window, &to);
+    Drag(area->window, from, to);
+    EXPECT_EQ(GetCapture(), nullptr);
+    for (const DockColumn& c : area->columns) EXPECT_GE(c.rect.right - c.rect.left, kDockColumnMinWidth) << target;
+    const int left = area->columns[1].rect.left;
+    if (target > 20 && target < 400) EXPECT_NEAR(left, target, 4) << target;
+  }
+  RECT unused{};
+  EXPECT_EQ(DockArea_GetSplitterRect(manager->mainArea, 2, &unused), E_INVALIDARG);
+}
+
+TEST_F(DockTest, LayoutRecordRoundTripsThroughTheWindows) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}, {300, kPreview, {kPreview}}, {620, 9, {9, 7}}};
+  tree.floating = {{kMixer, RECT{100, 350, 420, 520}}, {12, RECT{500, 340, 800, 590}}};
+  const std::vector<uint8_t> bytes = DockLayout_Serialize(tree);
+  DockLayoutTree parsed;
+  ASSERT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), S_OK);
+  EXPECT_EQ(parsed, tree);
+  ASSERT_EQ(DockLayout_Restore(manager, bytes.data(), bytes.size()), S_OK);
+  EXPECT_EQ(Tree(), tree);
+  EXPECT_TRUE(IsWindowVisible(DockManager_FindKind(manager, kTrimmer)->window));
+  EXPECT_FALSE(IsWindowVisible(DockManager_FindKind(manager, kExplorer)->window));
+  // Applying the default afterwards closes the windows it does not name.
+  ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
+  EXPECT_EQ(Tree(), DockLayout_Default());
+  EXPECT_EQ(DockManager_FindKind(manager, 12), nullptr);
+  EXPECT_EQ(DockManager_FindKind(manager, 9), nullptr);
+}
+
+TEST_F(DockTest, DamagedLayoutRecordFallsBackToTheDefault) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kMixer, {kMixer}}, {300, kTrimmer, {kTrimmer, kExplorer}}};
+  tree.floating = {{kPreview, RECT{100, 350, 420, 520}}};
+  const std::vector<uint8_t> good = DockLayout_Serialize(tree);
+  DockLayoutTree duplicate = tree;
+  duplicate.floating[0].kind = kMixer;  // a kind twice, with a correct check
+  DockLayoutTree backwards = tree;
+  backwards.columns[1].left = 0;  // columns out of order
+  std::vector<std::vector<uint8_t>> damaged = {
+      {1, 2, 3}, std::vector<uint8_t>(good.begin(), good.end() - 5), DockLayout_Serialize(duplicate),
+      DockLayout_Serialize(backwards)};
+  for (const uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> flipped = good;
+    flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    damaged.push_back(flipped);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(random() % good.size()));
+    damaged.push_back(cut);
+  }
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    const std::vector<uint8_t>& bytes = damaged[i];
+    DockLayoutTree parsed;
+    EXPECT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), kDockLayoutDamaged) << "case " << i;
+    EXPECT_EQ(DockLayout_Restore(manager, bytes.data(), bytes.size()), S_FALSE) << "case " << i;
+    EXPECT_EQ(Tree(), DockLayout_Default()) << "case " << i;
+  }
+  EXPECT_EQ(DockLayout_Parse(nullptr, 0, nullptr), E_INVALIDARG);
+}
+
+// Random runs of opening, dragging, tearing off, tab presses and closing, all
+// by mouse messages; after every step the area's columns and the layout tree
+// must be sound.
+TEST_F(DockTest, RandomMouseRunsKeepTheLayoutSound) {
+  for (const uint32_t seed : {3u, 17u, 256u, 4711u, 65537u}) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    for (int step = 0; step < 40; ++step) {
+      const int action = pick(5);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step << " action " << action);
+      std::vector<DockWindow*> windows = manager->windows;
+      if (action == 0 || windows.empty()) {
+        Open(1 + pick(8));
+      } else {
+        DockWindow* w = windows[pick(static_cast<int>(windows.size()))];
+        if (!DockWindow_IsDocked(w)) {
+          if (action == 4) DestroyWindow(w->window);
+          else DragFloatingTo(w, POINT{pick(950) - 20, pick(200) - 30});
+        } else if (action == 1 || action == 2) {
+          if (!IsWindowVisible(w->window)) DockArea_SelectTab(manager->mainArea, w, false);
+          const RECT r = WindowRect(w->window);
+          const POINT grip{r.left + 5, r.top + 40};
+          Drag(w->window, grip, POINT{grip.x + pick(200), grip.y + 30 + pick(300)});
+        } else if (action == 3) {
+          const int c = DockArea_FindColumnOfWindow(manager->mainArea, w);
+          RECT tab{};
+          if (DockTabs_GetTabRect(manager->mainArea, c, 0, &tab)) {
+            POINT at{(tab.left + tab.right) / 2, tab.top + 3};
+            ClientToScreen(manager->mainArea->columns[c].tabs, &at);
+            Press(manager->mainArea->columns[c].tabs, at);
+            Release(at);
+          }
+        } else {
+          const RECT r = WindowRect(w->window);
+          Drag(w->window, POINT{r.left + 7, r.top + 7}, POINT{r.left + 7, r.top + 7});  // the close button
+        }
+      }
+      ASSERT_EQ(GetCapture(), nullptr) << "seed " << seed << " step " << step;
+      const DockArea* area = manager->mainArea;
+      RECT client{};
+      GetClientRect(area->window, &client);
+      size_t docked = 0;
+      int previousRight = -kDockSplitterWidth;
+      for (const DockColumn& c : area->columns) {
+        ASSERT_FALSE(c.windows.empty()) << "seed " << seed << " step " << step;
+        EXPECT_GE(c.rect.right - c.rect.left, kDockColumnMinWidth) << "seed " << seed << " step " << step;
+        EXPECT_GE(c.rect.left, previousRight + kDockSplitterWidth) << "seed " << seed << " step " << step;
+        EXPECT_LE(c.rect.right, client.right) << "seed " << seed << " step " << step;
+        EXPECT_EQ(c.tabs != nullptr, c.windows.size() > 1) << "seed " << seed << " step " << step;
+        for (const DockWindow* w : c.windows) {
+          EXPECT_TRUE(DockWindow_IsDocked(w)) << "seed " << seed << " step " << step;
+          EXPECT_EQ(IsWindowVisible(w->window) != FALSE, w == c.active) << "seed " << seed << " step " << step;
+        }
+        previousRight = c.rect.right;
+        docked += c.windows.size();
+      }
+      EXPECT_EQ(docked, area->docked.size()) << "seed " << seed << " step " << step;
+      const DockLayoutTree tree = Tree();
+      ASSERT_TRUE(DockLayout_IsValid(tree)) << "seed " << seed << " step " << step;
+      const std::vector<uint8_t> bytes = DockLayout_Serialize(tree);
+      DockLayoutTree parsed;
+      ASSERT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), S_OK) << "seed " << seed << " step " << step;
+      EXPECT_EQ(parsed, tree) << "seed " << seed << " step " << step;
+    }
+    while (!manager->windows.empty()) DestroyWindow(manager->windows.back()->window);
+  }
+}
+
+}  // namespace
