@@ -14,6 +14,7 @@ struct QZPROJECT;
 struct tQZLIST;
 struct TrackViewContext;
 struct TrackViewPane;
+struct VisibleItemList;
 
 constexpr int kTrackViewPaneCount = 17;
 
@@ -362,4 +363,7 @@ struct TrackViewContext {
 
   // Blinking caret.
   BOOL caretCreated;
+
+  // The event area's item list, kept between paints.
+  VisibleItemList* visibleItems;
 };

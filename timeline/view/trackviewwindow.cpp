@@ -1,4 +1,5 @@
 #include "timeline/view/trackviewwindow.h"
+#include "timeline/view/visibleitems.h"
 
 #include <windowsx.h>
 
@@ -288,7 +289,10 @@ HRESULT TrackView_AllocContext(TrackViewContext** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-void TrackView_FreeContext(TrackViewContext* ctx) { App_FreeZeroed(ctx); }
+void TrackView_FreeContext(TrackViewContext* ctx) {
+  if (ctx) TrackView_FreeVisibleItems(ctx);
+  App_FreeZeroed(ctx);
+}
 
 HWND TrackView_CreateWindow(TrackViewContext* ctx, HWND parent, int id, DWORD extraStyle) {
   if (!ctx || !parent) return nullptr;
