@@ -159,6 +159,12 @@ struct TrackViewHorizontalData {
   int64_t lengthAnimationStep;
   int32_t zoomLevel;
   int32_t zoomOutLimit;
+  // Layout of the bar's parts (client x), set by its Layout.
+  int32_t usableLength;
+  int32_t trackStartX, trackEndX;
+  int32_t zoomInX, sliderX, zoomOutX, cornerX;
+  RECT thumb;  // set by every paint, read by the hit test
+  uint32_t pressedPart;
 };
 
 // Data of the vertical bar panes.
@@ -167,6 +173,13 @@ struct TrackViewVerticalData {
   int32_t zoomLevel;
   int32_t zoomLimit;
   int32_t defaultZoom;
+  // Layout of the bar's parts (client y).
+  int32_t usableLength;
+  int32_t boxMarkerEndY, boxSecondEndY;
+  int32_t trackStartY, trackEndY;
+  int32_t zoomInY, sliderY, zoomOutY, cornerY;
+  RECT thumb;
+  uint32_t pressedPart;
 };
 
 // Data of the event area pane.
