@@ -7,6 +7,7 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -332,6 +333,10 @@ LRESULT TrackView_HBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
 void TrackView_BarRepeatTick(TrackViewContext* ctx) {
   if (!ctx || GetCapture() != ctx->window) return;
   const int pane = TrackView_HitPane(ctx->hitCode);
+  if (pane == kPaneVerticalBar) {
+    TrackView_VBarRepeatTick(ctx);
+    return;
+  }
   if (pane != kPaneHorizontalBar) return;
   TrackViewHorizontalData& bar = Bar(ctx);
   POINT p;
