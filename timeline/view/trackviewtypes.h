@@ -379,4 +379,11 @@ struct TrackViewContext {
 
   // The event area's item list, kept between paints.
   VisibleItemList* visibleItems;
+
+  // Time boxes (start, end, length) with their icons: the toolbar's and
+  // those of the time-box pane.
+  RECT toolbarBoxes[3], toolbarBoxIcons[3];
+  RECT paneBoxes[3], paneBoxIcons[3];
+  HWND timeBoxEditor;
+  int32_t editingBox;  // 1 to 3 while an editor is open
 };
