@@ -236,6 +236,32 @@ enum : uint32_t {
   kAutoMiddleButton = 0x80,
 };
 
+// One button of a strip toolbar.
+struct TrackViewToolbarButton {
+  RECT rect;  // left == right: not shown
+  int16_t image;
+  int16_t hideLevel;
+  int32_t command;  // 0 a separator
+  uint8_t state;    // 0x1 checked, 0x4 enabled, 0x8 hidden
+  uint8_t style;    // 0x1 separator, 0x80 repeats while held
+  uint8_t reserved[2];
+  int32_t group;    // the More buttons command that lists it when it has no room
+  int32_t extra;    // 0x1 a drop-down button
+};
+
+constexpr int kToolbarMaxButtons = 24;
+
+// The toolbar block of a strip (pane 8).
+struct TrackViewToolbar {
+  uint32_t pressedButton;  // hit code of the button held down
+  HIMAGELIST images[3];    // normal, hot, disabled
+  int32_t imageWidth, imageHeight;
+  RECT buttonArea;
+  int32_t definitionId;    // 102 to 105
+  int32_t buttonCount;
+  TrackViewToolbarButton buttons[kToolbarMaxButtons];
+};
+
 // A millisecond clock; the strip's auto-scroll reads it (tests give their own).
 typedef uint32_t (*TrackViewClock)();
 
@@ -386,4 +412,6 @@ struct TrackViewContext {
   RECT paneBoxes[3], paneBoxIcons[3];
   HWND timeBoxEditor;
   int32_t editingBox;  // 1 to 3 while an editor is open
+
+  TrackViewToolbar toolbar;
 };
