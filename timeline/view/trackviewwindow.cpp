@@ -1,5 +1,7 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
+#include "timeline/view/trackviewbars.h"
+#include "timeline/view/trackviewvbar.h"
 
 #include <windowsx.h>
 
@@ -266,8 +268,9 @@ void TrackView_InitContext(TrackViewContext* ctx, void* owner) {
     ctx->panes[i]->handlers = &kDefaultHandlers;
     ctx->panes[i]->hitBase = static_cast<uint32_t>(i) << kHitPaneShift;
   }
-  // The bar tables of the horizontal and vertical bars replace the default
-  // table where their owners install them.
+  // Every strip draws its own bars; owners change their flags or tables.
+  ctx->panes[kPaneHorizontalBar]->handlers = TrackView_HBarHandlers();
+  ctx->panes[kPaneVerticalBar]->handlers = TrackView_VBarHandlers();
   ctx->panes[kPaneHorizontalBar]->flags = kHorizontalBarFlags;
   ctx->panes[kPaneVerticalBar]->flags = kVerticalBarFlags;
   ctx->playPosition = 0;
