@@ -63,5 +63,5 @@ int TrackView_RequestZoom(TrackViewContext* ctx, int horizontal, int vertical);
 void TrackView_BarRepeatTick(TrackViewContext* ctx);
 LPCWSTR TrackView_BarGetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
 
-// Drawing of the horizontal bar, flat, in the system colours.
+// Drawing of the horizontal bar in the style of the moment.
 void TrackView_HBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);

@@ -1,5 +1,6 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
+#include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewvbar.h"
 
@@ -245,12 +246,15 @@ ATOM TrackView_RegisterClass(HINSTANCE instance) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kTrackViewClassName;
   const ATOM atom = RegisterClassExW(&wc);
-  if (atom) ++g_classRegistrations;
+  if (atom && g_classRegistrations++ == 0) TrackView_InitBarGlyphs();
   return atom;
 }
 
 int TrackView_ModuleShutdown(HINSTANCE instance) {
-  if (g_classRegistrations > 0 && --g_classRegistrations == 0) UnregisterClassW(kTrackViewClassName, instance);
+  if (g_classRegistrations > 0 && --g_classRegistrations == 0) {
+    UnregisterClassW(kTrackViewClassName, instance);
+    TrackView_FreeBarGlyphs();
+  }
   return 1;
 }
 

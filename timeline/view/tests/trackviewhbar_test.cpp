@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewpaint.h"
 
@@ -131,6 +132,66 @@ TEST_F(HBarTest, NarrowBarsLoseTheirZoomPartsThenTheirArrows) {
     EXPECT_EQ(Bar().zoomInX < Bar().cornerX, c.zoomParts);
     EXPECT_EQ(Bar().trackStartX > pane->rect.left, c.arrows);
     EXPECT_EQ(free.bottom, pane->rect.top);
+  }
+}
+
+}  // namespace
+}  // namespace strip_test
+
+namespace strip_test {
+namespace {
+
+// Paints the bar into a 32-bit DIB and reads pixels back.
+class HBarPixels : public HBarTest {
+ protected:
+  COLORREF At(int x, int y) {
+    const TrackViewPane& pane = *ctx->panes[kPaneHorizontalBar];
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kClientWidth, -kClientHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT clip = pane.rect;
+    TrackView_HBarPaint(ctx, ctx->panes[kPaneHorizontalBar], dc, &clip);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+  }
+};
+
+TEST_F(HBarPixels, AThumbClippedAtTheTrackEndHasNoFarGrip) {
+  ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kClassic);
+  struct Case {
+    int64_t start;
+    bool clipped;
+  };
+  for (const Case& c : {Case{10 * kSecond, false}, Case{55 * kSecond, true}}) {
+    SCOPED_TRACE(c.clipped);
+    ctx->panes[kPaneEventArea]->flags |= kPaneFlagRunPastEnd;
+    TrackView_SetVisibleRange(ctx, c.start, 10 * kSecond, kRangeMayRunPastEnd);
+    TrackView_HBarComputeThumb(ctx);
+    const RECT t = Bar().thumb;
+    ASSERT_EQ(t.right >= Bar().trackEndX, c.clipped);
+    const int y = t.top + 3;
+    const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    EXPECT_EQ(At(t.left + 6, y), highlight);  // the near grip is always there
+    EXPECT_EQ(At(t.right - 6, y) == highlight, !c.clipped);
+  }
+}
+
+TEST(BarGlyphs, ScrollArrowsAreChevronsOnlyOnFiveOneAndFiveTwo) {
+  struct Case {
+    DWORD major, minor;
+    int left;
+  };
+  const Case cases[] = {{5, 1, kGlyphLeftChevron}, {5, 2, kGlyphLeftChevron}, {5, 0, kGlyphLeftTriangle},
+                        {6, 1, kGlyphLeftTriangle}, {10, 0, kGlyphLeftTriangle}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrackView_ScrollArrowGlyph(0, c.major, c.minor), c.left) << c.major << "." << c.minor;
+    EXPECT_EQ(TrackView_ScrollArrowGlyph(3, c.major, c.minor), c.left + 5) << c.major << "." << c.minor;
   }
 }
 
