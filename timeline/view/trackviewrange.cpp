@@ -223,7 +223,9 @@ int TrackView_ScrollBy(TrackViewContext* ctx, int64_t dt, int32_t dv) {
   }
   if (dv != 0) {
     int64_t position = int64_t(ctx->verticalPosition) + dv;
-    position = std::clamp<int64_t>(position, 0, std::max(ctx->verticalLimit, 0));
+    // The rows scroll until the last one reaches the bottom of the view.
+    const int64_t last = int64_t(Vertical(ctx).contentExtent) - ctx->verticalExtent;
+    position = std::clamp<int64_t>(position, 0, std::max<int64_t>(last, 0));
     if (position != ctx->verticalPosition) {
       TrackView_SetVerticalRangeOrHost(ctx, static_cast<int32_t>(position), ctx->verticalExtent, 0);
       moved = 1;

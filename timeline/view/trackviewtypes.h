@@ -14,6 +14,7 @@ struct QZPROJECT;
 struct tQZLIST;
 struct TrackViewContext;
 struct TrackViewPane;
+struct VisibleItemList;
 
 constexpr int kTrackViewPaneCount = 17;
 
@@ -158,6 +159,12 @@ struct TrackViewHorizontalData {
   int64_t lengthAnimationStep;
   int32_t zoomLevel;
   int32_t zoomOutLimit;
+  // Layout of the bar's parts (client x), set by its Layout.
+  int32_t usableLength;
+  int32_t trackStartX, trackEndX;
+  int32_t zoomInX, sliderX, zoomOutX, cornerX;
+  RECT thumb;  // set by every paint, read by the hit test
+  uint32_t pressedPart;
 };
 
 // Data of the vertical bar panes.
@@ -166,6 +173,13 @@ struct TrackViewVerticalData {
   int32_t zoomLevel;
   int32_t zoomLimit;
   int32_t defaultZoom;
+  // Layout of the bar's parts (client y).
+  int32_t usableLength;
+  int32_t boxMarkerEndY, boxSecondEndY;
+  int32_t trackStartY, trackEndY;
+  int32_t zoomInY, sliderY, zoomOutY, cornerY;
+  RECT thumb;
+  uint32_t pressedPart;
 };
 
 // Data of the event area pane.
@@ -220,6 +234,32 @@ enum : uint32_t {
   kAutoSlow = 0x20,
   kAutoPastEnd = 0x40,
   kAutoMiddleButton = 0x80,
+};
+
+// One button of a strip toolbar.
+struct TrackViewToolbarButton {
+  RECT rect;  // left == right: not shown
+  int16_t image;
+  int16_t hideLevel;
+  int32_t command;  // 0 a separator
+  uint8_t state;    // 0x1 checked, 0x4 enabled, 0x8 hidden
+  uint8_t style;    // 0x1 separator, 0x80 repeats while held
+  uint8_t reserved[2];
+  int32_t group;    // the More buttons command that lists it when it has no room
+  int32_t extra;    // 0x1 a drop-down button
+};
+
+constexpr int kToolbarMaxButtons = 24;
+
+// The toolbar block of a strip (pane 8).
+struct TrackViewToolbar {
+  uint32_t pressedButton;  // hit code of the button held down
+  HIMAGELIST images[3];    // normal, hot, disabled
+  int32_t imageWidth, imageHeight;
+  RECT buttonArea;
+  int32_t definitionId;    // 102 to 105
+  int32_t buttonCount;
+  TrackViewToolbarButton buttons[kToolbarMaxButtons];
 };
 
 // A millisecond clock; the strip's auto-scroll reads it (tests give their own).
@@ -362,4 +402,16 @@ struct TrackViewContext {
 
   // Blinking caret.
   BOOL caretCreated;
+
+  // The event area's item list, kept between paints.
+  VisibleItemList* visibleItems;
+
+  // Time boxes (start, end, length) with their icons: the toolbar's and
+  // those of the time-box pane.
+  RECT toolbarBoxes[3], toolbarBoxIcons[3];
+  RECT paneBoxes[3], paneBoxIcons[3];
+  HWND timeBoxEditor;
+  int32_t editingBox;  // 1 to 3 while an editor is open
+
+  TrackViewToolbar toolbar;
 };

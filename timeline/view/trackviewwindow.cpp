@@ -1,4 +1,8 @@
 #include "timeline/view/trackviewwindow.h"
+#include "timeline/view/visibleitems.h"
+#include "timeline/view/trackviewbarpaint.h"
+#include "timeline/view/trackviewbars.h"
+#include "timeline/view/trackviewvbar.h"
 
 #include <windowsx.h>
 
@@ -242,12 +246,15 @@ ATOM TrackView_RegisterClass(HINSTANCE instance) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kTrackViewClassName;
   const ATOM atom = RegisterClassExW(&wc);
-  if (atom) ++g_classRegistrations;
+  if (atom && g_classRegistrations++ == 0) TrackView_InitBarGlyphs();
   return atom;
 }
 
 int TrackView_ModuleShutdown(HINSTANCE instance) {
-  if (g_classRegistrations > 0 && --g_classRegistrations == 0) UnregisterClassW(kTrackViewClassName, instance);
+  if (g_classRegistrations > 0 && --g_classRegistrations == 0) {
+    UnregisterClassW(kTrackViewClassName, instance);
+    TrackView_FreeBarGlyphs();
+  }
   return 1;
 }
 
@@ -265,8 +272,9 @@ void TrackView_InitContext(TrackViewContext* ctx, void* owner) {
     ctx->panes[i]->handlers = &kDefaultHandlers;
     ctx->panes[i]->hitBase = static_cast<uint32_t>(i) << kHitPaneShift;
   }
-  // The bar tables of the horizontal and vertical bars replace the default
-  // table where their owners install them.
+  // Every strip draws its own bars; owners change their flags or tables.
+  ctx->panes[kPaneHorizontalBar]->handlers = TrackView_HBarHandlers();
+  ctx->panes[kPaneVerticalBar]->handlers = TrackView_VBarHandlers();
   ctx->panes[kPaneHorizontalBar]->flags = kHorizontalBarFlags;
   ctx->panes[kPaneVerticalBar]->flags = kVerticalBarFlags;
   ctx->playPosition = 0;
@@ -288,7 +296,10 @@ HRESULT TrackView_AllocContext(TrackViewContext** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-void TrackView_FreeContext(TrackViewContext* ctx) { App_FreeZeroed(ctx); }
+void TrackView_FreeContext(TrackViewContext* ctx) {
+  if (ctx) TrackView_FreeVisibleItems(ctx);
+  App_FreeZeroed(ctx);
+}
 
 HWND TrackView_CreateWindow(TrackViewContext* ctx, HWND parent, int id, DWORD extraStyle) {
   if (!ctx || !parent) return nullptr;

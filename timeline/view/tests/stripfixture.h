@@ -197,6 +197,7 @@ class StripTest : public ::testing::Test {
     TrackView_InitContext(ctx, &parent_);
     ctx->panes[kPaneRuler]->handlers = &kRulerTable;
     ctx->panes[kPaneHorizontalBar]->handlers = &kBarTable;
+    ctx->panes[kPaneVerticalBar]->handlers = TrackView_DefaultPaneHandlers();  // this strip has no vertical bar
     ctx->panes[kPaneEventArea]->data.eventArea.toolTables[0] = &kSelectTable;
     ctx->panes[kPaneEventArea]->data.eventArea.toolTables[2] = &kSelectTable;
     ctx->panes[kPaneEventArea]->data.eventArea.toolTables[3] = &kSelectTable;

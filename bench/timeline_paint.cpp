@@ -1,0 +1,101 @@
+// Full repaint of a strip's event area (rows, grid and event rectangles)
+// showing 20 tracks, into an off-screen bitmap, at three zoom levels, for a
+// project of 10,000 and one of 1,000,000 events (200 tracks each) with the
+// same content in view. Prints milliseconds per repaint and the events each
+// build of the visible item list looked at.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bench/benchutil.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
+#include "timeline/view/visibleitems.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kTracks = 200;
+constexpr int kShownTracks = 20;
+constexpr int kWidth = 1600;
+constexpr int kRowPixels = 30;
+constexpr int kHeight = kShownTracks * kRowPixels;
+constexpr int kRepaints = 200;
+constexpr int64_t kPitch = 3 * kSecond / 2;
+
+QZPROJECT* MakeProject(int eventsPerTrack) {
+  QZPROJECT* project = Project_Create(FALSE, 0);
+  if (!project) return nullptr;
+  for (int t = 0; t < kTracks; ++t) {
+    QZTRACK* track = nullptr;
+    if (FAILED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE))) return nullptr;
+    for (int i = 0; i < eventsPerTrack; ++i) {
+      QZEVENT* event = nullptr;
+      if (FAILED(Track_AddEvent(&event, project, track, i * kPitch + (t % 7) * kSecond / 10, kSecond))) return nullptr;
+    }
+  }
+  return project;
+}
+
+}  // namespace
+
+int main() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dc || !bitmap) return 1;
+  HGDIOBJ old = SelectObject(dc, bitmap);
+
+  const int sizes[] = {50, 5000};
+  const int64_t zooms[] = {10 * kSecond, 30 * kSecond, 70 * kSecond};
+  for (int perTrack : sizes) {
+    QZPROJECT* project = MakeProject(perTrack);
+    if (!project) return 1;
+    TrackViewContext* ctx = nullptr;
+    if (FAILED(TrackView_AllocContext(&ctx))) return 1;
+    TrackView_InitContext(ctx, nullptr);
+    TrackViewPane& area = *ctx->panes[kPaneEventArea];
+    area.handlers = TrackView_DefaultPaneHandlers();
+    area.rect = {0, 0, kWidth, kHeight};
+    area.width = kWidth;
+    area.height = kHeight;
+    ctx->width = kWidth;
+    ctx->height = kHeight;
+    ctx->project = project;
+    ctx->verticalPosition = 40 * kRowUnits;  // rows 40 to 59 in view
+    ctx->verticalExtent = kShownTracks * kRowUnits;
+    ctx->firstRow = 40;
+    TrackView_SetTimelineLength(ctx, perTrack * kPitch + 10 * kSecond);
+    for (int64_t duration : zooms) {
+      TrackView_SetVisibleRange(ctx, 2 * kSecond, duration, kRangeKeepFollowing);
+      const RECT clip = area.rect;
+      TrackView_PaintEventItems(ctx, &area, dc, &clip);  // warm: the list block is made once
+      GdiFlush();
+      const double t0 = bench::WallSeconds();
+      for (int i = 0; i < kRepaints; ++i) TrackView_PaintEventItems(ctx, &area, dc, &clip);
+      GdiFlush();
+      const double ms = (bench::WallSeconds() - t0) * 1e3 / kRepaints;
+      const VisibleItemList* list = ctx->visibleItems;
+      std::printf("%8d events  view %4lld s  %7.3f ms/repaint  %5d items  %6lld events looked at\n",
+                  kTracks * perTrack, static_cast<long long>(duration / kSecond), ms, list ? list->count : 0,
+                  static_cast<long long>(list ? list->eventsExamined : 0));
+    }
+    TrackView_FreeContext(ctx);
+    Project_Destroy(project, TRUE, TRUE);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return 0;
+}

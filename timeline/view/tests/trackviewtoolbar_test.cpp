@@ -1,0 +1,132 @@
+// The strip toolbar: layout by hide level, and button presses through real
+// mouse messages becoming WM_COMMAND messages to the strip's host.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewtimeboxes.h"
+#include "timeline/view/trackviewtoolbar.h"
+
+namespace strip_test {
+namespace {
+
+std::vector<WPARAM>* g_commands = nullptr;
+
+LRESULT RecordCommand(TrackViewContext*, WPARAM wparam, LPARAM) {
+  if (g_commands) g_commands->push_back(wparam);
+  return 0;
+}
+
+class ToolbarTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    g_commands = &commands;
+    host_ = kHost;
+    host_.OnCommand = RecordCommand;
+    ctx->host = &host_;
+    ctx->toolbar.definitionId = kToolbarMainTimeline;
+    ctx->panes[kPaneBottomToolbar]->handlers = TrackView_ToolbarHandlers();
+    TrackView_ToolbarInit(ctx, ctx->panes[kPaneBottomToolbar], 0);
+    TrackView_RelayoutPanes(ctx);
+    Pump();
+  }
+  void TearDown() override {
+    g_commands = nullptr;
+    StripTest::TearDown();
+  }
+  POINT Centre(int32_t command) {
+    int32_t r[4];
+    EXPECT_EQ(TrackView_GetToolbarButton(ctx, command, r), S_OK);
+    return {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+  }
+  void Press(POINT p) {
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  }
+  std::vector<WPARAM> commands;
+  TrackViewHost host_{};
+};
+
+constexpr int32_t kPlay = 31001, kStop = 31002, kNextFrame = 30106;
+
+TEST_F(ToolbarTest, AClickSendsTheButtonsCommandOnRelease) {
+  const POINT play = Centre(kPlay);
+  Press(play);
+  EXPECT_TRUE(commands.empty());
+  Mouse(WM_LBUTTONUP, play.x, play.y);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], MAKEWPARAM(kPlay, kButtonNotifyClick));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ToolbarTest, ReleasingOffTheButtonSendsNothing) {
+  const POINT stop = Centre(kStop);
+  Press(stop);
+  Mouse(WM_MOUSEMOVE, stop.x, AreaTop() + 5, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, stop.x, AreaTop() + 5);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(ctx->toolbar.pressedButton, 0u);
+}
+
+TEST_F(ToolbarTest, FrameStepsRepeatWhileHeld) {
+  const POINT next = Centre(kNextFrame);
+  Press(next);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], MAKEWPARAM(kNextFrame, kButtonNotifyPress));
+  Tick(kTimerHost);
+  Tick(kTimerHost);
+  Mouse(WM_LBUTTONUP, next.x, next.y);
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[2], MAKEWPARAM(kNextFrame, kButtonNotifyRepeat));
+  EXPECT_EQ(ctx->hostTimerCallback, nullptr);
+}
+
+TEST_F(ToolbarTest, DisabledButtonsCannotBePressed) {
+  for (int i = 0; i < ctx->toolbar.buttonCount; ++i)
+    if (ctx->toolbar.buttons[i].command == kPlay) ctx->toolbar.buttons[i].state &= ~kButtonEnabled;
+  const POINT play = Centre(kPlay);
+  Press(play);
+  EXPECT_EQ(ctx->hitCode & 0xffff, kToolbarPartDisabled);
+  Mouse(WM_LBUTTONUP, play.x, play.y);
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ToolbarTest, NarrowToolbarsHideButtonsByLevelAndShowMoreButtons) {
+  struct Case {
+    int width;
+    bool allShown;
+  };
+  for (const Case& c : {Case{2000, true}, Case{420, false}, Case{330, false}}) {
+    SCOPED_TRACE(c.width);
+    TrackViewPane* pane = ctx->panes[kPaneBottomToolbar];
+    RECT free = {0, 0, c.width, 200};
+    TrackView_ToolbarLayout(ctx, pane, &free);
+    const TrackViewToolbar& bar = ctx->toolbar;
+    int hidden = 0, moreShown = 0;
+    int lastRight = 0;
+    for (int i = 0; i < bar.buttonCount; ++i) {
+      const TrackViewToolbarButton& b = bar.buttons[i];
+      const bool shown = b.rect.right > b.rect.left;
+      if (b.extra & kButtonDropDown) moreShown += shown ? 1 : 0;
+      else if (!shown) ++hidden;
+      if (shown) {
+        EXPECT_GE(b.rect.left, lastRight);
+        lastRight = b.rect.right;
+      }
+    }
+    const int boxesLeft = ctx->toolbarBoxIcons[0].right > 0 ? ctx->toolbarBoxIcons[0].left : c.width;
+    EXPECT_LE(lastRight, boxesLeft);
+    EXPECT_EQ(hidden == 0, c.allShown);
+    EXPECT_EQ(moreShown, c.allShown ? 0 : 1);  // the More buttons button appears only when needed
+    HMENU menu = CreatePopupMenu();
+    EXPECT_EQ(TrackView_FillMoreButtonsMenu(ctx, 33299, menu), hidden);
+    DestroyMenu(menu);
+  }
+  int32_t r[4];
+  EXPECT_EQ(TrackView_GetToolbarButton(ctx, 44444, r), E_TOOLBAR_NO_BUTTON);
+}
+
+}  // namespace
+}  // namespace strip_test

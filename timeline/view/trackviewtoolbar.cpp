@@ -1,0 +1,412 @@
+#include "timeline/view/trackviewtoolbar.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "kernel/qzuifont.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/trackviewhover.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtimeboxes.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kUiFont = 100;
+constexpr int kBandPad = 16;
+constexpr int kBoxesStartChars = 20;
+constexpr int kBoxesStartPad = 12;
+constexpr int kButtonPadY = 6;
+constexpr int kSeparatorWidth = 8;
+constexpr int kDropDownWidth = 14;
+constexpr int kButtonPadX = 8;
+constexpr int kImageOffset = 4;
+constexpr int kImageOffsetY = 3;
+constexpr int kDefaultImageSize = 16;
+constexpr int kSeparatorInset = 3;
+constexpr int kDragMode = 3;
+constexpr int kDragModeOutside = 1;
+constexpr int kDragModeMoved = 4;
+constexpr uint32_t kStateDoubleClick = 0x20000;
+constexpr int kMoreMain = 33299, kMoreTrimmer = 33404, kMorePreview = 33412;
+
+struct DefaultButton {
+  int32_t command;
+  int16_t hideLevel;
+};
+
+// The factory layouts of the strip toolbars; the user's customisation of
+// them belongs to the toolbar definitions store of the windows toolkit.
+const DefaultButton kMainButtons[] = {{31010, 2}, {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0},
+                                      {31005, 1}, {31006, 1}, {30102, 2}, {30106, 2}, {kMoreMain, 0}};
+const DefaultButton kTrimmerButtons[] = {
+    {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0}, {31005, 1}, {31006, 1}, {30102, 2},
+    {30106, 2}, {0, 2},     {32730, 3}, {32744, 3}, {32745, 3}, {32746, 3}, {33064, 3}, {0, 3},
+    {30001, 2}, {30002, 2}, {33051, 3}, {33052, 3}, {33053, 3}, {kMoreTrimmer, 0}};
+const DefaultButton kKeyframeButtons[] = {{32722, 0}, {0, 0},     {32723, 1}, {32724, 0},
+                                          {32725, 0}, {32726, 1}, {32727, 0}, {32728, 0}};
+const DefaultButton kPreviewButtons[] = {{31010, 2}, {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0},
+                                         {31005, 1}, {31006, 1}, {30102, 2}, {30106, 2}, {kMorePreview, 0}};
+const int32_t kRepeatingCommands[] = {30102, 30106, 31004, 31007};
+
+bool IsMore(int32_t command) { return command == kMoreMain || command == kMoreTrimmer || command == kMorePreview; }
+
+int ButtonWidth(const TrackViewToolbar& bar, const TrackViewToolbarButton& b) {
+  if (b.state & kButtonHidden) return 0;
+  if (b.style & kButtonSeparator) return kSeparatorWidth;
+  if (b.extra & kButtonDropDown) return kDropDownWidth;
+  return bar.imageWidth + kButtonPadX;
+}
+
+constexpr int kFallbackFontHeight = 13;
+int FontHeight() {
+  const int h = QzGetUIFontTextHeight(kUiFont, L"Ag");
+  return h > 0 ? h : kFallbackFontHeight;
+}
+
+int CharWidth() {
+  HDC dc = GetDC(nullptr);
+  HFONT font = QzGetUIFont(kUiFont);
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SIZE size{8, 13};
+  GetTextExtentPoint32W(dc, L"0", 1, &size);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+// The hide threshold: buttons of this level or higher have no room.
+int HideThreshold(const TrackViewToolbar& bar, int left, int right) {
+  int largest = 0;
+  for (int i = 0; i < bar.buttonCount; ++i) largest = std::max<int>(largest, bar.buttons[i].hideLevel);
+  for (int level = 0; level <= largest; ++level) {
+    int x = left;
+    for (int i = 0; i < bar.buttonCount; ++i)
+      if (bar.buttons[i].hideLevel <= level) x += ButtonWidth(bar, bar.buttons[i]);
+    if (x > right) return std::max(level, 1);
+  }
+  return largest + 1;
+}
+
+int ButtonAt(const TrackViewToolbar& bar, int x, int y) {
+  const POINT p = {x, y};
+  for (int i = 0; i < bar.buttonCount; ++i) {
+    const TrackViewToolbarButton& b = bar.buttons[i];
+    if (b.rect.right > b.rect.left && !(b.style & kButtonSeparator) && PtInRect(&b.rect, p)) return i;
+  }
+  return -1;
+}
+
+void SendCommand(TrackViewContext* ctx, int32_t command, WORD notification) {
+  SendMessageW(ctx->window, WM_COMMAND, MAKEWPARAM(command, notification), 0);
+}
+
+void HoverPainter(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
+  if (!rect) return;
+  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  else InvalidateRect(ctx->window, rect, FALSE);
+}
+
+void RepaintButton(TrackViewContext* ctx, uint32_t hit) {
+  const TrackViewToolbar& bar = ctx->toolbar;
+  const uint32_t part = hit & 0xffff;
+  if (part < kToolbarPartButton) return;
+  const int index = static_cast<int>(part - kToolbarPartButton);
+  if (index < bar.buttonCount) InvalidateRect(ctx->window, &bar.buttons[index].rect, FALSE);
+}
+
+const TrackViewToolbarButton* PressedButton(const TrackViewContext* ctx) {
+  const uint32_t part = ctx->toolbar.pressedButton & 0xffff;
+  if (part < kToolbarPartButton) return nullptr;
+  const int index = static_cast<int>(part - kToolbarPartButton);
+  return index < ctx->toolbar.buttonCount ? &ctx->toolbar.buttons[index] : nullptr;
+}
+
+void ShowMoreButtons(TrackViewContext* ctx, const TrackViewToolbarButton& button) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  if (TrackView_FillMoreButtonsMenu(ctx, button.command, menu) > 0) {
+    POINT p = {button.rect.left, button.rect.bottom};
+    ClientToScreen(ctx->window, &p);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0,
+                                      ctx->window, nullptr);
+    if (chosen > 0) SendCommand(ctx, chosen, kButtonNotifyPress);
+  }
+  DestroyMenu(menu);
+}
+
+LRESULT ToolbarHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return 1; }
+LPCWSTR ToolbarCursor(TrackViewContext*, TrackViewPane*, uint32_t) { return IDC_ARROW; }
+
+const TrackViewPaneHandlers kToolbarHandlers = {
+    TrackView_ToolbarInit,  TrackView_ToolbarLayout, TrackView_ToolbarHitTest, TrackView_ToolbarMessage,
+    TrackView_ToolbarPaint, ToolbarCursor,           nullptr,                  nullptr,
+    ToolbarHelp};
+
+}  // namespace
+
+const TrackViewPaneHandlers* TrackView_ToolbarHandlers() { return &kToolbarHandlers; }
+
+bool Toolbar_BuildButtons(int32_t id, TrackViewToolbarButton* out, int capacity, int* count) {
+  const DefaultButton* table = nullptr;
+  int n = 0;
+  int32_t group = 0;
+  switch (id) {
+    case kToolbarMainTimeline: table = kMainButtons; n = static_cast<int>(std::size(kMainButtons)); group = kMoreMain; break;
+    case kToolbarTrimmer: table = kTrimmerButtons; n = static_cast<int>(std::size(kTrimmerButtons)); group = kMoreTrimmer; break;
+    case kToolbarKeyframeStrip: table = kKeyframeButtons; n = static_cast<int>(std::size(kKeyframeButtons)); break;
+    case kToolbarPreviewTransport: table = kPreviewButtons; n = static_cast<int>(std::size(kPreviewButtons)); group = kMorePreview; break;
+    default: break;
+  }
+  if (count) *count = 0;
+  if (!table || !out) return false;
+  n = std::min(n, capacity);
+  for (int i = 0; i < n; ++i) {
+    TrackViewToolbarButton b{};
+    b.command = table[i].command;
+    b.hideLevel = table[i].hideLevel;
+    b.image = static_cast<int16_t>(i);
+    b.state = kButtonEnabled;
+    if (b.command == 0) b.style = kButtonSeparator;
+    if (IsMore(b.command)) b.extra = kButtonDropDown;
+    else if (b.command != 0) b.group = group;
+    out[i] = b;
+  }
+  if (count) *count = n;
+  return true;
+}
+
+int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
+  if (phase != 0) return 1;
+  TrackViewToolbar& bar = ctx->toolbar;
+  for (TrackViewToolbarButton& b : bar.buttons) b = TrackViewToolbarButton{};
+  if (bar.definitionId == 0) bar.definitionId = kToolbarMainTimeline;
+  int count = 0;
+  Toolbar_BuildButtons(bar.definitionId, bar.buttons, kToolbarMaxButtons, &count);
+  bar.buttonCount = count;
+  for (int i = 0; i < count; ++i)
+    if (std::find(std::begin(kRepeatingCommands), std::end(kRepeatingCommands), bar.buttons[i].command) !=
+        std::end(kRepeatingCommands))
+      bar.buttons[i].style |= kButtonRepeats;
+  if (bar.imageWidth <= 0) bar.imageWidth = kDefaultImageSize;
+  if (bar.imageHeight <= 0) bar.imageHeight = kDefaultImageSize;
+  return 1;
+}
+
+void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
+  TrackViewToolbar& bar = ctx->toolbar;
+  const int h = std::min<int>(FontHeight() + kBandPad, std::max<int>(free->bottom - free->top, 0));
+  pane->rect = {free->left, free->bottom - h, free->right, free->bottom};
+  pane->width = std::max<int>(free->right - free->left, 0);
+  pane->height = h;
+  free->bottom -= h;
+  RECT boxBand = pane->rect;
+  boxBand.left = std::min<LONG>(pane->rect.left + kBoxesStartChars * CharWidth() + kBoxesStartPad, pane->rect.right);
+  const int right = TrackView_LayoutTimeBoxes(ctx, pane->flags, &boxBand, ctx->toolbarBoxes, ctx->toolbarBoxIcons);
+  const int left = pane->rect.left;
+  for (int i = 0; i < bar.buttonCount; ++i)
+    if (bar.buttons[i].extra & kButtonDropDown) bar.buttons[i].state |= kButtonHidden;
+  int g = HideThreshold(bar, left, right);
+  // A button without room shows its More buttons button.
+  bool again = true;
+  while (again) {
+    again = false;
+    for (int i = 0; i < bar.buttonCount && !again; ++i) {
+      const TrackViewToolbarButton& b = bar.buttons[i];
+      if (b.hideLevel < g || b.group == 0) continue;
+      for (int j = 0; j < bar.buttonCount; ++j)
+        if (bar.buttons[j].command == b.group && (bar.buttons[j].state & kButtonHidden)) {
+          bar.buttons[j].state &= ~kButtonHidden;
+          again = true;
+        }
+    }
+    if (again) g = HideThreshold(bar, left, right);
+  }
+  int total = 0;
+  for (int i = 0; i < bar.buttonCount; ++i)
+    if (bar.buttons[i].hideLevel < g) total += ButtonWidth(bar, bar.buttons[i]);
+  int x = left;
+  if (pane->flags & kToolbarFlagCentred) x += std::max(right - left - total, 0) / 2;
+  const int bh = bar.imageHeight + kButtonPadY;
+  const int top = pane->rect.top + (h - bh) / 2;
+  bar.buttonArea = {x, top, x, top + bh};
+  for (int i = 0; i < bar.buttonCount; ++i) {
+    TrackViewToolbarButton& b = bar.buttons[i];
+    const int w = ButtonWidth(bar, b);
+    const bool shown = b.hideLevel < g && w > 0 && x + w <= right;
+    b.rect = {x, top, shown ? x + w : x, top + bh};
+    if (shown) {
+      x += w;
+      bar.buttonArea.right = x;
+    }
+  }
+}
+
+uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
+  const POINT p = {x, y};
+  for (int i = 0; i < 3; ++i)
+    if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) return static_cast<uint32_t>(i + 1);
+  const int index = ButtonAt(ctx->toolbar, x, y);
+  if (index < 0) return 0;
+  return (ctx->toolbar.buttons[index].state & kButtonEnabled) ? kToolbarPartButton + static_cast<uint32_t>(index)
+                                                               : kToolbarPartDisabled;
+}
+
+LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
+                                 LPARAM lparam) {
+  TrackViewToolbar& bar = ctx->toolbar;
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  const bool held = GetCapture() == ctx->window;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (ctx->dragMode != 0) return 0;
+      ctx->dragStartX = x;
+      ctx->dragStartY = y;
+      if (message == WM_LBUTTONDBLCLK) ctx->state |= kStateDoubleClick;
+      else ctx->state &= ~kStateDoubleClick;
+      const uint32_t part = ctx->hitCode & 0xffff;
+      if (part >= kToolbarPartButton) {
+        bar.pressedButton = ctx->hitCode;
+        ctx->dragMode = kDragMode;
+        RepaintButton(ctx, ctx->hitCode);
+        const TrackViewToolbarButton* b = PressedButton(ctx);
+        if (b && (b->style & kButtonRepeats)) {
+          TrackView_StartHostTimer(ctx, TrackView_ToolbarRepeatTick);
+          SendCommand(ctx, b->command, kButtonNotifyPress);
+        }
+      } else {
+        ctx->dragMode = kDragModeOutside;
+      }
+      SetCapture(ctx->window);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (!held) {
+        if ((ctx->hitCode & 0xffff) >= kToolbarPartButton) {
+          const int index = static_cast<int>((ctx->hitCode & 0xffff) - kToolbarPartButton);
+          if (index < bar.buttonCount)
+            TrackView_SetHoverFrame(ctx, &bar.buttons[index].rect, ctx->hitCode, HoverPainter, &pane->rect);
+        }
+        return 0;
+      }
+      if (ctx->dragMode == kDragModeOutside &&
+          (std::abs(x - ctx->dragStartX) > ctx->dragThresholdX || std::abs(y - ctx->dragStartY) > ctx->dragThresholdY))
+        ctx->dragMode = kDragModeMoved;
+      if (ctx->dragMode == kDragMode) {
+        const POINT p = {x, y};
+        const uint32_t under = PtInRect(&pane->rect, p) ? TrackView_HitTestPoint(ctx, x, y) : 0;
+        if (under != bar.pressedButton) {
+          RepaintButton(ctx, bar.pressedButton);
+          bar.pressedButton = (under & 0xffff) >= kToolbarPartButton ? under : 0;
+          RepaintButton(ctx, bar.pressedButton);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      if (!held) return 0;
+      ReleaseCapture();
+      const int mode = ctx->dragMode;
+      ctx->dragMode = 0;
+      if (mode == kDragModeOutside && (ctx->state & kStateDoubleClick)) {
+        const int box = static_cast<int>(ctx->hitCode & 0xffff);
+        if (box >= kTimeBoxStart && box <= kTimeBoxLength) TrackView_EditTimeBox(ctx, ctx->toolbarBoxes, box);
+        return 0;
+      }
+      if (mode != kDragMode) return 0;
+      TrackView_StopHostTimer(ctx);
+      const TrackViewToolbarButton* b = PressedButton(ctx);
+      const uint32_t hit = bar.pressedButton;
+      bar.pressedButton = 0;
+      RepaintButton(ctx, hit);
+      if (!b) return 0;
+      if (b->extra & kButtonDropDown) ShowMoreButtons(ctx, *b);
+      else if (!(b->style & kButtonRepeats)) SendCommand(ctx, b->command, kButtonNotifyClick);
+      return 0;
+    }
+    case WM_CANCELMODE:
+      ctx->dragMode = 0;
+      bar.pressedButton = 0;
+      TrackView_Invalidate(ctx, kBandsEverything);
+      TrackView_StopHostTimer(ctx);
+      if (held) ReleaseCapture();
+      UpdateWindow(ctx->window);
+      return 0;
+    default:
+      return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+void TrackView_ToolbarRepeatTick(TrackViewContext* ctx) {
+  if (!ctx || GetCapture() != ctx->window || ctx->dragMode != kDragMode) return;
+  const TrackViewToolbarButton* b = PressedButton(ctx);
+  if (b && (b->style & kButtonRepeats)) SendCommand(ctx, b->command, kButtonNotifyRepeat);
+}
+
+void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*) {
+  if (pane->width <= 0 || pane->height <= 0) return;
+  RECT band = pane->rect;
+  if (pane->flags & kToolbarFlagFlat) {
+    FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+  } else {
+    FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &band, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+  }
+  for (RECT r : ctx->toolbarBoxes)
+    if (r.right > r.left) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+  TrackView_DrawTimeBoxTexts(ctx, dc, ctx->toolbarBoxes);
+  const TrackViewToolbar& bar = ctx->toolbar;
+  const ToolButtonImages images = {bar.images[0], bar.images[1] ? bar.images[1] : bar.images[0],
+                                   bar.images[2] ? bar.images[2] : bar.images[0]};
+  for (int i = 0; i < bar.buttonCount; ++i) {
+    const TrackViewToolbarButton& b = bar.buttons[i];
+    if (b.rect.right <= b.rect.left) continue;
+    if (b.style & kButtonSeparator) {
+      if (pane->flags & kToolbarFlagNoSeparators) continue;
+      RECT line = {b.rect.left + kSeparatorInset, pane->rect.top + 2, b.rect.left + kSeparatorInset + 2,
+                   pane->rect.bottom - 2};
+      DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
+      continue;
+    }
+    const uint32_t hit = pane->hitBase | (kToolbarPartButton + static_cast<uint32_t>(i));
+    ToolButtonState state{};
+    state.enabled = b.state & kButtonEnabled;
+    state.hot = ctx->hitCode == hit && ctx->hoverId == hit;
+    state.pressed = state.hot && bar.pressedButton == hit;
+    state.checked = b.state & kButtonChecked;
+    const int glyphX = (b.extra & kButtonDropDown) ? (kDropDownWidth - bar.imageWidth) / 2 : kImageOffset;
+    DrawToolButton(dc, &b.rect, glyphX, kImageOffsetY, b.image, images, state);
+  }
+}
+
+HRESULT TrackView_GetToolbarButton(const TrackViewContext* ctx, int32_t command, int32_t out[4]) {
+  if (!ctx || !out) return E_INVALIDARG;
+  for (int i = 0; i < ctx->toolbar.buttonCount; ++i) {
+    const TrackViewToolbarButton& b = ctx->toolbar.buttons[i];
+    if (b.command != command || (b.style & kButtonSeparator)) continue;
+    out[0] = b.rect.left;
+    out[1] = b.rect.top;
+    out[2] = b.rect.right;
+    out[3] = b.rect.bottom;
+    return S_OK;
+  }
+  return E_TOOLBAR_NO_BUTTON;
+}
+
+int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HMENU menu) {
+  if (!ctx || !menu) return 0;
+  int added = 0;
+  for (int i = 0; i < ctx->toolbar.buttonCount; ++i) {
+    const TrackViewToolbarButton& b = ctx->toolbar.buttons[i];
+    if (b.group != group || b.command == 0 || b.rect.right > b.rect.left) continue;
+    wchar_t text[16];
+    wsprintfW(text, L"%d", b.command);
+    UINT flags = MF_STRING;
+    if (!(b.state & kButtonEnabled)) flags |= MF_GRAYED;
+    if (b.state & kButtonChecked) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, static_cast<UINT_PTR>(b.command), text);
+    ++added;
+  }
+  return added;
+}

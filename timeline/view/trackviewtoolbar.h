@@ -1,0 +1,62 @@
+// The strip toolbar (pane 8): a row of transport and editing buttons drawn by
+// the strip, with the time boxes at its right end. Presses become WM_COMMAND
+// messages to the strip window, which its host handles.
+#pragma once
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+// Toolbar definitions.
+enum : int32_t {
+  kToolbarMainTimeline = 102,
+  kToolbarTrimmer = 103,
+  kToolbarKeyframeStrip = 104,
+  kToolbarPreviewTransport = 105,
+};
+
+// Button state and style bits.
+enum : uint8_t {
+  kButtonChecked = 0x1,
+  kButtonEnabled = 0x4,
+  kButtonHidden = 0x8,
+  kButtonSeparator = 0x1,
+  kButtonRepeats = 0x80,
+};
+constexpr int32_t kButtonDropDown = 0x1;
+
+// Toolbar pane flags beside the time-box bits.
+enum : uint32_t {
+  kToolbarFlagFlat = 0x8,
+  kToolbarFlagCentred = 0x10,
+  kToolbarFlagNoSeparators = 0x20,
+};
+
+// Hit parts of pane 8 beside the time boxes 1 to 3.
+constexpr uint32_t kToolbarPartButton = 0x80;  // + button index
+constexpr uint32_t kToolbarPartDisabled = 0x7f;
+
+// WM_COMMAND notifications a button sends.
+enum : WORD {
+  kButtonNotifyPress = 2,
+  kButtonNotifyClick = 3,
+  kButtonNotifyRepeat = 42,
+};
+
+// The toolbar has no button with that command.
+constexpr HRESULT E_TOOLBAR_NO_BUTTON = static_cast<HRESULT>(0x8004E00A);
+
+const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
+
+// The default buttons of a toolbar definition; false for an unknown id.
+bool Toolbar_BuildButtons(int32_t definitionId, TrackViewToolbarButton* out, int capacity, int* count);
+int TrackView_ToolbarInit(TrackViewContext* ctx, TrackViewPane* pane, int phase);
+void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
+uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
+LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
+                                 LPARAM lparam);
+void TrackView_ToolbarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+void TrackView_ToolbarRepeatTick(TrackViewContext* ctx);
+HRESULT TrackView_GetToolbarButton(const TrackViewContext* ctx, int32_t command, int32_t out[4]);
+// The commands of the buttons of `group` that have no room, in toolbar order.
+int TrackView_FillMoreButtonsMenu(const TrackViewContext* ctx, int32_t group, HMENU menu);

@@ -1,0 +1,407 @@
+#include "timeline/view/trackviewvbar.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "timeline/view/trackviewbars.h"
+#include "timeline/view/trackviewhover.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kMinBarWidth = 15;
+constexpr int kMinCornerHeight = 14;
+constexpr int kMinZoomButton = 14;
+constexpr int kSliderHeight = 6;
+constexpr int kEdgeReach = 6;
+constexpr int kInactiveHeight = 9;
+constexpr int kZoomStepDivisor = 15;
+constexpr int kRepeatZoomDivisor = 5;
+constexpr int kRepeatZoomMin = 5;
+constexpr int kRepeatReach = 10;
+
+uint32_t Part(uint32_t hit) { return hit & 0xffff; }
+
+void RepaintBar(TrackViewContext* ctx, bool now) {
+  TrackView_Invalidate(ctx, kBandVerticalBars | kBandKeepEventArea | (now ? kBandUpdateNow : 0));
+}
+
+void HoverPainter(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
+  if (!rect) return;
+  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  else InvalidateRect(ctx->window, rect, FALSE);
+}
+
+int ZoomStep(const TrackViewPane* pane) {
+  const int step = pane->data.vertical.zoomLevel / kZoomStepDivisor;
+  return (step < 2 || (pane->flags & kBarFlagZoomByLevel)) ? 1 : step;
+}
+
+// The range a drag of the pressed thumb part to y gives.
+void DragRange(TrackViewContext* ctx, const TrackViewPane* pane, int y, int32_t* position, int32_t* extent) {
+  const TrackViewVerticalData& bar = pane->data.vertical;
+  const int64_t dv = MulDivRound(y - ctx->dragStartY, bar.contentExtent, bar.usableLength);
+  const int64_t pos = ctx->verticalPosition, ext = ctx->verticalExtent, h = ctx->height;
+  int64_t p = pos, e = ext;
+  switch (Part(bar.pressedPart)) {
+    case kBarThumbStartEdge: {
+      int64_t top = std::min<int64_t>(ctx->dragStartVertical + dv, pos + ext - h);
+      if (top <= 0) top = 0;
+      p = top;
+      e = std::max<int64_t>(pos + ext - top, h);
+      break;
+    }
+    case kBarThumbBody:
+      p = std::max<int64_t>(std::min<int64_t>(ctx->dragStartVertical + dv, bar.contentExtent - ext), 0);
+      break;
+    case kBarThumbEndEdge: {
+      const int64_t bottom = std::max<int64_t>(ctx->dragStartVertical + dv, pos + h);
+      e = std::min<int64_t>(bottom - pos, bar.contentExtent - pos);
+      break;
+    }
+    default:
+      break;
+  }
+  *position = static_cast<int32_t>(p);
+  *extent = static_cast<int32_t>(e);
+}
+
+void SliderTo(TrackViewContext* ctx, TrackViewPane* pane, int y) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  const int level = std::clamp(MulDiv(y - ctx->dragStartY, bar.zoomLimit, -kVBarSliderTravel), 0, bar.zoomLimit);
+  if (ctx->host && ctx->host->OnVerticalZoomSlider) {
+    ctx->host->OnVerticalZoomSlider(ctx, ctx->dragStartVertical, level);
+    bar.zoomLevel = level;
+    return;
+  }
+  if (level == bar.zoomLevel) return;
+  bar.zoomLevel = level;
+  if (pane->flags & kBarFlagZoomByLevel) {
+    TrackView_Invalidate(ctx, kBandsEverything | kBandUpdateNow);
+    return;
+  }
+  TrackView_SetVerticalRangeOrHost(ctx, ctx->dragStartVertical, TrackView_ExtentForRowLevel(ctx, level), 4);
+}
+
+void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  bar.pressedPart = ctx->hitCode;
+  switch (Part(ctx->hitCode)) {
+    case kBarArrowBack:
+    case kBarArrowForward:
+    case kBarPageBack:
+    case kBarPageForward: {
+      const bool arrow = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarArrowForward;
+      const bool back = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarPageBack;
+      const int32_t step = arrow ? ctx->rowUnit : ctx->verticalExtent;
+      SetCapture(ctx->window);
+      if (arrow) ctx->dragMode = kDragModeBar;
+      TrackView_ScrollBy(ctx, 0, back ? -step : step);
+      RepaintBar(ctx, false);
+      TrackView_StartHostTimer(ctx, TrackView_BarRepeatTick);
+      return;
+    }
+    case kBarZoomIn:
+    case kBarZoomOut: {
+      const int step = ZoomStep(pane);
+      if (!TrackView_RequestZoom(ctx, 0, Part(ctx->hitCode) == kBarZoomIn ? -step : step)) {
+        bar.pressedPart = 0;
+        return;
+      }
+      ctx->dragMode = kDragModeBar;
+      RepaintBar(ctx, false);
+      SetCapture(ctx->window);
+      TrackView_StartHostTimer(ctx, TrackView_BarRepeatTick);
+      return;
+    }
+    case kBarZoomSlider:
+      if (bar.zoomLimit <= 0) return;
+      ctx->dragStartX = x;
+      ctx->dragStartY = y - MulDiv(bar.zoomLevel, -kVBarSliderTravel, bar.zoomLimit);
+      ctx->dragStartVertical = ctx->verticalPosition;
+      ctx->dragMode = kDragModeBar;
+      RepaintBar(ctx, false);
+      SetCapture(ctx->window);
+      return;
+    case kBarCorner:
+      SetCapture(ctx->window);
+      return;
+    case kBarMarkerBox:
+    case kBarSecondBox:
+      SetCapture(ctx->window);
+      ctx->dragMode = kDragModeBar;
+      RepaintBar(ctx, false);
+      return;
+    case kBarThumbStartEdge:
+    case kBarThumbBody:
+    case kBarThumbEndEdge:
+      ctx->dragStartX = x;
+      ctx->dragStartY = y;
+      ctx->dragStartVertical =
+          ctx->verticalPosition + (Part(ctx->hitCode) == kBarThumbEndEdge ? ctx->verticalExtent : 0);
+      SetCapture(ctx->window);
+      return;
+    default:
+      return;
+  }
+}
+
+void FollowPressed(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  const bool inside = x >= pane->rect.left && x < pane->rect.left + pane->width;
+  const uint32_t under = inside ? TrackView_VBarPartAt(ctx, y, pane) : 0;
+  const uint32_t pressed = under == ctx->hitCode ? under : 0;
+  if (pressed != bar.pressedPart) {
+    bar.pressedPart = pressed;
+    RepaintBar(ctx, false);
+  }
+}
+
+bool IsThumb(uint32_t part) {
+  return part == kBarThumbStartEdge || part == kBarThumbBody || part == kBarThumbEndEdge;
+}
+
+}  // namespace
+
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return 0;
+  const __int128 p = static_cast<__int128>(a) * b;
+  const __int128 half = (c < 0 ? -c : c) / 2;
+  const bool negative = (p < 0) != (c < 0);
+  const __int128 q = negative ? -((((p < 0) ? -p : p) + half) / (c < 0 ? -c : c))
+                              : ((((p < 0) ? -p : p) + half) / (c < 0 ? -c : c));
+  if (q > INT64_MAX) return INT64_MAX;
+  if (q < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(q);
+}
+
+void TrackView_VBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
+  int w = std::max(GetSystemMetrics(SM_CXVSCROLL), kMinBarWidth);
+  if (free->right - free->left < w) w = 0;
+  pane->rect.left = std::max<LONG>(free->right - w, free->left);
+  pane->rect.top = free->top;
+  pane->width = w;
+  pane->height = std::max<LONG>(free->bottom - free->top, 0);
+  pane->rect.right = pane->rect.left + w;
+  pane->rect.bottom = pane->rect.top + pane->height;
+  free->right = pane->rect.left;
+  TrackView_VBarComputeParts(ctx, pane);
+}
+
+void TrackView_VBarComputeParts(TrackViewContext*, TrackViewPane* pane) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  const int k = std::max(GetSystemMetrics(SM_CYHSCROLL), kMinCornerHeight);
+  int b = GetSystemMetrics(SM_CYVSCROLL);
+  const int t = std::max(GetSystemMetrics(SM_CYVTHUMB), kBarMinThumb);
+  const int z = std::max(GetSystemMetrics(SM_CYVSCROLL), kMinZoomButton);
+  int top = pane->rect.top;
+  int d = pane->height;
+  const int zoomNeed = t + 2 * (z + b) + kSliderHeight;
+  bar.cornerY = top + d;
+  if ((pane->flags & kBarFlagCornerKindMask) != 0 && d >= zoomNeed + k) bar.cornerY -= k;
+  if (!(pane->flags & kBarFlagNoZoom) && d >= zoomNeed) {
+    bar.zoomOutY = bar.cornerY - z;
+    bar.sliderY = bar.zoomOutY - kSliderHeight;
+    bar.zoomInY = bar.sliderY - z;
+  } else {
+    bar.zoomOutY = bar.sliderY = bar.zoomInY = bar.cornerY;
+  }
+  if (d < 2 * b + kBarMinThumb) b = 0;
+  bar.boxMarkerEndY = bar.boxSecondEndY = top;
+  if ((pane->flags & kBarFlagMarkerBox) && d > 3 * b + kBarMinThumb) {
+    top += b;
+    bar.boxMarkerEndY = top;
+    d -= b;
+  }
+  if ((pane->flags & kBarFlagSecondBox) && d > 3 * b + kBarMinThumb) {
+    top += b;
+    bar.boxSecondEndY = top;
+  }
+  bar.trackEndY = bar.zoomInY - b;
+  bar.trackStartY = top + b;
+  bar.usableLength = std::max(bar.trackEndY - bar.trackStartY, 1);
+}
+
+void TrackView_VBarComputeThumb(TrackViewContext* ctx, TrackViewPane* pane) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  const int64_t R = bar.contentExtent;
+  if (R <= 0) return;
+  const int64_t p = std::clamp<int64_t>(ctx->verticalPosition, 0, R);
+  const int64_t end = std::clamp<int64_t>(p + ctx->verticalExtent, 0, R);
+  const int64_t u = bar.usableLength;
+  int64_t top = bar.trackStartY + (u * p + R / 2) / R;
+  int64_t bottom = bar.trackStartY + (u * end + R / 2) / R;
+  const int64_t rest = R - (end - p);
+  if (bottom - top < kBarMinThumb && rest > 0) {
+    top -= (p * (kBarMinThumb - (bottom - top)) + rest / 2) / rest;
+    bottom = std::min<int64_t>(top + kBarMinThumb, bar.trackEndY);
+    top = std::max<int64_t>(top, bar.trackStartY);
+  }
+  bar.thumb = {pane->rect.left, static_cast<LONG>(top), pane->rect.left + pane->width, static_cast<LONG>(bottom)};
+}
+
+uint32_t TrackView_VBarPartAt(TrackViewContext*, int y, const TrackViewPane* pane) {
+  const TrackViewVerticalData& bar = pane->data.vertical;
+  const uint32_t base = pane->hitBase;
+  if (y < pane->rect.top || y >= pane->rect.top + pane->height) return 0;
+  if (y < bar.boxMarkerEndY) return base | kBarMarkerBox;
+  if (y < bar.boxSecondEndY) return base | kBarSecondBox;
+  if (y < bar.trackStartY) return base | kBarArrowBack;
+  if (y >= bar.cornerY) return base | kBarCorner;
+  if (y >= bar.zoomOutY) return base | kBarZoomOut;
+  if (y >= bar.sliderY) return base | kBarZoomSlider;
+  if (y >= bar.zoomInY) return base | kBarZoomIn;
+  if (y >= bar.trackEndY) return base | kBarArrowForward;
+  const int e = (pane->flags & kBarFlagNoEdgeZones) ? 0 : kEdgeReach;
+  if (y < bar.thumb.top - e) return base | kBarPageBack;
+  if (y >= bar.thumb.bottom + e) return base | kBarPageForward;
+  const int zone = std::min<int>(e, (bar.thumb.bottom - bar.thumb.top - 2) / 2);
+  if (y < bar.thumb.top + zone) return base | kBarThumbStartEdge;
+  if (y < bar.thumb.bottom - zone) return base | kBarThumbBody;
+  return base | kBarThumbEndEdge;
+}
+
+LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
+                              LPARAM lparam) {
+  TrackViewVerticalData& bar = pane->data.vertical;
+  if (pane->height <= kInactiveHeight || (bar.contentExtent <= 0 && !(pane->flags & kBarFlagZoomByLevel)))
+    return DefWindowProcW(ctx->window, message, wparam, lparam);
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  const bool held = GetCapture() == ctx->window;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      Press(ctx, pane, x, y);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (Part(ctx->hitCode) == kBarThumbBody) {
+        if (!TrackView_RequestZoom(ctx, 0, kZoomFullyOut)) TrackView_RequestZoom(ctx, 0, kZoomDefault);
+        UpdateWindow(ctx->window);
+      }
+      Press(ctx, pane, x, y);
+      return 0;
+    case WM_MOUSEMOVE: {
+      if (!held) {
+        TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, HoverPainter, &pane->rect);
+        return 0;
+      }
+      const uint32_t part = Part(bar.pressedPart);
+      if (part == kBarZoomSlider) {
+        SliderTo(ctx, pane, y);
+        return 0;
+      }
+      if (!IsThumb(part)) {
+        FollowPressed(ctx, pane, x, y);
+        return 0;
+      }
+      int32_t position, extent;
+      DragRange(ctx, pane, y, &position, &extent);
+      if (position != ctx->verticalPosition || extent != ctx->verticalExtent)
+        TrackView_SetVerticalRangeOrHost(ctx, position, extent, 0);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (!held) return 0;
+      const uint32_t part = Part(bar.pressedPart);
+      int32_t position = ctx->verticalPosition, extent = ctx->verticalExtent;
+      if (IsThumb(part)) DragRange(ctx, pane, y, &position, &extent);
+      if (part != kBarZoomSlider && !IsThumb(part)) TrackView_StopHostTimer(ctx);
+      bar.pressedPart = 0;
+      ctx->dragMode = 0;
+      ReleaseCapture();
+      if (position != ctx->verticalPosition || extent != ctx->verticalExtent)
+        TrackView_SetVerticalRangeOrHost(ctx, position, extent, 0);
+      RepaintBar(ctx, true);
+      TrackView_HitTest(ctx, x, y);
+      return 0;
+    }
+    case WM_CANCELMODE:
+      if (held) {
+        bar.pressedPart = 0;
+        ctx->dragMode = 0;
+        TrackView_StopHostTimer(ctx);
+        ReleaseCapture();
+      }
+      UpdateWindow(ctx->window);
+      return 0;
+    default:
+      return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+void TrackView_VBarRepeatTick(TrackViewContext* ctx) {
+  TrackViewPane* pane = ctx->panes[kPaneVerticalBar];
+  TrackViewVerticalData& bar = pane->data.vertical;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(ctx->window, &p);
+  const bool closeToBar = p.x >= pane->rect.left - kRepeatReach && p.x < pane->rect.left + pane->width + kRepeatReach;
+  if (!closeToBar || TrackView_VBarPartAt(ctx, p.y, pane) != bar.pressedPart) return;
+  int did = 0;
+  const int zoomStep = std::max(bar.zoomLevel / kRepeatZoomDivisor, kRepeatZoomMin);
+  const bool byLevel = pane->flags & kBarFlagZoomByLevel;
+  switch (Part(bar.pressedPart)) {
+    case kBarArrowBack: did = TrackView_ScrollBy(ctx, 0, -ctx->rowUnit); break;
+    case kBarArrowForward: did = TrackView_ScrollBy(ctx, 0, ctx->rowUnit); break;
+    case kBarPageBack: did = TrackView_ScrollBy(ctx, 0, -ctx->verticalExtent); break;
+    case kBarPageForward: did = TrackView_ScrollBy(ctx, 0, ctx->verticalExtent); break;
+    case kBarZoomIn:
+    case kBarZoomOut: {
+      const bool in = Part(bar.pressedPart) == kBarZoomIn;
+      const int step = byLevel ? (in ? -1 : kRepeatZoomMin) : (in ? -zoomStep : zoomStep);
+      did = TrackView_RequestZoom(ctx, 0, step);
+      if (!did) {
+        ReleaseCapture();
+        ctx->dragMode = 0;
+        bar.pressedPart = 0;
+        TrackView_StopHostTimer(ctx);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (did) RepaintBar(ctx, true);
+}
+
+void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
+  if (!ctx || !pane || !dc || pane->width <= 0 || pane->height <= 0 || (pane->flags & kPaneFlagNoHitTest)) return;
+  RECT all = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
+  RECT visible;
+  if (clip && !IntersectRect(&visible, &all, clip)) return;
+  TrackViewVerticalData& bar = pane->data.vertical;
+  TrackView_VBarComputeThumb(ctx, pane);
+  const uint32_t pressed = Part(bar.pressedPart);
+  auto button = [&](LONG top, LONG bottom, bool down) {
+    RECT r = {all.left, top, all.right, bottom};
+    if (r.top >= r.bottom) return;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &r, down ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+  };
+  RECT track = {all.left, bar.trackStartY, all.right, bar.trackEndY};
+  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  if (bar.contentExtent > 0) button(bar.thumb.top, bar.thumb.bottom, pressed == kBarThumbBody);
+  button(all.top, bar.boxMarkerEndY, pressed == kBarMarkerBox);
+  button(bar.boxMarkerEndY, bar.boxSecondEndY, pressed == kBarSecondBox);
+  button(bar.boxSecondEndY, bar.trackStartY, pressed == kBarArrowBack);
+  button(bar.trackEndY, bar.zoomInY, pressed == kBarArrowForward);
+  button(bar.zoomInY, bar.sliderY, pressed == kBarZoomIn);
+  button(bar.sliderY, bar.zoomOutY, pressed == kBarZoomSlider);
+  button(bar.zoomOutY, bar.cornerY, pressed == kBarZoomOut);
+  RECT corner = {all.left, bar.cornerY, all.right, all.bottom};
+  FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+static uint32_t VBarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int, int y) {
+  return TrackView_VBarPartAt(ctx, y, pane);
+}
+
+static const TrackViewPaneHandlers kVBarHandlers = {
+    nullptr, TrackView_VBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
+    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+
+const TrackViewPaneHandlers* TrackView_VBarHandlers() { return &kVBarHandlers; }

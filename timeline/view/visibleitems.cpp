@@ -1,0 +1,301 @@
+#include "timeline/view/visibleitems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+constexpr uint32_t kTrackFlagRowMuted = 0x20000;
+constexpr uint32_t kStateBarDrag = 0x100000;
+constexpr int32_t kPieceInset = 2;
+constexpr int kMaxVerticalLevel = 24;
+constexpr int32_t kHeightScaleBase = 32768;
+constexpr uint32_t kSelectionBits = kItemInSelection | kItemInSelectionDrawn;
+
+size_t BlockBytes(int32_t capacity) {
+  return offsetof(VisibleItemList, items) + sizeof(VisibleItem) * static_cast<size_t>(capacity);
+}
+
+QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+QZEVENT* EventAt(const QZTRACK* track, int i) { return *QzList_Item<QZEVENT*>(track->events, i); }
+
+bool Reaches(const QZEVENT* e, int64_t windowStart, int64_t windowEnd) {
+  if (e->length <= 0) return e->start >= windowStart && e->start < windowEnd;
+  return e->start < windowEnd && e->start + e->length > windowStart;
+}
+
+// The indices of the track's events that reach into the window, in start
+// order, found from the sorted insertion place: back over events that reach
+// into the window (and a few that do not, for longer ones behind them), then
+// forward until an event starts after the window.
+void CollectTrackEvents(const QZTRACK* track, int64_t windowStart, int64_t windowEnd, std::vector<int>* out,
+                        int64_t* examined) {
+  out->clear();
+  if (!track->events || track->events->count == 0) return;
+  const int n = track->events->count;
+  const int place = Track_FindInsertIndexForTime(track, windowStart);
+  int misses = 0;
+  for (int i = place - 1; i >= 0 && misses <= kVisibleLookBack; --i) {
+    ++*examined;
+    if (Reaches(EventAt(track, i), windowStart, windowEnd)) out->push_back(i);
+    else ++misses;
+  }
+  std::reverse(out->begin(), out->end());
+  for (int i = std::max(place, 0); i < n; ++i) {
+    const QZEVENT* e = EventAt(track, i);
+    ++*examined;
+    if (e->start >= windowEnd) break;
+    if (Reaches(e, windowStart, windowEnd)) out->push_back(i);
+  }
+}
+
+int32_t HeightScale(int level) {
+  level = std::clamp(level, 0, kMaxVerticalLevel);
+  int32_t s = kHeightScaleBase >> ((level + 1) / 2);
+  if (level & 1) s += s / 2;
+  return s;
+}
+
+// Strips keep no palette of their own yet: the index is the track's.
+int ColourIndex(const TrackViewContext*, int32_t index) { return index < 0 ? 0 : index; }
+
+void AddRow(VisibleItemList* list, QZTRACK* track, const RECT& rect, const TrackViewContext* ctx) {
+  VisibleItem& item = list->items[list->count++];
+  item = VisibleItem{};
+  item.subject = track;
+  item.rect = rect;
+  item.rect.bottom -= 1;
+  item.colorIndex = ColourIndex(ctx, track->colorIndex);
+  item.flags = kItemRow;
+  if (track->flags & kTrackFlagRowMuted) item.flags |= kItemMuted;
+  if (track->flags & QZTRACK_F_ARMED) item.flags |= kItemRowArmed;
+  if (Track_IsLayersExpanded(track)) item.flags |= kItemLayersExpanded;
+}
+
+void AddPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RECT& lane, int64_t windowStart,
+              int64_t windowEnd) {
+  VisibleItem& item = list->items[list->count++];
+  item = VisibleItem{};
+  item.subject = e;
+  item.take = e->activeTake;
+  item.view = &item.viewStore;
+  const int64_t end = e->start + std::max<int64_t>(e->length, 0);
+  const int64_t start = std::max(e->start, windowStart);
+  const int64_t stop = std::min(end, windowEnd);
+  item.clippedAway = start - e->start;
+  item.visibleStart = start;
+  item.visibleLength = std::max<int64_t>(stop - start, 0);
+  Event_LayoutView(e, ctx, windowStart, windowEnd, &lane, item.view);
+  item.rect = item.view->visible;
+  item.colorIndex = ColourIndex(ctx, e->track ? e->track->colorIndex : 0);
+  uint32_t f = kItemCutLeft | kItemCutRight | kItemFirstPiece;
+  if (start == e->start) f = (f & ~kItemCutLeft) | kItemStartVisible;
+  if (stop == end) f = (f & ~kItemCutRight) | kItemEndVisible;
+  if (e->flags & QZEVENT_F_MUTE) f |= kItemMuted;
+  if (e->flags & QZEVENT_F_LOCKED) f |= kItemBodyInRowColour;
+  if (e->flags & QZEVENT_F_SELECTED) f |= kItemSelected;
+  if (e->track && Track_IsLayersExpanded(e->track)) f |= kItemLayersExpanded;
+  item.flags = f;
+}
+
+void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const bool anySelected = ctx->selectedEvents && ctx->selectedEvents->count > 0;
+  if (ctx->selectionWidth != 0) {
+    const int32_t left = std::max<int32_t>(ctx->selectionX, area.rect.left);
+    const int32_t right = std::min<int32_t>(ctx->selectionX + ctx->selectionWidth, area.rect.left + area.width);
+    for (int i = 0; i < list->count; ++i) {
+      VisibleItem& item = list->items[i];
+      if (item.rect.right <= left || item.rect.left >= right) continue;
+      item.highlightLeft = std::max<int32_t>(item.rect.left, left);
+      item.highlightRight = std::min<int32_t>(item.rect.right, right);
+      item.flags |= kSelectionBits;
+      if (item.flags & kItemRow) continue;
+      if (anySelected && !(item.flags & kItemSelected)) item.flags &= ~kSelectionBits;
+      if ((item.rect.left < left || item.rect.right > right) && (item.flags & kSelectionBits))
+        item.flags |= kItemPartlyInSelection;
+    }
+    return;
+  }
+  for (int i = 0; i < list->count; ++i) {
+    VisibleItem& item = list->items[i];
+    if (!(item.flags & kItemSelected)) continue;
+    item.highlightLeft = item.rect.left;
+    item.highlightRight = item.rect.right;
+    item.flags &= ~kSelectionBits;
+  }
+}
+
+}  // namespace
+
+void VisibleItemList_Free(VisibleItemList* list) {
+  if (!list) return;
+  HGLOBAL block = GlobalHandle(list);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, const RECT* clipIn,
+                                             VisibleItemList* previous) {
+  if (!ctx || !clipIn || !ctx->project || !ctx->project->tracks) {
+    VisibleItemList_Free(previous);
+    return nullptr;
+  }
+  const QZPROJECT* project = ctx->project;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const RECT clip = *clipIn;
+  const int64_t windowStart = TrackView_XToTime(ctx, clip.left - kVisibleMarginPixels);
+  const int64_t windowEnd = TrackView_XToTime(ctx, clip.right + kVisibleMarginPixels);
+  const int trackCount = project->tracks->count;
+  const int first = std::max(ctx->firstRow, 0);
+
+  // Rows that reach into the clip, and their events, before sizing the block.
+  struct Row {
+    int index;
+    TrackRowLayout layout;
+    std::vector<int> events;
+  };
+  std::vector<Row> rows;
+  int64_t examined = 0;
+  int32_t estimate = 0;
+  int32_t rowsBottom = area.rect.top;
+  for (int i = first; i < trackCount; ++i) {
+    QZTRACK* track = TrackAt(project, i);
+    if (!track) break;
+    if (track->flags & QZTRACK_F_UNNUMBERED) continue;
+    TrackRowLayout layout{};
+    if (!TrackView_LayoutTrackRow(ctx, i, &layout)) break;
+    if (layout.row.top >= clip.bottom) break;
+    rowsBottom = std::max<int32_t>(rowsBottom, layout.laneArea.bottom);
+    if (layout.eventArea.bottom - 1 < clip.top && layout.laneArea.bottom - 1 < clip.top) continue;
+    Row row{i, layout, {}};
+    if (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO)
+      CollectTrackEvents(track, windowStart, windowEnd, &row.events, &examined);
+    estimate += 1 + static_cast<int32_t>(row.events.size());
+    rows.push_back(std::move(row));
+  }
+
+  VisibleItemList* list = previous;
+  if (!list || list->capacity < estimate) {
+    VisibleItemList_Free(previous);
+    const int32_t capacity = estimate + kVisibleItemSpare;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockBytes(capacity));
+    list = block ? static_cast<VisibleItemList*>(GlobalLock(block)) : nullptr;
+    if (!list) {
+      if (block) GlobalFree(block);
+      return nullptr;
+    }
+    list->capacity = capacity;
+  }
+
+  list->dc = dc;
+  list->rowsBottom = rowsBottom;
+  list->heightScale = HeightScale(ctx->panes[kPaneVerticalBar]->data.vertical.zoomLevel);
+  list->timePerPixel = ctx->width > 0 ? static_cast<double>(ctx->visibleDuration) / ctx->width : 0.0;
+  list->barDrag = (ctx->state & kStateBarDrag) ? 1 : 0;
+  list->visibleStart = ctx->visibleStart;
+  list->visibleDuration = ctx->visibleDuration;
+  list->width = ctx->width;
+  list->originX = area.rect.left;
+  list->originY = area.rect.top;
+  list->now = TrackView_QuantizeToFrame(ctx, TrackView_GetCurrentTime(ctx));
+  list->listFlags = 0;
+  list->count = 0;
+  TrackView_GetSelection(ctx, &list->selectionStart, &list->selectionLength);
+  list->eventsExamined = examined;
+
+  for (const Row& row : rows) {
+    QZTRACK* track = TrackAt(project, row.index);
+    AddRow(list, track, row.layout.eventArea, ctx);
+    if (track->type == QZTRACK_AUDIO) list->listFlags |= kListAudioTrack;
+    if (track->type == QZTRACK_VIDEO) list->listFlags |= kListVideoTrack;
+    if (track->flags & kTrackFlagRowMuted) list->listFlags |= kListMutedTrack;
+    if (track->flags & QZTRACK_F_ARMED) list->listFlags |= kListArmedTrack;
+    RECT lane = row.layout.eventArea;
+    lane.top += kPieceInset;
+    lane.bottom -= 1 + kPieceInset;
+    for (int index : row.events) AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
+  }
+  ApplyTimeSelection(ctx, list);
+  return list;
+}
+
+int32_t VisibleItemList_TimeToX(const VisibleItemList* list, int64_t time) {
+  if (!list || list->visibleDuration == 0) return list ? list->originX : 0;
+  const double x = (static_cast<double>(time - list->visibleStart) * list->width + list->visibleDuration / 2) /
+                   static_cast<double>(list->visibleDuration);
+  const double r = list->originX + x;
+  return static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
+
+int32_t VisibleItemList_TimeToXClamped(const VisibleItemList* list, int64_t time) {
+  return std::clamp(VisibleItemList_TimeToX(list, time), kTimeToXMin, kTimeToXMax);
+}
+
+int64_t VisibleItemList_XToTime(const VisibleItemList* list, int x) {
+  if (!list || list->width <= 0) return list ? list->visibleStart : 0;
+  return list->visibleStart + MulDiv64(x - list->originX, list->visibleDuration, list->width);
+}
+
+void Event_LayoutView(const QZEVENT* e, const TrackViewContext* ctx, int64_t windowStart, int64_t windowEnd,
+                      const RECT* lane, EventViewState* view) {
+  if (!e || !ctx || !lane || !view) return;
+  const int64_t end = e->start + std::max<int64_t>(e->length, 0);
+  const int64_t start = std::max(e->start, windowStart);
+  const int64_t stop = std::max(start, std::min(end, windowEnd));
+  view->mediaPosition = start - e->start;
+  view->visibleStart = start;
+  view->visibleLength = stop - start;
+  view->visible.left = TrackView_TimeToX(ctx, start);
+  view->visible.right = std::max<int32_t>(TrackView_TimeToX(ctx, stop), view->visible.left + 1);
+  view->visible.top = lane->top;
+  view->visible.bottom = lane->bottom;
+  view->width = view->visible.right - view->visible.left;
+  view->height = view->visible.bottom - view->visible.top;
+  view->startX = Paint_TimeToX(e->start, ctx);
+  view->endX = Paint_TimeToXCeil(end, ctx);
+  view->viewFlags = (view->viewFlags & ~kViewLabelDrawn) | kViewLaidOut;
+}
+
+void TrackView_FreeVisibleItems(TrackViewContext* ctx) {
+  if (!ctx) return;
+  VisibleItemList_Free(ctx->visibleItems);
+  ctx->visibleItems = nullptr;
+}
+
+void TrackView_PaintEventItems(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
+  if (!ctx || !pane || !dc || !clip) return;
+  ctx->visibleItems = TrackView_BuildVisibleItems(ctx, dc, clip, ctx->visibleItems);
+  RECT area = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
+  RECT fill;
+  if (!IntersectRect(&fill, &area, clip)) return;
+  FillRect(dc, &fill, GetSysColorBrush(COLOR_APPWORKSPACE));
+  VisibleItemList* list = ctx->visibleItems;
+  if (!list) return;
+  HBRUSH rowBrushes[2] = {GetSysColorBrush(COLOR_WINDOW), GetSysColorBrush(COLOR_3DLIGHT)};
+  HBRUSH eventBrush = GetSysColorBrush(COLOR_HIGHLIGHT);
+  HBRUSH selectedBrush = GetSysColorBrush(COLOR_HOTLIGHT);
+  int rowIndex = 0;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    RECT r;
+    if (!IntersectRect(&r, &item.rect, &fill)) continue;
+    if (item.flags & kItemRow) {
+      FillRect(dc, &r, rowBrushes[rowIndex++ & 1]);
+      TrackView_PaintGridLines(ctx, dc, &r);
+    } else {
+      FillRect(dc, &r, (item.flags & kItemSelected) ? selectedBrush : eventBrush);
+    }
+  }
+  list->dc = nullptr;
+}

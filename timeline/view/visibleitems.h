@@ -1,0 +1,130 @@
+// The visible item list of a strip's event area: per paint, one item per
+// listed track row and one per visible piece of an event, each with its
+// rectangle, clipped time span and state bits. Painters and hit tests walk
+// this list instead of the project. Events are found through the track's
+// sorted lookups, so the cost follows what is visible, not the project size.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZTRACK;
+struct QZEVENT;
+struct VisibleItem;
+struct VisibleItemList;
+
+typedef int (*VisibleItemPainter)(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
+
+// What one paint knows of an event it lists.
+struct EventViewState {
+  int64_t mediaPosition;  // take offset plus the part cut off at the left
+  int64_t visibleStart, visibleLength;
+  RECT visible;
+  int32_t width, height;
+  int32_t startX, endX;
+  POINT buttons[4];
+  POINT transitionButtons[2];
+  uint32_t viewFlags;
+};
+
+// View flags.
+enum : uint32_t { kViewLaidOut = 0x1, kViewLabelDrawn = 0x2 };
+
+struct VisibleItem {
+  void* subject;  // QZTRACK of a row, QZEVENT of a piece
+  void* take;
+  int64_t clippedAway;
+  int64_t visibleStart;
+  int64_t visibleLength;
+  RECT rect;
+  int32_t lane;
+  int32_t colorIndex;
+  int32_t highlightLeft, highlightRight;
+  int32_t groupLink;
+  EventViewState* view;
+  void* overlapEntry;
+  uint32_t flags;
+  VisibleItemPainter painter;
+  EventViewState viewStore;  // the view state `view` points at
+};
+
+// Item flags.
+enum : uint32_t {
+  kItemRow = 0x1,
+  kItemMuted = 0x20,
+  kItemRowArmed = 0x100,
+  kItemBodyInRowColour = 0x10,
+  kItemSelected = 0x200,
+  kItemInSelection = 0x400,
+  kItemPartlyInSelection = 0x800,
+  kItemInSelectionDrawn = 0x2000,
+  kItemCutLeft = 0x4000,
+  kItemCutRight = 0x8000,
+  kItemStartVisible = 0x10000,
+  kItemEndVisible = 0x20000,
+  kItemFirstPiece = 0x40000,
+  kItemLayersExpanded = 0x80000,
+  kItemHasKeyframes = 0x100000,
+  kItemKeyframesExpanded = 0x200000,
+};
+
+// List flags.
+enum : uint32_t {
+  kListAudioTrack = 0x1,
+  kListVideoTrack = 0x2,
+  kListMutedTrack = 0x20,
+  kListArmedTrack = 0x40,
+};
+
+struct VisibleItemList {
+  HDC dc;
+  int32_t rowsBottom;
+  int32_t heightScale;
+  double timePerPixel;
+  int32_t barDrag;
+  int64_t visibleStart, visibleDuration;
+  int32_t width;
+  int32_t originX, originY;
+  int64_t now;
+  uint32_t listFlags;
+  int32_t count;
+  int32_t capacity;
+  int64_t selectionStart, selectionLength;
+  // Events the last build looked at (listed or passed over on the way); the
+  // measure of its cost.
+  int64_t eventsExamined;
+  VisibleItem items[1];
+};
+
+// Spare item slots of every allocation.
+constexpr int32_t kVisibleItemSpare = 16;
+// Pixels beyond the clip whose pieces are laid out too.
+constexpr int32_t kVisibleMarginPixels = 32;
+// Events that end before the window, passed over when looking back for a
+// long earlier event that still reaches into it.
+constexpr int32_t kVisibleLookBack = 16;
+
+// Builds the list for a paint of `clip`, reusing `previous` when it is large
+// enough (else it is freed and a new block returned). Null without a
+// project or track list, or when no block can be had; `previous` is then
+// freed. The caller keeps the result for the next paint.
+VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, const RECT* clip,
+                                             VisibleItemList* previous);
+void VisibleItemList_Free(VisibleItemList* list);
+
+int32_t VisibleItemList_TimeToX(const VisibleItemList* list, int64_t time);
+int32_t VisibleItemList_TimeToXClamped(const VisibleItemList* list, int64_t time);
+int64_t VisibleItemList_XToTime(const VisibleItemList* list, int x);
+
+// Fills an event's view state for a paint over [windowStart, windowEnd).
+void Event_LayoutView(const QZEVENT* event, const TrackViewContext* ctx, int64_t windowStart, int64_t windowEnd,
+                      const RECT* lane, EventViewState* view);
+
+// The event area's Paint: rows, grid and event rectangles from the list
+// kept in the context.
+void TrackView_PaintEventItems(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+// Frees the list kept in the context.
+void TrackView_FreeVisibleItems(TrackViewContext* ctx);
