@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/engine/enginepreroll.h"
 #include "audio/engine/trackmix.h"
 
 namespace {
@@ -46,6 +47,7 @@ HRESULT EngineMixer::Create(const MixPlan* plan, DiskReader* reader, int32_t wor
 }
 
 HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
+  reader_ = reader;
   HRESULT hr = StreamWorkerPool_Create(workers, &workers_);
   if (FAILED(hr)) return hr;
   const size_t tracks = plan_->tracks.size();
@@ -103,6 +105,8 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   for (size_t b = 0; b < buses_.size(); ++b)
     BusMix_Fold(plan_->buses[b], format, buses_[b].data(), STREAMWORKERS_CHUNK, master_.data(), scratch_.data());
   haveChunk_ = true;
+  // The next chunk's media loads while this one is handed out.
+  EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
   return S_OK;
 }
 

@@ -1,7 +1,8 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
 // workers, then, on the caller's thread and in track order, mixes each
 // audible track into its output and sends, and folds the buses into the
-// master. The same plan gives the same samples with any worker count.
+// master; then it asks the disk reader for the next chunk's media. The same
+// plan gives the same samples with any worker count.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +39,7 @@ class EngineMixer {
   const float* Destination(int32_t destination) const;
 
   const MixPlan* plan_;
+  DiskReader* reader_ = nullptr;
   StreamWorkerPool* workers_ = nullptr;
   std::vector<TrackRenderer*> renderers_;
   std::vector<std::vector<float>> trackBuffers_;

@@ -238,9 +238,12 @@ class EngineMixerTest : public ::testing::Test {
     WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     CloseHandle(h);
     EXPECT_EQ(S_OK, manager->OpenFile(m->path.c_str(), &m->file, 0));
-    if (m->file) EXPECT_EQ(S_OK, m->file->OpenStream(&m->stream, QZSTREAM_AUDIO, 0, 0, nullptr));
-    if (m->stream)
+    if (m->file) {
+      EXPECT_EQ(S_OK, m->file->OpenStream(&m->stream, QZSTREAM_AUDIO, 0, 0, nullptr));
+    }
+    if (m->stream) {
       EXPECT_EQ(S_OK, m->stream->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&m->audio)));
+    }
     media.push_back(std::move(m));
     return media.back().get();
   }
@@ -504,6 +507,43 @@ TEST_F(EngineMixerTest, BadPlansAndFailedReadsAreReported) {
   EXPECT_TRUE(FAILED(mixer->Render(MIXPLAN_MASTER, 0, out.data(), 1024, 2)));
   delete mixer;
   DiskReader_Purge(reader, &stream);
+}
+
+TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
+  DiskReaderSettings s;
+  s.bufferBytes = 4096;  // 1,024 stereo 16-bit frames a block
+  s.poolMinBytes = 4096 * 64;
+  DiskReader* small = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &small));
+  FakeAudioStream stream(100000, kRate, 2);
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  struct Case {
+    const char* name;
+    bool muted;
+    int64_t mediaFrame;  // where the event's frame 3,000 (in the second chunk) reads
+  } cases[] = {{"playing event", false, 3000}, {"offset into the media", false, 13000}, {"muted track", true, 3000}};
+  for (const Case& k : cases) {
+    DiskReader_Purge(small, &stream);
+    plan.tracks = {MixPlanTrack_Default()};
+    plan.tracks[0].mute = k.muted;
+    plan.tracks[0].events = {MixPlanEvent_Make(&stream, 0, 50000)};
+    plan.tracks[0].events[0].mediaOffset = (k.mediaFrame - 3000) * kSecond / kRate;
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, small, 1, &mixer));
+    std::vector<float> out(2048);
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, out.data(), 1024, 2));
+    // Found at once: requested by the mixer, whether or not its load has finished.
+    ReadBuffer* found = DiskReader_FindBlock(1, small, &stream, 0, k.mediaFrame, 0);
+    EXPECT_EQ(!k.muted, found != nullptr) << k.name;
+    if (found) {
+      EXPECT_EQ(S_OK, DiskReader_WaitBlock(found)) << k.name;
+      DiskReader_ReleaseBlock(found);
+    }
+    delete mixer;
+  }
+  DiskReader_Purge(small, &stream);
+  DiskReader_Destroy(&small);
 }
 
 }  // namespace
