@@ -6,7 +6,7 @@ namespace {
 
 HRESULT RenderSilence(void*, void*, int32_t, int64_t, float*, int32_t, int32_t) { return S_OK; }
 
-const AudioEngine_RenderCallbacks kDefaultCallbacks = {RenderSilence, RenderSilence, nullptr};
+const AudioEngine_RenderCallbacks kDefaultCallbacks = {RenderSilence, RenderSilence, nullptr, nullptr};
 AudioEngine_RenderCallbacks g_callbacks = kDefaultCallbacks;
 HostMixerMixdownState g_mixdown = {};
 

@@ -30,6 +30,8 @@
 #include "timeline/timelineviewmodelservice.h"
 
 #include "audio/audioenginemodelservice.h"
+#include "audio/engine/enginemixdown.h"
+#include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordinputsmodelservice.h"
@@ -65,6 +67,7 @@ void ProgramServices_UninstallFrameworkServices() {
 void ProgramServices_InstallAudioServices() {
   ModelServices_SetTransport(TransportClient_ModelService());
   ModelServices_SetAudioEngine(AudioEngine_ModelService());
+  AudioEngine_SetRenderCallbacks(EngineMixdown_Callbacks());
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
@@ -80,6 +83,8 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);
+  AudioEngine_SetRenderCallbacks(nullptr);
+  EngineMixdown_Reset();
   ModelServices_SetAudioEngine(nullptr);
   ModelServices_SetTransport(nullptr);
 }

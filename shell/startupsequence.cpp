@@ -1,5 +1,6 @@
 #include "shell/startupsequence.h"
 
+#include "audio/engine/engine.h"
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
@@ -62,6 +63,10 @@ void StopHostMixer() {
   g_engine = nullptr;
 }
 
+// The engine falls back to the silent clocked output on a machine without a device.
+HRESULT StartAudioEngine() { return AudioEngine_Startup(nullptr, nullptr); }
+void StopAudioEngine() { AudioEngine_Shutdown(); }
+
 HRESULT StartFirstProject() {
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
@@ -94,7 +99,7 @@ const StartupStep kBeforeFrame[] = {
     {L"video cache", IDS_STARTUP_VIDEO_CACHE, nullptr, nullptr},
     {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
     {L"tempo host for plug-ins", 0, nullptr, nullptr},
-    {L"audio plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, nullptr, nullptr},
+    {L"audio engine and plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, &StartAudioEngine, &StopAudioEngine},
     {L"video plug-in groups and publishing", 0, nullptr, nullptr},
     {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},
     {L"capture manager", IDS_STARTUP_CAPTURE, nullptr, nullptr},

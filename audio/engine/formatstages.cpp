@@ -131,8 +131,12 @@ HRESULT CQzReaderWorker::Process(ConverterPool* pool, int64_t position, int32_t,
     v += silent;
   }
   while (f < frames) {
-    if (v >= length_ || FAILED(Fetch(v, wait))) {
+    const HRESULT fetched = v >= length_ ? S_FALSE : Fetch(v, wait);
+    if (fetched != S_OK) {
       QzAudio_FillSilence(dst + size_t(f) * align, SampleType(), frames - f, channels);
+      // Playback plays a late block as silence; a pull that waits for the disk
+      // (a render) reports the failed read instead of rendering silence.
+      if (wait && FAILED(fetched)) return fetched;
       break;
     }
     int64_t m = std::min<int64_t>(frames - f, held_->firstSample + held_->samples - v);

@@ -1,6 +1,7 @@
 #include "audio/engine/mixrun.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/engine/envelopesegment.h"
 #include "audio/engine/gainramp.h"
@@ -145,21 +146,17 @@ uint32_t MixRun_PanSegment(const WAVEFORMATEX* format, float* destination, const
   const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, timeFactor);
   EnvelopeSegment s = {points[h].curve, 0.0f, 0.0f, float(start), float(end), timelinePosition - first,
                        int32_t(std::max<int64_t>(1, next - first)), 1.0, {0, 0}};
-  // A linear ramp that crosses the centre is cut there, so each part lies on one side.
-  if (EnvelopeSegment_Shape(s.curve) == SEGMENT_LINEAR && ((start < 0) != (end < 0)) && start != 0.0) {
-    const int64_t crossing = int64_t(double(s.length) * (-start) / (end - start));
-    if (s.offset < crossing) {
-      s.length = int32_t(std::max<int64_t>(1, crossing));
-      s.endPan = 0.0f;
-    } else {
-      s.offset -= crossing;
-      s.length = int32_t(std::max<int64_t>(1, s.length - crossing));
-      s.startPan = 0.0f;
-    }
-  }
+  // A linear ramp that crosses the centre stops at the first frame past the
+  // crossing, so each run lies on one side; the ramp itself keeps its line.
+  int64_t crossing = -1;
+  if (EnvelopeSegment_Shape(s.curve) == SEGMENT_LINEAR && ((start < 0) != (end < 0)) && start != 0.0)
+    crossing = int64_t(std::ceil(double(s.length) * (-start) / (end - start)));
   uint32_t n = blockMode ? frames : capped;
   if (!blockMode && int64_t(s.length) - s.offset >= 1) n = uint32_t(std::min<int64_t>(n, s.length - s.offset));
-  const double t = double(s.offset) / double(s.length);
+  if (!blockMode && crossing > s.offset) n = uint32_t(std::min<int64_t>(n, crossing - s.offset));
+  // The side of the frames about to be mixed: a part that starts at the centre
+  // lies on the side it moves to.
+  const double t = (double(s.offset) + 0.5 * n) / double(s.length);
   const bool leftSide = s.startPan + (double(s.endPan) - s.startPan) * t < 0;
   PanRamp_Mix(&s, &s, source, destination, n, gains[0], gains[1], blockMode, add, leftSide, panLaw);
   return n;

@@ -20,6 +20,11 @@ HRESULT GetRenderInterface(QzMixerEngine** engine) {
   return HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(engine));
 }
 
+// Lets the engine free what it kept for the render.
+void EndOfRender(QZPROJECT* project) {
+  if (const auto finished = AudioEngine_GetRenderCallbacks()->finished) finished(project);
+}
+
 }  // namespace
 
 HRESULT Project_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMATEX* format, int64_t start, int64_t length,
@@ -41,6 +46,7 @@ HRESULT Project_RenderMixdown(QZPROJECT* project, IStream* target, int32_t bus, 
   hr = QzMixerEngine_Mixdown(engine, target, bus, RenderOptions(options), file, start, length, channels,
                              AudioEngine_GetRenderCallbacks()->render, context, project);
   engine->Release();
+  EndOfRender(project);
   return hr;
 }
 
@@ -70,6 +76,7 @@ HRESULT Project_RenderMixdownToStreams(QZPROJECT* project, IStream* target, uint
   hr = QzMixerEngine_MixdownStreams(engine, target, context, RenderOptions(options), streams, count, file, start,
                                     length, AudioEngine_GetRenderCallbacks()->render, project);
   engine->Release();
+  EndOfRender(project);
   return hr;
 }
 

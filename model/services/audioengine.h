@@ -46,6 +46,7 @@ struct AudioEngine_RenderCallbacks {
   QzMixdownCallback render;          // the project's mix of a bus
   QzMixdownCallback surroundRender;  // the surround master's mix
   void* trackChain;                  // the track FX chains' callback
+  void (*finished)(void* project);   // a render of the project ended (may be null)
 };
 
 struct IModelAudioEngine {

@@ -1,0 +1,105 @@
+#include "audio/engine/enginemixdown.h"
+
+#include <mutex>
+
+#include "audio/engine/diskreader.h"
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/projectmixplan.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
+
+namespace {
+
+constexpr uint32_t kFallbackRate = 48000;
+
+struct MixdownSession {
+  QZPROJECT* project = nullptr;
+  ProjectMixPlan plan;
+  DiskReader* reader = nullptr;
+  EngineMixer* mixer = nullptr;
+  int64_t start = 0;    // the first frame of the render
+  int64_t next = -1;    // the frame the last block ended at
+};
+
+std::mutex g_lock;
+MixdownSession g_session;
+int32_t g_workers = 0;
+
+void EndSession() {
+  delete g_session.mixer;
+  g_session.mixer = nullptr;
+  g_session.plan.Clear();
+  DiskReader_Destroy(&g_session.reader);
+  g_session.project = nullptr;
+  g_session.next = -1;
+}
+
+uint32_t RateOf(const QZPROJECT* project) {
+  const QZAUDIOPROPS* props = project->audioProps;
+  return props && props->sampleRate > 0 ? uint32_t(props->sampleRate) : kFallbackRate;
+}
+
+HRESULT BeginSession(QZPROJECT* project, int64_t frame) {
+  EndSession();
+  DiskReaderSettings settings;
+  HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
+  if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, RateOf(project));
+  if (SUCCEEDED(hr)) hr = EngineMixer::Create(&g_session.plan.Plan(), g_session.reader, g_workers, &g_session.mixer);
+  if (FAILED(hr)) {
+    EndSession();
+    return hr;
+  }
+  g_session.project = project;
+  g_session.start = frame;
+  g_session.next = frame;
+  return S_OK;
+}
+
+// A block continues the render when it starts within the frames mixed so far
+// (a multi-stream render asks for each bus at the same frame).
+bool Continues(QZPROJECT* project, int64_t frame) {
+  return g_session.mixer && g_session.project == project && frame >= g_session.start && frame <= g_session.next;
+}
+
+HRESULT Render(void*, void* project, int32_t busId, int64_t frame, float* buffer, int32_t frames,
+               int32_t channels) {
+  if (!project || !buffer) return E_POINTER;
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto* p = static_cast<QZPROJECT*>(project);
+  if (!Continues(p, frame)) {
+    const HRESULT hr = BeginSession(p, frame);
+    if (FAILED(hr)) return hr;
+  }
+  // Bus ids count from 1; 0 and -1 are the master.
+  const int32_t destination = busId <= 0 ? MIXPLAN_MASTER : busId - 1;
+  if (destination != MIXPLAN_MASTER && size_t(destination) >= g_session.plan.Plan().buses.size())
+    return S_OK;  // a bus the plan does not have is silent
+  const HRESULT hr = g_session.mixer->Render(destination, frame, buffer, frames, channels);
+  if (FAILED(hr)) {
+    EndSession();
+    return hr;
+  }
+  if (frame + frames > g_session.next) g_session.next = frame + frames;
+  return S_OK;
+}
+
+void Finished(void* project) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_session.project == project) EndSession();
+}
+
+const AudioEngine_RenderCallbacks kCallbacks = {&Render, &Render, nullptr, &Finished};
+
+}  // namespace
+
+const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks() { return &kCallbacks; }
+
+void EngineMixdown_SetWorkerCount(int32_t workers) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_workers = workers;
+}
+
+void EngineMixdown_Reset() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  EndSession();
+}

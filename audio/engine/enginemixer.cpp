@@ -1,0 +1,134 @@
+#include "audio/engine/enginemixer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "audio/engine/enginepreroll.h"
+#include "audio/engine/trackmix.h"
+
+namespace {
+
+constexpr int32_t kStereo = 2;
+constexpr size_t kChunkSamples = size_t(STREAMWORKERS_CHUNK) * kStereo;
+
+// Folds the stereo mix into the callback's channel count.
+void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t channels) {
+  for (int32_t f = 0; f < frames; ++f) {
+    const float left = stereo[kStereo * f], right = stereo[kStereo * f + 1];
+    float* o = out + size_t(f) * channels;
+    if (channels == 1) {
+      o[0] = 0.5f * (left + right);
+      continue;
+    }
+    o[0] = left;
+    o[1] = right;
+    for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
+  }
+}
+
+}  // namespace
+
+HRESULT EngineMixer::Create(const MixPlan* plan, DiskReader* reader, int32_t workers, EngineMixer** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!plan || !reader) return E_INVALIDARG;
+  HRESULT hr = MixPlan_Validate(*plan);
+  if (FAILED(hr)) return hr;
+  auto* mixer = new (std::nothrow) EngineMixer(plan);
+  if (!mixer) return E_OUTOFMEMORY;
+  hr = mixer->Init(reader, workers);
+  if (FAILED(hr)) {
+    delete mixer;
+    return hr;
+  }
+  *out = mixer;
+  return S_OK;
+}
+
+HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
+  reader_ = reader;
+  HRESULT hr = StreamWorkerPool_Create(workers, &workers_);
+  if (FAILED(hr)) return hr;
+  const size_t tracks = plan_->tracks.size();
+  try {
+    trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
+    trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
+    buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
+    master_.assign(kChunkSamples, 0.0f);
+    scratch_.assign(kChunkSamples, 0.0f);
+    renderers_.reserve(tracks);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  const bool anySolo = std::any_of(plan_->tracks.begin(), plan_->tracks.end(),
+                                   [](const MixPlanTrack& t) { return t.solo; });
+  for (size_t i = 0; i < tracks; ++i) {
+    auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format);
+    if (!r) return E_OUTOFMEMORY;
+    renderers_.push_back(r);
+    if (TrackMix_IsAudible(plan_->tracks[i], anySolo)) audible_.push_back(int32_t(i));
+  }
+  return S_OK;
+}
+
+EngineMixer::~EngineMixer() {
+  // The workers go first: none may still be in a track render.
+  StreamWorkerPool_Destroy(&workers_);
+  for (TrackRenderer* r : renderers_) delete r;
+}
+
+HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* pool) {
+  auto* self = static_cast<EngineMixer*>(context);
+  const size_t track = size_t(self->audible_[size_t(item)]);
+  return self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK,
+                                              self->trackBuffers_[track].data(), self->trackScratch_[track].data());
+}
+
+HRESULT EngineMixer::RenderChunk(int64_t position) {
+  haveChunk_ = false;
+  chunkStart_ = position;
+  const HRESULT hr = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &RenderTrack, this);
+  if (FAILED(hr)) return hr;
+  std::fill(master_.begin(), master_.end(), 0.0f);
+  for (std::vector<float>& b : buses_) std::fill(b.begin(), b.end(), 0.0f);
+  const WAVEFORMATEX& format = plan_->format;
+  for (int32_t index : audible_) {
+    const MixPlanTrack& t = plan_->tracks[size_t(index)];
+    const float* source = trackBuffers_[size_t(index)].data();
+    float* output = t.output == MIXPLAN_MASTER ? master_.data() : buses_[size_t(t.output)].data();
+    TrackMix_MixOutput(t, format, source, position, STREAMWORKERS_CHUNK, output, scratch_.data());
+    for (const MixPlanSend& s : t.sends)
+      TrackMix_MixSend(t, s, format, source, position, STREAMWORKERS_CHUNK, buses_[size_t(s.bus)].data(),
+                       scratch_.data());
+  }
+  for (size_t b = 0; b < buses_.size(); ++b)
+    BusMix_Fold(plan_->buses[b], format, buses_[b].data(), STREAMWORKERS_CHUNK, master_.data(), scratch_.data());
+  haveChunk_ = true;
+  // The next chunk's media loads while this one is handed out.
+  EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
+  return S_OK;
+}
+
+const float* EngineMixer::Destination(int32_t destination) const {
+  if (destination == MIXPLAN_MASTER) return master_.data();
+  if (destination >= 0 && size_t(destination) < buses_.size()) return buses_[size_t(destination)].data();
+  return nullptr;
+}
+
+HRESULT EngineMixer::Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels) {
+  if (!out || frames < 0 || channels < 1 || position < 0) return E_INVALIDARG;
+  if (!Destination(destination)) return E_INVALIDARG;
+  for (int32_t done = 0; done < frames;) {
+    const int64_t at = position + done;
+    if (!haveChunk_ || at < chunkStart_ || at >= chunkStart_ + STREAMWORKERS_CHUNK) {
+      const HRESULT hr = RenderChunk(at);
+      if (FAILED(hr)) return hr;
+    }
+    const int32_t offset = int32_t(at - chunkStart_);
+    const int32_t n = std::min(frames - done, STREAMWORKERS_CHUNK - offset);
+    FoldChannels(Destination(destination) + size_t(kStereo) * offset, out + size_t(done) * channels, n, channels);
+    done += n;
+  }
+  return S_OK;
+}

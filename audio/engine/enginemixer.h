@@ -1,0 +1,53 @@
+// The engine mixer: renders the plan's tracks a chunk at a time on the stream
+// workers, then, on the caller's thread and in track order, mixes each
+// audible track into its output and sends, and folds the buses into the
+// master; then it asks the disk reader for the next chunk's media. The same
+// plan gives the same samples with any worker count.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/engine/diskreader.h"
+#include "audio/engine/mixplan.h"
+#include "audio/engine/streamworkers.h"
+#include "audio/engine/trackrender.h"
+
+class EngineMixer {
+ public:
+  // The plan and the reader must outlive the mixer. `workers` as for
+  // StreamWorkerPool_Create. E_INVALIDARG for a plan that fails validation.
+  static HRESULT Create(const MixPlan* plan, DiskReader* reader, int32_t workers, EngineMixer** out);
+  ~EngineMixer();
+  EngineMixer(const EngineMixer&) = delete;
+  EngineMixer& operator=(const EngineMixer&) = delete;
+
+  // Writes `frames` frames of the destination (MIXPLAN_MASTER or a bus) from
+  // timeline frame `position` over `out`, `channels` interleaved: one channel
+  // gets the mean of left and right, two the pair, more the pair and silence.
+  // Reading on from where the last call ended continues the chunk in hand.
+  HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
+  int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
+
+ private:
+  EngineMixer(const MixPlan* plan) : plan_(plan) {}
+  HRESULT Init(DiskReader* reader, int32_t workers);
+  HRESULT RenderChunk(int64_t position);
+  static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
+  const float* Destination(int32_t destination) const;
+
+  const MixPlan* plan_;
+  DiskReader* reader_ = nullptr;
+  StreamWorkerPool* workers_ = nullptr;
+  std::vector<TrackRenderer*> renderers_;
+  std::vector<std::vector<float>> trackBuffers_;
+  std::vector<std::vector<float>> trackScratch_;
+  std::vector<int32_t> audible_;  // indices of the tracks heard, in order
+  std::vector<std::vector<float>> buses_;
+  std::vector<float> master_;
+  std::vector<float> scratch_;
+  int64_t chunkStart_ = 0;
+  bool haveChunk_ = false;
+};

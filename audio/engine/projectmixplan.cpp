@@ -1,0 +1,110 @@
+#include "audio/engine/projectmixplan.h"
+
+#include <algorithm>
+
+#include "audio/engine/panlaw.h"
+#include "kernel/qzmixer.h"
+#include "media/mediastreamopen.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+
+namespace {
+
+constexpr double kTicksPerSecond = 10000000.0;
+constexpr int32_t kMaxBuses = 26;
+constexpr uint32_t kSendOn = 0x2;
+
+MixerChannel* FindBusChannel(const QZPROJECT* project, int32_t number) {
+  const QZAUDIOPROPS* props = project->audioProps;
+  if (!props || !props->channels) return nullptr;
+  for (int32_t i = 0; i < props->channels->count; ++i) {
+    MixerChannel* channel = *QzList_Item<MixerChannel*>(props->channels, i);
+    if (channel && channel->GetKind() == kMixerBus && channel->GetIndex() == number) return channel;
+  }
+  return nullptr;
+}
+
+int32_t BusCount(const QZPROJECT* project) {
+  return project->audioProps ? std::clamp(project->audioProps->busCount, 0, kMaxBuses) : 0;
+}
+
+// The event's active take as a plan event; false when it has no audio stream.
+bool EventOf(const QZEVENT* event, uint32_t rate, MixPlanEvent* out) {
+  const QZTAKE* take = event->activeTake;
+  if (!take) return false;
+  MediaStream* stream = Take_GetStream(take);
+  IQzReadAudioStream* audio = nullptr;
+  if (!stream || FAILED(MediaStream_GetAudioStream(stream, &audio)) || !audio) return false;
+  *out = MixPlanEvent_Make(audio, ProjectMixPlan_Frames(event->start, rate),
+                           ProjectMixPlan_Frames(event->length, rate));
+  out->mediaOffset = take->offset;
+  out->gain = event->fade.gain;
+  out->fadeIn = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeIn, rate));
+  out->fadeOut = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeOut, rate));
+  out->fadeInCurve = event->fade.curves[0];
+  out->fadeOutCurve = event->fade.curves[1];
+  out->muted = (event->flags & QZEVENT_F_MUTE) != 0;
+  return true;
+}
+
+}  // namespace
+
+int64_t ProjectMixPlan_Frames(int64_t time, uint32_t rate) {
+  const double frames = double(time) * rate / kTicksPerSecond;
+  return int64_t(frames < 0 ? frames - 0.5 : frames + 0.5);
+}
+
+void ProjectMixPlan::Clear() {
+  for (MixPlanTrack& t : plan_.tracks)
+    for (MixPlanEvent& e : t.events)
+      if (e.stream) e.stream->Release();
+  plan_ = {};
+}
+
+HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate) {
+  Clear();
+  if (!project) return E_POINTER;
+  if (rate == 0) return E_INVALIDARG;
+  ProjectLockGuard lock(project, QZLOCK_READ);
+  plan_.format = MixPlan_Format(rate);
+  const int32_t buses = BusCount(project);
+  for (int32_t n = 1; n <= buses; ++n) {
+    MixPlanBus bus = MixPlanBus_Default();
+    if (MixerChannel* channel = FindBusChannel(project, n)) {
+      bus.volume = float(channel->GetLevel(0));
+      bus.pan = std::clamp(channel->GetPan().x, -1.0f, 1.0f);
+      bus.mute = channel->GetMute() != FALSE;
+    }
+    plan_.buses.push_back(bus);
+  }
+  const tQZLIST* list = Project_GetTrackList(project);
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);
+    if (!track || track->type != QZTRACK_AUDIO) continue;
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.volume = track->audio.volume;
+    t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
+    t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
+    t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
+    t.volumeEnvelope = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+    t.panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
+    const int32_t output = track->audio.outputSelection;
+    t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
+    for (int32_t n = 1; n <= buses; ++n) {
+      const QZSENDENTRY& send = track->audio.busSends[n - 1];
+      if ((send.flags & kSendOn) && send.value > 0.0f) t.sends.push_back({n - 1, send.value, 0.0f});
+    }
+    for (int32_t e = 0; track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      MixPlanEvent pe;
+      if (event && EventOf(event, rate, &pe)) t.events.push_back(pe);
+    }
+    plan_.tracks.push_back(std::move(t));
+  }
+  return S_OK;
+}

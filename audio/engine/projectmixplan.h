@@ -1,0 +1,33 @@
+// The mix plan of a project: its audio tracks (volume, pan, mute and solo,
+// volume and pan envelopes, output bus and bus sends), their events (active
+// take's audio stream, gain, fades, mute) and its buses (level, pan and mute
+// of the mixer's bus channels), in frames of the mix rate. Timeline and
+// media times are 100-ns units.
+#pragma once
+
+#include <windows.h>
+
+#include "audio/engine/mixplan.h"
+
+struct QZPROJECT;
+
+// A plan that holds a reference on every stream it names.
+class ProjectMixPlan {
+ public:
+  ProjectMixPlan() = default;
+  ~ProjectMixPlan() { Clear(); }
+  ProjectMixPlan(const ProjectMixPlan&) = delete;
+  ProjectMixPlan& operator=(const ProjectMixPlan&) = delete;
+
+  // Reads the project under its read lock. Events without an audio stream are
+  // left out. E_POINTER without a project, E_INVALIDARG for a rate of 0.
+  HRESULT Build(QZPROJECT* project, uint32_t rate);
+  void Clear();
+  const MixPlan& Plan() const { return plan_; }
+
+ private:
+  MixPlan plan_ = {};
+};
+
+// 100-ns time to frames at the rate, rounded to the nearest frame.
+int64_t ProjectMixPlan_Frames(int64_t time, uint32_t rate);

@@ -1,0 +1,33 @@
+// The stream worker pool: worker threads that render the project's tracks a
+// chunk at a time, and worker 0, which has no thread and is the caller's own
+// thread taking its share. Each worker has its own converter buffer pool.
+// Which worker renders a track never changes what it renders: every track is
+// rendered whole by one worker, and results are reported in track order.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "audio/engine/converterpool.h"
+
+constexpr int32_t STREAMWORKERS_CHUNK = 2048;      // frames rendered per track and pass
+constexpr int32_t STREAMWORKERS_MAX_WORKERS = 64;
+
+struct StreamWorkerPool;
+
+// One item of a pass: renders item `item` with the converter pool of the worker.
+using StreamWorkerJob = HRESULT (*)(void* context, int32_t item, ConverterPool* pool);
+
+// `workers` from 1 (worker 0 only) to STREAMWORKERS_MAX_WORKERS; 0 picks the
+// processor count plus one. E_INVALIDARG outside that, E_OUTOFMEMORY, or the
+// failure to start a thread (every part made so far is freed).
+HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out);
+// Ends the threads and frees the pool; the pointer is cleared.
+void StreamWorkerPool_Destroy(StreamWorkerPool** pool);
+int32_t StreamWorkerPool_GetWorkerCount(const StreamWorkerPool* pool);
+// Worker 0's converter pool (the one used on the caller's thread).
+ConverterPool* StreamWorkerPool_GetFirstConverterPool(const StreamWorkerPool* pool);
+// Runs the job once for each item 0 .. items - 1, spread over the workers, and
+// returns when all are done: S_OK, or the failure of the lowest failing item.
+HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorkerJob job, void* context);

@@ -1,0 +1,95 @@
+#include "audio/engine/projectmixplan.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/engine/enginemixdown.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+
+namespace {
+
+class ProjectPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(nullptr, project);
+    if (project->audioProps) project->audioProps->busCount = 2;
+  }
+  void TearDown() override {
+    EngineMixdown_Reset();
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  QZTRACK* AddAudioTrack() {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
+    return track;
+  }
+  QZPROJECT* project = nullptr;
+};
+
+TEST_F(ProjectPlanTest, AudioTracksBringTheirLevelPanSwitchesRoutingAndSends) {
+  ASSERT_NE(nullptr, project->audioProps);
+  QZTRACK* plain = AddAudioTrack();
+  QZTRACK* routed = AddAudioTrack();
+  QZTRACK* video = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"v", FALSE)));
+  ASSERT_TRUE(plain && routed);
+  plain->audio.volume = 0.5f;
+  plain->audio.params[0] = -3.0f;  // out of range: held at full left
+  plain->flags |= QZTRACK_F_MUTE;
+  routed->flags |= QZTRACK_F_SOLO;
+  routed->audio.outputSelection = 2;
+  routed->audio.busSends[0] = {0x2, 0.25f};
+  routed->audio.busSends[1] = {0x0, 0.75f};  // switched off
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 44100));
+  const MixPlan& p = plan.Plan();
+  EXPECT_EQ(44100u, p.format.nSamplesPerSec);
+  ASSERT_EQ(2u, p.buses.size());
+  ASSERT_EQ(2u, p.tracks.size()) << "audio tracks only";
+  EXPECT_FLOAT_EQ(0.5f, p.tracks[0].volume);
+  EXPECT_FLOAT_EQ(-1.0f, p.tracks[0].pan);
+  EXPECT_TRUE(p.tracks[0].mute);
+  EXPECT_EQ(MIXPLAN_MASTER, p.tracks[0].output);
+  EXPECT_TRUE(p.tracks[1].solo);
+  EXPECT_EQ(1, p.tracks[1].output) << "bus 2 is the plan's second bus";
+  ASSERT_EQ(1u, p.tracks[1].sends.size());
+  EXPECT_EQ(0, p.tracks[1].sends[0].bus);
+  EXPECT_FLOAT_EQ(0.25f, p.tracks[1].sends[0].gain);
+  EXPECT_EQ(S_OK, MixPlan_Validate(p));
+  // An output to a bus the project no longer has goes to the master.
+  routed->audio.outputSelection = 9;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  EXPECT_EQ(MIXPLAN_MASTER, plan.Plan().tracks[1].output);
+  EXPECT_EQ(E_POINTER, plan.Build(nullptr, 48000));
+  EXPECT_EQ(E_INVALIDARG, plan.Build(project, 0));
+}
+
+TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {
+  struct Case {
+    int64_t time;
+    uint32_t rate;
+    int64_t frames;
+  } cases[] = {{0, 48000, 0},           {10000000, 48000, 48000}, {208333, 48000, 1000},
+               {10000000, 44100, 44100}, {113, 44100, 0},          {114, 44100, 1},
+               {-114, 44100, -1}};
+  for (const Case& c : cases) EXPECT_EQ(c.frames, ProjectMixPlan_Frames(c.time, c.rate)) << c.time << " at " << c.rate;
+}
+
+TEST_F(ProjectPlanTest, TheRenderCallbackMixesBlocksOfTheProjectAndLetsGoAtTheEnd) {
+  AddAudioTrack();
+  const AudioEngine_RenderCallbacks* callbacks = EngineMixdown_Callbacks();
+  ASSERT_TRUE(callbacks->render && callbacks->finished);
+  std::vector<float> block(1024 * 2, 5.0f);
+  EXPECT_EQ(S_OK, callbacks->render(nullptr, project, -1, 0, block.data(), 1024, 2));
+  for (float v : block) ASSERT_EQ(0.0f, v) << "a track without events is silent";
+  block.assign(block.size(), 5.0f);
+  EXPECT_EQ(S_OK, callbacks->render(nullptr, project, 2, 0, block.data(), 1024, 2)) << "a bus at the same frame";
+  EXPECT_EQ(S_OK, callbacks->render(nullptr, project, 7, 1024, block.data(), 1024, 2)) << "a bus it does not have";
+  EXPECT_EQ(E_POINTER, callbacks->render(nullptr, nullptr, -1, 0, block.data(), 1024, 2));
+  callbacks->finished(project);
+  EXPECT_EQ(S_OK, callbacks->render(nullptr, project, -1, 4096, block.data(), 1024, 1)) << "a new render";
+}
+
+}  // namespace
