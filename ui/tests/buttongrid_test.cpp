@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/qzpixeltype.h"
 #include "kernel/qzskincolour.h"
 #include "ui/skinlook.h"
 #include "ui/tests/uitestwindows.h"
@@ -305,6 +306,35 @@ TEST(SkinColour, BlendsAndShadesByWeight) {
             RGB(255, 255, 255));
   EXPECT_EQ(QzSkin_CreateSimilarColor(RGB(200, 200, 200), 64, 64, 64, 0, QZSIMILAR_TEXT, RGB(0, 0, 0), 0.95),
             RGB(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonGridTest, AButtonImageIsDrawnInASquareAtItsLeft) {
+  Build(1, 406, 200, 120, 30);
+  CQzPtr<CQzDib> image = CQzDib::Create(QZPIXEL_BGRA32, 12, 12);
+  ASSERT_TRUE(image);
+  image->Fill(0xFFFF0000u);  // opaque red
+  QZBUTTONGRIDITEM item = *grid_.GetButton(0);
+  item.text = L"";
+  item.image = image.Get();
+  grid_.SetButton(0, item);
+  grid_.SetMeasures(120, 30);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 406, 200);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(grid_.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  const RECT r = Rect(0);
+  const int side = (r.bottom - r.top) - 6;  // the image margin on both sides
+  EXPECT_EQ(GetPixel(dc, r.left + 3 + side / 2, r.top + 3 + side / 2), RGB(255, 0, 0));
+  EXPECT_NE(GetPixel(dc, r.left + 3 + side + 4, r.top + 3 + side / 2), RGB(255, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace
