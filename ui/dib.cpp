@@ -158,6 +158,18 @@ HRESULT CQzDib::Free() {
   return hr;
 }
 
+void CQzDib::AttachHeader(BITMAPINFOHEADER* header) {
+  Free();
+  header_ = header;
+  if (!header_) return;
+  BITMAPINFOHEADER info{};
+  DWORD headerBytes = 0, pixelBytes = 0;
+  const int colourCount = header_->biBitCount <= 8 ? static_cast<int>(header_->biClrUsed) : 0;
+  if (SUCCEEDED(QzDibInfo(GetPixelType(), header_->biWidth, header_->biHeight, nullptr, colourCount, &info,
+                          &headerBytes, &pixelBytes)))
+    capacity_ = headerBytes + pixelBytes;
+}
+
 BYTE* CQzDib::GetBits() const { return pixels_ ? pixels_ : Dib_GetBits(header_); }
 int CQzDib::GetPixelType() const { return QzGetPixelType(header_); }
 DWORD CQzDib::GetImageSize() const { return static_cast<DWORD>(Height()) * static_cast<DWORD>(Stride()); }

@@ -56,6 +56,9 @@ class CQzDib : public CQzRefBase {
   // Keeps the image when it already has the type and size; E_NOTIMPL for a section.
   HRESULT EnsureFormat(int pixelType, int width, int height);
   HRESULT Free();
+  // Frees the current image and takes a packed block made by QzDibAlloc (or
+  // null); the capacity becomes the block's header and pixel bytes, 0 for none.
+  void AttachHeader(BITMAPINFOHEADER* header);
 
   bool HasImage() const { return header_ != nullptr; }
   bool IsSection() const { return bitmap_ != nullptr; }

@@ -179,3 +179,26 @@ TEST(DecoderTables, FlippingRowsTwiceRestoresTheImage) {
 }
 
 }  // namespace
+
+TEST(DibImage, AttachHeaderTakesAPackedBlockAndItsSize) {
+  struct Case {
+    int pixelType, width, height;
+  } cases[] = {{QZPIXEL_BGRA32, 5, 3}, {QZPIXEL_BGR24, 7, -2}, {QZPIXEL_INDEXED8, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixelType);
+    CQzDib dib;
+    ASSERT_EQ(dib.Allocate(QZPIXEL_BGRA32, 64, 64), S_OK);
+    BITMAPINFOHEADER* block = nullptr;
+    ASSERT_EQ(QzDibAlloc(c.pixelType, c.width, c.height, nullptr, 0, &block), S_OK);
+    BITMAPINFOHEADER info{};
+    DWORD headerBytes = 0, pixelBytes = 0;
+    ASSERT_EQ(QzDibInfo(c.pixelType, c.width, c.height, nullptr, 0, &info, &headerBytes, &pixelBytes), S_OK);
+    dib.AttachHeader(block);
+    EXPECT_EQ(dib.Header(), block);
+    EXPECT_EQ(dib.GetPixelType(), c.pixelType);
+    EXPECT_EQ(dib.GetCapacity(), headerBytes + pixelBytes);
+    dib.AttachHeader(nullptr);
+    EXPECT_FALSE(dib.HasImage());
+    EXPECT_EQ(dib.GetCapacity(), 0u);
+  }
+}
