@@ -231,4 +231,124 @@ TEST_F(DVAudio, FramesOfVaryingCountsReadBackExactly) {
   }
 }
 
+// Reads the whole first audio stream of a file of altered DV frames.
+std::vector<int16_t> ReadAltered(IQzFileIOMgrForApp* manager, const std::vector<uint8_t>& data, HRESULT* opened) {
+  const std::wstring path = TempPath(L".dv");
+  std::vector<int16_t> all;
+  if (!WriteAll(path, data.data(), data.size())) return all;
+  IQzReadFile* file = nullptr;
+  *opened = manager->OpenFile(path.c_str(), &file, 0);
+  if (SUCCEEDED(*opened)) {
+    all = ReadWhole(file, 0, 2500);
+    file->Release();
+  }
+  DeleteFileW(path.c_str());
+  return all;
+}
+
+std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes) {
+  std::vector<int16_t> out(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+// A sample coded as invalid (80 00) comes out as the mean of its neighbours
+// in its channel; the first sample of a frame takes the second's value.
+TEST_F(DVAudio, InvalidSamplesAreRepairedFromTheirNeighbours) {
+  std::vector<uint8_t> data = ReadAll(Fixture("dva525_48000.dv"));
+  const std::vector<int16_t> ref = AsSamples(ReadAll(Fixture("dva525_48000.pcm")));
+  ASSERT_FALSE(data.empty());
+  ASSERT_FALSE(ref.empty());
+  struct Row {
+    int frame, sample, channel;
+    int16_t want(const std::vector<int16_t>& r, int64_t first) const {
+      const int64_t at = first + sample;
+      if (sample == 0) return r[size_t(2 * (at + 1) + channel)];
+      return int16_t((r[size_t(2 * (at - 1) + channel)] + r[size_t(2 * (at + 1) + channel)]) / 2);
+    }
+  };
+  const Row rows[] = {{0, 0, 0}, {1, 100, 0}, {2, 777, 1}, {4, 1598, 1}};
+  int64_t firsts[30] = {};
+  for (int f = 1; f < 30; ++f) {
+    int count = 0;
+    ASSERT_EQ(DVAudio_SamplesPerFrame(48000, DWORD(f - 1), 0, false, &count, nullptr), S_OK);
+    firsts[f] = firsts[f - 1] + count;
+  }
+  for (const Row& r : rows) {
+    uint8_t* area = data.data() + r.frame * kFrame525 + r.channel * 5 * kSequenceBytes;
+    uint8_t* p = Slot(area, false, r.sample, 2);
+    p[0] = 0x80;
+    p[1] = 0x00;
+  }
+  HRESULT opened = E_FAIL;
+  const std::vector<int16_t> got = ReadAltered(manager, data, &opened);
+  ASSERT_EQ(opened, S_OK);
+  ASSERT_EQ(got.size(), ref.size());
+  std::vector<int16_t> want = ref;
+  for (const Row& r : rows) want[size_t(2 * (firsts[r.frame] + r.sample) + r.channel)] = r.want(ref, firsts[r.frame]);
+  EXPECT_TRUE(got == want);
+}
+
+// A frame whose AAUX SOURCE packs are all gone is silent for the count a
+// locked stream has there; the frames after it read as before.
+TEST_F(DVAudio, AFrameWithoutPacksIsSilentForTheLockedCount) {
+  std::vector<uint8_t> data = ReadAll(Fixture("dva525_48000.dv"));
+  const std::vector<int16_t> ref = AsSamples(ReadAll(Fixture("dva525_48000.pcm")));
+  ASSERT_FALSE(data.empty());
+  const int silentFrame = 3;
+  uint8_t* frame = data.data() + silentFrame * kFrame525;
+  for (int d = 0; d < 10; ++d)
+    for (int k = 0; k < 9; ++k) {
+      uint8_t* b = frame + d * kSequenceBytes + kAudioStart + k * kAudioStride;
+      if (b[3] == 0x50) b[3] = 0xFF;
+    }
+  HRESULT opened = E_FAIL;
+  const std::vector<int16_t> got = ReadAltered(manager, data, &opened);
+  ASSERT_EQ(opened, S_OK);
+  ASSERT_EQ(got.size(), ref.size());
+  const size_t from = 2 * (1600 + 1602 + 1602), to = from + 2 * 1602;
+  std::vector<int16_t> want = ref;
+  std::fill(want.begin() + from, want.begin() + to, int16_t(0));
+  EXPECT_TRUE(got == want);
+}
+
+// Seeded damage to the audio blocks (ids, packs, samples) of some frames:
+// the file opens or answers an HRESULT, its sound reads whole without a
+// failure, within the counts DV allows, and the frames before the first
+// damaged one read exactly as before.
+TEST_F(DVAudio, DamagedAudioBlocksNeverBreakTheStream) {
+  const std::vector<uint8_t> original = ReadAll(Fixture("dva525_48000.dv"));
+  const std::vector<int16_t> ref = AsSamples(ReadAll(Fixture("dva525_48000.pcm")));
+  ASSERT_FALSE(original.empty());
+  const int frames = int(original.size() / kFrame525);
+  int64_t firsts[64] = {};
+  for (int f = 1; f <= frames; ++f) {
+    int count = 0;
+    ASSERT_EQ(DVAudio_SamplesPerFrame(48000, DWORD(f - 1), 0, false, &count, nullptr), S_OK);
+    firsts[f] = firsts[f - 1] + count;
+  }
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> data = original;
+    int firstDamaged = frames;
+    const int hits = 1 + int(random() % 40);
+    for (int h = 0; h < hits; ++h) {
+      const int f = int(random() % uint32_t(frames)), d = int(random() % 10), k = int(random() % 9);
+      // Mostly the block id and the pack, sometimes the samples.
+      const int byte = random() % 2 ? int(random() % 8) : int(random() % 80);
+      data[f * kFrame525 + d * kSequenceBytes + kAudioStart + k * kAudioStride + byte] = uint8_t(random());
+      firstDamaged = std::min(firstDamaged, f);
+    }
+    HRESULT opened = E_FAIL;
+    const std::vector<int16_t> got = ReadAltered(manager, data, &opened);
+    if (FAILED(opened)) continue;
+    if (HasFailure()) FAIL() << "seed " << seed;
+    ASSERT_GE(int64_t(got.size()), 2 * int64_t(frames) * 1580) << "seed " << seed;
+    ASSERT_LE(int64_t(got.size()), 2 * int64_t(frames) * 1620) << "seed " << seed;
+    if (firstDamaged == 0) continue;  // the first frame decides the streams
+    const size_t exact = size_t(2 * firsts[firstDamaged]);
+    ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + exact, got.begin())) << "seed " << seed;
+  }
+}
+
 }  // namespace
