@@ -73,8 +73,9 @@ size_t BeginChunk(std::vector<uint8_t>* out, const char* tag, const char* list =
   return start;
 }
 
-// The frames as a type-1 AVI: one interleaved 'iavs' stream, no index.
-std::vector<uint8_t> Type1Avi(const std::vector<uint8_t>& frames, size_t frameBytes, bool is625) {
+// The frames as an AVI of one DV stream of type `type`: interleaved
+// ('iavs', type 1) or a video stream with no audio stream beside it ('vids').
+std::vector<uint8_t> DVAvi(const std::vector<uint8_t>& frames, size_t frameBytes, bool is625, const char* type) {
   std::vector<uint8_t> out;
   const size_t riff = BeginChunk(&out, "RIFF", "AVI ");
   const size_t hdrl = BeginChunk(&out, "LIST", "hdrl");
@@ -83,7 +84,7 @@ std::vector<uint8_t> Type1Avi(const std::vector<uint8_t>& frames, size_t frameBy
   EndChunk(&out, avih);
   const size_t strl = BeginChunk(&out, "LIST", "strl");
   const size_t strh = BeginChunk(&out, "strh");
-  PutTag(&out, "iavs");
+  PutTag(&out, type);
   PutTag(&out, "dvsd");
   Put32(&out, 0);  // flags
   Put32(&out, 0);  // priority and language
@@ -143,7 +144,7 @@ const SynthCase kSynth[] = {
 
 // Frames that each carry a different count between the least and most for
 // the rate give the written samples back, sequentially, at random positions
-// and through a type-1 AVI, in 16 bits and in 12-bit pairs of both areas.
+// and through AVI files, in 16 bits and in 12-bit pairs of both areas.
 TEST_F(DVAudio, FramesOfVaryingCountsReadBackExactly) {
   for (const SynthCase& c : kSynth) {
     std::vector<uint8_t> data = ReadAll(Fixture(c.file));
@@ -188,12 +189,15 @@ TEST_F(DVAudio, FramesOfVaryingCountsReadBackExactly) {
         }
       }
     }
-    const std::wstring paths[2] = {TempPath(L".dv"), TempPath(L".avi")};
+    const std::wstring paths[3] = {TempPath(L".dv"), TempPath(L"_1.avi"), TempPath(L"_2.avi")};
+    const char* kinds[3] = {" raw", " type-1 AVI", " DV AVI without audio stream"};
     ASSERT_TRUE(WriteAll(paths[0], data.data(), data.size()));
-    const std::vector<uint8_t> avi = Type1Avi(data, frameBytes, is625);
-    ASSERT_TRUE(WriteAll(paths[1], avi.data(), avi.size()));
+    const std::vector<uint8_t> type1 = DVAvi(data, frameBytes, is625, "iavs");
+    ASSERT_TRUE(WriteAll(paths[1], type1.data(), type1.size()));
+    const std::vector<uint8_t> videoOnly = DVAvi(data, frameBytes, is625, "vids");
+    ASSERT_TRUE(WriteAll(paths[2], videoOnly.data(), videoOnly.size()));
     for (const std::wstring& path : paths) {
-      const char* kind = &path == &paths[0] ? " raw" : " type-1 AVI";
+      const char* kind = kinds[&path - paths];
       IQzReadFile* file = Open(path);
       ASSERT_NE(file, nullptr) << c.file << kind << " seed " << c.seed;
       int32_t mask = 0, index = -1;
