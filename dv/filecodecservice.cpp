@@ -1,5 +1,6 @@
 #include "dv/filecodecservice.h"
 
+#include "dv/audio.h"
 #include "dv/codeccontext.h"
 #include "dv/difframe.h"
 
@@ -39,6 +40,38 @@ class FileCodecService final : public IQzDVCodecService {
     kernel(static_cast<DVCodecContext*>(decoder), const_cast<uint8_t*>(frame), start, stride);
     return S_OK;
   }
+  HRESULT AudioFrameSamples(int rate, bool is625, int64_t frame, int* least, int* most, int* locked) override {
+    if (!least || !most || !locked) return E_POINTER;
+    if (frame < 0 || !DVAudio_FrameLimits(rate, is625, least, most, nullptr)) return E_INVALIDARG;
+    uint64_t first = 0;
+    return DVAudio_SamplesPerFrame(rate, DWORD(uint64_t(frame)), DWORD(uint64_t(frame) >> 32), is625, locked,
+                                   &first);
+  }
+  HRESULT ExtractAudio(const uint8_t* frame, uint32_t bytes, QzDVAudioLayout layout, int samples,
+                       int16_t* out) override {
+    if (!frame || !out) return E_POINTER;
+    bool is625 = false;
+    HRESULT hr = DV_CheckFrame(frame, bytes, &is625);
+    if (FAILED(hr)) return hr;
+    const int sequences = is625 ? kSequencesPerArea625 : kSequencesPerArea525;
+    const bool pair = layout != QzDVAudioLayout::kStereo16;
+    const int capacity = sequences * (pair ? kPairsPerSequence12 : kSamplesPerSequence16);
+    if (samples < 0 || samples > capacity) return E_INVALIDARG;
+    switch (layout) {
+      case QzDVAudioLayout::kStereo16: DVAudio_Extract16Stereo(frame, is625, out, samples); break;
+      case QzDVAudioLayout::kPair12First: DVAudio_Extract12Pair(frame, is625, out, samples); break;
+      case QzDVAudioLayout::kPair12Second:
+        DVAudio_Extract12Pair(DVAudio_Sequence(frame, sequences), is625, out, samples);
+        break;
+      default: return E_INVALIDARG;
+    }
+    return S_OK;
+  }
+
+ private:
+  static constexpr int kSequencesPerArea525 = 5, kSequencesPerArea625 = 6;
+  // Nine audio blocks of 72 data bytes: 36 16-bit samples or 24 12-bit pairs each.
+  static constexpr int kSamplesPerSequence16 = 9 * 36, kPairsPerSequence12 = 9 * 24;
 };
 
 }  // namespace

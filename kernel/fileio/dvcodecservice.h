@@ -1,11 +1,18 @@
 // What the file readers ask of the DV codec: checking and decoding single DV
-// frames. The DV codec (dv/) implements it; start-up installs it. Without one
-// the DV readers report QZ_E_NOCODEC.
+// frames, and the sound they carry. The DV codec (dv/) implements it; start-up
+// installs it. Without one the DV readers report QZ_E_NOCODEC.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+// How a stream of sound lies in a frame's two audio areas.
+enum class QzDVAudioLayout : int32_t {
+  kStereo16 = 0,     // 16 bits: left in the first area, right in the second
+  kPair12First = 1,  // 12 bits: the pair of the first area
+  kPair12Second = 2, // 12 bits: the pair of the second area
+};
 
 struct IQzDVCodecService {
   // S_OK when the bytes are one whole DV frame; `is625` tells its system.
@@ -17,6 +24,14 @@ struct IQzDVCodecService {
   // `pixels` is the top row, `stride` may be negative for a bottom-up image.
   virtual HRESULT DecodeFrame(void* decoder, const uint8_t* frame, uint32_t bytes, int bitCount, uint8_t* pixels,
                               int stride) = 0;
+  // The sample counts of a rate and system: the least and most one frame may
+  // carry, and what frame `frame` of a locked stream carries. E_INVALIDARG
+  // for a rate DV does not carry.
+  virtual HRESULT AudioFrameSamples(int rate, bool is625, int64_t frame, int* least, int* most, int* locked) = 0;
+  // Decodes `samples` sample frames of a checked frame's sound as interleaved
+  // 16-bit stereo; E_INVALIDARG when the layout's areas hold fewer.
+  virtual HRESULT ExtractAudio(const uint8_t* frame, uint32_t bytes, QzDVAudioLayout layout, int samples,
+                               int16_t* out) = 0;
 
  protected:
   ~IQzDVCodecService() = default;

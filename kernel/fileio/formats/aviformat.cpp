@@ -7,6 +7,7 @@
 
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/formats/builtinformats.h"
+#include "kernel/fileio/formats/dvaudiostreams.h"
 #include "kernel/fileio/formats/dvframes.h"
 #include "kernel/fileio/readers/mediafile.h"
 #include "kernel/fileio/readers/riffinfo.h"
@@ -44,7 +45,7 @@ bool IsDVFourCC(uint32_t c) {
 // What the header says of one AVI stream; `target` is its place among the
 // streams the reader offers, -1 for a stream it leaves out.
 struct AviStream {
-  uint32_t type = 0;
+  uint32_t type = 0;  // 'iavs' frames carry their sound inside
   int target = -1;
 };
 
@@ -284,6 +285,19 @@ HRESULT ParseAvi(const QzFileAccess& file, QzParsedMedia* media) {
   }
   media->streams.swap(kept);
   if (media->streams.empty()) return FAILED(p.skipped) ? p.skipped : QZ_E_MALFORMED;
+  // Interleaved DV (type 1) has no audio stream of its own: its sound is in
+  // the frames. So is the sound of DV video in a file that keeps no audio
+  // stream beside it.
+  bool haveAudio = false, interleaved = false;
+  for (const QzParsedStream& s : media->streams) haveAudio |= s.type == QZSTREAM_AUDIO;
+  for (const AviStream& s : p.avi) interleaved |= s.type == kIavs && s.target >= 0;
+  for (size_t i = 0; (interleaved || !haveAudio) && i < media->streams.size(); ++i) {
+    if (media->streams[i].type != QZSTREAM_VIDEO || media->streams[i].video.coding != QzVideoCoding::kDV) continue;
+    const QzParsedVideo video = media->streams[i].video;  // the list grows below
+    hr = QzDV_AddAudioStreams(file, video, media);
+    if (FAILED(hr)) return hr;
+    break;
+  }
   media->formatName = L"Video for Windows (AVI)";
   return S_OK;
 }

@@ -1,6 +1,7 @@
-// Raw DV files: DIF frames one after another.
+// Raw DV files: DIF frames one after another, with the sound they carry.
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/formats/builtinformats.h"
+#include "kernel/fileio/formats/dvaudiostreams.h"
 #include "kernel/fileio/formats/dvframes.h"
 #include "kernel/fileio/readers/mediafile.h"
 #include "kernel/qzresult.h"
@@ -26,7 +27,7 @@ HRESULT ParseDV(const QzFileAccess& file, QzParsedMedia* media) {
   if (FAILED(hr)) return hr;
   media->formatName = L"DV";
   media->streams.push_back(std::move(stream));
-  return S_OK;
+  return QzDV_AddAudioStreams(file, media->streams.front().video, media);
 }
 
 int32_t ProbeDV(const BYTE* head, uint32_t bytes, int64_t fileSize) {

@@ -1,6 +1,12 @@
 // The audio stream of QzMediaFile: interleaved samples read from the stream's
-// byte runs and brought to the delivered little-endian form.
+// byte runs and brought to the delivered little-endian form, or decoded from
+// the DV frames that carry them.
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
+
+#include "kernel/fileio/dvcodecservice.h"
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
@@ -130,7 +136,8 @@ class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
     uint8_t* out = static_cast<uint8_t*>(mapping.Pointer());
     if (!out) return E_FAIL;
     if (mapping.DataSize() < bytes) return E_INVALIDARG;
-    HRESULT hr = ReadBytes(a, position * a.wave.blockAlign, out, bytes);
+    HRESULT hr = a.coding == QzSampleCoding::kDVFrames ? ReadDV(a, position, count, out)
+                                                        : ReadBytes(a, position * a.wave.blockAlign, out, bytes);
     if (FAILED(hr)) return hr;
     Decode(a, out, bytes);
     if (read) *read = static_cast<int32_t>(count);
@@ -190,6 +197,58 @@ class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
     }
     return bytes == 0 ? S_OK : QZ_E_MALFORMED;
   }
+  // `count` sample frames from sample frame `first`, frame by frame; a frame
+  // the codec cannot decode (a damaged header) is silence.
+  HRESULT ReadDV(const QzParsedAudio& a, int64_t first, int64_t count, uint8_t* out) {
+    IQzDVCodecService* codec = QzFio_GetDVCodecService();
+    if (!codec) return QZ_E_NOCODEC;
+    const std::vector<QzDVAudioFrame>& frames = a.dv.frames;
+    // The last frame starting at or before `first`.
+    size_t f = size_t(std::upper_bound(frames.begin(), frames.end(), first,
+                                       [](int64_t s, const QzDVAudioFrame& x) { return s < x.firstSample; }) -
+                      frames.begin()) - 1;
+    const int frameBytes = a.wave.blockAlign;
+    for (; count > 0 && f < frames.size(); ++f) {
+      const QzDVAudioFrame& frame = frames[f];
+      const int64_t into = first - frame.firstSample;
+      const int64_t n = std::min<int64_t>(count, frame.samples - into);
+      const int16_t* samples = nullptr;
+      if (!frame.silent) {
+        HRESULT hr = DecodeFrame(codec, a, f, &samples);
+        if (FAILED(hr)) return hr;
+      }
+      if (samples) std::memcpy(out, samples + into * 2, size_t(n * frameBytes));
+      else std::memset(out, 0, size_t(n * frameBytes));
+      out += n * frameBytes;
+      first += n;
+      count -= n;
+    }
+    return count == 0 ? S_OK : QZ_E_MALFORMED;
+  }
+  // The decoded sound of frame `f`, kept for the next read; null for a frame
+  // the codec refuses.
+  HRESULT DecodeFrame(IQzDVCodecService* codec, const QzParsedAudio& a, size_t f, const int16_t** samples) {
+    *samples = nullptr;
+    if (decodedFrame_ == int64_t(f)) {
+      if (decodedGood_) *samples = decoded_.data();
+      return S_OK;
+    }
+    decodedFrame_ = -1;
+    try {
+      frameBytes_.resize(a.dv.frameBytes);
+      decoded_.resize(size_t(a.dv.mostSamples) * 2);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    const QzDVAudioFrame& frame = a.dv.frames[f];
+    HRESULT hr = file_->Access().ReadAt(frame.offset, frameBytes_.data(), a.dv.frameBytes);
+    if (FAILED(hr)) return hr;
+    decodedGood_ = SUCCEEDED(codec->ExtractAudio(frameBytes_.data(), a.dv.frameBytes, a.dv.layout, frame.samples,
+                                                 decoded_.data()));
+    decodedFrame_ = int64_t(f);
+    if (decodedGood_) *samples = decoded_.data();
+    return S_OK;
+  }
   static void Decode(const QzParsedAudio& a, uint8_t* p, int64_t bytes) {
     if (a.coding == QzSampleCoding::kBigEndian) {
       SwapSamples(p, bytes, QzSampleType_Bytes(static_cast<QzSampleType>(a.wave.sampleType)));
@@ -199,6 +258,11 @@ class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
   }
 
   volatile LONG refs_ = 1;
+  // The last DV frame decoded, under the file's lock.
+  int64_t decodedFrame_ = -1;
+  bool decodedGood_ = false;
+  std::vector<uint8_t> frameBytes_;
+  std::vector<int16_t> decoded_;
 };
 
 }  // namespace

@@ -98,7 +98,11 @@ HRESULT QzMediaFile::GetStreamText(wchar_t* buffer, int32_t capacity, int32_t st
     if (s.type == QZSTREAM_AUDIO) {
       const _qzwaveformat& w = s.audio.wave;
       const bool isFloat = w.formatTag == WAVE_FORMAT_IEEE_FLOAT;
-      if (kind == QZTEXT_FORMAT_NAME)
+      const bool inDV = s.audio.coding == QzSampleCoding::kDVFrames;
+      const unsigned dvBits = s.audio.dv.layout == QzDVAudioLayout::kStereo16 ? 16 : 12;
+      if (kind == QZTEXT_FORMAT_NAME && inDV)
+        swprintf(line, 160, L"DV Audio %u-bit", dvBits);
+      else if (kind == QZTEXT_FORMAT_NAME)
         swprintf(line, 160, isFloat ? L"IEEE Float %u-bit" : L"PCM %u-bit", unsigned(w.bitsPerSample));
       else if (kind == QZTEXT_ATTRIBUTES)
         swprintf(line, 160, L"%u Hz, %u Bit, %ls", unsigned(w.sampleRate), unsigned(w.validBits),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/readers/fileaccess.h"
 
@@ -29,6 +30,22 @@ enum class QzSampleCoding : uint8_t {
   kAsStored,        // little-endian PCM or float, unsigned 8-bit
   kBigEndian,       // swap each sample's bytes
   kSigned8,         // signed 8-bit: flip the sign bit to unsigned
+  kDVFrames,        // inside DV frames, decoded by the DV codec service
+};
+
+// One DV frame's share of a stream of sound carried inside the frames.
+struct QzDVAudioFrame {
+  int64_t offset;       // the frame in the file
+  int64_t firstSample;  // its first sample frame in the stream
+  uint16_t samples;
+  bool silent;          // its audio packs were missing or disagreed with the stream: silence
+};
+
+struct QzParsedDVAudio {
+  QzDVAudioLayout layout = QzDVAudioLayout::kStereo16;
+  uint32_t frameBytes = 0;
+  uint16_t mostSamples = 0;  // the most one frame carries
+  std::vector<QzDVAudioFrame> frames;
 };
 
 struct QzParsedAudio {
@@ -36,6 +53,7 @@ struct QzParsedAudio {
   tQZAUDIOEXTENSION extension{};
   QzSampleCoding coding = QzSampleCoding::kAsStored;
   std::vector<QzByteSegment> segments;
+  QzParsedDVAudio dv;            // kDVFrames only
   int64_t totalBytes = 0;        // whole sample frames only
   bool contiguous() const { return segments.size() == 1; }
 };

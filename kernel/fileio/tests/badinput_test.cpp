@@ -20,6 +20,7 @@ const Kind kKinds[] = {
     {"wav_s16.wav", ".wav", 20000},   {"rf64_s16.wav", ".wav", 20000}, {"w64_s24.w64", ".w64", 20000},
     {"aiff_s16.aif", ".aif", 20000},  {"aifc_fl32.aif", ".aif", 20000}, {"rgb32.avi", ".avi", 400000},
     {"dv525.avi", ".avi", 400000},    {"dv625_type1.avi", ".avi", 450000}, {"dv525.dv", ".dv", 360000},
+    {"dva525_48000.dv", ".dv", 360000}, {"dva625_32000_type1.avi", ".avi", 450000},
 };
 constexpr int kMutantsPerKind = 300;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the fixtures of the file reader tests with ffmpeg as the peer: audio
 # files of every sample format and container our readers take, video files
-# (uncompressed AVI, DV in AVI of both types, raw DV) with burnt-in frame
+# (uncompressed AVI, DV in AVI of both types, raw DV, DV with sound in its
+# frames) with burnt-in frame
 # numbers, and ffmpeg's own decode of each as raw samples or pixels.
 # Usage: make_fixtures.sh OUT [--large]   (--large adds an AVI past 1 GB)
 set -euo pipefail
@@ -65,6 +66,20 @@ for sys in 525 625; do
   ff -i "$out/dv$sys.avi" -map 0:a -f s16le -c:a pcm_s16le "$out/dv$sys.avi.pcm"
   ff -i "$out/dv$sys.dv" -vf "$conv,format=bgra" -f rawvideo -pix_fmt bgra "$out/dv$sys.ref"
   python3 "$(dirname "$0")/dv_type1.py" "$out/dv$sys.dv" "$out/dv${sys}_type1.avi"
+done
+
+# DV with its sound in the frames, at every rate ffmpeg's DV writer takes for
+# the system (525/60 only 48 kHz), raw and in a type-1 AVI, and ffmpeg's decode.
+for kind in 525_48000 625_48000 625_44100 625_32000; do
+  sys=${kind%_*} rate=${kind#*_}
+  if [ $sys = 525 ]; then pic="testsrc2=size=720x480:rate=30000/1001" pf=yuv411p
+  else pic="testsrc2=size=720x576:rate=25" pf=yuv420p; fi
+  ff -f lavfi -i "$pic" -f lavfi -i "sine=frequency=997:sample_rate=$rate:duration=3" \
+     -f lavfi -i "sine=frequency=441:sample_rate=$rate:duration=3" \
+     -filter_complex "[1:a][2:a]join=inputs=2:channel_layout=stereo[a]" -map 0:v -map "[a]" -frames:v 30 \
+     -c:v dvvideo -pix_fmt $pf -c:a pcm_s16le -f dv "$out/dva$kind.dv"
+  ff -i "$out/dva$kind.dv" -f s16le -c:a pcm_s16le "$out/dva$kind.pcm"
+  python3 "$(dirname "$0")/dv_type1.py" "$out/dva$kind.dv" "$out/dva${kind}_type1.avi"
 done
 
 if [ "$large" = --large ]; then

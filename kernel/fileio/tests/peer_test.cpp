@@ -18,6 +18,7 @@ struct AudioCase {
   const char* ref;
   uint16_t sampleType;
   uint16_t channels;
+  uint32_t rate = 48000;
 };
 const AudioCase kAudio[] = {
     {"wav_u8.wav", "wav_u8.wav.ref", QZSAMPLE_PCM8, 2},
@@ -38,6 +39,15 @@ const AudioCase kAudio[] = {
     {"aifc_fl64.aif", "aifc_fl64.aif.ref", QZSAMPLE_FLOAT64, 2},
     {"dv525.avi", "dv525.avi.pcm", QZSAMPLE_PCM16, 2},
     {"dv625.avi", "dv625.avi.pcm", QZSAMPLE_PCM16, 2},
+    // Sound inside DV frames: 525/60 frames carry 1,600 or 1,602 samples.
+    {"dva525_48000.dv", "dva525_48000.pcm", QZSAMPLE_PCM16, 2},
+    {"dva625_48000.dv", "dva625_48000.pcm", QZSAMPLE_PCM16, 2},
+    {"dva625_44100.dv", "dva625_44100.pcm", QZSAMPLE_PCM16, 2, 44100},
+    {"dva625_32000.dv", "dva625_32000.pcm", QZSAMPLE_PCM16, 2, 32000},
+    {"dva525_48000_type1.avi", "dva525_48000.pcm", QZSAMPLE_PCM16, 2},
+    {"dva625_48000_type1.avi", "dva625_48000.pcm", QZSAMPLE_PCM16, 2},
+    {"dva625_44100_type1.avi", "dva625_44100.pcm", QZSAMPLE_PCM16, 2, 44100},
+    {"dva625_32000_type1.avi", "dva625_32000.pcm", QZSAMPLE_PCM16, 2, 32000},
 };
 
 class PeerAudio : public ReaderTest, public ::testing::WithParamInterface<AudioCase> {};
@@ -58,7 +68,7 @@ TEST_P(PeerAudio, SamplesMatchThePeerSequentiallyAndAtRandomPositions) {
   ASSERT_EQ(audio->GetFormat(&format), S_OK);
   EXPECT_EQ(format.format.wave.sampleType, c.sampleType);
   EXPECT_EQ(format.format.wave.channels, c.channels);
-  EXPECT_EQ(format.format.wave.sampleRate, 48000u);
+  EXPECT_EQ(format.format.wave.sampleRate, c.rate);
   int32_t align = 0;
   int64_t samples = 0;
   ASSERT_EQ(audio->GetBlockAlign(&align), S_OK);
