@@ -26,7 +26,6 @@ class PanBusTest : public ModelTest {
   void TearDown() override {
     TransportClient_SetPosition(0);
     Channel_DestroyComponents(bus);
-    UndoChannel_FreeSteps(project->undoBuffer);
     App_CurrentProject = nullptr;
     project->changeWordPtr = nullptr;
     ModelTest::TearDown();  // releases the project's channel references first
