@@ -57,6 +57,7 @@ class PanBusTest : public ModelTest {
 };
 
 TEST_F(PanBusTest, ModeWordsKeepTheSurroundBit) {
+  AttachChannels();  // undo names the bus by its place in the project
   const struct {
     int32_t current, requested, expected;
     bool step;
