@@ -1,5 +1,6 @@
 #include "persistence/undobuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -8,7 +9,6 @@
 #include "framework/memorystream.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "persistence/undochannel.h"
 #include "persistence/undocompress.h"
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
@@ -268,7 +268,6 @@ HRESULT UndoStore_Create(QZPROJECT* project, const UndoSettings* /*settings*/) {
 HRESULT UndoStore_Free(QZPROJECT* project) {
   if (!project || !project->undoBuffer) return S_OK;
   UndoBuffer* buffer = project->undoBuffer;
-  UndoChannel_FreeSteps(buffer);
   if (UndoStore* store = buffer->store) {
     UndoStepFile_Destroy(&store->undo);
     UndoStepFile_Destroy(&store->redo);
@@ -497,6 +496,30 @@ HRESULT UndoBuffer_ReadLastStepObjectsForOp(UndoStore* store, int opCode, UndoOb
   if (store->undo.stepCount <= 0 || store->undo.stepOpen) return S_FALSE;
   if (static_cast<int>(store->undo.header.opCode) != opCode) return S_FALSE;
   return ReadObjects(store, objects, count);
+}
+
+HRESULT UndoBuffer_ReadLastStepObjectsOfTag(UndoStore* store, int opCode, uint32_t tag, UndoObjectEntry** objects,
+                                            int32_t* count) {
+  if (objects) *objects = nullptr;
+  if (count) *count = 0;
+  if (!store || !objects || !count) return E_POINTER;
+  if (store->undo.stepCount <= 0 || store->undo.stepOpen) return S_FALSE;
+  if (static_cast<int>(store->undo.header.opCode) != opCode) return S_FALSE;
+  std::vector<StoredRecord> records;
+  uint32_t mask = 0;
+  HRESULT hr = ReadTopStepRecords(&store->undo, &records, &mask);
+  if (FAILED(hr)) return hr;
+  records.erase(std::remove_if(records.begin(), records.end(), [tag](const StoredRecord& r) { return r.header.tag != tag; }),
+                records.end());
+  if (records.empty()) return S_FALSE;
+  auto* array = new (std::nothrow) UndoObjectEntry[records.size()];
+  if (!array) return E_OUTOFMEMORY;
+  for (size_t i = 0; i < records.size(); ++i)
+    array[i] = UndoObjectEntry{static_cast<int32_t>(records[i].header.key[0]),
+                               static_cast<int32_t>(records[i].header.key[1]), 0};
+  *objects = array;
+  *count = static_cast<int32_t>(records.size());
+  return S_OK;
 }
 
 int UndoBuffer_FindEditCursorRecord(UndoStore* store, uint32_t keys12[2], uint32_t* key3, uint32_t* key4) {

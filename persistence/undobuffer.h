@@ -100,6 +100,9 @@ HRESULT UndoBuffer_ReadStepText(UndoStepFile* file, int32_t index, wchar_t* buff
 HRESULT UndoBuffer_ReadLastStepObjects(UndoStore* store, int opCode, UndoObjectEntry** objects, int32_t* count);
 HRESULT UndoBuffer_ReadLastStepObjectsForOp(UndoStore* store, int opCode, UndoObjectEntry** objects,
                                             int32_t* count);
+// The same for the newest step's records of one tag, when its code is `opCode`.
+HRESULT UndoBuffer_ReadLastStepObjectsOfTag(UndoStore* store, int opCode, uint32_t tag, UndoObjectEntry** objects,
+                                            int32_t* count);
 // 0 with the keys of the newest undo step's "edtc" record; 1 when there is none.
 int UndoBuffer_FindEditCursorRecord(UndoStore* store, uint32_t keys12[2], uint32_t* key3, uint32_t* key4);
 // The stamp of the present history state.

@@ -1,6 +1,6 @@
-// Undo records of mixer channels: the prior strip parameters or FX chain of a
-// channel kept with the step that changed it, the objects of the newest step
-// (so that a repeated control drag extends it) and undoing such a step.
+// Undo of mixer channels: a channel part ("mxch") goes into the open step's
+// file as the other records do; the objects of the newest step let a repeated
+// control drag extend that step instead of making a new one.
 #pragma once
 
 #include <windows.h>
@@ -11,14 +11,16 @@
 
 class MixerChannel;
 
-// Records the channel's state of the part into the open step; the first record
-// of a channel and part in a step wins. E_UNEXPECTED without an open step,
-// S_FALSE while undo is disabled, E_POINTER for null arguments.
+// Records the channel's state of the part (surround pan, FX chain, level and
+// pan, sends) into the open step; the first record of a channel and part in a
+// step wins. E_UNEXPECTED without an open step, S_FALSE while undo is off,
+// E_POINTER for null arguments, E_INVALIDARG for another part or a channel
+// that is not the project's.
 HRESULT UndoStore_RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part);
 
-// The objects of the newest step when it has the op code and may be merged
-// with a new step of it (no other step came after it and it was not undone);
-// otherwise count 0 and null. The caller frees the array with UndoStore_FreeObjects.
+// The channels the newest undo step recorded as {index, kind, not found} when
+// its op code is `opCode` (a drag of the same control goes on); otherwise
+// count 0 and null. The caller frees the array with UndoStore_FreeObjects.
 HRESULT UndoStore_ReadLastStepObjects(UndoBuffer* buffer, int32_t opCode, UndoObjectEntry** objects, int32_t* count);
 // 1 and the entry marked when an entry has the id and owner, else 0.
 BOOL UndoStore_MarkObjectFound(UndoObjectEntry* objects, int32_t count, int32_t id, int32_t owner);
@@ -26,14 +28,6 @@ BOOL UndoStore_MarkObjectFound(UndoObjectEntry* objects, int32_t count, int32_t 
 BOOL UndoStore_HasUnmarkedObject(const UndoObjectEntry* objects, int32_t count);
 void UndoStore_FreeObjects(UndoObjectEntry* objects);
 
-// Restores the channels the newest step recorded and removes the step. S_FALSE
-// when the newest step holds no channel records (or there is none).
+// Undoes the newest step when it holds channel records. S_FALSE when it holds
+// none (or there is no step).
 HRESULT UndoBuffer_UndoChannelStep(QZPROJECT* project);
-// Channel steps kept in the buffer.
-int32_t UndoBuffer_CountChannelSteps(const UndoBuffer* buffer);
-
-// Called by the undo bracket as the outermost step closes: a committed step keeps its records.
-void UndoChannel_OnStepClosed(UndoBuffer* buffer, BOOL committed);
-void UndoChannel_FreeSteps(UndoBuffer* buffer);
-// Whether the open step holds channel records.
-BOOL UndoChannel_HasOpenRecords(const UndoBuffer* buffer);

@@ -1,5 +1,6 @@
 #include "persistence/undocommands.h"
 
+#include <new>
 #include <string>
 
 #include "framework/appprefs.h"
@@ -8,7 +9,9 @@
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/mixer/channellist.h"
+#include "model/core/projectlock.h"
 #include "model/mixer/graphrestore.h"
+#include "model/services/jobs.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
@@ -67,28 +70,84 @@ void Copy(const std::wstring& text, wchar_t* buffer, int32_t size) {
 
 }  // namespace
 
-HRESULT Undo_RunSteps(QZPROJECT* project, UINT command, int32_t count, int32_t* done) {
-  if (done) *done = 0;
+namespace {
+
+// One Undo or Redo of up to `count` steps: the transfers, then the refresh.
+struct UndoRun {
+  QZPROJECT* project;
+  UndoStepFile* source;
+  UndoStepFile* destination;
+  int32_t count;
+  int32_t done;
+  uint32_t mask;
+};
+
+HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run) {
   UndoStore* store = UndoBuffer_Store(project);
   if (!store) return E_POINTER;
   UndoStepFile* source = SourceOf(store, command);
   if (!source || command == kCmdEditUndoAll || count < 0) return E_INVALIDARG;
   if (project->undoBuffer->depth > 0) return E_FAIL;  // not inside an edit
-  UndoStepFile* destination = source == &store->undo ? &store->redo : &store->undo;
+  *run = UndoRun{project, source, source == &store->undo ? &store->redo : &store->undo, count, 0, 0};
+  return S_OK;
+}
+
+// The transfers; on the job's worker the project is the worker's meanwhile.
+HRESULT TransferSteps(UndoRun* run) {
+  UndoStore* store = UndoBuffer_Store(run->project);
+  const DWORD owner = Project_SetOwnerThread(run->project, GetCurrentThreadId());
   store->recordingAtJobStart = TransportClient_IsRecording();
-  uint32_t mask = 0;
   HRESULT hr = S_OK;
-  int32_t steps = 0;
-  for (; steps < count && source->stepCount > 0; ++steps) {
+  for (; run->done < run->count && run->source->stepCount > 0; ++run->done) {
     uint32_t stepMask = 0;
-    hr = UndoBuffer_TransferTopStep(store, source, destination, &stepMask);
-    mask |= stepMask;
+    hr = UndoBuffer_TransferTopStep(store, run->source, run->destination, &stepMask);
+    run->mask |= stepMask;
     if (hr != S_OK) break;
   }
   store->recordingAtJobStart = FALSE;
-  if (done) *done = steps;
-  RefreshAfter(project, mask);
-  if (FAILED(hr)) UndoBuffer_ClearHistory(project);
+  Project_SetOwnerThread(run->project, owner);
+  return hr;
+}
+
+// On the GUI thread: brings the project up to what the steps touched.
+HRESULT FinishRun(const UndoRun& run, HRESULT hr) {
+  RefreshAfter(run.project, run.mask);
+  if (FAILED(hr) && hr != QZ_E_CANCELLED) UndoBuffer_ClearHistory(run.project);
+  return hr;
+}
+
+HRESULT UndoJobWork(void* context) { return TransferSteps(static_cast<UndoRun*>(context)); }
+
+void UndoJobDone(void* context, HRESULT result) {
+  auto* run = static_cast<UndoRun*>(context);
+  FinishRun(*run, result);
+  delete run;
+}
+
+// Queues the run on the job manager; runs it here without a job service or
+// a running worker.
+HRESULT QueueRun(QZPROJECT* project, UINT command, int32_t count) {
+  auto* run = new (std::nothrow) UndoRun{};
+  if (!run) return E_OUTOFMEMORY;
+  HRESULT hr = PrepareRun(project, command, count, run);
+  if (SUCCEEDED(hr)) {
+    hr = JobManager_QueueModal(&UndoJobWork, &UndoJobDone, run);
+    if (hr == S_OK) return S_OK;  // the job owns the run now
+    hr = FinishRun(*run, TransferSteps(run));
+  }
+  delete run;
+  return hr;
+}
+
+}  // namespace
+
+HRESULT Undo_RunSteps(QZPROJECT* project, UINT command, int32_t count, int32_t* done) {
+  if (done) *done = 0;
+  UndoRun run{};
+  HRESULT hr = PrepareRun(project, command, count, &run);
+  if (FAILED(hr)) return hr;
+  hr = FinishRun(run, TransferSteps(&run));
+  if (done) *done = run.done;
   return hr;
 }
 
@@ -99,10 +158,10 @@ HRESULT Undo_OnCommand(QZPROJECT* project, UINT command, int code, UndoAskUser a
     case kCmdEditUndo:
     case kCmdEditRedo:
       if (SourceOf(store, command)->stepCount <= 0) return S_FALSE;
-      return Undo_RunSteps(project, command, code > 0 ? code : 1, nullptr);
+      return QueueRun(project, command, code > 0 ? code : 1);
     case kCmdEditUndoAll:
       if (store->undo.stepCount <= 0) return S_FALSE;
-      return Undo_RunSteps(project, kCmdEditUndo, store->undo.stepCount, nullptr);
+      return QueueRun(project, kCmdEditUndo, store->undo.stepCount);
     case kCmdEditClearHistory: return Undo_ClearEditHistory(project, ask);
     default: return E_INVALIDARG;
   }

@@ -21,6 +21,9 @@ typedef BOOL (*UndoAskUser)(const wchar_t* text);
 
 // "Edit.Undo" and "Edit.Redo" with code = the number of steps (0 means 1),
 // "Edit.UndoAll", "Edit.ClearEditHistory" (confirmed through `ask`).
+// Undo and Redo run as a modal job on the job manager's worker when the jobs
+// service is installed and its worker runs (S_OK once queued; the refresh
+// follows on the GUI thread when the job ends), else here and now.
 // S_FALSE when there is nothing to do; E_INVALIDARG for another command.
 HRESULT Undo_OnCommand(QZPROJECT* project, UINT command, int code, UndoAskUser ask = nullptr);
 // Undoes (kCmdEditUndo) or redoes (kCmdEditRedo) up to `count` steps and

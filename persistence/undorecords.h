@@ -82,6 +82,7 @@ constexpr uint32_t kTagBusNotified = UndoFourCC('m', 'x', 'r', 'g');
 constexpr uint32_t kTagBusTexts = UndoFourCC('m', 'x', 'b', 'g');
 constexpr uint32_t kTagBusDevice = UndoFourCC('m', 'x', 'b', 's');
 constexpr uint32_t kTagBusEnvelopes = UndoFourCC('m', 'x', 'b', 'e');
+constexpr uint32_t kTagMixerChannel = UndoFourCC('m', 'x', 'c', 'h');
 
 // Lookups the writers and restorers share: null when the key names nothing.
 QZTRACK* UndoRecords_TrackAt(QZPROJECT* project, uint32_t index);

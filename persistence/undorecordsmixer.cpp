@@ -5,6 +5,8 @@
 // 1 and 2), and the envelopes of its bus track ("mxbe"). Bus records applied
 // here wait with the project's pending bus records until the end of the Undo
 // or Redo applies them.
+#include "framework/streampeek.h"
+#include "kernel/qzaudiofx.h"
 #include "kernel/qzmixer.h"
 #include "model/automation/envelope.h"
 #include "model/core/project.h"
@@ -16,6 +18,10 @@
 #include "model/storage/persistbykind.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
+#include "persistence/undoresults.h"
+
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -150,9 +156,90 @@ HRESULT RestoreBusEnvelopes(UndoStore* store, const UndoItemHeader& item, IStrea
   return EnvelopeList_Load(in, TRUE, ProjectOf(store), &row->envelopes, &row->envelopeOwner);
 }
 
+// ---- "mxch": one part of a mixer channel (key 1 the index, key 2 the kind, key 3 the part) ----
+
+MixerChannel* ChannelOf(UndoStore* store, const UndoItemHeader& item) {
+  return Project_FindChannel(ProjectOf(store), static_cast<int32_t>(item.key[1]), static_cast<int32_t>(item.key[0]));
+}
+
+HRESULT WriteChannel(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  MixerChannel* channel = ChannelOf(store, *item);
+  if (!channel) return E_INVALIDARG;
+  if (item->key[2] == static_cast<uint32_t>(kUndoChannelFxChain))
+    return Graph_PersistOptional(out, channel->GetFxChain());
+  const QzMixerChannelParams params = channel->GetParams();
+  return out->Write(&params, sizeof(params), nullptr);
+}
+
+// Takes every plug-in out of the graph, in order; null entries none.
+HRESULT EmptyGraph(CQzAudioGraph* graph, std::vector<IQzAudioFilter*>* taken) {
+  CQzAudioFilterEnum* walk = nullptr;
+  HRESULT hr = graph->EnumFilters(&walk);
+  if (FAILED(hr)) return hr;
+  IQzAudioFilter* filter = nullptr;
+  while (walk->Next(1, &filter, nullptr) == S_OK) {
+    try {
+      taken->push_back(filter);
+    } catch (const std::bad_alloc&) {
+      filter->Release();
+      hr = E_OUTOFMEMORY;
+      break;
+    }
+  }
+  walk->Release();
+  for (IQzAudioFilter* f : *taken) graph->RemoveFilter(f);
+  return hr;
+}
+
+void ReleaseAll(std::vector<IQzAudioFilter*>* filters) {
+  for (IQzAudioFilter* f : *filters) f->Release();
+  filters->clear();
+}
+
+// The stored chain's plug-ins go into the channel's own graph, which the
+// engine keeps using.
+HRESULT RestoreChannelChain(MixerChannel* channel, IStream* in) {
+  void* loaded = nullptr;
+  HRESULT hr = Graph_LoadOptional(in, &loaded);
+  if (FAILED(hr)) return hr;
+  auto* graph = static_cast<CQzAudioGraph*>(channel->GetFxChain());
+  auto* stored = static_cast<CQzAudioGraph*>(loaded);
+  if (!graph) {
+    if (stored) {
+      channel->SetFxChain(stored);
+      stored->Release();
+    }
+    return S_OK;
+  }
+  std::vector<IQzAudioFilter*> present, incoming;
+  hr = EmptyGraph(graph, &present);
+  ReleaseAll(&present);
+  if (SUCCEEDED(hr) && stored) hr = EmptyGraph(stored, &incoming);
+  for (IQzAudioFilter* f : incoming)
+    if (SUCCEEDED(hr)) hr = graph->AddFilter(f, -1);
+  ReleaseAll(&incoming);
+  if (stored) stored->Release();
+  const HRESULT committed = graph->Commit();
+  return FAILED(hr) ? hr : committed;
+}
+
+HRESULT RestoreChannel(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  MixerChannel* channel = ChannelOf(store, item);
+  if (!channel) return E_INVALIDARG;
+  if (item.key[2] == static_cast<uint32_t>(kUndoChannelFxChain)) return RestoreChannelChain(channel, in);
+  QzMixerChannelParams params{};
+  if (payloadBytes != sizeof(params)) return QZ_E_MALFORMED;
+  HRESULT hr = Stream_ReadExact(in, &params, sizeof(params), QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  if (params.sendCount < 0 || params.sendCount > kMixerMaxSends) return QZ_E_MALFORMED;
+  channel->RestoreParams(params);
+  return S_OK;
+}
+
 }  // namespace
 
 const UndoRecordTag kUndoMixerRecordKinds[] = {
+    {kTagMixerChannel, WriteChannel, RestoreChannel, 0x200, FALSE},
     {kTagMixer, WriteMixer, RestoreMixer, 0x10, FALSE},
     {kTagMixerLevels, WriteMixerLevels, RestoreMixerLevels, 0x10, FALSE},
     {kTagOutputFx, WriteOutputFx, RestoreOutputFx, 0x2, FALSE},

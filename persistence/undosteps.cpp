@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <new>
 
+#include "kernel/qzmixer.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int kCompactTextOps[] = {1105, 1107};
 constexpr int kKindShift = 24;
 constexpr int kIdentityKindShift = 56;
+// Set in the kind half of a channel part's key: the bus recorder's kinds share numbers with the parts.
+constexpr uint64_t kChannelPartKeyBit = 0x100;
 
 // Project parts by kind.
 enum : int {
@@ -196,17 +200,14 @@ HRESULT UndoStore_End(QZPROJECT* project, BOOL cancel) {
   UndoBuffer* buffer = project->undoBuffer;
   if (buffer->depth <= 0) return E_UNEXPECTED;
   if (--buffer->depth > 0) return S_OK;
-  bool recorded = store->allBusesRecorded || store->mediaPoolRecorded || store->otherListsRecorded ||
-                  UndoChannel_HasOpenRecords(buffer);
+  bool recorded = store->allBusesRecorded || store->mediaPoolRecorded || store->otherListsRecorded;
   for (const auto& list : store->keys) recorded = recorded || !list.empty();
   const bool modified = store->stepModified != FALSE;
   if (!store->undo.stepOpen) {
-    UndoChannel_OnStepClosed(buffer, FALSE);
     UndoBuffer_ResetStepKeys(store);
     return Fail(project, E_FAIL);
   }
   const bool keep = !cancel && modified && recorded;
-  UndoChannel_OnStepClosed(buffer, keep);
   UndoBuffer_ResetStepKeys(store);
   HRESULT hr = UndoBuffer_EndStep(store);
   if (FAILED(hr)) return Fail(project, hr);
@@ -343,6 +344,29 @@ HRESULT UndoStore_RecordMixerBus(QZPROJECT* project, int32_t channelKind, int32_
                           static_cast<uint64_t>(static_cast<uint32_t>(channelKind)) << 32;
   if (!TakeKey(store, kUndoKeysBus, busKey, false, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
   return Add(store, tag, subKind, static_cast<uint32_t>(channelIndex), static_cast<uint32_t>(channelKind));
+}
+
+HRESULT UndoStore_RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part) {
+  if (!project || !channel) return E_POINTER;
+  switch (part) {
+    case kUndoChannelSurroundPan:
+    case kUndoChannelFxChain:
+    case kUndoChannelLevelPan:
+    case kUndoChannelSends: break;
+    default: return E_INVALIDARG;
+  }
+  const UndoMixerBusKey busKey{channel->GetKind(), channel->GetIndex()};
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMixerBus, &busKey, part);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  // The record names the channel by kind and index: it must be the project's.
+  if (Project_FindChannel(project, busKey.channelKind, busKey.channelIndex) != channel) return E_INVALIDARG;
+  const uint64_t key = static_cast<uint32_t>(busKey.channelIndex) | static_cast<uint64_t>(part) << kKindShift |
+                       (static_cast<uint64_t>(static_cast<uint32_t>(busKey.channelKind)) | kChannelPartKeyBit) << 32;
+  if (!TakeKey(store, kUndoKeysBus, key, false, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  return Add(store, kTagMixerChannel, kUndoChanged, static_cast<uint32_t>(busKey.channelIndex),
+             static_cast<uint32_t>(busKey.channelKind), static_cast<uint32_t>(part));
 }
 
 HRESULT UndoStore_RecordMarker(QZPROJECT* project, const _qzmarker* marker, int kind) {

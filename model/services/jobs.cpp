@@ -18,3 +18,10 @@ void JobManager_WaitIdle() {
   IModelJobs* jobs = g_jobs.load();
   if (jobs) jobs->WaitIdle();
 }
+
+HRESULT JobManager_QueueModal(ModelJobWork work, ModelJobDone done, void* context) {
+  if (!work || !done) return E_INVALIDARG;
+  IModelJobs* jobs = g_jobs.load();
+  if (!jobs) return S_FALSE;
+  return jobs->QueueModal(work, done, context);
+}

@@ -1,11 +1,22 @@
-// What the model asks of the job manager and the idle loop: one idle step and
-// running the queued jobs until none is pending. The shell implements it;
+// What the model asks of the job manager and the idle loop: one idle step,
+// running the queued jobs until none is pending, and queuing a modal job. The shell implements it;
 // start-up installs it.
 #pragma once
+
+#include <windows.h>
+
+// A model job: `work` runs on the job manager's worker, then `done` on the GUI
+// thread with the work's result (QZ_E_CANCELLED when the job was discarded
+// before or while it ran). `done` is called exactly once and frees `context`.
+typedef HRESULT (*ModelJobWork)(void* context);
+typedef void (*ModelJobDone)(void* context, HRESULT result);
 
 struct IModelJobs {
   virtual void DoIdleWork() = 0;
   virtual void WaitIdle() = 0;
+  // Queues a modal job with the busy overlay after the jobs already queued.
+  // On failure nothing was queued and `done` is not called.
+  virtual HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) = 0;
 
  protected:
   ~IModelJobs() = default;
@@ -20,3 +31,7 @@ IModelJobs* ModelServices_GetJobs();
 void App_DoIdleWork();
 // Pumps messages and runs the queued jobs until no job is pending.
 void JobManager_WaitIdle();
+// Queues a modal job through the installed service: S_OK; S_FALSE without a
+// service (the caller runs the work itself); E_INVALIDARG for a null callback;
+// the job manager's failure (nothing queued) otherwise.
+HRESULT JobManager_QueueModal(ModelJobWork work, ModelJobDone done, void* context);

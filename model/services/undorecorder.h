@@ -35,7 +35,6 @@ struct UndoBuffer {
   int32_t modifiedFlag;   // set with every recorded change, cleared on save
   int32_t autosaveFlag;   // set with every change since the last automatic save
   CQzUndoLogicalTimeStamp stamp;
-  struct UndoChannelSteps* channelSteps;  // mixer channel records, the undo buffer's own
   struct UndoStore* store;                // the undo buffer's files and step state
 };
 

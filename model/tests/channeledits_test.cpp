@@ -61,6 +61,14 @@ class ChannelEditTest : public ModelTest {
     synth2 = Add(kMixerSoftSynth, 2);
     master = mixer->FindChannel(kMixerMaster, 0);
     video = mixer->FindChannel(kMixerVideoBus, 0);
+    // The project's channel list holds the mixer's channels: undo finds them there.
+    QZAUDIOPROPS* props = project->audioProps;
+    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
+    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+      MixerChannel* object = mixer->GetObject(i);
+      object->AddRef();
+      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
+    }
     ControlSurface_SetManager(Collect, &reports);
     QzPlugIn_RegisterClass(kEcho, L"Echo", 2);
     QzPlugIn_RegisterClass(kGate, L"Gate", 2);
@@ -72,11 +80,10 @@ class ChannelEditTest : public ModelTest {
       busA->SetFxChain(nullptr);
       graph->Release();
     }
-    UndoChannel_FreeSteps(project->undoBuffer);  // the records hold channel references
-    QzMixer::Destroy(mixer);
     App_CurrentProject = nullptr;
     project->changeWordPtr = nullptr;
-    ModelTest::TearDown();
+    ModelTest::TearDown();  // releases the project's channel references first
+    QzMixer::Destroy(mixer);
   }
   MixerChannel* Add(int32_t kind, int32_t index) {
     MixerChannel* channel = nullptr;

@@ -26,7 +26,6 @@ class PanBusTest : public ModelTest {
   void TearDown() override {
     TransportClient_SetPosition(0);
     Channel_DestroyComponents(bus);
-    UndoChannel_FreeSteps(project->undoBuffer);
     App_CurrentProject = nullptr;
     project->changeWordPtr = nullptr;
     ModelTest::TearDown();  // releases the project's channel references first
@@ -58,6 +57,7 @@ class PanBusTest : public ModelTest {
 };
 
 TEST_F(PanBusTest, ModeWordsKeepTheSurroundBit) {
+  AttachChannels();  // undo names the bus by its place in the project
   const struct {
     int32_t current, requested, expected;
     bool step;

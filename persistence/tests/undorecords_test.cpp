@@ -100,6 +100,28 @@ class UndoRecordsTest : public UndoTest {
     return BytesOf(stream) + Stored();
   }
 
+  // Every channel's strip parameters, field by field.
+  std::string Channels() {
+    std::string bytes;
+    auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const tQZLIST* list = Project_GetBusList(project);
+    for (int i = 0; list && i < list->count; ++i) {
+      const QzMixerChannelParams p = (*QzList_Item<MixerChannel*>(list, i))->GetParams();
+      put(p.level, sizeof(p.level));
+      put(p.inputLevel, sizeof(p.inputLevel));
+      for (float f : {p.pan.x, p.pan.y, p.pan.depth, p.pan.center, p.pan.w}) put(&f, sizeof(f));
+      put(&p.pan.mode, sizeof(p.pan.mode));
+      put(&p.sendCount, sizeof(p.sendCount));
+      for (int k = 0; k < p.sendCount; ++k) {
+        put(&p.sends[k].level, sizeof(double));
+        put(&p.sends[k].value, sizeof(float));
+      }
+      put(&p.solo, sizeof(p.solo));
+      put(&p.mute, sizeof(p.mute));
+    }
+    return bytes;
+  }
+
   void Step(const std::function<void()>& edit) {
     ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"edit"), S_OK);
     edit();
@@ -170,6 +192,20 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          });
        },
        &UndoRecordsTest::Mixer},
+      {"channel level and pan",
+       [](UndoRecordsTest* t) { ASSERT_EQ(Project_AddBus(t->project, kMixerBus, nullptr, FALSE), S_OK); },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           MixerChannel* bus = Project_GetBus(t->project, 0);
+           MixerChannel* master = Project_GetMasterBus(t->project);
+           ASSERT_EQ(UndoRecordMixerChannel(t->project, bus, kUndoChannelLevelPan), S_OK);
+           ASSERT_EQ(UndoRecordMixerChannel(t->project, master, kUndoChannelSurroundPan), S_OK);
+           bus->SetLevel(0.25, 0);
+           bus->SetPan(-0.5f, 0.25f, 1.0f, 0.0f, 0.0f, 0, 0);
+           master->SetPan(0.75f, 0.0f, 1.0f, 0.5f, 0.0f, 0, 0);
+         });
+       },
+       &UndoRecordsTest::Channels},
       {"marker list",
        [](UndoRecordsTest* t) { t->NewMarker(t->project->markers, kSecond, L"first"); },
        [](UndoRecordsTest* t) {

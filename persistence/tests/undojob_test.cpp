@@ -1,0 +1,198 @@
+// Undo and Redo as jobs of the real job manager, and media records undone and
+// redone byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "framework/memorystream.h"
+#include "kernel/qzresult.h"
+#include "media/mediapersist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/services/jobs.h"
+#include "model/services/undorecordkinds.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+#include "shell/jobmanager.h"
+#include "shell/jobsmodelservice.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kFreeTextOp = 1111;
+constexpr DWORD kWaitMs = 20000;
+const wchar_t kHostClass[] = L"Tavro.Test.UndoJobHost";
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A job that holds the worker until its event is set, then notes the
+// project's stored form as it finds it.
+struct BlockingJob {
+  Job header;
+  HANDLE started;
+  HANDLE release;
+  std::string (*capture)(void*);
+  void* owner;
+  std::string* seen;
+};
+
+HRESULT BlockingProcedure(Job* job, int phase) {
+  auto* b = reinterpret_cast<BlockingJob*>(job);
+  if (phase != JOB_PHASE_RUN) return job->result;
+  SetEvent(b->started);
+  WaitForSingleObject(b->release, kWaitMs);
+  *b->seen = b->capture(b->owner);
+  return S_OK;
+}
+
+class UndoJobTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kHostClass;
+    RegisterClassW(&wc);
+    host = CreateWindowW(kHostClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(JobManager_Start(), 1);
+    JobManager_SetFrameWindow(host);
+    savedJobs = ModelServices_GetJobs();
+    ModelServices_SetJobs(JobManager_ModelService());
+  }
+  void TearDown() override {
+    ModelServices_SetJobs(savedJobs);
+    JobManager_Stop();
+    JobManager_SetFrameWindow(nullptr);
+    DestroyWindow(host);
+    UnregisterClassW(kHostClass, GetModuleHandleW(nullptr));
+    UndoTest::TearDown();
+  }
+  static std::string Capture(void* self) { return static_cast<UndoJobTest*>(self)->Stored(); }
+
+  HWND host = nullptr;
+  IModelJobs* savedJobs = nullptr;
+};
+
+TEST_F(UndoJobTest, AnUndoQueuedBehindARunningJobRunsAfterItToTheSameStoredForm) {
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  UndoBuffer_ClearHistory(project);
+  const std::string before = Stored();
+  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"add event"), S_OK);
+  ASSERT_EQ(UndoRecordTrack(project, track, kUndoKindEventList, 0), S_OK);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, kSecond), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  const std::string after = Stored();
+  ASSERT_NE(before, after);
+
+  auto* blocking = reinterpret_cast<BlockingJob*>(Job_Alloc(sizeof(BlockingJob)));
+  ASSERT_NE(blocking, nullptr);
+  blocking->header.procedure = &BlockingProcedure;
+  blocking->started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  blocking->release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  blocking->capture = &Capture;
+  blocking->owner = this;
+  const HANDLE started = blocking->started, release = blocking->release;
+  std::string seenByFirst;
+  blocking->seen = &seenByFirst;
+  ASSERT_EQ(JobManager_Queue(&blocking->header), S_OK);
+  ASSERT_EQ(WaitForSingleObject(started, kWaitMs), WAIT_OBJECT_0);
+
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 1), S_OK);
+  EXPECT_EQ(Stored(), after) << "the undo waits for the running job";
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
+  SetEvent(release);
+  JobManager_WaitIdle(FALSE);
+  EXPECT_EQ(seenByFirst, after) << "the undo ran before the job queued first ended";
+  EXPECT_EQ(Stored(), before) << "undo";
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 0);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 1);
+
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 1), S_OK);
+  JobManager_WaitIdle(FALSE);
+  EXPECT_EQ(Stored(), after) << "redo";
+  CloseHandle(started);
+  CloseHandle(release);
+}
+
+// A one-tenth second 8 kHz 16-bit mono WAV file of a rising ramp.
+void WriteWav(const std::wstring& path) {
+  constexpr uint32_t kRate = 8000, kFrames = 800;
+  constexpr uint16_t kBits = 16, kChannels = 1;
+  const uint32_t dataBytes = kFrames * kBits / 8;
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  auto u32 = [file](uint32_t v) { fwrite(&v, 4, 1, file); };
+  auto u16 = [file](uint16_t v) { fwrite(&v, 2, 1, file); };
+  fwrite("RIFF", 1, 4, file);
+  u32(36 + dataBytes);
+  fwrite("WAVEfmt ", 1, 8, file);
+  u32(16);
+  u16(1);
+  u16(kChannels);
+  u32(kRate);
+  u32(kRate * kBits / 8);
+  u16(kBits / 8);
+  u16(kBits);
+  fwrite("data", 1, 4, file);
+  u32(dataBytes);
+  for (uint32_t i = 0; i < kFrames; ++i) u16(static_cast<uint16_t>(i * 40));
+  fclose(file);
+}
+
+std::string MediaForm(QZMEDIA* media) {
+  IQzMemoryBufferStream* stream = nullptr;
+  EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+  EXPECT_EQ(Media_Persist(media, stream, nullptr, FALSE), S_OK);
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
+}
+
+using UndoMediaTest = UndoTest;
+
+TEST_F(UndoMediaTest, AMediaRecordUndoesAndRedoesByteForByte) {
+  const std::wstring path = folder_.Path() + L"\\ramp.wav";
+  WriteWav(path);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
+  const int32_t id = media->id;
+  UndoBuffer_ClearHistory(project);
+  auto current = [&] {
+    QZMEDIA* listed = nullptr;
+    EXPECT_EQ(project->mediaList.FindById(id, &listed), S_OK);
+    return listed ? MediaForm(listed) : std::string();
+  };
+  const std::string before = current();
+
+  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"media properties"), S_OK);
+  ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
+  ASSERT_EQ(media->SetComment(L"take two"), S_OK);
+  ASSERT_EQ(media->SetTapeName(L"reel 7"), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  const std::string after = current();
+  ASSERT_NE(before, after);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(current() == before) << "undo";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(current() == after) << "redo";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(current() == before) << "undo again";
+}
+
+}  // namespace
