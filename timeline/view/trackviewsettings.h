@@ -22,7 +22,7 @@ struct TrackViewSettings {
   int32_t defaultAudioTrackHeight = 68; // "Default Audio Track Height"
   int32_t snapping = 1;                 // the snapping switch
   int32_t snapToGrid = 0;               // the snap-to-grid switch
-  int64_t gridSpec = 0;                 // the program's grid specification
+  int64_t gridSpec = 0;                 // the program's grid setting
   int32_t dibSectionPaint = 0;
   int32_t moveSelectionOnEdit = 1;       // "Move Selection on Edit"          // event areas that ask for it paint through a DIB section
   COLORREF snapGridColors[2] = {RGB(96, 96, 96), RGB(160, 160, 160)};  // text, background
