@@ -3,25 +3,41 @@
 #include <new>
 
 namespace {
-constexpr size_t kItemCountWord = 4;  // cdit: after style (2 words) and exStyle (2 words)
+// Word offsets in the DLGTEMPLATE header: style (2 words), exStyle (2), cdit.
+constexpr size_t kItemCountWord = 4;
 constexpr WORD kMaxItems = 255;
+constexpr WORD kFontPoints = 8;
+constexpr wchar_t kFontFace[] = L"MS Shell Dlg";
 }  // namespace
 
 DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, DWORD exStyle) {
+  Begin(style & ~static_cast<DWORD>(DS_SETFONT), exStyle, 0, 0, nullptr);
+}
+
+DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, short width, short height, const wchar_t* title) {
+  Begin(style | DS_SETFONT, 0, width, height, title);
+}
+
+void DialogTemplateBuilder::Begin(DWORD style, DWORD exStyle, short width, short height, const wchar_t* title) {
   try {
     words_.reserve(64);
-    PutDword(style & ~static_cast<DWORD>(DS_SETFONT));
+    PutDword(style);
     PutDword(exStyle);
-    countIndex_ = words_.size();
     PutWord(0);  // items
-    for (int i = 0; i < 4; ++i) PutWord(0);  // x, y, cx, cy
+    PutWord(0);  // x
+    PutWord(0);  // y
+    PutWord(static_cast<WORD>(width));
+    PutWord(static_cast<WORD>(height));
     PutWord(0);  // no menu
     PutWord(0);  // the default dialog class
-    PutWord(0);  // no title
+    PutText(title);
+    if (style & DS_SETFONT) {
+      PutWord(kFontPoints);
+      PutText(kFontFace);
+    }
   } catch (const std::bad_alloc&) {
     failed_ = true;
   }
-  static_assert(kItemCountWord == 4);
 }
 
 void DialogTemplateBuilder::AlignToDword() {
@@ -37,9 +53,10 @@ void DialogTemplateBuilder::PutText(const wchar_t* text) {
   words_.push_back(0);
 }
 
-void DialogTemplateBuilder::AddItem(const wchar_t* className, WORD id, DWORD style, DWORD exStyle) {
+void DialogTemplateBuilder::PutItem(const wchar_t* className, const wchar_t* text, WORD id, DWORD style,
+                                    DWORD exStyle, short x, short y, short width, short height) {
   if (failed_) return;
-  if (!className || words_[countIndex_] >= kMaxItems) {
+  if (!className || words_[kItemCountWord] >= kMaxItems) {
     failed_ = true;
     return;
   }
@@ -47,15 +64,27 @@ void DialogTemplateBuilder::AddItem(const wchar_t* className, WORD id, DWORD sty
     AlignToDword();
     PutDword(style);
     PutDword(exStyle);
-    for (int i = 0; i < 4; ++i) PutWord(0);
+    PutWord(static_cast<WORD>(x));
+    PutWord(static_cast<WORD>(y));
+    PutWord(static_cast<WORD>(width));
+    PutWord(static_cast<WORD>(height));
     PutWord(id);
     PutText(className);
-    PutWord(0);  // no title
+    PutText(text);
     PutWord(0);  // no creation data
-    ++words_[countIndex_];
+    ++words_[kItemCountWord];
   } catch (const std::bad_alloc&) {
     failed_ = true;
   }
+}
+
+void DialogTemplateBuilder::AddItem(const wchar_t* className, WORD id, DWORD style, DWORD exStyle) {
+  PutItem(className, nullptr, id, style, exStyle, 0, 0, 0, 0);
+}
+
+void DialogTemplateBuilder::Add(const wchar_t* className, const wchar_t* text, WORD id, DWORD style, short x, short y,
+                                short width, short height, DWORD exStyle) {
+  PutItem(className, text, id, style | WS_CHILD, exStyle, x, y, width, height);
 }
 
 const DLGTEMPLATE* DialogTemplateBuilder::Template() const {

@@ -1,6 +1,6 @@
 #include "ui/errorlogdlg.h"
 
-#include "ui/dialogtemplate.h"
+#include "ui/dialogtemplatebuilder.h"
 
 #include <algorithm>
 #include <new>
@@ -15,15 +15,15 @@ constexpr UINT kCloseCaptionId = 33057;
 constexpr int kMargin = 8;
 
 const DLGTEMPLATE* ErrorLogTemplate() {
-  static const LaidOutDialogTemplate builder = [] {
-    LaidOutDialogTemplate b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 280, 180, L"");
+  static const DialogTemplateBuilder builder = [] {
+    DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 280, 180, L"");
     b.Add(L"Static", L"", IDC_ERRLOG_MESSAGE, WS_VISIBLE | SS_LEFT, 7, 7, 266, 20);
     b.Add(L"Static", L"", IDC_ERRLOG_CONTROL, 0, 7, 30, 266, 122);
     b.Add(L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 169, 159, 50, 14);
     b.Add(L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 223, 159, 50, 14);
     return b;
   }();
-  return builder.Get();
+  return builder.Template();
 }
 
 RECT ChildRect(HWND dialog, int id) {

@@ -21,7 +21,7 @@ HBRUSH QzHotspot_ParentBrush(HWND window, HDC dc) {
   return Skin_GetBrush(COLOR_BTNFACE);
 }
 
-CQzHotspotCtl::CQzHotspotCtl(DWORD mouseOptions) : CQzMouseHandler(mouseOptions) {}
+CQzHotspotCtl::CQzHotspotCtl(DWORD mouseOptions) : CQzMouseHandler(mouseOptions), CQzPaintHandler(QZPAINT_DOUBLEBUFFER) {}
 
 CQzHotspotCtl::~CQzHotspotCtl() = default;
 
@@ -138,45 +138,17 @@ void CQzHotspotCtl::PaintAll(HDC dc, const RECT& client) {
   }
 }
 
-void CQzHotspotCtl::PaintWindow(HWND window) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return;
+void CQzHotspotCtl::OnPaint(CQzWSkynPaintHandler& context) {
   RECT client;
-  GetClientRect(window, &client);
-  if (!IsRectEmpty(&ps.rcPaint) && !IsRectEmpty(&client)) {
-    HDC buffer = CreateCompatibleDC(dc);
-    HBITMAP bitmap = buffer ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-    if (bitmap) {
-      HGDIOBJ old = SelectObject(buffer, bitmap);
-      PaintAll(buffer, client);
-      BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-             ps.rcPaint.bottom - ps.rcPaint.top, buffer, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-      SelectObject(buffer, old);
-    } else {
-      PaintAll(dc, client);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (buffer) DeleteDC(buffer);
-  }
-  EndPaint(window, &ps);
+  GetClientRect(context.Window(), &client);
+  if (!IsRectEmpty(&client)) PaintAll(context.Dc(), client);
 }
 
 LRESULT CQzHotspotCtl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleMessage(window, message, wParam, lParam, &result)) return result;
+  if (CQzPaintHandler_HandleMessage(this, window, message, wParam, lParam, &result)) return result;
   switch (message) {
-    case WM_PAINT:
-      PaintWindow(window);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(window, &client);
-      PaintAll(reinterpret_cast<HDC>(wParam), client);
-      return 0;
-    }
     case WM_MOUSELEAVE:
       CancelDrag(window);
       ClearHotAndPressed();

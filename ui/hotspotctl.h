@@ -2,11 +2,8 @@
 // mouse, press while the left button is held over them and are chosen by a
 // release over the same item. A derived control lists its items through
 // GetNextItem and paints them; the base tracks the hot and pressed items,
-// paints double-buffered and tells the parent of a choice by WM_COMMAND
-// (the control's id, BN_CLICKED).
-//
-// Stand-in: the control buffers its own painting where the toolkit's paint
-// handler would; the paint handler takes this over once both are in one tree.
+// paints double-buffered through its paint handler and tells the parent of a
+// choice by WM_COMMAND (the control's id, BN_CLICKED).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +11,7 @@
 #include <cstdint>
 
 #include "ui/mousehandler.h"
+#include "ui/painthandler.h"
 #include "ui/wnd.h"
 
 // Item states handed to PaintItem.
@@ -25,7 +23,7 @@ enum : DWORD {
   QZHOTSPOT_SELECTED = 0x8,
 };
 
-class CQzHotspotCtl : public CQzWnd, public CQzMouseHandler {
+class CQzHotspotCtl : public CQzWnd, public CQzMouseHandler, public CQzPaintHandler {
  public:
   static constexpr int64_t kNoItem = -1;
   static constexpr int kButtonFont = 104;
@@ -52,6 +50,7 @@ class CQzHotspotCtl : public CQzWnd, public CQzMouseHandler {
   void OnMouseMove(HWND window, int x, int y, DWORD keys, DWORD state) override;
   void OnCancelDrag(HWND window) override;
   HCURSOR GetCursor(HWND window, int hit) override;
+  void OnPaint(CQzWSkynPaintHandler& context) override;
 
   int64_t PressedItem() const { return pressed_; }
   // Background and every item in its state, into dc.
@@ -68,9 +67,6 @@ class CQzHotspotCtl : public CQzWnd, public CQzMouseHandler {
 
   int64_t hot_ = kNoItem;
   int64_t pressed_ = kNoItem;
-
- private:
-  void PaintWindow(HWND window);
 };
 
 // The brush the parent gives for WM_CTLCOLORDLG, else the face brush.

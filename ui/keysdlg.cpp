@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <new>
 
-#include "ui/dialogtemplate.h"
+#include "ui/dialogtemplatebuilder.h"
 #include "ui/hotkeycapture.h"
 #include "ui/keytranslate.h"
 
@@ -42,8 +42,8 @@ constexpr Anchor kAnchors[] = {
 };
 
 const DLGTEMPLATE* KeysTemplate() {
-  static const LaidOutDialogTemplate builder = [] {
-    LaidOutDialogTemplate b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 330, 232, L"Customise keyboard");
+  static const DialogTemplateBuilder builder = [] {
+    DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 330, 232, L"Customise keyboard");
     b.Add(L"Static", L"Key map:", kLabelMapId, WS_VISIBLE, 7, 9, 40, 8);
     b.Add(L"ComboBox", L"", IDC_KEYS_MAP, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 50, 7, 150, 100);
     b.Add(L"Button", L"Save as...", IDC_KEYS_SAVE_AS, WS_VISIBLE | WS_TABSTOP, 205, 6, 60, 14);
@@ -66,19 +66,19 @@ const DLGTEMPLATE* KeysTemplate() {
     b.Add(L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 273, 212, 50, 14);
     return b;
   }();
-  return builder.Get();
+  return builder.Template();
 }
 
 const DLGTEMPLATE* NameTemplate() {
-  static const LaidOutDialogTemplate builder = [] {
-    LaidOutDialogTemplate b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 60, L"Save key map as");
+  static const DialogTemplateBuilder builder = [] {
+    DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 60, L"Save key map as");
     b.Add(L"Static", L"Name:", 0xFFFF, WS_VISIBLE, 7, 9, 30, 8);
     b.Add(L"Edit", L"", IDC_KEYS_NAME, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 7, 153, 12);
     b.Add(L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 89, 39, 50, 14);
     b.Add(L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 143, 39, 50, 14);
     return b;
   }();
-  return builder.Get();
+  return builder.Template();
 }
 
 // The naming dialog: the edit starts with the current name.

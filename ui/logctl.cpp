@@ -6,7 +6,7 @@
 #include <new>
 
 #include "framework/application.h"
-#include "ui/dialogtemplate.h"
+#include "ui/dialogtemplatebuilder.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ HIMAGELIST MakeSeverityIcons() {
 }
 
 const DLGTEMPLATE* LogControlTemplate() {
-  static const LaidOutDialogTemplate builder = [] {
-    LaidOutDialogTemplate b(WS_CHILD | DS_CONTROL, 240, 120, L"");
+  static const DialogTemplateBuilder builder = [] {
+    DialogTemplateBuilder b(WS_CHILD | DS_CONTROL, 240, 120, L"");
     b.Add(L"Static", L"Show:", IDC_LOG_FILTER_LABEL, WS_VISIBLE | SS_LEFT, 0, 2, 26, 10);
     b.Add(L"ComboBox", L"", IDC_LOG_FILTER, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 28, 0, 100, 60);
     b.Add(L"Static", L"", IDC_LOG_TOOLBAR, 0, 150, 0, 90, 14);
@@ -98,7 +98,7 @@ const DLGTEMPLATE* LogControlTemplate() {
           WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, 0, 16, 240, 104);
     return b;
   }();
-  return builder.Get();
+  return builder.Template();
 }
 
 }  // namespace
