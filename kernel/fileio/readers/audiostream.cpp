@@ -10,6 +10,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
+#include "kernel/fileio/readers/readstreamcom.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -23,66 +24,9 @@ void SwapSamples(uint8_t* p, int64_t bytes, int sampleBytes) {
     }
 }
 
-class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
+class AudioStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadAudioStream, QzMediaFile> {
  public:
-  AudioStream(QzMediaFile* file, int32_t index) : QzMediaStreamBase(file, index) {}
-  IQzReadStream* Face() override { return static_cast<IQzReadAudioStream*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadAudioStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadAudioStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) {
-      file_->Forget(this);
-      ReleaseFile();
-      delete this;
-    }
-    return left;
-  }
-
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
-    if (fileClass) *fileClass = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
-    if (!file) return E_POINTER;
-    *file = file_;
-    file_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;  // uncompressed: no proxy needed
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    file_->StreamId(index_, type, ordinal);
-    if (stream) *stream = index_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
-    if (!length) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    *length = file_->StreamLength(index_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+  AudioStream(QzMediaFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadAudioStream) {}
 
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
@@ -166,11 +110,6 @@ class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
   }
 
  private:
-  struct Held {
-    explicit Held(QzMediaFile* f) : f(f) { f->Lock(); }
-    ~Held() { f->Unlock(); }
-    QzMediaFile* f;
-  };
   ~AudioStream() override = default;
 
   // `bytes` of the stream from stream byte `first`, across its runs.
@@ -257,7 +196,6 @@ class AudioStream final : public QzMediaStreamBase, public IQzReadAudioStream {
     }
   }
 
-  volatile LONG refs_ = 1;
   // The last DV frame decoded, under the file's lock.
   int64_t decodedFrame_ = -1;
   bool decodedGood_ = false;

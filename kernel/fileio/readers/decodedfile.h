@@ -64,6 +64,7 @@ class QzDecodedFile final : public IQzReadFile, public IQzReadMeta {
   void Unlock() { LeaveCriticalSection(&lock_); }
   // The stream's description; null while closed or out of range.
   const QzDecodedStreamInfo* Info(int32_t index) const;
+  bool HasStream(int32_t index) const { return Info(index) != nullptr; }
   QzDecodedSource* Source() const { return source_.get(); }
   bool IsStill() const { return source_ && source_->IsStill(); }
   void Forget(QzDecodedStreamBase* stream);

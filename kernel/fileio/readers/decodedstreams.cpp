@@ -6,93 +6,15 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/decodedfile.h"
+#include "kernel/fileio/readers/readstreamcom.h"
 #include "kernel/qzresult.h"
 
 namespace {
 
-struct Held {
-  explicit Held(QzDecodedFile* f) : f(f) { f->Lock(); }
-  ~Held() { f->Unlock(); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  QzDecodedFile* f;
-};
-
-// The operations every stream shares; `Typed` is the stream's typed interface.
-template <typename Typed>
-class StreamCommon : public QzDecodedStreamBase, public Typed {
- public:
-  StreamCommon(QzDecodedFile* file, int32_t index, REFIID iid) : QzDecodedStreamBase(file, index), iid_(iid) {}
-  IQzReadStream* Face() override { return static_cast<Typed*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != iid_) return E_NOINTERFACE;
-    *out = static_cast<Typed*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) {
-      QzDecodedFile* file = file_;
-      file->Forget(this);
-      delete this;
-      file->Release();
-    }
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
-    if (fileClass) *fileClass = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
-    if (!file) return E_POINTER;
-    *file = file_;
-    file_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    file_->StreamId(index_, type, ordinal);
-    if (stream) *stream = index_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
-    if (!length) return E_POINTER;
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    *length = file_->StreamLength(index_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
-
- protected:
-  ~StreamCommon() override = default;
-
- private:
-  const IID& iid_;
-  volatile LONG refs_ = 1;
-};
-
-class DecodedAudio final : public StreamCommon<IQzReadAudioStream> {
+class DecodedAudio final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadAudioStream, QzDecodedFile> {
  public:
   DecodedAudio(QzDecodedFile* file, int32_t index, QzSampleLayout layout)
-      : StreamCommon(file, index, IID_IQzReadAudioStream), layout_(layout) {}
+      : QzReadStreamCom(file, index, IID_IQzReadAudioStream), layout_(layout) {}
 
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
@@ -171,9 +93,9 @@ class DecodedAudio final : public StreamCommon<IQzReadAudioStream> {
   QzSampleLayout layout_;
 };
 
-class DecodedVideo final : public StreamCommon<IQzReadVideoStream> {
+class DecodedVideo final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadVideoStream, QzDecodedFile> {
  public:
-  DecodedVideo(QzDecodedFile* file, int32_t index) : StreamCommon(file, index, IID_IQzReadVideoStream) {}
+  DecodedVideo(QzDecodedFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadVideoStream) {}
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;

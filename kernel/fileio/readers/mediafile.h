@@ -60,6 +60,7 @@ class QzMediaFile final : public IQzReadFile, public IQzReadMeta {
   void Unlock() { LeaveCriticalSection(&lock_); }
   const QzFileAccess& Access() const { return access_; }
   const QzParsedStream* Stream(int32_t index) const;  // null while closed or out of range
+  bool HasStream(int32_t index) const { return Stream(index) != nullptr; }
   bool IsOpenLocked() const { return access_.IsOpen(); }
   // A stream object going away takes itself out of the file's table.
   void Forget(QzMediaStreamBase* stream);

@@ -14,7 +14,6 @@ class QzMediaStreamBase {
 
  protected:
   QzMediaStreamBase(QzMediaFile* file, int32_t index) : file_(file), index_(index) { file_->AddRef(); }
-  void ReleaseFile() { file_->Release(); }
   QzMediaFile* file_;
   int32_t index_;
 };

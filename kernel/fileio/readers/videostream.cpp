@@ -6,6 +6,7 @@
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
+#include "kernel/fileio/readers/readstreamcom.h"
 #include "kernel/qzresult.h"
 
 HRESULT QzVideo_DeliveredFor(const QzParsedVideo& video, const QzFrameRequest* request, QzDeliveredVideo* out) {
@@ -42,66 +43,9 @@ BITMAPINFOHEADER QzVideo_DeliveredHeader(const QzParsedVideo& video, const QzDel
 
 namespace {
 
-class VideoStream final : public QzMediaStreamBase, public IQzReadVideoStream {
+class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideoStream, QzMediaFile> {
  public:
-  VideoStream(QzMediaFile* file, int32_t index) : QzMediaStreamBase(file, index) {}
-  IQzReadStream* Face() override { return static_cast<IQzReadVideoStream*>(this); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) {
-      file_->Forget(this);
-      ReleaseFile();
-      delete this;
-    }
-    return left;
-  }
-
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
-    if (fileClass) *fileClass = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
-    if (!file) return E_POINTER;
-    *file = file_;
-    file_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    file_->StreamId(index_, type, ordinal);
-    if (stream) *stream = index_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
-    if (!length) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    *length = file_->StreamLength(index_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+  VideoStream(QzMediaFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadVideoStream) {}
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
@@ -220,11 +164,6 @@ class VideoStream final : public QzMediaStreamBase, public IQzReadVideoStream {
   }
 
  private:
-  struct Held {
-    explicit Held(QzMediaFile* f) : f(f) { f->Lock(); }
-    ~Held() { f->Unlock(); }
-    QzMediaFile* f;
-  };
   ~VideoStream() override {
     IQzDVCodecService* codec = QzFio_GetDVCodecService();
     if (decoder_ && codec) codec->DestroyDecoder(decoder_);
@@ -298,7 +237,6 @@ class VideoStream final : public QzMediaStreamBase, public IQzReadVideoStream {
                               -static_cast<int>(out.stride));
   }
 
-  volatile LONG refs_ = 1;
   std::vector<uint8_t> scratch_;
   void* decoder_ = nullptr;
 };
