@@ -45,6 +45,8 @@ TEST_F(FrameTest, EveryCommandIdIsHandledOrReportedAsNotAvailable) {
     for (UINT id = rows[r].firstId; id <= rows[r].lastId; ++id) {
       boxes.clear();
       const CommandOutcome outcome = Send(id);
+      // Help.WhatsThis turns the help mode on, which would take the next command.
+      Frame_EndContextHelpMode(Frame_GetContext());
       ASSERT_TRUE(IsWindow(frame)) << "command " << id;
       EXPECT_EQ(outcome.id, id);
       switch (outcome.state) {
