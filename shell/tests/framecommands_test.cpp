@@ -8,6 +8,7 @@
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/projectfiles.h"
+#include "shell/contexthelp.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
