@@ -3,11 +3,16 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <float.h>
+
+#include "framework/threads.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "shell/crashreport.h"
 #include "shell/frame.h"
+#include "shell/shellprefs.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"
 
@@ -15,7 +20,6 @@ namespace {
 
 constexpr DWORD kShellExecuteSucceededAbove = 32;
 constexpr DWORD kWaitForInputIdleMs = 10000;
-constexpr int kExceptionTextLength = 4096;
 constexpr DWORD kPassOnExceptionCode = 0x80000002;
 constexpr uint32_t kProjectFxBypassChanged = 0x4000;
 
@@ -26,8 +30,12 @@ void SetBypassFlag(bool on) {
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
 }
 
+// The one filter of every thread of the process: the GUI thread, the job
+// worker "ProgMan" and the framework's named threads report under their names.
 LONG WINAPI ProcessFilter(EXCEPTION_POINTERS* pointers) {
-  return App_ReportThreadException(pointers, App_IsGuiThread() ? "GUI" : "worker");
+  const char* name = Thread_GetName();
+  if (!name || !name[0]) name = App_IsGuiThread() ? "GUI" : "worker";
+  return App_ReportThreadException(pointers, name);
 }
 
 }  // namespace
@@ -141,16 +149,23 @@ QZPROJECT* App_GetCurrentProject() { return App_CurrentProject; }
 
 LONG App_ReportThreadException(EXCEPTION_POINTERS* pointers, const char* threadName) {
   if (!pointers || !pointers->ExceptionRecord) return EXCEPTION_CONTINUE_SEARCH;
-  if (pointers->ExceptionRecord->ExceptionCode == kPassOnExceptionCode) return EXCEPTION_CONTINUE_SEARCH;
-  char dump[kExceptionTextLength];
-  QzErrorHandler_FormatException(pointers, threadName, dump, kExceptionTextLength);
-  wchar_t text[kExceptionTextLength];
-  MultiByteToWideChar(CP_ACP, 0, dump, -1, text, kExceptionTextLength);
+  const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+  if (code == kPassOnExceptionCode) return EXCEPTION_CONTINUE_SEARCH;
+  if (code == EXCEPTION_ACCESS_VIOLATION && g_shellPrefs.passOnExceptions) return EXCEPTION_CONTINUE_SEARCH;
+  // Only the first crash reports; a crash inside the report ends the process at once.
+  static volatile LONG reporting = 0;
+  if (InterlockedExchange(&reporting, 1) != 0) ExitProcess(kExitCrashed);
+  std::wstring reportPath;
+  const std::wstring report = Crashnote_WriteReport(pointers, threadName, nullptr, &reportPath);
   QzErrorHandler_DetailsInit();
-  QzErrorHandler_DetailsAddString(QZ_E_THREADEXCEPTION, text);
+  QzErrorHandler_DetailsAddString(QZ_E_THREADEXCEPTION, report.c_str());
+  if (!reportPath.empty()) QzErrorHandler_DetailsAddString(QZ_E_THREADEXCEPTION, reportPath.c_str());
+  _fpreset();
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     QzErrorHandler_MsgBox(App_IsGuiThread() ? Frame_GetWindow() : nullptr, MB_ICONERROR, 0, QZ_E_THREADEXCEPTION,
                           nullptr, 0);
+  } else {
+    App_NoUiMessageHook(report.c_str());
   }
   ExitProcess(kExitCrashed);
 }

@@ -30,3 +30,6 @@ HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
 // Commands the main timeline carries out (shell/timelinecommands.cpp).
 HRESULT TimelineCommand_Forward(CommandCall* call);
 BOOL TimelineCommand_HasTimeline();
+
+// The what's-this help mode (shell/contexthelp.cpp).
+HRESULT HelpCommand_WhatsThis(CommandCall* call);

@@ -304,7 +304,7 @@ const CommandRow kRows[] = {
     // Help.
     NOT_BUILT(32650, L"Help.Contents"),
     NOT_BUILT(32661, L"Help.Keyboard"),
-    NOT_BUILT(32651, L"Help.WhatsThis"),
+    RUN(32651, L"Help.WhatsThis", HelpCommand_WhatsThis),
     NOT_BUILT(32659, nullptr),  // about
     NOT_BUILT(32667, L"Help.GettingStarted"),
     NOT_BUILT_RANGE(33227, 33228, nullptr),  // tutorials

@@ -12,15 +12,23 @@
 #include "shell/busyoverlay.h"
 #include "shell/commanddispatch.h"
 #include "shell/commandline.h"
+#include "shell/contexthelp.h"
+#include "shell/crashreport.h"
 #include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
+#include "shell/lastproject.h"
 #include "shell/mainloop.h"
 #include "shell/menustate.h"
+#include "shell/modalloop.h"
 #include "shell/notifywindow.h"
+#include "shell/palette.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
+#include "shell/statusbar.h"
+#include "skins/skinbitmaps.h"
+#include "skins/skincolours.h"
 
 const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
@@ -94,8 +102,13 @@ void LayOut(FrameContext* context) {
   if (!context->mainPane) return;
   RECT client{};
   GetClientRect(context->frame, &client);
+  const int statusHeight = context->statusBar && IsWindowVisible(context->statusBar) ? StatusBar_GetHeight() : 0;
+  context->layoutValues.statusHeight = statusHeight;
+  if (context->statusBar) {
+    MoveWindow(context->statusBar, 0, client.bottom - statusHeight, client.right, statusHeight, TRUE);
+  }
   if (context->docks) FrameDocks_Layout(context);
-  else MoveWindow(context->mainPane, 0, 0, client.right, client.bottom, TRUE);
+  else MoveWindow(context->mainPane, 0, 0, client.right, client.bottom - statusHeight, TRUE);
   if (context->busyOverlay) MoveWindow(context->busyOverlay, 0, 0, client.right, client.bottom, TRUE);
 }
 
@@ -120,6 +133,10 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
                                       window, nullptr, g_appState.instance, nullptr);
   if (!context->mainPane) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
+  SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+  context->statusBar = StatusBar_Create(window, kStatusBarControlId);
+  if (!context->statusBar) return -1;
+  LayOut(context);
   JobManager_SetFrameWindow(window);
   return 0;
 }
@@ -137,8 +154,15 @@ void ReportCommandLineResult(HWND frame, HRESULT hr) {
 void App_ProcessStartupCommandLine(HWND frame) {
   HRESULT hr = CommandLine_Execute(GetCommandLineW(), TRUE);
   ReportCommandLineResult(frame, hr);
-  // Reopening the last project and the recovery offer come with the project
-  // files and crash recovery.
+  // The recovery offer comes with crash recovery; without it nothing is
+  // restored, so a command line that opened nothing reopens the last project.
+  if (hr == S_FALSE) {
+    wchar_t path[MAX_PATH];
+    lstrcpynW(path, g_appPrefs.lastOpenProject, MAX_PATH);
+    hr = App_ReopenLastProject();
+    if (FAILED(hr)) QzErrorHandler_MsgBox(frame, MB_ICONWARNING, kErrorOperationCommandLine, hr, path, QZERRBOX_PENDING);
+    App_QueuePreferredStartupCommands();
+  }
 }
 
 void OnInitComplete(FrameContext* context) {
@@ -154,6 +178,7 @@ void OnInitComplete(FrameContext* context) {
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
   App_ProcessStartupCommandLine(context->frame);
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
+  StatusBar_UpdateRecordTime(FALSE);
   if (GetForegroundWindow()) {
     DWORD process = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &process);
@@ -232,6 +257,9 @@ void OnDestroy(FrameContext* context) {
     }
   }
   FrameDocks_Destroy(context);
+  StatusBar_Destroy(context->statusBar);
+  context->statusBar = nullptr;
+  SkinBitmaps_Free(&g_skinBitmaps);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
   g_frame = nullptr;
@@ -360,6 +388,7 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
     return DefWindowProcW(window, message, wParam, lParam);
   }
+  if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
   LRESULT handled = 0;
   if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) return handled;
   switch (message) {
@@ -393,6 +422,7 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       App_SetFlag(APPF_FRAME_ACTIVE, LOWORD(wParam) != WA_INACTIVE);
       break;
     case WM_ACTIVATEAPP:
+      Crashnote_AddText(L"WM_ACTIVATEAPP: %d %d", wParam ? 1 : 0, 0);
       if (wParam && context->busyOverlay) context->activationPending = TRUE;
       if (!wParam) context->activationPending = FALSE;
       if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, wParam ? TRUE : FALSE, 0);
@@ -419,6 +449,23 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && FrameDocks_OnSetCursor(context)) return TRUE;
       break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: {
+      // The scheme's slots and the bitmaps follow the system's new colours.
+      BOOL applied = FALSE;
+      SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
+      SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+      InvalidateRect(window, nullptr, TRUE);
+      break;
+    }
+    case WM_HELP:
+      Frame_OnHelp(context, reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      return App_OnPaletteMessage(window, message, wParam);
+    case WM_ENTERIDLE:
+      return App_OnEnterIdle(window, wParam, reinterpret_cast<HWND>(lParam));
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

@@ -28,6 +28,9 @@ struct FrameContext {
   int busyCount;
   HWND busyOverlay;
   HWND jobProgressWindow;
+  HWND statusBar;  // control id 100 along the bottom edge
+  BOOL helpMode;     // the what's-this help mode is on
+  BOOL helpCapture;  // the frame holds the mouse capture for it
   RefreshMasks deferred;
   BOOL hasDeferred;
   BOOL activationPending;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/threads.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzjobqueue.h"
 #include "kernel/qzlang.h"
@@ -22,6 +23,7 @@
 #include "shell/questionbox.h"
 #include "shell/shellstrings.h"
 #include "shell/splashscreen.h"
+#include "shell/statusbar.h"
 
 namespace {
 
@@ -194,6 +196,8 @@ void RunOne(JobManagerData& m, Job* job) {
 
 DWORD WINAPI WorkerProc(void* argument) {
   auto& m = *static_cast<JobManagerData*>(argument);
+  // The name the process's exception filter reports the worker by.
+  Thread_SetName("ProgMan");
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (HQZLANG language = QzLang_GetCurrent()) SetThreadLocale(QzLang_GetLCID(language));
   for (;;) {
@@ -705,6 +709,8 @@ void JobManager_OnTimer() {
   wchar_t text[341] = {};
   if (busy) {
     if (running && running->titleFormatter) running->titleFormatter(running, text, 341);
+    StatusBar_ShowJob(TRUE, text);
+    StatusBar_SetJobProgress(progress, current, total);
   } else {
     if (current != 0) {
       const UINT id = last == QZ_E_CANCELLED ? IDS_JOB_STATUS_CANCELLED
@@ -714,6 +720,8 @@ void JobManager_OnTimer() {
       QzCchPrintF(seconds, 32, 0, L"%u.%03u s", time / 1000, time % 1000);
       QzCchPrintF(text, 341, 0, QzGetString(nullptr, id), seconds);
     }
+    // The final text replaces the job's title only while the bar shows the job.
+    if (StatusBar_IsJobShown()) StatusBar_ShowJob(FALSE, text);
     JobLock lock;
     StopTimer(*m);
   }

@@ -97,13 +97,28 @@ int App_RunDeferredWork() {
   return 1;
 }
 
+void App_EmulateMouseLeave(const MSG* msg) {
+  if (!msg || !g_hoverWindow || msg->hwnd == g_hoverWindow || !IsMouseMessage(msg->message)) return;
+  HWND window = g_hoverWindow;
+  g_hoverWindow = nullptr;
+  if (IsWindow(window)) SendMouseLeave(window);
+}
+
+void App_CheckHover() { CheckHoverOnce(); }
+
+void App_WaitForInput() {
+  if (g_idleTimer) {
+    App_WaitIdleTimer();
+  } else {
+    WaitForInput();
+  }
+}
+
+BOOL App_HasIdleTimer() { return g_idleTimer != nullptr; }
+
 void App_TranslateDispatch(MSG* msg) {
   if (!msg) return;
-  if (g_hoverWindow && msg->hwnd != g_hoverWindow && IsMouseMessage(msg->message)) {
-    HWND window = g_hoverWindow;
-    g_hoverWindow = nullptr;
-    if (IsWindow(window)) SendMouseLeave(window);
-  }
+  App_EmulateMouseLeave(msg);
   constexpr UINT kKeyF1Message = 0x4D;
   if (msg->message == kKeyF1Message) return;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) Frame_ForwardEscape(msg);
@@ -130,6 +145,8 @@ int App_Run() {
     App_OnIdle();
   }
 }
+
+APPIDLEHOOK App_GetIdleHook() { return g_idleHook; }
 
 int App_SetIdleHook(APPIDLEHOOK hook, void* data) {
   if (!hook) {

@@ -21,6 +21,7 @@ BOOL App_IsRefreshPending();
 // call again at once). 1, or 0 when another is installed; null removes.
 typedef BOOL (*APPIDLEHOOK)(MSG* msg, void* data);
 int App_SetIdleHook(APPIDLEHOOK hook, void* data);
+APPIDLEHOOK App_GetIdleHook();
 // The periodic idle callback; installing makes it due at once. 1, or 0 when
 // another is installed; null removes.
 typedef int (*APPIDLETIMER)(void* data);
@@ -41,3 +42,11 @@ HWND App_GetModelessDialog();
 
 // The deferred work of an idle step: 1 nothing started, 0 a request started.
 int App_RunDeferredWork();
+
+// For the program's own modal loops: the mouse-leave emulation of one
+// message, one hover check, and the wait of the main loop (the periodic
+// callback when installed, else until input with the hover checks).
+void App_EmulateMouseLeave(const MSG* msg);
+void App_CheckHover();
+void App_WaitForInput();
+BOOL App_HasIdleTimer();

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "framework/appprefs.h"
+#include "framework/crc32.h"
 #include "shell/prefstable.h"
+#include "shell/shellprefs.h"
+#include "skins/skincolours.h"
 #include "shell/programstate.h"
 
 namespace {
@@ -178,6 +181,40 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
   return 1;
 }
 
+uint32_t AppPrefs_Checksum(const AppPrefs& block) {
+  const auto* first = reinterpret_cast<const uint8_t*>(&block.startup.resetOnStartup);
+  const auto* end = reinterpret_cast<const uint8_t*>(&block.startup) + sizeof(block.startup);
+  return Crc32_Update(0, first, static_cast<size_t>(end - first));
+}
+
+ShellPrefs g_shellPrefs;
+
+void ShellPrefs_LoadFrom(HQZMETRIC key, ShellPrefs* prefs) {
+  *prefs = ShellPrefs{};
+  if (!key) return;
+  int32_t value = 0;
+  if (QzGetMetricEx(key, kPrefMetricSoundEditorKind, &value, 0, INT32_MIN, INT32_MAX) == S_OK) prefs->soundEditorKind = value;
+  if (QzGetMetricEx(key, kPrefMetricPassOnExceptions, &value, 0, 0, 1) == S_OK) prefs->passOnExceptions = value;
+  if (QzGetMetricEx(key, kPrefMetricChecksum, &value, 0, INT32_MIN, INT32_MAX) == S_OK) {
+    prefs->checksum = static_cast<uint32_t>(value);
+  }
+  if (FAILED(QzGetMetricStringEx(key, kPrefMetricImageEditor, prefs->imageEditor, 260, L""))) prefs->imageEditor[0] = L'\0';
+}
+
+void ShellPrefs_SaveTo(HQZMETRIC key, const ShellPrefs& prefs) {
+  if (!key) return;
+  const ShellPrefs defaults;
+  auto saveInt = [&](int id, int32_t value, int32_t fallback) {
+    if (value == fallback) QzDeleteMetric(key, id);
+    else QzSetMetric(key, id, value);
+  };
+  saveInt(kPrefMetricSoundEditorKind, prefs.soundEditorKind, defaults.soundEditorKind);
+  saveInt(kPrefMetricPassOnExceptions, prefs.passOnExceptions, defaults.passOnExceptions);
+  QzSetMetric(key, kPrefMetricChecksum, static_cast<int32_t>(prefs.checksum));  // always written
+  if (prefs.imageEditor[0]) QzSetMetricString(key, kPrefMetricImageEditor, prefs.imageEditor);
+  else QzDeleteMetric(key, kPrefMetricImageEditor);
+}
+
 int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
   if (!block || !key) return 1;
   block->startup.runningMarker = 0;
@@ -190,5 +227,31 @@ int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
   return 1;
 }
 
-int AppPrefs_Load(AppPrefs* block, BOOL* reset) { return AppPrefs_LoadFrom(g_appState.applicationKey, block, reset); }
-int AppPrefs_Save(AppPrefs* block) { return AppPrefs_SaveTo(g_appState.applicationKey, block); }
+int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
+  const int result = AppPrefs_LoadFrom(g_appState.applicationKey, block, reset);
+  ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
+  return result;
+}
+
+int AppPrefs_Save(AppPrefs* block) {
+  const int result = AppPrefs_SaveTo(g_appState.applicationKey, block);
+  if (block) g_shellPrefs.checksum = AppPrefs_Checksum(*block);
+  ShellPrefs_SaveTo(g_appState.applicationKey, g_shellPrefs);
+  return result;
+}
+
+HRESULT AppPrefs_ApplyColourSet() {
+  SkinColourPrefs prefs;
+  SkinColourPrefs_Load(g_appState.applicationKey, &prefs);
+  // Windows' high-contrast mode keeps the system's colours.
+  HIGHCONTRASTW contrast{sizeof(contrast)};
+  if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) && (contrast.dwFlags & HCF_HIGHCONTRASTON)) {
+    prefs.useScheme = FALSE;
+  }
+  if (App_HasFlag(APPF_COLORS_GIVEN)) prefs.useScheme = App_HasFlag(APPF_COLORS_NONZERO);
+  if (App_HasFlag(APPF_NO_WINDOW)) {
+    g_skinColourPrefs = prefs;
+    return S_OK;
+  }
+  return SkinColors_Apply(prefs, SkinColors_ErrorLog());
+}

@@ -15,15 +15,18 @@
 #include "kernel/qzresult.h"
 #include "persistence/undobuffer.h"
 #include "shell/commandline.h"
+#include "shell/crashreport.h"
 #include "shell/frame.h"
 #include "shell/framemessages.h"
 #include "shell/instancehandover.h"
+#include "shell/palette.h"
 #include "shell/prefsstore.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 #include "shell/shellstrings.h"
 #include "shell/splashscreen.h"
 #include "shell/startupsequence.h"
+#include "skins/skincolours.h"
 
 namespace {
 
@@ -172,6 +175,8 @@ HWND App_InitInstance(HINSTANCE instance) {
     FailStartup(E_UNEXPECTED);
     return nullptr;
   }
+  Crashnote_Initialize(1);
+  Crashnote_AddText(L"Testing logging of error report facility %d", 1);
   GetSystemInfo(&g_appState.systemInfo);
 
   // Language: the program's own string tables in the user's language.
@@ -197,6 +202,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   BOOL reset = resetAsked ? TRUE : FALSE;
   AppPrefs_Load(&g_appPrefs, &reset);
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
+  AppPrefs_ApplyColourSet();
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
   UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
   if (!g_appState.otherInstanceRunning) UndoBuffer_DeleteStaleFiles(nullptr);
@@ -271,6 +277,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   // teardown order has it; the other steps follow in reverse.
   if (g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
     AppPrefs_Save(&g_appPrefs);
+    SkinColourPrefs_Save(g_appState.applicationKey, g_skinColourPrefs);
   }
   StopSteps(steps, count, g_beforeState);
 
@@ -286,6 +293,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   if (g_appState.applicationKey) QzMetric_Close(g_appState.applicationKey);
   g_appState.pluginManagerKey = g_appState.applicationKey = nullptr;
   QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  App_DestroyPalette();
   OleUninitialize();
   if (g_appState.restartRequested) {
     wchar_t self[MAX_PATH];

@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include "shell/appservices.h"
+#include "shell/crashreport.h"
 #include "shell/mainloop.h"
 #include "shell/programservices.h"
 #include "shell/programstate.h"
@@ -43,5 +44,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (frame) exitCode = App_Run();
   exitCode = App_ExitInstance(instance, exitCode);
   ProgramServices_Uninstall();
+  Crashnote_Shutdown();
   return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "skins/wskynlook.h"
 
+#include "skins/skincolours.h"
 #include "skins/wskynmanager.h"
 
 namespace {
@@ -32,6 +33,8 @@ BOOL CQzWSkynLook::IsOn(QZSKINSWITCH which) {
 }
 
 COLORREF CQzWSkynLook::Color(int index) {
+  // The program's colour scheme, while it is on, before the skin's elements.
+  if (Skin_IsSchemeOn() && IsColourIndex(index) && QzIsUIColorSet(index)) return QzGetSysColor(static_cast<DWORD>(index));
   if (switches_[QZSKIN_ON] && manager_ && IsColourIndex(index)) {
     CQzWSkynElement* element = manager_->FindElement(kFirstColourId + index);
     if (element && element->Kind() == WSKYN_KIND_COLOR) {

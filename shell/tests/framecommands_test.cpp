@@ -8,6 +8,7 @@
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/projectfiles.h"
+#include "shell/contexthelp.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -45,6 +46,8 @@ TEST_F(FrameTest, EveryCommandIdIsHandledOrReportedAsNotAvailable) {
     for (UINT id = rows[r].firstId; id <= rows[r].lastId; ++id) {
       boxes.clear();
       const CommandOutcome outcome = Send(id);
+      // Help.WhatsThis turns the help mode on, which would take the next command.
+      Frame_EndContextHelpMode(Frame_GetContext());
       ASSERT_TRUE(IsWindow(frame)) << "command " << id;
       EXPECT_EQ(outcome.id, id);
       switch (outcome.state) {

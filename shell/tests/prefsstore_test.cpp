@@ -10,6 +10,7 @@
 
 #include "framework/appprefs.h"
 #include "shell/prefstable.h"
+#include "shell/shellprefs.h"
 
 namespace {
 
@@ -101,6 +102,34 @@ TEST_F(PrefsStoreTest, AnotherVersionOrTheResetPreferenceLoadsTheDefaults) {
     EXPECT_EQ(block->startup.resetOnStartup, 0);
     EXPECT_EQ(block->startup.version, kAppPrefsVersion);
   }
+}
+
+TEST_F(PrefsStoreTest, TheShellsOwnPreferencesRoundTripAndTheChecksumFollowsTheBlock) {
+  Load();
+  ShellPrefs prefs;
+  prefs.soundEditorKind = 3;
+  lstrcpyW(prefs.imageEditor, L"C:\\Tools\\paint.exe");
+  prefs.passOnExceptions = 1;
+  prefs.checksum = AppPrefs_Checksum(*block);
+  ShellPrefs_SaveTo(key, prefs);
+  ShellPrefs again;
+  ShellPrefs_LoadFrom(key, &again);
+  EXPECT_EQ(again.soundEditorKind, 3);
+  EXPECT_STREQ(again.imageEditor, L"C:\\Tools\\paint.exe");
+  EXPECT_EQ(again.passOnExceptions, 1);
+  EXPECT_EQ(again.checksum, AppPrefs_Checksum(*block));
+  // Back at the defaults the values go; the checksum stays.
+  ShellPrefs_SaveTo(key, ShellPrefs{});
+  EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricImageEditor));
+  EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricSoundEditorKind));
+  EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricChecksum));
+
+  // The checksum changes with any start-up preference and not with others.
+  const uint32_t before = AppPrefs_Checksum(*block);
+  block->defaultTime.tempo = 77.0;
+  EXPECT_EQ(AppPrefs_Checksum(*block), before);
+  block->startup.minSplashTimeMs += 1;
+  EXPECT_NE(AppPrefs_Checksum(*block), before);
 }
 
 TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {

@@ -1,0 +1,203 @@
+// The status bar of a real frame: its place at the bottom, the job it shows
+// while a job runs on the worker (with its Cancel button clicked as a user
+// clicks it), the progress texts and the record time.
+#include "shell/statusbar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framefixture.h"
+#include "model/core/track.h"
+#include "model/core/projectaccessors.h"
+#include "shell/donebar.h"
+#include "shell/jobmanager.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 30000;
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+template <typename Done>
+bool PumpUntil(Done done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > kWaitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return true;
+}
+
+// A job that reports 40 % and then runs until it is cancelled.
+struct WaitingJob {
+  Job header;
+  HANDLE started;
+};
+
+HRESULT RunUntilCancelled(Job* job, int phase) {
+  if (phase != 0) return job->result;
+  JobManager_SetJobValue(40);
+  SetEvent(reinterpret_cast<WaitingJob*>(job)->started);
+  const DWORD start = GetTickCount();
+  while (!(job->flags & JOB_F_CANCELLED) && !JobManager_IsCancelled() && GetTickCount() - start < kWaitMs) Sleep(2);
+  return (job->flags & JOB_F_CANCELLED) || JobManager_IsCancelled() ? QZ_E_CANCELLED : S_OK;
+}
+
+void Title(Job*, wchar_t* text, int capacity) { lstrcpynW(text, L"Waiting for the test", capacity); }
+
+class StatusBarTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    ShowWindow(frame, SW_SHOWNORMAL);
+    SetWindowPos(frame, nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    bar = StatusBar_GetWindow();
+    ASSERT_NE(bar, nullptr);
+  }
+  HWND bar = nullptr;
+};
+
+TEST_F(StatusBarTest, SitsAlongTheFramesBottomEdgeBelowTheMainPane) {
+  EXPECT_EQ(GetDlgCtrlID(bar), kStatusBarControlId);
+  EXPECT_EQ(GetParent(bar), frame);
+  wchar_t name[32];
+  GetClassNameW(bar, name, 32);
+  EXPECT_STREQ(name, kStatusBarClassName);
+  RECT client, status, pane;
+  GetClientRect(frame, &client);
+  GetWindowRect(bar, &status);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&status), 2);
+  EXPECT_EQ(status.bottom, client.bottom);
+  EXPECT_EQ(status.bottom - status.top, StatusBar_GetHeight());
+  EXPECT_EQ(status.right - status.left, client.right);
+  GetWindowRect(Frame_GetContext()->mainPane, &pane);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&pane), 2);
+  EXPECT_LE(pane.bottom, status.top);
+  // No job: neither Cancel nor the done bar shows.
+  EXPECT_FALSE(IsWindowVisible(StatusBar_GetCancelButton()));
+  EXPECT_FALSE(IsWindowVisible(StatusBar_GetDoneBar()));
+}
+
+TEST_F(StatusBarTest, ARunningJobShowsItsTitleAndProgressAndItsCancelButtonCancelsIt) {
+  ASSERT_TRUE(JobManager_IsStarted() || JobManager_Start());
+  JobManager_SetFrameWindow(frame);
+  auto* job = reinterpret_cast<WaitingJob*>(Job_Alloc(sizeof(WaitingJob)));
+  ASSERT_NE(job, nullptr);
+  job->header.procedure = &RunUntilCancelled;
+  job->header.titleFormatter = &Title;
+  job->started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE started = job->started;
+  ASSERT_EQ(JobManager_Queue(&job->header), S_OK);
+  ASSERT_EQ(WaitForSingleObject(started, kWaitMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(PumpUntil([] { return StatusBar_IsJobShown() && TextOf(StatusBar_GetDoneBar()) == L"40 %"; }));
+  EXPECT_STREQ(StatusBar_GetJobText(), L"Waiting for the test");
+  HWND cancel = StatusBar_GetCancelButton();
+  EXPECT_TRUE(IsWindowVisible(cancel));
+  EXPECT_TRUE(IsWindowVisible(StatusBar_GetDoneBar()));
+  EXPECT_EQ(SendMessageW(StatusBar_GetDoneBar(), DONEBAR_GETPOS, 0, 0), 40);
+
+  // The user clicks Cancel.
+  RECT r;
+  GetClientRect(cancel, &r);
+  const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  SendMessageW(cancel, WM_LBUTTONUP, 0, centre);
+  ASSERT_TRUE(PumpUntil([] { return !JobManager_IsBusy() && !StatusBar_IsJobShown(); }));
+  EXPECT_EQ(JobManager_GetExitCode(), 1) << "the job ended cancelled";
+  EXPECT_FALSE(IsWindowVisible(cancel));
+  EXPECT_NE(std::wstring(StatusBar_GetText()).find(L"ancel"), std::wstring::npos) << StatusBar_GetText();
+  CloseHandle(started);
+}
+
+TEST_F(StatusBarTest, ProgressTextsFollowTheJobCount) {
+  StatusBar_ShowJob(TRUE, L"job");
+  struct Case {
+    int progress;
+    UINT current, total;
+    const wchar_t* text;
+    int style;
+  } cases[] = {
+      {55, 0, 1, L"55 %", DONEBAR_STYLE_NORMAL},
+      {55, 1, 3, L"55 % (2 of 3)", DONEBAR_STYLE_NORMAL},
+      {-1, 1, 3, L"(2 of 3)", DONEBAR_STYLE_MARQUEE},
+      {-1, 0, 1, L"", DONEBAR_STYLE_MARQUEE},
+      {0, 0, 0, L"0 %", DONEBAR_STYLE_NORMAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.progress << " " << c.current << "/" << c.total);
+    StatusBar_SetJobProgress(c.progress, c.current, c.total);
+    EXPECT_EQ(TextOf(StatusBar_GetDoneBar()), c.text);
+    EXPECT_EQ(QzDoneBar_GetStyle(StatusBar_GetDoneBar()), c.style);
+  }
+  // Plain text waits while the job shows, and the job text while none does.
+  StatusBar_SetText(L"menu help");
+  EXPECT_STRNE(StatusBar_GetText(), L"menu help");
+  StatusBar_ShowJob(FALSE, L"done");
+  StatusBar_SetJobText(L"late title");
+  EXPECT_STRNE(StatusBar_GetJobText(), L"late title");
+  StatusBar_SetText(L"menu help");
+  EXPECT_STREQ(StatusBar_GetText(), L"menu help");
+}
+
+TEST(RecordTime, BlocksOfFiveSecondsAndTheWarningColours) {
+  // 48 kHz 16-bit stereo: 192,000 bytes a second, 960,000 a block.
+  struct Case {
+    uint64_t freeBytes;
+    BOOL recording;
+    uint32_t hours, minutes, seconds;
+    COLORREF colour;
+  } cases[] = {
+      {960000ull * 12 * 14, TRUE, 0, 14, 0, RGB(255, 0, 0)},
+      {960000ull * 12 * 15, TRUE, 0, 15, 0, RGB(255, 255, 0)},
+      {960000ull * 12 * 15, FALSE, 0, 15, 0, CLR_INVALID},
+      {960000ull * 12 * 30, TRUE, 0, 30, 0, CLR_INVALID},
+      {960000ull * 720 + 959999, TRUE, 1, 0, 0, CLR_INVALID},
+      {959999, TRUE, 0, 0, 0, RGB(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freeBytes);
+    const RecordTime t = StatusBar_ComputeRecordTime(c.freeBytes, 48000, 16, 2);
+    EXPECT_EQ(t.hours, c.hours);
+    EXPECT_EQ(t.minutes, c.minutes);
+    EXPECT_EQ(t.seconds, c.seconds);
+    EXPECT_EQ(StatusBar_RecordTimeColour(t, c.recording), c.colour);
+  }
+  EXPECT_EQ(StatusBar_ComputeRecordTime(1000000, 0, 16, 2).minutes, 0u);
+}
+
+TEST_F(StatusBarTest, RecordChannelsCountArmedTracksAndTheThrottleKeepsTheLastFigure) {
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(StatusBar_CountRecordChannels(project), 2) << "no armed track";
+  QZTRACK* mono = nullptr;
+  QZTRACK* stereo = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&mono, project, QZTRACK_AUDIO, -1, L"mono", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&stereo, project, QZTRACK_AUDIO, -1, L"stereo", FALSE)));
+  ASSERT_TRUE(mono && stereo);
+  mono->flags |= QZTRACK_F_ARMED;
+  mono->audio.recordChannelMode = 1;
+  stereo->flags |= QZTRACK_F_ARMED;
+  stereo->audio.recordChannelMode = 0;
+  EXPECT_EQ(StatusBar_CountRecordChannels(project), 3);
+
+  StatusBar_UpdateRecordTime(FALSE);
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"Record Time (3 channels): "), 0u) << StatusBar_GetPaneText(0);
+  stereo->flags &= ~QZTRACK_F_ARMED;
+  StatusBar_UpdateRecordTime(TRUE);  // within 5 s: the last figure stays
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"(3 channels)"), 12u);
+  StatusBar_UpdateRecordTime(FALSE);
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"(1 channels)"), 12u);
+}
+
+}  // namespace
