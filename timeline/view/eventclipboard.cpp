@@ -31,6 +31,7 @@ void FreeItem(void* item) {
     case kClipItemEvent:
     case kClipItemEnvelope: {
       auto* event = static_cast<ClipEventItem*>(item);
+      if (event->body && event->freeBody) event->freeBody(event->body);
       delete[] event->name;
       delete event;
       break;
@@ -153,16 +154,32 @@ void EventClipboard_DestroyList(tQZLIST* list) {
 }
 
 HRESULT EventClipboard_AppendEventItem(tQZLIST* list, const ClipEventHead& head, const wchar_t* name) {
-  if (!IsRanged(head.kind)) return E_INVALIDARG;
+  return EventClipboard_AppendEventItemWithBody(list, head, name, nullptr, nullptr);
+}
+
+HRESULT EventClipboard_AppendEventItemWithBody(tQZLIST* list, const ClipEventHead& head, const wchar_t* name,
+                                               void* body, void (*freeBody)(void*)) {
+  auto dropBody = [&] {
+    if (body && freeBody) freeBody(body);
+  };
+  if (!IsRanged(head.kind)) {
+    dropBody();
+    return E_INVALIDARG;
+  }
   auto* item = new (std::nothrow) ClipEventItem{};
-  if (!item) return E_OUTOFMEMORY;
+  if (!item) {
+    dropBody();
+    return E_OUTOFMEMORY;
+  }
+  item->body = body;
+  item->freeBody = freeBody;
   item->head = head;
   item->head.nameBytes = 0;
   if (name && *name) {
     const size_t chars = wcslen(name) + 1;
     item->name = new (std::nothrow) wchar_t[chars];
     if (!item->name) {
-      delete item;
+      FreeItem(item);
       return E_OUTOFMEMORY;
     }
     wcscpy(item->name, name);

@@ -4,10 +4,11 @@
 // formats, and the stream forms of the header and of media items that name
 // their media by path.
 //
-// Stand-in: the bodies of event and envelope items (envelope points, takes,
-// audio and video attributes) and media items that carry a whole media
-// record are filled and streamed by the timeline's copy and paste
-// (timeline/edit); until then saving such items gives E_NOTIMPL.
+// Stand-in: the bodies of event and envelope items (takes, envelopes, audio
+// and video attributes, filled by the timeline's copy in timeline/edit) live
+// in this process only; the system clipboard's stream form of items with a
+// body, and of media items that carry a whole media record, answers
+// E_NOTIMPL until the stored body records replace it.
 #pragma once
 
 #include <windows.h>
@@ -66,10 +67,14 @@ struct ClipEventHead {
 #pragma pack(pop)
 static_assert(sizeof(ClipEventHead) == 140, "the event item head is 140 bytes");
 
-// An event or envelope item as the list holds it.
+// An event or envelope item as the list holds it. The body (takes,
+// envelopes, audio and video attributes) belongs to the copy that made the
+// item and is freed through its hook.
 struct ClipEventItem {
   ClipEventHead head;
   wchar_t* name;  // owned; null without a name
+  void* body;
+  void (*freeBody)(void* body);
 };
 
 constexpr uint32_t kClipMediaByPath = 1;
@@ -114,6 +119,9 @@ void EventClipboard_Clear(tQZLIST* list);
 void EventClipboard_DestroyList(tQZLIST* list);
 // Appends an item the list then owns; E_OUTOFMEMORY frees it.
 HRESULT EventClipboard_AppendEventItem(tQZLIST* list, const ClipEventHead& head, const wchar_t* name);
+// The same with a body the item then owns (freed through `freeBody` on failure too).
+HRESULT EventClipboard_AppendEventItemWithBody(tQZLIST* list, const ClipEventHead& head, const wchar_t* name,
+                                               void* body, void (*freeBody)(void*));
 HRESULT EventClipboard_AppendMediaItem(tQZLIST* list, const wchar_t* path, double frameRate);
 // Puts a header computed from the items first (replacing one already there).
 HRESULT EventClipboard_AddHeader(tQZLIST* list, int64_t selectionStart, int64_t selectionLength);

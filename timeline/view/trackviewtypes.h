@@ -394,6 +394,7 @@ struct TrackViewContext {
   HDC offscreenDC;
   int32_t offscreenCx, offscreenCy;
   int32_t cacheDirty;
+  RECT cachedColumns;  // the event area's columns the off-screen DC holds
   int32_t offscreenMode;  // 0 none, 5 whole window
   const BITMAPINFO* paintBitmapInfo;
   const RECT* paintRect;

@@ -1,0 +1,410 @@
+#include "timeline/edit/eventcopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "kernel/qzlist.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+constexpr int64_t kEverything = int64_t(1) << 61;
+constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
+constexpr int kAudioType = 2, kVideoType = 3;
+
+struct ClipTake {
+  QZMEDIA* media;
+  QZTAKE pattern;  // offset, length, stream and channels; no name, no event
+  wchar_t* name;
+};
+
+struct ClipBody {
+  const QZPROJECT* source;
+  uint32_t flags2;
+  QZAUDIOEVENTREC audio;
+  double videoRates[2];
+  uint32_t videoSwitches;
+  double undersample;
+  EnvelopeList envelopes;
+  std::vector<ClipTake> takes;
+};
+
+void FreeBody(void* raw) {
+  auto* body = static_cast<ClipBody*>(raw);
+  EnvelopeList_Clear(&body->envelopes);
+  for (ClipTake& t : body->takes) delete[] t.name;
+  delete body;
+}
+
+tQZLIST* g_clipboard = nullptr;
+const QZPROJECT* g_clipSource = nullptr;
+
+int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
+QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
+QZEVENT* EventAt(const QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
+int TrackIndex(const QZPROJECT* p, const QZTRACK* track) {
+  for (int i = 0; i < TrackCount(p); ++i)
+    if (TrackAt(p, i) == track) return i;
+  return -1;
+}
+void* ItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
+
+int GroupIndexOf(QZPROJECT* project, const QZEVENT* event) {
+  int position = 0;
+  QZEVENTGROUP* group = Project_FindGroupOfEvent(project, &position, event);
+  if (!group) return -1;
+  for (int i = 0; i < Project_CountEventGroups(project); ++i)
+    if (Project_GetEventGroup(project, i) == group) return i;
+  return -1;
+}
+
+wchar_t* CopyText(const wchar_t* text) {
+  if (!text) return nullptr;
+  wchar_t* out = new (std::nothrow) wchar_t[wcslen(text) + 1];
+  if (out) wcscpy(out, text);
+  return out;
+}
+
+// The item of the part of `event` inside [s, s + l).
+HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_t l, tQZLIST* list) {
+  const int64_t o = std::max<int64_t>(s - event->start, 0);
+  const int64_t endOffset = std::min(s + l - event->start, event->length);
+  const int64_t length = endOffset - o;
+  if (length <= 0) return S_FALSE;
+  ClipEventHead head{};
+  head.kind = kClipItemEvent;
+  head.mediaType = event->type;
+  head.group = GroupIndexOf(project, event);
+  head.sourceTrack = TrackIndex(project, event->track);
+  head.eventFlags = event->flags & ~QZEVENT_F_SELECTED;
+  head.start = event->start + o;
+  head.length = length;
+  head.position = (event->snapOffset - o >= 0 && event->snapOffset - o < length) ? event->snapOffset - o : 0;
+  head.rate = event->rate;
+  QZFADERECORD fade = event->fade;
+  fade.fadeIn = std::clamp<int64_t>(fade.fadeIn - o, 0, length);
+  fade.fadeOut = std::clamp<int64_t>(fade.fadeOut - (event->length - endOffset), 0, length - fade.fadeIn);
+  static_assert(sizeof(fade) == sizeof(head.fades), "the item keeps the whole level block");
+  memcpy(head.fades, &fade, sizeof(fade));
+  head.activeTake = Event_GetActiveTakeIndex(event);
+  head.takeCount = std::max(1, Event_GetTakeCount(event));
+
+  auto* body = new (std::nothrow) ClipBody{};
+  if (!body) return E_OUTOFMEMORY;
+  body->source = project;
+  body->flags2 = event->flags2;
+  if (event->type == kAudioType) {
+    body->audio = event->audio;
+    body->audio.fxGraph = nullptr;
+  } else if (event->type == kVideoType) {
+    body->videoRates[0] = event->video.rates[0];
+    body->videoRates[1] = event->video.rates[1];
+    body->videoSwitches = event->video.switches;
+    body->undersample = event->video.undersample;
+  }
+  EnvelopeList_Init(&body->envelopes, nullptr);
+  HRESULT hr = EnvelopeList_CopyFrom(&body->envelopes, &event->envelopes, o);
+  if (SUCCEEDED(hr)) EnvelopeList_TrimToLength(&body->envelopes, length);
+  for (int i = 0; SUCCEEDED(hr) && i < Event_GetTakeCount(event); ++i) {
+    const QZTAKE* take = Event_GetTake(event, i);
+    ClipTake copy{};
+    if (take) {
+      copy.media = take->media;
+      copy.pattern = *take;
+      copy.pattern.event = nullptr;
+      copy.pattern.name = nullptr;
+      copy.pattern.offset = take->offset + o;
+      copy.pattern.length = std::min(take->length - o, length);
+      copy.name = CopyText(take->name);
+    }
+    body->takes.push_back(copy);
+  }
+  if (FAILED(hr)) {
+    FreeBody(body);
+    return hr;
+  }
+  return EventClipboard_AppendEventItemWithBody(list, head, event->name, body, FreeBody);
+}
+
+void ClearList() {
+  if (g_clipboard) EventClipboard_Clear(g_clipboard);
+  g_clipSource = nullptr;
+}
+
+std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
+  std::vector<QZEVENT*> out;
+  for (int t = 0; t < TrackCount(project); ++t) {
+    QZTRACK* track = TrackAt(project, t);
+    for (int i = 0; track->events && i < track->events->count; ++i)
+      if (!Event_IsExcluded(EventAt(track, i))) out.push_back(EventAt(track, i));
+  }
+  return out;
+}
+
+struct Placement {
+  int64_t end = 0;
+  std::vector<QZEVENT*> placed;
+};
+
+// Places every event item of the list with the clip's start at `time` on the
+// tracks from `focus` on, in the source tracks' order; a source track
+// without a matching target gets a new track of its kind.
+HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, int focus, Placement* out) {
+  ClipSummary summary{};
+  EventClipboard_Summarize(list, &summary);
+  std::map<int, QZTRACK*> targets;  // source track -> target track
+  std::map<int, std::vector<QZEVENT*>> groups;
+  HRESULT hr = S_OK;
+  for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
+    const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
+    if (item->head.kind != kClipItemEvent || !item->body) continue;
+    const ClipBody* body = static_cast<const ClipBody*>(item->body);
+    QZTRACK*& track = targets[item->head.sourceTrack];
+    if (!track) {
+      const int index = focus + item->head.sourceTrack - summary.firstTrack;
+      QZTRACK* candidate = index >= 0 && index < TrackCount(project) ? TrackAt(project, index) : nullptr;
+      if (candidate && candidate->type == item->head.mediaType) {
+        track = candidate;
+        UndoRecordTrack(project, track, kUndoKindEventList, 0);
+      } else {
+        const int at = std::clamp(index, 0, TrackCount(project));
+        hr = Project_AddTrack(&track, project, item->head.mediaType, at, nullptr, FALSE);
+        if (FAILED(hr)) break;
+        UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+      }
+    }
+    const int64_t start = time + (item->head.start - summary.start);
+    QZEVENT* event = nullptr;
+    hr = Track_CreateEvent(&event, project, track, item->head.mediaType, start, item->name, item->head.length);
+    if (FAILED(hr)) break;
+    event->length = item->head.length;
+    event->rate = item->head.rate;
+    event->flags = item->head.eventFlags | QZEVENT_F_SELECTED;
+    event->flags2 = body->flags2;
+    event->snapOffset = item->head.position;
+    memcpy(&event->fade, item->head.fades, sizeof(event->fade));
+    if (item->head.mediaType == kAudioType) {
+      event->audio = body->audio;
+    } else if (item->head.mediaType == kVideoType) {
+      event->video.rates[0] = body->videoRates[0];
+      event->video.rates[1] = body->videoRates[1];
+      event->video.switches = body->videoSwitches;
+      event->video.undersample = body->undersample;
+    }
+    hr = EnvelopeList_CopyFrom(&event->envelopes, &body->envelopes, 0);
+    EnvelopeList_SetOwnerRange(&event->envelopes, event->start, event->length);
+    for (size_t k = 0; SUCCEEDED(hr) && k < body->takes.size(); ++k) {
+      const ClipTake& take = body->takes[k];
+      if (!take.media) continue;
+      hr = Event_AddTake(project, event, take.media, &take.pattern, TRUE, static_cast<int>(k) == item->head.activeTake);
+      if (SUCCEEDED(hr) && take.name) Take_SetName(Event_GetTake(event, Event_GetTakeCount(event) - 1), take.name);
+    }
+    out->placed.push_back(event);
+    out->end = std::max(out->end, event->start + event->length);
+    if (item->head.group >= 0) groups[item->head.group].push_back(event);
+  }
+  // Copies of one group's events form a group of their own.
+  bool recorded = false;
+  for (auto& [number, members] : groups) {
+    if (members.size() < 2 || FAILED(hr)) continue;
+    if (!recorded) {
+      UndoRecordEventGroups(project);
+      recorded = true;
+    }
+    if (!Project_GetEventGroupList(project)) Project_CreateEventGroupList(project);
+    QZEVENTGROUP* group = nullptr;
+    int index = -1;
+    if (FAILED(Project_CreateEventGroup(project, g_rangeEditSettings.defaultEventGroupFlags, &group, &index))) continue;
+    for (QZEVENT* e : members) EventGroup_AddEvent(project, group, e);
+  }
+  return hr;
+}
+
+void DeselectAll(QZPROJECT* project) {
+  for (QZEVENT* e : AllEvents(project)) e->flags &= ~QZEVENT_F_SELECTED;
+}
+
+void Refresh(TrackViewContext* ctx) {
+  TrackView_SyncSelectedEvents(ctx);
+  ctx->cacheDirty = 1;
+  if (ctx->window) TrackView_Invalidate(ctx, 0);
+}
+
+bool HasEvents(const tQZLIST* list) {
+  for (int i = 0; list && i < list->count; ++i)
+    if (static_cast<const ClipEventItem*>(ItemAt(list, i))->head.kind == kClipItemEvent) return true;
+  return false;
+}
+
+}  // namespace
+
+tQZLIST* EventClipboard_List() { return g_clipboard; }
+
+void EventClipboard_ReleaseAll() {
+  if (g_clipboard) EventClipboard_DestroyList(g_clipboard);
+  g_clipboard = nullptr;
+  g_clipSource = nullptr;
+}
+
+void EventClipboard_ForgetProject(const QZPROJECT* project) {
+  if (project && g_clipSource == project) ClearList();
+}
+
+HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  QZPROJECT* project = ctx->project;
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(ctx, &s, &l);
+  std::vector<QZEVENT*> events = TrackView_CollectEditEvents(ctx, takeWholeGroups);
+  if (events.empty() && l == 0) return S_FALSE;
+  if (l == 0) s = 0, l = kEverything;
+  if (events.empty()) events = AllEvents(project);
+  if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
+  ClearList();
+  HRESULT hr = S_OK;
+  {
+    ProjectLockGuard lock(project, QZLOCK_READ);
+    for (const QZEVENT* e : events) {
+      if (!(e->start + e->length > s && e->start < s + l)) continue;
+      hr = AddEventItem(project, e, s, l, g_clipboard);
+      if (FAILED(hr)) break;
+    }
+  }
+  if (SUCCEEDED(hr) && !HasEvents(g_clipboard)) hr = S_FALSE;
+  if (hr == S_OK) hr = EventClipboard_AddHeader(g_clipboard, l == kEverything ? -1 : s, l == kEverything ? 0 : l);
+  if (FAILED(hr) || hr == S_FALSE) {
+    ClearList();
+    return hr;
+  }
+  g_clipSource = project;
+  return S_OK;
+}
+
+HRESULT TrackView_Cut(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
+  const HRESULT hr = TrackView_Copy(ctx, takeWholeGroups);
+  if (hr != S_OK) return hr;
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(ctx, &s, &l);
+  if (l > 0) {
+    TrackView_DeleteRange(ctx, s, l, ripple, kUndoCut);
+    return S_OK;
+  }
+  std::vector<QZEVENT*> events = TrackView_CollectEditEvents(ctx, takeWholeGroups);
+  QZPROJECT* project = ctx->project;
+  UndoBegin(project, kUndoCut, nullptr);
+  UndoRecordEventGroups(project);
+  int deleted = 0;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    deleted = TrackView_DeleteEventsRipple(ctx, events, ripple);
+  }
+  if (deleted) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  TrackView_ClearSelectedEvents(ctx);
+  Refresh(ctx);
+  return S_OK;
+}
+
+namespace {
+
+HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
+  if (!HasEvents(g_clipboard)) return S_FALSE;
+  QZPROJECT* project = ctx->project;
+  QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
+  ClipSummary summary{};
+  EventClipboard_Summarize(g_clipboard, &summary);
+  const int64_t cursor = TrackView_GetCursorTime(ctx);
+  const int focus = std::clamp(TrackView_GetFocusTrack(ctx), 0, std::max(0, TrackCount(project)));
+  const int64_t total = evenSpacing ? count * summary.length : std::llround(double(count) * double(spacing));
+  UndoBegin(project, kUndoPaste, nullptr);
+  HRESULT hr = S_OK;
+  int64_t end = cursor;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    if (insert && total > 0) TrackView_InsertTime(ctx, 0, cursor, total, 1);
+    for (QZEVENT* e : AllEvents(project))
+      if (e->flags & QZEVENT_F_SELECTED) {
+        UndoRecordEvent(project, e, kUndoKindEvent, 0);
+        e->flags &= ~QZEVENT_F_SELECTED;
+      }
+    int64_t at = cursor;
+    for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+      Placement placement;
+      hr = PlaceItems(project, g_clipboard, at, focus, &placement);
+      end = std::max(end, std::max(placement.end, at + summary.length));
+      at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
+    }
+  }
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  TrackView_MoveCursor(ctx, evenSpacing ? end : cursor + total, 0);
+  Refresh(ctx);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+}  // namespace
+
+HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
+  return PasteCopies(ctx, insert, std::max(count, 1), 1, 0);
+}
+
+HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing, int64_t spacing) {
+  return PasteCopies(ctx, 0, count, evenSpacing, spacing);
+}
+
+HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  const ClipEventItem* last[2] = {nullptr, nullptr};  // audio, video
+  for (int i = 0; g_clipboard && i < g_clipboard->count; ++i) {
+    const auto* item = static_cast<const ClipEventItem*>(ItemAt(g_clipboard, i));
+    if (item->head.kind != kClipItemEvent || !item->body) continue;
+    if (item->head.mediaType == kAudioType) last[0] = item;
+    if (item->head.mediaType == kVideoType) last[1] = item;
+  }
+  if (!last[0] && !last[1]) return S_FALSE;
+  QZPROJECT* project = ctx->project;
+  UndoBegin(project, kUndoPasteAttributes, nullptr);
+  UndoRecordEventGroups(project);
+  int changed = 0;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    for (QZEVENT* e : AllEvents(project)) {
+      if (!(e->flags & QZEVENT_F_SELECTED) || (e->type != kAudioType && e->type != kVideoType)) continue;
+      const ClipEventItem* item = last[e->type == kAudioType ? 0 : 1];
+      if (!item) continue;
+      UndoRecordEvent(project, e, kUndoKindEvent, 0);
+      e->flags = (e->flags & ~kAttributeFlags) | (item->head.eventFlags & kAttributeFlags);
+      QZFADERECORD fade;
+      memcpy(&fade, item->head.fades, sizeof(fade));
+      Event_SetFadeRecord(e, &fade);
+      EnvelopeList_CopyFrom(&e->envelopes, &static_cast<const ClipBody*>(item->body)->envelopes, 0);
+      EnvelopeList_SetOwnerRange(&e->envelopes, e->start, e->length);
+      ++changed;
+    }
+  }
+  if (changed) UndoMarkModified(project);
+  const HRESULT hr = UndoEnd(project, FALSE);
+  Refresh(ctx);
+  return hr;
+}

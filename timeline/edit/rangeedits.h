@@ -1,0 +1,73 @@
+// The timeline's range edits on a strip's project: Split, Trim, Insert Time,
+// Delete (of the selected events, or of the time selection with or without
+// closing the gap) and the tagging that lets split or pasted copies of
+// grouped events form groups of their own. Each user operation is one undo
+// step. Excluded events (bit 0x8 in either event flag word) are never changed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZEVENT;
+struct QZTRACK;
+
+// Undo operation codes.
+enum : int {
+  kUndoCut = 33,
+  kUndoDelete = 34,
+  kUndoPaste = 35,
+  kUndoSplitOne = 41,
+  kUndoSplitSeveral = 42,
+  kUndoInsertTime = 43,
+  kUndoTrimOne = 44,
+  kUndoTrimSeveral = 45,
+  kUndoPasteAttributes = 1172,
+};
+
+// Program-wide edit switches (the preference store sets them).
+struct RangeEditSettings {
+  int32_t lockEnvelopesToEvents = 1;   // track envelope points follow inserted and deleted time
+  int32_t defeatGroupTimelock = 0;     // "Defeat Group Timelock"
+  int32_t expandToGroupMembers = 1;    // edits of selected events take their groups' members
+  uint32_t defaultEventGroupFlags = 3; // "Default Event Group Flags"
+};
+extern RangeEditSettings g_rangeEditSettings;
+
+bool Event_IsExcluded(const QZEVENT* event);
+
+// Split at `time` (0: the selection's ends, or the cursor). With selected
+// events only they are split; else every event crossing the ends.
+void TrackView_Split(TrackViewContext* ctx, int64_t time);
+// Inserts `length` at `start` on every track (or, without the flag and with
+// selected events, only in their tracks). 0 done, 1 nothing done.
+int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t length, int allTracks);
+// Trims the selected events (or, without, every event) to the time selection.
+void TrackView_TrimCommand(TrackViewContext* ctx);
+// Deletes the time selection's range, or the selected events; with `ripple`
+// the later events close the gap (of the selection, or the shortest one the
+// deleted events leave among their tracks).
+void TrackView_Delete(TrackViewContext* ctx, int takeWholeGroups, int ripple);
+// Deletes [start, start + length): the events inside go, the ones across an
+// end are cut; with `ripple` the later events close the gap.
+void TrackView_DeleteRange(TrackViewContext* ctx, int64_t start, int64_t length, int ripple, int undoCode);
+void TrackView_DeleteTime(TrackViewContext* ctx, int64_t start, int64_t length, int undoCode);
+
+// The parts a command shares with paste: insert `delta` at `time` in the
+// tracks whose flags match `mask` (0: all) inside an open undo step; the
+// number of changes.
+int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int64_t delta, int insert);
+// Selected events of the project in track and start order, expanded to their
+// groups' members when the settings ask for it (or `takeWholeGroups`).
+std::vector<QZEVENT*> TrackView_CollectEditEvents(TrackViewContext* ctx, int takeWholeGroups);
+// Deletes the listed events inside an open undo step; with `ripple` closes
+// the shortest gap they leave among their tracks. The number deleted.
+int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVENT*>& events, int ripple);
+
+// Tags (in the event's callback record) the grouped events inside the range,
+// and makes of each group's tagged events a new group.
+int TrackView_TagEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag);
+void TrackView_RegroupTaggedEvents(TrackViewContext* ctx);

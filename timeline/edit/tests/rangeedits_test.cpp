@@ -1,0 +1,525 @@
+// Copy, paste (insert, repeat, attributes), split, trim, cut, delete with
+// ripple and insert time on a real strip's project: a table of cases checks
+// the events each leaves, that each is exactly one undo step, and that undo
+// gives back the project's stored form byte for byte.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/automation/envelope.h"
+#include "model/automation/envelopeeval.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/trackstream.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace strip_test {
+namespace {
+
+constexpr int kEnvelopeKey = 305;
+
+// One event as the checks see it.
+struct Ev {
+  int track;
+  int64_t start, length;
+  bool selected;
+  bool operator==(const Ev& o) const {
+    return track == o.track && start == o.start && length == o.length && selected == o.selected;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Ev& e) {
+  return out << "{track " << e.track << ", " << e.start << ", " << e.length << (e.selected ? ", selected}" : "}");
+}
+
+// Empty when equal, else where the two stored forms part.
+std::string Differ(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "stored forms differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size());
+}
+
+int64_t S(double seconds) { return static_cast<int64_t>(seconds * kSecond + (seconds < 0 ? -0.5 : 0.5)); }
+
+class RangeEditTest : public StripTest {
+ public:
+  // The case tables reach the strip and the helpers through the fixture.
+  using StripTest::ctx;
+  using StripTest::project;
+  RangeEditTest() : folder_(L"tavro-rangeedit-") {}
+  void SetUp() override {
+    StripTest::SetUp();
+    ProgramServices_InstallTimelineServices();
+    savedPrefs_ = g_appPrefs;
+    g_appPrefs.audioQuickFadeOn = 0;
+    savedEdit_ = g_rangeEditSettings;
+    UndoFiles_SetFolder(folder_.Path().c_str());
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    ctx->frameQuantum = 0.0;
+    ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
+  }
+  void TearDown() override {
+    EventClipboard_ReleaseAll();
+    TrackView_FreeSelectedEventList(ctx);
+    ctx->project = project;
+    if (other_) Project_Destroy(other_, TRUE, TRUE);
+    g_rangeEditSettings = savedEdit_;
+    g_appPrefs = savedPrefs_;
+    StripTest::TearDown();  // destroys the project
+    UndoFiles_SetFolder(nullptr);
+    ProgramServices_UninstallTimelineServices();
+  }
+
+  QZTRACK* Track(int type = QZTRACK_AUDIO, QZPROJECT* in = nullptr) {
+    QZTRACK* t = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&t, in ? in : project, type, -1, nullptr, FALSE)));
+    return t;
+  }
+  QZEVENT* Event(QZTRACK* track, double start, double length, bool selected = false) {
+    QZEVENT* e = nullptr;
+    EXPECT_EQ(Track_AddEvent(&e, track->project, track, S(start), S(length)), S_OK);
+    if (selected) e->flags |= QZEVENT_F_SELECTED;
+    return e;
+  }
+  void Group(std::initializer_list<QZEVENT*> events) {
+    if (!Project_GetEventGroupList(project)) Project_CreateEventGroupList(project);
+    QZEVENTGROUP* g = nullptr;
+    int index = -1;
+    ASSERT_EQ(Project_CreateEventGroup(project, 3, &g, &index), S_OK);
+    for (QZEVENT* e : events) ASSERT_EQ(EventGroup_AddEvent(project, g, e), S_OK);
+  }
+  void Select(double start, double length) {
+    TrackView_SetCursorAndSelection(ctx, S(start), S(length), 0);
+  }
+  void Cursor(double at) { TrackView_SetCursorAndSelection(ctx, S(at), 0, 0); }
+
+  std::vector<Ev> Events(QZPROJECT* p = nullptr) {
+    p = p ? p : project;
+    std::vector<Ev> out;
+    for (int t = 0; t < p->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
+      for (int i = 0; i < track->events->count; ++i) {
+        const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+        out.push_back({t, e->start, e->length, (e->flags & QZEVENT_F_SELECTED) != 0});
+      }
+    }
+    return out;
+  }
+  QZEVENT* EventOf(int track, int index, QZPROJECT* p = nullptr) {
+    p = p ? p : project;
+    return *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(p->tracks, track))->events, index);
+  }
+  std::string Stored(QZPROJECT* p) {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(Project_PersistRecord(p, stream), S_OK);
+    for (int i = 0; i < p->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, i);
+      const uint32_t flags = track->flags;
+      track->flags &= ~QZTRACK_F_DIRTY;
+      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
+      track->flags = flags;
+    }
+    void* data = nullptr;
+    ULONG length = 0;
+    stream->GetBuffer(&data, &length);
+    std::string bytes(static_cast<const char*>(data), length);
+    stream->Release();
+    return bytes;
+  }
+  int Groups(QZPROJECT* p = nullptr) { return Project_CountEventGroups(p ? p : project); }
+  int GroupSize(int index) {
+    QZEVENTGROUP* g = Project_GetEventGroup(project, index);
+    return g && g->members ? g->members->count : 0;
+  }
+
+  QZPROJECT* other_ = nullptr;
+
+ private:
+  ScratchFolder folder_;
+  AppPrefs savedPrefs_;
+  RangeEditSettings savedEdit_;
+};
+
+// Two audio tracks and a video track:
+//   track 0: [0, 4) [5, 7)      track 1: [1, 3) [6, 9)      track 2 (video): [0, 8)
+void Standard(RangeEditTest* t, QZTRACK** tracks) {
+  tracks[0] = t->Track();
+  tracks[1] = t->Track();
+  tracks[2] = t->Track(QZTRACK_VIDEO);
+  t->Event(tracks[0], 0, 4);
+  t->Event(tracks[0], 5, 2);
+  t->Event(tracks[1], 1, 2);
+  t->Event(tracks[1], 6, 3);
+  t->Event(tracks[2], 0, 8);
+}
+
+struct EditCase {
+  const char* name;
+  // Builds the project and the selection; the edit runs as one step and the
+  // events after it are compared with `expected`.
+  std::function<void(RangeEditTest*, QZTRACK**)> setUp;
+  std::function<void(RangeEditTest*)> edit;
+  std::vector<Ev> expected;
+  std::function<void(RangeEditTest*)> check;
+  int steps = 1;  // undo steps the edit adds
+};
+
+TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
+  const std::vector<EditCase> cases = {
+      {"split every track at the cursor", [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Cursor(2); },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(2), false}, {0, S(2), S(2), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(2), S(1), false}, {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(6), false}}},
+      {"split selected events at both ends of the selection",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+         t->Select(1, 2);
+       },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(1), false}, {0, S(1), S(2), true}, {0, S(3), S(1), false}, {0, S(5), S(2), false},
+        {1, S(1), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(8), false}}},
+      {"split grouped events: the middle pieces form a new group",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Group({t->EventOf(0, 0), t->EventOf(2, 0)});
+         t->Select(1, 2);
+       },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(1), false}, {0, S(1), S(2), false}, {0, S(3), S(1), false}, {0, S(5), S(2), false},
+        {1, S(1), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(1), false}, {2, S(1), S(2), false},
+        {2, S(3), S(5), false}},
+       [](RangeEditTest* t) {
+         ASSERT_EQ(t->Groups(), 2);
+         EXPECT_EQ(t->GroupSize(0), 4);  // the outer pieces stay together
+         EXPECT_EQ(t->GroupSize(1), 2);  // the middle pieces
+       }},
+      {"trim every track to the selection",
+       [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Select(1.5, 4.0); },
+       [](RangeEditTest* t) { TrackView_TrimCommand(t->ctx); },
+       {{0, S(1.5), S(2.5), false}, {0, S(5), S(0.5), false}, {1, S(1.5), S(1.5), false},
+        {2, S(1.5), S(4), false}}},
+      {"delete the selection's time with ripple",
+       [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}}},
+      {"delete the selection's time without ripple",
+       [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(1), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(3), S(5), false}}},
+      {"delete selected events closes the shortest gap",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;  // [0, 4): run up to 5
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;  // [1, 3): run up to 6
+       },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, S(0), S(2), false}, {1, S(1), S(3), false}, {2, 0, S(8), false}}},
+      {"delete a grouped event takes its group",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Group({t->EventOf(0, 1), t->EventOf(1, 1)});
+         t->EventOf(0, 1)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 0); },
+       {{0, 0, S(4), false}, {1, S(1), S(2), false}, {2, 0, S(8), false}}},
+      {"insert time at 0 moves everything and the track envelope",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         tQZENVELOPE_PT points[2] = {};
+         points[0].value = 0.25f;
+         points[1].time = S(5);
+         points[1].value = 0.75f;
+         ASSERT_EQ(EnvelopeList_Add(&k[0]->envelopes, 0, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points), S_OK);
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, 0, S(1), 1), 0); },
+       {{0, S(1), S(4), false}, {0, S(6), S(2), false}, {1, S(2), S(2), false}, {1, S(7), S(3), false},
+        {2, S(1), S(8), false}},
+       [](RangeEditTest* t) {
+         QZTRACK* track = *QzList_Item<QZTRACK*>(t->project->tracks, 0);
+         const Envelope* env = EnvelopeList_Find(&track->envelopes, kEnvelopeKey);
+         ASSERT_NE(env, nullptr);
+         ASSERT_EQ(Envelope_PointCount(env), 2);
+         EXPECT_EQ(Envelope_Points(env)[1].time, S(6));
+       }},
+      {"insert time inside events splits them",
+       [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(2), S(1), 1), 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(2), false}, {0, S(6), S(2), false}, {1, S(1), S(1), false},
+        {1, S(3), S(1), false}, {1, S(7), S(3), false}, {2, 0, S(2), false}, {2, S(3), S(6), false}}},
+      {"insert time on a selected event splits and moves it alone",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(2), S(1), 0), 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(2), true}, {0, S(5), S(2), false}, {1, S(1), S(2), false},
+        {1, S(6), S(3), false}, {2, 0, S(8), false}}},
+      {"cut selected events",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(1, 1)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_Cut(t->ctx, 0, 0), S_OK); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(EventClipboard_List()->count, 2); }},  // header and one event
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh project for each case.
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    QZTRACK* tracks[3] = {};
+    c.setUp(this, tracks);
+    TrackView_SyncSelectedEvents(ctx);
+    const std::string before = Stored(project);
+    const int stepsBefore = Undo_GetStepCount(project, kCmdEditUndo);
+    c.edit(this);
+    EXPECT_EQ(Events(), c.expected);
+    if (c.check) c.check(this);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), stepsBefore + c.steps);
+    if (Undo_GetStepCount(project, kCmdEditUndo) == stepsBefore) continue;
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Stored(project), before), "") << "undo did not restore the project";
+  }
+}
+
+TEST_F(RangeEditTest, PastesAreOneStepAndUndoRestoresTheProject) {
+  struct PasteCase {
+    const char* name;
+    std::function<void(RangeEditTest*)> copy;  // builds the source and copies
+    std::function<void(RangeEditTest*)> paste;
+    std::vector<Ev> expected;
+    std::function<void(RangeEditTest*)> check;
+  };
+  const auto twoTracks = [](RangeEditTest* t) {
+    QZTRACK* a = t->Track();
+    QZTRACK* b = t->Track();
+    t->Event(a, 1, 2, true);
+    t->Event(b, 2, 2, true);
+    TrackView_SyncSelectedEvents(t->ctx);
+    ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+  };
+  const std::vector<PasteCase> cases = {
+      {"across tracks at the cursor", twoTracks,
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(2), true}, {1, S(2), S(2), false}, {1, S(11), S(2), true}}},
+      {"from the second track: the last copy goes to a new track past the end", twoTracks,
+       [](RangeEditTest* t) {
+         t->ctx->focusTrack = 1;
+         t->Cursor(0);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {1, 0, S(2), true}, {1, S(2), S(2), false}, {2, S(1), S(2), true}}},
+      {"paste insert moves the later material first", twoTracks,
+       [](RangeEditTest* t) {
+         t->Cursor(1.5);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 1, 1), S_OK);
+       },
+       // a [1, 3) is split at 1.5; the clip is 3 s long (1 to 4)
+       {{0, S(1), S(0.5), false}, {0, S(1.5), S(2), true}, {0, S(4.5), S(1.5), false}, {1, S(2.5), S(2), true},
+        {1, S(5), S(2), false}}},
+      {"paste repeat end to end", twoTracks,
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_PasteRepeat(t->ctx, 3, 1, 0), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(2), true}, {0, S(13), S(2), true}, {0, S(16), S(2), true},
+        {1, S(2), S(2), false}, {1, S(11), S(2), true}, {1, S(14), S(2), true}, {1, S(17), S(2), true}},
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_GetCursorTime(t->ctx), S(19)); }},
+      {"paste repeat one second apart", twoTracks,
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_PasteRepeat(t->ctx, 2, 0, kSecond), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(2), true}, {0, S(11), S(2), true}, {1, S(2), S(2), false},
+        {1, S(11), S(2), true}, {1, S(12), S(2), true}}},
+      {"part of an event under the selection, with fades and an envelope",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         QZEVENT* e = t->Event(a, 0, 4);
+         e->fade.fadeIn = S(1.5);
+         e->fade.fadeOut = S(1);
+         tQZENVELOPE_PT points[2] = {};
+         points[0].value = 0.2f;
+         points[1].time = S(3);
+         points[1].value = 0.8f;
+         ASSERT_EQ(EnvelopeList_Add(&e->envelopes, 0, S(4), 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points), S_OK);
+         t->Select(1, 2);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(6);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, 0, S(4), false}, {0, S(6), S(2), true}},
+       [](RangeEditTest* t) {
+         const QZEVENT* copy = t->EventOf(0, 1);
+         EXPECT_EQ(copy->fade.fadeIn, S(0.5));  // 1.5 s less the second cut away
+         EXPECT_EQ(copy->fade.fadeOut, 0);      // the fade-out lay past the copied part
+         const Envelope* env = EnvelopeList_Find(&copy->envelopes, kEnvelopeKey);
+         ASSERT_NE(env, nullptr);
+         ASSERT_GE(Envelope_PointCount(env), 2);
+         const Envelope* source = EnvelopeList_Find(&t->EventOf(0, 0)->envelopes, kEnvelopeKey);
+         ASSERT_NE(source, nullptr);
+         EXPECT_EQ(Envelope_Points(env)[0].time, 0);
+         EXPECT_FLOAT_EQ(Envelope_Points(env)[0].value, Envelope_ValueAtTime(source, S(1)));  // the value at 1 s
+         EXPECT_EQ(Envelope_Points(env)[Envelope_PointCount(env) - 1].time, S(2));
+       }},
+      {"grouped events paste as a new group",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         QZTRACK* b = t->Track();
+         QZEVENT* x = t->Event(a, 1, 2, true);
+         QZEVENT* y = t->Event(b, 1, 2);
+         t->Group({x, y});  // y joins the copy through its group
+         TrackView_SyncSelectedEvents(t->ctx);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(5);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(5), S(2), true}, {1, S(1), S(2), false}, {1, S(5), S(2), true}},
+       [](RangeEditTest* t) {
+         ASSERT_EQ(t->Groups(), 2);
+         EXPECT_EQ(t->GroupSize(0), 2);
+         EXPECT_EQ(t->GroupSize(1), 2);
+       }},
+      {"paste attributes gives fades and gain",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         QZEVENT* source = t->Event(a, 0, 4, true);
+         source->fade.fadeIn = S(0.5);
+         source->fade.gain = 0.25f;
+         source->flags |= QZEVENT_F_MUTE;
+         TrackView_SyncSelectedEvents(t->ctx);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+         source->flags &= ~QZEVENT_F_SELECTED;
+         t->Event(a, 5, 2, true);
+         TrackView_SyncSelectedEvents(t->ctx);
+       },
+       [](RangeEditTest* t) { ASSERT_EQ(TrackView_PasteEventAttributes(t->ctx), S_OK); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), true}},
+       [](RangeEditTest* t) {
+         const QZEVENT* target = t->EventOf(0, 1);
+         EXPECT_EQ(target->fade.fadeIn, S(0.5));
+         EXPECT_EQ(target->fade.gain, 0.25f);
+         EXPECT_TRUE(target->flags & QZEVENT_F_MUTE);
+       }},
+      {"into a project of another frame rate at time 0",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         t->Event(a, 1, 2.5, true);
+         TrackView_SyncSelectedEvents(t->ctx);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+         t->other_ = Project_Create(TRUE, 0);
+         ASSERT_NE(UndoBuffer_Store(t->other_), nullptr);
+         t->Track(QZTRACK_AUDIO, t->other_);
+         t->ctx->project = t->other_;
+         t->ctx->frameQuantum = kSecond / 25.0;
+         TrackView_SyncSelectedEvents(t->ctx);
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(0);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, 0, S(2.5), true}}},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (other_) {
+      Project_Destroy(other_, TRUE, TRUE);
+      other_ = nullptr;
+    }
+    EventClipboard_ReleaseAll();
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    ctx->frameQuantum = 0.0;
+    ctx->focusTrack = 0;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    c.copy(this);
+    QZPROJECT* target = ctx->project;
+    const std::string before = Stored(target);
+    const int stepsBefore = Undo_GetStepCount(target, kCmdEditUndo);
+    c.paste(this);
+    EXPECT_EQ(Events(target), c.expected);
+    if (c.check) c.check(this);
+    EXPECT_EQ(Undo_GetStepCount(target, kCmdEditUndo), stepsBefore + 1);
+    if (Undo_GetStepCount(target, kCmdEditUndo) == stepsBefore) {
+      ctx->project = project;
+      continue;
+    }
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(target, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Stored(target), before), "") << "undo did not restore the project";
+    ctx->project = project;
+  }
+}
+
+TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
+  const struct {
+    const char* name;
+    std::function<void(RangeEditTest*)> edit;
+  } cases[] = {
+      {"split", [](RangeEditTest* t) { TrackView_Split(t->ctx, S(1)); }},
+      {"trim", [](RangeEditTest* t) { t->Select(1, 1); TrackView_TrimCommand(t->ctx); }},
+      {"delete time", [](RangeEditTest* t) { t->Select(1, 1); TrackView_Delete(t->ctx, 0, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    QZTRACK* a = Track();
+    QZEVENT* locked = Event(a, 0, 3);
+    locked->flags |= QZEVENT_F_LOCKED;
+    QZEVENT* marked = Event(a, 0.5, 3);
+    marked->flags2 |= 0x8;
+    c.edit(this);
+    EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(3), false}, {0, S(0.5), S(3), false}}));
+  }
+}
+
+TEST_F(RangeEditTest, NothingToCopyOrPaste) {
+  QZTRACK* a = Track();
+  Event(a, 0, 1);
+  EXPECT_EQ(TrackView_Copy(ctx, 0), S_FALSE);  // no selected events and no selection
+  EXPECT_EQ(TrackView_Paste(ctx, 0, 1), S_FALSE);
+  Select(5, 1);  // a selection over no event
+  EXPECT_EQ(TrackView_Copy(ctx, 0), S_FALSE);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 0);
+  EXPECT_EQ(TrackView_PasteRepeat(ctx, 0, 1, 0), E_INVALIDARG);
+}
+
+}  // namespace
+}  // namespace strip_test

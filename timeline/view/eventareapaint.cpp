@@ -1,0 +1,263 @@
+#include "timeline/view/eventareapaint.h"
+
+#include <algorithm>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzuifont.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "ui/skinlook.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/visibleitems.h"
+#include "timeline/view/waveformpaint.h"
+
+EventPaintSettings g_eventPaintSettings;
+
+namespace {
+
+constexpr int kColourHighlight = 13;
+constexpr int kColourSeparator = 16;
+constexpr int kLabelFont = 110;
+constexpr int kCoordinateLimit = 16384;
+constexpr int kMinFadeLayerWidth = 3;
+constexpr int kOfflineLabelMinWidth = 2;
+constexpr UINT kIdsOffline = 16058;
+constexpr int kOfflineTextChars = 64;
+constexpr COLORREF kOfflineText = 0x606060;
+constexpr COLORREF kOfflineSelectedText = 0xFFFFFF;
+
+int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  if (right <= left || bottom <= top) return;
+  RECT r = {Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
+  SetBkColor(dc, colour);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+}
+
+// Fills [left, right) x [top, bottom) in three spans: outside the highlight
+// `outside`, inside it `inside`.
+void FillSpans(HDC dc, int left, int top, int right, int bottom, int highlightLeft, int highlightRight,
+               COLORREF outside, COLORREF inside) {
+  if (highlightRight <= highlightLeft) {
+    Fill(dc, left, top, right, bottom, outside);
+    return;
+  }
+  const int a = std::clamp(highlightLeft, left, right);
+  const int b = std::clamp(highlightRight, left, right);
+  Fill(dc, left, top, a, bottom, outside);
+  Fill(dc, a, top, b, bottom, inside);
+  Fill(dc, b, top, right, bottom, outside);
+}
+
+bool IsPiece(const VisibleItem& item) { return !(item.flags & kItemRow); }
+
+const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
+
+bool MediaOffline(const QZEVENT* event) {
+  const QZTAKE* take = event ? event->activeTake : nullptr;
+  return take && take->media && (take->media->flags & QZMEDIA_F_OFFLINE);
+}
+
+// The offline text, loaded once; a failed load leaves it empty.
+const wchar_t* OfflineText() {
+  static wchar_t text[kOfflineTextChars + 1];
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    if (QzLoadString(nullptr, kIdsOffline, text, kOfflineTextChars + 1) <= 0) text[0] = 0;
+  }
+  return text;
+}
+
+void DrawOfflineLabel(HDC dc, const VisibleItem& item) {
+  if (!OfflineText()[0]) return;
+  const COLORREF oldText =
+      SetTextColor(dc, (item.flags & kItemSelected) ? kOfflineSelectedText : kOfflineText);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT r = item.view->visible;
+  DrawCenteredLabel(dc, OfflineText(), &r);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldText);
+}
+
+COLORREF RowColour(const VisibleItem* row) {
+  const COLORREF base = g_eventPaintSettings.emptyTrackColor;
+  return (row && (row->flags & kItemMuted)) ? DimColorRef(base, 0) : base;
+}
+
+}  // namespace
+
+COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row) {
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF rowColour = RowColour(row);
+  if (item->flags & kItemBodyInRowColour) return rowColour;
+  COLORREF body = s.eventBodyColor;
+  if (item->flags & kItemSelected) body = BlendColorRef(body, Skin_GetColor(kColourHighlight), s.lightSelectionAlpha);
+  const QZEVENT* event = EventOf(*item);
+  if (event && event->syncOffset != 0) body = BlendColorRef(body, s.eventSyncColor, s.eventSyncTint);
+  if (item->flags & kItemMuted) body = DimColorRef(body, 0);
+  if (row && (row->flags & kItemMuted)) body = DimColorRef(body, 0);
+  return body;
+}
+
+void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
+  (void)ctx;
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF highlight = Skin_GetColor(kColourHighlight);
+  const COLORREF separator = Skin_GetColor(kColourSeparator);
+  const VisibleItem* row = nullptr;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    RECT r;
+    if (item.flags & kItemRow) {
+      row = &item;
+      const RECT band = {clip->left, item.rect.top, clip->right, item.rect.bottom + 1};
+      if (!IntersectRect(&r, &band, clip)) continue;
+      const COLORREF colour = RowColour(&item);
+      const bool highlighted = (item.flags & kItemInSelection) != 0;
+      FillSpans(dc, r.left, r.top, r.right, item.rect.bottom, highlighted ? item.highlightLeft : 0,
+                highlighted ? item.highlightRight : 0, colour,
+                BlendColorRef(colour, highlight, s.heavySelectionAlpha));
+      Fill(dc, r.left, item.rect.bottom, r.right, item.rect.bottom + 1, separator);
+      continue;
+    }
+    if (!IntersectRect(&r, &item.rect, clip)) continue;
+    const COLORREF body = EventArea_BodyColor(&item, row);
+    const COLORREF inSelection = BlendColorRef(body, highlight, s.intersectionAlpha);
+    if (item.flags & kItemPartlyInSelection) {
+      FillSpans(dc, r.left, r.top, r.right, r.bottom, item.highlightLeft, item.highlightRight, body, inSelection);
+    } else {
+      const bool whole = (item.flags & (kItemInSelection | kItemInSelectionDrawn)) != 0;
+      Fill(dc, r.left, r.top, r.right, r.bottom, whole ? inSelection : body);
+    }
+  }
+}
+
+int TrackView_PaintItemData(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
+  const QZEVENT* event = EventOf(*item);
+  if (!event || !event->track) return 0;
+  if (event->track->type == QZTRACK_AUDIO) return TrackView_PaintAudioItem(dc, clip, item, list);
+  return 0;
+}
+
+void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
+  (void)ctx;
+  (void)clip;
+  const EventPaintSettings& s = g_eventPaintSettings;
+  if (s.eventOutlineColor == kNoOutlineColor) return;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    if (!IsPiece(item)) continue;
+    int width = 1;
+    COLORREF colour = s.eventOutlineColor;
+    if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
+      width = s.selectionOutlineThickness;
+      colour = Skin_GetColor(kColourHighlight);
+    }
+    const RECT& p = item.rect;
+    const int top = item.view ? item.view->visible.top : p.top;
+    const int bottom = item.view ? item.view->visible.bottom : p.bottom;
+    Fill(dc, p.left, top, p.right, top + width, colour);
+    Fill(dc, p.left, bottom - width, p.right, bottom, colour);
+    if (item.flags & kItemStartVisible) Fill(dc, p.left, top, p.left + width, bottom, colour);
+    if (item.flags & kItemEndVisible) Fill(dc, p.right + 1 - width, top, p.right + 1, bottom, colour);
+  }
+}
+
+void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
+  if (!ctx || !dc || !clip || !list) return;
+  const EventPaintSettings& s = g_eventPaintSettings;
+  list->dc = dc;
+
+  // The empty area below the rows, with the time selection's span.
+  if (list->rowsBottom < clip->bottom) {
+    const int top = std::max<int>(list->rowsBottom, clip->top);
+    const int selLeft = std::max<int>(clip->left, ctx->selectionX);
+    const int selRight = std::min<int>(ctx->selectionX + ctx->selectionWidth, clip->right);
+    FillSpans(dc, clip->left, top, clip->right, clip->bottom, ctx->selectionWidth ? selLeft : 0,
+              ctx->selectionWidth ? selRight : 0, s.emptyAreaColor,
+              BlendColorRef(s.emptyAreaColor, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha));
+  }
+
+  TrackView_PaintTrackRows(ctx, dc, clip, list);
+
+  RECT grid = *clip;
+  if (!s.drawGridInNonDataArea && list->rowsBottom < clip->bottom) grid.bottom = list->rowsBottom - 1;
+  if (grid.bottom > grid.top) TrackView_PaintGridLines(ctx, dc, &grid);
+
+  if (s.drawEventData) {
+    for (int i = 0; i < list->count; ++i) {
+      const VisibleItem& item = list->items[i];
+      if (!IsPiece(item) || item.rect.right - item.rect.left < kOfflineLabelMinWidth) continue;
+      RECT r;
+      if (!IntersectRect(&r, &item.rect, clip)) continue;
+      const int drawn = TrackView_PaintItemData(dc, clip, &item, list);
+      if (!drawn && MediaOffline(EventOf(item))) DrawOfflineLabel(dc, item);
+    }
+  }
+
+  if (s.showXFadeMode) {
+    for (int i = 0; i < list->count; ++i) {
+      const VisibleItem& item = list->items[i];
+      if (!IsPiece(item) || !item.view) continue;
+      if (item.rect.right - item.rect.left <= kMinFadeLayerWidth) continue;
+      if (item.view->height < s.minHeightForEnvelopes) continue;
+      TrackView_DrawEventFades(dc, clip, &item, list);
+    }
+  }
+
+  TrackView_PaintEventFrames(ctx, dc, clip, list);
+  list->dc = nullptr;
+}
+
+void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* update) {
+  if (!ctx || !pane || !dc) return;
+  RECT clip = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
+  if (update && !IntersectRect(&clip, &clip, update)) return;
+  if (IsRectEmpty(&clip)) return;
+
+  const COLORREF oldBk = GetBkColor(dc);
+  const COLORREF oldText = GetTextColor(dc);
+  const UINT oldAlign = SetTextAlign(dc, TA_LEFT);
+  HFONT font = QzGetUIFont(kLabelFont);
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+
+  ctx->visibleItems = TrackView_BuildVisibleItems(ctx, dc, &clip, ctx->visibleItems);
+  VisibleItemList* list = ctx->visibleItems;
+  if (list) {
+    HDC offscreen = ctx->offscreenDC;
+    if (offscreen && offscreen != dc) {
+      const bool covered = !ctx->cacheDirty && ctx->cachedColumns.left <= clip.left &&
+                           ctx->cachedColumns.right >= clip.right && ctx->cachedColumns.top <= clip.top &&
+                           ctx->cachedColumns.bottom >= clip.bottom;
+      if (!covered) {
+        HGDIOBJ offFont = font ? SelectObject(offscreen, font) : nullptr;
+        TrackView_PaintTracksAndEvents(ctx, offscreen, &clip, list);
+        if (offFont) SelectObject(offscreen, offFont);
+        ctx->cachedColumns = clip;
+        ctx->cacheDirty = 0;
+      }
+      BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, offscreen, clip.left, clip.top,
+             SRCCOPY);
+    } else {
+      TrackView_PaintTracksAndEvents(ctx, dc, &clip, list);
+    }
+    // The edit cursor line.
+    const int x = TrackView_TimeToX(ctx, TrackView_GetCurrentTime(ctx));
+    if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);
+    list->dc = nullptr;
+  }
+
+  if (oldFont) SelectObject(dc, oldFont);
+  SetTextAlign(dc, oldAlign);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBk);
+}

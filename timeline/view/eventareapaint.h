@@ -1,0 +1,29 @@
+// The event area of a strip: track rows with their time-selection spans,
+// event bodies (selected, muted, locked), the grid, the event data (waveforms
+// of audio events, the offline label of media that cannot be read), fade
+// curves and gain lines, event frames, and the edit cursor line over it all.
+// Tracks and events are painted once into the strip's off-screen DC and
+// copied from there while the cached columns cover the clip.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct VisibleItem;
+struct VisibleItemList;
+
+// The event area's Paint slot.
+void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* update);
+// Every layer of the tracks and events of a built list into a DC: the entry
+// a pane calls to paint the event area of its own list.
+void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
+// Row backgrounds, separators and event bodies.
+void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
+// Event frames: width 1 in the outline colour, selected events in the
+// selection outline thickness and the highlight colour.
+void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
+// The data painter of one piece: waveforms for audio events. 1 when drawn.
+int TrackView_PaintItemData(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
+// The body colour of a piece in its row, after selection, sync tint and muting.
+COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row);

@@ -1,0 +1,34 @@
+// The program-wide settings the event painters read, with their factory
+// values. The preference store fills them when it loads the program's
+// preferences; until it does, the painters use these defaults.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+constexpr COLORREF kNoOutlineColor = static_cast<COLORREF>(-1);
+
+struct EventPaintSettings {
+  COLORREF emptyTrackColor = RGB(236, 236, 236);    // "Empty Track color"
+  COLORREF eventOutlineColor = 0x404040;            // "Event Outline color"; kNoOutlineColor: no frames
+  COLORREF eventSyncColor = 0x0D0DF2;               // "Event Sync Color"
+  int32_t eventSyncTint = 50;                       // "Event Sync Tint"
+  int32_t lightSelectionAlpha = 90;                 // "Light Selection Alpha"
+  int32_t heavySelectionAlpha = 110;                // "Heavy Selection Alpha"
+  int32_t intersectionAlpha = 150;                  // "Selected Event Selections Intersection Alpha"
+  int32_t useDataInversion = 1;                     // "Use Event Data Inversion to draw events"
+  int32_t selectionOutlineThickness = 0;            // "Event selection outline thickness"
+  int32_t minHeightForEnvelopes = 25;               // "Min Track Height for Envelopes"
+  int32_t drawEventData = 1;                        // "Draw Event Data"
+  int32_t showXFadeMode = 2;                        // "Show XFade Mode"
+  int32_t drawGridInNonDataArea = 1;                // "Draw Grid in Non-Data Area"
+  COLORREF eventBodyColor = RGB(255, 255, 255);
+  COLORREF emptyAreaColor = RGB(128, 128, 128);
+  COLORREF highlightColor = RGB(51, 153, 255);      // the selection highlight blended into bodies and rows
+  COLORREF waveformColor = RGB(0, 48, 128);
+  COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected
+                                  {RGB(0, 128, 0), RGB(0, 80, 0)}};      // video: normal, selected
+};
+
+extern EventPaintSettings g_eventPaintSettings;

@@ -1,0 +1,299 @@
+// The event area painted into an off-screen bitmap from a real strip: a small
+// project of audio events with fades, a crossfade and a gain line, a muted
+// track with a muted event, video events, selected events and the edit
+// cursor. Chosen pixels are checked against the colours they must have, and
+// the whole picture against the stored reference image.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventareapaint.h"
+#include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/tests/generatedpeaks.h"
+#include "timeline/view/tests/paintbitmap.h"
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/visibleitems.h"
+#include "timeline/view/waveformpaint.h"
+#include "ui/skinlook.h"
+
+namespace strip_test {
+namespace {
+
+constexpr int kRowPixels = 60;
+constexpr int kRate = 1000;
+constexpr uint32_t kTrackMuted = 0x20000;
+constexpr uint32_t kNoiseSeed = 42;
+// At most this share of pixels may differ from the reference by more than
+// kReferenceChannelTolerance in a channel (text and curve rasterization may
+// differ a little between Wine builds).
+constexpr double kReferenceShare = 0.005;
+constexpr int kReferenceChannelTolerance = 24;
+
+std::vector<std::vector<int16_t>> Noise(int channels, int64_t samples, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 5000.0);
+  std::vector<std::vector<int16_t>> out(channels, std::vector<int16_t>(samples));
+  for (int ch = 0; ch < channels; ++ch)
+    for (int64_t i = 0; i < samples; ++i)
+      out[ch][i] = static_cast<int16_t>(std::clamp(noise(random) * (0.4 + 0.6 * ((i / 700) % 3) / 2.0), -32000.0,
+                                                   32000.0));
+  return out;
+}
+
+class EventAreaPaintTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    savedPaint_ = g_eventPaintSettings;
+    savedWave_ = g_waveformSettings;
+    EventPeaks_ReleaseAll();
+    ctx->verticalPosition = 0;
+    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
+    ctx->firstRow = 0;
+    reader_ = std::make_unique<SamplePeakReader>(Noise(2, 10 * kRate, kNoiseSeed));
+    BuildProject();
+  }
+  void TearDown() override {
+    TrackView_FreeVisibleItems(ctx);
+    EventPeaks_ReleaseAll();
+    g_eventPaintSettings = savedPaint_;
+    g_waveformSettings = savedWave_;
+    StripTest::TearDown();
+  }
+
+  QZTRACK* AddTrack(int type) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, L"t", FALSE)));
+    return track;
+  }
+  QZEVENT* AddEvent(QZTRACK* track, double start, double length, bool withMedia) {
+    QZEVENT* e = nullptr;
+    EXPECT_EQ(Track_AddEvent(&e, project, track, int64_t(start * kSecond), int64_t(length * kSecond)), S_OK);
+    if (withMedia) {
+      QZMEDIA* media = nullptr;
+      EXPECT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\noise.wav", &media), S_OK);
+      if (!media->streamCount) {
+        MediaStream* stream = media->AddStream(2, 10 * kSecond);
+        stream->channels = 2;
+        stream->sampleRate = kRate;
+        stream->sampleCount = 10 * kRate;
+        stream->peakReader = reader_.get();
+      }
+      QZTAKE pattern{};
+      pattern.offset = e->start;
+      pattern.length = e->length;
+      EXPECT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+    }
+    return e;
+  }
+
+  void BuildProject() {
+    QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+    a = AddEvent(audio, 0.0, 3.0, true);
+    a->fade.fadeIn = kSecond;
+    a->fade.curves[0] = kFadeCurveFast;
+    a->fade.fadeOut = kSecond / 2;
+    a->fade.curves[1] = kFadeCurveLinear;
+    b = AddEvent(audio, 2.5, 2.5, true);  // crossfades with a over [2.5, 3)
+    b->fade.fadeIn = kSecond / 2;
+    b->fade.curves[0] = kFadeCurveLinear;
+    b->fade.gain = 0.5f;
+    c = AddEvent(audio, 6.0, 2.0, true);
+    c->flags |= QZEVENT_F_SELECTED;
+
+    QZTRACK* muted = AddTrack(QZTRACK_AUDIO);
+    muted->flags |= kTrackMuted;
+    d = AddEvent(muted, 1.0, 3.0, false);
+    d->flags |= QZEVENT_F_MUTE;
+    e = AddEvent(muted, 5.0, 2.0, false);
+
+    QZTRACK* video = AddTrack(QZTRACK_VIDEO);
+    f = AddEvent(video, 0.0, 4.0, false);
+    g = AddEvent(video, 4.5, 4.5, false);
+    g->flags |= QZEVENT_F_SELECTED;
+    TrackView_SetCursorAndSelection(ctx, int64_t(9.5 * kSecond), 0, 0);
+  }
+
+  // Paints the event area into a bitmap of the strip's client size.
+  void Paint(PaintBitmap& bitmap) {
+    TrackViewPane* pane = ctx->panes[kPaneEventArea];
+    TrackView_PaintEventArea(ctx, pane, bitmap.dc(), nullptr);
+  }
+  int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
+  // The event piece of the list for an event.
+  const VisibleItem* Piece(const QZEVENT* event) const {
+    for (int i = 0; i < ctx->visibleItems->count; ++i)
+      if (ctx->visibleItems->items[i].subject == event) return &ctx->visibleItems->items[i];
+    return nullptr;
+  }
+  const VisibleItem* Row(int index) const {
+    int n = 0;
+    for (int i = 0; i < ctx->visibleItems->count; ++i)
+      if ((ctx->visibleItems->items[i].flags & kItemRow) && n++ == index) return &ctx->visibleItems->items[i];
+    return nullptr;
+  }
+  static bool ColumnHas(const PaintBitmap& bitmap, int x, int top, int bottom, COLORREF colour) {
+    for (int y = top; y < bottom; ++y)
+      if (bitmap.At(x, y) == colour) return true;
+    return false;
+  }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr, *f = nullptr, *g = nullptr;
+
+ private:
+  std::unique_ptr<SamplePeakReader> reader_;
+  EventPaintSettings savedPaint_;
+  WaveformSettings savedWave_;
+};
+
+TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  ASSERT_NE(ctx->visibleItems, nullptr);
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF highlight = Skin_GetColor(13);
+  const VisibleItem* rows[3] = {Row(0), Row(1), Row(2)};
+  for (const VisibleItem* row : rows) ASSERT_NE(row, nullptr);
+  const VisibleItem *pa = Piece(a), *pb = Piece(b), *pe = Piece(e), *pd = Piece(d), *pf = Piece(f), *pg = Piece(g);
+  for (const VisibleItem* p : {pa, pb, pe, pd, pf, pg}) ASSERT_NE(p, nullptr);
+
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF colour;
+  } points[] = {
+      {"empty row between events", X(5.5), (rows[0]->rect.top + rows[0]->rect.bottom) / 2, s.emptyTrackColor},
+      {"muted row", X(8.5), (rows[1]->rect.top + rows[1]->rect.bottom) / 2, DimColorRef(s.emptyTrackColor, 0)},
+      {"video event body", X(2.0), pf->rect.top + 4, s.eventBodyColor},
+      {"selected video event body", X(6.0), pg->rect.top + 4,
+       BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha)},
+      {"event in a muted row", X(6.0), pe->rect.top + 4, DimColorRef(s.eventBodyColor, 0)},
+      {"muted event in a muted row", X(2.0), pd->rect.top + 4,
+       DimColorRef(DimColorRef(s.eventBodyColor, 0), 0)},
+      {"frame at an event's left", X(4.5), (pg->rect.top + pg->rect.bottom) / 2, s.eventOutlineColor},
+      {"frame along an event's top", X(2.0), pf->rect.top, s.eventOutlineColor},
+      {"empty area below the rows", X(3.0), ctx->visibleItems->rowsBottom + 5, s.emptyAreaColor},
+      {"edit cursor", X(9.5), pf->rect.top + 4, RGB(0, 0, 0)},
+      {"edit cursor below the rows", X(9.5), ctx->visibleItems->rowsBottom + 5, RGB(0, 0, 0)},
+  };
+  for (const auto& p : points) {
+    ASSERT_LT(p.y, kClientHeight) << p.what;
+    EXPECT_EQ(bitmap.At(p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";
+  }
+
+  // Data, fades and the gain line.
+  const COLORREF fadePen = s.fadePenColors[0][0];
+  EXPECT_TRUE(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, s.waveformColor)) << "waveform of a";
+  EXPECT_TRUE(ColumnHas(bitmap, X(0.5), pa->rect.top, pa->rect.bottom, fadePen)) << "fade-in of a";
+  EXPECT_TRUE(ColumnHas(bitmap, X(2.75), pa->rect.top, pa->rect.bottom, fadePen)) << "crossfade";
+  EXPECT_FALSE(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, fadePen)) << "a at unity has no gain line";
+  EXPECT_EQ(bitmap.At(X(4.0), Event_GainToY(0.5, pb->view)), fadePen) << "gain line of b";
+  // The selected audio event draws its waveform in the lighter colour.
+  const VisibleItem* pc = Piece(c);
+  ASSERT_NE(pc, nullptr);
+  EXPECT_TRUE(ColumnHas(bitmap, X(7.0), pc->rect.top, pc->rect.bottom,
+                        BlendColorRef(s.waveformColor, RGB(255, 255, 255), 128)));
+  EXPECT_FALSE(ColumnHas(bitmap, X(7.0), pc->rect.top, pc->rect.bottom, s.waveformColor));
+}
+
+TEST_F(EventAreaPaintTest, LayerSwitches) {
+  const struct {
+    const char* name;
+    void (*set)(EventPaintSettings&);
+    bool frame, fades, data;
+  } cases[] = {
+      {"everything", [](EventPaintSettings&) {}, true, true, true},
+      {"no outline colour", [](EventPaintSettings& s) { s.eventOutlineColor = kNoOutlineColor; }, false, true, true},
+      {"no crossfade layer", [](EventPaintSettings& s) { s.showXFadeMode = 0; }, true, false, true},
+      {"no event data", [](EventPaintSettings& s) { s.drawEventData = 0; }, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_eventPaintSettings = EventPaintSettings{};
+    c.set(g_eventPaintSettings);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* pf = Piece(f);
+    const VisibleItem* pa = Piece(a);
+    ASSERT_NE(pf, nullptr);
+    EXPECT_EQ(bitmap.At(X(2.0), pf->rect.top) == EventPaintSettings{}.eventOutlineColor, c.frame);
+    EXPECT_EQ(ColumnHas(bitmap, X(0.5), pa->rect.top, pa->rect.bottom, g_eventPaintSettings.fadePenColors[0][0]),
+              c.fades);
+    EXPECT_EQ(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, g_eventPaintSettings.waveformColor), c.data);
+  }
+}
+
+TEST_F(EventAreaPaintTest, SelectedOutlineThicknessKeepsTheNextFramesColour) {
+  g_eventPaintSettings.selectionOutlineThickness = 3;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* pg = Piece(g);
+  const VisibleItem* pf = Piece(f);
+  const COLORREF highlight = Skin_GetColor(13);
+  for (int dy = 0; dy < 3; ++dy) EXPECT_EQ(bitmap.At(X(6.0), pg->rect.top + dy), highlight) << dy;
+  EXPECT_EQ(bitmap.At(X(2.0), pf->rect.top), g_eventPaintSettings.eventOutlineColor);
+  EXPECT_NE(bitmap.At(X(2.0), pf->rect.top + 1), g_eventPaintSettings.eventOutlineColor);
+}
+
+TEST_F(EventAreaPaintTest, OffscreenCacheServesPaintsInsideItsColumns) {
+  PaintBitmap offscreen(kClientWidth, kClientHeight);
+  ctx->offscreenDC = offscreen.dc();
+  ctx->cacheDirty = 1;
+  PaintBitmap first(kClientWidth, kClientHeight);
+  Paint(first);
+  EXPECT_EQ(ctx->cacheDirty, 0);
+  // A change the cache does not know of stays unseen until the cache is dirty.
+  const int64_t readsBefore = EventPeaks_ReadCount();
+  c->flags &= ~QZEVENT_F_SELECTED;
+  PaintBitmap second(kClientWidth, kClientHeight);
+  Paint(second);
+  EXPECT_EQ(EventPeaks_ReadCount(), readsBefore);
+  EXPECT_EQ(second.At(X(7.0), Piece(c)->rect.top + 3), first.At(X(7.0), Piece(c)->rect.top + 3));
+  ctx->cacheDirty = 1;
+  PaintBitmap third(kClientWidth, kClientHeight);
+  Paint(third);
+  EXPECT_EQ(third.At(X(7.0), Piece(c)->rect.top + 3), g_eventPaintSettings.eventBodyColor);
+  ctx->offscreenDC = nullptr;
+}
+
+TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring actual = std::wstring(temp) + L"tavro-eventarea-actual.bmp";
+  ASSERT_TRUE(bitmap.Save(actual));
+  HRSRC found = FindResourceW(nullptr, L"EVENTAREA_REFERENCE", reinterpret_cast<LPCWSTR>(RT_RCDATA));
+  ASSERT_NE(found, nullptr) << "no reference image; the picture is in " << std::string(actual.begin(), actual.end());
+  const void* data = LockResource(LoadResource(nullptr, found));
+  const DWORD size = SizeofResource(nullptr, found);
+  const std::wstring reference = std::wstring(temp) + L"tavro-eventarea-reference.bmp";
+  FILE* out = _wfopen(reference.c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(data, 1, size, out);
+  fclose(out);
+  const std::vector<COLORREF> expected = PaintBitmap::Load(reference, kClientWidth, kClientHeight);
+  DeleteFileW(reference.c_str());
+  ASSERT_EQ(expected.size(), size_t(kClientWidth) * kClientHeight);
+  int differing = 0;
+  for (int y = 0; y < kClientHeight; ++y)
+    for (int x = 0; x < kClientWidth; ++x)
+      if (ChannelDistance(bitmap.At(x, y), expected[size_t(y) * kClientWidth + x]) > kReferenceChannelTolerance)
+        ++differing;
+  EXPECT_LE(differing, kReferenceShare * kClientWidth * kClientHeight)
+      << "the picture is in " << std::string(actual.begin(), actual.end());
+  if (differing <= kReferenceShare * kClientWidth * kClientHeight) DeleteFileW(actual.c_str());
+}
+
+}  // namespace
+}  // namespace strip_test

@@ -1,0 +1,479 @@
+#include "timeline/view/waveformpaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+#include "media/audiopeaks.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventsettings.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/visibleitems.h"
+
+WaveformSettings g_waveformSettings;
+
+namespace {
+
+constexpr int kAudioStreamType = 2;
+constexpr double kUnitsPerSecond = 1e7;
+constexpr double kSilentGain = 1.0 / 32768.0;
+constexpr int kFlatLineScale = 0x7fffffff;
+constexpr double kMinimumPixelFactor = 0.001;
+constexpr size_t kCacheEntries = 512;
+// Samples drawn as a line at most; more fall into peak bars.
+constexpr int kLineModeMaxSamples = 16384;
+
+int64_t g_peakReads = 0;
+
+struct PeakKey {
+  const QZEVENT* event;
+  int64_t identity;
+  const MediaStream* stream;
+  int64_t first, count;
+  int32_t columns;
+  bool looped;
+  bool operator==(const PeakKey& o) const {
+    return event == o.event && identity == o.identity && stream == o.stream && first == o.first &&
+           count == o.count && columns == o.columns && looped == o.looped;
+  }
+};
+
+struct PeakBlock {
+  PeakKey key;
+  std::vector<int16_t> cells;  // columns x channels x (min, max)
+};
+
+// Most recently used first; the map points into the list.
+std::list<PeakBlock> g_cache;
+std::unordered_map<const QZEVENT*, std::list<PeakBlock>::iterator> g_cacheIndex;
+
+int StreamChannels(const MediaStream* stream) { return std::max(1, stream->channels); }
+
+// Reads `columns` cells over [first, first + count) of the media, repeating it
+// from sample 0 for a looped event; what the reader does not deliver is zero.
+void ReadPeaks(const MediaStream* stream, int64_t first, int64_t count, int columns, bool looped,
+               std::vector<int16_t>* out) {
+  const int channels = StreamChannels(stream);
+  out->assign(static_cast<size_t>(columns) * channels * 2, 0);
+  IQzAudioPeakReader* reader = stream->peakReader;
+  const int64_t mediaSamples = stream->sampleCount > 0
+                                   ? stream->sampleCount
+                                   : Samples_FloorFromTime(stream->length, stream->sampleRate);
+  if (!looped || mediaSamples <= 0 || first + count <= mediaSamples) {
+    ++g_peakReads;
+    const HRESULT got = reader->ReadPeaks(first, count, columns, out->data());
+    if (FAILED(got)) std::fill(out->begin(), out->end(), 0);
+    return;
+  }
+  // Looped: each chunk covers the columns up to the cumulative media position.
+  int column = 0;
+  int64_t position = first % mediaSamples;
+  int64_t done = 0;
+  while (column < columns && done < count) {
+    const int64_t chunk = std::min(count - done, mediaSamples - position);
+    const int endColumn =
+        static_cast<int>(std::min<int64_t>(columns, (done + chunk) * columns / std::max<int64_t>(count, 1)));
+    const int cells = std::max(1, endColumn - column);
+    ++g_peakReads;
+    const HRESULT got = reader->ReadPeaks(position, chunk, cells, out->data() + static_cast<size_t>(column) * channels * 2);
+    if (FAILED(got) || got == 0) break;
+    column += cells;
+    done += chunk;
+    position = 0;
+  }
+}
+
+const int16_t* CachedPeaks(const QZEVENT* event, const PeakKey& key, const MediaStream* stream) {
+  auto found = g_cacheIndex.find(event);
+  if (found != g_cacheIndex.end()) {
+    if (found->second->key == key) {
+      g_cache.splice(g_cache.begin(), g_cache, found->second);
+      return g_cache.front().cells.data();
+    }
+    g_cache.erase(found->second);
+    g_cacheIndex.erase(found);
+  }
+  g_cache.push_front(PeakBlock{key, {}});
+  ReadPeaks(stream, key.first, key.count, key.columns, key.looped, &g_cache.front().cells);
+  g_cacheIndex[event] = g_cache.begin();
+  while (g_cache.size() > kCacheEntries) {
+    g_cacheIndex.erase(g_cache.back().key.event);
+    g_cache.pop_back();
+  }
+  return g_cache.front().cells.data();
+}
+
+int16_t ScalePeak(int value, double gain) {
+  return static_cast<int16_t>(std::clamp(static_cast<int>(value * gain), -32768, 32767));
+}
+
+// The lanes of 1 or 2 channels in a rectangle: top and height of each, and the
+// centre and separator lines.
+struct LaneLayout {
+  int tops[2];
+  int height;
+  int quarter;
+  int centres[2];
+  int separator;  // -1 for one lane
+};
+
+LaneLayout Lanes(const RECT* rect, int channels) {
+  LaneLayout l{};
+  const int h = rect->bottom - rect->top;
+  if (channels == 1) {
+    l.tops[0] = rect->top;
+    l.height = h;
+    l.quarter = h / 2;
+    l.centres[0] = rect->top + l.quarter;
+    l.separator = -1;
+  } else {
+    l.quarter = (h - 1) / 4;
+    l.height = (h - 1) / 2;
+    l.tops[0] = rect->top;
+    l.tops[1] = rect->top + l.height + 1;
+    l.centres[0] = rect->top + l.quarter;
+    l.centres[1] = rect->top + l.quarter + 1 + l.height;
+    l.separator = rect->top + l.height;
+  }
+  return l;
+}
+
+// Writes 1-pixel columns straight into the 32-bit DIB section selected into a
+// DC without a mapping offset, inside the DC's clip box: the fast path of the
+// peak bars, thousands of columns per paint.
+class DirectPixels {
+ public:
+  bool Open(HDC dc) {
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION section{};
+    if (!bitmap || GetObjectW(bitmap, sizeof(section), &section) != sizeof(section)) return false;
+    if (section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits) return false;
+    POINT viewport{}, window{};
+    GetViewportOrgEx(dc, &viewport);
+    GetWindowOrgEx(dc, &window);
+    if (viewport.x || viewport.y || window.x || window.y || GetGraphicsMode(dc) != GM_COMPATIBLE) return false;
+    if (GetClipBox(dc, &clip_) == ERROR) return false;
+    // Only a plain rectangle (or no) clip is honoured here.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetClipRgn(dc, region);
+    bool simple = true;
+    if (kind == 1) {
+      RECT box;
+      simple = GetRgnBox(region, &box) == SIMPLEREGION;
+    }
+    DeleteObject(region);
+    if (!simple) return false;
+    width_ = section.dsBm.bmWidth;
+    height_ = section.dsBm.bmHeight;
+    bits_ = static_cast<uint32_t*>(section.dsBm.bmBits);
+    const RECT whole = {0, 0, width_, height_};
+    if (!IntersectRect(&clip_, &clip_, &whole)) return false;
+    GdiFlush();
+    // The section's row order, read back through GDI at a point inside the
+    // clip: a marker written where a top-down row would hold that point.
+    uint32_t& probe = bits_[static_cast<size_t>(clip_.top) * width_ + clip_.left];
+    const uint32_t saved = probe;
+    probe = saved ^ 0x00A5A5A5u;
+    const COLORREF seen = GetPixel(dc, clip_.left, clip_.top);
+    const COLORREF marker = RGB((probe >> 16) & 0xff, (probe >> 8) & 0xff, probe & 0xff);
+    probe = saved;
+    if (seen == CLR_INVALID) return false;
+    bottomUp_ = seen != marker;
+    return true;
+  }
+  void Column(int x, int top, int bottom, uint32_t pixel) {
+    if (x < clip_.left || x >= clip_.right) return;
+    top = std::max<int>(top, clip_.top);
+    bottom = std::min<int>(bottom, clip_.bottom);
+    for (int y = top; y < bottom; ++y) bits_[static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * width_ + x] = pixel;
+  }
+
+ private:
+  uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool bottomUp_ = false;
+  RECT clip_{};
+};
+
+void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour) {
+  SetBkColor(dc, colour);
+  RECT r = {left, y, right, y + 1};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+}
+
+}  // namespace
+
+int64_t Samples_FloorFromTime(int64_t time, double rate) {
+  return static_cast<int64_t>(std::floor(time * 1e-7 * rate));
+}
+
+int64_t Samples_CeilFromTime(int64_t time, double rate) {
+  if (rate <= 0) return 0;
+  return static_cast<int64_t>(time * 1e-7 * rate + (rate - 1) / rate);
+}
+
+int Wave_ApplyChannelMode(int16_t* peaks, int cells, int mode) {
+  switch (mode) {
+    case kChannelModeSecondOnly:
+    case kChannelModeFirstOnly: {
+      const int from = mode == kChannelModeSecondOnly ? 1 : 0;
+      for (int c = 0; c < cells; ++c) {
+        peaks[c * 2] = peaks[c * 4 + from * 2];
+        peaks[c * 2 + 1] = peaks[c * 4 + from * 2 + 1];
+      }
+      return 1;
+    }
+    case kChannelModeFirstSilenced:
+    case kChannelModeSecondSilenced: {
+      const int silenced = mode == kChannelModeFirstSilenced ? 0 : 1;
+      for (int c = 0; c < cells; ++c) peaks[c * 4 + silenced * 2] = peaks[c * 4 + silenced * 2 + 1] = 0;
+      return 2;
+    }
+    case kChannelModeMonoMix:
+      for (int c = 0; c < cells; ++c) {
+        const int lo = (peaks[c * 4] + peaks[c * 4 + 2]) >> 1;
+        const int hi = (peaks[c * 4 + 1] + peaks[c * 4 + 3]) >> 1;
+        peaks[c * 2] = static_cast<int16_t>(lo);
+        peaks[c * 2 + 1] = static_cast<int16_t>(hi);
+      }
+      return 1;
+    case kChannelModeSwapped:
+      for (int c = 0; c < cells; ++c) {
+        std::swap(peaks[c * 4], peaks[c * 4 + 2]);
+        std::swap(peaks[c * 4 + 1], peaks[c * 4 + 3]);
+      }
+      return 2;
+    default:
+      return 2;
+  }
+}
+
+void Wave_InvertPhase(int16_t* peaks, int cells, int channels) {
+  for (int i = 0; i < cells * channels; ++i) {
+    const int16_t lo = peaks[i * 2];
+    const int16_t hi = peaks[i * 2 + 1];
+    peaks[i * 2] = static_cast<int16_t>(~hi);
+    peaks[i * 2 + 1] = static_cast<int16_t>(~lo);
+  }
+}
+
+void Wave_ApplyFade(int16_t* peaks, int columns, int channels, int curve, double a, double b, int extent, int first) {
+  if (extent <= 0) return;
+  for (int c = 0; c < columns; ++c) {
+    const int at = first + c;
+    int16_t* cell = peaks + static_cast<size_t>(c) * channels * 2;
+    if (at > extent) {
+      std::fill(cell, cell + channels * 2, 0);
+      continue;
+    }
+    if (at < 0) continue;
+    const double gain = a + (b - a) * FadeCurve_Value(curve, static_cast<double>(at) / extent);
+    for (int k = 0; k < channels * 2; ++k) cell[k] = ScalePeak(cell[k], gain);
+  }
+}
+
+void Wave_DrawPeakBars(HDC dc, const RECT* rect, int channels, const int16_t* peaks, int columns, int scale,
+                       COLORREF colour) {
+  const LaneLayout lanes = Lanes(rect, channels);
+  const double k = 1.0 / std::max(static_cast<double>(scale) / std::max(lanes.quarter, 1), kMinimumPixelFactor);
+  for (int ch = 0; ch < channels; ++ch) HorizontalLine(dc, rect->left, rect->right, lanes.centres[ch],
+                                                        g_waveformSettings.centreLineColor);
+  if (lanes.separator >= 0) HorizontalLine(dc, rect->left, rect->right, lanes.separator,
+                                           g_waveformSettings.separatorColor);
+  const int width = std::min<int>(columns, rect->right - rect->left);
+  DirectPixels direct;
+  if (direct.Open(dc)) {
+    const uint32_t pixel = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (int ch = 0; ch < channels; ++ch) {
+      const int laneTop = lanes.tops[ch];
+      const int laneBottom = laneTop + lanes.height;
+      const int mid = laneTop + lanes.height / 2;
+      for (int x = 0; x < width; ++x) {
+        const int16_t lo = peaks[(static_cast<size_t>(x) * channels + ch) * 2];
+        const int16_t hi = peaks[(static_cast<size_t>(x) * channels + ch) * 2 + 1];
+        const int top = std::max(mid - static_cast<int>(hi * k), laneTop);
+        const int bottom = std::min(mid - static_cast<int>(lo * k) + 1, laneBottom);
+        direct.Column(rect->left + x, top, bottom, pixel);
+      }
+    }
+    return;
+  }
+  std::vector<POINT> points;
+  std::vector<DWORD> counts;
+  points.reserve(static_cast<size_t>(width) * 2);
+  counts.reserve(width);
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  for (int ch = 0; ch < channels; ++ch) {
+    points.clear();
+    counts.clear();
+    const int laneTop = lanes.tops[ch];
+    const int laneBottom = laneTop + lanes.height;
+    const int mid = laneTop + lanes.height / 2;
+    for (int x = 0; x < width; ++x) {
+      const int16_t lo = peaks[(static_cast<size_t>(x) * channels + ch) * 2];
+      const int16_t hi = peaks[(static_cast<size_t>(x) * channels + ch) * 2 + 1];
+      int top = mid - static_cast<int>(hi * k);
+      int bottom = mid - static_cast<int>(lo * k) + 1;
+      if (bottom <= laneTop || top >= laneBottom) continue;
+      top = std::max(top, laneTop);
+      bottom = std::min(bottom, laneBottom);
+      if (bottom <= top) continue;
+      points.push_back({rect->left + x, top});
+      points.push_back({rect->left + x, bottom});
+      counts.push_back(2);
+    }
+    if (!counts.empty()) PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void Wave_DrawSampleLines(COLORREF colour, HDC dc, const RECT* rect, int samples, int channels,
+                          const int16_t* peaks, int scale) {
+  if (samples <= 0) return;
+  const LaneLayout lanes = Lanes(rect, channels);
+  const double k = 1.0 / std::max(static_cast<double>(scale) / std::max(lanes.quarter, 1), kMinimumPixelFactor);
+  const int w = rect->right - rect->left;
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  std::vector<POINT> points;
+  for (int ch = 0; ch < channels; ++ch) {
+    const int saved = SaveDC(dc);
+    const int laneTop = lanes.tops[ch];
+    IntersectClipRect(dc, rect->left, laneTop, rect->right, laneTop + lanes.height);
+    const int mid = laneTop + lanes.height / 2;
+    points.clear();
+    for (int i = 0; i < samples; ++i) {
+      const int16_t hi = peaks[(static_cast<size_t>(i) * channels + ch) * 2 + 1];
+      points.push_back({rect->left + static_cast<int>(static_cast<int64_t>(w) * i / samples),
+                        mid - static_cast<int>(hi * k)});
+    }
+    if (points.size() == 1) points.push_back({points[0].x + 1, points[0].y});
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+    RestoreDC(dc, saved);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemList* list, COLORREF colour) {
+  if (!dc || !item || !item->view || !g_waveformSettings.drawWaveforms) return 0;
+  const EventViewState* view = item->view;
+  const RECT rect = view->visible;
+  if (rect.bottom - rect.top < kWaveMinItemHeight || rect.right <= rect.left) return 0;
+  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+  const QZTAKE* take = event ? event->activeTake : nullptr;
+  if (!take || !take->media) return 0;
+  const QZMEDIA* media = take->media;
+  if (media->flags & QZMEDIA_F_OFFLINE) return 0;
+  const MediaStream* stream = media->GetStreamOfType(kAudioStreamType, take->streamIndex);
+  if (!stream) stream = media->FindStream(kAudioStreamType);
+  if (!stream || !stream->peakReader || stream->sampleRate <= 0) return 0;
+
+  const double rate = stream->sampleRate;
+  const double playback = event->rate > 0 ? event->rate : 1.0;
+  const bool looped = (event->flags & QZEVENT_F_LOOP) != 0;
+  const int64_t mediaSamples =
+      stream->sampleCount > 0 ? stream->sampleCount : Samples_FloorFromTime(stream->length, rate);
+  int64_t first = static_cast<int64_t>(std::llround(rate * (take->offset + view->mediaPosition) / kUnitsPerSecond) *
+                                       playback);
+  const int64_t count =
+      static_cast<int64_t>(std::llround(rate * view->visibleLength / kUnitsPerSecond) * playback);
+  if (looped && mediaSamples > 0) first %= mediaSamples;
+  if (count <= 0) return 0;
+  const int width = rect.right - rect.left;
+  const bool lineMode = count <= width && count <= kLineModeMaxSamples;
+  const int cells = lineMode ? static_cast<int>(count) : width;
+
+  const int streamChannels = StreamChannels(stream);
+  std::vector<int16_t> own;
+  const int16_t* source;
+  if (!lineMode && g_waveformSettings.cachePeaks) {
+    const PeakKey key{event, event->identity, stream, first, count, width, looped};
+    source = CachedPeaks(event, key, stream);
+  } else {
+    ReadPeaks(stream, first, count, cells, looped, &own);
+    source = own.data();
+  }
+
+  // Bring the peaks to the one or two channels drawn.
+  std::vector<int16_t> peaks;
+  int channels;
+  if (streamChannels > 2) {
+    const int firstChannel = take->firstChannel;
+    channels = std::clamp<int>(take->channelCount, 1, 2);
+    peaks.assign(static_cast<size_t>(cells) * channels * 2, 0);
+    if (firstChannel + channels <= streamChannels)
+      for (int c = 0; c < cells; ++c)
+        for (int k = 0; k < channels * 2; ++k)
+          peaks[(static_cast<size_t>(c) * channels) * 2 + k] =
+              source[(static_cast<size_t>(c) * streamChannels + firstChannel) * 2 + k];
+  } else {
+    channels = streamChannels;
+    peaks.assign(source, source + static_cast<size_t>(cells) * channels * 2);
+    if (channels == 2) {
+      channels = Wave_ApplyChannelMode(peaks.data(), cells, event->audio.channelMode);
+    }
+  }
+  if (event->audio.stretch & QZSTRETCH_F_PHASE_INVERT) Wave_InvertPhase(peaks.data(), cells, channels);
+
+  // Fades shape the peaks; without them the scale follows the event gain.
+  int scale = kWaveDefaultScale;
+  const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
+  const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length - fadeIn);
+  double gain = event->fade.gain;
+  if (g_waveformSettings.drawNormalized && (event->flags & QZEVENT_F_NORMALIZE)) gain *= event->fade.normalizeGain;
+  const bool faded = !lineMode && (fadeIn > 0 || fadeOut > 0);
+  if (faded) {
+    // Column of each fade boundary relative to the piece's first column.
+    const int inEnd = Event_TimeToX(event, view, fadeIn) - rect.left;
+    const int startCol = Event_TimeToX(event, view, 0) - rect.left;
+    const int outStart = Event_TimeToX(event, view, event->length - fadeOut) - rect.left;
+    const int endCol = Event_TimeToX(event, view, event->length) - rect.left;
+    for (int c = 0; c < cells; ++c) {
+      double g = gain;
+      if (fadeIn > 0 && c < inEnd && inEnd > startCol)
+        g *= FadeCurve_Value(event->fade.curves[0], static_cast<double>(c - startCol) / (inEnd - startCol));
+      if (fadeOut > 0 && c >= outStart && endCol > outStart)
+        g *= FadeCurve_Value(event->fade.curves[1], static_cast<double>(endCol - c) / (endCol - outStart));
+      if (g == 1.0) continue;
+      int16_t* cell = peaks.data() + static_cast<size_t>(c) * channels * 2;
+      for (int k = 0; k < channels * 2; ++k) cell[k] = ScalePeak(cell[k], g);
+    }
+  } else {
+    scale = gain <= kSilentGain ? kFlatLineScale : static_cast<int>(std::min(kWaveDefaultScale / gain, 2147483647.0));
+  }
+
+  if (event->flags2 & 0x8) colour = RGB(255, 0, 0);
+  if (lineMode)
+    Wave_DrawSampleLines(colour, dc, &rect, cells, channels, peaks.data(), scale);
+  else
+    Wave_DrawPeakBars(dc, &rect, channels, peaks.data(), cells, scale, colour);
+  (void)list;
+  return 1;
+}
+
+int TrackView_PaintAudioItem(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
+  (void)clip;
+  COLORREF colour = g_eventPaintSettings.waveformColor;
+  const bool dim = item && (item->flags & kItemMuted);
+  if (item && (item->flags & kItemSelected) && g_eventPaintSettings.useDataInversion)
+    colour = BlendColorRef(colour, RGB(255, 255, 255), 128);
+  if (dim) colour = DimColorRef(colour, 3);
+  return TrackView_PaintWaveform(dc, item, list, colour);
+}
+
+void EventPeaks_ReleaseAll() {
+  g_cacheIndex.clear();
+  g_cache.clear();
+}
+
+int64_t EventPeaks_ReadCount() { return g_peakReads; }

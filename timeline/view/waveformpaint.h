@@ -1,0 +1,67 @@
+// Waveforms inside audio events: the active take's peaks, read through the
+// stream's peak reader at the drawn zoom only (one cell per pixel column, or
+// one per sample when fewer samples than pixels are visible), shaped by the
+// event's channel mode, phase, gain and fade curves, and drawn as per-column
+// bars or as a line through the samples. The peaks of each event are cached
+// while its view, position and take stay the same.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZEVENT;
+struct VisibleItem;
+struct VisibleItemList;
+
+// Stereo channel modes of an audio event.
+enum : int32_t {
+  kChannelModeBoth = 1000,
+  kChannelModeSecondOnly = 1001,
+  kChannelModeFirstOnly = 1002,
+  kChannelModeFirstSilenced = 1003,
+  kChannelModeSecondSilenced = 1004,
+  kChannelModeMonoMix = 1005,
+  kChannelModeSwapped = 1006,
+};
+
+constexpr int32_t kWaveMinItemHeight = 5;
+constexpr int32_t kWaveDefaultScale = 0x8000;
+
+struct WaveformSettings {
+  int32_t drawWaveforms = 1;
+  int32_t drawNormalized = 1;    // "Draw Normalized Waves"
+  int32_t cachePeaks = 1;        // "Cache Peaks On Events"
+  COLORREF centreLineColor = 0x808080;
+  COLORREF separatorColor = 0x000000;
+};
+extern WaveformSettings g_waveformSettings;
+
+// Samples of a time at a rate: floor, and rounded up.
+int64_t Samples_FloorFromTime(int64_t time, double rate);
+int64_t Samples_CeilFromTime(int64_t time, double rate);
+
+// Applies the stereo channel mode to `cells` cells of 2-channel peaks in place;
+// returns the channels left to draw (1 or 2).
+int Wave_ApplyChannelMode(int16_t* peaks, int cells, int mode);
+// Bitwise complement of each (min, max) pair, swapped: the peaks of the inverted phase.
+void Wave_InvertPhase(int16_t* peaks, int cells, int channels);
+// Multiplies each column by the fade gain a + (b - a) * curve(t), t = (first + column) / extent.
+void Wave_ApplyFade(int16_t* peaks, int columns, int channels, int curve, double a, double b, int extent, int first);
+
+// Per-column bars of 1 or 2 channels in the rectangle, amplitude scale s.
+void Wave_DrawPeakBars(HDC dc, const RECT* rect, int channels, const int16_t* peaks, int columns, int scale,
+                       COLORREF colour);
+// A line through `samples` samples spread over the rectangle's columns.
+void Wave_DrawSampleLines(COLORREF colour, HDC dc, const RECT* rect, int samples, int channels,
+                          const int16_t* peaks, int scale);
+
+// Draws the waveform of an audio item; 1 when one was drawn, 0 when not
+// (drawing off, item too low, no take or media, media offline, no peaks).
+int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemList* list, COLORREF colour);
+// The data painter of audio items (the visible item list's painter slot).
+int TrackView_PaintAudioItem(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
+// Drops every cached peak block (the media changed or the program shuts down).
+void EventPeaks_ReleaseAll();
+// Peak reads the painter has made (a measure for tests and benchmarks).
+int64_t EventPeaks_ReadCount();
