@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <strsafe.h>
 
 #include <cstring>
 #include <vector>
@@ -271,7 +272,7 @@ class FakeSource final : public IQzReadFile, public IQzReadMeta {
   HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream**) override { return QZ_E_MEDIANOTFOUND; }
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override {
     if (key != 0x444F4354) return QZ_E_MEDIANOTFOUND;
-    swprintf(buffer, capacity, L"%lld", static_cast<long long>(timeCode_));
+    StringCchPrintfW(buffer, capacity, L"%I64d", timeCode_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream**) override { return QZ_E_MEDIANOTFOUND; }

@@ -1,7 +1,6 @@
 // Generated media over a test generator whose picture is a function of the
 // time and its one setting, so every frame can be computed independently.
 #include <gtest/gtest.h>
-#include <strsafe.h>
 
 #include <random>
 #include <vector>

@@ -39,7 +39,7 @@ std::vector<uint8_t> ReadAll(const std::wstring& path) {
 std::wstring SequencePath(const std::wstring& first, int count) {
   MetaMediaDescriptor d{};
   d.kind = kMetaMediaImageSequence;
-  swprintf(d.name, kMetaMediaNameChars, L"{%ls}", first.c_str());
+  StringCchPrintfW(d.name, kMetaMediaNameChars, L"{%s}", first.c_str());
   d.number = 1;
   d.imageCount = count;
   wchar_t path[1024] = {};
