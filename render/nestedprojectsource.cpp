@@ -14,6 +14,7 @@
 #include "media/mediaresult.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
@@ -177,6 +178,7 @@ class RenderHost final : public INestedProjectHost {
       return hr;
     }
     facts->projectKind = idClass;
+    Project_UpdateLength(project, TRUE, TRUE);
     facts->length = Project_GetLength(project);
     facts->videoTracks = Project_CountTracksOfType(project, kVideoTrack);
     facts->audioTracks = Project_CountTracksOfType(project, kAudioTrack);

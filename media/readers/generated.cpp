@@ -50,10 +50,17 @@ HRESULT WriteExact(IStream* stream, const void* data, ULONG bytes) {
   if (FAILED(hr)) return hr;
   return written == bytes ? S_OK : STG_E_MEDIUMFULL;
 }
+// Reads past the rest of a longer record. Reading, not seeking: some streams
+// let a seek pass their end and then fail badly on the next read.
 HRESULT Skip(IStream* stream, uint64_t bytes) {
-  LARGE_INTEGER move;
-  move.QuadPart = static_cast<LONGLONG>(bytes);
-  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
+  uint8_t scrap[512];
+  while (bytes > 0) {
+    const ULONG want = bytes < sizeof(scrap) ? static_cast<ULONG>(bytes) : static_cast<ULONG>(sizeof(scrap));
+    const HRESULT hr = ReadExact(stream, scrap, want);
+    if (FAILED(hr)) return hr;
+    bytes -= want;
+  }
+  return S_OK;
 }
 
 void InitHeader(BITMAPINFOHEADER* header, int32_t width, int32_t height) {

@@ -264,7 +264,7 @@ TEST_F(ImageSequenceTest, FrameRateLengthAndPersistence) {
   ASSERT_EQ(Open(L"a0001.png", 240, &reader), S_OK);
   IQzImageSequencePrivate* priv = nullptr;
   ASSERT_EQ(reader->QueryInterface(IID_IQzImageSequencePrivate, reinterpret_cast<void**>(&priv)), S_OK);
-  ASSERT_EQ(priv->SetFrameRate(30000.0 / 1001.0), S_OK);
+  ASSERT_EQ(priv->SetFrameRate(29.97), S_OK);
   int64_t length = 0;
   ASSERT_EQ(reader->GetLength(&length), S_OK);
   EXPECT_EQ(length, 80080080);

@@ -10,6 +10,7 @@
 #include "media/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "persistence/tests/projectfixture.h"
@@ -53,6 +54,7 @@ class NestedProjectTest : public ::testing::Test {
     QZPROJECT* p = Project_Create(TRUE, 0);
     ASSERT_NE(p, nullptr);
     projectfixture::Decorate(p, 4, 3);
+    Project_UpdateLength(p, TRUE, TRUE);
     length_ = Project_GetLength(p);
     HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
