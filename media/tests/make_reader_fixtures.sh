@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the fixtures of the media reader tests with ffmpeg as the peer:
 # numbered PNG and JPEG runs (a gap, a number that grows a digit, a missing
-# first image, a run longer than the open-image cap), each PNG also decoded by
-# ffmpeg to raw BGRA; WAV and uncompressed AVI sources for sub-clips and
+# first image, a run longer than the open-image cap), some PNGs also decoded
+# by ffmpeg to raw BGRA; WAV and uncompressed AVI sources for sub-clips and
 # spanned clips.
 # Usage: make_reader_fixtures.sh OUT
 set -euo pipefail
@@ -23,7 +23,8 @@ ff -f lavfi -i "$pic" -frames:v 5 -start_number 1 seq/d%04d.png
 rm seq/d0001.png
 # shot099.jpg ... shot101.jpg.
 ff -f lavfi -i "$pic" -frames:v 3 -start_number 99 -q:v 3 seq/shot%03d.jpg
-for f in seq/*.png; do
+# ffmpeg's decode of the images the tests compare pixel for pixel.
+for f in seq/a0001.png seq/a0004.png seq/a0006.png seq/a0040.png; do
   ff -i "$f" -f rawvideo -pix_fmt bgra "$f.bgra"
 done
 
