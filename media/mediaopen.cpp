@@ -13,6 +13,8 @@
 #include "media/mediastreamopen.h"
 #include "media/usedranges.h"
 #include "media/metamediapath.h"
+#include "media/readers/generated.h"
+#include "media/readers/imagesequence.h"
 
 namespace {
 
@@ -177,6 +179,38 @@ IQzReadFile* HeldReader(const QZMEDIA* media) {
 
 void CloseStreams(QZMEDIA* media) {
   for (int i = 0; i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
+}
+
+// Generated media and image sequences: the record over the program's own reader.
+HRESULT MetaMedia_CreateFromReader(const wchar_t* path, const MetaMediaDescriptor& d, QZMEDIA** out, int32_t detached) {
+  IQzReadFile* reader = nullptr;
+  HRESULT hr = d.kind == kMetaMediaGenerator ? GeneratedMedia_CreateReader(path, &d, &reader, nullptr)
+                                             : ImageSequence_CreateReader(path, &d, &reader, nullptr);
+  if (!reader) return FAILED(hr) ? hr : E_FAIL;
+  QZMEDIA* media = Media_Create(path);
+  if (!media) {
+    reader->Release();
+    return E_OUTOFMEMORY;
+  }
+  media->detachedValue = detached;
+  media->flags |= QZMEDIA_F_REFRESH |
+                  (d.kind == kMetaMediaGenerator ? QZMEDIA_F_GENERATED : QZMEDIA_F_IMAGESEQUENCE | QZMEDIA_F_WHOLE);
+  Media_SetReader(media, reader);
+  reader->Release();
+  if (SUCCEEDED(hr)) hr = Media_BuildStreams(media);
+  if (FAILED(hr)) {
+    const HRESULT result = hr == QZ_E_MEDIANOTFOUND ? QZ_E_MEDIANOTFOUND : QZ_E_MEDIAOPEN;
+    media->flags |= QZMEDIA_F_OFFLINE;
+    SetOpenFailure(media, result);
+    if (result != QZ_E_MEDIANOTFOUND) {
+      Media_Destroy(media);
+      return result;
+    }
+    *out = media;
+    return result;
+  }
+  *out = media;
+  return S_OK;
 }
 
 }  // namespace
@@ -414,6 +448,7 @@ HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, Me
     MetaMediaDescriptor d;
     HRESULT parsed = MetaMediaPath_Parse(path, &d);
     if (FAILED(parsed)) return parsed;
+    if (d.kind == kMetaMediaGenerator || d.kind == kMetaMediaImageSequence) return MetaMedia_CreateFromReader(path, d, out, detached);
     if (d.kind != kMetaMediaSubClip) return E_NOTIMPL;
     QZMEDIA* media = Media_Create(path);
     if (!media) return E_OUTOFMEMORY;

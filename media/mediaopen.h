@@ -23,8 +23,10 @@ enum : UINT {
 // Creates the record of the path and opens it once through the file-I/O
 // manager. The record comes back even when the file is missing or cannot be
 // opened: offline, with its last result and message, and the result is
-// QZ_E_MEDIANOTFOUND or QZ_E_MEDIAOPEN. A pseudo path gives E_NOTIMPL until its
-// in-program reader is built, with no record.
+// QZ_E_MEDIANOTFOUND or QZ_E_MEDIAOPEN. Generated media and image sequences
+// open through the program's own readers (an image sequence whose first image
+// is missing comes back offline with QZ_E_MEDIANOTFOUND); a sub-clip is kept
+// offline with the fields of its path until Media_InitSubclip gives it its source.
 HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** media, MediaList* list, int32_t detached);
 // S_FALSE unchanged, S_OK changed, QZ_E_MEDIANOTFOUND not found; stores the
 // time stamp and whether the file opened for writing.

@@ -9,6 +9,7 @@
 #include "motion/eventmotionmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
+#include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
@@ -121,9 +122,15 @@ void ProgramServices_UninstallTimelineServices() {
 }
 
 // Media file readers.
-void ProgramServices_InstallMediaServices() { QzFio_SetDVCodecService(DV_FileCodecService()); }
+void ProgramServices_InstallMediaServices() {
+  QzFio_SetDVCodecService(DV_FileCodecService());
+  NestedProject_SetHost(NestedProject_RenderHost());
+}
 
-void ProgramServices_UninstallMediaServices() { QzFio_SetDVCodecService(nullptr); }
+void ProgramServices_UninstallMediaServices() {
+  NestedProject_SetHost(nullptr);
+  QzFio_SetDVCodecService(nullptr);
+}
 
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {

@@ -266,9 +266,38 @@ struct IQzGeneratorPersist : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetNumber(int64_t* number) = 0;
 };
 
-// {E83323F2-7852-4C83-8C1E-F6397F63CC5E}: the generated-media video stream; its
-// operations come with the generated media.
-struct IQzVideoGeneratorPrivate : public IUnknown {};
+// {E83323F2-7852-4C83-8C1E-F6397F63CC5E}: the generated-media video stream's
+// own face (media/readers/generated.h). The generator is the plug-in host's
+// instance object, passed as an opaque pointer. Null out pointers give E_INVALIDARG.
+struct IQzVideoGeneratorPrivate : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Unused1() = 0;  // E_NOTIMPL
+  virtual HRESULT STDMETHODCALLTYPE Unused2() = 0;  // E_NOTIMPL
+  virtual HRESULT STDMETHODCALLTYPE Unused3() = 0;  // E_NOTIMPL
+  virtual HRESULT STDMETHODCALLTYPE GetNumber(int64_t* streamNumber) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFileNumber(int64_t* mediaNumber) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChain(void** generator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReplaceChain(void* project, void* generator, BOOL swap,
+                                                 IQzVideoGeneratorPrivate** replacement, int64_t* number) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChain(void* generator) = 0;
+  // The owning file reader (the stream face's GetFile answers none).
+  virtual HRESULT STDMETHODCALLTYPE GetOwnerFile(IQzReadFile** file) = 0;
+  // Width and height clamped to 8..4096; a pixel aspect ratio of 0 keeps the current one.
+  virtual HRESULT STDMETHODCALLTYPE SetFrameSize(const SIZE* size, double pixelAspect) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Load(IStream* stream) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL newNumber) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetData(const void** data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetGeneratorId(wchar_t* text, int32_t capacity) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Invalidate() = 0;
+  // S_FALSE for the current length without `force`.
+  virtual HRESULT STDMETHODCALLTYPE SetLength(int64_t length, BOOL force) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPathText(wchar_t* text, int32_t capacity) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetInstanceName(wchar_t* text, int32_t capacity) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Lock() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Unlock() = 0;
+  virtual HRESULT STDMETHODCALLTYPE ClearRenderKey() = 0;
+  // The render key of a frame (equal keys draw the same picture).
+  virtual HRESULT STDMETHODCALLTYPE GetRenderDescriptor(uint32_t* key, void* descriptor, int64_t frame) = 0;
+};
 
 // {787F2D47-D4A2-48F6-8DE3-7205B7D9FEC7}: the image-sequence file reader's own block.
 struct IQzImageSequencePersist : public IUnknown {

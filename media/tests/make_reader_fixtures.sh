@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the fixtures of the media reader tests with ffmpeg as the peer:
+# numbered PNG and JPEG runs (a gap, a number that grows a digit, a missing
+# first image, a run longer than the open-image cap), some PNGs also decoded
+# by ffmpeg to raw BGRA; WAV and uncompressed AVI sources for sub-clips and
+# spanned clips.
+# Usage: make_reader_fixtures.sh OUT
+set -euo pipefail
+out=${1:?output folder}
+rm -rf "$out"
+mkdir -p "$out/seq"
+cd "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+pic="testsrc=size=64x48:rate=25"
+
+# a0001.png ... a0040.png with a0005.png missing (a gap).
+ff -f lavfi -i "$pic" -frames:v 40 -start_number 1 seq/a%04d.png
+rm seq/a0005.png
+# c8.png ... c11.png: no padding, the number grows a digit.
+ff -f lavfi -i "$pic" -frames:v 4 -start_number 8 seq/c%d.png
+# d0002.png ... d0005.png: the first image d0001.png is missing.
+ff -f lavfi -i "$pic" -frames:v 5 -start_number 1 seq/d%04d.png
+rm seq/d0001.png
+# shot099.jpg ... shot101.jpg.
+ff -f lavfi -i "$pic" -frames:v 3 -start_number 99 -q:v 3 seq/shot%03d.jpg
+# ffmpeg's decode of the images the tests compare pixel for pixel.
+for f in seq/a0001.png seq/a0004.png seq/a0006.png seq/a0040.png; do
+  ff -i "$f" -f rawvideo -pix_fmt bgra "$f.bgra"
+done
+
+tone="sine=frequency=997:sample_rate=48000:duration=3"
+tone2="sine=frequency=441:sample_rate=48000:duration=3"
+ff -f lavfi -i "$tone" -f lavfi -i "$tone2" \
+   -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a pcm_s16le tone.wav
+ff -f lavfi -i "sine=frequency=220:sample_rate=48000:duration=2" -c:a pcm_s16le part2.wav
+ff -f lavfi -i "$pic" -t 4 -c:v rawvideo -pix_fmt bgr24 video.avi
+ff -f lavfi -i "testsrc2=size=64x48:rate=25" -t 2 -c:v rawvideo -pix_fmt bgr24 video2.avi

@@ -1,0 +1,189 @@
+// Project files used as media: a saved project opens as a reader with its
+// video and audio streams, nesting is bounded, and damaged project files give
+// results, never a crash.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/mediaresult.h"
+#include "media/readers/nestedproject.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "persistence/filestream.h"
+#include "persistence/projectfile.h"
+#include "persistence/tests/projectfixture.h"
+#include "render/nestedprojectsource.h"
+
+namespace {
+
+std::wstring TempPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  wchar_t path[MAX_PATH];
+  wsprintfW(path, L"%stavnest%lu_%s", dir, GetCurrentProcessId(), name);
+  return path;
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  bytes.resize(size_t(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+class NestedProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = NestedProject_SetHost(NestedProject_RenderHost());
+    path_ = TempPath(L"nested.tav");
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    projectfixture::Decorate(p, 4, 3);
+    Project_UpdateLength(p, TRUE, TRUE);
+    length_ = Project_GetLength(p);
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+      IQzFileStream stream(file);
+      ASSERT_EQ(Project_WriteFile(file, &stream, p, kProjectSaveNormal, nullptr), S_OK);
+    }
+    CloseHandle(file);
+    Project_Destroy(p, TRUE, TRUE);
+  }
+  void TearDown() override {
+    DeleteFileW(path_.c_str());
+    NestedProject_SetHost(old_);
+  }
+  INestedProjectHost* old_ = nullptr;
+  std::wstring path_;
+  int64_t length_ = 0;
+};
+
+}  // namespace
+
+TEST_F(NestedProjectTest, ASavedProjectOffersItsVideoAndAudio) {
+  ASSERT_GT(length_, 0);
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 1), S_OK);
+  // The length is the project's as the file reads back (markers and regions count too).
+  void* loaded = nullptr;
+  NestedProjectFacts facts{};
+  ASSERT_EQ(NestedProject_RenderHost()->Load(path_.c_str(), 1, FALSE, &loaded, &facts), S_OK);
+  NestedProject_RenderHost()->Unload(loaded);
+  EXPECT_GE(facts.length, length_);
+  length_ = facts.length;
+  int64_t length = 0;
+  reader->GetLength(&length);
+  EXPECT_EQ(length, length_);
+  int32_t count = 0;
+  ASSERT_EQ(reader->GetStreamCount(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  int32_t type = 0, ordinal = 0, index = -1;
+  ASSERT_EQ(reader->GetStreamType(0, &type, &ordinal), S_OK);
+  EXPECT_EQ(type, QZSTREAM_VIDEO);
+  ASSERT_EQ(reader->GetStreamType(1, &type, &ordinal), S_OK);
+  EXPECT_EQ(type, QZSTREAM_AUDIO);
+  EXPECT_EQ(reader->GetStreamType(2, &type, &ordinal), E_FAIL);
+  ASSERT_EQ(reader->GetStreamIndex(0, QZSTREAM_AUDIO, &index), S_OK);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(reader->GetStreamIndex(1, QZSTREAM_AUDIO, &index), E_INVALIDARG);
+  _QZFILESTREAMFORMATINFOv2 formats[2] = {};
+  formats[0].size = formats[1].size = QZFILESTREAMFORMATINFO_SIZE;
+  ASSERT_EQ(reader->GetStreamFormat(formats, 0, 2), S_OK);
+  const double rate = formats[0].extension.video.frameRate;
+  ASSERT_GT(rate, 0);
+  EXPECT_EQ(formats[0].length, int64_t(double(length_) * 1e-7 * rate + 0.00001));
+  EXPECT_GT(formats[0].format.header.biWidth, 0);
+  ASSERT_GT(formats[1].format.wave.sampleRate, 0u);
+  EXPECT_EQ(formats[1].length, int64_t(double(length_) * 1e-7 * formats[1].format.wave.sampleRate + 0.5));
+
+  // Video frames come from the render stream; past the end S_FALSE.
+  IQzReadStream* s = nullptr;
+  ASSERT_EQ(reader->OpenStream(&s, QZSTREAM_ANY, 0, 0, nullptr), S_OK);
+  IQzReadVideoStream* v = nullptr;
+  ASSERT_EQ(s->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&v)), S_OK);
+  s->Release();
+  std::vector<uint8_t> frame(formats[0].format.header.biSizeImage, 0xAB);
+  _qzmemorytoken token{};
+  QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size()));
+  QzFrameRecord record{};
+  int32_t written = 0;
+  EXPECT_EQ(v->ReadFrame(0, nullptr, token, &record, &written), S_OK);
+  EXPECT_EQ(written, int32_t(frame.size()));
+  EXPECT_EQ(v->ReadFrame(formats[0].length, nullptr, token, &record, &written), S_FALSE);
+  v->Release();
+
+  // Audio plays from a proxy: none exists yet and none is rendered here, so reads fail.
+  ASSERT_EQ(reader->OpenStream(&s, QZSTREAM_ANY, 1, 0, nullptr), S_OK);
+  IQzReadAudioStream* a = nullptr;
+  ASSERT_EQ(s->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&a)), S_OK);
+  s->Release();
+  int16_t samples[8];
+  QzMemoryToken_Init(&token, samples, sizeof(samples));
+  int32_t read = 0;
+  EXPECT_TRUE(FAILED(a->ReadSamples(0, token, 2, &read)));
+  EXPECT_EQ(a->ReadSamples(-1, token, 2, &read), static_cast<HRESULT>(0x800A0026));
+  a->Release();
+  reader->Release();
+}
+
+TEST_F(NestedProjectTest, NestingDepthAndProxyNames) {
+  IQzReadFile* reader = nullptr;
+  EXPECT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, kNestedProjectDefaultMaxDepth),
+            QZ_E_MEDIAOPEN);
+  EXPECT_EQ(reader, nullptr);
+  EXPECT_EQ(NestedProject_CreateReader((path_ + L".missing").c_str(), &reader, nullptr, nullptr, 0), QZ_E_MEDIAOPEN);
+  wchar_t name[MAX_PATH];
+  ASSERT_EQ(NestedProject_ProxyName(name, MAX_PATH, L"", L"C:\\p\\a.tav", 0), S_OK);
+  EXPECT_STREQ(name, L"C:\\p\\a.tav.qzap0");
+  ASSERT_EQ(NestedProject_ProxyName(name, MAX_PATH, L"D:\\tmp\\", L"a.tav", 2), S_OK);
+  EXPECT_STREQ(name, L"D:\\tmp\\a.tav.2.qzap0");
+}
+
+// Truncated and mutated project files give a result; a reader that opens
+// still answers every stream query.
+TEST_F(NestedProjectTest, DamagedProjectsSeeded) {
+  const std::vector<uint8_t> good = ReadAll(path_);
+  ASSERT_FALSE(good.empty());
+  const std::wstring damaged = TempPath(L"damaged.tav");
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes = good;
+    if (seed % 3 == 0) bytes.resize(random() % bytes.size());
+    for (int i = 0; i < 1 + int(seed % 5); ++i)
+      if (!bytes.empty()) bytes[random() % bytes.size()] = uint8_t(random());
+    WriteAll(damaged, bytes);
+    IQzReadFile* reader = nullptr;
+    const HRESULT hr = NestedProject_CreateReader(damaged.c_str(), &reader, nullptr, nullptr, 1);
+    if (!reader) {
+      EXPECT_TRUE(FAILED(hr)) << "seed " << seed;
+      continue;
+    }
+    int32_t count = 0;
+    reader->GetStreamCount(&count);
+    for (int32_t i = 0; i < count; ++i) {
+      _QZFILESTREAMFORMATINFOv2 f{};
+      f.size = QZFILESTREAMFORMATINFO_SIZE;
+      reader->GetStreamFormat(&f, i, 1);
+      IQzReadStream* s = nullptr;
+      if (SUCCEEDED(reader->OpenStream(&s, QZSTREAM_ANY, i, 0, nullptr))) s->Release();
+    }
+    reader->Release();
+  }
+  DeleteFileW(damaged.c_str());
+}
