@@ -1,0 +1,240 @@
+// The event area of the main timeline driven as a user drives it: mouse and
+// key messages to the strip window, then the model checked. Every edit is
+// one undo step, and undoing it restores the project's stored form byte for
+// byte.
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventmove.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/timelinerouting.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+using namespace edit_test;
+
+class EventAreaTest : public MainTimelineTest {
+ protected:
+  // Row 0 audio: a [1 s, 2 s], b [3 s, 4 s]; row 1 audio: c [1 s, 2 s]; row 2 video: v [5 s, 6 s].
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_VIDEO});
+    a = AddEvent(0, 1 * kSecond, kSecond);
+    b = AddEvent(0, 3 * kSecond, kSecond);
+    c = AddEvent(1, 1 * kSecond, kSecond);
+    v = AddEvent(2, 5 * kSecond, kSecond);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+
+  bool Selected(const QZEVENT* e) const { return (e->flags & kEventSelected) != 0; }
+  int Mid(const QZEVENT* e) { return X(e->start + e->length / 2); }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *v = nullptr;
+};
+
+TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
+  struct Case {
+    const char* name;
+    int x, y;
+    uint32_t part;
+    const QZEVENT* event;
+  };
+  const Case cases[] = {
+      {"body", Mid(a), RowY(0), kPartEventBody, a},
+      {"left edge", X(a->start) + 1, RowY(0), kPartEventLeftEdge, a},
+      {"right edge", X(a->start + a->length) - 1, RowY(0), kPartEventRightEdge, a},
+      {"just right of the end", X(a->start + a->length) + 3, RowY(0), kPartEventRightEdge, a},
+      {"empty row", X(25 * kSecond / 10), RowY(0), kPartTrackRow, nullptr},
+      {"below the tracks", X(kSecond), RowY(3), kPartNoTrack, nullptr},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], k.x, k.y), k.part) << k.name;
+    EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, k.event) << k.name;
+  }
+  a->flags |= QZEVENT_F_LOCKED;
+  EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], X(a->start) + 1, RowY(0)), kPartLockedEvent);
+  a->flags &= ~QZEVENT_F_LOCKED;
+  EXPECT_EQ(TrackView_TrackIndexAtY(ctx, ctx->panes[kPaneEventArea]->rect.top - 1), kTrackAbove);
+}
+
+TEST_F(EventAreaTest, ClickSelectsAloneAndMovesTheCursorCtrlClickToggles) {
+  Click(Mid(a), RowY(0));
+  EXPECT_TRUE(Selected(a));
+  EXPECT_FALSE(Selected(b) || Selected(c));
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+  EXPECT_EQ(ctx->cursor, TrackView_XToTime(ctx, Mid(a)));
+  const int64_t cursor = ctx->cursor;
+  {
+    ScopedModifiers ctrl(false, true);
+    Click(Mid(c), RowY(1), MK_CONTROL);
+    EXPECT_TRUE(Selected(a) && Selected(c));
+    Click(Mid(a), RowY(1 - 1), MK_CONTROL);
+  }
+  EXPECT_FALSE(Selected(a));
+  EXPECT_TRUE(Selected(c));
+  EXPECT_EQ(ctx->cursor, cursor);  // Ctrl-clicks leave the cursor
+  // A click on empty space clears the selection.
+  Click(X(25 * kSecond / 10), RowY(1));
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 0);
+  EXPECT_EQ(UndoSteps(), 0);
+}
+
+TEST_F(EventAreaTest, ShiftClickSelectsTheRangeFromTheAnchor) {
+  Click(Mid(a), RowY(0));
+  {
+    ScopedModifiers shift(true, false);
+    Click(Mid(b), RowY(0), MK_SHIFT);
+  }
+  EXPECT_TRUE(Selected(a) && Selected(b));
+  EXPECT_FALSE(Selected(c));
+  {
+    ScopedModifiers shift(true, false);
+    Click(Mid(c), RowY(1), MK_SHIFT);
+  }
+  // From the anchor in a on row 0 to the middle of c on row 1.
+  EXPECT_TRUE(Selected(a) && Selected(c));
+  EXPECT_FALSE(Selected(b));
+}
+
+TEST_F(EventAreaTest, RubberBandFromAnEventSelectsEverythingItCrosses) {
+  Click(Mid(a), RowY(0));
+  ScopedModifiers shift(true, false);
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_SHIFT | MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, X(35 * kSecond / 10), RowY(1), MK_SHIFT | MK_LBUTTON);
+  EXPECT_FALSE(IsRectEmpty(&timeline->band));
+  Mouse(WM_MOUSEMOVE, X(45 * kSecond / 10), RowY(1), MK_SHIFT | MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, X(45 * kSecond / 10), RowY(1), MK_SHIFT);
+  EXPECT_TRUE(Selected(a) && Selected(b) && Selected(c));
+  EXPECT_FALSE(Selected(v));
+  EXPECT_TRUE(IsRectEmpty(&timeline->band));
+}
+
+struct DragCase {
+  const char* name;
+  int snapping, allEvents, ripple;
+  int pixels;  // pointer travel
+  int toRow;
+};
+
+TEST_F(EventAreaTest, DragsMoveTheSelectionAsOneUndoStepThatRestoresTheProject) {
+  const DragCase cases[] = {
+      {"in the row, snapping off", 0, 0, 0, 120, 0},
+      {"in the row, left past zero stops at zero", 0, 0, 0, -400, 0},
+      {"in the row, ripple followers", 0, 0, 1, 60, 0},
+      {"across tracks", 0, 0, 0, 40, 1},
+  };
+  for (const DragCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.enableSnapping = k.snapping;
+    g_appPrefs.editing.snapToAllEvents = k.allEvents;
+    g_appPrefs.editing.autoRipple = k.ripple;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int x0 = Mid(a);
+    const int x1 = x0 + k.pixels;
+    const int64_t delta =
+        std::max(TrackView_XToTime(ctx, std::max<int>(x1, ctx->panes[kPaneEventArea]->rect.left)) -
+                     TrackView_XToTime(ctx, x0),
+                 -a->start);
+    const int64_t aStart = a->start, bStart = b->start;
+    Drag(x0, RowY(0), x1, RowY(k.toRow));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(a->track, Track(k.toRow));
+    EXPECT_EQ(a->start, aStart + delta);
+    EXPECT_EQ(b->start, k.ripple ? bStart + delta : bStart);
+    EXPECT_EQ(c->start, 1 * kSecond);
+    EXPECT_EQ(a->flags & kEventMoving, 0u);
+    Undo();
+    EXPECT_EQ(Stored(), before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+  }
+}
+
+TEST_F(EventAreaTest, DraggingAnEdgeNearAnotherEventSnapsOntoIt) {
+  g_appPrefs.editing.snapToAllEvents = 1;
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  // Move a's end to within a few pixels of b's start at 3 s.
+  const int x0 = Mid(a);
+  const int travel = X(3 * kSecond) - X(2 * kSecond) - 3;
+  Drag(x0, RowY(0), x0 + travel, RowY(0));
+  EXPECT_EQ(a->start + a->length, 3 * kSecond);
+  Undo();
+  EXPECT_EQ(Stored(), before);
+  // Shift held turns snapping off for the drag.
+  TrackView_SyncSelectedEvents(ctx);
+  a = EventOf(0, 0);
+  {
+    ScopedModifiers shift(true, false);
+    Drag(Mid(a), RowY(0), Mid(a) + travel, RowY(0), MK_SHIFT);
+  }
+  EXPECT_NE(a->start + a->length, 3 * kSecond);
+}
+
+TEST_F(EventAreaTest, DropOnATrackOfAnotherKindOrEscapeMovesNothing) {
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Drag(Mid(a), RowY(0), Mid(a) + 30, RowY(2));  // the video row
+  EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(UndoSteps(), steps);
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + 20, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + 60, RowY(0), MK_LBUTTON);
+  EXPECT_NE(a->start, 1 * kSecond);
+  Key(VK_ESCAPE);
+  Mouse(WM_LBUTTONUP, Mid(a), RowY(0));
+  EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(UndoSteps(), steps);
+  a->flags |= QZEVENT_F_LOCKED;
+  Drag(X(a->start) + 20, RowY(0), X(a->start) + 80, RowY(0));
+  EXPECT_EQ(a->start, 1 * kSecond);
+  a->flags &= ~QZEVENT_F_LOCKED;
+}
+
+TEST_F(EventAreaTest, KeyboardNudgesInARowAreOneUndoStep) {
+  Click(Mid(a), RowY(0));
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t pixel = PixelTime(1);
+  for (int i = 0; i < 3; ++i) Key(VK_NUMPAD6);
+  EXPECT_EQ(a->start, 1 * kSecond + 3 * pixel);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Stored(), before);
+  TrackView_SyncSelectedEvents(ctx);
+  a = EventOf(0, 0);
+  // Frames with Ctrl; down a row with the keypad's 2.
+  ctx->frameDuration = 400000.0;
+  {
+    ScopedModifiers ctrl(false, true);
+    Key(VK_NUMPAD6);
+  }
+  EXPECT_EQ(a->start, 1 * kSecond + 400000);
+  Key(VK_NUMPAD2);
+  EXPECT_EQ(a->track, Track(1));
+  // Nudging left stops at 0.
+  for (int i = 0; i < 3; ++i) TrackView_NudgeSelectedEvents(ctx, -1, kNudgeEventLength);
+  EXPECT_EQ(a->start, 0);
+}
+
+TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
+  SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);
+  SendMessageW(window, WM_COMMAND, static_cast<WPARAM>(kCmdToolNormal) + kToolSelection, 0);
+  EXPECT_EQ(TrackView_GetEditTool(ctx), kToolSelection);
+  EXPECT_EQ(ctx->panes[kPaneEventArea]->handlers, MainTimeline_ToolTable(kToolSelection));
+  SendMessageW(window, WM_COMMAND, kCmdToolNormal, 0);
+  EXPECT_EQ(TrackView_GetEditTool(ctx), kToolNormal);
+}
+
+}  // namespace
