@@ -12,6 +12,8 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
+#include <vector>
+
 namespace {
 
 using namespace edit_test;
@@ -172,11 +174,15 @@ TEST_F(EventAreaTest, DraggingAnEdgeNearAnotherEventSnapsOntoIt) {
   // Shift held turns snapping off for the drag.
   TrackView_SyncSelectedEvents(ctx);
   a = EventOf(0, 0);
+  const int x1 = Mid(a);
+  Mouse(WM_LBUTTONDOWN, x1, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x1 + 8, RowY(0), MK_LBUTTON);
   {
     ScopedModifiers shift(true, false);
-    Drag(Mid(a), RowY(0), Mid(a) + travel, RowY(0), MK_SHIFT);
+    Mouse(WM_MOUSEMOVE, x1 + travel, RowY(0), MK_LBUTTON | MK_SHIFT);
+    Mouse(WM_LBUTTONUP, x1 + travel, RowY(0), MK_SHIFT);
   }
-  EXPECT_NE(a->start + a->length, 3 * kSecond);
+  EXPECT_EQ(a->start + a->length, 2 * kSecond + TrackView_XToTime(ctx, x1 + travel) - TrackView_XToTime(ctx, x1));
 }
 
 TEST_F(EventAreaTest, DropOnATrackOfAnotherKindOrEscapeMovesNothing) {
@@ -202,29 +208,32 @@ TEST_F(EventAreaTest, DropOnATrackOfAnotherKindOrEscapeMovesNothing) {
 
 TEST_F(EventAreaTest, KeyboardNudgesInARowAreOneUndoStep) {
   Click(Mid(a), RowY(0));
-  Click(Mid(a), RowY(0));
   const std::string before = Stored();
   const int steps = UndoSteps();
   const int64_t pixel = PixelTime(1);
+  // Joining a nudge to the one before undoes that one: events are found afresh.
+  auto nudged = [&] {
+    TrackView_SyncSelectedEvents(ctx);
+    return TrackView_SelectedEventAt(ctx, 0);
+  };
   for (int i = 0; i < 3; ++i) Key(VK_NUMPAD6);
-  EXPECT_EQ(a->start, 1 * kSecond + 3 * pixel);
+  ASSERT_NE(nudged(), nullptr);
+  EXPECT_EQ(nudged()->start, 1 * kSecond + 3 * pixel);
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_EQ(Stored(), before);
-  TrackView_SyncSelectedEvents(ctx);
-  a = EventOf(0, 0);
   // Frames with Ctrl; down a row with the keypad's 2.
   ctx->frameDuration = 400000.0;
   {
     ScopedModifiers ctrl(false, true);
     Key(VK_NUMPAD6);
   }
-  EXPECT_EQ(a->start, 1 * kSecond + 400000);
+  EXPECT_EQ(nudged()->start, 1 * kSecond + 400000);
   Key(VK_NUMPAD2);
-  EXPECT_EQ(a->track, Track(1));
+  EXPECT_EQ(nudged()->track, Track(1));
   // Nudging left stops at 0.
   for (int i = 0; i < 3; ++i) TrackView_NudgeSelectedEvents(ctx, -1, kNudgeEventLength);
-  EXPECT_EQ(a->start, 0);
+  EXPECT_EQ(nudged()->start, 0);
 }
 
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
@@ -235,6 +244,77 @@ TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   EXPECT_EQ(ctx->panes[kPaneEventArea]->handlers, MainTimeline_ToolTable(kToolSelection));
   SendMessageW(window, WM_COMMAND, kCmdToolNormal, 0);
   EXPECT_EQ(TrackView_GetEditTool(ctx), kToolNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies the strip window's pixels; saves them as a BMP file when
+// TAVRO_TIMELINE_SHOT names one (for looking at the pane).
+std::vector<uint32_t> Capture(HWND window, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, bits, static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
+  Click(Mid(a), RowY(0));
+  // Hold a drag so that the snap line to b's start shows.
+  g_appPrefs.editing.snapToAllEvents = 1;
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + 20, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + X(3 * kSecond) - X(2 * kSecond) - 2, RowY(0), MK_LBUTTON);
+  ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventStart);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  const std::vector<uint32_t> pixels = Capture(window, kStripWidth, kStripHeight);
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
+  const uint32_t selected = at(Mid(a), RowY(0));
+  const uint32_t unselected = at(Mid(c), RowY(1));
+  const uint32_t empty = at(X(45 * kSecond / 10), RowY(1));
+  EXPECT_NE(selected, unselected);
+  EXPECT_NE(unselected, empty);
+  // The snap line stands at b's start over b's row.
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  EXPECT_EQ(timeline->snap.time, 3 * kSecond);
+  EXPECT_EQ(timeline->snap.top, row.row.top);
+  EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
+  const COLORREF colour = g_timelineEditSettings.snapColors[9];
+  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1),
+            static_cast<uint32_t>(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour)));
+  Mouse(WM_LBUTTONUP, Mid(a) + X(3 * kSecond) - X(2 * kSecond) - 2, RowY(0));
 }
 
 }  // namespace
