@@ -88,11 +88,19 @@ void OpenStep(TrackViewContext* ctx, MainTimeline* timeline) {
   move.undoOpen = 1;
 }
 
-void CloseStep(TrackViewContext* ctx, MainTimeline* timeline, bool modified) {
+// Commits the move's step, or rolls it back: the recorded event lists come
+// back byte for byte (events moved away and back bear the marks of the
+// moves), and the selection list is built again from the restored events.
+void CloseStep(TrackViewContext* ctx, MainTimeline* timeline, bool commit) {
   if (!timeline->move.undoOpen) return;
-  if (modified) UndoMarkModified(ctx->project);
-  UndoEnd(ctx->project, FALSE);
   timeline->move.undoOpen = 0;
+  if (commit) {
+    UndoMarkModified(ctx->project);
+    UndoEnd(ctx->project, FALSE);
+    return;
+  }
+  UndoEnd(ctx->project, TRUE);
+  TrackView_SyncSelectedEvents(ctx);
 }
 
 // Puts every listed event back where it was when the move began.
@@ -199,10 +207,11 @@ bool OutsideRow(const TrackViewContext* ctx, const EventMoveState& move, int y) 
   return y < layout.row.top - kRowLeaveSlop || y > layout.row.bottom + kRowLeaveSlop;
 }
 
+// The step stays open while the ghost carries the events: a drop moves them
+// inside it, and anything else rolls it back.
 void StartGhost(TrackViewContext* ctx, MainTimeline* timeline) {
   EventMoveState& move = timeline->move;
   RestoreStarts(ctx, move);
-  CloseStep(ctx, timeline, false);
   move.bits |= kMoveCrossTrack;
   move.appliedRows = 0;
   MainTimeline_InvalidateEvents(ctx);
@@ -214,7 +223,6 @@ void StopGhost(TrackViewContext* ctx, MainTimeline* timeline) {
   move.appliedDelta = 0;
   move.appliedRows = 0;
   move.ghostBlocked = 0;
-  OpenStep(ctx, timeline);
   MainTimeline_InvalidateEvents(ctx);
 }
 
@@ -379,10 +387,10 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
     const bool blocked = move.ghostBlocked != 0;
     ClearList(move);
     move.bits = 0;
-    if (!cancel && !blocked && (delta != 0 || rows != 0)) TrackView_MoveEventsByMapper(ctx, delta, rows, FALSE);
+    const bool drop = !cancel && !blocked && (delta != 0 || rows != 0);
+    CloseStep(ctx, timeline, drop && SUCCEEDED(TrackView_MoveEventsByMapper(ctx, delta, rows, FALSE)));
   } else {
     const bool moved = move.appliedDelta != 0;
-    if (cancel) RestoreStarts(ctx, move);
     ClearList(move);
     move.bits = 0;
     CloseStep(ctx, timeline, !cancel && moved);

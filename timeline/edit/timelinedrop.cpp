@@ -219,6 +219,7 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
         item.streamType = stream.type;
         item.streamIndex = stream.type == kMediaStreamAudio ? audioOrdinal++ : videoOrdinal++;
         item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
+        item.addedToList = added && streams == 0;
         if (!AddItem(plan, item)) hr = E_OUTOFMEMORY;
         ++streams;
       }
@@ -227,17 +228,13 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
     if (FAILED(hr)) {
       plan->refusal = hr;
       lstrcpynW(plan->refusedPath, paths[f], MAX_PATH);
-      if (media && added) project->mediaList.Release(media, TRUE, nullptr, FALSE);
+      if (media && added && streams == 0) project->mediaList.Release(media, TRUE, nullptr, FALSE);
     }
   }
   if (FAILED(plan->refusal)) {
     // Nothing of a refused drop stays in the project.
-    for (int i = 0; i < plan->count; ++i) {
-      const DropItem& item = plan->items[i];
-      bool first = true;
-      for (int k = 0; k < i; ++k) first = first && plan->items[k].media != item.media;
-      if (first) project->mediaList.Release(item.media, TRUE, nullptr, FALSE);
-    }
+    for (int i = 0; i < plan->count; ++i)
+      if (plan->items[i].addedToList) project->mediaList.Release(plan->items[i].media, TRUE, nullptr, FALSE);
     plan->count = 0;
   }
   *out = plan;
@@ -356,6 +353,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   }
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
+  plan->dropped = SUCCEEDED(hr) ? 1 : 0;
   if (FAILED(hr)) TrackView_SyncSelectedEvents(ctx);
   Project_SetChanged(project, kChangeTracks | kChangeEvents);
   Project_UpdateLength(project, TRUE, FALSE);
@@ -367,13 +365,9 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
 void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {
   if (!plan || !*plan) return;
   QZPROJECT* project = ProjectOf(timeline);
-  // Media that entered the list for the look and took no use leave it again.
-  for (int i = 0; project && i < (*plan)->count; ++i) {
-    QZMEDIA* media = (*plan)->items[i].media;
-    bool first = true;
-    for (int k = 0; k < i; ++k) first = first && (*plan)->items[k].media != media;
-    if (first && project->mediaList.GetRefCount(media) <= 1) project->mediaList.Release(media, TRUE, nullptr, FALSE);
-  }
+  // Media that entered the list only for the look leave it again.
+  for (int i = 0; project && !(*plan)->dropped && i < (*plan)->count; ++i)
+    if ((*plan)->items[i].addedToList) project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
   free((*plan)->items);
   free(*plan);
   *plan = nullptr;

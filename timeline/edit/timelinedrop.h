@@ -30,6 +30,7 @@ struct DropItem {
   int32_t row;          // target row; at or past the track count a new track
   int64_t start;
   int32_t skipped;
+  int32_t addedToList;  // the file entered the media list for this plan (its first item)
 };
 
 struct DropPlan {
@@ -40,6 +41,7 @@ struct DropPlan {
   int64_t startTime;
   POINT point;           // strip client coordinates of the last layout
   HRESULT refusal;       // S_OK, or why the files cannot be dropped
+  int32_t dropped;       // the plan was carried out: its media stay
   wchar_t refusedPath[MAX_PATH];
   DropItem* items;
 };

@@ -59,6 +59,16 @@ class ScopedModifiers {
 class MainTimelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    instance_ = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = instance_;
+    wc.lpszClassName = L"TavroEditTestParent";
+    RegisterClassW(&wc);
+    parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kStripWidth + 40,
+                              kStripHeight + 60, nullptr, nullptr, instance_, nullptr);
+    const DWORD error = GetLastError();
+    ASSERT_NE(parent_, nullptr) << error;
     savedPrefs_ = g_appPrefs;
     savedSettings_ = g_timelineEditSettings;
     savedStrip_ = g_trackViewSettings;
@@ -79,15 +89,6 @@ class MainTimelineTest : public ::testing::Test {
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
     ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    instance_ = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = instance_;
-    wc.lpszClassName = L"TavroEditTestParent";
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kStripWidth + 40,
-                              kStripHeight + 60, nullptr, nullptr, instance_, nullptr);
-    ASSERT_NE(parent_, nullptr);
   }
 
   void TearDown() override {
@@ -109,7 +110,8 @@ class MainTimelineTest : public ::testing::Test {
   void MakeTimeline(std::initializer_list<int> types, int64_t visible = 10 * kSecond) {
     for (int type : types) {
       QZTRACK* track = nullptr;
-      ASSERT_EQ(Project_AddTrack(&track, project, type, -1, nullptr, FALSE), S_OK);
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, nullptr, FALSE)));
+      ASSERT_NE(track, nullptr);
     }
     timeline = MainTimeline_Create(parent_, project);
     ASSERT_NE(timeline, nullptr);

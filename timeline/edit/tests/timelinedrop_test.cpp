@@ -191,7 +191,7 @@ TEST_F(TimelineDropTest, AWavFileDropsAsOneEventInOneUndoStep) {
   EXPECT_EQ(UndoSteps(), steps + 1);
   EXPECT_TRUE(g_boxText.empty());
   Undo();
-  EXPECT_EQ(Stored(), before);
+  EXPECT_TRUE(Stored() == before);
 }
 
 TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
@@ -203,7 +203,7 @@ TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
   EXPECT_EQ(EventCount(1), 0);
   Undo();
   EXPECT_EQ(project->tracks->count, 2);
-  EXPECT_EQ(Stored(), before);
+  EXPECT_TRUE(Stored() == before);
 }
 
 TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {
@@ -229,7 +229,7 @@ TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {
     const auto [over, dropped] = DragAndDrop(k.files, X(3 * kSecond), RowY(0));
     EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_NONE));
-    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(Stored() == before);
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(project->mediaList.GetCount(), media);
     // The box names the file and the reason.
