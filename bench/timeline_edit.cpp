@@ -16,6 +16,7 @@
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
 #include "persistence/undobuffer.h"
@@ -53,6 +54,7 @@ QZPROJECT* MakeProject(int tracks, int perTrack, std::mt19937& random) {
       at += l + gap(random);
     }
   }
+  Project_UpdateLength(project, TRUE, FALSE);
   return project;
 }
 
@@ -118,7 +120,7 @@ void DragSteps(HWND parent, bool snapping) {
   }
   TrackRowLayout row{};
   TrackView_LayoutTrackRow(ctx, 0, &row);
-  const int y = (row.top + row.bottom) / 2;
+  const int y = (row.row.top + row.row.bottom) / 2;
   const int x0 = TrackView_TimeToX(ctx, grabbed->start + grabbed->length / 2);
   timeline->press.time = TrackView_XToTime(ctx, x0);
   timeline->press.x = x0;
@@ -130,6 +132,8 @@ void DragSteps(HWND parent, bool snapping) {
   ctx->dragMode = 4;
   const double w0 = bench::WallSeconds(), c0 = bench::ThreadSeconds();
   double worst = 0;
+  int moves = 0;
+  int64_t lastStart = grabbed->start;
   for (int i = 0; i < kDragSteps; ++i) {
     // Back and forth over 300 pixels, two pixels a step, as a hand moves.
     const int phase = i % 300;
@@ -137,12 +141,15 @@ void DragSteps(HWND parent, bool snapping) {
     const double s0 = bench::WallSeconds();
     TrackView_DragTick(ctx, x, y, FALSE);
     worst = std::max(worst, bench::WallSeconds() - s0);
+    if (grabbed->start != lastStart) ++moves;
+    lastStart = grabbed->start;
   }
   const double wall = (bench::WallSeconds() - w0) / kDragSteps, cpu = (bench::ThreadSeconds() - c0) / kDragSteps;
   TrackView_EndEventMove(ctx, FALSE);
   ctx->dragMode = 0;
-  std::printf("%8d events  drag of %d  snapping %-3s  %7.3f ms/step (cpu %7.3f, worst %7.3f)\n", 200 * 5000,
-              kDraggedEvents, snapping ? "on" : "off", wall * 1e3, cpu * 1e3, worst * 1e3);
+  std::printf("%8d events  drag of %d  snapping %-3s  %7.3f ms/step (cpu %7.3f, worst %7.3f)  %d of %d steps moved\n",
+              200 * 5000, kDraggedEvents, snapping ? "on" : "off", wall * 1e3, cpu * 1e3, worst * 1e3, moves,
+              kDragSteps);
   MainTimeline_Destroy(timeline);
   Project_Destroy(project, TRUE, TRUE);
 }

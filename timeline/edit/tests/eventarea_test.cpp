@@ -294,9 +294,12 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   Click(Mid(a), RowY(0));
   // Hold a drag so that the snap line to b's start shows.
   g_appPrefs.editing.snapToAllEvents = 1;
-  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
-  Mouse(WM_MOUSEMOVE, Mid(a) + 20, RowY(0), MK_LBUTTON);
-  Mouse(WM_MOUSEMOVE, Mid(a) + X(3 * kSecond) - X(2 * kSecond) - 2, RowY(0), MK_LBUTTON);
+  const int x0 = Mid(a);
+  const int x1 = x0 + X(3 * kSecond) - X(2 * kSecond) - 2;
+  Mouse(WM_LBUTTONDOWN, x0, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x0 + 20, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
+  ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventStart);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
   const std::vector<uint32_t> pixels = Capture(window, kStripWidth, kStripHeight);
@@ -306,7 +309,17 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   const uint32_t empty = at(X(45 * kSecond / 10), RowY(1));
   EXPECT_NE(selected, unselected);
   EXPECT_NE(unselected, empty);
-  Mouse(WM_LBUTTONUP, Mid(a) + X(3 * kSecond) - X(2 * kSecond) - 2, RowY(0));
+  // The snap line stands at b's start over b's row.
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  EXPECT_EQ(timeline->snap.time, 3 * kSecond);
+  EXPECT_EQ(timeline->snap.top, row.row.top);
+  EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
+  const COLORREF colour = g_timelineEditSettings.snapColors[9];
+  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1),
+            static_cast<uint32_t>(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour)));
+  Mouse(WM_LBUTTONUP, x1, RowY(0));
+  EXPECT_EQ(a->start + a->length, 3 * kSecond);
 }
 
 }  // namespace
