@@ -2,7 +2,6 @@
 
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "timeline/edit/maintimeline.h"
 
 HRESULT App_SetActiveProject(QZPROJECT* project) {
   if (project && project->detachedLevel > 0) return E_INVALIDARG;  // nested projects stay detached
@@ -14,6 +13,5 @@ HRESULT App_SetActiveProject(QZPROJECT* project) {
     project->changeWordPtr = &RefreshFlags[0];
     InterlockedOr(&RefreshFlags[0], static_cast<LONG>(project->changeWord));
   }
-  if (MainTimeline_Current) TrackView_AttachProject(MainTimeline_Current->ctx, project);
   return S_OK;
 }

@@ -21,7 +21,6 @@
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
-#include "timeline/edit/maintimeline.h"
 
 const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
@@ -57,12 +56,8 @@ LRESULT CALLBACK MuteOverlayProc(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The main pane holds the Tracks window and keeps it filling the pane.
+// The main pane stands in for the timeline until the timeline window takes its place.
 LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE && MainTimeline_Current) {
-    MoveWindow(MainTimeline_Window(MainTimeline_Current), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-    return 0;
-  }
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -124,7 +119,6 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->mainPane = CreateWindowExW(0, kMainPaneClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                       window, nullptr, g_appState.instance, nullptr);
   if (!context->mainPane) return -1;
-  if (!App_HasFlag(APPF_NO_WINDOW)) MainTimeline_Create(context->mainPane, App_CurrentProject);
   if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
   JobManager_SetFrameWindow(window);
   return 0;
@@ -238,7 +232,6 @@ void OnDestroy(FrameContext* context) {
     }
   }
   FrameDocks_Destroy(context);
-  MainTimeline_Destroy(MainTimeline_Current);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
   g_frame = nullptr;
