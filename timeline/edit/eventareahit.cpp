@@ -1,0 +1,182 @@
+#include "timeline/edit/eventareahit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/visibleitems.h"
+
+namespace {
+
+constexpr uint32_t kPartMask = 0xffff;
+constexpr uint32_t kClassMask = 0x700;
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool EditsEvents(const QZTRACK* track) {
+  return track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO || track->type == QZTRACK_MIDI;
+}
+
+bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
+
+// The part of one event under x: its edges (the right edge wins where the
+// zones overlap), else its body.
+uint32_t EventPart(const TrackViewContext* ctx, const QZEVENT* event, int x) {
+  if (Locked(event)) return kPartLockedEvent;
+  const int xs = TrackView_TimeToX(ctx, event->start);
+  const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
+  int w = std::min((xe - xs - 2) / 3, kEdgeZoneMaxPixels);
+  if (w <= 0) w = -1;
+  if (x >= xe - w && x <= xe + kEdgeSlopPixels) return kPartEventRightEdge;
+  if (x >= xs - kEdgeSlopPixels && x <= xs + w) return kPartEventLeftEdge;
+  return kPartEventBody;
+}
+
+bool Small(const TrackViewContext* ctx, const QZEVENT* event) {
+  const int xs = TrackView_TimeToX(ctx, event->start);
+  const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
+  return xe - xs < 3 * kEdgeZoneMaxPixels + 2;
+}
+
+void Choose(MainTimeline* timeline, QZTRACK* track, QZEVENT* event) {
+  timeline->hit.eventIndex = Track_IndexOfEvent(track, event);
+  timeline->hit.event = event;
+}
+
+// The event under x on one track: the event covering t first; a plain body
+// hit on a small event gives way to a neighbour whose edge zone reaches x.
+uint32_t EventTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int x, int64_t t) {
+  if (!track->events || track->events->count == 0) return kPartTrackRow;
+  QZEVENT* cover = Track_FindEventAtTime(track, t);
+  uint32_t coverPart = 0;
+  if (cover) {
+    coverPart = EventPart(ctx, cover, x);
+    if (coverPart != kPartEventBody || !Small(ctx, cover)) {
+      Choose(timeline, track, cover);
+      return coverPart;
+    }
+  }
+  const int64_t slop = TrackView_PixelsToDuration(ctx, kEdgeSlopPixels);
+  const int count = track->events->count;
+  const int upper = std::min(Track_FindInsertIndexForTime(track, t + slop), count);
+  const int lower = std::max(Track_FindInsertIndexForTime(track, t - slop) - 1 - kVisibleLookBack, 0);
+  QZEVENT* best = nullptr;
+  uint32_t bestPart = 0;
+  int bestDistance = INT32_MAX;
+  for (int i = upper - 1; i >= lower; --i) {
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+    if (event == cover) continue;
+    const int xs = TrackView_TimeToX(ctx, event->start);
+    const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
+    if (x < xs - kEdgeSlopPixels || x > xe + kEdgeSlopPixels) continue;
+    const uint32_t p = EventPart(ctx, event, x);
+    if (p == kPartEventBody) continue;
+    const int distance = std::min(std::abs(x - xs), std::abs(x - xe));
+    if (distance < bestDistance) {
+      best = event;
+      bestPart = p;
+      bestDistance = distance;
+    }
+  }
+  if (best) {
+    Choose(timeline, track, best);
+    return bestPart;
+  }
+  if (cover) {
+    Choose(timeline, track, cover);
+    return coverPart;
+  }
+  return kPartTrackRow;
+}
+
+}  // namespace
+
+const EventHitRecord* TrackView_GetHitRecord(const TrackViewContext* ctx) {
+  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  return timeline ? &timeline->hit : nullptr;
+}
+
+uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane*/, int x, int y) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return kPartNoTrack;
+  timeline->hit = EventHitRecord{-1, nullptr, -1, nullptr};
+  const int64_t t = TrackView_XToTime(ctx, x);
+  const int index = TrackView_TrackIndexAtY(ctx, y);
+  QZTRACK* track = index >= 0 ? TrackView_TrackAt(ctx, index) : nullptr;
+  uint32_t part = kPartNoTrack;
+  if (track) {
+    timeline->hit.trackIndex = index;
+    timeline->hit.track = track;
+    part = EditsEvents(track) ? EventTest(ctx, timeline, track, x, t) : kPartTrackRow;
+  }
+  // Edges of the time selection override rows and bodies, unless all three
+  // modifiers are held.
+  if (ctx->selectionLength != 0 && !(Down(VK_CONTROL) && Down(VK_SHIFT) && Down(VK_MENU)) &&
+      (part == kPartNoTrack || part == kPartTrackRow || part == kPartEventBody || part == kPartLockedEvent)) {
+    const int64_t s = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t e = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    int64_t tol = TrackView_PixelsToDuration(ctx, kEdgeSlopPixels);
+    if (t >= s - tol && t <= e + tol) {
+      tol = std::min(tol, (e - s) / 3);
+      if (t < s + tol) part = kPartSelectionStart;
+      else if (t >= e - tol) part = kPartSelectionEnd;
+    }
+  }
+  return part & kPartMask;
+}
+
+LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* /*pane*/, uint32_t hitCode) {
+  const uint32_t part = hitCode & kPartMask;
+  if (part & kClassMask) return IDC_ARROW;
+  const bool ctrl = Down(VK_CONTROL), alt = Down(VK_MENU), shift = Down(VK_SHIFT);
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (timeline && timeline->move.count > 0 && (timeline->move.bits & kMoveCrossTrack))
+    return timeline->move.ghostBlocked ? IDC_NO : IDC_SIZEALL;
+  switch (part) {
+    case kPartEventBody:
+      if (alt && !ctrl) return IDC_SIZEWE;  // slip
+      if (ctrl && alt) return IDC_SIZEALL;
+      return IDC_ARROW;
+    case kPartEventLeftEdge:
+    case kPartEventRightEdge:
+      if (!shift || alt) return IDC_SIZEWE;
+      return IDC_ARROW;
+    case kPartSnapOffset:
+      return IDC_SIZEWE;
+    case kPartSelectionStart:
+    case kPartSelectionEnd:
+      return IDC_SIZEWE;
+    default:
+      return IDC_ARROW;
+  }
+}
+
+int TrackView_DropEventAreaKind(uint32_t part) {
+  switch (part) {
+    case kPartNoTrack: return 1;
+    case kPartTrackRow: return 2;
+    case kPartEventBody:
+    case kPartEventLeftEdge:
+    case kPartEventRightEdge:
+    case kPartSnapOffset:
+    case 9:
+    case 14:
+    case 15:
+    case 16:
+    case 0x300:
+      return 3;
+    default:
+      break;
+  }
+  if (part & 0x1) return 1;
+  if (part & 0x2) return 2;
+  if (part & 0x4) return 3;
+  if (part & 0x8) return 4;
+  return 0;
+}

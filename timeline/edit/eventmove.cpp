@@ -1,0 +1,567 @@
+#include "timeline/edit/eventmove.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/appprefs.h"
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "model/core/track.h"
+#include "model/edit/eventedit.h"
+#include "model/edit/eventplacement.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/storage/subrecordstream.h"
+#include "persistence/undocommands.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewautoscroll.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+constexpr int kListGrowth = 16;
+constexpr uint32_t kEventRefusesMove = QZEVENT_F_POSITION_LOCK;
+constexpr uint32_t kEventGroupAdded = 0x80;
+constexpr uint32_t kChangeEvents = 0x2;
+constexpr int kGhostInsetTop = 2;
+constexpr int kGhostInsetBottom = 4;
+constexpr int kGhostStackOffset = 3;
+constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
+
+bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
+
+int RowOf(const TrackViewContext* ctx, const QZTRACK* track) {
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
+    if (TrackView_TrackAt(ctx, i) == track) return i;
+  return -1;
+}
+
+bool Listed(const EventMoveState& move, const QZEVENT* event) {
+  for (int i = 0; i < move.count; ++i)
+    if (move.events[i].event == event) return true;
+  return false;
+}
+
+bool Append(EventMoveState& move, const TrackViewContext* ctx, QZEVENT* event) {
+  if (Listed(move, event)) return true;
+  if (move.count == move.capacity) {
+    const int grown = move.capacity + std::max(kListGrowth, move.capacity / 2);
+    auto* bigger = static_cast<MovedEvent*>(realloc(move.events, sizeof(MovedEvent) * grown));
+    if (!bigger) return false;
+    move.events = bigger;
+    move.capacity = grown;
+  }
+  move.events[move.count++] = MovedEvent{event, event->start, event->length, 0, RowOf(ctx, event->track)};
+  return true;
+}
+
+void ClearList(EventMoveState& move) {
+  for (int i = 0; i < move.count; ++i) move.events[i].event->flags &= ~(kEventMoving | kEventGroupAdded);
+  move.count = 0;
+}
+
+// The distinct tracks of the listed events, in list order.
+template <typename F>
+void ForEachTouchedTrack(const EventMoveState& move, F&& f) {
+  for (int i = 0; i < move.count; ++i) {
+    QZTRACK* track = move.events[i].event->track;
+    bool seen = false;
+    for (int k = 0; k < i && !seen; ++k) seen = move.events[k].event->track == track;
+    if (!seen && track) f(track);
+  }
+}
+
+// Opens the move's undo step and records every touched track's event list
+// as it stands without the moving marks.
+void OpenStep(TrackViewContext* ctx, MainTimeline* timeline) {
+  EventMoveState& move = timeline->move;
+  for (int i = 0; i < move.count; ++i) move.events[i].event->flags &= ~kEventMoving;
+  UndoBegin(ctx->project, move.count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent, nullptr);
+  ForEachTouchedTrack(move, [&](QZTRACK* track) { UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0); });
+  for (int i = 0; i < move.count; ++i) move.events[i].event->flags |= kEventMoving;
+  move.undoOpen = 1;
+}
+
+// Commits the move's step, or rolls it back: the recorded event lists come
+// back byte for byte (events moved away and back bear the marks of the
+// moves), and the selection list is built again from the restored events.
+void CloseStep(TrackViewContext* ctx, MainTimeline* timeline, bool commit) {
+  if (!timeline->move.undoOpen) return;
+  timeline->move.undoOpen = 0;
+  if (commit) {
+    UndoMarkModified(ctx->project);
+    UndoEnd(ctx->project, FALSE);
+    return;
+  }
+  UndoEnd(ctx->project, TRUE);
+  TrackView_SyncSelectedEvents(ctx);
+}
+
+// Puts every listed event back where it was when the move began.
+void RestoreStarts(TrackViewContext* ctx, EventMoveState& move) {
+  for (int i = 0; i < move.count; ++i) {
+    MovedEvent& m = move.events[i];
+    if (m.event->start != m.start) Event_Move(ctx->project, m.event, m.start, nullptr, FALSE);
+  }
+  move.appliedDelta = 0;
+}
+
+void UpdateLimits(EventMoveState& move) {
+  move.lowestDelta = -(int64_t{1} << 62);
+  move.highestDelta = kMoveTimeLimit - 1;
+  for (int i = 0; i < move.count; ++i) {
+    const MovedEvent& m = move.events[i];
+    if (Locked(m.event)) continue;
+    move.lowestDelta = std::max(move.lowestDelta, -m.start);
+    move.highestDelta = std::min(move.highestDelta, kMoveTimeLimit - (m.start + m.length));
+  }
+}
+
+void AddGroupMembers(TrackViewContext* ctx, EventMoveState& move, QZEVENT* event) {
+  if (g_appPrefs.editing.ignoreEventGrouping || !ctx->project) return;
+  int position = 0;
+  for (QZEVENTGROUP* group = Project_FindGroupOfEvent(ctx->project, &position, event); group;
+       ++position, group = Project_FindGroupOfEvent(ctx->project, &position, event)) {
+    if (!group->members) continue;
+    for (int i = 0; i < group->members->count; ++i) {
+      const uint32_t* pair = QzList_Item<uint32_t>(group->members, i);
+      QZEVENT* member = Project_FindEventById(ctx->project, nullptr, pair[0], pair[1]);
+      if (member && !Listed(move, member) && Append(move, ctx, member)) member->flags |= kEventGroupAdded;
+    }
+  }
+}
+
+// Unselected, unlocked events at or after the earliest listed start on the
+// touched tracks move along when auto ripple is on.
+void AddRippleFollowers(TrackViewContext* ctx, EventMoveState& move) {
+  if (!g_appPrefs.editing.autoRipple || move.count == 0) return;
+  int64_t earliest = INT64_MAX;
+  for (int i = 0; i < move.count; ++i) earliest = std::min(earliest, move.events[i].start);
+  const int listed = move.count;
+  QZTRACK* tracks[64];
+  int trackCount = 0;
+  for (int i = 0; i < listed && trackCount < 64; ++i) {
+    QZTRACK* track = move.events[i].event->track;
+    if (std::find(tracks, tracks + trackCount, track) == tracks + trackCount) tracks[trackCount++] = track;
+  }
+  for (int k = 0; k < trackCount; ++k) {
+    QZTRACK* track = tracks[k];
+    if (!track->events) continue;
+    const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
+    for (int i = first; i < track->events->count; ++i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      if (event->start < earliest || (event->flags & kEventSelected) || Locked(event)) continue;
+      Append(move, ctx, event);
+    }
+  }
+}
+
+bool BuildList(TrackViewContext* ctx, EventMoveState& move) {
+  move.count = 0;
+  const int selected = TrackView_GetSelectedEventCount(ctx);
+  for (int i = 0; i < selected; ++i) {
+    QZEVENT* event = TrackView_SelectedEventAt(ctx, i);
+    if (!event->track || (event->track->flags & kTrackFlagNoMove)) continue;
+    if (!Append(move, ctx, event)) return false;
+  }
+  const int direct = move.count;
+  for (int i = 0; i < direct; ++i) AddGroupMembers(ctx, move, move.events[i].event);
+  AddRippleFollowers(ctx, move);
+  // Locked and position-locked events refuse the whole move.
+  for (int i = 0; i < move.count; ++i)
+    if (((move.events[i].event->flags | move.events[i].event->flags2) & (kEventRefusesMove | QZEVENT_F_LOCKED)))
+      return false;
+  return move.count > 0;
+}
+
+// The earliest-starting and latest-ending unlocked listed events.
+void Extremes(const EventMoveState& move, const QZEVENT** first, const QZEVENT** last) {
+  *first = *last = nullptr;
+  for (int i = 0; i < move.count; ++i) {
+    const QZEVENT* e = move.events[i].event;
+    if (Locked(e)) continue;
+    if (!*first || e->start < (*first)->start) *first = e;
+    if (!*last || e->start + e->length > (*last)->start + (*last)->length) *last = e;
+  }
+}
+
+void ApplyDelta(TrackViewContext* ctx, EventMoveState& move, int64_t delta) {
+  for (int i = 0; i < move.count; ++i) {
+    MovedEvent& m = move.events[i];
+    if (Locked(m.event)) continue;
+    Event_Move(ctx->project, m.event, std::max<int64_t>(m.start + delta, 0), nullptr, FALSE);
+  }
+  move.appliedDelta = delta;
+  Project_SetChanged(ctx->project, kChangeEvents);
+}
+
+bool OutsideRow(const TrackViewContext* ctx, const EventMoveState& move, int y) {
+  TrackRowLayout layout{};
+  if (!TrackView_LayoutTrackRow(ctx, move.grabbedRow, &layout)) return false;
+  return y < layout.row.top - kRowLeaveSlop || y > layout.row.bottom + kRowLeaveSlop;
+}
+
+// The step stays open while the ghost carries the events: a drop moves them
+// inside it, and anything else rolls it back.
+void StartGhost(TrackViewContext* ctx, MainTimeline* timeline) {
+  EventMoveState& move = timeline->move;
+  RestoreStarts(ctx, move);
+  move.bits |= kMoveCrossTrack;
+  move.appliedRows = 0;
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+void StopGhost(TrackViewContext* ctx, MainTimeline* timeline) {
+  EventMoveState& move = timeline->move;
+  move.bits &= ~kMoveCrossTrack;
+  move.appliedDelta = 0;
+  move.appliedRows = 0;
+  move.ghostBlocked = 0;
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+void GhostStep(TrackViewContext* ctx, MainTimeline* timeline, int64_t delta, int y, int noSnap) {
+  EventMoveState& move = timeline->move;
+  const int row = TrackView_TrackIndexNearY(ctx, y);
+  const int rows = row - move.grabbedRow;
+  QZTRACK* target = TrackView_TrackAt(ctx, row);
+  const int64_t proposed = move.grabbedStart + delta;
+  const int64_t snapped =
+      TrackView_SnapRange(ctx, noSnap ? 0 : 1, target, proposed, move.grabbed ? move.grabbed->length : 0);
+  int64_t d = snapped - move.grabbedStart;
+  if (d < move.lowestDelta || d > move.highestDelta) {
+    d = std::clamp(d, move.lowestDelta, move.highestDelta);
+    TrackView_ClearSnapIndicator(ctx);
+  }
+  move.ghostBlocked = target && move.grabbed && move.grabbed->track && target->type != move.grabbed->track->type;
+  if (move.ghostBlocked) TrackView_ClearSnapIndicator(ctx);
+  else {
+    move.appliedDelta = d;
+    move.appliedRows = rows;
+  }
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (kCrcPolynomial & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// What must stay the same between two nudges that form one undo step.
+uint32_t NudgeChecksum(TrackViewContext* ctx) {
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  uint32_t crc = Crc32(0, &count, sizeof(count));
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    crc = Crc32(crc, &e->identity, sizeof(e->identity));
+    crc = Crc32(crc, &e->start, sizeof(e->start));
+  }
+  const int32_t words[3] = {g_appPrefs.editing.ignoreEventGrouping, ctx->selectionChangeCount,
+                            Undo_GetStepCount(ctx->project, kCmdEditUndo)};
+  return Crc32(crc, words, sizeof(words));
+}
+
+// Moves the selected events by delta as one undo step; the earliest stops at 0.
+HRESULT MoveSelectionInTime(TrackViewContext* ctx, int64_t delta) {
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  if (count == 0 || !ctx->project) return S_FALSE;
+  int64_t earliest = INT64_MAX;
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (!Locked(e)) earliest = std::min(earliest, e->start);
+  }
+  if (earliest == INT64_MAX) return S_FALSE;
+  delta = std::max(delta, -earliest);
+  if (delta == 0) return S_FALSE;
+  UndoBegin(ctx->project, count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent, nullptr);
+  QZTRACK* recorded = nullptr;
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* track = TrackView_SelectedEventAt(ctx, i)->track;
+    if (track != recorded) UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0);
+    recorded = track;
+  }
+  // Moving reorders the track lists but not the selection list.
+  HRESULT hr = S_OK;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (!Locked(e)) hr = Event_Move(ctx->project, e, e->start + delta, nullptr, FALSE);
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(ctx->project);
+  UndoEnd(ctx->project, FAILED(hr));
+  Project_SetChanged(ctx->project, kChangeEvents);
+  MainTimeline_InvalidateEvents(ctx);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+}  // namespace
+
+int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->project || !grabbed) return 0;
+  EventMoveState& move = timeline->move;
+  if (!BuildList(ctx, move)) {
+    ClearList(move);
+    return 0;
+  }
+  move.grabbed = grabbed;
+  move.grabbedStart = grabbed->start;
+  move.grabbedRow = RowOf(ctx, grabbed->track);
+  move.anchorOffset = timeline->press.time - grabbed->start;
+  move.appliedDelta = 0;
+  move.appliedRows = 0;
+  move.bits = 0;
+  move.ghostBlocked = 0;
+  move.quantize = g_appPrefs.editing.quantizeToFrames != 0;
+  UpdateLimits(move);
+  OpenStep(ctx, timeline);
+  return 1;
+}
+
+int64_t TrackView_MoveStep(TrackViewContext* ctx, int64_t delta, int noSnap) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || timeline->move.count == 0) return 0;
+  EventMoveState& move = timeline->move;
+  const QZEVENT *first = nullptr, *last = nullptr;
+  Extremes(move, &first, &last);
+  // Snap the lead as it would stand at the proposed delta: the snapping
+  // reads the events where they are now, so offsets are taken relative.
+  const int64_t proposed = move.grabbedStart + delta;
+  const int64_t current = move.grabbed->start;
+  int64_t snapped = TrackView_SnapEventDrag(ctx, noSnap ? 0 : 1, move.grabbed, first, last, proposed);
+  (void)current;
+  int64_t d = snapped - move.grabbedStart;
+  if (d < move.lowestDelta || d > move.highestDelta) {
+    d = std::clamp(d, move.lowestDelta, move.highestDelta);
+    TrackView_ClearSnapIndicator(ctx);
+  }
+  if (d != move.appliedDelta) {
+    ApplyDelta(ctx, move, d);
+    MainTimeline_InvalidateEvents(ctx);
+  }
+  return move.appliedDelta;
+}
+
+void TrackView_DragTick(TrackViewContext* ctx, int x, int y, int noSnap) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || timeline->move.count == 0) return;
+  EventMoveState& move = timeline->move;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int cx = std::clamp<int>(x, area.rect.left, area.rect.left + area.width - 1);
+  const int64_t delta = TrackView_XToTime(ctx, cx) - timeline->press.time;
+  if (move.bits & kMoveCrossTrack) {
+    if (!OutsideRow(ctx, move, y) && !(move.bits & (kMoveCopy | kMoveRightDrag))) {
+      StopGhost(ctx, timeline);
+      TrackView_MoveStep(ctx, delta, noSnap);
+      return;
+    }
+    GhostStep(ctx, timeline, delta, y, noSnap);
+    return;
+  }
+  if (!(move.bits & kMoveStayInRow) && OutsideRow(ctx, move, y)) {
+    StartGhost(ctx, timeline);
+    GhostStep(ctx, timeline, delta, y, noSnap);
+    return;
+  }
+  TrackView_MoveStep(ctx, delta, noSnap);
+}
+
+void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || timeline->move.count == 0) return;
+  EventMoveState& move = timeline->move;
+  TrackView_StopAutoScroll(ctx);
+  if (move.bits & kMoveCrossTrack) {
+    const int64_t delta = move.appliedDelta;
+    const int rows = move.appliedRows;
+    const bool blocked = move.ghostBlocked != 0;
+    ClearList(move);
+    move.bits = 0;
+    const bool drop = !cancel && !blocked && (delta != 0 || rows != 0);
+    CloseStep(ctx, timeline, drop && SUCCEEDED(TrackView_MoveEventsByMapper(ctx, delta, rows, FALSE)));
+  } else {
+    const bool moved = move.appliedDelta != 0;
+    ClearList(move);
+    move.bits = 0;
+    CloseStep(ctx, timeline, !cancel && moved);
+  }
+  move.grabbed = nullptr;
+  move.appliedDelta = 0;
+  move.appliedRows = 0;
+  if (ctx->project) Project_UpdateLength(ctx->project, TRUE, FALSE);
+  TrackView_ClearSnapIndicator(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+void TrackView_FreeMoveList(TrackViewContext* ctx) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return;
+  free(timeline->move.events);
+  timeline->move.events = nullptr;
+  timeline->move.count = timeline->move.capacity = 0;
+}
+
+HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int trackSteps, BOOL byType) {
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  if (count == 0 || !ctx->project) return S_FALSE;
+  QZPROJECT* project = ctx->project;
+  // No event may start before 0.
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (!Locked(e)) offset = std::max(offset, -e->start);
+  }
+  const int trackCountBefore = TrackView_TrackCount(ctx);
+  // Copy the selection: moving across tracks must not depend on list order.
+  QZEVENT** events = static_cast<QZEVENT**>(malloc(sizeof(QZEVENT*) * count));
+  if (!events) return E_OUTOFMEMORY;
+  for (int i = 0; i < count; ++i) events[i] = TrackView_SelectedEventAt(ctx, i);
+  const int op = byType ? (count > 1 ? kUndoOpMoveEventsByType : kUndoOpMoveEventByType)
+                        : (count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent);
+  UndoBegin(project, op, nullptr);
+  HRESULT hr = S_OK;
+  // New tracks made for the events of one source track are reused by its other events.
+  QZTRACK* madeFor[8] = {};
+  QZTRACK* made[8] = {};
+  int madeCount = 0;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    QZEVENT* e = events[i];
+    if (Locked(e)) continue;
+    QZTRACK* source = e->track;
+    const int sourceRow = RowOf(ctx, source);
+    int targetRow = sourceRow;
+    const bool pinned = (e->flags & kEventNoSelectList) || (e->flags2 & 0x80);
+    if (!pinned && trackSteps != 0) {
+      if (byType) {
+        const int step = trackSteps > 0 ? 1 : -1;
+        for (int n = 0, r = sourceRow; n < std::abs(trackSteps); ++n) {
+          do r += step;
+          while (r >= 0 && r < trackCountBefore && TrackView_TrackAt(ctx, r)->type != source->type);
+          targetRow = r;
+        }
+      } else {
+        targetRow = sourceRow + trackSteps;
+      }
+    }
+    if (targetRow < 0) targetRow = sourceRow;
+    UndoRecordTrack(project, source, kUndoKindEventList, 0);
+    if (targetRow == sourceRow) {
+      hr = Event_Move(project, e, e->start + offset, nullptr, FALSE);
+      continue;
+    }
+    QZTRACK* target = nullptr;
+    if (targetRow >= trackCountBefore) {
+      for (int k = 0; k < madeCount; ++k)
+        if (madeFor[k] == source && made[k]->type == source->type) target = made[k];
+      if (!target) {
+        hr = Project_AddTrack(&target, project, source->type, -1, nullptr, FALSE);
+        if (FAILED(hr)) break;
+        UndoRecordTrack(project, target, kUndoKindTrackAdded, 0);
+        if (madeCount < 8) {
+          madeFor[madeCount] = source;
+          made[madeCount++] = target;
+        }
+        ctx->focusTrack = RowOf(ctx, target);
+      }
+    } else {
+      target = TrackView_TrackAt(ctx, targetRow);
+      if (target->type != source->type) {
+        hr = E_FAIL;
+        break;
+      }
+      UndoRecordTrack(project, target, kUndoKindEventList, 0);
+    }
+    hr = Event_MoveToTrack(project, target, e, e->start + offset, 0);
+  }
+  free(events);
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  if (FAILED(hr)) TrackView_SyncSelectedEvents(ctx);
+  Project_SetChanged(project, kChangeEvents);
+  Project_UpdateLength(project, TRUE, FALSE);
+  MainTimeline_InvalidateEvents(ctx);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->project) return S_FALSE;
+  if (ctx->dragMode != 0 || GetCapture() == ctx->window) {
+    POINT p;
+    GetCursorPos(&p);
+    SetCursorPos(p.x + count, p.y);
+    return S_OK;
+  }
+  QZEVENT* first = TrackView_SelectedEventAt(ctx, 0);
+  if (!first) return S_FALSE;
+  int64_t delta = 0;
+  switch (unit) {
+    case kNudgePixels: delta = TrackView_PixelsToDuration(ctx, count); break;
+    case kNudgeFrames: delta = TrackView_Round(count * std::max(ctx->frameDuration, 1.0)); break;
+    case kNudgeGrid: delta = TrackView_Round(count * ctx->gridSpacing); break;
+    case kNudgeEventLength: delta = count * first->length; break;
+    default: return E_INVALIDARG;
+  }
+  if (ctx->frameQuantum != 0.0) {
+    const int64_t start = TrackView_QuantizeToFrame(ctx, first->start + delta);
+    delta = start - first->start;
+    if (delta == 0) delta = TrackView_Round(count * 10000000.0 / ctx->frameQuantum);
+  }
+  // A nudge right after the previous one of the same selection joins its
+  // undo step: that step is undone and the sum of both moves recorded.
+  const bool merge = timeline->nudgeChecksum != 0 && timeline->nudgeChecksum == NudgeChecksum(ctx);
+  if (merge) {
+    const int64_t before = first->start;
+    if (SUCCEEDED(Undo_OnCommand(ctx->project, kCmdEditUndo, 1))) {
+      TrackView_SyncSelectedEvents(ctx);
+      first = TrackView_SelectedEventAt(ctx, 0);
+      if (first) delta += before - first->start;
+    }
+  }
+  const HRESULT hr = MoveSelectionInTime(ctx, delta);
+  timeline->nudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  return hr;
+}
+
+HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (timeline) timeline->nudgeChecksum = 0;
+  return TrackView_MoveEventsByMapper(ctx, 0, rowOffset, FALSE);
+}
+
+void TrackView_PaintMoveGhost(TrackViewContext* ctx, HDC dc) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !(timeline->move.bits & kMoveCrossTrack) || timeline->move.ghostBlocked) return;
+  const EventMoveState& move = timeline->move;
+  HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+  if (!brush) return;
+  for (int i = 0; i < move.count; ++i) {
+    const MovedEvent& m = move.events[i];
+    const int row = m.row + move.appliedRows;
+    TrackRowLayout layout{};
+    int top, bottom;
+    if (TrackView_LayoutTrackRow(ctx, std::min(row, TrackView_TrackCount(ctx) - 1), &layout)) {
+      const int height = layout.row.bottom - layout.row.top;
+      const int extra = std::max(row - (TrackView_TrackCount(ctx) - 1), 0);
+      top = layout.row.top + extra * height;
+      bottom = top + height;
+    } else {
+      continue;
+    }
+    int stacked = 0;
+    for (int k = 0; k < i; ++k) stacked += move.events[k].row == m.row;
+    RECT r = {TrackView_TimeToX(ctx, m.start + move.appliedDelta), top + kGhostInsetTop + stacked * kGhostStackOffset,
+              TrackView_TimeToXCeil(ctx, m.start + m.length + move.appliedDelta), bottom - kGhostInsetBottom};
+    FrameRect(dc, &r, brush);
+  }
+  DeleteObject(brush);
+}

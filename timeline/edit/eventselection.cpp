@@ -1,0 +1,239 @@
+#include "timeline/edit/eventselection.h"
+
+#include <algorithm>
+
+#include "framework/appprefs.h"
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/storage/subrecordstream.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kChangeSelection = 0x40;
+constexpr int kRefreshMaskSelection = 2;
+
+QZEVENT* EventAt(const TrackViewContext* ctx, int trackIndex, int eventIndex) {
+  QZTRACK* track = TrackView_TrackAt(ctx, trackIndex);
+  if (!track || !track->events || eventIndex < 0 || eventIndex >= track->events->count) return nullptr;
+  return *QzList_Item<QZEVENT*>(track->events, eventIndex);
+}
+
+int IndexInList(const TrackViewContext* ctx, const QZEVENT* event) {
+  if (!ctx->selectedEvents) return -1;
+  for (int i = 0; i < ctx->selectedEvents->count; ++i)
+    if (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i) == event) return i;
+  return -1;
+}
+
+void SelectionChanged(TrackViewContext* ctx) {
+  if (ctx->project) Project_MarkGroupedEvents(ctx->project, ctx->selectedEvents);
+  RefreshFlags_Or(kRefreshMaskSelection, kRefreshSelectionViews);
+}
+
+// Step 1 of an add: the event itself.
+void AddOne(TrackViewContext* ctx, QZEVENT* event) {
+  if (event->flags & kEventNoSelectList) {
+    event->flags |= kEventSelected;
+    return;
+  }
+  if (!ctx->selectedEvents || IndexInList(ctx, event) >= 0) return;
+  if (SUCCEEDED(QzList_InsertList(ctx->selectedEvents, ctx->selectedEvents->count, &event, 1))) event->flags |= kEventSelected;
+}
+
+// Empties the list, clearing the flags through the project.
+void ClearListThroughProject(TrackViewContext* ctx) {
+  if (!ctx->selectedEvents || ctx->selectedEvents->count == 0) return;
+  if (ctx->project) Project_ChangeFlagsOfObjects(ctx->project, ctx->selectedEvents, 0, kEventSelected);
+  for (int i = 0; i < ctx->selectedEvents->count; ++i)
+    (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
+  QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
+  ++ctx->selectionChangeCount;
+}
+
+}  // namespace
+
+QZEVENT* TrackView_SelectedEventAt(const TrackViewContext* ctx, int index) {
+  if (!ctx->selectedEvents || index < 0 || index >= ctx->selectedEvents->count) return nullptr;
+  return *QzList_Item<QZEVENT*>(ctx->selectedEvents, index);
+}
+
+int TrackView_IsEventSelected(TrackViewContext* ctx, int trackIndex, int eventIndex) {
+  if (!ctx->selectedEvents || ctx->selectedEvents->count == 0) return 0;
+  const QZEVENT* event = EventAt(ctx, trackIndex, eventIndex);
+  return event && (event->flags & kEventSelected) ? 1 : 0;
+}
+
+void TrackView_AddToSelection(TrackViewContext* ctx, QZEVENT* event) {
+  if (!ctx || !event) return;
+  AddOne(ctx, event);
+  if (ctx->project && !g_appPrefs.editing.ignoreEventGrouping) {
+    int position = 0;
+    QZEVENTGROUP* group = Project_FindGroupOfEvent(ctx->project, &position, event);
+    if (group && (group->flags & QZEVENTGROUP_F_SELECT_ALL) && group->members) {
+      for (int i = 0; i < group->members->count; ++i) {
+        const uint32_t* pair = QzList_Item<uint32_t>(group->members, i);
+        QZEVENT* member = Project_FindEventById(ctx->project, nullptr, pair[0], pair[1]);
+        if (!member || (member->flags & kEventSelected)) continue;
+        AddOne(ctx, member);
+      }
+    }
+  }
+  Project_SetChanged(ctx->project, kChangeSelection);
+}
+
+int TrackView_SelectHitEvent(TrackViewContext* ctx, const EventHitRecord* hit, int64_t anchorTime) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  ClearListThroughProject(ctx);
+  if (timeline) {
+    timeline->anchorTrack = hit->trackIndex;
+    int64_t anchor = anchorTime;
+    if (anchor < 0 && hit->event)
+      anchor = anchor == kAnchorEventStart ? hit->event->start : hit->event->start + hit->event->length;
+    timeline->anchorTime = std::max<int64_t>(anchor, 0);
+    timeline->rangeRow = -1;
+    timeline->rangeTime = -1;
+  }
+  if (hit->track && hit->trackIndex >= 0) ctx->focusTrack = hit->trackIndex;
+  if (hit->event && !(hit->event->flags & kEventNoSelectList)) TrackView_AddToSelection(ctx, hit->event);
+  SelectionChanged(ctx);
+  return hit->event ? 1 : 0;
+}
+
+void TrackView_DeselectEvent(TrackViewContext* ctx, QZEVENT* event) {
+  const int index = IndexInList(ctx, event);
+  if (index >= 0) QzList_DeleteList(ctx->selectedEvents, index, 1, 0);
+  event->flags &= ~kEventSelected;
+  ++ctx->selectionChangeCount;
+  Project_SetChanged(ctx->project, kChangeSelection);
+}
+
+int TrackView_ToggleEventSelection(TrackViewContext* ctx, int trackIndex, int eventIndex) {
+  QZEVENT* event = EventAt(ctx, trackIndex, eventIndex);
+  if (!event || (event->flags & kEventNoSelectList)) return 0;
+  if (IndexInList(ctx, event) < 0) TrackView_AddToSelection(ctx, event);
+  else TrackView_DeselectEvent(ctx, event);
+  SelectionChanged(ctx);
+  return 1;
+}
+
+void TrackView_SelectRange(TrackViewContext* ctx, int row, int64_t time) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return;
+  if (row == timeline->rangeRow && time == timeline->rangeTime) return;
+  timeline->rangeRow = row;
+  timeline->rangeTime = time;
+  const int64_t from = std::min(timeline->anchorTime, time);
+  const int64_t to = std::max(timeline->anchorTime, time);
+  int first = std::max(std::min(timeline->anchorTrack, row), 0);
+  int last = std::max(timeline->anchorTrack, row);
+  if (timeline->anchorTrack < 0 && row < 0) {
+    first = 0;
+    last = TrackView_TrackCount(ctx) - 1;
+  }
+  last = std::min(last, TrackView_TrackCount(ctx) - 1);
+  ClearListThroughProject(ctx);
+  for (int r = first; r <= last; ++r) {
+    QZTRACK* track = TrackView_TrackAt(ctx, r);
+    int64_t overlap[2];
+    for (int i = Track_FindEventInRange(ctx->project, track, 0, from, to - from, overlap); i >= 0;
+         i = Track_FindEventInRange(ctx->project, track, i + 1, from, to - from, overlap))
+      AddOne(ctx, *QzList_Item<QZEVENT*>(track->events, i));
+  }
+  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
+    Project_ChangeFlagsOfObjects(ctx->project, ctx->selectedEvents, kEventSelected, kEventSelected);
+    SelectionChanged(ctx);
+  }
+}
+
+void TrackView_SelectInRect(TrackViewContext* ctx, int64_t timeA, int64_t timeB, int rowA, int rowB, int toggle) {
+  const int64_t from = std::min(timeA, timeB);
+  const int64_t to = std::max(timeA, timeB);
+  const int first = std::max(std::min(rowA, rowB), 0);
+  const int last = std::min(std::max(rowA, rowB), TrackView_TrackCount(ctx) - 1);
+  if (from >= to || first > last) return;
+  bool changed = false;
+  for (int r = first; r <= last; ++r) {
+    QZTRACK* track = TrackView_TrackAt(ctx, r);
+    if (!track || !track->events) continue;
+    const int end = Track_FindInsertIndexForTime(track, to - 1);
+    for (int i = std::max(end - 1, 0); i >= 0 && i < track->events->count; --i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      if (event->start >= to) continue;
+      if (event->start + event->length <= from) {
+        // Events start in order; an earlier one can still reach the range only if it is longer.
+        continue;
+      }
+      if (event->flags & kEventSelected) {
+        if (toggle) {
+          TrackView_DeselectEvent(ctx, event);
+          changed = true;
+        }
+      } else {
+        TrackView_AddToSelection(ctx, event);
+        changed = true;
+      }
+    }
+  }
+  if (!changed) return;
+  TrackView_Invalidate(ctx, 0);
+  SelectionChanged(ctx);
+}
+
+void TrackView_SelectToEnd(TrackViewContext* ctx) {
+  if (!ctx->selectedEvents) return;
+  const int count = ctx->selectedEvents->count;
+  for (int k = 0; k < count; ++k) {
+    QZEVENT* from = *QzList_Item<QZEVENT*>(ctx->selectedEvents, k);
+    QZTRACK* track = from->track;
+    if (!track || !track->events) continue;
+    for (int i = 0; i < track->events->count; ++i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      if (event->start > from->start && !(event->flags & kEventSelected)) TrackView_AddToSelection(ctx, event);
+    }
+  }
+  SelectionChanged(ctx);
+}
+
+void TrackView_ClearSelection(TrackViewContext* ctx) {
+  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
+    for (int i = 0; i < ctx->selectedEvents->count; ++i)
+      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
+    QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
+    ++ctx->selectionChangeCount;
+  }
+  RefreshFlags_Or(kRefreshMaskSelection, kRefreshSelectionViews);
+}
+
+void TrackView_ClearSelectionAndRepaint(TrackViewContext* ctx) {
+  TrackView_ClearSelection(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+void TrackView_SelectAllEvents(TrackViewContext* ctx) {
+  for (int r = 0; r < TrackView_TrackCount(ctx); ++r) {
+    QZTRACK* track = TrackView_TrackAt(ctx, r);
+    for (int i = 0; track->events && i < track->events->count; ++i)
+      (*QzList_Item<QZEVENT*>(track->events, i))->flags |= kEventSelected;
+  }
+  TrackView_SyncSelectedEvents(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+void TrackView_RecordSelectionTracksForUndo(TrackViewContext* ctx) {
+  if (!ctx->selectedEvents || !ctx->project) return;
+  QZTRACK* last = nullptr;
+  for (int i = 0; i < ctx->selectedEvents->count; ++i) {
+    QZTRACK* track = (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->track;
+    if (!track || track == last) continue;
+    UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0);
+    last = track;
+  }
+}

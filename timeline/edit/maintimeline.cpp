@@ -1,0 +1,282 @@
+#include "timeline/edit/maintimeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/appprefs.h"
+#include "kernel/qzlist.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/services/timelineview.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventmove.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/edit/timelinerouting.h"
+#include "timeline/edit/timelinedrop.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewwindow.h"
+#include "timeline/view/visibleitems.h"
+
+MainTimeline* MainTimeline_Current = nullptr;
+
+namespace {
+
+constexpr int kStripControlId = 770;
+constexpr uint32_t kPaneFlagHorizontalBarCleared = 0x4;
+constexpr uint32_t kPaneFlagHorizontalBarSet = 0x3;
+constexpr uint32_t kEventAreaInitFlag = 0x20;
+constexpr uint32_t kChangeSelectionViews = 0x200;
+constexpr int kTimelineSecond = 10000000;
+constexpr int64_t kDefaultVisibleDuration = 20LL * kTimelineSecond;
+constexpr int kMainViewTracksShown = 8;
+
+int EventAreaInit(TrackViewContext* ctx, TrackViewPane* pane, int phase) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (phase == 0) {
+    pane->flags |= kEventAreaInitFlag;
+    if (timeline) timeline->dropLayoutMode = 0;
+    if (FAILED(TrackView_CreateSelectedEventList(ctx))) return 0;
+    TrackView_SyncSelectedEvents(ctx);
+    if (timeline && FAILED(TimelineDrop_Register(timeline))) return 0;
+    return 1;
+  }
+  if (timeline) {
+    TimelineDrop_Revoke(timeline);
+    TrackView_EndEventMove(ctx, TRUE);
+  }
+  TrackView_FreeSelectedEventList(ctx);
+  return 1;
+}
+
+void EventAreaLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
+  // The strip gives pane 0 what is left; three quarters of it are the time
+  // scale's margin when the pane asks for that.
+  if (pane->flags & kPaneFlagFixedVertical) ctx->rightMargin = (free->right - free->left) * 3 / 4;
+}
+
+LRESULT EventAreaHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM, LPARAM) {
+  // Context help opens topic 37000 once the help viewer is part of the program.
+  (void)ctx;
+  return kMainTimelineHelpTopic;
+}
+
+void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
+  else TrackView_PaintEventItems(ctx, pane, dc, clip);
+  if (!timeline) return;
+  TrackView_PaintMoveGhost(ctx, dc);
+  TimelineDrop_PaintFeedback(timeline, dc);
+  if (!IsRectEmpty(&timeline->band)) {
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    if (brush) {
+      FrameRect(dc, &timeline->band, brush);
+      DeleteObject(brush);
+    }
+  }
+  TrackView_PaintSnapIndicator(ctx, dc);
+}
+
+LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(ctx->window, message, wparam, lparam);
+}
+
+// The normal tool's table; the transient tool shares its mouse handling. The
+// envelope, selection and zoom tools keep the pointer and swallow presses
+// until their own handlers are part of the program.
+const TrackViewPaneHandlers kToolTables[5] = {
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
+     TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
+     TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
+     TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
+     TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
+     TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+};
+
+int64_t RoundHalfAway(double x) { return static_cast<int64_t>(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5)); }
+
+void ConfigurePanes(MainTimeline* timeline) {
+  TrackViewContext* ctx = timeline->ctx;
+  TrackViewPane** panes = ctx->panes;
+  panes[kPaneHorizontalBar]->flags = (panes[kPaneHorizontalBar]->flags & ~kPaneFlagHorizontalBarCleared) |
+                                     kPaneFlagHorizontalBarSet;
+  panes[kPaneVerticalBar]->flags |= kMainVerticalBarFlags;
+  panes[kPaneBusVerticalBar]->flags |= kMainBusBarFlags;
+  panes[kPaneTrackList]->flags |= kMainTrackListFlags;
+  panes[kPaneMarkerBar]->flags |= kMainMarkerBarFlags;
+  panes[12]->flags |= kMainCdBarFlags;
+  panes[kPaneRuler]->flags |= kMainRulerFlags;
+  panes[kPaneEventArea]->flags |= kMainEventAreaFlags;
+  panes[kPaneBusRows]->flags |= kMainBusRowFlags;
+  TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
+  for (int i = 0; i < kEditToolCount; ++i) area.toolTables[i] = &kToolTables[i];
+  area.tool = kToolNormal;
+  panes[kPaneEventArea]->handlers = &kToolTables[kToolNormal];
+  ctx->rightMargin = kMainTimelineRightMargin;
+  ctx->bottomMargin = 0;
+  ctx->transport = MainTimeline_TransportTable();
+  ctx->host = MainTimeline_HostTable();
+}
+
+}  // namespace
+
+MainTimeline* MainTimeline_FromContext(const TrackViewContext* ctx) {
+  if (!ctx || !ctx->owner) return nullptr;
+  auto* timeline = static_cast<MainTimeline*>(ctx->owner);
+  return timeline->ctx == ctx ? timeline : nullptr;
+}
+
+const TrackViewPaneHandlers* MainTimeline_ToolTable(int tool) {
+  return tool >= 0 && tool < kEditToolCount ? &kToolTables[tool] : nullptr;
+}
+
+MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project) {
+  if (!parent) return nullptr;
+  auto* timeline = static_cast<MainTimeline*>(calloc(1, sizeof(MainTimeline)));
+  if (!timeline) return nullptr;
+  timeline->ownerWindow = parent;
+  timeline->anchorTrack = -1;
+  timeline->rangeRow = -1;
+  timeline->rangeTime = -1;
+  timeline->snapPointsStale = 1;
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+  if (FAILED(TrackView_AllocContext(&timeline->ctx)) || !TrackView_RegisterClass(instance)) {
+    if (timeline->ctx) TrackView_FreeContext(timeline->ctx);
+    free(timeline);
+    return nullptr;
+  }
+  TrackViewContext* ctx = timeline->ctx;
+  TrackView_InitContext(ctx, timeline);
+  ConfigurePanes(timeline);
+  ctx->project = project;
+  ctx->visibleDuration = kDefaultVisibleDuration;
+  MainTimeline_ApplyGridSettings(ctx);
+  if (!TrackView_CreateWindow(ctx, parent, kStripControlId, WS_CLIPCHILDREN)) {
+    TrackView_FreeContext(ctx);
+    TrackView_ModuleShutdown(instance);
+    free(timeline);
+    return nullptr;
+  }
+  MainTimeline_Current = timeline;
+  TrackView_Current = ctx;
+  Timeline_MainWindow = ctx->window;
+  TrackView_AttachProject(ctx, project);
+  return timeline;
+}
+
+void MainTimeline_Destroy(MainTimeline* timeline) {
+  if (!timeline) return;
+  TrackViewContext* ctx = timeline->ctx;
+  HINSTANCE instance = ctx->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE))
+                                   : GetModuleHandleW(nullptr);
+  HWND window = ctx->window;
+  if (window) DestroyWindow(window);
+  if (Timeline_MainWindow == window) Timeline_MainWindow = nullptr;
+  if (MainTimeline_Current == timeline) MainTimeline_Current = nullptr;
+  if (TrackView_Current == ctx) TrackView_Current = nullptr;
+  TrackView_FreeMoveList(ctx);
+  TimelineDrop_FreePlan(timeline);
+  free(timeline->snapPoints);
+  TrackView_FreeContext(ctx);
+  TrackView_ModuleShutdown(instance);
+  free(timeline);
+}
+
+HWND MainTimeline_Window(const MainTimeline* timeline) { return timeline ? timeline->ctx->window : nullptr; }
+
+void MainTimeline_ApplyGridSettings(TrackViewContext* ctx) {
+  ctx->frameDuration = TrackView_GetFrameDuration(ctx);
+  const double fps = ctx->frameDuration > 1.0 ? 10000000.0 / ctx->frameDuration : 0.0;
+  ctx->frameQuantum = g_appPrefs.editing.quantizeToFrames ? fps : 0.0;
+  TrackView_SetGridSpacing(ctx, g_appPrefs.editing.snapToGrid ? g_appPrefs.editing.gridSpacing : 1);
+}
+
+void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  ctx->project = project;
+  ctx->focusTrack = 0;
+  if (timeline) {
+    timeline->hit = EventHitRecord{-1, nullptr, -1, nullptr};
+    timeline->snapPointsStale = 1;
+    timeline->anchorTrack = -1;
+    timeline->rangeRow = -1;
+  }
+  MainTimeline_ApplyGridSettings(ctx);
+  TrackView_SyncSelectedEvents(ctx);
+  if (TrackView_GetEditTool(ctx) == kToolTransient) {
+    TrackView_SetEditTool(ctx, kToolNormal);
+    RefreshFlags_Or(2, kChangeSelectionViews);
+    TrackView_SetFocusPane(ctx, kPaneEventArea);
+  }
+  ctx->markerList = project ? project->markers : nullptr;
+  const int64_t length = project ? Project_GetLength(project) : 0;
+  TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
+  ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);
+  TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);
+  TrackView_InvalidateAll(ctx, 0);
+}
+
+int TrackView_TrackCount(const TrackViewContext* ctx) {
+  return ctx && ctx->project && ctx->project->tracks ? ctx->project->tracks->count : 0;
+}
+
+QZTRACK* TrackView_TrackAt(const TrackViewContext* ctx, int index) {
+  if (index < 0 || index >= TrackView_TrackCount(ctx)) return nullptr;
+  return *QzList_Item<QZTRACK*>(ctx->project->tracks, index);
+}
+
+int32_t TrackView_YToRowUnits(const TrackViewContext* ctx, int y) {
+  if (ctx->height <= 0) return ctx->verticalPosition;
+  const double u = static_cast<double>(y - ctx->panes[kPaneEventArea]->rect.top) * ctx->verticalExtent / ctx->height;
+  return ctx->verticalPosition + static_cast<int32_t>(RoundHalfAway(u));
+}
+
+int32_t TrackView_RowUnitsToY(const TrackViewContext* ctx, int32_t units) {
+  if (ctx->verticalExtent <= 0) return -1;
+  const double y = static_cast<double>(units - ctx->verticalPosition) * ctx->height / ctx->verticalExtent;
+  return ctx->panes[kPaneEventArea]->rect.top + static_cast<int32_t>(RoundHalfAway(y));
+}
+
+int TrackView_TrackIndexAtY(const TrackViewContext* ctx, int y) {
+  const int count = TrackView_TrackCount(ctx);
+  if (count == 0) return kTrackNone;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  if (y < area.rect.top) return kTrackAbove;
+  if (y >= area.rect.top + area.height) return kTrackBelow;
+  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (timeline && (timeline->move.bits & kMoveStayInRow) && timeline->move.count > 0) return timeline->move.grabbedRow;
+  // Rows are kRowUnits high from the strip's vertical position.
+  const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
+                        ctx->verticalPosition;
+  const int64_t row = units / kRowUnits;
+  if (units < 0 || row >= count) return kTrackNone;
+  return static_cast<int>(row);
+}
+
+int TrackView_TrackIndexNearY(const TrackViewContext* ctx, int y) {
+  const int count = TrackView_TrackCount(ctx);
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
+                        ctx->verticalPosition;
+  const int64_t row = units < 0 ? -1 : units / kRowUnits;
+  if (row < 0) return -1;
+  if (row >= count) return static_cast<int>(std::min<int64_t>(row, INT32_MAX / 2));
+  return static_cast<int>(row);
+}
+
+void MainTimeline_InvalidateEvents(TrackViewContext* ctx) {
+  if (ctx && ctx->window) TrackView_Invalidate(ctx, 0);
+}

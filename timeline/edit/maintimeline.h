@@ -1,0 +1,176 @@
+// The main timeline: the "Tracks" window that hosts the one track-view strip
+// every editing command acts on. It gives the strip its pane tables and the
+// five edit-tool tables of the event area, binds a project to it, converts
+// rows and tracks, and keeps the editing state of the event area (hit record,
+// press and move state, snap indicator, drop plan) beside the strip.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZPROJECT;
+struct QZTRACK;
+struct QZEVENT;
+struct DropPlan;
+class TimelineDropTarget;
+
+// Window kind and title string of the Tracks window.
+constexpr int kMainTimelineWindowKind = 770;
+constexpr UINT IDS_MAIN_TIMELINE_TITLE = 16770;
+constexpr int kMainTimelineHelpTopic = 37000;
+
+// Flag bits the main timeline adds to its panes.
+constexpr uint32_t kMainEventAreaFlags = 0xF0000000;
+constexpr uint32_t kMainTrackListFlags = 0x08000000;
+constexpr uint32_t kMainVerticalBarFlags = 0x1200;
+constexpr uint32_t kMainMarkerBarFlags = 0xA00001D0;
+constexpr uint32_t kMainRulerFlags = 0xB0000000;
+constexpr uint32_t kMainCdBarFlags = 0x20000000;
+constexpr uint32_t kMainBusBarFlags = 0x80;
+constexpr uint32_t kMainBusRowFlags = 0xB8000000;
+
+// Edit tools (indices of the event area's tool tables).
+enum : int {
+  kToolNormal = 0,
+  kToolEnvelope = 1,
+  kToolSelection = 2,
+  kToolZoom = 3,
+  kToolTransient = 4,
+};
+
+// Track indices of TrackView_TrackIndexAtY that name no track.
+constexpr int kTrackNone = -2;
+constexpr int kTrackAbove = -3;
+constexpr int kTrackBelow = -4;
+
+// What the last hit test found under the pointer.
+struct EventHitRecord {
+  int32_t trackIndex;
+  QZTRACK* track;
+  int32_t eventIndex;
+  QZEVENT* event;
+};
+
+// The coloured line that shows which target a snap took.
+struct SnapIndicator {
+  int32_t kind;  // 0 none
+  int64_t time;
+  COLORREF colour;
+  int32_t top, bottom;  // client rows; -1 the whole height
+  int32_t wholeHeight;
+  int32_t shownKind;
+  int64_t shownTime;
+  int32_t repaintPending;
+};
+
+// One event of a running move with what it was when the move began.
+struct MovedEvent {
+  QZEVENT* event;
+  int64_t start;
+  int64_t length;
+  int32_t changeCount;
+  int32_t row;  // its track's index when the move began
+};
+
+// View bits of the move state.
+enum : uint32_t {
+  kMoveCrossTrack = 0x1,   // the ghost is active
+  kMoveRightDrag = 0x2,
+  kMoveCopy = 0x4,
+  kMoveStayInRow = 0x8,
+};
+
+struct EventMoveState {
+  MovedEvent* events;
+  int32_t count, capacity;
+  QZEVENT* grabbed;
+  int64_t grabbedStart;
+  int32_t grabbedRow;
+  int64_t anchorOffset;  // press time less the grabbed event's start
+  int64_t lowestDelta, highestDelta;
+  int64_t appliedDelta;
+  int32_t appliedRows;   // row offset of the ghost
+  int32_t ghostBlocked;  // the ghost stands over a track of another kind
+  uint32_t bits;
+  int32_t undoOpen;
+  int32_t quantize;      // results are moved onto frames
+};
+
+// Press data of the normal tool.
+struct EventPressState {
+  int32_t x, y;
+  int64_t time;
+  int32_t rowUnits;
+  uint32_t part;  // the hit part at the press
+  EventHitRecord hit;
+  int32_t doubleClick;
+  uint32_t messageTime;
+  int32_t shift, ctrl, alt;
+};
+
+// The editing state of the main timeline's event area.
+struct MainTimeline {
+  HWND ownerWindow;  // first: the strip reads its owner window here
+  TrackViewContext* ctx;
+  EventHitRecord hit;
+  EventPressState press;
+  EventMoveState move;
+  SnapIndicator snap;
+  // Selection anchor and range memory.
+  int32_t anchorTrack;
+  int64_t anchorTime;
+  int32_t rangeRow;
+  int64_t rangeTime;
+  // Rubber band of a rectangle selection (client coordinates), empty when none.
+  RECT band;
+  int32_t bandToggle;
+  // Snap points of the project's markers and regions, rebuilt on demand.
+  struct SnapPoint* snapPoints;
+  int32_t snapPointCount, snapPointCapacity;
+  int32_t snapPointsStale;
+  // Keyboard nudge merging.
+  uint32_t nudgeChecksum;
+  int32_t nudgeRows;
+  // Drops.
+  DropPlan* dropPlan;
+  int32_t dropLayoutMode;
+  TimelineDropTarget* dropTarget;
+  // Painting of the events beside the strip's own (a later event painter installs itself).
+  void (*eventPainter)(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+};
+
+// The main timeline while its window exists (else null).
+extern MainTimeline* MainTimeline_Current;
+
+// The main timeline record of a strip, or null for any other strip.
+MainTimeline* MainTimeline_FromContext(const TrackViewContext* ctx);
+
+// Creates the strip window of the Tracks pane as a child of `parent` (the
+// frame's main pane), with every table installed and `project` attached.
+// Null on failure, with nothing left behind.
+MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project);
+// Destroys the window and frees the record.
+void MainTimeline_Destroy(MainTimeline* timeline);
+HWND MainTimeline_Window(const MainTimeline* timeline);
+
+// Binds a project to the strip (creation and every project change).
+void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project);
+// Applies the program's grid and frame-quantize switches to the strip.
+void MainTimeline_ApplyGridSettings(TrackViewContext* ctx);
+
+// The five edit-tool tables of the event area, by tool index.
+const TrackViewPaneHandlers* MainTimeline_ToolTable(int tool);
+
+// Row conversions of the event area.
+int32_t TrackView_YToRowUnits(const TrackViewContext* ctx, int y);
+int32_t TrackView_RowUnitsToY(const TrackViewContext* ctx, int32_t units);
+int TrackView_TrackIndexAtY(const TrackViewContext* ctx, int y);
+int TrackView_TrackIndexNearY(const TrackViewContext* ctx, int y);
+int TrackView_TrackCount(const TrackViewContext* ctx);
+QZTRACK* TrackView_TrackAt(const TrackViewContext* ctx, int index);
+
+// Repaints the event area (and the bus rows).
+void MainTimeline_InvalidateEvents(TrackViewContext* ctx);

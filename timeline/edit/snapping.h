@@ -1,0 +1,88 @@
+// Snapping of the times that edits produce on the main timeline: each entry
+// pulls a time onto the first target within the snap tolerance in a fixed
+// order of target kinds, records the winner in the snap indicator, and then
+// moves the result onto a frame boundary when frame quantizing is on. Also the
+// floor and ceiling frame quantizers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZEVENT;
+struct QZTRACK;
+
+// Snap kinds (the target that won).
+enum : int32_t {
+  kSnapNone = 0,
+  kSnapCursor = 1,
+  kSnapCursorOrSelectionEnd = 2,
+  kSnapLoopEdge = 3,
+  kSnapDragOrigin = 4,
+  kSnapGrid = 5,
+  kSnapMarker = 6,
+  kSnapRegion = 7,
+  kSnapCdIndex = 8,
+  kSnapCdTrack = 9,
+  kSnapCommandMarker = 10,
+  kSnapEventEnd = 11,
+  kSnapEventEndLessFade = 12,
+  kSnapEventStart = 13,
+  kSnapEventStartPlusFade = 14,
+};
+
+// Edge masks of the event targets.
+enum : uint32_t {
+  kEdgeStart = 0x1,
+  kEdgeStartPlusFade = 0x2,
+  kEdgeEnd = 0x10,
+  kEdgeEndLessFade = 0x20,
+  kEdgesStarts = 0x3,
+  kEdgesEnds = 0x30,
+  kEdgesBoth = 0x11,
+};
+
+// Drag mode of an event move: the drag origin is a target only then.
+constexpr int32_t kDragModeEventMove = 4;
+// Event state bit set on every event of a running drag.
+constexpr uint32_t kEventMoving = 0x40;
+
+struct SnapPoint {
+  int64_t time;
+  int32_t kind;
+};
+
+// Marks the snap points stale (markers or regions changed).
+void TrackView_InvalidateSnapPoints(TrackViewContext* ctx);
+
+// snapState: 1 normally, 0 while Shift is held; snapping runs when the
+// program's snapping switch equals it.
+int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time);
+int64_t TrackView_SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track);
+int64_t TrackView_SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track);
+int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time);
+// The proposed start of the lead event of a group move, snapped through the
+// edges of the lead, first and last events; null first/last mean the lead.
+int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEVENT* lead, const QZEVENT* first,
+                                const QZEVENT* last, int64_t time);
+// A dragged range whose start and end both may snap; returns the start.
+int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length);
+// The next snap point or loop edge strictly after (direction >= 0) or before the time.
+int64_t TrackView_SnapTimeToTargets(TrackViewContext* ctx, int64_t time, int direction, int* found);
+
+void TrackView_ClearSnapIndicator(TrackViewContext* ctx);
+// The snap kind the last entry chose (kSnapNone when none).
+int32_t TrackView_SnapKind(const TrackViewContext* ctx);
+
+// Frame quantizing on the strip's frame rate; unchanged when quantizing is off.
+int64_t TrackView_QuantizeToFrameFloor(const TrackViewContext* ctx, int64_t time);
+int64_t TrackView_QuantizeToFrameCeil(const TrackViewContext* ctx, int64_t time);
+int64_t FrameFloorIndex(int64_t time, double fps);
+int64_t FrameCeilIndex(int64_t time, double fps);
+int64_t QuantizeTimeToFrameFloor(int64_t time, double fps);
+int64_t QuantizeTimeToFrameCeil(int64_t time, double fps);
+
+// Paints the snap indicator line over the event area.
+void TrackView_PaintSnapIndicator(TrackViewContext* ctx, HDC dc);

@@ -1,0 +1,325 @@
+// The event area of the main timeline driven as a user drives it: mouse and
+// key messages to the strip window, then the model checked. Every edit is
+// one undo step, and undoing it restores the project's stored form byte for
+// byte.
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventmove.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/timelinerouting.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
+
+#include <vector>
+
+namespace {
+
+using namespace edit_test;
+
+class EventAreaTest : public MainTimelineTest {
+ protected:
+  // Row 0 audio: a [1 s, 2 s], b [3 s, 4 s]; row 1 audio: c [1 s, 2 s]; row 2 video: v [5 s, 6 s].
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_VIDEO});
+    a = AddEvent(0, 1 * kSecond, kSecond);
+    b = AddEvent(0, 3 * kSecond, kSecond);
+    c = AddEvent(1, 1 * kSecond, kSecond);
+    v = AddEvent(2, 5 * kSecond, kSecond);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+
+  bool Selected(const QZEVENT* e) const { return (e->flags & kEventSelected) != 0; }
+  int Mid(const QZEVENT* e) { return X(e->start + e->length / 2); }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *v = nullptr;
+};
+
+TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
+  struct Case {
+    const char* name;
+    int x, y;
+    uint32_t part;
+    const QZEVENT* event;
+  };
+  const Case cases[] = {
+      {"body", Mid(a), RowY(0), kPartEventBody, a},
+      {"left edge", X(a->start) + 1, RowY(0), kPartEventLeftEdge, a},
+      {"right edge", X(a->start + a->length) - 1, RowY(0), kPartEventRightEdge, a},
+      {"just right of the end", X(a->start + a->length) + 3, RowY(0), kPartEventRightEdge, a},
+      {"empty row", X(25 * kSecond / 10), RowY(0), kPartTrackRow, nullptr},
+      {"below the tracks", X(kSecond), RowY(2) + RowY(2) - RowY(1), kPartNoTrack, nullptr},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], k.x, k.y), k.part) << k.name;
+    EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, k.event) << k.name;
+  }
+  a->flags |= QZEVENT_F_LOCKED;
+  EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], X(a->start) + 1, RowY(0)), kPartLockedEvent);
+  a->flags &= ~QZEVENT_F_LOCKED;
+  EXPECT_EQ(TrackView_TrackIndexAtY(ctx, ctx->panes[kPaneEventArea]->rect.top - 1), kTrackAbove);
+}
+
+TEST_F(EventAreaTest, ClickSelectsAloneAndMovesTheCursorCtrlClickToggles) {
+  Click(Mid(a), RowY(0));
+  EXPECT_TRUE(Selected(a));
+  EXPECT_FALSE(Selected(b) || Selected(c));
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+  EXPECT_EQ(ctx->cursor, TrackView_XToTime(ctx, Mid(a)));
+  const int64_t cursor = ctx->cursor;
+  {
+    ScopedModifiers ctrl(false, true);
+    Click(Mid(c), RowY(1), MK_CONTROL);
+    EXPECT_TRUE(Selected(a) && Selected(c));
+    Click(Mid(a), RowY(1 - 1), MK_CONTROL);
+  }
+  EXPECT_FALSE(Selected(a));
+  EXPECT_TRUE(Selected(c));
+  EXPECT_EQ(ctx->cursor, cursor);  // Ctrl-clicks leave the cursor
+  // A click on empty space clears the selection.
+  Click(X(25 * kSecond / 10), RowY(1));
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 0);
+  EXPECT_EQ(UndoSteps(), 0);
+}
+
+TEST_F(EventAreaTest, ShiftClickSelectsTheRangeFromTheAnchor) {
+  Click(Mid(a), RowY(0));
+  {
+    ScopedModifiers shift(true, false);
+    Click(Mid(b), RowY(0), MK_SHIFT);
+  }
+  EXPECT_TRUE(Selected(a) && Selected(b));
+  EXPECT_FALSE(Selected(c));
+  {
+    ScopedModifiers shift(true, false);
+    Click(X(18 * kSecond / 10), RowY(1), MK_SHIFT);
+  }
+  // From the anchor in a's middle on row 0 to 1.8 s on row 1.
+  EXPECT_TRUE(Selected(a) && Selected(c));
+  EXPECT_FALSE(Selected(b));
+}
+
+TEST_F(EventAreaTest, RubberBandFromAnEventSelectsEverythingItCrosses) {
+  Click(Mid(a), RowY(0));
+  ScopedModifiers shift(true, false);
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_SHIFT | MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, X(35 * kSecond / 10), RowY(1), MK_SHIFT | MK_LBUTTON);
+  EXPECT_FALSE(IsRectEmpty(&timeline->band));
+  Mouse(WM_MOUSEMOVE, X(45 * kSecond / 10), RowY(1), MK_SHIFT | MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, X(45 * kSecond / 10), RowY(1), MK_SHIFT);
+  EXPECT_TRUE(Selected(a) && Selected(b) && Selected(c));
+  EXPECT_FALSE(Selected(v));
+  EXPECT_TRUE(IsRectEmpty(&timeline->band));
+}
+
+struct DragCase {
+  const char* name;
+  int snapping, allEvents, ripple;
+  int pixels;  // pointer travel
+  int toRow;
+};
+
+TEST_F(EventAreaTest, DragsMoveTheSelectionAsOneUndoStepThatRestoresTheProject) {
+  const DragCase cases[] = {
+      {"in the row, snapping off", 0, 0, 0, 120, 0},
+      {"in the row, left past zero stops at zero", 0, 0, 0, -400, 0},
+      {"in the row, ripple followers", 0, 0, 1, 60, 0},
+      {"across tracks", 0, 0, 0, 40, 1},
+  };
+  for (const DragCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.enableSnapping = k.snapping;
+    g_appPrefs.editing.snapToAllEvents = k.allEvents;
+    g_appPrefs.editing.autoRipple = k.ripple;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int x0 = Mid(a);
+    const int x1 = x0 + k.pixels;
+    const int64_t delta =
+        std::max(TrackView_XToTime(ctx, std::max<int>(x1, ctx->panes[kPaneEventArea]->rect.left)) -
+                     TrackView_XToTime(ctx, x0),
+                 -a->start);
+    const int64_t aStart = a->start, bStart = b->start;
+    Drag(x0, RowY(0), x1, RowY(k.toRow));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(a->track, Track(k.toRow));
+    EXPECT_EQ(a->start, aStart + delta);
+    EXPECT_EQ(b->start, k.ripple ? bStart + delta : bStart);
+    EXPECT_EQ(c->start, 1 * kSecond);
+    EXPECT_EQ(a->flags & kEventMoving, 0u);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+  }
+}
+
+TEST_F(EventAreaTest, DraggingAnEdgeNearAnotherEventSnapsOntoIt) {
+  g_appPrefs.editing.snapToAllEvents = 1;
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  // Move a's end to within a few pixels of b's start at 3 s.
+  const int x0 = Mid(a);
+  const int travel = X(3 * kSecond) - X(2 * kSecond) - 3;
+  Drag(x0, RowY(0), x0 + travel, RowY(0));
+  EXPECT_EQ(a->start + a->length, 3 * kSecond);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  // Shift held turns snapping off for the drag.
+  TrackView_SyncSelectedEvents(ctx);
+  a = EventOf(0, 0);
+  const int x1 = Mid(a);
+  Mouse(WM_LBUTTONDOWN, x1, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x1 + 8, RowY(0), MK_LBUTTON);
+  {
+    ScopedModifiers shift(true, false);
+    Mouse(WM_MOUSEMOVE, x1 + travel, RowY(0), MK_LBUTTON | MK_SHIFT);
+    Mouse(WM_LBUTTONUP, x1 + travel, RowY(0), MK_SHIFT);
+  }
+  EXPECT_EQ(a->start + a->length, 2 * kSecond + TrackView_XToTime(ctx, x1 + travel) - TrackView_XToTime(ctx, x1));
+}
+
+TEST_F(EventAreaTest, DropOnATrackOfAnotherKindOrEscapeMovesNothing) {
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Drag(Mid(a), RowY(0), Mid(a) + 30, RowY(2));  // the video row
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(UndoSteps(), steps);
+  a = EventOf(0, 0);
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + 20, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, Mid(a) + 60, RowY(0), MK_LBUTTON);
+  EXPECT_NE(a->start, 1 * kSecond);
+  Key(VK_ESCAPE);
+  Mouse(WM_LBUTTONUP, Mid(a), RowY(0));
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(UndoSteps(), steps);
+  a = EventOf(0, 0);
+  a->flags |= QZEVENT_F_LOCKED;
+  Drag(X(a->start) + 20, RowY(0), X(a->start) + 80, RowY(0));
+  EXPECT_EQ(a->start, 1 * kSecond);
+  a->flags &= ~QZEVENT_F_LOCKED;
+}
+
+TEST_F(EventAreaTest, KeyboardNudgesInARowAreOneUndoStep) {
+  Click(Mid(a), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t pixel = PixelTime(1);
+  // Joining a nudge to the one before undoes that one: events are found afresh.
+  auto nudged = [&] {
+    TrackView_SyncSelectedEvents(ctx);
+    return TrackView_SelectedEventAt(ctx, 0);
+  };
+  for (int i = 0; i < 3; ++i) Key(VK_NUMPAD6);
+  ASSERT_NE(nudged(), nullptr);
+  EXPECT_EQ(nudged()->start, 1 * kSecond + 3 * pixel);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  // Frames with Ctrl; down a row with the keypad's 2.
+  ctx->frameDuration = 400000.0;
+  {
+    ScopedModifiers ctrl(false, true);
+    Key(VK_NUMPAD6);
+  }
+  EXPECT_EQ(nudged()->start, 1 * kSecond + 400000);
+  Key(VK_NUMPAD2);
+  EXPECT_EQ(nudged()->track, Track(1));
+  // Nudging left stops at 0.
+  for (int i = 0; i < 3; ++i) TrackView_NudgeSelectedEvents(ctx, -1, kNudgeEventLength);
+  EXPECT_EQ(nudged()->start, 0);
+}
+
+TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
+  SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);
+  SendMessageW(window, WM_COMMAND, static_cast<WPARAM>(kCmdToolNormal) + kToolSelection, 0);
+  EXPECT_EQ(TrackView_GetEditTool(ctx), kToolSelection);
+  EXPECT_EQ(ctx->panes[kPaneEventArea]->handlers, MainTimeline_ToolTable(kToolSelection));
+  SendMessageW(window, WM_COMMAND, kCmdToolNormal, 0);
+  EXPECT_EQ(TrackView_GetEditTool(ctx), kToolNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies the strip window's pixels; saves them as a BMP file when
+// TAVRO_TIMELINE_SHOT names one (for looking at the pane).
+std::vector<uint32_t> Capture(HWND window, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, bits, static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
+  Click(Mid(a), RowY(0));
+  // Hold a drag so that the snap line to b's start shows.
+  g_appPrefs.editing.snapToAllEvents = 1;
+  const int x0 = Mid(a);
+  const int x1 = x0 + X(3 * kSecond) - X(2 * kSecond) - 2;
+  Mouse(WM_LBUTTONDOWN, x0, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x0 + 20, RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x1, RowY(0), MK_LBUTTON);
+  ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventStart);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  const std::vector<uint32_t> pixels = Capture(window, kStripWidth, kStripHeight);
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
+  const uint32_t selected = at(Mid(a), RowY(0));
+  const uint32_t unselected = at(Mid(c), RowY(1));
+  const uint32_t empty = at(X(45 * kSecond / 10), RowY(1));
+  EXPECT_NE(selected, unselected);
+  EXPECT_NE(unselected, empty);
+  // The snap line stands at b's start over b's row.
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  EXPECT_EQ(timeline->snap.time, 3 * kSecond);
+  EXPECT_EQ(timeline->snap.top, row.row.top);
+  EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
+  const COLORREF colour = g_timelineEditSettings.snapColors[9];
+  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1),
+            static_cast<uint32_t>(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour)));
+  Mouse(WM_LBUTTONUP, x1, RowY(0));
+  EXPECT_EQ(a->start + a->length, 3 * kSecond);
+}
+
+}  // namespace

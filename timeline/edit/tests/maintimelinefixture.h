@@ -1,0 +1,229 @@
+// A real main timeline for the tests: a top-level parent with the Tracks
+// strip filling it, a project with an undo store in a folder of the test's
+// own, helpers that deliver mouse and key messages to the strip window, and
+// the project's stored form for comparing states byte for byte.
+#pragma once
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/appprefs.h"
+#include "framework/memorystream.h"
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/services/timelineview.h"
+#include "model/services/undorecorder.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/trackstream.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "persistence/undorecordermodelservice.h"
+#include "timeline/edit/editsettings.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewsettings.h"
+
+namespace edit_test {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kStripWidth = 840;
+constexpr int kStripHeight = 360;
+constexpr int kRowsShown = 4;
+
+// Sets the thread's view of the modifier keys for its lifetime.
+class ScopedModifiers {
+ public:
+  ScopedModifiers(bool shift, bool ctrl, bool alt = false) {
+    GetKeyboardState(saved_);
+    BYTE state[256];
+    memcpy(state, saved_, sizeof(state));
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    state[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(state);
+  }
+  ~ScopedModifiers() { SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256];
+};
+
+class MainTimelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    instance_ = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = instance_;
+    wc.lpszClassName = L"TavroEditTestParent";
+    RegisterClassW(&wc);
+    parent_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kStripWidth + 40,
+                              kStripHeight + 60, nullptr, nullptr, instance_, nullptr);
+    const DWORD error = GetLastError();
+    ASSERT_NE(parent_, nullptr) << error;
+    savedPrefs_ = g_appPrefs;
+    savedSettings_ = g_timelineEditSettings;
+    savedStrip_ = g_trackViewSettings;
+    g_appPrefs.audioQuickFadeOn = 0;
+    g_appPrefs.editing.enableSnapping = 1;
+    g_appPrefs.editing.snapToGrid = 0;
+    g_appPrefs.editing.snapToMarkers = 1;
+    g_appPrefs.editing.snapToAllEvents = 0;
+    g_appPrefs.editing.quantizeToFrames = 0;
+    g_appPrefs.editing.autoRipple = 0;
+    g_trackViewSettings.snapWidthPixels = 7;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tavro-edit-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    UndoFiles_SetFolder(folder_.c_str());
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+  }
+
+  void TearDown() override {
+    if (timeline) MainTimeline_Destroy(timeline);
+    Pump();
+    if (parent_) DestroyWindow(parent_);
+    UnregisterClassW(L"TavroEditTestParent", instance_);
+    Project_Destroy(project, TRUE, TRUE);
+    UndoFiles_SetFolder(nullptr);
+    ModelServices_SetUndoRecorder(nullptr);
+    ModelServices_SetTimelineView(nullptr);
+    RemoveFolder();
+    g_appPrefs = savedPrefs_;
+    g_timelineEditSettings = savedSettings_;
+    g_trackViewSettings = savedStrip_;
+  }
+
+  // Tracks of the given types (2 audio, 3 video), then the timeline over them.
+  void MakeTimeline(std::initializer_list<int> types, int64_t visible = 10 * kSecond) {
+    for (int type : types) {
+      QZTRACK* track = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, nullptr, FALSE)));
+      ASSERT_NE(track, nullptr);
+    }
+    timeline = MainTimeline_Create(parent_, project);
+    ASSERT_NE(timeline, nullptr);
+    ctx = timeline->ctx;
+    window = ctx->window;
+    MoveWindow(window, 0, 0, kStripWidth, kStripHeight, TRUE);
+    Pump();
+    ctx->verticalPosition = 0;
+    ctx->verticalExtent = kRowsShown * kRowUnits;
+    TrackView_SetVisibleRange(ctx, 0, visible, kRangeKeepFollowing);
+    Pump();
+  }
+
+  QZEVENT* AddEvent(int track, int64_t start, int64_t length) {
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(Track_AddEvent(&event, project, Track(track), start, length), S_OK);
+    return event;
+  }
+
+  QZTRACK* Track(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+  QZEVENT* EventOf(int track, int i) { return *QzList_Item<QZEVENT*>(Track(track)->events, i); }
+  int EventCount(int track) { return Track(track)->events ? Track(track)->events->count : 0; }
+
+  int X(int64_t t) { return TrackView_TimeToX(ctx, t); }
+  int RowY(int row) {
+    TrackRowLayout layout{};
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, row, &layout));
+    return (layout.row.top + layout.row.bottom) / 2;
+  }
+  int64_t PixelTime(int pixels) { return TrackView_PixelsToDuration(ctx, pixels); }
+
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && msg.hwnd) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  void Post(UINT message, WPARAM wparam, LPARAM lparam) {
+    PostMessageW(window, message, wparam, lparam);
+    Pump();
+  }
+  void Mouse(UINT message, int x, int y, WPARAM keys = 0) { Post(message, keys, MAKELPARAM(x, y)); }
+  void Click(int x, int y, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x, y, keys);
+    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, y, keys);
+  }
+  // A press, moves in steps of at most 8 pixels, and a release.
+  void Drag(int x0, int y0, int x1, int y1, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x0, y0, keys);
+    Mouse(WM_LBUTTONDOWN, x0, y0, keys | MK_LBUTTON);
+    const int steps = std::max({std::abs(x1 - x0) / 8, std::abs(y1 - y0) / 8, 2});
+    for (int i = 1; i <= steps; ++i)
+      Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x1, y1, keys);
+  }
+  void Key(UINT key) {
+    Post(WM_KEYDOWN, key, 1);
+    Post(WM_KEYUP, key, 0xC0000001);
+  }
+
+  int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  void Undo() { ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))); }
+
+  // The project's stored form (the record and every track with its events);
+  // the tracks' segment-rebuild bit is a cache state and left out.
+  std::string Stored() {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(Project_PersistRecord(project, stream), S_OK);
+    for (int i = 0; i < project->tracks->count; ++i) {
+      QZTRACK* track = Track(i);
+      const uint32_t flags = track->flags;
+      track->flags &= ~QZTRACK_F_DIRTY;
+      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
+      track->flags = flags;
+    }
+    void* data = nullptr;
+    ULONG length = 0;
+    stream->GetBuffer(&data, &length);
+    std::string bytes(static_cast<const char*>(data), length);
+    stream->Release();
+    return bytes;
+  }
+
+  QZPROJECT* project = nullptr;
+  MainTimeline* timeline = nullptr;
+  TrackViewContext* ctx = nullptr;
+  HWND window = nullptr;
+  std::wstring folder_;
+
+ private:
+  void RemoveFolder() {
+    WIN32_FIND_DATAW found;
+    HANDLE walk = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (walk != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+          DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      } while (FindNextFileW(walk, &found));
+      FindClose(walk);
+    }
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  AppPrefs savedPrefs_;
+  TimelineEditSettings savedSettings_;
+  TrackViewSettings savedStrip_;
+  HINSTANCE instance_ = nullptr;
+  HWND parent_ = nullptr;
+};
+
+}  // namespace edit_test

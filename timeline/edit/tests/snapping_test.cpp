@@ -1,0 +1,190 @@
+// Snapping on the main timeline: a table of targets (markers, regions, event
+// edges, grid, loop edges, the edit cursor) each probed exactly at the
+// tolerance and one unit beyond it, at three zoom levels; the Shift
+// inversion; and frame quantizing at the common video rates against frame
+// boundaries computed in exact integer arithmetic.
+#include <cmath>
+
+#include "model/core/markers.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace {
+
+using namespace edit_test;
+
+enum Entry { kPlain, kWithCursor };
+
+struct SnapCase {
+  const char* name;
+  Entry entry;
+  int64_t target;
+  int32_t kind;
+};
+
+// Targets of the setup below.
+const SnapCase kCases[] = {
+    {"marker", kPlain, 3 * kSecond, kSnapMarker},
+    {"region start", kPlain, 40 * kSecond / 10, kSnapRegion},
+    {"region end", kPlain, 6 * kSecond, kSnapRegion},
+    {"event start", kPlain, 8 * kSecond, kSnapEventStart},
+    {"event end", kPlain, 10 * kSecond, kSnapEventEnd},
+    {"grid line", kPlain, 12 * kSecond, kSnapGrid},
+    {"loop start", kPlain, 14 * kSecond, kSnapLoopEdge},
+    {"loop end", kPlain, 16 * kSecond, kSnapLoopEdge},
+    {"edit cursor", kWithCursor, 18 * kSecond, kSnapCursor},
+};
+
+const int64_t kZooms[] = {2 * kSecond, 10 * kSecond, 60 * kSecond};
+
+class SnappingTest : public MainTimelineTest {
+ protected:
+  void SetUpTargets(int64_t visible) {
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, 3 * kSecond, 0, 0, L"m", nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &marker, 1), S_OK);
+    _qzmarker* region = nullptr;
+    ASSERT_EQ(Marker_Create(&region, 4 * kSecond, 2 * kSecond, 0, L"r", nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &region, 1), S_OK);
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, visible);
+    // An event no longer than the transition size: no targets at its start
+    // plus or end less that size.
+    g_timelineEditSettings.defaultTransitionSize = 10 * kSecond;
+    AddEvent(1, 8 * kSecond, 2 * kSecond);
+    g_appPrefs.editing.snapToAllEvents = 1;
+    g_appPrefs.editing.snapToGrid = 1;
+    ctx->gridSpacing = 12.0 * kSecond;  // lines at 0, 12 s, 24 s
+    ctx->frameQuantum = 0.0;
+    TrackView_SetLoopRegion(ctx, 14 * kSecond, 2 * kSecond);
+    ctx->state |= kStateLoopOn;
+    ctx->cursor = 18 * kSecond;
+    ctx->selectionLength = 0;
+    TrackView_InvalidateSnapPoints(ctx);
+  }
+
+  int64_t Snap(const SnapCase& c, int64_t t, int snapState = 1) {
+    if (c.entry == kWithCursor) return TrackView_SnapTimeWithCursor(ctx, snapState, t, nullptr);
+    return TrackView_SnapTime(ctx, snapState, nullptr, t);
+  }
+};
+
+TEST_F(SnappingTest, EveryTargetSnapsAtTheToleranceAndNotOneUnitBeyond) {
+  for (int64_t zoom : kZooms) {
+    SetUpTargets(zoom);
+    const int64_t tol = ctx->snapDistance;
+    ASSERT_GT(tol, 0);
+    for (const SnapCase& c : kCases) {
+      for (int side : {-1, 1}) {
+        const std::string where = std::string(c.name) + " zoom " + std::to_string(zoom / kSecond) + " s side " +
+                                  std::to_string(side);
+        const int64_t nearTime = c.target + side * tol;
+        EXPECT_EQ(Snap(c, nearTime), c.target) << where;
+        EXPECT_EQ(TrackView_SnapKind(ctx), c.kind) << where;
+        const int64_t farTime = c.target + side * (tol + 1);
+        EXPECT_NE(Snap(c, farTime), c.target) << where;
+      }
+    }
+    MainTimeline_Destroy(timeline);
+    timeline = nullptr;
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+  }
+}
+
+TEST_F(SnappingTest, ToleranceFollowsTheZoom) {
+  SetUpTargets(kZooms[0]);
+  const int64_t narrow = ctx->snapDistance;
+  TrackView_SetVisibleRange(ctx, 0, kZooms[2], kRangeKeepFollowing);
+  EXPECT_GT(ctx->snapDistance, narrow * 5);
+  // The snap width is a pixel count: its duration is that many pixels of the view.
+  EXPECT_NEAR(static_cast<double>(ctx->snapDistance), static_cast<double>(PixelTime(7)), 2.0);
+}
+
+TEST_F(SnappingTest, ShiftInvertsTheSnappingSwitchForOneEdit) {
+  SetUpTargets(kZooms[1]);
+  const SnapCase& marker = kCases[0];
+  const int64_t nearTime = marker.target + ctx->snapDistance / 2;
+  EXPECT_EQ(Snap(marker, nearTime, 0), nearTime);  // switch on, Shift held: no snapping
+  g_appPrefs.editing.enableSnapping = 0;
+  EXPECT_EQ(Snap(marker, nearTime, 1), nearTime);  // switch off
+  EXPECT_EQ(Snap(marker, nearTime, 0), marker.target);  // switch off, Shift held: snaps
+}
+
+TEST_F(SnappingTest, ATimeSelectionTakesTheLoopEdgesAwayAndPlaybackTheCursor) {
+  SetUpTargets(kZooms[1]);
+  const int64_t nearLoop = 16 * kSecond + ctx->snapDistance / 2;
+  ctx->selectionLength = kSecond / 100;
+  EXPECT_NE(TrackView_SnapTime(ctx, 1, nullptr, nearLoop), 16 * kSecond);
+  ctx->selectionLength = 0;
+  ctx->state |= kStatePlaying;
+  const int64_t nearCursor = 18 * kSecond + ctx->snapDistance / 2;
+  // Following playback the cursor is no first-rule target, the second rule still offers it.
+  EXPECT_EQ(TrackView_SnapTimeWithCursor(ctx, 1, nearCursor, nullptr), 18 * kSecond);
+  EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCursorOrSelectionEnd);
+  ctx->state &= ~kStatePlaying;
+}
+
+TEST_F(SnappingTest, SnapPointSearchFindsTheNextTargetEachWay) {
+  SetUpTargets(kZooms[1]);
+  int found = 0;
+  EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 3 * kSecond, 1, &found), 4 * kSecond);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 4 * kSecond, 1, &found), 6 * kSecond);
+  EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 3 * kSecond, -1, &found), 0);
+  EXPECT_EQ(found, 0);
+}
+
+struct Rate {
+  const char* name;
+  int64_t num, den;  // frames per second as num / den
+};
+const Rate kRates[] = {{"23.976", 24000, 1001}, {"25", 25, 1}, {"29.97 drop-frame", 30000, 1001},
+                       {"59.94", 60000, 1001}};
+
+// Frame n's boundary in exact arithmetic: floor(n * 1e7 * den / num).
+int64_t Boundary(int64_t n, const Rate& r) {
+  const __int128 x = static_cast<__int128>(n) * 10000000 * r.den;
+  __int128 q = x / r.num;
+  if (x % r.num != 0 && x < 0) --q;
+  return static_cast<int64_t>(q);
+}
+
+TEST_F(SnappingTest, FrameQuantizingLandsOnFrameBoundariesAtEveryRate) {
+  MakeTimeline({QZTRACK_VIDEO});
+  for (const Rate& r : kRates) {
+    const double fps = static_cast<double>(r.num) / r.den;
+    ctx->frameQuantum = fps;
+    for (int64_t n : {int64_t{1}, int64_t{24}, int64_t{1799}, int64_t{107892}}) {
+      const std::string where = std::string(r.name) + " frame " + std::to_string(n);
+      const int64_t b = Boundary(n, r), next = Boundary(n + 1, r);
+      // A third into the frame rounds down, two thirds up; the floor and the ceiling bracket it.
+      const int64_t third = b + (next - b) / 3, twoThirds = b + 2 * (next - b) / 3;
+      EXPECT_EQ(TrackView_QuantizeToFrame(ctx, third), b) << where;
+      EXPECT_EQ(TrackView_QuantizeToFrame(ctx, twoThirds), next) << where;
+      EXPECT_EQ(TrackView_QuantizeToFrameFloor(ctx, twoThirds), b) << where;
+      EXPECT_EQ(TrackView_QuantizeToFrameCeil(ctx, third), next) << where;
+      // Boundaries stay where they are.
+      EXPECT_EQ(TrackView_QuantizeToFrame(ctx, b), b) << where;
+      EXPECT_EQ(TrackView_QuantizeToFrameFloor(ctx, b), b) << where;
+      EXPECT_EQ(TrackView_QuantizeToFrameCeil(ctx, b), b) << where;
+    }
+  }
+  ctx->frameQuantum = 0.0;
+  EXPECT_EQ(TrackView_QuantizeToFrameFloor(ctx, 12345), 12345);
+  EXPECT_EQ(TrackView_QuantizeToFrameCeil(ctx, 12345), 12345);
+}
+
+TEST_F(SnappingTest, SnappedResultsAreQuantizedWhenTheSwitchIsOn) {
+  SetUpTargets(kZooms[1]);
+  g_appPrefs.editing.snapToMarkers = 0;
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToGrid = 0;
+  ctx->state &= ~kStateLoopOn;
+  ctx->frameQuantum = 25.0;
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 3 * kSecond + 150000), 3 * kSecond);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 3 * kSecond + 250000), 3 * kSecond + 400000);
+}
+
+}  // namespace

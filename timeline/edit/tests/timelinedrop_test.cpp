@@ -1,0 +1,241 @@
+// Media files dragged onto the main timeline through its OLE drop target, in
+// process: a data object carrying the files (CF_HDROP) enters, moves over and
+// drops on the strip window at screen points. A drop is one undo step that
+// restores the project exactly; a file that cannot be read or is not media
+// refuses the drop with the reason in the error box and changes nothing.
+#include <shlobj.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/take.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/timelinedrop.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+using namespace edit_test;
+
+constexpr uint32_t kRate = 8000;
+
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// A 16-bit mono WAV of `samples` samples.
+void WriteWav(const std::wstring& path, uint32_t samples) {
+  std::vector<uint8_t> bytes(44 + samples * 2, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+  std::memcpy(&bytes[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  std::memcpy(&bytes[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&bytes[36], "data", 4);
+  put32(40, samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
+  WriteFileBytes(path, bytes);
+}
+
+// A data object that offers the files as CF_HDROP.
+class FileDataObject : public IDataObject {
+ public:
+  explicit FileDataObject(const std::vector<std::wstring>& paths) : paths_(paths) {}
+  virtual ~FileDataObject() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+      *out = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+    size_t chars = 1;
+    for (const std::wstring& p : paths_) chars += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    if (!memory) return E_OUTOFMEMORY;
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(drop + 1);
+    for (const std::wstring& p : paths_) {
+      std::memcpy(text, p.c_str(), p.size() * sizeof(wchar_t));
+      text += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  std::vector<std::wstring> paths_;
+  ULONG refs_ = 1;
+};
+
+std::wstring g_boxText;
+int CaptureBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  g_boxText = text ? text : L"";
+  return IDOK;
+}
+
+class TimelineDropTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    OleInitialize(nullptr);
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
+    QzFileIOMgr_SetInstance(manager_);
+    MainTimelineTest::SetUp();
+    g_appPrefs.editing.enableSnapping = 0;
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+    wav = folder_ + L"\\tone.wav";
+    WriteWav(wav, kRate);  // one second
+    QzErrorHandler_SetBoxHook(CaptureBox, nullptr);
+    g_boxText.clear();
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    MainTimelineTest::TearDown();
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    manager_->Shutdown();
+    manager_->Release();
+    OleUninitialize();
+  }
+
+  // Enters at (x, y) of the strip, moves by 10 pixels and drops; the effects
+  // of the last drag-over and of the drop.
+  std::pair<DWORD, DWORD> DragAndDrop(const std::vector<std::wstring>& paths, int x, int y) {
+    IDropTarget* target = TimelineDrop_GetTarget(timeline);
+    EXPECT_NE(target, nullptr);
+    auto* data = new FileDataObject(paths);
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_LBUTTON, POINTL{p.x - 10, p.y}, &effect);
+    DWORD over = DROPEFFECT_COPY;
+    target->DragOver(MK_LBUTTON, POINTL{p.x, p.y}, &over);
+    DWORD dropped = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINTL{p.x, p.y}, &dropped);
+    data->Release();
+    target->Release();
+    Pump();
+    return {over, dropped};
+  }
+
+  std::wstring wav;
+
+ private:
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
+TEST_F(TimelineDropTest, AWavFileDropsAsOneEventInOneUndoStep) {
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x = X(5 * kSecond);
+  const auto [over, dropped] = DragAndDrop({wav}, x, RowY(0));
+  EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(EventCount(0), 1);
+  QZEVENT* event = EventOf(0, 0);
+  EXPECT_EQ(event->start, TrackView_XToTime(ctx, x));
+  EXPECT_EQ(event->length, kSecond);
+  QZTAKE* take = Event_GetTake(event, Event_GetActiveTakeIndex(event));
+  ASSERT_NE(take, nullptr);
+  ASSERT_NE(take->media, nullptr);
+  EXPECT_EQ(lstrcmpiW(take->media->path, wav.c_str()), 0);
+  EXPECT_TRUE(event->flags & kEventSelected);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_TRUE(g_boxText.empty());
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
+  const std::string before = Stored();
+  DragAndDrop({wav}, X(2 * kSecond), RowY(1));
+  ASSERT_EQ(project->tracks->count, 3);
+  EXPECT_EQ(Track(2)->type, QZTRACK_AUDIO);
+  EXPECT_EQ(EventCount(2), 1);
+  EXPECT_EQ(EventCount(1), 0);
+  Undo();
+  EXPECT_EQ(project->tracks->count, 2);
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {
+  const std::wstring missing = folder_ + L"\\gone.wav";
+  const std::wstring text = folder_ + L"\\notes.txt";
+  WriteFileBytes(text, std::vector<uint8_t>(200, 'x'));
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> files;
+    std::wstring reported;
+  };
+  const Case cases[] = {
+      {"missing file", {missing}, missing},
+      {"not media", {text}, text},
+      {"good file with a bad one", {wav, text}, text},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int media = project->mediaList.GetCount();
+    g_boxText.clear();
+    const auto [over, dropped] = DragAndDrop(k.files, X(3 * kSecond), RowY(0));
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_TRUE(Stored() == before);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(project->mediaList.GetCount(), media);
+    // The box names the file and the reason.
+    EXPECT_NE(g_boxText.find(k.reported), std::wstring::npos) << std::string(g_boxText.begin(), g_boxText.end());
+  }
+  DeleteFileW(text.c_str());
+}
+
+}  // namespace

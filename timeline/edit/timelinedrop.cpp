@@ -1,0 +1,405 @@
+#include "timeline/edit/timelinedrop.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "media/medialist.h"
+#include "media/mediaresult.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kItemGrowth = 8;
+constexpr uint32_t kChangeTracks = 0x1;
+constexpr uint32_t kChangeEvents = 0x2;
+constexpr int kFeedbackInsetTop = 2;
+constexpr int kFeedbackInsetBottom = 4;
+
+QZPROJECT* ProjectOf(MainTimeline* timeline) { return timeline->ctx->project; }
+
+int TrackTypeForStream(int32_t streamType) {
+  return streamType == kMediaStreamVideo ? QZTRACK_VIDEO : QZTRACK_AUDIO;
+}
+
+bool AddItem(DropPlan* plan, const DropItem& item) {
+  if (plan->count == plan->capacity) {
+    const int grown = plan->capacity + kItemGrowth;
+    auto* bigger = static_cast<DropItem*>(realloc(plan->items, sizeof(DropItem) * grown));
+    if (!bigger) return false;
+    plan->items = bigger;
+    plan->capacity = grown;
+  }
+  plan->items[plan->count++] = item;
+  return true;
+}
+
+// The rows of tracks of a type from `row` down, in order.
+int NthRowOfType(TrackViewContext* ctx, int type, int row, int n, int* newRows) {
+  const int count = TrackView_TrackCount(ctx);
+  int seen = 0;
+  for (int r = std::max(row, 0); r < count; ++r) {
+    if (TrackView_TrackAt(ctx, r)->type != type) continue;
+    if (seen++ == n) return r;
+  }
+  // Past the last track: new rows below it, one per missing track.
+  return count + (*newRows)++;
+}
+
+// Files of an HDROP data object.
+int PathsOf(IDataObject* data, wchar_t (*paths)[MAX_PATH], int capacity) {
+  if (!data) return 0;
+  FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  if (FAILED(data->GetData(&format, &medium))) return 0;
+  int count = 0;
+  if (HDROP drop = static_cast<HDROP>(GlobalLock(medium.hGlobal))) {
+    const UINT files = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < files && count < capacity; ++i)
+      if (DragQueryFileW(drop, i, paths[count], MAX_PATH)) ++count;
+    GlobalUnlock(medium.hGlobal);
+  }
+  ReleaseStgMedium(&medium);
+  return count;
+}
+
+}  // namespace
+
+// The strip window's OLE drop target.
+class TimelineDropTarget : public IDropTarget {
+ public:
+  explicit TimelineDropTarget(MainTimeline* timeline) : timeline_(timeline) {}
+  virtual ~TimelineDropTarget() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+      *out = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    *effect = DROPEFFECT_NONE;
+    if (!timeline_) return S_OK;
+    TimelineDrop_FreePlan(timeline_);
+    wchar_t paths[16][MAX_PATH];
+    const int count = PathsOf(data, paths, 16);
+    if (count == 0) return S_OK;
+    const wchar_t* list[16];
+    for (int i = 0; i < count; ++i) list[i] = paths[i];
+    DropPlan_Create(timeline_, list, count, &timeline_->dropPlan);
+    return DragOver(0, point, effect);
+  }
+
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    *effect = DROPEFFECT_NONE;
+    if (!timeline_ || !timeline_->dropPlan) return S_OK;
+    if (TrackView_DropLayout(timeline_, timeline_->dropPlan, ClientPoint(point))) *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    if (timeline_) TimelineDrop_FreePlan(timeline_);
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    *effect = DROPEFFECT_NONE;
+    if (!timeline_) return S_OK;
+    if (!timeline_->dropPlan) {
+      DWORD ignored = 0;
+      DragEnter(data, keys, point, &ignored);
+    }
+    DropPlan* plan = timeline_->dropPlan;
+    if (!plan) return S_OK;
+    if (TrackView_DropLayout(timeline_, plan, ClientPoint(point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
+      *effect = DROPEFFECT_COPY;
+    else if (FAILED(plan->refusal))
+      TimelineDrop_ReportRefusal(timeline_, plan);
+    TimelineDrop_FreePlan(timeline_);
+    return S_OK;
+  }
+
+  void Detach() { timeline_ = nullptr; }
+
+ private:
+  POINT ClientPoint(POINTL point) const {
+    POINT p = {point.x, point.y};
+    ScreenToClient(timeline_->ctx->window, &p);
+    return p;
+  }
+
+  MainTimeline* timeline_;
+  LONG refs_ = 1;
+};
+
+HRESULT TimelineDrop_Register(MainTimeline* timeline) {
+  if (timeline->dropTarget) return S_FALSE;
+  auto* target = new (std::nothrow) TimelineDropTarget(timeline);
+  if (!target) return E_OUTOFMEMORY;
+  timeline->dropTarget = target;
+  // OLE may be missing on a thread that never initialised it; the target then
+  // still serves drags inside the program.
+  RegisterDragDrop(timeline->ctx->window, target);
+  return S_OK;
+}
+
+void TimelineDrop_Revoke(MainTimeline* timeline) {
+  if (!timeline->dropTarget) return;
+  if (timeline->ctx->window) RevokeDragDrop(timeline->ctx->window);
+  timeline->dropTarget->Detach();
+  timeline->dropTarget->Release();
+  timeline->dropTarget = nullptr;
+  TimelineDrop_FreePlan(timeline);
+}
+
+IDropTarget* TimelineDrop_GetTarget(MainTimeline* timeline) {
+  if (!timeline || !timeline->dropTarget) return nullptr;
+  timeline->dropTarget->AddRef();
+  return timeline->dropTarget;
+}
+
+HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int count, DropPlan** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  QZPROJECT* project = ProjectOf(timeline);
+  if (!project) return E_FAIL;
+  auto* plan = static_cast<DropPlan*>(calloc(1, sizeof(DropPlan)));
+  if (!plan) return E_OUTOFMEMORY;
+  plan->layoutMode = timeline->dropLayoutMode;
+  plan->fileCount = count;
+  for (int f = 0; f < count && SUCCEEDED(plan->refusal); ++f) {
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    HRESULT hr = project->mediaList.FindOrCreate(paths[f], nullptr, &media, 0, &added, 0);
+    if (SUCCEEDED(hr) && media && (media->flags & QZMEDIA_F_OFFLINE))
+      hr = FAILED(media->lastResult) ? media->lastResult : QZ_E_MEDIAOPEN;
+    int streams = 0;
+    if (SUCCEEDED(hr)) {
+      int audioOrdinal = 0, videoOrdinal = 0;
+      for (int s = 0; s < media->streamCount; ++s) {
+        const MediaStream& stream = media->streams[s];
+        if (stream.type != kMediaStreamAudio && stream.type != kMediaStreamVideo) continue;
+        DropItem item{};
+        item.media = media;
+        item.fileIndex = f;
+        item.streamType = stream.type;
+        item.streamIndex = stream.type == kMediaStreamAudio ? audioOrdinal++ : videoOrdinal++;
+        item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
+        item.addedToList = added && streams == 0;
+        if (!AddItem(plan, item)) hr = E_OUTOFMEMORY;
+        ++streams;
+      }
+      if (SUCCEEDED(hr) && streams == 0) hr = QZ_E_UNKNOWNFORMAT;
+    }
+    if (FAILED(hr)) {
+      plan->refusal = hr;
+      lstrcpynW(plan->refusedPath, paths[f], MAX_PATH);
+      if (media && added && streams == 0) project->mediaList.Release(media, TRUE, nullptr, FALSE);
+    }
+  }
+  if (FAILED(plan->refusal)) {
+    // Nothing of a refused drop stays in the project.
+    for (int i = 0; i < plan->count; ++i)
+      if (plan->items[i].addedToList) project->mediaList.Release(plan->items[i].media, TRUE, nullptr, FALSE);
+    plan->count = 0;
+  }
+  *out = plan;
+  return plan->refusal;
+}
+
+int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
+  TrackViewContext* ctx = timeline->ctx;
+  plan->point = point;
+  if (FAILED(plan->refusal) || plan->count == 0) {
+    plan->dropKind = 0;
+    return 0;
+  }
+  const uint32_t hit = TrackView_HitTest(ctx, point.x, point.y);
+  if (TrackView_HitPane(hit) != kPaneEventArea) {
+    plan->dropKind = 0;
+    MainTimeline_InvalidateEvents(ctx);
+    return 0;
+  }
+  plan->dropKind = TrackView_DropEventAreaKind(hit & 0xffff);
+  const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
+  const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
+  QZTRACK* base = TrackView_TrackAt(ctx, baseRow);
+  plan->startTime = TrackView_SnapRange(ctx, 1, base, pointer, plan->items[0].length);
+  int newRows = 0;
+  int64_t fileStart = plan->startTime;
+  int64_t fileLength = 0;
+  int previousFile = -1;
+  for (int i = 0; i < plan->count; ++i) {
+    DropItem& item = plan->items[i];
+    if (item.fileIndex != previousFile) {
+      if (plan->layoutMode == kDropAcrossTime && previousFile >= 0) fileStart += fileLength;
+      fileLength = 0;
+      previousFile = item.fileIndex;
+    }
+    fileLength = std::max(fileLength, item.length);
+    const int type = TrackTypeForStream(item.streamType);
+    const int nth = (plan->layoutMode == kDropAcrossTracks ? item.fileIndex : 0) * 1 + item.streamIndex;
+    // Rows of new tracks are shared by all files that need a track of that kind and ordinal.
+    int before = newRows;
+    item.row = NthRowOfType(ctx, type, baseRow, nth, &newRows);
+    for (int k = 0; k < i && newRows > before; ++k) {
+      const DropItem& other = plan->items[k];
+      if (TrackTypeForStream(other.streamType) == type && other.row >= TrackView_TrackCount(ctx) &&
+          (plan->layoutMode == kDropAcrossTracks ? other.fileIndex : 0) * 1 + other.streamIndex == nth) {
+        item.row = other.row;
+        newRows = before;
+      }
+    }
+    item.start = fileStart;
+  }
+  MainTimeline_InvalidateEvents(ctx);
+  return plan->dropKind != 0 ? 1 : 0;
+}
+
+HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
+  TrackViewContext* ctx = timeline->ctx;
+  QZPROJECT* project = ProjectOf(timeline);
+  if (!project || FAILED(plan->refusal)) return E_FAIL;
+  if (plan->count == 0) return S_FALSE;
+  HRESULT hr = UndoBegin(project, kUndoOpDrop, nullptr);
+  if (FAILED(hr)) return hr;
+  const int trackCount = TrackView_TrackCount(ctx);
+  // New tracks for rows past the end, in row order.
+  QZTRACK* newTracks[32] = {};
+  int highest = -1;
+  for (int i = 0; i < plan->count; ++i) highest = std::max(highest, plan->items[i].row);
+  for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < 32; ++row) {
+    int type = -1;
+    for (int i = 0; i < plan->count && type < 0; ++i)
+      if (plan->items[i].row == row) type = TrackTypeForStream(plan->items[i].streamType);
+    if (type < 0) type = QZTRACK_AUDIO;
+    hr = Project_AddTrack(&newTracks[row - trackCount], project, type, -1, nullptr, FALSE);
+    if (SUCCEEDED(hr)) UndoRecordTrack(project, newTracks[row - trackCount], kUndoKindTrackAdded, 0);
+  }
+  TrackView_ClearSelection(ctx);
+  QZEVENT* takeEvents[2] = {};  // the event of each stream type that takes the files as takes
+  QZEVENTGROUP* group = nullptr;
+  int groupFile = -1;
+  for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i) {
+    const DropItem& item = plan->items[i];
+    QZTRACK* track = item.row < trackCount ? TrackView_TrackAt(ctx, item.row) : newTracks[item.row - trackCount];
+    if (!track) {
+      hr = E_FAIL;
+      break;
+    }
+    UndoRecordTrack(project, track, kUndoKindEventList, 0);
+    UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
+    QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
+    if (!event) {
+      hr = Track_AddEvent(&event, project, track, item.start, item.length);
+      if (FAILED(hr)) break;
+      if (plan->layoutMode == kDropAsTakes) shared = event;
+    }
+    QZTAKE pattern{};
+    pattern.length = item.length;
+    pattern.streamIndex = item.streamIndex;
+    hr = Event_AddTake(project, event, item.media, &pattern, TRUE, TRUE);
+    if (FAILED(hr)) break;
+    TrackView_AddToSelection(ctx, event);
+    // The events of one file form a group that selects together.
+    if (plan->layoutMode != kDropAsTakes) {
+      if (groupFile != item.fileIndex) {
+        group = nullptr;
+        groupFile = item.fileIndex;
+        bool several = false;
+        for (int k = i + 1; k < plan->count; ++k) several = several || plan->items[k].fileIndex == item.fileIndex;
+        if (several) {
+          UndoRecordEventGroups(project);
+          if (FAILED(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, nullptr))) group = nullptr;
+        }
+      }
+      if (group) EventGroup_AddEvent(project, group, event);
+    }
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  plan->dropped = SUCCEEDED(hr) ? 1 : 0;
+  if (FAILED(hr)) TrackView_SyncSelectedEvents(ctx);
+  Project_SetChanged(project, kChangeTracks | kChangeEvents);
+  Project_UpdateLength(project, TRUE, FALSE);
+  MainTimeline_InvalidateEvents(ctx);
+  TrackView_Invalidate(ctx, kBandsEverything);
+  return hr;
+}
+
+void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {
+  if (!plan || !*plan) return;
+  QZPROJECT* project = ProjectOf(timeline);
+  // Media that entered the list only for the look leave it again.
+  for (int i = 0; project && !(*plan)->dropped && i < (*plan)->count; ++i)
+    if ((*plan)->items[i].addedToList) project->mediaList.Release((*plan)->items[i].media, TRUE, nullptr, FALSE);
+  free((*plan)->items);
+  free(*plan);
+  *plan = nullptr;
+}
+
+void TimelineDrop_FreePlan(MainTimeline* timeline) {
+  if (!timeline->dropPlan) return;
+  DropPlan_Free(timeline, &timeline->dropPlan);
+  TrackView_ClearSnapIndicator(timeline->ctx);
+  MainTimeline_InvalidateEvents(timeline->ctx);
+}
+
+void TimelineDrop_ReportRefusal(MainTimeline* timeline, const DropPlan* plan) {
+  QzErrorHandler_MsgBox(timeline->ctx->window, MB_ICONWARNING, IDS_DROP_REFUSED, plan->refusal, plan->refusedPath, 0);
+}
+
+void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc) {
+  const DropPlan* plan = timeline->dropPlan;
+  if (!plan || plan->dropKind == 0) return;
+  TrackViewContext* ctx = timeline->ctx;
+  HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+  if (!brush) return;
+  const int last = TrackView_TrackCount(ctx) - 1;
+  for (int i = 0; i < plan->count; ++i) {
+    const DropItem& item = plan->items[i];
+    TrackRowLayout layout{};
+    if (last < 0 || !TrackView_LayoutTrackRow(ctx, std::min(item.row, last), &layout)) continue;
+    const int height = layout.row.bottom - layout.row.top;
+    const int top = layout.row.top + std::max(item.row - last, 0) * height;
+    RECT r = {TrackView_TimeToX(ctx, item.start), top + kFeedbackInsetTop,
+              TrackView_TimeToXCeil(ctx, item.start + item.length), top + height - kFeedbackInsetBottom};
+    FrameRect(dc, &r, brush);
+  }
+  DeleteObject(brush);
+}

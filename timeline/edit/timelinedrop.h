@@ -1,0 +1,67 @@
+// Media files dropped on the main timeline: the OLE drop target of the strip
+// window, the drop plan (one item per audio or video stream of every dropped
+// file) laid out across time, across tracks or as takes, its feedback while
+// dragging, and its execution as one undo step. A file that cannot be read
+// or carries no stream the timeline takes refuses the whole drop with the
+// reason, and nothing changes.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdint>
+
+#include "timeline/edit/maintimeline.h"
+
+struct QZMEDIA;
+
+constexpr int kUndoOpDrop = 1142;
+constexpr UINT IDS_DROP_REFUSED = 45550;  // "The file %s cannot be placed on the timeline."
+
+// Layout modes of a drop plan.
+enum : int32_t { kDropAcrossTime = 0, kDropAcrossTracks = 1, kDropAsTakes = 2 };
+
+struct DropItem {
+  QZMEDIA* media;
+  int32_t fileIndex;
+  int32_t streamType;   // kMediaStreamAudio or kMediaStreamVideo
+  int32_t streamIndex;  // ordinal among the file's streams of that type
+  int64_t length;
+  int32_t row;          // target row; at or past the track count a new track
+  int64_t start;
+  int32_t skipped;
+  int32_t addedToList;  // the file entered the media list for this plan (its first item)
+};
+
+struct DropPlan {
+  int32_t count, capacity;
+  int32_t fileCount;
+  int32_t layoutMode;
+  int32_t dropKind;
+  int64_t startTime;
+  POINT point;           // strip client coordinates of the last layout
+  HRESULT refusal;       // S_OK, or why the files cannot be dropped
+  int32_t dropped;       // the plan was carried out: its media stay
+  wchar_t refusedPath[MAX_PATH];
+  DropItem* items;
+};
+
+// Registers the strip window as an OLE drop target (E_FAIL when that fails).
+HRESULT TimelineDrop_Register(MainTimeline* timeline);
+void TimelineDrop_Revoke(MainTimeline* timeline);
+// The drop target of the strip (a reference is added), for in-process drags.
+IDropTarget* TimelineDrop_GetTarget(MainTimeline* timeline);
+
+// Builds the plan for files: each enters the project's media list for the
+// look; a failure leaves `refusal` set and no items.
+HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int count, DropPlan** plan);
+// Lays the plan out at a strip point (hit-testing the point); 1 when the drop may happen there.
+int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);
+// Creates tracks, events, takes and groups for the plan, as one undo step.
+HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan);
+// Frees the plan; media that entered the list only for the look leave it again.
+void DropPlan_Free(MainTimeline* timeline, DropPlan** plan);
+void TimelineDrop_FreePlan(MainTimeline* timeline);
+// Shows the reason a drop was refused in the error box.
+void TimelineDrop_ReportRefusal(MainTimeline* timeline, const DropPlan* plan);
+void TimelineDrop_PaintFeedback(MainTimeline* timeline, HDC dc);

@@ -1,0 +1,122 @@
+#include "timeline/edit/timelinerouting.h"
+
+#include "framework/appprefs.h"
+#include "model/services/transport.h"
+#include "timeline/edit/eventmove.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr uint32_t kRefreshSelectionViews = 0x200;
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool FrameBound(UINT id) {
+  return id == 30102 || id == 30106 || (id >= 31001 && id <= 31016) || (id >= 40300 && id <= 40500);
+}
+
+// Default keys of the event area until the key map assigns them.
+struct KeyBinding {
+  UINT key;
+  bool ctrl;
+  UINT command;
+};
+constexpr KeyBinding kKeyBindings[] = {
+    {VK_NUMPAD4, false, kCmdNudgeLeftByPixels}, {VK_NUMPAD4, true, kCmdNudgeLeftByFrames},
+    {VK_NUMPAD6, false, kCmdNudgeRightByPixels}, {VK_NUMPAD6, true, kCmdNudgeRightByFrames},
+    {VK_NUMPAD2, false, kCmdNudgeDown},          {VK_NUMPAD8, false, kCmdNudgeUp},
+};
+
+int64_t Position(TrackViewContext*) { return TransportClient_GetPosition(0); }
+
+LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
+  return TrackView_OnCommand(ctx, wparam, lparam);
+}
+
+}  // namespace
+
+UINT TrackView_EventAreaKeyCommand(UINT key, bool ctrl, bool shift, bool alt) {
+  if (shift || alt) return 0;
+  for (const KeyBinding& b : kKeyBindings)
+    if (b.key == key && b.ctrl == ctrl) return b.command;
+  return 0;
+}
+
+LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
+  const UINT id = LOWORD(wparam);
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (FrameBound(id)) {
+    HWND frame = timeline ? GetAncestor(ctx->window, GA_ROOT) : nullptr;
+    if (frame && frame != ctx->window) SendMessageW(frame, WM_COMMAND, wparam, lparam);
+    return 0;
+  }
+  switch (id) {
+    case kCmdNudgeLeftByPixels:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);
+      return 0;
+    case kCmdNudgeRightByPixels:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgePixels);
+      return 0;
+    case kCmdNudgeLeftByFrames:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgeFrames);
+      return 0;
+    case kCmdNudgeRightByFrames:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgeFrames);
+      return 0;
+    case kCmdNudgeDown:
+      TrackView_NudgeEventsToRow(ctx, 1);
+      return 0;
+    case kCmdNudgeUp:
+      TrackView_NudgeEventsToRow(ctx, -1);
+      return 0;
+    case kCmdSelectAll:
+      TrackView_SelectAllEvents(ctx);
+      return 0;
+    case kCmdSelectToEnd:
+      TrackView_SelectToEnd(ctx);
+      MainTimeline_InvalidateEvents(ctx);
+      return 0;
+    case kCmdNextTool:
+    case kCmdPreviousTool:
+      TrackView_CycleEditTool(ctx, id == kCmdNextTool);
+      RefreshFlags_Or(2, kRefreshSelectionViews);
+      return 0;
+    default:
+      break;
+  }
+  if (id >= kCmdToolNormal && id <= kCmdToolZoom) {
+    TrackView_SetEditTool(ctx, static_cast<int>(id - kCmdToolNormal));
+    RefreshFlags_Or(2, kRefreshSelectionViews);
+    return 0;
+  }
+  return 1;
+}
+
+LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM) {
+  if (code == kNotifyKeyDown) {
+    const UINT command = TrackView_EventAreaKeyCommand(static_cast<UINT>(wparam), Down(VK_CONTROL), Down(VK_SHIFT),
+                                                       Down(VK_MENU));
+    if (!command) return 0;
+    TrackView_OnCommand(ctx, command, 0);
+    return 1;
+  }
+  if (code == kNotifyKeyCommand) return TrackView_OnCommand(ctx, LOWORD(wparam), 0) == 0 ? 1 : 0;
+  return 0;
+}
+
+const TrackViewTransport* MainTimeline_TransportTable() {
+  // Play, stop and record go through the frame's transport commands once the
+  // transport client plays; the strip asks only for the position here.
+  static const TrackViewTransport table = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, Position, nullptr};
+  return &table;
+}
+
+const TrackViewHost* MainTimeline_HostTable() {
+  static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &table;
+}

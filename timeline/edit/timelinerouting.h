@@ -1,0 +1,35 @@
+// Commands and keys of the main timeline: the strip's WM_COMMAND reaches
+// TrackView_OnCommand, which sends transport and script ids to the frame and
+// runs the edit-tool, selection and nudge commands; the event area turns its
+// keys into command ids. Also the transport and host tables of the strip.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/view/trackviewtypes.h"
+
+// Command ids the main timeline runs itself.
+enum : UINT {
+  kCmdNudgeLeftByPixels = 30164,
+  kCmdNudgeLeftByFrames = 30165,
+  kCmdNudgeRightByPixels = 30170,
+  kCmdNudgeRightByFrames = 30171,
+  kCmdNudgeDown = 30172,
+  kCmdNudgeUp = 30173,
+  kCmdSelectAll = 32167,
+  kCmdToolNormal = 32178,
+  kCmdToolZoom = 32181,
+  kCmdNextTool = 32197,
+  kCmdPreviousTool = 32198,
+  kCmdSelectToEnd = 32318,
+};
+
+// 0 when handled, 1 when the id is not the timeline's.
+LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
+// Key and key-command notifications of the event area.
+LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
+// The command id a key with the held modifiers runs in the event area, or 0.
+UINT TrackView_EventAreaKeyCommand(UINT key, bool ctrl, bool shift, bool alt);
+
+const TrackViewTransport* MainTimeline_TransportTable();
+const TrackViewHost* MainTimeline_HostTable();
