@@ -15,6 +15,7 @@ HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // 32145-32154
+HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/mediaimport.cpp
 
 // Edit (shell/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);

@@ -57,7 +57,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32875, nullptr),  // publish as a web page
     NOT_BUILT(32876, nullptr),  // send by e-mail
     NOT_BUILT(32862, L"File.GetPhoto"),
-    NOT_BUILT(32863, L"File.ImportMedia"),
+    RUN(32863, L"File.ImportMedia", FileCommand_ImportMedia),
     NOT_BUILT(32864, L"File.ImportAAF"),
     NOT_BUILT(32865, L"File.ImportBWF"),
     NOT_BUILT(32868, nullptr),  // import from a camcorder disc

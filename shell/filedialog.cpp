@@ -19,6 +19,7 @@ const DialogKind kKinds[] = {
     {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false},
     {IDS_SAVE_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", true},
     {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
+    {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
 };
 
 FileDialogHook g_hook{};
@@ -26,7 +27,7 @@ FileDialogHook g_hook{};
 // The filter text with '|' separators turned into the dialog's zeros.
 std::wstring FilterText(const DialogKind& kind) {
   std::wstring filter = QzGetString(nullptr, kind.filterId);
-  if (filter.empty()) filter = std::wstring(L"*.") + kind.extension + L"|*." + kind.extension;
+  if (filter.empty()) filter = kind.extension ? std::wstring(L"*.") + kind.extension + L"|*." + kind.extension : L"*.*|*.*";
   for (wchar_t& c : filter) {
     if (c == L'|') c = L'\0';
   }

@@ -364,8 +364,10 @@ HRESULT WindowSet_Restore(FrameContext* context, const void* bytes, size_t size)
   if (bytes && size == sizeof(WindowSet)) {
     WindowSet stored{};
     std::memcpy(&stored, bytes, sizeof(stored));
-    stored.applyPlacement = 0;  // the frame's own placement is restored by start-up
-    if (SUCCEEDED(Frame_ApplyWindowSet(context, stored))) return S_OK;
+    if (WindowSet_IsSound(stored)) {
+      stored.applyPlacement = 0;  // the frame's own placement is restored by start-up
+      if (SUCCEEDED(Frame_ApplyWindowSet(context, stored))) return S_OK;
+    }
   }
   WINDOWPLACEMENT placement{};
   placement.length = sizeof(placement);

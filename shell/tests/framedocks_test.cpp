@@ -137,8 +137,9 @@ TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
   };
   std::vector<Case> cases;
   cases.push_back({"empty", {}});
-  cases.push_back({"one byte short", std::vector<uint8_t>(bytesOf(good).begin(), bytesOf(good).end() - 1)});
-  std::vector<uint8_t> longer = bytesOf(good);
+  const std::vector<uint8_t> goodBytes = bytesOf(good);
+  cases.push_back({"one byte short", std::vector<uint8_t>(goodBytes.begin(), goodBytes.end() - 1)});
+  std::vector<uint8_t> longer = goodBytes;
   longer.push_back(0);
   cases.push_back({"one byte long", longer});
   cases.push_back({"a version-3 size", std::vector<uint8_t>(1112, 0)});

@@ -97,8 +97,8 @@ TEST(WindowSetScale, TheDefaultSetShrinksToANarrowerMonitor) {
     int kind;
     int left;
   };
-  // round(452 x 1280/1680) = 344; the preview round(1003 x 1280/1680) = 764 less 6; the mixer round(1548 x 1280/1680).
-  for (const Expected e : {Expected{5, 1}, Expected{1, 1}, Expected{2, 344}, Expected{4, 758}, Expected{3, 1179}}) {
+  // The trimmer round(458 x 1280/1680) = 349; the preview round(1003 x 1280/1680) = 764 less 6; the mixer round(1548 x 1280/1680).
+  for (const Expected e : {Expected{5, 1}, Expected{1, 1}, Expected{2, 349}, Expected{4, 758}, Expected{3, 1179}}) {
     EXPECT_EQ(set.entries[e.kind].left, e.left) << "kind " << e.kind;
     EXPECT_EQ(DockWordB_Left(set.entries[e.kind].dockB), e.kind == 5 || e.kind == 1 ? 1 : e.left) << "kind " << e.kind;
     EXPECT_EQ(set.entries[e.kind].right, 1280) << "kind " << e.kind;
@@ -111,7 +111,7 @@ TEST(WindowSetScale, TheDefaultSetShrinksToANarrowerMonitor) {
   WindowSet wide{};
   ASSERT_EQ(WindowSet_MakeDefault(&wide, placement, WindowSetScreen{1280, 1024, 125}), S_OK);
   EXPECT_EQ(wide.entries[3].left, 1179 - 50);
-  EXPECT_EQ(wide.entries[2].left, 344 - 50);
+  EXPECT_EQ(wide.entries[2].left, 349 - 50);
   EXPECT_EQ(wide.entries[5].left, 1);
 
   // A placement larger than the monitor becomes the maximised default placement.
