@@ -14,6 +14,7 @@ namespace {
 constexpr UINT kFileExitCommand = 32142;
 constexpr int kPathCapacity = MAX_PATH;
 constexpr int kMenuTextCapacity = MAX_PATH * 2 + 8;
+constexpr ULONG_PTR kSeparatorMark = 0x52435446;  // item data of the separator before the entries
 
 std::vector<std::wstring> g_entries;
 bool g_loaded = false;
@@ -117,7 +118,13 @@ void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {
   for (UINT id = kRecentFilesFirstCommand; id < kRecentFilesFirstCommand + kRecentFilesMax; ++id) {
     DeleteMenu(menu, id, MF_BYCOMMAND);
   }
-  DeleteMenu(menu, kRecentFilesSeparatorId, MF_BYCOMMAND);
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    MENUITEMINFOW info{sizeof(info)};
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    if (GetMenuItemInfoW(menu, i, TRUE, &info) && (info.fType & MFT_SEPARATOR) && info.dwItemData == kSeparatorMark) {
+      DeleteMenu(menu, i, MF_BYPOSITION);
+    }
+  }
   if (g_entries.empty()) return;
   // Above the separator before Exit, or at the end of a menu without Exit.
   int at = -1;
@@ -129,9 +136,9 @@ void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {
   before.fMask = MIIM_FTYPE;
   if (at > 0 && GetMenuItemInfoW(menu, at - 1, TRUE, &before) && (before.fType & MFT_SEPARATOR)) --at;
   MENUITEMINFOW separator{sizeof(separator)};
-  separator.fMask = MIIM_FTYPE | MIIM_ID;
+  separator.fMask = MIIM_FTYPE | MIIM_DATA;
   separator.fType = MFT_SEPARATOR;
-  separator.wID = kRecentFilesSeparatorId;
+  separator.dwItemData = kSeparatorMark;
   InsertMenuItemW(menu, at++, TRUE, &separator);
   for (size_t i = 0; i < g_entries.size(); ++i) {
     std::wstring text = MenuText(static_cast<int>(i), g_entries[i]);

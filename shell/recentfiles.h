@@ -10,7 +10,6 @@
 
 constexpr int kRecentFilesMax = 10;
 constexpr UINT kRecentFilesFirstCommand = 32145;
-constexpr UINT kRecentFilesSeparatorId = 65520;  // marks the separator before the entries
 extern const wchar_t kRecentFilesKeyName[];
 
 // Reads the list from the settings store (empty without one).

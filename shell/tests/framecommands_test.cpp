@@ -347,6 +347,9 @@ TEST_F(FrameTest, ImportMediaAddsReadableFilesAndRefusesOthers) {
   chosenPath.clear();
   EXPECT_EQ(Send(CMD_FILE_IMPORT_MEDIA).result, QZ_E_CANCELLED);
   project->mediaList.ReleaseAll();
+  // The program-wide list lets go of the files too, so that they can be written again.
+  MediaList_GetGlobal()->ReleaseAllReaders();
+  MediaList_GetGlobal()->Clear();
   QzFileIOMgr_SetInstance(previous);
   if (previous) previous->Release();
   manager->Release();
