@@ -14,6 +14,8 @@ BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
 HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
+HRESULT FileCommand_OpenRecent(CommandCall* call);  // 32145-32154
+HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/mediaimport.cpp
 
 // Edit (shell/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);
@@ -33,3 +35,14 @@ BOOL TimelineCommand_HasTimeline();
 
 // The what's-this help mode (shell/contexthelp.cpp).
 HRESULT HelpCommand_WhatsThis(CommandCall* call);
+
+// Tool windows and window layouts (shell/layoutcommands.cpp).
+HRESULT ViewCommand_ToolWindow(CommandCall* call);
+BOOL ViewCommand_IsToolWindowOpen(UINT command);
+HRESULT LayoutCommand_LoadSlot(CommandCall* call);
+HRESULT LayoutCommand_SaveSlot(CommandCall* call);
+HRESULT LayoutCommand_BuiltIn(CommandCall* call);
+HRESULT LayoutCommand_SaveCurrent(CommandCall* call);
+HRESULT LayoutCommand_ReloadSelected(CommandCall* call);
+HRESULT LayoutCommand_LoadDefault(CommandCall* call);
+HRESULT LayoutCommand_SaveAs(CommandCall* call);

@@ -47,7 +47,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32141, L"File.Properties"),
     NOT_BUILT(32158, nullptr),
     RUN(32142, L"File.Exit", FileCommand_Exit),
-    NOT_BUILT_RANGE(32145, 32154, nullptr),  // recent files 1-10
+    RUN_RANGE(32145, 32154, nullptr, FileCommand_OpenRecent),  // recent files 1-10
     NOT_BUILT(32156, L"File.Publish"),
     NOT_BUILT(32157, L"File.PublishSetup"),
     NOT_BUILT(32186, L"File.CaptureVideo"),
@@ -57,7 +57,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32875, nullptr),  // publish as a web page
     NOT_BUILT(32876, nullptr),  // send by e-mail
     NOT_BUILT(32862, L"File.GetPhoto"),
-    NOT_BUILT(32863, L"File.ImportMedia"),
+    RUN(32863, L"File.ImportMedia", FileCommand_ImportMedia),
     NOT_BUILT(32864, L"File.ImportAAF"),
     NOT_BUILT(32865, L"File.ImportBWF"),
     NOT_BUILT(32868, nullptr),  // import from a camcorder disc
@@ -163,24 +163,24 @@ const CommandRow kRows[] = {
     TIMELINE(32216, L"View.MinimizeAllTracks"),
     TIMELINE(32217, L"View.RebuildAudioPeaks"),
     TIMELINE(32218, L"View.FocusToTrackView"),
-    NOT_BUILT(32219, L"View.Explorer"),
-    NOT_BUILT(32220, L"View.Trimmer"),
-    NOT_BUILT(32221, L"View.Mixer"),
-    NOT_BUILT(32222, L"View.Video Preview"),
-    NOT_BUILT(32223, L"View.ProjectMedia"),
-    NOT_BUILT(32224, L"View.EditDetails"),
-    NOT_BUILT(32225, L"View.Transitions"),
-    NOT_BUILT(32226, L"View.VideoFX"),
-    NOT_BUILT(32227, L"View.MediaGenerators"),
-    NOT_BUILT(32228, L"View.Plug-InManager"),
-    NOT_BUILT(32229, L"View.VideoScopes"),
-    NOT_BUILT(32230, L"View.SurroundPanner"),
-    NOT_BUILT(32231, nullptr),  // audio plug-in window
+    RUN(32219, L"View.Explorer", ViewCommand_ToolWindow),
+    RUN(32220, L"View.Trimmer", ViewCommand_ToolWindow),
+    RUN(32221, L"View.Mixer", ViewCommand_ToolWindow),
+    RUN(32222, L"View.Video Preview", ViewCommand_ToolWindow),
+    RUN(32223, L"View.ProjectMedia", ViewCommand_ToolWindow),
+    RUN(32224, L"View.EditDetails", ViewCommand_ToolWindow),
+    RUN(32225, L"View.Transitions", ViewCommand_ToolWindow),
+    RUN(32226, L"View.VideoFX", ViewCommand_ToolWindow),
+    RUN(32227, L"View.MediaGenerators", ViewCommand_ToolWindow),
+    RUN(32228, L"View.Plug-InManager", ViewCommand_ToolWindow),
+    RUN(32229, L"View.VideoScopes", ViewCommand_ToolWindow),
+    RUN(32230, L"View.SurroundPanner", ViewCommand_ToolWindow),
+    RUN(32231, nullptr, ViewCommand_ToolWindow),  // audio plug-in window
     NOT_BUILT(32234, L"View.VaultryManager"),
     NOT_BUILT(32236, L"View.ORVIKExplorer"),
     NOT_BUILT(32566, L"View.DeviceExplorer"),
-    NOT_BUILT(32237, L"View.ScriptEdit"),
-    NOT_BUILT(32238, L"View.MixConsole"),
+    RUN(32237, L"View.ScriptEdit", ViewCommand_ToolWindow),
+    RUN(32238, L"View.MixConsole", ViewCommand_ToolWindow),
     NOT_BUILT_RANGE(32239, 32249, L"View.Toolbar"),
     NOT_BUILT(32954, L"View.StatusBar"),
     NOT_BUILT(32270, L"View.MinimizeAll"),
@@ -208,13 +208,14 @@ const CommandRow kRows[] = {
     NOT_BUILT_RANGE(44720, 44723, nullptr),  // preview quality
     NOT_BUILT(44752, nullptr),
     NOT_BUILT(33143, nullptr),  // organise layouts
-    NOT_BUILT(33144, nullptr),  // save layout
-    NOT_BUILT(33145, nullptr),  // save layout as
-    NOT_BUILT(33146, L"View.WindowLayouts.Load.Default"),
-    NOT_BUILT(33147, nullptr),  // reload selected layout
-    NOT_BUILT_RANGE(32250, 32259, L"View.WindowLayouts.Save.UserLayout0"),
-    NOT_BUILT_RANGE(32260, 32269, L"View.WindowLayouts.Load.UserLayout0"),
-    NOT_BUILT_RANGE(44770, 44779, L"View.WindowLayouts.Load.AudioMixing"),
+    RUN(33144, nullptr, LayoutCommand_SaveCurrent),  // save layout
+    RUN(33145, nullptr, LayoutCommand_SaveAs),  // save layout as
+    RUN(33146, L"View.WindowLayouts.Load.Default", LayoutCommand_LoadDefault),
+    RUN(33147, nullptr, LayoutCommand_ReloadSelected),  // reload selected layout
+    RUN_RANGE(32250, 32259, L"View.WindowLayouts.Save.UserLayout0", LayoutCommand_SaveSlot),
+    RUN_RANGE(32260, 32269, L"View.WindowLayouts.Load.UserLayout0", LayoutCommand_LoadSlot),
+    RUN_RANGE(44770, 44771, L"View.WindowLayouts.Load.AudioMixing", LayoutCommand_BuiltIn),
+    NOT_BUILT_RANGE(44772, 44779, nullptr),  // further built-in layouts
     NOT_BUILT(33024, nullptr),  // cascade
     NOT_BUILT_RANGE(33025, 33026, nullptr),  // tile
     NOT_BUILT(33027, nullptr),  // arrange icons

@@ -1,5 +1,7 @@
 // The File menu's commands: new, open, close, save, save as, exit and
 // cancelling the running job.
+#include <string>
+
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
 #include "shell/commandhandlers.h"
@@ -7,6 +9,13 @@
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
 #include "shell/projectfiles.h"
+#include "shell/recentfiles.h"
+
+namespace {
+
+HWND FrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
+
+}  // namespace
 
 HRESULT FileCommand_Cancel(CommandCall*) {
   JobManager_CancelCurrent();
@@ -43,6 +52,7 @@ HRESULT FileCommand_Open(CommandCall* call) {
   const HRESULT hr = App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();
   if (SUCCEEDED(hr) && hr != 1) {
+    RecentFiles_Add(FrameWindow(call), path);
     lstrcpynW(g_appPrefs.editing.lastProjectFolder, App_LastFileOperationPath(), MAX_PATH);
     wchar_t* slash = wcsrchr(g_appPrefs.editing.lastProjectFolder, L'\\');
     if (slash) *slash = 0;
@@ -54,12 +64,23 @@ HRESULT FileCommand_Save(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
   const HRESULT hr = App_SaveProject();
   call->extraText = App_LastFileOperationPath();
+  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
   return hr;
 }
 
 HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
   const HRESULT hr = App_SaveProjectAsChosen();
+  call->extraText = App_LastFileOperationPath();
+  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
+  return hr;
+}
+
+HRESULT FileCommand_OpenRecent(CommandCall* call) {
+  call->errorContext = CMDERR_OPEN_OR_IMPORT;
+  const std::wstring path = RecentFiles_Get(static_cast<int>(call->id - kRecentFilesFirstCommand));
+  if (path.empty()) return 1;
+  const HRESULT hr = RecentFiles_Open(FrameWindow(call), static_cast<int>(call->id - kRecentFilesFirstCommand));
   call->extraText = App_LastFileOperationPath();
   return hr;
 }

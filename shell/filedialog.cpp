@@ -9,14 +9,25 @@
 
 namespace {
 
-const wchar_t kProjectExtension[] = L"tav";
+struct DialogKind {
+  UINT titleId;
+  UINT filterId;
+  const wchar_t* extension;
+  bool save;
+};
+const DialogKind kKinds[] = {
+    {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false},
+    {IDS_SAVE_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", true},
+    {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
+    {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+};
 
 FileDialogHook g_hook{};
 
 // The filter text with '|' separators turned into the dialog's zeros.
-std::wstring FilterText() {
-  std::wstring filter = QzGetString(nullptr, IDS_PROJECT_FILE_FILTER);
-  if (filter.empty()) filter = L"*.tav|*.tav";
+std::wstring FilterText(const DialogKind& kind) {
+  std::wstring filter = QzGetString(nullptr, kind.filterId);
+  if (filter.empty()) filter = kind.extension ? std::wstring(L"*.") + kind.extension + L"|*." + kind.extension : L"*.*|*.*";
   for (wchar_t& c : filter) {
     if (c == L'|') c = L'\0';
   }
@@ -35,9 +46,11 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
     return hr;
   }
-  const std::wstring filter = FilterText();
-  const bool save = kind == FILEDIALOG_SAVE_PROJECT;
-  const std::wstring title = QzGetString(nullptr, save ? IDS_SAVE_DIALOG_TITLE : IDS_OPEN_DIALOG_TITLE);
+  if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]))) return E_INVALIDARG;
+  const DialogKind& shape = kKinds[kind];
+  const std::wstring filter = FilterText(shape);
+  const bool save = shape.save;
+  const std::wstring title = QzGetString(nullptr, shape.titleId);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
@@ -45,7 +58,7 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
   ofn.lpstrFile = path;
   ofn.nMaxFile = static_cast<DWORD>(capacity);
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  ofn.lpstrDefExt = kProjectExtension;
+  ofn.lpstrDefExt = shape.extension;
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
   std::wstring folder;
   if (initial && initial[0]) {

@@ -7,6 +7,8 @@
 enum FileDialogKind : int {
   FILEDIALOG_OPEN_PROJECT = 0,
   FILEDIALOG_SAVE_PROJECT = 1,
+  FILEDIALOG_SAVE_LAYOUT = 2,
+  FILEDIALOG_IMPORT_MEDIA = 3,
 };
 
 // Resource strings of the dialogs.
@@ -14,6 +16,10 @@ enum : UINT {
   IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
   IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
   IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
+  IDS_SAVE_LAYOUT_DIALOG_TITLE = 33174,
+  IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
+  IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
+  IDS_MEDIA_FILE_FILTER = 45351,   // "All files (*.*)|*.*|"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

@@ -4,10 +4,10 @@
 
 #include "kernel/qzmetric.h"
 #include "shell/dockarea.h"
-#include "shell/docklayout.h"
 #include "shell/dockmanager.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
+#include "shell/windowset.h"
 
 namespace {
 
@@ -27,13 +27,15 @@ FrameLayoutResult Compute(FrameContext* context) {
   return Frame_ComputeLayout(context->layoutValues, client.right, client.bottom);
 }
 
-void RestoreArrangement(DockManager* docks) {
+// The stored window set, or the default one when it is missing, of another
+// size or does not hold together.
+void RestoreArrangement(FrameContext* context) {
   std::vector<uint8_t> bytes(kLayoutRecordCapacity);
   DWORD size = kLayoutRecordCapacity;
-  if (g_appState.applicationKey && SUCCEEDED(QzGetMetricBinary(g_appState.applicationKey, kDockLayoutMetric, bytes.data(), &size))) {
-    DockLayout_Restore(docks, bytes.data(), size);
+  if (g_appState.applicationKey && SUCCEEDED(QzGetMetricBinary(g_appState.applicationKey, kWindowSetMetric, bytes.data(), &size))) {
+    WindowSet_Restore(context, bytes.data(), size);
   } else {
-    DockLayout_Restore(docks, nullptr, 0);
+    WindowSet_Restore(context, nullptr, 0);
   }
 }
 
@@ -49,7 +51,7 @@ bool FrameDocks_Create(FrameContext* context) {
   context->layout = Compute(context);
   context->docks = DockManager_Create(context->frame, context->layout.dockArea);
   if (!context->docks) return false;
-  RestoreArrangement(context->docks);
+  RestoreArrangement(context);
   FrameDocks_Layout(context);
   return true;
 }
@@ -111,8 +113,8 @@ bool FrameDocks_OnSetCursor(FrameContext* context) {
 void FrameDocks_Destroy(FrameContext* context) {
   if (!context->docks) return;
   if (g_appState.applicationKey) {
-    const std::vector<uint8_t> bytes = DockLayout_Serialize(DockLayout_Capture(context->docks));
-    QzSetMetricBinary(g_appState.applicationKey, kDockLayoutMetric, bytes.data(), static_cast<DWORD>(bytes.size()));
+    WindowSet_Capture(context);
+    QzSetMetricBinary(g_appState.applicationKey, kWindowSetMetric, WindowSet_Current(), sizeof(WindowSet));
   }
   DockManager_Destroy(context->docks);
   context->docks = nullptr;

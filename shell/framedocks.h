@@ -1,5 +1,5 @@
 // The frame's tool windows: its main dock area with the arrangement restored
-// from the stored layout record (the default when that is missing or
+// from the stored window set (the default set when that is missing or
 // damaged), the layout of band, dock area and main pane, and the splitter
 // between dock area and main pane.
 #pragma once
@@ -7,8 +7,6 @@
 #include <windows.h>
 
 struct FrameContext;
-
-constexpr int kDockLayoutMetric = 101;
 
 // Creates the main dock area and restores the stored arrangement. False when the area cannot be made.
 bool FrameDocks_Create(FrameContext* context);

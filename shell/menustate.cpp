@@ -6,10 +6,13 @@
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
 #include "shell/appservices.h"
+#include "shell/commandhandlers.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/preferencecommands.h"
 #include "shell/programstate.h"
+#include "shell/recentfiles.h"
+#include "shell/windowlayouts.h"
 
 namespace {
 
@@ -62,6 +65,7 @@ void CheckPreferenceItems(HMENU popup) {
 }
 
 void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
+  RecentFiles_RebuildMenu(nullptr, popup);
   const int tracks = project ? Project_GetTrackCount(project) : 0;
   const int64_t length = project ? Project_GetLength(project) : 0;
   const bool untitled = !project || Project_IsUntitled(project);
@@ -110,6 +114,11 @@ void UpdateEditMenu(HMENU popup, QZPROJECT* project) {
 
 void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
   Enable(popup, 32216, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
+  // The tool windows' items are checked while their window is open.
+  for (int kind = kDockFirstToolKind; kind < kWindowSetKinds; ++kind) {
+    const UINT command = WindowSet_KindCommand(kind);
+    if (command) Check(popup, command, ViewCommand_IsToolWindowOpen(command) != FALSE);
+  }
   Enable(popup, CMD_VIEW_MEDIA_MARKER_LABELS, g_appPrefs.editing.showEventMediaMarkers != 0);
 }
 
@@ -161,5 +170,9 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;
     case MENUCLASS_GRID_SPACING: UpdateGridMenu(popup); break;
     case MENUCLASS_AUDIO_ENVELOPES: Menu_UpdateAudioEnvelopeMenu(context, popup, project); break;
+    case MENUCLASS_WINDOW_LAYOUTS:
+      WindowLayouts_FillBuiltInMenu(context, popup);
+      WindowLayouts_FillUserMenu(context, popup);
+      break;
   }
 }

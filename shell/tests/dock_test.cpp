@@ -10,6 +10,7 @@
 #include "shell/docktabs.h"
 #include "shell/dockwindow.h"
 #include "shell/programstate.h"
+#include "shell/windowset.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ constexpr RECT kFloatRect{200, 380, 500, 560};
 enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4 };
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+
+// Explorer and trimmer tabbed in the first column, mixer and video preview beside them.
+DockLayoutTree ThreeColumns() {
+  DockLayoutTree tree;
+  tree.columns = {{1, kExplorer, {kExplorer, kTrimmer}}, {241, kMixer, {kMixer}}, {481, kPreview, {kPreview}}};
+  return tree;
+}
 
 class DockTest : public ::testing::Test {
  protected:
@@ -221,7 +229,7 @@ TEST_F(DockTest, GripperButtonsActOnlyWhenReleasedInsideTheirSquare) {
 }
 
 TEST_F(DockTest, MaximisingOneOfThreeColumnsLeavesTheOthersTheirMinimumAndRestores) {
-  ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
   DockArea* area = manager->mainArea;
   ASSERT_EQ(area->columns.size(), 3u);
   std::vector<RECT> before;
@@ -238,7 +246,7 @@ TEST_F(DockTest, MaximisingOneOfThreeColumnsLeavesTheOthersTheirMinimumAndRestor
 TEST_F(DockTest, SplitterDragKeepsBothColumnsAtLeastTheirMinimumWidth) {
   const int targets[] = {-500, 0, 100, 300, 600, 890, 2000};
   for (int target : targets) {
-    ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
+    ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
     DockArea* area = manager->mainArea;
     RECT strip{};
     ASSERT_EQ(DockArea_GetSplitterRect(area, 0, &strip), S_OK);
@@ -256,53 +264,31 @@ TEST_F(DockTest, SplitterDragKeepsBothColumnsAtLeastTheirMinimumWidth) {
   EXPECT_EQ(DockArea_GetSplitterRect(manager->mainArea, 2, &unused), E_INVALIDARG);
 }
 
-TEST_F(DockTest, LayoutRecordRoundTripsThroughTheWindows) {
+TEST_F(DockTest, WindowSetRoundTripsThroughTheWindows) {
   DockLayoutTree tree;
   tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}, {300, kPreview, {kPreview}}, {620, 9, {9, 7}}};
   tree.floating = {{kMixer, RECT{100, 350, 420, 520}}, {12, RECT{500, 340, 800, 590}}};
-  const std::vector<uint8_t> bytes = DockLayout_Serialize(tree);
-  DockLayoutTree parsed;
-  ASSERT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), S_OK);
-  EXPECT_EQ(parsed, tree);
-  ASSERT_EQ(DockLayout_Restore(manager, bytes.data(), bytes.size()), S_OK);
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  WindowSet set{};
+  WindowSet_CaptureDocks(manager, &set);
+  EXPECT_EQ(set.entries[kMixer].command, 32221u);
+  EXPECT_EQ(set.entries[kMixer].right - set.entries[kMixer].left, 320);
+  EXPECT_EQ(set.entries[kTrimmer].flags & kDockStateDocked, kDockStateDocked);
+  EXPECT_EQ(set.entries[kDockLastToolKind].command, 0u);
+  DockLayoutTree fromSet;
+  ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
+  EXPECT_EQ(fromSet, tree);
+  // Applying the set to other windows gives the same arrangement back.
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
   EXPECT_EQ(Tree(), tree);
   EXPECT_TRUE(IsWindowVisible(DockManager_FindKind(manager, kTrimmer)->window));
   EXPECT_FALSE(IsWindowVisible(DockManager_FindKind(manager, kExplorer)->window));
-  // Applying the default afterwards closes the windows it does not name.
-  ASSERT_EQ(DockLayout_Apply(manager, DockLayout_Default()), S_OK);
-  EXPECT_EQ(Tree(), DockLayout_Default());
+  // Applying three columns afterwards closes the windows it does not name.
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  EXPECT_EQ(Tree(), ThreeColumns());
   EXPECT_EQ(DockManager_FindKind(manager, 12), nullptr);
   EXPECT_EQ(DockManager_FindKind(manager, 9), nullptr);
-}
-
-TEST_F(DockTest, DamagedLayoutRecordFallsBackToTheDefault) {
-  DockLayoutTree tree;
-  tree.columns = {{1, kMixer, {kMixer}}, {300, kTrimmer, {kTrimmer, kExplorer}}};
-  tree.floating = {{kPreview, RECT{100, 350, 420, 520}}};
-  const std::vector<uint8_t> good = DockLayout_Serialize(tree);
-  DockLayoutTree duplicate = tree;
-  duplicate.floating[0].kind = kMixer;  // a kind twice, with a correct check
-  DockLayoutTree backwards = tree;
-  backwards.columns[1].left = 0;  // columns out of order
-  std::vector<std::vector<uint8_t>> damaged = {
-      {1, 2, 3}, std::vector<uint8_t>(good.begin(), good.end() - 5), DockLayout_Serialize(duplicate),
-      DockLayout_Serialize(backwards)};
-  for (const uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> flipped = good;
-    flipped[random() % flipped.size()] ^= static_cast<uint8_t>(1 + random() % 255);
-    damaged.push_back(flipped);
-    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(random() % good.size()));
-    damaged.push_back(cut);
-  }
-  for (size_t i = 0; i < damaged.size(); ++i) {
-    const std::vector<uint8_t>& bytes = damaged[i];
-    DockLayoutTree parsed;
-    EXPECT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), kDockLayoutDamaged) << "case " << i;
-    EXPECT_EQ(DockLayout_Restore(manager, bytes.data(), bytes.size()), S_FALSE) << "case " << i;
-    EXPECT_EQ(Tree(), DockLayout_Default()) << "case " << i;
-  }
-  EXPECT_EQ(DockLayout_Parse(nullptr, 0, nullptr), E_INVALIDARG);
 }
 
 // Random runs of opening, dragging, tearing off, tab presses and closing, all
@@ -364,10 +350,12 @@ TEST_F(DockTest, RandomMouseRunsKeepTheLayoutSound) {
       EXPECT_EQ(docked, area->docked.size()) << "seed " << seed << " step " << step;
       const DockLayoutTree tree = Tree();
       ASSERT_TRUE(DockLayout_IsValid(tree)) << "seed " << seed << " step " << step;
-      const std::vector<uint8_t> bytes = DockLayout_Serialize(tree);
-      DockLayoutTree parsed;
-      ASSERT_EQ(DockLayout_Parse(bytes.data(), bytes.size(), &parsed), S_OK) << "seed " << seed << " step " << step;
-      EXPECT_EQ(parsed, tree) << "seed " << seed << " step " << step;
+      WindowSet set{};
+      WindowSet_CaptureDocks(manager, &set);
+      DockLayoutTree fromSet;
+      ASSERT_TRUE(WindowSet_IsSound(set)) << "seed " << seed << " step " << step;
+      ASSERT_TRUE(WindowSet_ToTree(set, &fromSet)) << "seed " << seed << " step " << step;
+      EXPECT_EQ(fromSet, tree) << "seed " << seed << " step " << step;
     }
     while (!manager->windows.empty()) DestroyWindow(manager->windows.back()->window);
   }

@@ -2,7 +2,9 @@
 // File commands on real project files.
 #include <gtest/gtest.h>
 
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzresult.h"
+#include "media/medialist.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "shell/commandids.h"
@@ -276,6 +278,84 @@ TEST_F(FrameTest, TheSavePromptAsksOnlyAboutChangesAndNeverAnUnattendedRun) {
     EXPECT_EQ(questions.size(), c.asked);
   }
   App_SetFlag(APPF_NO_WINDOW, false);
+}
+
+// File.ImportMedia through the file dialog: a readable WAV file becomes a
+// media record of the project; a missing file or one that is no media gives
+// the error box and leaves the project as it was.
+TEST_F(FrameTest, ImportMediaAddsReadableFilesAndRefusesOthers) {
+  IQzFileIOMgrForApp* previous = nullptr;
+  if (FAILED(QzFileIOMgr_GetInstance(&previous))) previous = nullptr;
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+
+  constexpr uint32_t kRate = 8000;
+  std::vector<uint8_t> wav(44 + kRate * 2, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
+  std::memcpy(&wav[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(wav.size() - 8));
+  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&wav[36], "data", 4);
+  put32(40, kRate * 2);
+  auto write = [&](const std::wstring& path, const void* bytes, DWORD size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes, size, &written, nullptr);
+    CloseHandle(file);
+  };
+  const std::wstring good = TempPath(L"tone \u00e9.wav");
+  write(good, wav.data(), static_cast<DWORD>(wav.size()));
+  const std::wstring junk = TempPath(L"not media.wav");
+  write(junk, "this is no RIFF file at all", 27);
+
+  QZPROJECT* project = App_CurrentProject;
+  struct Case {
+    std::wstring path;
+    bool imported;
+  };
+  const Case cases[] = {{tempFolder + L"missing.wav", false}, {junk, false}, {good, true}, {good, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    const int before = project->mediaList.GetCount();
+    const BOOL dirtyBefore = Project_IsDirty(project);
+    boxes.clear();
+    chosenPath = c.path;
+    const CommandOutcome outcome = Send(CMD_FILE_IMPORT_MEDIA);
+    if (c.imported) {
+      EXPECT_EQ(outcome.result, S_OK);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(project->mediaList.GetCount(), 1);
+      QZMEDIA* media = nullptr;
+      ASSERT_EQ(project->mediaList.FindByPath(good.c_str(), &media), S_OK);
+      EXPECT_EQ(media->streamCount, 1);
+      EXPECT_TRUE(Project_IsDirty(project));
+    } else {
+      EXPECT_TRUE(FAILED(outcome.result));
+      EXPECT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes.empty() ? std::wstring::npos : boxes[0].find(c.path), std::wstring::npos) << "the box names the file";
+      EXPECT_EQ(project->mediaList.GetCount(), before);
+      EXPECT_EQ(Project_IsDirty(project), dirtyBefore);
+    }
+  }
+  chosenPath.clear();
+  EXPECT_EQ(Send(CMD_FILE_IMPORT_MEDIA).result, QZ_E_CANCELLED);
+  project->mediaList.ReleaseAll();
+  // The program-wide list lets go of the files too, so that they can be written again.
+  MediaList_GetGlobal()->ReleaseAllReaders();
+  MediaList_GetGlobal()->Clear();
+  QzFileIOMgr_SetInstance(previous);
+  if (previous) previous->Release();
+  manager->Release();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/framedocks.h"
+#include "shell/windowset.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -20,6 +21,23 @@ const wchar_t kProduct[] = L"Tavro Frame Docks Test";
 constexpr RECT kFrameRect{0, 0, 1000, 700};
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+
+// The kinds of each column in tab order with its shown kind first, and the floating kinds.
+std::vector<std::vector<int>> Shape(const DockLayoutTree& tree) {
+  std::vector<std::vector<int>> shape;
+  for (const DockLayoutColumn& c : tree.columns) {
+    std::vector<int> column{c.active};
+    column.insert(column.end(), c.kinds.begin(), c.kinds.end());
+    shape.push_back(column);
+  }
+  std::vector<int> floating;
+  for (const DockLayoutFloat& f : tree.floating) floating.push_back(f.kind);
+  shape.push_back(floating);
+  return shape;
+}
+
+// Project media shown among the five tabs of the first column, then trimmer, preview and mixer.
+const std::vector<std::vector<int>> kDefaultShape = {{5, 5, 1, 7, 8, 9}, {2, 2}, {4, 4}, {3, 3}, {}};
 
 class FrameDocksTest : public framefixture::FrameTest {
  protected:
@@ -71,7 +89,7 @@ class FrameDocksTest : public framefixture::FrameTest {
 
 TEST_F(FrameDocksTest, WithoutAStoredRecordTheDefaultSitsAboveTheMainPane) {
   ASSERT_NE(Docks(), nullptr);
-  EXPECT_EQ(DockLayout_Capture(Docks()), DockLayout_Default());
+  EXPECT_EQ(Shape(DockLayout_Capture(Docks())), kDefaultShape);
   const RECT area = ChildRect(Docks()->mainArea->window);
   const RECT pane = ChildRect(Context()->mainPane);
   EXPECT_GT(area.bottom - area.top, 100);
@@ -100,16 +118,64 @@ TEST_F(FrameDocksTest, TheArrangementIsStoredAtCloseAndRestored) {
   EXPECT_EQ(DockLayout_Capture(Docks()), before);
 }
 
-TEST_F(FrameDocksTest, ADamagedStoredRecordGivesTheDefault) {
-  DockLayoutTree odd;
-  odd.columns = {{1, 5, {5}}};
-  std::vector<uint8_t> bytes = DockLayout_Serialize(odd);
-  bytes[12] ^= 0x40;
-  Frame_Teardown(g_appState.instance);  // stores its own arrangement first
-  ASSERT_EQ(QzSetMetricBinary(key, kDockLayoutMetric, bytes.data(), static_cast<DWORD>(bytes.size())), S_OK);
+// Stored records that must not be applied: each gives the default set.
+TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
+  // A sound record of its own: mixer alone docked, explorer floating.
+  WindowSet good{};
+  good.dockHeight = 300;
+  good.dockAtTop = 1;
+  good.entries[3] = WindowSetEntry{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  good.entries[1] = WindowSetEntry{32219, DOCKF_ALLOWED, kDockWordNoSlot, 0, 300, 200, 100, 400, 400, 600};
+  ASSERT_TRUE(WindowSet_IsSound(good));
+  auto bytesOf = [](const WindowSet& set) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&set);
+    return std::vector<uint8_t>(p, p + sizeof(set));
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", {}});
+  const std::vector<uint8_t> goodBytes = bytesOf(good);
+  cases.push_back({"one byte short", std::vector<uint8_t>(goodBytes.begin(), goodBytes.end() - 1)});
+  std::vector<uint8_t> longer = goodBytes;
+  longer.push_back(0);
+  cases.push_back({"one byte long", longer});
+  cases.push_back({"a version-3 size", std::vector<uint8_t>(1112, 0)});
+  auto damaged = [&](const char* what, auto change) {
+    WindowSet set = good;
+    change(set);
+    cases.push_back({what, bytesOf(set)});
+  };
+  damaged("another kind's command", [](WindowSet& s) { s.entries[3].command = 32222; });
+  damaged("a command for the timeline slot of another kind", [](WindowSet& s) { s.entries[22].command = 32219; });
+  damaged("an inverted floating rectangle", [](WindowSet& s) { std::swap(s.entries[1].left, s.entries[1].right); });
+  damaged("a coordinate out of range", [](WindowSet& s) { s.entries[1].bottom = 0x7FFFFFFF; });
+  damaged("a negative floating size", [](WindowSet& s) { s.entries[3].floatWidth = -5; });
+  damaged("a placement to apply without its length", [](WindowSet& s) {
+    s.applyPlacement = 1;
+    s.placement.length = 0;
+  });
+  damaged("a negative dock height", [](WindowSet& s) { s.dockHeight = -1; });
+  damaged("a time display entry with a command", [](WindowSet& s) { s.timeDisplay.command = 32219; });
+  damaged("two columns at one left edge", [](WindowSet& s) {
+    s.entries[2] = WindowSetEntry{32220, kDockStateDocked, 0x5, DockWordB(1, 1, 0, true), 100, 100, 1, 1, 50, 50};
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame_Teardown(g_appState.instance);  // stores its own arrangement first
+    ASSERT_EQ(QzSetMetricBinary(key, kWindowSetMetric, c.bytes.data(), static_cast<DWORD>(c.bytes.size())), S_OK);
+    frame = Frame_Create(g_appState.instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Shape(DockLayout_Capture(Docks())), kDefaultShape);
+  }
+  // The sound record itself is applied.
+  Frame_Teardown(g_appState.instance);
+  ASSERT_EQ(QzSetMetricBinary(key, kWindowSetMetric, &good, sizeof(good)), S_OK);
   frame = Frame_Create(g_appState.instance, nullptr);
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(DockLayout_Capture(Docks()), DockLayout_Default());
+  EXPECT_EQ(Shape(DockLayout_Capture(Docks())), (std::vector<std::vector<int>>{{3, 3}, {1}}));
 }
 
 TEST_F(FrameDocksTest, SplitterDragResizesMinimisesAndRestoresTheDockArea) {

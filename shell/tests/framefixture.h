@@ -21,8 +21,10 @@
 #include "shell/projectfiles.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
+#include "shell/layoutdialogs.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
+#include "shell/windowlayouts.h"
 
 namespace framefixture {
 
@@ -41,6 +43,7 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(App_SetActiveProject(project)));
     previousQuestion = App_SetQuestionHook(QuestionHook{&Answer, this});
     previousDialog = FileDialog_SetHook(FileDialogHook{&Choose, this});
+    previousNameSlot = WindowLayouts_SetNameSlotHook(NameSlotHook{&NameSlot, this});
     previousObserver = CommandDispatch_SetObserver(CommandObserver{&Observe, this});
     QzErrorHandler_SetBoxHook(&Box, this);
     frame = Frame_Create(g_appState.instance, nullptr);
@@ -61,6 +64,7 @@ class FrameTest : public ::testing::Test {
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
     CommandDispatch_SetObserver(previousObserver);
     FileDialog_SetHook(previousDialog);
+    WindowLayouts_SetNameSlotHook(previousNameSlot);
     App_SetQuestionHook(previousQuestion);
     QZPROJECT* project = App_CurrentProject;
     App_SetActiveProject(nullptr);
@@ -104,6 +108,8 @@ class FrameTest : public ::testing::Test {
   std::vector<int> answers;           // the answers given in order; IDNO once used up
   std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
   int dialogs = 0;
+  std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
+  std::wstring layoutPath;            // the path it gives the slot; empty: cancel
 
  private:
   static int Answer(void* context, UINT stringId, UINT) {
@@ -120,6 +126,15 @@ class FrameTest : public ::testing::Test {
     lstrcpynW(path, self->chosenPath.c_str(), capacity);
     return S_OK;
   }
+  static INT_PTR NameSlot(void* context, int slot) {
+    auto* self = static_cast<FrameTest*>(context);
+    self->namedSlots.push_back(slot);
+    if (self->layoutPath.empty()) return IDCANCEL;
+    const int target = slot >= 0 ? slot : 0;
+    WindowLayouts_SetSlotPath(target, self->layoutPath.c_str());
+    WindowLayouts_SetSelected(target);
+    return IDOK;
+  }
   static void Observe(void* context, const CommandOutcome& outcome) {
     static_cast<FrameTest*>(context)->outcomes.push_back(outcome);
   }
@@ -133,6 +148,7 @@ class FrameTest : public ::testing::Test {
   HINSTANCE savedInstance = nullptr;
   QuestionHook previousQuestion{};
   FileDialogHook previousDialog{};
+  NameSlotHook previousNameSlot{};
   CommandObserver previousObserver{};
 };
 

@@ -89,12 +89,14 @@ TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
   EXPECT_FALSE(Grayed(file, CMD_FILE_OPEN));
   EXPECT_FALSE(Grayed(file, CMD_FILE_SAVE_AS));
   EXPECT_TRUE(Grayed(file, CMD_FILE_RENDER_AS));
-  // The Import submenu holds nothing that can run yet: it is grayed itself.
+  // The Import submenu holds Import Media, which runs: the submenu is
+  // enabled, the item itself grayed while the project is untitled.
   for (int k = 0; k < GetMenuItemCount(file); ++k) {
     if (GetSubMenu(file, k) == SubmenuWith(file, CMD_FILE_IMPORT_MEDIA)) {
-      EXPECT_TRUE(GetMenuState(file, k, MF_BYPOSITION) & MF_GRAYED);
+      EXPECT_FALSE(GetMenuState(file, k, MF_BYPOSITION) & MF_GRAYED);
     }
   }
+  EXPECT_TRUE(Grayed(file, CMD_FILE_IMPORT_MEDIA));
   // Nothing to undo in a fresh project; the timeline's Trim needs a timeline.
   HMENU edit = Popup(CMD_EDIT_UNDO);
   Open(edit, 1);

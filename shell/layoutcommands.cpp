@@ -1,0 +1,112 @@
+// The View commands of the tool windows (open or close a kind's window) and
+// of the window layouts (load and save the user slots, the built-in and the
+// default layout).
+#include <cstring>
+
+#include "shell/commandhandlers.h"
+#include "shell/dockmanager.h"
+#include "shell/dockwindow.h"
+#include "shell/frame.h"
+#include "shell/layoutdialogs.h"
+#include "shell/windowlayouts.h"
+#include "shell/windowset.h"
+
+namespace {
+
+constexpr RECT kDefaultFloatRect{120, 120, 620, 420};
+
+FrameContext* Context(CommandCall* call) { return call->frame ? call->frame : Frame_GetContext(); }
+
+int KindOfCommand(UINT command) {
+  for (int kind = kDockFirstToolKind; kind <= kDockLastToolKind && kind < kWindowSetKinds; ++kind) {
+    if (WindowSet_KindCommand(kind) == command) return kind;
+  }
+  return -1;
+}
+
+// Opens a kind's window where the current set last had it: docked into its
+// column, floating at its rectangle, or floating at a default place.
+DockWindow* OpenAtEntry(DockManager* docks, int kind) {
+  const WindowSetEntry& e = WindowSet_Current()->entries[kind];
+  const bool known = e.command == WindowSet_KindCommand(kind);
+  const bool docked = known && (e.flags & kDockStateDocked) == kDockStateDocked;
+  RECT floating = kDefaultFloatRect;
+  if (known && !docked && e.right > e.left && e.bottom > e.top) floating = RECT{e.left, e.top, e.right, e.bottom};
+  DockWindow* w = DockManager_OpenKind(docks, kind, floating);
+  if (w && docked && !DockWindow_IsDocked(w)) {
+    const RECT slot{e.left, e.top, e.right, e.bottom};
+    DockWindow_SetState(w, DOCKF_ATTACHED, e.dockA, e.dockB, &slot);
+  }
+  return w;
+}
+
+// Keeps a closing window's entry in the current set, so that it reopens there.
+void RememberEntry(DockManager* docks, int kind) {
+  WindowSet captured{};
+  WindowSet_CaptureDocks(docks, &captured);
+  WindowSet_Current()->entries[kind] = captured.entries[kind];
+}
+
+}  // namespace
+
+BOOL ViewCommand_IsToolWindowOpen(UINT command) {
+  FrameContext* context = Frame_GetContext();
+  const int kind = KindOfCommand(command);
+  return context && kind > 0 && DockManager_FindKind(context->docks, kind) != nullptr;
+}
+
+HRESULT ViewCommand_ToolWindow(CommandCall* call) {
+  FrameContext* context = Context(call);
+  const int kind = KindOfCommand(call->id);
+  if (!context || !context->docks || kind <= 0) return 1;
+  if (DockWindow* open = DockManager_FindKind(context->docks, kind)) {
+    RememberEntry(context->docks, kind);
+    DestroyWindow(open->window);
+    return S_OK;
+  }
+  return OpenAtEntry(context->docks, kind) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT LayoutCommand_LoadSlot(CommandCall* call) {
+  const HRESULT hr = Frame_LoadLayoutSlot(Context(call), static_cast<int>(call->id - kLayoutCommandLoadSlotFirst));
+  return hr == S_FALSE ? 1 : hr;
+}
+
+HRESULT LayoutCommand_SaveSlot(CommandCall* call) {
+  FrameContext* context = Context(call);
+  const int slot = static_cast<int>(call->id - kLayoutCommandSaveSlotFirst);
+  if (WindowLayouts_GetSlotPath(slot).empty()) {
+    // An empty slot gets its name first.
+    if (WindowLayouts_NameSlotDialog(context ? context->frame : nullptr, context, slot) != IDOK) return 1;
+  }
+  return Frame_SaveLayoutSlot(context, slot);
+}
+
+HRESULT LayoutCommand_BuiltIn(CommandCall* call) {
+  wchar_t path[MAX_PATH] = {};
+  if (!WindowLayouts_GetBuiltInPath(static_cast<int>(call->id - kLayoutCommandBuiltInFirst), path, MAX_PATH)) return 1;
+  return Frame_LoadLayoutFile(Context(call), path, true);
+}
+
+HRESULT LayoutCommand_SaveCurrent(CommandCall* call) {
+  const int selected = WindowLayouts_GetSelected();
+  if (selected < 0 || WindowLayouts_GetSlotPath(selected).empty()) return 1;
+  return Frame_SaveLayoutSlot(Context(call), selected);
+}
+
+HRESULT LayoutCommand_ReloadSelected(CommandCall* call) {
+  const int selected = WindowLayouts_GetSelected();
+  if (selected < 0 || WindowLayouts_GetSlotPath(selected).empty()) return 1;
+  return Frame_LoadLayoutSlot(Context(call), selected);
+}
+
+HRESULT LayoutCommand_LoadDefault(CommandCall* call) {
+  WindowLayouts_SetSelected(-1);
+  return Frame_ResetWindowLayout(Context(call));
+}
+
+HRESULT LayoutCommand_SaveAs(CommandCall* call) {
+  FrameContext* context = Context(call);
+  if (WindowLayouts_NameSlotDialog(context ? context->frame : nullptr, context, -1) != IDOK) return 1;
+  return LayoutCommand_SaveCurrent(call);
+}

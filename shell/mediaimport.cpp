@@ -1,0 +1,69 @@
+// File.ImportMedia: the chosen file becomes a media record of the current
+// project's media list. A file that does not open gives the error box and
+// leaves the project as it was.
+#include <shlobj.h>
+
+#include "kernel/qzmetric.h"
+#include "kernel/qzresult.h"
+#include "media/medialist.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "shell/commandhandlers.h"
+#include "shell/filedialog.h"
+#include "shell/frame.h"
+#include "shell/jobmanager.h"
+#include "shell/programstate.h"
+
+namespace {
+
+constexpr int kLastMediaFolderMetric = 10356;
+wchar_t g_importPath[MAX_PATH];
+
+bool IsFolder(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The last media folder when it still exists, else the user's documents.
+void StartFolder(wchar_t* folder) {
+  folder[0] = 0;
+  if (g_appState.applicationKey) {
+    QzGetMetricStringEx(g_appState.applicationKey, kLastMediaFolderMetric, folder, MAX_PATH, L"");
+  }
+  if (!folder[0] || !IsFolder(folder)) {
+    folder[0] = 0;
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
+  }
+}
+
+void RememberFolder(const wchar_t* path) {
+  if (!g_appState.applicationKey) return;
+  wchar_t folder[MAX_PATH];
+  lstrcpynW(folder, path, MAX_PATH);
+  if (wchar_t* slash = wcsrchr(folder, L'\\')) *slash = 0;
+  QzSetMetricString(g_appState.applicationKey, kLastMediaFolderMetric, folder);
+}
+
+}  // namespace
+
+HRESULT FileCommand_ImportMedia(CommandCall* call) {
+  call->errorContext = CMDERR_OPEN_OR_IMPORT;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  wchar_t folder[MAX_PATH];
+  StartFolder(folder);
+  const HRESULT chosen = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(),
+                                           FILEDIALOG_IMPORT_MEDIA, folder, g_importPath, MAX_PATH);
+  if (chosen != S_OK) return chosen;
+  call->extraText = g_importPath;
+  // The list is changed on the GUI thread with no job running over the project.
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  const HRESULT hr = project->mediaList.FindOrCreate(g_importPath, nullptr, &media, 0, &added, 0);
+  if (FAILED(hr)) return hr;
+  if (added) Project_SetMediaChangedFlag(project, TRUE);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  RememberFolder(g_importPath);
+  return S_OK;
+}

@@ -1,0 +1,28 @@
+// The recent-files list: the ten projects opened or saved last, entry 0 the
+// most recent, kept in the settings store (sub-key "Recent File List",
+// values 0 to 9) and shown in the File menu above Exit as commands 32145 to
+// 32154 after a separator.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+constexpr int kRecentFilesMax = 10;
+constexpr UINT kRecentFilesFirstCommand = 32145;
+extern const wchar_t kRecentFilesKeyName[];
+
+// Reads the list from the settings store (empty without one).
+void RecentFiles_Load();
+// Writes it back.
+void RecentFiles_Save();
+int RecentFiles_Count();
+std::wstring RecentFiles_Get(int index);
+// Puts the path first (moving it up when listed further down; the oldest
+// entry falls out past ten), stores the list and rebuilds the frame's menu.
+void RecentFiles_Add(HWND frame, const wchar_t* path);
+// Opens entry index in place of the current project; E_INVALIDARG for an
+// index without an entry. The entry moves to the top once opened.
+HRESULT RecentFiles_Open(HWND frame, int index);
+// Replaces the recent entries of a File popup (the frame's when popup is null).
+void RecentFiles_RebuildMenu(HWND frame, HMENU popup);

@@ -1,0 +1,433 @@
+// Window sets (conversion of the older records, scaling to the monitor) and
+// window layouts: layout files and slots, saving and loading through the
+// frame's commands, the layouts menu and the Save Layout As dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kernel/qzmetric.h"
+#include "kernel/qzresult.h"
+#include "shell/dockmanager.h"
+#include "shell/dockwindow.h"
+#include "shell/layoutdialogs.h"
+#include "shell/menustate.h"
+#include "shell/recentfiles.h"
+#include "shell/tests/framefixture.h"
+#include "shell/windowlayouts.h"
+#include "shell/windowset.h"
+#include "shell/xmlprefsfile.h"
+
+namespace {
+
+constexpr DWORD kVersion = 0x0A0001D5;
+const wchar_t kProduct[] = L"Tavro Window Set Test";
+constexpr uint32_t kTimeDisplayExists = 0xFFFFFFFFu;
+
+TEST(WindowSetConvert, OlderRecordsMoveTheirRectanglesAndEntriesIntoPlace) {
+  struct Case {
+    uint32_t version;
+    uint32_t size;
+    int areas;
+    int entries;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {2, 1072, 10, 20, S_OK},
+      {3, 1112, 10, 21, S_OK},
+      {4, 1168, 11, 22, S_OK},
+      {5, 1208, 11, 23, S_OK},
+      {6, 1264, 12, 24, S_OK},
+      {3, 1264, 0, 0, kWindowSetBadSize},
+      {3, 1111, 0, 0, kWindowSetBadSize},
+      {6, 1208, 0, 0, kWindowSetBadSize},
+      {1, 1072, 0, 0, kWindowSetBadVersion},
+      {7, 1264, 0, 0, kWindowSetBadVersion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << " size " << c.size);
+    // The stored form of that version: header, rectangles, reserved word, entries, time display.
+    std::vector<uint8_t> stored(sizeof(WindowSet), 0);
+    for (int i = 0; i < 68; ++i) stored[i] = static_cast<uint8_t>(i + 1);
+    const int areas = c.areas ? c.areas : 10;
+    const int entries = c.entries ? c.entries : 20;
+    size_t at = 68;
+    for (int a = 0; a < areas; ++a, at += sizeof(RECT)) {
+      const RECT r{a, 100 + a, 200 + a, 300 + a};
+      std::memcpy(&stored[at], &r, sizeof(r));
+    }
+    at += 4;
+    for (int k = 0; k < entries; ++k, at += sizeof(WindowSetEntry)) {
+      const WindowSetEntry e{1000u + k, 3, 5, 7, 9, 11, k, k, k + 10, k + 10};
+      std::memcpy(&stored[at], &e, sizeof(e));
+    }
+    const WindowSetEntry time{kTimeDisplayExists, 3, 1, 2, 3, 4, 5, 6, 7, 8};
+    if (at + sizeof(time) <= stored.size()) std::memcpy(&stored[at], &time, sizeof(time));
+    WindowSet set{};
+    std::memcpy(&set, stored.data(), sizeof(set));
+    const WindowSet before = set;
+    ASSERT_EQ(WindowSet_Convert(c.version, c.size, &set), c.result);
+    if (FAILED(c.result)) {
+      EXPECT_EQ(std::memcmp(&set, &before, sizeof(set)), 0) << "a refused record stays as it was";
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(&set, stored.data(), 68), 0);
+    for (int a = 0; a < kWindowSetAreas; ++a) EXPECT_EQ(set.areaRects[a].top, a < c.areas ? 100 + a : 0) << a;
+    EXPECT_EQ(set.reserved, 0u);
+    for (int k = 0; k < kWindowSetKinds; ++k) EXPECT_EQ(set.entries[k].command, k < c.entries ? 1000u + k : 0u) << k;
+    EXPECT_EQ(set.timeDisplay.command, kTimeDisplayExists);
+    EXPECT_EQ(set.timeDisplay.bottom, 8);
+  }
+  EXPECT_EQ(WindowSet_Convert(6, 1264, nullptr), E_INVALIDARG);
+}
+
+TEST(WindowSetScale, TheDefaultSetShrinksToANarrowerMonitor) {
+  // A strip width that leaves the mixer column where the ratio puts it.
+  const WindowSetScreen screen{1280, 1024, 75};
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  placement.showCmd = SW_SHOWMAXIMIZED;
+  placement.rcNormalPosition = RECT{10, 10, 1000, 700};
+  WindowSet set{};
+  ASSERT_EQ(WindowSet_MakeDefault(&set, placement, screen), S_OK);
+  struct Expected {
+    int kind;
+    int left;
+  };
+  // The trimmer round(458 x 1280/1680) = 349; the preview round(1003 x 1280/1680) = 764 less 6; the mixer round(1548 x 1280/1680).
+  for (const Expected e : {Expected{5, 1}, Expected{1, 1}, Expected{2, 349}, Expected{4, 758}, Expected{3, 1179}}) {
+    EXPECT_EQ(set.entries[e.kind].left, e.left) << "kind " << e.kind;
+    EXPECT_EQ(DockWordB_Left(set.entries[e.kind].dockB), e.kind == 5 || e.kind == 1 ? 1 : e.left) << "kind " << e.kind;
+    EXPECT_EQ(set.entries[e.kind].right, 1280) << "kind " << e.kind;
+  }
+  EXPECT_EQ(set.dockHeight, 348);
+  EXPECT_TRUE(WindowSet_IsSound(set));
+  EXPECT_EQ(std::memcmp(&set.placement, &placement, sizeof(placement)), 0);
+
+  // A wider strip moves the columns up to the mixer's left so the mixer keeps strip + 26.
+  WindowSet wide{};
+  ASSERT_EQ(WindowSet_MakeDefault(&wide, placement, WindowSetScreen{1280, 1024, 125}), S_OK);
+  EXPECT_EQ(wide.entries[3].left, 1179 - 50);
+  EXPECT_EQ(wide.entries[2].left, 349 - 50);
+  EXPECT_EQ(wide.entries[5].left, 1);
+
+  // A placement larger than the monitor becomes the maximised default placement.
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = RECT{0, 0, 1600, 900};
+  ASSERT_EQ(WindowSet_MakeDefault(&set, placement, screen), S_OK);
+  EXPECT_EQ(set.placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  const RECT expected{80, 80, 1280 - 160, 1024 - 160};
+  EXPECT_TRUE(EqualRect(&set.placement.rcNormalPosition, &expected));
+  EXPECT_EQ(WindowSet_ScaleToScreen(&set, 0, 1050, screen), E_INVALIDARG);
+  EXPECT_EQ(WindowSet_ScaleToScreen(nullptr, 1680, 1050, screen), E_INVALIDARG);
+}
+
+class WindowLayoutTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
+    savedKey = g_appState.applicationKey;
+    g_appState.applicationKey = key;
+    FrameTest::SetUp();
+    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    g_appState.applicationKey = savedKey;
+    QzMetric_Close(key);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    RecentFiles_Load();  // the list of the store in use again
+  }
+  DockManager* Docks() { return Frame_GetContext()->docks; }
+  // A layout file of any version and record, written as the program writes them.
+  std::wstring WriteLayout(const wchar_t* name, int32_t version, const void* record, DWORD size, bool workArea = true) {
+    const std::wstring path = TempPath(name);
+    CXMLPrefs prefs;
+    EXPECT_EQ(prefs.Init(path.c_str()), S_OK);
+    EXPECT_EQ(prefs.SetPrefBinary(L"WindowLayout", record, size), S_OK);
+    EXPECT_EQ(prefs.SetPref(L"WindowLayoutVersion", version), S_OK);
+    if (workArea) {
+      EXPECT_EQ(prefs.SetPref(L"width", 1280), S_OK);
+      EXPECT_EQ(prefs.SetPref(L"height", 1000), S_OK);
+    }
+    EXPECT_EQ(prefs.Flush(), S_OK);
+    return path;
+  }
+  static std::string FileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  HQZMETRIC key = nullptr;
+  HQZMETRIC savedKey = nullptr;
+};
+
+TEST_F(WindowLayoutTest, LayoutFilesReadBackAndRefuseWhatTheyCannotHold) {
+  WindowSet set{};
+  set.entries[3] = WindowSetEntry{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  const std::wstring six = WriteLayout(L"six.TavroWindowLayout", 6, &set, sizeof(set), false);
+  int32_t version = 0, width = 0, height = 0;
+  WindowSet read{};
+  DWORD stored = 0;
+  ASSERT_EQ(WindowLayouts_ReadFile(six.c_str(), &version, &width, &height, &read, sizeof(read), &stored), S_OK);
+  EXPECT_EQ(version, 6);
+  EXPECT_EQ(stored, sizeof(WindowSet));
+  EXPECT_EQ(std::memcmp(&read, &set, sizeof(set)), 0);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(width, work.right - work.left) << "no stored work area: the current one";
+  EXPECT_EQ(height, work.bottom - work.top);
+
+  // Version 3 of its own size converts; of another size it is refused with the kernel's text.
+  std::vector<uint8_t> three(1112, 0);
+  const WindowSetEntry mixer{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  std::memcpy(&three[68 + 10 * 16 + 4 + 3 * 40], &mixer, sizeof(mixer));
+  const std::wstring v3 = WriteLayout(L"three.TavroWindowLayout", 3, three.data(), 1112);
+  ASSERT_EQ(Frame_ReadLayoutFile(&read, v3.c_str(), false), S_OK);
+  EXPECT_EQ(read.entries[3].command, 32221u);
+  EXPECT_EQ(read.entries[21].command, 0u);
+  const std::wstring badThree = WriteLayout(L"bad three.TavroWindowLayout", 3, &set, sizeof(set));
+  EXPECT_EQ(Frame_ReadLayoutFile(&read, badThree.c_str(), false), kWindowSetBadSize);
+  boxes.clear();
+  EXPECT_EQ(Frame_LoadLayoutFile(Frame_GetContext(), badThree.c_str(), false), S_OK);
+  EXPECT_EQ(boxes.size(), 1u);
+
+  // A newer version neither reads nor loads.
+  const std::wstring seven = WriteLayout(L"seven.TavroWindowLayout", 7, &set, sizeof(set));
+  EXPECT_EQ(WindowLayouts_ReadFile(seven.c_str(), &version, &width, &height, &read, sizeof(read), &stored),
+            kWindowSetBadVersion);
+  EXPECT_EQ(stored, 0u);
+  questions.clear();
+  EXPECT_EQ(Frame_LoadLayoutFile(Frame_GetContext(), seven.c_str(), false), S_OK);
+  EXPECT_EQ(questions, std::vector<UINT>{kLayoutStringNewerVersion});
+
+  // Missing files, an empty name and files that are not layouts.
+  const std::wstring missing = tempFolder + L"missing.TavroWindowLayout";
+  EXPECT_EQ(WindowLayouts_GetFileVersion(missing.c_str(), &version), QZ_E_FILEMISSING);
+  EXPECT_EQ(WindowLayouts_GetFileVersion(L"", &version), QZ_E_EMPTYNAME);
+  EXPECT_EQ(WindowLayouts_GetFileVersion(six.c_str(), nullptr), E_INVALIDARG);
+  const std::wstring garbage = TempPath(L"garbage.TavroWindowLayout");
+  std::ofstream(garbage.c_str(), std::ios::binary) << "<Prefs><Pref Name=\"WindowLayout\" Type=\"Binary\">zz</Pref>";
+  EXPECT_TRUE(FAILED(WindowLayouts_ReadFile(garbage.c_str(), &version, &width, &height, &read, sizeof(read), &stored)));
+  const std::wstring noVersion = TempPath(L"no version.TavroWindowLayout");
+  std::ofstream(noVersion.c_str(), std::ios::binary) << "<Prefs><Pref Name=\"WindowLayout\" Type=\"Binary\">00</Pref></Prefs>";
+  EXPECT_EQ(WindowLayouts_GetFileVersion(noVersion.c_str(), &version), kWindowSetBadSize);
+  EXPECT_EQ(WindowLayouts_ReadSlot(10, &read, sizeof(read), &stored), E_INVALIDARG);
+  EXPECT_EQ(WindowLayouts_ReadSlot(0, &read, sizeof(read), &stored), QZ_E_FILEMISSING);
+}
+
+TEST_F(WindowLayoutTest, SavingOverAnOlderLayoutAsksTwiceAndNoLeavesItUntouched) {
+  std::vector<uint8_t> four(1168, 0);
+  const std::wstring path = WriteLayout(L"four.TavroWindowLayout", 4, four.data(), 1168);
+  ASSERT_EQ(WindowLayouts_SetSlotPath(2, path.c_str()), S_OK);
+  const std::string before = FileBytes(path);
+  for (const std::vector<int>& given : {std::vector<int>{IDNO}, std::vector<int>{IDYES, IDNO}}) {
+    questions.clear();
+    answers = given;
+    EXPECT_EQ(Frame_SaveLayoutSlot(Frame_GetContext(), 2), S_OK);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(questions.front(), kLayoutStringOlderVersion);
+  }
+  EXPECT_EQ(questions, (std::vector<UINT>{kLayoutStringOlderVersion, kLayoutStringOverwrite}));
+  EXPECT_EQ(WindowLayouts_GetSelected(), -1);
+  answers = {IDYES, IDYES};
+  EXPECT_EQ(Frame_SaveLayoutSlot(Frame_GetContext(), 2), S_OK);
+  int32_t version = 0;
+  ASSERT_EQ(WindowLayouts_GetSlotVersion(2, &version), S_OK);
+  EXPECT_EQ(version, 6);
+  EXPECT_EQ(WindowLayouts_GetSelected(), 2);
+  EXPECT_FALSE(Frame_IsLayoutSlotChanged(Frame_GetContext(), 2));
+  EXPECT_EQ(Frame_SaveLayoutSlot(Frame_GetContext(), 10), E_UNEXPECTED);
+  EXPECT_EQ(Frame_LoadLayoutSlot(Frame_GetContext(), 10), E_UNEXPECTED);
+  EXPECT_EQ(Frame_LoadLayoutSlot(Frame_GetContext(), 5), S_FALSE);
+}
+
+// Saving into an empty slot by its key command, changing the windows by their
+// View commands, then loading the slot back, all through WM_COMMAND.
+TEST_F(WindowLayoutTest, SlotCommandsSaveAndRestoreTheArrangement) {
+  layoutPath = tempFolder + L"My Layout.TavroWindowLayout";
+  createdFiles.push_back(layoutPath);
+  EXPECT_EQ(Send(kLayoutCommandSaveSlotFirst + 3).result, S_OK);
+  EXPECT_EQ(namedSlots, std::vector<int>{3});
+  EXPECT_EQ(WindowLayouts_GetSlotPath(3), layoutPath);
+  EXPECT_EQ(WindowLayouts_GetSelected(), 3);
+  const DockLayoutTree saved = DockLayout_Capture(Docks());
+  ASSERT_NE(DockManager_FindKind(Docks(), 3), nullptr);
+
+  EXPECT_EQ(Send(32221).result, S_OK);  // View.Mixer closes the mixer
+  EXPECT_EQ(DockManager_FindKind(Docks(), 3), nullptr);
+  EXPECT_EQ(Send(32228).result, S_OK);  // View.Plug-InManager opens a floating window
+  ASSERT_NE(DockManager_FindKind(Docks(), 10), nullptr);
+  EXPECT_FALSE(DockWindow_IsDocked(DockManager_FindKind(Docks(), 10)));
+  EXPECT_TRUE(Frame_IsLayoutSlotChanged(Frame_GetContext(), 3));
+
+  // The layouts menu marks the changed selected slot and checks it.
+  HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  HMENU view = GetSubMenu(menu, 2);
+  HMENU layouts = nullptr;
+  for (int i = 0; i < GetMenuItemCount(view) && !layouts; ++i) {
+    HMENU sub = GetSubMenu(view, i);
+    if (Menu_ClassifyPopup(sub) == MENUCLASS_WINDOW_LAYOUTS) layouts = sub;
+  }
+  ASSERT_NE(layouts, nullptr);
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), 0);
+  auto itemText = [&](UINT id) {
+    wchar_t text[300] = {};
+    GetMenuStringW(layouts, id, text, 300, MF_BYCOMMAND);
+    return std::wstring(text);
+  };
+  auto state = [&](UINT id) { return GetMenuState(layouts, id, MF_BYCOMMAND); };
+  EXPECT_EQ(itemText(32263), L"&3 My Layout *");
+  EXPECT_TRUE(state(32263) & MF_CHECKED);
+  EXPECT_EQ(itemText(32260), L"&0 (empty)");
+  EXPECT_TRUE(state(32260) & MF_GRAYED);
+  EXPECT_FALSE(state(kLayoutCommandSaveCurrent) & MF_GRAYED);
+  // The built-in layouts are not installed beside the test program.
+  EXPECT_NE(itemText(44770).find(L"could not be found"), std::wstring::npos);
+  EXPECT_TRUE(state(44770) & MF_GRAYED);
+  // View items are checked by their open windows.
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
+  EXPECT_TRUE(GetMenuState(view, 32228, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(view, 32221, MF_BYCOMMAND) & MF_CHECKED);
+
+  EXPECT_EQ(Send(kLayoutCommandLoadSlotFirst + 3).result, S_OK);
+  EXPECT_EQ(DockLayout_Capture(Docks()), saved);
+  EXPECT_EQ(DockManager_FindKind(Docks(), 10), nullptr);
+  EXPECT_FALSE(Frame_IsLayoutSlotChanged(Frame_GetContext(), 3));
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), 0);
+  EXPECT_EQ(itemText(32263), L"&3 My Layout");
+
+  // Save Layout (the selected slot) asks before overwriting; the default layout deselects.
+  questions.clear();
+  answers = {IDYES};
+  EXPECT_EQ(Send(kLayoutCommandSaveCurrent).result, S_OK);
+  EXPECT_EQ(questions, std::vector<UINT>{kLayoutStringOverwrite});
+  EXPECT_EQ(Send(kLayoutCommandLoadDefault).result, S_OK);
+  EXPECT_EQ(WindowLayouts_GetSelected(), -1);
+  EXPECT_EQ(Send(kLayoutCommandReloadSelected).result, 1);
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowLayoutTest, AToolWindowClosedAndReopenedReturnsToItsColumn) {
+  DockWindow* trimmer = DockManager_FindKind(Docks(), 2);
+  ASSERT_NE(trimmer, nullptr);
+  ASSERT_TRUE(DockWindow_IsDocked(trimmer));
+  const DockLayoutTree before = DockLayout_Capture(Docks());
+  EXPECT_EQ(Send(32220).result, S_OK);
+  EXPECT_EQ(DockManager_FindKind(Docks(), 2), nullptr);
+  EXPECT_EQ(Send(32220).result, S_OK);
+  ASSERT_NE(DockManager_FindKind(Docks(), 2), nullptr);
+  EXPECT_TRUE(DockWindow_IsDocked(DockManager_FindKind(Docks(), 2)));
+  EXPECT_EQ(DockLayout_Capture(Docks()).columns.size(), before.columns.size());
+}
+
+// The Save Layout As dialog driven by its controls' messages.
+TEST_F(WindowLayoutTest, SaveLayoutAsProposesASlotAndChecksTheName) {
+  auto open = [&](int slot) {
+    HWND dialog = WindowLayouts_CreateNameSlotDialog(frame, slot);
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  };
+  auto selection = [](HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, kLayoutShortcutCombo, CB_GETCURSEL, 0, 0));
+  };
+  for (int n = 0; n < kLayoutSlotCount; ++n) {
+    if (n != 4) WindowLayouts_SetSlotPath(n, (tempFolder + L"L" + std::to_wstring(n) + L".TavroWindowLayout").c_str());
+  }
+  HWND dialog = open(-1);
+  EXPECT_EQ(selection(dialog), 4) << "the first empty slot";
+  wchar_t label[64] = {};
+  SendDlgItemMessageW(dialog, kLayoutShortcutCombo, CB_GETLBTEXT, 4, reinterpret_cast<LPARAM>(label));
+  EXPECT_STREQ(label, L"4 (empty)");
+  SendDlgItemMessageW(dialog, kLayoutShortcutCombo, CB_GETLBTEXT, 7, reinterpret_cast<LPARAM>(label));
+  EXPECT_STREQ(label, L"7 L7");
+  DestroyWindow(dialog);
+  WindowLayouts_SetSlotPath(4, (tempFolder + L"L4.TavroWindowLayout").c_str());
+  dialog = open(-1);
+  EXPECT_EQ(selection(dialog), 0) << "all used: slot 0";
+  DestroyWindow(dialog);
+
+  dialog = open(6);
+  EXPECT_EQ(selection(dialog), 6);
+  SetDlgItemTextW(dialog, kLayoutFolderEdit, tempFolder.c_str());
+  for (const wchar_t* bad : {L"", L"a:b", L"what?", L"x/y"}) {
+    questions.clear();
+    SetDlgItemTextW(dialog, kLayoutNameEdit, bad);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    EXPECT_EQ(questions, std::vector<UINT>{kLayoutStringInvalidName}) << bad;
+    EXPECT_EQ(WindowLayouts_DialogResult(dialog), 0) << "the dialog stays open";
+  }
+  HWND name = GetDlgItem(dialog, kLayoutNameEdit);
+  SetWindowTextW(name, L"");
+  for (wchar_t c : std::wstring(L"Edit \u00e9")) SendMessageW(name, WM_CHAR, c, 1);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  EXPECT_EQ(WindowLayouts_DialogResult(dialog), IDOK);
+  EXPECT_EQ(WindowLayouts_GetSlotPath(6), tempFolder + L"Edit \u00e9.TavroWindowLayout");
+  EXPECT_EQ(WindowLayouts_GetSelected(), 6);
+  DestroyWindow(dialog);
+
+  dialog = open(1);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(WindowLayouts_DialogResult(dialog), IDCANCEL);
+  EXPECT_EQ(WindowLayouts_GetSlotPath(1), tempFolder + L"L1.TavroWindowLayout");
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+using RecentFilesTest = WindowLayoutTest;
+
+TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) {
+  RecentFiles_Load();
+  ASSERT_EQ(RecentFiles_Count(), 0);
+  for (int i = 0; i < 12; ++i) RecentFiles_Add(frame, (L"C:\\p\\" + std::to_wstring(i) + L".tav").c_str());
+  ASSERT_EQ(RecentFiles_Count(), kRecentFilesMax);
+  EXPECT_EQ(RecentFiles_Get(0), L"C:\\p\\11.tav");
+  EXPECT_EQ(RecentFiles_Get(9), L"C:\\p\\2.tav");
+  RecentFiles_Add(frame, L"c:\\P\\5.TAV");  // the same file in other case moves up
+  EXPECT_EQ(RecentFiles_Count(), kRecentFilesMax);
+  EXPECT_EQ(RecentFiles_Get(0), L"c:\\P\\5.TAV");
+  EXPECT_EQ(RecentFiles_Get(1), L"C:\\p\\11.tav");
+  RecentFiles_Load();  // back from the settings store
+  EXPECT_EQ(RecentFiles_Count(), kRecentFilesMax);
+  EXPECT_EQ(RecentFiles_Get(0), L"c:\\P\\5.TAV");
+
+  // A saved project goes first; its menu entry opens it again.
+  const std::wstring project = TempPath(L"recent & one.tav");
+  ASSERT_EQ(App_SaveProjectAs(project.c_str()), S_OK);
+  chosenPath = project;
+  EXPECT_EQ(Send(32133).result, S_OK);  // File.SaveAs through the dialog hook
+  EXPECT_EQ(RecentFiles_Get(0), project);
+  HMENU file = GetSubMenu(GetMenu(frame), 0);
+  ASSERT_NE(file, nullptr);
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  wchar_t text[600] = {};
+  GetMenuStringW(file, kRecentFilesFirstCommand, text, 600, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"&1 " + tempFolder + L"recent && one.tav");
+  int exitAt = -1, firstAt = -1;
+  for (int i = 0; i < GetMenuItemCount(file); ++i) {
+    if (GetMenuItemID(file, i) == 32142) exitAt = i;
+    if (GetMenuItemID(file, i) == kRecentFilesFirstCommand) firstAt = i;
+  }
+  EXPECT_GT(exitAt, firstAt + kRecentFilesMax - 1);
+  EXPECT_TRUE(!(GetMenuState(file, kRecentFilesFirstCommand, MF_BYCOMMAND) & MF_GRAYED));
+  ASSERT_EQ(App_NewProject(FALSE), S_OK);
+  EXPECT_EQ(Send(kRecentFilesFirstCommand).result, S_OK);
+  EXPECT_FALSE(Project_IsUntitled(App_CurrentProject));
+
+  // A listed file that is gone gives the error box and stays listed.
+  boxes.clear();
+  const HRESULT missing = Send(kRecentFilesFirstCommand + 1).result;
+  EXPECT_TRUE(FAILED(missing));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(RecentFiles_Get(1), L"c:\\P\\5.TAV");
+}
+
+}  // namespace
