@@ -40,7 +40,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
                       uint32_t format, BOOL loopOn, double rate) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return E_UNEXPECTED;
-  if (TransportClient_GetState() & kTransportRecording) return kTransportRecording;
+  if (TransportClient_GetState() & kTransportRecording) return kTransportRefusedWhileRecording;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   if (InterlockedCompareExchange(&context->stopPending, 0, 0)) return kTransportNotDone;
   QzTransportLoop loop;
@@ -148,7 +148,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
 HRESULT TransportClient_Pause(QZPROJECT* project) {
   if (!TransportClient_Get()) return E_UNEXPECTED;
   if (Playing()) {
-    if (Recording()) return kTransportRecording;
+    if (Recording()) return kTransportRefusedWhileRecording;
     return TransportClient_Stop(project, CurrentPosition(), QZTF_TIME);
   }
   return TransportClient_PlayFromCursor(project, 1.0);
@@ -214,7 +214,7 @@ HRESULT TransportClient_StopAll(BOOL /*resetOutputs*/, BOOL /*stopMonitoring*/, 
 HRESULT TransportClient_SetRate(double rate) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
-  if (Recording()) return kTransportRecording;
+  if (Recording()) return kTransportRefusedWhileRecording;
   return transport->SetRate(rate);
 }
 

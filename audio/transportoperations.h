@@ -17,7 +17,7 @@
 struct QZPROJECT;
 
 constexpr HRESULT kTransportNotDone = 1;
-constexpr HRESULT kTransportRecording = 0x0004E001;
+constexpr HRESULT kTransportRefusedWhileRecording = 0x0004E001;
 constexpr HRESULT kTransportNoProject = static_cast<HRESULT>(0x8004E001);
 constexpr double kScrubSpeedMin = 0.1;
 constexpr double kScrubSpeedMax = 4.0;

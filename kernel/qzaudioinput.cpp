@@ -10,7 +10,11 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTestSignalAmplitude = 4194303.0;  // half of the 24-bit full scale
 
-int32_t WaveInCount() { return static_cast<int32_t>(waveInGetNumDevs()); }
+// The system's inputs are counted once: the list stays as it was at the first look.
+int32_t WaveInCount() {
+  static const int32_t count = static_cast<int32_t>(waveInGetNumDevs());
+  return count;
+}
 
 WAVEFORMATEX TestSignalFormat() {
   WAVEFORMATEX format = {};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
 #include "audio/tests/transportfixture.h"
 #include "kernel/qzaudioinput.h"
@@ -131,7 +132,7 @@ class RecorderFixture : public TransportFixture {
 
   QZTRACK* ArmedTrack(const wchar_t* name, int32_t channelMode) {
     QZTRACK* track = nullptr;
-    EXPECT_EQ(S_OK, Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, name, FALSE));
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, name, FALSE)));
     track->flags |= QZTRACK_F_ARMED;
     track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
     track->audio.recordInputKind = 8;

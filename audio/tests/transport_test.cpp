@@ -175,8 +175,8 @@ TEST_F(TransportControl, EngineEventsAnswerByTheirTable) {
 
 TEST_F(TransportControl, StartsAreRefusedWhileRecordingAndWithoutAClient) {
   TransportClient_SetState(kTransportRecording);
-  EXPECT_EQ(kTransportRecording, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
-  EXPECT_EQ(kTransportRecording, TransportClient_SetRate(2.0));
+  EXPECT_EQ(kTransportRefusedWhileRecording, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  EXPECT_EQ(kTransportRefusedWhileRecording, TransportClient_SetRate(2.0));
   TransportClient_SetState(0);
   TransportHost_Destroy();
   EXPECT_EQ(E_UNEXPECTED, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
