@@ -239,7 +239,7 @@ void TransportClient_HandleStartedMessage(uint32_t status) {
   if (!(TransportClient_GetState() & kTransportPlaying)) return;
   uint32_t format = QZTF_TIME;
   OnPlayStartedGui(TransportClient_GetPositionAs(&format));
-  (void)status;
+  if ((status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY)) Recorder_CreateRecordEvents(g_context.project);
   if (g_context.project) Project_SetChanged(g_context.project, 0x200);
 }
 

@@ -72,6 +72,7 @@ struct TrackRecord {
   QZEVENT* event = nullptr;
   bool failed = false;
   bool recorded = false;
+  bool taking = false;  // a take runs on the track
   std::unique_ptr<RecordPeak> peak;
 };
 
@@ -233,7 +234,7 @@ class CRecordInstance {
   HRESULT Begin(QZPROJECT* project, int64_t start, int64_t end) {
     if (!project) return static_cast<HRESULT>(0x8004E001);
     const int64_t length = end < 0 || end == QZT_NO_END ? -1 : end - start;
-    ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
+    // Called on the clock's thread: the record events are made on the GUI thread (CreateEvents).
     Lock lock(instanceLock_);
     int32_t open = 0;
     for (auto& entry : tracks_) {
@@ -246,12 +247,8 @@ class CRecordInstance {
       state.firstSample = -1;
       state.failed = false;
       state.recorded = false;
-      QZEVENT* event = nullptr;
-      if (SUCCEEDED(Track_AddEvent(&event, project, state.track, start < 0 ? 0 : start,
-                                   length > 0 ? length : kGrowingEventLength))) {
-        event->flags2 |= kEventCreatedByRecording | kEventRecordTarget | (length < 0 ? kEventOpenLength : 0);
-        state.event = event;
-      }
+      state.event = nullptr;
+      state.taking = true;
       ++open;
     }
     if (!open) return static_cast<HRESULT>(0x8004E007);
@@ -273,8 +270,18 @@ class CRecordInstance {
       }
     }
     InterlockedExchange(&recording_, 1);
-    Project_UpdateLength(project, FALSE, FALSE);
     return S_OK;
+  }
+
+  // GUI thread: the events that receive the take on every track that records.
+  void CreateEvents(QZPROJECT* project) {
+    ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
+    Lock lock(instanceLock_);
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (state.taking && !state.event && state.track->project == project) MakeRecordEvent(project, state);
+    }
+    Project_UpdateLength(project, FALSE, FALSE);
   }
 
   // Clock thread: copy the block into free buffers and wake the writer.
@@ -504,6 +511,16 @@ class CRecordInstance {
     if (deleteEmpty && !state.recorded) DeleteFileW(state.path.c_str());
   }
 
+  void MakeRecordEvent(QZPROJECT* project, TrackRecord& state) {
+    QZEVENT* event = nullptr;
+    const int64_t start = state.recordStart < 0 ? 0 : state.recordStart;
+    if (SUCCEEDED(Track_AddEvent(&event, project, state.track, start,
+                                 state.recordLength > 0 ? state.recordLength : kGrowingEventLength))) {
+      event->flags2 |= kEventCreatedByRecording | kEventRecordTarget | (state.recordLength < 0 ? kEventOpenLength : 0);
+      state.event = event;
+    }
+  }
+
   // With the project and instance locks: the file finalised, the event given its take.
   HRESULT FinishTake(QZPROJECT* project, TrackRecord& state) {
     int64_t data = WholeFrames(state);
@@ -513,6 +530,8 @@ class CRecordInstance {
     }
     CloseHandle(state.file);
     state.file = INVALID_HANDLE_VALUE;
+    state.taking = false;
+    if (data > 0 && !state.event) MakeRecordEvent(project, state);  // a take that ended before its start was shown
     if (data <= 0) {
       DeleteFileW(state.path.c_str());
       if (state.event) Track_DeleteEvent(project, state.event, 0);
@@ -616,6 +635,9 @@ HRESULT Recorder_ClosePendingFile(QZTRACK* track) { return g_recorder ? g_record
 HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) { return S_OK; }
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL /*loop*/) {
   return g_recorder ? g_recorder->Begin(project, start, end) : E_UNEXPECTED;
+}
+void Recorder_CreateRecordEvents(QZPROJECT* project) {
+  if (g_recorder && project) g_recorder->CreateEvents(project);
 }
 void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* format, const void* data,
                         uint32_t frames, int64_t position) {

@@ -61,9 +61,11 @@ HRESULT Recorder_ClosePendingFile(QZTRACK* track);
 // The transport runs without writing (record monitoring or playback).
 HRESULT Recorder_SetArmedStart(QZPROJECT* project, int64_t time);
 // Starts a take from `start` (100-ns) to `end` (negative: open): record events
-// are created on the armed tracks. E_UNEXPECTED without a recorder;
+// are created on the armed tracks by Recorder_CreateRecordEvents. E_UNEXPECTED without a recorder;
 // 0x8004E007 when no armed track has an open file.
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL loop);
+// GUI thread, once the start is reported: the events that receive the take.
+void Recorder_CreateRecordEvents(QZPROJECT* project);
 // The transport's input hook (context unused).
 void Recorder_InputHook(void* context, int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames,
                         int64_t position);

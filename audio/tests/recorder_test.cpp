@@ -8,6 +8,7 @@
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
 #include "audio/tests/transportfixture.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/event.h"
@@ -109,7 +110,11 @@ void HandToPeer(const std::string& name, const std::wstring& path, uint32_t chan
 
 class RecorderFixture : public TransportFixture {
  protected:
+  // The file-I/O manager with the built-in readers opens the recorded files as media.
   void SetUp() override {
+    if (FAILED(QzFileIOMgr_GetInstance(&previousManager_))) previousManager_ = nullptr;
+    ASSERT_EQ(S_OK, QzFileIOMgr_Create(0, &manager_));
+    QzFileIOMgr_SetInstance(manager_);
     TransportFixture::SetUp();
     folder_ = TempFolder(L"tavrorec");
     EmptyFolder(folder_);
@@ -123,6 +128,11 @@ class RecorderFixture : public TransportFixture {
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
     EmptyFolder(folder_);
     RemoveDirectoryW(folder_.c_str());
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previousManager_);
+    if (previousManager_) previousManager_->Release();
+    manager_->Shutdown();
+    manager_->Release();
   }
 
   void UseRecorder(const RecorderSettings& settings) {
@@ -150,6 +160,8 @@ class RecorderFixture : public TransportFixture {
 
   std::wstring folder_;
   CRecordInstance* recorder_ = nullptr;
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previousManager_ = nullptr;
 };
 
 struct RecordCase {
