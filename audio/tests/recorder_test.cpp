@@ -101,7 +101,7 @@ void HandToPeer(const std::string& name, const std::wstring& path, uint32_t chan
   if (!out) return;
   fwrite(raw.data(), 1, raw.size(), out);
   fclose(out);
-  out = _wfopen((base + L".expect").c_str(), L"w");
+  out = _wfopen((base + L".expect").c_str(), L"wb");
   if (!out) return;
   std::fprintf(out, "%s %u %lld %lld\n", std::string(ext.begin() + 1, ext.end()).c_str(), channels,
                static_cast<long long>(frames), static_cast<long long>(timeReference));

@@ -11,7 +11,7 @@ for expect in "$dir"/*.expect; do
   [ -e "$expect" ] || { echo "no recordings in $dir"; exit 1; }
   name="${expect%.expect}"
   before=$failed
-  read -r ext channels frames timeref < "$expect"
+  read -r ext channels frames timeref < <(tr -d "\r" < "$expect")
   file="$name.$ext"
   probe=$(ffprobe -v error -select_streams a:0 -of default=noprint_wrappers=1 \
     -show_entries stream=codec_name,channels,sample_rate,duration_ts:format=format_name:format_tags=time_reference "$file")
