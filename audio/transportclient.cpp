@@ -1,12 +1,22 @@
 #include "audio/transportclient.h"
 
+#include "kernel/qztransportclock.h"
+
 namespace {
 volatile LONG g_state;
 volatile LONG g_midiRecording;
 volatile LONG64 g_position;
 }  // namespace
 
-int64_t TransportState_GetPosition(int /*reserved*/) { return InterlockedCompareExchange64(&g_position, 0, 0); }
+// While the kernel transport exists its position is the transport's; before it, the one last set.
+int64_t TransportState_GetPosition(int /*reserved*/) {
+  IQzInternalTransport* transport = nullptr;
+  int64_t position = 0;
+  if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) &&
+      SUCCEEDED(transport->GetPosition(nullptr, &position)))
+    return position;
+  return InterlockedCompareExchange64(&g_position, 0, 0);
+}
 
 BOOL TransportState_IsPlaying() {
   return (static_cast<uint32_t>(g_state) & (kTransportPlaying | kTransportRecording)) ? TRUE : FALSE;

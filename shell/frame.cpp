@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "audio/engine/recorder.h"
+#include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
@@ -401,6 +403,16 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case FRAME_MSG_STOP_PLAYBACK:
       TransportClient_StopPreview();
+      TransportClient_HandleFrameMessage(message, wParam, lParam);
+      return 0;
+    case WM_TRANSPORT_STARTED:
+    case WM_TRANSPORT_STOPPED:
+    case WM_PREVIEW_STARTED:
+    case WM_PREVIEW_STOPPED:
+    case WM_TRANSPORT_SET_LENGTH:
+    case WM_TRANSPORT_LENGTH_CHANGED:
+    case WM_RECORDER_NEW_MEDIA:
+      TransportClient_HandleFrameMessage(message, wParam, lParam);
       return 0;
     case FRAME_MSG_CANCEL_JOBS_AND_CLOSE:
       if (JobManager_IsBusy()) {

@@ -2,12 +2,14 @@
 
 #include "audio/engine/engine.h"
 #include "audio/hostmixer.h"
+#include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzmixerengine.h"
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
+#include "shell/frame.h"
 #include "shell/jobmanager.h"
 #include "shell/projectfiles.h"
 #include "shell/shellstrings.h"
@@ -55,9 +57,10 @@ HRESULT StartHostMixer() {
     g_engine = nullptr;
     return hr;
   }
-  return S_OK;
+  return TransportHost_Create(TransportSettings_Default());
 }
 void StopHostMixer() {
+  TransportHost_Destroy();
   HostMixer_Shutdown();
   if (g_engine) g_engine->Release();
   g_engine = nullptr;
@@ -107,10 +110,18 @@ const StartupStep kBeforeFrame[] = {
     {L"scripting host", IDS_STARTUP_SCRIPTING, nullptr, nullptr},
 };
 
+// The transport's engine events are posted to the frame.
+HRESULT ConnectTransportToFrame() {
+  TransportClient_SetFrameWindow(Frame_GetWindow());
+  return S_OK;
+}
+void DisconnectTransportFromFrame() { TransportClient_SetFrameWindow(nullptr); }
+
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, nullptr, nullptr},
     {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
+    {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
 };
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Live playback through the engine's mix: the transport's render hook mixes
+// the playing project's master into each output block from the engine
+// mixdown's callbacks, at normal rate; winds and scrubs play silence.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZPROJECT;
+
+// The transport's render hook; the context points at the playing project (QZPROJECT* slot).
+void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline,
+                                int64_t stream);
+// Lets the mix of the last playback go (after a stop).
+void EngineTransport_EndPlayback();

@@ -1,0 +1,660 @@
+#include "audio/engine/recorder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "audio/engine/recordfile.h"
+#include "audio/engine/recordpeak.h"
+#include "kernel/qzaudioinput.h"
+#include "kernel/qzaudiosamples.h"
+#include "kernel/qztransportclock.h"
+#include "media/medialist.h"
+#include "model/core/event.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/core/tracksettings.h"
+#include "model/edit/eventedit.h"
+
+namespace {
+
+constexpr int64_t kHalfGranule = 12288;
+constexpr int64_t kGrowingEventLength = 1000000;  // 0.1 s: a record event's first length
+constexpr uint32_t kEventCreatedByRecording = 0x100;
+constexpr uint32_t kEventRecordTarget = 0x8;
+constexpr uint32_t kEventOpenLength = 0x10;
+constexpr int32_t kRecordInputKindDevice = 8;
+constexpr int32_t kChannelModeAsInput = 0;
+constexpr int32_t kChannelModeMix = 3;
+
+struct Lock {
+  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+  ~Lock() { LeaveCriticalSection(&section_); }
+  CRITICAL_SECTION& section_;
+};
+
+// One queued input block.
+struct RecordBuffer {
+  int32_t device = -1;
+  WAVEFORMATEX format = {};
+  int64_t position = -1;
+  uint32_t frames = 0;
+  std::vector<uint8_t> data;
+};
+
+// A track's take in hand.
+struct TrackRecord {
+  QZTRACK* track = nullptr;
+  std::wstring path;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  int32_t device = -1;
+  int32_t channelMode = kChannelModeAsInput;
+  WAVEFORMATEX inputFormat = {};
+  WAVEFORMATEX fileFormat = {};
+  std::vector<uint8_t> half;
+  size_t fill = 0;
+  std::vector<uint8_t> scratch;
+  int64_t bytesWritten = 0;  // file bytes after the header
+  int64_t firstSample = -1;
+  int64_t recordStart = 0;
+  int64_t recordLength = -1;
+  QZEVENT* event = nullptr;
+  bool failed = false;
+  bool recorded = false;
+  bool taking = false;  // a take runs on the track
+  std::unique_ptr<RecordPeak> peak;
+};
+
+RecordWriteFunction g_write = nullptr;
+volatile HWND g_notify = nullptr;
+
+BOOL WriteRecordBytes(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  return g_write ? g_write(file, data, size, written) : WriteFile(file, data, size, written, nullptr);
+}
+
+bool IsRecordingTrack(const QZTRACK* track) {
+  return track && track->type == QZTRACK_AUDIO && (track->flags & QZTRACK_F_ARMED) &&
+         Track_GetRecordInputKind(track) == kRecordInputKindDevice;
+}
+
+std::wstring FileTitle(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  return name;
+}
+
+// A track name made safe for a file name.
+std::wstring SafeName(const wchar_t* name) {
+  std::wstring out = name && *name ? name : L"Track";
+  for (wchar_t& c : out)
+    if (c < 32 || std::wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+  return out;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+class CRecordInstance {
+ public:
+  explicit CRecordInstance(const RecorderSettings& settings) : settings_(settings) {
+    InitializeCriticalSection(&instanceLock_);
+    InitializeCriticalSection(&queueLock_);
+  }
+  ~CRecordInstance() {
+    StopWriter();
+    for (auto& entry : tracks_) CloseFile(*entry.second, true);
+    DeleteCriticalSection(&queueLock_);
+    DeleteCriticalSection(&instanceLock_);
+  }
+
+  HRESULT StartWriter() {
+    dataEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!dataEvent_) return static_cast<HRESULT>(0x8004E003);
+    running_ = 1;
+    writer_ = CreateThread(nullptr, 0, &CRecordInstance::WriterProc, this, 0, nullptr);
+    if (!writer_) {
+      running_ = 0;
+      return static_cast<HRESULT>(0x8004E003);
+    }
+    return S_OK;
+  }
+
+  void StopWriter() {
+    if (writer_) {
+      InterlockedExchange(&running_, 0);
+      SetEvent(dataEvent_);
+      WaitForSingleObject(writer_, INFINITE);
+      CloseHandle(writer_);
+      writer_ = nullptr;
+    }
+    if (dataEvent_) CloseHandle(dataEvent_);
+    dataEvent_ = nullptr;
+  }
+
+  HRESULT PrepareTrack(QZPROJECT* project, QZTRACK* track) {
+    if (!project || !track || track->type != QZTRACK_AUDIO) return E_UNEXPECTED;
+    const int32_t device = Track_GetRecordDevice(track);
+    QzAudioInputInfo info;
+    if (FAILED(QzAudioInput_GetInfo(device, &info))) return E_UNEXPECTED;
+    Lock lock(instanceLock_);
+    auto& slot = tracks_[track];
+    if (!slot) slot = std::make_unique<TrackRecord>();
+    TrackRecord& state = *slot;
+    CloseFile(state, true);
+    state = TrackRecord{};
+    state.track = track;
+    state.device = device;
+    state.channelMode = Track_GetRecordChannelMode(track);
+    state.inputFormat = info.format;
+    state.fileFormat = info.format;
+    if (state.channelMode != kChannelModeAsInput) {
+      state.fileFormat.nChannels = 1;
+      state.fileFormat.nBlockAlign = static_cast<WORD>(state.fileFormat.wBitsPerSample / 8);
+      state.fileFormat.nAvgBytesPerSec = state.fileFormat.nSamplesPerSec * state.fileFormat.nBlockAlign;
+    }
+    // Half of the write buffer: a granule multiple near an eighth of the buffer time's bytes.
+    int64_t halfBytes = (settings_.bufferTime / 10000 * state.fileFormat.nAvgBytesPerSec / 1000) / 8 + kHalfGranule;
+    halfBytes -= halfBytes % kHalfGranule;
+    halfBytes -= halfBytes % state.fileFormat.nBlockAlign;
+    try {
+      state.half.assign(size_t(halfBytes), 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD)) || !folder[0])
+      return static_cast<HRESULT>(0x8004E007);
+    std::wstring base = folder;
+    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    const std::wstring name = SafeName(Track_GetDisplayName(track));
+    for (int n = 1;; ++n) {
+      const std::wstring wav = base + name + L" - " + std::to_wstring(n) + L".wav";
+      const std::wstring w64 = base + name + L" - " + std::to_wstring(n) + L".w64";
+      if (!FileExists(wav) && !FileExists(w64)) {
+        state.path = wav;
+        break;
+      }
+    }
+    state.file = CreateFileW(state.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (state.file == INVALID_HANDLE_VALUE) return static_cast<HRESULT>(0x8004E007);
+    int64_t empty = 0;
+    const HRESULT hr = RecordFile_WriteWaveHeader(state.file, HeaderInfo(state), &empty);
+    if (FAILED(hr)) {
+      CloseFile(state, true);
+      return static_cast<HRESULT>(0x8004E007);
+    }
+    FlushFileBuffers(state.file);
+    state.peak = std::make_unique<RecordPeak>();
+    if (FAILED(state.peak->Init(&state.fileFormat))) state.peak.reset();
+    return S_OK;
+  }
+
+  HRESULT PrepareArmed(QZPROJECT* project) {
+    if (!project || !project->tracks) return S_FALSE;
+    HRESULT result = S_FALSE;
+    for (int32_t i = 0; i < project->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+      if (!IsRecordingTrack(track)) continue;
+      {
+        Lock lock(instanceLock_);
+        auto it = tracks_.find(track);
+        if (it != tracks_.end() && it->second->file != INVALID_HANDLE_VALUE) continue;
+      }
+      const HRESULT hr = PrepareTrack(project, track);
+      if (FAILED(hr)) return hr;
+      result = S_OK;
+    }
+    return result;
+  }
+
+  HRESULT ClosePending(QZTRACK* track) {
+    Lock lock(instanceLock_);
+    auto it = tracks_.find(track);
+    if (it == tracks_.end()) return S_FALSE;
+    CloseFile(*it->second, true);
+    tracks_.erase(it);
+    return S_OK;
+  }
+
+  HRESULT Begin(QZPROJECT* project, int64_t start, int64_t end) {
+    if (!project) return static_cast<HRESULT>(0x8004E001);
+    const int64_t length = end < 0 || end == QZT_NO_END ? -1 : end - start;
+    // Called on the clock's thread: the record events are made on the GUI thread (CreateEvents).
+    Lock lock(instanceLock_);
+    int32_t open = 0;
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (state.file == INVALID_HANDLE_VALUE || !IsRecordingTrack(state.track) ||
+          state.track->project != project)
+        continue;
+      state.recordStart = start;
+      state.recordLength = length;
+      state.firstSample = -1;
+      state.failed = false;
+      state.recorded = false;
+      state.event = nullptr;
+      state.taking = true;
+      ++open;
+    }
+    if (!open) return static_cast<HRESULT>(0x8004E007);
+    drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
+    recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
+    expected_.clear();
+    failure_ = S_OK;
+    failurePath_.clear();
+    {
+      Lock queue(queueLock_);
+      queue_.clear();
+      if (pool_.empty()) {
+        try {
+          pool_.resize(size_t(std::max(settings_.bufferCount, 3)));
+        } catch (const std::bad_alloc&) {
+          return E_OUTOFMEMORY;
+        }
+        for (size_t i = 0; i < pool_.size(); ++i) free_.push_back(&pool_[i]);
+      }
+    }
+    InterlockedExchange(&recording_, 1);
+    return S_OK;
+  }
+
+  // GUI thread: the events that receive the take on every track that records.
+  void CreateEvents(QZPROJECT* project) {
+    ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
+    Lock lock(instanceLock_);
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (state.taking && !state.event && state.track->project == project) MakeRecordEvent(project, state);
+    }
+    Project_UpdateLength(project, FALSE, FALSE);
+  }
+
+  // Clock thread: copy the block into free buffers and wake the writer.
+  void OnInput(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames, int64_t position) {
+    if (!InterlockedCompareExchange(&recording_, 0, 0) || device < 0 || !format || !data) return;
+    {
+      Lock queue(queueLock_);
+      if (free_.empty()) return;  // the block is lost; the writer fills the gap with silence
+      RecordBuffer* buffer = free_.back();
+      free_.pop_back();
+      buffer->device = device;
+      buffer->format = *format;
+      buffer->position = position;
+      buffer->frames = frames;
+      const size_t bytes = size_t(frames) * format->nBlockAlign;
+      if (buffer->data.size() < bytes) buffer->data.resize(bytes);  // grows once, on the first blocks
+      std::memcpy(buffer->data.data(), data, bytes);
+      queue_.push_back(buffer);
+    }
+    SetEvent(dataEvent_);
+  }
+
+  HRESULT End(QZPROJECT* project, BOOL reprepare) {
+    if (!InterlockedExchange(&recording_, 0)) return S_FALSE;
+    HRESULT result = S_OK;
+    std::vector<QZTRACK*> finished;
+    {
+      ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
+      Lock lock(instanceLock_);
+      Drain();
+      for (auto& entry : tracks_) {
+        TrackRecord& state = *entry.second;
+        if (state.file == INVALID_HANDLE_VALUE || state.track->project != project) continue;
+        if (!state.failed) FlushPartial(state);
+        const HRESULT hr = FinishTake(project, state);
+        if (FAILED(hr)) result = hr;
+        finished.push_back(state.track);
+      }
+      Project_UpdateLength(project, FALSE, FALSE);
+    }
+    if (reprepare)
+      for (QZTRACK* track : finished)
+        if (IsRecordingTrack(track)) PrepareTrack(project, track);
+    return FAILED(failure_) ? failure_ : result;
+  }
+
+  void UpdateGrowing(QZPROJECT* project) {
+    if (!InterlockedCompareExchange(&recording_, 0, 0) || !project) return;
+    ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
+    Lock lock(instanceLock_);
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (!state.event || state.recordLength >= 0 || !state.fileFormat.nBlockAlign) continue;
+      const int64_t frames = (state.bytesWritten + int64_t(state.fill)) / state.fileFormat.nBlockAlign;
+      const int64_t length = Transport_SamplesToTime(frames);
+      if (length > state.event->length) state.event->length = length;
+    }
+  }
+
+  BOOL IsRecording() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&recording_), 0, 0); }
+
+  HRESULT Failure(wchar_t* path, int capacity) {
+    Lock lock(instanceLock_);
+    if (path && capacity > 0) {
+      wcsncpy(path, failurePath_.c_str(), size_t(capacity) - 1);
+      path[capacity - 1] = 0;
+    }
+    return failure_;
+  }
+
+  int64_t BytesWritten(const QZTRACK* track) {
+    Lock lock(instanceLock_);
+    auto it = tracks_.find(const_cast<QZTRACK*>(track));
+    return it == tracks_.end() ? -1 : it->second->bytesWritten;
+  }
+  HRESULT Path(const QZTRACK* track, wchar_t* path, int capacity) {
+    if (!path || capacity <= 0) return E_POINTER;
+    Lock lock(instanceLock_);
+    auto it = tracks_.find(const_cast<QZTRACK*>(track));
+    if (it == tracks_.end() || it->second->path.empty()) return S_FALSE;
+    if (it->second->path.size() + 1 > size_t(capacity)) return E_INVALIDARG;
+    wcscpy(path, it->second->path.c_str());
+    return S_OK;
+  }
+  RecordPeak* Peaks(const QZTRACK* track) {
+    Lock lock(instanceLock_);
+    auto it = tracks_.find(const_cast<QZTRACK*>(track));
+    return it == tracks_.end() ? nullptr : it->second->peak.get();
+  }
+
+ private:
+  static DWORD WINAPI WriterProc(void* self) {
+    static_cast<CRecordInstance*>(self)->WriterLoop();
+    return 0;
+  }
+
+  void WriterLoop() {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (;;) {
+      WaitForSingleObject(dataEvent_, INFINITE);
+      if (!InterlockedCompareExchange(&running_, 0, 0)) break;
+      Lock lock(instanceLock_);
+      Drain();
+    }
+    CoUninitialize();
+  }
+
+  // With the instance lock: routes every queued buffer, in order.
+  void Drain() {
+    for (;;) {
+      RecordBuffer* buffer = nullptr;
+      {
+        Lock queue(queueLock_);
+        if (queue_.empty()) return;
+        buffer = queue_.front();
+        queue_.pop_front();
+      }
+      Route(*buffer);
+      Lock queue(queueLock_);
+      free_.push_back(buffer);
+    }
+  }
+
+  // Keeps the device's stream gap-free: overlaps are cut, gaps filled with silence.
+  void Route(const RecordBuffer& buffer) {
+    auto found = expected_.find(buffer.device);
+    int64_t& next = found == expected_.end() ? (expected_[buffer.device] = recordStartSample_) : found->second;
+    const int64_t end = buffer.position + buffer.frames;
+    if (end <= next) return;
+    const QzSampleType type = QzAudio_GetSampleType(&buffer.format);
+    if (buffer.position > next) {
+      std::vector<uint8_t> silence(size_t(buffer.position - next) * buffer.format.nBlockAlign);
+      QzAudio_FillSilence(silence.data(), type, uint32_t(buffer.position - next), buffer.format.nChannels);
+      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(buffer.position - next), next);
+      next = buffer.position;
+    }
+    const int64_t skip = next - buffer.position;
+    ToTracks(buffer.device, buffer.format, buffer.data.data() + size_t(skip) * buffer.format.nBlockAlign,
+             uint32_t(buffer.frames - skip), next);
+    next = end;
+  }
+
+  void ToTracks(int32_t device, const WAVEFORMATEX& format, const uint8_t* data, uint32_t frames, int64_t position) {
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (state.device != device || state.file == INVALID_HANDLE_VALUE || state.failed) continue;
+      if (state.firstSample < 0) state.firstSample = recordStartSample_;
+      const uint8_t* samples = data;
+      if (state.channelMode != kChannelModeAsInput) {
+        state.scratch.resize(size_t(frames) * state.fileFormat.nBlockAlign);
+        const QzSampleType type = QzAudio_GetSampleType(&format);
+        if (state.channelMode == kChannelModeMix)
+          QzAudio_ChannelChangeAvg(state.scratch.data(), data, type, frames, format.nChannels);
+        else
+          QzAudio_ExtractChannel(state.scratch.data(), data, type, frames, format.nChannels,
+                                 state.channelMode == 2 ? 1 : 0);
+        samples = state.scratch.data();
+      }
+      if (state.peak) state.peak->AddSamples(samples, frames, position - recordStartSample_);
+      Append(state, samples, size_t(frames) * state.fileFormat.nBlockAlign);
+    }
+  }
+
+  void Append(TrackRecord& state, const uint8_t* bytes, size_t size) {
+    while (size && !state.failed) {
+      const size_t room = state.half.size() - state.fill;
+      const size_t n = std::min(room, size);
+      std::memcpy(state.half.data() + state.fill, bytes, n);
+      state.fill += n;
+      bytes += n;
+      size -= n;
+      if (state.fill == state.half.size()) WriteHalf(state);
+    }
+  }
+
+  // Writes the filled part of the half, then the header for the data so far, and flushes.
+  void WriteHalf(TrackRecord& state) {
+    if (!state.fill) return;
+    LARGE_INTEGER at;
+    at.QuadPart = kRecordHeaderBytes + state.bytesWritten;
+    DWORD written = 0;
+    const BOOL ok = SetFilePointerEx(state.file, at, nullptr, FILE_BEGIN) &&
+                    WriteRecordBytes(state.file, state.half.data(), DWORD(state.fill), &written) &&
+                    written == state.fill;
+    state.bytesWritten += written;
+    state.fill = 0;
+    state.recorded = true;
+    if (!ok) {
+      Fail(state, HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT));
+      return;
+    }
+    int64_t size = WholeFrames(state);
+    if (size > settings_.wavSizeLimit)
+      RecordFile_WriteWave64Header(state.file, HeaderInfo(state), &size);
+    else
+      RecordFile_WriteWaveHeader(state.file, HeaderInfo(state), &size);
+    FlushFileBuffers(state.file);
+  }
+
+  void FlushPartial(TrackRecord& state) { WriteHalf(state); }
+
+  // A write failed: the track stops writing and the transport stops the recording.
+  void Fail(TrackRecord& state, HRESULT hr) {
+    state.failed = true;
+    if (SUCCEEDED(failure_)) {
+      failure_ = hr;
+      failurePath_ = state.path;
+      IQzInternalTransport* transport = nullptr;
+      if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))))
+        transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
+    }
+  }
+
+  int64_t WholeFrames(const TrackRecord& state) const {
+    const int64_t align = state.fileFormat.nBlockAlign ? state.fileFormat.nBlockAlign : 1;
+    return state.bytesWritten - state.bytesWritten % align;
+  }
+
+  RecordHeaderInfo HeaderInfo(const TrackRecord& state) const {
+    return RecordHeaderInfo{&state.fileFormat, state.firstSample, settings_.broadcastWave};
+  }
+
+  void CloseFile(TrackRecord& state, bool deleteEmpty) {
+    if (state.file == INVALID_HANDLE_VALUE) return;
+    CloseHandle(state.file);
+    state.file = INVALID_HANDLE_VALUE;
+    if (deleteEmpty && !state.recorded) DeleteFileW(state.path.c_str());
+  }
+
+  void MakeRecordEvent(QZPROJECT* project, TrackRecord& state) {
+    QZEVENT* event = nullptr;
+    const int64_t start = state.recordStart < 0 ? 0 : state.recordStart;
+    if (SUCCEEDED(Track_AddEvent(&event, project, state.track, start,
+                                 state.recordLength > 0 ? state.recordLength : kGrowingEventLength))) {
+      event->flags2 |= kEventCreatedByRecording | kEventRecordTarget | (state.recordLength < 0 ? kEventOpenLength : 0);
+      state.event = event;
+    }
+  }
+
+  // With the project and instance locks: the file finalised, the event given its take.
+  HRESULT FinishTake(QZPROJECT* project, TrackRecord& state) {
+    int64_t data = WholeFrames(state);
+    if (state.recordLength >= 0) {
+      const int64_t limit = Transport_TimeToSamples(state.recordLength) * state.fileFormat.nBlockAlign;
+      data = std::min(data, limit);
+    }
+    CloseHandle(state.file);
+    state.file = INVALID_HANDLE_VALUE;
+    state.taking = false;
+    if (data > 0 && !state.event) MakeRecordEvent(project, state);  // a take that ended before its start was shown
+    if (data <= 0) {
+      DeleteFileW(state.path.c_str());
+      if (state.event) Track_DeleteEvent(project, state.event, 0);
+      state.event = nullptr;
+      return S_OK;
+    }
+    bool wave64 = false;
+    HRESULT hr = RecordFile_Finalize(state.path.c_str(), HeaderInfo(state), data, settings_.wavSizeLimit, &wave64);
+    if (SUCCEEDED(hr) && wave64) {
+      std::wstring renamed = state.path.substr(0, state.path.size() - 2) + L"64";
+      if (MoveFileW(state.path.c_str(), renamed.c_str())) state.path = renamed;
+    }
+    const int64_t frames = data / state.fileFormat.nBlockAlign;
+    const int64_t length = Transport_SamplesToTime(frames);
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    HRESULT mediaResult = project->mediaList.FindOrCreate(state.path.c_str(), nullptr, &media, 0, &added, 0);
+    if (SUCCEEDED(mediaResult) && media && state.event) {
+      state.event->length = length;
+      state.event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
+      QZTAKE pattern{};
+      pattern.offset = 0;
+      pattern.length = length;
+      mediaResult = Event_AddTake(project, state.event, media, &pattern, TRUE, TRUE);
+      if (SUCCEEDED(mediaResult)) {
+        QZTAKE* take = Event_GetTake(state.event, Event_GetTakeCount(state.event) - 1);
+        if (take) Take_SetName(take, FileTitle(state.path).c_str());
+      }
+    }
+    if (FAILED(mediaResult)) hr = mediaResult;
+    if (state.peak) state.peak->WritePeakFile(state.path.c_str(), frames);
+    if (HWND notify = g_notify) {
+      auto* copy = new (std::nothrow) wchar_t[state.path.size() + 1];
+      if (copy) {
+        wcscpy(copy, state.path.c_str());
+        if (!PostMessageW(notify, WM_RECORDER_NEW_MEDIA, 0, reinterpret_cast<LPARAM>(copy))) delete[] copy;
+      }
+    }
+    state.event = nullptr;
+    return hr;
+  }
+
+  RecorderSettings settings_;
+  CRITICAL_SECTION instanceLock_;
+  CRITICAL_SECTION queueLock_;
+  HANDLE writer_ = nullptr;
+  HANDLE dataEvent_ = nullptr;
+  volatile LONG running_ = 0;
+  volatile LONG recording_ = 0;
+  bool drawPeaks_ = true;
+  int64_t recordStartSample_ = 0;
+  std::map<QZTRACK*, std::unique_ptr<TrackRecord>> tracks_;
+  std::map<int32_t, int64_t> expected_;
+  std::vector<RecordBuffer> pool_;
+  std::vector<RecordBuffer*> free_;
+  std::deque<RecordBuffer*> queue_;
+  HRESULT failure_ = S_OK;
+  std::wstring failurePath_;
+};
+
+namespace {
+CRecordInstance* volatile g_recorder = nullptr;
+}  // namespace
+
+RecorderSettings RecorderSettings_Default() {
+  return RecorderSettings{20000000, 128, kDefaultWavSizeLimit, TRUE, 2};
+}
+
+HRESULT Recorder_Create(const RecorderSettings& settings, CRecordInstance** recorder) {
+  if (!recorder) return E_POINTER;
+  *recorder = nullptr;
+  auto* instance = new (std::nothrow) CRecordInstance(settings);
+  if (!instance) return E_OUTOFMEMORY;
+  const HRESULT hr = instance->StartWriter();
+  if (FAILED(hr)) {
+    delete instance;
+    return hr;
+  }
+  *recorder = instance;
+  return S_OK;
+}
+
+HRESULT Recorder_Destroy(CRecordInstance* recorder) {
+  if (g_recorder == recorder) g_recorder = nullptr;
+  delete recorder;
+  return S_OK;
+}
+
+void Recorder_SetCurrent(CRecordInstance* recorder) { g_recorder = recorder; }
+CRecordInstance* Recorder_Current() { return g_recorder; }
+void Recorder_SetNotifyWindow(HWND window) { g_notify = window; }
+void Recorder_SetWriteFunction(RecordWriteFunction write) { g_write = write; }
+
+HRESULT Recorder_PrepareTrack(QZPROJECT* project, QZTRACK* track) {
+  return g_recorder ? g_recorder->PrepareTrack(project, track) : E_UNEXPECTED;
+}
+HRESULT Recorder_PrepareArmedTracks(QZPROJECT* project) {
+  return g_recorder ? g_recorder->PrepareArmed(project) : E_UNEXPECTED;
+}
+HRESULT Recorder_ClosePendingFile(QZTRACK* track) { return g_recorder ? g_recorder->ClosePending(track) : E_UNEXPECTED; }
+HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) { return S_OK; }
+HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL /*loop*/) {
+  return g_recorder ? g_recorder->Begin(project, start, end) : E_UNEXPECTED;
+}
+void Recorder_CreateRecordEvents(QZPROJECT* project) {
+  if (g_recorder && project) g_recorder->CreateEvents(project);
+}
+void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* format, const void* data,
+                        uint32_t frames, int64_t position) {
+  if (CRecordInstance* recorder = g_recorder) recorder->OnInput(device, format, data, frames, position);
+}
+HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t /*position*/) {
+  return g_recorder && project ? g_recorder->End(project, reprepare) : S_OK;
+}
+BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }
+HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {
+  return g_recorder ? g_recorder->Failure(path, capacity) : S_OK;
+}
+void Recorder_UpdateGrowingEvents(QZPROJECT* project) {
+  if (g_recorder) g_recorder->UpdateGrowing(project);
+}
+int64_t Recorder_GetBytesWritten(const QZTRACK* track) { return g_recorder ? g_recorder->BytesWritten(track) : -1; }
+HRESULT Recorder_GetFilePath(const QZTRACK* track, wchar_t* path, int capacity) {
+  return g_recorder ? g_recorder->Path(track, path, capacity) : E_UNEXPECTED;
+}
+RecordPeak* Recorder_GetPeaks(const QZTRACK* track) { return g_recorder ? g_recorder->Peaks(track) : nullptr; }

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/engine/recordfile.h"
+#include "audio/engine/recordpeak.h"
+#include "audio/tests/transportfixture.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzaudioinput.h"
+#include "kernel/qzerrorhandler.h"
+#include "model/core/event.h"
+#include "model/core/folderpaths.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+
+namespace {
+
+constexpr uint32_t kInputBlockAlign = 6;  // the test signal: two 24-bit channels
+const wchar_t kChildEnv[] = L"TAVRO_RECORD_CHILD";
+const wchar_t kChildFlushedEvent[] = L"TavroRecordChildFlushed";
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size;
+  GetFileSizeEx(file, &size);
+  bytes.resize(size_t(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty()) ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+uint32_t U32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+int32_t S24(const uint8_t* p) { return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8; }
+
+// The recorded sample of a channel mode: 0 both channels, 1 the first, 2 the second.
+int32_t SignalOf(int32_t mode, uint32_t channel, int64_t position) {
+  return QzTestSignal_Sample(mode == 2 ? 1 : channel, position);
+}
+
+// The first frame whose samples differ from the signal, or -1.
+int64_t FirstMismatch(const uint8_t* data, int64_t frames, uint32_t channels, int32_t mode, int64_t firstSample) {
+  for (int64_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < channels; ++c)
+      if (S24(data + (f * channels + c) * 3) != SignalOf(mode, c, firstSample + f)) return f;
+  return -1;
+}
+
+std::wstring TempFolder(const wchar_t* name) {
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  std::wstring folder = std::wstring(base) + name + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void EmptyFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+// The peer check (tests/recordpeer_check.sh) reads what lands in this folder.
+std::wstring PeerFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  return GetEnvironmentVariableW(L"TAVRO_RECORD_PEER_DIR", folder, MAX_PATH) ? folder : L"";
+}
+
+// Copies a recording for the peer with the signal it must decode to and what ffprobe must say.
+void HandToPeer(const std::string& name, const std::wstring& path, uint32_t channels, int32_t mode, int64_t first,
+                int64_t frames, int64_t timeReference) {
+  const std::wstring folder = PeerFolder();
+  if (folder.empty()) return;
+  const std::wstring base = folder + L"\\" + std::wstring(name.begin(), name.end());
+  const std::wstring ext = path.substr(path.size() - 4);
+  CopyFileW(path.c_str(), (base + ext).c_str(), FALSE);
+  std::vector<uint8_t> raw;
+  for (int64_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < channels; ++c) {
+      const int32_t v = SignalOf(mode, c, first + f);
+      raw.push_back(uint8_t(v));
+      raw.push_back(uint8_t(v >> 8));
+      raw.push_back(uint8_t(v >> 16));
+    }
+  FILE* out = _wfopen((base + L".s24").c_str(), L"wb");
+  if (!out) return;
+  fwrite(raw.data(), 1, raw.size(), out);
+  fclose(out);
+  out = _wfopen((base + L".expect").c_str(), L"wb");
+  if (!out) return;
+  std::fprintf(out, "%s %u %lld %lld\n", std::string(ext.begin() + 1, ext.end()).c_str(), channels,
+               static_cast<long long>(frames), static_cast<long long>(timeReference));
+  fclose(out);
+}
+
+class RecorderFixture : public TransportFixture {
+ protected:
+  // The file-I/O manager with the built-in readers opens the recorded files as media.
+  void SetUp() override {
+    if (FAILED(QzFileIOMgr_GetInstance(&previousManager_))) previousManager_ = nullptr;
+    ASSERT_EQ(S_OK, QzFileIOMgr_Create(0, &manager_));
+    QzFileIOMgr_SetInstance(manager_);
+    TransportFixture::SetUp();
+    folder_ = TempFolder(L"tavrorec");
+    EmptyFolder(folder_);
+    ASSERT_EQ(S_OK, Project_SetFolderPath(folder_.c_str(), project_, QZFOLDER_RECORD));
+  }
+  void TearDown() override {
+    TransportFixture::TearDown();
+    Recorder_SetWriteFunction(nullptr);
+    if (recorder_) Recorder_Destroy(recorder_);
+    recorder_ = nullptr;
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    EmptyFolder(folder_);
+    RemoveDirectoryW(folder_.c_str());
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previousManager_);
+    if (previousManager_) previousManager_->Release();
+    manager_->Shutdown();
+    manager_->Release();
+  }
+
+  void UseRecorder(const RecorderSettings& settings) {
+    ASSERT_EQ(S_OK, Recorder_Create(settings, &recorder_));
+    Recorder_SetCurrent(recorder_);
+  }
+
+  QZTRACK* ArmedTrack(const wchar_t* name, int32_t channelMode) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, name, FALSE)));
+    track->flags |= QZTRACK_F_ARMED;
+    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+    track->audio.recordInputKind = 8;
+    track->audio.recordChannelMode = channelMode;
+    return track;
+  }
+
+  // Waits until the take has landed on the track as an event with a take.
+  bool WaitForTake(QZTRACK* track) {
+    return WaitUntil([&] {
+      return !Playing() && !Recorder_IsRecording() && track->events && track->events->count == 1 &&
+             Event_GetTakeCount(*QzList_Item<QZEVENT*>(track->events, 0)) == 1;
+    });
+  }
+
+  std::wstring folder_;
+  CRecordInstance* recorder_ = nullptr;
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previousManager_ = nullptr;
+};
+
+struct RecordCase {
+  const char* name;
+  int64_t start, end;
+  int32_t channelMode;
+  int64_t wavLimit;
+  BOOL bext;
+  bool wave64;
+};
+
+class RecorderFormats : public RecorderFixture, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATake) {
+  const RecordCase& c = GetParam();
+  RecorderSettings settings = RecorderSettings_Default();
+  settings.wavSizeLimit = c.wavLimit;
+  settings.broadcastWave = c.bext;
+  UseRecorder(settings);
+  QZTRACK* track = ArmedTrack(L"Voice", c.channelMode);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, c.start, c.end, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  EXPECT_TRUE(TransportClient_GetState() & kTransportRecording);
+  ASSERT_TRUE(WaitForTake(track));
+  EXPECT_FALSE(TransportClient_GetState() & kTransportRecording);
+
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZTAKE* take = Event_GetTake(event, 0);
+  ASSERT_NE(nullptr, take);
+  ASSERT_NE(nullptr, take->media);
+  const std::wstring path = take->media->path;
+  EXPECT_EQ(c.wave64 ? L".w64" : L".wav", path.substr(path.size() - 4));
+  EXPECT_EQ(std::wstring(L"Voice - 1"), take->name ? take->name : L"");
+  EXPECT_EQ(c.start, event->start);
+  EXPECT_EQ(c.end - c.start, event->length);
+  EXPECT_EQ(c.end - c.start, take->length);
+
+  const uint32_t channels = c.channelMode ? 1 : 2;
+  const int64_t frames = Transport_TimeToSamples(c.end - c.start);
+  const int64_t first = Transport_TimeToSamples(c.start);
+  const std::vector<uint8_t> file = ReadAll(path);
+  const int64_t dataBytes = frames * channels * 3;
+  ASSERT_EQ(size_t(kRecordHeaderBytes + dataBytes + (c.wave64 ? (8 - dataBytes % 8) % 8 : dataBytes & 1)),
+            file.size());
+  if (!c.wave64) {
+    EXPECT_EQ(0, std::memcmp(file.data(), "RIFF", 4));
+    EXPECT_EQ(uint32_t(dataBytes), U32(&file[1020]));
+    EXPECT_EQ(c.bext ? 0 : 1, std::memcmp(&file[38], "bext", 4) != 0 ? 1 : 0);
+    if (c.bext) EXPECT_EQ(uint32_t(first), U32(&file[38 + 8 + 338]));
+  } else {
+    EXPECT_EQ(0, std::memcmp(file.data(), "riff", 4));
+  }
+  EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], frames, channels, c.channelMode, first));
+
+  // The peak file: 512 frames per peak, whole blocks only.
+  wchar_t peakPath[MAX_PATH];
+  RecordPeak_PeakFilePath(path.c_str(), peakPath, MAX_PATH);
+  const std::vector<uint8_t> peaks = ReadAll(peakPath);
+  const int64_t blocks = frames / kRecordPeakFrames;
+  ASSERT_EQ(size_t(kPeakFileHeaderBytes + blocks * channels * 4), peaks.size());
+  EXPECT_EQ(0, std::memcmp(peaks.data(), "QZPK", 4));
+  EXPECT_EQ(channels, U32(&peaks[20]));
+  EXPECT_EQ(uint32_t(frames), U32(&peaks[28]));
+  int16_t minimum = 0, maximum = 0;
+  std::memcpy(&minimum, &peaks[64], 2);
+  std::memcpy(&maximum, &peaks[66], 2);
+  int32_t lo = 1 << 30, hi = -(1 << 30);
+  for (int64_t f = 0; f < kRecordPeakFrames; ++f) {
+    lo = std::min(lo, SignalOf(c.channelMode, 0, first + f) >> 8);
+    hi = std::max(hi, SignalOf(c.channelMode, 0, first + f) >> 8);
+  }
+  EXPECT_EQ(lo, minimum);
+  EXPECT_EQ(hi, maximum);
+  EXPECT_GE(Count(WM_RECORDER_NEW_MEDIA), 1);
+  HandToPeer(c.name, path, channels, c.channelMode, first, frames, c.bext && !c.wave64 ? first : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderFormats,
+    ::testing::Values(RecordCase{"bwf", kSecond, kSecond + kSecond / 2, 0, kDefaultWavSizeLimit, TRUE, false},
+                      RecordCase{"wav", 0, kSecond / 4, 0, kDefaultWavSizeLimit, FALSE, false},
+                      RecordCase{"w64", kSecond / 2, kSecond, 0, 10000, TRUE, true},
+                      RecordCase{"mono_right", kSecond / 10, kSecond / 2, 2, kDefaultWavSizeLimit, TRUE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills after this many bytes of samples.
+constexpr DWORD kQuotaBytes = 100000;
+volatile LONG g_quotaUsed = 0;
+
+BOOL QuotaWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  const DWORD room = kQuotaBytes - DWORD(g_quotaUsed);
+  const DWORD n = size < room ? size : room;
+  *written = 0;
+  if (n && !WriteFile(file, data, n, written, nullptr)) return FALSE;
+  InterlockedExchangeAdd(&g_quotaUsed, LONG(*written));
+  if (n < size) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct BoxSeen {
+  int count = 0;
+  std::wstring text;
+};
+
+int CaptureBox(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  auto* seen = static_cast<BoxSeen*>(context);
+  ++seen->count;
+  seen->text = text ? text : L"";
+  return IDOK;
+}
+
+using RecorderFailures = RecorderFixture;
+
+TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWasWritten) {
+  UseRecorder(RecorderSettings_Default());
+  g_quotaUsed = 0;
+  Recorder_SetWriteFunction(&QuotaWrite);
+  BoxSeen box;
+  QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+  QZTRACK* track = ArmedTrack(L"Full", 0);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitForTake(track));
+  ASSERT_TRUE(WaitUntil([&] { return box.count > 0; }));
+  EXPECT_EQ(1, box.count);
+  wchar_t reason[512] = {};
+  QzErrorHandler_GetHresultString(HRESULT_FROM_WIN32(ERROR_DISK_FULL), reason, 512);
+  ASSERT_NE(L'\0', reason[0]);
+  EXPECT_NE(std::wstring::npos, box.text.find(reason)) << std::string(box.text.begin(), box.text.end());
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  const std::wstring path = Event_GetTake(event, 0)->media->path;
+  EXPECT_NE(std::wstring::npos, box.text.find(path));
+  const int64_t kept = kQuotaBytes / kInputBlockAlign;  // whole frames of what reached the disk
+  const std::vector<uint8_t> file = ReadAll(path);
+  ASSERT_EQ(size_t(kRecordHeaderBytes + kept * kInputBlockAlign), file.size());
+  EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
+  EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
+  EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
+}
+
+// The child of the test below: records until it is killed.
+TEST_F(RecorderFailures, ChildRecordsUntilKilled) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(kChildEnv, folder, MAX_PATH)) GTEST_SKIP() << "run by KillingTheProgram...";
+  RecorderSettings settings = RecorderSettings_Default();
+  settings.bufferTime = kSecond / 10;  // flushes every 2,048 frames
+  UseRecorder(settings);
+  ASSERT_EQ(S_OK, Project_SetFolderPath(folder, project_, QZFOLDER_RECORD));
+  QZTRACK* track = ArmedTrack(L"Killed", 0);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 5 * 12288; }));
+  HANDLE flushed = OpenEventW(EVENT_MODIFY_STATE, FALSE, kChildFlushedEvent);
+  ASSERT_NE(nullptr, flushed);
+  SetEvent(flushed);
+  WaitUntil([] { return false; });  // recording on until the parent kills the process
+}
+
+TEST_F(RecorderFailures, KillingTheProgramWhileRecordingLeavesAFileWithEverythingUpToTheLastFlush) {
+  const std::wstring childFolder = TempFolder(L"tavrokill");
+  EmptyFolder(childFolder);
+  HANDLE flushed = CreateEventW(nullptr, TRUE, FALSE, kChildFlushedEvent);
+  ASSERT_NE(nullptr, flushed);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=RecorderFailures.ChildRecordsUntilKilled";
+  SetEnvironmentVariableW(kChildEnv, childFolder.c_str());
+  STARTUPINFOW startup = {sizeof startup};
+  PROCESS_INFORMATION child = {};
+  const BOOL started =
+      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(kChildEnv, nullptr);
+  ASSERT_TRUE(started);
+  HANDLE waits[2] = {flushed, child.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 4 * kWaitMs);
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, kWaitMs);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(flushed);
+  ASSERT_EQ(WAIT_OBJECT_0, woke) << "the child ended before it flushed";
+
+  const std::wstring path = childFolder + L"\\Killed - 1.wav";
+  const std::vector<uint8_t> file = ReadAll(path);
+  ASSERT_GE(file.size(), size_t(kRecordHeaderBytes));
+  EXPECT_EQ(0, std::memcmp(file.data(), "RIFF", 4));
+  const uint32_t data = U32(&file[1020]);
+  EXPECT_GE(data, 5u * 12288u);
+  EXPECT_EQ(0u, data % kInputBlockAlign);
+  ASSERT_GE(file.size(), size_t(kRecordHeaderBytes) + data);
+  EXPECT_EQ(data + 1016 + (data & 1), U32(&file[4]));
+  EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], data / kInputBlockAlign, 2, 0, 0));
+  HandToPeer("killed", path, 2, 0, 0, data / kInputBlockAlign, 0);
+  EmptyFolder(childFolder);
+  RemoveDirectoryW(childFolder.c_str());
+}
+
+}  // namespace

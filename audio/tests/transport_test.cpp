@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio/tests/transportfixture.h"
+
+namespace {
+
+int64_t Samples(int64_t time) { return Transport_TimeToSamples(time); }
+
+struct PlayCase {
+  const char* name;
+  int64_t start, end, loopStart, loopLength;
+  BOOL loop;
+  double rate;
+  bool stopsByItself;
+};
+
+// Where the clock must stand after `stream` samples of the run.
+int64_t Expected(const PlayCase& c, int64_t stream) {
+  int64_t t = Samples(c.start) + static_cast<int64_t>(std::floor(c.rate * double(stream)));
+  if (c.loop) {
+    const int64_t loopStart = Samples(c.loopStart), loopEnd = Samples(c.loopStart + c.loopLength);
+    if (t >= loopEnd) t = loopStart + (t - loopEnd) % (loopEnd - loopStart);
+  }
+  if (c.end >= 0 && t > Samples(c.end)) t = Samples(c.end);
+  return t < 0 ? 0 : t;
+}
+
+class TransportPlay : public TransportFixture, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(TransportPlay, PositionsFollowTheClocksSampleCount) {
+  const PlayCase& c = GetParam();
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, c.start, c.end, c.loopStart, c.loopLength, QZTF_TIME, c.loop, c.rate,
+                                       nullptr));
+  ASSERT_TRUE(WaitStarted());
+  if (!c.stopsByItself) {
+    EXPECT_TRUE(Playing());
+    EXPECT_TRUE(TransportClient_IsIdleUpdateInstalled());
+    ASSERT_TRUE(WaitBlocks(40));
+    ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  }
+  ASSERT_TRUE(WaitStopped());
+  const std::vector<BlockSeen> blocks = Blocks();
+  ASSERT_FALSE(blocks.empty());
+  for (const BlockSeen& b : blocks) ASSERT_EQ(Expected(c, b.stream), b.timeline) << "stream " << b.stream;
+  const BlockSeen& last = blocks.back();
+  const int64_t final = Expected(c, last.stream + last.frames);
+  uint32_t format = 0;
+  EXPECT_EQ(Transport_SamplesToTime(final), TransportClient_GetPositionAs(&format));
+  EXPECT_EQ(QZTF_TIME, format);
+  if (c.stopsByItself) EXPECT_EQ(c.end >= 0 ? c.end : 0, TransportClient_GetPositionAs(&format));
+  EXPECT_EQ(TransportClient_GetPositionAs(&format), TransportClient_GetPlayCursor());
+  const std::vector<UINT> messages = Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(UINT(WM_TRANSPORT_STARTED), messages.front());
+  EXPECT_EQ(UINT(WM_TRANSPORT_STOPPED), messages.back());
+  EXPECT_EQ(0u, TransportClient_GetState() & (kTransportPlaying | kTransportRecording | kTransportFastForward));
+  // With nothing running the idle update takes itself away.
+  EXPECT_EQ(0, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+  EXPECT_FALSE(TransportClient_IsIdleUpdateInstalled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransportPlay,
+    ::testing::Values(PlayCase{"to_the_end", kSecond / 2, kSecond / 2 + kSecond / 10, -1, -1, FALSE, 1.0, true},
+                      PlayCase{"double_rate", 0, kSecond / 5, -1, -1, FALSE, 2.0, true},
+                      PlayCase{"half_rate", 0, kSecond / 20, -1, -1, FALSE, 0.5, true},
+                      PlayCase{"loop", 0, -1, kSecond / 10, kSecond / 20, TRUE, 1.0, false},
+                      PlayCase{"rewind_to_zero", kSecond / 10, -1, -1, -1, FALSE, -10.0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using TransportControl = TransportFixture;
+
+TEST_F(TransportControl, PauseLeavesTheCursorWherePlaybackStoodAndPlayGoesOnFromThere) {
+  TransportClient_SetCursor(kSecond);
+  ASSERT_EQ(S_OK, TransportClient_Pause(project_));  // stopped: plays from the cursor
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(5));
+  ASSERT_EQ(S_OK, TransportClient_Pause(project_));
+  ASSERT_TRUE(WaitStopped());
+  const std::vector<BlockSeen> first = Blocks();
+  EXPECT_EQ(Samples(kSecond), first.front().timeline);
+  const int64_t stoppedAt = first.back().timeline + first.back().frames;
+  EXPECT_EQ(Transport_SamplesToTime(stoppedAt), TransportClient_GetCursor());
+  ClearSeen();
+  ASSERT_EQ(S_OK, TransportClient_PlayFromCursor(project_, 1.0));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(2));
+  EXPECT_EQ(stoppedAt, Blocks().front().timeline);
+}
+
+TEST_F(TransportControl, RateChangesTakeEffectOnTheNextBlock) {
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  for (double rate : {2.0, 0.5, 1.0}) {
+    SCOPED_TRACE(rate);
+    ASSERT_EQ(S_OK, TransportClient_SetRate(rate));
+    EXPECT_EQ(rate, TransportClient_GetRate());
+    ASSERT_TRUE(WaitBlocks(3));
+    const std::vector<BlockSeen> blocks = Blocks();
+    const BlockSeen& a = blocks[blocks.size() - 2];
+    const BlockSeen& b = blocks.back();
+    EXPECT_EQ(int64_t(rate * a.frames), b.timeline - a.timeline);
+  }
+}
+
+TEST_F(TransportControl, ScrubMovesAtTheClampedScrubSpeedAndEndsWithTheCursorThere) {
+  ASSERT_EQ(kTransportNotDone, TransportClient_SetScrubSpeed(project_, 0, 2.0));  // not scrubbing yet
+  ASSERT_EQ(S_OK, TransportClient_Scrub(project_, nullptr, 2 * kSecond, QZTF_TIME));
+  ASSERT_TRUE(WaitStarted());
+  EXPECT_TRUE(TransportClient_GetState() & kTransportScrub);
+  struct Case {
+    uint32_t direction;
+    double speed;
+    int64_t perBlock;
+  } cases[] = {{0, 2.0, 960}, {0, 100.0, 1920}, {0, -3.0, 48}, {1, 1.0, -480}, {0, 0.5, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    ASSERT_EQ(S_OK, TransportClient_SetScrubSpeed(project_, c.direction, c.speed));
+    ASSERT_TRUE(WaitBlocks(3));
+    const std::vector<BlockSeen> blocks = Blocks();
+    EXPECT_EQ(c.perBlock, blocks.back().timeline - blocks[blocks.size() - 2].timeline);
+  }
+  ASSERT_EQ(S_OK, TransportClient_EndScrub(project_, 3 * kSecond));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_FALSE(TransportClient_GetState() & kTransportScrub);
+  EXPECT_EQ(3 * kSecond, TransportClient_GetCursor());
+}
+
+TEST_F(TransportControl, FastForwardFromStillnessWindsAndTheSecondPressStops) {
+  ASSERT_EQ(S_OK, TransportClient_FastForward(project_, 0, -1, -1, -1, QZTF_TIME, FALSE));
+  ASSERT_TRUE(WaitStarted());
+  EXPECT_EQ(kTransportFastForward | kTransportWindStopsAtEnd,
+            TransportClient_GetState() & (kTransportFastForward | kTransportWindStopsAtEnd | kTransportRewind));
+  ASSERT_TRUE(WaitBlocks(3));
+  std::vector<BlockSeen> blocks = Blocks();
+  EXPECT_EQ(4800, blocks.back().timeline - blocks[blocks.size() - 2].timeline);
+  // Rewind over the wind turns it round.
+  ASSERT_EQ(S_OK, TransportClient_Rewind(project_, 0, -1, -1, -1, QZTF_TIME, FALSE));
+  EXPECT_TRUE(TransportClient_GetState() & kTransportRewind);
+  ASSERT_TRUE(WaitBlocks(3));
+  blocks = Blocks();
+  EXPECT_EQ(-4800, blocks.back().timeline - blocks[blocks.size() - 2].timeline);
+  ASSERT_EQ(S_OK, TransportClient_Rewind(project_, 0, -1, -1, -1, QZTF_TIME, FALSE));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(0u, TransportClient_GetState() & (kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd));
+}
+
+TEST_F(TransportControl, EngineEventsAnswerByTheirTable) {
+  TransportClient_GetPlayContext()->project = nullptr;
+  EXPECT_EQ(E_UNEXPECTED, TransportClient_EngineCallback(nullptr, 1, nullptr, nullptr, nullptr, 0));
+  void* client = TransportClient_Get();
+  struct Case {
+    uint32_t code;
+    HRESULT answer;
+  } cases[] = {{3, S_OK},      {4, S_OK},          {16, S_OK},        {0x2500, S_OK},
+               {0x8006, S_OK}, {0x4000, kTransportNoProject},         {0x99, E_NOTIMPL},
+               {0, kTransportNoProject}};
+  for (const Case& c : cases) {
+    uint32_t status = 0;
+    int64_t position = 0;
+    EXPECT_EQ(c.answer, TransportClient_EngineCallback(nullptr, c.code, &status, client, &position, 0)) << c.code;
+  }
+  TransportClient_GetPlayContext()->project = project_;
+  EXPECT_EQ(S_OK, TransportClient_EngineCallback(nullptr, 0x4000, nullptr, client, nullptr, 0));
+  // A stop report with status 0 changes no state bits.
+  TransportClient_SetState(kTransportPlaying | kTransportScrub);
+  uint32_t status = 0;
+  EXPECT_EQ(S_OK, TransportClient_EngineCallback(nullptr, QZTE_STOPPED, &status, client, nullptr, 0));
+  EXPECT_EQ(kTransportPlaying | kTransportScrub, TransportClient_GetState());
+  TransportClient_SetState(0);
+  PumpPending();
+}
+
+TEST_F(TransportControl, StartsAreRefusedWhileRecordingAndWithoutAClient) {
+  TransportClient_SetState(kTransportRecording);
+  EXPECT_EQ(kTransportRefusedWhileRecording, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  EXPECT_EQ(kTransportRefusedWhileRecording, TransportClient_SetRate(2.0));
+  TransportClient_SetState(0);
+  TransportHost_Destroy();
+  EXPECT_EQ(E_UNEXPECTED, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  EXPECT_EQ(E_UNEXPECTED, TransportClient_Stop(project_, 0, QZTF_TIME));
+  EXPECT_EQ(1.0, TransportClient_GetRate());
+  TransportSettings settings = TransportSettings_Default();
+  settings.silentOutputOnly = TRUE;
+  ASSERT_EQ(S_OK, TransportHost_Create(settings));
+  // The kernel always gets these mixer flags.
+  const uint32_t flags = Transport_GetMixerFlags();
+  EXPECT_EQ(0x151800u, flags & 0x151900u);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+#include "audio/transportengine.h"
+
+#include <new>
+
+#include "audio/engine/enginetransport.h"
+#include "audio/engine/recorder.h"
+#include "audio/transportclient.h"
+#include "audio/transportoperations.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qztransport.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+
+namespace {
+
+constexpr uint32_t kStopBySync = 0x8000;
+constexpr uint32_t kHandledStopMask = 0xCF7FFFFFu;
+constexpr HRESULT kStopEverything = 0x0004E00D;
+constexpr UINT_PTR kIdleTimerId = 0x5452;  // the transport's idle-update timer on the frame
+constexpr UINT kErrorBoxStyle = MB_ICONEXCLAMATION;
+constexpr UINT kStringRecordMediaFailed = 45650;  // "Unable to open record media"
+constexpr UINT kStringRecordWriteFailed = 45651;  // the recording stopped: a file could not be written
+constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
+constexpr uint32_t kRecordStateMask = 0x3F;
+constexpr uint32_t kExternalSyncBits = 0x00070000;
+
+TransportClient* g_client = nullptr;
+TransportPlayContext g_context = {};
+TransportSettings g_settings = {};
+HWND g_frame = nullptr;
+CRecordInstance* g_ownRecorder = nullptr;
+volatile LONG g_idleInstalled = 0;
+volatile LONG64 g_playCursor = 0;
+volatile LONG64 g_cursor = 0;
+volatile LONG g_showErrors = 1;
+QZPROJECT* volatile g_renderProject = nullptr;
+
+bool OnGuiThread() { return GetCurrentThreadId() == Transport_GetAppGUIThreadID(); }
+
+void ModifyState(uint32_t clear, uint32_t set) {
+  for (;;) {
+    const uint32_t old = TransportClient_GetState();
+    const uint32_t next = (old & ~clear) | set;
+    if (old == next) return;
+    TransportClient_SetState(next);
+    if (TransportClient_GetState() == next) return;
+  }
+}
+
+void ShowError(UINT operation, HRESULT code, const wchar_t* subject) {
+  if (!InterlockedCompareExchange(&g_showErrors, 0, 0)) return;
+  QzErrorHandler_MsgBox(g_frame, kErrorBoxStyle, operation, code, subject, 0);
+}
+
+void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) { TransportClient_IdleUpdate(&g_context); }
+
+void InstallIdleUpdate() {
+  if (InterlockedExchange(&g_idleInstalled, 1)) return;
+  const UINT interval = g_settings.meterRefreshMs ? g_settings.meterRefreshMs : 33;
+  SetTimer(g_frame, kIdleTimerId, interval, &IdleTimerProc);
+}
+
+void RemoveIdleUpdate() {
+  if (!InterlockedExchange(&g_idleInstalled, 0)) return;
+  KillTimer(g_frame, kIdleTimerId);
+}
+
+void OnPlayStartedGui(int64_t position) {
+  InterlockedExchange64(&g_playCursor, position);
+  InstallIdleUpdate();
+}
+
+void OnPlayStoppedGui(int64_t position) {
+  InterlockedExchange64(&g_playCursor, position);
+  if (g_context.project) Project_SetChanged(g_context.project, 0x8000);
+  EngineTransport_EndPlayback();
+}
+
+HRESULT OpenRecordMedia(int64_t position, uint32_t status) {
+  if (!g_context.project) return kTransportNoProject;
+  HRESULT hr = S_OK;
+  if ((status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY)) {
+    const int64_t start = g_context.recordStart;
+    const int64_t end = g_context.recordEnd;
+    hr = Recorder_BeginRecording(g_context.project, start, end, g_context.recordLoop);
+    if (FAILED(hr)) return hr;  // the stop that follows shows the box on the GUI thread
+    Transport_SetLength(end < 0 || end == QZT_NO_END ? kUnboundedLength : end);
+  } else {
+    Recorder_SetArmedStart(g_context.project, position);
+  }
+  return hr;
+}
+
+void OnPlayStarted(int64_t position, uint32_t status) {
+  const bool record = (status & QZTS_RECORD) != 0, monitor = (status & QZTS_MONITOR_ONLY) != 0;
+  uint32_t set = 0, clear = kTransportMonitorRun;
+  if (status & QZTS_PLAYBACK) set |= kTransportPlaying;
+  if (record && !monitor) set |= kTransportRecording;
+  if (record && monitor) set |= kTransportMonitorRun;
+  ModifyState(clear, set);
+  if (!OnGuiThread()) {
+    PostMessageW(g_frame, WM_TRANSPORT_STARTED, status, 0);
+    return;
+  }
+  OnPlayStartedGui(position);
+}
+
+void OnPlayStopped(int64_t position, uint32_t status, LONG_PTR extra) {
+  uint32_t clear = 0;
+  if (status & QZTS_PLAYBACK)
+    clear |= kTransportPlaying | kTransportMonitorRun | kTransportFastForward | kTransportRewind |
+             kTransportWindStopsAtEnd | kTransportWindRestarts;
+  if (status & QZTS_RECORD) clear |= kTransportRecording;
+  ModifyState(clear, 0);
+  if (!OnGuiThread()) {
+    InterlockedExchange(&g_context.stopPending, 1);
+    PostMessageW(g_frame, WM_TRANSPORT_STOPPED, status, extra);
+    return;
+  }
+  OnPlayStoppedGui(position);
+}
+
+}  // namespace
+
+TransportSettings TransportSettings_Default() {
+  return TransportSettings{0xF0000000u, 0x00010000u | 0x3u | 0x1300u, 33, FALSE, FALSE};
+}
+
+TransportClient* TransportClient_Get() { return g_client; }
+TransportPlayContext* TransportClient_GetPlayContext() { return &g_context; }
+void TransportClient_SetFrameWindow(HWND frame) {
+  g_frame = frame;
+  Recorder_SetNotifyWindow(frame);
+}
+HWND TransportClient_GetFrameWindow() { return g_frame; }
+void TransportClient_SetShowErrors(BOOL show) { InterlockedExchange(&g_showErrors, show ? 1 : 0); }
+
+HRESULT TransportHost_Create(const TransportSettings& settings) {
+  if (g_client) return E_UNEXPECTED;
+  auto* client = new (std::nothrow) TransportClient{};
+  if (!client) return E_OUTOFMEMORY;
+  g_settings = settings;
+  client->transportFlags = settings.transportCreationFlags;
+  client->mixerFlags = settings.mixerCreationFlags | 0x800;
+  client->fastForwardRate = 10.0f;
+  client->rewindRate = -10.0f;
+  client->countInTempo = 120.0;
+  client->countInMeter = (4u << 16) | 4u;
+  client->countInAnchor = -1;
+  g_client = client;
+  // The kernel always gets these mixer flags, whatever the preferences hold.
+  client->mixerFlags = (client->mixerFlags & ~0x100u) | 0x151000u;
+  Transport_SetSilentOutputOnly(settings.silentOutputOnly);
+  HRESULT hr = Transport_Init(&TransportClient_EngineCallback, client, client->transportFlags, client->mixerFlags,
+                              client->settings, nullptr);
+  if (SUCCEEDED(hr))
+    hr = Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&client->transport));
+  if (FAILED(hr)) {
+    Transport_Cleanup();
+    delete client;
+    g_client = nullptr;
+    return hr;
+  }
+  if (!Transport_GetAppGUIThreadID()) Transport_SetAppGUIThreadID(GetCurrentThreadId());
+  if (!Recorder_Current()) {
+    if (SUCCEEDED(Recorder_Create(RecorderSettings_Default(), &g_ownRecorder))) Recorder_SetCurrent(g_ownRecorder);
+  }
+  Transport_SetInputHook(&Recorder_InputHook, nullptr);
+  Transport_SetRecordInput(-1);
+  Transport_SetRenderHook(&EngineTransport_RenderHook, const_cast<QZPROJECT**>(&g_renderProject));
+  return S_OK;
+}
+
+HRESULT TransportHost_Destroy() {
+  RemoveIdleUpdate();
+  if (g_client) {
+    Transport_Cleanup();
+    delete g_client;
+    g_client = nullptr;
+  }
+  if (g_ownRecorder) {
+    Recorder_Destroy(g_ownRecorder);
+    g_ownRecorder = nullptr;
+  }
+  EngineTransport_EndPlayback();
+  g_context = TransportPlayContext{};
+  g_renderProject = nullptr;
+  TransportClient_SetState(0);
+  return S_OK;
+}
+
+
+HRESULT TransportClient_EngineCallback(void* /*transport*/, uint32_t code, uint32_t* status, void* context,
+                                       int64_t* position, LONG_PTR extra) {
+  if (!context) return E_UNEXPECTED;
+  return TransportClient_OnEngineEvent(code, status, position, extra);
+}
+
+HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
+  const uint32_t word = status ? *status : 0;
+  const int64_t at = position ? *position : -1;
+  switch (code) {
+    case QZTE_OPEN_RECORD_MEDIA:
+      return OpenRecordMedia(at, word);
+    case QZTE_STARTED:
+    case 0x4001:
+      g_renderProject = g_context.project;
+      OnPlayStarted(at, word);
+      return S_OK;
+    case QZTE_STOPPED:
+      OnPlayStopped(at, word, extra);
+      return S_OK;
+    case 0x4007:
+      OnPlayStopped(at, word | kStopBySync, extra);
+      return S_OK;
+    case 8:
+      PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, 0, 0);
+      return E_NOTIMPL;
+    case QZTE_START_IDLE:
+      if (OnGuiThread()) InstallIdleUpdate();
+      return S_OK;
+    case QZTE_END_IDLE:
+      if (OnGuiThread()) RemoveIdleUpdate();
+      return S_OK;
+    case 0x4000:
+      return g_context.project ? S_OK : kTransportNoProject;
+    case 0x8000:
+      if (status) *status = g_context.previewStatus;
+      return S_OK;
+    case 3: case 4: case 5: case 6: case 10: case 12: case 16: case 48: case 240: case 0x2500: case 0x4006:
+    case 0x8006:
+      return S_OK;
+    default:
+      return E_NOTIMPL;
+  }
+}
+
+void TransportClient_HandleStartedMessage(uint32_t status) {
+  if (!(TransportClient_GetState() & kTransportPlaying)) return;
+  uint32_t format = QZTF_TIME;
+  OnPlayStartedGui(TransportClient_GetPositionAs(&format));
+  if ((status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY)) Recorder_CreateRecordEvents(g_context.project);
+  if (g_context.project) Project_SetChanged(g_context.project, 0x200);
+}
+
+void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
+  const bool recordStopped = (status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY);
+  const HRESULT failure = static_cast<HRESULT>(extra);
+  if (!(TransportClient_GetState() & kTransportPlaying)) {
+    uint32_t format = QZTF_TIME;
+    OnPlayStoppedGui(TransportClient_GetPositionAs(&format));
+    if (FAILED(failure)) ShowError(recordStopped ? kStringRecordMediaFailed : 0, failure, nullptr);
+  }
+  if (g_context.project && recordStopped) {
+    const HRESULT hr = Recorder_EndRecording(g_context.project, TRUE, (status & kStopBySync) != 0, -1);
+    if (FAILED(hr) && !FAILED(failure)) {
+      wchar_t path[MAX_PATH] = {};
+      Recorder_GetWriteFailure(path, MAX_PATH);
+      ShowError(kStringRecordWriteFailed, hr, path);
+    }
+  }
+  if (failure == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
+  InterlockedExchange(&g_context.stopPending, 0);
+}
+
+BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TRANSPORT_STOP_REQUEST:
+      TransportClient_Stop(g_context.project, 0, QZTF_TIME);
+      return TRUE;
+    case WM_TRANSPORT_STARTED:
+      TransportClient_HandleStartedMessage(static_cast<uint32_t>(wParam));
+      return TRUE;
+    case WM_TRANSPORT_STOPPED:
+      TransportClient_HandleStoppedMessage(static_cast<uint32_t>(wParam & kHandledStopMask) |
+                                               static_cast<uint32_t>(wParam & (QZTS_RECORD | QZTS_MONITOR_ONLY)),
+                                           static_cast<LONG_PTR>(lParam));
+      return TRUE;
+    case WM_TRANSPORT_SET_LENGTH:
+      Transport_SetLength(kUnboundedLength);
+      return TRUE;
+    case WM_TRANSPORT_LENGTH_CHANGED:
+      return TRUE;
+    case WM_RECORDER_NEW_MEDIA:
+      delete[] reinterpret_cast<wchar_t*>(lParam);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+int TransportClient_IdleUpdate(void* context) {
+  auto* play = static_cast<TransportPlayContext*>(context);
+  const uint32_t state = TransportClient_GetState();
+  if (!(state & kRecordStateMask) && !(state & kExternalSyncBits) && !TransportState_IsRecording()) {
+    RemoveIdleUpdate();
+    return 0;
+  }
+  if ((state & (kTransportPlaying | kTransportRecording)) && play) {
+    uint32_t format = QZTF_TIME;
+    InterlockedExchange64(&g_playCursor, TransportClient_GetPositionAs(&format));
+    if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
+  }
+  return 1;
+}
+
+BOOL TransportClient_IsIdleUpdateInstalled() { return InterlockedCompareExchange(&g_idleInstalled, 0, 0) != 0; }
+int64_t TransportClient_GetPlayCursor() { return InterlockedCompareExchange64(&g_playCursor, 0, 0); }
+int64_t TransportClient_GetCursor() { return InterlockedCompareExchange64(&g_cursor, 0, 0); }
+void TransportClient_SetCursor(int64_t time) { InterlockedExchange64(&g_cursor, time < 0 ? 0 : time); }

@@ -1,0 +1,291 @@
+#include "audio/transportoperations.h"
+
+#include "audio/engine/recorder.h"
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "kernel/qzaudioinput.h"
+#include "kernel/qzerrorhandler.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
+
+namespace {
+
+constexpr UINT kStringRecordStartFailed = 17121;
+
+IQzInternalTransport* Interface() {
+  TransportClient* client = TransportClient_Get();
+  return client ? client->transport : nullptr;
+}
+
+bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
+bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+
+int64_t CurrentPosition() {
+  uint32_t format = QZTF_TIME;
+  return TransportClient_GetPositionAs(&format);
+}
+
+// The input the armed tracks record from: the first armed audio track's device.
+int32_t ArmedInput(QZPROJECT* project) {
+  if (!project || !project->tracks) return -1;
+  for (int32_t i = 0; i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && track->type == QZTRACK_AUDIO && (track->flags & QZTRACK_F_ARMED)) return Track_GetRecordDevice(track);
+  }
+  return -1;
+}
+
+HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                      uint32_t format, BOOL loopOn, double rate) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return E_UNEXPECTED;
+  if (TransportClient_GetState() & kTransportRecording) return kTransportRefusedWhileRecording;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  if (InterlockedCompareExchange(&context->stopPending, 0, 0)) return kTransportNotDone;
+  QzTransportLoop loop;
+  HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
+  if (FAILED(hr)) return hr;
+  if (end < 0) end = QZT_NO_END;
+  context->project = project;
+  transport->SetRate(rate);
+  transport->SetEnd(end);
+  transport->SetLoop(&loop);
+  Transport_SetRecordInputSwitch(FALSE);
+  hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  return hr;
+}
+
+// Rate of a wind (fast forward positive, rewind negative).
+HRESULT Wind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart, int64_t loopLength,
+             uint32_t format, BOOL loopOn, bool forward) {
+  IQzInternalTransport* transport = Interface();
+  TransportClient* client = TransportClient_Get();
+  if (!transport || !client || Recording()) return kTransportNotDone;
+  if (TransportClient_GetState() & kTransportScrub) TransportClient_EndScrub(project, position);
+  const uint32_t own = forward ? kTransportFastForward : kTransportRewind;
+  const uint32_t other = forward ? kTransportRewind : kTransportFastForward;
+  const double rate = forward ? client->fastForwardRate : client->rewindRate;
+  const uint32_t state = TransportClient_GetState();
+  if (state & own) {
+    // The second press ends the wind: stop where it is, or play on at normal rate.
+    const bool stopAtEnd = (state & kTransportWindStopsAtEnd) != 0;
+    TransportClient_SetState(state & ~(own | kTransportWindStopsAtEnd | kTransportWindRestarts));
+    if (stopAtEnd) {
+      const int64_t at = CurrentPosition();
+      transport->Stop(kStatusPlay);
+      TransportClient_SetCursor(at);
+      return S_OK;
+    }
+    return transport->SetRate(1.0);
+  }
+  if (state & other) {
+    TransportClient_SetState((state & ~other) | own);
+    return transport->SetRate(rate);
+  }
+  if (Playing()) {
+    TransportClient_SetState((state & ~kTransportWindStopsAtEnd) | own);
+    return transport->SetRate(rate);
+  }
+  const HRESULT hr = StartPlayback(project, position, end, loopStart, loopLength, format, loopOn, rate);
+  if (hr == S_OK) TransportClient_SetState(TransportClient_GetState() | own | kTransportWindStopsAtEnd);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT TransportClient_BuildLoopRecord(int64_t /*start*/, int64_t loopStart, int64_t loopLength, uint32_t format,
+                                        BOOL loopOn, QzTransportLoop* record) {
+  if (!record) return E_POINTER;
+  *record = QzTransportLoop{-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  if (format != QZTF_TIME) return E_INVALIDARG;  // tick positions come with the tempo map's conversion
+  record->loopStart = loopStart;
+  record->loopLength = loopLength;
+  record->active = loopOn ? 1 : 0;
+  record->requested = loopOn ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT TransportClient_Play(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                             uint32_t format, BOOL loopOn, double rate, void* /*loopData*/) {
+  if (!TransportClient_Get()) return E_UNEXPECTED;
+  return StartPlayback(project, start, end, loopStart, loopLength, format, loopOn, rate);
+}
+
+HRESULT TransportClient_PlayFromCursor(QZPROJECT* project, double rate) {
+  return TransportClient_Play(project, TransportClient_GetCursor(), -1, -1, -1, QZTF_TIME, FALSE, rate, nullptr);
+}
+
+HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart,
+                                 int64_t loopLength, uint32_t format, BOOL loopOn, void* /*loopData*/) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport || Recording()) return kTransportNotDone;
+  QzTransportLoop loop;
+  HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
+  if (FAILED(hr)) return hr;
+  TransportClient_GetPlayContext()->project = project;
+  const uint32_t status = start < 0 || start == TransportClient_GetCursor() ? 0xB0000000u : 0x30000000u;
+  return transport->Cue(status, start, end < 0 ? QZT_NO_END : end, QZTF_TIME, loopStart >= 0 ? &loop : nullptr);
+}
+
+HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t format) {
+  IQzInternalTransport* transport = Interface();
+  if (!TransportClient_Get()) return E_UNEXPECTED;
+  (void)project;
+  if (!transport) return S_OK;
+  const uint32_t state = TransportClient_GetState();
+  if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
+  if (state & (kTransportFastForward | kTransportRewind))
+    TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
+                                       kTransportWindRestarts));
+  HRESULT hr = S_OK;
+  if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
+  if (position >= 0) TransportClient_Locate(position, format);
+  return hr;
+}
+
+HRESULT TransportClient_Pause(QZPROJECT* project) {
+  if (!TransportClient_Get()) return E_UNEXPECTED;
+  if (Playing()) {
+    if (Recording()) return kTransportRefusedWhileRecording;
+    return TransportClient_Stop(project, CurrentPosition(), QZTF_TIME);
+  }
+  return TransportClient_PlayFromCursor(project, 1.0);
+}
+
+HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                               uint32_t format, BOOL loopOn, uint32_t /*recordOption*/) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return kTransportNotDone;
+  if (!project) return kTransportNoProject;
+  QzTransportLoop loop;
+  HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
+  if (FAILED(hr)) return hr;
+  if (start < 0) start = TransportClient_GetCursor();
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  context->project = project;
+  context->recordStart = start;
+  context->recordEnd = end;
+  context->rangeFormat = format;
+  context->recordLoop = loopOn ? 1 : 0;
+  // The armed tracks' files are made here, on the GUI thread, before the clock opens them.
+  hr = Recorder_PrepareArmedTracks(project);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
+                          nullptr, 0);
+    return hr;
+  }
+  transport->SetLoop(&loop);
+  transport->SetRate(1.0);
+  transport->SetEnd(end < 0 ? QZT_NO_END : end);
+  Transport_SetRecordInput(ArmedInput(project));
+  Transport_SetRecordInputSwitch(TRUE);
+  hr = transport->Start(kStatusRecord, start, QZTF_TIME);
+  if (FAILED(hr)) {
+    Transport_SetRecordInputSwitch(FALSE);
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
+                          nullptr, 0);
+  }
+  return hr;
+}
+
+HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL /*flagB*/) {
+  IQzInternalTransport* transport = Interface();
+  if (!TransportClient_Get()) return E_UNEXPECTED;
+  if (!transport) return kTransportNotDone;
+  (void)project;
+  // The record stop is reported like any stop; the stop handler ends the take.
+  const HRESULT hr = transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
+  Transport_SetRecordInputSwitch(FALSE);
+  return hr;
+}
+
+HRESULT TransportClient_StopAll(BOOL /*resetOutputs*/, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
+  if (!TransportClient_Get()) return S_OK;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  if (TransportClient_GetState() & kTransportRecording)
+    TransportClient_StopRecording(context->project, TRUE, FALSE);
+  else if (Playing())
+    TransportClient_Stop(context->project, -1, QZTF_TIME);
+  return S_OK;
+}
+
+HRESULT TransportClient_SetRate(double rate) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return kTransportNotDone;
+  if (Recording()) return kTransportRefusedWhileRecording;
+  return transport->SetRate(rate);
+}
+
+double TransportClient_GetRate() {
+  IQzInternalTransport* transport = Interface();
+  double rate = 1.0;
+  if (transport) transport->GetRate(&rate);
+  return rate;
+}
+
+HRESULT TransportClient_Scrub(QZPROJECT* project, void* /*source*/, int64_t position, uint32_t format) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return E_UNEXPECTED;
+  if (Recording() || (TransportClient_GetState() & kTransportMonitorRun)) return kTransportNotDone;
+  const uint32_t state = TransportClient_GetState();
+  HRESULT hr;
+  if (state & kTransportShuttle) {
+    hr = transport->SetRate(0.0);
+    TransportClient_SetState((state & ~kTransportShuttle) | kTransportScrub);
+  } else if (!Playing()) {
+    TransportClient_SetState(state | kTransportScrub);
+    hr = StartPlayback(project, position, -1, -1, -1, format, FALSE, 0.0);
+  } else {
+    hr = transport->SetRate(0.0);
+    TransportClient_SetState(state | kTransportScrub);
+  }
+  transport->SetScrub(TRUE);
+  transport->SetScrubSpeed(0, 1.0);
+  return hr;
+}
+
+HRESULT TransportClient_SetScrubSpeed(QZPROJECT* /*project*/, uint32_t direction, double speed) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport || !(TransportClient_GetState() & kTransportScrub)) return kTransportNotDone;
+  if (!(speed >= kScrubSpeedMin)) speed = kScrubSpeedMin;  // NaN and negative speeds too
+  if (speed > kScrubSpeedMax) speed = kScrubSpeedMax;
+  return transport->SetScrubSpeed(direction, speed);
+}
+
+HRESULT TransportClient_EndScrub(QZPROJECT* project, int64_t position) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport || !(TransportClient_GetState() & kTransportScrub)) return kTransportNotDone;
+  TransportClient_SetState(TransportClient_GetState() & ~kTransportScrub);
+  transport->SetScrub(FALSE);
+  return TransportClient_Stop(project, position, QZTF_TIME);
+}
+
+HRESULT TransportClient_FastForward(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
+                                    int64_t loopLength, uint32_t format, BOOL loopOn) {
+  return Wind(project, position, end, loopStart, loopLength, format, loopOn, true);
+}
+
+HRESULT TransportClient_Rewind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
+                               int64_t loopLength, uint32_t format, BOOL loopOn) {
+  return Wind(project, position, end, loopStart, loopLength, format, loopOn, false);
+}
+
+HRESULT TransportClient_Locate(int64_t position, uint32_t /*format*/) {
+  IQzInternalTransport* transport = Interface();
+  TransportClient_SetCursor(position);
+  if (!transport) return kTransportNotDone;
+  if (Playing()) return transport->Cue(kStatusPlay, position, -1, QZTF_TIME, nullptr);
+  return transport->SetPosition(position);
+}
+
+int64_t TransportClient_GetPositionAs(uint32_t* format) {
+  IQzInternalTransport* transport = Interface();
+  int64_t position = 0;
+  if (transport) transport->GetPosition(format, &position);
+  else if (format) *format = QZTF_TIME;
+  return position;
+}
+
+uint32_t TransportClient_GetStatus() { return TransportClient_Get() ? Transport_GetStatus() : 0; }

@@ -1,0 +1,57 @@
+// The operations through which the program drives the transport: play,
+// relocate, stop, pause, record and stop recording, stop everything, rate,
+// scrub, fast forward and rewind, locate and the position queries. They run
+// on the GUI thread; starts and stops take effect when the engine reports
+// them (audio/transportengine.h).
+//
+// Results: S_OK done; 1 nothing to do in this state; 0x0004E001 refused while
+// recording; E_UNEXPECTED without the transport client.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qztransportclock.h"
+
+struct QZPROJECT;
+
+constexpr HRESULT kTransportNotDone = 1;
+constexpr HRESULT kTransportRefusedWhileRecording = 0x0004E001;
+constexpr HRESULT kTransportNoProject = static_cast<HRESULT>(0x8004E001);
+constexpr double kScrubSpeedMin = 0.1;
+constexpr double kScrubSpeedMax = 4.0;
+
+// Fills the loop record (format 1 values copied; loop active as asked).
+HRESULT TransportClient_BuildLoopRecord(int64_t start, int64_t loopStart, int64_t loopLength, uint32_t format,
+                                        BOOL loopOn, QzTransportLoop* record);
+
+HRESULT TransportClient_Play(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                             uint32_t format, BOOL loopOn, double rate, void* loopData);
+// Playback from the edit cursor to the end (the cursor is where the last stop or locate left it).
+HRESULT TransportClient_PlayFromCursor(QZPROJECT* project, double rate);
+HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart,
+                                 int64_t loopLength, uint32_t format, BOOL loopOn, void* loopData);
+// Stops; a position that is not negative places the edit cursor there.
+HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t format);
+// Playing: stops and leaves the edit cursor where playback stood. Stopped: plays from the cursor.
+HRESULT TransportClient_Pause(QZPROJECT* project);
+HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
+                               uint32_t format, BOOL loopOn, uint32_t recordOption);
+HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL flagA, BOOL flagB);
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL refreshView);
+HRESULT TransportClient_SetRate(double rate);
+double TransportClient_GetRate();
+HRESULT TransportClient_Scrub(QZPROJECT* project, void* source, int64_t position, uint32_t format);
+HRESULT TransportClient_SetScrubSpeed(QZPROJECT* project, uint32_t direction, double speed);
+HRESULT TransportClient_EndScrub(QZPROJECT* project, int64_t position);
+HRESULT TransportClient_FastForward(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
+                                    int64_t loopLength, uint32_t format, BOOL loopOn);
+HRESULT TransportClient_Rewind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
+                               int64_t loopLength, uint32_t format, BOOL loopOn);
+// Moves the edit cursor; a running transport continues from there.
+HRESULT TransportClient_Locate(int64_t position, uint32_t format);
+// The position in time; `format` in/out (1 always comes back).
+int64_t TransportClient_GetPositionAs(uint32_t* format);
+// The engine status word; 0 without the client.
+uint32_t TransportClient_GetStatus();

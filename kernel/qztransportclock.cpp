@@ -1,0 +1,412 @@
+#include "kernel/qztransportclock.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "kernel/qzaudioinput.h"
+#include "kernel/qzaudiooutput.h"
+
+const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
+
+namespace {
+
+struct Lock {
+  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+  ~Lock() { LeaveCriticalSection(&section_); }
+  CRITICAL_SECTION& section_;
+};
+
+// What a block must report, gathered under the lock and sent after it.
+struct BlockEvents {
+  bool openRecord = false, started = false, stopped = false;
+  uint32_t startStatus = 0, stopStatus = 0;
+  int64_t startTime = 0, stopTime = 0;
+};
+
+class TransportClock final : public IQzInternalTransport {
+ public:
+  TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
+    InitializeCriticalSection(&lock_);
+  }
+  ~TransportClock() { DeleteCriticalSection(&lock_); }
+
+  HRESULT Open(bool silentOnly) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    format.nChannels = QZTRANSPORT_CHANNELS;
+    format.nSamplesPerSec = QZTRANSPORT_RATE;
+    format.wBitsPerSample = 32;
+    format.nBlockAlign = format.nChannels * 4;
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    HRESULT hr;
+    if (silentOnly) {
+      hr = QzAudioOutput_Create(QZAUDIOOUTPUT_SILENT, &output_);
+      if (SUCCEEDED(hr)) hr = output_->Open(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this);
+    } else {
+      hr = QzAudioOutput_OpenWithFallback(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this, &output_,
+                                          nullptr);
+    }
+    if (SUCCEEDED(hr)) hr = output_->Start();
+    if (FAILED(hr)) Close();
+    return hr;
+  }
+
+  void Close() {
+    if (!output_) return;
+    output_->Stop();
+    output_->Close();
+    delete output_;
+    output_ = nullptr;
+  }
+
+  HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
+    Lock lock(lock_);
+    pendingStart_ = true;
+    pendingStatus_ = status;
+    pendingPosition_ = position < 0 ? Transport_SamplesToTime(timeline_) : position;
+    return S_OK;
+  }
+
+  HRESULT Stop(uint32_t status) override {
+    Lock lock(lock_);
+    if (!running_ && !pendingStart_) return S_FALSE;
+    if (pendingStart_ && !running_) {
+      pendingStart_ = false;
+      return S_OK;
+    }
+    pendingStop_ = true;
+    pendingStopStatus_ = status;
+    return S_OK;
+  }
+
+  HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t /*format*/, const QzTransportLoop* loop) override {
+    Lock lock(lock_);
+    if (end >= 0) end_ = end;
+    if (loop) loop_ = *loop;
+    if (start >= 0) {
+      if (running_) {
+        timeline_ = Transport_TimeToSamples(start);
+        fraction_ = 0;
+      } else {
+        pendingStart_ = true;
+        pendingStatus_ = status | QZTS_AUDIO | QZTS_PLAYBACK;
+        pendingPosition_ = start;
+      }
+    }
+    return S_OK;
+  }
+
+  HRESULT RecordStop(uint32_t status, int64_t /*position*/) override {
+    Lock lock(lock_);
+    if (!running_) return S_FALSE;
+    recordStopped_ = true;
+    if (!(status & QZTS_PLAYBACK)) {
+      pendingStop_ = true;
+      pendingStopStatus_ = status | QZTS_PLAYBACK;
+    }
+    return S_OK;
+  }
+
+  HRESULT SetRate(double rate) override {
+    if (!std::isfinite(rate)) return E_INVALIDARG;
+    Lock lock(lock_);
+    rate_ = rate;
+    return S_OK;
+  }
+  HRESULT GetRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    Lock lock(lock_);
+    *rate = rate_;
+    return S_OK;
+  }
+  HRESULT SetEnd(int64_t end) override {
+    Lock lock(lock_);
+    end_ = end < 0 ? QZT_NO_END : end;
+    return S_OK;
+  }
+  HRESULT SetLoop(const QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    loop_ = *loop;
+    return S_OK;
+  }
+  HRESULT GetLoop(QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    *loop = loop_;
+    return S_OK;
+  }
+  HRESULT GetPosition(uint32_t* format, int64_t* position) override {
+    if (!position) return E_POINTER;
+    Lock lock(lock_);
+    if (format) *format = QZTF_TIME;
+    *position = Transport_SamplesToTime(timeline_);
+    return S_OK;
+  }
+  HRESULT SetPosition(int64_t position) override {
+    Lock lock(lock_);
+    if (running_) return S_FALSE;
+    timeline_ = Transport_TimeToSamples(position < 0 ? 0 : position);
+    return S_OK;
+  }
+  HRESULT SetScrub(BOOL on) override {
+    Lock lock(lock_);
+    scrub_ = on != FALSE;
+    scrubSpeed_ = 0;
+    return S_OK;
+  }
+  HRESULT SetScrubSpeed(uint32_t direction, double speed) override {
+    if (!std::isfinite(speed)) return E_INVALIDARG;
+    Lock lock(lock_);
+    scrubSpeed_ = direction ? -speed : speed;
+    return S_OK;
+  }
+
+  uint32_t Status() {
+    Lock lock(lock_);
+    return running_ ? status_ : 0;
+  }
+  int64_t TimelineSample() {
+    Lock lock(lock_);
+    return timeline_;
+  }
+  int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
+
+  void SetRenderHook(QzTransportRenderHook hook, void* context) {
+    Lock lock(lock_);
+    render_ = hook;
+    renderContext_ = context;
+  }
+  void SetInputHook(QzTransportInputHook hook, void* context) {
+    Lock lock(lock_);
+    input_ = hook;
+    inputContext_ = context;
+  }
+  void SetRecordInput(int32_t device) {
+    Lock lock(lock_);
+    recordDevice_ = device;
+  }
+  void SetRecordSwitch(BOOL on) {
+    Lock lock(lock_);
+    recordSwitch_ = on != FALSE;
+  }
+  BOOL RecordSwitch() {
+    Lock lock(lock_);
+    return recordSwitch_;
+  }
+
+ private:
+  static void OnBlock(void* self, void* buffer, uint32_t frames, int64_t /*position*/) {
+    static_cast<TransportClock*>(self)->Block(static_cast<float*>(buffer), frames);
+  }
+
+  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) {
+    callback_(this, code, &status, context_, &position, extra);
+  }
+
+  // The loop end in samples, or -1 when the loop is off.
+  int64_t LoopEndSample(int64_t* loopStart) const {
+    if (!loop_.active || loop_.loopStart < 0 || loop_.loopLength <= 0) return -1;
+    *loopStart = Transport_TimeToSamples(loop_.loopStart);
+    return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
+  }
+
+  void Block(float* buffer, uint32_t frames) {
+    InterlockedIncrement64(&blocks_);
+    BlockEvents events;
+    {
+      Lock lock(lock_);
+      if (pendingStart_) {
+        pendingStart_ = false;
+        running_ = false;
+        status_ = pendingStatus_;
+        timeline_ = Transport_TimeToSamples(pendingPosition_);
+        fraction_ = 0;
+        stream_ = 0;
+        recordStopped_ = false;
+        events.openRecord = true;
+        events.startStatus = status_;
+        events.startTime = pendingPosition_;
+      }
+    }
+    if (events.openRecord) {
+      // Record media open (or the armed start is set) before the clock runs.
+      uint32_t status = events.startStatus;
+      int64_t position = events.startTime;
+      const HRESULT hr = callback_(this, QZTE_OPEN_RECORD_MEDIA, &status, context_, &position, 0);
+      if (FAILED(hr) && (events.startStatus & QZTS_RECORD) && !(events.startStatus & QZTS_MONITOR_ONLY)) {
+        // The recording could not start: the engine reports a stop carrying the failure.
+        Send(QZTE_STOPPED, events.startStatus, events.startTime, hr);
+        return;
+      }
+      Lock lock(lock_);
+      running_ = true;
+      events.started = true;
+    }
+    int32_t device = -1;
+    QzTransportRenderHook render = nullptr;
+    QzTransportInputHook input = nullptr;
+    void* renderContext = nullptr;
+    void* inputContext = nullptr;
+    int64_t blockStart = 0, stream = 0;
+    uint32_t played = 0;
+    {
+      Lock lock(lock_);
+      if (pendingStop_) {
+        pendingStop_ = false;
+        if (running_) {
+          running_ = false;
+          events.stopped = true;
+          events.stopStatus = pendingStopStatus_;
+          events.stopTime = Transport_SamplesToTime(timeline_);
+        }
+      }
+      if (running_) {
+        blockStart = timeline_;
+        stream = stream_;
+        played = frames;
+        const double speed = scrub_ ? scrubSpeed_ : rate_;
+        const bool recording = (status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_;
+        if (recording && recordSwitch_) device = recordDevice_;
+        // Recording always runs at rate 1: every input frame has its own timeline sample.
+        const double step = recording ? 1.0 : speed;
+        fraction_ += step * frames;
+        const int64_t whole = static_cast<int64_t>(std::floor(fraction_));
+        fraction_ -= double(whole);
+        int64_t next = timeline_ + whole;
+        int64_t loopStart = 0;
+        const int64_t loopEnd = LoopEndSample(&loopStart);
+        const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
+        if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
+          next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
+        } else if (end >= 0 && whole > 0 && next >= end) {
+          next = end;
+          running_ = false;
+        } else if (next < 0) {
+          next = 0;
+          running_ = false;
+        }
+        timeline_ = next;
+        stream_ += frames;
+        if (!running_) {
+          events.stopped = true;
+          events.stopStatus = status_;
+          events.stopTime = Transport_SamplesToTime(timeline_);
+        }
+        render = render_;
+        renderContext = renderContext_;
+        input = input_;
+        inputContext = inputContext_;
+      }
+    }
+    if (events.started) Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
+    if (played) {
+      if (render) render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+      if (device >= 0 && input) ReadInput(device, input, inputContext, played, blockStart);
+    }
+    if (events.stopped) Send(QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+  }
+
+  void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
+    QzAudioInputInfo info;
+    if (FAILED(QzAudioInput_GetInfo(device, &info))) return;
+    inputBuffer_.resize(size_t(frames) * info.format.nBlockAlign);
+    if (FAILED(QzAudioInput_Read(device, position, frames, inputBuffer_.data()))) return;
+    input(context, device, &info.format, inputBuffer_.data(), frames, position);
+  }
+
+  QzTransportCallback callback_;
+  void* context_;
+  IQzAudioOutput* output_ = nullptr;
+  CRITICAL_SECTION lock_;
+  bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
+  uint32_t pendingStatus_ = 0, pendingStopStatus_ = 0, status_ = 0;
+  int64_t pendingPosition_ = 0;
+  int64_t timeline_ = 0, stream_ = 0;
+  double fraction_ = 0;
+  double rate_ = 1.0;
+  bool scrub_ = false;
+  double scrubSpeed_ = 0;
+  int64_t end_ = QZT_NO_END;
+  QzTransportLoop loop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  QzTransportRenderHook render_ = nullptr;
+  void* renderContext_ = nullptr;
+  QzTransportInputHook input_ = nullptr;
+  void* inputContext_ = nullptr;
+  int32_t recordDevice_ = -1;
+  bool recordSwitch_ = false;
+  std::vector<uint8_t> inputBuffer_;
+  volatile LONG64 blocks_ = 0;
+};
+
+TransportClock* g_clock = nullptr;
+volatile LONG g_guiThread = 0;
+volatile LONG g_silentOnly = 0;
+uint32_t g_mixerFlags = 0;
+
+}  // namespace
+
+HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*transportFlags*/, uint32_t mixerFlags,
+                       HANDLE /*settings*/, IUnknown* /*progress*/) {
+  if (!callback) return E_POINTER;
+  if (g_clock) return E_UNEXPECTED;
+  auto* clock = new (std::nothrow) TransportClock(callback, context);
+  if (!clock) return E_OUTOFMEMORY;
+  g_clock = clock;
+  const HRESULT hr = clock->Open(InterlockedCompareExchange(&g_silentOnly, 0, 0) != 0);
+  if (FAILED(hr)) {
+    g_clock = nullptr;
+    delete clock;
+    return hr;
+  }
+  g_mixerFlags = mixerFlags;
+  return S_OK;
+}
+
+HRESULT Transport_Cleanup() {
+  if (!g_clock) return S_FALSE;
+  g_clock->Close();
+  delete g_clock;
+  g_clock = nullptr;
+  return S_OK;
+}
+
+HRESULT Transport_QueryInternalInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!g_clock) return E_UNEXPECTED;
+  if (!IsEqualIID(iid, IID_IQzInternalTransport)) return E_NOINTERFACE;
+  *out = static_cast<IQzInternalTransport*>(g_clock);
+  return S_OK;
+}
+
+void Transport_SetAppGUIThreadID(DWORD thread) { InterlockedExchange(&g_guiThread, static_cast<LONG>(thread)); }
+DWORD Transport_GetAppGUIThreadID() { return static_cast<DWORD>(InterlockedCompareExchange(&g_guiThread, 0, 0)); }
+uint32_t Transport_GetStatus() { return g_clock ? g_clock->Status() : 0; }
+HRESULT Transport_SetRate(double rate) { return g_clock ? g_clock->SetRate(rate) : E_UNEXPECTED; }
+double Transport_GetRate() {
+  double rate = 1.0;
+  if (g_clock) g_clock->GetRate(&rate);
+  return rate;
+}
+uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
+void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
+void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
+  if (g_clock) g_clock->SetRenderHook(hook, context);
+}
+void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
+  if (g_clock) g_clock->SetInputHook(hook, context);
+}
+void Transport_SetRecordInput(int32_t device) {
+  if (g_clock) g_clock->SetRecordInput(device);
+}
+BOOL Transport_IsRecordInputOn() { return g_clock ? g_clock->RecordSwitch() : FALSE; }
+void Transport_SetRecordInputSwitch(BOOL on) {
+  if (g_clock) g_clock->SetRecordSwitch(on);
+}
+int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
+int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
+
+int64_t Transport_TimeToSamples(int64_t time) { return std::llround(double(time) * 1e-7 * QZTRANSPORT_RATE); }
+int64_t Transport_SamplesToTime(int64_t samples) { return std::llround(double(samples) * 1e7 / QZTRANSPORT_RATE); }

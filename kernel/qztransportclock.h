@@ -1,0 +1,128 @@
+// The kernel transport: the clock that playback and recording run on. It
+// keeps an audio output open from Transport_Init to Transport_Cleanup (the
+// system output, or the silent output clocked by the performance counter) and
+// on every output block applies the start and stop requests made since the
+// last block, moves the timeline position by the rate (or the scrub speed),
+// wraps it into the loop, stops at the end, hands the block to the render
+// hook and, while recording, the armed input's samples to the input hook.
+// Starts, stops and record-media requests are reported through the engine
+// callback on the clock's thread.
+#pragma once
+
+#include <windows.h>
+#include <mmreg.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+// Engine status bits.
+constexpr uint32_t QZTS_AUDIO = 0x80000000u;
+constexpr uint32_t QZTS_PLAYBACK = 0x20000000u;
+constexpr uint32_t QZTS_RECORD = 0x10000000u;
+constexpr uint32_t QZTS_MIDI = 0x0C000000u;
+constexpr uint32_t QZTS_MONITOR_ONLY = 0x00800000u;
+
+// Engine event codes.
+constexpr uint32_t QZTE_OPEN_RECORD_MEDIA = 0;
+constexpr uint32_t QZTE_STARTED = 1;
+constexpr uint32_t QZTE_STOPPED = 7;
+constexpr uint32_t QZTE_START_IDLE = 11;
+constexpr uint32_t QZTE_END_IDLE = 13;
+
+// Position formats.
+constexpr uint32_t QZTF_TIME = 1;
+constexpr uint32_t QZTF_TICKS = 2;
+
+constexpr int64_t QZT_NO_END = 0x7FFFFFFFFFFFFFFF;
+
+// The clock's rate and block.
+constexpr uint32_t QZTRANSPORT_RATE = 48000;
+constexpr uint32_t QZTRANSPORT_BLOCK = 480;
+constexpr uint16_t QZTRANSPORT_CHANNELS = 2;
+
+// The loop description handed with every start.
+struct QzTransportLoop {
+  int64_t loopStart;       // time; -1 none
+  int64_t loopStartTicks;  // -1
+  int64_t loopLength;      // time; -1 none
+  int64_t loopLengthTicks; // -1
+  int32_t reserved0;       // -1
+  uint32_t active;
+  uint32_t requested;
+  uint32_t reserved1;
+  uint32_t format;         // 1
+  uint32_t reserved2;
+};
+
+// (transport, code, status (may be null), context, position (may be null), extra).
+using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t* status, void* context,
+                                        int64_t* position, LONG_PTR extra);
+// One output block of interleaved float frames, already silent; `timeline` is the
+// timeline sample of its first frame, `stream` the samples rendered since the start.
+using QzTransportRenderHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
+                                       int64_t timeline, int64_t stream);
+// Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
+using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
+                                      uint32_t frames, int64_t position);
+
+class IQzInternalTransport {
+ public:
+  // Starts at the position (format 1 time); the start is reported through the callback.
+  virtual HRESULT Start(uint32_t status, int64_t position, uint32_t format) = 0;
+  // Stops; S_FALSE when nothing runs. The stop is reported through the callback.
+  virtual HRESULT Stop(uint32_t status) = 0;
+  // Restarts a running transport at a new start (negative: where it is).
+  virtual HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t format, const QzTransportLoop* loop) = 0;
+  // Ends the record path; without QZTS_PLAYBACK in the status the clock stops too.
+  virtual HRESULT RecordStop(uint32_t status, int64_t position) = 0;
+  virtual HRESULT SetRate(double rate) = 0;
+  virtual HRESULT GetRate(double* rate) = 0;
+  virtual HRESULT SetEnd(int64_t end) = 0;
+  virtual HRESULT SetLoop(const QzTransportLoop* loop) = 0;
+  virtual HRESULT GetLoop(QzTransportLoop* loop) = 0;
+  // The position in time (format 1); `format` (may be null) gets 1.
+  virtual HRESULT GetPosition(uint32_t* format, int64_t* position) = 0;
+  // Moves a stopped transport's position.
+  virtual HRESULT SetPosition(int64_t position) = 0;
+  virtual HRESULT SetScrub(BOOL on) = 0;
+  // Direction 0 forward, nonzero backward; the speed is in play-speed units.
+  virtual HRESULT SetScrubSpeed(uint32_t direction, double speed) = 0;
+
+ protected:
+  ~IQzInternalTransport() = default;
+};
+
+// {26014346-D5D1-11D0-96DB-08002BE5D609}
+extern const IID IID_IQzInternalTransport;
+
+HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t transportFlags, uint32_t mixerFlags,
+                       HANDLE settings, IUnknown* progress);
+// Stops the clock and closes the output; S_FALSE when not started.
+HRESULT Transport_Cleanup();
+// E_NOINTERFACE for another id, E_UNEXPECTED before Transport_Init. The interface lives until Cleanup.
+HRESULT Transport_QueryInternalInterface(REFIID iid, void** out);
+void Transport_SetAppGUIThreadID(DWORD thread);
+DWORD Transport_GetAppGUIThreadID();
+// The running status word (0 while stopped).
+uint32_t Transport_GetStatus();
+HRESULT Transport_SetRate(double rate);
+double Transport_GetRate();
+// The mixer and transport flags handed to Transport_Init.
+uint32_t Transport_GetMixerFlags();
+
+// Uses the silent output even when a system output exists (tests; set before Transport_Init).
+void Transport_SetSilentOutputOnly(BOOL on);
+void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
+void Transport_SetInputHook(QzTransportInputHook hook, void* context);
+// Which input device the record path reads (-1 none). The input is read while
+// the running status carries QZTS_RECORD without QZTS_MONITOR_ONLY.
+void Transport_SetRecordInput(int32_t device);
+BOOL Transport_IsRecordInputOn();
+void Transport_SetRecordInputSwitch(BOOL on);
+// Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
+int64_t Transport_GetClockBlocks();
+int64_t Transport_GetTimelineSample();
+
+// 100-ns time and samples of the clock's rate (rounded).
+int64_t Transport_TimeToSamples(int64_t time);
+int64_t Transport_SamplesToTime(int64_t samples);
