@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
@@ -9,9 +10,11 @@
 #include "kernel/qzresult.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
+#include "shell/autosave.h"
 #include "shell/busyoverlay.h"
 #include "shell/commanddispatch.h"
 #include "shell/commandline.h"
+#include "shell/filedrop.h"
 #include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
@@ -134,11 +137,14 @@ void ReportCommandLineResult(HWND frame, HRESULT hr) {
   if (FAILED(hr)) QzErrorHandler_MsgBox(frame, MB_ICONWARNING, kErrorOperationCommandLine, hr, nullptr, QZERRBOX_PENDING);
 }
 
+LRESULT OfferRecovery(WPARAM) { return CrashRecovery_Offer(); }
+
 void App_ProcessStartupCommandLine(HWND frame) {
   HRESULT hr = CommandLine_Execute(GetCommandLineW(), TRUE);
   ReportCommandLineResult(frame, hr);
-  // Reopening the last project and the recovery offer come with the project
-  // files and crash recovery.
+  // Reopening the last project comes with the project files. The recovery
+  // offer follows once the frame is up.
+  PostMessageW(frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(&OfferRecovery));
 }
 
 void OnInitComplete(FrameContext* context) {
@@ -163,6 +169,7 @@ void OnInitComplete(FrameContext* context) {
     }
   }
   App_EnableUiTick(TRUE);
+  Frame_RegisterDropTarget(context);
   SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);
   if (!App_HasFlag(APPF_NO_WINDOW) && context->startupCommands[0].command) {
     PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
@@ -223,6 +230,8 @@ void OnClose(FrameContext* context) {
 
 void OnDestroy(FrameContext* context) {
   KillTimer(context->frame, FRAME_TIMER_KEEP_IDLE);
+  CrashRecovery_DeleteOwnCopy();
+  Frame_RevokeDropTarget(context);
   App_EnableUiTick(FALSE);
   JobManager_SetFrameWindow(nullptr);
   if (!App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
@@ -444,6 +453,10 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         POINT p;
         if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
       }
+      return 0;
+    case WM_DROPFILES:
+      Frame_OnDropFiles(context, reinterpret_cast<HDROP>(wParam));
+      DragFinish(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_COPYDATA:
       return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
