@@ -1,6 +1,7 @@
 #include "kernel/qzlinkprojectinfo.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "kernel/qzresult.h"
 
@@ -79,20 +80,20 @@ HRESULT CQzLinkProjectInfo::SetVersion(uint32_t version) {
 
 #define QZLINK_TEXT_SETTER(Name, field)                                          \
   HRESULT CQzLinkProjectInfo::Set##Name(const wchar_t* text) {                  \
-    return ReplaceText(&field, &field##Size_, text, owner_ == this);             \
+    return ReplaceText(&field##_, &field##Size_, text, owner_ == this);             \
   }
 #define QZLINK_DATA_SETTER(Name, field)                                          \
   HRESULT CQzLinkProjectInfo::Set##Name(const void* data, uint32_t size) {       \
-    return ReplaceBlock(&field, &field##Size_, data, size, owner_ == this);       \
+    return ReplaceBlock(&field##_, &field##Size_, data, size, owner_ == this);       \
   }
-QZLINK_TEXT_SETTER(ProjectPath, projectPath_)
-QZLINK_TEXT_SETTER(CommandLine, commandLine_)
-QZLINK_TEXT_SETTER(TemplateName, templateName_)
-QZLINK_TEXT_SETTER(CreatorAppInfo, creatorAppInfo_)
-QZLINK_TEXT_SETTER(CreatorAppWindowClassName, creatorAppWindowClassName_)
-QZLINK_DATA_SETTER(TemplateData, templateData_)
-QZLINK_DATA_SETTER(AppTemplateData, appTemplateData_)
-QZLINK_DATA_SETTER(ProjectData, projectData_)
+QZLINK_TEXT_SETTER(ProjectPath, projectPath)
+QZLINK_TEXT_SETTER(CommandLine, commandLine)
+QZLINK_TEXT_SETTER(TemplateName, templateName)
+QZLINK_TEXT_SETTER(CreatorAppInfo, creatorAppInfo)
+QZLINK_TEXT_SETTER(CreatorAppWindowClassName, creatorAppWindowClassName)
+QZLINK_DATA_SETTER(TemplateData, templateData)
+QZLINK_DATA_SETTER(AppTemplateData, appTemplateData)
+QZLINK_DATA_SETTER(ProjectData, projectData)
 #undef QZLINK_TEXT_SETTER
 #undef QZLINK_DATA_SETTER
 

@@ -44,17 +44,17 @@ class CQzLinkProjectInfo {
   CQzLinkProjectInfo(const CQzLinkProjectInfo&) = delete;
 
 #define QZLINK_ACCESSORS(Name, Type, field)                          \
-  Type Get##Name() const { return field; }                           \
-  Type* Get##Name##Ptr() { return &field; }                          \
+  Type Get##Name() const { return field##_; }                        \
+  Type* Get##Name##Ptr() { return &field##_; }                       \
   uint32_t Get##Name##Size() const { return field##Size_; }          \
   uint32_t* Get##Name##SizePtr() { return &field##Size_; }
-  QZLINK_ACCESSORS(ProjectPath, wchar_t*, projectPath_)
-  QZLINK_ACCESSORS(TemplateName, wchar_t*, templateName_)
-  QZLINK_ACCESSORS(TemplateData, void*, templateData_)
-  QZLINK_ACCESSORS(AppTemplateData, void*, appTemplateData_)
-  QZLINK_ACCESSORS(CreatorAppInfo, wchar_t*, creatorAppInfo_)
-  QZLINK_ACCESSORS(CreatorAppWindowClassName, wchar_t*, creatorAppWindowClassName_)
-  QZLINK_ACCESSORS(ProjectData, void*, projectData_)
+  QZLINK_ACCESSORS(ProjectPath, wchar_t*, projectPath)
+  QZLINK_ACCESSORS(TemplateName, wchar_t*, templateName)
+  QZLINK_ACCESSORS(TemplateData, void*, templateData)
+  QZLINK_ACCESSORS(AppTemplateData, void*, appTemplateData)
+  QZLINK_ACCESSORS(CreatorAppInfo, wchar_t*, creatorAppInfo)
+  QZLINK_ACCESSORS(CreatorAppWindowClassName, wchar_t*, creatorAppWindowClassName)
+  QZLINK_ACCESSORS(ProjectData, void*, projectData)
 #undef QZLINK_ACCESSORS
   // The command line's getter keeps the Windows name.
   wchar_t* GetCommandLineW() const { return commandLine_; }

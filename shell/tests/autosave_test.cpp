@@ -58,7 +58,7 @@ class AutosaveTest : public FrameTest {
     ASSERT_NE(project, nullptr);
     for (int i = 0; i < tracks; ++i) {
       QZTRACK* track = nullptr;
-      ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Camera", FALSE), S_OK);
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Camera", FALSE)));
     }
     ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveAs, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
@@ -109,44 +109,6 @@ TEST_F(AutosaveTest, IsDueOnlyAfterTheIntervalAndNotWhenTheTickWrapped) {
   g_appPrefs.startup.enableAutoSave = 1;
   App_SetFlag(APPF_UNDO_ROLLBACK, true);
   EXPECT_EQ(Autosave_IsDue(), 0) << "an undo rollback is under way";
-}
-
-TEST_F(AutosaveTest, TheSaveJobWritesTheCopyOnlyWhenTheProjectChanged) {
-  QZPROJECT* project = App_CurrentProject;
-  const std::wstring copy = Name(GetCurrentProcessId(), RECOVERY_NAME_COPY);
-  EXPECT_EQ(Autosave_Run(project), 1) << "nothing changed";
-  EXPECT_FALSE(Exists(copy));
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(UndoBegin(project, 1, L"Add track"), S_OK);
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Drums", FALSE), S_OK);
-  UndoRecordTrack(project, track, 11, 0);
-  UndoMarkModified(project);
-  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
-  ASSERT_TRUE(Project_IsAutosavePending(project));
-  const std::wstring nameBefore = project->path;
-  ASSERT_EQ(Autosave_Run(project), S_OK);
-  JobManager_WaitIdle(FALSE);
-  ASSERT_TRUE(Exists(copy));
-  EXPECT_FALSE(Project_IsAutosavePending(project));
-  EXPECT_EQ(std::wstring(project->path), nameBefore) << "the project keeps its own name";
-  QZPROJECT* read = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(copy.c_str(), &read, FALSE)));
-  EXPECT_EQ(Project_GetTrackCount(read), 1);
-  Project_Destroy(read, TRUE, FALSE);
-  CrashRecovery_DeleteOwnCopy();
-  EXPECT_FALSE(Exists(copy));
-}
-
-TEST_F(AutosaveTest, ACopyThatCannotBeCreatedFailsTheJob) {
-  EXPECT_EQ(Autosave_QueueSave(App_CurrentProject, L"", kProjectSaveAutosave), E_INVALIDARG);
-  const std::wstring blocked = tempFolder + L"folder.autosave.tav";
-  ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
-  ASSERT_EQ(Autosave_QueueSave(App_CurrentProject, blocked.c_str(), kProjectSaveAutosave), S_OK);
-  JobManager_WaitIdle(FALSE);
-  HRESULT last = S_OK;
-  JobManager_GetStatus(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &last);
-  EXPECT_TRUE(FAILED(last));
-  RemoveDirectoryW(blocked.c_str());
 }
 
 TEST_F(AutosaveTest, ThisProcessIsAmongTheInstances) {

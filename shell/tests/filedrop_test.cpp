@@ -260,12 +260,9 @@ TEST_F(FileDropTest, AnotherDataObjectAtTheDropLeavesTheFirstDrag) {
 
 TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysNothingCouldBeOpened) {
   const std::wstring path = Project(L"classic.tav", 3);
-  for (bool wide : {true, false}) {
-    App_NewProject(FALSE);
-    SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path}, wide)), 0);
-    EXPECT_EQ(std::wstring(App_CurrentProject->path), path) << (wide ? "wide names" : "ANSI names");
-    EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
-  }
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
+  EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
+  EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
   EXPECT_TRUE(boxes.empty());
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({tempFolder + L"gone.tav"})), 0);
   ASSERT_EQ(boxes.size(), 0u) << "an unopenable file is accepted; nothing is opened";

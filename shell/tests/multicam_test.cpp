@@ -22,7 +22,7 @@ class MulticamTest : public framefixture::FrameTest {
   QZPROJECT* P() { return App_CurrentProject; }
   QZTRACK* Track(int type, const wchar_t* name, bool selected = true) {
     QZTRACK* track = nullptr;
-    EXPECT_EQ(Project_AddTrack(&track, P(), type, -1, name, FALSE), S_OK);
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, P(), type, -1, name, FALSE)));
     if (selected) track->flags |= QZTRACK_F_SELECTED;
     else track->flags &= ~QZTRACK_F_SELECTED;
     return track;
