@@ -1,6 +1,8 @@
 #include "shell/commandtable.h"
 
 #include "shell/commandhandlers.h"
+#include "shell/fileassociation.h"
+#include "shell/multicam.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32947, L"File.ImportClosedCaptioning"),
     NOT_BUILT(40047, L"File.GetMediaFromWeb"),
     NOT_BUILT(44740, nullptr),  // insert audio transition
-    NOT_BUILT(33240, nullptr),  // check the project file associations
+    RUN(33240, nullptr, FileAssocCommand_CheckAndAsk),  // check the project file associations
 
     // Edit.
     RUN(32159, L"Edit.Undo", EditCommand_Undo),
@@ -252,7 +254,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(33119, L"Tools.RunScript"),
     NOT_BUILT(33121, nullptr),  // rescan the script menu folder
     RUN(33187, L"Tools.Multicamera.EnableMulticameraEditing", PreferenceCommand_Multicam),
-    NOT_BUILT(33200, nullptr),  // create multicamera track
+    RUN(33200, nullptr, MulticamCommand_Create),  // create multicamera track
     NOT_BUILT(33406, nullptr),  // expand multicamera track
     NOT_BUILT_RANGE(33205, 33206, nullptr),  // lay out tracks by media
     NOT_BUILT(33420, nullptr),  // render in real time

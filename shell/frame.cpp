@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include "audio/engine/recorder.h"
 #include "audio/transportengine.h"
@@ -11,11 +12,13 @@
 #include "kernel/qzresult.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
+#include "shell/autosave.h"
 #include "shell/busyoverlay.h"
 #include "shell/commanddispatch.h"
 #include "shell/commandline.h"
 #include "shell/contexthelp.h"
 #include "shell/crashreport.h"
+#include "shell/filedrop.h"
 #include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
@@ -153,6 +156,8 @@ void ReportCommandLineResult(HWND frame, HRESULT hr) {
   if (FAILED(hr)) QzErrorHandler_MsgBox(frame, MB_ICONWARNING, kErrorOperationCommandLine, hr, nullptr, QZERRBOX_PENDING);
 }
 
+LRESULT OfferRecovery(WPARAM) { return CrashRecovery_Offer(); }
+
 void App_ProcessStartupCommandLine(HWND frame) {
   HRESULT hr = CommandLine_Execute(GetCommandLineW(), TRUE);
   ReportCommandLineResult(frame, hr);
@@ -165,6 +170,8 @@ void App_ProcessStartupCommandLine(HWND frame) {
     if (FAILED(hr)) QzErrorHandler_MsgBox(frame, MB_ICONWARNING, kErrorOperationCommandLine, hr, path, QZERRBOX_PENDING);
     App_QueuePreferredStartupCommands();
   }
+  // The recovery offer follows once the frame is up.
+  PostMessageW(frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(&OfferRecovery));
 }
 
 void OnInitComplete(FrameContext* context) {
@@ -190,6 +197,7 @@ void OnInitComplete(FrameContext* context) {
     }
   }
   App_EnableUiTick(TRUE);
+  Frame_RegisterDropTarget(context);
   SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);
   if (!App_HasFlag(APPF_NO_WINDOW) && context->startupCommands[0].command) {
     PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
@@ -250,6 +258,8 @@ void OnClose(FrameContext* context) {
 
 void OnDestroy(FrameContext* context) {
   KillTimer(context->frame, FRAME_TIMER_KEEP_IDLE);
+  CrashRecovery_DeleteOwnCopy();
+  Frame_RevokeDropTarget(context);
   App_EnableUiTick(FALSE);
   JobManager_SetFrameWindow(nullptr);
   if (!App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
@@ -503,6 +513,10 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         POINT p;
         if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
       }
+      return 0;
+    case WM_DROPFILES:
+      Frame_OnDropFiles(context, reinterpret_cast<HDROP>(wParam));
+      DragFinish(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_COPYDATA:
       return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));

@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "model/services/transport.h"
+#include "shell/autosave.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
@@ -198,8 +199,9 @@ void App_EnableUiTick(BOOL on) {
 }
 
 int App_UiTick(void*) {
-  // Autosave, the engine's meters and the control surfaces' refresh join the
-  // tick with their subsystems; the tick keeps the idle work going.
+  // The engine's meters and the control surfaces' refresh join the tick with
+  // their subsystems; the tick keeps the idle work going.
+  Autosave_OnUiTick();
   return 1;
 }
 

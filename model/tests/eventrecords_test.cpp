@@ -333,9 +333,12 @@ TEST_F(EventRecordsTest, SignatureChangesWithEveryPiece) {
   EXPECT_TRUE(changed([&] { event->activeTake->streamIndex = 1; }, [&] { event->activeTake->streamIndex = 0; }));
   EXPECT_TRUE(changed([&] { event->syncGroup = 3; }, [&] { event->syncGroup = 0; }));
   EXPECT_EQ(0x1234u, Event_AddToSignature(0x1234, nullptr));
-  // The check value of the standard CRC-32, whole and continued.
-  EXPECT_EQ(0xCBF43926u, Crc32_Update(0, "123456789", 9));
-  EXPECT_EQ(0xCBF43926u, Crc32_Update(Crc32_Update(0, "1234", 4), "56789", 5));
+  // The program's CRC-32 (reflected 0xD8018001, no final complement), whole
+  // and continued; it is not the standard CRC-32 (0x352441C2 for "abc").
+  EXPECT_EQ(0x6EC2EDC4u, Crc32_Update(0, "123456789", 9));
+  EXPECT_EQ(0x6EC2EDC4u, Crc32_Update(Crc32_Update(0, "1234", 4), "56789", 5));
+  EXPECT_EQ(0x911614F3u, Crc32_Update(0, "abc", 3));
+  EXPECT_EQ(0x91661483u, Crc32_Update(0xFFFFFFFFu, "abc", 3));
 }
 
 TEST_F(EventRecordsTest, NullArgumentsAreRefused) {

@@ -270,4 +270,5 @@ TEST_F(ProgramTest, AMissingFileIsReportedWithItsPathAndTheProgramGoesOn) {
   EXPECT_EQ(WaitExit(p), 0u);
 }
 
+
 }  // namespace

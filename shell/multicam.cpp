@@ -1,0 +1,297 @@
+#include "shell/multicam.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "media/mediarecord.h"
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/eventsubrecords.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
+#include "model/edit/eventedit.h"
+#include "model/edit/trackremoval.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "shell/commandtable.h"
+#include "shell/frame.h"
+#include "shell/programstate.h"
+#include "shell/refresh.h"
+#include "shell/questionbox.h"
+
+// The "no camera" take of a segment that a source track does not cover has
+// no media here: it stands in for the generated placeholder media until the
+// generated-media records exist, and is recognised by its name.
+
+namespace {
+
+constexpr wchar_t kCreateStepText[] = L"Multicam_CreateMulticamTrack";
+constexpr wchar_t kExpandStepText[] = L"Multicam_ExpandMulticamTrack";
+constexpr int kUndoKindMediaPool = 51;
+
+int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
+QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+int EventCount(const QZTRACK* track) { return track->events ? track->events->count : 0; }
+QZEVENT* EventAt(const QZTRACK* track, int i) { return *QzList_Item<QZEVENT*>(track->events, i); }
+int64_t EndOf(const QZEVENT* e) { return e->start + e->length; }
+
+bool IsSelected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+
+std::vector<QZTRACK*> SelectedOfType(const QZPROJECT* project, int type) {
+  std::vector<QZTRACK*> tracks;
+  for (int i = 0; i < TrackCount(project); ++i) {
+    QZTRACK* t = TrackAt(project, i);
+    if (IsSelected(t) && t->type == type) tracks.push_back(t);
+  }
+  return tracks;
+}
+
+// Whether merging drops something the track or its events carry.
+bool MergeLoses(const QZTRACK* track) {
+  if (EnvelopeList_Count(&track->envelopes) > 0) return true;
+  for (int i = 0; i < EventCount(track); ++i) {
+    const QZEVENT* e = EventAt(track, i);
+    if (EnvelopeList_Count(&e->envelopes) > 0 || Event_GetTakeCount(e) > 1) return true;
+  }
+  return false;
+}
+
+// The last event starting at or before t that has not ended.
+QZEVENT* EventCovering(const QZTRACK* track, int64_t t) {
+  QZEVENT* found = nullptr;
+  for (int i = 0; i < EventCount(track); ++i) {
+    QZEVENT* e = EventAt(track, i);
+    if (e->start > t) break;
+    if (EndOf(e) > t) found = e;
+  }
+  return found;
+}
+
+// The earliest event start or end after t over the tracks; false when none.
+bool NextBoundary(const std::vector<QZTRACK*>& tracks, int64_t t, int64_t* next) {
+  bool any = false;
+  for (const QZTRACK* track : tracks) {
+    for (int i = 0; i < EventCount(track); ++i) {
+      const QZEVENT* e = EventAt(track, i);
+      for (int64_t b : {e->start, EndOf(e)}) {
+        if (b > t && (!any || b < *next)) {
+          *next = b;
+          any = true;
+        }
+      }
+    }
+  }
+  return any;
+}
+
+// The source take's media offset moved to t and kept inside the stream.
+void CameraTakeRange(const QZEVENT* source, const QZTAKE* take, bool looped, int64_t t, int64_t segment,
+                     int64_t* offset, int64_t* length) {
+  *offset = take->offset + (t - source->start);
+  *length = segment;
+  const MediaStream* stream = Take_GetMediaStream(take);
+  const int64_t period = stream ? stream->length : 0;
+  if (period <= 0) return;
+  if (looped) {
+    *offset %= period;
+  } else {
+    *offset = std::clamp<int64_t>(*offset, 0, period - 1);
+  }
+  if (*offset < 0) *offset += period;
+  *length = std::min(segment, period - *offset);
+}
+
+HRESULT AddNoCameraTake(QZPROJECT* project, QZEVENT* event, int64_t length, bool makeActive) {
+  QZTAKE pattern{};
+  pattern.length = length;
+  HRESULT hr = Event_AddTake(project, event, nullptr, &pattern, TRUE, makeActive);
+  if (FAILED(hr)) return hr;
+  QZTAKE* added = Event_GetTake(event, Event_GetTakeCount(event) - 1);
+  return added ? Take_SetName(added, QzGetString(nullptr, IDS_MULTICAM_NO_CAMERA)) : E_FAIL;
+}
+
+bool IsNoCameraTake(const QZTAKE* take) {
+  return take && !take->media && take->name && lstrcmpW(take->name, QzGetString(nullptr, IDS_MULTICAM_NO_CAMERA)) == 0;
+}
+
+// The time sweep that fills the new track with one event per segment.
+HRESULT Sweep(QZPROJECT* project, QZTRACK* target, const std::vector<QZTRACK*>& sources) {
+  int64_t t = 0;
+  for (;;) {
+    int64_t next = 0;
+    const bool more = NextBoundary(sources, t, &next);
+    bool covered = false;
+    for (QZTRACK* s : sources) covered |= EventCovering(s, t) != nullptr;
+    if (covered && more) {
+      QZEVENT* event = nullptr;
+      HRESULT hr = Track_AddEvent(&event, project, target, t, next - t);
+      if (FAILED(hr)) return hr;
+      for (size_t k = 0; k < sources.size(); ++k) {
+        QZEVENT* source = EventCovering(sources[k], t);
+        const bool last = k + 1 == sources.size();
+        if (source && source->activeTake && source->activeTake->media) {
+          const QZTAKE* take = source->activeTake;
+          QZTAKE pattern{};
+          const bool looped = ((source->flags | event->flags) & QZEVENT_F_LOOP) != 0;
+          CameraTakeRange(source, take, looped, t, next - t, &pattern.offset, &pattern.length);
+          pattern.streamIndex = take->streamIndex;
+          pattern.firstChannel = take->firstChannel;
+          pattern.channelCount = take->channelCount;
+          const bool active = !event->activeTake && (!(source->flags & QZEVENT_F_MUTE) || last);
+          hr = Event_AddTake(project, event, take->media, &pattern, TRUE, active);
+          if (FAILED(hr)) return hr;
+          QZTAKE* added = Event_GetTake(event, Event_GetTakeCount(event) - 1);
+          const wchar_t* name = sources[k]->name && sources[k]->name[0] ? sources[k]->name : take->name;
+          if (added && name) Take_SetName(added, name);
+        } else {
+          hr = AddNoCameraTake(project, event, next - t, !event->activeTake && last);
+          if (FAILED(hr)) return hr;
+        }
+      }
+      event->flags |= kMulticamEventFlag;
+    }
+    if (!more) return S_OK;
+    t = next;
+  }
+}
+
+HRESULT RemoveTrack(QZPROJECT* project, QZTRACK* track) {
+  UndoRecordTrack(project, track, kUndoKindTrackRemoved, 0);
+  return Project_RemoveTrack(project, track, 0);
+}
+
+}  // namespace
+
+QZEVENT* Multicam_FindOverlappingEvent(const QZTRACK* track, int64_t start, int64_t end) {
+  if (!track) return nullptr;
+  QZEVENT* best = nullptr;
+  int64_t bestOverlap = 0;
+  for (int i = 0; i < EventCount(track); ++i) {
+    QZEVENT* e = EventAt(track, i);
+    if (e->start > end) break;
+    const int64_t overlap = std::min(EndOf(e), end) - std::max(e->start, start);
+    if (overlap > bestOverlap) {
+      bestOverlap = overlap;
+      best = e;
+    }
+  }
+  return best;
+}
+
+HRESULT Multicam_CreateMulticamTrack(QZPROJECT* project, BOOL keepSources) {
+  if (!project) return E_POINTER;
+  int firstSelected = -1;
+  for (int i = 0; i < TrackCount(project) && firstSelected < 0; ++i) {
+    if (IsSelected(TrackAt(project, i))) firstSelected = i;
+  }
+  const std::vector<QZTRACK*> video = SelectedOfType(project, QZTRACK_VIDEO);
+  const std::vector<QZTRACK*> audio = SelectedOfType(project, QZTRACK_AUDIO);
+  const bool mergeVideo = video.size() >= 2, mergeAudio = audio.size() >= 2;
+  if (!mergeVideo && !mergeAudio) return S_FALSE;
+  bool loses = false;
+  if (mergeVideo) for (QZTRACK* t : video) loses |= MergeLoses(t);
+  if (mergeAudio) for (QZTRACK* t : audio) loses |= MergeLoses(t);
+  if (loses && App_AskQuestion(Frame_GetWindow(), IDS_MULTICAM_LOSS_TEXT, MB_YESNO | MB_ICONWARNING) != IDYES)
+    return S_FALSE;
+
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  HRESULT hr = UndoBegin(project, kUndoOpCreateMulticam, kCreateStepText);
+  if (FAILED(hr)) return hr;
+  UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
+  UndoRecordEventGroups(project);
+  int index = firstSelected;
+  QZTRACK* newVideo = nullptr;
+  QZTRACK* newAudio = nullptr;
+  for (int type : {QZTRACK_VIDEO, QZTRACK_AUDIO}) {
+    if (FAILED(hr) || !(type == QZTRACK_VIDEO ? mergeVideo : mergeAudio)) continue;
+    QZTRACK*& made = type == QZTRACK_VIDEO ? newVideo : newAudio;
+    Project_UndoRecordTrackHeaderAt(project, index);
+    hr = Project_AddTrack(&made, project, type, index, nullptr, TRUE);
+    if (SUCCEEDED(hr)) {
+      UndoRecordTrack(project, made, kUndoKindTrackAdded, 0);
+      made->flags &= ~QZTRACK_F_SELECTED;
+      ++index;
+    }
+  }
+  if (SUCCEEDED(hr) && newAudio) hr = Sweep(project, newAudio, audio);
+  if (SUCCEEDED(hr) && newVideo) hr = Sweep(project, newVideo, video);
+  if (SUCCEEDED(hr) && !keepSources) {
+    // The selected tracks of a type not merged stay, deselected; the merged sources go.
+    if (!mergeVideo) for (QZTRACK* t : video) t->flags &= ~QZTRACK_F_SELECTED;
+    if (!mergeAudio) for (QZTRACK* t : audio) t->flags &= ~QZTRACK_F_SELECTED;
+    for (int i = TrackCount(project) - 1; i >= 0 && SUCCEEDED(hr); --i) {
+      QZTRACK* t = TrackAt(project, i);
+      if (IsSelected(t)) hr = RemoveTrack(project, t);
+    }
+  }
+  UndoMarkModified(project);
+  const HRESULT ended = UndoEnd(project, FALSE);
+  return FAILED(hr) ? hr : ended;
+}
+
+HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, BOOL keepSource) {
+  if (!project) return E_POINTER;
+  int index = -1;
+  for (int i = 0; i < TrackCount(project) && index < 0; ++i) {
+    if (IsSelected(TrackAt(project, i))) index = i;
+  }
+  if (index < 0) return S_FALSE;
+  QZTRACK* source = TrackAt(project, index);
+  int takes = 1;
+  for (int i = 0; i < EventCount(source); ++i) takes = std::max(takes, Event_GetTakeCount(EventAt(source, i)));
+
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  HRESULT hr = UndoBegin(project, kUndoOpExpandMulticam, kExpandStepText);
+  if (FAILED(hr)) return hr;
+  UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
+  UndoRecordEventGroups(project);
+  Project_UndoRecordTrackHeaderAt(project, index);
+  std::vector<QZTRACK*> made;
+  for (int k = 0; k < takes && SUCCEEDED(hr); ++k) {
+    QZTRACK* track = nullptr;
+    hr = Project_AddTrack(&track, project, source->type, index + 1 + k, nullptr, TRUE);
+    if (FAILED(hr)) break;
+    track->flags &= ~QZTRACK_F_SELECTED;
+    UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+    made.push_back(track);
+  }
+  for (int i = 0; i < EventCount(source) && SUCCEEDED(hr); ++i) {
+    QZEVENT* e = EventAt(source, i);
+    const int count = Event_GetTakeCount(e);
+    const int active = Event_GetActiveTakeIndex(e);
+    for (int k = 0; k < static_cast<int>(made.size()) && SUCCEEDED(hr); ++k) {
+      if (count > 1 && k >= count) continue;
+      QZTAKE* take = count <= 1 ? e->activeTake : Event_GetTake(e, k);
+      const bool isActive = count <= 1 ? k == 0 : k == active;
+      if (count <= 1 && k > 0) continue;
+      if (!take || IsNoCameraTake(take)) continue;
+      if (!keepUnusedTakes && !isActive) continue;
+      QZEVENT* copy = nullptr;
+      hr = Track_AddEvent(&copy, project, made[k], e->start, e->length);
+      if (FAILED(hr)) break;
+      hr = Event_AddTake(project, copy, take->media, take, TRUE, TRUE);
+      if (FAILED(hr)) break;
+      copy->flags |= kMulticamEventFlag;
+      if (!isActive) copy->flags |= QZEVENT_F_MUTE;
+    }
+  }
+  for (int k = static_cast<int>(made.size()) - 1; k >= 0 && SUCCEEDED(hr); --k) {
+    if (EventCount(made[k]) == 0) hr = RemoveTrack(project, made[k]);
+  }
+  if (SUCCEEDED(hr) && !keepSource) hr = RemoveTrack(project, source);
+  UndoMarkModified(project);
+  const HRESULT ended = UndoEnd(project, FALSE);
+  return FAILED(hr) ? hr : ended;
+}
+
+HRESULT MulticamCommand_Create(CommandCall*) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return 1;
+  const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  return Multicam_CreateMulticamTrack(project, ctrl);
+}

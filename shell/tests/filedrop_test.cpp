@@ -1,0 +1,303 @@
+// Files dropped on a real frame: OLE drags driven through the frame's
+// registered drop target with a data object holding CF_HDROP, and
+// WM_DROPFILES sent to the frame.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/qzmetric.h"
+#include "model/core/track.h"
+#include "persistence/projectsave.h"
+#include "shell/dockwindow.h"
+#include "shell/filedrop.h"
+#include "shell/openlist.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+// Writes the text as the whole file.
+inline void WriteTextFile(const std::wstring& path, const char* text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+  CloseHandle(file);
+}
+
+constexpr DWORD kVersion = 0x0A0001D5;
+const wchar_t kProduct[] = L"Tavro File Drop Test";
+
+// A CF_HDROP block of the paths, wide or ANSI.
+HGLOBAL MakeHDrop(const std::vector<std::wstring>& paths, bool wide = true) {
+  std::vector<BYTE> names;
+  for (const std::wstring& p : paths) {
+    if (wide) {
+      const BYTE* bytes = reinterpret_cast<const BYTE*>(p.c_str());
+      names.insert(names.end(), bytes, bytes + (p.size() + 1) * sizeof(wchar_t));
+    } else {
+      std::string narrow(p.begin(), p.end());
+      names.insert(names.end(), narrow.begin(), narrow.end());
+      names.push_back(0);
+    }
+  }
+  for (size_t i = 0; i < (wide ? sizeof(wchar_t) : 1); ++i) names.push_back(0);
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+  auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = wide;
+  memcpy(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES), names.data(), names.size());
+  GlobalUnlock(block);
+  return block;
+}
+
+// The data object a shell drag hands over: CF_HDROP only.
+class FileDataObject : public IDataObject {
+ public:
+  explicit FileDataObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL) || !hasFiles) return DV_E_FORMATETC;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = MakeHDrop(paths_);
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override { return f->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+  LONG refs = 1;
+  bool hasFiles = true;
+
+ private:
+  std::vector<std::wstring> paths_;
+};
+
+struct PaneCall {
+  HWND pane;
+  int mode;
+  size_t entries;
+};
+std::vector<PaneCall>* g_calls = nullptr;
+
+LRESULT RecordingHandler(HWND pane, OpenList* list, int, int, int mode) {
+  if (g_calls) g_calls->push_back(PaneCall{pane, mode, list ? list->entries.size() : 0});
+  return mode == DROP_MODE_OVER ? kDropCursorAccept : 1;
+}
+
+class FileDropTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    OleInitialize(nullptr);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
+    savedKey = g_appState.applicationKey;
+    g_appState.applicationKey = key;
+    FrameTest::SetUp();
+    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    ASSERT_EQ(Frame_RegisterDropTarget(Frame_GetContext()), S_OK);
+    target = Frame_GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    g_calls = &calls;
+  }
+  void TearDown() override {
+    g_calls = nullptr;
+    for (int kind : handlerKinds) FileDrop_SetPaneHandler(kind, nullptr);
+    EXPECT_EQ(Frame_RevokeDropTarget(Frame_GetContext()), 0);
+    FrameTest::TearDown();
+    g_appState.applicationKey = savedKey;
+    QzMetric_Close(key);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    OleUninitialize();
+  }
+
+  std::wstring Project(const wchar_t* name, int tracks) {
+    const std::wstring path = TempPath(name);
+    QZPROJECT* project = Project_Create(TRUE, 0);
+    for (int i = 0; i < tracks; ++i) {
+      QZTRACK* track = nullptr;
+      Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE);
+    }
+    EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveAs, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+    return path;
+  }
+  std::wstring Junk(const wchar_t* name) {
+    const std::wstring path = TempPath(name);
+    WriteTextFile(path, "not media at all");
+    return path;
+  }
+  // The centre of a visible tool window, handled by the recording handler.
+  std::vector<DockWindow*> Panes() {
+    std::vector<DockWindow*> panes;
+    for (DockWindow* w : Frame_GetContext()->docks->windows) {
+      RECT r{};
+      GetWindowRect(w->window, &r);
+      if (IsWindowVisible(w->window) && r.right - r.left > 20 && r.bottom - r.top > 20) panes.push_back(w);
+    }
+    return panes;
+  }
+  static POINTL Centre(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINTL{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Handle(DockWindow* pane) {
+    FileDrop_SetPaneHandler(pane->kind, &RecordingHandler);
+    handlerKinds.push_back(pane->kind);
+  }
+
+  IDropTarget* target = nullptr;
+  std::vector<PaneCall> calls;
+  std::vector<int> handlerKinds;
+  HQZMETRIC key = nullptr;
+  HQZMETRIC savedKey = nullptr;
+};
+
+TEST_F(FileDropTest, DroppingAProjectFileOpensItAsTheProject) {
+  const std::wstring path = Project(L"dropped \u00e9.tav", 2);
+  FileDataObject data({path});
+  const POINTL at = Centre(frame);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK) << "project files only: the frame takes it anywhere";
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(target->Drop(&data, 0, at, &effect), S_OK);
+  EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
+  EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 2);
+  EXPECT_EQ(data.refs, 1) << "the data object is released after the drop";
+  EXPECT_EQ(FileDrop_SourceKey(), 0);
+}
+
+TEST_F(FileDropTest, DataWithoutFilesOrWithNothingOpenableIsRefusedSilently) {
+  FileDataObject noFiles({});
+  noFiles.hasFiles = false;
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragEnter(&noFiles, MK_LBUTTON, Centre(frame), &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(frame), &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(target->DragLeave(), S_OK);
+  EXPECT_EQ(target->DragEnter(nullptr, 0, Centre(frame), &effect), E_INVALIDARG);
+
+  FileDataObject missing({tempFolder + L"no such file.wav"});
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragEnter(&missing, MK_LBUTTON, Centre(frame), &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY)) << "an unopenable file still counts as accepted";
+  target->DragLeave();
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileDropTest, MovingFromPaneToPaneTellsTheFirstToLeaveBeforeTheSecondIsAsked) {
+  std::vector<DockWindow*> panes = Panes();
+  ASSERT_GE(panes.size(), 2u) << "the default arrangement shows tool windows";
+  Handle(panes[0]);
+  Handle(panes[1]);
+  FileDataObject data({Junk(L"clip.xyz")});  // unopenable: not files only, so panes take part
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(panes[0]->window), &effect), S_OK);
+  ASSERT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(panes[0]->window), &effect), S_OK);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(panes[1]->window), &effect), S_OK);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].pane, panes[0]->window);
+  EXPECT_EQ(calls[0].mode, DROP_MODE_OVER);
+  EXPECT_EQ(calls[1].pane, panes[0]->window);
+  EXPECT_EQ(calls[1].mode, DROP_MODE_LEAVE);
+  EXPECT_EQ(calls[2].pane, panes[1]->window);
+  EXPECT_EQ(calls[2].mode, DROP_MODE_OVER);
+  // Released with the right button held: the pane under the point takes the list.
+  calls.clear();
+  target->DragOver(MK_RBUTTON, Centre(panes[1]->window), &effect);
+  calls.clear();
+  ASSERT_EQ(target->Drop(&data, 0, Centre(panes[1]->window), &effect), S_OK);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].mode, DROP_MODE_DROP_RIGHT);
+  EXPECT_EQ(calls[0].entries, 1u);
+}
+
+TEST_F(FileDropTest, OverAPaneWithoutAHandlerOrTheBareFrameTheDragIsRefused) {
+  FileDataObject data({Junk(L"other.xyz")});
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(frame), &effect), S_OK);
+  std::vector<DockWindow*> panes = Panes();
+  ASSERT_FALSE(panes.empty());
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(panes[0]->window), &effect), S_FALSE);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  target->DragLeave();
+}
+
+TEST_F(FileDropTest, AnotherDataObjectAtTheDropLeavesTheFirstDrag) {
+  const std::wstring path = Project(L"second.tav", 1);
+  FileDataObject first({Junk(L"first.xyz")});
+  FileDataObject second({path});
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&first, MK_LBUTTON, Centre(frame), &effect), S_OK);
+  EXPECT_EQ(first.refs, 2);
+  ASSERT_EQ(target->Drop(&second, MK_LBUTTON, Centre(frame), &effect), S_OK);
+  EXPECT_EQ(first.refs, 1) << "the first drag was left";
+  EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
+}
+
+TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysNothingCouldBeOpened) {
+  const std::wstring path = Project(L"classic.tav", 3);
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
+  EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
+  EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
+  EXPECT_TRUE(boxes.empty());
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({tempFolder + L"gone.tav"})), 0);
+  ASSERT_EQ(boxes.size(), 0u) << "an unopenable file is accepted; nothing is opened";
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({})), 0);
+  EXPECT_TRUE(boxes.empty()) << "an empty drop builds no list";
+}
+
+TEST_F(FileDropTest, ADamagedProjectFileDroppedIsReported) {
+  const std::wstring path = Project(L"damaged.tav", 1);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFilePointer(file, 40, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+  QZPROJECT* before = App_CurrentProject;
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
+  EXPECT_EQ(App_CurrentProject, before);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"damaged.tav"), std::wstring::npos);
+}
+
+TEST_F(FileDropTest, MalformedDropBlocksAreRefused) {
+  OpenList* list = nullptr;
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + 8);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pFiles = 4000;  // beyond the block
+  files->fWide = TRUE;
+  GlobalUnlock(block);
+  EXPECT_EQ(FileDrop_ListFromHDrop(&list, block), E_INVALIDARG);
+  files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pFiles = sizeof(DROPFILES);
+  memset(reinterpret_cast<BYTE*>(files) + sizeof(DROPFILES), 'a', 8);  // no terminator
+  GlobalUnlock(block);
+  EXPECT_EQ(FileDrop_ListFromHDrop(&list, block), E_INVALIDARG);
+  GlobalFree(block);
+  OpenList_Free(list);
+}
+
+}  // namespace

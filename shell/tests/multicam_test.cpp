@@ -1,0 +1,157 @@
+// Multicamera tracks made from and spread back over tracks of the current
+// project, through the command and the model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/medialist.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "shell/multicam.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr UINT kCreateMulticamCommand = 33200;
+
+class MulticamTest : public framefixture::FrameTest {
+ protected:
+  QZPROJECT* P() { return App_CurrentProject; }
+  QZTRACK* Track(int type, const wchar_t* name, bool selected = true) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, P(), type, -1, name, FALSE)));
+    if (selected) track->flags |= QZTRACK_F_SELECTED;
+    else track->flags &= ~QZTRACK_F_SELECTED;
+    return track;
+  }
+  QZMEDIA* Media(const wchar_t* path, int type, int64_t length) {
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(P()->mediaList.FindOrCreateByPath(path, &media), S_OK);
+    if (!media->streamCount) media->AddStream(type, length);
+    return media;
+  }
+  QZEVENT* Event(QZTRACK* track, int64_t start, int64_t length, QZMEDIA* media, int64_t offset = 0) {
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(Track_AddEvent(&event, P(), track, start, length), S_OK);
+    QZTAKE pattern{};
+    pattern.offset = offset;
+    pattern.length = length;
+    EXPECT_EQ(Event_AddTake(P(), event, media, &pattern, TRUE, TRUE), S_OK);
+    return event;
+  }
+  QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(P()->tracks, i); }
+  int Events(QZTRACK* t) { return t->events ? t->events->count : 0; }
+  QZEVENT* EventOf(QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
+};
+
+TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTheEnds) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
+  Event(Track(QZTRACK_VIDEO, L"Cam A"), 0, 10 * kSecond, a);
+  Event(Track(QZTRACK_VIDEO, L"Cam B"), 5 * kSecond, 10 * kSecond, b, 2 * kSecond);
+  EXPECT_EQ(Send(kCreateMulticamCommand).result, S_OK);
+  ASSERT_EQ(Project_GetTrackCount(P()), 1) << "the sources are gone";
+  QZTRACK* multi = TrackAt(0);
+  ASSERT_EQ(Events(multi), 3);
+  const int64_t starts[] = {0, 5 * kSecond, 10 * kSecond};
+  for (int i = 0; i < 3; ++i) {
+    QZEVENT* e = EventOf(multi, i);
+    EXPECT_EQ(e->start, starts[i]);
+    EXPECT_EQ(e->length, 5 * kSecond);
+    EXPECT_TRUE(e->flags & kMulticamEventFlag);
+    ASSERT_EQ(Event_GetTakeCount(e), 2) << "segment " << i;
+  }
+  QZEVENT* first = EventOf(multi, 0);
+  EXPECT_EQ(Event_GetTake(first, 0)->media, a);
+  EXPECT_STREQ(Event_GetTake(first, 0)->name, L"Cam A");
+  EXPECT_EQ(Event_GetTake(first, 1)->media, nullptr);
+  EXPECT_STREQ(Event_GetTake(first, 1)->name, L"No Camera");
+  EXPECT_EQ(first->activeTake, Event_GetTake(first, 0));
+  QZEVENT* middle = EventOf(multi, 1);
+  EXPECT_EQ(Event_GetTake(middle, 0)->offset, 5 * kSecond);
+  EXPECT_EQ(Event_GetTake(middle, 1)->media, b);
+  EXPECT_EQ(Event_GetTake(middle, 1)->offset, 2 * kSecond);
+  QZEVENT* last = EventOf(multi, 2);
+  EXPECT_EQ(Event_GetTake(last, 1)->offset, 7 * kSecond);
+  EXPECT_EQ(last->activeTake, Event_GetTake(last, 1));
+}
+
+TEST_F(MulticamTest, ALoopedSourceShorterThanItsSegmentWrapsItsOffset) {
+  QZMEDIA* shortClip = Media(L"C:\\cams\\short.wav", 2, 4 * kSecond);
+  QZMEDIA* longClip = Media(L"C:\\cams\\long.wav", 2, 60 * kSecond);
+  QZEVENT* looped = Event(Track(QZTRACK_AUDIO, L"Loop"), 0, 10 * kSecond, shortClip, 1 * kSecond);
+  looped->flags |= QZEVENT_F_LOOP;
+  Event(Track(QZTRACK_AUDIO, L"Room"), 6 * kSecond, 4 * kSecond, longClip);
+  ASSERT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_OK);
+  QZTRACK* multi = TrackAt(0);
+  ASSERT_EQ(Events(multi), 2);
+  QZTAKE* wrapped = Event_GetTake(EventOf(multi, 1), 0);
+  EXPECT_EQ(wrapped->offset, (1 + 6) * kSecond % (4 * kSecond));
+  EXPECT_LE(wrapped->length, 4 * kSecond - wrapped->offset);
+}
+
+TEST_F(MulticamTest, CtrlKeepsTheSourcesAndFewerThanTwoSelectedDoesNothing) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  Event(Track(QZTRACK_VIDEO, L"A"), 0, kSecond, a);
+  EXPECT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_FALSE);
+  EXPECT_EQ(Project_GetTrackCount(P()), 1);
+  Event(Track(QZTRACK_VIDEO, L"B"), 0, kSecond, a);
+  ASSERT_EQ(Multicam_CreateMulticamTrack(P(), TRUE), S_OK);
+  EXPECT_EQ(Project_GetTrackCount(P()), 3);
+}
+
+TEST_F(MulticamTest, WhatTheMergeWouldLoseIsAskedAndNoLeavesTheProject) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  QZEVENT* twoTakes = Event(Track(QZTRACK_VIDEO, L"A"), 0, kSecond, a);
+  QZTAKE pattern{};
+  pattern.length = kSecond;
+  ASSERT_EQ(Event_AddTake(P(), twoTakes, a, &pattern, TRUE, FALSE), S_OK);
+  Event(Track(QZTRACK_VIDEO, L"B"), 0, kSecond, a);
+  answers = {IDNO};
+  EXPECT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_FALSE);
+  EXPECT_EQ(questions, std::vector<UINT>{IDS_MULTICAM_LOSS_TEXT});
+  EXPECT_EQ(Project_GetTrackCount(P()), 2);
+}
+
+TEST_F(MulticamTest, ExpandingKeepsTheActiveCameraOrEveryCameraMuted) {
+  for (BOOL keepUnused : {FALSE, TRUE}) {
+    App_NewProject(FALSE);
+    QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+    QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
+    Event(Track(QZTRACK_VIDEO, L"A"), 0, 10 * kSecond, a);
+    Event(Track(QZTRACK_VIDEO, L"B"), 5 * kSecond, 10 * kSecond, b);
+    ASSERT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_OK);
+    TrackAt(0)->flags |= QZTRACK_F_SELECTED;
+    ASSERT_EQ(Multicam_ExpandMulticamTrack(P(), keepUnused, FALSE), S_OK);
+    // No-camera takes are never copied.
+    ASSERT_EQ(Project_GetTrackCount(P()), 2) << "keep unused " << keepUnused;
+    QZTRACK* camA = TrackAt(0);
+    QZTRACK* camB = TrackAt(1);
+    if (!keepUnused) {
+      // Active cameras: A on [0,5) and [5,10), B on [10,15).
+      EXPECT_EQ(Events(camA), 2);
+      EXPECT_EQ(Events(camB), 1);
+    } else {
+      EXPECT_EQ(Events(camA), 2);
+      EXPECT_EQ(Events(camB), 2);
+      EXPECT_TRUE(EventOf(camB, 0)->flags & QZEVENT_F_MUTE) << "B is not active on [5,10)";
+      EXPECT_FALSE(EventOf(camB, 1)->flags & QZEVENT_F_MUTE);
+    }
+  }
+}
+
+TEST_F(MulticamTest, TheLargestOverlapWinsAndTheEarliestOfEqualOnes) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  QZTRACK* t = Track(QZTRACK_VIDEO, L"A");
+  QZEVENT* e1 = Event(t, 0, 4 * kSecond, a);
+  QZEVENT* e2 = Event(t, 4 * kSecond, 4 * kSecond, a);
+  Event(t, 20 * kSecond, kSecond, a);
+  EXPECT_EQ(Multicam_FindOverlappingEvent(t, 3 * kSecond, 9 * kSecond), e2);
+  EXPECT_EQ(Multicam_FindOverlappingEvent(t, 2 * kSecond, 6 * kSecond), e1);
+  EXPECT_EQ(Multicam_FindOverlappingEvent(t, 10 * kSecond, 12 * kSecond), nullptr);
+}
+
+}  // namespace
