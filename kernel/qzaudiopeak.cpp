@@ -1,5 +1,6 @@
-#include "kernel/qzprintf.h"
 #include "kernel/qzaudiopeak.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 
 const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x00, 0xb4, 0x52, 0x9b, 0x0e}};
@@ -44,16 +46,30 @@ void MinMaxOf(const uint8_t* p, uint32_t frames, uint32_t channels, uint32_t byt
   }
 }
 
-void MinMax16Stereo(const int16_t* s, uint32_t frames, int16_t* lo, int16_t* hi) {
-  int16_t l0 = lo[0], h0 = hi[0], l1 = lo[1], h1 = hi[1];
-  for (uint32_t f = 0; f < frames; ++f) {
-    const int16_t a = s[2 * f], b = s[2 * f + 1];
-    l0 = a < l0 ? a : l0;
-    h0 = a > h0 ? a : h0;
-    l1 = b < l1 ? b : l1;
-    h1 = b > h1 ? b : h1;
+// 16-bit samples of 1, 2, 4 or 8 channels, eight at a time: lane k of the
+// vectors holds channel k % channels.
+void MinMax16Vector(const int16_t* s, uint32_t frames, uint32_t channels, int16_t* lo, int16_t* hi) {
+  const size_t total = size_t(frames) * channels;
+  size_t i = 0;
+  __m128i mn = _mm_set1_epi16(kQzPeakEmptyMin), mx = _mm_set1_epi16(kQzPeakEmptyMax);
+  for (; i + 8 <= total; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    mn = _mm_min_epi16(mn, v);
+    mx = _mm_max_epi16(mx, v);
   }
-  lo[0] = l0, hi[0] = h0, lo[1] = l1, hi[1] = h1;
+  alignas(16) int16_t lanesLo[8], lanesHi[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanesLo), mn);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanesHi), mx);
+  for (int k = 0; k < 8; ++k) {
+    const uint32_t c = k % channels;
+    lo[c] = std::min(lo[c], lanesLo[k]);
+    hi[c] = std::max(hi[c], lanesHi[k]);
+  }
+  for (; i < total; ++i) {  // the tail: fewer than eight samples
+    const uint32_t c = i % channels;
+    lo[c] = std::min(lo[c], s[i]);
+    hi[c] = std::max(hi[c], s[i]);
+  }
 }
 
 bool WriteAll(HANDLE file, const void* data, size_t bytes) {
@@ -472,7 +488,8 @@ void QzAudioPeak_MinMax(const void* samples, QzSampleType type, uint32_t frames,
   const auto* p = static_cast<const uint8_t*>(samples);
   switch (type) {
     case QZSAMPLE_PCM16:
-      if (channels == 2) return MinMax16Stereo(reinterpret_cast<const int16_t*>(p), frames, lo, hi);
+      if (channels == 1 || channels == 2 || channels == 4 || channels == 8)
+        return MinMax16Vector(reinterpret_cast<const int16_t*>(p), frames, channels, lo, hi);
       return MinMaxOf(p, frames, channels, 2, [](const uint8_t* s) {
         int16_t v;
         std::memcpy(&v, s, 2);

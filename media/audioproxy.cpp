@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzprintf.h"
 #include "kernel/qzriff64.h"
 
 const GUID kAudioProxyStampChunk = {0x1d185a19, 0xdd87, 0x11d3, {0x81, 0x02, 0x00, 0xc0, 0x4f, 0x60, 0xc0, 0xfa}};

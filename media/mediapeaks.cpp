@@ -4,9 +4,9 @@
 #include <new>
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
