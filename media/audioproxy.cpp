@@ -1,13 +1,21 @@
 #include "media/audioproxy.h"
 
 #include <cwchar>
+#include <new>
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzriff64.h"
+#include "media/mediajobs.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
+#include "media/mediastreamside.h"
 
 const GUID kAudioProxyStampChunk = {0x1d185a19, 0xdd87, 0x11d3, {0x81, 0x02, 0x00, 0xc0, 0x4f, 0x60, 0xc0, 0xfa}};
 const GUID kWave64Form = {0x65766177, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
@@ -181,4 +189,147 @@ HRESULT AudioProxy_Render(IQzReadAudioStream* audio, const wchar_t* path, uint16
   CloseHandle(file);
   if (FAILED(hr)) DeleteFileW(path);
   return FAILED(hr) ? hr : S_OK;
+}
+
+int32_t g_mediaCreateAudioProxies = 1;
+
+HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
+  if (!stream || !path) return E_INVALIDARG;
+  IQzFileIOMgrForApp* manager = nullptr;
+  HRESULT hr = QzFileIOMgr_GetInstance(&manager);
+  if (FAILED(hr) || !manager) return FAILED(hr) ? hr : E_FAIL;
+  IQzReadFile* file = nullptr;
+  IQzReadStream* base = nullptr;
+  IQzReadAudioStream* audio = nullptr;
+  GUID waveClass = CLSID_QzWaveFileClass;
+  hr = manager->OpenFileWithClass(path, &file, &waveClass, 0);
+  manager->Release();
+  if (SUCCEEDED(hr)) hr = file->OpenStream(&base, QZSTREAM_AUDIO, 0, 0, nullptr);
+  if (SUCCEEDED(hr) && base) hr = base->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&audio));
+  if (FAILED(hr) || !audio) {
+    if (base) base->Release();
+    if (file) file->Release();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  MediaStream_Close(stream);
+  stream->streamInterface = base;
+  stream->typedInterface = audio;
+  stream->sideReader = file;
+  stream->flags = (stream->flags & ~(AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED)) | AUDIOPROXY_F_ATTACHED;
+  return S_OK;
+}
+
+namespace {
+
+enum : UINT { IDS_AUDIOPROXY_BUILDING = 16362 };
+constexpr uint16_t kProxyBits = 16;
+
+// A proxy build: the media is held by a use in the program-wide list.
+struct ProxyJob {
+  QZMEDIA* media;
+  int32_t slot;
+  IQzReadAudioStream* audio;
+  wchar_t proxyPath[MAX_PATH];
+  wchar_t mediaPath[kMediaPathChars];
+  wchar_t title[MAX_PATH];
+  AudioProxyStamp stamp;
+};
+
+HRESULT ProxyProgress(void*, int percent) {
+  MediaJobs_SetValue(percent);
+  return MediaJobs_IsCancelled() ? QZ_E_CANCELLED : S_OK;
+}
+
+HRESULT ProxyWork(void* context) {
+  auto* job = static_cast<ProxyJob*>(context);
+  HRESULT hr = AudioProxy_Render(job->audio, job->proxyPath, job->stamp.bitsPerSample, ProxyProgress, nullptr);
+  if (SUCCEEDED(hr)) hr = AudioProxy_WriteStamp(job->proxyPath, job->stamp);
+  return hr;
+}
+
+void ProxyTitle(void* context, HRESULT, wchar_t* text, int capacity) {
+  wcsncpy_s(text, capacity, static_cast<ProxyJob*>(context)->title, _TRUNCATE);
+}
+
+void ProxyDone(void* context, HRESULT result) {
+  auto* job = static_cast<ProxyJob*>(context);
+  job->audio->Release();
+  MediaStream* stream = Media_StreamAtSlot(job->media, job->slot);
+  if (SUCCEEDED(result) && stream) result = MediaStream_OpenFromSideFile(stream, job->proxyPath);
+  if (stream) {
+    if (result == QZ_E_CANCELLED) stream->flags |= AUDIOPROXY_F_CANCELLED;
+    stream->flags &= ~AUDIOPROXY_F_BUSY;
+    if (FAILED(result)) {
+      DeleteFileW(job->proxyPath);
+      if (!(stream->flags & AUDIOPROXY_F_ADVISED) || (stream->flags & AUDIOPROXY_F_FAILED))
+        stream->flags |= AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED;  // needed: unusable without it
+      else
+        stream->flags &= ~(AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED);  // advised: plays without it
+    }
+  } else if (FAILED(result)) {
+    DeleteFileW(job->proxyPath);
+  }
+  RefreshFlags_Or(1, 0x40);
+  if (MediaList* list = MediaList_GetGlobal()) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
+  delete job;
+}
+
+}  // namespace
+
+HRESULT Media_BuildAudioProxies(QZMEDIA* media) {
+  if (!media) return E_INVALIDARG;
+  media->SetAudioStreamsOption(0);
+  if (!g_mediaCreateAudioProxies) return S_OK;
+  MediaList* list = MediaList_GetGlobal();
+  if (!list) return E_OUTOFMEMORY;
+  if (media->flags & QZMEDIA_F_OFFLINE) return S_OK;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const bool haveTime = GetFileAttributesExW(media->path, GetFileExInfoStandard, &data) != 0;
+  int ordinal = 0;
+  for (int i = 0; i < media->streamCount; ++i) {
+    MediaStream* stream = &media->streams[i];
+    if (stream->type != kMediaStreamAudio) continue;
+    const int n = ordinal++;
+    if ((stream->flags & (AUDIOPROXY_F_FAILED | AUDIOPROXY_F_BUSY)) ||
+        !(stream->flags & (AUDIOPROXY_F_NEEDED | AUDIOPROXY_F_ADVISED)) || (stream->flags & AUDIOPROXY_F_CANCELLED))
+      continue;
+    if (!haveTime) return QzErrorHandler_TranslateWin(GetLastError());
+    stream->flags |= AUDIOPROXY_F_NOTUSABLE;
+    const uint16_t bits = stream->bitsPerSample > 16 ? static_cast<uint16_t>(stream->bitsPerSample > 24 ? 32 : 24)
+                                                     : kProxyBits;
+    wchar_t path[MAX_PATH];
+    HRESULT hr = AudioProxy_Check(path, MAX_PATH, n, media->path, static_cast<uint16_t>(stream->channels),
+                                  static_cast<uint32_t>(stream->sampleRate), bits, data.ftLastWriteTime);
+    if (hr == S_OK) {
+      hr = MediaStream_OpenFromSideFile(stream, path);
+      if (FAILED(hr)) return hr;
+      continue;
+    }
+    auto* job = new (std::nothrow) ProxyJob{};
+    if (!job) return E_OUTOFMEMORY;
+    stream->flags |= AUDIOPROXY_F_BUSY;
+    job->media = media;
+    job->slot = i;
+    wcsncpy_s(job->mediaPath, media->path, _TRUNCATE);
+    wchar_t name[MAX_PATH];
+    media->GetName(name, MAX_PATH, kMediaNameShort);
+    const wchar_t* title = QzGetString(nullptr, IDS_AUDIOPROXY_BUILDING);
+    wcsncpy_s(job->title, QzFormat(title && *title ? title : L"Building audio proxy for %s", name).c_str(), _TRUNCATE);
+    job->stamp = AudioProxyStamp{kAudioProxyStampVersion, data.ftLastWriteTime, static_cast<uint16_t>(stream->channels),
+                                 static_cast<uint32_t>(stream->sampleRate), bits};
+    hr = list->AddRef(media, 1);
+    bool held = SUCCEEDED(hr);
+    if (SUCCEEDED(hr)) hr = AudioProxy_CreateFile(job->proxyPath, MAX_PATH, n, media->path);
+    if (SUCCEEDED(hr)) hr = MediaStream_GetAudioStream(stream, &job->audio);
+    if (SUCCEEDED(hr)) hr = MediaJobs_Queue(ProxyWork, ProxyDone, ProxyTitle, job);
+    if (FAILED(hr)) {
+      stream->flags = (stream->flags & ~AUDIOPROXY_F_BUSY) | AUDIOPROXY_F_NOTUSABLE;
+      if (job->audio) job->audio->Release();
+      if (job->proxyPath[0]) DeleteFileW(job->proxyPath);
+      if (held) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
+      delete job;
+      return hr;
+    }
+  }
+  return S_OK;
 }

@@ -55,3 +55,29 @@ HRESULT AudioProxy_Render(IQzReadAudioStream* audio, const wchar_t* path, uint16
 // The stamp of the source file for the stream's format.
 HRESULT AudioProxy_MakeStamp(const wchar_t* sourcePath, uint16_t channels, uint32_t rate, uint16_t bits,
                              AudioProxyStamp* stamp);
+
+struct QZMEDIA;
+struct MediaStream;
+
+// Stream bits of the proxy's life (MediaStream::flags).
+enum : uint32_t {
+  AUDIOPROXY_F_NOTUSABLE = 0x1,
+  AUDIOPROXY_F_FAILED = 0x2,
+  AUDIOPROXY_F_ATTACHED = 0x4,   // reads from the proxy (the stream's side reader)
+  AUDIOPROXY_F_BUSY = 0x8,       // a proxy job is queued or running
+  AUDIOPROXY_F_CANCELLED = 0x10, // the user cancelled the proxy: not offered again
+  AUDIOPROXY_F_NEEDED = 0x20,    // the reader's hints
+  AUDIOPROXY_F_ADVISED = 0x40,
+};
+
+// The program-wide "Create Audio Proxy Files" preference.
+extern int32_t g_mediaCreateAudioProxies;
+
+// Makes the stream read from the proxy: the proxy opens with the Wave reader
+// and becomes the stream's side reader until the stream is closed.
+HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path);
+// Attaches valid proxies of the media's hinted audio streams and queues the
+// jobs that build the missing or stale ones (a damaged or foreign file is
+// overwritten). S_OK; 0 with the preference off or an offline media. The
+// caller holds the transport and the project's lock around it.
+HRESULT Media_BuildAudioProxies(QZMEDIA* media);

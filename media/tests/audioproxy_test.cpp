@@ -7,6 +7,9 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/audioproxy.h"
+#include "media/medialist.h"
+#include "media/mediastreamopen.h"
+#include "media/tests/heldjobs.h"
 
 namespace {
 
@@ -174,6 +177,124 @@ TEST_F(AudioProxyTest, DamagedProxiesAreNeverTakenForValid) {
   // A foreign file with a proxy's name is not a proxy.
   WriteBytes(proxy, std::vector<uint8_t>(100, 0x41));
   EXPECT_EQ(Check(), QZ_E_NOTPROXY);
+}
+
+// Proxies of media streams whose reader hints at one, through the job service.
+class MediaProxyTest : public AudioProxyTest {
+ protected:
+  void SetUp() override {
+    AudioProxyTest::SetUp();
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    QzFileIOMgr_SetInstance(manager_);
+    MediaServices_SetJobs(&jobs);
+  }
+  void TearDown() override {
+    MediaServices_SetJobs(nullptr);
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    AudioProxyTest::TearDown();
+  }
+  // The media with a project's use and the hint on its audio stream.
+  MediaStream* OpenHinted(uint32_t hint) {
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    EXPECT_EQ(MediaList_GetGlobal()->FindOrCreate(source.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    if (!media) return nullptr;
+    MediaList_GetGlobal()->AddRef(media, 1);
+    MediaStream* stream = media->FindStream(kMediaStreamAudio);
+    stream->flags |= hint;
+    return stream;
+  }
+  void Close(MediaStream* stream) {
+    MediaList_GetGlobal()->Release(stream->media);
+    MediaList_GetGlobal()->Clear();
+  }
+  static std::vector<int16_t> ReadAll(MediaStream* stream, int frames) {
+    IQzReadAudioStream* audio = nullptr;
+    std::vector<int16_t> read(size_t(frames) * kChannels);
+    if (FAILED(MediaStream_GetAudioStream(stream, &audio))) return {};
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, read.data(), uint32_t(read.size() * 2));
+    int32_t got = 0;
+    audio->ReadSamples(0, token, frames, &got);
+    audio->Release();
+    read.resize(size_t(got) * kChannels);
+    return read;
+  }
+  HeldJobs jobs;
+
+ private:
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
+TEST_F(MediaProxyTest, AProxyIsBuiltAsAJobThenReusedAndRebuiltWhenDamaged) {
+  const auto samples = WriteSource(source, 12000);
+  MediaStream* stream = OpenHinted(AUDIOPROXY_F_NEEDED);
+  ASSERT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_TRUE(stream->flags & AUDIOPROXY_F_BUSY);
+  EXPECT_EQ(Media_BuildAudioProxies(stream->media), S_OK);  // busy: no second job
+  EXPECT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  EXPECT_EQ(stream->flags & (AUDIOPROXY_F_BUSY | AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED), 0u);
+  EXPECT_TRUE(stream->flags & AUDIOPROXY_F_ATTACHED);
+  EXPECT_NE(stream->sideReader, nullptr);
+  EXPECT_EQ(ReadAll(stream, 12000), samples);
+  EXPECT_EQ(Check(), S_OK);
+  Close(stream);
+
+  // Opened again: the valid proxy is attached at once.
+  stream = OpenHinted(AUDIOPROXY_F_NEEDED);
+  ASSERT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
+  EXPECT_TRUE(jobs.jobs.empty());
+  EXPECT_TRUE(stream->flags & AUDIOPROXY_F_ATTACHED);
+  Close(stream);
+
+  // A damaged proxy is never attached: it is built again.
+  auto bytes = ReadBytes(proxy);
+  bytes.resize(bytes.size() - 30);
+  WriteBytes(proxy, bytes);
+  stream = OpenHinted(AUDIOPROXY_F_NEEDED);
+  ASSERT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
+  EXPECT_FALSE(stream->flags & AUDIOPROXY_F_ATTACHED);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  EXPECT_TRUE(stream->flags & AUDIOPROXY_F_ATTACHED);
+  EXPECT_EQ(Check(), S_OK);
+  Close(stream);
+}
+
+TEST_F(MediaProxyTest, ACancelledProxyLeavesAnAdvisedStreamPlayableAndANeededOneNot) {
+  WriteSource(source, 200000);
+  struct Case {
+    uint32_t hint;
+    uint32_t flagsAfter;
+  } cases[] = {{AUDIOPROXY_F_ADVISED, AUDIOPROXY_F_CANCELLED},
+               {AUDIOPROXY_F_NEEDED, AUDIOPROXY_F_CANCELLED | AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    MediaStream* stream = OpenHinted(c.hint);
+    ASSERT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
+    jobs.cancelled = TRUE;
+    jobs.RunAll();
+    jobs.cancelled = FALSE;
+    const uint32_t kept = AUDIOPROXY_F_CANCELLED | AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED | AUDIOPROXY_F_BUSY |
+                          AUDIOPROXY_F_ATTACHED;
+    EXPECT_EQ(stream->flags & kept, c.flagsAfter);
+    EXPECT_EQ(GetFileAttributesW(proxy.c_str()), INVALID_FILE_ATTRIBUTES);  // the half-written proxy is gone
+    EXPECT_EQ(Media_BuildAudioProxies(stream->media), S_OK);  // cancelled: not offered again
+    EXPECT_TRUE(jobs.jobs.empty());
+    stream->flags &= ~kept;
+    Close(stream);
+  }
+  // With the preference off nothing is built.
+  g_mediaCreateAudioProxies = 0;
+  MediaStream* stream = OpenHinted(AUDIOPROXY_F_NEEDED);
+  EXPECT_EQ(Media_BuildAudioProxies(stream->media), S_OK);
+  EXPECT_TRUE(jobs.jobs.empty());
+  g_mediaCreateAudioProxies = 1;
+  Close(stream);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "media/medialist.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamside.h"
+#include "media/tests/heldjobs.h"
 
 namespace {
 
@@ -105,30 +106,6 @@ std::vector<int16_t> DirectPeaks(const std::vector<int16_t>& samples, uint32_t c
     }
   return peaks;
 }
-
-// A job service that keeps the jobs until the test runs them, with a cancel switch.
-class HeldJobs final : public IMediaJobs {
- public:
-  struct Held {
-    MediaJobWork work;
-    MediaJobDone done;
-    void* context;
-  };
-  HRESULT Queue(MediaJobWork work, MediaJobDone done, MediaJobTitle, void* context) override {
-    jobs.push_back({work, done, context});
-    return S_OK;
-  }
-  void SetJobValue(int percent) override { values.push_back(percent); }
-  BOOL IsCurrentCancelled() override { return cancelled; }
-  void RunAll() {
-    auto run = std::move(jobs);
-    jobs.clear();
-    for (const Held& job : run) job.done(job.context, job.work(job.context));
-  }
-  std::vector<Held> jobs;
-  std::vector<int> values;
-  BOOL cancelled = FALSE;
-};
 
 class PeaksTest : public ::testing::Test {
  protected:
