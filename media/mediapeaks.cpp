@@ -198,7 +198,9 @@ HRESULT MediaStream::StartPeakJob() {
   MediaStreamAudioSide* side = MediaStream_AudioSide(this, true);
   if (!side) return E_OUTOFMEMORY;
   if (side->peak || side->peakJob) return S_FALSE;
-  if ((flags & kStreamProxyHints) && !(flags & kStreamProxyCancelled)) return S_FALSE;  // the proxy comes first
+  // A stream waiting for its proxy gets its peaks once it reads from the proxy.
+  if ((flags & kStreamProxyHints) && !(flags & kStreamProxyCancelled) && !(flags & MEDIASTREAM_F_SIDEREADER))
+    return S_FALSE;
   if (side->peaksTried) return 1;
   CQzAudioPeakStreamReader* reader = MediaPeakStreamReader_Create(this);
   if (g_mediaPeakPrefs.peakSetting < 0) {

@@ -8,6 +8,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
+#include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
 #include "media/tests/heldjobs.h"
 
@@ -236,12 +237,17 @@ TEST_F(MediaProxyTest, AProxyIsBuiltAsAJobThenReusedAndRebuiltWhenDamaged) {
   EXPECT_TRUE(stream->flags & AUDIOPROXY_F_BUSY);
   EXPECT_EQ(Media_BuildAudioProxies(stream->media), S_OK);  // busy: no second job
   EXPECT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_EQ(stream->StartPeakJob(), S_FALSE);  // peaks wait for the proxy
   jobs.RunAll();
   EXPECT_EQ(stream->flags & (AUDIOPROXY_F_BUSY | AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED), 0u);
   EXPECT_TRUE(stream->flags & AUDIOPROXY_F_ATTACHED);
   EXPECT_NE(stream->sideReader, nullptr);
   EXPECT_EQ(ReadAll(stream, 12000), samples);
   EXPECT_EQ(Check(), S_OK);
+  EXPECT_EQ(stream->StartPeakJob(), S_OK);  // read from the proxy
+  jobs.RunAll();
+  EXPECT_TRUE(stream->media->ArePeaksReady());
+  DeleteFileW((source.substr(0, source.size() - 4) + L".qzk").c_str());
   Close(stream);
 
   // Opened again: the valid proxy is attached at once.
