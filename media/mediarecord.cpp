@@ -1,4 +1,5 @@
 #include "media/mediarecord.h"
+#include "media/mediastreamside.h"
 
 #include "media/usedranges.h"
 
@@ -116,6 +117,8 @@ QZMEDIA* Media_Create(const wchar_t* path) {
 
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
+  Media_FreeAudioSides(media);
+  media->DropMarkerTable();
   for (int i = 0; media->streams && i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
   if (media->reader) media->reader->Release();
   for (int i = 0; media->streams && i < media->streamCount; ++i) UsedRangeList_Destroy(&media->streams[i].usedRanges);

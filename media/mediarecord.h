@@ -89,9 +89,16 @@ struct MediaStream {
   struct IQzReadStream* streamInterface;
   IUnknown* typedInterface; // IQzReadAudioStream, IQzReadVideoStream or IQzReadTextStream
   struct IQzReadFile* sideReader;
+  // Audio streams: peaks, loop data and the proxy's state (media/mediastreamside.h),
+  // owned by the record that made it; a copied record makes its own.
+  struct MediaStreamAudioSide* audioSide;
 
   // Sets a video stream's frame rate and recomputes its frame range.
   void SetFrameRate(double rate);
+  // Queues the job that builds the stream's peaks (media/mediapeaks.cpp): S_OK
+  // queued (or, without a job service, built), S_FALSE nothing to do, 1 when
+  // creating the peak object failed before.
+  HRESULT StartPeakJob();
 };
 
 // Media flags.
@@ -193,6 +200,7 @@ struct QZMEDIA : GenericMetadataContainer {
   uint8_t* stabilizationBlob;  // serialized stabilization data (sub-clips), or null
   uint32_t stabilizationBlobSize;
   Stereo3DLayout layout;    // sub-clip: from its path
+  struct MediaMarkerTableCache* markerTable;  // built on demand (media/mediamarkers.cpp), or null
 
   // The first stream of the type, or null.
   MediaStream* FindStream(int type) const;
@@ -248,6 +256,28 @@ struct QZMEDIA : GenericMetadataContainer {
   HRESULT QueueOpenJob();
   // Passes the mode to every audio stream; the streams note whether they took it.
   void SetAudioStreamsOption(int mode);
+
+  // Loop information (media/loopinfo.cpp): S_OK with the file's record; S_FALSE
+  // without audio or without loop information.
+  HRESULT ReadLoopInfo(struct QzLoopInfo* info);
+  int GetDefaultLoopType();
+  int GetLoopType(BOOL* noInformation);
+
+  // Markers, regions and captions (media/mediamarkers.cpp).
+  HRESULT FindMarkerByName(const wchar_t* name, int64_t* position, int64_t* length);
+  HRESULT FindRegionName(int64_t start, int64_t length, wchar_t* text, int capacity, BOOL fallBack);
+  HRESULT ReadMediaMarkers(struct MediaMarkerList* list, BOOL withCaptions);
+  HRESULT ReadCaptions(struct MediaMarkerList* list, double frameRate);
+  const struct MediaMarkerTable* GetMarkerTable();  // null for an offline media
+  bool HasNamedMarkers();
+  void DropMarkerTable();
+
+  // Peaks (media/mediapeaks.cpp).
+  void EnsureAudioPeaks();
+  void ResetAudioPeaks(int value, BOOL drop);
+  void DeletePeakFiles();
+  bool ArePeaksReady();
+  HRESULT CommitPeaks();
 };
 
 // A bare record for the path, online, with no streams and no reader: the

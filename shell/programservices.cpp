@@ -24,6 +24,7 @@
 #include "preview/trimmermodelservice.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobsmodelservice.h"
+#include "shell/mediajobsservice.h"
 #include "timeline/busrowsmodelservice.h"
 #include "timeline/keyframehostmodelservice.h"
 #include "timeline/miditrackportsmodelservice.h"
@@ -101,6 +102,7 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetRecordArm(RecordArm_ModelService());
   ModelServices_SetMidiTrackPorts(MidiTrackPorts_ModelService());
   ModelServices_SetJobs(JobManager_ModelService());
+  MediaServices_SetJobs(JobManager_MediaService());
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
@@ -110,6 +112,7 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetVideoCache(nullptr);
+  MediaServices_SetJobs(nullptr);
   ModelServices_SetJobs(nullptr);
   ModelServices_SetMidiTrackPorts(nullptr);
   ModelServices_SetRecordArm(nullptr);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/fileio/formats/builtinformats.h"
+#include "kernel/fileio/formats/wavemarkers.h"
 #include "kernel/fileio/readers/mediafile.h"
 #include "kernel/fileio/readers/riffinfo.h"
 #include "kernel/qzresult.h"
@@ -63,6 +64,7 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
   stream.type = QZSTREAM_AUDIO;
   bool haveFormat = false;
   DataChunk data;
+  QzWaveMarkerReader markers;
   int64_t at = 12;
   for (int chunks = 0; at + 8 <= file.Size() && chunks < kMaxChunks; ++chunks) {
     uint8_t ch[8];
@@ -96,6 +98,14 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
       uint8_t type[4];
       if (SUCCEEDED(file.ReadAt(body, type, 4)) && QzLe32(type) == kInfo)
         QzRiff_ReadInfoList(file, body + 4, size - 4, media);
+      else if (QzLe32(type) == kWaveAdtlList)
+        markers.ReadAdtl(file, body + 4, size - 4);
+    } else if (id == kWaveCueChunk && size <= left) {
+      markers.ReadCue(file, body, size);
+    } else if (id == kWaveSamplerChunk && size <= left) {
+      markers.ReadSampler(file, body, size);
+    } else if (id == kWaveLoopChunk && size <= left) {
+      markers.ReadLoopInfo(file, body, size, media);
     }
     if (size > left) break;
     at = body + size + (size & 1);
@@ -104,6 +114,7 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
   hr = QzParsed_AddSegment(&stream.audio, data.offset, data.size);
   if (SUCCEEDED(hr)) hr = QzParsed_FinishAudio(&stream.audio);
   if (FAILED(hr)) return hr;
+  markers.Finish(stream.audio.totalBytes / stream.audio.wave.blockAlign, media);
   media->formatName = magic == kRiff ? L"Wave (Microsoft)" : magic == kRf64 ? L"Wave (RF64)" : L"Wave (BW64)";
   media->streams.push_back(std::move(stream));
   return S_OK;

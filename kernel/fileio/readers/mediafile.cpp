@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/readers/mediastreams.h"
 #include "kernel/qzresult.h"
 
@@ -60,6 +61,8 @@ HRESULT QzMediaFile::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IQzReadFile*>(this);
   else if (iid == IID_IQzReadMeta)
     *out = static_cast<IQzReadMeta*>(this);
+  else if (iid == IID_IQzReadLoopMeta && HasLoopInfo())
+    *out = static_cast<IQzReadLoopMeta*>(this);
   else
     return E_NOINTERFACE;
   AddRef();
@@ -393,9 +396,62 @@ HRESULT QzMediaFile::ReservedB(DWORD* out, DWORD, DWORD) {
 }
 
 HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Lock();
+  const auto markers = media_.markers;
+  const uint32_t rate = !media_.streams.empty() && media_.streams[0].type == QZSTREAM_AUDIO
+                            ? media_.streams[0].audio.wave.sampleRate : 0;
+  Unlock();
+  if (markers.empty() || rate == 0) return QZ_E_NOTFOUND;
+  auto toTime = [rate](int64_t frames) { return static_cast<int64_t>((frames * 10000000.0) / rate + 0.5); };
+  IStream* out = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  if (SUCCEEDED(hr)) {
+    const QzMarkerStreamHeader header{kQzMarkerStreamHeaderBytes, kQzMarkerStreamVersion,
+                                      static_cast<uint32_t>(markers.size())};
+    hr = out->Write(&header, sizeof(header), nullptr);
+  }
+  for (size_t i = 0; SUCCEEDED(hr) && i < markers.size(); ++i) {
+    const QzParsedMarker& m = markers[i];
+    hr = QzMarkerStream_WriteRecord(out, toTime(m.position), m.region ? toTime(m.length) : 0, m.region,
+                                    m.name.c_str(), static_cast<uint32_t>(m.name.size()));
+  }
+  if (SUCCEEDED(hr)) {
+    const LARGE_INTEGER start{};
+    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
+  }
+  if (FAILED(hr)) {
+    if (out) out->Release();
+    return hr;
+  }
+  *stream = out;
+  return S_OK;
+}
+
+bool QzMediaFile::HasLoopInfo() {
+  Lock();
+  const bool has = access_.IsOpen() && media_.hasLoopInfo;
+  Unlock();
+  return has;
+}
+
+HRESULT QzMediaFile::GetLoopInfo(void* record, int32_t bytes) {
+  if (!record) return E_POINTER;
+  if (bytes < int32_t(sizeof(media_.loopInfo))) return E_INVALIDARG;
+  Lock();
+  const bool has = media_.hasLoopInfo;
+  if (has) std::memcpy(record, media_.loopInfo, sizeof(media_.loopInfo));
+  Unlock();
+  return has ? S_OK : QZ_E_NOTFOUND;
+}
+
+HRESULT QzMediaFile::GetStretchStream(IStream** stream) {
   if (stream) *stream = nullptr;
   return QZ_E_NOTFOUND;
 }
+
+const IID IID_IQzReadLoopMeta = {0xf0345341, 0xbaf2, 0x11d4, {0xb2, 0x6a, 0x00, 0xa0, 0xd2, 0x18, 0x83, 0x87}};
 HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
   if (stream) *stream = nullptr;
   return QZ_E_NOTFOUND;

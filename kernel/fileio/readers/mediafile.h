@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qzreadloopmeta.h"
 #include "kernel/fileio/readers/fileaccess.h"
 #include "kernel/fileio/readers/parsedmedia.h"
 
 class QzMediaStreamBase;
 
-class QzMediaFile final : public IQzReadFile, public IQzReadMeta {
+class QzMediaFile final : public IQzReadFile, public IQzReadMeta, public IQzReadLoopMeta {
  public:
   // A closed reader that parses files with `parser`; one reference.
   static HRESULT Create(QzContainerParser parser, IQzReadFile** reader);
@@ -54,6 +55,9 @@ class QzMediaFile final : public IQzReadFile, public IQzReadMeta {
   HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
+  // IQzReadLoopMeta, answered only by files with loop information
+  HRESULT STDMETHODCALLTYPE GetLoopInfo(void* record, int32_t bytes) override;
+  HRESULT STDMETHODCALLTYPE GetStretchStream(IStream** stream) override;
 
   // For the streams: the file's lock, its bytes and its description.
   void Lock() { EnterCriticalSection(&lock_); }
@@ -73,6 +77,7 @@ class QzMediaFile final : public IQzReadFile, public IQzReadMeta {
 
  private:
   explicit QzMediaFile(QzContainerParser parser);
+  bool HasLoopInfo();
   ~QzMediaFile();
   HRESULT CheckIndex(int32_t index) const;
 

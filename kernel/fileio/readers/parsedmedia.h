@@ -84,10 +84,21 @@ struct QzParsedStream {
   QzParsedVideo video;
 };
 
+// A marker or region the file carries, in sample frames of its first audio stream.
+struct QzParsedMarker {
+  int64_t position = 0;
+  int64_t length = 0;  // frames; 0 for a marker
+  bool region = false;
+  std::wstring name;
+};
+
 struct QzParsedMedia {
   std::wstring formatName;
   std::vector<QzParsedStream> streams;
   std::vector<std::pair<DWORD, std::wstring>> summary;  // FOURCC key, text
+  std::vector<QzParsedMarker> markers;                  // in file order
+  bool hasLoopInfo = false;
+  uint8_t loopInfo[24] = {};                            // the 24-byte loop information record
 };
 
 // A container parser: the description of an open file, or the failure

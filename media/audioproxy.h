@@ -1,0 +1,83 @@
+// Audio proxies: plain PCM Wave64 copies of compressed audio streams, kept
+// next to the media file ("<media path>.qzap<n>", n the audio stream's
+// ordinal among the media's audio streams) or in the temporary-files folder,
+// stamped with the source's last-write time and the audio format so that a
+// stale or damaged proxy is never played.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+
+#pragma pack(push, 2)
+// The stamp chunk's 20-byte payload.
+struct AudioProxyStamp {
+  uint32_t version;       // 1
+  FILETIME sourceWrite;   // the source's last write
+  uint16_t channels;
+  uint32_t sampleRate;
+  uint16_t bitsPerSample;
+};
+#pragma pack(pop)
+static_assert(sizeof(AudioProxyStamp) == 20, "stored record");
+
+constexpr uint32_t kAudioProxyStampVersion = 1;
+constexpr HRESULT QZ_E_NOTPROXY = static_cast<HRESULT>(0x8004E00B);    // not a proxy file
+constexpr HRESULT QZ_E_PROXYMISSING = static_cast<HRESULT>(0x8004E00A);
+constexpr HRESULT QZ_S_PROXYSTALE = 1;
+constexpr HRESULT QZ_S_PROXYTRUNCATED = static_cast<HRESULT>(0x0004E00C);  // cut where the format changed
+
+extern const GUID kAudioProxyStampChunk;  // {1D185A19-DD87-11D3-8102-00C04F60C0FA}
+extern const GUID kWave64Form;            // {65766177-ACF3-11D3-8CD1-00C04F8EDB8A}
+
+// The proxy's path at the first place (beside the media) or, with `second`,
+// in the temporary-files folder (empty when that folder is not set).
+HRESULT AudioProxy_Path(const wchar_t* mediaPath, int ordinal, bool second, wchar_t* path, int capacity);
+// Creates the proxy empty at the first place, else the second: S_OK or the
+// translated Win32 error (the path is then emptied).
+HRESULT AudioProxy_CreateFile(wchar_t* path, int capacity, int ordinal, const wchar_t* mediaPath);
+// Checks an open proxy: S_OK valid, QZ_S_PROXYSTALE stale, QZ_E_NOTPROXY, or the chunk reader's error.
+HRESULT AudioProxy_Validate(HANDLE file, uint16_t channels, uint32_t rate, uint16_t bits, const FILETIME& sourceWrite);
+// Finds and checks the proxy of the stream: S_OK valid (path set), QZ_S_PROXYSTALE,
+// QZ_E_NOTPROXY, or QZ_E_PROXYMISSING (path emptied).
+HRESULT AudioProxy_Check(wchar_t* path, int capacity, int ordinal, const wchar_t* mediaPath, uint16_t channels,
+                         uint32_t rate, uint16_t bits, const FILETIME& sourceWrite);
+// Appends the stamp chunk to the proxy.
+HRESULT AudioProxy_WriteStamp(const wchar_t* path, const AudioProxyStamp& stamp);
+// Renders the audio stream into the proxy file as 16/24/32-bit PCM of the
+// stream's rate and channels. The progress gets the percentage and answers
+// QZ_E_CANCELLED to stop. On failure the half-written file is deleted.
+typedef HRESULT (*AudioProxyProgress)(void* context, int percent);
+HRESULT AudioProxy_Render(IQzReadAudioStream* audio, const wchar_t* path, uint16_t bits, AudioProxyProgress progress,
+                          void* context);
+// The stamp of the source file for the stream's format.
+HRESULT AudioProxy_MakeStamp(const wchar_t* sourcePath, uint16_t channels, uint32_t rate, uint16_t bits,
+                             AudioProxyStamp* stamp);
+
+struct QZMEDIA;
+struct MediaStream;
+
+// Stream bits of the proxy's life (MediaStream::flags).
+enum : uint32_t {
+  AUDIOPROXY_F_NOTUSABLE = 0x1,
+  AUDIOPROXY_F_FAILED = 0x2,
+  AUDIOPROXY_F_ATTACHED = 0x4,   // reads from the proxy (the stream's side reader)
+  AUDIOPROXY_F_BUSY = 0x8,       // a proxy job is queued or running
+  AUDIOPROXY_F_CANCELLED = 0x10, // the user cancelled the proxy: not offered again
+  AUDIOPROXY_F_NEEDED = 0x20,    // the reader's hints
+  AUDIOPROXY_F_ADVISED = 0x40,
+};
+
+// The program-wide "Create Audio Proxy Files" preference.
+extern int32_t g_mediaCreateAudioProxies;
+
+// Makes the stream read from the proxy: the proxy opens with the Wave reader
+// and becomes the stream's side reader until the stream is closed.
+HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path);
+// Attaches valid proxies of the media's hinted audio streams and queues the
+// jobs that build the missing or stale ones (a damaged or foreign file is
+// overwritten). S_OK; 0 with the preference off or an offline media. The
+// caller holds the transport and the project's lock around it.
+HRESULT Media_BuildAudioProxies(QZMEDIA* media);

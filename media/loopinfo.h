@@ -1,0 +1,89 @@
+// Loop information of audio media (loop type, beats, tempo, root note), its
+// defaults and checks, the memory copy of an audio stream and the texts
+// shown for loops.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/fileio/qzwaveformat.h"
+
+struct MediaStream;
+struct IQzReadAudioStream;
+
+// Loop flags.
+enum : uint32_t {
+  LOOPINFO_F_ONESHOT = 0x1,
+  LOOPINFO_F_ROOTNOTE = 0x2,
+  LOOPINFO_F_BEATMAPPED = 0x4,
+  LOOPINFO_F_8 = 0x8,
+  LOOPINFO_F_DERIVEBEATS = 0x10,
+  LOOPINFO_F_TYPE3 = 0x20,
+};
+
+// Loop types.
+enum : int {
+  kLoopTypeLoop = 0,
+  kLoopTypeOneShot = 1,
+  kLoopTypeBeatMapped = 2,
+  kLoopType3 = 3,
+};
+
+#pragma pack(push, 1)
+// The 24-byte loop information record, as stored in the file.
+struct QzLoopInfo {
+  uint32_t flags;
+  uint8_t rootNote;
+  uint8_t reserved5[2];
+  uint8_t flagByte;        // 0x80 in the default record
+  uint32_t reserved8;
+  uint32_t beats;
+  uint16_t beatsPerMeasure;
+  uint16_t beatUnit;
+  float tempo;             // beats per minute
+};
+#pragma pack(pop)
+static_assert(sizeof(QzLoopInfo) == 24, "stored record");
+
+// The loop data of an audio stream: the record and the memory copy.
+struct MediaLoopData {
+  int32_t hasInfo;
+  QzLoopInfo info;
+  _qzwaveformat copyFormat;  // of the memory copy
+  uint8_t* copy;             // frames plus the wrap tail, or null
+  int64_t copyFrames;
+};
+
+// The copy's wrap tail: the first frames again behind the end.
+constexpr int kLoopWrapFrames = 256;
+constexpr int kLoopReadFrames = 8192;
+constexpr uint8_t kLoopDefaultRootNote = 60;
+constexpr uint8_t kLoopDefaultFlagByte = 0x80;
+
+int LoopInfo_TypeOf(const QzLoopInfo& info);
+// Beats per measure doubled until the tempo reaches 75 BPM; 0 without samples, rate or beats per measure.
+uint32_t LoopInfo_BeatsForLength(const QzLoopInfo& info, int64_t samples, int32_t rate);
+void LoopInfo_Validate(QzLoopInfo* info, int64_t samples, int32_t rate, BOOL markOneShot);
+QzLoopInfo LoopInfo_Default();
+// The tempo of an audio stream's loop data; 1 without loop data.
+HRESULT LoopInfo_GetTempo(MediaStream* stream, double* tempo);
+// The note's name, with the octave (note / 12 + octaveBase - 5) when asked.
+// Note 0 gives the text of none; notes from 128 the error text and E_FAIL.
+HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats);
+// The program-wide octave base of note names, and whether names are German.
+extern int g_loopOctaveBase;
+extern BOOL g_loopGermanNames;
+// The loop text of the media's properties.
+HRESULT LoopInfo_DescribeText(MediaStream* stream, const QzLoopInfo& info, wchar_t* text, int capacity);
+
+// Reads the whole stream into memory (16-bit PCM kept; deeper PCM becomes
+// 32-bit float, anything else 16-bit PCM), with the wrap tail. The callback
+// gets the fraction done and answers QZ_E_CANCELLED to stop.
+typedef HRESULT (*LoopProgress)(void* context, double fraction);
+HRESULT MediaStream_LoadIntoMemory(MediaStream* stream, IQzReadAudioStream* audio, LoopProgress progress,
+                                   void* context);
+HRESULT MediaStream_GetMemoryCopy(MediaStream* stream, IQzReadAudioStream* audio, MediaLoopData* loop,
+                                  LoopProgress progress, void* context);
+void MediaStream_FreeMemoryCopy(MediaStream* stream);
+void MediaLoopData_Free(MediaLoopData* loop);

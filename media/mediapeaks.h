@@ -1,0 +1,31 @@
+// The peaks of a media record's audio streams: each stream's peak object,
+// built by a background job and kept in the ".qzk" peak file beside the
+// media (or in the temporary-files folder when the media's folder cannot be
+// written).
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/qzaudiopeak.h"
+#include "media/mediarecord.h"
+
+// The program-wide peak settings.
+struct MediaPeakPrefs {
+  int32_t peakSetting = 0;     // negative: no peaks; 0 peak files beside the media; 1 in memory only
+  int32_t reusePeakFiles = 1;  // a valid peak file is read instead of scanning the audio
+};
+extern MediaPeakPrefs g_mediaPeakPrefs;
+
+enum : UINT {
+  IDS_PEAKS_FAILED = 17144,   // "Building peaks failed (%08X): %s"
+  IDS_PEAKS_BUILDING = 17145, // "Building peaks for %s"
+};
+
+// The peak stream reader over the stream's audio interface; null when it has
+// none or memory runs out.
+CQzAudioPeakStreamReader* MediaPeakStreamReader_Create(MediaStream* stream);
+// The peak object of the stream, or null.
+IQzAudioPeak* MediaStream_GetPeak(MediaStream* stream);
+// The stream's peaks-tried flag and whether a peak job runs for it.
+bool MediaStream_PeaksTried(MediaStream* stream);
+bool MediaStream_PeakJobRunning(MediaStream* stream);

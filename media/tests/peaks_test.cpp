@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzaudiopeak.h"
+#include "kernel/qzresult.h"
+#include "media/mediajobs.h"
+#include "media/medialist.h"
+#include "media/mediapeaks.h"
+#include "media/mediastreamside.h"
+#include "media/tests/heldjobs.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+
+// A tone with noise on top, 16-bit interleaved, channel c at its own frequency.
+std::vector<int16_t> Tone(uint32_t frames, uint32_t channels, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> noise(-2000, 2000);
+  std::vector<int16_t> samples(size_t(frames) * channels);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < channels; ++c) {
+      const double v = 28000.0 * std::sin(2 * 3.14159265358979 * (220.0 * (c + 1)) * f / kRate) + noise(random);
+      samples[size_t(f) * channels + c] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+    }
+  return samples;
+}
+
+void WriteWav(const std::wstring& path, const std::vector<int16_t>& samples, uint32_t channels) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> bytes(44 + dataBytes, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
+  std::memcpy(&bytes[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  std::memcpy(&bytes[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, static_cast<uint16_t>(channels));
+  put32(24, kRate);
+  put32(28, kRate * 2 * channels);
+  put16(32, static_cast<uint16_t>(2 * channels));
+  put16(34, 16);
+  std::memcpy(&bytes[36], "data", 4);
+  put32(40, dataBytes);
+  std::memcpy(&bytes[44], samples.data(), dataBytes);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+void MoveTimeStamp(const std::wstring& path, int64_t seconds) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME time{};
+  GetFileTime(file, nullptr, nullptr, &time);
+  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
+  value.QuadPart += static_cast<uint64_t>(seconds) * 10000000ull;
+  time.dwLowDateTime = value.LowPart;
+  time.dwHighDateTime = value.HighPart;
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+}
+
+// Per block of 512 frames and channel: minimum, maximum.
+std::vector<int16_t> DirectPeaks(const std::vector<int16_t>& samples, uint32_t channels) {
+  const size_t frames = samples.size() / channels;
+  const size_t blocks = (frames + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
+  std::vector<int16_t> peaks(blocks * channels * 2);
+  for (size_t b = 0; b < blocks; ++b)
+    for (uint32_t c = 0; c < channels; ++c) {
+      int16_t lo = 32767, hi = -32768;
+      for (size_t f = b * kQzPeakFramesPerBlock; f < std::min(frames, (b + 1) * kQzPeakFramesPerBlock); ++f) {
+        lo = std::min(lo, samples[f * channels + c]);
+        hi = std::max(hi, samples[f * channels + c]);
+      }
+      peaks[(b * channels + c) * 2] = lo;
+      peaks[(b * channels + c) * 2 + 1] = hi;
+    }
+  return peaks;
+}
+
+class PeaksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
+    QzFileIOMgr_SetInstance(manager_);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring stem = std::wstring(folder) + L"tavro_peaks_" + std::to_wstring(GetCurrentProcessId());
+    path = stem + L".wav";
+    peakPath = stem + L".qzk";
+    g_mediaPeakPrefs = MediaPeakPrefs{};
+  }
+  void TearDown() override {
+    MediaServices_SetJobs(nullptr);
+    MediaList_GetGlobal()->Clear();
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    manager_->Shutdown();
+    manager_->Release();
+    DeleteFileW(path.c_str());
+    DeleteFileW(peakPath.c_str());
+  }
+  QZMEDIA* Open() {
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    EXPECT_EQ(MediaList_GetGlobal()->FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    return media;
+  }
+  // The stream's peaks at one cell per block.
+  static std::vector<int16_t> CellPeaks(MediaStream* stream, uint32_t channels, int64_t frames) {
+    const int cells = static_cast<int>((frames + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock);
+    std::vector<int16_t> values(size_t(cells) * channels * 2, 0);
+    if (!stream->peakReader) return {};
+    const HRESULT filled = stream->peakReader->ReadPeaks(0, int64_t(cells) * kQzPeakFramesPerBlock, cells,
+                                                         values.data());
+    EXPECT_EQ(filled, cells);
+    return values;
+  }
+  std::wstring path, peakPath;
+
+ private:
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
+TEST_F(PeaksTest, PeaksOfAToneMatchItsSamplesAndLandInThePeakFile) {
+  struct Case {
+    uint32_t frames, channels;
+  } cases[] = {{1, 1}, {511, 2}, {512, 1}, {513, 2}, {48000, 1}, {100000, 2}, {70001, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.channels << " channels");
+    const auto samples = Tone(c.frames, c.channels, c.frames);
+    WriteWav(path, samples, c.channels);
+    DeleteFileW(peakPath.c_str());
+    QZMEDIA* media = Open();
+    ASSERT_NE(media, nullptr);
+    media->EnsureAudioPeaks();
+    MediaStream* stream = media->FindStream(kMediaStreamAudio);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(media->ArePeaksReady());
+    const auto expected = DirectPeaks(samples, c.channels);
+    EXPECT_EQ(CellPeaks(stream, c.channels, c.frames), expected);
+    // The peak file holds the same peaks after its 64-byte header.
+    const auto file = ReadBytes(peakPath);
+    ASSERT_EQ(file.size(), kQzPeakHeaderBytes + expected.size() * 2);
+    EXPECT_EQ(std::memcmp(file.data() + kQzPeakHeaderBytes, expected.data(), expected.size() * 2), 0);
+    MediaList_GetGlobal()->Clear();
+  }
+}
+
+TEST_F(PeaksTest, AValidPeakFileIsReusedAndAStaleOneRebuilt) {
+  const auto samples = Tone(20000, 2, 5);
+  WriteWav(path, samples, 2);
+  QZMEDIA* media = Open();
+  media->EnsureAudioPeaks();
+  MediaList_GetGlobal()->Clear();
+
+  // Marked entries in a valid file come back: the file was read, not the audio.
+  auto file = ReadBytes(peakPath);
+  file[kQzPeakHeaderBytes] = 0x11;
+  file[kQzPeakHeaderBytes + 1] = 0x11;
+  WriteBytes(peakPath, file);
+  media = Open();
+  media->EnsureAudioPeaks();
+  EXPECT_EQ(CellPeaks(media->FindStream(kMediaStreamAudio), 2, 20000)[0], 0x1111);
+  MediaList_GetGlobal()->Clear();
+
+  // A new last-write time of the source makes the file stale: rebuilt from the audio.
+  MoveTimeStamp(path, 10);
+  media = Open();
+  media->EnsureAudioPeaks();
+  EXPECT_EQ(CellPeaks(media->FindStream(kMediaStreamAudio), 2, 20000), DirectPeaks(samples, 2));
+  EXPECT_NE(ReadBytes(peakPath)[kQzPeakHeaderBytes], 0x11);
+}
+
+TEST_F(PeaksTest, DamagedPeakFilesAreRefusedAndRebuilt) {
+  const auto samples = Tone(9000, 2, 9);
+  WriteWav(path, samples, 2);
+  QZMEDIA* media = Open();
+  media->EnsureAudioPeaks();
+  MediaList_GetGlobal()->Clear();
+  const auto good = ReadBytes(peakPath);
+  uint32_t dosUtc = 0;
+  ASSERT_EQ(QzAudioPeak_SourceStamp(path.c_str(), nullptr, &dosUtc), S_OK);
+  const auto expected = DirectPeaks(samples, 2);
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto bad = good;
+    // Header bytes flipped, the file cut short or grown.
+    const int kind = seed % 3;
+    if (kind == 0) {
+      for (int i = 0; i < 3; ++i) bad[random() % kQzPeakHeaderBytes] ^= static_cast<uint8_t>(1 + random() % 255);
+    } else if (kind == 1) {
+      bad.resize(random() % bad.size());
+    } else {
+      bad.resize(bad.size() + 1 + random() % 7, 0x5A);
+    }
+    WriteBytes(peakPath, bad);
+    int16_t* entries = nullptr;
+    uint64_t count = 0;
+    const HRESULT hr = QzAudioPeak_ReadFile(peakPath.c_str(), 2, 9000, dosUtc, &entries, &count);
+    if (hr == S_OK) {  // a flip of a byte no check covers (the local stamp, the padding)
+      EXPECT_EQ(count, expected.size());
+      delete[] entries;
+    } else {
+      EXPECT_EQ(entries, nullptr);
+    }
+    media = Open();
+    media->EnsureAudioPeaks();
+    if (hr != S_OK) {
+      EXPECT_EQ(CellPeaks(media->FindStream(kMediaStreamAudio), 2, 9000), expected);
+    }
+    MediaList_GetGlobal()->Clear();
+  }
+}
+
+TEST_F(PeaksTest, ACancelledJobLeavesNoPeaksUntilTheFlagIsReset) {
+  HeldJobs jobs;
+  MediaServices_SetJobs(&jobs);
+  const auto samples = Tone(200000, 1, 3);
+  WriteWav(path, samples, 1);
+  QZMEDIA* media = Open();
+  ASSERT_EQ(MediaList_GetGlobal()->AddRef(media, 1), S_OK);  // a project's use: the job's own use comes and goes
+  MediaStream* stream = media->FindStream(kMediaStreamAudio);
+  const int usesBefore = MediaList_GetGlobal()->GetRefCount(media);
+  media->EnsureAudioPeaks();
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_TRUE(MediaStream_PeakJobRunning(stream));
+  EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(media), usesBefore + 1);
+  media->EnsureAudioPeaks();  // one job per stream
+  EXPECT_EQ(jobs.jobs.size(), 1u);
+
+  jobs.cancelled = TRUE;
+  jobs.RunAll();
+  EXPECT_EQ(stream->peakReader, nullptr);
+  EXPECT_EQ(MediaStream_GetPeak(stream), nullptr);
+  EXPECT_TRUE(MediaStream_PeaksTried(stream));
+  EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(media), usesBefore);
+  EXPECT_EQ(GetFileAttributesW(peakPath.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  media->EnsureAudioPeaks();  // tried: not again
+  EXPECT_TRUE(jobs.jobs.empty());
+  media->ResetAudioPeaks(0, TRUE);
+  jobs.cancelled = FALSE;
+  media->EnsureAudioPeaks();
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  EXPECT_EQ(CellPeaks(stream, 1, 200000), DirectPeaks(samples, 1));
+  MediaList_GetGlobal()->Release(media);
+  ASSERT_FALSE(jobs.values.empty());
+  EXPECT_EQ(jobs.values.back(), 100);
+
+  // Deleting the peak files drops the peaks and the file.
+  media->DeletePeakFiles();
+  EXPECT_EQ(stream->peakReader, nullptr);
+  EXPECT_EQ(GetFileAttributesW(peakPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(media->ArePeaksReady());
+}
+
+TEST_F(PeaksTest, AJobTheStreamLetGoTouchesNothing) {
+  HeldJobs jobs;
+  MediaServices_SetJobs(&jobs);
+  WriteWav(path, Tone(5000, 2, 4), 2);
+  QZMEDIA* media = Open();
+  MediaStream* stream = media->FindStream(kMediaStreamAudio);
+  const int usesBefore = MediaList_GetGlobal()->GetRefCount(media);
+  media->EnsureAudioPeaks();
+  media->ResetAudioPeaks(0, TRUE);
+  EXPECT_FALSE(MediaStream_PeakJobRunning(stream));
+  jobs.RunAll();
+  EXPECT_EQ(stream->peakReader, nullptr);
+  EXPECT_FALSE(MediaStream_PeaksTried(stream));
+  EXPECT_EQ(MediaList_GetGlobal()->GetRefCount(media), usesBefore);
+}
+
+TEST_F(PeaksTest, NoPeaksWhenTheSettingIsNegative) {
+  WriteWav(path, Tone(1000, 1, 2), 1);
+  g_mediaPeakPrefs.peakSetting = -1;
+  QZMEDIA* media = Open();
+  EXPECT_EQ(media->FindStream(kMediaStreamAudio)->StartPeakJob(), E_ABORT);
+  EXPECT_EQ(media->FindStream(kMediaStreamAudio)->peakReader, nullptr);
+}
+
+}  // namespace
