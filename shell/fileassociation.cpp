@@ -1,5 +1,7 @@
 #include "shell/fileassociation.h"
 
+#include "shell/questionbox.h"
+
 #include <commctrl.h>
 
 #include <string>
@@ -66,6 +68,8 @@ void DeleteValue(HKEY root, const std::wstring& subKey, const wchar_t* name) {
 
 int AskWithCheckBox(const wchar_t* question, BOOL* notify) {
   if (g_askHook) return g_askHook(g_askContext, question, notify);
+  int hooked = IDNO;
+  if (App_HookAnswersQuestion(IDS_ASSOC_QUESTION, MB_YESNO | MB_ICONQUESTION, &hooked)) return hooked;
   if (App_HasFlag(APPF_NO_WINDOW)) return IDNO;
   const std::wstring checkText = QzGetString(nullptr, IDS_ASSOC_NOTIFY);
   TASKDIALOGCONFIG config{sizeof(config)};

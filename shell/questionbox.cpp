@@ -45,3 +45,9 @@ QuestionHook App_SetQuestionHook(QuestionHook hook) {
   g_hook = hook;
   return previous;
 }
+
+BOOL App_HookAnswersQuestion(UINT stringId, UINT style, int* answer) {
+  if (!g_hook.hook || !answer) return FALSE;
+  *answer = g_hook.hook(g_hook.context, stringId, style);
+  return TRUE;
+}

@@ -19,3 +19,6 @@ struct QuestionHook {
   void* context;
 };
 QuestionHook App_SetQuestionHook(QuestionHook hook);
+// For questions asked through a box of their own (a task dialog): 1 with the
+// hook's answer in *answer while a hook is installed, else 0.
+BOOL App_HookAnswersQuestion(UINT stringId, UINT style, int* answer);
