@@ -73,6 +73,9 @@ class ModalLoopTest : public ::testing::Test {
       if (w && IsWindow(w)) DestroyWindow(w);
     }
     g_modal = nullptr;
+    // Our "ComboLBox" would stand in for the system's in every later combo box
+    // of this process.
+    UnregisterClassW(L"ComboLBox", GetModuleHandleW(nullptr));
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
