@@ -85,6 +85,10 @@ TEST_F(StripTest, AClickChoosesTheFocusPaneAndTheCaretFollowsTheCursor) {
   Mouse(WM_LBUTTONDOWN, 200, 100, MK_LBUTTON);
   Mouse(WM_LBUTTONUP, 200, 100);
   EXPECT_EQ(TrackView_GetFocusPane(ctx), kPaneEventArea);
+  // Another program's window may have taken the focus meanwhile; the caret
+  // belongs to the focused window only, so take it back first.
+  if (GetFocus() != window) SetFocus(window);
+  ASSERT_EQ(GetFocus(), window);
   // The caret shows at the cursor when its blink timer fires.
   TrackView_StartCaretBlink(ctx);
   Tick(kTimerCaret);
