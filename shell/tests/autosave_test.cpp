@@ -32,8 +32,11 @@ class AutosaveTest : public FrameTest {
     lstrcpynW(g_appPrefs.startup.tempFolder, tempFolder.c_str(), MAX_PATH);
     g_appPrefs.startup.enableAutoSave = 1;
     ASSERT_TRUE(JobManager_Start());
+    // The frame came first: it completes the jobs as the program's frame does.
+    JobManager_SetFrameWindow(Frame_GetWindow());
   }
   void TearDown() override {
+    JobManager_SetFrameWindow(nullptr);
     JobManager_Stop();
     // Everything the tests left in the folder goes with it.
     WIN32_FIND_DATAW found;
@@ -64,6 +67,17 @@ class AutosaveTest : public FrameTest {
     Project_Destroy(project, TRUE, FALSE);
   }
   static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
+  }
 };
 
 TEST_F(AutosaveTest, NamesFollowTheFolderAndTheProcessId) {
@@ -109,6 +123,62 @@ TEST_F(AutosaveTest, IsDueOnlyAfterTheIntervalAndNotWhenTheTickWrapped) {
   g_appPrefs.startup.enableAutoSave = 1;
   App_SetFlag(APPF_UNDO_ROLLBACK, true);
   EXPECT_EQ(Autosave_IsDue(), 0) << "an undo rollback is under way";
+}
+
+TEST_F(AutosaveTest, TheSaveJobWritesTheCopyOnlyWhenTheProjectChanged) {
+  QZPROJECT* project = App_CurrentProject;
+  const std::wstring copy = Name(GetCurrentProcessId(), RECOVERY_NAME_COPY);
+  EXPECT_EQ(Autosave_Run(project), 1) << "nothing changed";
+  EXPECT_FALSE(Exists(copy));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(UndoBegin(project, 1, L"Add track")));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Drums", FALSE)));
+  UndoRecordTrack(project, track, 11, 0);
+  UndoMarkModified(project);
+  ASSERT_TRUE(SUCCEEDED(UndoEnd(project, FALSE)));
+  ASSERT_TRUE(Project_IsAutosavePending(project));
+  const std::wstring nameBefore = project->path;
+  ASSERT_EQ(Autosave_Run(project), S_OK);
+  JobManager_WaitIdle(FALSE);
+  ASSERT_TRUE(Exists(copy));
+  EXPECT_FALSE(Exists(copy + L".tmp")) << "the file beside the copy was moved into place";
+  EXPECT_FALSE(Project_IsAutosavePending(project));
+  EXPECT_EQ(std::wstring(project->path), nameBefore) << "the project keeps its own name";
+  QZPROJECT* read = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(copy.c_str(), &read, FALSE)));
+  EXPECT_EQ(Project_GetTrackCount(read), 1);
+  Project_Destroy(read, TRUE, FALSE);
+  EXPECT_EQ(Autosave_Run(project), 1) << "saved: nothing pending";
+  CrashRecovery_DeleteOwnCopy();
+  EXPECT_FALSE(Exists(copy));
+}
+
+TEST_F(AutosaveTest, AFailedSaveKeepsThePreviousCopyWhole) {
+  EXPECT_EQ(Autosave_QueueSave(App_CurrentProject, L"", kProjectSaveAutosave), E_INVALIDARG);
+  const std::wstring copy = Name(GetCurrentProcessId(), RECOVERY_NAME_COPY);
+  WriteProject(copy, 2);
+  const std::string before = ReadBytes(copy);
+  ASSERT_FALSE(before.empty());
+  // A folder where the file beside the copy would go: the save cannot start.
+  const std::wstring blocked = copy + L".tmp";
+  ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+  ASSERT_EQ(Autosave_QueueSave(App_CurrentProject, copy.c_str(), kProjectSaveAutosave), S_OK);
+  JobManager_WaitIdle(FALSE);
+  HRESULT last = S_OK;
+  JobManager_GetStatus(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &last);
+  EXPECT_EQ(last, QZ_E_AUTOSAVECREATE);
+  EXPECT_EQ(ReadBytes(copy), before) << "the previous copy is untouched";
+  RemoveDirectoryW(blocked.c_str());
+
+  // A copy that is a folder cannot be replaced: the job fails and the written file goes.
+  const std::wstring folderCopy = tempFolder + L"folder.autosave.tav";
+  ASSERT_TRUE(CreateDirectoryW(folderCopy.c_str(), nullptr));
+  ASSERT_EQ(Autosave_QueueSave(App_CurrentProject, folderCopy.c_str(), kProjectSaveAutosave), S_OK);
+  JobManager_WaitIdle(FALSE);
+  JobManager_GetStatus(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &last);
+  EXPECT_TRUE(FAILED(last));
+  EXPECT_FALSE(Exists(folderCopy + L".tmp"));
+  RemoveDirectoryW(folderCopy.c_str());
 }
 
 TEST_F(AutosaveTest, ThisProcessIsAmongTheInstances) {

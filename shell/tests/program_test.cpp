@@ -6,10 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "framework/startupprefs.h"
+#include "kernel/qzmetric.h"
+#include "media/medialist.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "shell/framemessages.h"
+#include "shell/prefstable.h"
+#include "shell/programstate.h"
 
 namespace {
 
@@ -270,5 +279,248 @@ TEST_F(ProgramTest, AMissingFileIsReportedWithItsPathAndTheProgramGoesOn) {
   EXPECT_EQ(WaitExit(p), 0u);
 }
 
+
+// Crash recovery across runs of the program: the recovery copies go to a
+// folder of the test's own, and autosave comes due after its shortest interval.
+class RecoveryTest : public ProgramTest {
+ protected:
+  static constexpr int kAutoSaveIntervalMetric = 10539;
+  static constexpr int kTempFolderMetric = 10061;
+  static constexpr int kShortestAutoSaveIntervalMs = 10000;
+  static constexpr int64_t kSecond = 10000000;
+  static constexpr UINT kCreateMulticamCommand = 33200;
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"tavro recovery \u00e9 test\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    Empty();
+    HQZMETRIC root = nullptr;
+    ASSERT_EQ(QzMetric_Open(kProductName, kProductVersion, nullptr, &root), S_OK);
+    ASSERT_EQ(QzMetric_OpenSubKey(root, L"Application", &settings), S_OK);
+    QzMetric_Close(root);
+    // Settings of another version are reset at start: these carry the current one.
+    ASSERT_EQ(QzSetMetric(settings, kPrefMetricVersion, kAppPrefsVersion), S_OK);
+    ASSERT_EQ(QzSetMetric(settings, kAutoSaveIntervalMetric, kShortestAutoSaveIntervalMs), S_OK);
+    ASSERT_EQ(QzSetMetricString(settings, kTempFolderMetric, folder.c_str()), S_OK);
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (settings) {
+      QzDeleteMetric(settings, kAutoSaveIntervalMetric);
+      QzDeleteMetric(settings, kTempFolderMetric);
+      QzMetric_Close(settings);
+    }
+    Empty();
+    RemoveDirectoryW(folder.c_str());
+  }
+  void Empty() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  std::wstring CopyName(DWORD process) {
+    wchar_t name[32];
+    wsprintfW(name, L"%08x.autosave.tav", process);
+    return folder + name;
+  }
+  std::wstring RestoredName(int n) {
+    wchar_t name[32];
+    wsprintfW(name, L"%08x.restored.tav", n);
+    return folder + name;
+  }
+  static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static std::string Bytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
+  }
+  std::wstring WriteProject(int tracks) {
+    QZPROJECT* project = Project_Create(TRUE, 0);
+    if (!project) return L"";
+    for (int i = 0; i < tracks; ++i) {
+      QZTRACK* track = nullptr;
+      Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Voice", FALSE);
+    }
+    const std::wstring path = folder + L"session.tav";
+    const HRESULT hr = Project_SaveToPath(project, path.c_str(), kProjectSaveAs, nullptr, FALSE);
+    Project_Destroy(project, TRUE, FALSE);
+    return SUCCEEDED(hr) ? path : L"";
+  }
+  // Two selected audio tracks of one WAV file each, overlapping: cameras to merge.
+  std::wstring WriteCameraProject() {
+    const std::wstring wav = folder + L"camera.wav";
+    {
+      const uint32_t samples = 8000 * 3;
+      std::string bytes(44 + samples * 2, '\0');
+      auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
+      auto put16 = [&](size_t at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
+      memcpy(&bytes[0], "RIFF", 4);
+      put32(4, static_cast<uint32_t>(bytes.size() - 8));
+      memcpy(&bytes[8], "WAVEfmt ", 8);
+      put32(16, 16);
+      put16(20, 1);
+      put16(22, 1);
+      put32(24, 8000);
+      put32(28, 16000);
+      put16(32, 2);
+      put16(34, 16);
+      memcpy(&bytes[36], "data", 4);
+      put32(40, samples * 2);
+      HANDLE file = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD written = 0;
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      CloseHandle(file);
+    }
+    QZPROJECT* project = Project_Create(TRUE, 0);
+    if (!project) return L"";
+    QZMEDIA* media = nullptr;
+    project->mediaList.FindOrCreateByPath(wav.c_str(), &media);
+    if (media && !media->streamCount) media->AddStream(2, 3 * kSecond);
+    for (int i = 0; i < 2; ++i) {
+      QZTRACK* track = nullptr;
+      QZEVENT* event = nullptr;
+      Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, i ? L"Cam B" : L"Cam A", FALSE);
+      track->flags |= QZTRACK_F_SELECTED;
+      Track_AddEvent(&event, project, track, i * kSecond, 2 * kSecond);
+      QZTAKE pattern{};
+      pattern.length = 2 * kSecond;
+      Event_AddTake(project, event, media, &pattern, TRUE, TRUE);
+    }
+    const std::wstring path = folder + L"cameras.tav";
+    const HRESULT hr = Project_SaveToPath(project, path.c_str(), kProjectSaveAs, nullptr, FALSE);
+    Project_Destroy(project, TRUE, FALSE);
+    return SUCCEEDED(hr) ? path : L"";
+  }
+  static int TrackCount(const std::wstring& path) {
+    QZPROJECT* read = nullptr;
+    if (FAILED(Project_OpenFromPath(path.c_str(), &read, FALSE)) || !read) return -1;
+    const int count = Project_GetTrackCount(read);
+    Project_Destroy(read, TRUE, FALSE);
+    return count;
+  }
+  HWND WaitForBox(HANDLE process) {
+    FoundBox found{GetProcessId(process), nullptr};
+    PumpUntil([&] {
+      found.box = nullptr;
+      EnumWindows(&FindBoxOfProcess, reinterpret_cast<LPARAM>(&found));
+      return found.box != nullptr;
+    }, kStartTimeoutMs);
+    return found.box;
+  }
+  static std::wstring BoxText(HWND box) {
+    HWND message = GetDlgItem(box, 0xFFFF);
+    return WindowText(message ? message : box);
+  }
+  HWND WaitForFrame() {
+    HWND frame = nullptr;
+    PumpUntil([&] { return (frame = FindWindowW(kFrameClass, nullptr)) != nullptr; }, kStartTimeoutMs);
+    return frame;
+  }
+  bool IsOpenIn(HWND frame, const std::wstring& path) {
+    COPYDATASTRUCT ask{COPYDATA_PROJECT_PATH, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                       const_cast<wchar_t*>(path.c_str())};
+    return PumpUntil([&] { return SendMessageW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&ask)) == 1; },
+                     kStartTimeoutMs);
+  }
+
+  std::wstring folder;
+  HQZMETRIC settings = nullptr;
+};
+
+TEST_F(RecoveryTest, AnEditedProjectIsAutosavedAndRestoredAfterACrash) {
+  const std::wstring project = WriteCameraProject();
+  ASSERT_FALSE(project.empty());
+  HANDLE first = Launch(L"-NOLOGO " + notifyOption + L" \"" + project + L"\"");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return HeardCode(heard, NOTIFY_STATUS_TEXT); }, kStartTimeoutMs)) << "no Init Complete";
+  HWND frame = heard.frame;
+  ASSERT_TRUE(IsOpenIn(frame, project));
+  // The edit: the two cameras become one multicamera track.
+  PostMessageW(frame, WM_COMMAND, kCreateMulticamCommand, 0);
+  const std::wstring copy = CopyName(GetProcessId(first));
+  ASSERT_TRUE(PumpUntil([&] { return Exists(copy); }, 3 * kStartTimeoutMs)) << "no autosave came";
+  // Wait until the program holds no half file open: the copy is moved into place whole.
+  std::string autosaved;
+  ASSERT_TRUE(PumpUntil([&] { return TrackCount(copy) == 1 && !(autosaved = Bytes(copy)).empty(); }, kStartTimeoutMs))
+      << "the copy holds the edit";
+  ASSERT_TRUE(TerminateProcess(first, 3));
+  ASSERT_EQ(WaitForSingleObject(first, kStartTimeoutMs), WAIT_OBJECT_0);
+  ASSERT_TRUE(Exists(copy)) << "a crash leaves the copy";
+  ASSERT_EQ(Bytes(copy), autosaved);
+
+  HANDLE second = Launch(L"-NOLOGO");
+  ASSERT_NE(second, nullptr);
+  HWND box = WaitForBox(second);
+  ASSERT_NE(box, nullptr) << "no recovery offer";
+  const std::wstring text = BoxText(box);
+  EXPECT_NE(text.find(L"did not complete properly"), std::wstring::npos) << std::string(text.begin(), text.end());
+  ASSERT_NE(GetDlgItem(box, IDYES), nullptr);
+  Click(GetDlgItem(box, IDYES));
+  HWND frame2 = WaitForFrame();
+  ASSERT_NE(frame2, nullptr);
+  const std::wstring restored = RestoredName(0);
+  ASSERT_TRUE(IsOpenIn(frame2, restored)) << "the restored copy is the open project";
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_EQ(Bytes(restored), autosaved) << "the recovered project is the autosaved one";
+  EXPECT_EQ(TrackCount(restored), 1) << "the edit is in the copy";
+  PostMessageW(frame2, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(second), 0u);
+}
+
+TEST_F(RecoveryTest, DecliningDiscardsTheCopyAndADamagedCopyIsReportedNotOpened) {
+  const std::wstring project = WriteProject(2);
+  ASSERT_FALSE(project.empty());
+  const std::wstring orphan = CopyName(0);  // no process of the program has id 0
+  ASSERT_TRUE(CopyFileW(project.c_str(), orphan.c_str(), FALSE));
+  HANDLE declined = Launch(L"-NOLOGO");
+  HWND box = WaitForBox(declined);
+  ASSERT_NE(box, nullptr) << "no recovery offer";
+  Click(GetDlgItem(box, IDNO));
+  EXPECT_TRUE(PumpUntil([&] { return !Exists(orphan); }, kStartTimeoutMs)) << "declining deletes the copy";
+  EXPECT_FALSE(Exists(RestoredName(0)));
+  HWND frame = WaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(declined), 0u);
+
+  // Half a project file.
+  std::string half = Bytes(project);
+  half.resize(half.size() / 2);
+  HANDLE file = CreateFileW(orphan.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, half.data(), static_cast<DWORD>(half.size()), &written, nullptr);
+  CloseHandle(file);
+  HANDLE damaged = Launch(L"-NOLOGO");
+  box = WaitForBox(damaged);
+  ASSERT_NE(box, nullptr) << "no recovery offer";
+  Click(GetDlgItem(box, IDYES));
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(box); }, kStartTimeoutMs));
+  HWND error = WaitForBox(damaged);
+  ASSERT_NE(error, nullptr) << "the damaged copy is reported";
+  const std::wstring text = BoxText(error);
+  EXPECT_NE(text.find(L"restored.tav"), std::wstring::npos) << std::string(text.begin(), text.end());
+  Click(GetDlgItem(error, IDOK));
+  frame = WaitForFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(error); }, kStartTimeoutMs));
+  EXPECT_EQ(WindowText(frame).find(L"restored"), std::wstring::npos) << "nothing of it is opened";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(damaged), 0u);
+}
 
 }  // namespace
