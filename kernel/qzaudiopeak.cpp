@@ -211,6 +211,7 @@ class QzAudioPeak final : public IQzAudioPeak {
     DeleteCriticalSection(&lock_);
   }
   bool TryLoad(const wchar_t* path, uint32_t dosUtc);
+  bool TailBlock(std::vector<int16_t>* entries);
   HRESULT WriteFileAt(const wchar_t* path);
   HRESULT WriteFileSomewhere();
   uint64_t Blocks() const { return (static_cast<uint64_t>(frames_) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock; }
@@ -240,14 +241,46 @@ bool QzAudioPeak::TryLoad(const wchar_t* path, uint32_t dosUtc) {
     return false;
   std::vector<int16_t> loaded(entries, entries + count);
   delete[] entries;
-  // A file written by the recorder holds whole blocks only: the last partial one is rebuilt.
-  if (loaded.size() != Blocks() * channels_ * 2) return false;
+  // A file written by the recorder holds whole blocks only: the last partial
+  // block is computed from the audio.
+  const size_t entryValues = size_t(channels_) * 2;
+  if (loaded.size() + entryValues == Blocks() * entryValues) {
+    if (!TailBlock(&loaded)) return false;
+  }
+  if (loaded.size() != Blocks() * entryValues) return false;
   EnterCriticalSection(&lock_);
   entries_.swap(loaded);
   blocksDone_ = Blocks();
   complete_ = true;
   stored_ = true;
   LeaveCriticalSection(&lock_);
+  return true;
+}
+
+bool QzAudioPeak::TailBlock(std::vector<int16_t>* entries) {
+  const int64_t from = int64_t(frames_ / kQzPeakFramesPerBlock) * kQzPeakFramesPerBlock;
+  const int32_t want = static_cast<int32_t>(frames_ - from);
+  const uint32_t align = format_.blockAlign;
+  std::vector<uint8_t> buffer(size_t(kQzPeakFramesPerBlock) * align, 0);
+  int32_t got = 0;
+  while (got < want) {
+    int32_t read = 0;
+    if (FAILED(reader_->Read(from + got, want - got, buffer.data() + size_t(got) * align, want - got, &read)) ||
+        read <= 0)
+      break;
+    got += read;
+  }
+  if (got == 0) return false;
+  int16_t lo[kQzPeakMaxChannels], hi[kQzPeakMaxChannels];
+  std::fill(lo, lo + channels_, kQzPeakEmptyMin);
+  std::fill(hi, hi + channels_, kQzPeakEmptyMax);
+  // Frames the stream could not give read as silence, as in a full build.
+  QzAudioPeak_MinMax(buffer.data(), static_cast<QzSampleType>(format_.sampleType), static_cast<uint32_t>(want),
+                     channels_, lo, hi);
+  for (uint32_t c = 0; c < channels_; ++c) {
+    entries->push_back(lo[c]);
+    entries->push_back(hi[c]);
+  }
   return true;
 }
 
@@ -341,30 +374,11 @@ HRESULT QzAudioPeak::Build(BOOL rebuild, CQzPeakBuildProgress* progress) {
 }
 
 HRESULT QzAudioPeak::WriteFileAt(const wchar_t* path) {
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  SetErrorMode(oldMode);
-  if (file == INVALID_HANDLE_VALUE) return QZ_E_SAVEFAILED;
-  QzPeakFileHeader header{};
-  header.magic = kQzPeakMagic;
-  header.version = kQzPeakVersion;
-  header.headerBytes = kQzPeakHeaderBytes;
-  header.dosTimeLocal = dosLocal_;
-  header.bitsPerValue = kQzPeakBitsPerValue;
-  header.channels = channels_;
-  header.framesPerBlock = kQzPeakFramesPerBlock;
-  header.frames = static_cast<uint64_t>(frames_);
-  header.dosTimeUtc = dosUtc_;
   EnterCriticalSection(&lock_);
-  const bool ok = WriteAll(file, &header, sizeof(header)) &&
-                  WriteAll(file, entries_.data(), entries_.size() * sizeof(int16_t));
+  const HRESULT hr = QzAudioPeak_WriteFile(path, channels_, static_cast<uint64_t>(frames_), dosLocal_, dosUtc_,
+                                           entries_.data(), entries_.size());
   LeaveCriticalSection(&lock_);
-  CloseHandle(file);
-  if (!ok) {
-    DeleteFileW(path);  // a half-written peak file would be taken for a damaged one
-    return QzFail(0x09);
-  }
-  return S_OK;
+  return hr;
 }
 
 HRESULT QzAudioPeak::WriteFileSomewhere() {
@@ -422,6 +436,38 @@ HRESULT QzAudioPeak_PeakFilePath(const wchar_t* baseName, wchar_t* buffer, int32
   if (stem + 5 > size_t(capacity)) return E_INVALIDARG;
   wmemcpy(buffer, baseName, stem);
   wcscpy_s(buffer + stem, capacity - stem, L".qzk");
+  return S_OK;
+}
+
+HRESULT QzAudioPeak_WriteFile(const wchar_t* path, uint32_t channels, uint64_t frames, uint32_t dosLocal,
+                              uint32_t dosUtc, const int16_t* entries, uint64_t entryCount) {
+  if (!path || !*path || (!entries && entryCount)) return E_POINTER;
+  const uint64_t entryValues = uint64_t(channels) * 2;
+  const uint64_t whole = frames / kQzPeakFramesPerBlock;
+  const uint64_t all = (frames + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
+  if (channels == 0 || channels > kQzPeakMaxChannels || entryCount % entryValues != 0 ||
+      entryCount / entryValues < whole || entryCount / entryValues > all)
+    return E_INVALIDARG;
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetErrorMode(oldMode);
+  if (file == INVALID_HANDLE_VALUE) return QZ_E_PEAKFILECREATE;
+  QzPeakFileHeader header{};
+  header.magic = kQzPeakMagic;
+  header.version = kQzPeakVersion;
+  header.headerBytes = kQzPeakHeaderBytes;
+  header.dosTimeLocal = dosLocal;
+  header.bitsPerValue = kQzPeakBitsPerValue;
+  header.channels = channels;
+  header.framesPerBlock = kQzPeakFramesPerBlock;
+  header.frames = frames;
+  header.dosTimeUtc = dosUtc;
+  const bool ok = WriteAll(file, &header, sizeof(header)) && WriteAll(file, entries, entryCount * sizeof(int16_t));
+  CloseHandle(file);
+  if (!ok) {
+    DeleteFileW(path);  // a half-written peak file would be taken for a damaged one
+    return QZ_E_PEAKFILEWRITE;
+  }
   return S_OK;
 }
 

@@ -132,6 +132,15 @@ HRESULT QzAudioPeak_SourceStamp(const wchar_t* path, uint32_t* dosLocal, uint32_
 HRESULT QzAudioPeak_ReadFile(const wchar_t* path, uint32_t channels, uint64_t frames, uint32_t dosUtc,
                              int16_t** entries, uint64_t* entryCount);
 
+constexpr HRESULT QZ_E_PEAKFILECREATE = static_cast<HRESULT>(0x8004E007);  // the peak file cannot be created
+constexpr HRESULT QZ_E_PEAKFILEWRITE = static_cast<HRESULT>(0x8004E009);   // writing the peak file failed
+
+// Writes a peak file for a source of `channels` and `frames` with the given
+// stamps and `entryCount` values (channels x blocks x 2, all blocks or the
+// whole ones only). A failed write leaves no file behind.
+HRESULT QzAudioPeak_WriteFile(const wchar_t* path, uint32_t channels, uint64_t frames, uint32_t dosLocal,
+                              uint32_t dosUtc, const int16_t* entries, uint64_t entryCount);
+
 // Min/max of `frames` interleaved frames of the sample type into running
 // minimum and maximum per channel (16-bit scale).
 void QzAudioPeak_MinMax(const void* samples, QzSampleType type, uint32_t frames, uint32_t channels, int16_t* minimum,

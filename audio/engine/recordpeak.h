@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t kRecordPeakFrames = 512;
+#include "kernel/qzaudiopeak.h"
+
+constexpr uint32_t kRecordPeakFrames = kQzPeakFramesPerBlock;
 constexpr uint32_t kRecordPeakRingStep = 65536;  // bytes the ring grows by
-constexpr uint32_t kPeakFileHeaderBytes = 64;
+constexpr uint32_t kPeakFileHeaderBytes = kQzPeakHeaderBytes;
 
 class RecordPeak {
  public:
@@ -27,11 +29,11 @@ class RecordPeak {
   int32_t GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t pixels);
   int64_t FramesReceived() const { return framesReceived_; }
   // Writes the peak file beside the recorded file (extension ".qzk") for
-  // `frames` frames; S_FALSE when the ring lost blocks (no file).
+  // `frames` frames through the kernel's peak file writer; S_FALSE when the
+  // ring lost blocks (no file).
   HRESULT WritePeakFile(const wchar_t* recordedPath, int64_t frames);
 
  private:
-  int32_t Sample(const uint8_t* frame, uint32_t channel) const;
   bool Grow(int64_t entriesNeeded);
 
   CRITICAL_SECTION lock_;
@@ -41,8 +43,8 @@ class RecordPeak {
   uint32_t ringStep_ = kRecordPeakRingStep;
   WAVEFORMATEX format_ = {};
   int64_t framesReceived_ = 0;
-  int32_t minimum_[2] = {};
-  int32_t maximum_[2] = {};
+  int16_t minimum_[2] = {};
+  int16_t maximum_[2] = {};
   uint32_t inBlock_ = 0;
   int64_t block_ = 0;
 };

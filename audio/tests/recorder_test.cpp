@@ -9,6 +9,7 @@
 #include "audio/engine/recordpeak.h"
 #include "audio/tests/transportfixture.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzaudiopeak.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/event.h"
@@ -56,6 +57,37 @@ int64_t FirstMismatch(const uint8_t* data, int64_t frames, uint32_t channels, in
       if (S24(data + (f * channels + c) * 3) != SignalOf(mode, c, firstSample + f)) return f;
   return -1;
 }
+
+// Reads the samples of a recorded file (24-bit PCM after its fixed header)
+// for a media peak object and counts the frames it was asked for.
+class RecordedFileReader : public CQzAudioPeakStreamReader {
+ public:
+  RecordedFileReader(std::wstring path, std::vector<uint8_t> file, uint32_t channels, int64_t frames)
+      : path_(std::move(path)), file_(std::move(file)), frames_(frames) {
+    format_.Init(QZSAMPLE_PCM24, 48000, static_cast<uint16_t>(channels));
+  }
+  HRESULT Read(int64_t first, int32_t frames, void* destination, int32_t capacity, int32_t* read) override {
+    const int64_t n = std::max<int64_t>(0, std::min<int64_t>({frames, capacity, frames_ - first}));
+    std::memcpy(destination, &file_[kRecordHeaderBytes + first * format_.blockAlign], size_t(n) * format_.blockAlign);
+    *read = static_cast<int32_t>(n);
+    InterlockedExchangeAdd64(framesRead, n);
+    return S_OK;
+  }
+  HRESULT Close() override { return S_OK; }
+  const _qzwaveformat* Format() override { return &format_; }
+  int32_t StreamIndex() override { return -1; }
+  int64_t Length() override { return frames_; }
+  HRESULT SourcePath(wchar_t* buffer, int32_t capacity) override {
+    return wcscpy_s(buffer, capacity, path_.c_str()) == 0 ? S_OK : E_INVALIDARG;
+  }
+  volatile LONG64* framesRead = nullptr;
+
+ private:
+  std::wstring path_;
+  std::vector<uint8_t> file_;
+  int64_t frames_;
+  _qzwaveformat format_{};
+};
 
 std::wstring TempFolder(const wchar_t* name) {
   wchar_t base[MAX_PATH];
@@ -235,6 +267,26 @@ TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATa
   }
   EXPECT_EQ(lo, minimum);
   EXPECT_EQ(hi, maximum);
+  // The media's peak object takes the file as valid for the recording: it
+  // reads at most the last partial block of the audio, not the whole take.
+  {
+    volatile LONG64 framesRead = 0;
+    auto* reader = new RecordedFileReader(path, file, channels, frames);
+    reader->framesRead = &framesRead;
+    IQzAudioPeak* peak = nullptr;
+    ASSERT_EQ(S_OK, QzAudioPeak_CreateInstance(reader, path.c_str(), 0, L"", &peak));
+    EXPECT_EQ(S_OK, peak->Build(FALSE, nullptr));
+    EXPECT_EQ(frames % kRecordPeakFrames, framesRead);
+    EXPECT_EQ(S_OK, peak->IsComplete());
+    int16_t record[4] = {};
+    int32_t filled = 0;
+    EXPECT_EQ(S_OK, peak->GetPeaks(0, kRecordPeakFrames, record, 1, &filled));
+    EXPECT_EQ(1, filled);
+    EXPECT_EQ(minimum, record[0]);
+    EXPECT_EQ(maximum, record[1]);
+    peak->Release();
+    EXPECT_EQ(peaks, ReadAll(peakPath));  // the loaded file was not rewritten
+  }
   EXPECT_GE(Count(WM_RECORDER_NEW_MEDIA), 1);
   HandToPeer(c.name, path, channels, c.channelMode, first, frames, c.bext && !c.wave64 ? first : -1);
 }

@@ -203,6 +203,27 @@ TEST_F(PeaksTest, AValidPeakFileIsReusedAndAStaleOneRebuilt) {
   EXPECT_NE(ReadBytes(peakPath)[kQzPeakHeaderBytes], 0x11);
 }
 
+TEST_F(PeaksTest, AFileOfWholeBlocksIsReusedWithTheLastPartialBlockFromTheAudio) {
+  const auto samples = Tone(20000, 2, 7);  // 39 whole blocks and 32 frames
+  WriteWav(path, samples, 2);
+  QZMEDIA* media = Open();
+  media->EnsureAudioPeaks();
+  MediaList_GetGlobal()->Clear();
+
+  // As the recorder writes it: the partial block left out; a marked entry shows the file was read.
+  auto file = ReadBytes(peakPath);
+  file.resize(file.size() - 2 * 4);
+  file[kQzPeakHeaderBytes] = 0x11;
+  file[kQzPeakHeaderBytes + 1] = 0x11;
+  WriteBytes(peakPath, file);
+  media = Open();
+  media->EnsureAudioPeaks();
+  EXPECT_TRUE(media->ArePeaksReady());
+  auto expected = DirectPeaks(samples, 2);
+  expected[0] = 0x1111;
+  EXPECT_EQ(CellPeaks(media->FindStream(kMediaStreamAudio), 2, 20000), expected);
+}
+
 TEST_F(PeaksTest, DamagedPeakFilesAreRefusedAndRebuilt) {
   const auto samples = Tone(9000, 2, 9);
   WriteWav(path, samples, 2);

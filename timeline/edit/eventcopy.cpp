@@ -48,10 +48,24 @@ struct ClipBody {
   std::vector<ClipTake> takes;
 };
 
+// The clipboard holds one use of each copied take's media in the program-wide
+// list, so that the records outlive the project they were copied from and a
+// later paste (into any project) finds them alive.
+HRESULT HoldMedia(QZMEDIA* media) {
+  MediaList* list = MediaList_GetGlobal();
+  return list ? list->AddRef(media, 1) : E_OUTOFMEMORY;
+}
+void LetGoOfMedia(QZMEDIA* media) {
+  if (MediaList* list = MediaList_GetGlobal()) list->Release(media, FALSE, nullptr, FALSE);
+}
+
 void FreeBody(void* raw) {
   auto* body = static_cast<ClipBody*>(raw);
   EnvelopeList_Clear(&body->envelopes);
-  for (ClipTake& t : body->takes) delete[] t.name;
+  for (ClipTake& t : body->takes) {
+    delete[] t.name;
+    if (t.media) LetGoOfMedia(t.media);
+  }
   delete body;
 }
 
@@ -128,15 +142,25 @@ HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_
     const QZTAKE* take = Event_GetTake(event, i);
     ClipTake copy{};
     if (take) {
-      copy.media = take->media;
       copy.pattern = *take;
       copy.pattern.event = nullptr;
       copy.pattern.name = nullptr;
+      copy.pattern.media = nullptr;
       copy.pattern.offset = take->offset + o;
       copy.pattern.length = std::min(take->length - o, length);
-      copy.name = CopyText(take->name);
+      if (take->name && !(copy.name = CopyText(take->name))) hr = E_OUTOFMEMORY;
+      if (SUCCEEDED(hr) && take->media) {
+        hr = HoldMedia(take->media);
+        if (SUCCEEDED(hr)) copy.media = take->media;
+      }
     }
-    body->takes.push_back(copy);
+    try {
+      body->takes.push_back(copy);
+    } catch (const std::bad_alloc&) {
+      delete[] copy.name;
+      if (copy.media) LetGoOfMedia(copy.media);
+      hr = E_OUTOFMEMORY;
+    }
   }
   if (FAILED(hr)) {
     FreeBody(body);

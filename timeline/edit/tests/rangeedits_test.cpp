@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/medialist.h"
 #include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/event.h"
@@ -508,6 +509,49 @@ TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
     c.edit(this);
     EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(3), false}, {0, S(0.5), S(3), false}}));
   }
+}
+
+// The clipboard keeps the media of copied takes alive: a paste after the
+// source project closed gives the new events the same, living records.
+TEST_F(RangeEditTest, CopiedTakesKeepTheirMediaAfterTheProjectCloses) {
+  MediaList* global = MediaList_GetGlobal();
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\voice.wav", &media), S_OK);
+  media->AddStream(kMediaStreamAudio, S(10));
+  QZEVENT* e = Event(Track(), 1, 2, true);
+  QZTAKE pattern{};
+  pattern.offset = S(3);
+  pattern.length = S(2);
+  ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  TrackView_SyncSelectedEvents(ctx);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);  // a new copy gives the old one's uses back
+  EXPECT_EQ(global->GetRefCount(media), 1);
+
+  TrackView_FreeSelectedEventList(ctx);
+  Project_Destroy(project, TRUE, TRUE);  // purges unused records from the program-wide list
+  project = nullptr;
+  EXPECT_EQ(global->GetRefCount(media), 1);
+
+  other_ = Project_Create(TRUE, 0);
+  ASSERT_NE(other_, nullptr);
+  ASSERT_NE(UndoBuffer_Store(other_), nullptr);
+  ctx->project = other_;
+  ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
+  Cursor(4);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  ASSERT_EQ(Events(other_), (std::vector<Ev>{{0, S(4), S(2), true}}));
+  const QZTAKE* take = Event_GetTake(EventOf(0, 0, other_), 0);
+  ASSERT_NE(take, nullptr);
+  EXPECT_EQ(take->media, media);
+  EXPECT_EQ(take->offset, S(3));
+  EXPECT_STREQ(media->path, L"C:\\clip\\voice.wav");
+  EXPECT_EQ(other_->mediaList.GetRefCount(media), 1);
+
+  EventClipboard_ReleaseAll();
+  EXPECT_EQ(global->GetRefCount(media), 0);  // the pasting project's use keeps the record
+  EXPECT_EQ(other_->mediaList.GetRefCount(media), 1);
+  project = Project_Create(TRUE, 0);  // the fixture's own, for its tear-down
 }
 
 TEST_F(RangeEditTest, NothingToCopyOrPaste) {
