@@ -347,9 +347,11 @@ TEST_F(DVAudio, DamagedAudioBlocksNeverBreakTheStream) {
     const std::vector<int16_t> got = ReadAltered(manager, data, &opened);
     if (FAILED(opened)) continue;
     if (HasFailure()) FAIL() << "seed " << seed;
+    // The first frame decides the streams: damaged, it may leave no sound
+    // stream or another rate, so only a clean read is asked of it.
+    if (firstDamaged == 0) continue;
     ASSERT_GE(int64_t(got.size()), 2 * int64_t(frames) * 1580) << "seed " << seed;
     ASSERT_LE(int64_t(got.size()), 2 * int64_t(frames) * 1620) << "seed " << seed;
-    if (firstDamaged == 0) continue;  // the first frame decides the streams
     const size_t exact = size_t(2 * firsts[firstDamaged]);
     ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + exact, got.begin())) << "seed " << seed;
   }

@@ -70,6 +70,8 @@ done
 
 # DV with its sound in the frames, at every rate ffmpeg's DV writer takes for
 # the system (525/60 only 48 kHz), raw and in a type-1 AVI, and ffmpeg's decode.
+# The recording date in the frames is fixed, so that the files are the same on
+# every machine and day.
 for kind in 525_48000 625_48000 625_44100 625_32000; do
   sys=${kind%_*} rate=${kind#*_}
   if [ $sys = 525 ]; then pic="testsrc2=size=720x480:rate=30000/1001" pf=yuv411p
@@ -77,7 +79,7 @@ for kind in 525_48000 625_48000 625_44100 625_32000; do
   ff -f lavfi -i "$pic" -f lavfi -i "sine=frequency=997:sample_rate=$rate:duration=3" \
      -f lavfi -i "sine=frequency=441:sample_rate=$rate:duration=3" \
      -filter_complex "[1:a][2:a]join=inputs=2:channel_layout=stereo[a]" -map 0:v -map "[a]" -frames:v 30 \
-     -c:v dvvideo -pix_fmt $pf -c:a pcm_s16le -f dv "$out/dva$kind.dv"
+     -c:v dvvideo -pix_fmt $pf -c:a pcm_s16le -metadata creation_time=2020-01-01T00:00:00Z -f dv "$out/dva$kind.dv"
   ff -i "$out/dva$kind.dv" -f s16le -c:a pcm_s16le "$out/dva$kind.pcm"
   python3 "$(dirname "$0")/dv_type1.py" "$out/dva$kind.dv" "$out/dva${kind}_type1.avi"
 done
