@@ -129,7 +129,9 @@ TEST_F(TransportControl, ScrubMovesAtTheClampedScrubSpeedAndEndsWithTheCursorThe
 }
 
 TEST_F(TransportControl, FastForwardFromStillnessWindsAndTheSecondPressStops) {
-  ASSERT_EQ(S_OK, TransportClient_FastForward(project_, 0, -1, -1, -1, QZTF_TIME, FALSE));
+  // Far from the start, so that the rewind below cannot reach time 0 (and
+  // stop by itself) however many blocks a loaded machine lets pass.
+  ASSERT_EQ(S_OK, TransportClient_FastForward(project_, 600 * kSecond, -1, -1, -1, QZTF_TIME, FALSE));
   ASSERT_TRUE(WaitStarted());
   EXPECT_EQ(kTransportFastForward | kTransportWindStopsAtEnd,
             TransportClient_GetState() & (kTransportFastForward | kTransportWindStopsAtEnd | kTransportRewind));
