@@ -32,6 +32,8 @@ HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
 // Commands the main timeline carries out (shell/timelinecommands.cpp).
 HRESULT TimelineCommand_Forward(CommandCall* call);
 BOOL TimelineCommand_HasTimeline();
+// Whether the timeline carries out the id yet (else the command is not built).
+BOOL TimelineCommand_IsBuilt(UINT id);
 
 // The what's-this help mode (shell/contexthelp.cpp).
 HRESULT HelpCommand_WhatsThis(CommandCall* call);

@@ -358,6 +358,7 @@ CommandState CommandTable_State(UINT id) {
   const CommandRow* row = CommandTable_Find(id);
   if (!row) return COMMAND_UNKNOWN;
   if (!row->handler) return COMMAND_NOT_BUILT;
+  if (row->handler == &TimelineCommand_Forward && !TimelineCommand_IsBuilt(id)) return COMMAND_NOT_BUILT;
   if (row->available && !row->available()) return COMMAND_UNAVAILABLE;
   return COMMAND_ENABLED;
 }

@@ -34,6 +34,7 @@
 #include "shell/statusbar.h"
 #include "skins/skinbitmaps.h"
 #include "skins/skincolours.h"
+#include "timeline/edit/maintimeline.h"
 
 const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
@@ -69,18 +70,48 @@ LRESULT CALLBACK MuteOverlayProc(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The main pane stands in for the timeline until the timeline window takes its place.
+// The main pane holds the Tracks pane and keeps it filling its client area;
+// without one it shows the workspace colour.
 LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT r;
-    GetClientRect(window, &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_APPWORKSPACE));
-    EndPaint(window, &ps);
-    return 0;
+  auto* timeline = reinterpret_cast<MainTimeline*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_SIZE:
+      if (timeline) MoveWindow(MainTimeline_Window(timeline), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (timeline) SetFocus(MainTimeline_Window(timeline));
+      return 0;
+    case WM_DESTROY:
+      if (timeline) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (g_context && g_context->timeline == timeline) g_context->timeline = nullptr;
+        MainTimeline_Destroy(timeline);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(dc, &r, GetSysColorBrush(COLOR_APPWORKSPACE));
+      EndPaint(window, &ps);
+      return 0;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Docks the Tracks pane in the main pane, showing the current project.
+bool CreateTracksPane(FrameContext* context) {
+  MainTimeline* timeline = MainTimeline_Create(context->mainPane, App_CurrentProject);
+  if (!timeline) return false;
+  context->timeline = timeline;
+  SetWindowLongPtrW(context->mainPane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(timeline));
+  RECT client{};
+  GetClientRect(context->mainPane, &client);
+  MoveWindow(MainTimeline_Window(timeline), 0, 0, client.right, client.bottom, TRUE);
+  ShowWindow(MainTimeline_Window(timeline), SW_SHOW);
+  return true;
 }
 
 bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background, HICON icon) {
@@ -137,6 +168,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->mainPane = CreateWindowExW(0, kMainPaneClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                                       window, nullptr, g_appState.instance, nullptr);
   if (!context->mainPane) return -1;
+  if (!App_HasFlag(APPF_NO_WINDOW) && !CreateTracksPane(context)) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
   context->statusBar = StatusBar_Create(window, kStatusBarControlId);
@@ -282,6 +314,10 @@ void OnDestroy(FrameContext* context) {
 }  // namespace
 
 FrameContext* Frame_GetContext() { return g_context; }
+
+void Frame_ShowProject(QZPROJECT* project) {
+  if (g_context && g_context->timeline) TrackView_AttachProject(g_context->timeline->ctx, project);
+}
 HWND Frame_GetWindow() { return g_frame; }
 
 HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {

@@ -12,6 +12,8 @@
 #include "shell/refresh.h"
 
 struct DockManager;
+struct MainTimeline;
+struct QZPROJECT;
 
 constexpr int kStartupCommandSlots = 4;
 
@@ -23,6 +25,7 @@ struct StartupCommand {
 struct FrameContext {
   HWND frame;
   HWND mainPane;
+  MainTimeline* timeline;  // the Tracks pane filling the main pane
   HWND savedFocus;
   HWND tooltip;
   int busyCount;
@@ -46,7 +49,7 @@ struct FrameContext {
 // Window classes of the frame.
 extern const wchar_t kPlexiClassName[];        // "Tavro.Class.Plexi"
 extern const wchar_t kMuteOverlayClassName[];  // "Tavro.Class.MuteOverlay"
-extern const wchar_t kMainPaneClassName[];     // the main pane until the timeline takes its place
+extern const wchar_t kMainPaneClassName[];     // the main pane, holding the Tracks pane
 
 // Registers the classes and creates the frame (not shown): the window or
 // null after the error box.
@@ -58,6 +61,9 @@ FrameContext* Frame_GetContext();
 HWND Frame_GetWindow();
 LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Shows `project` (null: none) in the frame's Tracks pane. Called whenever the
+// current project changes, before the one it replaces is freed.
+void Frame_ShowProject(QZPROJECT* project);
 // The frame title: the job progress prefix, the project's name, the product.
 void Frame_SetTitlePrefix(const wchar_t* prefix);
 void Frame_UpdateTitle();

@@ -41,6 +41,7 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   QZPROJECT* previous = App_CurrentProject;
   const HRESULT hr = App_SetActiveProject(fresh);
   if (FAILED(hr)) return hr;
+  Frame_ShowProject(fresh);
   if (previous && previous != fresh) Project_Destroy(previous, TRUE, FALSE);
   if (!Project_IsUntitled(fresh)) lstrcpynW(App_LastProjectPath, fresh->path, MAX_PATH);
   Frame_UpdateTitle();

@@ -84,6 +84,7 @@ HRESULT StartFirstProject() {
 void StopFirstProject() {
   QZPROJECT* project = App_CurrentProject;
   App_SetActiveProject(nullptr);
+  Frame_ShowProject(nullptr);
   Project_Destroy(project, TRUE, FALSE);
 }
 

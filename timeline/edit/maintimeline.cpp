@@ -16,6 +16,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/view/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -152,6 +153,7 @@ MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project) {
   timeline->rangeRow = -1;
   timeline->rangeTime = -1;
   timeline->snapPointsStale = 1;
+  timeline->eventPainter = &TrackView_PaintEventArea;
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   if (FAILED(TrackView_AllocContext(&timeline->ctx)) || !TrackView_RegisterClass(instance)) {
     if (timeline->ctx) TrackView_FreeContext(timeline->ctx);

@@ -138,7 +138,8 @@ struct MainTimeline {
   DropPlan* dropPlan;
   int32_t dropLayoutMode;
   TimelineDropTarget* dropTarget;
-  // Painting of the events beside the strip's own (a later event painter installs itself).
+  // The painter of the tracks and events (the event-area painter unless a
+  // caller puts another in); null paints the strip's plain blocks.
   void (*eventPainter)(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
 };
 

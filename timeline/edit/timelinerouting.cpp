@@ -44,6 +44,24 @@ UINT TrackView_EventAreaKeyCommand(UINT key, bool ctrl, bool shift, bool alt) {
   return 0;
 }
 
+bool MainTimeline_RunsCommand(UINT id) {
+  switch (id) {
+    case kCmdNudgeLeftByPixels:
+    case kCmdNudgeLeftByFrames:
+    case kCmdNudgeRightByPixels:
+    case kCmdNudgeRightByFrames:
+    case kCmdNudgeDown:
+    case kCmdNudgeUp:
+    case kCmdSelectAll:
+    case kCmdSelectToEnd:
+    case kCmdNextTool:
+    case kCmdPreviousTool:
+      return true;
+    default:
+      return id >= kCmdToolNormal && id <= kCmdToolZoom;
+  }
+}
+
 LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
   const UINT id = LOWORD(wparam);
   MainTimeline* timeline = MainTimeline_FromContext(ctx);

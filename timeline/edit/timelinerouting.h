@@ -24,6 +24,9 @@ enum : UINT {
   kCmdSelectToEnd = 32318,
 };
 
+// Whether TrackView_OnCommand carries out the id itself (the ids it hands to
+// the frame are not counted).
+bool MainTimeline_RunsCommand(UINT id);
 // 0 when handled, 1 when the id is not the timeline's.
 LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
 // Key and key-command notifications of the event area.

@@ -9,6 +9,9 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
+#include "ui/skinlook.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -304,20 +307,36 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   UpdateWindow(window);
   const std::vector<uint32_t> pixels = Capture(window, kStripWidth, kStripHeight);
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
-  const uint32_t selected = at(Mid(a), RowY(0));
-  const uint32_t unselected = at(Mid(c), RowY(1));
-  const uint32_t empty = at(X(45 * kSecond / 10), RowY(1));
-  EXPECT_NE(selected, unselected);
-  EXPECT_NE(unselected, empty);
+  auto rgb = [](COLORREF c) {
+    return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  // The event-area painter's colours: event bodies, the selection tint, empty
+  // rows and the area below the last row.
+  const EventPaintSettings& paint = g_eventPaintSettings;
+  TrackRowLayout rows[3]{};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, i, &rows[i]));
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF colour;
+  } points[] = {
+      {"video event body", Mid(v), rows[2].row.top + 4, paint.eventBodyColor},
+      {"selected event body", Mid(a), rows[0].row.top + 4,
+       BlendColorRef(paint.eventBodyColor, Skin_GetColor(13), paint.lightSelectionAlpha)},
+      {"empty row", X(45 * kSecond / 10), RowY(1), paint.emptyTrackColor},
+      {"below the rows", X(45 * kSecond / 10), rows[2].row.bottom + 8, paint.emptyAreaColor},
+  };
+  for (const auto& p : points) {
+    ASSERT_LT(p.y, kStripHeight) << p.what;
+    EXPECT_EQ(at(p.x, p.y), rgb(p.colour)) << p.what << " at (" << p.x << ", " << p.y << ")";
+  }
   // The snap line stands at b's start over b's row.
-  TrackRowLayout row{};
-  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  const TrackRowLayout& row = rows[0];
   EXPECT_EQ(timeline->snap.time, 3 * kSecond);
   EXPECT_EQ(timeline->snap.top, row.row.top);
   EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
   const COLORREF colour = g_timelineEditSettings.snapColors[9];
-  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1),
-            static_cast<uint32_t>(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour)));
+  EXPECT_EQ(at(X(3 * kSecond), row.row.bottom - 1), rgb(colour));
   Mouse(WM_LBUTTONUP, x1, RowY(0));
   EXPECT_EQ(a->start + a->length, 3 * kSecond);
 }
