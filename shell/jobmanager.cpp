@@ -486,9 +486,14 @@ HRESULT JobManager_Queue(Job* job) {
 Job* JobManager_CancelCurrent() {
   JobLock lock;
   if (!g_manager) return nullptr;
-  g_manager->cancelFlag = 1;
+  // Only a running job is cancelled: a flag left behind while the worker is
+  // idle (Escape or a WM_CANCELMODE pumped while waiting) would cancel the
+  // next job before it starts.
   Job* running = g_manager->running;
-  if (running) InterlockedOr(&running->flags, JOB_F_CANCELLED);
+  if (running) {
+    g_manager->cancelFlag = 1;
+    InterlockedOr(&running->flags, JOB_F_CANCELLED);
+  }
   return running;
 }
 

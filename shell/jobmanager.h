@@ -34,7 +34,8 @@ BOOL JobManager_HandleFrameMessage(HWND frame, UINT message, WPARAM wParam, LPAR
 // Queues the job: S_OK; E_INVALIDARG for null; E_UNEXPECTED when the worker
 // is not running (the job is then the caller's to free).
 HRESULT JobManager_Queue(Job* job);
-// Sets the cancel flag and the running job's cancelled bit: the running job or null.
+// Cancels the running job (its cancelled bit and the cancel flag): the running
+// job, or null when none runs (then nothing is flagged).
 Job* JobManager_CancelCurrent();
 BOOL JobManager_IsCancelled();
 BOOL JobManager_IsHolding();

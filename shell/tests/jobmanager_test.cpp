@@ -208,6 +208,19 @@ TEST_F(JobManagerTest, CancellingTheRunningJobEndsItAsCancelled) {
   EXPECT_EQ(boxes, 0);  // a cancel is not an error
 }
 
+// Escape or a WM_CANCELMODE while nothing runs cancels nothing: the next job
+// still runs and succeeds.
+TEST_F(JobManagerTest, ACancelWhileIdleLeavesTheNextJobAlone) {
+  WaitDone();
+  EXPECT_EQ(JobManager_CancelCurrent(), nullptr);
+  EXPECT_FALSE(JobManager_IsCancelled());
+  Queue(Make(1));
+  WaitDone();
+  EXPECT_EQ(log.ran, (std::vector<int>{1}));
+  ASSERT_EQ(log.completionResults.size(), 1u);
+  EXPECT_EQ(log.completionResults[0], S_OK);
+}
+
 TEST_F(JobManagerTest, AFailureHoldsTheBatchUntilItsGuiPhaseDecides) {
   struct Case {
     const char* name;
