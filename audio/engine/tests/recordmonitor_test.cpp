@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/engine/formatstages.h"
+#include "audio/engine/trackrender.h"
 #include "kernel/qzaudioringbuffer.h"
 
 namespace {
@@ -201,6 +202,42 @@ TEST_F(RecordMonitorTest, RegistryKeysAndFailures) {
   EXPECT_EQ(E_INVALIDARG, orphan.Build(&r));
   std::vector<float> out = Pull(orphan, 0, 64);
   for (float v : out) ASSERT_EQ(0.0f, v);
+}
+
+TEST_F(RecordMonitorTest, TheTrackRenderAddsTheLiveInputByMonitorMode) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  struct Case {
+    const char* name;
+    bool active;
+    int32_t mode;
+    bool recording, invert;
+    float gain;  // of the input in the render
+  } cases[] = {
+      {"always", true, MIXPLAN_MONITOR_ALWAYS, false, false, 1.0f},
+      {"phase inverted", true, MIXPLAN_MONITOR_ALWAYS, false, true, -1.0f},
+      {"while recording, recording", true, MIXPLAN_MONITOR_WHILE_RECORDING, true, false, 1.0f},
+      {"while recording, playing", true, MIXPLAN_MONITOR_WHILE_RECORDING, false, false, 0.0f},
+      {"other mode", true, 3, true, false, 0.0f},
+      {"not armed or not monitored", false, MIXPLAN_MONITOR_ALWAYS, true, false, 0.0f},
+  };
+  constexpr int32_t kFrames = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.monitor.active = c.active;
+    track.monitor.inputDevice = kDevice;
+    track.monitor.inputKind = kKind;
+    track.monitor.mode = c.mode;
+    track.monitor.phaseInvert = c.invert;
+    TrackRenderer render(&track, nullptr, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000));
+    RecordMonitor_ResetAll();
+    Write(0, kBlock);
+    std::vector<float> out(kFrames * 2, 5.0f), scratch(kFrames * 2);
+    ASSERT_EQ(S_OK, render.RenderChunk(pool, 96000, kFrames, out.data(), scratch.data(), c.recording));
+    for (int32_t f = 0; f < kFrames; ++f)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ(c.gain * (Input(f, ch) / kScale16), out[size_t(f) * 2 + ch]) << f;
+  }
 }
 
 }  // namespace
