@@ -244,6 +244,7 @@ int32_t Metronome_LoadFileClick(const wchar_t* path, int32_t maxFrames, const WA
   QZMEDIA* media = nullptr;
   {
     ProjectLockGuard lock(App_CurrentProject, QZLOCK_MODIFY);
+    if (App_CurrentProject && FAILED(lock.Result())) return 0;
     int added = 0;
     if (FAILED(list->FindOrCreate(path, nullptr, &media, 0, &added, 0)) || !media) return 0;
     if (FAILED(list->AddRef(media))) return 0;
