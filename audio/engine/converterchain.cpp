@@ -5,6 +5,7 @@
 #include <new>
 
 #include "audio/engine/formatstages.h"
+#include "audio/engine/recordmonitor.h"
 #include "audio/engine/resampleworker.h"
 
 namespace {
@@ -49,6 +50,7 @@ HRESULT ConverterChain::Reset() {
 }
 
 HRESULT ConverterChain::Build(const ConverterRequest* request) {
+  if (request && request->monitor) return BuildMonitor(request);
   if (!request || !request->stream || !reader_) return E_INVALIDARG;
   Reset();
   request_ = *request;
@@ -82,7 +84,7 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
   // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
   double ratio = double(out.nSamplesPerSec) / sRate / pitch;
   if (stretch) notBuilt = E_NOTIMPL;
-  if (request_.loopInformation || request_.monitor || request_.effectChain) notBuilt = E_NOTIMPL;
+  if (request_.loopInformation || request_.effectChain) notBuilt = E_NOTIMPL;
   const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
 
   WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
@@ -157,6 +159,58 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
     w = stage->format;
   }
   return FAILED(notBuilt) ? notBuilt : hr;
+}
+
+HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
+  Reset();
+  request_ = *request;
+  WAVEFORMATEX& out = request_.outputFormat;
+  const QzSampleType outType = QzAudio_GetSampleType(&out);
+  if (outType == QZSAMPLE_NONE || out.nChannels == 0 || out.nSamplesPerSec == 0) return E_INVALIDARG;
+  out = ConverterFormat_Make(outType, out.nChannels, out.nSamplesPerSec);
+  built_ = true;
+  auto* head = new (std::nothrow) CQzRecordMonitorWorker;
+  if (!head) return E_OUTOFMEMORY;
+  Link(head);
+  // Without a registered input the chain still answers, with silence of the output's shape.
+  HRESULT hr = head->Init(request_.monitorInputDevice, request_.monitorInputKind, 0, &out);
+  WAVEFORMATEX w = head->format;
+  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
+  if (w.nChannels > 2) {
+    WAVEFORMATEX pair = ConverterFormat_Make(outType, 2, w.nSamplesPerSec);
+    auto* adapter = new (std::nothrow) CQzMultiChannelAdapter;
+    if (!adapter) return E_OUTOFMEMORY;
+    const HRESULT picked = adapter->Init(&w, &pair, request_.firstChannel, 2);
+    Link(adapter);
+    if (FAILED(picked) && SUCCEEDED(hr)) hr = picked;
+    w = pair;
+  }
+  if (w.nChannels == 2 && mode != CHANNELMODE_BOTH) {
+    WAVEFORMATEX to = ConverterFormat_Make(outType, ChannelMode_OutputChannels(mode), w.nSamplesPerSec);
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    const HRESULT mapped = stage->Init(&w, &to, mode);
+    Link(stage);
+    if (FAILED(mapped) && SUCCEEDED(hr)) hr = mapped;
+    w = to;
+  }
+  if (w.nSamplesPerSec != out.nSamplesPerSec) {
+    auto* stage = new (std::nothrow) CQzResampleWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    const HRESULT resampled = stage->Init(&w, double(out.nSamplesPerSec) / w.nSamplesPerSec, request_.resampleQuality);
+    Link(stage);
+    if (FAILED(resampled) && SUCCEEDED(hr)) hr = resampled;
+    w = stage->format;
+  }
+  if (w.nChannels == 1 && out.nChannels > 1) {
+    auto* stage = new (std::nothrow) CQzMonoMapperWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    const HRESULT mapped = stage->Init(&w, 0, out.nChannels);
+    Link(stage);
+    if (FAILED(mapped) && SUCCEEDED(hr)) hr = mapped;
+  }
+  if (request_.effectChain && SUCCEEDED(hr)) hr = E_NOTIMPL;
+  return hr;
 }
 
 HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,

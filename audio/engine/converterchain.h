@@ -2,9 +2,12 @@
 // media stream, then the stages that pick and remap channels, reverse and
 // resample into the mix format.
 //
+// A monitor request's head is the record-monitor stage over a live input's
+// ring in place of the reader.
+//
 // Not built yet, and answered E_NOTIMPL by the builder (the chain is built
-// without them): loop media (the loop-tempo stage), time stretching, the
-// record-monitor head and the effect-chain stage.
+// without them): loop media (the loop-tempo stage), time stretching and the
+// effect-chain stage.
 #pragma once
 
 #include <windows.h>
@@ -76,6 +79,7 @@ class ConverterChain {
 
  private:
   void Link(CQzDataConverterWorker* stage);
+  HRESULT BuildMonitor(const ConverterRequest* request);
 
   DiskReader* reader_;
   ConverterRequest request_ = {};

@@ -23,6 +23,7 @@ enum ConverterStageKind : int32_t {
   STAGE_REVERSE,
   STAGE_RESAMPLE,
   STAGE_MONOMAPPER,
+  STAGE_RECORDMONITOR,
 };
 
 class CQzDataConverterWorker {

@@ -52,6 +52,7 @@ HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
   settings_ = settings;
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_PLAYBACK, &settings_.reader, &reader_);
   if (SUCCEEDED(hr)) hr = ConverterPool_Create(&pool_);
+  if (SUCCEEDED(hr)) hr = Metronome_Create(&metronome_);
   if (SUCCEEDED(hr)) {
     if (settings_.systemOutput) {
       hr = QzAudioOutput_OpenWithFallback(&settings_.outputFormat, settings_.blockFrames, &Render, this, &output_,
@@ -73,6 +74,7 @@ void CQZAudio5Engine::Teardown() {
   }
   ConverterPool_Destroy(pool_);
   pool_ = nullptr;
+  Metronome_Destroy(&metronome_);
   DiskReader_Destroy(&reader_);
   renderMode_ = 0;
 }

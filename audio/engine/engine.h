@@ -4,7 +4,7 @@
 // Stand-in parts: until the kernel mixer graph drives the device streams, the
 // engine opens the output itself (the system output, or the silent clocked
 // output when that fails) and each block comes from the block source set on
-// it, silence without one. The stream workers, engine mixer, metronome,
+// it, silence without one. The stream workers, engine mixer,
 // recorder and preroll thread join it as they are built.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "audio/engine/converterpool.h"
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginehost.h"
+#include "audio/engine/metronome.h"
 #include "kernel/qzaudiooutput.h"
 
 // Fills one output block; the engine's mix once the engine mixer is built.
@@ -44,6 +45,7 @@ class CQZAudio5Engine {
 
   DiskReader* GetDiskReader() const { return reader_; }
   ConverterPool* GetConverterPool() const { return pool_; }
+  Metronome* GetMetronome() const { return metronome_; }
   IQzAudioOutput* GetOutput() const { return output_; }
   // What the system output answered (QZ_E_NOAUDIODEVICE on a machine without one).
   HRESULT GetSystemOutputResult() const { return systemResult_; }
@@ -60,6 +62,7 @@ class CQZAudio5Engine {
   AudioEngineSettings settings_ = {};
   DiskReader* reader_ = nullptr;
   ConverterPool* pool_ = nullptr;
+  Metronome* metronome_ = nullptr;
   IQzAudioOutput* output_ = nullptr;
   HRESULT systemResult_ = E_FAIL;
   int32_t renderMode_ = 0;

@@ -82,7 +82,8 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   auto* self = static_cast<EngineMixer*>(context);
   const size_t track = size_t(self->audible_[size_t(item)]);
   return self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK,
-                                              self->trackBuffers_[track].data(), self->trackScratch_[track].data());
+                                              self->trackBuffers_[track].data(), self->trackScratch_[track].data(),
+                                              self->plan_->recording);
 }
 
 HRESULT EngineMixer::RenderChunk(int64_t position) {

@@ -34,6 +34,18 @@ struct MixPlanSend {
   float pan;   // -1 left .. +1 right, by the track's pan law
 };
 
+// Input monitoring of an armed track: its live input is added to the events.
+constexpr int32_t MIXPLAN_MONITOR_ALWAYS = 1;          // monitor mode 1
+constexpr int32_t MIXPLAN_MONITOR_WHILE_RECORDING = 2; // monitor mode 2
+struct MixPlanMonitor {
+  bool active = false;           // the preference, the track's monitoring and its arm all on
+  int32_t inputDevice = -1;
+  int32_t inputKind = 0;
+  int32_t recordChannelMode = 0; // 1 left, 2 right, 3 mono mix, else both
+  int32_t mode = 0;              // MIXPLAN_MONITOR_*; other modes never add the input
+  bool phaseInvert = false;
+};
+
 struct MixPlanTrack {
   std::vector<MixPlanEvent> events;  // in start order
   float volume;                      // linear
@@ -45,6 +57,7 @@ struct MixPlanTrack {
   bool solo;
   int32_t output;                    // MIXPLAN_MASTER or a bus
   std::vector<MixPlanSend> sends;
+  MixPlanMonitor monitor;
 };
 
 struct MixPlanBus {
@@ -58,6 +71,7 @@ struct MixPlan {
   WAVEFORMATEX format;  // 32-bit float stereo at the project's rate
   std::vector<MixPlanTrack> tracks;
   std::vector<MixPlanBus> buses;
+  bool recording = false;  // the transport records (monitor mode 2 adds the input then)
 };
 
 // A track and a bus at unity, centred, on the master, by the constant-power law.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/engine/panlaw.h"
+#include "framework/appprefs.h"
 #include "kernel/qzmixer.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
@@ -11,9 +12,16 @@
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 
 namespace {
+
+// The track's monitor and phase word.
+constexpr uint32_t kPhaseInvert = 0x1;
+constexpr uint32_t kMonitorInputOn = 0x2;
+constexpr uint32_t kMonitorModeShift = 2, kMonitorModeMask = 0x7;
 
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr int32_t kMaxBuses = 26;
@@ -91,6 +99,14 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate) {
     t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
     t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
+    const uint32_t monitorWord = track->audio.monitorPhase;
+    t.monitor.active = g_appPrefs.enableRecordInputMonitoring != 0 && (monitorWord & kMonitorInputOn) &&
+                       (track->flags & QZTRACK_F_ARMED);
+    t.monitor.inputDevice = Track_GetRecordDevice(track);
+    t.monitor.inputKind = Track_GetRecordInputKind(track);
+    t.monitor.recordChannelMode = track->audio.recordChannelMode;
+    t.monitor.mode = int32_t((monitorWord >> kMonitorModeShift) & kMonitorModeMask);
+    t.monitor.phaseInvert = (monitorWord & kPhaseInvert) != 0;
     t.volumeEnvelope = EnvelopeList_Find(&track->envelopes, kEnvVolume);
     t.panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
     const int32_t output = track->audio.outputSelection;

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "audio/engine/gainramp.h"
+#include "audio/engine/recordmonitor.h"
+#include "audio/engine/resampleworker.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ TrackRenderer::TrackRenderer(const MixPlanTrack* track, DiskReader* reader, cons
 
 TrackRenderer::~TrackRenderer() {
   for (ConverterChain* c : chains_) delete c;
+  delete monitor_;
 }
 
 int32_t TrackRenderer::LiveChains() const {
@@ -40,7 +43,7 @@ int32_t TrackRenderer::LiveChains() const {
 }
 
 HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out,
-                                   float* scratch) {
+                                   float* scratch, bool recording) {
   if (!pool || !out || !scratch || frames < 0) return E_INVALIDARG;
   std::memset(out, 0, sizeof(float) * kStereo * size_t(frames));
   const int64_t end = position + frames;
@@ -60,6 +63,38 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
       delete chains_[i];
       chains_[i] = nullptr;
     }
+  }
+  const MixPlanMonitor& m = track_->monitor;
+  const bool hearInput = m.active && (m.mode == MIXPLAN_MONITOR_ALWAYS ||
+                                      (m.mode == MIXPLAN_MONITOR_WHILE_RECORDING && recording));
+  if (hearInput) return MixMonitorInput(pool, position, frames, out);
+  return S_OK;
+}
+
+HRESULT TrackRenderer::MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out) {
+  const MixPlanMonitor& m = track_->monitor;
+  if (!monitor_) {
+    monitor_ = new (std::nothrow) ConverterChain(reader_);
+    if (!monitor_) return E_OUTOFMEMORY;
+    ConverterRequest request = RecordMonitor_MakeRequest(m.inputDevice, m.inputKind, m.recordChannelMode,
+                                                         format_.nSamplesPerSec, RESAMPLE_GOOD);
+    // Without a registered input the chain plays silence; that is no render failure.
+    const HRESULT hr = monitor_->Build(&request);
+    if (FAILED(hr) && hr != E_INVALIDARG) {
+      delete monitor_;
+      monitor_ = nullptr;
+      return hr;
+    }
+  }
+  const float gain = m.phaseInvert ? -1.0f : 1.0f;
+  for (int32_t done = 0; done < frames;) {
+    void* data = nullptr;
+    int32_t got = 0;
+    const HRESULT hr = monitor_->Pull(pool, position + done, 0, frames - done, 0, &data, &got);
+    if (FAILED(hr)) return hr;
+    if (got <= 0 || !data) break;
+    QzAudio_Mix(out + kStereo * done, static_cast<const float*>(data), uint32_t(got), kStereo, gain);
+    done += got;
   }
   return S_OK;
 }

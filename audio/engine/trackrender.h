@@ -3,8 +3,11 @@
 // fades, and summed with the other events (a crossfade is the sum of the
 // fading-out and the fading-in event).
 //
-// Not built yet: input monitoring of armed tracks and the track's FX graph;
-// the render is the events' sum.
+// A monitored track adds its live input through its record-monitor chain
+// (built on the first render that hears it), inverted with the track's phase.
+//
+// Not built yet: the track's FX graph; the render is the events' and the
+// input's sum.
 #pragma once
 
 #include <windows.h>
@@ -25,15 +28,18 @@ class TrackRenderer {
   TrackRenderer(const TrackRenderer&) = delete;
   TrackRenderer& operator=(const TrackRenderer&) = delete;
 
-  // Writes `frames` stereo frames from timeline frame `position` over `out`.
+  // Writes `frames` stereo frames from timeline frame `position` over `out`;
+  // `recording` says whether the transport records (monitor mode 2).
   // `scratch` holds as many frames. A chain is built when its event first
   // plays and released once the render has passed the event's end; a render
   // that does not continue the previous one rebuilds the chains it uses.
-  HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch);
+  HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
+                      bool recording = false);
   // The chains alive now (events playing in or right after the last chunk).
   int32_t LiveChains() const;
 
  private:
+  HRESULT MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out);
   HRESULT RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out, float* scratch);
 
   const MixPlanTrack* track_;
@@ -41,4 +47,5 @@ class TrackRenderer {
   WAVEFORMATEX format_;
   std::vector<ConverterChain*> chains_;  // one per event, null while it is not playing
   std::vector<int64_t> nextPull_;        // the chain position its next pull continues from
+  ConverterChain* monitor_ = nullptr;    // the live input's chain while monitoring
 };

@@ -20,6 +20,7 @@ class FakeAudioStream final : public IQzReadAudioStream {
   FakeAudioStream(int64_t length, uint32_t rate, uint16_t channels) : length_(length), rate_(rate), channels_(channels) {}
   std::atomic<int> reads{0};
   HRESULT failWith = S_OK;
+  int16_t (*sample)(int64_t frame, int channel) = &FakeSample;  // what the frames hold
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
@@ -56,7 +57,7 @@ class FakeAudioStream final : public IQzReadAudioStream {
     const int64_t n = std::min<int64_t>(frames, length_ - position);
     auto* out = reinterpret_cast<int16_t*>(uintptr_t(buffer.offset));
     for (int64_t f = 0; f < n; ++f)
-      for (int c = 0; c < channels_; ++c) out[f * channels_ + c] = FakeSample(position + f, c);
+      for (int c = 0; c < channels_; ++c) out[f * channels_ + c] = sample(position + f, c);
     *read = int32_t(n);
     return S_OK;
   }

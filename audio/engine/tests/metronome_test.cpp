@@ -1,0 +1,287 @@
+#include "audio/engine/metronome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/engine/tests/fakeaudiostream.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int32_t kClickFrames = 300;
+
+// A canonical WAVE image of 16-bit mono samples.
+std::vector<uint8_t> WaveImage(const std::vector<int16_t>& samples, uint32_t rate = 44100, uint16_t channels = 1,
+                               uint32_t claimedData = UINT32_MAX) {
+  const uint32_t data = uint32_t(samples.size() * 2);
+  std::vector<uint8_t> w(44 + data);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&w[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&w[at], &v, 2); };
+  std::memcpy(&w[0], "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(&w[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, WAVE_FORMAT_PCM);
+  put16(22, channels);
+  put32(24, rate);
+  put32(28, rate * 2 * channels);
+  put16(32, uint16_t(2 * channels));
+  put16(34, 16);
+  std::memcpy(&w[36], "data", 4);
+  put32(40, claimedData == UINT32_MAX ? data : claimedData);
+  std::memcpy(&w[44], samples.data(), data);
+  return w;
+}
+
+// Clicks whose every frame names itself: normal frame k is k + 1, accent -(k + 1).
+std::vector<int16_t> Ramp(int32_t frames, int sign) {
+  std::vector<int16_t> r(static_cast<size_t>(frames));
+  for (int32_t k = 0; k < frames; ++k) r[size_t(k)] = int16_t(sign * (k + 1));
+  return r;
+}
+
+QZTIMESETTINGS Time(double tempo, uint16_t beats, int64_t rulerOffset = 0) {
+  QZTIMESETTINGS t = {};
+  t.sampleRate = 44100;
+  t.tempo = tempo;
+  t.beatsPerMeasure = beats;
+  t.beatNoteValue = 4;
+  t.rulerOffset = rulerOffset;
+  return t;
+}
+
+WAVEFORMATEX NodeFormat(uint32_t rate, uint16_t channels = 2) {
+  WAVEFORMATEX f = {};
+  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  f.nChannels = channels;
+  f.nSamplesPerSec = rate;
+  f.wBitsPerSample = 32;
+  f.nBlockAlign = WORD(4 * channels);
+  f.nAvgBytesPerSec = rate * f.nBlockAlign;
+  return f;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+class MetronomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(S_OK, Metronome_Create(&m));
+    active = 1;
+  }
+  void TearDown() override { Metronome_Destroy(&m); }
+  // Grid of the time settings, then the two ramp clicks loaded from WAVE images.
+  void Build(const QZTIMESETTINGS& t) {
+    MetronomeClickPrefs prefs;
+    // The test program has no click resources: the grid is set, the clicks are missing.
+    EXPECT_EQ(S_FALSE, Metronome_RebuildBuffers(m, &t, GetModuleHandleW(nullptr), &prefs, &active));
+    EXPECT_EQ(0, active);
+    active = 1;
+    auto normal = WaveImage(Ramp(kClickFrames, 1)), accent = WaveImage(Ramp(kClickFrames, -1));
+    m->normalFrames = Metronome_LoadWaveClick(normal.data(), normal.size(), &m->clickFormat, &m->normalClick);
+    m->accentFrames = Metronome_LoadWaveClick(accent.data(), accent.size(), &m->clickFormat, &m->accentClick);
+    ASSERT_EQ(kClickFrames, m->normalFrames);
+    ASSERT_EQ(kClickFrames, m->accentFrames);
+  }
+  // `total` frames from `position`, mixed in buffers of the given sizes in turn.
+  std::vector<float> Mix(const QZTIMESETTINGS& t, const WAVEFORMATEX& node, int64_t position, int32_t total,
+                         const std::vector<int32_t>& cuts) {
+    std::vector<float> out(size_t(total) * node.nChannels, 99.0f);
+    int32_t done = 0;
+    for (size_t i = 0; done < total; ++i) {
+      const int32_t n = std::min(cuts[i % cuts.size()], total - done);
+      EXPECT_EQ(n, Metronome_Mix(m, &t, &node, &out[size_t(done) * node.nChannels], position + done, n, nullptr,
+                                 &active));
+      done += n;
+    }
+    return out;
+  }
+  // What frame `phase` of the grid sounds, from the metronome's own clicks.
+  float Expected(int64_t phase, int channel) const {
+    const int64_t beat = m->beatLength, bpm = m->measureLength / m->beatLength;
+    const int64_t index = FloorDiv(phase, beat), offset = phase - index * beat;
+    const bool accent = ((index % bpm) + bpm) % bpm == 0;
+    const float* click = accent ? m->accentClick : m->normalClick;
+    const int32_t frames = accent ? m->accentFrames : m->normalFrames;
+    return offset < frames ? click[offset * 2 + channel] : 0.0f;
+  }
+  Metronome* m = nullptr;
+  int32_t active = 1;
+};
+
+TEST_F(MetronomeTest, TheGridFollowsTempoAndSignature) {
+  struct Case {
+    double tempo;
+    uint16_t beats;
+    int32_t measure, beat, remainder;  // measure = beats x beat
+  } cases[] = {
+      {120.0, 4, 88200, 22050, 0},
+      {100.0, 7, 185220, 26460, 0},
+      {97.0, 3, 81834, 27278, 1},   // 81,835.05 truncated
+      {133.0, 4, 79576, 19894, 2},  // 79,578.95
+      {111.0, 5, 119185, 23837, 4}, // 119,189.19
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    QZTIMESETTINGS t = Time(c.tempo, c.beats);
+    MetronomeClickPrefs prefs;
+    Metronome_RebuildBuffers(m, &t, nullptr, &prefs, &active);
+    EXPECT_EQ(c.measure, m->measureLength);
+    EXPECT_EQ(c.beat, m->beatLength);
+    EXPECT_EQ(c.remainder, m->beatRemainder);
+  }
+}
+
+TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
+  struct Case {
+    const char* name;
+    double tempo;
+    uint16_t beats;
+    int64_t rulerOffset;
+    uint32_t nodeRate;
+    uint16_t channels;
+    int64_t position;
+    std::vector<int32_t> cuts;
+  } cases[] = {
+      {"4/4 at 120, one buffer per beat", 120.0, 4, 0, 44100, 2, 0, {22050}},
+      {"4/4 at 120, odd cuts", 120.0, 4, 0, 44100, 2, 17, {1000, 333, 4096, 1}},
+      {"7/8 at 100", 100.0, 7, 0, 44100, 2, 5, {512}},
+      {"before the ruler offset", 120.0, 4, 3 * kSecond / 2, 44100, 2, 0, {441, 7000}},
+      {"negative positions", 120.0, 3, 0, 44100, 2, -100000, {2048}},
+      {"48 kHz node, 5/4 at 111", 111.0, 5, kSecond / 3, 48000, 2, 1234, {480, 1023}},
+      {"mono node", 120.0, 4, 0, 44100, 1, 0, {300, 2000}},
+      {"four-channel node", 90.0, 4, 0, 44100, 4, 10, {1500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QZTIMESETTINGS t = Time(c.tempo, c.beats, c.rulerOffset);
+    Build(t);
+    const WAVEFORMATEX node = NodeFormat(c.nodeRate, c.channels);
+    // The first call brings the clicks to the node's rate; the grid is read after it.
+    const int32_t total = 5 * m->measureLength / 2 + 7;
+    std::vector<float> out = Mix(t, node, c.position, total, c.cuts);
+    ASSERT_EQ(c.nodeRate, m->clickFormat.nSamplesPerSec);
+    if (c.nodeRate == 44100) {
+      EXPECT_EQ(int32_t(int64_t(c.beats * 60.0 * 44100 / c.tempo) / c.beats), m->beatLength);
+    } else {
+      const double exact = int64_t(c.beats * 60.0 * c.nodeRate / c.tempo) / double(c.beats);
+      EXPECT_EQ(int32_t(std::ceil(exact - 1e-9)), m->beatLength);
+    }
+    const int64_t ruler = int64_t(double(c.rulerOffset) * c.nodeRate / kSecond + 0.5);
+    int mismatches = 0;
+    for (int32_t f = 0; f < total && mismatches < 5; ++f) {
+      const int64_t phase = c.position + f - ruler;
+      const float l = Expected(phase, 0), r = Expected(phase, 1);
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const float want = c.channels == 1 ? 0.5f * (l + r) : ch == 0 ? l : ch == 1 ? r : 0.0f;
+        const float got = out[size_t(f) * c.channels + ch];
+        if (got != want) {
+          ADD_FAILURE() << "frame " << f << " channel " << ch << ": " << got << " want " << want;
+          ++mismatches;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MetronomeTest, AccentOpensEachMeasureAtThePositionsOfTheBeats) {
+  const QZTIMESETTINGS t = Time(120.0, 4);
+  Build(t);
+  const WAVEFORMATEX node = NodeFormat(44100);
+  std::vector<float> out = Mix(t, node, 0, 2 * 88200, {4410});
+  const float accentFirst = -1.0f / 32768, normalFirst = 1.0f / 32768;
+  for (int64_t at : {0, 88200}) EXPECT_EQ(accentFirst, out[size_t(at) * 2]) << at;
+  for (int64_t at : {22050, 44100, 66150, 110250}) EXPECT_EQ(normalFirst, out[size_t(at) * 2]) << at;
+  EXPECT_EQ(0.0f, out[size_t(22049) * 2]);
+  EXPECT_EQ(0.0f, out[size_t(kClickFrames) * 2]);
+}
+
+TEST_F(MetronomeTest, NothingIsMixedWhenSilenceIsCalledFor) {
+  const QZTIMESETTINGS t = Time(120.0, 4);
+  Build(t);
+  const WAVEFORMATEX node = NodeFormat(44100);
+  std::vector<float> out(2048, 7.0f);
+  const MetronomeLoop halfBeat = {1, 1000, 11025}, longLoop = {1, 1000, 44100};
+  EXPECT_EQ(METRONOME_NO_CLICKS, Metronome_Mix(m, &t, &node, out.data(), 1500, 1024, &halfBeat, &active));
+  EXPECT_EQ(7.0f, out[0]);
+  EXPECT_EQ(1024, Metronome_Mix(m, &t, &node, out.data(), 20000, 1024, &halfBeat, &active));  // outside the loop
+  EXPECT_EQ(1024, Metronome_Mix(m, &t, &node, out.data(), 1500, 1024, &longLoop, &active));
+  active = 0;
+  EXPECT_EQ(METRONOME_NO_CLICKS, Metronome_Mix(m, &t, &node, out.data(), 0, 1024, nullptr, &active));
+  active = 1;
+  App_FreeZeroed(m->accentClick);
+  m->accentClick = nullptr;
+  EXPECT_EQ(METRONOME_NO_CLICKS, Metronome_Mix(m, &t, &node, out.data(), 0, 1024, nullptr, &active));
+}
+
+TEST_F(MetronomeTest, WaveImagesAreCheckedAndConverted) {
+  WAVEFORMATEX click = NodeFormat(44100);
+  auto good = WaveImage(Ramp(10, 1));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> image;
+    int32_t frames;
+  } cases[] = {
+      {"good", good, 10},
+      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 44), 0},
+      {"not RIFF", [&] { auto w = good; w[0] = 'X'; return w; }(), 0},
+      {"not WAVE", [&] { auto w = good; w[8] = 'X'; return w; }(), 0},
+      {"empty data", WaveImage(Ramp(10, 1), 44100, 1, 0), 0},
+      {"data claimed past the end", WaveImage(Ramp(10, 1), 44100, 1, 1000000), 10},
+      {"stereo", WaveImage(Ramp(10, 1), 44100, 2), 5},
+      {"22,050 Hz doubles", WaveImage(Ramp(100, 1), 22050), 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float* out = nullptr;
+    EXPECT_EQ(c.frames, Metronome_LoadWaveClick(c.image.data(), c.image.size(), &click, &out));
+    EXPECT_EQ(c.frames != 0, out != nullptr);
+    App_FreeZeroed(out);
+  }
+  float* out = nullptr;
+  ASSERT_EQ(10, Metronome_LoadWaveClick(good.data(), good.size(), &click, &out));
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(float(k + 1) / 32768, out[2 * k]);  // mono to both sides
+    EXPECT_EQ(float(k + 1) / 32768, out[2 * k + 1]);
+  }
+  App_FreeZeroed(out);
+}
+
+TEST_F(MetronomeTest, AStreamClickIsCutToOneBeat) {
+  WAVEFORMATEX click = NodeFormat(44100);
+  FakeAudioStream longSound(100000, 44100, 2), shortSound(500, 44100, 1), otherRate(100000, 48000, 2);
+  float* out = nullptr;
+  ASSERT_EQ(22050, Metronome_LoadStreamClick(&longSound, 22050, &click, &out));
+  for (int k : {0, 1, 22049}) {
+    EXPECT_EQ(FakeSample(k, 0) / 32768.0f, out[2 * k]);
+    EXPECT_EQ(FakeSample(k, 1) / 32768.0f, out[2 * k + 1]);
+  }
+  App_FreeZeroed(out);
+  EXPECT_EQ(500, Metronome_LoadStreamClick(&shortSound, 22050, &click, &out));
+  App_FreeZeroed(out);
+  EXPECT_EQ(22050, Metronome_LoadStreamClick(&otherRate, 22050, &click, &out));
+  App_FreeZeroed(out);
+  longSound.failWith = E_FAIL;
+  EXPECT_EQ(0, Metronome_LoadStreamClick(&longSound, 22050, &click, &out));
+  EXPECT_EQ(nullptr, out);
+}
+
+TEST_F(MetronomeTest, MissingClickFilesTurnTheBuiltInClicksOn) {
+  MetronomeClickPrefs prefs;
+  prefs.useDefaultTicks = 0;
+  wcscpy(prefs.tickFile, L"C:\\no such folder\\tick.wav");
+  wcscpy(prefs.accentFile, L"C:\\no such folder\\accent.wav");
+  const QZTIMESETTINGS t = Time(120.0, 4);
+  EXPECT_EQ(S_FALSE, Metronome_RebuildBuffers(m, &t, GetModuleHandleW(nullptr), &prefs, &active));
+  EXPECT_EQ(1, prefs.useDefaultTicks);
+  EXPECT_EQ(L'\0', prefs.tickFile[0]);
+  EXPECT_EQ(L'\0', prefs.accentFile[0]);
+  EXPECT_EQ(0, active);  // no resources in this program either
+  const QZTIMESETTINGS bad = Time(0.0, 4);
+  EXPECT_EQ(E_INVALIDARG, Metronome_RebuildBuffers(m, &bad, nullptr, &prefs, &active));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "audio/engine/recordmonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/engine/formatstages.h"
+#include "audio/engine/trackrender.h"
+#include "kernel/qzaudioringbuffer.h"
+
+namespace {
+
+constexpr int32_t kDevice = 3, kKind = 8;
+constexpr uint32_t kBlock = 256;
+constexpr float kScale16 = 32768.0f;
+
+// Live input frame f: left f % 20000, right its negative, so every frame names itself.
+int16_t Input(int64_t frame, int channel) {
+  const int16_t v = int16_t(frame % 20000 + 1);
+  return channel == 0 ? v : int16_t(-v);
+}
+
+std::vector<int16_t> Block(int64_t first, uint32_t frames) {
+  std::vector<int16_t> b(size_t(frames) * 2);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (int c = 0; c < 2; ++c) b[size_t(f) * 2 + c] = Input(first + f, c);
+  return b;
+}
+
+TEST(AudioRingBufferTest, HoldsTheNewestFramesAndReadsWhereTheyLie) {
+  QzAudioRingBuffer* ring = nullptr;
+  ASSERT_EQ(E_INVALIDARG, QzAudioRingBuffer::Create(4, 0, &ring));
+  ASSERT_EQ(S_OK, QzAudioRingBuffer::Create(sizeof(int32_t), 10, &ring));
+  std::vector<int32_t> seq(25);
+  for (int i = 0; i < 25; ++i) seq[size_t(i)] = i;
+  ASSERT_EQ(S_OK, ring->Append(seq.data(), 7));
+  ASSERT_EQ(S_OK, ring->Append(seq.data() + 7, 6));  // wraps, drops 0..2
+  EXPECT_EQ(3, ring->GetFirst());
+  EXPECT_EQ(13, ring->GetEnd());
+  std::vector<int32_t> got;
+  auto collect = [](void* c, const void* frames, uint32_t n) {
+    auto* v = static_cast<std::vector<int32_t>*>(c);
+    const auto* f = static_cast<const int32_t*>(frames);
+    v->insert(v->end(), f, f + n);
+  };
+  // Contiguous up to the wrap, then the rest.
+  EXPECT_EQ(7u, ring->ReadAt(3, 100, collect, &got));
+  EXPECT_EQ(3u, ring->ReadAt(10, 100, collect, &got));
+  EXPECT_EQ(std::vector<int32_t>({3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), got);
+  EXPECT_EQ(0u, ring->ReadAt(2, 100, collect, &got));
+  EXPECT_EQ(0u, ring->ReadAt(13, 100, collect, &got));
+  ring->DiscardBefore(11);
+  EXPECT_EQ(11, ring->GetFirst());
+  ring->DiscardBefore(5);  // never moves back
+  EXPECT_EQ(11, ring->GetFirst());
+  ASSERT_EQ(S_OK, ring->Append(seq.data(), 25));  // more than it holds: the newest ten
+  EXPECT_EQ(28, ring->GetFirst());
+  EXPECT_EQ(38, ring->GetEnd());
+  got.clear();
+  ring->ReadAt(28, 1, collect, &got);
+  EXPECT_EQ(15, got[0]);
+  ring->Clear();
+  EXPECT_EQ(38, ring->GetFirst());
+  EXPECT_EQ(38, ring->GetEnd());
+  delete ring;
+}
+
+class RecordMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(S_OK, ConverterPool_Create(&pool));
+    ASSERT_EQ(0, RecordMonitor_GetInputCount());
+    input = ConverterFormat_Make(QZSAMPLE_PCM16, 2, 48000);
+  }
+  void TearDown() override {
+    while (RecordMonitor_UnregisterInput(kDevice) == S_OK) {
+    }
+    ConverterPool_Destroy(pool);
+  }
+  void Write(int64_t first, uint32_t frames) {
+    auto b = Block(first, frames);
+    ASSERT_EQ(S_OK, RecordMonitor_WriteInput(kDevice, kKind, b.data(), frames));
+  }
+  std::vector<float> Pull(ConverterChain& c, int64_t at, int32_t frames, int32_t passOffset = 0) {
+    void* data = nullptr;
+    int32_t got = 0;
+    EXPECT_EQ(S_OK, c.Pull(pool, at, passOffset, frames, 0, &data, &got));
+    EXPECT_EQ(frames, got);
+    const float* f = static_cast<const float*>(data);
+    return std::vector<float>(f, f + size_t(got) * 2);
+  }
+  ConverterPool* pool = nullptr;
+  WAVEFORMATEX input = {};
+};
+
+TEST_F(RecordMonitorTest, TheFirstPullAfterARestartStartsAtTheOldestFrame) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ConverterChain chain(nullptr);
+  ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  ConverterStageKind kinds[8];
+  ASSERT_EQ(1, chain.GetStageKinds(kinds, 8));
+  EXPECT_EQ(STAGE_RECORDMONITOR, kinds[0]);
+  // Old input, then a restart clears it; three blocks arrive, two are kept.
+  Write(0, kBlock);
+  RecordMonitor_ResetAll();
+  for (int b = 0; b < 3; ++b) Write(1000 + b * kBlock, kBlock);
+  // The pass began 10 frames before this pull: the pass's start is the oldest frame held.
+  std::vector<float> out = Pull(chain, 5000, 300, 10);
+  const int64_t oldest = 1000 + kBlock;
+  for (int32_t f = 0; f < 300; ++f) {
+    const int64_t frame = oldest + 10 + f;
+    const bool held = frame < 1000 + 3 * kBlock;
+    ASSERT_EQ(held ? Input(frame, 0) / kScale16 : 0.0f, out[size_t(f) * 2]) << f;
+    ASSERT_EQ(held ? Input(frame, 1) / kScale16 : 0.0f, out[size_t(f) * 2 + 1]) << f;
+  }
+  // The next pull continues in step; the alignment is kept, not redone.
+  Write(1000 + 3 * kBlock, kBlock);
+  out = Pull(chain, 5300, 100);
+  for (int32_t f = 0; f < 100; ++f) ASSERT_EQ(Input(oldest + 310 + f, 0) / kScale16, out[size_t(f) * 2]) << f;
+  // Before the ring's range: silence, then the frames held. The oldest frame
+  // now is 1000 + 2 blocks, at chain position 5000 - 10 + (that - oldest).
+  const int64_t nowOldest = 1000 + 2 * kBlock, at = 5000 - 10 + (nowOldest - oldest);
+  out = Pull(chain, at - 6, 20);
+  for (int32_t f = 0; f < 20; ++f)
+    ASSERT_EQ(f < 6 ? 0.0f : Input(nowOldest + f - 6, 0) / kScale16, out[size_t(f) * 2]) << f;
+}
+
+TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  struct Case {
+    int32_t recordMode;
+    uint32_t rate;
+    std::vector<ConverterStageKind> kinds;  // head first
+    int leftFrom, rightFrom;                 // input channel of each side, -1 mean
+  } cases[] = {
+      {0, 48000, {STAGE_RECORDMONITOR}, 0, 1},
+      {1, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 0, 0},
+      {2, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, 1, 1},
+      {3, 48000, {STAGE_MONOMAPPER, STAGE_REMAP, STAGE_RECORDMONITOR}, -1, -1},
+      {0, 44100, {STAGE_RESAMPLE, STAGE_RECORDMONITOR}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recordMode);
+    SCOPED_TRACE(c.rate);
+    ConverterChain chain(nullptr);
+    ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, c.recordMode, c.rate, 1);
+    ASSERT_EQ(S_OK, chain.Build(&r));
+    ConverterStageKind kinds[8];
+    const int32_t n = chain.GetStageKinds(kinds, 8);
+    EXPECT_EQ(c.kinds, std::vector<ConverterStageKind>(kinds, kinds + n));
+    if (c.rate != input.nSamplesPerSec) continue;
+    RecordMonitor_ResetAll();
+    Write(0, kBlock);
+    std::vector<float> out = Pull(chain, 0, 64);
+    for (int f = 0; f < 64; ++f) {
+      auto side = [&](int from) {
+        return from < 0 ? 0.5f * (Input(f, 0) / kScale16 + Input(f, 1) / kScale16) : Input(f, from) / kScale16;
+      };
+      ASSERT_FLOAT_EQ(side(c.leftFrom), out[size_t(f) * 2]) << f;
+      ASSERT_FLOAT_EQ(side(c.rightFrom), out[size_t(f) * 2 + 1]) << f;
+    }
+  }
+}
+
+TEST_F(RecordMonitorTest, APullPastTheLiveInputIsSilentAndFull) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ConverterChain chain(nullptr);
+  ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  RecordMonitor_ResetAll();
+  Write(0, 100);
+  std::vector<float> out = Pull(chain, 0, 400);
+  EXPECT_EQ(Input(99, 0) / kScale16, out[99 * 2]);
+  for (int f = 100; f < 400; ++f) ASSERT_EQ(0.0f, out[size_t(f) * 2]) << f;
+}
+
+TEST_F(RecordMonitorTest, RegistryKeysAndFailures) {
+  WAVEFORMATEX f;
+  EXPECT_EQ(E_INVALIDARG, RecordMonitor_RegisterInput(kDevice, kKind, nullptr, kBlock));
+  EXPECT_EQ(E_INVALIDARG, RecordMonitor_RegisterInput(kDevice, kKind, &input, 0));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, 1, &input, kBlock));
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  EXPECT_TRUE(RecordMonitor_GetInputFormat(kDevice, kKind, &f));
+  EXPECT_FALSE(RecordMonitor_GetInputFormat(kDevice, 2, &f));
+  int16_t one[2] = {1, 1};
+  EXPECT_EQ(E_INVALIDARG, RecordMonitor_WriteInput(4, kKind, one, 1));
+  // A chain holds its buffer after the input goes.
+  ConverterChain chain(nullptr);
+  ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  // The first buffer of the device goes, whatever its kind.
+  EXPECT_EQ(S_OK, RecordMonitor_UnregisterInput(kDevice));
+  EXPECT_FALSE(RecordMonitor_GetInputFormat(kDevice, 1, &f));
+  EXPECT_TRUE(RecordMonitor_GetInputFormat(kDevice, kKind, &f));
+  EXPECT_EQ(S_OK, RecordMonitor_UnregisterInput(kDevice));
+  EXPECT_EQ(E_INVALIDARG, RecordMonitor_UnregisterInput(kDevice));
+  EXPECT_EQ(0, RecordMonitor_GetInputCount());
+  Pull(chain, 0, 64);  // the buffer is still alive
+  // Without an input the chain is built to the output's shape and plays silence.
+  ConverterChain orphan(nullptr);
+  EXPECT_EQ(E_INVALIDARG, orphan.Build(&r));
+  std::vector<float> out = Pull(orphan, 0, 64);
+  for (float v : out) ASSERT_EQ(0.0f, v);
+}
+
+TEST_F(RecordMonitorTest, TheTrackRenderAddsTheLiveInputByMonitorMode) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  struct Case {
+    const char* name;
+    bool active;
+    int32_t mode;
+    bool recording, invert;
+    float gain;  // of the input in the render
+  } cases[] = {
+      {"always", true, MIXPLAN_MONITOR_ALWAYS, false, false, 1.0f},
+      {"phase inverted", true, MIXPLAN_MONITOR_ALWAYS, false, true, -1.0f},
+      {"while recording, recording", true, MIXPLAN_MONITOR_WHILE_RECORDING, true, false, 1.0f},
+      {"while recording, playing", true, MIXPLAN_MONITOR_WHILE_RECORDING, false, false, 0.0f},
+      {"other mode", true, 3, true, false, 0.0f},
+      {"not armed or not monitored", false, MIXPLAN_MONITOR_ALWAYS, true, false, 0.0f},
+  };
+  constexpr int32_t kFrames = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.monitor.active = c.active;
+    track.monitor.inputDevice = kDevice;
+    track.monitor.inputKind = kKind;
+    track.monitor.mode = c.mode;
+    track.monitor.phaseInvert = c.invert;
+    TrackRenderer render(&track, nullptr, ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000));
+    RecordMonitor_ResetAll();
+    Write(0, kBlock);
+    std::vector<float> out(kFrames * 2, 5.0f), scratch(kFrames * 2);
+    ASSERT_EQ(S_OK, render.RenderChunk(pool, 96000, kFrames, out.data(), scratch.data(), c.recording));
+    for (int32_t f = 0; f < kFrames; ++f)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ(c.gain * (Input(f, ch) / kScale16), out[size_t(f) * 2 + ch]) << f;
+  }
+}
+
+}  // namespace
