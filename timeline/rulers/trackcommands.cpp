@@ -23,6 +23,7 @@
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 
@@ -240,6 +241,20 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     case kCmdAutomationRead: return SetAutomationMode(ctx, track, kAutomationRead, 0);
     case kCmdAutomationTouch: return SetAutomationMode(ctx, track, kAutomationWrite, kWriteModeTouch);
     case kCmdAutomationLatch: return SetAutomationMode(ctx, track, kAutomationWrite, kWriteModeLatch);
+    case kPartMakeChild: {
+      if (track->type != QZTRACK_VIDEO) return 1;
+      const int index = Project_FindTrackIndex(project, track);
+      if (Compositing_ChildLevelAt(ctx, index) < track->video.compositingLevel + 1) return 1;
+      const HRESULT hr = Compositing_MakeChild(project, ctx, track, CtrlDown());
+      Changed(ctx);
+      return FAILED(hr) ? hr : 0;
+    }
+    case kPartMakeParent: {
+      if (track->type != QZTRACK_VIDEO) return 1;
+      const HRESULT hr = Compositing_MakeParent(project, ctx, track);
+      Changed(ctx);
+      return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
+    }
     case kCmdTrackMoveUp: return MoveOne(ctx, track, -1);
     case kCmdTrackMoveDown: return MoveOne(ctx, track, 1);
     case kCmdTrackRename:

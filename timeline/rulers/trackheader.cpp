@@ -112,7 +112,9 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int top = out->body.top + 2;
   const int bottom = out->body.bottom - 2;
   const int right = std::max<int>(out->body.right - 3, out->body.left);
-  int left = out->body.left + 3;
+  // Compositing children stand indented under their parent.
+  const int32_t level = track->type == QZTRACK_VIDEO ? std::max(track->video.compositingLevel, 0) : 0;
+  int left = std::min<int>(out->body.left + 3 + kCompositingIndent * level, right);
   const int b = m.buttonSize;
   out->minimize = RECT{left, top + 1, left + kMinimizeWidth, top + 1 + kMinimizeHeight};
   if (row->bottom - top >= kMaximizeMinRow)
@@ -157,8 +159,16 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int32_t second = audio ? state->audioParameter : state->videoParameter;
   out->slider1.control = first;
   out->slider2.control = second;
+  int slider1Right = sliderRight;
+  if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+    // Make-child and make-parent buttons, right to left, end the level slider's line.
+    out->makeChild = RECT{sliderRight - b, line2 - 1, sliderRight, line2 - 1 + b};
+    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, line2 - 1, out->makeChild.left - m.buttonGap,
+                           line2 - 1 + b};
+    slider1Right = out->makeParent.left - 6;
+  }
   if (line2 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, first, cursor, sliderRight, line2, &out->label1, &out->slider1);
+    PlaceSlider(state, track, first, cursor, slider1Right, line2, &out->label1, &out->slider1);
   if (line3 + kSliderHeight <= bottom)
     PlaceSlider(state, track, second, cursor, sliderRight, line3, &out->label2, &out->slider2);
 }
@@ -176,7 +186,8 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},
                         {&h->slider1.rect, kPartSlider1},   {&h->label1, kPartSlider1Label},
                         {&h->slider2.rect, kPartSlider2},   {&h->label2, kPartSlider2Label},
-                        {&h->automation, kPartAutomationSettings}};
+                        {&h->automation, kPartAutomationSettings},
+                        {&h->makeChild, kPartMakeChild},    {&h->makeParent, kPartMakeParent}};
   for (const Area& a : areas)
     if (Inside(*a.rect, x, y)) return a.part;
   return kPartHeader;
@@ -263,6 +274,8 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
   DrawButton(dc, h->bypassBlur, L"B", false, pressed == kPartBypassMotionBlur, 0);
+  DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0);
+  DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0);
   const struct {
     const RECT* label;
     const HeaderSlider* slider;

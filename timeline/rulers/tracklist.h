@@ -118,6 +118,7 @@ struct HeaderLayout {
   RECT body;
   RECT numberBox, minimize, maximize, nameBox;
   RECT mute, solo, arm, trackFx, automation, trackMotion, bypassBlur;
+  RECT makeChild, makeParent;
   RECT label1, label2;
   HeaderSlider slider1, slider2;
 };

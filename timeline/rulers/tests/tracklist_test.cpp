@@ -14,6 +14,7 @@
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackcontrolchange.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/view/trackviewpaint.h"
@@ -332,6 +333,54 @@ TEST_F(TrackListTest, AudioSliderKeyStepIsOneChange) {
   EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(2)), -99);
   EXPECT_EQ(UndoSteps(), steps + 1);
   EXPECT_FALSE(state->controlUndoOpen);
+}
+
+TEST_F(TrackListTest, MakeChildAndParentButtonsNestVideoTracksInOneStep) {
+  // Rows: 0 audio, 1 video, 2 audio, 3 video, 4 video.
+  QZTRACK* extra = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&extra, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  ctx->verticalExtent = 5 * kRowUnits;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  auto level = [&](int row) { return Track(row)->video.compositingLevel; };
+  struct Step {
+    const char* name;
+    int row;
+    RECT HeaderLayout::*button;
+    bool ctrl;
+    int32_t levels[3];  // rows 1, 3, 4 afterwards
+    bool newStep;
+  };
+  const Step steps[] = {
+      {"the first video track has no parent", 1, &HeaderLayout::makeChild, false, {0, 0, 0}, false},
+      {"a child of the track above", 4, &HeaderLayout::makeChild, false, {0, 0, 1}, true},
+      {"never deeper than one below the track above", 4, &HeaderLayout::makeChild, false, {0, 0, 1}, false},
+      {"a family goes deeper with Ctrl", 3, &HeaderLayout::makeChild, true, {0, 1, 2}, true},
+      {"make parent lifts one level", 4, &HeaderLayout::makeParent, false, {0, 1, 1}, true},
+  };
+  const std::string before = Stored();
+  int made = 0;
+  for (const Step& s : steps) {
+    const int count = UndoSteps();
+    const POINT p = Centre(Header(s.row)->*s.button);
+    ASSERT_LT((Header(s.row)->*s.button).left, (Header(s.row)->*s.button).right) << s.name;
+    {
+      ScopedModifiers ctrl(false, s.ctrl);
+      ClickAt(p, s.ctrl ? MK_CONTROL : 0);
+    }
+    EXPECT_EQ(level(1), s.levels[0]) << s.name;
+    EXPECT_EQ(level(3), s.levels[1]) << s.name;
+    EXPECT_EQ(level(4), s.levels[2]) << s.name;
+    EXPECT_EQ(UndoSteps(), count + (s.newStep ? 1 : 0)) << s.name;
+    made += s.newStep ? 1 : 0;
+  }
+  // Children are drawn indented under their parent.
+  EXPECT_EQ(Header(4)->numberBox.left, Header(1)->numberBox.left + kCompositingIndent);
+  EXPECT_EQ(Compositing_FamilyEnd(ctx, 1), 4);
+  EXPECT_EQ(Compositing_FamilyEnd(ctx, 4), 4);
+  for (int i = 0; i < made; ++i) Undo();
+  Select({});
+  EXPECT_EQ(Stored(), before);
 }
 
 // Writes the track list's pixels to a bitmap file when TAVRO_HEADER_SHOT names one.
