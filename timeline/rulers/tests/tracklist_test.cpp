@@ -391,6 +391,7 @@ TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
   Track_SetName(project, Track(0), L"Dialogue");
   Track_SetName(project, Track(1), L"Titles");
   Track(3)->colorIndex = 2;
+  Track(3)->video.compositingLevel = 1;  // a compositing child of track 2
   state->flags |= kListRelayout;
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
   const int w = pane.width, h = pane.height;
