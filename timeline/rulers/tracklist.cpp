@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -14,6 +15,7 @@
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"
 
@@ -27,6 +29,8 @@ constexpr int kListMaxWidth = 16384;
 constexpr int kPaneMinWidth = 7;
 constexpr int kDefaultGroupHeaderHeight = 16;
 constexpr int kMinGroupHeaderHeight = 23;
+constexpr int kTooltipOffset = 18;
+constexpr int kNameTipMargin = 12;
 
 // The column width the main timeline keeps between strips; the preference
 // store loads it once it knows its metric.
@@ -301,19 +305,79 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   if (timeline) timeline->hit = EventHitRecord{kTrackNone, nullptr, -1, nullptr};
   if (!state) return 0;
   UpdateRows(ctx, state);
-  if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return kPartSplitter;
-  if (y < state->rows.top) return kPartTopStrip;
-  if (y >= state->rows.bottom) return kPartBottomStrip;
+  auto noTip = [&](uint32_t part) {
+    if (state->tipShown) {
+      TrackView_HideToolTip(ctx);
+      state->tipShown = FALSE;
+    }
+    return part;
+  };
+  if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
+  if (y < state->rows.top) return noTip(kPartTopStrip);
+  if (y >= state->rows.bottom) return noTip(kPartBottomStrip);
   const int index = TrackView_TrackIndexAtY(ctx, std::max<int>(y - 2, pane->rect.top));
   HeaderLayout* header = TrackList_HeaderAt(ctx, index);
-  if (!header || !header->track || (header->track->flags & QZTRACK_F_GROUP_HIDDEN)) return kPartHeader;
+  if (!header || !header->track || (header->track->flags & QZTRACK_F_GROUP_HIDDEN)) return noTip(kPartHeader);
   if (timeline) {
     timeline->hit.trackIndex = index;
     timeline->hit.track = header->track;
   }
   TrackRowLayout row{};
-  if (TrackView_LayoutTrackRow(ctx, index, &row) && y >= row.row.bottom - 2) return kPartTrackBottom;
-  return TrackHeader_PartAt(header, x, y);
+  if (TrackView_LayoutTrackRow(ctx, index, &row) && y >= row.row.bottom - 2) return noTip(kPartTrackBottom);
+  const uint32_t part = TrackHeader_PartAt(header, x, y);
+  wchar_t tip[256];
+  TrackList_TooltipText(ctx, header, part, tip, 256);
+  if (tip[0]) {
+    TrackView_ShowToolTip(ctx, x, y + kTooltipOffset, tip, nullptr);
+    state->tipShown = TRUE;
+    return part;
+  }
+  return noTip(part);
+}
+
+void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, uint32_t part, wchar_t* text,
+                           int capacity) {
+  text[0] = 0;
+  const QZTRACK* track = header ? header->track : nullptr;
+  if (!track) return;
+  struct Tip {
+    uint32_t part;
+    int entry;
+  };
+  static const Tip kTips[] = {{kPartMinimize, kTextMinimizeHeight}, {kPartMaximize, kTextMaximizeHeight},
+                              {kPartMute, kTextMute},                 {kPartSolo, kTextSolo},
+                              {kPartArm, kTextArm},                   {kPartTrackFx, kTextTrackFx},
+                              {kPartTrackMotion, kTextTrackMotion},   {kPartBypassMotionBlur, kTextBypassMotionBlur},
+                              {kPartAutomationSettings, kTextAutomationSettings},
+                              {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
+                              {kPartNumberBox, kTextTrackNumber}};
+  for (const Tip& t : kTips)
+    if (t.part == part) {
+      QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(t.entry));
+      return;
+    }
+  if (part == kPartSlider1 || part == kPartSlider2) {
+    const HeaderSlider& slider = part == kPartSlider1 ? header->slider1 : header->slider2;
+    TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), slider.control, FALSE, text, capacity);
+    return;
+  }
+  if (part == kPartNameBox) {
+    // The full name when the box cuts it, else what the box is for.
+    const wchar_t* name = track->name && track->name[0] ? track->name : nullptr;
+    int width = 0;
+    if (name && ctx->window) {
+      if (HDC dc = GetDC(ctx->window)) {
+        HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name, lstrlenW(name), &size);
+        width = size.cx;
+        SelectObject(dc, old);
+        ReleaseDC(ctx->window, dc);
+      }
+    }
+    const int room = header->nameBox.right - header->nameBox.left - kNameTipMargin;
+    QzCchPrintF(text, capacity, 0, L"%s", name && width > room ? name : TrackHeader_Text(kTextTrackName));
+  }
 }
 
 LPCWSTR TrackList_GetCursor(TrackViewContext*, TrackViewPane*, uint32_t hitCode) {

@@ -157,6 +157,8 @@ struct TrackListState {
   int32_t* gangBases;         // one per track, in list order
   int32_t gangCount;
   BOOL controlUndoOpen;
+  // A header tooltip is shown.
+  BOOL tipShown;
 };
 
 // The pane's handler table.
@@ -194,3 +196,7 @@ void TrackList_EndTrackDrag(TrackViewContext* ctx, int x, int y, BOOL commit);
 void TrackList_PaintDropLine(TrackViewContext* ctx, HDC dc);
 // The index the dragged tracks land before for a point at y.
 int TrackList_DropIndexAt(TrackViewContext* ctx, int y);
+// The tooltip of a header part: its fixed text, the value of a slider, or the
+// full name when the name box cuts it; empty when the part has none.
+void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, uint32_t part, wchar_t* text,
+                           int capacity);

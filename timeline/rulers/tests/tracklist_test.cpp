@@ -18,6 +18,7 @@
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -128,6 +129,39 @@ TEST_F(TrackListTest, HitTestNamesEveryPartAndTheTrackUnderThePoint) {
     EXPECT_EQ(c.track < 0 ? nullptr : Track(c.track), hit->track) << c.name;
   }
   EXPECT_TRUE(video->arm.left >= video->arm.right) << "video headers have no arm button";
+}
+
+TEST_F(TrackListTest, TooltipsNameTheButtonsAndShowSliderValuesAndCutNames) {
+  Track_SetName(project, Track(2), L"A track name far too long for the box beside its number");
+  Track_SetName(project, Track(0), L"Short");
+  state->flags |= kListRelayout;
+  struct Case {
+    const char* name;
+    int row;
+    RECT HeaderLayout::*part;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{"mute", 0, &HeaderLayout::mute, L"Mute"},
+                        {"solo", 1, &HeaderLayout::solo, L"Solo"},
+                        {"arm", 0, &HeaderLayout::arm, L"Arm for Record"},
+                        {"make child", 3, &HeaderLayout::makeChild, L"Make compositing child"},
+                        {"short name", 0, &HeaderLayout::nameBox, L"Track name"},
+                        {"cut name", 2, &HeaderLayout::nameBox,
+                         L"A track name far too long for the box beside its number"}};
+  for (const Case& c : cases) {
+    const POINT p = Centre(Header(c.row)->*c.part);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    EXPECT_TRUE(state->tipShown) << c.name;
+    EXPECT_STREQ(ctx->trackingText, std::wstring(c.text).substr(0, kTrackingTextMax).c_str()) << c.name;
+  }
+  TrackControl_SetSliderValue(kControlVolume, Track(0), -60);
+  const POINT volume = Centre(Header(0)->slider1.rect);
+  Mouse(WM_MOUSEMOVE, volume.x, volume.y);
+  EXPECT_STREQ(ctx->trackingText, L"-6.0 dB");
+  const POINT plain = {Header(0)->minimize.right + 4, Header(0)->slider2.rect.bottom + 4};
+  Mouse(WM_MOUSEMOVE, plain.x, plain.y);
+  EXPECT_FALSE(state->tipShown);
+  EXPECT_FALSE(ctx->trackingToolAdded);
 }
 
 TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
