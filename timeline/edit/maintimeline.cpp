@@ -26,6 +26,7 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
+#include "timeline/rulers/tracklist.h"
 
 MainTimeline* MainTimeline_Current = nullptr;
 
@@ -117,6 +118,7 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneVerticalBar]->flags |= kMainVerticalBarFlags;
   panes[kPaneBusVerticalBar]->flags |= kMainBusBarFlags;
   panes[kPaneTrackList]->flags |= kMainTrackListFlags;
+  panes[kPaneTrackList]->handlers = TrackList_PaneHandlers();
   panes[kPaneMarkerBar]->flags |= kMainMarkerBarFlags;
   panes[12]->flags |= kMainCdBarFlags;
   panes[kPaneRuler]->flags |= kMainRulerFlags;

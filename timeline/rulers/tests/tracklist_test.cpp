@@ -1,0 +1,495 @@
+// The track list of the main timeline driven as a user drives it: mouse and
+// key messages to the strip window, then the model checked. Track commands
+// are one undo step each, and undoing one restores the project's stored
+// form byte for byte.
+#include "timeline/rulers/tracklist.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackcontrolchange.h"
+#include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/tracklistcompositing.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+using namespace edit_test;
+
+int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
+POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
+
+class TrackListTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO});
+    state = TrackList_GetState(ctx);
+    ASSERT_NE(state, nullptr);
+    Pump();
+  }
+
+  // The real cursor goes with every message: Wine sends a move at the real
+  // cursor when a tooltip window appears, which would otherwise leave the
+  // pressed button or the dragged slider.
+  void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    MainTimelineTest::Mouse(message, x, y, keys);
+  }
+  void Click(int x, int y, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x, y, keys);
+    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, y, keys);
+  }
+  void Drag(int x0, int y0, int x1, int y1, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x0, y0, keys);
+    Mouse(WM_LBUTTONDOWN, x0, y0, keys | MK_LBUTTON);
+    const int steps = std::max({std::abs(x1 - x0) / 8, std::abs(y1 - y0) / 8, 2});
+    for (int i = 1; i <= steps; ++i)
+      Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x1, y1, keys);
+  }
+  HeaderLayout* Header(int i) { return TrackList_HeaderAt(ctx, i); }
+  void ClickAt(POINT p, WPARAM keys = 0) { Click(p.x, p.y, keys); }
+  uint32_t PartAt(POINT p) { return TrackList_HitTest(ctx, ctx->panes[kPaneTrackList], p.x, p.y); }
+  bool IsSelected(int i) { return (Track(i)->flags & QZTRACK_F_SELECTED) != 0; }
+  std::vector<int> SelectedRows() {
+    std::vector<int> rows;
+    for (int i = 0; i < project->tracks->count; ++i)
+      if (IsSelected(i)) rows.push_back(i);
+    return rows;
+  }
+  void Select(std::initializer_list<int> rows) {
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
+    for (int r : rows) Track(r)->flags |= QZTRACK_F_SELECTED;
+  }
+  std::vector<int32_t> Ids() {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < project->tracks->count; ++i) ids.push_back(Track(i)->id);
+    return ids;
+  }
+  void KeyToList(UINT key) {
+    TrackView_SetFocusPane(ctx, kPaneTrackList);
+    Key(key);
+  }
+
+  TrackListState* state = nullptr;
+};
+
+TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixels) {
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  EXPECT_EQ(pane.width, state->width + 5);
+  EXPECT_EQ(ctx->panes[kPaneEventArea]->rect.left, pane.rect.right);
+  struct Case {
+    const char* name;
+    int stripWidth;
+    int32_t width;
+    int paneWidth;
+  };
+  const Case cases[] = {{"plain", kStripWidth, 250, 255},
+                        {"capped to leave 100 pixels", 300, 250, 200},
+                        {"below the least width", kStripWidth, 2, 17}};
+  for (const Case& c : cases) {
+    MoveWindow(window, 0, 0, c.stripWidth, kStripHeight, TRUE);
+    TrackView_SetTrackListWidth(ctx, c.width);
+    Pump();
+    EXPECT_EQ(ctx->panes[kPaneTrackList]->width, c.paneWidth) << c.name;
+  }
+  MoveWindow(window, 0, 0, kStripWidth, kStripHeight, TRUE);
+  TrackView_SetTrackListWidth(ctx, 250);
+  // A double click on the splitter minimises the list; another restores it.
+  const int splitterX = ctx->panes[kPaneTrackList]->rect.right - 3;
+  Mouse(WM_MOUSEMOVE, splitterX, RowY(0));
+  Mouse(WM_LBUTTONDBLCLK, splitterX, RowY(0), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, splitterX, RowY(0));
+  EXPECT_EQ(ctx->panes[kPaneTrackList]->width, 8);
+  TrackView_ToggleTrackListMinimized(ctx);
+  EXPECT_EQ(ctx->panes[kPaneTrackList]->width, 255);
+}
+
+TEST_F(TrackListTest, HitTestNamesEveryPartAndTheTrackUnderThePoint) {
+  const HeaderLayout* audio = Header(0);
+  const HeaderLayout* video = Header(1);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_NE(video, nullptr);
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  struct Case {
+    const char* name;
+    POINT p;
+    uint32_t part;
+    int track;
+  };
+  const Case cases[] = {
+      {"splitter over a row", {static_cast<int>(pane.rect.right) - 2, RowY(0)}, kPartSplitter, -2},
+      {"below the rows", {20, static_cast<int>(pane.rect.bottom) - 1}, kPartBottomStrip, -2},
+      {"audio mute", Centre(audio->mute), kPartMute, 0},
+      {"audio solo", Centre(audio->solo), kPartSolo, 0},
+      {"audio arm", Centre(audio->arm), kPartArm, 0},
+      {"audio name", Centre(audio->nameBox), kPartNameBox, 0},
+      {"audio volume slider", Centre(audio->slider1.rect), kPartSlider1, 0},
+      {"video mute", Centre(video->mute), kPartMute, 1},
+      {"video level slider", Centre(video->slider1.rect), kPartSlider1, 1},
+      {"video number box", Centre(video->numberBox), kPartNumberBox, 1},
+      {"video motion", Centre(video->trackMotion), kPartTrackMotion, 1},
+      {"row bottom edge", {Mid(audio->body.left, audio->body.right), static_cast<int>(audio->body.bottom) - 1},
+       kPartTrackBottom, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PartAt(c.p), c.part) << c.name;
+    const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+    EXPECT_EQ(c.track < 0 ? nullptr : Track(c.track), hit->track) << c.name;
+  }
+  EXPECT_TRUE(video->arm.left >= video->arm.right) << "video headers have no arm button";
+}
+
+TEST_F(TrackListTest, TooltipsNameTheButtonsAndShowSliderValuesAndCutNames) {
+  Track_SetName(project, Track(2), L"A track name far too long for the box beside its number");
+  Track_SetName(project, Track(0), L"Short");
+  state->flags |= kListRelayout;
+  struct Case {
+    const char* name;
+    int row;
+    RECT HeaderLayout::*part;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{"mute", 0, &HeaderLayout::mute, L"Mute"},
+                        {"solo", 1, &HeaderLayout::solo, L"Solo"},
+                        {"arm", 0, &HeaderLayout::arm, L"Arm for Record"},
+                        {"make child", 3, &HeaderLayout::makeChild, L"Make compositing child"},
+                        {"short name", 0, &HeaderLayout::nameBox, L"Track name"},
+                        {"cut name", 2, &HeaderLayout::nameBox,
+                         L"A track name far too long for the box beside its number"}};
+  for (const Case& c : cases) {
+    const POINT p = Centre(Header(c.row)->*c.part);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    EXPECT_TRUE(state->tipShown) << c.name;
+    EXPECT_STREQ(ctx->trackingText, std::wstring(c.text).substr(0, kTrackingTextMax).c_str()) << c.name;
+  }
+  TrackControl_SetSliderValue(kControlVolume, Track(0), -60);
+  const POINT volume = Centre(Header(0)->slider1.rect);
+  Mouse(WM_MOUSEMOVE, volume.x, volume.y);
+  EXPECT_STREQ(ctx->trackingText, L"-6.0 dB");
+  const POINT plain = {Header(0)->minimize.right + 4, Header(0)->slider2.rect.bottom + 4};
+  Mouse(WM_MOUSEMOVE, plain.x, plain.y);
+  EXPECT_FALSE(state->tipShown);
+  EXPECT_FALSE(ctx->trackingToolAdded);
+}
+
+TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
+  struct Case {
+    const char* name;
+    int row;
+    RECT HeaderLayout::*button;
+    uint32_t flag;
+  };
+  const Case cases[] = {{"audio mute", 0, &HeaderLayout::mute, QZTRACK_F_MUTE},
+                        {"audio solo", 2, &HeaderLayout::solo, QZTRACK_F_SOLO},
+                        {"audio arm", 0, &HeaderLayout::arm, QZTRACK_F_ARMED},
+                        {"video mute", 1, &HeaderLayout::mute, QZTRACK_F_MUTE},
+                        {"automation controls", 3, &HeaderLayout::automation, QZTRACK_F_AUTOMATION_CTRLS}};
+  for (const Case& c : cases) {
+    const POINT p = Centre(Header(c.row)->*c.button);
+    ClickAt(p);
+    EXPECT_TRUE(Track(c.row)->flags & c.flag) << c.name;
+    // Pressed, then released outside: nothing runs.
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    EXPECT_EQ(Header(c.row)->pressed, PartAt(p)) << c.name;
+    Mouse(WM_MOUSEMOVE, p.x, p.y + 200, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p.x, p.y + 200);
+    EXPECT_TRUE(Track(c.row)->flags & c.flag) << c.name;
+    EXPECT_EQ(Header(c.row)->pressed, 0u) << c.name;
+    ClickAt(p);
+    EXPECT_FALSE(Track(c.row)->flags & c.flag) << c.name;
+  }
+}
+
+TEST_F(TrackListTest, ClicksAndKeysMoveTheFocusAndTheSelection) {
+  const POINT header0 = {Mid(Header(0)->body.left, Header(0)->minimize.right) + 2, RowY(0) + 12};
+  auto headerAt = [&](int row) { return POINT{header0.x, RowY(row) + 12}; };
+  ClickAt(headerAt(1));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+  EXPECT_EQ(ctx->focusTrack, 1);
+  {
+    ScopedModifiers ctrl(false, true);
+    ClickAt(headerAt(3), MK_CONTROL);
+  }
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 3}));
+  ClickAt(headerAt(0));
+  {
+    ScopedModifiers shift(true, false);
+    ClickAt(headerAt(2), MK_SHIFT);
+  }
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
+  ClickAt(headerAt(0));
+  struct Step {
+    UINT key;
+    bool shift;
+    int focus;
+    std::vector<int> selected;
+  };
+  const Step steps[] = {{VK_DOWN, false, 1, {1}},        {VK_DOWN, true, 2, {1, 2}}, {VK_END, false, 3, {3}},
+                        {VK_DOWN, false, 3, {3}},        {VK_HOME, true, 0, {0, 1, 2, 3}},
+                        {'2', false, 1, {1}},            {VK_UP, false, 0, {0}},     {VK_UP, false, 0, {0}}};
+  for (const Step& s : steps) {
+    ScopedModifiers mods(s.shift, false);
+    KeyToList(s.key);
+    EXPECT_EQ(ctx->focusTrack, s.focus) << s.key;
+    EXPECT_EQ(SelectedRows(), s.selected) << s.key;
+  }
+}
+
+TEST_F(TrackListTest, EveryTrackCommandIsOneUndoStepThatUndoRestores) {
+  struct Case {
+    const char* name;
+    std::vector<int> selected;
+    int row;
+    UINT command;
+    int tracksAfter;
+  };
+  const Case cases[] = {
+      {"colour of every selected track", {0, 2}, 0, kCmdTrackColourFirst + 3, 4},
+      {"colour of an unselected track", {0, 2}, 1, kCmdTrackColourFirst + 5, 4},
+      {"duplicate one track", {}, 1, kCmdDuplicateTracks, 5},
+      {"duplicate the selection", {0, 1}, 0, kCmdDuplicateTracks, 6},
+      {"delete the selection", {1, 3}, 1, kCmdDeleteTracks, 2},
+      {"delete one track", {}, 2, kCmdDeleteTrack, 3},
+      {"insert an audio track", {}, 1, kCmdInsertAudioTrack, 5},
+      {"insert a video track", {}, 3, kCmdInsertVideoTrack, 5},
+      {"move up", {}, 2, kCmdTrackMoveUp, 4},
+      {"move down", {}, 0, kCmdTrackMoveDown, 4},
+  };
+  for (const Case& c : cases) {
+    Select({});
+    const std::string before = Stored();
+    const std::vector<int32_t> ids = Ids();
+    const int steps = UndoSteps();
+    Select({});
+    for (int r : c.selected) Track(r)->flags |= QZTRACK_F_SELECTED;
+    EXPECT_GE(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], c.command, 0, Track(c.row)), 0) << c.name;
+    EXPECT_EQ(project->tracks->count, c.tracksAfter) << c.name;
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    if (c.command == kCmdTrackMoveUp || c.command == kCmdTrackMoveDown) {
+      std::vector<int32_t> moved = ids;
+      const int other = c.command == kCmdTrackMoveUp ? c.row - 1 : c.row + 1;
+      std::swap(moved[static_cast<size_t>(c.row)], moved[static_cast<size_t>(other)]);
+      EXPECT_EQ(Ids(), moved) << c.name;
+    }
+    Undo();
+    Select({});
+    EXPECT_EQ(Stored(), before) << c.name;
+    EXPECT_EQ(Ids(), ids) << c.name;
+  }
+  Select({});
+  TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdTrackColourFirst + 2, 0, Track(1));
+  EXPECT_EQ(Track(1)->colorIndex, 2);
+  EXPECT_EQ(Track(0)->colorIndex, 0);
+}
+
+TEST_F(TrackListTest, DraggingAHeaderReordersTheSelectedTracksAndUndoPutsThemBack) {
+  const std::string before = Stored();
+  const std::vector<int32_t> ids = Ids();
+  const int x = Header(0)->minimize.right + 4;
+  Drag(x, RowY(0) + 12, x, RowY(2) + (RowY(3) - RowY(2)) / 2 + 2);
+  const std::vector<int32_t> expected = {ids[1], ids[2], ids[0], ids[3]};
+  EXPECT_EQ(Ids(), expected);
+  EXPECT_EQ(ctx->focusTrack, 2);
+  EXPECT_EQ(state->dropIndex, -1);
+  Undo();
+  Select({});
+  EXPECT_EQ(Ids(), ids);
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(TrackListTest, DeleteKeyDeletesTheSelectedTracksInOneStep) {
+  const std::string before = Stored();
+  const int x = Header(0)->minimize.right + 4;
+  Click(x, RowY(1) + 12);
+  {
+    ScopedModifiers ctrl(false, true);
+    Click(x, RowY(2) + 12, MK_CONTROL);
+  }
+  const int steps = UndoSteps();
+  KeyToList(VK_DELETE);
+  ASSERT_EQ(project->tracks->count, 2);
+  EXPECT_EQ(Track(0)->type, QZTRACK_AUDIO);
+  EXPECT_EQ(Track(1)->type, QZTRACK_VIDEO);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_TRUE(SelectedRows().empty());
+  Undo();
+  Select({});
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(TrackListTest, GangedSliderDragsMoveEverySelectedTrackAndStopAtTheRange) {
+  // Rows 1 and 3 are video; a third video track joins them.
+  QZTRACK* extra = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&extra, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  ctx->verticalExtent = 5 * kRowUnits;
+  state->flags |= kListRelayout;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  struct Case {
+    const char* name;
+    std::vector<int> selected;
+    int32_t levels[3];  // rows 1, 3, 4
+    int dragged;        // row whose slider is dragged
+    int32_t target;
+    int32_t expected[3];
+  };
+  const Case cases[] = {
+      {"three selected move together", {1, 3, 4}, {200, 500, 700}, 3, 600, {300, 600, 800}},
+      {"the top stops the gang", {1, 3, 4}, {200, 500, 900}, 3, 800, {300, 600, 1000}},
+      {"the bottom stops the gang", {1, 3, 4}, {100, 500, 900}, 4, 0, {0, 400, 800}},
+      {"an unselected track moves alone", {1, 4}, {200, 500, 700}, 3, 100, {200, 100, 700}},
+      {"a single selected track forms no gang", {3}, {200, 500, 700}, 3, 900, {200, 900, 700}},
+  };
+  const int rows[3] = {1, 3, 4};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) TrackControl_SetCompositeLevel(Track(rows[i]), c.levels[i]);
+    Select({});
+    for (int r : c.selected) Track(r)->flags |= QZTRACK_F_SELECTED;
+    state->flags |= kListRelayout;
+    const HeaderSlider& slider = Header(c.dragged)->slider1;
+    ASSERT_LT(slider.rect.left, slider.rect.right) << c.name;
+    const int steps = UndoSteps();
+    const int y = Mid(slider.rect.top, slider.rect.bottom);
+    const int x0 = HeaderSlider_XOfValue(&slider, TrackHeader_ControlValue(Track(c.dragged), kControlCompositeLevel));
+    const int x1 = HeaderSlider_XOfValue(&slider, c.target);
+    Drag(x0, y, x1, y);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(TrackHeader_ControlValue(Track(rows[i]), kControlCompositeLevel), c.expected[i], 5)
+          << c.name << " row " << rows[i];
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    Undo();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(TrackHeader_ControlValue(Track(rows[i]), kControlCompositeLevel), c.levels[i])
+          << c.name << " after undo, row " << rows[i];
+  }
+}
+
+TEST_F(TrackListTest, AudioSliderKeyStepIsOneChange) {
+  Select({0, 2});
+  TrackControl_SetSliderValue(kControlVolume, Track(0), 0);
+  TrackControl_SetSliderValue(kControlVolume, Track(2), -100);
+  const int steps = UndoSteps();
+  TrackHeader_OnSlider(ctx, 0, kControlVolume, kSliderStepUp, 0);
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(0)), 1);
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(2)), -99);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_FALSE(state->controlUndoOpen);
+}
+
+TEST_F(TrackListTest, MakeChildAndParentButtonsNestVideoTracksInOneStep) {
+  // Rows: 0 audio, 1 video, 2 audio, 3 video, 4 video.
+  QZTRACK* extra = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&extra, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  ctx->verticalExtent = 5 * kRowUnits;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  auto level = [&](int row) { return Track(row)->video.compositingLevel; };
+  struct Step {
+    const char* name;
+    int row;
+    RECT HeaderLayout::*button;
+    bool ctrl;
+    int32_t levels[3];  // rows 1, 3, 4 afterwards
+    bool newStep;
+  };
+  const Step steps[] = {
+      {"the first video track has no parent", 1, &HeaderLayout::makeChild, false, {0, 0, 0}, false},
+      {"a child of the track above", 4, &HeaderLayout::makeChild, false, {0, 0, 1}, true},
+      {"never deeper than one below the track above", 4, &HeaderLayout::makeChild, false, {0, 0, 1}, false},
+      {"a family goes deeper with Ctrl", 3, &HeaderLayout::makeChild, true, {0, 1, 2}, true},
+      {"make parent lifts one level", 4, &HeaderLayout::makeParent, false, {0, 1, 1}, true},
+  };
+  const std::string before = Stored();
+  int made = 0;
+  for (const Step& s : steps) {
+    const int count = UndoSteps();
+    const POINT p = Centre(Header(s.row)->*s.button);
+    ASSERT_LT((Header(s.row)->*s.button).left, (Header(s.row)->*s.button).right) << s.name;
+    {
+      ScopedModifiers ctrl(false, s.ctrl);
+      ClickAt(p, s.ctrl ? MK_CONTROL : 0);
+    }
+    EXPECT_EQ(level(1), s.levels[0]) << s.name;
+    EXPECT_EQ(level(3), s.levels[1]) << s.name;
+    EXPECT_EQ(level(4), s.levels[2]) << s.name;
+    EXPECT_EQ(UndoSteps(), count + (s.newStep ? 1 : 0)) << s.name;
+    made += s.newStep ? 1 : 0;
+  }
+  // Children are drawn indented under their parent.
+  EXPECT_EQ(Header(4)->numberBox.left, Header(1)->numberBox.left + kCompositingIndent);
+  EXPECT_EQ(Compositing_FamilyEnd(ctx, 1), 4);
+  EXPECT_EQ(Compositing_FamilyEnd(ctx, 4), 4);
+  for (int i = 0; i < made; ++i) Undo();
+  Select({});
+  EXPECT_EQ(Stored(), before);
+}
+
+// Writes the track list's pixels to a bitmap file when TAVRO_HEADER_SHOT names one.
+TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
+  Track(0)->flags |= QZTRACK_F_MUTE;
+  Track(1)->flags |= QZTRACK_F_SELECTED | QZTRACK_F_SOLO;
+  Track(2)->flags |= QZTRACK_F_ARMED | QZTRACK_F_AUTOMATION_CTRLS;
+  Track_SetName(project, Track(0), L"Dialogue");
+  Track_SetName(project, Track(1), L"Titles");
+  Track(3)->colorIndex = 2;
+  Track(3)->video.compositingLevel = 1;  // a compositing child of track 2
+  state->flags |= kListRelayout;
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const int w = pane.width, h = pane.height;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SetViewportOrgEx(dc, -pane.rect.left, -pane.rect.top, nullptr);
+  TrackList_Paint(ctx, ctx->panes[kPaneTrackList], dc, &pane.rect);
+  GdiFlush();
+  // The mute button of the muted track is lit, the unmuted one is not.
+  auto pixel = [&](POINT p) {
+    const int row = h - 1 - (p.y - pane.rect.top);
+    return static_cast<const uint32_t*>(bits)[row * w + (p.x - pane.rect.left)] & 0xFFFFFF;
+  };
+  const POINT litMute = {Header(0)->mute.left + 3, Header(0)->mute.top + 3};
+  const POINT plainMute = {Header(2)->mute.left + 3, Header(2)->mute.top + 3};
+  EXPECT_NE(pixel(litMute), pixel(plainMute));
+  if (const char* path = std::getenv("TAVRO_HEADER_SHOT")) {
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
+    // GDI leaves the alpha bytes clear; the file shows the pixels opaque.
+    for (int i = 0; i < w * h; ++i) static_cast<uint32_t*>(bits)[i] |= 0xFF000000u;
+    if (FILE* out = std::fopen(path, "wb")) {
+      std::fwrite(&file, sizeof(file), 1, out);
+      std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
+      std::fwrite(bits, 4, static_cast<size_t>(w) * h, out);
+      std::fclose(out);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include "timeline/rulers/trackcommands.h"
+
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlist.h"
+#include "model/automation/automation.h"
+#include "model/core/project.h"
+#include "model/core/compositing.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/core/tracksettings.h"
+#include "model/edit/trackremoval.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/controlsurfacefeed.h"
+#include "model/services/undorecorder.h"
+#include "model/storage/trackstream.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/recordarm.h"
+#include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistcompositing.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+constexpr int kUndoOpAddTrack = 23;
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;  // 48
+constexpr UINT kErrorBoxKind = 8;
+
+bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
+bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+QZPROJECT* ProjectOf(TrackViewContext* ctx) { return ctx ? ctx->project : nullptr; }
+
+// The track alone, or every selected track when it is selected.
+std::vector<QZTRACK*> Targets(TrackViewContext* ctx, QZTRACK* track) {
+  std::vector<QZTRACK*> out;
+  if (!track) return out;
+  if (!Selected(track)) {
+    out.push_back(track);
+    return out;
+  }
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
+    if (Selected(TrackView_TrackAt(ctx, i))) out.push_back(TrackView_TrackAt(ctx, i));
+  return out;
+}
+
+void Changed(TrackViewContext* ctx) {
+  if (TrackListState* state = TrackList_GetState(ctx)) state->flags |= kListRelayout;
+  ctx->interaction |= kInteractHitStale;
+  TrackView_InvalidateAll(ctx, 0);
+}
+
+void Notify(QZTRACK* track, uint32_t mask) {
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, mask, track);
+}
+
+LRESULT SetColour(TrackViewContext* ctx, QZTRACK* track, int32_t colour) {
+  QZPROJECT* project = ProjectOf(ctx);
+  UndoBegin(project, kUndoOpTrackColour, nullptr);
+  bool changed = false;
+  for (QZTRACK* t : Targets(ctx, track)) {
+    if (t->colorIndex == colour) continue;
+    UndoRecordTrack(project, t, kUndoKindTrackHeader, 0);
+    t->colorIndex = colour;
+    Notify(t, kChangeMaskState);
+    changed = true;
+  }
+  if (changed) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  Changed(ctx);
+  return 0;
+}
+
+// Mute and solo are kept with the project's mute and solo snapshot, not in undo steps.
+LRESULT ToggleFlag(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, bool exclusive) {
+  QZPROJECT* project = ProjectOf(ctx);
+  const bool on = (track->flags & flag) == 0;
+  const std::vector<QZTRACK*> targets = Targets(ctx, track);
+  for (QZTRACK* t : targets) Track_SetFlags(t, on ? flag : 0, flag);
+  if (exclusive) {
+    for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
+      QZTRACK* other = TrackView_TrackAt(ctx, i);
+      if (other->type != track->type) continue;
+      bool isTarget = false;
+      for (QZTRACK* t : targets) isTarget |= t == other;
+      if (!isTarget) Track_SetFlags(other, 0, flag);
+    }
+  }
+  for (QZTRACK* t : targets) Notify(t, kChangeMaskState);
+  if (project) {
+    Project_UpdateEffectiveMute(project);
+    Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  }
+  Changed(ctx);
+  return 0;
+}
+
+bool MuteRefused(const QZTRACK* track) {
+  return TrackControl_ShowsAutomation(track) && track->automation &&
+         track->automation->GetAutomationMode() == kAutomationRead;
+}
+
+LRESULT ToggleAutomationControls(TrackViewContext* ctx, QZTRACK* track) {
+  const bool on = !TrackControl_ShowsAutomation(track);
+  for (QZTRACK* t : Targets(ctx, track))
+    t->flags = on ? t->flags | QZTRACK_F_AUTOMATION_CTRLS : t->flags & ~QZTRACK_F_AUTOMATION_CTRLS;
+  Automation_BumpGangGeneration();
+  if (ctx->project) Project_SetChanged(ctx->project, QZCHANGE_TRACK_FLAGS);
+  Changed(ctx);
+  return 0;
+}
+
+LRESULT SetAutomationMode(TrackViewContext* ctx, QZTRACK* track, int32_t state, int32_t writeMode) {
+  for (QZTRACK* t : Targets(ctx, track)) {
+    if (t->automation) {
+      t->automation->SetAutomationState(state, FALSE);
+      if (state == kAutomationWrite) t->automation->SetWriteMode(writeMode, FALSE);
+    } else {
+      Track_SetAutomationModes(t, state, state == kAutomationWrite ? writeMode : t->automationValues.writeMode,
+                               t->automationValues.adjustment);
+    }
+    Notify(t, kChangeMaskAutomationMode);
+  }
+  Changed(ctx);
+  return 0;
+}
+
+LRESULT InsertTrack(TrackViewContext* ctx, QZTRACK* before, int type) {
+  QZPROJECT* project = ProjectOf(ctx);
+  if (!project) return 1;
+  const int index = before ? Project_FindTrackIndex(project, before) : -1;
+  UndoBegin(project, kUndoOpAddTrack, nullptr);
+  QZTRACK* made = nullptr;
+  HRESULT hr = Project_AddTrack(&made, project, type, index, nullptr, FALSE);
+  if (SUCCEEDED(hr) && made) {
+    UndoRecordTrack(project, made, kUndoKindTrackAdded, 0);
+    UndoMarkModified(project);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeMaskNone, made);
+  }
+  UndoEnd(project, FALSE);
+  if (SUCCEEDED(hr) && made) TrackView_SetFocusTrack(ctx, Project_FindTrackIndex(project, made), kFocusSelectAlone, TRUE);
+  Changed(ctx);
+  return FAILED(hr) ? hr : 0;
+}
+
+LRESULT MoveOne(TrackViewContext* ctx, QZTRACK* track, int direction) {
+  QZPROJECT* project = ProjectOf(ctx);
+  const int index = Project_FindTrackIndex(project, track);
+  const int count = TrackView_TrackCount(ctx);
+  const int target = index + direction;
+  if (index < 0 || target < 0 || target >= count) return 1;
+  // Select only this track for the move, then put the selection back.
+  std::vector<uint32_t> selection(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* t = TrackView_TrackAt(ctx, i);
+    selection[static_cast<size_t>(i)] = t->flags & QZTRACK_F_SELECTED;
+    t->flags = t == track ? t->flags | QZTRACK_F_SELECTED : t->flags & ~QZTRACK_F_SELECTED;
+  }
+  const HRESULT hr = TrackList_MoveSelectedTracks(ctx, direction < 0 ? target : target + 1);
+  std::vector<QZTRACK*> order;
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* t = TrackView_TrackAt(ctx, i);
+    const int old = i == target ? index : (i == index ? target : i);
+    t->flags = (t->flags & ~QZTRACK_F_SELECTED) | selection[static_cast<size_t>(old)];
+  }
+  return FAILED(hr) ? hr : 0;
+}
+
+// The rectangle of a header part of the track, for in-place edits.
+bool PartRect(TrackViewContext* ctx, QZTRACK* track, UINT part, RECT* out) {
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  if (!header) return false;
+  const RECT* r = part == kPartNameBox ? &header->nameBox : part == kPartSlider1Label ? &header->label1 : nullptr;
+  if (!r || r->left >= r->right) return false;
+  *out = *r;
+  return true;
+}
+
+LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
+  (void)pane;
+  (void)argument;
+  QZPROJECT* project = ProjectOf(ctx);
+  if (!project) return 1;
+  if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
+    return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
+  switch (command) {
+    case kCmdDeleteTracks:
+    case kCmdDeleteTrack: {
+      const int focus = ctx->focusTrack;
+      const HRESULT hr = Track_DeleteSelected(project, track);
+      Changed(ctx);
+      if (TrackView_TrackCount(ctx) > 0) {
+        TrackView_SetFocusTrack(ctx, focus, kFocusSelectAlone, TRUE);
+        TrackView_DeselectAllTracks(ctx);
+      } else {
+        ctx->focusTrack = -1;
+      }
+      return FAILED(hr) ? hr : 0;
+    }
+    case kCmdInsertAudioTrack: return InsertTrack(ctx, track, QZTRACK_AUDIO);
+    case kCmdInsertVideoTrack: return InsertTrack(ctx, track, QZTRACK_VIDEO);
+    case kCmdDuplicateTracks: {
+      const HRESULT hr = Track_Duplicate(ctx, track);
+      Changed(ctx);
+      return FAILED(hr) ? hr : 0;
+    }
+    default:
+      break;
+  }
+  if (!track) return 1;
+  switch (command) {
+    case kCmdTrackMute:
+    case kCmdMuteToggle:
+    case kCmdMuteExclusive:
+      if (MuteRefused(track)) return 1;
+      return ToggleFlag(ctx, track, QZTRACK_F_MUTE,
+                        command == kCmdMuteExclusive || (command == kCmdTrackMute && CtrlDown()));
+    case kCmdTrackSolo:
+    case kCmdSoloToggle:
+    case kCmdSoloExclusive:
+      return ToggleFlag(ctx, track, QZTRACK_F_SOLO,
+                        command == kCmdSoloExclusive || (command == kCmdTrackSolo && CtrlDown()));
+    case kCmdTrackArm:
+    case kCmdArmToggle: {
+      if (track->type != QZTRACK_AUDIO) return 1;
+      const HRESULT hr = RecordArm_SetTrack(project, track, (track->flags & QZTRACK_F_ARMED) ? FALSE : TRUE);
+      Changed(ctx);
+      return FAILED(hr) ? hr : 0;
+    }
+    case kCmdToggleAutomationControls:
+    case kPartAutomationSettings:
+      return command == kPartAutomationSettings ? 0 : ToggleAutomationControls(ctx, track);
+    case kCmdAutomationOff: return SetAutomationMode(ctx, track, kAutomationOff, 0);
+    case kCmdAutomationRead: return SetAutomationMode(ctx, track, kAutomationRead, 0);
+    case kCmdAutomationTouch: return SetAutomationMode(ctx, track, kAutomationWrite, kWriteModeTouch);
+    case kCmdAutomationLatch: return SetAutomationMode(ctx, track, kAutomationWrite, kWriteModeLatch);
+    case kPartMakeChild: {
+      if (track->type != QZTRACK_VIDEO) return 1;
+      const int index = Project_FindTrackIndex(project, track);
+      if (Compositing_ChildLevelAt(ctx, index) < track->video.compositingLevel + 1) return 1;
+      const HRESULT hr = Compositing_MakeChild(project, ctx, track, CtrlDown());
+      Changed(ctx);
+      return FAILED(hr) ? hr : 0;
+    }
+    case kPartMakeParent: {
+      if (track->type != QZTRACK_VIDEO) return 1;
+      const HRESULT hr = Compositing_MakeParent(project, ctx, track);
+      Changed(ctx);
+      return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
+    }
+    case kCmdTrackMoveUp: return MoveOne(ctx, track, -1);
+    case kCmdTrackMoveDown: return MoveOne(ctx, track, 1);
+    case kCmdTrackRename:
+    case kCmdRenameTrack: {
+      RECT r{};
+      if (!PartRect(ctx, track, kPartNameBox, &r)) return 1;
+      return TrackList_RenameInPlace(ctx, track, &r);
+    }
+    case kCmdTrackEditVolume:
+    case kCmdTrackEditLevel: {
+      const int32_t type = track->type == QZTRACK_AUDIO ? kControlVolume : kControlCompositeLevel;
+      if ((command == kCmdTrackEditVolume) != (track->type == QZTRACK_AUDIO)) return 1;
+      RECT r{};
+      if (!PartRect(ctx, track, kPartSlider1Label, &r)) return 1;
+      const HRESULT hr = TrackControl_EditValueInPlace(type, track, ctx, FALSE, &r);
+      return FAILED(hr) ? hr : 0;
+    }
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+LRESULT TrackView_OnTrackCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument,
+                                 QZTRACK* track) {
+  if (!ctx) return 1;
+  const LRESULT result = Dispatch(ctx, pane, command, argument, track);
+  if (result < 0 && ctx->window)
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxStyle, 0, static_cast<HRESULT>(result), nullptr, kErrorBoxKind);
+  return result;
+}
+
+HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
+  QZPROJECT* project = ProjectOf(ctx);
+  if (!project || !project->tracks) return E_POINTER;
+  HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  UndoBegin(project, kUndoOpDuplicateTracks, nullptr);
+  UndoRecordEventGroups(project);
+  HRESULT hr = S_OK;
+  bool anyVideo = false;
+  if (track && !Selected(track)) {
+    QZTRACK* copy = nullptr;
+    hr = Project_DuplicateTrack(project, track, &copy, Project_FindTrackIndex(project, track) + 1);
+    if (SUCCEEDED(hr) && copy) {
+      UndoRecordTrack(project, copy, kUndoKindTrackAdded, 0);
+      ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeMaskNone, copy);
+      anyVideo = copy->type == QZTRACK_VIDEO;
+    }
+  } else {
+    std::vector<QZTRACK*> selected;
+    for (int i = 0; i < project->tracks->count; ++i)
+      if (Selected(*QzList_Item<QZTRACK*>(project->tracks, i))) selected.push_back(*QzList_Item<QZTRACK*>(project->tracks, i));
+    if (!selected.empty()) {
+      int at = Project_FindTrackIndex(project, selected.back()) + 1;
+      for (QZTRACK* source : selected) {
+        QZTRACK* copy = nullptr;
+        hr = Project_DuplicateTrack(project, source, &copy, at);
+        if (FAILED(hr) || !copy) break;
+        if (ctx->focusTrack >= at) ++ctx->focusTrack;
+        source->flags &= ~QZTRACK_F_SELECTED;
+        UndoRecordTrack(project, copy, kUndoKindTrackAdded, 0);
+        ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeMaskNone, copy);
+        anyVideo |= copy->type == QZTRACK_VIDEO;
+        ++at;
+      }
+    }
+  }
+  ctx->interaction |= kInteractHitStale;
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  if (anyVideo) RefreshFlags_Or(2, 0x10000);
+  SetCursor(oldCursor);
+  return hr;
+}
+
+HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track) {
+  if (!project || !project->tracks) return E_POINTER;
+  UndoBegin(project, kUndoOpDeleteTracks, nullptr);
+  for (int i = project->tracks->count - 1; i >= 0; --i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) UndoRecordTrack(project, t, kUndoKindVideoTrackData, 0);
+  }
+  std::vector<QZTRACK*> doomed;
+  if (track && !Selected(track)) {
+    doomed.push_back(track);
+  } else {
+    for (int i = project->tracks->count - 1; i >= 0; --i)
+      if (Selected(*QzList_Item<QZTRACK*>(project->tracks, i))) doomed.push_back(*QzList_Item<QZTRACK*>(project->tracks, i));
+  }
+  HRESULT hr = S_OK;
+  bool anyVideo = false;
+  // Last first: each record keeps the index the track had when the step began.
+  for (QZTRACK* t : doomed) UndoRecordTrack(project, t, kUndoKindTrackRemoved, 0);
+  for (QZTRACK* t : doomed) {
+    anyVideo |= t->type == QZTRACK_VIDEO;
+    hr = Project_RemoveTrack(project, t, 0);
+    if (FAILED(hr)) break;
+  }
+  if (SUCCEEDED(hr) && !doomed.empty()) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  if (anyVideo) RefreshFlags_Or(2, 0x18000);
+  return hr;
+}
+
+HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index) {
+  QZPROJECT* project = ProjectOf(ctx);
+  if (!project || !project->tracks) return E_POINTER;
+  tQZLIST* tracks = project->tracks;
+  const int count = tracks->count;
+  std::vector<QZTRACK*> moved, kept;
+  int before = 0;  // unselected tracks above the target
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(tracks, i);
+    if (Selected(t)) {
+      moved.push_back(t);
+    } else {
+      kept.push_back(t);
+      if (i < index) ++before;
+    }
+  }
+  if (moved.empty()) return S_FALSE;
+  std::vector<QZTRACK*> order(kept.begin(), kept.begin() + before);
+  order.insert(order.end(), moved.begin(), moved.end());
+  order.insert(order.end(), kept.begin() + before, kept.end());
+  bool same = true;
+  for (int i = 0; i < count; ++i) same &= order[static_cast<size_t>(i)] == *QzList_Item<QZTRACK*>(tracks, i);
+  if (same) return S_FALSE;
+  QZTRACK* focus = ctx->focusTrack >= 0 && ctx->focusTrack < count ? *QzList_Item<QZTRACK*>(tracks, ctx->focusTrack) : nullptr;
+  UndoBegin(project, kUndoOpMoveTracks, nullptr);
+  // Undo takes the moved tracks out at their new places (highest first) and
+  // puts each back at its old place (lowest first).
+  for (int i = count - 1; i >= 0; --i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(tracks, i);
+    if (Selected(t)) UndoRecordTrack(project, t, kUndoKindTrackRemoved, 0);
+  }
+  HRESULT hr = S_OK;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    for (int i = 0; i < count; ++i) *QzList_Item<QZTRACK*>(tracks, i) = order[static_cast<size_t>(i)];
+    Project_RenumberTracks(project);
+    Project_SetChanged(project, QZCHANGE_TRACK_LIST);
+    Project_UpdateCompositingHierarchy(project);
+  }
+  for (int i = 0; i < count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(tracks, i);
+    if (!Selected(t)) continue;
+    UndoRecordTrack(project, t, kUndoKindTrackAdded, 0);
+    Notify(t, kChangeMaskPosition);
+  }
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  if (focus) ctx->focusTrack = Project_FindTrackIndex(project, focus);
+  RefreshFlags_Or(0, kRefreshTrackSelection);
+  Changed(ctx);
+  return hr;
+}

@@ -1,0 +1,68 @@
+// The track command dispatcher: every track command of the timeline (header
+// buttons, header menus, track-list keys, the main timeline's routing) runs
+// through TrackView_OnTrackCommand, on the given track or, when that track is
+// selected, on every selected track, each edit inside one undo step.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZPROJECT;
+struct QZTRACK;
+struct TrackViewContext;
+struct TrackViewPane;
+
+// Track commands.
+enum : UINT {
+  kCmdTrackRename = 72,
+  kCmdTrackEditLevel = 74,
+  kCmdTrackEditVolume = 66,
+  kCmdTrackMute = 197,
+  kCmdTrackSolo = 198,
+  kCmdTrackArm = 199,
+  kCmdTrackMoveUp = 256,
+  kCmdTrackMoveDown = 257,
+  kCmdDeleteTracks = 32166,
+  kCmdInsertAudioTrack = 32169,
+  kCmdInsertVideoTrack = 32170,
+  kCmdDeleteTrack = 32372,
+  kCmdMuteToggle = 32373,
+  kCmdSoloToggle = 32374,
+  kCmdDuplicateTracks = 32378,
+  kCmdRenameTrack = 32379,
+  kCmdArmToggle = 32984,
+  kCmdMuteExclusive = 33082,
+  kCmdSoloExclusive = 33083,
+  kCmdToggleAutomationControls = 32599,
+  kCmdTrackColourFirst = 41027,
+  kCmdTrackColourLast = 41282,
+  kCmdAutomationOff = 44601,
+  kCmdAutomationRead = 44602,
+  kCmdAutomationTouch = 44603,
+  kCmdAutomationLatch = 44604,
+};
+
+// Undo operation codes of the track commands.
+enum : int {
+  kUndoOpTrackColour = 14,
+  kUndoOpDuplicateTracks = 25,
+  kUndoOpDeleteTracks = 26,
+  kUndoOpMoveTracks = 27,
+  kUndoOpInsertTrack = 11,
+  kUndoOpRenameTrack = 13,
+};
+
+// Answers 1 when the command was not run, 0 (or another non-negative value)
+// when it ran, a negative code on failure (also shown in the error box).
+LRESULT TrackView_OnTrackCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument,
+                                 QZTRACK* track);
+
+// Duplicates the track, or every selected track when it is selected or none
+// is given; the copies go below the last selected track.
+HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track);
+// Deletes the track, or every selected track when it is selected or none is given.
+HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track);
+// Moves every selected track before the track at `index` (the end: append),
+// in one undo step; S_FALSE when nothing moves.
+HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index);

@@ -1,0 +1,290 @@
+#include "timeline/rulers/trackheader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "kernel/qzprintf.h"
+#include "model/core/track.h"
+#include "timeline/rulers/trackcontrol.h"
+#include "timeline/view/drawhelpers.h"
+#include "ui/skinlook.h"
+
+namespace {
+
+// Skin colour indices.
+constexpr int kFace = 15;
+constexpr int kShadow = 16;
+constexpr int kText = 18;
+constexpr int kLight = 20;
+
+constexpr int kMinimizeWidth = 16;
+constexpr int kMinimizeHeight = 8;
+constexpr int kMaximizeMinRow = 25;
+constexpr int kNumberBoxWidth = 24;
+constexpr int kNumberBoxHeight = 16;
+constexpr int kSliderHeight = 14;
+constexpr int kMinSliderWidth = 30;
+constexpr int kLabelRoom = 60;
+constexpr int kAutomationArrow = 10;
+constexpr int kThumbWidth = 8;
+
+const COLORREF kTrackColours[kTrackColourCount] = {RGB(96, 112, 160), RGB(176, 80, 80),  RGB(80, 150, 90),
+                                                   RGB(180, 150, 60), RGB(130, 90, 170), RGB(60, 150, 160),
+                                                   RGB(190, 110, 50), RGB(120, 120, 120)};
+
+bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  SetBkColor(dc, colour);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+void TrackHeader_SliderRange(int32_t control, const QZTRACK* track, int32_t* minimum, int32_t* maximum) {
+  switch (control) {
+    case kControlVolume:
+      *minimum = kControlDbFloor;
+      *maximum = TrackControl_ShowsAutomation(track) ? kControlVolumeMaxAutomation : kControlVolumeMax;
+      break;
+    case kControlCompositeLevel: *minimum = 0, *maximum = 1000; break;
+    default: *minimum = -100, *maximum = 100; break;  // pan and fade
+  }
+}
+
+namespace {
+
+// Places a slider with its label in the band [left, right) x [top, top + kSliderHeight).
+void PlaceSlider(const TrackListState* state, const QZTRACK* track, int32_t control, int left, int right, int top,
+                 RECT* label, HeaderSlider* slider) {
+  *label = RECT{};
+  slider->control = control;
+  TrackHeader_SliderRange(control, track, &slider->minimum, &slider->maximum);
+  if (right - left < kMinSliderWidth) {
+    slider->rect = RECT{};
+    return;
+  }
+  const int labelWidth = state->metrics.labelColumn;
+  if (labelWidth + kLabelRoom <= right - left) {
+    *label = RECT{left, top, left + labelWidth, top + kSliderHeight};
+    left += labelWidth;
+  }
+  slider->rect = RECT{left, top, right, top + kSliderHeight};
+}
+
+void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour) {
+  if (!Shown(r)) return;
+  Fill(dc, r, on ? onColour : Skin_GetColor(kFace));
+  RECT edge = r;
+  DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kText));
+  RECT text = r;
+  if (pressed) OffsetRect(&text, 1, 1);
+  DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
+  if (!Shown(s.rect)) return;
+  const int mid = (s.rect.top + s.rect.bottom) / 2;
+  RECT groove = {s.rect.left, mid - 2, s.rect.right, mid + 2};
+  DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
+  const int x = HeaderSlider_XOfValue(&s, HeaderSlider_Value(&s, track));
+  RECT thumb = {x - kThumbWidth / 2, s.rect.top, x + kThumbWidth / 2, s.rect.bottom};
+  Fill(dc, thumb, Skin_GetColor(kFace));
+  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+}
+
+}  // namespace
+
+COLORREF TrackHeader_TrackColour(int32_t colourIndex) {
+  return kTrackColours[(colourIndex < 0 ? 0 : colourIndex) % kTrackColourCount];
+}
+
+void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out) {
+  const uint32_t pressed = out->pressed;
+  *out = HeaderLayout{};
+  out->track = track;
+  out->pressed = pressed;
+  const HeaderMetrics& m = state->metrics;
+  out->body = RECT{state->rows.left, row->top, state->rows.right - 2, row->bottom};
+  const int top = out->body.top + 2;
+  const int bottom = out->body.bottom - 2;
+  const int right = std::max<int>(out->body.right - 3, out->body.left);
+  // Compositing children stand indented under their parent.
+  const int32_t level = track->type == QZTRACK_VIDEO ? std::max(track->video.compositingLevel, 0) : 0;
+  int left = std::min<int>(out->body.left + 3 + kCompositingIndent * level, right);
+  const int b = m.buttonSize;
+  out->minimize = RECT{left, top + 1, left + kMinimizeWidth, top + 1 + kMinimizeHeight};
+  if (row->bottom - top >= kMaximizeMinRow)
+    out->maximize = RECT{left, out->minimize.bottom + 1, left + kMinimizeWidth, out->minimize.bottom + 1 + kMinimizeHeight};
+  out->numberBox = RECT{left + 18, top + 1, left + 18 + kNumberBoxWidth, top + 1 + kNumberBoxHeight};
+  const int cursor = left + kNumberBoxWidth + 21;
+  // Buttons right-aligned on the first line, right to left; a button that
+  // would reach the name's start hides with every one after it.
+  const bool audio = track->type == QZTRACK_AUDIO;
+  RECT* order[7];
+  int widths[7];
+  int n = 0;
+  order[n] = &out->solo, widths[n++] = b;
+  order[n] = &out->mute, widths[n++] = b;
+  if (audio) order[n] = &out->arm, widths[n++] = b;
+  order[n] = &out->automation, widths[n++] = b + kAutomationArrow;
+  order[n] = &out->trackFx, widths[n++] = b;
+  if (!audio) {
+    order[n] = &out->trackMotion, widths[n++] = b;
+    order[n] = &out->bypassBlur, widths[n++] = b;
+  }
+  int x = right;
+  bool full = false;
+  for (int i = 0; i < n; ++i) {
+    const int gap = order[i] == &out->automation ? kAutomationArrow : m.buttonGap;
+    const int l = x - widths[i];
+    if (full || l < cursor) {
+      full = true;
+      continue;
+    }
+    *order[i] = RECT{l, top, x, top + b};
+    x = l - gap;
+  }
+  const int nameRight = std::max(x - 3 + m.buttonGap, cursor + 1);
+  if (nameRight - (cursor + 1) >= 3 * m.charWidth)
+    out->nameBox = RECT{cursor + 1, top, nameRight, top + b};
+  // Two slider lines below the name line while they fit in the row.
+  const int line2 = top + b + 4;
+  const int line3 = line2 + kSliderHeight + 4;
+  const int sliderRight = out->body.right - 6;
+  const int32_t first = audio ? kControlVolume : kControlCompositeLevel;
+  const int32_t second = audio ? state->audioParameter : state->videoParameter;
+  out->slider1.control = first;
+  out->slider2.control = second;
+  int slider1Right = sliderRight;
+  if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+    // Make-child and make-parent buttons, right to left, end the level slider's line.
+    out->makeChild = RECT{sliderRight - b, line2 - 1, sliderRight, line2 - 1 + b};
+    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, line2 - 1, out->makeChild.left - m.buttonGap,
+                           line2 - 1 + b};
+    slider1Right = out->makeParent.left - 6;
+  }
+  if (line2 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, first, cursor, slider1Right, line2, &out->label1, &out->slider1);
+  if (line3 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, second, cursor, sliderRight, line3, &out->label2, &out->slider2);
+}
+
+uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
+  if (!h) return kPartHeader;
+  struct Area {
+    const RECT* rect;
+    uint32_t part;
+  };
+  const Area areas[] = {{&h->numberBox, kPartNumberBox},    {&h->nameBox, kPartNameBox},
+                        {&h->minimize, kPartMinimize},      {&h->maximize, kPartMaximize},
+                        {&h->mute, kPartMute},              {&h->solo, kPartSolo},
+                        {&h->arm, kPartArm},                {&h->trackFx, kPartTrackFx},
+                        {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},
+                        {&h->slider1.rect, kPartSlider1},   {&h->label1, kPartSlider1Label},
+                        {&h->slider2.rect, kPartSlider2},   {&h->label2, kPartSlider2Label},
+                        {&h->automation, kPartAutomationSettings},
+                        {&h->makeChild, kPartMakeChild},    {&h->makeParent, kPartMakeParent}};
+  for (const Area& a : areas)
+    if (Inside(*a.rect, x, y)) return a.part;
+  return kPartHeader;
+}
+
+const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t part) {
+  if (!header) return nullptr;
+  if (part == kPartSlider1) return &header->slider1;
+  if (part == kPartSlider2) return &header->slider2;
+  return nullptr;
+}
+
+int32_t HeaderSlider_ValueAtX(const HeaderSlider* s, int x) {
+  const int left = s->rect.left + kThumbWidth / 2;
+  const int right = s->rect.right - kThumbWidth / 2 - 1;
+  if (right <= left || x <= left) return s->minimum;
+  if (x >= right) return s->maximum;
+  const double f = static_cast<double>(x - left) / (right - left);
+  return s->minimum + static_cast<int32_t>(std::lround(f * (s->maximum - s->minimum)));
+}
+
+int HeaderSlider_XOfValue(const HeaderSlider* s, int32_t value) {
+  const int left = s->rect.left + kThumbWidth / 2;
+  const int right = s->rect.right - kThumbWidth / 2 - 1;
+  if (s->maximum <= s->minimum || right <= left) return left;
+  value = std::clamp(value, s->minimum, s->maximum);
+  return left + static_cast<int>(std::lround(static_cast<double>(value - s->minimum) * (right - left) /
+                                             (s->maximum - s->minimum)));
+}
+
+int32_t HeaderSlider_Value(const HeaderSlider* s, const QZTRACK* track) {
+  const int32_t v = TrackControl_GetSliderValue(s->control, track);
+  // The fade slider runs in hundredths; its value is read in thousandths.
+  if (s->control == kControlFadeToColour) return static_cast<int32_t>(std::lround(v / 10.0));
+  return v;
+}
+
+void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* h, int index, bool focus,
+                       HFONT font) {
+  const QZTRACK* track = h->track;
+  if (!track || !Shown(h->body)) return;
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
+  const COLORREF face = Skin_GetColor(kFace);
+  Fill(dc, h->body, selected ? BlendColorRef(face, RGB(255, 255, 255), 110) : face);
+  RECT frame = h->body;
+  DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
+  if (focus) {
+    RECT f = h->body;
+    InflateRect(&f, -2, -2);
+    DrawFocusRect(dc, &f);
+  }
+  // Minimise and maximise tabs.
+  for (const RECT* r : {&h->minimize, &h->maximize}) {
+    if (!Shown(*r)) continue;
+    Fill(dc, *r, Skin_GetColor(kShadow));
+  }
+  // Number box in the track's colour.
+  if (Shown(h->numberBox)) {
+    Fill(dc, h->numberBox, TrackHeader_TrackColour(track->colorIndex));
+    wchar_t number[16];
+    QzCchPrintF(number, 16, 0, L"%d", index + 1);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT r = h->numberBox;
+    DrawTextW(dc, number, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (Shown(h->nameBox)) {
+    RECT r = h->nameBox;
+    Fill(dc, r, Skin_GetColor(kLight));
+    RECT edge = r;
+    DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+    InflateRect(&r, -3, 0);
+    SetTextColor(dc, Skin_GetColor(kText));
+    const wchar_t* name = track->name && track->name[0] ? track->name : L"";
+    DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  const uint32_t pressed = h->pressed;
+  DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40));
+  DrawButton(dc, h->solo, L"S", (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
+  DrawButton(dc, h->arm, L"R", (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm, RGB(200, 0, 0));
+  DrawButton(dc, h->automation, L"A", TrackControl_ShowsAutomation(track) != 0,
+             pressed == kPartAutomationSettings, RGB(60, 120, 200));
+  DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
+  DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
+  DrawButton(dc, h->bypassBlur, L"B", false, pressed == kPartBypassMotionBlur, 0);
+  DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0);
+  DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0);
+  const struct {
+    const RECT* label;
+    const HeaderSlider* slider;
+  } sliders[] = {{&h->label1, &h->slider1}, {&h->label2, &h->slider2}};
+  for (const auto& s : sliders) {
+    if (Shown(*s.label)) TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
+    DrawSlider(dc, *s.slider, track);
+  }
+  (void)state;
+  SetBkMode(dc, oldMode);
+  if (oldFont) SelectObject(dc, oldFont);
+}

@@ -1,0 +1,32 @@
+// Track headers: the layout of one header's controls in its row, painting,
+// and the part of a header under a point.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/rulers/tracklist.h"
+
+struct QZTRACK;
+
+// The colours the number boxes show, by the track's colour index.
+constexpr int kTrackColourCount = 8;
+COLORREF TrackHeader_TrackColour(int32_t colourIndex);
+
+// Lays out the header of `track` in `row` (strip coordinates).
+void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out);
+// Paints one header; `focus` draws the focus frame.
+void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* header, int index, bool focus,
+                       HFONT font);
+// The part of the header under the point: a button, slider, label or box, else kPartHeader.
+uint32_t TrackHeader_PartAt(const HeaderLayout* header, int x, int y);
+// The slider of a slider part, null for other parts.
+const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t part);
+// Slider position <-> x inside the slider's rectangle, exact at the ends.
+int32_t HeaderSlider_ValueAtX(const HeaderSlider* slider, int x);
+int HeaderSlider_XOfValue(const HeaderSlider* slider, int32_t value);
+// The control's current position in slider units.
+int32_t HeaderSlider_Value(const HeaderSlider* slider, const QZTRACK* track);
+// The range of a header slider showing the control.
+void TrackHeader_SliderRange(int32_t control, const QZTRACK* track, int32_t* minimum, int32_t* maximum);

@@ -1,0 +1,243 @@
+// Mouse and keys of the track list: presses on header buttons become track
+// commands on release, header presses focus and select tracks, drags resize
+// the column, move sliders (with their gang) or reorder tracks.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/core/track.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackcontrolchange.h"
+#include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+uint32_t PartOf(const TrackViewContext* ctx) {
+  return (ctx->hitCode >> 16) == kPaneTrackList ? ctx->hitCode & 0xFFFF : 0;
+}
+const EventHitRecord* Hit(const TrackViewContext* ctx) {
+  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  return timeline ? &timeline->hit : nullptr;
+}
+
+void SetPressed(TrackViewContext* ctx, TrackListState* state, uint32_t part) {
+  HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  if (!header || header->pressed == part) return;
+  header->pressed = part;
+  if (ctx->window) InvalidateRect(ctx->window, &header->body, FALSE);
+}
+
+void EndDrag(TrackViewContext* ctx) {
+  ctx->dragMode = kListDragNone;
+  if (GetCapture() == ctx->window) ReleaseCapture();
+}
+
+void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
+  HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!slider) return;
+  TrackHeader_OnSlider(ctx, state->dragTrack, slider->control, code, HeaderSlider_ValueAtX(slider, x));
+}
+
+LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
+  if (ctx->dragMode != kListDragNone) return 0;
+  const uint32_t part = PartOf(ctx);
+  const EventHitRecord* hit = Hit(ctx);
+  const int index = hit && hit->track ? hit->trackIndex : -1;
+  ctx->dragStartX = ctx->lastDragX = x;
+  ctx->dragStartY = ctx->lastDragY = y;
+  state->dragPart = part;
+  state->dragTrack = index;
+  const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
+  if (part == kPartSplitter) {
+    if (doubleClick) {
+      TrackView_ToggleTrackListMinimized(ctx);
+      return 0;
+    }
+    state->savedWidth = state->width;
+    ctx->dragMode = kListDragPressed;
+  } else if (part == kPartTrackBottom) {
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && (part == kPartSlider1 || part == kPartSlider2)) {
+    if (ctrl) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
+    else TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragSlider;
+    SliderTo(ctx, state, x, kSliderBegin);
+    SliderTo(ctx, state, x, kSliderThumbMoved);
+  } else if (index >= 0 && IsButton(part)) {
+    ctx->dragMode = kListDragButton;
+    SetPressed(ctx, state, part);
+  } else {
+    if (ctrl && index >= 0) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
+    else TrackView_SetFocusTrack(ctx, index >= 0 ? index : TrackView_TrackCount(ctx),
+                                 shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragPressed;
+  }
+  state->flags = doubleClick ? state->flags | kListNormalRateDragged : state->flags & ~kListNormalRateDragged;
+  SetCapture(ctx->window);
+  return 0;
+}
+
+LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
+  switch (ctx->dragMode) {
+    case kListDragPressed: {
+      if (std::abs(x - ctx->dragStartX) <= ctx->dragThresholdX && std::abs(y - ctx->dragStartY) <= ctx->dragThresholdY)
+        return 0;
+      if (state->dragPart == kPartSplitter) {
+        ctx->dragMode = kListDragWidth;
+      } else if (state->dragPart == kPartTrackBottom) {
+        ctx->dragMode = kListDragNothing;  // row heights follow the strip's vertical zoom
+      } else if (state->dragTrack >= 0) {
+        TrackList_BeginTrackDrag(ctx, x, y);
+        ctx->dragMode = kListDragReorder;
+      } else {
+        ctx->dragMode = kListDragNothing;
+      }
+      return Move(ctx, state, x, y);
+    }
+    case kListDragWidth:
+      TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
+      return 0;
+    case kListDragButton: {
+      HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+      const bool inside = header && TrackHeader_PartAt(header, x, y) == state->dragPart;
+      SetPressed(ctx, state, inside ? state->dragPart : 0);
+      return 0;
+    }
+    case kListDragSlider:
+      SliderTo(ctx, state, x, kSliderThumbMoved);
+      return 0;
+    case kListDragReorder:
+      TrackList_TrackDragMove(ctx, x, y);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
+  const int mode = ctx->dragMode;
+  const bool doubleClick = (state->flags & kListNormalRateDragged) != 0;
+  state->flags &= ~kListNormalRateDragged;
+  EndDrag(ctx);
+  QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
+  switch (mode) {
+    case kListDragPressed:
+      if (doubleClick && track && (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label)) {
+        const UINT command = state->dragPart == kPartNameBox
+                                 ? kCmdTrackRename
+                                 : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
+        TrackView_SetFocusTrack(ctx, state->dragTrack, kFocusSelectAlone);
+      }
+      break;
+    case kListDragButton: {
+      HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+      const uint32_t pressed = header ? header->pressed : 0;
+      SetPressed(ctx, state, 0);
+      ctx->interaction |= kInteractHitStale;
+      if (pressed && track) {
+        const UINT command = pressed == kPartAutomationSettings ? kCmdToggleAutomationControls : pressed;
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      }
+      break;
+    }
+    case kListDragSlider:
+      SliderTo(ctx, state, x, kSliderEnd);
+      break;
+    case kListDragReorder:
+      TrackList_EndTrackDrag(ctx, x, y, TRUE);
+      break;
+    case kListDragWidth:
+      TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
+      break;
+    default:
+      break;
+  }
+  state->dragPart = 0;
+  return 0;
+}
+
+LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
+  switch (ctx->dragMode) {
+    case kListDragReorder: TrackList_EndTrackDrag(ctx, 0, 0, FALSE); break;
+    case kListDragWidth: TrackView_SetTrackListWidth(ctx, state->savedWidth); break;
+    case kListDragSlider: SliderTo(ctx, state, ctx->lastDragX, kSliderEnd); break;
+    case kListDragButton: SetPressed(ctx, state, 0); break;
+    default: break;
+  }
+  EndDrag(ctx);
+  state->dragPart = 0;
+  if (ctx->window) UpdateWindow(ctx->window);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
+  const int x = GET_X_LPARAM(lparam);
+  const int y = GET_Y_LPARAM(lparam);
+  switch (message) {
+    case WM_CANCELMODE: return Cancel(ctx, state);
+    case WM_LBUTTONDOWN: return LeftPress(ctx, state, x, y, false);
+    case WM_LBUTTONDBLCLK: return LeftPress(ctx, state, x, y, true);
+    case WM_MOUSEMOVE:
+      ctx->lastDragX = x;
+      ctx->lastDragY = y;
+      return Move(ctx, state, x, y);
+    case WM_LBUTTONUP: return Release(ctx, state, x, y);
+    case WM_RBUTTONDOWN: {
+      if (ctx->dragMode != kListDragNone || (wparam & MK_LBUTTON)) return 0;
+      const EventHitRecord* hit = Hit(ctx);
+      if (hit && hit->track) TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: return 0;
+    default: return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM lparam) {
+  switch (code) {
+    case kNotifyKeyDown: {
+      const UINT key = static_cast<UINT>(wparam);
+      if (key == VK_DELETE) {
+        QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
+        if (!track) return 0;
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdDeleteTracks, 0, track);
+        return 1;
+      }
+      return TrackList_OnKey(ctx, key, Down(VK_SHIFT));
+    }
+    case kNotifyKeyCommand:
+      return TrackList_OnKey(ctx, LOWORD(wparam), (HIWORD(wparam) & 0x2) != 0);
+    case kNotifyCaretSize:
+      if (auto* size = reinterpret_cast<SIZE*>(lparam)) *size = SIZE{4, 4};
+      return 1;
+    case kNotifyCaretPosition:
+      if (auto* at = reinterpret_cast<POINT*>(lparam)) {
+        const HeaderLayout* header = TrackList_HeaderAt(ctx, ctx->focusTrack);
+        if (header) *at = POINT{header->numberBox.left + 2, header->numberBox.top + 2};
+      }
+      return 1;
+    case kNotifyFocusPane: {
+      const uint32_t hit = static_cast<uint32_t>(lparam);
+      if ((hit >> 16) != kPaneTrackList) return 0;
+      const uint32_t part = hit & 0xFFFF;
+      return part >= kPartHeader ? kPaneTrackList : -1;
+    }
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,202 @@
+// The track list: pane 1 of the main timeline strip, the column of track
+// headers at the left of the event area, with its top strip level with the
+// ruler, its bottom strip level with the scroll bar and a splitter along its
+// right edge. This file holds the pane's state, its handler table and the
+// part numbers its hit test answers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/rulers/trackcontrol.h"
+#include "timeline/view/trackviewtypes.h"
+
+struct QZTRACK;
+
+// Flags of the track list state.
+enum : uint32_t {
+  kListRelayout = 0x1,
+  kListAllMinimized = 0x2,
+  kListEqualHeights = 0x4,
+  kListHeightsWorkedOut = 0x8,
+  kListHasBuses = 0x10,
+  kListManyOutputs = 0x20,
+  kListStereoOrBuses = 0x40,
+  kListSendsShown = 0x80,
+  kListSendsMode = 0x100,
+  kListGangedDrag = 0x200,
+  kListDragWritesAutomation = 0x400,
+  kListNormalRateDragged = 0x800,
+  kListRateInactive = 0x1000,
+};
+
+// Hit parts of the track list.
+enum : uint32_t {
+  kPartSplitter = 1,
+  kPartTrackBottom = 2,
+  kPartTopStrip = 16,
+  kPartTimeDisplay = 18,
+  kPartBottomStrip = 32,
+  kPartRateSlider = 34,
+  kPartNormalRateSlider = 35,
+  kPartRateText = 36,
+  kPartHeader = 64,
+  kPartNameBox = 72,
+  kPartNumberBox = 73,
+  kPartSlider1Label = 74,
+  kPartSlider1 = 75,
+  kPartSlider2 = 77,
+  kPartFirstButton = 192,
+  kPartMinimize = 193,
+  kPartMaximize = 194,
+  kPartLayers = 195,
+  kPartKeyframeButton = 196,
+  kPartMute = 197,
+  kPartSolo = 198,
+  kPartArm = 199,
+  kPartTrackFx = 202,
+  kPartTrackMotion = 206,
+  kPartSlider2Label = 210,
+  kPartCompositingMode = 212,
+  kPartBypassMotionBlur = 218,
+  kPartAutomationSettings = 219,
+  kPartMakeChild = 220,
+  kPartMakeParent = 221,
+  kPartLastButton = 255,
+};
+
+// Drag modes of the track list.
+enum : int32_t {
+  kListDragNone = 0,
+  kListDragPressed = 1,
+  kListDragButton = 3,
+  kListDragReorder = 4,
+  kListDragWidth = 14,
+  kListDragHeight = 15,
+  kListDragSlider = 16,
+  kListDragNothing = 19,
+};
+
+// Sizes of the pane.
+constexpr int kSplitterWidth = 6;
+constexpr int kListDefaultWidth = 250;
+constexpr int kListMinimizedWidth = 3;
+constexpr int kEventAreaMinWidth = 100;
+constexpr int kCompositingIndent = 22;
+constexpr UINT kTrackListHelpTopic = 38450;
+constexpr UINT kTimeDisplayHelpTopic = 38500;
+
+// Metrics of the headers, in pixels of the UI font.
+struct HeaderMetrics {
+  int32_t charWidth, charHeight;
+  int32_t nameMargin;
+  int32_t glyphHeight, buttonSize;
+  int32_t labelHeight, secondLine, lineHeight;
+  int32_t buttonGap, buttonMargin, fourChars;
+  int32_t anyWidth;
+  int32_t labelColumn;
+  int32_t automationModeWidth;
+  int32_t tenChars;
+  int32_t prePostWidth;
+  int32_t outputWidth;
+  int32_t rowStep, sliderThickness;
+  int32_t groupHeaderHeight;
+};
+
+// One slider of a header: its rectangle, range and the control it shows.
+struct HeaderSlider {
+  RECT rect;
+  int32_t control;
+  int32_t minimum, maximum;
+};
+
+// The rectangles of one track's header, in strip coordinates (empty: not shown).
+struct HeaderLayout {
+  QZTRACK* track;
+  uint32_t pressed;  // the part shown pressed, 0 none
+  RECT body;
+  RECT numberBox, minimize, maximize, nameBox;
+  RECT mute, solo, arm, trackFx, automation, trackMotion, bypassBlur;
+  RECT makeChild, makeParent;
+  RECT label1, label2;
+  HeaderSlider slider1, slider2;
+};
+
+struct TrackListState {
+  uint32_t flags;
+  int32_t firstVisible;
+  int32_t audioParameter, sendCount;
+  int32_t audioSendParameter;
+  int32_t videoParameter, videoParameterCount;
+  int32_t videoBusParameter;
+  int32_t gangBase;
+  RECT timeDisplay;
+  int32_t colourCount;
+  double rate, normalRate;
+  TrackHeaderTexts texts;
+  HeaderMetrics metrics;
+  // Column width (the preference value of the main timeline) and its minimised state.
+  int32_t width;
+  BOOL minimized;
+  RECT rows;  // the track-rows rectangle
+  // Headers, one per track in list order, rebuilt by every layout.
+  HeaderLayout* headers;
+  int32_t headerCount, headerCapacity;
+  // The vertical view and rows the headers were laid out for.
+  int32_t laidPosition, laidExtent, laidHeight;
+  RECT laidRows;
+  // The drag in progress.
+  int32_t savedWidth;
+  int32_t dragTrack;          // index of the track whose control or button is held
+  uint32_t dragPart;
+  int32_t anchorTrack;        // anchor of range selections
+  // Reordering: the index the dragged tracks would land before, -1 none.
+  int32_t dropIndex;
+  // Ganged slider change: the tracks taking part and their base values.
+  int32_t* gangBases;         // one per track, in list order
+  int32_t gangCount;
+  BOOL controlUndoOpen;
+  // A header tooltip is shown.
+  BOOL tipShown;
+};
+
+// The pane's handler table.
+const TrackViewPaneHandlers* TrackList_PaneHandlers();
+// The state of a strip's track list; null when the strip has none.
+TrackListState* TrackList_GetState(const TrackViewContext* ctx);
+
+int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy);
+void TrackList_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free);
+uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
+LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam);
+void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+LPCWSTR TrackList_GetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
+LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
+LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane* pane, WPARAM wparam, LPARAM lparam);
+
+// The help topic at a point of the pane.
+UINT TrackList_HelpTopicAt(const TrackViewContext* ctx, int x, int y);
+// Header metrics in the UI font.
+void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* metrics);
+// Lays out every header (the rows follow the event area's row layout).
+void TrackList_LayoutHeaders(TrackViewContext* ctx);
+// The header of the track at the index, null when there is none.
+HeaderLayout* TrackList_HeaderAt(TrackViewContext* ctx, int index);
+// Column width: resizing keeps it within 12..16384; minimising shows 3 pixels.
+void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width);
+void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx);
+
+// Edits the track's name in an edit box over `rect`; Enter renames it in one undo step.
+LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const RECT* rect);
+// Reordering by dragging headers: the drop line while a drag runs.
+void TrackList_BeginTrackDrag(TrackViewContext* ctx, int x, int y);
+void TrackList_TrackDragMove(TrackViewContext* ctx, int x, int y);
+void TrackList_EndTrackDrag(TrackViewContext* ctx, int x, int y, BOOL commit);
+void TrackList_PaintDropLine(TrackViewContext* ctx, HDC dc);
+// The index the dragged tracks land before for a point at y.
+int TrackList_DropIndexAt(TrackViewContext* ctx, int y);
+// The tooltip of a header part: its fixed text, the value of a slider, or the
+// full name when the name box cuts it; empty when the part has none.
+void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, uint32_t part, wchar_t* text,
+                           int capacity);

@@ -1,0 +1,37 @@
+// The focus track, the track selection (track flag 0x10) and the keys of the
+// track list.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct TrackViewContext;
+struct TrackViewPane;
+
+// Focus modes: 0 select the track alone (the anchor); 1 select the range
+// from the anchor; 2 toggle the track; 3 add the range from the anchor;
+// 4 select the track alone unless it is selected already.
+enum : int {
+  kFocusSelectAlone = 0,
+  kFocusRange = 1,
+  kFocusToggle = 2,
+  kFocusAddRange = 3,
+  kFocusKeepSelected = 4,
+};
+
+// Refresh bits the focus and the selection set.
+constexpr uint32_t kRefreshFocusChanged = 0x400;
+constexpr uint32_t kRefreshTrackSelection = 0x1000;
+
+int TrackView_SetFocusTrack(TrackViewContext* ctx, int index, int mode, BOOL scroll = FALSE);
+void TrackList_SelectRangeFromAnchor(TrackViewContext* ctx, int index, BOOL additive);
+void TrackList_SelectRange(TrackViewContext* ctx, int start, int end, BOOL clearOthers, BOOL select);
+void TrackView_DeselectAllTracks(TrackViewContext* ctx);
+void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend);
+// 1 when the key or key command was handled.
+int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
+// The tracks selected, in list order.
+int TrackList_SelectedCount(const TrackViewContext* ctx);
+// Scrolls the track's row into view.
+void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index);
