@@ -1,7 +1,9 @@
 // Where the SSE2 DV kernels spend their time: runs the stages of the encoder and of the
 // full-size decoder over every segment of a picture with a cycle counter around each stage,
 // and prints each stage's least cycles of one frame.
-// Usage: dv_stages [src525.bgra src625.bgra] [--frames N]
+// Usage: dv_stages [src525.bgra src625.bgra] [--frames N] [--repeats R]
+// With R > 1 the choice of quantisation numbers, quantisation and packing are each
+// timed as their least of R runs on every segment.
 #include <windows.h>
 #include <x86intrin.h>
 
@@ -48,7 +50,7 @@ struct Stages {
   }
 };
 
-void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, Stages& st) {
+void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, int repeats, Stages& st) {
   const EncodeSet& set = kSse2Set;
   EncoderArea* area = reinterpret_cast<EncoderArea*>(ctx->encoderArea);
   const ptrdiff_t stride = 720 * 4;
@@ -79,14 +81,34 @@ void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool 
         for (int b = 0; b < 30; ++b) PrepareCostBlock(area->lists[b], area->listLength[b], &costs[b], lowBits);
         t1 = __rdtsc(); st.t[6] += t1 - t0; t0 = t1;
       }
-      DV_ChooseQuantisation(area);
-      t1 = __rdtsc(); st.t[3] += t1 - t0; t0 = t1;
+      // The last three stages leave their inputs as they were: each is timed as its least
+      // of `repeats` runs on this segment, a figure a busy machine disturbs less.
+      uint64_t least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        std::memset(area->stats, 0, sizeof(area->stats));
+        t0 = __rdtsc();
+        DV_ChooseQuantisation(area);
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      st.t[3] += least;
       uint32_t* bb = reinterpret_cast<uint32_t*>(ctx->blocks);
-      DV_Quantise(area, bb);
-      t1 = __rdtsc(); st.t[4] += t1 - t0; t0 = t1;
+      least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        t0 = __rdtsc();
+        DV_Quantise(area, bb);
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      st.t[4] += least;
       uint32_t qno[5], sta[5] = {};
       for (int mb = 0; mb < 5; ++mb) qno[mb] = uint32_t(area->qno[mb]);
-      DV_PackSegment(bb, qno, sta, frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3));
+      least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        t0 = __rdtsc();
+        DV_PackSegment(bb, qno, sta, frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3));
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      t1 = __rdtsc();
+      t0 = t1 - least;
       t1 = __rdtsc(); st.t[5] += t1 - t0;
     }
 }
@@ -140,9 +162,10 @@ uint64_t LeastSegmentDecodeCycles(const uint8_t* frame, bool is625, int repeats)
 
 int main(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
-  int nf = 0, count = 100;
+  int nf = 0, count = 100, repeats = 1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--frames") && i + 1 < argc) count = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--repeats") && i + 1 < argc) repeats = atoi(argv[++i]);
     else if (nf < 2) files[nf++] = argv[i];
   }
   DVCodecContext* ctx = nullptr;
@@ -160,7 +183,7 @@ int main(int argc, char** argv) {
     Stages enc{{"read", "fdct", "classify", "choose", "quantise", "pack", "(cost form alone)"}, {}, 7};
     Stages dec{{"vld+dequant", "idct", "write"}, {}, 3};
     for (int i = 0; i < count; ++i) {
-      EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, enc);
+      EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, repeats, enc);
       enc.EndFrame();
     }
     DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
