@@ -21,19 +21,25 @@ for kind in $DV_SOURCE_KINDS; do
     for _ in $(seq 60); do cat "$tmp/ten$sys.dv"; done > "$tmp/b$sys.dv"
   done
   ours="WINEDEBUG=-all '$build/wine-exec.sh' '$build/bench/dv.exe' 'Z:$tmp/b525.dv' 'Z:$tmp/b625.dv'"
+  # One run of ours times both systems; ffmpeg's runs of each system follow it.
+  declare -A full=() half=() native=() bgra=() lowres=()
+  for run in $(seq "$runs"); do
+    out=$(eval "$ours")
+    for sys in 525 625; do
+      name=$([ $sys = 525 ] && echo 525/60 || echo 625/50)
+      full[$sys]+=" $(dv_fps_of "$out" "\$1 == \"$name\"")"
+      half[$sys]+=" $(dv_fps_of "$out" "\$1 == \"half\" && \$2 ~ \"$name\"")"
+      native[$sys]+=" $(dv_ffmpeg_once 600 -threads 1 -i "$tmp/b$sys.dv" -threads 1 -f null -)"
+      bgra[$sys]+=" $(dv_ffmpeg_once 600 -threads 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)"
+      lowres[$sys]+=" $(dv_ffmpeg_once 600 -threads 1 -lowres 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)"
+    done
+  done
   for sys in 525 625; do
     name=$([ $sys = 525 ] && echo 525/60 || echo 625/50)
-    full=() half=() native=() bgra=() lowres=()
-    for _ in $(seq "$runs"); do
-      out=$(eval "$ours")
-      full+=("$(dv_fps_of "$out" "\$1 == \"$name\"")")
-      half+=("$(dv_fps_of "$out" "\$1 == \"half\" && \$2 ~ \"$name\"")")
-      native+=("$(dv_ffmpeg_once 600 -threads 1 -i "$tmp/b$sys.dv" -threads 1 -f null -)")
-      bgra+=("$(dv_ffmpeg_once 600 -threads 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)")
-      lowres+=("$(dv_ffmpeg_once 600 -threads 1 -lowres 1 -i "$tmp/b$sys.dv" -threads 1 -pix_fmt bgra -f null -)")
-    done
-    f=$(dv_median "${full[@]}") h=$(dv_median "${half[@]}") n=$(dv_median "${native[@]}")
-    b=$(dv_median "${bgra[@]}") l=$(dv_median "${lowres[@]}")
+    # shellcheck disable=SC2086 # the lists are space-separated figures
+    f=$(dv_median ${full[$sys]}) h=$(dv_median ${half[$sys]}) n=$(dv_median ${native[$sys]})
+    # shellcheck disable=SC2086
+    b=$(dv_median ${bgra[$sys]}) l=$(dv_median ${lowres[$sys]})
     printf '%-12s %s decode to BGRA: ours %7.1f fps; ffmpeg native %7.1f fps (%sx), to BGRA %7.1f fps (%sx)\n' \
       "$kind" $name "$f" "$n" "$(dv_ratio "$f" "$n")" "$b" "$(dv_ratio "$f" "$b")"
     printf '%-12s %s half size:      ours %7.1f fps; ffmpeg -lowres 1 to BGRA %7.1f fps (%sx)\n' \
