@@ -25,28 +25,26 @@ dv_make_source() {
     -frames:v "${4:-10}" -pix_fmt bgra -f rawvideo "$3"
 }
 
-# dv_best_fps "COMMAND" AWK-PATTERN RUNS: the highest frames-per-second figure (the
-# field before the last) of the output lines that match, over RUNS runs of COMMAND.
-dv_best_of() {
-  local best=0 out
-  for _ in $(seq "$3"); do
-    out=$(eval "$1" | tr -d '\r' | awk "$2 { print \$(NF-1) }" | head -1)
-    best=$(awk -v a="$best" -v b="${out:-0}" 'BEGIN { print (b > a ? b : a) }')
-  done
-  echo "$best"
+# dv_fps_of "OUTPUT" AWK-PATTERN: the frames-per-second figure (the field before the
+# last) of the first line of OUTPUT that matches.
+dv_fps_of() {
+  local out
+  out=$(printf '%s\n' "$1" | tr -d '\r' | awk "$2 { print \$(NF-1) }" | head -1)
+  echo "${out:-0}"
 }
 
-# dv_ffmpeg_fps FRAMES RUNS ARGS...: ffmpeg's best speed over RUNS runs, in frames per
-# second of user processor time (-benchmark's utime).
-dv_ffmpeg_fps() {
-  local frames=$1 runs=$2 best=0 t fps
-  shift 2
-  for _ in $(seq "$runs"); do
-    t=$(ffmpeg -hide_banner -nostdin -y -benchmark "$@" 2>&1 | sed -n 's/.*bench: utime=\([0-9.]*\)s.*/\1/p')
-    fps=$(awk -v t="$t" -v n="$frames" 'BEGIN { printf "%.1f", n / t }')
-    best=$(awk -v a="$best" -v b="$fps" 'BEGIN { print (b > a ? b : a) }')
-  done
-  echo "$best"
+# dv_ffmpeg_once FRAMES ARGS...: ffmpeg's speed in one run, in frames per second of
+# user processor time (-benchmark's utime).
+dv_ffmpeg_once() {
+  local frames=$1 t
+  shift
+  t=$(ffmpeg -hide_banner -nostdin -y -benchmark "$@" 2>&1 | sed -n 's/.*bench: utime=\([0-9.]*\)s.*/\1/p')
+  awk -v t="$t" -v n="$frames" 'BEGIN { printf "%.1f", (t > 0 ? n / t : 0) }'
+}
+
+# dv_median FIGURES...: the median (the mean of the middle two for an even count).
+dv_median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 dv_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }

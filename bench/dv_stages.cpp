@@ -1,7 +1,9 @@
 // Where the SSE2 DV kernels spend their time: runs the stages of the encoder and of the
 // full-size decoder over every segment of a picture with a cycle counter around each stage,
 // and prints each stage's least cycles of one frame.
-// Usage: dv_stages [src525.bgra src625.bgra] [--frames N]
+// Usage: dv_stages [src525.bgra src625.bgra] [--frames N] [--repeats R]
+// With R > 1 the choice of quantisation numbers, quantisation and packing are each
+// timed as their least of R runs on every segment.
 #include <windows.h>
 #include <x86intrin.h>
 
@@ -14,6 +16,7 @@
 #include "bench/benchutil.h"
 #include "dv/codeccontext.h"
 #include "dv/decode.h"
+#include "dv/encodecost.h"
 #include "dv/encodeframe.h"
 #include "dv/encodekernels_sets.h"
 #include "dv/pixels.h"
@@ -38,14 +41,16 @@ struct Stages {
   }
   void Print(const char* title) const {
     uint64_t all = 0;
-    for (int i = 0; i < n; ++i) all += least[i];
+    // A stage named in brackets repeats part of another one and is not summed.
+    for (int i = 0; i < n; ++i)
+      if (name[i][0] != '(') all += least[i];
     printf("%s, %.0f kcycles a frame:", title, double(all) / 1e3);
     for (int i = 0; i < n; ++i) printf(" %s %.0f (%.1f%%)", name[i], double(least[i]) / 1e3, 100.0 * double(least[i]) / double(all));
     printf("\n");
   }
 };
 
-void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, Stages& st) {
+void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool is625, int repeats, Stages& st) {
   const EncodeSet& set = kSse2Set;
   EncoderArea* area = reinterpret_cast<EncoderArea*>(ctx->encoderArea);
   const ptrdiff_t stride = 720 * 4;
@@ -70,53 +75,97 @@ void EncodeStages(DVCodecContext* ctx, uint8_t* frame, const uint8_t* src, bool 
       for (int b = 0; b < 30; ++b)
         DV_Classify(blocks + 64 * b, &area->modes[b], b % 6, area->lists[b], &area->listLength[b], *set.form);
       t1 = __rdtsc(); st.t[2] += t1 - t0; t0 = t1;
-      DV_ChooseQuantisation(area);
-      t1 = __rdtsc(); st.t[3] += t1 - t0; t0 = t1;
+      {
+        CostBlock costs[30];
+        int32_t lowBits[kLowBitSums];
+        for (int b = 0; b < 30; ++b) PrepareCostBlock(area->lists[b], area->listLength[b], &costs[b], lowBits);
+        t1 = __rdtsc(); st.t[6] += t1 - t0; t0 = t1;
+      }
+      // The last three stages leave their inputs as they were: each is timed as its least
+      // of `repeats` runs on this segment, a figure a busy machine disturbs less.
+      uint64_t least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        std::memset(area->stats, 0, sizeof(area->stats));
+        t0 = __rdtsc();
+        DV_ChooseQuantisation(area);
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      st.t[3] += least;
       uint32_t* bb = reinterpret_cast<uint32_t*>(ctx->blocks);
-      DV_Quantise(area, bb);
-      t1 = __rdtsc(); st.t[4] += t1 - t0; t0 = t1;
+      least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        t0 = __rdtsc();
+        DV_Quantise(area, bb);
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      st.t[4] += least;
       uint32_t qno[5], sta[5] = {};
       for (int mb = 0; mb < 5; ++mb) qno[mb] = uint32_t(area->qno[mb]);
-      DV_PackSegment(bb, qno, sta, frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3));
+      least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        t0 = __rdtsc();
+        DV_PackSegment(bb, qno, sta, frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3));
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      t1 = __rdtsc();
+      t0 = t1 - least;
       t1 = __rdtsc(); st.t[5] += t1 - t0;
     }
 }
 
+// The full-size SSE2 decode as its kernel runs it: each segment decoded straight into
+// dequantised 16-bit coefficients, each block transformed into the narrow form and written.
 void DecodeStages(DVCodecContext* ctx, const uint8_t* frame, uint8_t* dst, bool is625, Stages& st) {
   const int n = is625 ? 12 : 10;
   const int stride = 720 * 4;
-  DVMacroblockBuffer* work = &ctx->work[0];
+  int16_t* narrow = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
+  static DVSegmentCoefficients segment;
   for (int s = 0; s < n; ++s)
     for (int k = 0; k < 27; ++k) {
       uint64_t t0 = __rdtsc();
-      DV_DecodeSegment(frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3), ctx->mb);
+      DV_DecodeSegmentCoefficients(frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3), &segment);
       uint64_t t1 = __rdtsc(); st.t[0] += t1 - t0;
       for (int i = 0; i < 5; ++i) {
         t0 = __rdtsc();
-        for (int b = 0; b < 6; ++b) {
-          std::memset(work->block[b], 0, 256);
-          DV_DequantiseBlock(ctx->mb[i].blocks[b], ctx->mb[i].qno, work->block[b]);
-        }
-        t1 = __rdtsc(); st.t[1] += t1 - t0; t0 = t1;
         for (int b = 0; b < 6; ++b)
-          ((ctx->mb[i].blocks[b]->modeClass & 4) ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(work->block[b]);
-        t1 = __rdtsc(); st.t[2] += t1 - t0; t0 = t1;
+          (segment.mode248[6 * i + b] ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(segment.block[6 * i + b], narrow + 64 * b);
+        t1 = __rdtsc(); st.t[1] += t1 - t0; t0 = t1;
         const DVMacroblockPos p = DV_MacroblockPosition(is625, s, k, i);
         uint8_t* out = dst + stride * p.y + 4 * p.x;
-        if (is625) DV_WriteMB420_32_SSE2(out, work, stride);
-        else DV_WriteMB411_32_SSE2(out, work, stride, p.edge ? stride * 8 - 64 : 0);
-        t1 = __rdtsc(); st.t[3] += t1 - t0;
+        if (is625) DV_WriteMB420Narrow_32_SSE2(out, narrow, stride);
+        else DV_WriteMB411Narrow_32_SSE2(out, narrow, stride, p.edge ? stride * 8 - 64 : 0);
+        t1 = __rdtsc(); st.t[2] += t1 - t0;
       }
     }
+}
+
+// The variable-length decoding of a frame as the sum of each segment's least cycles over
+// `repeats` runs: on a busy machine a steadier figure than whole frames give.
+uint64_t LeastSegmentDecodeCycles(const uint8_t* frame, bool is625, int repeats) {
+  static DVSegmentCoefficients segment;
+  uint64_t sum = 0;
+  for (int s = 0; s < (is625 ? 12 : 10); ++s)
+    for (int k = 0; k < 27; ++k) {
+      const uint8_t* v = frame + 12000 * s + 560 + 1280 * (k / 3) + 400 * (k % 3);
+      uint64_t least = ~0ull;
+      for (int r = 0; r < repeats; ++r) {
+        const uint64_t t0 = __rdtsc();
+        DV_DecodeSegmentCoefficients(v, &segment);
+        least = std::min<uint64_t>(least, __rdtsc() - t0);
+      }
+      sum += least;
+    }
+  return sum;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
-  int nf = 0, count = 100;
+  int nf = 0, count = 100, repeats = 1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--frames") && i + 1 < argc) count = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--repeats") && i + 1 < argc) repeats = atoi(argv[++i]);
     else if (nf < 2) files[nf++] = argv[i];
   }
   DVCodecContext* ctx = nullptr;
@@ -131,10 +180,10 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> frame(is625 ? 144000 : 120000), pixels(picBytes);
     DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
         ctx, frame.data(), src.data(), 720 * 4);
-    Stages enc{{"read", "fdct", "classify", "choose", "quantise", "pack"}, {}, 6};
-    Stages dec{{"vld", "dequant", "idct", "write"}, {}, 4};
+    Stages enc{{"read", "fdct", "classify", "choose", "quantise", "pack", "(cost form alone)"}, {}, 7};
+    Stages dec{{"vld+dequant", "idct", "write"}, {}, 3};
     for (int i = 0; i < count; ++i) {
-      EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, enc);
+      EncodeStages(ctx, frame.data(), &src[picBytes * (size_t(i) % pictures)], is625, repeats, enc);
       enc.EndFrame();
     }
     DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32](
@@ -157,6 +206,7 @@ int main(int argc, char** argv) {
     };
     kernelCycles(DV_EncodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE525_32], true);
     kernelCycles(DV_DecodeKernelSet(DV_SET_SSE2).slot[is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32], false);
+    printf("  vld+dequant, least of each segment: %.0f kcycles\n", LeastSegmentDecodeCycles(frame.data(), is625, 20) / 1e3);
     enc.Print(is625 ? "encode 625/50" : "encode 525/60");
     dec.Print(is625 ? "decode 625/50" : "decode 525/60");
   }

@@ -331,14 +331,21 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       a.finished = false;
     }
     for (int k = 0; k < 6; k += 2) {
-      BlockState &b0 = st[6 * m + k], &b1 = st[6 * m + k + 1];
+      // Local copies, so that the bit windows and the scan positions stay in registers
+      // (the arrays' elements would go through memory on every code).
+      BlockState b0 = st[6 * m + k], b1 = st[6 * m + k + 1];
+      OwnArea a0 = area[k], a1 = area[k + 1];
       bool open0 = true, open1 = true;
       while (open0 && open1) {
-        open0 = OwnAreaStep(sink, b0, area[k]);
-        open1 = OwnAreaStep(sink, b1, area[k + 1]);
+        open0 = OwnAreaStep(sink, b0, a0);
+        open1 = OwnAreaStep(sink, b1, a1);
       }
-      while (open0) open0 = OwnAreaStep(sink, b0, area[k]);
-      while (open1) open1 = OwnAreaStep(sink, b1, area[k + 1]);
+      while (open0) open0 = OwnAreaStep(sink, b0, a0);
+      while (open1) open1 = OwnAreaStep(sink, b1, a1);
+      st[6 * m + k] = b0;
+      st[6 * m + k + 1] = b1;
+      area[k] = a0;
+      area[k + 1] = a1;
     }
     for (int k = 0; k < 6; ++k) {
       if (area[k].finished)

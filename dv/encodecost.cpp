@@ -90,16 +90,41 @@ void PrepareCostBlock(const RunAmp* list, int length, CostBlock* out, int32_t lo
   out->bits = 0;
 }
 
+namespace {
+
+// For every QNO and class: the multipliers of the four areas as the base and the three
+// steps of the per-lane selection, and the key of the four shifts.
+struct alignas(16) ShiftMultipliers {
+  __m128i base, d1, d2, d3;
+  uint32_t key;
+};
+struct MultiplierTable {
+  ShiftMultipliers m[16][4];
+  MultiplierTable() {
+    for (int q = 0; q < 16; ++q)
+      for (int c = 0; c < 4; ++c) {
+        const uint8_t* shift = kQuantShift[q][c];
+        int mul[4];
+        for (int a = 0; a < 4; ++a) mul[a] = 1 << (15 - shift[a]);
+        ShiftMultipliers& e = m[q][c];
+        e.base = _mm_set1_epi16(int16_t(mul[0]));
+        e.d1 = _mm_set1_epi16(int16_t(mul[1] - mul[0]));
+        e.d2 = _mm_set1_epi16(int16_t(mul[2] - mul[1]));
+        e.d3 = _mm_set1_epi16(int16_t(mul[3] - mul[2]));
+        e.key = uint32_t(shift[0]) | uint32_t(shift[1]) << 8 | uint32_t(shift[2]) << 16 | uint32_t(shift[3]) << 24;
+      }
+  }
+};
+const MultiplierTable kMultipliers;
+
+}  // namespace
+
 int CostBlockBits(CostBlock* b, int qno) {
-  const uint8_t* shift = kQuantShift[qno & 15][b->cls];
-  const uint32_t key = uint32_t(shift[0]) | uint32_t(shift[1]) << 8 | uint32_t(shift[2]) << 16 | uint32_t(shift[3]) << 24;
+  const ShiftMultipliers& sm = kMultipliers.m[qno & 15][b->cls];
+  const uint32_t key = sm.key;
   if (key == b->key) return b->bits;
   // amplitude = magnitude >> shift, as the high half of (2 x magnitude) x 2^(15 - shift).
-  const int m0 = 1 << (15 - shift[0]), m1 = 1 << (15 - shift[1]), m2 = 1 << (15 - shift[2]),
-            m3 = 1 << (15 - shift[3]);
-  const __m128i base = _mm_set1_epi16(int16_t(m0));
-  const __m128i d1 = _mm_set1_epi16(int16_t(m1 - m0)), d2 = _mm_set1_epi16(int16_t(m2 - m1)),
-                d3 = _mm_set1_epi16(int16_t(m3 - m2));
+  const __m128i base = sm.base, d1 = sm.d1, d2 = sm.d2, d3 = sm.d3;
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
   const __m128i top = _mm_set1_epi16(kAmplitudeColumns - 1), longest = _mm_set1_epi16(kRunRows - 1);
   // carry: scan position + 1 of the last non-zero entry before the vector (the DC: 1).
