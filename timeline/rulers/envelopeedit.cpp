@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewtooltip.h"
@@ -570,6 +571,11 @@ LRESULT MouseUp(EnvelopeList* list, int x, int y) {
   if (!g_gesture.moved && (flags & (kGestureMovePoint | kGestureMoveSelection)) && s->strip &&
       s->grabbedIndex >= 0 && s->grabbedIndex < Envelope_PointCount(e)) {
     TrackView_MoveCursor(s->strip, ToTimeline(list, Envelope_Points(e)[s->grabbedIndex].time), 0);
+  }
+  if ((flags & kGesturePaint) && g_envelopeEditSettings.thinDrawnAutomation && s->paintedLast > s->paintedFirst) {
+    const int32_t first = std::max(0, Envelope_PointIndexAtTime(e, s->paintedFirst));
+    const int32_t last = Envelope_PointIndexAtTime(e, s->paintedLast);
+    Envelope_ThinPoints(list, e, first, last - first + 1, EnvelopeList_PixelsToTime(list, kThinGapPixels));
   }
   if (s->undoOpen) {
     if (!SameAsBackup(s, e)) EnvelopeList_CommitEdit(list, e);

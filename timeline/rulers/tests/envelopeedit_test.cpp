@@ -17,6 +17,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -458,6 +459,22 @@ TEST_F(EnvelopeEditTest, GainSelectionsMoveByAFactor) {
   EXPECT_EQ(Envelope_MoveSelectedPoints(list, pan, 0, 0.5, 0.75, FALSE), 1);
   EXPECT_EQ(Points(pan), (std::vector<Pt>{{0, 1.0f, 1}, {2 * S1, 1.0f, 1}}));
   EXPECT_EQ(Envelope_MoveSelectedPoints(list, pan, 0, 0.5, 1.0, FALSE), 0);
+}
+
+TEST_F(EnvelopeEditTest, MenuCommandsAreOneUndoStep) {
+  Envelope* e = Volume({{0, 1.0f, 1}, {2 * S1, 0.5f, 1}, {4 * S1, 0.25f, 1}});
+  list->selectedFirst = 1;
+  list->selectedCount = 2;
+  ExpectOneStep([&] { EXPECT_EQ(EnvelopeList_RunMenuCommand(list, e, kCmdEnvelopeFlip, 1, 0, 0), 1); },
+                {{0, 1.0f, 1}, {2 * S1, 1.5f, 1}, {4 * S1, 1.75f, 1}});
+  list->selectedFirst = 1;
+  list->selectedCount = 2;
+  ExpectOneStep([&] { EXPECT_EQ(EnvelopeList_RunMenuCommand(list, e, kCmdEnvelopeHold, 2, 0, 0), 1); },
+                {{0, 1.0f, 1}, {2 * S1, 0.5f, 0}, {4 * S1, 0.25f, 0}});
+  // A command that changes nothing leaves no step.
+  const int steps = Steps();
+  EXPECT_EQ(EnvelopeList_RunMenuCommand(list, e, kCmdEnvelopeLinear, 0, 0, 0), 0);
+  EXPECT_EQ(Steps(), steps);
 }
 
 TEST_F(EnvelopeEditTest, HitTestsAndCursors) {
