@@ -18,6 +18,7 @@
 #include "persistence/undocommands.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/envelopefollow.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewmapping.h"
@@ -198,6 +199,7 @@ void ApplyDelta(TrackViewContext* ctx, EventMoveState& move, int64_t delta) {
     Event_Move(ctx->project, m.event, std::max<int64_t>(m.start + delta, 0), nullptr, FALSE);
   }
   move.appliedDelta = delta;
+  EnvelopeFollow_OnEventDrag(ctx->project, delta, FALSE, FALSE);
   Project_SetChanged(ctx->project, kChangeEvents);
 }
 
@@ -381,6 +383,7 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   if (!timeline || timeline->move.count == 0) return;
   EventMoveState& move = timeline->move;
   TrackView_StopAutoScroll(ctx);
+  EnvelopeFollow_OnEventDrag(ctx->project, 0, TRUE, cancel || (move.bits & kMoveCrossTrack));
   if (move.bits & kMoveCrossTrack) {
     const int64_t delta = move.appliedDelta;
     const int rows = move.appliedRows;

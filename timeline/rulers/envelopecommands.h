@@ -1,0 +1,47 @@
+// The point commands of the envelope menus (curves, values, delete, add,
+// select, reset, flip, thin) and the thinning of drawn automation.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/automation/envelope.h"
+
+// Command ids of the envelope menus.
+enum EnvelopeCommand : UINT {
+  kCmdEnvelopeLinear = 32401,
+  kCmdEnvelopeFast = 32402,
+  kCmdEnvelopeSlow = 32403,
+  kCmdEnvelopeMaximum = 32404,
+  kCmdEnvelopeDefault = 32405,
+  kCmdEnvelopeMinimum = 32406,
+  kCmdEnvelopeDelete = 32417,
+  kCmdEnvelopeAddPoint = 32418,
+  kCmdEnvelopeSelectAll = 32419,
+  kCmdEnvelopeReset = 32420,
+  kCmdEnvelopeSetValue = 32421,
+  kCmdEnvelopeSmooth = 32425,
+  kCmdEnvelopeSharp = 32426,
+  kCmdEnvelopeFlip = 32553,
+  kCmdEnvelopeHold = 32554,
+  kCmdEnvelopeThin = 32555,
+  kCmdEnvelopeProperties = 374,
+};
+
+// The command that another owner menu's id stands for (32407..32416,
+// 32422..32424 map to maximum, default or minimum); other ids unchanged.
+UINT EnvelopeCommand_Canonical(UINT command);
+// Runs one command on one point; result 1 when something changed.
+int Envelope_RunPointCommand(EnvelopeList* list, UINT command, Envelope* envelope, int32_t index, int x, int y);
+// value := maximum - (value - minimum); result 1 when it changed.
+int Envelope_FlipPointValue(Envelope* envelope, int32_t index);
+// Thins the points [first, first + count); gap 0 takes the preference. Result 1 when points went.
+int Envelope_ThinPoints(EnvelopeList* list, Envelope* envelope, int32_t first, int32_t count, int64_t gap);
+// The insert position for a point at the pixel, or -1 when its time is taken or before the first point.
+int32_t EnvelopeList_CanAddPointAt(EnvelopeList* list, Envelope* envelope, int x, int y);
+// The run of the hot envelope's points whose timeline time lies in [start, start + length].
+void EnvelopeList_SelectPointsInRange(EnvelopeList* list, int64_t start, int64_t length);
+// Runs a menu command on the target point (or the selected run, or the range
+// of flip and thin) as one undo step. Result 1 when the envelope changed.
+int EnvelopeList_RunMenuCommand(EnvelopeList* list, Envelope* envelope, UINT command, int32_t target, int x, int y);

@@ -1,0 +1,68 @@
+// Drawing envelopes over track rows, events, bus rows and the video bus, and
+// the conversions between envelope points (time, value) and pixels that
+// drawing, hit tests and drags share. Every paint stores the rectangle and
+// the visible time range into the list; the conversions read them.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/automation/envelope.h"
+
+struct QZTRACK;
+
+constexpr int kEnvelopeColourCount = 27;
+enum EnvelopeColourSet : int32_t {
+  kEnvelopeColoursNormal = 0,
+  kEnvelopeColoursHighlight = 1,
+  kEnvelopeColoursAlternate = 2,
+};
+
+// Program-wide drawing settings of envelopes.
+struct EnvelopeDrawSettings {
+  // Shown keys besides keys 0..31 (AppPrefs::shownEnvelopeMask): bit key-32,
+  // bit key-64, and bit (key-199) mod 32.
+  uint32_t shown32To63 = 0xffffffffu;
+  uint32_t shown64To95 = 0xffffffffu;
+  uint32_t shown199To300 = 0xffffffffu;
+  int32_t showSurroundAutomation = 0;  // "Show Surround Automation Envelopes"
+  int32_t drawHighlights = 0;          // "Draw Envelope Highlights"
+  COLORREF colours[3][kEnvelopeColourCount];
+};
+extern EnvelopeDrawSettings g_envelopeDrawSettings;
+
+// Colour index of a type key (into the colour sets).
+int32_t EnvelopeType_ColourIndex(int32_t typeKey);
+// True when the key's visibility bit (or the list's shown effect lane) shows it.
+bool EnvelopeList_KeyShown(const EnvelopeList* list, int32_t typeKey);
+// Sets or clears the hidden flag (0x8) of every envelope of the list from the
+// visibility masks, the lane and the surround rules; what a paint does first.
+void EnvelopeList_UpdateHidden(EnvelopeList* list);
+// The envelope indexes in drawing order (the current one last); `order` holds
+// the list's count.
+int EnvelopeList_DrawingOrder(const EnvelopeList* list, int32_t* order, int capacity);
+
+void EnvelopeList_Paint(EnvelopeList* list, HDC dc, void* viewServices, const RECT* rect, int64_t viewStart,
+                        int64_t viewDuration, const RECT* clipRect, BOOL alternateColours);
+void EnvelopeList_DrawEnvelope(EnvelopeList* list, Envelope* envelope, HDC dc, int32_t colourIndex, int penWidth,
+                               const RECT* clip, BOOL alternateColours, BOOL highlight);
+
+void EnvelopeList_PointToPixel(const EnvelopeList* list, const Envelope* envelope, int32_t index, int* x, int* y,
+                               BOOL clampToLength);
+int EnvelopeList_ValueToY(const EnvelopeList* list, const Envelope* envelope, float value);
+void EnvelopeList_PixelToPoint(const EnvelopeList* list, const Envelope* envelope, int x, int y,
+                               tQZENVELOPE_PT* point);
+int64_t EnvelopeList_PixelsToTime(const EnvelopeList* list, int pixels);
+// The x of a time in the list's frame at the last paint.
+int EnvelopeList_TimeToX(const EnvelopeList* list, int64_t time);
+
+BOOL Track_IsAudioToMaster(const QZTRACK* track);
+BOOL EnvelopeList_OwnerUsesSurroundPan(const EnvelopeList* list);
+
+// True when the point is selected: its selection byte, or the list's run.
+bool EnvelopeList_PointSelected(const EnvelopeList* list, const Envelope* envelope, int32_t index);
+
+// The point glyph cache; made with the timeline window class.
+HRESULT EnvelopeGlyphs_Create();
+void EnvelopeGlyphs_Free();
