@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/commandbuttons.h"
+#include "ui/maintoolbarstate.h"
 #include "ui/toolbarwrapper.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST_F(MainToolbarPane, ClicksReachTheFrameAndHeldButtonsReportPressAndRelease) 
     g_commands.clear();
     const POINT at = CentreOf(c.command);
     SendMessageW(pane->Toolbar(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    if (c.command == kRewind) EXPECT_EQ(kRewind, pane->HeldCommand());
+    if (c.command == kRewind) {
+      EXPECT_EQ(kRewind, pane->HeldCommand());
+    }
     SendMessageW(pane->Toolbar(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     EXPECT_EQ(0, pane->HeldCommand()) << c.command;
     // Repaints while held may add further held/released reports between; the first and last are fixed.
@@ -168,8 +171,63 @@ TEST_F(MainToolbarPane, TheCustomiseDialogIsOfferedTheMainCommands) {
     n.cchText = 128;
     EXPECT_EQ(c.given, SendMessageW(pane->Window(), WM_NOTIFY, kMainToolbarId, reinterpret_cast<LPARAM>(&n)))
         << c.item;
-    if (c.given) EXPECT_EQ(c.command, n.tbButton.idCommand) << c.item;
+    if (c.given) {
+      EXPECT_EQ(c.command, n.tbButton.idCommand) << c.item;
+    }
   }
+}
+
+TEST_F(MainToolbarPane, ButtonStatesFollowTheProgramsState) {
+  const int kCommands[] = {32162, 32173, 32178, 32180, 31004, 32303, 32302, 32134, 32155, 40100, 32783, 32169};
+  std::vector<QZTOOLBARLAYOUTENTRY> layout;
+  for (int command : kCommands) layout.push_back({command, 0, 0, 0});
+  ASSERT_EQ(S_OK, Toolbar_SaveLayout(settings, kMainToolbarId, layout.data(), static_cast<int>(layout.size())));
+  Open();
+  ASSERT_EQ(static_cast<int>(layout.size()), ButtonCount());
+
+  QZMAINTOOLBARSTATE base{};
+  base.timelineFocused = TRUE;
+  base.projectHasTracks = base.projectHasLength = TRUE;
+  base.audioTracksBelowLimit = TRUE;
+  const struct {
+    const char* what;
+    void (*change)(QZMAINTOOLBARSTATE*);
+    int command;
+    UINT expected;
+  } kCases[] = {
+      {"cut without a selection", [](QZMAINTOOLBARSTATE*) {}, 32162, 0},
+      {"cut with one", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE; }, 32162, TBSTATE_ENABLED},
+      {"cut without the timeline's focus", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE, s->timelineFocused = FALSE; }, 32162, 0},
+      {"a locked selected event", [](QZMAINTOOLBARSTATE* s) { s->eventsSelected = s->selectedEventLocked = TRUE; }, 32173,
+       TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"the normal tool", [](QZMAINTOOLBARSTATE*) {}, 32178, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"the selection tool", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, 32180, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"the normal tool while another is chosen", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, 32178, TBSTATE_ENABLED},
+      {"rewind while recording", [](QZMAINTOOLBARSTATE* s) { s->recording = TRUE; }, 31004, TBSTATE_INDETERMINATE},
+      {"rewind otherwise", [](QZMAINTOOLBARSTATE*) {}, 31004, TBSTATE_ENABLED},
+      {"video muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 2; }, 32303, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"audio muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 3; }, 32302, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"render an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, 32134, 0},
+      {"render a named one", [](QZMAINTOOLBARSTATE*) {}, 32134, TBSTATE_ENABLED},
+      {"new empty project outside the mode", [](QZMAINTOOLBARSTATE*) {}, 32155, 0},
+      {"new audio track of an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, 32169, 0},
+      {"new audio track in the mode", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = s->modeFlag = TRUE; }, 32169,
+       TBSTATE_ENABLED},
+      {"volume envelopes shown", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 1u; }, 40100, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"volume envelopes hidden", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 2u; }, 40100, TBSTATE_ENABLED},
+      {"the metronome setting", [](QZMAINTOOLBARSTATE* s) { s->settingOn[0] = TRUE; }, 32783, TBSTATE_ENABLED | TBSTATE_CHECKED},
+  };
+  for (const auto& c : kCases) {
+    QZMAINTOOLBARSTATE state = base;
+    c.change(&state);
+    MainToolbar_UpdateButtonStates(pane->Toolbar(), state);
+    const UINT got = static_cast<UINT>(SendMessageW(pane->Toolbar(), TB_GETSTATE, c.command, 0)) & ~TBSTATE_WRAP;
+    EXPECT_EQ(c.expected, got) << c.what;
+  }
+  // The pressed bit stays as it is.
+  SendMessageW(pane->Toolbar(), TB_PRESSBUTTON, 32162, TRUE);
+  MainToolbar_UpdateButtonStates(pane->Toolbar(), base);
+  EXPECT_TRUE(SendMessageW(pane->Toolbar(), TB_GETSTATE, 32162, 0) & TBSTATE_PRESSED);
 }
 
 }  // namespace
