@@ -197,3 +197,8 @@ void CommandButtons_SetScriptSource(const QZSCRIPTCOMMANDSOURCE* source) {
 void CommandButtons_SetAudioEditorKind(int kind) { g_audioEditorKind = kind; }
 
 const QZSCRIPTCOMMANDSOURCE* CommandButtons_ScriptSource() { return &g_scripts; }
+
+const TBBUTTON* CommandButtons_MainTableEntry(int index) {
+  const std::vector<TBBUTTON>& main = TheTables().rows[0];
+  return index >= 0 && static_cast<size_t>(index) < main.size() ? &main[static_cast<size_t>(index)] : nullptr;
+}

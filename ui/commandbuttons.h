@@ -23,6 +23,9 @@ const wchar_t* Command_GetTooltipText(int command);
 // Replaces coded strip indices by base[s] + n (bases[0] unused; a strip with
 // base 0 stays coded) and removes the buttons start-up does not offer.
 void MainToolbar_FixButtonTables(const int bases[kCommandStripCount + 1], BOOL musicGeneratorAvailable);
+// Entry index of the main commands' table (what the customise dialog offers); null past its end.
+const TBBUTTON* CommandButtons_MainTableEntry(int index);
+constexpr int kMainTableEntries = 83;
 // Puts the tables back as built; for tests that fix them.
 void CommandButtons_Reset();
 

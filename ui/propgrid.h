@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dragdrop.h"
 #include "ui/propgridtypes.h"
 #include "ui/wnd.h"
 
@@ -36,7 +37,9 @@ enum : int { QZPROPCAT_PERSET = 1, QZPROPCAT_SAMEID = 2 };
 // InsertItems positions.
 enum : int { QZPROPINSERT_FIRSTCHILD = 0, QZPROPINSERT_AFTER = 1, QZPROPINSERT_BEFORE = 2 };
 
-class CQzPropertyCtl : public CQzWnd {
+// Rows also take in-process drops: the value handler of the row under the
+// point decides whether it accepts the dragged object and takes it.
+class CQzPropertyCtl : public CQzWnd, public CQzDropTarget {
  public:
   CQzPropertyCtl(double nameColumnRatio, int selectFirstOnFocus);
   ~CQzPropertyCtl() override;
@@ -121,7 +124,25 @@ class CQzPropertyCtl : public CQzWnd {
   virtual void MoveSelection(BOOL previous, BOOL mayLeave);
   virtual int HitTest(int x, int y, int* index) const;
 
+  // ---- drops (points in client coordinates) ----
+  // 1 when the row under the point is enabled and its value handler accepts
+  // the source, else kDropEffectNone.
+  int DragOver(int x, int y, CQzDropSource* source) override;
+  // The cursor for the effect: the arrow over an accepting row, else the no-entry cursor.
+  int GiveFeedback(int effect, CQzDropSource* source) override;
+  // Frames the accepting row under the point (none: no frame).
+  int DragHover(int x, int y, UINT keyState, CQzDropSource* source) override;
+  HRESULT DragEnter(CQzDropSource* source, int x, int y) override;
+  void DragLeave(CQzDropSource* source) override;
+  // The row's value handler takes the source; S_FALSE when no row accepts it.
+  HRESULT Drop(CQzDropSource* source, int x, int y, UINT keyState) override;
+  void DragCancel(CQzDropSource* source) override;
+  int DropHighlightIndex() const { return dropHighlightIndex_; }
+
  private:
+  // The index of the enabled row under a client point whose handler accepts (or takes) the source; -1 when none.
+  int AcceptingRow(int x, int y, CQzDropSource* source, BOOL perform);
+  void InvalidateRow(int index);
   static constexpr int kWindowText = 0, kGrayText = 1, kThirdText = 2, kWindow = 3, kButtonFace = 4;
   HRESULT BuildRows(const tQZPROPERTYDESC* table, int level, int* insertAt, int maxCount);
   void FreeRow(tQZPROPERTYITEM* item);

@@ -7,6 +7,7 @@
 #include "framework/application.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "ui/toolbarskin.h"
 
 namespace {
 
@@ -309,6 +310,25 @@ LRESULT CQzToolBar::OnNotify(HWND, NMHDR* header, bool* handled) {
       if (GetToolTipText(info->szText, kTooltipCapacity, static_cast<int>(header->idFrom))) {
         info->lpszText = info->szText;
         *handled = true;
+      }
+      return 0;
+    }
+    case NM_CUSTOMDRAW: {
+      auto* draw = reinterpret_cast<NMTBCUSTOMDRAW*>(header);
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *handled = true;
+        return CDRF_NOTIFYITEMDRAW;
+      }
+      if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return 0;
+      IQzSkinElementPainter* painter = QzSkinElementPainter_Get();
+      if (HasSkinElements() && painter) {
+        ToolbarSkin_DrawButton(control_, *draw, skinIds_, openDropDown_, painter);
+        *handled = true;
+        return CDRF_SKIPDEFAULT;
+      }
+      if (ToolbarSkin_DrawDisabled(control_, *draw)) {
+        *handled = true;
+        return CDRF_SKIPDEFAULT;
       }
       return 0;
     }

@@ -20,3 +20,12 @@ ff -i rgb.png -vf "split[a][b];[a]palettegen=max_colors=16:reserve_transparent=0
 for f in rgb.png alpha.png pic.bmp pic.jpg pic.tif pic.gif pal8.png; do
   ff -i "$f" -f rawvideo -pix_fmt bgra "$f.bgra"
 done
+# A skin archive packed by Info-ZIP: the decodes deflated, a picture stored,
+# one under a folder, an empty entry and a tiny text (a fixed-code block).
+mkdir -p images
+cp pic.bmp images/Pic.bmp
+: > empty.png
+printf 'skin skin skin skin skin skin skin skin' > tiny.txt
+rm -f skin.zip
+zip -q -X -9 skin.zip pic.bmp pic.bmp.bgra alpha.png.bgra pic.gif.bgra images/Pic.bmp tiny.txt
+zip -q -X -0 skin.zip rgb.png empty.png

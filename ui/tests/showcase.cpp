@@ -15,6 +15,9 @@
 #include "ui/keysdlg.h"
 
 #include "ui/colorctl.h"
+#include "ui/edittextinplace.h"
+#include "ui/maintoolbar.h"
+#include "ui/popupdialog.h"
 #include "ui/colorpicker.h"
 #include "ui/propgridcolour.h"
 #include "ui/propgriddouble.h"
@@ -263,7 +266,63 @@ int ShowColourPicker(int seconds) {
   return result == 0 || result == 1 ? 0 : 1;
 }
 
+// The main toolbar pane with its default layout (buttons as texts, no image
+// strips here) over a cell whose name is being edited in place.
+LRESULT CALLBACK EditorFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT cell{40, 80, 300, 110};
+    FillRect(dc, &cell, GetSysColorBrush(COLOR_WINDOW));
+    FrameRect(dc, &cell, GetSysColorBrush(COLOR_WINDOWTEXT));
+    EndPaint(window, &ps);
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(window, wParam);
+    if (HWND popup = FindWindowExW(nullptr, nullptr, MAKEINTATOM(32770), nullptr))
+      PostMessageW(popup, QZWM_POPUP_CLOSE, QZPOPUP_END_ENTER, 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int ShowEditor(int seconds) {
+  INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&init);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &EditorFrameProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = L"TavroShowcaseEditor";
+  RegisterClassW(&wc);
+  HWND frame = CreateWindowExW(0, wc.lpszClassName, L"Main toolbar and in-place editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                               40, 40, 900, 200, nullptr, nullptr, instance, nullptr);
+  QZMAINTOOLBARHOST host{frame, nullptr, nullptr, 0, nullptr, nullptr, nullptr};
+  CQzMainToolbarPane pane(kMainToolbarId, host);
+  pane.Create(frame, RECT{0, 0, 880, 30}, WS_CHILD | WS_VISIBLE);
+  if (HWND toolbar = pane.Toolbar()) {
+    const int n = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b{};
+      SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      if (b.idCommand) ToolbarButton_SetText(toolbar, b.idCommand, std::to_wstring(b.idCommand % 1000).c_str());
+    }
+  }
+  SetTimer(frame, 1, static_cast<UINT>(seconds) * 1000, nullptr);
+  wchar_t text[64] = L"Take 1 (vocals)";
+  QZEDITTEXTINPLACE edit{text, 63, nullptr, 0, TRUE};
+  int reason = -1;
+  const HRESULT hr = QzHidingDialog_EditTextInPlace(frame, RECT{40, 80, 300, 110}, &edit, &reason);
+  DestroyWindow(frame);
+  UnregisterClassW(wc.lpszClassName, instance);
+  return SUCCEEDED(hr) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[2], "editor") == 0) return ShowEditor(argc > 1 ? std::atoi(argv[1]) : 8);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
   if (argc > 2 && std::strcmp(argv[2], "dialogs") == 0) {
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/tests/uitestwindows.h"
+#include "ui/toolbarskin.h"
+
+#include <vector>
 
 namespace {
 
@@ -177,6 +180,100 @@ TEST_F(ToolBarWindow, ASecondToolbarAfterTheFirstIsGoneStillWorks) {
   }
   WNDCLASSW wc;
   EXPECT_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), kToolBarWindowClass, &wc)) << "the class goes with the last toolbar";
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the toolbar asks the skin to draw.
+class RecordingPainter : public IQzSkinElementPainter {
+ public:
+  struct Call {
+    int32_t element;
+    int state;
+  };
+  void DrawElement(HDC, int32_t element, int state, const RECT&) override { calls.push_back({element, state}); }
+  void DrawImage(HDC, int32_t, int, int, int) override {}
+  SIZE ImageSize(int32_t) override { return SIZE{16, 16}; }
+  int ElementWidth(int32_t) override { return 8; }
+  int Metric(int32_t) override { return 2; }
+  POINT PressedOffset() override { return POINT{1, 1}; }
+  void DrawText(HDC, const wchar_t*, const RECT&, int) override {}
+  bool Saw(int32_t element, int state) const {
+    for (const Call& c : calls)
+      if (c.element == element && c.state == state) return true;
+    return false;
+  }
+  std::vector<Call> calls;
+};
+
+TEST_F(ToolBarWindow, WithTheSkinsElementsEachButtonIsDrawnByTheSkinInItsState) {
+  TBBUTTON buttons[] = {Button(kPlay), Button(kLoop, BTNS_CHECK), Button(kStop, BTNS_DROPDOWN), Button(kRecord)};
+  buttons[1].fsState |= TBSTATE_CHECKED;
+  buttons[3].fsState = 0;  // disabled
+  CQzToolBar bar;
+  ASSERT_EQ(S_OK, Make(bar, buttons, 4));
+  ShowWindow(bar.Window(), SW_SHOW);
+  SetWindowPos(bar.Window(), nullptr, 0, 0, 300, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  constexpr int32_t kFirstElement = 100;
+  RecordingPainter painter;
+  IQzSkinElementPainter* previous = QzSkinElementPainter_Install(&painter);
+  // Without all eight elements the system draws.
+  for (int slot = 0; slot < CQzToolBar::kRequiredSkinIds - 1; ++slot) bar.SetSkinElementId(slot, kFirstElement + slot);
+  // The control paints into a memory picture as it would on the screen.
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, 300, 30);
+  HGDIOBJ old = SelectObject(memory, picture);
+  auto paint = [&] { SendMessageW(bar.Control(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT); };
+  paint();
+  EXPECT_TRUE(painter.calls.empty());
+  bar.SetSkinElementId(CQzToolBar::kRequiredSkinIds - 1, kFirstElement + CQzToolBar::kRequiredSkinIds - 1);
+  paint();
+  QzSkinElementPainter_Install(previous);
+  SelectObject(memory, old);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  const struct {
+    const char* what;
+    int slot;
+    int state;
+  } kExpected[] = {
+      {"a plain button", QZTBSKIN_BACKGROUND, QZTBSKIN_NORMAL},
+      {"a checked button", QZTBSKIN_BACKGROUND, QZTBSKIN_CHECKED},
+      {"a drop-down button", QZTBSKIN_DROPDOWN, QZTBSKIN_NORMAL},
+      {"its split arrow", QZTBSKIN_SPLITARROW, QZTBSKIN_NORMAL},
+      {"a disabled button", QZTBSKIN_BACKGROUND, QZTBSKIN_DISABLED},
+  };
+  for (const auto& e : kExpected) EXPECT_TRUE(painter.Saw(kFirstElement + e.slot, e.state)) << e.what;
+  EXPECT_FALSE(painter.Saw(kFirstElement + QZTBSKIN_WHOLEDROPDOWN, QZTBSKIN_NORMAL));
+}
+
+TEST(ToolbarSkin, StatesAndBackgroundsOfButtons) {
+  const struct {
+    UINT itemState;
+    int state;
+  } kStates[] = {
+      {0, QZTBSKIN_NORMAL},
+      {CDIS_HOT, QZTBSKIN_HOT},
+      {CDIS_HOT | CDIS_MARKED, QZTBSKIN_HOT},
+      {CDIS_CHECKED, QZTBSKIN_CHECKED},
+      {CDIS_HOT | CDIS_CHECKED, QZTBSKIN_HOTCHECKED},
+      {CDIS_SELECTED | CDIS_HOT, QZTBSKIN_PRESSED},
+      {CDIS_DISABLED | CDIS_SELECTED, QZTBSKIN_DISABLED},
+      {CDIS_GRAYED, QZTBSKIN_DISABLED},
+  };
+  for (const auto& c : kStates) EXPECT_EQ(c.state, ToolbarSkin_State(c.itemState)) << std::hex << c.itemState;
+  const struct {
+    BYTE style;
+    int slot;
+  } kSlots[] = {{BTNS_BUTTON, QZTBSKIN_BACKGROUND},   {BTNS_CHECK, QZTBSKIN_BACKGROUND},
+                {BTNS_DROPDOWN, QZTBSKIN_DROPDOWN},   {BTNS_WHOLEDROPDOWN, QZTBSKIN_WHOLEDROPDOWN},
+                {BTNS_SEP, QZTBSKIN_SEPARATOR}};
+  for (const auto& c : kSlots) EXPECT_EQ(c.slot, ToolbarSkin_BackgroundSlot(c.style)) << int(c.style);
 }
 
 }  // namespace
