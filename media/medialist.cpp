@@ -28,6 +28,7 @@ struct NoCaseLess {
 SRWLOCK g_chainLock = SRWLOCK_INIT;
 MediaList* g_chain = nullptr;
 MediaList* g_global = nullptr;
+volatile LONG g_operationsInProgress = 0;
 
 }  // namespace
 
@@ -483,6 +484,17 @@ HRESULT MediaList::ReleaseAllReaders() {
   return S_OK;
 }
 
+HRESULT MediaList::RecheckAll() {
+  if (!tree) return E_FAIL;
+  std::vector<QZMEDIA*> records;
+  for (auto& [key, entry] : tree->byPath)
+    if (!IsMetaMediaPath(entry.media->path)) records.push_back(entry.media);
+  for (QZMEDIA* media : records)
+    if (Media_CheckFileTime(media) == S_OK) media->flags |= QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH;
+  RaiseRefresh();
+  return S_OK;
+}
+
 void MediaList::ClearChangedFlags() {
   if (!tree) return;
   for (auto& [key, entry] : tree->byPath) entry.media->flags &= ~(QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED);
@@ -610,6 +622,10 @@ HRESULT MediaList::FindOrCreate(const wchar_t* path, const GUID* classId, QZMEDI
   *media = record;
   return S_OK;
 }
+
+void Media_BeginOperation() { InterlockedIncrement(&g_operationsInProgress); }
+void Media_EndOperation() { InterlockedDecrement(&g_operationsInProgress); }
+LONG Media_OperationsInProgress() { return InterlockedCompareExchange(&g_operationsInProgress, 0, 0); }
 
 MediaList* MediaList_GetGlobal() {
   if (g_global) return g_global;

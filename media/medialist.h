@@ -117,6 +117,10 @@ struct MediaList {
   // Reopens every offline record in use; QZ_S_SOMEOFFLINE when any stayed offline.
   HRESULT ReopenOffline();
   HRESULT ReleaseAllReaders();
+  // Checks the file of every record again (write access and time stamp),
+  // in list order; generated media and sub-clips are skipped. A file that
+  // changed marks its record changed for the views.
+  HRESULT RecheckAll();
   void ClearChangedFlags();
 
  private:
@@ -133,6 +137,12 @@ struct MediaListWork {
   uint64_t recordsVisited;
 };
 MediaListWork MediaList_GetWork();
+
+// The program-wide count of media operations in progress (a project being
+// read, media being replaced): media must not be purged meanwhile.
+void Media_BeginOperation();
+void Media_EndOperation();
+LONG Media_OperationsInProgress();
 
 // The program-wide list, created and initialised on first use; null when that fails.
 MediaList* MediaList_GetGlobal();

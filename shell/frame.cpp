@@ -1,9 +1,12 @@
 #include "shell/frame.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include "audio/engine/recorder.h"
+#include "audio/mixerhold.h"
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
@@ -19,6 +22,7 @@
 #include "shell/contexthelp.h"
 #include "shell/crashreport.h"
 #include "shell/filedrop.h"
+#include "shell/frameactivation.h"
 #include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
@@ -28,6 +32,7 @@
 #include "shell/modalloop.h"
 #include "shell/notifywindow.h"
 #include "shell/palette.h"
+#include "shell/prefsstore.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
@@ -48,6 +53,17 @@ constexpr UINT kErrorOperationStartup = 26;
 constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
 constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
 constexpr int kTitleCapacity = 320;
+// The size grip at the bottom right of the client area.
+constexpr int kSizeGripPixels = 16;
+// Answer to a suspend query that refuses it.
+constexpr LRESULT kBroadcastQueryDeny = 0x424D5144;
+// Session changes: the console or the remote session was disconnected.
+constexpr WPARAM kWtsConsoleDisconnect = 2;
+constexpr WPARAM kWtsRemoteDisconnect = 4;
+constexpr WPARAM kWtsConsoleConnect = 1, kWtsRemoteConnect = 3, kWtsSessionLogoff = 6;
+constexpr UINT kWtsSessionChange = 0x02B1;  // WM_WTSSESSION_CHANGE
+// The device list changed: the user-interface mask's bit for the device views.
+constexpr uint32_t kRefreshDevicesChanged = 0x2;
 
 FrameContext* g_context = nullptr;
 HWND g_frame = nullptr;
@@ -274,6 +290,9 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
       return 1;
     }
+    case COPYDATA_CAPTURE_FILES:
+      PostMessageW(context->frame, FRAME_MSG_PENDING_FILES, 0, 0);
+      return 0;
   }
   return 0;
 }
@@ -470,6 +489,7 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case FRAME_MSG_NEXT_STARTUP_COMMAND:
       OnNextStartupCommand(context);
       return 0;
+
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) {
         LayOut(context);
@@ -480,12 +500,25 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       App_SetFlag(APPF_FRAME_ACTIVE, LOWORD(wParam) != WA_INACTIVE);
       break;
     case WM_ACTIVATEAPP:
-      Crashnote_AddText(L"WM_ACTIVATEAPP: %d %d", wParam ? 1 : 0, 0);
-      if (wParam && context->busyOverlay) context->activationPending = TRUE;
-      if (!wParam) context->activationPending = FALSE;
-      if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, wParam ? TRUE : FALSE, 0);
-      App_SetFlag(APPF_APP_ACTIVE, wParam != 0);
+      Frame_OnActivateApp(context, wParam != 0, static_cast<DWORD>(lParam));
+      return 0;
+    case FRAME_MSG_ACTIVATED:
+      Frame_OnActivationFollowUp(context, wParam);
+      return 0;
+    case FRAME_MSG_PENDING_FILES:
+      Frame_OnPendingFiles(context);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      context->savedFocus = nullptr;
+      context->mouseActivation = TRUE;
       break;
+    case WM_SYSCOMMAND: {
+      // A minimised frame missed the activation's follow-up: it comes with the restore.
+      const WPARAM command = wParam & 0xFFF0;
+      if ((command == SC_RESTORE || command == SC_MAXIMIZE) && IsIconic(window) && App_HasFlag(APPF_APP_ACTIVE))
+        PostMessageW(window, FRAME_MSG_ACTIVATED, command, 0);
+      break;
+    }
     case WM_SETFOCUS: {
       HWND focus = GetFocus();
       if (focus && focus != window) break;
@@ -535,8 +568,37 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_NCHITTEST: {
       const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
-      return (hit == HTMENU && context->busyOverlay) ? HTERROR : hit;
+      if (hit == HTMENU && context->busyOverlay) return HTERROR;
+      if (hit == HTCLIENT && !IsZoomed(window)) {
+        RECT client;
+        GetClientRect(window, &client);
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &p);
+        if (p.x >= client.right - kSizeGripPixels && p.y >= client.bottom - kSizeGripPixels) return HTBOTTOMRIGHT;
+      }
+      return hit;
     }
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMQUERYSUSPEND) {
+        const bool busy = TransportClient_IsPlayingAny() || TransportClient_IsRecording() || HostMixerEngine_IsHeld();
+        return busy ? kBroadcastQueryDeny : TRUE;
+      }
+      break;
+    case kWtsSessionChange:
+      if (wParam == kWtsConsoleDisconnect || wParam == kWtsRemoteDisconnect) {
+        TransportClient_StopPreview();
+        return 1;
+      }
+      return wParam == kWtsConsoleConnect || wParam == kWtsRemoteConnect || wParam == kWtsSessionLogoff ? 1 : 0;
+    case WM_DEVICECHANGE: {
+      const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+      if ((wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) && header &&
+          header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
+        RefreshFlags_Or(REFRESH_WORD_UI, kRefreshDevicesChanged);
+      return 1;
+    }
+    case WM_NOTIFY:
+      return 0;
     case WM_COMMAND:
       Frame_OnCommand(context, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
@@ -556,9 +618,15 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_COPYDATA:
       return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-    case WM_QUERYENDSESSION:
+    case WM_QUERYENDSESSION: {
       if (JobManager_IsBusy() && !JobManager_ConfirmShutdown()) return FALSE;
-      return Project_PromptSaveChanges(FALSE);
+      const BOOL end = Project_PromptSaveChanges(FALSE);
+      if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+      return end;
+    }
+    case WM_ENDSESSION:
+      if (wParam && !App_HasFlag(APPF_NO_WINDOW)) AppPrefs_Save(&g_appPrefs);
+      return 0;
     case WM_CLOSE:
       OnClose(context);
       return 0;

@@ -37,6 +37,9 @@ struct FrameContext {
   RefreshMasks deferred;
   BOOL hasDeferred;
   BOOL activationPending;
+  BOOL purgePending;     // media were released while another program was active
+  BOOL activating;       // WM_ACTIVATEAPP is being handled
+  BOOL mouseActivation;  // the last activation came by a mouse click
   BOOL closing;
   wchar_t titlePrefix[64];
   StartupCommand startupCommands[kStartupCommandSlots];

@@ -15,6 +15,7 @@ enum : UINT {
   FRAME_MSG_START_JOB_TIMER = 1843,   // a job was queued on another thread: start the job timer
   FRAME_MSG_STOP_PLAYBACK = 1849,
   FRAME_MSG_CANCEL_JOBS_AND_CLOSE = 1864,
+  FRAME_MSG_PENDING_FILES = 1865,     // opens the files the capture program left pending
   FRAME_MSG_NEXT_STARTUP_COMMAND = 1933,
 };
 
@@ -35,6 +36,7 @@ constexpr UINT kKeepIdleIntervalMs = 2000;
 enum : ULONG_PTR {
   COPYDATA_PROJECT_PATH = 28,     // is this project open here? 1 yes
   COPYDATA_COMMAND_LINE = 273,    // a second instance's command line
+  COPYDATA_CAPTURE_FILES = 1640,  // the capture program left files to open
 };
 
 // WM_COPYDATA codes sent to the notify window.

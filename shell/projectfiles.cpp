@@ -5,6 +5,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
@@ -134,7 +135,10 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   }
   if (!Project_PromptSaveChanges(TRUE)) return 1;
   QZPROJECT* opened = nullptr;
+  // Media must not be purged while the project's records are being read.
+  Media_BeginOperation();
   const HRESULT hr = Project_OpenFromPath(full, &opened, FALSE);
+  Media_EndOperation();
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
