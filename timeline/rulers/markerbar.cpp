@@ -6,6 +6,7 @@
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markercommandtext.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
@@ -232,25 +233,21 @@ void DrawLines(TrackViewContext* ctx, HDC dc, const RECT& area, const tQZLIST* l
   DeleteObject(regionPen);
 }
 
-LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(ctx->window, message, wparam, lparam);
-}
-uint32_t BarHitTest(TrackViewContext*, TrackViewPane*, int, int) { return 0; }
 LRESULT MarkerHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return kMarkerBarHelpTopic; }
 LRESULT CommandHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return kCommandBarHelpTopic; }
 LRESULT CdHelp(TrackViewContext*, TrackViewPane*, WPARAM, LPARAM) { return kCdBarHelpTopic; }
 void KeyframeListLayout(TrackViewContext*, TrackViewPane* pane, RECT* freeRect) { PlaceAtTop(pane, freeRect, 0); }
 
-const TrackViewPaneHandlers kMarkerBarTable = {MarkerBar_Init, MarkerBar_Layout, BarHitTest, PassOn,
-                                               MarkerBar_PaintPane, MarkerBar_GetCursor, nullptr, nullptr,
+const TrackViewPaneHandlers kMarkerBarTable = {MarkerBar_Init, MarkerBar_Layout, MarkerBar_HitTest, MarkerBar_OnMessage,
+                                               MarkerBar_PaintPane, MarkerBar_GetCursor, nullptr, MarkerBar_OnNotify,
                                                MarkerHelp};
-const TrackViewPaneHandlers kCommandBarTable = {MarkerBar_Init, CommandBar_Layout, BarHitTest, PassOn,
+const TrackViewPaneHandlers kCommandBarTable = {MarkerBar_Init, CommandBar_Layout, MarkerBar_HitTest, MarkerBar_OnMessage,
                                                 MarkerBar_PaintPane, MarkerBar_GetCursor, nullptr, nullptr,
                                                 CommandHelp};
-const TrackViewPaneHandlers kKeyframeListTable = {MarkerBar_Init, KeyframeListLayout, BarHitTest, PassOn,
+const TrackViewPaneHandlers kKeyframeListTable = {MarkerBar_Init, KeyframeListLayout, MarkerBar_HitTest, MarkerBar_OnMessage,
                                                   MarkerBar_PaintPane, MarkerBar_GetCursor, nullptr, nullptr,
                                                   nullptr};
-const TrackViewPaneHandlers kCdBarTable = {MarkerBar_Init, CDLayoutBar_Layout, BarHitTest, PassOn,
+const TrackViewPaneHandlers kCdBarTable = {MarkerBar_Init, CDLayoutBar_Layout, MarkerBar_HitTest, MarkerBar_OnMessage,
                                            MarkerBar_PaintPane, MarkerBar_GetCursor, nullptr, nullptr, CdHelp};
 
 }  // namespace
@@ -309,6 +306,11 @@ tQZLIST* MarkerBar_GetList(const TrackViewContext* ctx, const TrackViewPane* pan
 bool MarkerBar_IsVisible(const TrackViewContext* ctx, int paneIndex) {
   const TrackViewPane* pane = ctx->panes[paneIndex];
   return MarkerBar_State(pane) && pane->height > 0 && pane->width > 0;
+}
+
+bool MarkerBar_ShowsFlags(const TrackViewContext* ctx) {
+  const MarkerBarState* bar = BarState(ctx, kPaneMarkerBar);
+  return bar ? bar->showMarkerFlags : true;
 }
 
 bool MarkerBar_HasLabels(const TrackViewContext* ctx, const TrackViewPane* pane) {

@@ -107,6 +107,8 @@ int MarkerBar_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroying);
 void MarkerBar_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
 void CommandBar_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
 void CDLayoutBar_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
+// The strip shows marker flags (1 in the main timeline and trimmer).
+bool MarkerBar_ShowsFlags(const TrackViewContext* ctx);
 bool MarkerBar_HasLabels(const TrackViewContext* ctx, const TrackViewPane* pane);
 void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
 LPCWSTR MarkerBar_GetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
