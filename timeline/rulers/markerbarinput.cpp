@@ -3,9 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "kernel/qzuifont.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/timeruler.h"
 #include "framework/appprefs.h"
 #include "timeline/view/trackviewcaret.h"
@@ -258,24 +260,39 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
       if (hovered) {
         const bool shift = wparam & MK_SHIFT, ctrl = wparam & MK_CONTROL;
         MarkerBar_FocusMarkerItem(ctx, pane, hovered, ctrl && shift ? 3 : ctrl ? kFocusToggle : shift ? kFocusRange : kFocusClick);
+        const bool fixed = !ctx->project && hovered->comment && hovered->comment[0];
+        if (!fixed && (part == kBarPartMarker || part == kBarPartRegionStart || part == kBarPartRegionEnd))
+          MarkerBar_BeginMarkerDrag(ctx, pane, hovered, x, y, part == kBarPartRegionEnd);
+      } else if (part & kBarPartLoopBit) {
+        MarkerBar_BeginLoopDrag(ctx, pane, x, y, part);
       }
-      if (hovered || (part & kBarPartLoopBit)) {
-        SetCapture(ctx->window);
-        ctx->dragMode = 1;
+      if (MarkerBar_Dragging()) ctx->dragMode = 1;
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!MarkerBar_Dragging() || GetCapture() != ctx->window) return 0;
+      if (ctx->dragMode == 1) {
+        if (std::abs(x - ctx->dragStartX) <= ctx->dragThresholdX && std::abs(y - ctx->dragStartY) <= ctx->dragThresholdY)
+          return 0;
+        ctx->dragMode = 4;
       }
+      if (ctx->dragMode == 4) MarkerBar_DragUpdate(ctx, pane, x, (wparam & MK_SHIFT) != 0);
       return 0;
     }
     case WM_LBUTTONUP: {
       if (ctx->dragMode == 1 && hovered && !(part & kBarPartLoopBit)) {
+        MarkerBar_EndDrag(ctx, pane, false);  // a click: the step closes unchanged
         const int64_t time = part == kBarPartRegionEnd ? hovered->position + hovered->length : hovered->position;
         TrackView_MoveCursor(ctx, time, 1);
         if (!(wparam & (MK_SHIFT | MK_CONTROL))) MarkerBar_SelectOnly(ctx, pane, hovered);
+      } else if (ctx->dragMode == 4 && MarkerBar_Dragging()) {
+        MarkerBar_DragUpdate(ctx, pane, x, (wparam & MK_SHIFT) != 0);
+        MarkerBar_EndDrag(ctx, pane, false);
       }
-      if (ctx->dragMode) {
-        ctx->dragMode = 0;
-        if (GetCapture() == ctx->window) ReleaseCapture();
-        TrackView_Invalidate(ctx, kBandsRulerAndBars);
-      }
+      MarkerBar_EndDrag(ctx, pane, false);  // a loop click ends here
+      ctx->dragMode = 0;
+      if (GetCapture() == ctx->window) ReleaseCapture();
+      TrackView_Invalidate(ctx, kBandsRulerAndBars);
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
@@ -295,6 +312,7 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
       return 0;
     }
     case WM_CANCELMODE:
+      MarkerBar_EndDrag(ctx, pane, true);
       ctx->dragMode = 0;
       if (GetCapture() == ctx->window) ReleaseCapture();
       return 0;

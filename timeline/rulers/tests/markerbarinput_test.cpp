@@ -13,10 +13,12 @@
 #include "shell/programservices.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
+#include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewsettings.h"
 
 namespace {
 
@@ -286,6 +288,102 @@ TEST_F(MarkerBarInputTest, NewMarkersTakeTheNextFreeNumberAndCommandsTheirText) 
   EXPECT_EQ(std::wstring(command->comment), L"URL:");
   EXPECT_EQ(command->number, 0u);
   EXPECT_EQ(g_markerBarSettings.commandBarShown, 1);
+}
+
+// Drags through real mouse messages: limits, group moves, one undo step, cancel.
+TEST_F(MarkerBarInputTest, DragsKeepTheirLimitsAndAreOneUndoStep) {
+  g_trackViewSettings.snapping = 0;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> items;  // position, length (< 0 a marker)
+    std::vector<int> selected;
+    int grabbed;
+    bool regionEnd, alt;
+    double toSeconds;  // where the pointer goes, as a time
+    std::vector<std::pair<double, double>> after;
+  };
+  const Case cases[] = {
+      {"marker moves", {{2, -1}}, {}, 0, false, false, 4, {{4, -1}}},
+      {"marker stops at 0", {{2, -1}}, {}, 0, false, false, -3, {{0, -1}}},
+      {"region start stops at its end", {{2, 2}}, {}, 0, false, false, 6, {{4, 0}}},
+      {"region start with Alt moves the region", {{2, 2}}, {}, 0, false, true, 3, {{3, 2}}},
+      {"region end stops at its start", {{2, 2}}, {}, 0, true, false, 1, {{2, 0}}},
+      {"three selected move together", {{1, -1}, {3, -1}, {5, -1}}, {0, 1, 2}, 1, false, false, 4,
+       {{2, -1}, {4, -1}, {6, -1}}},
+      {"the group stops when its earliest reaches 0", {{1, -1}, {3, -1}, {5, -1}}, {0, 1, 2}, 1, false, false, 0.5,
+       {{0, -1}, {2, -1}, {4, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _qzmarker::MarkerListDeleteAll(project->markers);
+    for (auto [position, length] : c.items) Add(position, length);
+    Relayout();
+    for (size_t i = 0; i < c.selected.size(); ++i)
+      MarkerBar_FocusMarker(ctx, Bar(), c.selected[i], i == 0 ? kFocusOnly : kFocusToggle);
+    _qzmarker* m = *QzList_Item<_qzmarker*>(project->markers, c.grabbed);
+    const int64_t anchor = c.regionEnd ? m->position + m->length : m->position;
+    const POINT from = FlagPoint(anchor, c.regionEnd);
+    const int toX = from.x + TrackView_DurationToPixels(ctx, static_cast<int64_t>(c.toSeconds * kSecond) - anchor);
+    const int steps = Steps();
+    {
+      strip_test::ScopedModifiers keys(false, false, c.alt);
+      Mouse(WM_MOUSEMOVE, from.x, from.y);
+      Mouse(WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+      Mouse(WM_MOUSEMOVE, (from.x + toX) / 2, from.y, MK_LBUTTON);
+      Mouse(WM_MOUSEMOVE, toX, from.y, MK_LBUTTON);
+      Mouse(WM_LBUTTONUP, toX, from.y);
+    }
+    EXPECT_EQ(Steps(), steps + 1);
+    const int64_t moved = TrackView_XToTime(ctx, toX) + (anchor - TrackView_XToTime(ctx, from.x)) -
+                          static_cast<int64_t>(c.toSeconds * kSecond);  // the pixel grid's rounding
+    ASSERT_EQ(Count(project->markers), static_cast<int>(c.after.size()));
+    for (size_t i = 0; i < c.after.size(); ++i) {
+      const _qzmarker* a = *QzList_Item<_qzmarker*>(project->markers, static_cast<int>(i));
+      const int64_t want = static_cast<int64_t>(c.after[i].first * kSecond);
+      EXPECT_NEAR(static_cast<double>(a->position), static_cast<double>(want), std::abs(moved) + 1.0) << i;
+      if (c.after[i].second >= 0) {
+        EXPECT_NEAR(static_cast<double>(a->length), c.after[i].second * kSecond, std::abs(moved) + 1.0) << i;
+      }
+      EXPECT_GE(a->position, 0);
+      EXPECT_GE(a->length, 0);
+    }
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    TrackView_SetMarkerListPtr(ctx, project->markers, true);
+    for (size_t i = 0; i < c.items.size(); ++i)
+      EXPECT_EQ((*QzList_Item<_qzmarker*>(project->markers, static_cast<int>(i)))->position,
+                static_cast<int64_t>(c.items[i].first * kSecond)) << "undo " << i;
+  }
+}
+
+TEST_F(MarkerBarInputTest, CancelledDragsPutEverythingBack) {
+  g_trackViewSettings.snapping = 0;
+  Add(2);
+  ctx->loopStart = 5 * kSecond;
+  ctx->loopLength = 2 * kSecond;
+  Relayout();
+  const int steps = Steps();
+  const POINT flag = FlagPoint(2 * kSecond);
+  Mouse(WM_MOUSEMOVE, flag.x, flag.y);
+  Mouse(WM_LBUTTONDOWN, flag.x, flag.y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, flag.x + 60, flag.y, MK_LBUTTON);
+  EXPECT_NE((*QzList_Item<_qzmarker*>(project->markers, 0))->position, 2 * kSecond);
+  SendMessageW(window, WM_CANCELMODE, 0, 0);
+  Pump();
+  EXPECT_EQ(Steps(), steps);
+  TrackView_SetMarkerListPtr(ctx, project->markers, true);
+  EXPECT_EQ((*QzList_Item<_qzmarker*>(project->markers, 0))->position, 2 * kSecond);
+
+  const int y = Bar()->rect.top + Bar()->height - 3, x = TrackView_TimeToX(ctx, 6 * kSecond);
+  Mouse(WM_MOUSEMOVE, x, y);
+  ASSERT_EQ(ctx->hitCode & 0xFFFF, kBarPartLoopBody);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x + 50, y, MK_LBUTTON);
+  EXPECT_GT(ctx->loopStart, 5 * kSecond);
+  EXPECT_EQ(ctx->loopLength, 2 * kSecond);
+  SendMessageW(window, WM_CANCELMODE, 0, 0);
+  Pump();
+  EXPECT_EQ(ctx->loopStart, 5 * kSecond);
+  EXPECT_EQ(ctx->loopLength, 2 * kSecond);
 }
 
 }  // namespace
