@@ -211,7 +211,7 @@ int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackView
   if (!list) return E_UNEXPECTED;
   if (region && length < 0) start += length, length = -length;
   _qzmarker* m = nullptr;
-  HRESULT hr = Marker_Create(&m, start, region ? length : 0, region ? QZMARKER_F_REGION : 0, name, nullptr);
+  HRESULT hr = Marker_Create(&m, start, region ? length : 0, static_cast<uint16_t>(region ? QZMARKER_F_REGION : 0u), name, nullptr);
   if (FAILED(hr)) return hr;
   if (!(pane->flags & kBarNumberedFlags)) m->number = 0;
   else m->number = number < 0 ? MarkerList_FindFreeNumber(list) : static_cast<uint32_t>(number);

@@ -14,6 +14,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr uint32_t kKeyShiftBit = 0x20000;
 constexpr uint32_t kKeyAltBit = 0x80000;
 constexpr uint32_t kSelectedBit = 0x1;
 constexpr uint32_t kBandsRulerAndBars = 5;
+constexpr int kScrollToCursorMode = 15;
 constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 
 _qzmarker* g_hovered = nullptr;
@@ -247,6 +249,30 @@ void MarkerBar_SelectOnly(TrackViewContext* ctx, TrackViewPane* pane, const _qzm
   for (int i = 0; i < count; ++i) state->selected[i] = i == index ? kSelectedBit : 0;
   RefreshFlags_Or(2, kRefreshMarkerSelection);
   InvalidatePane(ctx, pane);
+}
+
+int MarkerBar_GoToMarkerNumber(TrackViewContext* ctx, TrackViewPane* pane, uint32_t number, bool extend) {
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  const _qzmarker* found = nullptr;
+  for (int i = 0; i < Count(list) && !found; ++i)
+    if (MarkerAt(list, i)->number == number) found = MarkerAt(list, i);
+  if (!found || number == 0) return 0;
+  const bool region = (found->flags & QZMARKER_F_REGION) != 0;
+  const int64_t start = found->position, end = found->position + (region ? found->length : 0);
+  if (!extend) {
+    if (region) TrackView_SetSelection(ctx, start, found->length);
+    else TrackView_MoveCursor(ctx, start, kSelectJumpPlayback);
+  } else {
+    int64_t target = start;
+    if (region) {
+      const int64_t anchor = ctx->cursor, length = ctx->selectionLength;
+      const bool inside = start < anchor && anchor < end;
+      if (anchor == start || end <= anchor || (inside && length >= 0 && length < end - anchor)) target = end;
+    }
+    TrackView_MoveCursor(ctx, target, kSelectExtend);
+  }
+  TrackView_ScrollToCursor(ctx, kScrollToCursorMode);
+  return 1;
 }
 
 LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -386,4 +386,29 @@ TEST_F(MarkerBarInputTest, CancelledDragsPutEverythingBack) {
   EXPECT_EQ(ctx->loopLength, 2 * kSecond);
 }
 
+TEST_F(MarkerBarInputTest, MarkerNumbersTakeTheCursorOrTheSelection) {
+  Add(1);         // number 1
+  Add(3, 2);      // number 2, a region
+  struct Row {
+    uint32_t number;
+    bool extend;
+    int result;
+    int64_t start, length;  // the selection afterwards
+  };
+  const Row rows[] = {
+      {1, false, 1, 1 * kSecond, 0},
+      {2, false, 1, 3 * kSecond, 2 * kSecond},
+      {7, false, 0, 3 * kSecond, 2 * kSecond},  // no such number: nothing changes
+      {0, false, 0, 3 * kSecond, 2 * kSecond},
+      {1, true, 1, 1 * kSecond, 4 * kSecond},   // the selection reaches back to marker 1
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MarkerBar_GoToMarkerNumber(ctx, Bar(), row.number, row.extend), row.result) << row.number;
+    int64_t start, length;
+    TrackView_GetSelection(ctx, &start, &length);
+    EXPECT_EQ(start, row.start) << row.number;
+    EXPECT_EQ(length, row.length) << row.number;
+  }
+}
+
 }  // namespace
