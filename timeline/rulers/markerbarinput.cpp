@@ -1,0 +1,364 @@
+#include "timeline/rulers/markerbarinput.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kernel/qzuifont.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbardrag.h"
+#include "timeline/rulers/timeruler.h"
+#include "framework/appprefs.h"
+#include "timeline/view/trackviewcaret.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kHitInset = 2;
+constexpr int kLoopGripSlack = 2;
+constexpr int kLoopGripMax = 8;
+constexpr int kLabelRowLowMargin = 12;
+constexpr int kLabelSlackCharacters = 3;
+constexpr uint32_t kKeyShiftBit = 0x20000;
+constexpr uint32_t kKeyAltBit = 0x80000;
+constexpr uint32_t kSelectedBit = 0x1;
+constexpr uint32_t kBandsRulerAndBars = 5;
+constexpr int kScrollToCursorMode = 15;
+constexpr uint32_t kRefreshMarkerSelection = 0x400000;
+
+_qzmarker* g_hovered = nullptr;
+const TrackViewContext* g_hoveredStrip = nullptr;
+
+int Count(const tQZLIST* list) { return list ? list->count : 0; }
+_qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+
+int AverageCharWidth(HDC dc) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  return std::max<int>(tm.tmAveCharWidth, 1);
+}
+
+struct FontMetrics {
+  int average;
+  int flagWidth;
+};
+
+FontMetrics Metrics(const TrackViewPane* pane) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, QzGetUIFont(kRulerFontId));
+  const int average = AverageCharWidth(dc);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  const int flag = (pane->flags & kBarNumberedFlags) ? 2 * average + 5 : average + 3;
+  return {average, flag};
+}
+
+void SyncSelection(MarkerBarState* state, int count) {
+  state->selected.resize(count, 0);
+  if (state->cache.size() != static_cast<size_t>(count)) state->cache.resize(count, MarkerPaintCache{0, 0, 0});
+}
+
+void SetHovered(const TrackViewContext* ctx, _qzmarker* marker) {
+  g_hovered = marker;
+  g_hoveredStrip = ctx;
+}
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+void InvalidatePane(TrackViewContext* ctx, const TrackViewPane* pane) {
+  for (int i = 0; i < kTrackViewPaneCount; ++i)
+    if (ctx->panes[i] == pane && ctx->window) TrackView_InvalidatePaneRect(ctx, i);
+}
+
+// The label row of the pane: [top, bottom).
+void LabelRow(const TrackViewContext* ctx, const TrackViewPane* pane, int* top, int* bottom) {
+  const int t = pane->rect.top, b = pane->rect.top + pane->height;
+  if (MarkerBar_PaneKind(ctx, pane) >= 0) {
+    const int inner = b - t - 2 * kHitInset;
+    *top = t + kHitInset;
+    *bottom = *top + inner * 2 / 3;
+    return;
+  }
+  if ((pane->flags & kBarPrerenderedStrip) && g_markerBarSettings.showPrerendered) {
+    *top = t + 7;
+    *bottom = std::min(b - kLabelRowLowMargin, (b + t + 8) / 2);
+  } else {
+    *top = t - 1;
+    *bottom = std::min((t + b) / 2, b - kLabelRowLowMargin);
+  }
+}
+
+uint32_t HitLabels(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, int labelBottom, _qzmarker** hit) {
+  MarkerBarState* state = MarkerBar_State(pane);
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  const int count = Count(list);
+  if (!state || count == 0) return kBarPartNone;
+  SyncSelection(state, count);
+  const FontMetrics m = Metrics(pane);
+  const int w = m.flagWidth;
+  uint32_t remembered = kBarPartNone;
+  _qzmarker* rememberedMarker = nullptr;
+  for (int i = 0; i < count; ++i) {
+    _qzmarker* marker = MarkerAt(list, i);
+    if (!marker) continue;
+    const MarkerPaintCache& c = state->cache[i];
+    const int x0 = TrackView_TimeToX(ctx, marker->position);
+    const int labelEnd = x0 + w + std::max(c.drawn, kLabelSlackCharacters * m.average);
+    const bool labelled = c.available > w && y < labelBottom - 1 && x >= x0 + w && x < labelEnd;
+    if (marker->flags & QZMARKER_F_REGION) {
+      const int endX = TrackView_TimeToX(ctx, marker->position + marker->length);
+      if (x >= x0 && x < x0 + w && (c.available < 1 || x < x0 + c.available)) {
+        *hit = marker;
+        return kBarPartRegionStart;
+      }
+      if (x >= endX - w && x < endX) {
+        *hit = marker;
+        return kBarPartRegionEnd;
+      }
+      if (labelled && x < x0 + c.available) {
+        *hit = marker;
+        return kBarPartRegionLabel;
+      }
+      if (x >= x0 + w && x < std::min(x0 + c.available, endX)) remembered = kBarPartRegionBody, rememberedMarker = marker;
+    } else {
+      if (x >= x0 && x < x0 + std::min(c.available, w)) {
+        *hit = marker;
+        return kBarPartMarker;
+      }
+      if (labelled && x < x0 + c.available) remembered = kBarPartMarkerLabel, rememberedMarker = marker;
+    }
+  }
+  *hit = rememberedMarker;
+  return remembered;
+}
+
+}  // namespace
+
+_qzmarker* MarkerBar_HoveredMarker(const TrackViewContext* ctx) { return g_hoveredStrip == ctx ? g_hovered : nullptr; }
+
+int MarkerBar_IndexOf(const TrackViewContext* ctx, const TrackViewPane* pane, const _qzmarker* marker) {
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  for (int i = 0; i < Count(list); ++i)
+    if (MarkerAt(list, i) == marker) return i;
+  return -1;
+}
+
+uint32_t MarkerBar_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  _qzmarker* previous = MarkerBar_HoveredMarker(ctx);
+  SetHovered(ctx, nullptr);
+  const int top = pane->rect.top, bottom = pane->rect.top + pane->height;
+  if (y < top + kHitInset || y > bottom - kHitInset) return pane->hitBase;
+  int labelTop = 0, labelBottom = 0;
+  LabelRow(ctx, pane, &labelTop, &labelBottom);
+  uint32_t part = kBarPartNone;
+  _qzmarker* hit = nullptr;
+  MarkerBarState* state = MarkerBar_State(pane);
+  if ((pane->flags & kBarLoopStrip) && y >= labelBottom && state) {
+    const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
+    const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);
+    if (x >= startX - kLoopGripSlack && x < endX + kLoopGripSlack) {
+      const int grip = std::clamp((endX - startX) / 3, 1, kLoopGripMax);
+      part = x <= startX + grip ? kBarPartLoopStart : x < endX - grip ? kBarPartLoopBody : kBarPartLoopEnd;
+    }
+  }
+  if (part == kBarPartNone && state && MarkerBar_ShowsFlags(ctx)) part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
+  SetHovered(ctx, hit);
+  if (hit != previous) ctx->state |= kStateTooltipTextChanged;
+  return pane->hitBase | part;
+}
+
+bool MarkerBar_IsSelected(const TrackViewPane* pane, int index) {
+  const MarkerBarState* state = MarkerBar_State(pane);
+  return state && index >= 0 && index < static_cast<int>(state->selected.size()) &&
+         (state->selected[index] & kSelectedBit);
+}
+
+bool MarkerBar_HasMultipleSelected(const TrackViewPane* pane, const TrackViewContext*) {
+  const MarkerBarState* state = MarkerBar_State(pane);
+  if (!state) return false;
+  return std::count_if(state->selected.begin(), state->selected.end(), [](uint8_t s) { return s & kSelectedBit; }) > 1;
+}
+
+void MarkerBar_FocusMarker(TrackViewContext* ctx, TrackViewPane* pane, int index, int mode) {
+  MarkerBarState* state = MarkerBar_State(pane);
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  const int count = Count(list);
+  if (!state) return;
+  SyncSelection(state, count);
+  if (count == 0) {
+    state->focusIndex = -1;
+    return;
+  }
+  index = std::clamp(index, 0, count - 1);
+  const std::vector<uint8_t> before = state->selected;
+  if (mode & kFocusRange) {
+    const int anchor = state->anchorIndex >= 0 && state->anchorIndex < count ? state->anchorIndex : index;
+    const int lo = std::min(anchor, index), hi = std::max(anchor, index);
+    for (int i = 0; i < count; ++i) {
+      const bool inRange = i >= lo && i <= hi;
+      if (inRange) state->selected[i] |= kSelectedBit;
+      else if (!(mode & kFocusToggle)) state->selected[i] &= ~kSelectedBit;
+    }
+  } else if (mode == kFocusToggle) {
+    state->selected[index] ^= kSelectedBit;
+  } else if (mode == kFocusClick && (state->selected[index] & kSelectedBit)) {
+    // A click on a selected marker keeps the selection.
+  } else {
+    for (int i = 0; i < count; ++i) state->selected[i] = i == index ? kSelectedBit : 0;
+  }
+  if (!(mode & kFocusRange)) state->anchorIndex = index;
+  if (state->focusIndex != index) {
+    state->focusIndex = index;
+    if (ctx->window && GetFocus() == ctx->window) TrackView_StartCaretBlink(ctx);
+  }
+  if (before != state->selected) RefreshFlags_Or(2, kRefreshMarkerSelection);
+  InvalidatePane(ctx, pane);
+}
+
+void MarkerBar_FocusMarkerItem(TrackViewContext* ctx, TrackViewPane* pane, const _qzmarker* marker, int mode) {
+  const int index = MarkerBar_IndexOf(ctx, pane, marker);
+  if (index >= 0) MarkerBar_FocusMarker(ctx, pane, index, mode);
+}
+
+void MarkerBar_MoveFocus(TrackViewContext* ctx, TrackViewPane* pane, int step, bool extend) {
+  MarkerBarState* state = MarkerBar_State(pane);
+  const int count = Count(MarkerBar_GetList(ctx, pane));
+  if (!state || count == 0) return;
+  const int from = state->focusIndex == -2 ? count : state->focusIndex;
+  MarkerBar_FocusMarker(ctx, pane, std::clamp(from + step, 0, count - 1), extend ? kFocusRange : kFocusOnly);
+}
+
+_qzmarker* MarkerBar_GetFocusedMarker(const TrackViewContext* ctx, const TrackViewPane* pane) {
+  const MarkerBarState* state = MarkerBar_State(pane);
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  if (!state || state->focusIndex < 0 || state->focusIndex >= Count(list)) return nullptr;
+  return MarkerAt(list, state->focusIndex);
+}
+
+void MarkerBar_SelectOnly(TrackViewContext* ctx, TrackViewPane* pane, const _qzmarker* marker) {
+  MarkerBarState* state = MarkerBar_State(pane);
+  if (!state) return;
+  const int count = Count(MarkerBar_GetList(ctx, pane));
+  SyncSelection(state, count);
+  const int index = MarkerBar_IndexOf(ctx, pane, marker);
+  for (int i = 0; i < count; ++i) state->selected[i] = i == index ? kSelectedBit : 0;
+  RefreshFlags_Or(2, kRefreshMarkerSelection);
+  InvalidatePane(ctx, pane);
+}
+
+int MarkerBar_GoToMarkerNumber(TrackViewContext* ctx, TrackViewPane* pane, uint32_t number, bool extend) {
+  const tQZLIST* list = MarkerBar_GetList(ctx, pane);
+  const _qzmarker* found = nullptr;
+  for (int i = 0; i < Count(list) && !found; ++i)
+    if (MarkerAt(list, i)->number == number) found = MarkerAt(list, i);
+  if (!found || number == 0) return 0;
+  const bool region = (found->flags & QZMARKER_F_REGION) != 0;
+  const int64_t start = found->position, end = found->position + (region ? found->length : 0);
+  if (!extend) {
+    if (region) TrackView_SetSelection(ctx, start, found->length);
+    else TrackView_MoveCursor(ctx, start, kSelectJumpPlayback);
+  } else {
+    int64_t target = start;
+    if (region) {
+      const int64_t anchor = ctx->cursor, length = ctx->selectionLength;
+      const bool inside = start < anchor && anchor < end;
+      if (anchor == start || end <= anchor || (inside && length >= 0 && length < end - anchor)) target = end;
+    }
+    TrackView_MoveCursor(ctx, target, kSelectExtend);
+  }
+  TrackView_ScrollToCursor(ctx, kScrollToCursorMode);
+  return 1;
+}
+
+LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  const uint32_t part = ctx->hitCode & 0xFFFF;
+  _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      ctx->dragStartX = x;
+      ctx->dragStartY = y;
+      if (hovered) {
+        const bool shift = wparam & MK_SHIFT, ctrl = wparam & MK_CONTROL;
+        MarkerBar_FocusMarkerItem(ctx, pane, hovered, ctrl && shift ? 3 : ctrl ? kFocusToggle : shift ? kFocusRange : kFocusClick);
+        const bool fixed = !ctx->project && hovered->comment && hovered->comment[0];
+        if (!fixed && (part == kBarPartMarker || part == kBarPartRegionStart || part == kBarPartRegionEnd))
+          MarkerBar_BeginMarkerDrag(ctx, pane, hovered, x, y, part == kBarPartRegionEnd);
+      } else if (part & kBarPartLoopBit) {
+        MarkerBar_BeginLoopDrag(ctx, pane, x, y, part);
+      }
+      if (MarkerBar_Dragging()) ctx->dragMode = 1;
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!MarkerBar_Dragging() || GetCapture() != ctx->window) return 0;
+      if (ctx->dragMode == 1) {
+        if (std::abs(x - ctx->dragStartX) <= ctx->dragThresholdX && std::abs(y - ctx->dragStartY) <= ctx->dragThresholdY)
+          return 0;
+        ctx->dragMode = 4;
+      }
+      if (ctx->dragMode == 4) MarkerBar_DragUpdate(ctx, pane, x, (wparam & MK_SHIFT) != 0);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (ctx->dragMode == 1 && hovered && !(part & kBarPartLoopBit)) {
+        MarkerBar_EndDrag(ctx, pane, false);  // a click: the step closes unchanged
+        const int64_t time = part == kBarPartRegionEnd ? hovered->position + hovered->length : hovered->position;
+        TrackView_MoveCursor(ctx, time, 1);
+        if (!(wparam & (MK_SHIFT | MK_CONTROL))) MarkerBar_SelectOnly(ctx, pane, hovered);
+      } else if (ctx->dragMode == 4 && MarkerBar_Dragging()) {
+        MarkerBar_DragUpdate(ctx, pane, x, (wparam & MK_SHIFT) != 0);
+        MarkerBar_EndDrag(ctx, pane, false);
+      }
+      MarkerBar_EndDrag(ctx, pane, false);  // a loop click ends here
+      ctx->dragMode = 0;
+      if (GetCapture() == ctx->window) ReleaseCapture();
+      TrackView_Invalidate(ctx, kBandsRulerAndBars);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      if (hovered) {
+        if (part == kBarPartRegionBody || part == kBarPartRegionEnd)
+          TrackView_SetCursorAndSelection(ctx, hovered->position + hovered->length, -hovered->length, 0);
+        else if (part == kBarPartRegionStart)
+          TrackView_SetCursorAndSelection(ctx, hovered->position, hovered->length, 0);
+        else if (part == kBarPartMarker)
+          TrackView_MoveCursor(ctx, hovered->position, 1);
+        return 0;
+      }
+      if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
+      else if (part == kBarPartLoopEnd) TrackView_MoveCursor(ctx, ctx->loopStart + ctx->loopLength, 1);
+      else if (part == kBarPartLoopBody)
+        TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
+      return 0;
+    }
+    case WM_CANCELMODE:
+      MarkerBar_EndDrag(ctx, pane, true);
+      ctx->dragMode = 0;
+      if (GetCapture() == ctx->window) ReleaseCapture();
+      return 0;
+    default:
+      return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM) {
+  switch (code) {
+    case kNotifyFocusPane: return kPaneMarkerBar;
+    case kNotifyKeyCommand:
+    case kNotifyKeyDown: {
+      const uint32_t key = static_cast<uint32_t>(wparam) & 0xFFFF;
+      const bool shift = code == kNotifyKeyCommand ? (wparam & kKeyShiftBit) != 0 : Down(VK_SHIFT);
+      const bool alt = code == kNotifyKeyCommand ? (wparam & kKeyAltBit) != 0 : Down(VK_MENU);
+      if (alt || (key != VK_LEFT && key != VK_RIGHT)) return 0;
+      MarkerBar_MoveFocus(ctx, pane, key == VK_LEFT ? -1 : 1, shift);
+      return 1;
+    }
+    default: return 0;
+  }
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/qzuifont.h"
+#include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewsettings.h"
+
+namespace {
+
+using strip_test::kSecond;
+
+class TimeRulerTest : public strip_test::StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    ctx->panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
+    ctx->panes[kPaneRuler]->flags |= kRulerShowSelection;
+    Relayout();
+  }
+  void Relayout() {
+    TrackView_RelayoutPanes(ctx);
+    Pump();
+  }
+  TrackViewPane* Ruler() { return ctx->panes[kPaneRuler]; }
+  RECT RulerRect() {
+    TrackViewPane* p = Ruler();
+    return {p->rect.left, p->rect.top, p->rect.left + p->width, p->rect.top + p->height};
+  }
+  void ShowRange(int64_t length, int64_t start, int64_t duration) {
+    ctx->panes[kPaneHorizontalBar]->data.horizontal.timelineLength = length;
+    TrackView_SetVisibleRange(ctx, start, duration, kRangeKeepFollowing);
+    Pump();
+  }
+};
+
+// A memory DC with the ruler font, the size of the strip.
+class MemoryDc {
+ public:
+  explicit MemoryDc(HWND window) {
+    HDC screen = GetDC(window);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, strip_test::kClientWidth, strip_test::kClientHeight);
+    ReleaseDC(window, screen);
+    oldBitmap_ = SelectObject(dc_, bitmap_);
+    oldFont_ = SelectObject(dc_, QzGetUIFont(kRulerFontId));
+  }
+  ~MemoryDc() {
+    SelectObject(dc_, oldFont_);
+    SelectObject(dc_, oldBitmap_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ oldBitmap_, oldFont_;
+};
+
+TEST_F(TimeRulerTest, LayoutTakesTheFontHeightAtTheTopOrBottom) {
+  const int height = QzGetUIFontTextHeight(kRulerFontId, L"0") + kRulerExtraHeight;
+  EXPECT_EQ(Ruler()->height, height);
+  EXPECT_EQ(Ruler()->rect.top, 0);
+  EXPECT_EQ(AreaTop(), height);
+
+  Ruler()->flags |= kRulerBelowArea;
+  Relayout();
+  EXPECT_EQ(Ruler()->rect.top + Ruler()->height, ctx->panes[kPaneHorizontalBar]->rect.top);
+  EXPECT_EQ(AreaTop(), 0);
+
+  Ruler()->flags = (Ruler()->flags & ~kRulerBelowArea) | kRulerNoRoom;
+  Relayout();
+  EXPECT_EQ(AreaTop(), 0);  // takes no room
+
+  RECT tiny{0, 0, 100, height - 1};
+  Ruler()->flags = kRulerMayHide;
+  TimeRuler_Layout(ctx, Ruler(), &tiny);
+  EXPECT_EQ(Ruler()->height, 0);
+  EXPECT_EQ(tiny.top, 0);
+}
+
+// Every format at zoom levels from a millisecond to forty days: labels keep
+// apart, show in full and name the time of their tick.
+TEST_F(TimeRulerTest, LabelsNeverOverlapAtAnyZoom) {
+  const int64_t kDurations[] = {10000,           kSecond / 10,         kSecond,          7 * kSecond,
+                                90 * kSecond,    3600 * kSecond,       26 * 3600 * kSecond, 9 * kUnitsPerDay,
+                                40 * kUnitsPerDay};
+  const double kRates[] = {25.0, 29.97};
+  MemoryDc memory(window);
+  for (int code = 0; code < kTimeFormatCodeCount; ++code) {
+    for (int64_t duration : kDurations) {
+      ctx->timeFormat.timeFormat = code;
+      ctx->timeFormat.frameRate = kRates[duration % 2];
+      ctx->timeFormat.rulerOffset = (duration % 3) * kSecond;
+      ShowRange(50 * kUnitsPerDay, duration / 3, duration);
+      const RECT pane = RulerRect();
+      TimeRulerTickList list;
+      TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, memory.dc(), nullptr,
+                            TimeRuler_FormatLabel, &list);
+      SCOPED_TRACE(testing::Message() << "code " << code << " duration " << duration);
+      int labelled = 0;
+      const TimeRulerTick* previous = nullptr;
+      for (const TimeRulerTick& tick : list.ticks) {
+        if (previous) EXPECT_GT(tick.time, previous->time);
+        if (!tick.labelled) continue;
+        ++labelled;
+        if (previous && previous->labelled) EXPECT_LE(previous->labelRect.right, tick.labelRect.left);
+        SIZE extent{};
+        GetTextExtentPoint32W(memory.dc(), tick.label.c_str(), static_cast<int>(tick.label.size()), &extent);
+        if (tick.labelRect.right < pane.right) EXPECT_LE(tick.x + 2 + extent.cx, tick.labelRect.right) << tick.time;
+        wchar_t text[64];
+        const int n = QzNanoTimeToText(&ctx->timeFormat, tick.time, text, 64);
+        EXPECT_EQ(tick.label, std::wstring(text, n));
+        previous = &tick;
+      }
+      if (2 * list.step.interval <= duration) EXPECT_GE(labelled, 2);
+      if (labelled) EXPECT_FALSE(list.edgeLabel);
+    }
+  }
+}
+
+TEST_F(TimeRulerTest, NarrowPaneNamesTheTickBeforeItButNotBeforeZero) {
+  MemoryDc memory(window);
+  ctx->timeFormat.timeFormat = kTimeFormatSeconds;
+  ShowRange(60 * kSecond, 0, 10 * kSecond);
+  const RECT narrow{AreaLeft() + 10, RulerRect().top, AreaLeft() + 40, RulerRect().bottom};
+  TimeRulerTickList list;
+  TimeRuler_LayoutTicks(ctx, &narrow, TrackView_XToTime(ctx, narrow.left), kSecond / 2, 0, memory.dc(), nullptr,
+                        TimeRuler_FormatLabel, &list);
+  ASSERT_TRUE(list.edgeLabel);
+  EXPECT_EQ(list.edgeText, L"(0.000)");
+
+  ctx->timeFormat.rulerOffset = 5 * kSecond;  // the tick before shows a time below 0
+  TimeRuler_LayoutTicks(ctx, &narrow, TrackView_XToTime(ctx, narrow.left), kSecond / 2, 0, memory.dc(), nullptr,
+                        TimeRuler_FormatLabel, &list);
+  EXPECT_FALSE(list.edgeLabel);
+}
+
+TEST_F(TimeRulerTest, RulerLowerThanItsTextDrawsNothing) {
+  MemoryDc memory(window);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(memory.dc(), &metrics);
+  const RECT low{AreaLeft(), 0, AreaRight(), metrics.tmHeight + 1};
+  TimeRulerTickList list;
+  TimeRuler_LayoutTicks(ctx, &low, 0, ctx->visibleDuration, 0, memory.dc(), nullptr, TimeRuler_FormatLabel, &list);
+  EXPECT_TRUE(list.ticks.empty());
+  EXPECT_FALSE(list.edgeLabel);
+}
+
+TEST_F(TimeRulerTest, PaintInvertsTheSelectionAndPlacesTheCursorHandle) {
+  ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 3 * kSecond, 0);
+  Pump();
+  const uint32_t paints = g_timeRulerRepaintCount;
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_GT(g_timeRulerRepaintCount, paints);
+  EXPECT_EQ(g_timeRulerHandleX, TrackView_TimeToX(ctx, 2 * kSecond));
+
+  // The same paint with and without the selection differs by inversion inside it only.
+  const RECT r = RulerRect();
+  MemoryDc with(window), without(window);
+  TimeRuler_Paint(ctx, Ruler(), with.dc(), &r);
+  const int selX = ctx->selectionX, selWidth = ctx->selectionWidth;
+  ASSERT_GT(selWidth, 0);
+  ctx->selectionWidth = 0;
+  TimeRuler_Paint(ctx, Ruler(), without.dc(), &r);
+  ctx->selectionWidth = selWidth;
+  const int y = r.top + 3;
+  for (int x = r.left + 2; x < r.right - 2; x += 7) {
+    const COLORREF a = GetPixel(with.dc(), x, y), b = GetPixel(without.dc(), x, y);
+    if (x >= selX && x <= selX + selWidth)
+      EXPECT_EQ(a, b ^ 0xFFFFFF) << x;
+    else
+      EXPECT_EQ(a, b) << x;
+  }
+}
+
+TEST_F(TimeRulerTest, CursorAndHelp) {
+  struct Row {
+    uint32_t part;
+    bool ctrl, alt;
+    LPCWSTR cursor;
+  };
+  const Row rows[] = {{0, false, false, IDC_ARROW},
+                      {kRulerPartPanLeft, false, false, IDC_SIZEWE},
+                      {kRulerPartPanRight, false, false, IDC_SIZEWE},
+                      {0, true, false, IDC_SIZEWE},
+                      {0, false, true, IDC_SIZEWE}};
+  for (const Row& row : rows) {
+    strip_test::ScopedModifiers keys(false, row.ctrl, row.alt);
+    EXPECT_EQ(TimeRuler_GetCursor(ctx, Ruler(), kPaneRuler * 65536 + row.part), row.cursor) << row.part;
+  }
+  EXPECT_EQ(TimeRuler_OnHelp(ctx, Ruler(), 0, 0), kTimeRulerHelpTopic);
+}
+
+TEST_F(TimeRulerTest, GridFollowingTheRulerTakesItsInterval) {
+  TrackViewSettings saved = g_trackViewSettings;
+  g_trackViewSettings.gridSpec = 0;
+  ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
+  ShowRange(600 * kSecond, 0, 60 * kSecond);
+  MemoryDc memory(window);
+  const RECT area{AreaLeft(), AreaTop(), AreaRight(), AreaTop() + 50};
+  TimeRuler_PaintGridLines(ctx, memory.dc(), &area);
+  const RECT pane = RulerRect();
+  TimeRulerTickList list;
+  TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, memory.dc(), nullptr,
+                        TimeRuler_FormatLabel, &list);
+  EXPECT_DOUBLE_EQ(TimeRuler_Data(Ruler())->rulerInterval, list.step.interval);
+  EXPECT_DOUBLE_EQ(ctx->gridSpacing, list.step.interval);
+  EXPECT_DOUBLE_EQ(TimeRuler_Data(Ruler())->gridQuantizeRate, 25.0);
+
+  g_trackViewSettings.gridSpec = kSecond;  // a grid of its own keeps its spacing
+  ctx->gridSpacing = 123.0;
+  TimeRuler_PaintGridLines(ctx, memory.dc(), &area);
+  EXPECT_DOUBLE_EQ(ctx->gridSpacing, 123.0);
+  g_trackViewSettings = saved;
+}
+
+}  // namespace
