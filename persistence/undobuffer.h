@@ -118,6 +118,8 @@ HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
 HRESULT UndoStore_RecordRipplePart(QZPROJECT* project, int kind);
 HRESULT UndoStore_RecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind);
 HRESULT UndoStore_RecordEventGroups(QZPROJECT* project);
+// A time-selection record in the open step: tag alone, restoring nothing.
+HRESULT UndoStore_RecordTimeSelection(QZPROJECT* project);
 
 // What a record call names, for the record observer.
 enum UndoRecordWhat : int {

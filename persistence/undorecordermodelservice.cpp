@@ -41,6 +41,7 @@ class UndoBufferRecorder final : public IModelUndoRecorder {
     return UndoStore_RecordMarker(project, marker, kind);
   }
   HRESULT RecordEventGroups(QZPROJECT* project) override { return UndoStore_RecordEventGroups(project); }
+  HRESULT RecordTimeSelection(QZPROJECT* project) override { return UndoStore_RecordTimeSelection(project); }
   BOOL MuteSoloDiffers(QZPROJECT* project) override { return UndoStore_MuteSoloDiffers(project); }
   HRESULT StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp,
                       CQzUndoMuteSoloState* muteSolo) override {

@@ -63,6 +63,7 @@ constexpr uint32_t kTagFolderSummary = UndoFourCC('p', 'r', 'j', 'f');
 constexpr uint32_t kTagSummary = UndoFourCC('p', 'r', 'j', 's');
 constexpr uint32_t kTagEventGroups = UndoFourCC('e', 'g', 'l', 's');
 constexpr uint32_t kTagEditCursor = UndoFourCC('e', 'd', 't', 'c');
+constexpr uint32_t kTagTimeSelection = UndoFourCC('t', 's', 'e', 'l');
 constexpr uint32_t kTagProjectEnvelopes = UndoFourCC('p', 'v', 'e', 's');
 // The project's running counters; every step starts with one.
 constexpr uint32_t kTagCounters = UndoFourCC('p', 'r', 'c', 'n');

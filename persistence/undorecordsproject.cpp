@@ -94,6 +94,7 @@ const UndoRecordTag kUndoProjectRecordKinds[] = {
     {kTagFolderSummary, WriteFolderSummary, RestoreFolderSummary, 0x80000, FALSE},
     {kTagProjectEnvelopes, WriteProjectEnvelopes, RestoreProjectEnvelopes, 0x2, FALSE},
     {kTagEditCursor, WriteNothing, RestoreNothing, 0x20000, FALSE},
+    {kTagTimeSelection, WriteNothing, RestoreNothing, 0, FALSE},
     {kTagCounters, WriteCounters, RestoreCounters, 0, FALSE},
 };
 const int kUndoProjectRecordKindCount = sizeof(kUndoProjectRecordKinds) / sizeof(kUndoProjectRecordKinds[0]);

@@ -397,6 +397,13 @@ HRESULT UndoStore_RecordMarker(QZPROJECT* project, const _qzmarker* marker, int 
   return Add(store, tag, kUndoChanged, position);
 }
 
+HRESULT UndoStore_RecordTimeSelection(QZPROJECT* project) {
+  HRESULT hr = S_OK;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  return Add(store, kTagTimeSelection, kUndoChanged, 0);
+}
+
 HRESULT UndoStore_RecordEventGroups(QZPROJECT* project) {
   HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordEventGroups, project, 0);
   if (hr != S_OK) return hr;

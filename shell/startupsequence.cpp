@@ -13,6 +13,8 @@
 #include "shell/jobmanager.h"
 #include "shell/projectfiles.h"
 #include "shell/shellstrings.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -118,11 +120,20 @@ HRESULT ConnectTransportToFrame() {
 }
 void DisconnectTransportFromFrame() { TransportClient_SetFrameWindow(nullptr); }
 
+// The strip window class every track view is made of, and the event
+// clipboard's two formats, once for the program.
+HRESULT StartTrackViewClass() {
+  if (!TrackView_RegisterClass(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
+  return EventClipboard_DataFormat() && EventClipboard_MetaFormat() ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+}
+void StopTrackViewClass() { TrackView_ModuleShutdown(GetModuleHandleW(nullptr)); }
+
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, nullptr, nullptr},
     {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
     {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
+    {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
 };
 
 }  // namespace

@@ -82,6 +82,11 @@ HRESULT UndoRecordEventGroups(QZPROJECT* project) {
   return recorder ? recorder->RecordEventGroups(project) : S_FALSE;
 }
 
+HRESULT UndoRecordTimeSelection(QZPROJECT* project) {
+  IModelUndoRecorder* recorder = g_recorder.load();
+  return recorder ? recorder->RecordTimeSelection(project) : S_FALSE;
+}
+
 BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project) {
   IModelUndoRecorder* recorder = g_recorder.load();
   return recorder ? recorder->MuteSoloDiffers(project) : TRUE;

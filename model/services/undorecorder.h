@@ -69,6 +69,7 @@ struct IModelUndoRecorder {
   virtual HRESULT RecordProjectPart(QZPROJECT* project, int kind, BOOL force) = 0;
   virtual HRESULT RecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind) = 0;
   virtual HRESULT RecordEventGroups(QZPROJECT* project) = 0;
+  virtual HRESULT RecordTimeSelection(QZPROJECT* project) = 0;
   virtual BOOL MuteSoloDiffers(QZPROJECT* project) = 0;
   virtual HRESULT StampRender(const UndoBuffer* buffer, CQzUndoLogicalTimeStamp* stamp,
                               CQzUndoMuteSoloState* muteSolo) = 0;
@@ -116,6 +117,9 @@ HRESULT UndoRecordProjectPart(QZPROJECT* project, int kind, BOOL force);
 HRESULT UndoRecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind);
 // Records every event group, once per step.
 HRESULT UndoRecordEventGroups(QZPROJECT* project);
+// Marks the open step with a time-selection record (tag "tsel"); S_FALSE
+// while undo is off.
+HRESULT UndoRecordTimeSelection(QZPROJECT* project);
 // Nonzero when the snapshot differs from the tracks' mute and solo bits, or
 // when there is none; TRUE without a recorder.
 BOOL UndoBuffer_MuteSoloDiffers(QZPROJECT* project);

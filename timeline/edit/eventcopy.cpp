@@ -31,44 +31,6 @@ constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
 
-struct ClipTake {
-  QZMEDIA* media;
-  QZTAKE pattern;  // offset, length, stream and channels; no name, no event
-  wchar_t* name;
-};
-
-struct ClipBody {
-  const QZPROJECT* source;
-  uint32_t flags2;
-  QZAUDIOEVENTREC audio;
-  double videoRates[2];
-  uint32_t videoSwitches;
-  double undersample;
-  EnvelopeList envelopes;
-  std::vector<ClipTake> takes;
-};
-
-// The clipboard holds one use of each copied take's media in the program-wide
-// list, so that the records outlive the project they were copied from and a
-// later paste (into any project) finds them alive.
-HRESULT HoldMedia(QZMEDIA* media) {
-  MediaList* list = MediaList_GetGlobal();
-  return list ? list->AddRef(media, 1) : E_OUTOFMEMORY;
-}
-void LetGoOfMedia(QZMEDIA* media) {
-  if (MediaList* list = MediaList_GetGlobal()) list->Release(media, FALSE, nullptr, FALSE);
-}
-
-void FreeBody(void* raw) {
-  auto* body = static_cast<ClipBody*>(raw);
-  EnvelopeList_Clear(&body->envelopes);
-  for (ClipTake& t : body->takes) {
-    delete[] t.name;
-    if (t.media) LetGoOfMedia(t.media);
-  }
-  delete body;
-}
-
 tQZLIST* g_clipboard = nullptr;
 const QZPROJECT* g_clipSource = nullptr;
 
@@ -89,13 +51,6 @@ int GroupIndexOf(QZPROJECT* project, const QZEVENT* event) {
   for (int i = 0; i < Project_CountEventGroups(project); ++i)
     if (Project_GetEventGroup(project, i) == group) return i;
   return -1;
-}
-
-wchar_t* CopyText(const wchar_t* text) {
-  if (!text) return nullptr;
-  wchar_t* out = new (std::nothrow) wchar_t[wcslen(text) + 1];
-  if (out) wcscpy(out, text);
-  return out;
 }
 
 // The item of the part of `event` inside [s, s + l).
@@ -122,9 +77,8 @@ HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_
   head.activeTake = Event_GetActiveTakeIndex(event);
   head.takeCount = std::max(1, Event_GetTakeCount(event));
 
-  auto* body = new (std::nothrow) ClipBody{};
+  ClipEventBody* body = ClipEventBody_Create();
   if (!body) return E_OUTOFMEMORY;
-  body->source = project;
   body->flags2 = event->flags2;
   if (event->type == kAudioType) {
     body->audio = event->audio;
@@ -135,38 +89,23 @@ HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_
     body->videoSwitches = event->video.switches;
     body->undersample = event->video.undersample;
   }
-  EnvelopeList_Init(&body->envelopes, nullptr);
   HRESULT hr = EnvelopeList_CopyFrom(&body->envelopes, &event->envelopes, o);
   if (SUCCEEDED(hr)) EnvelopeList_TrimToLength(&body->envelopes, length);
   for (int i = 0; SUCCEEDED(hr) && i < Event_GetTakeCount(event); ++i) {
     const QZTAKE* take = Event_GetTake(event, i);
-    ClipTake copy{};
+    QZTAKE pattern{};
     if (take) {
-      copy.pattern = *take;
-      copy.pattern.event = nullptr;
-      copy.pattern.name = nullptr;
-      copy.pattern.media = nullptr;
-      copy.pattern.offset = take->offset + o;
-      copy.pattern.length = std::min(take->length - o, length);
-      if (take->name && !(copy.name = CopyText(take->name))) hr = E_OUTOFMEMORY;
-      if (SUCCEEDED(hr) && take->media) {
-        hr = HoldMedia(take->media);
-        if (SUCCEEDED(hr)) copy.media = take->media;
-      }
+      pattern = *take;
+      pattern.offset = take->offset + o;
+      pattern.length = std::min(take->length - o, length);
     }
-    try {
-      body->takes.push_back(copy);
-    } catch (const std::bad_alloc&) {
-      delete[] copy.name;
-      if (copy.media) LetGoOfMedia(copy.media);
-      hr = E_OUTOFMEMORY;
-    }
+    hr = ClipEventBody_AddTake(body, take ? take->media : nullptr, pattern, take ? take->name : nullptr);
   }
   if (FAILED(hr)) {
-    FreeBody(body);
+    ClipEventBody_Free(body);
     return hr;
   }
-  return EventClipboard_AppendEventItemWithBody(list, head, event->name, body, FreeBody);
+  return EventClipboard_AppendEventItemWithBody(list, head, event->name, body);
 }
 
 void ClearList() {
@@ -201,7 +140,7 @@ HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, int fo
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
     if (item->head.kind != kClipItemEvent || !item->body) continue;
-    const ClipBody* body = static_cast<const ClipBody*>(item->body);
+    const ClipEventBody* body = item->body;
     QZTRACK*& track = targets[item->head.sourceTrack];
     if (!track) {
       const int index = focus + item->head.sourceTrack - summary.firstTrack;
@@ -284,6 +223,15 @@ bool HasEvents(const tQZLIST* list) {
 tQZLIST* EventClipboard_List() { return g_clipboard; }
 
 void EventClipboard_ReleaseAll() {
+  // The data this process placed on the Windows clipboard go with the list.
+  if (g_clipboard && g_clipboard->count > 0 && IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
+    DWORD owner = 0;
+    if (GetWindowThreadProcessId(GetClipboardOwner(), &owner) && owner == GetCurrentProcessId() &&
+        OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+  }
   if (g_clipboard) EventClipboard_DestroyList(g_clipboard);
   g_clipboard = nullptr;
   g_clipSource = nullptr;
@@ -320,6 +268,12 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
     return hr;
   }
   g_clipSource = project;
+  // Other strips and instances read the items from the Windows clipboard;
+  // when it cannot be opened the copy still serves this process.
+  if (ctx->window) {
+    ctx->clipboardList = &g_clipboard;
+    EventClipboard_PublishFrom(ctx->window, g_clipboard);
+  }
   return S_OK;
 }
 
@@ -353,6 +307,13 @@ namespace {
 HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
   if (!ctx || !ctx->project) return E_POINTER;
   if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
+  // Items another strip or instance placed are read back first.
+  if (ctx->window && GetClipboardOwner() != ctx->window && IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
+    if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
+    const HRESULT read = EventClipboard_ReadSystemClipboard(ctx->window, ctx->project, g_clipboard);
+    if (FAILED(read)) return read;
+    if (read == S_OK) g_clipSource = nullptr;
+  }
   if (!HasEvents(g_clipboard)) return S_FALSE;
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
@@ -422,7 +383,7 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
       QZFADERECORD fade;
       memcpy(&fade, item->head.fades, sizeof(fade));
       Event_SetFadeRecord(e, &fade);
-      EnvelopeList_CopyFrom(&e->envelopes, &static_cast<const ClipBody*>(item->body)->envelopes, 0);
+      EnvelopeList_CopyFrom(&e->envelopes, &item->body->envelopes, 0);
       EnvelopeList_SetOwnerRange(&e->envelopes, e->start, e->length);
       ++changed;
     }

@@ -5,14 +5,15 @@
 #include <new>
 
 #include "kernel/qzlist.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/eventsubrecords.h"
 
 const wchar_t kEventClipboardDataFormat[] = L"Ulvo Tavro Data 5.0";
 const wchar_t kEventClipboardMetaFormat[] = L"Ulvo Tavro Meta-Data 5.0";
 
 namespace {
 
-constexpr HRESULT kNotAClip = static_cast<HRESULT>(0x8004E008);
-constexpr HRESULT kShortWrite = static_cast<HRESULT>(0x8004E009);
 constexpr int64_t kNoStart = int64_t(1) << 61;
 constexpr int kMetaKinds = 8;
 constexpr int32_t kAudio = 2;
@@ -22,7 +23,9 @@ int32_t KindOf(const void* item) { return *static_cast<const int32_t*>(item); }
 void* ItemAt(const tQZLIST* list, int i) { return *QzList_Item<void*>(list, i); }
 bool IsRanged(int32_t kind) { return kind == kClipItemEvent || kind == kClipItemEnvelope; }
 
-void FreeItem(void* item) {
+}  // namespace
+
+void ClipItem_Free(void* item) {
   if (!item) return;
   switch (KindOf(item)) {
     case kClipItemHeader:
@@ -31,28 +34,33 @@ void FreeItem(void* item) {
     case kClipItemEvent:
     case kClipItemEnvelope: {
       auto* event = static_cast<ClipEventItem*>(item);
-      if (event->body && event->freeBody) event->freeBody(event->body);
+      ClipEventBody_Free(event->body);
       delete[] event->name;
       delete event;
       break;
     }
-    case kClipItemMedia:
-      delete static_cast<ClipMediaItem*>(item);
+    case kClipItemMedia: {
+      auto* media = static_cast<ClipMediaItem*>(item);
+      if (media->ownsMedia && media->media) Media_Destroy(static_cast<QZMEDIA*>(media->media));
+      delete media;
       break;
+    }
     default:
       break;
   }
 }
 
-HRESULT Append(tQZLIST* list, void* item) {
+HRESULT EventClipboard_AppendItem(tQZLIST* list, void* item) {
   if (!list) {
-    FreeItem(item);
+    ClipItem_Free(item);
     return E_INVALIDARG;
   }
   const HRESULT hr = QzList_InsertList(list, -1, &item, 1);
-  if (FAILED(hr)) FreeItem(item);
+  if (FAILED(hr)) ClipItem_Free(item);
   return hr;
 }
+
+namespace {
 
 struct Extent {
   int64_t earliest = kNoStart, latest = 0;
@@ -79,52 +87,6 @@ int32_t ContentKind(const Extent& e) {
   return e.envelopes == 1 && e.events == 0 ? kClipItemEnvelope : kClipItemEvent;
 }
 
-HRESULT Write(IStream* stream, const void* data, ULONG size) {
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(data, size, &written);
-  if (FAILED(hr)) return hr;
-  return written == size ? S_OK : kShortWrite;
-}
-
-HRESULT Read(IStream* stream, void* data, ULONG size) {
-  ULONG read = 0;
-  const HRESULT hr = stream->Read(data, size, &read);
-  if (FAILED(hr)) return hr;
-  return read == size ? S_OK : kNotAClip;
-}
-
-void SeekTo(IStream* stream, int64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = position;
-  stream->Seek(to, STREAM_SEEK_SET, nullptr);
-}
-
-HRESULT SaveMediaItem(const ClipMediaItem& item, IStream* stream) {
-  if (item.flags & kClipMediaWhole) return E_NOTIMPL;
-  HRESULT hr = Write(stream, &item.kind, sizeof(item.kind));
-  if (SUCCEEDED(hr)) hr = Write(stream, &item.flags, sizeof(item.flags));
-  if (SUCCEEDED(hr)) hr = Write(stream, &item.frameRate, sizeof(item.frameRate));
-  if (SUCCEEDED(hr)) hr = Write(stream, item.path, sizeof(item.path));
-  return hr;
-}
-
-HRESULT LoadMediaItem(tQZLIST* list, IStream* stream) {
-  auto* item = new (std::nothrow) ClipMediaItem{};
-  if (!item) return E_OUTOFMEMORY;
-  HRESULT hr = Read(stream, &item->kind, sizeof(item->kind));
-  if (SUCCEEDED(hr) && item->kind != kClipItemMedia) hr = E_UNEXPECTED;
-  if (SUCCEEDED(hr)) hr = Read(stream, &item->flags, sizeof(item->flags));
-  if (SUCCEEDED(hr)) hr = Read(stream, &item->frameRate, sizeof(item->frameRate));
-  if (SUCCEEDED(hr)) hr = Read(stream, item->path, sizeof(item->path));
-  if (SUCCEEDED(hr) && (item->flags & kClipMediaWhole)) hr = E_NOTIMPL;
-  if (FAILED(hr)) {
-    delete item;
-    return hr;
-  }
-  item->path[kClipMediaPathChars - 1] = 0;
-  return Append(list, item);
-}
-
 }  // namespace
 
 UINT EventClipboard_DataFormat() {
@@ -144,7 +106,7 @@ HRESULT EventClipboard_CreateList(tQZLIST** list) {
 
 void EventClipboard_Clear(tQZLIST* list) {
   if (!list) return;
-  for (int i = 0; i < list->count; ++i) FreeItem(ItemAt(list, i));
+  for (int i = 0; i < list->count; ++i) ClipItem_Free(ItemAt(list, i));
   QzList_DeleteList(list, 0, list->count, 0);
 }
 
@@ -153,39 +115,77 @@ void EventClipboard_DestroyList(tQZLIST* list) {
   if (list) QzList_Destroy(list);
 }
 
+ClipEventBody* ClipEventBody_Create() {
+  auto* body = new (std::nothrow) ClipEventBody{};
+  if (!body) return nullptr;
+  body->undersample = 1.0;
+  Event_InitAudioRecord(&body->audio);
+  body->audio.fxGraph = nullptr;
+  EnvelopeList_Init(&body->envelopes, nullptr);
+  return body;
+}
+
+HRESULT ClipEventBody_AddTake(ClipEventBody* body, QZMEDIA* media, const QZTAKE& pattern, const wchar_t* name) {
+  if (!body) return E_INVALIDARG;
+  ClipTake take{};
+  take.pattern = pattern;
+  take.pattern.event = nullptr;
+  take.pattern.media = nullptr;
+  take.pattern.name = nullptr;
+  if (name && *name) {
+    take.name = new (std::nothrow) wchar_t[wcslen(name) + 1];
+    if (!take.name) return E_OUTOFMEMORY;
+    wcscpy(take.name, name);
+  }
+  try {
+    body->takes.push_back(take);
+  } catch (const std::bad_alloc&) {
+    delete[] take.name;
+    return E_OUTOFMEMORY;
+  }
+  if (media && SUCCEEDED(MediaList_GetGlobal()->AddRef(media, 1))) body->takes.back().media = media;
+  return S_OK;
+}
+
+void ClipEventBody_Free(ClipEventBody* body) {
+  if (!body) return;
+  EnvelopeList_Clear(&body->envelopes);
+  for (ClipTake& take : body->takes) {
+    if (take.media) MediaList_GetGlobal()->Release(take.media);
+    delete[] take.name;
+  }
+  delete body;
+}
+
 HRESULT EventClipboard_AppendEventItem(tQZLIST* list, const ClipEventHead& head, const wchar_t* name) {
-  return EventClipboard_AppendEventItemWithBody(list, head, name, nullptr, nullptr);
+  return EventClipboard_AppendEventItemWithBody(list, head, name, nullptr);
 }
 
 HRESULT EventClipboard_AppendEventItemWithBody(tQZLIST* list, const ClipEventHead& head, const wchar_t* name,
-                                               void* body, void (*freeBody)(void*)) {
-  auto dropBody = [&] {
-    if (body && freeBody) freeBody(body);
-  };
+                                               ClipEventBody* body) {
   if (!IsRanged(head.kind)) {
-    dropBody();
+    ClipEventBody_Free(body);
     return E_INVALIDARG;
   }
   auto* item = new (std::nothrow) ClipEventItem{};
   if (!item) {
-    dropBody();
+    ClipEventBody_Free(body);
     return E_OUTOFMEMORY;
   }
   item->body = body;
-  item->freeBody = freeBody;
   item->head = head;
   item->head.nameBytes = 0;
   if (name && *name) {
     const size_t chars = wcslen(name) + 1;
     item->name = new (std::nothrow) wchar_t[chars];
     if (!item->name) {
-      FreeItem(item);
+      ClipItem_Free(item);
       return E_OUTOFMEMORY;
     }
     wcscpy(item->name, name);
     item->head.nameBytes = static_cast<int32_t>(chars * sizeof(wchar_t));
   }
-  return Append(list, item);
+  return EventClipboard_AppendItem(list, item);
 }
 
 HRESULT EventClipboard_AppendMediaItem(tQZLIST* list, const wchar_t* path, double frameRate) {
@@ -196,13 +196,28 @@ HRESULT EventClipboard_AppendMediaItem(tQZLIST* list, const wchar_t* path, doubl
   item->flags = kClipMediaByPath;
   item->frameRate = frameRate;
   wcsncpy(item->path, path, kClipMediaPathChars - 1);
-  return Append(list, item);
+  return EventClipboard_AppendItem(list, item);
+}
+
+HRESULT EventClipboard_AppendWholeMediaItem(tQZLIST* list, QZMEDIA* media, BOOL ownsMedia) {
+  if (!media) return E_INVALIDARG;
+  auto* item = new (std::nothrow) ClipMediaItem{};
+  if (!item) {
+    if (ownsMedia) Media_Destroy(media);
+    return E_OUTOFMEMORY;
+  }
+  item->kind = kClipItemMedia;
+  item->flags = kClipMediaWhole;
+  item->ownsMedia = ownsMedia ? 1 : 0;
+  item->media = media;
+  wcsncpy(item->path, media->path, kClipMediaPathChars - 1);
+  return EventClipboard_AppendItem(list, item);
 }
 
 HRESULT EventClipboard_AddHeader(tQZLIST* list, int64_t selectionStart, int64_t selectionLength) {
   if (!list) return E_INVALIDARG;
   if (list->count > 0 && KindOf(ItemAt(list, 0)) == kClipItemHeader) {
-    FreeItem(ItemAt(list, 0));
+    ClipItem_Free(ItemAt(list, 0));
     QzList_DeleteList(list, 0, 1, 0);
   }
   const Extent e = Measure(list);
@@ -297,61 +312,4 @@ int64_t Stream_Tell(IStream* stream) {
   ULARGE_INTEGER position = {};
   if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return 0;
   return static_cast<int64_t>(position.QuadPart);
-}
-
-HRESULT EventClipboard_SaveToStream(const tQZLIST* list, IStream* stream) {
-  if (!list || !stream || list->count == 0) return E_FAIL;
-  for (int i = 0; i < list->count; ++i) {
-    const void* item = ItemAt(list, i);
-    const int64_t begin = Stream_Tell(stream);
-    HRESULT hr;
-    switch (KindOf(item)) {
-      case kClipItemHeader:
-        hr = Write(stream, item, sizeof(ClipHeader));
-        break;
-      case kClipItemMedia:
-        hr = SaveMediaItem(*static_cast<const ClipMediaItem*>(item), stream);
-        break;
-      case kClipItemEvent:
-      case kClipItemEnvelope:
-        hr = E_NOTIMPL;  // the item bodies belong to the timeline's copy and paste
-        break;
-      default:
-        hr = E_FAIL;
-        break;
-    }
-    if (FAILED(hr)) {
-      SeekTo(stream, begin);
-      return hr;
-    }
-  }
-  return S_OK;
-}
-
-HRESULT EventClipboard_LoadFromStream(tQZLIST* list, IStream* stream) {
-  if (!list || !stream) return E_INVALIDARG;
-  const int64_t begin = Stream_Tell(stream);
-  ClipHeader header;
-  ULONG read = 0;
-  if (FAILED(stream->Read(&header, sizeof(header), &read)) || read != sizeof(header)) return E_FAIL;
-  if (header.kind != kClipItemHeader) {
-    SeekTo(stream, begin);
-    return kNotAClip;
-  }
-  auto* copy = new (std::nothrow) ClipHeader(header);
-  if (!copy) return E_OUTOFMEMORY;
-  HRESULT hr = Append(list, copy);
-  if (FAILED(hr)) return hr;
-  for (int i = 0; i < header.itemCount; ++i) {
-    const int64_t at = Stream_Tell(stream);
-    int32_t kind = 0;
-    if (FAILED(Read(stream, &kind, sizeof(kind)))) return kNotAClip;
-    SeekTo(stream, at);
-    if (kind == kClipItemMedia)
-      hr = LoadMediaItem(list, stream);
-    else
-      hr = IsRanged(kind) ? E_NOTIMPL : kNotAClip;
-    if (FAILED(hr)) return hr;  // the items read before it stay
-  }
-  return S_OK;
 }

@@ -1,22 +1,26 @@
 // The event clipboard's records: the item kinds, the 64-byte header, the
-// 140-byte head of event and envelope items, media items, the 52-byte
-// summary the program places on the Windows clipboard, the two registered
-// formats, and the stream forms of the header and of media items that name
-// their media by path.
+// 140-byte head of event and envelope items with their bodies (envelopes,
+// takes, audio and video attributes), media items, the 52-byte summary the
+// program places on the Windows clipboard, the two registered formats, and
+// the stream form of the whole list that travels between instances.
 //
-// Stand-in: the bodies of event and envelope items (takes, envelopes, audio
-// and video attributes, filled by the timeline's copy in timeline/edit) live
-// in this process only; the system clipboard's stream form of items with a
-// body, and of media items that carry a whole media record, answers
-// E_NOTIMPL until the stored body records replace it.
+// The video attributes an item carries are the event's rates, switches and
+// undersampling; its effect chains, motion and pan/crop are not copied.
 #pragma once
 
 #include <windows.h>
 #include <objidl.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
 
 struct tQZLIST;
+struct QZPROJECT;
+struct QZMEDIA;
 
 enum : int32_t {
   kClipItemHeader = 48,
@@ -67,14 +71,44 @@ struct ClipEventHead {
 #pragma pack(pop)
 static_assert(sizeof(ClipEventHead) == 140, "the event item head is 140 bytes");
 
-// An event or envelope item as the list holds it. The body (takes,
-// envelopes, audio and video attributes) belongs to the copy that made the
-// item and is freed through its hook.
+// One take of an item: its media (one use in the global media list, held
+// until the body is freed), its range and channels, and its own name.
+struct ClipTake {
+  QZMEDIA* media;
+  QZTAKE pattern;  // offset, length, stream and channels; no event, media or name
+  wchar_t* name;   // owned; null without a name
+};
+
+// What an event or envelope item carries after its head. Envelope times are
+// relative to the item start for event items and absolute for envelope items.
+struct ClipEventBody {
+  uint32_t flags2;
+  QZAUDIOEVENTREC audio;  // no graph
+  double videoRates[2];
+  uint32_t videoSwitches;
+  double undersample;
+  EnvelopeList envelopes;
+  int32_t ownerBusKind;  // envelope items of a bus
+  int32_t ownerTag;      // 32 a track, 5 a bus, 73 the video bus; 0 in event items
+  std::vector<ClipTake> takes;
+};
+
+constexpr int32_t kClipOwnerTrack = 32;
+constexpr int32_t kClipOwnerBus = 5;
+constexpr int32_t kClipOwnerVideoBus = 73;
+
+// A body with empty envelopes and no takes, or null without memory.
+ClipEventBody* ClipEventBody_Create();
+// Adds a take holding one use of `media` (may be null) in the global list.
+HRESULT ClipEventBody_AddTake(ClipEventBody* body, QZMEDIA* media, const QZTAKE& pattern, const wchar_t* name);
+// Gives back the media uses and frees everything the body owns.
+void ClipEventBody_Free(ClipEventBody* body);
+
+// An event or envelope item as the list holds it; the item owns its body.
 struct ClipEventItem {
   ClipEventHead head;
   wchar_t* name;  // owned; null without a name
-  void* body;
-  void (*freeBody)(void* body);
+  ClipEventBody* body;
 };
 
 constexpr uint32_t kClipMediaByPath = 1;
@@ -119,10 +153,16 @@ void EventClipboard_Clear(tQZLIST* list);
 void EventClipboard_DestroyList(tQZLIST* list);
 // Appends an item the list then owns; E_OUTOFMEMORY frees it.
 HRESULT EventClipboard_AppendEventItem(tQZLIST* list, const ClipEventHead& head, const wchar_t* name);
-// The same with a body the item then owns (freed through `freeBody` on failure too).
+// The same with a body the item then owns (freed on failure too).
 HRESULT EventClipboard_AppendEventItemWithBody(tQZLIST* list, const ClipEventHead& head, const wchar_t* name,
-                                               void* body, void (*freeBody)(void*));
+                                               ClipEventBody* body);
 HRESULT EventClipboard_AppendMediaItem(tQZLIST* list, const wchar_t* path, double frameRate);
+// A media item carrying the whole media record (generated media); with
+// `ownsMedia` the record is destroyed with the item, also on failure.
+HRESULT EventClipboard_AppendWholeMediaItem(tQZLIST* list, QZMEDIA* media, BOOL ownsMedia);
+// Appends any item record the list then owns (freed on failure), and frees one.
+HRESULT EventClipboard_AppendItem(tQZLIST* list, void* item);
+void ClipItem_Free(void* item);
 // Puts a header computed from the items first (replacing one already there).
 HRESULT EventClipboard_AddHeader(tQZLIST* list, int64_t selectionStart, int64_t selectionLength);
 
@@ -132,5 +172,32 @@ void EventClipboard_BuildMetaData(ClipMetaData* record, const tQZLIST* list);
 bool EventClipboard_HasSeveralSourceTracks(const tQZLIST* list);
 
 int64_t Stream_Tell(IStream* stream);
+// Writes every item in list order; E_FAIL for a null list or stream, an
+// empty list or an unknown kind. A failing item leaves the stream where it began.
 HRESULT EventClipboard_SaveToStream(const tQZLIST* list, IStream* stream);
-HRESULT EventClipboard_LoadFromStream(tQZLIST* list, IStream* stream);
+// One event or envelope item: head, name, envelopes, takes, attributes.
+HRESULT ClipItem_SaveToStream(const ClipEventItem* item, IStream* stream);
+// Reads a header and the items it announces, appending them to the list;
+// takes find their media by path in the global media list. Reading stops at
+// the first damaged item (0x8004E008, E_FAIL for a short header) and keeps
+// the items read before it.
+HRESULT EventClipboard_LoadFromStream(QZPROJECT* project, tQZLIST* list, IStream* stream);
+HRESULT ClipItem_LoadFromStream(IStream* stream, QZPROJECT* project, tQZLIST* list);
+
+// ---- The Windows clipboard ----
+
+// With the clipboard opened and emptied by the caller: announces the data
+// format for rendering on demand and places a fresh meta-data record.
+HRESULT EventClipboard_Publish(const tQZLIST* list);
+// Opens the clipboard with `window`, empties it, publishes and closes it.
+HRESULT EventClipboard_PublishFrom(HWND window, const tQZLIST* list);
+// WM_RENDERFORMAT (the requested format) and WM_RENDERALLFORMATS (0): writes
+// the list into a block for the data format. S_FALSE for an empty list or
+// another format. For all formats the clipboard is opened with `window`,
+// emptied and left holding the data format alone.
+HRESULT EventClipboard_Render(HWND window, const tQZLIST* list, UINT format);
+// Reads the data format (placed by any instance) into `list`, replacing what
+// it held. The list is left as it was when the clipboard holds no data or
+// cannot be opened; a damaged payload gives its error and the list holds the
+// items read before the damage.
+HRESULT EventClipboard_ReadSystemClipboard(HWND window, QZPROJECT* project, tQZLIST* list);

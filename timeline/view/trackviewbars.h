@@ -65,3 +65,13 @@ LPCWSTR TrackView_BarGetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint3
 
 // Drawing of the horizontal bar in the style of the moment.
 void TrackView_HBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+
+// Tooltip strings of the bar parts.
+constexpr UINT kIdsTipZoomInTime = 16783;
+constexpr UINT kIdsTipTimeZoom = 18412;
+constexpr UINT kIdsTipZoomOutTime = 16782;
+constexpr UINT kIdsTipZoomTool = 16803;
+constexpr UINT kIdsTipZoomInHeight = 16799;
+constexpr UINT kIdsTipHeightZoom = 18413;
+constexpr UINT kIdsTipZoomOutHeight = 16798;
+constexpr UINT kIdsTipMarkerTool = 17861;

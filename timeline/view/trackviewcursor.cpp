@@ -1,5 +1,8 @@
 #include "timeline/view/trackviewcursor.h"
 
+#include "kernel/qzerrorhandler.h"
+#include "model/services/undorecorder.h"
+
 #include <algorithm>
 #include <cwchar>
 
@@ -23,6 +26,15 @@ constexpr int kTransportStateChange = 2;
 constexpr size_t kLoopTextMax = 80;
 
 bool IsMainTimeline(const TrackViewContext* ctx) { return ctx && ctx == TrackView_Current; }
+
+// A selection change inside an open undo step is part of that step. A
+// failure has already cleared the undo history; the user is told.
+void RecordTimeSelection(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !project->undoBuffer || project->undoBuffer->depth <= 0) return;
+  const HRESULT hr = UndoRecordTimeSelection(project);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONERROR, 0, hr, nullptr, 0);
+}
 
 int64_t Length(const TrackViewContext* ctx) { return TrackView_GetTimelineLengthOf(ctx); }
 
@@ -167,6 +179,7 @@ void TrackView_SetCursorAndSelection(TrackViewContext* ctx, int64_t cursor, int6
     if (ctx->host && ctx->host->OnCursorSet && !(ctx->state & kStateDragSelecting)) ctx->host->OnCursorSet(ctx, flags);
     return;
   }
+  if (IsMainTimeline(ctx)) RecordTimeSelection(ctx);
   const bool hasFocus = ctx->window && GetFocus() == ctx->window;
   bool blinkStopped = false;
   if (hasFocus && (ctx->focusPane == kPaneEventArea || ctx->focusPane == kPaneBusRows))

@@ -7,6 +7,7 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -366,7 +367,17 @@ LPCWSTR TrackView_BarGetCursor(TrackViewContext*, TrackViewPane*, uint32_t hit) 
   }
 }
 
-static uint32_t HBarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int) { return TrackView_HBarPartAt(ctx, x); }
+static uint32_t HBarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int) {
+  const uint32_t part = TrackView_HBarPartAt(ctx, x);
+  switch (part & 0xffff) {
+    case kBarZoomIn: TrackView_SetHitTooltip(ctx, kIdsTipZoomInTime); break;
+    case kBarZoomSlider: TrackView_SetHitTooltip(ctx, kIdsTipTimeZoom); break;
+    case kBarZoomOut: TrackView_SetHitTooltip(ctx, kIdsTipZoomOutTime); break;
+    case kBarCorner: TrackView_SetHitTooltip(ctx, kIdsTipZoomTool); break;
+    default: break;
+  }
+  return part;
+}
 
 static const TrackViewPaneHandlers kHBarHandlers = {
     nullptr, TrackView_HBarLayout, HBarHitTest, TrackView_HBarMessage, TrackView_HBarPaint,

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 
 namespace {
@@ -72,6 +73,19 @@ void TrackView_DestroyToolTip(TrackViewContext* ctx) {
 void TrackView_RecreateToolTips(TrackViewContext* ctx) {
   TrackView_DestroyToolTip(ctx);
   TrackView_CreateToolTip(ctx);
+}
+
+constexpr int kTooltipTextChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
+
+void TrackView_SetHitTooltip(TrackViewContext* ctx, UINT stringId) {
+  if (!ctx) return;
+  wchar_t text[kTooltipTextChars] = {};
+  if (QzLoadString(nullptr, stringId, text, kTooltipTextChars) <= 0) text[0] = 0;
+  if (wcscmp(text, ctx->tooltipText) != 0) {
+    wcscpy(ctx->tooltipText, text);
+    ctx->state |= kStateTooltipTextChanged;
+  }
+  ctx->state |= kStateHitWantsTooltip;
 }
 
 void TrackView_UpdateToolTip(TrackViewContext* ctx) {

@@ -10,6 +10,9 @@ void TrackView_CreateToolTip(TrackViewContext* ctx);
 void TrackView_DestroyToolTip(TrackViewContext* ctx);
 void TrackView_RecreateToolTips(TrackViewContext* ctx);
 void TrackView_UpdateToolTip(TrackViewContext* ctx);
+// From a hit test: the part under the mouse shows the language string as its
+// tooltip (the text is taken over when it differs from the current one).
+void TrackView_SetHitTooltip(TrackViewContext* ctx, UINT stringId);
 void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* text, const RECT* hideRect);
 void TrackView_HideToolTip(TrackViewContext* ctx);
 void TrackView_RelayToToolTip(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);

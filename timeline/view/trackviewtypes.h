@@ -387,6 +387,9 @@ struct TrackViewContext {
   HGDIOBJ paneCacheBitmap;
   int32_t focusTrack;
   tQZLIST* selectedEvents;
+  // The event clipboard this strip last placed on the Windows clipboard,
+  // reached through the place that holds it (null once released).
+  tQZLIST* const* clipboardList;
 
   // Off-screen bitmap.
   HGDIOBJ offscreenOldBitmap;
@@ -404,8 +407,10 @@ struct TrackViewContext {
   // Blinking caret.
   BOOL caretCreated;
 
-  // The event area's item list, kept between paints.
+  // The event area's item list, kept between paints, and the longest event
+  // of each track it looked at.
   VisibleItemList* visibleItems;
+  struct TrackViewReachCache* reachCache;
 
   // Time boxes (start, end, length) with their icons: the toolbar's and
   // those of the time-box pane.

@@ -9,6 +9,7 @@
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -397,7 +398,16 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
 }
 
 static uint32_t VBarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int, int y) {
-  return TrackView_VBarPartAt(ctx, y, pane);
+  const uint32_t part = TrackView_VBarPartAt(ctx, y, pane);
+  if (pane != ctx->panes[kPaneVerticalBar]) return part;  // the bus-row bar shows none
+  switch (part & 0xffff) {
+    case kBarZoomIn: TrackView_SetHitTooltip(ctx, kIdsTipZoomInHeight); break;
+    case kBarZoomSlider: TrackView_SetHitTooltip(ctx, kIdsTipHeightZoom); break;
+    case kBarZoomOut: TrackView_SetHitTooltip(ctx, kIdsTipZoomOutHeight); break;
+    case kBarMarkerBox: TrackView_SetHitTooltip(ctx, kIdsTipMarkerTool); break;
+    default: break;
+  }
+  return part;
 }
 
 static const TrackViewPaneHandlers kVBarHandlers = {

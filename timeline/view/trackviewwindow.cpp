@@ -1,4 +1,6 @@
 #include "timeline/view/trackviewwindow.h"
+
+#include "timeline/view/eventclipboard.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
@@ -216,6 +218,27 @@ LRESULT HostSlot(TrackViewContext* ctx, LRESULT (*slot)(TrackViewContext*, UINT,
   return slot ? slot(ctx, message, wparam, lparam) : 0;
 }
 
+// Rendering and loss of the event clipboard this strip placed; a strip that
+// placed none leaves the messages to its host.
+LRESULT OnClipboardMessage(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam) {
+  tQZLIST* list = ctx->clipboardList ? *ctx->clipboardList : nullptr;
+  switch (message) {
+    case WM_RENDERFORMAT:
+      EventClipboard_Render(window, list, static_cast<UINT>(wparam));
+      break;
+    case WM_RENDERALLFORMATS:
+      EventClipboard_Render(window, list, 0);
+      break;
+    case WM_DESTROYCLIPBOARD:
+      // Another window took the clipboard; not when this strip empties it to place anew.
+      if (list && GetOpenClipboardWindow() != window) EventClipboard_Clear(list);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void OnContextMenuMessage(TrackViewContext* ctx, HWND window, WPARAM wparam, LPARAM lparam) {
   if (wparam != 0 && lparam != -1) {
     POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -430,9 +453,11 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
     case WM_PASTE:
     case WM_CLEAR:
     case WM_UNDO:
-    case 0x305:
-    case 0x306:
-    case 0x307:
+      return HostSlot(ctx, host ? host->OnEditMessage : nullptr, message, wparam, lparam);
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS:
+    case WM_DESTROYCLIPBOARD:
+      if (ctx->clipboardList) return OnClipboardMessage(ctx, window, message, wparam);
       return HostSlot(ctx, host ? host->OnEditMessage : nullptr, message, wparam, lparam);
     case WM_QUERYNEWPALETTE:
     case WM_PALETTEISCHANGING:

@@ -12,6 +12,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewreach.h"
 
 namespace {
 
@@ -35,26 +36,30 @@ bool Reaches(const QZEVENT* e, int64_t windowStart, int64_t windowEnd) {
 }
 
 // The indices of the track's events that reach into the window, in start
-// order, found from the sorted insertion place: back over events that reach
-// into the window (and a few that do not, for longer ones behind them), then
-// forward until an event starts after the window.
-void CollectTrackEvents(const QZTRACK* track, int64_t windowStart, int64_t windowEnd, std::vector<int>* out,
-                        int64_t* examined) {
+// order, found from the sorted insertion place: back over every event that
+// starts late enough to reach the window (no earlier than the window start
+// less the track's longest event), then forward until an event starts after
+// the window.
+void CollectTrackEvents(TrackViewContext* ctx, const QZTRACK* track, int64_t windowStart, int64_t windowEnd,
+                        std::vector<int>* out, int64_t* examined) {
   out->clear();
   if (!track->events || track->events->count == 0) return;
   const int n = track->events->count;
   const int place = Track_FindInsertIndexForTime(track, windowStart);
-  int misses = 0;
-  for (int i = place - 1; i >= 0 && misses <= kVisibleLookBack; --i) {
+  const int64_t longest = TrackView_LongestEvent(ctx, track);
+  const int64_t earliest = windowStart - longest;  // times and lengths stay far inside int64
+  for (int i = place - 1; i >= 0; --i) {
+    const QZEVENT* e = EventAt(track, i);
+    if (e->start < earliest) break;
     ++*examined;
-    if (Reaches(EventAt(track, i), windowStart, windowEnd)) out->push_back(i);
-    else ++misses;
+    if (Reaches(e, windowStart, windowEnd)) out->push_back(i);
   }
   std::reverse(out->begin(), out->end());
   for (int i = std::max(place, 0); i < n; ++i) {
     const QZEVENT* e = EventAt(track, i);
     ++*examined;
     if (e->start >= windowEnd) break;
+    if (e->length > longest) TrackView_NoteEventLength(ctx, track, e->length);
     if (Reaches(e, windowStart, windowEnd)) out->push_back(i);
   }
 }
@@ -180,7 +185,7 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     if (layout.eventArea.bottom - 1 < clip.top && layout.laneArea.bottom - 1 < clip.top) continue;
     Row row{i, layout, {}};
     if (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO)
-      CollectTrackEvents(track, windowStart, windowEnd, &row.events, &examined);
+      CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 1 + static_cast<int32_t>(row.events.size());
     rows.push_back(std::move(row));
   }
@@ -271,6 +276,7 @@ void TrackView_FreeVisibleItems(TrackViewContext* ctx) {
   if (!ctx) return;
   VisibleItemList_Free(ctx->visibleItems);
   ctx->visibleItems = nullptr;
+  TrackView_FreeReachCache(ctx);
 }
 
 void TrackView_PaintEventItems(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {

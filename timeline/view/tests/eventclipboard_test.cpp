@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/qzlist.h"
+#include "model/core/project.h"
 #include "timeline/view/eventclipboard.h"
 
 namespace {
@@ -21,9 +22,17 @@ ClipEventHead Head(int32_t kind, int32_t type, int32_t track, int64_t start, int
 class EventClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(EventClipboard_CreateList(&list), S_OK); }
-  void TearDown() override { EventClipboard_DestroyList(list); }
+  void TearDown() override {
+    EventClipboard_DestroyList(list);
+    if (project) Project_Destroy(project, TRUE, TRUE);
+  }
   int32_t KindAt(int i) const { return **QzList_Item<int32_t*>(list, i); }
+  QZPROJECT* Project() {
+    if (!project) project = Project_Create(TRUE, 0);
+    return project;
+  }
   tQZLIST* list = nullptr;
+  QZPROJECT* project = nullptr;
 };
 
 TEST_F(EventClipboardTest, HeaderSummarisesTheItems) {
@@ -138,7 +147,7 @@ TEST_F(EventClipboardTest, HeaderAndMediaItemsRoundTripThroughAStream) {
     copy->Seek(zero, STREAM_SEEK_SET, nullptr);
     tQZLIST* loaded = nullptr;
     ASSERT_EQ(EventClipboard_CreateList(&loaded), S_OK);
-    const HRESULT hr = EventClipboard_LoadFromStream(loaded, copy);
+    const HRESULT hr = EventClipboard_LoadFromStream(Project(), loaded, copy);
     if (cut == size) {
       EXPECT_EQ(hr, S_OK);
       ASSERT_EQ(loaded->count, 3);

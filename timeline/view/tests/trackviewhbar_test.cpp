@@ -48,6 +48,25 @@ TEST_F(HBarTest, DraggingTheThumbBodyScrollsByTheTimeOfTheDistance) {
   EXPECT_EQ(ctx->state & kStateBarHoldsMouse, 0u);
 }
 
+TEST_F(HBarTest, ZoomPartsShowTheirTooltipsUnderTheMouse) {
+  Thumb();
+  const struct {
+    const char* part;
+    int x;
+    const wchar_t* text;  // null: no tooltip
+  } cases[] = {
+      {"zoom in", Bar().zoomInX + 2, L"Zoom In Time"},
+      {"slider", (Bar().sliderX + Bar().zoomOutX) / 2, L"Time Zoom"},
+      {"zoom out", Bar().zoomOutX + 2, L"Zoom Out Time"},
+      {"thumb", (Bar().thumb.left + Bar().thumb.right) / 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    Mouse(WM_MOUSEMOVE, c.x, BarY());
+    EXPECT_EQ((ctx->state & kStateHitWantsTooltip) != 0, c.text != nullptr) << c.part;
+    if (c.text) EXPECT_STREQ(ctx->tooltipText, c.text) << c.part;
+  }
+}
+
 TEST_F(HBarTest, DraggingTheThumbFarRightStopsWithAQuarterOfTheViewOnTheTimeline) {
   struct Case {
     bool runPastEnd;

@@ -83,8 +83,8 @@ TEST_F(VisibleItemsTest, CostFollowsTheViewNotTheProjectSize) {
     ASSERT_NE(list, nullptr);
     const size_t pieces = Pieces(list).size();
     EXPECT_GE(pieces, 4u * 6);
-    // The look-back passes at most its bound of events per row, the forward
-    // walk one beyond the window.
+    // The look-back passes the events that start within the longest event's
+    // length before the window, the forward walk one beyond the window.
     EXPECT_LE(list->eventsExamined, static_cast<int64_t>(pieces + 4 * (kVisibleLookBack + 2)));
     if (examinedSmall < 0) {
       examinedSmall = list->eventsExamined;
@@ -132,6 +132,39 @@ TEST_F(VisibleItemsTest, ListsExactlyTheEventsReachingIntoTheWindowOnRandomTrack
       const VisibleItem& item = list->items[i];
       EXPECT_GE(item.rect.right - item.rect.left, 1) << "item " << i;
     }
+  }
+}
+
+// A long event far before the view, with hundreds of short ones after it,
+// still reaches in; the look back stops at the earliest start that could.
+TEST_F(VisibleItemsTest, LongEventsFromFarBeforeTheViewAreListed) {
+  struct Case {
+    const char* what;
+    int64_t longStart, longLength;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"reaches across the whole view", 0, 1000 * kSecond, true},
+      {"ends inside the view", 10 * kSecond, 895 * kSecond, true},
+      {"ends well before the view", 0, 850 * kSecond, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackView_FreeVisibleItems(ctx);
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ctx->project = project;
+    QZTRACK* track = AddTrack();
+    for (int i = 0; i < 400; ++i) AddEvent(track, 20 * kSecond + i * 2 * kSecond, kSecond);
+    TrackView_SetTimelineLength(ctx, 2000 * kSecond);
+    TrackView_SetVisibleRange(ctx, 900 * kSecond, 10 * kSecond, kRangeKeepFollowing);
+    ASSERT_NE(Build(), nullptr);
+    EXPECT_LT(ctx->visibleItems->eventsExamined, 20);
+    // Added after the first paint: the strip measures the track again.
+    QZEVENT* longEvent = AddEvent(track, c.longStart, c.longLength);
+    VisibleItemList* list = Build();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Pieces(list).count(longEvent), c.listed ? 1u : 0u);
   }
 }
 
