@@ -15,8 +15,6 @@ namespace {
 constexpr float kVolumeMaximum = 2.0f;
 constexpr float kVolumeDefault = 1.0f;
 
-void FreePayload(void* body) { delete static_cast<std::vector<uint8_t>*>(body); }
-
 Envelope* Current(const EnvelopeList* list) { return list ? EnvelopeList_At(list, list->currentEnvelope) : nullptr; }
 
 // The current envelope's points of the selection, times relative to its start.
@@ -91,14 +89,20 @@ HRESULT EnvelopePoints_Copy(EnvelopeList* list, int64_t start, int64_t length, t
   clip.head.start = start;
   clip.head.length = length;
   clip.points = PointsIn(list, e, start, length);
-  auto* payload = new (std::nothrow) std::vector<uint8_t>(EnvelopeClip_Serialize(clip));
+  ClipEventBody* payload = ClipEventBody_Create();
   if (!payload) return E_OUTOFMEMORY;
+  try {
+    payload->pointClip = EnvelopeClip_Serialize(clip);
+  } catch (const std::bad_alloc&) {
+    ClipEventBody_Free(payload);
+    return E_OUTOFMEMORY;
+  }
   EventClipboard_Clear(clipboard);
   ClipEventHead item{};
   item.kind = kClipItemEnvelope;
   item.start = start;
   item.length = length;
-  HRESULT hr = EventClipboard_AppendEventItemWithBody(clipboard, item, nullptr, payload, FreePayload);
+  HRESULT hr = EventClipboard_AppendEventItemWithBody(clipboard, item, nullptr, payload);
   if (SUCCEEDED(hr)) hr = EventClipboard_AddHeader(clipboard, start, length);
   if (FAILED(hr)) return hr;
   if (cut) return EnvelopePoints_Delete(list, start, length);
@@ -129,7 +133,8 @@ HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64
     if (candidate && candidate->head.kind == kClipItemEnvelope) item = candidate;
   }
   if (!item || !item->body) return S_FALSE;
-  const auto* payload = static_cast<const std::vector<uint8_t>*>(item->body);
+  const std::vector<uint8_t>* payload = &item->body->pointClip;
+  if (payload->empty()) return S_FALSE;
   EnvelopeClip clip;
   HRESULT hr = EnvelopeClip_Parse(payload->data(), payload->size(), &clip);
   if (FAILED(hr)) return hr;

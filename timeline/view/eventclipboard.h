@@ -91,6 +91,9 @@ struct ClipEventBody {
   int32_t ownerBusKind;  // envelope items of a bus
   int32_t ownerTag;      // 32 a track, 5 a bus, 73 the video bus; 0 in event items
   std::vector<ClipTake> takes;
+  // Envelope point clips of the envelope tool: the points in their own
+  // checked form (read back by the tool, refused when damaged).
+  std::vector<uint8_t> pointClip;
 };
 
 constexpr int32_t kClipOwnerTrack = 32;

@@ -159,12 +159,12 @@ TEST_F(EnvelopeClipboardTest, DamagedPayloadsAreRefusedAndPasteNothing) {
     EXPECT_TRUE(FAILED(hr)) << "seed " << seed << " was accepted";
     // Through the clipboard the damaged payload changes nothing and opens no step.
     EventClipboard_Clear(clipboard);
-    auto* body = new std::vector<uint8_t>(bad);
+    ClipEventBody* body = ClipEventBody_Create();
+    ASSERT_NE(body, nullptr);
+    body->pointClip = bad;
     ClipEventHead head{};
     head.kind = kClipItemEnvelope;
-    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clipboard, head, nullptr, body,
-                                                     [](void* b) { delete static_cast<std::vector<uint8_t>*>(b); }),
-              S_OK);
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clipboard, head, nullptr, body), S_OK);
     if (EnvelopeList_Count(&track->envelopes) == 0) Volume({{0, 1.0f}});
     const std::string before = Stored();
     const int steps = Steps();
