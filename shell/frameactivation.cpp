@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/media/mediahandles.h"
+#include "model/mixer/appactivate.h"
 #include "shell/crashreport.h"
 #include "shell/frame.h"
 #include "shell/framemessages.h"
@@ -83,6 +84,8 @@ void Frame_OnActivateApp(FrameContext* context, BOOL active, DWORD otherThread) 
     if (active) OnActivated(context);
     else OnDeactivated(context, otherThread);
   }
+  // The project's own hook: the audio ports and the activation refresh bit.
+  Project_OnAppActivate(App_CurrentProject, active);
   if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
   Window_ForwardActivateApp(context->frame, WM_ACTIVATEAPP, active, static_cast<LPARAM>(otherThread));
   App_SetFlag(APPF_APP_ACTIVE, active != FALSE);
