@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/engine/converterworker.h"
 #include "audio/engine/engine.h"
 #include "framework/rounding.h"
 #include "framework/timeformat.h"
@@ -126,16 +127,7 @@ void FreeClicks(Metronome* m) {
   m->normalFrames = m->accentFrames = 0;
 }
 
-WAVEFORMATEX ClickFormat(uint32_t rate) {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-  f.nChannels = kClickChannels;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = 32;
-  f.nBlockAlign = WORD(kClickChannels * sizeof(float));
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  return f;
-}
+WAVEFORMATEX ClickFormat(uint32_t rate) { return ConverterFormat_Make(QZSAMPLE_FLOAT32, kClickChannels, rate); }
 
 // Samples per measure at the rate, truncated.
 int64_t MeasureSamples(const QZTIMESETTINGS* time, uint32_t rate) {
