@@ -23,6 +23,7 @@
 #include "shell/crashreport.h"
 #include "shell/filedrop.h"
 #include "shell/frameactivation.h"
+#include "shell/framenotices.h"
 #include "shell/framedocks.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
@@ -597,6 +598,12 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         RefreshFlags_Or(REFRESH_WORD_UI, kRefreshDevicesChanged);
       return 1;
     }
+    case WM_MOVE:
+      Frame_OnMove(context, lParam);
+      return 0;
+    case WM_CONTEXTMENU:
+      Frame_OnContextMenu(context, reinterpret_cast<HWND>(wParam), lParam);
+      return 0;
     case WM_NOTIFY:
       return 0;
     case WM_COMMAND:

@@ -16,6 +16,7 @@ enum : UINT {
   FRAME_MSG_STOP_PLAYBACK = 1849,
   FRAME_MSG_CANCEL_JOBS_AND_CLOSE = 1864,
   FRAME_MSG_PENDING_FILES = 1865,     // opens the files the capture program left pending
+  DOCK_MSG_FRAME_MOVED = 1867,        // to tool windows: wParam 0, lParam the frame's new client position
   FRAME_MSG_NEXT_STARTUP_COMMAND = 1933,
 };
 
