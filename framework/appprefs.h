@@ -143,7 +143,10 @@ struct AppPrefs {
   int32_t thinningGapMs = 250;               // "Thinning gap threshold (ms)", metric 10792
   float maxMotionBlurDuration = 1.0f;        // "Max Motion Blur duration", metric 10695
   float maxSupersamples = 8.0f;              // "Max Supersamples", metric 10696
-  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks  // Mixdown render and MIDI input routing.
+  uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks
+  uint32_t shownEnvelopeMaskB = 0xFFFFFFFFu; // metric 10686: envelope keys 32-63 (video output)
+  uint32_t shownEnvelopeMaskC = 0xFFFFFFFFu; // metric 10353: envelope keys 199-202 (events), bit (key + 57) mod 32
+  // Mixdown render and MIDI input routing.
   int32_t useThreadedRenderingMixer = 0;     // "Use Threaded Rendering Mixer", metric 10719
   int32_t useHighPriorityRenderThread = 0;   // "Use High Priority Rendering Thread", metric 10720
   int32_t routeMidiInputAutomatically = 1;   // "Route MIDI input automatically", metric 11135

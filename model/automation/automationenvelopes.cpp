@@ -133,7 +133,7 @@ BOOL EnvelopeKey_GetRange(int32_t key, float* minimum, float* maximum, float* de
     lo = -1.0f;
   } else if (key == kEnvSurroundSmoothness || key == kEnvSurroundCenter || key == 29) {
     def = 1.0f;
-  } else if (key == kEnvVolume || (key >= 3 && key <= 28) || (key >= 64 && key <= 95)) {
+  } else if (key == kEnvVolume || (key >= 2 && key <= 28) || (key >= 64 && key <= 95) || key == 99 || key == 100) {
     hi = 2.0f;
     def = 1.0f;
   } else if (key == 32) {
@@ -155,8 +155,8 @@ namespace {
 bool SuitsOwner(int32_t ownerType, int32_t key) {
   const bool fx = key >= 301 && key <= 399;
   if (ownerType == QZTRACK_AUDIO)
-    return key == kEnvVolume || key == kEnvPan || (key >= 3 && key <= 28) || key == kEnvMute ||
-           (key >= 64 && key <= 95) || key == kEnvSurroundFrontBack || key == kEnvSurroundSmoothness ||
+    return key == kEnvVolume || key == kEnvPan || (key >= 2 && key <= 28) || key == kEnvMute ||
+           (key >= 64 && key <= 95) || key == 99 || key == 100 || key == kEnvSurroundFrontBack || key == kEnvSurroundSmoothness ||
            key == kEnvSurroundCenter || fx || (key >= 400 && key <= 455);
   if (ownerType == QZTRACK_VIDEO) return (key >= 29 && key <= 33) || key == kEnvTransition || fx;
   return false;

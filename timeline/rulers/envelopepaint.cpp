@@ -212,11 +212,10 @@ int32_t EnvelopeType_ColourIndex(int32_t key) {
 }
 
 bool EnvelopeList_KeyShown(const EnvelopeList* list, int32_t key) {
-  const EnvelopeDrawSettings& s = g_envelopeDrawSettings;
   if (key >= 0 && key <= 31) return (g_appPrefs.shownEnvelopeMask >> key) & 1;
-  if (key >= 32 && key <= 63) return (s.shown32To63 >> (key - 32)) & 1;
-  if (key >= 64 && key <= 95) return (s.shown64To95 >> (key - 64)) & 1;
-  if (key >= 199 && key <= 300) return (s.shown199To300 >> ((key - 199) % 32)) & 1;
+  if (key >= 32 && key <= 63) return (g_appPrefs.shownEnvelopeMaskB >> (key - 32)) & 1;
+  if (key >= 64 && key <= 95) return (g_appPrefs.editing.shownFxSendEnvelopes >> (key - 64)) & 1;
+  if (key >= 199 && key <= 300) return (g_appPrefs.shownEnvelopeMaskC >> ((key - 199) % 32)) & 1;
   if (EnvelopeKey_IsFx(key)) {
     const int32_t lane = list ? list->shownLane : kShownLaneAll;
     if (lane == kShownLaneAll) return true;

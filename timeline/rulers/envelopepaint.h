@@ -21,11 +21,6 @@ enum EnvelopeColourSet : int32_t {
 
 // Program-wide drawing settings of envelopes.
 struct EnvelopeDrawSettings {
-  // Shown keys besides keys 0..31 (AppPrefs::shownEnvelopeMask): bit key-32,
-  // bit key-64, and bit (key-199) mod 32.
-  uint32_t shown32To63 = 0xffffffffu;
-  uint32_t shown64To95 = 0xffffffffu;
-  uint32_t shown199To300 = 0xffffffffu;
   int32_t showSurroundAutomation = 0;  // "Show Surround Automation Envelopes"
   int32_t drawHighlights = 0;          // "Draw Envelope Highlights"
   COLORREF colours[3][kEnvelopeColourCount];

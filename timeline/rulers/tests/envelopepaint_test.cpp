@@ -170,10 +170,10 @@ TEST_F(EnvelopePaintTest, VisibilityFollowsTheKeyMasksAndTheLane) {
   } cases[] = {
       {kEnvVolume, &g_appPrefs.shownEnvelopeMask, 0},
       {kEnvMute, &g_appPrefs.shownEnvelopeMask, 31},
-      {40, &g_envelopeDrawSettings.shown32To63, 8},
-      {70, &g_envelopeDrawSettings.shown64To95, 6},
-      {kEnvTransition, &g_envelopeDrawSettings.shown199To300, 1},
-      {240, &g_envelopeDrawSettings.shown199To300, 41 % 32},
+      {40, &g_appPrefs.shownEnvelopeMaskB, 8},
+      {70, &g_appPrefs.editing.shownFxSendEnvelopes, 6},
+      {kEnvTransition, &g_appPrefs.shownEnvelopeMaskC, 1},
+      {240, &g_appPrefs.shownEnvelopeMaskC, 41 % 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -1,0 +1,62 @@
+// Which envelope types the timeline shows, and the operations behind the
+// envelope menus of track headers, the video bus and the event area: adding,
+// removing, showing and hiding an envelope type, each edit one undo step.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/automation/automationenvelopes.h"
+#include "model/automation/envelope.h"
+
+struct QZPROJECT;
+struct QZTRACK;
+
+// Undo steps the toggles open.
+enum : int {
+  kUndoStepAddTrackEnvelope = 93,
+  kUndoStepAddSelectedTracksEnvelope = 94,
+  kUndoStepRemoveTrackEnvelope = 95,
+  kUndoStepRemoveSelectedTracksEnvelope = 96,
+  kUndoStepRemoveVideoBusEnvelope = 1173,
+  kUndoStepAddVideoBusEnvelope = 1174,
+};
+
+// Track_ToggleEnvelope flags.
+enum : uint32_t {
+  kToggleHideOnly = 0x1,  // a shown envelope that exists is hidden rather than removed
+  kToggleNoAdd = 0x2,     // a missing envelope is not added
+};
+
+// Refresh bit (UI word) of a change in which envelopes are shown.
+constexpr uint32_t kRefreshEnvelopeVisibility = 0x200;
+
+// Whether the key's envelopes are shown: keys 0-31, 32-63, 64-95 and 199-202
+// by their visibility masks, effect keys 301-400 by the envelope's own hidden
+// flag (0x8); every other key counts as hidden.
+BOOL Envelope_IsTypeVisible(int32_t key, const Envelope* envelope);
+// Shows or hides a key; showing also turns the show-envelopes settings on.
+void Envelope_SetTypeVisible(QZPROJECT* project, int32_t key, BOOL show);
+
+// Appends an envelope of the key with the key's range and default to `list`;
+// the first point takes the automated parameter's value at the cursor. 1 for a
+// key that does not suit the owner type, E_INVALIDARG for an unknown key.
+inline HRESULT EnvelopeList_AddTyped(QZPROJECT* project, EnvelopeList* list, int32_t ownerType, int32_t key,
+                                     CAutomationInterface* automation) {
+  return EnvelopeList_CreateTyped(project, list, ownerType, key, automation);
+}
+
+// The project's video bus envelopes.
+HRESULT VideoBus_AddEnvelope(QZPROJECT* project, EnvelopeList* list, int32_t key);
+HRESULT VideoBus_ToggleEnvelope(QZPROJECT* project, EnvelopeList* list, int32_t key, BOOL remove);
+
+// Track envelopes. A given track that is not selected is handled alone;
+// with no track or a selected one, every selected track is.
+BOOL Track_HasEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key);
+HRESULT Track_AddEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key);
+// In 5.1 master-bus mode the pan keys add the four surround pan envelopes.
+HRESULT Track_AddEnvelopeSurroundAware(QZPROJECT* project, QZTRACK* track, int32_t key);
+HRESULT Track_AddEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key);
+HRESULT Track_RemoveEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key);
+HRESULT Track_ToggleEnvelope(QZPROJECT* project, QZTRACK* track, int32_t key, uint32_t flags);

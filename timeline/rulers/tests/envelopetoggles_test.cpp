@@ -1,0 +1,198 @@
+// Showing, hiding, adding and removing envelope types from the envelope
+// menus: the visibility masks, one undo step per edit whose undo gives back
+// the stored project byte for byte, the selected-tracks rule and the 5.1
+// surround pan set.
+#include <gtest/gtest.h>
+
+#include "model/automation/envelope.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+#include "timeline/rulers/envelopetoggles.h"
+
+namespace {
+
+class EnvelopeTogglesTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    g_appPrefs.shownEnvelopeMask = 0;
+    g_appPrefs.shownEnvelopeMaskB = 0;
+    g_appPrefs.shownEnvelopeMaskC = 0;
+    g_appPrefs.editing.shownFxSendEnvelopes = 0;
+    g_appPrefs.editing.showEnvelopes = 0;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audio, project, QZTRACK_AUDIO, -1, L"Audio", FALSE)));
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"Video", FALSE)));
+  }
+  int Steps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  void UndoOnce() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK); }
+  static bool Has(QZTRACK* t, int32_t key) { return EnvelopeList_Find(&t->envelopes, key) != nullptr; }
+
+  QZTRACK* audio = nullptr;
+  QZTRACK* video = nullptr;
+};
+
+TEST_F(EnvelopeTogglesTest, EachKeyRangeHasItsMaskAndShowingTurnsEnvelopesOn) {
+  struct Case {
+    int32_t key;
+    uint32_t* mask;
+    int bit;
+  } cases[] = {
+      {kEnvVolume, &g_appPrefs.shownEnvelopeMask, 0},
+      {kEnvMute, &g_appPrefs.shownEnvelopeMask, 31},
+      {33, &g_appPrefs.shownEnvelopeMaskB, 1},
+      {64, &g_appPrefs.editing.shownFxSendEnvelopes, 0},
+      {95, &g_appPrefs.editing.shownFxSendEnvelopes, 31},
+      {199, &g_appPrefs.shownEnvelopeMaskC, 0},
+      {kEnvVelocity, &g_appPrefs.shownEnvelopeMaskC, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g_appPrefs.editing.showEnvelopes = 0;
+    EXPECT_FALSE(Envelope_IsTypeVisible(c.key, nullptr));
+    Envelope_SetTypeVisible(project, c.key, TRUE);
+    EXPECT_EQ(*c.mask, 1u << c.bit);
+    EXPECT_TRUE(Envelope_IsTypeVisible(c.key, nullptr));
+    EXPECT_EQ(g_appPrefs.editing.showEnvelopes, 1);
+    Envelope_SetTypeVisible(project, c.key, FALSE);
+    EXPECT_EQ(*c.mask, 0u);
+  }
+  // Keys outside the masks: effect parameters by their own hidden flag, the rest hidden.
+  Envelope* fx = nullptr;
+  ASSERT_EQ(Envelope_Create(&fx, 0, 1, 0, 350, 0, nullptr), S_OK);
+  EXPECT_TRUE(Envelope_IsTypeVisible(350, fx));
+  fx->flags |= 0x8;
+  EXPECT_FALSE(Envelope_IsTypeVisible(350, fx));
+  Envelope_Destroy(fx);
+  EXPECT_FALSE(Envelope_IsTypeVisible(150, nullptr));
+  EXPECT_FALSE(Envelope_IsTypeVisible(kEnvSurroundFrontBack, nullptr));
+}
+
+TEST_F(EnvelopeTogglesTest, ToggleAddsRemovesAndHidesEachAsOneUndoStep) {
+  const std::string before = Stored();
+  // Hidden and missing: shown and added.
+  EXPECT_EQ(Track_ToggleEnvelope(project, audio, kEnvVolume, 0), S_OK);
+  EXPECT_TRUE(Has(audio, kEnvVolume));
+  EXPECT_TRUE(Envelope_IsTypeVisible(kEnvVolume, nullptr));
+  EXPECT_EQ(Steps(), 1);
+  const std::string added = Stored();
+
+  // Shown and present, hide only: hidden, nothing removed, no step.
+  EXPECT_EQ(Track_ToggleEnvelope(project, audio, kEnvVolume, kToggleHideOnly), S_OK);
+  EXPECT_TRUE(Has(audio, kEnvVolume));
+  EXPECT_FALSE(Envelope_IsTypeVisible(kEnvVolume, nullptr));
+  EXPECT_EQ(Steps(), 1);
+
+  // Hidden and present: only shown again.
+  EXPECT_EQ(Track_ToggleEnvelope(project, audio, kEnvVolume, 0), S_OK);
+  EXPECT_TRUE(Envelope_IsTypeVisible(kEnvVolume, nullptr));
+  EXPECT_EQ(Stored(), added);
+  EXPECT_EQ(Steps(), 1);
+
+  // Shown and present: removed in a second step.
+  EXPECT_EQ(Track_ToggleEnvelope(project, audio, kEnvVolume, 0), S_OK);
+  EXPECT_FALSE(Has(audio, kEnvVolume));
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  EXPECT_EQ(Stored(), added);
+  UndoOnce();
+  EXPECT_EQ(Stored(), before);
+
+  // With "no add" a missing envelope stays missing.
+  Envelope_SetTypeVisible(project, kEnvPan, TRUE);
+  EXPECT_EQ(Track_ToggleEnvelope(project, audio, kEnvPan, kToggleNoAdd), S_FALSE);
+  EXPECT_FALSE(Has(audio, kEnvPan));
+}
+
+TEST_F(EnvelopeTogglesTest, OwnerTypesAndKeysTheRangeTableRefuses) {
+  const std::string before = Stored();
+  EXPECT_EQ(Track_AddEnvelopeTyped(project, video, kEnvVolume), S_FALSE);
+  EXPECT_EQ(Track_AddEnvelopeTyped(project, audio, 29), S_FALSE);
+  EXPECT_EQ(Track_AddEnvelopeTyped(project, audio, 150), E_INVALIDARG);
+  EXPECT_EQ(Stored(), before);
+  // Keys the table adds, with their ranges.
+  struct Range {
+    int32_t key;
+    QZTRACK** track;
+    float minimum, maximum, defaultValue;
+  } ranges[] = {
+      {2, &audio, 0, 2, 1},  {99, &audio, 0, 2, 1},  {kEnvPan, &audio, -1, 1, 0}, {kEnvSurroundCenter, &audio, 0, 1, 1},
+      {29, &video, 0, 1, 1}, {30, &video, -1, 1, 0}, {kEnvMute, &video, 0, 1, 0},
+  };
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.key);
+    ASSERT_EQ(Track_AddEnvelopeTyped(project, *r.track, r.key), S_OK);
+    const Envelope* e = EnvelopeList_Find(&(*r.track)->envelopes, r.key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->minimum, r.minimum);
+    EXPECT_EQ(e->maximum, r.maximum);
+    EXPECT_EQ(e->defaultValue, r.defaultValue);
+  }
+}
+
+TEST_F(EnvelopeTogglesTest, SelectedTracksTakeTheKeyTheirTypeCarriesInOneStep) {
+  audio->flags |= QZTRACK_F_SELECTED;
+  video->flags |= QZTRACK_F_SELECTED;
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, L"Audio 2", FALSE)));
+  second->flags |= QZTRACK_F_SELECTED;
+  const std::string before = Stored();
+  // The video track lacks volume but cannot carry it: only the audio tracks count.
+  EXPECT_FALSE(Track_HasEnvelopeForAll(project, nullptr, kEnvVolume));
+  EXPECT_EQ(Track_ToggleEnvelope(project, nullptr, kEnvVolume, 0), S_OK);
+  EXPECT_TRUE(Has(audio, kEnvVolume));
+  EXPECT_TRUE(Has(second, kEnvVolume));
+  EXPECT_FALSE(Has(video, kEnvVolume));
+  EXPECT_TRUE(Track_HasEnvelopeForAll(project, audio, kEnvVolume));
+  EXPECT_EQ(Steps(), 1);
+  // Removing through a selected track removes from every selected one.
+  EXPECT_EQ(Track_RemoveEnvelopeTyped(project, audio, kEnvVolume), S_OK);
+  EXPECT_FALSE(Has(audio, kEnvVolume));
+  EXPECT_FALSE(Has(second, kEnvVolume));
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  UndoOnce();
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(EnvelopeTogglesTest, InSurroundModeThePanKeysComeAndGoAsAFourEnvelopeSet) {
+  ASSERT_NE(project->audioProps, nullptr);
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  const std::string before = Stored();
+  EXPECT_EQ(Track_AddEnvelopeForAll(project, audio, kEnvPan), S_OK);
+  for (int32_t key : {kEnvPan, kEnvSurroundFrontBack, kEnvSurroundSmoothness, kEnvSurroundCenter}) EXPECT_TRUE(Has(audio, key)) << key;
+  EXPECT_EQ(Steps(), 1);
+  const std::string added = Stored();
+  EXPECT_EQ(Track_RemoveEnvelopeTyped(project, audio, kEnvSurroundSmoothness), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(&audio->envelopes), 0);
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  EXPECT_EQ(Stored(), added);
+  UndoOnce();
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(EnvelopeTogglesTest, VideoBusEnvelopesToggleAndUndo) {
+  EnvelopeList* list = &project->envelopes;
+  EXPECT_EQ(VideoBus_ToggleEnvelope(project, list, 29, TRUE), S_OK);
+  ASSERT_NE(EnvelopeList_Find(list, 29), nullptr);
+  EXPECT_TRUE(Envelope_IsTypeVisible(29, nullptr));
+  EXPECT_EQ(Steps(), 1);
+  // Shown and present, not removing: only hidden.
+  EXPECT_EQ(VideoBus_ToggleEnvelope(project, list, 29, FALSE), S_OK);
+  EXPECT_NE(EnvelopeList_Find(list, 29), nullptr);
+  EXPECT_FALSE(Envelope_IsTypeVisible(29, nullptr));
+  // Hidden and present: shown, nothing else.
+  EXPECT_EQ(VideoBus_ToggleEnvelope(project, list, 29, TRUE), S_OK);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(VideoBus_ToggleEnvelope(project, list, 29, TRUE), S_OK);
+  EXPECT_EQ(EnvelopeList_Find(list, 29), nullptr);
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  EXPECT_NE(EnvelopeList_Find(list, 29), nullptr);
+  UndoOnce();
+  EXPECT_EQ(EnvelopeList_Find(list, 29), nullptr);
+}
+
+}  // namespace
