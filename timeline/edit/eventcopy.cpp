@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "kernel/qzlist.h"
@@ -19,6 +20,7 @@
 #include "model/edit/eventedges.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewcursor.h"
@@ -129,31 +131,32 @@ struct Placement {
 };
 
 // Places every event item of the list with the clip's start at `time` on the
-// tracks from `focus` on, in the source tracks' order; a source track
-// without a matching target gets a new track of its kind.
-HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, int focus, Placement* out) {
+// tracks the paste mapper decides, in the source tracks' order, creating the
+// tracks it asks for.
+HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZPasteEventMapper* mapper, Placement* out) {
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
-  std::map<int, QZTRACK*> targets;  // source track -> target track
+  std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
   std::map<int, std::vector<QZEVENT*>> groups;
   HRESULT hr = S_OK;
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
     if (item->head.kind != kClipItemEvent || !item->body) continue;
+    if (item->head.mediaType != kAudioType && item->head.mediaType != kVideoType) continue;
     const ClipEventBody* body = item->body;
-    QZTRACK*& track = targets[item->head.sourceTrack];
-    if (!track) {
-      const int index = focus + item->head.sourceTrack - summary.firstTrack;
-      QZTRACK* candidate = index >= 0 && index < TrackCount(project) ? TrackAt(project, index) : nullptr;
-      if (candidate && candidate->type == item->head.mediaType) {
-        track = candidate;
-        UndoRecordTrack(project, track, kUndoKindEventList, 0);
-      } else {
-        const int at = std::clamp(index, 0, TrackCount(project));
-        hr = Project_AddTrack(&track, project, item->head.mediaType, at, nullptr, FALSE);
-        if (FAILED(hr)) break;
-        UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
-      }
+    EventMapDecision decision{};
+    mapper->MapTrack(item->head.sourceTrack, item->head.mediaType, TrackCount(project),
+                     time + (item->head.start - summary.start), 0, &decision);
+    QZTRACK* track = nullptr;
+    if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project)) {
+      track = TrackAt(project, decision.index);
+      if (held.insert(track).second) UndoRecordTrack(project, track, kUndoKindEventList, 0);
+    } else {
+      const int at = std::clamp(decision.index, 0, TrackCount(project));
+      hr = Project_AddTrack(&track, project, item->head.mediaType, at, nullptr, FALSE);
+      if (FAILED(hr)) break;
+      UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+      held.insert(track);
     }
     const int64_t start = time + (item->head.start - summary.start);
     QZEVENT* event = nullptr;
@@ -320,7 +323,8 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   ClipSummary summary{};
   EventClipboard_Summarize(g_clipboard, &summary);
   const int64_t cursor = TrackView_GetCursorTime(ctx);
-  const int focus = std::clamp(TrackView_GetFocusTrack(ctx), 0, std::max(0, TrackCount(project)));
+  // The mapper lays the clip out from the focus track (the first track when out of range).
+  const int focus = TrackView_GetFocusTrack(ctx);
   const int64_t total = evenSpacing ? count * summary.length : std::llround(double(count) * double(spacing));
   UndoBegin(project, kUndoPaste, nullptr);
   HRESULT hr = S_OK;
@@ -334,9 +338,12 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
         e->flags &= ~QZEVENT_F_SELECTED;
       }
     int64_t at = cursor;
+    QZPasteEventMapper mapper(ctx);
+    mapper.Init(project, summary.firstTrack);
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       Placement placement;
-      hr = PlaceItems(project, g_clipboard, at, focus, &placement);
+      mapper.Begin(TrackCount(project), focus);
+      hr = PlaceItems(project, g_clipboard, at, &mapper, &placement);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }

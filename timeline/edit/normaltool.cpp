@@ -12,6 +12,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/fadedrag.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
@@ -74,6 +75,11 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   ctx->lastDragX = x;
   ctx->lastDragY = y;
   const uint32_t part = press.part;
+  // A press on a fade handle or the gain line belongs to the fade drag.
+  if (press.hit.event && (part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge)) {
+    const int fade = TrackView_HitFadeHandle(ctx, press.hit.event, press.hit.trackIndex, x, y);
+    if (fade != 0 && TrackView_BeginFadeDrag(ctx, press.hit.event, press.hit.trackIndex, fade, message, x, y)) return;
+  }
   if (!EmptyPart(part) && !(press.ctrl && press.shift)) {
     ctx->dragMode = kModeConsumed;
     if (press.shift && !press.alt) {
@@ -249,6 +255,7 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
   if (!timeline) return DefWindowProcW(ctx->window, message, keys, point);
   const int x = GET_X_LPARAM(point);
   const int y = GET_Y_LPARAM(point);
+  if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

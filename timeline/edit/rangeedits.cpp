@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kernel/qzlist.h"
 #include "model/automation/envelope.h"
@@ -49,13 +51,28 @@ class TrackRecorder {
  public:
   explicit TrackRecorder(QZPROJECT* project) : project_(project) {}
   void Record(QZTRACK* track) {
-    if (track && recorded_.insert(track).second) UndoRecordTrack(project_, track, kUndoKindEventList, 0);
+    if (!track || !recorded_.insert(track).second) return;
+    UndoRecordTrack(project_, track, kUndoKindEventList, 0);
+    order_.push_back(track);
   }
-  const std::set<QZTRACK*>& Tracks() const { return recorded_; }
+  // The recorded tracks top to bottom: where the order decides (ties go to
+  // the upper track), it must not depend on where the tracks lie in memory.
+  std::vector<QZTRACK*> Tracks() const {
+    std::vector<std::pair<int, QZTRACK*>> byIndex;
+    byIndex.reserve(order_.size());
+    for (QZTRACK* track : order_) byIndex.emplace_back(Project_FindTrackIndex(project_, track), track);
+    std::stable_sort(byIndex.begin(), byIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QZTRACK*> tracks;
+    tracks.reserve(byIndex.size());
+    for (const auto& entry : byIndex) tracks.push_back(entry.second);
+    return tracks;
+  }
 
  private:
   QZPROJECT* project_;
   std::set<QZTRACK*> recorded_;
+  std::vector<QZTRACK*> order_;  // in the order recorded
 };
 
 // Events of a track overlapping [s, e) that may change, in list order.

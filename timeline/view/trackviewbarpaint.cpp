@@ -133,11 +133,13 @@ int TrackView_InitBarGlyphs() {
     BitBlt(g_glyphs.magnifierDC, 0, 0, kGlyphW, kGlyphH, g_glyphs.stripDC, kGlyphMagnifier * kGlyphPitch, 0, SRCCOPY);
   }
   g_glyphs.dither = MakeDither();
+  TrackView_InitBarStyles();
   return g_glyphs.magnifierOld ? 1 : 0;
 }
 
 void TrackView_FreeBarGlyphs() {
   if (g_glyphUsers == 0 || --g_glyphUsers > 0) return;
+  TrackView_FreeBarStyles();
   if (g_glyphs.stripDC) {
     if (g_glyphs.stripOld) SelectObject(g_glyphs.stripDC, g_glyphs.stripOld);
     DeleteDC(g_glyphs.stripDC);
@@ -164,8 +166,21 @@ void Bar_DrawGlyph(const RECT* r, HDC dc, int glyph, bool pressed, int colour) {
   SetBkColor(dc, oldBack);
 }
 
-TrackViewBarStyle TrackView_ChooseBarStyle() {
-  return Skin_IsOn(QZSKIN_ON) ? TrackViewBarStyle::kFlat : TrackViewBarStyle::kClassic;
+bool TrackView_BarChevrons() { return g_glyphs.chevrons; }
+
+void Bar_DrawGlyphTransparent(const RECT* r, HDC dc, int glyph, bool pressed, int colour) {
+  if (!r || !g_glyphs.stripDC) return;
+  const int x = r->left + (r->right - r->left - kGlyphW) / 2 + (pressed ? 1 : 0);
+  const int y = r->top + (r->bottom - r->top - kGlyphH) / 2 + (pressed ? 1 : 0);
+  // Clear the set pixels (black in the strip) to black, then paint the colour into them.
+  const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+  BitBlt(dc, x, y, kGlyphW, kGlyphH, g_glyphs.stripDC, glyph * kGlyphPitch, 0, SRCAND);
+  SetTextColor(dc, Skin_GetColor(colour));
+  SetBkColor(dc, RGB(0, 0, 0));
+  BitBlt(dc, x, y, kGlyphW, kGlyphH, g_glyphs.stripDC, glyph * kGlyphPitch, 0, SRCPAINT);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
 }
 
 void TrackView_HBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
@@ -180,7 +195,14 @@ void TrackView_HBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   IntersectClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
   TrackViewHorizontalData& data = pane->data.horizontal;
   TrackView_HBarComputeThumb(ctx);
-  const bool flat = TrackView_ChooseBarStyle() == TrackViewBarStyle::kFlat;
+  const TrackViewBarStyle style = TrackView_ChooseBarStyle();
+  if ((style == TrackViewBarStyle::kThemed && TrackView_BarPaintThemed(ctx, pane, dc, false)) ||
+      (style == TrackViewBarStyle::kBitmap && (TrackView_BarPaintBitmap(ctx, pane, dc, false), true))) {
+    RestoreDC(dc, saved);
+    return;
+  }
+  // Without a scroll-bar class in the visual style the themed look falls back to classic.
+  const bool flat = style == TrackViewBarStyle::kFlat;
   const uint32_t pressed = data.pressedPart & 0xffff;
   const LONG top = pane->rect.top, bottom = pane->rect.top + pane->height;
   const RECT track = {data.trackStartX, top, data.trackEndX, bottom - 1};

@@ -26,7 +26,39 @@ enum : int {
   kGlyphDownChevron = 13,
 };
 
-enum class TrackViewBarStyle { kFlat, kClassic };
+// The bars' drawing styles: the system's visual style, the skin's bitmap
+// sheet, flat in the program's own colours while skinning is on, classic.
+enum class TrackViewBarStyle { kThemed, kBitmap, kFlat, kClassic };
+
+// What the choice of a style rests on.
+struct TrackViewBarStyleInputs {
+  bool themesActive;  // the theme record reports visual styles on
+  bool bitmapOption;  // the bitmap option of the current colour mode
+  bool sheet;         // the skin sheet exists
+  bool skinning;      // the program's own colour scheme is on
+};
+TrackViewBarStyle TrackView_PickBarStyle(const TrackViewBarStyleInputs& inputs);
+
+struct tXPTHEME;
+// The theme record the bars consult; null puts back the bars' own record,
+// read from the system when the glyphs are made.
+void TrackView_SetBarTheme(const tXPTHEME* theme);
+// Makes the skin sheet again from the skin's scroll-bar image ("TvScroll"),
+// or drops it: it exists only while the bitmap option of the current colour
+// mode is on, the skin has the image and the system is not in high contrast.
+void TrackView_RefreshBarSheet();
+bool TrackView_HasBarSheet();
+
+// Alpha-blends a sheet cell onto the rectangle: `hBorder` columns at both
+// ends (or `vBorder` rows) copied unscaled, the middle stretched; with both 0
+// the whole cell stretched.
+void Bar_DrawNineGrid(HDC dc, const RECT* dest, HDC sheet, const RECT* cell, int hBorder, int vBorder);
+// Column 14 of the sheet in the row of the state (1 hot, 2 pressed, else
+// normal) stretched over the rectangle; without a sheet a raised (pressed:
+// sunken) edge over a face fill.
+void Bar_DrawSkinCell(HDC dc, const RECT* rect, int state);
+// A glyph's set pixels in `colour`, the others left as they are.
+void Bar_DrawGlyphTransparent(const RECT* rect, HDC dc, int glyph, bool pressed, int colour);
 
 // Counted: every TrackView_InitBarGlyphs needs a TrackView_FreeBarGlyphs.
 // 0 when the magnifier image cannot be made.
@@ -36,5 +68,16 @@ void TrackView_FreeBarGlyphs();
 // system of that version: chevrons on 5.1 and 5.2, triangles elsewhere.
 int TrackView_ScrollArrowGlyph(int direction, DWORD major, DWORD minor);
 TrackViewBarStyle TrackView_ChooseBarStyle();
-// One glyph centred in the rectangle, one pixel down-right when pressed.
+// One glyph centred in the rectangle, one pixel down-right when pressed, on
+// the face colour.
 void Bar_DrawGlyph(const RECT* rect, HDC dc, int glyph, bool pressed, int colour);
+
+// Whether the scroll arrows show chevrons (decided when the glyphs are made).
+bool TrackView_BarChevrons();
+// The style state's life, with the glyphs': the bars' own theme record and the sheet.
+void TrackView_InitBarStyles();
+void TrackView_FreeBarStyles();
+// The themed drawing of a bar (false when the visual style has no scroll-bar
+// class, and the caller draws it classic) and the sheet drawing.
+bool TrackView_BarPaintThemed(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, bool vertical);
+void TrackView_BarPaintBitmap(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, bool vertical);

@@ -25,6 +25,8 @@ struct TrackViewSettings {
   int64_t gridSpec = 0;                 // the program's grid setting
   int32_t dibSectionPaint = 0;
   int32_t moveSelectionOnEdit = 1;       // "Move Selection on Edit"          // event areas that ask for it paint through a DIB section
+  int32_t barsFromBitmapsSkinned = 1;   // "Draw Trackview Scrollbars from Bitmaps if Tavro Colors"
+  int32_t barsFromBitmapsStandard = 0;  // "Draw Trackview Scrollbars from Bitmaps if Standard Colors"
   COLORREF snapGridColors[2] = {RGB(96, 96, 96), RGB(160, 160, 160)};  // text, background
   COLORREF intervalGridColors[2] = {RGB(80, 80, 80), RGB(200, 200, 200)};
 };

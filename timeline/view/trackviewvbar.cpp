@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewmapping.h"
@@ -376,6 +377,15 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   if (clip && !IntersectRect(&visible, &all, clip)) return;
   TrackViewVerticalData& bar = pane->data.vertical;
   TrackView_VBarComputeThumb(ctx, pane);
+  const TrackViewBarStyle style = TrackView_ChooseBarStyle();
+  if (style == TrackViewBarStyle::kBitmap || style == TrackViewBarStyle::kThemed) {
+    const int saved = SaveDC(dc);
+    if (clip) IntersectClipRect(dc, all.left, std::max(all.top, clip->top), all.right, std::min(all.bottom, clip->bottom));
+    const bool drawn = style == TrackViewBarStyle::kBitmap ? (TrackView_BarPaintBitmap(ctx, pane, dc, true), true)
+                                                           : TrackView_BarPaintThemed(ctx, pane, dc, true);
+    RestoreDC(dc, saved);
+    if (drawn) return;
+  }
   const uint32_t pressed = Part(bar.pressedPart);
   auto button = [&](LONG top, LONG bottom, bool down) {
     RECT r = {all.left, top, all.right, bottom};

@@ -75,6 +75,11 @@ class RangeEditTest : public StripTest {
     ctx->project = project;
     ctx->frameQuantum = 0.0;
     ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
+    // Pastes read what another window left on the Windows clipboard: start
+    // from an empty one.
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    CloseClipboard();
   }
   void TearDown() override {
     EventClipboard_ReleaseAll();
@@ -509,6 +514,29 @@ TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
     c.edit(this);
     EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(3), false}, {0, S(0.5), S(3), false}}));
   }
+}
+
+// Equal runs on many tracks: the upper track's run decides what moves, however
+// the tracks were made (each new one put above the last, so that their
+// records lie in memory in the other order).
+TEST_F(RangeEditTest, DeleteRippleTiesGoToTheUpperTrack) {
+  constexpr int kTracks = 8;
+  for (int i = 0; i < kTracks; ++i) {
+    QZTRACK* t = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&t, project, QZTRACK_AUDIO, 0, nullptr, FALSE)));
+  }
+  // Track i: a selected [i, i + 2) and a later event at i + 3: every run is 3 long.
+  for (int i = 0; i < kTracks; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    Event(t, i, 2, true);
+    Event(t, i + 3, 1);
+  }
+  TrackView_SyncSelectedEvents(ctx);
+  TrackView_Delete(ctx, 0, 1);
+  // The top track's run ends at 3: later events on every track move back by 3.
+  std::vector<Ev> expected;
+  for (int i = 0; i < kTracks; ++i) expected.push_back({i, S(i), S(1), false});
+  EXPECT_EQ(Events(), expected);
 }
 
 // The clipboard keeps the media of copied takes alive: a paste after the

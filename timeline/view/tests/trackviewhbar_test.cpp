@@ -1,6 +1,7 @@
 // The horizontal scroll and zoom bar driven by real mouse messages.
 #include <gtest/gtest.h>
 
+#include "kernel/qzxptheme.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
@@ -182,6 +183,8 @@ class HBarPixels : public HBarTest {
 };
 
 TEST_F(HBarPixels, AThumbClippedAtTheTrackEndHasNoFarGrip) {
+  tXPTHEME plain{};  // visual styles off, whatever the system runs
+  TrackView_SetBarTheme(&plain);
   ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kClassic);
   struct Case {
     int64_t start;
@@ -199,6 +202,7 @@ TEST_F(HBarPixels, AThumbClippedAtTheTrackEndHasNoFarGrip) {
     EXPECT_EQ(At(t.left + 6, y), highlight);  // the near grip is always there
     EXPECT_EQ(At(t.right - 6, y) == highlight, !c.clipped);
   }
+  TrackView_SetBarTheme(nullptr);
 }
 
 TEST(BarGlyphs, ScrollArrowsAreChevronsOnlyOnFiveOneAndFiveTwo) {

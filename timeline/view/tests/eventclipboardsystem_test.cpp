@@ -1,0 +1,197 @@
+// The event clipboard on the Windows clipboard: items copied in a strip read
+// back through the registered formats by another window, rendered when the
+// strip's window goes, dropped when another window takes the clipboard, and
+// items another window placed pasted. Each test starts from an empty
+// clipboard and leaves one behind, so nothing reaches the tests after it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/qzlist.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+const wchar_t kTakePath[] = L"C:\\clips\\take one.wav";
+
+ClipEventHead Head(int32_t kind, int32_t type, int32_t track, int64_t start, int64_t length) {
+  ClipEventHead head{};
+  head.kind = kind;
+  head.mediaType = type;
+  head.group = kind == kClipItemEvent ? 0 : -1;
+  head.sourceTrack = track;
+  head.start = start;
+  head.length = length;
+  head.position = kind == kClipItemEvent ? 5 : start;
+  head.rate = 1.0;
+  head.eventFlags = kind == kClipItemEvent ? 0x3 : 0;
+  head.fades[32] = 7;  // fade-in length
+  return head;
+}
+
+
+std::vector<uint8_t> BytesOf(IStream* stream) {
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  return bytes;
+}
+
+IStream* StreamOf(const uint8_t* bytes, size_t size) {
+  IStream* stream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  ULONG put = 0;
+  if (size) stream->Write(bytes, static_cast<ULONG>(size), &put);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+template <typename T>
+T* ItemOf(const tQZLIST* list, int i) {
+  return *QzList_Item<T*>(list, i);
+}
+
+// Copy in a real strip: the meta-data record is placed at once, the data
+// rendered when another window reads them, again when the strip's window
+// goes, and the strip's list is emptied when another window takes the
+// clipboard.
+class SystemClipboardTest : public strip_test::StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    media_ = Media_Create(kTakePath);
+    ASSERT_EQ(MediaList_GetGlobal()->AddRef(media_, 1), S_OK);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, 2 * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 2 * kSecond;
+    ASSERT_EQ(Event_AddTake(project, event, media_, &pattern, TRUE, TRUE), S_OK);
+    event->flags |= QZEVENT_F_SELECTED;
+    ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
+    TrackView_SyncSelectedEvents(ctx);
+    reader_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(reader_, nullptr);
+    EmptyTheClipboard();
+  }
+  void TearDown() override {
+    EventClipboard_ReleaseAll();
+    EmptyTheClipboard();  // what a test rendered stays there after its window went
+    TrackView_FreeSelectedEventList(ctx);
+    DestroyWindow(reader_);
+    StripTest::TearDown();
+    MediaList_GetGlobal()->ReleaseEntry(media_);
+  }
+  void EmptyTheClipboard() {
+    ASSERT_TRUE(OpenClipboard(reader_));
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  // What another window reads from the clipboard.
+  HRESULT ReadBack(tQZLIST** out) {
+    EXPECT_EQ(EventClipboard_CreateList(out), S_OK);
+    return EventClipboard_ReadSystemClipboard(reader_, project, *out);
+  }
+  QZMEDIA* media_ = nullptr;
+  HWND reader_ = nullptr;
+};
+
+TEST_F(SystemClipboardTest, CopiedEventsTravelThroughTheRegisteredFormats) {
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  ASSERT_EQ(GetClipboardOwner(), window);
+  ASSERT_TRUE(IsClipboardFormatAvailable(EventClipboard_MetaFormat()));
+  ASSERT_TRUE(OpenClipboard(reader_));
+  const auto* meta = static_cast<const ClipMetaData*>(GlobalLock(GetClipboardData(EventClipboard_MetaFormat())));
+  ASSERT_NE(meta, nullptr);
+  EXPECT_EQ(meta->itemCount, 2);
+  EXPECT_EQ(meta->audioEvents, 1);
+  EXPECT_EQ(meta->processId, GetCurrentProcessId());
+  GlobalUnlock(GetClipboardData(EventClipboard_MetaFormat()));
+  CloseClipboard();
+
+  tQZLIST* read = nullptr;
+  ASSERT_EQ(ReadBack(&read), S_OK);  // rendered on demand by the strip
+  ASSERT_EQ(read->count, 2);
+  const ClipEventItem* item = ItemOf<ClipEventItem>(read, 1);
+  EXPECT_EQ(item->head.start, kSecond);
+  EXPECT_EQ(item->head.length, 2 * kSecond);
+  ASSERT_EQ(item->body->takes.size(), 1u);
+  EXPECT_EQ(item->body->takes[0].media, media_);
+  EventClipboard_DestroyList(read);
+
+  // The strip's window goes: everything is rendered and stays readable.
+  DestroyWindow(window);
+  window = nullptr;
+  ctx->window = nullptr;
+  ASSERT_TRUE(IsClipboardFormatAvailable(EventClipboard_DataFormat()));
+  ASSERT_EQ(ReadBack(&read), S_OK);
+  EXPECT_EQ(read->count, 2);
+  EventClipboard_DestroyList(read);
+}
+
+TEST_F(SystemClipboardTest, AnotherWindowTakingTheClipboardEmptiesTheList) {
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  ASSERT_GT(EventClipboard_List()->count, 0);
+  ASSERT_TRUE(OpenClipboard(reader_));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(EventClipboard_List()->count, 0);
+  EXPECT_FALSE(IsClipboardFormatAvailable(EventClipboard_DataFormat()));
+  tQZLIST* read = nullptr;
+  EXPECT_EQ(ReadBack(&read), S_FALSE);
+  EXPECT_EQ(read->count, 0);
+  EventClipboard_DestroyList(read);
+}
+
+TEST_F(SystemClipboardTest, PasteReadsWhatAnotherWindowPlaced) {
+  // Another instance's clip: one event item on the clipboard, owned by another window.
+  tQZLIST* clip = nullptr;
+  ASSERT_EQ(EventClipboard_CreateList(&clip), S_OK);
+  ClipEventBody* body = ClipEventBody_Create();
+  QZTAKE pattern{};
+  pattern.length = 3 * kSecond;
+  ASSERT_EQ(ClipEventBody_AddTake(body, media_, pattern, nullptr), S_OK);
+  ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip, Head(kClipItemEvent, 2, 0, 0, 3 * kSecond), L"from afar", body),
+            S_OK);
+  ASSERT_EQ(EventClipboard_AddHeader(clip, 0, 0), S_OK);
+  IStream* stream = StreamOf(nullptr, 0);
+  ASSERT_EQ(EventClipboard_SaveToStream(clip, stream), S_OK);
+  const std::vector<uint8_t> bytes = BytesOf(stream);
+  stream->Release();
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  memcpy(GlobalLock(copy), bytes.data(), bytes.size());
+  GlobalUnlock(copy);
+  ASSERT_TRUE(OpenClipboard(reader_));
+  EmptyClipboard();
+  ASSERT_NE(SetClipboardData(EventClipboard_DataFormat(), copy), nullptr);
+  CloseClipboard();
+  EventClipboard_DestroyList(clip);
+
+  TrackView_MoveCursor(ctx, 10 * kSecond, 0);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  ASSERT_EQ(track->events->count, 2);
+  const QZEVENT* pasted = *QzList_Item<QZEVENT*>(track->events, 1);
+  EXPECT_EQ(pasted->start, 10 * kSecond);
+  EXPECT_EQ(pasted->length, 3 * kSecond);
+  EXPECT_STREQ(pasted->name, L"from afar");
+  ASSERT_EQ(Event_GetTakeCount(pasted), 1);
+  EXPECT_EQ(Event_GetTake(pasted, 0)->media, media_);
+}
+
+}  // namespace
