@@ -45,6 +45,7 @@ constexpr uint32_t kBandPaneFlags = DOCKF_ALLOWED | DOCKF_ATTACHED | DOCKF_TOOLB
 constexpr int kBandAreaIndex = 1;
 constexpr int kFirstEditToolCommand = 32178;
 constexpr int kEditToolCount = 5;
+constexpr int kStandardImageSize = 16;
 
 struct BandPane {
   int index;
@@ -150,6 +151,14 @@ bool Open(FrameContext* context, int index) {
   } catch (const std::bad_alloc&) {
     delete pane;
     return false;
+  }
+  // Without the image strips (no skins file) the buttons keep the standard
+  // image size, so that they stay buttons a user can see and click.
+  if (HWND toolbar = pane->Toolbar()) {
+    if (!SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)) {
+      SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(kStandardImageSize, kStandardImageSize));
+      SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    }
   }
   // The pane is as wide as its buttons.
   pane->FitPane();
