@@ -2,6 +2,7 @@
 
 #include "shell/commandhandlers.h"
 #include "shell/fileassociation.h"
+#include "shell/frametoolbar.h"
 #include "shell/multicam.h"
 
 namespace {
@@ -183,7 +184,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32566, L"View.DeviceExplorer"),
     RUN(32237, L"View.ScriptEdit", ViewCommand_ToolWindow),
     RUN(32238, L"View.MixConsole", ViewCommand_ToolWindow),
-    NOT_BUILT_RANGE(32239, 32249, L"View.Toolbar"),
+    RUN_RANGE(32239, 32249, L"View.Toolbar", ViewCommand_Toolbar),
     NOT_BUILT(32954, L"View.StatusBar"),
     NOT_BUILT(32270, L"View.MinimizeAll"),
     NOT_BUILT(32271, L"View.ToggleMinimizeAll"),
@@ -302,7 +303,7 @@ const CommandRow kRows[] = {
     FLIP(33243, nullptr),  // show the full frame on the external monitor
     NOT_BUILT(32313, L"Options.Preferences"),
     NOT_BUILT(33116, nullptr),  // customise keyboard
-    NOT_BUILT(33117, L"Options.CustomizeToolbar"),
+    RUN_WHEN(33117, L"Options.CustomizeToolbar", OptionsCommand_CustomizeToolbar, FrameToolbar_IsMainShown),
 
     // Help.
     NOT_BUILT(32650, L"Help.Contents"),

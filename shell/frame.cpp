@@ -25,6 +25,7 @@
 #include "shell/frameactivation.h"
 #include "shell/framenotices.h"
 #include "shell/framedocks.h"
+#include "shell/frametoolbar.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
 #include "shell/lastproject.h"
@@ -160,6 +161,7 @@ void LayOut(FrameContext* context) {
   if (context->statusBar) {
     MoveWindow(context->statusBar, 0, client.bottom - statusHeight, client.right, statusHeight, TRUE);
   }
+  FrameToolbar_LayoutBand(context);
   if (context->docks) FrameDocks_Layout(context);
   else MoveWindow(context->mainPane, 0, 0, client.right, client.bottom - statusHeight, TRUE);
   if (context->busyOverlay) MoveWindow(context->busyOverlay, 0, 0, client.right, client.bottom, TRUE);
@@ -190,6 +192,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
   context->statusBar = StatusBar_Create(window, kStatusBarControlId);
   if (!context->statusBar) return -1;
+  FrameToolbar_Create(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
   return 0;
@@ -320,6 +323,7 @@ void OnDestroy(FrameContext* context) {
       QzSaveWindowPlacement(g_appState.applicationKey, kFramePlacementMetric, kPlacementKind, &placement);
     }
   }
+  FrameToolbar_Destroy(context);
   FrameDocks_Destroy(context);
   StatusBar_Destroy(context->statusBar);
   context->statusBar = nullptr;

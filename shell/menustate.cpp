@@ -9,6 +9,7 @@
 #include "shell/commandhandlers.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
+#include "shell/frametoolbar.h"
 #include "shell/preferencecommands.h"
 #include "shell/programstate.h"
 #include "shell/recentfiles.h"
@@ -120,6 +121,7 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
     if (command) Check(popup, command, ViewCommand_IsToolWindowOpen(command) != FALSE);
   }
   Enable(popup, CMD_VIEW_MEDIA_MARKER_LABELS, g_appPrefs.editing.showEventMediaMarkers != 0);
+  Check(popup, CMD_VIEW_TOOLBAR, FrameToolbar_IsMainShown() != FALSE);
 }
 
 void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {

@@ -54,6 +54,8 @@ class CQzMainToolbarPane : public CQzWnd {
   void SaveFromButtons();
   // 5 plus the widths of all buttons, by 21.
   SIZE CalcSize() const;
+  // Sizes the pane to its buttons (a docked pane keeps its height).
+  void FitPane();
 
   HWND Wrapper() const { return wrapper_; }
   HWND Toolbar() const;
@@ -66,7 +68,6 @@ class CQzMainToolbarPane : public CQzWnd {
   LRESULT OnNotify(NMHDR* header);
   void SetButtonsFromLayout(const QZTOOLBARLAYOUTENTRY* entries, int count);
   void SetTexts();
-  void FitPane();
   void SetRefresh();
   void SaveLayoutOf(HWND toolbar);
 

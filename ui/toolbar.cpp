@@ -333,7 +333,7 @@ LRESULT CQzToolBar::OnNotify(HWND, NMHDR* header, bool* handled) {
       return 0;
     }
     default:
-      return 0;
+      return customizable_ ? OnCustomizeNotify(header, handled) : 0;
   }
 }
 
@@ -373,7 +373,7 @@ LRESULT CQzToolBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-      if (control_) Recreate();
+      if (control_ && !customizing_) Recreate();
       return 0;
     case WM_NOTIFY: {
       bool handled = false;

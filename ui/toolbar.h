@@ -9,10 +9,24 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "kernel/qzmetric.h"
 #include "ui/wnd.h"
 
 constexpr wchar_t kToolBarWindowClass[] = L"TAVRO.ToolBar";
+
+// One entry of a customisable toolbar's layout, also its stored form (8
+// bytes): the row of the button table it shows (row 0 is a separator).
+struct QZTOOLBARCUSTOMENTRY {
+  int32_t tableIndex;
+  int32_t reserved;  // 0
+};
+static_assert(sizeof(QZTOOLBARCUSTOMENTRY) == 8, "a stored toolbar layout entry is 8 bytes");
+constexpr int kMaxCustomLayoutEntries = 255;
+// Sent to the application's main window (wParam 1) when a customisable
+// toolbar's buttons changed.
+constexpr UINT kToolbarChangedMessage = 1539;
 
 class CQzToolBar : public CQzWnd {
  public:
@@ -36,6 +50,29 @@ class CQzToolBar : public CQzWnd {
   HRESULT Create(HWND parent, DWORD styleBits, DWORD extendedStyle, UINT id, const TBBUTTON* buttons, int count,
                  HIMAGELIST imageList, HIMAGELIST hotImageList, HIMAGELIST disabledImageList);
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The same with the three image lists made by the skin engine from image
+  // strip elements (kept in the image slots, drawn by the skin when set).
+  HRESULT CreateSkinned(HWND parent, DWORD styleBits, DWORD extendedStyle, UINT id, const TBBUTTON* buttons, int count,
+                        int32_t imageElement, int32_t hotImageElement, int32_t disabledImageElement);
+  // The customisable form: the buttons are the rows of `table` (whose text
+  // fields hold string ids, row 0 a separator) that the stored layout names,
+  // or the default layout when nothing valid (1 to 255 entries) is stored
+  // under metricId (0: not stored); made adjustable and transparent.
+  HRESULT CreateCustomizable(HWND parent, DWORD styleBits, DWORD extendedStyle, UINT id, const TBBUTTON* table,
+                             int tableCount, const QZTOOLBARCUSTOMENTRY* defaultLayout, int layoutCount,
+                             HIMAGELIST imageList, HIMAGELIST hotImageList, HIMAGELIST disabledImageList, int metricId);
+  HRESULT CreateCustomizableSkinned(HWND parent, DWORD styleBits, DWORD extendedStyle, UINT id, const TBBUTTON* table,
+                                    int tableCount, const QZTOOLBARCUSTOMENTRY* defaultLayout, int layoutCount,
+                                    int32_t imageElement, int32_t hotImageElement, int32_t disabledImageElement,
+                                    int metricId);
+  // Where customisable layouts are kept; the application's settings unless set.
+  void SetSettings(HQZMETRIC settings) { settings_ = settings; }
+  // Runs the system's customise dialog.
+  void Customize();
+  void SetImageLists(HIMAGELIST imageList, HIMAGELIST hotImageList, HIMAGELIST disabledImageList);
+  BOOL IsCustomizing() const { return customizing_; }
+  const std::vector<QZTOOLBARCUSTOMENTRY>& CustomLayout() const { return layout_; }
+
   // Base: the command's string; of a two-line string its second line.
   virtual BOOL GetToolTipText(wchar_t* buffer, int size, int commandId);
   // Base: 1, not handled.
@@ -76,6 +113,13 @@ class CQzToolBar : public CQzWnd {
   void LayoutControl();
   void DetachImageLists(HWND control);
   LRESULT OnNotify(HWND window, NMHDR* header, bool* handled);
+  LRESULT OnCustomizeNotify(NMHDR* header, bool* handled);
+  HQZMETRIC Settings() const;
+  std::vector<TBBUTTON> ButtonsOf(const std::vector<QZTOOLBARCUSTOMENTRY>& layout) const;
+  void SetButtons(const std::vector<QZTOOLBARCUSTOMENTRY>& layout);
+  void ReadLayoutFromControl();
+  void SaveLayout();
+  void NotifyMainWindow();
 
   HWND control_ = nullptr;
   BOOL transparent_ = FALSE;
@@ -85,4 +129,13 @@ class CQzToolBar : public CQzWnd {
   int32_t skinIds_[kSkinIds];
   bool registeredClass_ = false;
   DWORD pendingStyle_ = 0;  // the caller's control styles, for the next control made
+  // The customisable form.
+  bool customizable_ = false;
+  std::vector<TBBUTTON> table_;
+  std::vector<QZTOOLBARCUSTOMENTRY> defaultLayout_;
+  std::vector<QZTOOLBARCUSTOMENTRY> layout_;
+  BOOL customizing_ = FALSE;
+  HIMAGELIST savedImageList_ = nullptr;  // the disabled images, set aside while the dialog runs
+  int metricId_ = 0;
+  HQZMETRIC settings_ = nullptr;
 };

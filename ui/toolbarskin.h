@@ -43,6 +43,8 @@ class IQzSkinElementPainter {
   virtual int Metric(int32_t element) = 0;
   virtual POINT PressedOffset() = 0;
   virtual void DrawText(HDC dc, const wchar_t* text, const RECT& rect, int state) = 0;
+  // The image list of an image-strip element, owned by the skin; null when it has none.
+  virtual HIMAGELIST ImageList(int32_t) { return nullptr; }
 
  protected:
   ~IQzSkinElementPainter() = default;

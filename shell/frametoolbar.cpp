@@ -1,0 +1,305 @@
+#include "shell/frametoolbar.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzmetric.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/transport.h"
+#include "shell/appservices.h"
+#include "shell/commandhandlers.h"
+#include "shell/commandids.h"
+#include "shell/contexthelp.h"
+#include "shell/docktypes.h"
+#include "shell/frame.h"
+#include "shell/preferencecommands.h"
+#include "shell/programstate.h"
+#include "shell/refresh.h"
+#include "shell/windowset.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/maintoolbar.h"
+#include "ui/maintoolbarstate.h"
+#include "ui/toolbarlayouts.h"
+
+namespace {
+
+// The size a pane gets when it has no stored placement: 500 by 57 pixels.
+constexpr int kDefaultPaneWidth = 500;
+constexpr int kDefaultPaneHeight = 57;
+// The least size a pane being placed may take.
+constexpr int kMinPaneWidth = 16;
+constexpr int kMinPaneHeight = 26;
+constexpr int kMinBandClient = 4;
+// A pane in the band is a docked, toolbar-style window of the band's area (index 1).
+constexpr uint32_t kBandPaneFlags = DOCKF_ALLOWED | DOCKF_ATTACHED | DOCKF_TOOLBAR_STYLE;
+constexpr int kBandAreaIndex = 1;
+constexpr int kFirstEditToolCommand = 32178;
+constexpr int kEditToolCount = 5;
+constexpr int kStandardImageSize = 16;
+
+struct BandPane {
+  int index;
+  CQzMainToolbarPane* pane;
+};
+
+// The panes in the order they joined the band (left to right).
+std::vector<BandPane> g_band;
+bool g_refreshRegistered = false;
+
+HWND FrameWindow() {
+  FrameContext* context = Frame_GetContext();
+  return context ? context->frame : nullptr;
+}
+
+BandPane* Find(int index) {
+  for (BandPane& b : g_band)
+    if (b.index == index) return &b;
+  return nullptr;
+}
+
+void SetRefreshBits(DWORD bits) { RefreshFlags_Or(REFRESH_WORD_UI, bits); }
+
+void ContextHelp(int topic) { QzHelp_ContextHelp(1, FrameWindow(), topic, 0, 0); }
+
+int PlacementMetric(int index) { return kMainToolbarId + index + kFrameToolbarPlacementBase; }
+
+// The pane's stored size; the default when nothing (or a record of another size) is stored.
+SIZE StoredSize(int index) {
+  SIZE size{kDefaultPaneWidth, kDefaultPaneHeight};
+  if (!g_appState.applicationKey) return size;
+  WindowSetEntry entry{};
+  DWORD bytes = sizeof(entry);
+  if (FAILED(QzGetMetricBinary(g_appState.applicationKey, PlacementMetric(index), &entry, &bytes)) ||
+      bytes != sizeof(entry))
+    return size;
+  if (entry.right - entry.left >= kMinPaneWidth && entry.bottom - entry.top >= kMinPaneHeight)
+    size = SIZE{entry.right - entry.left, entry.bottom - entry.top};
+  return size;
+}
+
+// The pane's placement record: its state bits, dock words, size and normal rectangle.
+void StorePlacement(const BandPane& b) {
+  if (!g_appState.applicationKey || !b.pane->Window()) return;
+  RECT r{};
+  GetWindowRect(b.pane->Window(), &r);
+  MapWindowPoints(nullptr, GetParent(b.pane->Window()), reinterpret_cast<POINT*>(&r), 2);
+  WindowSetEntry entry{};
+  entry.flags = kBandPaneFlags;
+  entry.dockA = DockWordA(kBandAreaIndex, 0);
+  entry.floatWidth = r.right - r.left;
+  entry.floatHeight = r.bottom - r.top;
+  entry.left = r.left;
+  entry.top = r.top;
+  entry.right = r.right;
+  entry.bottom = r.bottom;
+  QzSetMetricBinary(g_appState.applicationKey, PlacementMetric(b.index), &entry, sizeof(entry));
+}
+
+void OnRefresh(void*, const RefreshMasks&) { FrameToolbar_UpdateMain(); }
+
+void Relayout(HWND frame) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+void Close(BandPane* b, bool store) {
+  if (store) StorePlacement(*b);
+  CQzMainToolbarPane* pane = b->pane;
+  g_band.erase(g_band.begin() + (b - g_band.data()));
+  delete pane;  // destroys its window
+}
+
+bool Open(FrameContext* context, int index) {
+  QZMAINTOOLBARHOST host{context->frame, g_appState.applicationKey, nullptr, 0, &SetRefreshBits, nullptr,
+                         &ContextHelp};
+  auto* pane = new (std::nothrow) CQzMainToolbarPane(kMainToolbarId + index, host);
+  if (!pane) return false;
+  RECT client{};
+  GetClientRect(context->frame, &client);
+  // Placed after the panes already in the row, within the client area.
+  int x = 0;
+  int rowHeight = 0;
+  for (const BandPane& b : g_band) {
+    RECT r{};
+    GetWindowRect(b.pane->Window(), &r);
+    x += r.right - r.left;
+    if (!rowHeight) rowHeight = r.bottom - r.top;
+  }
+  const SIZE stored = StoredSize(index);
+  const int maxWidth = std::max(kMinPaneWidth, static_cast<int>(client.right) - x);
+  const int maxHeight = std::max(kMinPaneHeight, static_cast<int>(client.bottom) - kFrameBandTop);
+  const int width = std::clamp(static_cast<int>(stored.cx), kMinPaneWidth, maxWidth);
+  const int height = rowHeight ? rowHeight : std::clamp(static_cast<int>(stored.cy), kMinPaneHeight, maxHeight);
+  if (FAILED(pane->Create(context->frame, RECT{x, kFrameBandTop, x + width, kFrameBandTop + height},
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS))) {
+    delete pane;
+    return false;
+  }
+  try {
+    g_band.push_back(BandPane{index, pane});
+  } catch (const std::bad_alloc&) {
+    delete pane;
+    return false;
+  }
+  // Without the image strips (no skins file) the buttons keep the standard
+  // image size, so that they stay buttons a user can see and click.
+  if (HWND toolbar = pane->Toolbar()) {
+    if (!SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)) {
+      SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(kStandardImageSize, kStandardImageSize));
+      SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    }
+  }
+  // The pane is as wide as its buttons.
+  pane->FitPane();
+  return true;
+}
+
+void Unregister() {
+  if (g_refreshRegistered) Refresh_Unregister(&OnRefresh, nullptr);
+  g_refreshRegistered = false;
+}
+
+// The program's state as the main toolbar's buttons show it.
+QZMAINTOOLBARSTATE ProgramState(FrameContext* context) {
+  QZMAINTOOLBARSTATE s{};
+  s.whatIsThisHelp = context->helpMode;
+  s.envelopeBits = g_appPrefs.shownEnvelopeMask;
+  for (int i = 0; i < kSettingCommandCount; ++i) {
+    BOOL checked = FALSE;
+    if (PreferenceCommands_GetCheck(static_cast<UINT>(kSettingCommands[i]), &checked)) s.settingOn[i] = checked;
+  }
+  if (context->timeline && context->timeline->ctx) {
+    const TrackViewContext* view = context->timeline->ctx;
+    HWND strip = MainTimeline_Window(context->timeline);
+    HWND focus = GetFocus();
+    s.timelineFocused = focus && strip && (focus == strip || IsChild(strip, focus));
+    s.canCutCopy = TrackView_CanCutCopy(view) != 0;
+    s.hasTimeSelection = TrackView_HasTimeSelection(view) != 0;
+    s.editTool = std::clamp(TrackView_GetEditTool(view), 0, kEditToolCount - 1);
+    s.loopOn = TrackView_IsLoopOn(view) != 0;
+    s.playing = TrackView_IsPlaying(view) != 0;
+  }
+  // The paste itself reports an empty clipboard.
+  s.canPaste = s.timelineFocused;
+  s.recording = TransportClient_IsRecording();
+  s.audioFxBypassed = App_IsAudioFxBypassed();
+  if (QZPROJECT* project = App_CurrentProject) {
+    s.projectHasTracks = Project_GetTrackCount(project) > 0;
+    s.projectHasLength = Project_GetLength(project) > 0;
+    s.projectUntitled = Project_IsUntitled(project);
+  } else {
+    s.projectUntitled = TRUE;
+  }
+  s.modeFlag = FileCommand_IsLegacyPathBehavior();
+  s.audioTracksBelowLimit = TRUE;
+  s.videoTracksBelowLimit = TRUE;
+  return s;
+}
+
+// A button whose command cannot run now (its subsystem is not built, or what
+// it needs is missing) is shown disabled, keeping its other state bits.
+void DisableUnavailable(HWND toolbar) {
+  const int n = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    TBBUTTON button{};
+    if (!SendMessageW(toolbar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button))) continue;
+    if (!button.idCommand || (button.fsStyle & BTNS_SEP)) continue;
+    if (CommandTable_State(static_cast<UINT>(button.idCommand)) == COMMAND_ENABLED) continue;
+    const LRESULT state = SendMessageW(toolbar, TB_GETSTATE, static_cast<WPARAM>(button.idCommand), 0);
+    if (state < 0 || !(state & TBSTATE_ENABLED)) continue;
+    SendMessageW(toolbar, TB_SETSTATE, static_cast<WPARAM>(button.idCommand),
+                 MAKELPARAM(static_cast<WORD>(state & ~TBSTATE_ENABLED), 0));
+  }
+}
+
+}  // namespace
+
+int MainToolbar_Toggle(HWND, int index) {
+  FrameContext* context = Frame_GetContext();
+  if (!context || !context->frame || index < 0 || index >= kFrameToolbarCount) return 0;
+  if (BandPane* open = Find(index)) {
+    Close(open, true);
+  } else if (!Open(context, index)) {
+    return 0;
+  }
+  if (!context->closing) {
+    Relayout(context->frame);
+    InvalidateRect(context->frame, nullptr, TRUE);
+  }
+  if (index == 0) FrameToolbar_UpdateMain();
+  return 1;
+}
+
+BOOL FrameToolbar_IsShown(int index) { return Find(index) != nullptr; }
+
+BOOL FrameToolbar_IsMainShown() { return FrameToolbar_IsShown(0); }
+
+HWND FrameToolbar_Pane(int index) {
+  const BandPane* b = Find(index);
+  return b ? b->pane->Window() : nullptr;
+}
+
+void FrameToolbar_Create(FrameContext* context) {
+  if (!context || !context->frame || App_HasFlag(APPF_NO_WINDOW)) return;
+  if (!g_refreshRegistered) g_refreshRegistered = SUCCEEDED(Refresh_Register(REFRESH_ORDER_TOOLBAR, &OnRefresh, nullptr));
+  SendMessageW(context->frame, WM_COMMAND, MAKEWPARAM(CMD_VIEW_TOOLBAR, 1), 0);
+}
+
+void FrameToolbar_LayoutBand(FrameContext* context) {
+  if (!context || !context->frame) return;
+  RECT client{};
+  GetClientRect(context->frame, &client);
+  if (client.right < kMinBandClient || client.bottom < kMinBandClient) return;
+  // Every pane is toolbar-style, so all of them share the first row, each at its own width.
+  int x = 0, rowHeight = 0;
+  for (const BandPane& b : g_band) {
+    HWND window = b.pane->Window();
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left;
+    if (!rowHeight) rowHeight = r.bottom - r.top;
+    SetWindowPos(window, nullptr, x, kFrameBandTop, width, rowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    x += width;
+  }
+  context->layoutValues.bandHeight = kFrameBandTop + rowHeight;
+}
+
+void FrameToolbar_Destroy(FrameContext*) {
+  Unregister();
+  while (!g_band.empty()) Close(&g_band.back(), true);
+}
+
+void FrameToolbar_UpdateMain() {
+  FrameContext* context = Frame_GetContext();
+  const BandPane* main = Find(0);
+  if (!context || !main) return;
+  HWND toolbar = main->pane->Toolbar();
+  if (!toolbar) return;
+  MainToolbar_UpdateButtonStates(toolbar, ProgramState(context));
+  DisableUnavailable(toolbar);
+}
+
+HRESULT ViewCommand_Toolbar(CommandCall* call) {
+  call->errorContext = CMDERR_TOOLBAR;
+  const int index = static_cast<int>(call->id) - CMD_VIEW_TOOLBAR;
+  if (!MainToolbar_Toggle(call->frame ? call->frame->frame : nullptr, index)) return E_OUTOFMEMORY;
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_COMMAND_STATE);
+  return S_OK;
+}
+
+HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call) {
+  call->errorContext = CMDERR_TOOLBAR;
+  if (CQzMainToolbarPane* pane = MainToolbar_Get()) pane->Customize();
+  return S_OK;
+}

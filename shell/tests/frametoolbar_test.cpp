@@ -1,0 +1,256 @@
+// The frame's toolbar band: the main toolbar shown at start-up above the dock
+// area, clicks on its buttons carried out by the frame, "View.Toolbar"
+// hiding and showing it with the frame laid out again, and the stored
+// layout and placement read back after a restart (damaged ones replaced by
+// the defaults).
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "kernel/qzmetric.h"
+#include "shell/commandids.h"
+#include "shell/dockarea.h"
+#include "shell/frametoolbar.h"
+#include "shell/menustate.h"
+#include "shell/preferencecommands.h"
+#include "shell/windowset.h"
+#include "shell/tests/framefixture.h"
+#include "ui/maintoolbar.h"
+#include "ui/toolbarlayouts.h"
+
+namespace {
+
+constexpr DWORD kVersion = 0x0A0001D5;
+const wchar_t kProduct[] = L"Tavro Frame Toolbar Test";
+constexpr RECT kFrameRect{0, 0, 1000, 700};
+constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
+constexpr int kPlacementMetric = kMainToolbarId + kFrameToolbarPlacementBase;
+constexpr int kDefaultPaneHeight = 57;
+constexpr UINT kAutoCrossfade = 32174, kSnapping = 32309, kRenderAs = 32134, kOpen = 32130, kSave = 32132;
+
+class FrameToolbarTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
+    savedKey = g_appState.applicationKey;
+    g_appState.applicationKey = key;
+    FrameTest::SetUp();
+    Size();
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    g_appState.applicationKey = savedKey;
+    QzMetric_Close(key);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  }
+  void Size() {
+    SetWindowPos(frame, nullptr, kFrameRect.left, kFrameRect.top, kFrameRect.right, kFrameRect.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void Reopen() {
+    Frame_Teardown(g_appState.instance);
+    frame = Frame_Create(g_appState.instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Size();
+  }
+  RECT ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  HWND Toolbar() {
+    CQzMainToolbarPane* pane = MainToolbar_Get();
+    return pane ? pane->Toolbar() : nullptr;
+  }
+  std::vector<int> Commands() {
+    std::vector<int> commands;
+    HWND toolbar = Toolbar();
+    const int n = toolbar ? static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b{};
+      SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      commands.push_back(b.idCommand);
+    }
+    return commands;
+  }
+  // A left click at the centre of the command's button, as the mouse gives it.
+  void Click(UINT command) {
+    HWND toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) << command;
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  }
+  // The View menu's "View.Toolbar" check after the menu is opened.
+  bool ToolbarItemChecked() {
+    HMENU menu = GetMenu(frame);
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+      HMENU popup = GetSubMenu(menu, i);
+      if (!popup || GetMenuState(popup, CMD_VIEW_TOOLBAR, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+      SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+      return (GetMenuState(popup, CMD_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+    ADD_FAILURE() << "no View menu";
+    return false;
+  }
+  int DockAreaTop() { return ChildRect(Frame_GetContext()->docks->mainArea->window).top; }
+
+  HQZMETRIC key = nullptr;
+  HQZMETRIC savedKey = nullptr;
+};
+
+TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolbarTogglesIt) {
+  HWND pane = FrameToolbar_Pane(0);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane, MainToolbar_Get()->Window());
+  const RECT paneRect = ChildRect(pane);
+  EXPECT_EQ(0, paneRect.left);
+  EXPECT_EQ(kFrameBandTop, paneRect.top);
+  EXPECT_EQ(kDefaultPaneHeight, paneRect.bottom - paneRect.top);
+  // As wide as its buttons: every button of the default layout is within it.
+  RECT last{};
+  SendMessageW(Toolbar(), TB_GETITEMRECT, Commands().size() - 1, reinterpret_cast<LPARAM>(&last));
+  EXPECT_GE(paneRect.right - paneRect.left, last.right);
+  EXPECT_EQ(kFrameBandTop + kDefaultPaneHeight, Frame_GetContext()->layoutValues.bandHeight);
+  EXPECT_EQ(paneRect.bottom, DockAreaTop());
+  EXPECT_TRUE(ToolbarItemChecked());
+
+  // Hidden: the dock area and the main pane move up to the band's empty row.
+  const RECT mainBefore = ChildRect(Frame_GetContext()->mainPane);
+  EXPECT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
+  EXPECT_EQ(nullptr, FrameToolbar_Pane(0));
+  EXPECT_EQ(nullptr, MainToolbar_Get());
+  EXPECT_EQ(kFrameBandTop, Frame_GetContext()->layoutValues.bandHeight);
+  EXPECT_EQ(kFrameBandTop, DockAreaTop());
+  EXPECT_EQ(mainBefore.top - kDefaultPaneHeight, ChildRect(Frame_GetContext()->mainPane).top);
+  EXPECT_FALSE(ToolbarItemChecked());
+  // Customising needs the toolbar.
+  EXPECT_EQ(COMMAND_UNAVAILABLE, CommandTable_State(33117));
+
+  // Shown again where it was.
+  EXPECT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
+  ASSERT_NE(FrameToolbar_Pane(0), nullptr);
+  EXPECT_EQ(paneRect.bottom, DockAreaTop());
+  EXPECT_EQ(mainBefore.top, ChildRect(Frame_GetContext()->mainPane).top);
+  EXPECT_TRUE(ToolbarItemChecked());
+}
+
+TEST_F(FrameToolbarTest, ClicksOnTheBandsButtonsRunTheFramesCommands) {
+  const QZTOOLBARLAYOUTENTRY layout[] = {
+      {kOpen, 0, 0, 0}, {0, 0, 0, 0}, {kAutoCrossfade, 0, 0, 0}, {kSnapping, 0, 0, 0}, {kRenderAs, 0, 0, 0}};
+  ASSERT_EQ(S_OK, Toolbar_SaveLayout(key, kMainToolbarId, layout, 5));
+  Reopen();
+  ASSERT_EQ((std::vector<int>{static_cast<int>(kOpen), 0, static_cast<int>(kAutoCrossfade),
+                              static_cast<int>(kSnapping), static_cast<int>(kRenderAs)}),
+            Commands());
+  for (UINT command : {kAutoCrossfade, kSnapping}) {
+    BOOL before = FALSE, after = FALSE;
+    ASSERT_TRUE(PreferenceCommands_GetCheck(command, &before));
+    outcomes.clear();
+    Click(command);
+    ASSERT_EQ(1u, outcomes.size()) << command;
+    EXPECT_EQ(command, outcomes[0].id);
+    ASSERT_TRUE(PreferenceCommands_GetCheck(command, &after));
+    EXPECT_NE(before, after) << command;
+    // The button's check follows the switch on the next refresh.
+    FrameToolbar_UpdateMain();
+    EXPECT_EQ(after != FALSE, SendMessageW(Toolbar(), TB_ISBUTTONCHECKED, command, 0) != 0) << command;
+  }
+  // A command whose subsystem is not built shows disabled, and a click on it sends nothing.
+  FrameToolbar_UpdateMain();
+  EXPECT_FALSE(SendMessageW(Toolbar(), TB_ISBUTTONENABLED, kRenderAs, 0));
+  outcomes.clear();
+  Click(kRenderAs);
+  EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDamagedOnesGiveTheDefaults) {
+  const int defaultCount = Toolbar_GetDefaultLayout(kMainToolbarId, nullptr, 0);
+  const QZTOOLBARLAYOUTENTRY custom[] = {{kSave, 0, 0, 0}, {kOpen, 0, 0, 0}};
+  const uint8_t fifteenBytes[15] = {};
+  const QZTOOLBARLAYOUTENTRY twice[] = {{kOpen, 0, 0, 0}, {kOpen, 0, 0, 0}};
+  const QZTOOLBARLAYOUTENTRY lowCommand[] = {{200, 0, 0, 0}};
+  WindowSetEntry tall{};
+  tall.right = 300;
+  tall.bottom = 40;
+  const uint8_t shortPlacement[39] = {};
+  const struct {
+    const char* name;
+    const void* layout;
+    DWORD layoutBytes;
+    const void* placement;
+    DWORD placementBytes;
+    std::vector<int> commands;  // empty: the default layout
+    int height;
+  } kCases[] = {
+      {"customised", custom, sizeof(custom), &tall, sizeof(tall), {static_cast<int>(kSave), static_cast<int>(kOpen)}, 40},
+      {"15 bytes", fifteenBytes, sizeof(fifteenBytes), shortPlacement, sizeof(shortPlacement), {}, kDefaultPaneHeight},
+      {"a command twice", twice, sizeof(twice), nullptr, 0, {}, kDefaultPaneHeight},
+      {"a command below 256", lowCommand, sizeof(lowCommand), nullptr, 0, {}, kDefaultPaneHeight},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // What the last session left in the settings store.
+    Frame_Teardown(g_appState.instance);
+    ASSERT_EQ(S_OK, QzSetMetricBinary(key, kLayoutMetric, c.layout, c.layoutBytes));
+    if (c.placement) ASSERT_EQ(S_OK, QzSetMetricBinary(key, kPlacementMetric, c.placement, c.placementBytes));
+    else QzDeleteMetric(key, kPlacementMetric);
+    frame = Frame_Create(g_appState.instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Size();
+    const std::vector<int> commands = Commands();
+    if (c.commands.empty()) EXPECT_EQ(defaultCount, static_cast<int>(commands.size()));
+    else EXPECT_EQ(c.commands, commands);
+    const RECT pane = ChildRect(FrameToolbar_Pane(0));
+    EXPECT_EQ(c.height, pane.bottom - pane.top);
+    EXPECT_EQ(pane.bottom, DockAreaTop());
+  }
+
+  // At exit the pane's placement is stored, a 40-byte record of the band's docked state.
+  Reopen();
+  WindowSetEntry stored{};
+  DWORD bytes = sizeof(stored);
+  ASSERT_EQ(S_OK, QzGetMetricBinary(key, kPlacementMetric, &stored, &bytes));
+  EXPECT_EQ(sizeof(WindowSetEntry), bytes);
+  EXPECT_EQ(static_cast<uint32_t>(DOCKF_ALLOWED | DOCKF_ATTACHED | DOCKF_TOOLBAR_STYLE), stored.flags);
+  EXPECT_EQ(1u, stored.dockA >> 16);
+  EXPECT_EQ(kFrameBandTop, stored.top);
+  EXPECT_EQ(kDefaultPaneHeight, stored.bottom - stored.top);
+}
+
+TEST_F(FrameToolbarTest, CustomiseToolbarRunsTheDialogOnTheMainToolbar) {
+  // The system's customise dialog is modal: answer it by closing it as soon as it shows.
+  static HWND s_frame = nullptr;
+  static int s_dialogs = 0;
+  s_frame = frame;
+  s_dialogs = 0;
+  HHOOK hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (code == HCBT_ACTIVATE) {
+          HWND window = reinterpret_cast<HWND>(wParam);
+          if (window != s_frame && GetWindow(window, GW_OWNER)) {
+            ++s_dialogs;
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+          }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  const std::vector<int> before = Commands();
+  EXPECT_EQ(S_OK, Send(33117).result);
+  UnhookWindowsHookEx(hook);
+  EXPECT_GE(s_dialogs, 1);
+  EXPECT_FALSE(MainToolbar_Get()->IsCustomizing());
+  EXPECT_EQ(before, Commands());
+}
+
+}  // namespace
