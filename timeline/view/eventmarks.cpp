@@ -5,6 +5,7 @@
 
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -81,6 +82,13 @@ const MediaStream* TakeStream(const QZEVENT* event) {
 }
 
 bool PieceMuted(const VisibleItem& item, bool rowMuted) { return (item.flags & kItemMuted) || rowMuted; }
+
+// Events whose speed follows a velocity envelope place their markers and
+// notches through the velocity mapping, which these layers do not do yet:
+// they draw none there rather than draw them in the wrong places.
+bool HasVelocity(const QZEVENT* event) {
+  return event && EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr;
+}
 
 }  // namespace
 
@@ -212,7 +220,7 @@ void EventMarks_PaintMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* cli
       continue;
     if (item.rect.right - item.rect.left < kMarkerRectMinWidth) continue;
     const QZEVENT* event = EventOf(item);
-    if (!TakeStream(event)) continue;
+    if (!TakeStream(event) || HasVelocity(event)) continue;
     const MediaMarkerTable* table = event->activeTake->media->GetMarkerTable();
     if (!table || table->empty()) continue;
     TrackView_DrawPieceMediaMarkers(ctx, dc, clip, &item, list, table);
@@ -290,7 +298,7 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
     if (!item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
     const QZEVENT* event = EventOf(item);
     const MediaStream* stream = TakeStream(event);
-    if (!stream || stream->length <= 0) continue;
+    if (!stream || stream->length <= 0 || HasVelocity(event)) continue;
     if (stream->type == kVideoStreamType && stream->frameRate == 0.0) continue;
     if (stream->type != kAudioStreamType && stream->type != kVideoStreamType) continue;
     int64_t loop = stream->length;
