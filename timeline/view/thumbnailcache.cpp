@@ -260,6 +260,18 @@ void VideoThumbs_Update(QZPROJECT* project, QZEVENT* event, double frameRate, Vi
   if (!event || !state || !state->cache) return;
   const MediaStream* stream = Take_GetStream(event->activeTake);
   bool flush = false;
+  if (stream != state->stream && state->stream) {
+    // Another stream: a cache of its own (the worker may still hold the old one).
+    auto fresh = std::make_shared<ThumbCache>();
+    fresh->owner = state->cache->owner;
+    fresh->eventId = state->cache->eventId;
+    fresh->capacity = state->cache->capacity;
+    if (!stream || FAILED(MediaStream_GetVideoStream(const_cast<MediaStream*>(stream), &fresh->video)))
+      fresh->video = nullptr;
+    Detach(state);
+    state->cache = std::move(fresh);
+    state->width = state->height = 0;
+  }
   if (stream != state->stream || (stream && (stream->width != state->streamWidth ||
                                              stream->height != state->streamHeight ||
                                              stream->pixelAspect != state->pixelAspect))) {

@@ -271,7 +271,7 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   }
   const SIZE thumb = {state->width, state->height};
   const int spacing = kSpacing + (event->rate != 1.0 ? kOffRateSpacing : 0);
-  std::vector<ThumbSlot> slots(kMaxSlots);
+  static std::vector<ThumbSlot> slots(kMaxSlots);  // painting runs on the GUI thread only
   bool perFrame = false;
   const int count = Thumb_PlaceSlots(ctx, event, item, list, thumb, spacing, mode, effectiveRate, state->flags,
                                      drawFlags, !still && !velocity, slots.data(), kMaxSlots, &perFrame);

@@ -22,8 +22,9 @@ inline COLORREF FrameColour(int64_t n) {
 
 class FrameStream final : public IQzReadVideoStream {
  public:
-  FrameStream(int width, int height, int64_t frames, double rate)
-      : width_(width), height_(height), frames_(frames), rate_(rate) {
+  // Frame n shows FrameColour(n + colourBase).
+  FrameStream(int width, int height, int64_t frames, double rate, int64_t colourBase = 0)
+      : width_(width), height_(height), frames_(frames), rate_(rate), colourBase_(colourBase) {
     gate_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   }
   ~FrameStream() { CloseHandle(gate_); }
@@ -106,7 +107,7 @@ class FrameStream final : public IQzReadVideoStream {
     CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
     const uint32_t bytes = Stride() * height_;
     if (!mapping.Pointer() || mapping.DataSize() < bytes) return E_INVALIDARG;
-    const COLORREF c = FrameColour(frame);
+    const COLORREF c = FrameColour(frame + colourBase_);
     const uint32_t pixel = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     uint32_t* p = static_cast<uint32_t*>(mapping.Pointer());
     for (uint32_t i = 0; i < bytes / 4; ++i) p[i] = pixel;
@@ -136,6 +137,7 @@ class FrameStream final : public IQzReadVideoStream {
   int width_, height_;
   int64_t frames_;
   double rate_;
+  int64_t colourBase_;
   HANDLE gate_;
   std::atomic<int64_t> holdFrom_{INT64_MAX};
   std::atomic<int64_t> reads_{0};

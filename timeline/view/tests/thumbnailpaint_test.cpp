@@ -305,5 +305,30 @@ TEST_F(ThumbnailPaintTest, ArrivalsGoToTheStripAndReleaseStopsThem) {
   EXPECT_GT(frames->reads(), before);
 }
 
+TEST_F(ThumbnailPaintTest, AnotherActiveTakeShowsItsOwnFrames) {
+  g_thumbnailSettings.thumbnailsShown = 1;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  PaintSettled(bitmap);
+  const int x = (X(0) + X(8)) / 2;
+  const int y = Piece()->view->visible.top + 13;
+  ASSERT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0)));
+  QZMEDIA* other = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\other.avi", &other), S_OK);
+  MediaStream* stream = other->AddStream(3, static_cast<int64_t>(kMediaFrames * 1e7 / kFps));
+  stream->hasVideoFormat = 1;
+  stream->width = kFrameWidth;
+  stream->height = kFrameHeight;
+  stream->SetFrameRate(kFps);
+  stream->typedInterface = static_cast<IQzReadVideoStream*>(new FrameStream(kFrameWidth, kFrameHeight, kMediaFrames, kFps, 7));
+  QZTAKE pattern{};
+  pattern.length = event->length;
+  ASSERT_EQ(Event_AddTake(project, event, other, &pattern, TRUE, TRUE), S_OK);
+  PaintSettled(bitmap);
+  EXPECT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0) + 7)) << "the new take's frame, not the old cached one";
+  VideoThumbs_Shutdown();
+  stream->typedInterface->Release();
+  stream->typedInterface = nullptr;
+}
+
 }  // namespace
 }  // namespace strip_test
