@@ -30,6 +30,7 @@
 #include "timeline/miditrackportsmodelservice.h"
 #include "timeline/recordarmmodelservice.h"
 #include "timeline/timelineviewmodelservice.h"
+#include "timeline/view/thumbnailcache.h"
 
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
@@ -109,6 +110,7 @@ void ProgramServices_InstallTimelineServices() {
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  VideoThumbs_Shutdown();
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetVideoCache(nullptr);

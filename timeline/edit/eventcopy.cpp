@@ -21,6 +21,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventmapper.h"
+#include "kernel/qzresult.h"
+#include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewcursor.h"
@@ -358,7 +360,23 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
 }  // namespace
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
-  return PasteCopies(ctx, insert, std::max(count, 1), 1, 0);
+  if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
+  if (!ctx || !ctx->project) return E_POINTER;
+  // Nothing here or on the Windows clipboard: no question to ask.
+  if (!HasEvents(g_clipboard) && !IsClipboardFormatAvailable(EventClipboard_DataFormat())) return S_FALSE;
+  PasteRepeatSettings& stored = g_pasteRepeatSettings;
+  int32_t copies = stored.count;
+  double spacing = stored.spacing;
+  int32_t even = stored.evenSpacing;
+  QZTIMESETTINGS format = ctx->timeFormat;
+  const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &even);
+  if (answer < 0) return E_FAIL;
+  if (answer > 0) return QZ_E_CANCELLED;
+  stored.count = copies;
+  stored.spacing = spacing;
+  stored.evenSpacing = even;
+  stored.timeFormat = format.timeFormat;
+  return PasteCopies(ctx, insert, copies, even, std::llround(spacing));
 }
 
 HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing, int64_t spacing) {

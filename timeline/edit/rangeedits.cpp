@@ -18,6 +18,7 @@
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"
 #include "model/services/undorecorder.h"
+#include "timeline/edit/pastedialogs.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
 #include "timeline/view/trackviewmapping.h"
@@ -349,7 +350,15 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
 }
 
 int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t length, int allTracks) {
-  if (!ctx || !ctx->project || start < 0 || length <= 0) return 1;
+  if (!ctx || !ctx->project) return 1;
+  if (start < 0 || length < 0) {
+    // Asked: at the selection's start, as long as the selection unless changed.
+    TrackView_GetSelection(ctx, &start, &length);
+    QZTIMESETTINGS format = ctx->timeFormat;
+    const int answer = InsertTimeDialog_Show(ctx->window, &format, &length);
+    if (answer != 0) return answer;
+  }
+  if (start < 0 || length <= 0) return 1;
   QZPROJECT* project = ctx->project;
   length = TrackView_QuantizeToFrame(ctx, length);
   if (length <= 0) return 1;

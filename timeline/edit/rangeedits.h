@@ -43,7 +43,9 @@ bool Event_IsExcluded(const QZEVENT* event);
 // events only they are split; else every event crossing the ends.
 void TrackView_Split(TrackViewContext* ctx, int64_t time);
 // Inserts `length` at `start` on every track (or, without the flag and with
-// selected events, only in their tracks). 0 done, 1 nothing done.
+// selected events, only in their tracks). A negative start or length asks
+// with the Insert Time dialog at the selection. 0 done, 1 nothing done (or
+// cancelled), negative when the dialog could not be made.
 int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t length, int allTracks);
 // Trims the selected events (or, without, every event) to the time selection.
 void TrackView_TrimCommand(TrackViewContext* ctx);

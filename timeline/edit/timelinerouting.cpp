@@ -5,6 +5,8 @@
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -88,6 +90,9 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
       return 0;
     case kCmdNudgeUp:
       TrackView_NudgeEventsToRow(ctx, -1);
+      return 0;
+    case kCmdThumbnailsReady:
+      TrackView_OnThumbnailsReady(ctx, lparam);
       return 0;
     case kCmdSelectAll:
       TrackView_SelectAllEvents(ctx);

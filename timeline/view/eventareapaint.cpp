@@ -10,6 +10,10 @@
 #include "model/core/track.h"
 #include "ui/skinlook.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventlabels.h"
+#include "timeline/view/eventmarks.h"
+#include "timeline/view/overlay.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewcursor.h"
@@ -28,10 +32,6 @@ constexpr int kLabelFont = 110;
 constexpr int kCoordinateLimit = 16384;
 constexpr int kMinFadeLayerWidth = 3;
 constexpr int kOfflineLabelMinWidth = 2;
-constexpr UINT kIdsOffline = 16058;
-constexpr int kOfflineTextChars = 64;
-constexpr COLORREF kOfflineText = 0x606060;
-constexpr COLORREF kOfflineSelectedText = 0xFFFFFF;
 
 int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
@@ -64,28 +64,6 @@ const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVE
 bool MediaOffline(const QZEVENT* event) {
   const QZTAKE* take = event ? event->activeTake : nullptr;
   return take && take->media && (take->media->flags & QZMEDIA_F_OFFLINE);
-}
-
-// The offline text, loaded once; a failed load leaves it empty.
-const wchar_t* OfflineText() {
-  static wchar_t text[kOfflineTextChars + 1];
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
-    if (QzLoadString(nullptr, kIdsOffline, text, kOfflineTextChars + 1) <= 0) text[0] = 0;
-  }
-  return text;
-}
-
-void DrawOfflineLabel(HDC dc, const VisibleItem& item) {
-  if (!OfflineText()[0]) return;
-  const COLORREF oldText =
-      SetTextColor(dc, (item.flags & kItemSelected) ? kOfflineSelectedText : kOfflineText);
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  RECT r = item.view->visible;
-  DrawCenteredLabel(dc, OfflineText(), &r);
-  SetBkMode(dc, oldMode);
-  SetTextColor(dc, oldText);
 }
 
 COLORREF RowColour(const VisibleItem* row) {
@@ -141,10 +119,12 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
   }
 }
 
-int TrackView_PaintItemData(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
+int TrackView_PaintItemData(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
+                            const VisibleItemList* list) {
   const QZEVENT* event = EventOf(*item);
   if (!event || !event->track) return 0;
   if (event->track->type == QZTRACK_AUDIO) return TrackView_PaintAudioItem(dc, clip, item, list);
+  if (event->track->type == QZTRACK_VIDEO) return TrackView_PaintVideoEvent(ctx, dc, clip, item, list);
   return 0;
 }
 
@@ -199,10 +179,13 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
       if (!IsPiece(item) || item.rect.right - item.rect.left < kOfflineLabelMinWidth) continue;
       RECT r;
       if (!IntersectRect(&r, &item.rect, clip)) continue;
-      const int drawn = TrackView_PaintItemData(dc, clip, &item, list);
-      if (!drawn && MediaOffline(EventOf(item))) DrawOfflineLabel(dc, item);
+      const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
+      if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
     }
   }
+
+  EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
+  EventLabels_PaintLabels(ctx, dc, clip, list);
 
   if (s.showXFadeMode) {
     for (int i = 0; i < list->count; ++i) {
@@ -215,6 +198,11 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   }
 
   TrackView_PaintEventFrames(ctx, dc, clip, list);
+  EventMarks_PaintFadeHandles(ctx, dc, clip, list);
+  EventMarks_PaintEdgeTicks(ctx, dc, clip, list);
+  EventMarks_PaintLoopNotches(ctx, dc, clip, list);
+  TrackView_DrawSnapLine(ctx, dc, nullptr);
+  EventLabels_PaintCrossfadeLengths(ctx, dc, clip, list);
   list->dc = nullptr;
 }
 
@@ -250,6 +238,7 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
     } else {
       TrackView_PaintTracksAndEvents(ctx, dc, &clip, list);
     }
+    TrackView_DrawPlacementBracket(ctx, dc);
     // The edit cursor line.
     const int x = TrackView_TimeToX(ctx, TrackView_GetCurrentTime(ctx));
     if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);

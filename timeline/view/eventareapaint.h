@@ -1,7 +1,9 @@
 // The event area of a strip: track rows with their time-selection spans,
 // event bodies (selected, muted, locked), the grid, the event data (waveforms
-// of audio events, the offline label of media that cannot be read), fade
-// curves and gain lines, event frames, and the edit cursor line over it all.
+// of audio events, thumbnails of video events, the offline label of media
+// that cannot be read), media markers, labels, fade curves and gain lines,
+// event frames, fade handles, edge ticks, loop notches, the snap line,
+// crossfade lengths, the placement bracket and the edit cursor line over it all.
 // Tracks and events are painted once into the strip's off-screen DC and
 // copied from there while the cached columns cover the clip.
 #pragma once
@@ -23,7 +25,9 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
 // Event frames: width 1 in the outline colour, selected events in the
 // selection outline thickness and the highlight colour.
 void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
-// The data painter of one piece: waveforms for audio events. 1 when drawn.
-int TrackView_PaintItemData(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
+// The data painter of one piece: waveforms for audio events, thumbnails for
+// video events. 1 when drawn.
+int TrackView_PaintItemData(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
+                            const VisibleItemList* list);
 // The body colour of a piece in its row, after selection, sync tint and muting.
 COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row);

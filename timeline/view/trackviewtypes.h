@@ -420,4 +420,15 @@ struct TrackViewContext {
   int32_t editingBox;  // 1 to 3 while an editor is open
 
   TrackViewToolbar toolbar;
+
+  // Strip overlays drawn over the events: the snap line and the placement
+  // bracket of the music-generation host.
+  int32_t snapLineShown;
+  int64_t snapTime;
+  COLORREF snapLineColor;
+  int32_t snapLineTop, snapLineBottom;
+  int32_t snapLineFullHeight;
+  int32_t bracketShown;
+  int32_t bracketTrack;
+  int64_t bracketStart, bracketLength;
 };

@@ -20,8 +20,12 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzresult.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
+#include "timeline/rulers/timerulertext.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"
@@ -591,6 +595,179 @@ TEST_F(RangeEditTest, NothingToCopyOrPaste) {
   EXPECT_EQ(TrackView_Copy(ctx, 0), S_FALSE);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 0);
   EXPECT_EQ(TrackView_PasteRepeat(ctx, 0, 1, 0), E_INVALIDARG);
+}
+
+// Drives the modal dialog of the calling thread from a thread timer: each
+// tick runs the next step on the dialog once it is up. Steps type into edits
+// with WM_CHAR and click buttons with real mouse messages.
+class DialogDriver {
+ public:
+  using Step = std::function<void(HWND dialog)>;
+  explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 10, Tick);
+  }
+  ~DialogDriver() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  bool finished() const { return next_ == steps_.size(); }
+  bool gaveUp() const { return gaveUp_; }
+
+  static void Type(HWND dialog, int id, const std::wstring& text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    PostMessageW(edit, WM_CHAR, VK_BACK, 1);
+    for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
+  }
+  static void Click(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  }
+  static std::wstring TextOf(HWND dialog, int id) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+  }
+
+ private:
+  static BOOL CALLBACK FindDialog(HWND window, LPARAM out) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && wcscmp(name, L"#32770") == 0) {
+      *reinterpret_cast<HWND*>(out) = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    DialogDriver* self = current_;
+    if (!self) return;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    if (self->next_ < self->steps_.size()) {
+      self->steps_[self->next_++](dialog);
+    } else if (++self->idle_ > 500) {
+      // The script is done and the dialog still open: close it so the test ends.
+      self->gaveUp_ = true;
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+  static inline DialogDriver* current_ = nullptr;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int idle_ = 0;
+  bool gaveUp_ = false;
+  UINT_PTR timer_ = 0;
+};
+
+std::wstring TimeText(const TrackViewContext* ctx, int64_t time) {
+  wchar_t text[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, time, text, 64);
+  return text;
+}
+
+int g_errorBoxes = 0;
+int CountErrorBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
+  ++g_errorBoxes;
+  return IDOK;
+}
+
+TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
+  const PasteRepeatSettings saved = g_pasteRepeatSettings;
+  QzErrorHandler_SetBoxHook(CountErrorBox, nullptr);
+  using D = DialogDriver;
+  struct DialogCase {
+    const char* name;
+    std::vector<D::Step> steps;
+    HRESULT result;
+    std::vector<double> starts;  // of the pasted copies
+    int errorBoxes;
+  };
+  const TrackViewContext* strip = ctx;
+  const std::vector<DialogCase> cases = {
+      {"three end to end",
+       {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"3"); }, [](HWND d) { D::Click(d, IDOK); }},
+       S_OK, {10, 12, 14}, 0},
+      {"two spaced 5 seconds apart",
+       {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"2"); },
+        [](HWND d) { D::Click(d, kPasteRepeatSpaced); },
+        [strip](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, TimeText(strip, S(5))); },
+        [](HWND d) { D::Click(d, IDOK); }},
+       S_OK, {10, 15}, 0},
+      {"a count of 0 is refused, then 2 taken",
+       {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"0"); }, [](HWND d) { D::Click(d, IDOK); },
+        [](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"2"); },
+        [](HWND d) { D::Click(d, kPasteRepeatEndToEnd); }, [](HWND d) { D::Click(d, IDOK); }},
+       S_OK, {10, 12}, 1},
+      {"a spacing the format does not read is refused",
+       {[](HWND d) { D::Click(d, kPasteRepeatSpaced); },
+        [](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, L"soon"); }, [](HWND d) { D::Click(d, IDOK); },
+        [](HWND d) { D::Click(d, IDCANCEL); }},
+       QZ_E_CANCELLED, {}, 1},
+      {"cancelled", {[](HWND d) { D::Click(d, IDCANCEL); }}, QZ_E_CANCELLED, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_pasteRepeatSettings = PasteRepeatSettings{};
+    g_errorBoxes = 0;
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_ClearSelectedEvents(ctx);
+    QZTRACK* a = Track();
+    Event(a, 1, 2, true);
+    TrackView_SyncSelectedEvents(ctx);
+    ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+    Cursor(10);
+    const int stepsBefore = Undo_GetStepCount(project, kCmdEditUndo);
+    DialogDriver driver(c.steps);
+    EXPECT_EQ(TrackView_Paste(ctx, 0, -1), c.result);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp());
+    EXPECT_EQ(g_errorBoxes, c.errorBoxes);
+    // The source stays selected unless copies were pasted.
+    std::vector<Ev> expected = {{0, S(1), S(2), c.starts.empty()}};
+    for (double start : c.starts) expected.push_back({0, S(start), S(2), true});
+    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo) - stepsBefore, c.starts.empty() ? 0 : 1);
+    if (c.result == S_OK) EXPECT_EQ(g_pasteRepeatSettings.count, int(c.starts.size())) << "the choice is kept";
+  }
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  g_pasteRepeatSettings = saved;
+}
+
+TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
+  QzErrorHandler_SetBoxHook(CountErrorBox, nullptr);
+  g_errorBoxes = 0;
+  QZTRACK* a = Track();
+  Event(a, 0, 1);
+  Event(a, 3, 1);
+  Select(2, 1);
+  using D = DialogDriver;
+  std::wstring shown;
+  const TrackViewContext* strip = ctx;
+  {
+    DialogDriver driver({[&shown](HWND d) { shown = D::TextOf(d, kInsertTimeLengthEdit); },
+                         [](HWND d) { D::Type(d, kInsertTimeLengthEdit, L"-"); }, [](HWND d) { D::Click(d, IDOK); },
+                         [strip](HWND d) { D::Type(d, kInsertTimeLengthEdit, TimeText(strip, S(2))); },
+                         [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 0);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_EQ(shown, TimeText(ctx, S(1))) << "the selection's length is offered";
+  EXPECT_EQ(g_errorBoxes, 1) << "a length the format does not read gets the error box";
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(5), S(1), false}}));
+  {
+    DialogDriver driver({[](HWND d) { D::Click(d, IDCANCEL); }});
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 1);
+  }
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(5), S(1), false}})) << "cancel changes nothing";
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
+#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/tests/framestream.h"
 #include "timeline/view/tests/generatedpeaks.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -61,10 +63,16 @@ class EventAreaPaintTest : public StripTest {
     ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
     ctx->firstRow = 0;
     reader_ = std::make_unique<SamplePeakReader>(Noise(2, 10 * kRate, kNoiseSeed));
+    VideoThumbs_ReleaseAll();
     BuildProject();
   }
   void TearDown() override {
+    VideoThumbs_Shutdown();
     TrackView_FreeVisibleItems(ctx);
+    if (videoStream_ && videoStream_->typedInterface) {
+      videoStream_->typedInterface->Release();
+      videoStream_->typedInterface = nullptr;
+    }
     EventPeaks_ReleaseAll();
     g_eventPaintSettings = savedPaint_;
     g_waveformSettings = savedWave_;
@@ -120,8 +128,41 @@ class EventAreaPaintTest : public StripTest {
     QZTRACK* video = AddTrack(QZTRACK_VIDEO);
     f = AddEvent(video, 0.0, 4.0, false);
     g = AddEvent(video, 4.5, 4.5, false);
+    AddVideoTake(f, 0.0);
+    AddVideoTake(g, 2.0);
     g->flags |= QZEVENT_F_SELECTED;
     TrackView_SetCursorAndSelection(ctx, int64_t(9.5 * kSecond), 0, 0);
+  }
+
+  // Frames of a 25 fps clip of solid colours, read through the thumbnail cache.
+  void AddVideoTake(QZEVENT* event, double offset) {
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\frames.avi", &media), S_OK);
+    if (!media->streamCount) {
+      MediaStream* stream = media->AddStream(3, 60 * kSecond);
+      stream->hasVideoFormat = 1;
+      stream->width = 64;
+      stream->height = 36;
+      stream->SetFrameRate(25.0);
+      stream->typedInterface = static_cast<IQzReadVideoStream*>(new FrameStream(64, 36, 1500, 25.0));
+      videoStream_ = stream;
+    }
+    QZTAKE pattern{};
+    pattern.offset = int64_t(offset * kSecond);
+    pattern.length = event->length;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  }
+  // Paints until the thumbnails asked for have all been read.
+  void PaintSettled(PaintBitmap& bitmap) {
+    for (int round = 0; round < 8; ++round) {
+      ctx->interaction &= ~kInteractThumbnailsPending;
+      Paint(bitmap);
+      if (!(ctx->interaction & kInteractThumbnailsPending)) break;
+      const DWORD start = GetTickCount();
+      while (VideoThumbs_Outstanding() > 0 && GetTickCount() - start < 20000)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
+      Pump();
+    }
   }
 
   // Paints the event area into a bitmap of the strip's client size.
@@ -152,6 +193,7 @@ class EventAreaPaintTest : public StripTest {
 
  private:
   std::unique_ptr<SamplePeakReader> reader_;
+  MediaStream* videoStream_ = nullptr;
   EventPaintSettings savedPaint_;
   WaveformSettings savedWave_;
 };
@@ -174,8 +216,8 @@ TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
   } points[] = {
       {"empty row between events", X(5.5), (rows[0]->rect.top + rows[0]->rect.bottom) / 2, s.emptyTrackColor},
       {"muted row", X(8.5), (rows[1]->rect.top + rows[1]->rect.bottom) / 2, DimColorRef(s.emptyTrackColor, 0)},
-      {"video event body", X(2.0), pf->rect.top + 4, s.eventBodyColor},
-      {"selected video event body", X(6.0), pg->rect.top + 4,
+      {"video event body", X(2.0), pf->rect.top + 2, s.eventBodyColor},
+      {"selected video event body", X(6.0), pg->rect.top + 2,
        BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha)},
       {"event in a muted row", X(6.0), pe->rect.top + 4, DimColorRef(s.eventBodyColor, 0)},
       {"muted event in a muted row", X(2.0), pd->rect.top + 4,
@@ -268,7 +310,7 @@ TEST_F(EventAreaPaintTest, OffscreenCacheServesPaintsInsideItsColumns) {
 
 TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
   PaintBitmap bitmap(kClientWidth, kClientHeight);
-  Paint(bitmap);
+  PaintSettled(bitmap);
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring actual = std::wstring(temp) + L"tavro-eventarea-actual.bmp";

@@ -1,0 +1,53 @@
+// The two small dialogs of the timeline's paste and range edits: Paste
+// Repeat (how many copies, end to end or a chosen time apart) and Insert
+// Time (how much time to insert). Times are shown and read in the strip's
+// time format; a value the format does not read, or a count out of range,
+// gets an error box and the dialog stays open.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "framework/appprefs.h"
+
+// Control ids.
+enum : WORD {
+  kPasteRepeatCountEdit = 1001,
+  kPasteRepeatEndToEnd = 1002,
+  kPasteRepeatSpaced = 1003,
+  kPasteRepeatSpacingEdit = 1004,
+  kInsertTimeLengthEdit = 1011,
+};
+
+// Strings of the dialogs.
+enum : UINT {
+  kIdsPasteRepeatTitle = 46300,
+  kIdsPasteRepeatCount = 46301,
+  kIdsPasteRepeatEndToEnd = 46302,
+  kIdsPasteRepeatSpaced = 46303,
+  kIdsPasteRepeatBadCount = 46304,
+  kIdsPasteRepeatBadSpacing = 46305,
+  kIdsInsertTimeTitle = 46306,
+  kIdsInsertTimeLength = 46307,
+  kIdsInsertTimeBadLength = 46308,
+  kIdsDialogOk = 46309,
+  kIdsDialogCancel = 46310,
+};
+
+constexpr int32_t kPasteRepeatMaxCount = 9999;
+
+// The stored defaults and last choices of Paste Repeat.
+struct PasteRepeatSettings {
+  int32_t evenSpacing = 1;          // "Paste Repeat Even Spacing"
+  int32_t timeFormat = 1;           // "Paste Repeat Default Format"
+  int32_t count = 1;                // "Paste Repeat Object Count"
+  double spacing = 10000000.0;      // "Paste Repeat Default Spacing", 100-ns units
+};
+extern PasteRepeatSettings g_pasteRepeatSettings;
+
+// 0 OK (the values updated), 1 cancelled, negative when the dialog could not be made.
+int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,
+                           int32_t* evenSpacing);
+// 0 OK (*length updated, positive), 1 cancelled, negative when the dialog could not be made.
+int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* length);

@@ -1,0 +1,71 @@
+// Frame thumbnails inside video events: the active take's frames from the
+// event's thumbnail cache, at the zoom drawn (one per frame when zoomed in
+// far, else a fixed set of slots), frame ticks along the bottom edge, a
+// zigzag when the playback rate is not 1, a frame-position mark under each
+// thumbnail and, when asked, frame numbers or time codes under them.
+// Thumbnails not yet read show the nearest cached frame with their label on
+// grey; the cache reads the rest and the strip repaints when they arrive.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZEVENT;
+struct QZMEDIA;
+struct TrackViewContext;
+struct VisibleItem;
+struct VisibleItemList;
+struct VideoThumbState;
+
+struct ThumbnailSettings {
+  int32_t drawVideoFrames = 1;       // "Draw Video Frames"
+  int32_t thumbnailsShown = 3;       // "Video Thumbnails Shown": 0 none, 1 first, 2 ends, 3 ends and middle, else all
+  int32_t drawFrameNumbers = 0;      // "Draw Video Frame Nums"
+  int32_t frameNumberFormat = 2;     // "Video Frame Num Format": 0 frames, 1 time, 2 the media's time code
+  int32_t drawEndFramesOnly = 0;     // "Draw End Frames Only"
+  int32_t cachedPerEvent = 6;        // "Default Cached Thumbnails Per Event"
+};
+extern ThumbnailSettings g_thumbnailSettings;
+
+// Draw flags of one event's thumbnails.
+enum : uint32_t {
+  kThumbDrawAnimate = 0x1,
+  kThumbDrawEndFramesOnly = 0x2,
+  kThumbDrawCentredSingle = 0x4,
+  kThumbDrawNoRequests = 0x8,
+  kThumbDrawAlways = 0x10,
+  kThumbDrawInset = 0x20,
+};
+
+constexpr COLORREF kThumbNonVideoBox = 0x800080;
+constexpr COLORREF kThumbSmallBox = 0x404040;
+constexpr COLORREF kThumbTickColour = 0x404040;
+constexpr COLORREF kThumbTickSelectedColour = 0xC0C0C0;
+constexpr COLORREF kThumbStaleLabel = 0x808080;
+
+// One thumbnail slot: its box and the timeline time of the frame it shows.
+struct ThumbSlot {
+  RECT box;
+  int64_t time;
+};
+
+// The step of the zigzag drawn at a playback rate other than 1.
+int Thumb_ZigzagStep(double rate);
+// The thumbnail size for a view of `viewHeight` and a frame of the stream's geometry.
+SIZE Thumb_Size(int viewHeight, int frameWidth, int frameHeight, double pixelAspect);
+// The slots of an event piece (at most `capacity`, written to `slots`);
+// returns their count. `perFrame` tells whether they follow the frames.
+int Thumb_PlaceSlots(const TrackViewContext* ctx, const QZEVENT* event, const VisibleItem* item,
+                     const VisibleItemList* list, SIZE thumb, int spacing, int mode, double frameRate,
+                     uint32_t viewFlags, uint32_t drawFlags, bool moving, ThumbSlot* slots, int capacity,
+                     bool* perFrame);
+// The frame label's text for a media frame.
+void Thumb_FrameLabelText(const QZMEDIA* media, int64_t frame, double frameRate, int format, wchar_t* text,
+                          size_t capacity);
+
+// The data painter of video items: 1 when thumbnails were drawn.
+int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
+                              const VisibleItemList* list);
+// The strip's answer to kCmdThumbnailsReady: its event area is painted again.
+void TrackView_OnThumbnailsReady(TrackViewContext* ctx, LPARAM eventId);
