@@ -48,3 +48,4 @@ HRESULT LayoutCommand_SaveCurrent(CommandCall* call);
 HRESULT LayoutCommand_ReloadSelected(CommandCall* call);
 HRESULT LayoutCommand_LoadDefault(CommandCall* call);
 HRESULT LayoutCommand_SaveAs(CommandCall* call);
+HRESULT LayoutCommand_Organize(CommandCall* call);

@@ -209,7 +209,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32792, L"VideoPreview.ExternalMonitorToggle"),
     NOT_BUILT_RANGE(44720, 44723, nullptr),  // preview quality
     NOT_BUILT(44752, nullptr),
-    NOT_BUILT(33143, nullptr),  // organise layouts
+    RUN(33143, nullptr, LayoutCommand_Organize),  // organise layouts
     RUN(33144, nullptr, LayoutCommand_SaveCurrent),  // save layout
     RUN(33145, nullptr, LayoutCommand_SaveAs),  // save layout as
     RUN(33146, L"View.WindowLayouts.Load.Default", LayoutCommand_LoadDefault),

@@ -8,6 +8,7 @@
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/layoutdialogs.h"
+#include "shell/organizelayouts.h"
 #include "shell/windowlayouts.h"
 #include "shell/windowset.h"
 
@@ -109,4 +110,9 @@ HRESULT LayoutCommand_SaveAs(CommandCall* call) {
   FrameContext* context = Context(call);
   if (WindowLayouts_NameSlotDialog(context ? context->frame : nullptr, context, -1) != IDOK) return 1;
   return LayoutCommand_SaveCurrent(call);
+}
+
+HRESULT LayoutCommand_Organize(CommandCall* call) {
+  FrameContext* context = Context(call);
+  return WindowLayouts_Organize(context ? context->frame : nullptr, context) == IDOK ? S_OK : 1;
 }
