@@ -52,11 +52,6 @@ std::wstring NameOf(const std::wstring& path) {
   return name;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 std::wstring Text(UINT id) { return QzGetString(nullptr, id); }
 
 std::wstring SlotLabel(const Organizer& o, int n) {

@@ -38,18 +38,25 @@ HRESULT FileJobProcedure(Job* job, int phase) {
   if (phase == JOB_PHASE_COMPLETE) {
     data->outcome->result = (job->flags & JOB_F_CANCELLED) && SUCCEEDED(job->result) ? QZ_E_CANCELLED : job->result;
     InterlockedExchange(&data->outcome->done, 1);
-    return job->result;
+    // The command that waits reports a failure in its own error box; the job
+    // manager shows none and keeps no failure of its own for it.
+    return S_OK;
   }
   InterlockedIncrement(&g_workerRuns);
   ProjectFileJob progress{&ReportProgress, &IsCancelled, nullptr, FALSE};
   const wchar_t* path = Job_SubjectPath(job);
-  if (data->kind == FileJobKind::kSave) return Project_SaveToPath(data->project, path, data->saveMode, &progress, FALSE);
+  // Any success is plain success here: the job manager takes other success
+  // codes (media missing) as a request to run the job again.
+  if (data->kind == FileJobKind::kSave) {
+    const HRESULT saved = Project_SaveToPath(data->project, path, data->saveMode, &progress, FALSE);
+    return SUCCEEDED(saved) ? S_OK : saved;
+  }
   // The new project belongs to this thread while it is read, and then back to the GUI thread.
   Project_SetOwnerThread(data->project, GetCurrentThreadId());
   const HRESULT hr = Project_ReadFromPath(path, data->project, &progress);
   Project_SetOwnerThread(data->project, data->guiThread);
   data->outcome->missingMedia = progress.missingMedia;
-  return hr;
+  return SUCCEEDED(hr) ? S_OK : hr;
 }
 
 // Queues the job and pumps until it has been completed: the job's result, or
