@@ -379,6 +379,33 @@ TEST_F(WindowLayoutTest, SaveLayoutAsProposesASlotAndChecksTheName) {
   DestroyWindow(dialog);
 }
 
+// View.Next and View.Prev walk the focus through the open tool windows in
+// kind order, with the timeline before the first and after the last.
+TEST_F(WindowLayoutTest, NextAndPreviousWindowWalkTheOpenKindsAndTheTimeline) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(context->mainPane, nullptr);
+  while (!Docks()->windows.empty()) DestroyWindow(Docks()->windows.back()->window);
+  for (int kind : {2, 5, 9}) ASSERT_NE(DockManager_OpenKind(Docks(), kind, RECT{100, 100, 400, 300}), nullptr);
+  auto focusedKind = [&]() {
+    HWND focus = GetFocus();
+    if (focus == context->mainPane || IsChild(context->mainPane, focus)) return 0;
+    for (const DockWindow* w : Docks()->windows) {
+      if (w->window == focus || IsChild(w->window, focus)) return static_cast<int>(w->kind);
+    }
+    return -1;
+  };
+  SetFocus(context->mainPane);
+  struct Step {
+    UINT command;
+    int kind;
+  };
+  const Step steps[] = {{32275, 2}, {32275, 5}, {32275, 9}, {32275, 0}, {32276, 9}, {32276, 5}, {32276, 2}, {32276, 0}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(Send(step.command).result, S_OK);
+    EXPECT_EQ(focusedKind(), step.kind) << "step " << (&step - steps);
+  }
+}
+
 // The Organize Layouts dialog as a user works it: clicks on the two lists'
 // items and on its buttons (a disabled button does nothing), then OK or Cancel.
 TEST_F(WindowLayoutTest, OrganizeLayoutsAssignsMovesAndRemovesSlotsOnlyOnOk) {
