@@ -19,20 +19,7 @@ struct OpenJob {
   volatile LONG done;
 };
 
-HRESULT ReadInto(OpenJob* job, QZPROJECT* project) {
-  HANDLE file = CreateFileW(job->path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  IQzFileStream stream(file);
-  HRESULT hr = S_OK;
-  {
-    // The project is not visible to anyone else until the open is over.
-    ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    hr = Project_ReadFile(file, &stream, project, 0, &job->progress, job->path, nullptr, nullptr, FALSE);
-  }
-  CloseHandle(file);
-  return hr;
-}
+HRESULT ReadInto(OpenJob* job, QZPROJECT* project) { return Project_ReadFromPath(job->path, project, &job->progress); }
 
 // Runs on the job queue's thread.
 void RunOpen(void* context) {
@@ -53,6 +40,22 @@ void RunOpen(void* context) {
 }
 
 }  // namespace
+
+HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFileJob* progress) {
+  if (!path || !project) return E_POINTER;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  IQzFileStream stream(file);
+  HRESULT hr = S_OK;
+  {
+    // The project is not visible to anyone else until the open is over.
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    hr = Project_ReadFile(file, &stream, project, 0, progress, path, nullptr, nullptr, FALSE);
+  }
+  CloseHandle(file);
+  return hr;
+}
 
 HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError) {
   if (!project) return E_POINTER;

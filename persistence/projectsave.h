@@ -37,3 +37,8 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
 // its lock in modify mode while reading); QZ_S_MEDIAMISSING (0x0004E002)
 // when media are missing.
 HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError);
+// Reads the file at `path` into a fresh project that the calling thread owns
+// and nobody else sees yet, under its lock in modify mode (the body of the
+// open job, for callers that run it on a job of their own). On failure the
+// project holds what was read and is the caller's to destroy.
+HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFileJob* progress);

@@ -48,3 +48,8 @@ HRESULT LayoutCommand_SaveCurrent(CommandCall* call);
 HRESULT LayoutCommand_ReloadSelected(CommandCall* call);
 HRESULT LayoutCommand_LoadDefault(CommandCall* call);
 HRESULT LayoutCommand_SaveAs(CommandCall* call);
+HRESULT LayoutCommand_Organize(CommandCall* call);
+// View.Next and View.Prev: the focus to the next (previous) open tool window, past either end the timeline.
+constexpr UINT kViewNextWindowCommand = 32275;
+constexpr UINT kViewPreviousWindowCommand = 32276;
+HRESULT ViewCommand_NextWindow(CommandCall* call);

@@ -192,8 +192,8 @@ const CommandRow kRows[] = {
     TIMELINE(32273, L"View.MinimizeLabels"),
     NOT_BUILT(32274, L"View.MinimizeDock"),
     NOT_BUILT(32277, L"View.ToggleDock"),
-    NOT_BUILT(32275, L"View.Next"),
-    NOT_BUILT(32276, L"View.Prev"),
+    RUN(32275, L"View.Next", ViewCommand_NextWindow),
+    RUN(32276, L"View.Prev", ViewCommand_NextWindow),
     NOT_BUILT(32702, L"View.MixerPreviewFader"),
     FLIP(33007, L"View.AudioBusTracks"),
     FLIP(33040, L"View.VideoBusTrack"),
@@ -210,7 +210,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32792, L"VideoPreview.ExternalMonitorToggle"),
     NOT_BUILT_RANGE(44720, 44723, nullptr),  // preview quality
     NOT_BUILT(44752, nullptr),
-    NOT_BUILT(33143, nullptr),  // organise layouts
+    RUN(33143, nullptr, LayoutCommand_Organize),  // organise layouts
     RUN(33144, nullptr, LayoutCommand_SaveCurrent),  // save layout
     RUN(33145, nullptr, LayoutCommand_SaveAs),  // save layout as
     RUN(33146, L"View.WindowLayouts.Load.Default", LayoutCommand_LoadDefault),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/dockareas.h"
 #include "shell/docktabs.h"
 #include "shell/programstate.h"
 
@@ -272,6 +273,7 @@ void DockArea_Detach(DockWindow* window) {
     }
   }
   if (!area->closing) DockArea_Layout(area);
+  if (area->container && area->docked.size() <= 1) DockAreas_ScheduleCollapse(area);
 }
 
 void DockArea_Layout(DockArea* area) {

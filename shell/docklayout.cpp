@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/dockarea.h"
+#include "shell/dockareas.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 
@@ -24,14 +25,28 @@ bool DockLayout_IsValid(const DockLayoutTree& tree) {
     seen[kind] = true;
     return true;
   };
-  int previousLeft = -1;
-  for (const DockLayoutColumn& column : tree.columns) {
-    if (column.kinds.empty() || column.left <= previousLeft || !CoordinateInRange(column.left)) return false;
-    previousLeft = column.left;
-    for (int kind : column.kinds) {
-      if (!claim(kind)) return false;
+  auto columnsSound = [&](const std::vector<DockLayoutColumn>& columns) {
+    int previousLeft = -1;
+    for (const DockLayoutColumn& column : columns) {
+      if (column.kinds.empty() || column.left <= previousLeft || !CoordinateInRange(column.left)) return false;
+      previousLeft = column.left;
+      for (int kind : column.kinds) {
+        if (!claim(kind)) return false;
+      }
+      if (std::find(column.kinds.begin(), column.kinds.end(), column.active) == column.kinds.end()) return false;
     }
-    if (std::find(column.kinds.begin(), column.kinds.end(), column.active) == column.kinds.end()) return false;
+    return true;
+  };
+  if (!columnsSound(tree.columns)) return false;
+  bool areaSeen[kDockLastAdditionalArea + 1] = {};
+  for (const DockLayoutArea& area : tree.areas) {
+    if (area.index < kDockFirstAdditionalArea || area.index > kDockLastAdditionalArea || areaSeen[area.index]) return false;
+    areaSeen[area.index] = true;
+    if (area.columns.empty() || !columnsSound(area.columns)) return false;
+    for (LONG v : {area.rect.left, area.rect.top, area.rect.right, area.rect.bottom}) {
+      if (!CoordinateInRange(v)) return false;
+    }
+    if (area.rect.right <= area.rect.left || area.rect.bottom <= area.rect.top) return false;
   }
   for (const DockLayoutFloat& f : tree.floating) {
     if (!claim(f.kind)) return false;
@@ -46,12 +61,22 @@ bool DockLayout_IsValid(const DockLayoutTree& tree) {
 DockLayoutTree DockLayout_Capture(const DockManager* manager) {
   DockLayoutTree tree;
   if (!manager) return tree;
-  if (const DockArea* area = manager->mainArea) {
+  auto columnsOf = [](const DockArea* area) {
+    std::vector<DockLayoutColumn> columns;
     for (const DockColumn& column : area->columns) {
       DockLayoutColumn c{static_cast<int>(column.rect.left), column.active ? column.active->kind : 0, {}};
       for (const DockWindow* w : column.windows) c.kinds.push_back(w->kind);
-      tree.columns.push_back(c);
+      columns.push_back(c);
     }
+    return columns;
+  };
+  if (const DockArea* area = manager->mainArea) tree.columns = columnsOf(area);
+  for (int i = kDockFirstAdditionalArea; i <= kDockLastAdditionalArea; ++i) {
+    const DockArea* area = manager->additional[i];
+    if (!area || area->columns.empty()) continue;
+    RECT r{};
+    GetWindowRect(area->container, &r);
+    tree.areas.push_back(DockLayoutArea{i, r, columnsOf(area)});
   }
   for (const DockWindow* w : manager->windows) {
     if (DockWindow_IsDocked(w)) continue;
@@ -75,20 +100,32 @@ HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree) {
     if (!wanted[w->kind]) DestroyWindow(w->window);
   }
   for (DockWindow* w : std::vector<DockWindow*>(manager->windows)) DockWindow_Float(w, w->floatRect);
-  DockArea* area = manager->mainArea;
-  RECT client{};
-  GetClientRect(area->window, &client);
-  for (size_t c = 0; c < tree.columns.size(); ++c) {
-    const DockLayoutColumn& column = tree.columns[c];
-    const int right = c + 1 < tree.columns.size() ? tree.columns[c + 1].left - kDockSplitterWidth : client.right - 1;
-    RECT slot{column.left, client.top + 1, std::max(right, column.left + kDockColumnMinWidth), client.bottom - 1};
-    for (size_t t = 0; t < column.kinds.size(); ++t) {
-      DockWindow* w = DockManager_OpenKind(manager, column.kinds[t], kDefaultFloatRect);
-      if (!w) return E_OUTOFMEMORY;
-      const uint32_t a = DockWordA(area->index, t == 0 ? 0 : kDockWordColumnNamed | kDockWordTabbed);
-      DockWindow_SetState(w, DOCKF_ATTACHED, a, DockWordB(column.left, static_cast<int>(c), static_cast<int>(t), true), &slot);
+  DockAreas_DestroyEmpty(manager);
+  auto dockColumns = [&](DockArea* area, const std::vector<DockLayoutColumn>& columns) {
+    RECT client{};
+    GetClientRect(area->window, &client);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const DockLayoutColumn& column = columns[c];
+      const int right = c + 1 < columns.size() ? columns[c + 1].left - kDockSplitterWidth : client.right - 1;
+      RECT slot{column.left, client.top + 1, std::max(right, column.left + kDockColumnMinWidth), client.bottom - 1};
+      for (size_t t = 0; t < column.kinds.size(); ++t) {
+        DockWindow* w = DockManager_OpenKind(manager, column.kinds[t], kDefaultFloatRect);
+        if (!w) return E_OUTOFMEMORY;
+        const uint32_t a = DockWordA(area->index, t == 0 ? 0 : kDockWordColumnNamed | kDockWordTabbed);
+        DockWindow_SetState(w, DOCKF_ATTACHED, a, DockWordB(column.left, static_cast<int>(c), static_cast<int>(t), true),
+                            &slot);
+      }
+      if (DockWindow* active = DockManager_FindKind(manager, column.active)) DockArea_SelectTab(area, active, false);
     }
-    if (DockWindow* active = DockManager_FindKind(manager, column.active)) DockArea_SelectTab(area, active, false);
+    return S_OK;
+  };
+  HRESULT hr = dockColumns(manager->mainArea, tree.columns);
+  if (FAILED(hr)) return hr;
+  for (const DockLayoutArea& a : tree.areas) {
+    DockArea* area = DockAreas_Create(manager, a.index, a.rect);
+    if (!area) return E_OUTOFMEMORY;
+    hr = dockColumns(area, a.columns);
+    if (FAILED(hr)) return hr;
   }
   for (const DockLayoutFloat& f : tree.floating) {
     DockWindow* w = DockManager_OpenKind(manager, f.kind, f.rect);

@@ -22,16 +22,28 @@ struct DockLayoutFloat {
   bool operator==(const DockLayoutFloat& o) const { return kind == o.kind && EqualRect(&rect, &o.rect); }
 };
 
-struct DockLayoutTree {
+// An additional dock area: its index (1 to 12), its screen rectangle and its columns.
+struct DockLayoutArea {
+  int index;
+  RECT rect;
   std::vector<DockLayoutColumn> columns;
+  bool operator==(const DockLayoutArea& o) const {
+    return index == o.index && EqualRect(&rect, &o.rect) && columns == o.columns;
+  }
+};
+
+struct DockLayoutTree {
+  std::vector<DockLayoutColumn> columns;  // the main dock area's
   std::vector<DockLayoutFloat> floating;
+  std::vector<DockLayoutArea> areas;      // by index
   bool operator==(const DockLayoutTree&) const = default;
 };
 
 constexpr HRESULT kDockLayoutDamaged = static_cast<HRESULT>(0x8004E0A1);
 
 DockLayoutTree DockLayout_Capture(const DockManager* manager);
-// Kinds 1 to 23, each once; columns left to right; each active kind in its column.
+// Kinds 1 to 23, each once; columns left to right; each active kind in its
+// column; additional areas with distinct indexes 1 to 12, rectangles and columns.
 bool DockLayout_IsValid(const DockLayoutTree& tree);
 // Opens, docks and floats the windows as the tree says and closes the others.
 HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree);

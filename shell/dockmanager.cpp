@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/dockarea.h"
+#include "shell/dockareas.h"
 #include "shell/dockwindow.h"
 
 namespace {
@@ -35,11 +36,17 @@ DockManager* DockManager_Create(HWND host, const RECT& areaRect) {
 void DockManager_Destroy(DockManager* manager) {
   if (!manager) return;
   if (manager->mainArea) manager->mainArea->closing = true;
+  for (DockArea* area : manager->additional) {
+    if (area) area->closing = true;
+  }
   while (!manager->windows.empty()) {
     DockWindow* w = manager->windows.back();
     HWND window = w->window;
     DestroyWindow(window);  // its WM_NCDESTROY forgets it
     if (!manager->windows.empty() && manager->windows.back() == w) manager->windows.pop_back();
+  }
+  for (DockArea* area : manager->additional) {
+    if (area) DockAreas_Destroy(area);
   }
   DockArea_Destroy(manager->mainArea);
   delete manager;

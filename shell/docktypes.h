@@ -23,6 +23,7 @@ constexpr uint32_t kDockStateDocked = DOCKF_ALLOWED | DOCKF_ATTACHED;
 // column, high half the dock-area index (0 the main area). Dock word B: bit 0
 // visible, bits 4-9 column, bits 10-15 tab, high half the column's left edge.
 constexpr uint32_t kDockWordColumnNamed = 0x1;
+constexpr uint32_t kDockWordFormsArea = 0x2;  // the high half names a floating window to dock with
 constexpr uint32_t kDockWordTabbed = 0x4;
 constexpr uint32_t kDockWordNoSlot = 0xFFFF0000u;
 constexpr uint32_t kDockWordVisible = 0x1;
@@ -38,6 +39,12 @@ constexpr int DockWordB_Column(uint32_t b) { return static_cast<int>((b >> 4) & 
 constexpr int DockWordB_Tab(uint32_t b) { return static_cast<int>((b >> 10) & 0x3F); }
 constexpr int DockWordB_Left(uint32_t b) { return static_cast<int16_t>(b >> 16); }
 constexpr bool DockWordA_NamesSlot(uint32_t a) { return (a & kDockWordColumnNamed) != 0 || (a >> 16) != 0xFFFF; }
+
+// Dock areas: 0 the main dock area, 1 to 12 the additional ones, which float
+// on their own and form when a window is docked onto another floating one.
+constexpr int kDockFirstAdditionalArea = 1;
+constexpr int kDockLastAdditionalArea = 12;
+constexpr int DockWordA_Area(uint32_t a) { return static_cast<int>(a >> 16); }
 
 // Singleton tool-window kinds are 1 to 23 (0 is the main timeline in the main pane).
 constexpr int kDockFirstToolKind = 1;
@@ -67,6 +74,7 @@ struct DockWindow {
   uint32_t slotA;       // pending slot of a docking drag
   uint32_t slotB;
   RECT slotRect;        // in the target area's client coordinates
+  DockWindow* formTarget;  // the floating window a pending drop forms a new area with
   int pressedButton;    // HTCLOSE or HTMAXBUTTON while a gripper button is held, else 0
   wchar_t title[64];
 };
@@ -83,6 +91,7 @@ struct DockColumn {
 
 struct DockArea {
   HWND window;
+  HWND container;  // the floating frame of an additional area; null for the main area
   DockManager* manager;
   int index;
   std::vector<DockWindow*> docked;
@@ -98,6 +107,7 @@ struct DockArea {
 struct DockManager {
   HWND host;
   DockArea* mainArea;
+  DockArea* additional[kDockLastAdditionalArea + 1];  // by area index; [0] unused
   std::vector<DockWindow*> windows;
   DockWindow* dragWindow;  // one drag at a time
   bool tabsAtTop;

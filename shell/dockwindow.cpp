@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "shell/dockarea.h"
+#include "shell/dockareas.h"
 #include "shell/dockdrop.h"
 #include "shell/dockmanager.h"
 #include "shell/programstate.h"
@@ -21,6 +22,9 @@ constexpr COLORREF kClientColour = RGB(0x30, 0x30, 0x30);
 constexpr COLORREF kTextColour = RGB(0xE0, 0xE0, 0xE0);
 constexpr int kButtonInset = 1;
 constexpr int kButtonSize = 13;
+constexpr int kFormNarrowWidth = 40;  // a narrower target takes a dropped window as a tab
+constexpr int kFormTabMin = 40;
+constexpr int kFormTabMax = 100;
 
 DockWindow* RecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -94,24 +98,81 @@ void EndDrag(DockWindow* w, bool drop) {
   w->dragState = DOCKDRAG_NONE;
   if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
   if (GetCapture() == w->window) ReleaseCapture();
-  if (drop && docking && DockWordA_NamesSlot(w->slotA) && !DockWindow_IsDocked(w)) {
-    DockWindow_SetState(w, DOCKF_ATTACHED, w->slotA, w->slotB, &w->slotRect);
+  DockWindow* target = w->formTarget;
+  w->formTarget = nullptr;
+  if (!drop || !docking || !DockWordA_NamesSlot(w->slotA) || DockWindow_IsDocked(w)) return;
+  if (w->slotA & kDockWordFormsArea) {
+    // The target must still float where the drag found it.
+    const auto& all = w->manager->windows;
+    if (target && std::find(all.begin(), all.end(), target) != all.end() && !DockWindow_IsDocked(target)) {
+      DockAreas_Form(w->manager, target, w, (w->slotA & kDockWordTabbed) != 0, w->slotRect.left);
+    }
+    return;
   }
+  DockWindow_SetState(w, DOCKF_ATTACHED, w->slotA, w->slotB, &w->slotRect);
+}
+
+RECT ClientScreenRect(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// What a floating window moving at `moving` would dock into: a dock area
+// (the main one also by its wider fallback test), or another floating tool
+// window that allows docking, with which it would form a new area.
+struct DropTarget {
+  DockArea* area = nullptr;
+  DockWindow* window = nullptr;
+};
+
+DropTarget FindDropTarget(DockWindow* w, POINT screen, const RECT& moving) {
+  DropTarget found;
+  DockManager* manager = w->manager;
+  if (!manager) return found;
+  DockArea* main = manager->mainArea;
+  if (main && DockDrop_AreaTakes(ScreenRectOf(main->window), screen, moving, false)) return DropTarget{main, nullptr};
+  for (DockArea* area : manager->additional) {
+    if (area && DockDrop_AreaTakes(ScreenRectOf(area->window), screen, moving, false)) return DropTarget{area, nullptr};
+  }
+  for (DockWindow* other : manager->windows) {
+    if (other == w || DockWindow_IsDocked(other) || !(other->flags & DOCKF_ALLOWED) || !IsWindowVisible(other->window)) {
+      continue;
+    }
+    if (DockDrop_AreaTakes(ClientScreenRect(other->window), screen, moving, false)) return DropTarget{nullptr, other};
+  }
+  if (main && DockDrop_AreaTakes(ScreenRectOf(main->window), screen, moving, true)) return DropTarget{main, nullptr};
+  return found;
+}
+
+// The slot on a floating target: the whole client area as a tab when the
+// target is narrow or the left edge lies within a third of its width (40 to
+// 100 pixels), else a column starting at the left edge.
+void ComputeFormSlot(DockWindow* w, DockWindow* target, const RECT& moving) {
+  RECT client{};
+  GetClientRect(target->window, &client);
+  POINT origin{moving.left, moving.top};
+  ScreenToClient(target->window, &origin);
+  const int width = client.right - client.left;
+  const int third = std::clamp(width / 3, kFormTabMin, kFormTabMax);
+  const bool tab = width < kFormNarrowWidth || origin.x < third;
+  w->slotA = DockWordA(target->kind, kDockWordColumnNamed | kDockWordFormsArea | (tab ? kDockWordTabbed : 0));
+  w->slotB = DockWordB(tab ? 0 : origin.x, tab ? 0 : 1, tab ? 1 : 0, true);
+  w->slotRect = tab ? client : RECT{origin.x, client.top, client.right, client.bottom};
+  w->formTarget = target;
 }
 
 void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
   RECT moving = w->dragStartRect;
   OffsetRect(&moving, screen.x - w->dragOrigin.x, screen.y - w->dragOrigin.y);
-  DockArea* area = w->manager ? w->manager->mainArea : nullptr;
-  bool takes = false;
-  if (area && !ctrl && (w->flags & DOCKF_ALLOWED)) {
-    const RECT areaRect = ScreenRectOf(area->window);
-    takes = DockDrop_AreaTakes(areaRect, screen, moving, false) || DockDrop_AreaTakes(areaRect, screen, moving, true);
-  }
-  if (!takes) {
+  DropTarget target;
+  if (!ctrl && (w->flags & DOCKF_ALLOWED)) target = FindDropTarget(w, screen, moving);
+  if (!target.area && !target.window) {
     w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
     w->slotA = kDockWordNoSlot;
     w->slotB = 0;
+    w->formTarget = nullptr;
     SetWindowPos(w->window, nullptr, moving.left, moving.top, moving.right - moving.left, moving.bottom - moving.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     return;
@@ -120,12 +181,20 @@ void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
     w->dockSize = SIZE{moving.right - moving.left, moving.bottom - moving.top};
     w->flags |= DOCKF_KEEP_FLOAT_SIZE;
   }
-  RECT client = moving;
-  MapWindowPoints(nullptr, area->window, reinterpret_cast<POINT*>(&client), 2);
-  DockDrop_ComputeSlot(area, client, &w->slotA, &w->slotB, &w->slotRect);
+  HWND shownIn = nullptr;
+  if (target.area) {
+    RECT client = moving;
+    MapWindowPoints(nullptr, target.area->window, reinterpret_cast<POINT*>(&client), 2);
+    DockDrop_ComputeSlot(target.area, client, &w->slotA, &w->slotB, &w->slotRect);
+    w->formTarget = nullptr;
+    shownIn = target.area->window;
+  } else {
+    ComputeFormSlot(w, target.window, moving);
+    shownIn = target.window->window;
+  }
   // The window shows where it will land.
   RECT shown = w->slotRect;
-  MapWindowPoints(area->window, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  MapWindowPoints(shownIn, nullptr, reinterpret_cast<POINT*>(&shown), 2);
   SetWindowPos(w->window, nullptr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -310,7 +379,9 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
   const bool docked = DockWindow_IsDocked(w);
   if (docked == wasDocked) return 1;
   if (docked) {
-    DockArea* area = w->manager->mainArea;
+    const int index = DockWordA_Area(dockA);
+    const bool additional = index >= kDockFirstAdditionalArea && index <= kDockLastAdditionalArea;
+    DockArea* area = additional ? DockAreas_Find(w->manager, index) : w->manager->mainArea;
     if (!area) {
       w->flags ^= toggle;
       return 0;

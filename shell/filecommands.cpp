@@ -8,12 +8,41 @@
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
+#include "shell/mediaimport.h"
+#include "shell/openlist.h"
+#include "model/core/projectaccessors.h"
+#include "persistence/projectfile.h"
 #include "shell/projectfiles.h"
 #include "shell/recentfiles.h"
 
 namespace {
 
 HWND FrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
+
+// A file that does not exist goes the project way, which names the missing file.
+bool IsProjectFile(const wchar_t* path) {
+  const int type = GetFileOpenType(path);
+  if (type != OPEN_TYPE_MEDIA) return true;
+  int64_t size = 0;
+  int idClass = 0;
+  return ProjectFile_GetIdClassByPath(path, &size, &idClass) != FALSE;
+}
+
+// A media file chosen in the open dialog. An untitled project without the
+// legacy path behaviour is not where media go: the user starts a new project
+// (after the save prompt) and nothing opens. Otherwise the file joins the
+// current project's media.
+HRESULT OpenMedia(CommandCall* call, const wchar_t* path) {
+  if (!g_appPrefs.editing.legacyPathBehavior && App_CurrentProject && Project_IsUntitled(App_CurrentProject)) {
+    if (!Project_PromptSaveChanges(TRUE)) return 1;
+    const HRESULT made = App_NewProjectFromDialog(FALSE, TRUE);
+    return FAILED(made) && made != QZ_E_CANCELLED ? made : 1;
+  }
+  static wchar_t shown[MAX_PATH];
+  lstrcpynW(shown, path, MAX_PATH);
+  call->extraText = shown;
+  return MediaImport_AddToProject(path);
+}
 
 }  // namespace
 
@@ -25,9 +54,9 @@ HRESULT FileCommand_Cancel(CommandCall*) {
 
 HRESULT FileCommand_New(CommandCall* call) {
   call->errorContext = CMDERR_NEW_OR_CLOSE;
-  // The New Project dialog comes with the project properties; the new
-  // project takes the default settings.
-  return App_NewProject(TRUE);
+  // Shift skips the New Project dialog: the project takes the defaults.
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  return App_NewProjectFromDialog(TRUE, shift ? FALSE : TRUE);
 }
 
 HRESULT FileCommand_Close(CommandCall* call) {
@@ -49,6 +78,7 @@ HRESULT FileCommand_Open(CommandCall* call) {
                                            FILEDIALOG_OPEN_PROJECT, g_appPrefs.editing.lastProjectFolder, path,
                                            MAX_PATH);
   if (chosen != S_OK) return chosen;
+  if (!IsProjectFile(path)) return OpenMedia(call, path);
   const HRESULT hr = App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();
   if (SUCCEEDED(hr) && hr != 1) {

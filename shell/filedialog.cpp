@@ -1,6 +1,7 @@
 #include "shell/filedialog.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -24,6 +25,30 @@ const DialogKind kKinds[] = {
 
 FileDialogHook g_hook{};
 
+int CALLBACK StartInFolder(HWND window, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path) {
+  const std::wstring title = QzGetString(nullptr, IDS_LAYOUT_FOLDER_TITLE);
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = StartInFolder;
+  info.lParam = reinterpret_cast<LPARAM>(initial);
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return QZ_E_CANCELLED;
+  const BOOL ok = SHGetPathFromIDListW(chosen, path);
+  CoTaskMemFree(chosen);
+  if (!ok) {
+    path[0] = 0;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 // The filter text with '|' separators turned into the dialog's zeros.
 std::wstring FilterText(const DialogKind& kind) {
   std::wstring filter = QzGetString(nullptr, kind.filterId);
@@ -46,6 +71,7 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
     return hr;
   }
+  if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
   if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]))) return E_INVALIDARG;
   const DialogKind& shape = kKinds[kind];
   const std::wstring filter = FilterText(shape);

@@ -9,6 +9,7 @@ enum FileDialogKind : int {
   FILEDIALOG_SAVE_PROJECT = 1,
   FILEDIALOG_SAVE_LAYOUT = 2,
   FILEDIALOG_IMPORT_MEDIA = 3,
+  FILEDIALOG_CHOOSE_LAYOUT_FOLDER = 4,  // a folder, not a file
 };
 
 // Resource strings of the dialogs.
@@ -20,6 +21,7 @@ enum : UINT {
   IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
   IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
   IDS_MEDIA_FILE_FILTER = 45351,   // "All files (*.*)|*.*|"
+  IDS_LAYOUT_FOLDER_TITLE = 33173,  // "Choose the folder of window layouts"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

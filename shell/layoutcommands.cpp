@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "shell/commandhandlers.h"
+#include "shell/dockarea.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/layoutdialogs.h"
+#include "shell/organizelayouts.h"
 #include "shell/windowlayouts.h"
 #include "shell/windowset.h"
 
@@ -109,4 +111,43 @@ HRESULT LayoutCommand_SaveAs(CommandCall* call) {
   FrameContext* context = Context(call);
   if (WindowLayouts_NameSlotDialog(context ? context->frame : nullptr, context, -1) != IDOK) return 1;
   return LayoutCommand_SaveCurrent(call);
+}
+
+HRESULT LayoutCommand_Organize(CommandCall* call) {
+  FrameContext* context = Context(call);
+  return WindowLayouts_Organize(context ? context->frame : nullptr, context) == IDOK ? S_OK : 1;
+}
+
+namespace {
+
+// The tool-window kind that holds the focus; 0 for the main pane (the timeline).
+int FocusedKind(const DockManager* docks) {
+  HWND focus = GetFocus();
+  if (!focus || !docks) return 0;
+  for (const DockWindow* w : docks->windows) {
+    if (w->window == focus || IsChild(w->window, focus)) return w->kind;
+  }
+  return 0;
+}
+
+}  // namespace
+
+HRESULT ViewCommand_NextWindow(CommandCall* call) {
+  FrameContext* context = Context(call);
+  if (!context || !context->docks) return 1;
+  const int step = call->id == kViewPreviousWindowCommand ? -1 : 1;
+  // From the focused kind to the next (previous) existing one; past either end the timeline.
+  const int span = kDockLastToolKind + 1;
+  int kind = FocusedKind(context->docks);
+  for (int tries = 0; tries < span; ++tries) {
+    kind = (kind + step + span) % span;
+    if (kind == 0) break;
+    DockWindow* w = DockManager_FindKind(context->docks, kind);
+    if (!w) continue;
+    if (DockWindow_IsDocked(w)) DockArea_SelectTab(w->area, w, true);
+    else SetFocus(w->window);
+    return S_OK;
+  }
+  if (context->mainPane) SetFocus(context->mainPane);
+  return S_OK;
 }

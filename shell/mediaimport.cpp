@@ -8,6 +8,8 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "shell/mediaimport.h"
+
 #include "shell/commandhandlers.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
@@ -56,14 +58,23 @@ HRESULT FileCommand_ImportMedia(CommandCall* call) {
                                            FILEDIALOG_IMPORT_MEDIA, folder, g_importPath, MAX_PATH);
   if (chosen != S_OK) return chosen;
   call->extraText = g_importPath;
+  const HRESULT hr = MediaImport_AddToProject(g_importPath);
+  if (FAILED(hr)) return hr;
+  RememberFolder(g_importPath);
+  return S_OK;
+}
+
+HRESULT MediaImport_AddToProject(const wchar_t* path) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  if (!path || !path[0]) return E_INVALIDARG;
   // The list is changed on the GUI thread with no job running over the project.
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   QZMEDIA* media = nullptr;
   int added = 0;
-  const HRESULT hr = project->mediaList.FindOrCreate(g_importPath, nullptr, &media, 0, &added, 0);
+  const HRESULT hr = project->mediaList.FindOrCreate(path, nullptr, &media, 0, &added, 0);
   if (FAILED(hr)) return hr;
   if (added) Project_SetMediaChangedFlag(project, TRUE);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
-  RememberFolder(g_importPath);
   return S_OK;
 }

@@ -16,6 +16,8 @@
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
+#include "shell/newprojectdialog.h"
+#include "shell/projectfilejobs.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 
@@ -52,7 +54,7 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
 HRESULT SaveTo(QZPROJECT* project, const wchar_t* path, int mode) {
   RememberOperationPath(path);
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
-  const HRESULT hr = Project_SaveToPath(project, path, mode, nullptr, FALSE);
+  const HRESULT hr = ProjectFileJobs_Save(project, path, mode);
   if (SUCCEEDED(hr)) MarkSaved(project);
   return hr;
 }
@@ -118,6 +120,22 @@ HRESULT App_NewProject(BOOL ask) {
   return hr;
 }
 
+HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog) {
+  if (!showDialog || App_HasFlag(APPF_NO_WINDOW)) return App_NewProject(ask);
+  if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  NewProjectChoice choice;
+  NewProjectChoice_FromDefaults(&choice);
+  if (NewProjectDialog_Run(Frame_GetWindow(), &choice) != IDOK) return QZ_E_CANCELLED;
+  if (!NewProjectChoice_IsValid(choice)) return E_INVALIDARG;
+  QZPROJECT* fresh = NewProjectChoice_CreateProject(choice);
+  if (!fresh) return E_OUTOFMEMORY;
+  App_MarkProjectClean(fresh);
+  const HRESULT hr = ReplaceCurrent(fresh);
+  if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
+  return hr;
+}
+
 HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (!path || !path[0]) return E_INVALIDARG;
   wchar_t full[MAX_PATH];
@@ -137,7 +155,7 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   QZPROJECT* opened = nullptr;
   // Media must not be purged while the project's records are being read.
   Media_BeginOperation();
-  const HRESULT hr = Project_OpenFromPath(full, &opened, FALSE);
+  const HRESULT hr = ProjectFileJobs_Open(full, &opened);
   Media_EndOperation();
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);

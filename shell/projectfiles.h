@@ -25,6 +25,10 @@ void App_MarkProjectClean(QZPROJECT* project);
 // Replaces the current project by a new empty one (after the save prompt
 // when `ask`): S_OK, 1 when the user cancelled, E_OUTOFMEMORY.
 HRESULT App_NewProject(BOOL ask);
+// As App_NewProject, the new project's settings chosen in the New Project
+// dialog when `showDialog` (never in an unattended run): QZ_E_CANCELLED when
+// the user cancels the dialog, and the current project stays.
+HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog);
 
 // Opens the project file in place of the current project (after the save
 // prompt): S_OK, QZ_S_MEDIAMISSING when media are missing, 1 when the user

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
@@ -207,27 +208,38 @@ bool WindowSet_ToTree(const WindowSet& set, DockLayoutTree* tree) {
     int left = kMaxCoordinate;
     std::vector<Tab> tabs;
   };
-  std::map<int, Column> columns;
+  // Columns by area (0 the main area, 1 to 12 an additional one) and column index.
+  std::map<std::pair<int, int>, Column> columns;
   DockLayoutTree out;
   for (int kind = kDockFirstToolKind; kind <= kDockLastToolKind; ++kind) {
     const WindowSetEntry& e = set.entries[kind];
     if (!e.command) continue;
     if (IsDockedEntry(e)) {
-      Column& c = columns[DockWordB_Column(e.dockB)];
+      const int index = DockWordA_Area(e.dockA);
+      const int area = index >= kDockFirstAdditionalArea && index <= kDockLastAdditionalArea ? index : 0;
+      Column& c = columns[{area, DockWordB_Column(e.dockB)}];
       c.left = std::min(c.left, std::max(1, DockWordB_Left(e.dockB)));
       c.tabs.push_back(Tab{DockWordB_Tab(e.dockB), kind, (e.dockB & kDockWordVisible) != 0});
     } else {
       out.floating.push_back(DockLayoutFloat{kind, RECT{e.left, e.top, e.right, e.bottom}});
     }
   }
-  for (auto& [index, c] : columns) {
+  for (auto& [key, c] : columns) {
     std::stable_sort(c.tabs.begin(), c.tabs.end(), [](const Tab& a, const Tab& b) { return a.tab < b.tab; });
     DockLayoutColumn column{c.left, c.tabs.front().kind, {}};
     for (const Tab& t : c.tabs) {
       column.kinds.push_back(t.kind);
       if (t.visible) column.active = t.kind;
     }
-    out.columns.push_back(column);
+    const int area = key.first;
+    if (area == 0) {
+      out.columns.push_back(column);
+      continue;
+    }
+    if (out.areas.empty() || out.areas.back().index != area) {
+      out.areas.push_back(DockLayoutArea{area, set.areaRects[area - 1], {}});
+    }
+    out.areas.back().columns.push_back(column);
   }
   if (!DockLayout_IsValid(out)) return false;
   *tree = std::move(out);
@@ -257,6 +269,10 @@ void WindowSet_CaptureDocks(const DockManager* manager, WindowSet* set) {
   if (!set) return;
   std::memset(set->entries, 0, sizeof(set->entries));
   if (!manager) return;
+  for (int i = kDockFirstAdditionalArea; i <= kDockLastAdditionalArea; ++i) {
+    const DockArea* area = manager->additional[i];
+    if (area && area->container) GetWindowRect(area->container, &set->areaRects[i - 1]);
+  }
   for (const DockWindow* w : manager->windows) {
     if (w->kind >= kWindowSetKinds) continue;
     const uint32_t command = WindowSet_KindCommand(w->kind);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "shell/dockarea.h"
+#include "shell/dockareas.h"
 #include "shell/docklayout.h"
 #include "shell/dockmanager.h"
 #include "shell/docktabs.h"
@@ -49,7 +50,7 @@ class DockTest : public ::testing::Test {
     DockManager_Destroy(manager);
     DestroyWindow(host);
     UnregisterClassW(kHostClass, g_appState.instance);
-    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName}) {
+    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName, kDockAreaFrameClassName}) {
       UnregisterClassW(name, g_appState.instance);
     }
     MSG msg;
@@ -289,6 +290,87 @@ TEST_F(DockTest, WindowSetRoundTripsThroughTheWindows) {
   EXPECT_EQ(Tree(), ThreeColumns());
   EXPECT_EQ(DockManager_FindKind(manager, 12), nullptr);
   EXPECT_EQ(DockManager_FindKind(manager, 9), nullptr);
+}
+
+static bool SameRect(RECT a, RECT b) { return EqualRect(&a, &b) != FALSE; }
+
+static void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// A tool window dropped onto another floating one forms an additional dock
+// area in that window's place; further windows dock into it; when all but one
+// have left, the last floats where the area was and the area goes.
+TEST_F(DockTest, DroppingOnAFloatingWindowFormsAnAreaThatGoesWithItsLastWindow) {
+  DockWindow* explorer = Open(kExplorer);
+  DockWindow* trimmer = DockManager_OpenKind(manager, kTrimmer, RECT{620, 330, 860, 450});
+  DockWindow* mixer = DockManager_OpenKind(manager, kMixer, RECT{620, 460, 860, 590});
+  ASSERT_TRUE(explorer && trimmer && mixer);
+  const RECT explorerRect = WindowRect(explorer->window);
+  POINT explorerClient{0, 0};
+  ClientToScreen(explorer->window, &explorerClient);
+
+  // Near the target's left edge: a tab of its column.
+  DragFloatingTo(trimmer, POINT{explorerClient.x + 5, explorerClient.y + 2});
+  ASSERT_NE(manager->additional[1], nullptr);
+  DockArea* area = manager->additional[1];
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+  EXPECT_TRUE(DockWindow_IsDocked(trimmer));
+  EXPECT_EQ(GetParent(trimmer->window), area->window);
+  EXPECT_TRUE(SameRect(explorerRect, WindowRect(area->container))) << "the area takes the target's place";
+  DockLayoutTree tree = Tree();
+  EXPECT_TRUE(tree.columns.empty());
+  ASSERT_EQ(tree.areas.size(), 1u);
+  EXPECT_EQ(tree.areas[0].index, 1);
+  EXPECT_EQ(tree.areas[0].columns, (std::vector<DockLayoutColumn>{{1, kTrimmer, {kExplorer, kTrimmer}}}));
+
+  // Well right of the column's left edge: a column of its own.
+  POINT areaClient{0, 0};
+  ClientToScreen(area->window, &areaClient);
+  DragFloatingTo(mixer, POINT{areaClient.x + 150, areaClient.y + 2});
+  tree = Tree();
+  ASSERT_EQ(tree.areas.size(), 1u);
+  ASSERT_EQ(tree.areas[0].columns.size(), 2u);
+  EXPECT_EQ(tree.areas[0].columns[1].kinds, std::vector<int>{kMixer});
+  EXPECT_TRUE(FloatingKinds(tree).empty());
+
+  // The window set keeps the area and gives it back.
+  WindowSet set{};
+  WindowSet_CaptureDocks(manager, &set);
+  EXPECT_EQ(DockWordA_Area(set.entries[kMixer].dockA), 1);
+  EXPECT_TRUE(SameRect(set.areaRects[0], explorerRect));
+  DockLayoutTree fromSet;
+  ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
+  EXPECT_EQ(fromSet, tree);
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  EXPECT_EQ(manager->additional[1], nullptr);
+  ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
+  EXPECT_EQ(Tree(), tree);
+  // A stored area without its rectangle does not hold together.
+  WindowSet damaged = set;
+  damaged.areaRects[0] = RECT{};
+  EXPECT_FALSE(WindowSet_IsSound(damaged));
+
+  // Tearing off two of the three: the last floats in the area's place.
+  area = manager->additional[1];
+  ASSERT_NE(area, nullptr);
+  const RECT areaRect = WindowRect(area->container);
+  for (int kind : {kMixer, kTrimmer}) {
+    DockWindow* w = DockManager_FindKind(manager, kind);
+    ASSERT_TRUE(DockWindow_IsDocked(w)) << kind;
+    const RECT r = WindowRect(w->window);
+    const POINT grip{r.left + 5, r.top + 40};
+    Drag(w->window, grip, POINT{grip.x - 300, grip.y - 250});
+    Pump();
+    EXPECT_FALSE(DockWindow_IsDocked(w)) << kind;
+  }
+  tree = Tree();
+  EXPECT_TRUE(tree.areas.empty());
+  EXPECT_EQ(manager->additional[1], nullptr);
+  EXPECT_EQ(FloatingKinds(tree), (std::vector<int>{kExplorer, kTrimmer, kMixer}));
+  DockWindow* last = DockManager_FindKind(manager, kExplorer);
+  EXPECT_TRUE(SameRect(areaRect, WindowRect(last->window)));
 }
 
 // Random runs of opening, dragging, tearing off, tab presses and closing, all

@@ -197,15 +197,21 @@ TEST_F(FrameTest, AFileThatCannotBeOpenedLeavesTheProjectAndSaysWhy) {
     std::wstring path;
     HRESULT result;
   };
+  // A file that is no project is taken for media; in a saved project one that does not read is refused.
+  const std::wstring saved = TempPath(L"titled.tav");
+  ASSERT_EQ(App_SaveProjectAs(saved.c_str()), S_OK);
   const Case cases[] = {
       {tempFolder + L"missing \u00e9.tav", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-      {text, QZ_E_NOTPROJECTFILE},
+      {text, E_FAIL},
   };
   QZPROJECT* before = App_CurrentProject;
   for (const Case& c : cases) {
     boxes.clear();
     chosenPath = c.path;
-    EXPECT_EQ(Send(CMD_FILE_OPEN).result, c.result);
+    const HRESULT result = Send(CMD_FILE_OPEN).result;
+    if (c.result == E_FAIL) EXPECT_TRUE(FAILED(result));
+    else EXPECT_EQ(result, c.result);
+    EXPECT_EQ(App_CurrentProject->mediaList.GetCount(), 0);
     EXPECT_EQ(App_CurrentProject, before);
     EXPECT_EQ(App_CurrentProject->markers->count, 1);
     ASSERT_EQ(boxes.size(), 1u);

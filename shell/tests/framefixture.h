@@ -22,6 +22,8 @@
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/layoutdialogs.h"
+#include "shell/newprojectdialog.h"
+#include "shell/organizelayouts.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 #include "shell/windowlayouts.h"
@@ -44,6 +46,8 @@ class FrameTest : public ::testing::Test {
     previousQuestion = App_SetQuestionHook(QuestionHook{&Answer, this});
     previousDialog = FileDialog_SetHook(FileDialogHook{&Choose, this});
     previousNameSlot = WindowLayouts_SetNameSlotHook(NameSlotHook{&NameSlot, this});
+    previousNewProject = NewProjectDialog_SetHook(NewProjectHook{&NewProject, this});
+    previousOrganize = WindowLayouts_SetOrganizeHook(OrganizeHook{&Organize, this});
     previousObserver = CommandDispatch_SetObserver(CommandObserver{&Observe, this});
     QzErrorHandler_SetBoxHook(&Box, this);
     frame = Frame_Create(g_appState.instance, nullptr);
@@ -65,6 +69,8 @@ class FrameTest : public ::testing::Test {
     CommandDispatch_SetObserver(previousObserver);
     FileDialog_SetHook(previousDialog);
     WindowLayouts_SetNameSlotHook(previousNameSlot);
+    NewProjectDialog_SetHook(previousNewProject);
+    WindowLayouts_SetOrganizeHook(previousOrganize);
     App_SetQuestionHook(previousQuestion);
     QZPROJECT* project = App_CurrentProject;
     App_SetActiveProject(nullptr);
@@ -110,6 +116,11 @@ class FrameTest : public ::testing::Test {
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
+  int newProjectDialogs = 0;          // times the New Project dialog was shown
+  int newProjectAnswer = IDOK;
+  NewProjectChoice shownChoice{};     // what it showed
+  void (*editChoice)(NewProjectChoice*) = nullptr;  // what the user changes before OK
+  int organizeDialogs = 0;
 
  private:
   static int Answer(void* context, UINT stringId, UINT) {
@@ -135,6 +146,17 @@ class FrameTest : public ::testing::Test {
     WindowLayouts_SetSelected(target);
     return IDOK;
   }
+  static INT_PTR NewProject(void* context, NewProjectChoice* choice) {
+    auto* self = static_cast<FrameTest*>(context);
+    ++self->newProjectDialogs;
+    self->shownChoice = *choice;
+    if (self->editChoice) self->editChoice(choice);
+    return self->newProjectAnswer;
+  }
+  static INT_PTR Organize(void* context) {
+    ++static_cast<FrameTest*>(context)->organizeDialogs;
+    return IDCANCEL;
+  }
   static void Observe(void* context, const CommandOutcome& outcome) {
     static_cast<FrameTest*>(context)->outcomes.push_back(outcome);
   }
@@ -149,6 +171,8 @@ class FrameTest : public ::testing::Test {
   QuestionHook previousQuestion{};
   FileDialogHook previousDialog{};
   NameSlotHook previousNameSlot{};
+  NewProjectHook previousNewProject{};
+  OrganizeHook previousOrganize{};
   CommandObserver previousObserver{};
 };
 

@@ -15,6 +15,7 @@
 #include "shell/dockwindow.h"
 #include "shell/layoutdialogs.h"
 #include "shell/menustate.h"
+#include "shell/organizelayouts.h"
 #include "shell/recentfiles.h"
 #include "shell/tests/framefixture.h"
 #include "shell/windowlayouts.h"
@@ -376,6 +377,143 @@ TEST_F(WindowLayoutTest, SaveLayoutAsProposesASlotAndChecksTheName) {
   EXPECT_EQ(WindowLayouts_DialogResult(dialog), IDCANCEL);
   EXPECT_EQ(WindowLayouts_GetSlotPath(1), tempFolder + L"L1.TavroWindowLayout");
   DestroyWindow(dialog);
+}
+
+// View.Next and View.Prev walk the focus through the open tool windows in
+// kind order, with the timeline before the first and after the last.
+TEST_F(WindowLayoutTest, NextAndPreviousWindowWalkTheOpenKindsAndTheTimeline) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(context->mainPane, nullptr);
+  while (!Docks()->windows.empty()) DestroyWindow(Docks()->windows.back()->window);
+  for (int kind : {2, 5, 9}) ASSERT_NE(DockManager_OpenKind(Docks(), kind, RECT{100, 100, 400, 300}), nullptr);
+  auto focusedKind = [&]() {
+    HWND focus = GetFocus();
+    if (focus == context->mainPane || IsChild(context->mainPane, focus)) return 0;
+    for (const DockWindow* w : Docks()->windows) {
+      if (w->window == focus || IsChild(w->window, focus)) return static_cast<int>(w->kind);
+    }
+    return -1;
+  };
+  SetFocus(context->mainPane);
+  struct Step {
+    UINT command;
+    int kind;
+  };
+  const Step steps[] = {{32275, 2}, {32275, 5}, {32275, 9}, {32275, 0}, {32276, 9}, {32276, 5}, {32276, 2}, {32276, 0}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(Send(step.command).result, S_OK);
+    EXPECT_EQ(focusedKind(), step.kind) << "step " << (&step - steps);
+  }
+}
+
+// The Organize Layouts dialog as a user works it: clicks on the two lists'
+// items and on its buttons (a disabled button does nothing), then OK or Cancel.
+TEST_F(WindowLayoutTest, OrganizeLayoutsAssignsMovesAndRemovesSlotsOnlyOnOk) {
+  WindowSet set{};
+  WindowSet_MakeDefault(&set, WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT)}, WindowSet_CurrentScreen());
+  const std::wstring alpha = WriteLayout(L"Alpha.TavroWindowLayout", 6, &set, sizeof(set));
+  const std::wstring beta = WriteLayout(L"Beta \u00e9.TavroWindowLayout", 6, &set, sizeof(set));
+  const std::wstring newer = WriteLayout(L"Gamma.TavroWindowLayout", 7, &set, sizeof(set));
+  ASSERT_EQ(QzSetMetricString(key, kLastOrganizeLayoutsDirMetric, tempFolder.c_str()), S_OK);
+  WindowLayouts_SetSlotPath(0, beta.c_str());
+  WindowLayouts_SetSelected(0);
+
+  HWND dialog = nullptr;
+  auto clickItem = [&](int list, int index) {
+    HWND box = GetDlgItem(dialog, list);
+    RECT item{};
+    ASSERT_NE(SendMessageW(box, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    const LPARAM at = MAKELPARAM(item.left + 2, item.top + 2);
+    SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(box, WM_LBUTTONUP, 0, at);
+  };
+  auto press = [&](int button) { SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0); };
+  auto selection = [&](int list) { return static_cast<int>(SendDlgItemMessageW(dialog, list, LB_GETCURSEL, 0, 0)); };
+  auto label = [&](int list, int index) {
+    wchar_t text[MAX_PATH] = {};
+    SendDlgItemMessageW(dialog, list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  auto enabled = [&](int button) { return IsWindowEnabled(GetDlgItem(dialog, button)) != FALSE; };
+
+  dialog = WindowLayouts_CreateOrganizeDialog(frame, Frame_GetContext());
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
+  ASSERT_EQ(SendDlgItemMessageW(dialog, kOrganizeFileList, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(label(kOrganizeFileList, 0), L"Alpha");
+  EXPECT_EQ(label(kOrganizeFileList, 2), L"Gamma");
+  EXPECT_EQ(selection(kOrganizeFileList), 0);
+  EXPECT_EQ(selection(kOrganizeSlotList), 1) << "the first empty slot";
+  EXPECT_EQ(label(kOrganizeSlotList, 0), L"0 Beta \u00e9");
+  EXPECT_FALSE(enabled(kOrganizeRemoveButton)) << "an empty slot";
+
+  press(kOrganizeAssignButton);  // Alpha into slot 1
+  EXPECT_EQ(label(kOrganizeSlotList, 1), L"1 Alpha");
+  EXPECT_EQ(selection(kOrganizeSlotList), 2) << "on to the next empty slot";
+  EXPECT_EQ(selection(kOrganizeFileList), 1) << "and the next file";
+
+  questions.clear();
+  clickItem(kOrganizeFileList, 2);
+  press(kOrganizeAssignButton);  // a layout of a newer version
+  EXPECT_EQ(questions, std::vector<UINT>{kLayoutStringNewerVersion});
+  EXPECT_EQ(label(kOrganizeSlotList, 2), L"2 (empty)");
+
+  questions.clear();
+  clickItem(kOrganizeFileList, 0);
+  press(kOrganizeDeleteButton);  // Alpha is in a slot of the working copy
+  EXPECT_EQ(questions, std::vector<UINT>{kOrganizeStringCannotDelete});
+  EXPECT_EQ(GetFileAttributesW(alpha.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+
+  clickItem(kOrganizeSlotList, 0);
+  EXPECT_FALSE(enabled(kOrganizeUpButton));
+  press(kOrganizeUpButton);  // disabled: nothing moves
+  EXPECT_EQ(label(kOrganizeSlotList, 0), L"0 Beta \u00e9");
+  clickItem(kOrganizeSlotList, 1);
+  press(kOrganizeUpButton);
+  EXPECT_EQ(label(kOrganizeSlotList, 0), L"0 Alpha");
+  EXPECT_EQ(label(kOrganizeSlotList, 1), L"1 Beta \u00e9");
+  EXPECT_EQ(selection(kOrganizeSlotList), 0) << "the moved slot stays selected";
+  press(kOrganizeRemoveButton);
+  EXPECT_EQ(label(kOrganizeSlotList, 0), L"0 (empty)");
+  EXPECT_EQ(selection(kOrganizeSlotList), 1) << "on to the next used slot";
+
+  press(IDCANCEL);
+  EXPECT_EQ(WindowLayouts_OrganizeResult(dialog), IDCANCEL);
+  EXPECT_EQ(WindowLayouts_GetSlotPath(0), beta) << "Cancel keeps the slots";
+  EXPECT_TRUE(WindowLayouts_GetSlotPath(1).empty());
+  EXPECT_EQ(WindowLayouts_GetSelected(), 0);
+  DestroyWindow(dialog);
+
+  dialog = WindowLayouts_CreateOrganizeDialog(frame, Frame_GetContext());
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
+  clickItem(kOrganizeSlotList, 0);
+  clickItem(kOrganizeFileList, 0);
+  press(kOrganizeAssignButton);  // Alpha replaces Beta in slot 0
+  clickItem(kOrganizeSlotList, 3);
+  clickItem(kOrganizeFileList, 1);
+  press(kOrganizeAssignButton);  // Beta into slot 3
+  questions.clear();
+  answers = {IDYES};
+  clickItem(kOrganizeFileList, 2);
+  press(kOrganizeDeleteButton);  // Gamma is in no slot: it goes
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(GetFileAttributesW(newer.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, kOrganizeFileList, LB_GETCOUNT, 0, 0), 2);
+  press(IDOK);
+  EXPECT_EQ(WindowLayouts_OrganizeResult(dialog), IDOK);
+  EXPECT_EQ(WindowLayouts_GetSlotPath(0), alpha);
+  EXPECT_EQ(WindowLayouts_GetSlotPath(3), beta);
+  EXPECT_EQ(WindowLayouts_GetSelected(), 3) << "the selected layout followed its file";
+  wchar_t folder[MAX_PATH] = {};
+  QzGetMetricStringEx(key, kLastOrganizeLayoutsDirMetric, folder, MAX_PATH, L"");
+  EXPECT_EQ(std::wstring(folder), tempFolder);
+  DestroyWindow(dialog);
+
+  // The View menu's command runs the dialog.
+  const int shown = organizeDialogs;
+  Send(33143);
+  EXPECT_EQ(organizeDialogs, shown + 1);
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+// File.New through the New Project dialog, the dialog driven by its controls,
+// and File.Open of a media file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzresult.h"
+#include "kernel/qzsummary.h"
+#include "media/medialist.h"
+#include "model/mixer/audioproperties.h"
+#include "model/video/videocontext.h"
+#include "model/core/projectlock.h"
+#include "shell/commandids.h"
+#include "shell/jobmanager.h"
+#include "shell/projectfilejobs.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+using framefixture::FrameTest;
+
+void ChooseHdAt96k(NewProjectChoice* c) {
+  c->width = 1920;
+  c->height = 1080;
+  c->frameRate = 25.0;
+  c->sampleRate = 96000;
+  c->bitDepth = 24;
+  c->tempo = 90.0;
+  lstrcpynW(c->title, L"Nocturne \u00e9\u4e2d", 260);
+}
+
+void AlsoKeepAsDefaults(NewProjectChoice* c) {
+  ChooseHdAt96k(c);
+  c->saveAsDefaults = TRUE;
+}
+
+struct ProjectSettings {
+  int32_t width, height, sampleRate;
+  uint32_t bitDepth;
+  double tempo;
+  std::wstring title;
+};
+
+ProjectSettings SettingsOf(QZPROJECT* project) {
+  ProjectSettings s{};
+  QZVIDEOCONTEXT* context = Project_GetVideoContext(project, 0);
+  if (context) {
+    s.width = context->settings.width;
+    s.height = context->settings.height;
+  }
+  QZAUDIOPROPS audio{};
+  if (SUCCEEDED(Project_GetAudioProperties(project, &audio))) {
+    s.sampleRate = audio.sampleRate;
+    s.bitDepth = audio.bitDepth;
+  }
+  s.tempo = project->time.tempo;
+  const wchar_t* title = QzSummary_GetItem(project->summary, QzSummaryCode("INAM"));
+  s.title = title ? title : L"";
+  return s;
+}
+
+TEST_F(FrameTest, FileNewMakesTheProjectTheNewProjectDialogDescribes) {
+  struct Case {
+    void (*edit)(NewProjectChoice*);
+    int answer;
+    bool replaced;
+    bool defaultsKept;  // the defaults for later projects are the choice
+  };
+  const Case cases[] = {
+      {&ChooseHdAt96k, IDCANCEL, false, false},
+      {&ChooseHdAt96k, IDOK, true, false},
+      {&AlsoKeepAsDefaults, IDOK, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    const AppPrefs before = g_appPrefs;
+    QZPROJECT* previous = App_CurrentProject;
+    editChoice = c.edit;
+    newProjectAnswer = c.answer;
+    const int shown = newProjectDialogs;
+    const HRESULT result = Send(CMD_FILE_NEW).result;
+    EXPECT_EQ(newProjectDialogs, shown + 1);
+    EXPECT_EQ(shownChoice.sampleRate, before.defaultSampleRate) << "the dialog starts from the defaults";
+    EXPECT_EQ(shownChoice.width, before.video.width);
+    EXPECT_EQ(App_CurrentProject != previous, c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(result, QZ_E_CANCELLED);
+      continue;
+    }
+    EXPECT_EQ(result, S_OK);
+    const ProjectSettings made = SettingsOf(App_CurrentProject);
+    EXPECT_EQ(made.width, 1920);
+    EXPECT_EQ(made.height, 1080);
+    EXPECT_EQ(made.sampleRate, 96000);
+    EXPECT_EQ(made.bitDepth, 24u);
+    EXPECT_DOUBLE_EQ(made.tempo, 90.0);
+    EXPECT_EQ(made.title, L"Nocturne \u00e9\u4e2d");
+    EXPECT_FALSE(Project_IsDirty(App_CurrentProject));
+    EXPECT_EQ(g_appPrefs.defaultSampleRate == 96000, c.defaultsKept);
+    EXPECT_EQ(g_appPrefs.video.width == 1920, c.defaultsKept);
+    EXPECT_EQ(std::wstring(g_appPrefs.summaryName) == L"Nocturne \u00e9\u4e2d", c.defaultsKept);
+    g_appPrefs = before;
+  }
+  // Closing makes the default project without the dialog.
+  const int shown = newProjectDialogs;
+  EXPECT_EQ(Send(CMD_FILE_CLOSE).result, S_OK);
+  EXPECT_EQ(newProjectDialogs, shown);
+}
+
+// The dialog as a user fills it: the values it shows, a value out of range
+// that keeps it open with a message, and OK handing back what was typed.
+TEST_F(FrameTest, TheNewProjectDialogChecksWhatIsTyped) {
+  NewProjectChoice choice;
+  NewProjectChoice_FromDefaults(&choice);
+  choice.sampleRate = 48000;
+  choice.frameRate = 29.97;
+  HWND dialog = NewProjectDialog_Create(frame, &choice);
+  ASSERT_NE(dialog, nullptr);
+  wchar_t text[64] = {};
+  GetDlgItemTextW(dialog, kNewProjectFrameRateEdit, text, 64);
+  EXPECT_STREQ(text, L"29.97");
+  GetDlgItemTextW(dialog, kNewProjectSampleRateCombo, text, 64);
+  EXPECT_STREQ(text, L"48000");
+  auto press = [&](int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  };
+  struct Bad {
+    int control;
+    const wchar_t* text;
+  };
+  const Bad bad[] = {{kNewProjectWidthEdit, L"8"},      {kNewProjectHeightEdit, L"100000"},
+                     {kNewProjectFrameRateEdit, L"0"},  {kNewProjectFrameRateEdit, L"25,0"},
+                     {kNewProjectTempoEdit, L"1000"},   {kNewProjectTempoEdit, L""}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(testing::Message() << b.control << " " << testing::PrintToString(std::wstring(b.text)));
+    NewProjectChoice_FromDefaults(&choice);
+    SetDlgItemTextW(dialog, kNewProjectWidthEdit, L"1280");
+    SetDlgItemTextW(dialog, kNewProjectHeightEdit, L"720");
+    SetDlgItemTextW(dialog, kNewProjectFrameRateEdit, L"50");
+    SetDlgItemTextW(dialog, kNewProjectTempoEdit, L"100");
+    SetDlgItemTextW(dialog, b.control, b.text);
+    questions.clear();
+    press(IDOK);
+    EXPECT_EQ(questions, std::vector<UINT>{kNewProjectStringBadValue});
+    EXPECT_EQ(NewProjectDialog_Result(dialog), 0) << "still open";
+    EXPECT_NE(choice.width, 1280) << "nothing taken";
+  }
+  SetDlgItemTextW(dialog, kNewProjectWidthEdit, L"1280");
+  SetDlgItemTextW(dialog, kNewProjectTempoEdit, L"100.5");
+  SetDlgItemTextW(dialog, kNewProjectTitleEdit, L"Etude");
+  SendDlgItemMessageW(dialog, kNewProjectBitDepthCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                      reinterpret_cast<LPARAM>(L"32"));
+  SendDlgItemMessageW(dialog, kNewProjectSaveDefaultsCheck, BM_CLICK, 0, 0);
+  questions.clear();
+  press(IDOK);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(NewProjectDialog_Result(dialog), IDOK);
+  EXPECT_EQ(choice.width, 1280);
+  EXPECT_EQ(choice.height, 720);
+  EXPECT_DOUBLE_EQ(choice.frameRate, 50.0);
+  EXPECT_DOUBLE_EQ(choice.tempo, 100.5);
+  EXPECT_EQ(choice.bitDepth, 32);
+  EXPECT_STREQ(choice.title, L"Etude");
+  EXPECT_TRUE(choice.saveAsDefaults);
+  DestroyWindow(dialog);
+}
+
+std::vector<uint8_t> OneSecondOfSilence() {
+  constexpr uint32_t kRate = 8000;
+  std::vector<uint8_t> wav(44 + kRate * 2, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
+  std::memcpy(&wav[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(wav.size() - 8));
+  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&wav[36], "data", 4);
+  put32(40, kRate * 2);
+  return wav;
+}
+
+// A media file chosen in File.Open: an untitled project (without the legacy
+// path behaviour) starts a new project through the dialog and opens nothing;
+// a saved project, or the legacy behaviour, takes the file as media.
+TEST_F(FrameTest, FileOpenOfAMediaFileAddsItOrStartsANewProject) {
+  IQzFileIOMgrForApp* previous = nullptr;
+  if (FAILED(QzFileIOMgr_GetInstance(&previous))) previous = nullptr;
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  const std::wstring wav = TempPath(L"take one \u00e9.wav");
+  {
+    const std::vector<uint8_t> bytes = OneSecondOfSilence();
+    HANDLE file = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  const std::wstring saved = TempPath(L"session.tav");
+  struct Case {
+    bool titled;
+    bool legacy;
+    bool added;
+  };
+  const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    ASSERT_EQ(App_NewProject(FALSE), S_OK);
+    if (c.titled) ASSERT_EQ(App_SaveProjectAs(saved.c_str()), S_OK);
+    g_appPrefs.editing.legacyPathBehavior = c.legacy ? 1 : 0;
+    QZPROJECT* before = App_CurrentProject;
+    const int shown = newProjectDialogs;
+    editChoice = nullptr;
+    newProjectAnswer = IDOK;
+    chosenPath = wav;
+    const CommandOutcome outcome = Send(CMD_FILE_OPEN);
+    if (c.added) {
+      EXPECT_EQ(outcome.result, S_OK);
+      EXPECT_EQ(App_CurrentProject, before);
+      QZMEDIA* media = nullptr;
+      EXPECT_EQ(App_CurrentProject->mediaList.FindByPath(wav.c_str(), &media), S_OK);
+      EXPECT_EQ(newProjectDialogs, shown);
+    } else {
+      EXPECT_EQ(outcome.result, 1);
+      EXPECT_NE(App_CurrentProject, before) << "a new project";
+      EXPECT_EQ(App_CurrentProject->mediaList.GetCount(), 0);
+      EXPECT_EQ(newProjectDialogs, shown + 1);
+    }
+    EXPECT_TRUE(boxes.empty());
+    App_CurrentProject->mediaList.ReleaseAll();
+  }
+  MediaList_GetGlobal()->ReleaseAllReaders();
+  MediaList_GetGlobal()->Clear();
+  QzFileIOMgr_SetInstance(previous);
+  if (previous) previous->Release();
+  manager->Release();
+}
+
+// With the job manager running, Save As and Open read and write the file on
+// its worker; the project comes back whole and the GUI thread owns it.
+TEST_F(FrameTest, OpenAndSaveAsRunAsJobsOnTheWorker) {
+  ASSERT_EQ(JobManager_Start(), 1);
+  JobManager_SetFrameWindow(frame);
+  const std::wstring path = TempPath(L"worked on \u00e9.tav");
+  AddMarker(App_CurrentProject, 0, L"Intro");
+  AddMarker(App_CurrentProject, 50000000, L"Outro");
+  const LONG before = ProjectFileJobs_WorkerRuns();
+  chosenPath = path;
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
+  EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 1);
+  EXPECT_FALSE(Project_IsDirty(App_CurrentProject));
+  EXPECT_EQ(Send(CMD_FILE_CLOSE).result, S_OK);
+  ASSERT_EQ(App_CurrentProject->markers->count, 0);
+  chosenPath = path;
+  EXPECT_EQ(Send(CMD_FILE_OPEN).result, S_OK);
+  EXPECT_EQ(ProjectFileJobs_WorkerRuns(), before + 2);
+  EXPECT_EQ(App_CurrentProject->markers->count, 2);
+  EXPECT_STREQ(App_CurrentProject->path, path.c_str());
+  EXPECT_EQ(Project_GetOwnerThread(App_CurrentProject), GetCurrentThreadId());
+  // A file that does not read leaves the project as it was.
+  QZPROJECT* kept = App_CurrentProject;
+  const std::wstring broken = TempPath(L"broken.tav");
+  HANDLE file = CreateFileW(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, "RIFF\x10\0\0\0", 8, &written, nullptr);
+  CloseHandle(file);
+  chosenPath = broken;
+  EXPECT_TRUE(FAILED(Send(CMD_FILE_OPEN).result));
+  EXPECT_EQ(App_CurrentProject, kept);
+  EXPECT_FALSE(JobManager_IsBusy());
+  JobManager_SetFrameWindow(nullptr);
+  JobManager_Stop();
+}
+
+}  // namespace
