@@ -22,6 +22,10 @@ struct AppStartupPrefs {
   uint32_t skinId = 1;                   // "Skin ID (0 to 9)"
   int32_t enableAutoSave = 1;            // "Enable AutoSave"
   uint32_t autoSaveIntervalMs = 300000;  // "msAutoSaveInterval"
+  int32_t createProjectBackups = 1;      // "Create project file backups (.tav.bak)"
+  int32_t enableOrvikExplorer = 1;       // "Enable ORVIK Explorer"
+  int32_t enableDeviceExplorer = 1;      // "Enable Device Explorer"
+  int32_t useMediaDatabase = 1;          // start the media database (takes effect after a restart)
   int32_t enableJoystick = 1;            // "Enable joystick support"
   int32_t checkFileAssociations = 1;     // check the project file associations at start-up
   int32_t showWelcomeScreen = 0;         // "Show Welcome Screen On Startup"

@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -110,4 +113,123 @@ HRESULT CQzLinkProjectInfo::GetProjectPath(wchar_t* buffer, int chars) const {
   const int length = lstrlenW(projectPath_);
   lstrcpynW(buffer, projectPath_, chars);
   return length < chars ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
+}
+
+namespace {
+
+HRESULT ReadWhole(IStream* stream, std::vector<uint8_t>* bytes) {
+  constexpr ULONG kChunk = 64 * 1024;
+  bytes->clear();
+  for (;;) {
+    const size_t at = bytes->size();
+    if (at >= kProjectLinkItemLimit) return QZ_E_MALFORMED;
+    bytes->resize(at + kChunk);
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(bytes->data() + at, kChunk, &read);
+    bytes->resize(at + read);
+    if (FAILED(hr)) return hr;
+    if (read == 0 || hr == S_FALSE) return S_OK;
+  }
+}
+
+// The text of a text item's bytes, cut at the first terminator.
+std::wstring TextOf(const std::vector<uint8_t>& bytes) {
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  if (!text.empty()) memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  const size_t end = text.find(L'\0');
+  if (end != std::wstring::npos) text.resize(end);
+  return text;
+}
+
+HRESULT GetItemStream(IQzReadProjectLinkMeta* meta, int item, IStream** stream) {
+  switch (item) {
+    case PROJECTLINK_PROJECT_PATH: return meta->GetProjectPathStream(stream);
+    case PROJECTLINK_COMMAND_LINE: return meta->GetCommandLineStream(stream);
+    case PROJECTLINK_RENDERER_GUID: return meta->GetRendererGuidStream(stream);
+    case PROJECTLINK_TEMPLATE_NAME: return meta->GetTemplateNameStream(stream);
+    case PROJECTLINK_TEMPLATE_DATA: return meta->GetTemplateDataStream(stream);
+    case PROJECTLINK_APP_TEMPLATE_DATA: return meta->GetAppTemplateDataStream(stream);
+    case PROJECTLINK_PROJECT_DATA: return meta->GetProjectDataStream(stream);
+    case PROJECTLINK_CREATOR_APP_INFO: return meta->GetCreatorAppInfoStream(stream);
+    case PROJECTLINK_CREATOR_APP_WINDOW_CLASS: return meta->GetCreatorAppWindowClassNameStream(stream);
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT StoreItem(CQzLinkProjectInfo* info, int item, const std::vector<uint8_t>& bytes) {
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  const void* data = bytes.data();
+  switch (item) {
+    case PROJECTLINK_PROJECT_PATH: return info->SetProjectPath(TextOf(bytes).c_str());
+    case PROJECTLINK_COMMAND_LINE: return info->SetCommandLine(TextOf(bytes).c_str());
+    case PROJECTLINK_RENDERER_GUID: {
+      if (bytes.size() != sizeof(GUID)) return QZ_E_MALFORMED;
+      GUID guid;
+      memcpy(&guid, data, sizeof(guid));
+      return info->SetRendererGuid(guid);
+    }
+    case PROJECTLINK_TEMPLATE_NAME: return info->SetTemplateName(TextOf(bytes).c_str());
+    case PROJECTLINK_TEMPLATE_DATA: return info->SetTemplateData(data, size);
+    case PROJECTLINK_APP_TEMPLATE_DATA: return info->SetAppTemplateData(data, size);
+    case PROJECTLINK_PROJECT_DATA: return info->SetProjectData(data, size);
+    case PROJECTLINK_CREATOR_APP_INFO: return info->SetCreatorAppInfo(TextOf(bytes).c_str());
+    case PROJECTLINK_CREATOR_APP_WINDOW_CLASS: return info->SetCreatorAppWindowClassName(TextOf(bytes).c_str());
+  }
+  return E_INVALIDARG;
+}
+
+}  // namespace
+
+HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStream* stream) {
+  if (!info || !stream) return E_POINTER;
+  const void* data = nullptr;
+  uint32_t size = 0;
+  switch (item) {
+    case PROJECTLINK_PROJECT_PATH: data = info->GetProjectPath(); size = info->GetProjectPathSize(); break;
+    case PROJECTLINK_COMMAND_LINE: data = info->GetCommandLineW(); size = info->GetCommandLineSize(); break;
+    case PROJECTLINK_RENDERER_GUID:
+      if (*info->GetRendererGuid() != GUID{}) {
+        data = info->GetRendererGuid();
+        size = sizeof(GUID);
+      }
+      break;
+    case PROJECTLINK_TEMPLATE_NAME: data = info->GetTemplateName(); size = info->GetTemplateNameSize(); break;
+    case PROJECTLINK_TEMPLATE_DATA: data = info->GetTemplateData(); size = info->GetTemplateDataSize(); break;
+    case PROJECTLINK_APP_TEMPLATE_DATA: data = info->GetAppTemplateData(); size = info->GetAppTemplateDataSize(); break;
+    case PROJECTLINK_PROJECT_DATA: data = info->GetProjectData(); size = info->GetProjectDataSize(); break;
+    case PROJECTLINK_CREATOR_APP_INFO: data = info->GetCreatorAppInfo(); size = info->GetCreatorAppInfoSize(); break;
+    case PROJECTLINK_CREATOR_APP_WINDOW_CLASS:
+      data = info->GetCreatorAppWindowClassName();
+      size = info->GetCreatorAppWindowClassNameSize();
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  if (!data || !size) return S_FALSE;
+  ULONG written = 0;
+  const HRESULT hr = stream->Write(data, size, &written);
+  if (FAILED(hr)) return hr;
+  return written == size ? S_OK : STG_E_MEDIUMFULL;
+}
+
+HRESULT ProjectLinkReadMeta_LoadInfo(IQzReadProjectLinkMeta* meta, CQzLinkProjectInfo* info) {
+  if (!meta || !info) return E_POINTER;
+  info->Init();
+  int found = 0;
+  std::vector<uint8_t> bytes;
+  for (int item = 0; item < PROJECTLINK_ITEM_COUNT; ++item) {
+    IStream* stream = nullptr;
+    HRESULT hr = GetItemStream(meta, item, &stream);
+    if (hr == QZ_E_NOTFOUND) continue;
+    if (SUCCEEDED(hr) && !stream) hr = E_POINTER;
+    if (SUCCEEDED(hr)) hr = ReadWhole(stream, &bytes);
+    if (stream) stream->Release();
+    if (SUCCEEDED(hr)) hr = StoreItem(info, item, bytes);
+    if (FAILED(hr)) {
+      info->Init();
+      return hr;
+    }
+    ++found;
+  }
+  return found ? S_OK : QZ_E_NOTFOUND;
 }

@@ -86,3 +86,32 @@ class CQzLinkProjectInfo {
   void* projectData_;
   uint32_t projectDataSize_;
 };
+
+struct IQzReadProjectLinkMeta;
+struct IStream;
+
+// The record's items, in the order of the metadata reader's item getters.
+enum ProjectLinkItem : int {
+  PROJECTLINK_PROJECT_PATH,
+  PROJECTLINK_COMMAND_LINE,
+  PROJECTLINK_RENDERER_GUID,
+  PROJECTLINK_TEMPLATE_NAME,
+  PROJECTLINK_TEMPLATE_DATA,
+  PROJECTLINK_APP_TEMPLATE_DATA,
+  PROJECTLINK_PROJECT_DATA,
+  PROJECTLINK_CREATOR_APP_INFO,
+  PROJECTLINK_CREATOR_APP_WINDOW_CLASS,
+  PROJECTLINK_ITEM_COUNT,
+};
+
+// Writes one item's bytes (texts with their terminator, the renderer's 16
+// bytes) to the stream: S_OK, S_FALSE when the record does not hold the item
+// (a zero renderer counts as absent), E_INVALIDARG for an unknown item.
+HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStream* stream);
+// Fills the record (emptied first) from a metadata reader's item streams.
+// QZ_E_NOTFOUND when the source carries no item at all; QZ_E_MALFORMED for a
+// renderer that is not 16 bytes or an item larger than the limit; a reader's
+// other failure as it comes (the record is then left empty).
+HRESULT ProjectLinkReadMeta_LoadInfo(IQzReadProjectLinkMeta* meta, CQzLinkProjectInfo* info);
+// The largest item read from a source (the serialised project included).
+constexpr uint32_t kProjectLinkItemLimit = 256u << 20;

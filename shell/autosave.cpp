@@ -32,6 +32,19 @@ HRESULT Win32Failure() {
   return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
+// With backups on, the previous copy becomes the backup ("<copy>.bak") once
+// the new copy is complete, so a failed save keeps the previous copy in place.
+// A copy that cannot be renamed is simply replaced.
+void KeepBackup(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  wchar_t backup[MAX_PATH + 8];
+  lstrcpynW(backup, path, MAX_PATH);
+  lstrcatW(backup, kRecoveryBackupSuffix);
+  DeleteFileW(backup);
+  MoveFileW(path, backup);
+}
+
 // The project goes to a file beside the copy first, which replaces the copy
 // only when complete: a crash while saving never leaves a half copy behind.
 HRESULT WriteCopy(QZPROJECT* project, const wchar_t* path, int saveMode) {
@@ -51,6 +64,7 @@ HRESULT WriteCopy(QZPROJECT* project, const wchar_t* path, int saveMode) {
   IQzFileStream::FreeStream(stream);
   if (SUCCEEDED(hr) && !FlushFileBuffers(file)) hr = Win32Failure();
   if (!CloseHandle(file) && SUCCEEDED(hr)) hr = Win32Failure();
+  if (SUCCEEDED(hr) && g_appPrefs.startup.createProjectBackups) KeepBackup(path);
   if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) hr = Win32Failure();
   if (FAILED(hr)) DeleteFileW(temp);
   return hr;

@@ -17,6 +17,9 @@ enum : UINT {
   IDS_RECOVERY_RESTORED_NAME = 17803,  // "restored.tav"
 };
 
+// The previous copy's backup: the copy's name followed by this.
+constexpr wchar_t kRecoveryBackupSuffix[] = L".bak";
+
 // The copy could not be created.
 constexpr HRESULT QZ_E_AUTOSAVECREATE = static_cast<HRESULT>(0x8004E006);
 

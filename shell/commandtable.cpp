@@ -256,7 +256,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(33121, nullptr),  // rescan the script menu folder
     RUN(33187, L"Tools.Multicamera.EnableMulticameraEditing", PreferenceCommand_Multicam),
     RUN(33200, nullptr, MulticamCommand_Create),  // create multicamera track
-    NOT_BUILT(33406, nullptr),  // expand multicamera track
+    RUN(33406, nullptr, MulticamCommand_Expand),  // expand multicamera track
     NOT_BUILT_RANGE(33205, 33206, nullptr),  // lay out tracks by media
     NOT_BUILT(33420, nullptr),  // render in real time
     NOT_BUILT_RANGE(44540, 44556, nullptr),  // external control

@@ -19,7 +19,6 @@ namespace {
 
 constexpr DWORD kFirstIdBufferBytes = 1024;
 constexpr DWORD kMaxRestoredNames = 0x10000;
-constexpr wchar_t kBackupSuffix[] = L".bak";
 
 // The temporary-files folder with its trailing backslash.
 BOOL TemporaryFolder(wchar_t* folder, int length) {
@@ -90,7 +89,7 @@ void DeleteCopyAndBackup(const wchar_t* copy) {
   DeleteFileW(copy);
   wchar_t backup[MAX_PATH + 8];
   lstrcpynW(backup, copy, MAX_PATH);
-  lstrcatW(backup, kBackupSuffix);
+  lstrcatW(backup, kRecoveryBackupSuffix);
   DeleteFileW(backup);
 }
 

@@ -8,6 +8,7 @@
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -16,6 +17,7 @@
 #include "model/core/tracksettings.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
+#include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "shell/commandtable.h"
@@ -59,6 +61,58 @@ bool MergeLoses(const QZTRACK* track) {
     if (EnvelopeList_Count(&e->envelopes) > 0 || Event_GetTakeCount(e) > 1) return true;
   }
   return false;
+}
+
+// Puts the event into the group of `partner`, or makes a new group of the
+// two when the partner has none.
+HRESULT JoinPartner(QZPROJECT* project, QZEVENT* event, QZEVENT* partner) {
+  int position = 0;
+  QZEVENTGROUP* group = Project_FindGroupOfEvent(project, &position, partner);
+  if (!group) {
+    HRESULT hr = Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, nullptr);
+    if (FAILED(hr)) return hr;
+    hr = EventGroup_AddEvent(project, group, partner);
+    if (FAILED(hr)) return hr;
+  }
+  return EventGroup_AddEvent(project, group, event);
+}
+
+bool InAnyGroup(QZPROJECT* project, const QZEVENT* event) {
+  int position = 0;
+  return Project_FindGroupOfEvent(project, &position, event) != nullptr;
+}
+
+// Ties the events of the new audio and video tracks together: mutual best
+// overlaps form pairs first; every event left joins its best partner's group.
+HRESULT GroupAudioWithVideo(QZPROJECT* project, QZTRACK* video, QZTRACK* audio) {
+  if (!Project_GetEventGroupList(project)) {
+    HRESULT hr = Project_CreateEventGroupList(project);
+    if (FAILED(hr)) return hr;
+  }
+  for (int i = 0; i < EventCount(video); ++i) {
+    QZEVENT* v = EventAt(video, i);
+    QZEVENT* a = Multicam_FindOverlappingEvent(audio, v->start, EndOf(v));
+    if (!a || Multicam_FindOverlappingEvent(video, a->start, EndOf(a)) != v) continue;
+    Event_RemoveFromAllGroups(project, v, TRUE);
+    Event_RemoveFromAllGroups(project, a, TRUE);
+    QZEVENTGROUP* group = nullptr;
+    HRESULT hr = Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, nullptr);
+    if (SUCCEEDED(hr)) hr = EventGroup_AddEvent(project, group, v);
+    if (SUCCEEDED(hr)) hr = EventGroup_AddEvent(project, group, a);
+    if (FAILED(hr)) return hr;
+  }
+  for (QZTRACK* track : {video, audio}) {
+    QZTRACK* other = track == video ? audio : video;
+    for (int i = 0; i < EventCount(track); ++i) {
+      QZEVENT* e = EventAt(track, i);
+      if (InAnyGroup(project, e)) continue;
+      QZEVENT* partner = Multicam_FindOverlappingEvent(other, e->start, EndOf(e));
+      if (!partner) continue;
+      HRESULT hr = JoinPartner(project, e, partner);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  return S_OK;
 }
 
 // The last event starting at or before t that has not ended.
@@ -220,6 +274,7 @@ HRESULT Multicam_CreateMulticamTrack(QZPROJECT* project, BOOL keepSources) {
   }
   if (SUCCEEDED(hr) && newAudio) hr = Sweep(project, newAudio, audio);
   if (SUCCEEDED(hr) && newVideo) hr = Sweep(project, newVideo, video);
+  if (SUCCEEDED(hr) && newVideo && newAudio) hr = GroupAudioWithVideo(project, newVideo, newAudio);
   if (SUCCEEDED(hr) && !keepSources) {
     // The selected tracks of a type not merged stay, deselected; the merged sources go.
     if (!mergeVideo) for (QZTRACK* t : video) t->flags &= ~QZTRACK_F_SELECTED;
@@ -251,6 +306,8 @@ HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, B
   UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
   UndoRecordEventGroups(project);
   Project_UndoRecordTrackHeaderAt(project, index);
+  int groupFirst = -1, groupLast = -1;
+  const bool grouped = TrackGroup_IsInGroup(TrackView_Current, source, index, &groupFirst, &groupLast) != FALSE;
   std::vector<QZTRACK*> made;
   for (int k = 0; k < takes && SUCCEEDED(hr); ++k) {
     QZTRACK* track = nullptr;
@@ -280,13 +337,34 @@ HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, B
       if (!isActive) copy->flags |= QZEVENT_F_MUTE;
     }
   }
+  int remaining = static_cast<int>(made.size());
   for (int k = static_cast<int>(made.size()) - 1; k >= 0 && SUCCEEDED(hr); --k) {
-    if (EventCount(made[k]) == 0) hr = RemoveTrack(project, made[k]);
+    if (EventCount(made[k]) != 0) continue;
+    hr = RemoveTrack(project, made[k]);
+    --remaining;
   }
   if (SUCCEEDED(hr) && !keepSource) hr = RemoveTrack(project, source);
+  if (SUCCEEDED(hr)) {
+    // The new tracks join the source's track group, or form one of their own.
+    if (grouped) {
+      TrackGroup_Recreate(TrackView_Current, groupFirst, groupLast + remaining - (keepSource ? 0 : 1));
+    } else if (remaining > 1) {
+      const int first = keepSource ? index + 1 : index;
+      TrackGroup_Recreate(TrackView_Current, first, first + remaining - 1);
+    }
+  }
   UndoMarkModified(project);
   const HRESULT ended = UndoEnd(project, FALSE);
   return FAILED(hr) ? hr : ended;
+}
+
+HRESULT MulticamCommand_Expand(CommandCall*) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return 1;
+  const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const int answer = App_AskQuestion(Frame_GetWindow(), IDS_MULTICAM_KEEP_UNUSED, MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return 1;
+  return Multicam_ExpandMulticamTrack(project, answer == IDYES, ctrl);
 }
 
 HRESULT MulticamCommand_Create(CommandCall*) {

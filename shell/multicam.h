@@ -17,6 +17,7 @@ enum : UINT {
   IDS_MULTICAM_LOSS_TEXT = 33202,
   IDS_MULTICAM_LOSS_CAPTION = 33203,
   IDS_MULTICAM_NO_CAMERA = 33204,
+  IDS_MULTICAM_KEEP_UNUSED = 33403,  // "Keep unused takes as muted events ...?"
 };
 
 constexpr int kUndoOpCreateMulticam = 1183;
@@ -32,6 +33,9 @@ HRESULT Multicam_CreateMulticamTrack(QZPROJECT* project, BOOL keepSources);
 // Spreads the takes of the first selected track over new tracks below it.
 HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, BOOL keepSource);
 
+// Command 33406: asks whether to keep the unused takes as muted events (Yes,
+// No, Cancel) and expands the first selected track; Ctrl held keeps it.
+HRESULT MulticamCommand_Expand(CommandCall* call);
 // Command 33200: creates a multicamera track from the current project's
 // selected tracks; Ctrl held keeps the source tracks.
 HRESULT MulticamCommand_Create(CommandCall* call);

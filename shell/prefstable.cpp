@@ -42,6 +42,9 @@ const PrefRow kRows[] = {
     {L"Use Multi Monitor API's", PREF_AT(startup.useMultiMonitorApis), PREF_BOOL, 11196, 0, 1},
     {L"Video Plug-In Path", PREF_AT(startup.videoPluginPath), PREF_TEXT, 11197, 0, 0},
     {L"cMaxTemplateMRUEntries", PREF_AT(startup.maxTemplateMruEntries), PREF_UINT, 11010, 0, 100},
+    {L"Create project file backups (.tav.bak)", PREF_AT(startup.createProjectBackups), PREF_BOOL, 10461, 0, 1},
+    {L"Enable ORVIK Explorer", PREF_AT(startup.enableOrvikExplorer), PREF_BOOL, 10963, 0, 1},
+    {L"Enable Device Explorer", PREF_AT(startup.enableDeviceExplorer), PREF_BOOL, 11055, 0, 1},
     // The project model's preferences.
     {L"Default Tempo", PREF_AT(defaultTime.tempo), PREF_DOUBLE, 10014, 1, 1000},
     {nullptr, PREF_AT(normalizePeakLevel), PREF_FLOAT, 10142, 0, 1},

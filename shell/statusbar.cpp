@@ -17,6 +17,9 @@
 #include "shell/donebar.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
+#include "shell/refresh.h"
+#include "ui/keytranslate.h"
+#include "kernel/qzkeyname.h"
 #include "ui/skinlook.h"
 
 const wchar_t kStatusBarClassName[] = L"QzStatusBar";
@@ -43,6 +46,9 @@ constexpr int kRecordFolderKind = 5;
 constexpr int kSecondsPerBlock = 5;
 constexpr COLORREF kRecordRed = RGB(255, 0, 0);
 constexpr COLORREF kRecordYellow = RGB(255, 255, 0);
+constexpr int kKeyNameLength = 260;
+// The widest pending chord the key pane is sized for.
+constexpr wchar_t kKeyPaneSample[] = L"Ctrl+Shift+Alt+Num Enter";
 
 struct Pane {
   RECT rect;
@@ -66,6 +72,7 @@ struct StatusBar {
   HWND cancel;
   HWND doneBar;
   int doneStyle;
+  BOOL keyPane;  // pane 0 names the pending key chord; the record time follows it
   int paneCount;
   Pane panes[kMaxPanes];
 };
@@ -144,11 +151,22 @@ void Paint(StatusBar& bar) {
     SetBkMode(dc, TRANSPARENT);
     RECT textArea = edge;
     textArea.left += 2;
+    if (i == 0 && bar.keyPane && bar.cancel) {
+      RECT button;
+      GetWindowRect(bar.cancel, &button);
+      MapWindowPoints(nullptr, bar.window, reinterpret_cast<POINT*>(&button), 2);
+      textArea.left = edge.left + button.left;
+    }
     DrawTextW(dc, pane.text, -1, &textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetBkMode(dc, OPAQUE);
   }
   SelectObject(dc, oldFont);
   EndPaint(bar.window, &ps);
+}
+
+// The key map sets its bit whenever the pending chord starts or ends.
+void OnRefresh(void*, const RefreshMasks& masks) {
+  if (masks.ui & kRefreshPendingChord) StatusBar_UpdateKeyPane();
 }
 
 LRESULT OnCreate(HWND window) {
@@ -180,9 +198,13 @@ LRESULT OnCreate(HWND window) {
   if (Skin_IsOn(QZSKIN_ON)) SendMessageW(bar.doneBar, DONEBAR_SETSKINNED, 1, 0);
   bar.doneStyle = DONEBAR_STYLE_NORMAL;
   bar.progressRight = progressWidth + buttonWidth + 9;
-  bar.paneCount = 1;
-  bar.panes[0].width = Measure(window, kUiFont, Text(IDS_RECORD_TIME_SAMPLE)).cx + 7;
+  bar.keyPane = TRUE;
+  bar.paneCount = 2;
+  bar.panes[0].width = Measure(window, kUiFont, kKeyPaneSample).cx + 7;
   bar.panes[0].fill = CLR_INVALID;
+  bar.panes[1].width = Measure(window, kUiFont, Text(IDS_RECORD_TIME_SAMPLE)).cx + 7;
+  bar.panes[1].fill = CLR_INVALID;
+  Refresh_Register(REFRESH_ORDER_STATUS_BAR, &OnRefresh, nullptr);
   return 0;
 }
 
@@ -214,7 +236,10 @@ LRESULT CALLBACK StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       SetBkColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(Skin_GetBrush(COLOR_BTNFACE));
     case WM_DESTROY:
-      if (bar.window == window) bar = StatusBar{};
+      if (bar.window == window) {
+        Refresh_Unregister(&OnRefresh, nullptr);
+        bar = StatusBar{};
+      }
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -386,6 +411,7 @@ COLORREF StatusBar_RecordTimeColour(const RecordTime& time, BOOL recording) {
 void StatusBar_UpdateRecordTime(BOOL throttled) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return;
+  StatusBar_UpdateKeyPane();
   const DWORD now = GetTickCount();
   const DWORD age = now - g_recordTick;
   const bool fresh = g_recordComputed && static_cast<LONG>(age) >= 0 && age < kRecordTimeThrottleMs;
@@ -413,8 +439,20 @@ void StatusBar_UpdateRecordTime(BOOL throttled) {
     g_recordComputed = true;
   }
   const COLORREF colour = StatusBar_RecordTimeColour(g_recordTime, g_recording);
-  StatusBar_FormatPane(0, colour == CLR_INVALID ? 0 : 100, colour, Text(IDS_RECORD_TIME), g_recordTime.channels,
+  StatusBar_FormatPane(StatusBar_RecordTimePane(), colour == CLR_INVALID ? 0 : 100, colour, Text(IDS_RECORD_TIME), g_recordTime.channels,
                        g_recordTime.hours, g_recordTime.minutes, g_recordTime.seconds);
 }
 
 DWORD StatusBar_LastRecordTimeTick() { return g_recordTick; }
+
+int StatusBar_RecordTimePane() { return g_bar.keyPane ? 1 : 0; }
+
+BOOL StatusBar_HasKeyPane() { return g_bar.window && g_bar.keyPane; }
+
+void StatusBar_UpdateKeyPane() {
+  if (!StatusBar_HasKeyPane()) return;
+  wchar_t name[kKeyNameLength] = {};
+  const DWORD pending = KeyMap_GetPendingChord();
+  if (pending) Hotkey2_GetKeyName(name, kKeyNameLength, LOWORD(pending), 0, HIWORD(pending));
+  StatusBar_SetPaneText(0, 0, name);
+}

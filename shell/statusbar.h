@@ -1,7 +1,7 @@
 // The status bar along the bottom of the main frame: one line of text (menu
 // help, or the running job's title), the Cancel button and the done bar while
-// a background job runs, and panes on the right (the recording time left on
-// the project's recording disk).
+// a background job runs, and panes on the right (the pending key chord, and
+// the recording time left on the project's recording disk).
 #pragma once
 
 #include <windows.h>
@@ -57,5 +57,10 @@ COLORREF StatusBar_RecordTimeColour(const RecordTime& time, BOOL recording);
 // Recomputes (unless `throttled` and the last computation is under 5 s old)
 // and shows the record time of the current project.
 void StatusBar_UpdateRecordTime(BOOL throttled);
+// Pane 0 names the pending first key of a two-key chord ("Ctrl+K"), empty
+// while none is pending; the record time is the pane after it.
+BOOL StatusBar_HasKeyPane();
+void StatusBar_UpdateKeyPane();
+int StatusBar_RecordTimePane();
 // The tick of the last computation (tests).
 DWORD StatusBar_LastRecordTimeTick();

@@ -5,6 +5,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/qzprintf.h"
+#include "skins/builtinskinimages.h"
 #include "skins/skincolours.h"
 
 SkinBitmapSet g_skinBitmaps{};
@@ -93,11 +94,18 @@ void FreeBitmap(SkinBitmap& b) {
   b = SkinBitmap{};
 }
 
-// The element's image: the file the icons section names, else the built-in
-// one. The program carries no built-in skin images yet: those elements stay
-// without an image and are drawn in plain colours.
-void LoadElement(SkinBitmap* out, const wchar_t* name, const SkinBitmapSource& source) {
+// The built-in image of the resource, when it has one.
+void LoadBuiltIn(SkinBitmap* out, int resource) {
   *out = SkinBitmap{};
+  out->bitmap = SkinBuiltIn_Create(resource, &out->width, &out->height);
+  if (!out->bitmap) *out = SkinBitmap{};
+}
+
+// The element's image: the file the icons section names, else the built-in
+// one (elements without a built-in image stay without one and draw in plain
+// colours).
+void LoadElement(SkinBitmap* out, const wchar_t* name, int resource, const SkinBitmapSource& source) {
+  LoadBuiltIn(out, resource);
   if (!source.skinsFile || !source.iconsSection) return;
   wchar_t file[MAX_PATH] = {};
   if (!GetPrivateProfileStringW(source.iconsSection, name, L"", file, MAX_PATH, source.skinsFile)) return;
@@ -108,9 +116,19 @@ void LoadElement(SkinBitmap* out, const wchar_t* name, const SkinBitmapSource& s
     Log(source.log, L"The skin image of %s cannot be read; the built-in image is used: %s", name, file);
     return;
   }
+  if (out->bitmap) DeleteObject(out->bitmap);
+  *out = SkinBitmap{};
   out->bitmap = bitmap;
   out->width = info.bmWidth;
   out->height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+}
+
+// The built-in resource of a named glyph element (the single bitmaps share them).
+int GlyphResource(const wchar_t* name) {
+  for (const SkinElementId& g : kGlyphs) {
+    if (lstrcmpW(g.name, name) == 0) return g.resource;
+  }
+  return 0;
 }
 
 void CopyElement(SkinBitmap* to, const SkinBitmap& from) {
@@ -209,7 +227,9 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
   }
 
   // 4. Base elements and the header fallbacks.
-  for (int i = 0; i < kSkinBaseElementCount - 1; ++i) LoadElement(&set->base[i], kBase[base][i].name, source);
+  for (int i = 0; i < kSkinBaseElementCount - 1; ++i) {
+    LoadElement(&set->base[i], kBase[base][i].name, kBase[base][i].resource, source);
+  }
   SkinBitmap* b = set->base;
   if (!b[kSkinTrackHeader].bitmap || ((b[kSkinTrackHeader].flags & 2) && !(b[kSkinBackground].flags & 2))) {
     CopyElement(&b[kSkinTrackHeader], b[kSkinBackground]);
@@ -221,14 +241,17 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
   }
 
   // 5. Single bitmaps, 7. image lists, 9. track icons.
-  for (int i = 0; i < kSkinSingleCount; ++i) LoadElement(&set->singles[i], kSingles[i], source);
+  for (int i = 0; i < kSkinSingleCount; ++i) {
+    LoadElement(&set->singles[i], kSingles[i], GlyphResource(kSingles[i]), source);
+  }
   for (int i = 0; i < kSkinGlyphSetCount; ++i) {
     SkinBitmap strip{};
-    LoadElement(&strip, kGlyphs[i].name, source);
+    LoadElement(&strip, kGlyphs[i].name, kGlyphs[i].resource, source);
     BuildLists(&set->glyphs[i], strip, kGlyphs[i].size, kGlyphs[i].kind == 4 ? 3 : 1);
     FreeBitmap(strip);
   }
-  LoadElement(&set->base[kSkinTrackIcons], kBase[base][kSkinTrackIcons].name, source);
+  LoadElement(&set->base[kSkinTrackIcons], kBase[base][kSkinTrackIcons].name, kBase[base][kSkinTrackIcons].resource,
+              source);
 
   // 3 of the colorize: elements without an image draw their plain colour.
   const COLORREF fills[5] = {QzGetSysColor(15), QzGetSysColor(15), QzGetSysColor(13), QzGetSysColor(15),

@@ -376,6 +376,30 @@ CQzErrorLog* SkinColors_ErrorLog() {
   return log;
 }
 
+LRESULT MeterInst_Message(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
+  return meter ? SendMessageW(meter, message, wParam, lParam) : 0;
+}
+
+void Skin_ApplyMeterColors(HWND meter) {
+  if (!g_schemeOn || !meter) return;
+  const UIColorSet& set = g_customColours;
+  constexpr int kCountShift = 16;
+  constexpr WPARAM kHighTable = 1;
+  if (set.highCount > 0) {
+    MeterInst_Message(meter, QZMETER_SETCOLORRANGES, static_cast<WPARAM>(set.highCount) << kCountShift | kHighTable,
+                      reinterpret_cast<LPARAM>(set.high));
+  }
+  if (set.lowCount > 0) {
+    MeterInst_Message(meter, QZMETER_SETCOLORRANGES, static_cast<WPARAM>(set.lowCount) << kCountShift,
+                      reinterpret_cast<LPARAM>(set.low));
+  }
+  MeterInst_Message(meter, QZMETER_SETINNERTEXT, set.named[kColourMeterInnerTextActive],
+                    static_cast<LPARAM>(set.named[kColourMeterInnerTextDisabled]));
+  MeterInst_Message(meter, QZMETER_SETCLIPTEXT, set.named[kColourMeterClipTextBkgnd],
+                    static_cast<LPARAM>(set.named[kColourMeterClipText]));
+  MeterInst_Message(meter, QZMETER_SETCLIPPEAK, set.named[kColourMeterClipPeak], -1);
+}
+
 BOOL Skin_IsSchemeOn() { return g_schemeOn; }
 void Skin_SetSchemeOn(BOOL on) { g_schemeOn = on ? TRUE : FALSE; }
 

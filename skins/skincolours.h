@@ -130,6 +130,18 @@ void SkinColors_ReadFile(const wchar_t* path, const wchar_t* section);
 HRESULT SkinColors_Apply(const SkinColourPrefs& prefs, CQzErrorLog* log);
 // The log the program's scheme loads write to.
 CQzErrorLog* SkinColors_ErrorLog();
+// Kernel meter control messages that take the scheme's meter colours.
+enum : UINT {
+  QZMETER_SETCOLORRANGES = 1563,  // wParam (count << 16) | 1 High / count << 16 Low, lParam the ranges
+  QZMETER_SETINNERTEXT = 1567,    // wParam active, lParam disabled colour
+  QZMETER_SETCLIPTEXT = 1568,     // wParam background, lParam text colour
+  QZMETER_SETCLIPPEAK = 1569,     // wParam peak colour, lParam -1
+};
+LRESULT MeterInst_Message(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
+// Hands the scheme's meter colour ranges and meter text colours to a meter
+// control; nothing while the scheme is off.
+void Skin_ApplyMeterColors(HWND meter);
+
 BOOL Skin_IsSchemeOn();
 void Skin_SetSchemeOn(BOOL on);
 // Back to the defaults: scheme off, slots unset, both sets at their defaults.

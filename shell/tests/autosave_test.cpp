@@ -153,6 +153,34 @@ TEST_F(AutosaveTest, TheSaveJobWritesTheCopyOnlyWhenTheProjectChanged) {
   EXPECT_FALSE(Exists(copy));
 }
 
+TEST_F(AutosaveTest, WithBackupsOnThePreviousCopyBecomesTheBackup) {
+  const std::wstring copy = Name(GetCurrentProcessId(), RECOVERY_NAME_COPY);
+  const std::wstring backup = copy + L".bak";
+  struct Case {
+    int backups;
+    bool backupKept;
+  } cases[] = {{1, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backups);
+    g_appPrefs.startup.createProjectBackups = c.backups;
+    WriteProject(backup, 3);  // an older backup, replaced when a new one is made
+    WriteProject(copy, 2);
+    const std::string previous = ReadBytes(copy);
+    const std::string older = ReadBytes(backup);
+    ASSERT_EQ(Autosave_QueueSave(App_CurrentProject, copy.c_str(), kProjectSaveAutosave), S_OK);
+    JobManager_WaitIdle(FALSE);
+    QZPROJECT* read = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(copy.c_str(), &read, FALSE)));
+    EXPECT_EQ(Project_GetTrackCount(read), Project_GetTrackCount(App_CurrentProject));
+    Project_Destroy(read, TRUE, FALSE);
+    EXPECT_EQ(ReadBytes(backup), c.backupKept ? previous : older);
+    CrashRecovery_DeleteOwnCopy();
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(Exists(backup)) << "a normal close deletes the backup with the copy";
+  }
+  g_appPrefs.startup.createProjectBackups = 1;
+}
+
 TEST_F(AutosaveTest, AFailedSaveKeepsThePreviousCopyWhole) {
   EXPECT_EQ(Autosave_QueueSave(App_CurrentProject, L"", kProjectSaveAutosave), E_INVALIDARG);
   const std::wstring copy = Name(GetCurrentProcessId(), RECOVERY_NAME_COPY);

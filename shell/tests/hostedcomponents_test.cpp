@@ -7,7 +7,9 @@
 #include "kernel/ketrionunknown.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "framework/appprefs.h"
 #include "shell/clrhost.h"
+#include "shell/hostedcomponents.h"
 #include "shell/scriptevents.h"
 
 namespace {
@@ -43,6 +45,56 @@ TEST(ClrHostTest, WithoutARuntimeStartUpFailsWithTheErrorBoxAndKeepsNothing) {
   EXPECT_TRUE(FAILED(host.Start(kClrRuntimeVersion)));
   EXPECT_FALSE(host.Started());
   EXPECT_EQ(host.GetAppDomain(), nullptr);
+}
+
+// Without a runtime no managed component can start: each start step either
+// leaves its component out and lets start-up go on, or ends start-up.
+TEST(HostedComponentsTest, WithoutARuntimeEachComponentFailsAsItsStartStepSays) {
+  ASSERT_EQ(App_GetClrHost(), nullptr);
+  IUnknown* object = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(ScriptingHost_CreateObject(L"Ulvo.Tavro.StartPage", L"Ulvo.Tavro.StartPage.RunStartPage", &object),
+            E_UNEXPECTED);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(ScriptingHost_CreateObject(L"a", L"b", nullptr), E_POINTER);
+
+  struct Case {
+    const char* name;
+    HRESULT (*start)(BOOL);
+    HRESULT expected;   // what start-up sees
+    bool failedFlag;    // the component's start-failed flag afterwards
+    const BOOL HostedComponentState::*flag;
+  } cases[] = {
+      {"media database", &MediaDbHost_Start, S_OK, false, &HostedComponentState::mediaDbStartFailed},
+      {"disc-camera explorer", &OrvikExplorer_Start, S_OK, true, &HostedComponentState::orvikStartFailed},
+      {"device explorer", &DeviceExplorer_Start, S_OK, true, &HostedComponentState::deviceStartFailed},
+      {"video-effects interface", &VideoEffectsUi_Start, E_UNEXPECTED, true,
+       &HostedComponentState::videoEffectsUiStartFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.start(FALSE), c.expected);
+    EXPECT_EQ(HostedComponents_State().*(c.flag) != FALSE, c.failedFlag);
+  }
+  const HostedComponentState& state = HostedComponents_State();
+  EXPECT_FALSE(state.mediaDbAvailable) << "the media-database component is not installed";
+  EXPECT_EQ(state.orvikExplorer, nullptr);
+  EXPECT_EQ(state.deviceExplorer, nullptr);
+  EXPECT_EQ(state.videoEffectsUi, nullptr);
+  StartPage_Run();
+  EXPECT_EQ(state.startPage, nullptr) << "the start page is silently absent";
+  HostedComponents_Stop();
+  EXPECT_FALSE(state.orvikStartFailed);
+
+  // Explorers switched off are not started at all.
+  g_appPrefs.startup.enableOrvikExplorer = 0;
+  g_appPrefs.startup.enableDeviceExplorer = 0;
+  EXPECT_EQ(OrvikExplorer_Start(TRUE), S_OK);
+  EXPECT_EQ(DeviceExplorer_Start(TRUE), S_OK);
+  EXPECT_FALSE(state.orvikStartFailed);
+  EXPECT_FALSE(state.deviceStartFailed);
+  g_appPrefs.startup.enableOrvikExplorer = 1;
+  g_appPrefs.startup.enableDeviceExplorer = 1;
+  HostedComponents_Stop();
 }
 
 TEST(ScriptEventsTest, RenderStatusMapsTheResult) {

@@ -7,6 +7,7 @@
 
 #include "media/medialist.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "shell/multicam.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int64_t kSecond = 10000000;
 constexpr UINT kCreateMulticamCommand = 33200;
+constexpr UINT kExpandMulticamCommand = 33406;
 
 class MulticamTest : public framefixture::FrameTest {
  protected:
@@ -139,6 +141,60 @@ TEST_F(MulticamTest, ExpandingKeepsTheActiveCameraOrEveryCameraMuted) {
       EXPECT_EQ(Events(camB), 2);
       EXPECT_TRUE(EventOf(camB, 0)->flags & QZEVENT_F_MUTE) << "B is not active on [5,10)";
       EXPECT_FALSE(EventOf(camB, 1)->flags & QZEVENT_F_MUTE);
+    }
+  }
+}
+
+TEST_F(MulticamTest, MergedAudioAndVideoEventsAreGroupedByTheirBestOverlaps) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
+  QZMEDIA* s = Media(L"C:\\cams\\s.wav", 2, 60 * kSecond);
+  Event(Track(QZTRACK_VIDEO, L"Cam A"), 0, 10 * kSecond, a);
+  Event(Track(QZTRACK_VIDEO, L"Cam B"), 5 * kSecond, 10 * kSecond, b);
+  Event(Track(QZTRACK_AUDIO, L"Mic A"), 0, 10 * kSecond, s);
+  Event(Track(QZTRACK_AUDIO, L"Mic B"), 0, 10 * kSecond, s);
+  ASSERT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_OK);
+  ASSERT_EQ(Project_GetTrackCount(P()), 2);
+  QZTRACK* video = TrackAt(0);
+  QZTRACK* audio = TrackAt(1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  ASSERT_EQ(Events(video), 3);  // [0,5) [5,10) [10,15)
+  ASSERT_EQ(Events(audio), 1);  // [0,10)
+  // [0,5) and the audio event choose each other (the earliest of equal
+  // overlaps); [5,10) then joins their group; [10,15) overlaps no audio.
+  EXPECT_EQ(Project_CountEventGroups(P()), 1);
+  int position = 0;
+  QZEVENTGROUP* group = Project_FindGroupOfEvent(P(), &position, EventOf(audio, 0));
+  ASSERT_NE(group, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    position = 0;
+    EXPECT_EQ(Project_FindGroupOfEvent(P(), &position, EventOf(video, i)), group) << "video event " << i;
+  }
+  EXPECT_EQ(Project_CountGroupsOfEvent(P(), EventOf(video, 2)), 0);
+}
+
+TEST_F(MulticamTest, TheExpandCommandAsksWhetherToKeepUnusedTakes) {
+  struct Case {
+    int answer;
+    int tracks;      // after the command
+    int cameraBEvents;
+  } cases[] = {{IDCANCEL, 1, 0}, {IDNO, 2, 1}, {IDYES, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    App_NewProject(FALSE);
+    QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+    QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
+    Event(Track(QZTRACK_VIDEO, L"A"), 0, 10 * kSecond, a);
+    Event(Track(QZTRACK_VIDEO, L"B"), 5 * kSecond, 10 * kSecond, b);
+    ASSERT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_OK);
+    TrackAt(0)->flags |= QZTRACK_F_SELECTED;
+    questions.clear();
+    answers = {c.answer};
+    Send(kExpandMulticamCommand);
+    EXPECT_EQ(questions, std::vector<UINT>{IDS_MULTICAM_KEEP_UNUSED});
+    ASSERT_EQ(Project_GetTrackCount(P()), c.tracks);
+    if (c.tracks == 2) {
+      EXPECT_EQ(Events(TrackAt(1)), c.cameraBEvents);
     }
   }
 }

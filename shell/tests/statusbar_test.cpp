@@ -12,6 +12,9 @@
 #include "model/core/projectaccessors.h"
 #include "shell/donebar.h"
 #include "shell/jobmanager.h"
+#include "shell/mainloop.h"
+#include "ui/keybinding.h"
+#include "ui/keytranslate.h"
 
 namespace {
 
@@ -192,12 +195,30 @@ TEST_F(StatusBarTest, RecordChannelsCountArmedTracksAndTheThrottleKeepsTheLastFi
   EXPECT_EQ(StatusBar_CountRecordChannels(project), 3);
 
   StatusBar_UpdateRecordTime(FALSE);
-  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"Record Time (3 channels): "), 0u) << StatusBar_GetPaneText(0);
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(StatusBar_RecordTimePane())).find(L"Record Time (3 channels): "), 0u) << StatusBar_GetPaneText(StatusBar_RecordTimePane());
   stereo->flags &= ~QZTRACK_F_ARMED;
   StatusBar_UpdateRecordTime(TRUE);  // within 5 s: the last figure stays
-  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"(3 channels)"), 12u);
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(StatusBar_RecordTimePane())).find(L"(3 channels)"), 12u);
   StatusBar_UpdateRecordTime(FALSE);
-  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)).find(L"(1 channels)"), 12u);
+  EXPECT_EQ(std::wstring(StatusBar_GetPaneText(StatusBar_RecordTimePane())).find(L"(1 channels)"), 12u);
+}
+
+TEST_F(StatusBarTest, TheKeyPaneNamesThePendingChordUntilItEnds) {
+  ASSERT_TRUE(StatusBar_HasKeyPane());
+  EXPECT_EQ(StatusBar_RecordTimePane(), 1) << "the record time follows the key pane";
+  struct Case {
+    DWORD chord;
+    const wchar_t* shown;
+  } cases[] = {{MAKELONG('K', FHK_CTRL), L"Ctrl+K"}, {MAKELONG('D', FHK_ALT | FHK_SHIFT), L"Shift+Alt+D"}};
+  for (const Case& c : cases) {
+    // The key map marks every change of the pending chord; the idle flush shows it.
+    KeyMap_SetActiveContext(c.chord, nullptr, frame, nullptr);
+    App_OnIdle();
+    EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)), c.shown);
+    KeyMap_CancelPendingChord();
+    App_OnIdle();
+    EXPECT_EQ(std::wstring(StatusBar_GetPaneText(0)), L"") << "no chord pending";
+  }
 }
 
 }  // namespace

@@ -110,6 +110,60 @@ TEST_F(SkinBitmapsTest, WithoutASkinsFileTheDefaultsHoldAndHeadersDrawInPlainCol
   EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
 }
 
+int GlyphIndex(const wchar_t* name) {
+  for (int i = 0; i < kSkinGlyphSetCount; ++i) {
+    if (lstrcmpW(SkinBitmaps_GlyphElement(i).name, name) == 0) return i;
+  }
+  return -1;
+}
+
+TEST_F(SkinBitmapsTest, WithoutASkinsFileThumbsMetersSilksPansAndTrackIconsAreBuiltIn) {
+  SkinBitmaps_Load(&set, 1, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+  ASSERT_EQ(set.baseSkin, 1);
+  struct Case {
+    int element;
+    int width, height;
+  } bases[] = {{12, 13, 19}, {13, 26, 19}, {15, 81, 13}, {16, 33, 11}, {7, 9, 64},
+               {17, 128, 8}, {18, 8, 128}, {kSkinTrackIcons, 288, 36}};
+  for (const Case& c : bases) {
+    SCOPED_TRACE(SkinBitmaps_BaseElement(1, c.element).name);
+    ASSERT_NE(set.base[c.element].bitmap, nullptr);
+    EXPECT_EQ(set.base[c.element].width, c.width);
+    EXPECT_EQ(set.base[c.element].height, c.height);
+  }
+  // Elements without a built-in image: the backgrounds and the button glyphs.
+  EXPECT_EQ(set.base[kSkinBusBackground].bitmap, nullptr);
+  EXPECT_EQ(set.glyphs[GlyphIndex(L"MainButtonGlyphs")].count, 0);
+  // Thumb strips give one image per state in each of their three lists.
+  for (const wchar_t* strip : {L"Thumbs", L"AutoThumbs", L"SkinnyFader", L"SpeedThumbs", L"SpeedSetThumbs"}) {
+    SCOPED_TRACE(strip);
+    const SkinImageLists& lists = set.glyphs[GlyphIndex(strip)];
+    EXPECT_EQ(lists.count, 3);
+    EXPECT_NE(lists.lists[2], nullptr);
+  }
+  EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
+
+  // The level meter runs from green at its foot to red at its top.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, set.base[18].bitmap);
+  const COLORREF foot = GetPixel(dc, 4, 127), top = GetPixel(dc, 4, 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_GT(GetGValue(foot), GetRValue(foot));
+  EXPECT_GT(GetRValue(top), GetGValue(top));
+}
+
+TEST_F(SkinBitmapsTest, AnUnreadableImageInTheSkinsFileLeavesTheBuiltInOne) {
+  WriteText(folder + L"\\broken.bmp", "BM this is not a bitmap");
+  WriteBmp(folder + L"\\back.bmp", 30, 40);
+  WriteText(skins, "[Icons]\r\nVertMeter=broken.bmp\r\nVertFaderThumb=back.bmp\r\n");
+  SkinBitmaps_Load(&set, 0, FromFile());
+  ASSERT_NE(set.base[18].bitmap, nullptr);
+  EXPECT_EQ(set.base[18].width, 8) << "the built-in meter";
+  EXPECT_EQ(set.base[12].width, 30) << "the file's thumb replaces the built-in one";
+  EXPECT_EQ(log.Count(QZERRORLOG_ERROR), 1);
+}
+
 TEST_F(SkinBitmapsTest, ASkinsFileSuppliesImagesAndSizesAndUnreadableImagesAreLogged) {
   WriteBmp(folder + L"\\back.bmp", 32, 20);
   WriteBmp(folder + L"\\main.bmp", 64, 16);

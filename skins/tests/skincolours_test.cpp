@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/errorlog.h"
 #include "kernel/qzresult.h"
@@ -149,6 +150,70 @@ TEST_F(SkinColoursTest, AFileNameWithAnAbsentDriveIsLookedUpBesideTheProgramAndM
   EXPECT_EQ(SkinColors_Load(TRUE, &applied, TRUE), QZ_E_FILEMISSING);
   EXPECT_FALSE(applied);
   EXPECT_TRUE(QzIsUIColorSet(kUiSlotPanGrid1)) << "the pan grid slots are set even then";
+}
+
+// A window standing in for a meter control: it keeps what it is sent.
+struct MeterMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::vector<MeterColorRange> ranges;
+};
+std::vector<MeterMessage> g_meterMessages;
+
+LRESULT CALLBACK MeterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= QZMETER_SETCOLORRANGES && message <= QZMETER_SETCLIPPEAK) {
+    MeterMessage m{message, wParam, lParam, {}};
+    if (message == QZMETER_SETCOLORRANGES) {
+      const auto* ranges = reinterpret_cast<const MeterColorRange*>(lParam);
+      m.ranges.assign(ranges, ranges + HIWORD(wParam));
+    }
+    g_meterMessages.push_back(m);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SkinColoursTest, MetersTakeTheSchemesRangesAndTextColoursOnlyWhileItIsOn) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = MeterProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TestMeter";
+  RegisterClassW(&wc);
+  HWND meter = CreateWindowW(L"TestMeter", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(meter, nullptr);
+  g_meterMessages.clear();
+  Skin_ApplyMeterColors(meter);
+  EXPECT_TRUE(g_meterMessages.empty()) << "the scheme is off";
+
+  SkinColourPrefs prefs;
+  prefs.useScheme = TRUE;
+  ASSERT_EQ(SkinColors_Apply(prefs, &log), S_OK);
+  ASSERT_TRUE(Skin_IsSchemeOn());
+  Skin_ApplyMeterColors(meter);
+  DestroyWindow(meter);
+  UnregisterClassW(L"TestMeter", wc.hInstance);
+  // The custom set: High 4 ranges, Low 3, then inner text, clip text and clip peak.
+  ASSERT_EQ(g_meterMessages.size(), 5u);
+  EXPECT_EQ(g_meterMessages[0].wParam, static_cast<WPARAM>(4 << 16 | 1));
+  ASSERT_EQ(g_meterMessages[0].ranges.size(), 4u);
+  EXPECT_FLOAT_EQ(g_meterMessages[0].ranges[0].threshold, 0.5f);
+  EXPECT_EQ(g_meterMessages[0].ranges[0].active, RGB(0xFF, 0, 0));
+  EXPECT_EQ(g_meterMessages[0].ranges[3].active, RGB(0x50, 0xA5, 0xED));
+  EXPECT_EQ(g_meterMessages[1].wParam, static_cast<WPARAM>(3 << 16));
+  ASSERT_EQ(g_meterMessages[1].ranges.size(), 3u);
+  EXPECT_FLOAT_EQ(g_meterMessages[1].ranges[0].threshold, 0.708f);
+  const UIColorSet& set = g_customColours;
+  const UINT order[] = {QZMETER_SETINNERTEXT, QZMETER_SETCLIPTEXT, QZMETER_SETCLIPPEAK};
+  const COLORREF first[] = {set.named[kColourMeterInnerTextActive], set.named[kColourMeterClipTextBkgnd],
+                            set.named[kColourMeterClipPeak]};
+  const LPARAM second[] = {static_cast<LPARAM>(set.named[kColourMeterInnerTextDisabled]),
+                           static_cast<LPARAM>(set.named[kColourMeterClipText]), -1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(g_meterMessages[2 + i].message, order[i]);
+    EXPECT_EQ(g_meterMessages[2 + i].wParam, first[i]);
+    EXPECT_EQ(g_meterMessages[2 + i].lParam, second[i]);
+  }
 }
 
 TEST(SkinColourValues, ColourTextsParseOrKeepTheFallback) {
