@@ -20,6 +20,7 @@ constexpr UINT kCmdEditTrim = 32165;
 constexpr UINT kCmdEditSelectAll = 32167;
 constexpr UINT kCmdToolSelection = 32180;
 constexpr UINT kCmdInsertMarker = 32465;
+constexpr UINT kCmdInsertTime = 32184;
 
 class TracksPaneTest : public FrameTest {
  protected:
@@ -61,7 +62,8 @@ TEST_F(TracksPaneTest, TimelineCommandsRunInThePaneOrAnswerAsNotBuilt) {
   } cases[] = {
       {kCmdEditSelectAll, COMMAND_ENABLED},
       {kCmdToolSelection, COMMAND_ENABLED},
-      {kCmdEditTrim, COMMAND_NOT_BUILT},
+      {kCmdEditTrim, COMMAND_ENABLED},
+      {kCmdInsertTime, COMMAND_NOT_BUILT},
       {kCmdInsertMarker, COMMAND_NOT_BUILT},
   };
   for (const auto& c : cases) {
