@@ -37,6 +37,7 @@
 #include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
 #include "shell/statusbar.h"
+#include "shell/trackspanerefresh.h"
 #include "skins/skinbitmaps.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
@@ -101,6 +102,7 @@ LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (timeline) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (g_context && g_context->timeline == timeline) g_context->timeline = nullptr;
+        TracksPane_UnregisterRefresh(timeline);
         MainTimeline_Destroy(timeline);
       }
       return 0;
@@ -123,6 +125,7 @@ bool CreateTracksPane(FrameContext* context) {
   if (!timeline) return false;
   context->timeline = timeline;
   SetWindowLongPtrW(context->mainPane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(timeline));
+  TracksPane_RegisterRefresh(timeline);
   RECT client{};
   GetClientRect(context->mainPane, &client);
   MoveWindow(MainTimeline_Window(timeline), 0, 0, client.right, client.bottom, TRUE);
