@@ -64,7 +64,7 @@ TEST_F(TracksPaneTest, TimelineCommandsRunInThePaneOrAnswerAsNotBuilt) {
   } cases[] = {
       {kCmdEditSelectAll, COMMAND_ENABLED},
       {kCmdToolSelection, COMMAND_ENABLED},
-      {kCmdEditTrim, COMMAND_ENABLED},
+      {kCmdEditTrim, COMMAND_NOT_BUILT},
       {kCmdInsertTime, COMMAND_NOT_BUILT},
       {kCmdInsertMarker, COMMAND_NOT_BUILT},
   };

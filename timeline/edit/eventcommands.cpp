@@ -178,6 +178,9 @@ HRESULT RunSwitch(TrackViewContext* ctx, const EventSwitch& s) {
 }  // namespace
 
 bool TrackView_EventCommandIsBuilt(UINT id) {
+  // The menu's Trim stays with the frame until its menu state knows whether
+  // a time selection exists; the dispatcher runs it for menus and keys.
+  if (id == kCmdTrim || id == kCmdTrimAlternative) return false;
   return IsNoTargetCommand(id) || FindSwitch(id) != nullptr || (id >= kCmdTakeFirst && id <= kCmdTakeLast);
 }
 

@@ -406,8 +406,9 @@ void TrackView_DragTick(TrackViewContext* ctx, int x, int y, int noSnap) {
 
 void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  if (!timeline || timeline->move.count == 0) return;
+  if (!timeline || timeline->move.count == 0 || timeline->move.ending) return;
   EventMoveState& move = timeline->move;
+  move.ending = 1;
   TrackView_StopAutoScroll(ctx);
   EnvelopeFollow_OnEventDrag(ctx->project, 0, TRUE, cancel || (move.bits & kMoveCrossTrack));
   if (move.bits & kMoveCrossTrack) {
@@ -444,6 +445,7 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   move.grabbed = nullptr;
   move.appliedDelta = 0;
   move.appliedRows = 0;
+  move.ending = 0;
   if (ctx->project) Project_UpdateLength(ctx->project, TRUE, FALSE);
   TrackView_ClearSnapIndicator(ctx);
   MainTimeline_InvalidateEvents(ctx);

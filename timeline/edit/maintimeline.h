@@ -98,6 +98,7 @@ struct EventMoveState {
   uint32_t bits;
   int32_t undoOpen;
   int32_t quantize;      // results are moved onto frames
+  int32_t ending;        // the end of the move runs (its drop menu may be up)
 };
 
 // Press data of the normal tool.

@@ -386,7 +386,9 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
     ctx->lastDragX = x;
     ctx->lastDragY = y;
     TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
-    // Releases capture first: the drop menu takes the mouse.
+    // Releases capture first: the drop menu takes the mouse. While it is up
+    // the gesture counts as consumed, so no message ends the move twice.
+    ctx->dragMode = kModeConsumed;
     if (GetCapture() == ctx->window) ReleaseCapture();
     TrackView_EndEventMove(ctx, FALSE);
     Finish(ctx, timeline);

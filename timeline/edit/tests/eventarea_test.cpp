@@ -301,6 +301,7 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(MainTimeline_RunsCommand(32346));
   EXPECT_FALSE(MainTimeline_RunsCommand(32184));
+  EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
 }
 
 }  // namespace
