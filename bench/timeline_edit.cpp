@@ -3,7 +3,8 @@
 // (the mouse moves of a drag of 100 selected events) in a project of
 // 1,000,000 events. Events have seeded random lengths and gaps, and the
 // dragged events lie on several tracks, as in a worked-on project. Prints
-// milliseconds (wall clock and this thread's processor time).
+// milliseconds (wall clock and this thread's processor time). Also the steps
+// of an edge trim in the large project.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,9 +22,11 @@
 #include "model/services/undorecorder.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecordermodelservice.h"
+#include "timeline/edit/edgetrim.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/trimdrag.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
@@ -154,6 +157,43 @@ void DragSteps(HWND parent, bool snapping) {
   Project_Destroy(project, TRUE, TRUE);
 }
 
+// Steps of an end trim of one event in the middle of a track of the
+// 1,000,000-event project, with snapping to all events on.
+void TrimSteps(HWND parent) {
+  std::mt19937 random(kSeed);
+  QZPROJECT* project = MakeProject(200, 5000, random);
+  MainTimeline* timeline = project ? Attach(parent, project) : nullptr;
+  if (!timeline) return;
+  TrackViewContext* ctx = timeline->ctx;
+  g_appPrefs.editing.enableSnapping = 1;
+  g_appPrefs.editing.snapToAllEvents = 1;
+  g_appPrefs.editing.snapToGrid = 1;
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 3);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, Track_FindInsertIndexForTime(track, 20 * kSecond));
+  const int x0 = TrackView_TimeToX(ctx, event->start + event->length);
+  timeline->press.time = TrackView_XToTime(ctx, x0);
+  if (!TrackView_BeginEdgeTrim(ctx, kEdgeModeTrimEnd, event, nullptr, FALSE)) {
+    std::printf("trim refused\n");
+    return;
+  }
+  const double w0 = bench::WallSeconds(), c0 = bench::ThreadSeconds();
+  double worst = 0;
+  for (int i = 0; i < kDragSteps; ++i) {
+    const int phase = i % 300;
+    const int x = x0 + (phase < 150 ? phase * 2 : (300 - phase) * 2) - 150;
+    const double s0 = bench::WallSeconds();
+    TrackView_EdgeTrimTick(ctx, x, FALSE);
+    worst = std::max(worst, bench::WallSeconds() - s0);
+  }
+  const double wall = (bench::WallSeconds() - w0) / kDragSteps, cpu = (bench::ThreadSeconds() - c0) / kDragSteps;
+  TrackView_EndEdgeTrim(ctx, FALSE);
+  ctx->dragMode = 0;
+  std::printf("%8d events  end trim      snapping on   %7.3f ms/step (cpu %7.3f, worst %7.3f)\n", 200 * 5000,
+              wall * 1e3, cpu * 1e3, worst * 1e3);
+  MainTimeline_Destroy(timeline);
+  Project_Destroy(project, TRUE, TRUE);
+}
+
 }  // namespace
 
 int main() {
@@ -168,6 +208,7 @@ int main() {
   SelectAllAndMove(parent);
   DragSteps(parent, false);
   DragSteps(parent, true);
+  TrimSteps(parent);
   DestroyWindow(parent);
   UndoFiles_SetFolder(nullptr);
   ModelServices_SetUndoRecorder(nullptr);

@@ -39,6 +39,7 @@
 #include "shell/projectfiles.h"
 #include "shell/splashscreen.h"
 #include "shell/statusbar.h"
+#include "shell/trackspanerefresh.h"
 #include "skins/skinbitmaps.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
@@ -103,6 +104,7 @@ LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (timeline) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (g_context && g_context->timeline == timeline) g_context->timeline = nullptr;
+        TracksPane_UnregisterRefresh(timeline);
         MainTimeline_Destroy(timeline);
       }
       return 0;
@@ -125,6 +127,7 @@ bool CreateTracksPane(FrameContext* context) {
   if (!timeline) return false;
   context->timeline = timeline;
   SetWindowLongPtrW(context->mainPane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(timeline));
+  TracksPane_RegisterRefresh(timeline);
   RECT client{};
   GetClientRect(context->mainPane, &client);
   MoveWindow(MainTimeline_Window(timeline), 0, 0, client.right, client.bottom, TRUE);

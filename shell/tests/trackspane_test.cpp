@@ -8,8 +8,10 @@
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/frame.h"
+#include "shell/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -20,6 +22,7 @@ constexpr UINT kCmdEditTrim = 32165;
 constexpr UINT kCmdEditSelectAll = 32167;
 constexpr UINT kCmdToolSelection = 32180;
 constexpr UINT kCmdInsertMarker = 32465;
+constexpr UINT kCmdInsertTime = 32184;
 
 class TracksPaneTest : public FrameTest {
  protected:
@@ -62,6 +65,7 @@ TEST_F(TracksPaneTest, TimelineCommandsRunInThePaneOrAnswerAsNotBuilt) {
       {kCmdEditSelectAll, COMMAND_ENABLED},
       {kCmdToolSelection, COMMAND_ENABLED},
       {kCmdEditTrim, COMMAND_NOT_BUILT},
+      {kCmdInsertTime, COMMAND_NOT_BUILT},
       {kCmdInsertMarker, COMMAND_NOT_BUILT},
   };
   for (const auto& c : cases) {
@@ -72,6 +76,23 @@ TEST_F(TracksPaneTest, TimelineCommandsRunInThePaneOrAnswerAsNotBuilt) {
     EXPECT_EQ(boxes.size(), c.state == COMMAND_ENABLED ? 0u : 1u) << c.id;
   }
   EXPECT_EQ(TrackView_GetEditTool(Pane()->ctx), kToolSelection);
+}
+
+// The pane hears the frame's refresh: an event selected in the model joins
+// the pane's selection list when the selection bit comes through.
+TEST_F(TracksPaneTest, FollowsTheFramesRefresh) {
+  ASSERT_NE(Pane(), nullptr);
+  ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  QZTRACK* track = nullptr;
+  ASSERT_EQ(Project_AddTrack(&track, App_CurrentProject, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, App_CurrentProject, track, 0, 10000000), S_OK);
+  event->flags |= QZEVENT_F_SELECTED;
+  EXPECT_EQ(TrackView_GetSelectedEventCount(Pane()->ctx), 0);
+  RefreshMasks masks;
+  masks.ui = 0x8000;
+  Frame_ApplyRefresh(Frame_GetContext(), masks, TRUE);
+  EXPECT_EQ(TrackView_GetSelectedEventCount(Pane()->ctx), 1);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/eventplacement.h"
+#include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/ghostdrop.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/envelopefollow.h"
 #include "timeline/view/trackrowlayout.h"
@@ -163,7 +165,7 @@ void AddRippleFollowers(TrackViewContext* ctx, EventMoveState& move) {
   }
 }
 
-bool BuildList(TrackViewContext* ctx, EventMoveState& move) {
+bool BuildList(TrackViewContext* ctx, EventMoveState& move, bool groups = true, bool followers = true) {
   move.count = 0;
   const int selected = TrackView_GetSelectedEventCount(ctx);
   for (int i = 0; i < selected; ++i) {
@@ -172,8 +174,9 @@ bool BuildList(TrackViewContext* ctx, EventMoveState& move) {
     if (!Append(move, ctx, event)) return false;
   }
   const int direct = move.count;
-  for (int i = 0; i < direct; ++i) AddGroupMembers(ctx, move, move.events[i].event);
-  AddRippleFollowers(ctx, move);
+  if (groups)
+    for (int i = 0; i < direct; ++i) AddGroupMembers(ctx, move, move.events[i].event);
+  if (followers) AddRippleFollowers(ctx, move);
   // Locked and position-locked events refuse the whole move.
   for (int i = 0; i < move.count; ++i)
     if (((move.events[i].event->flags | move.events[i].event->flags2) & (kEventRefusesMove | QZEVENT_F_LOCKED)))
@@ -330,6 +333,29 @@ int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed) {
   return 1;
 }
 
+int TrackView_BeginCrossTrackMove(TrackViewContext* ctx, QZEVENT* grabbed, uint32_t bits, BOOL includeGroups) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->project || !grabbed) return 0;
+  EventMoveState& move = timeline->move;
+  if (!BuildList(ctx, move, includeGroups != FALSE, false)) {
+    ClearList(move);
+    return 0;
+  }
+  move.grabbed = grabbed;
+  move.grabbedStart = grabbed->start;
+  move.grabbedRow = RowOf(ctx, grabbed->track);
+  move.anchorOffset = timeline->press.time - grabbed->start;
+  move.appliedDelta = 0;
+  move.appliedRows = 0;
+  move.ghostBlocked = 0;
+  move.quantize = g_appPrefs.editing.quantizeToFrames != 0;
+  UpdateLimits(move);
+  OpenStep(ctx, timeline);
+  move.bits = kMoveCrossTrack | (bits & (kMoveCopy | kMoveRightDrag));
+  MainTimeline_InvalidateEvents(ctx);
+  return 1;
+}
+
 int64_t TrackView_MoveStep(TrackViewContext* ctx, int64_t delta, int noSnap) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || timeline->move.count == 0) return 0;
@@ -380,18 +406,36 @@ void TrackView_DragTick(TrackViewContext* ctx, int x, int y, int noSnap) {
 
 void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  if (!timeline || timeline->move.count == 0) return;
+  if (!timeline || timeline->move.count == 0 || timeline->move.ending) return;
   EventMoveState& move = timeline->move;
+  move.ending = 1;
   TrackView_StopAutoScroll(ctx);
   EnvelopeFollow_OnEventDrag(ctx->project, 0, TRUE, cancel || (move.bits & kMoveCrossTrack));
   if (move.bits & kMoveCrossTrack) {
     const int64_t delta = move.appliedDelta;
     const int rows = move.appliedRows;
     const bool blocked = move.ghostBlocked != 0;
+    QZEVENT* grabbed = move.grabbed;
+    const int64_t dropTime = move.grabbedStart + delta;
+    int action = (move.bits & kMoveCopy) ? kDropCopy : kDropMove;
+    if (!cancel && !blocked && (move.bits & kMoveRightDrag))
+      action = TrackView_ChooseDropAction(ctx, rows == 0 && TrackView_ShuffleTarget(ctx, grabbed, dropTime));
     ClearList(move);
     move.bits = 0;
-    const bool drop = !cancel && !blocked && (delta != 0 || rows != 0);
-    CloseStep(ctx, timeline, drop && SUCCEEDED(TrackView_MoveEventsByMapper(ctx, delta, rows, FALSE)));
+    bool done = false;
+    if (!cancel && !blocked) {
+      switch (action) {
+        case kDropMove:
+          done = (delta != 0 || rows != 0) && SUCCEEDED(TrackView_MoveEventsByMapper(ctx, delta, rows, FALSE));
+          break;
+        case kDropCopy: done = SUCCEEDED(TrackView_CopyEventsMapped(ctx, delta, rows)); break;
+        case kDropShuffle:
+          done = Project_ShuffleEvent(ctx->project, grabbed, dropTime, FALSE) == S_OK;
+          break;
+        default: break;
+      }
+    }
+    CloseStep(ctx, timeline, done);
   } else {
     const bool moved = move.appliedDelta != 0;
     ClearList(move);
@@ -401,6 +445,7 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   move.grabbed = nullptr;
   move.appliedDelta = 0;
   move.appliedRows = 0;
+  move.ending = 0;
   if (ctx->project) Project_UpdateLength(ctx->project, TRUE, FALSE);
   TrackView_ClearSnapIndicator(ctx);
   MainTimeline_InvalidateEvents(ctx);

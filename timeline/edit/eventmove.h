@@ -30,6 +30,10 @@ enum : int { kNudgePixels = 0, kNudgeFrames = 1, kNudgeGrid = 2, kNudgeEventLeng
 // 1 when the move started with its undo step open, 0 when refused (locked
 // events) with nothing changed.
 int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed);
+// Starts a move that carries the selection as a ghost from the start: a copy
+// drag (kMoveCopy) or a right-button drag (kMoveRightDrag, ending through the
+// drop menu); no ripple followers, group members only with includeGroups.
+int TrackView_BeginCrossTrackMove(TrackViewContext* ctx, QZEVENT* grabbed, uint32_t bits, BOOL includeGroups);
 // One step of the running move at the pointer; noSnap skips snapping.
 void TrackView_DragTick(TrackViewContext* ctx, int x, int y, int noSnap);
 // One in-track step by delta; returns the applied delta.

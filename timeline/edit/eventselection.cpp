@@ -10,7 +10,11 @@
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/projectaccessors.h"
 #include "model/storage/subrecordstream.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -236,4 +240,85 @@ void TrackView_RecordSelectionTracksForUndo(TrackViewContext* ctx) {
     UndoRecordTrack(ctx->project, track, kUndoKindEventList, 0);
     last = track;
   }
+}
+
+namespace {
+
+// Flags of the double-click selection's cursor settings.
+constexpr uint32_t kDoubleClickFirstFlags = kSelectLoopFollows;
+constexpr uint32_t kDoubleClickExtendFlags = kSelectLoopFollows | kSelectNoHistory;
+constexpr uint32_t kDoubleClickFinalFlags = kDoubleClickExtendFlags | kSelectJumpPlayback;
+
+void SetSpan(TrackViewContext* ctx, int64_t a, int64_t b, uint32_t flags) {
+  if (b < a) std::swap(a, b);
+  TrackView_SetCursorAndSelection(ctx, a, b - a, flags);
+}
+
+}  // namespace
+
+int64_t TrackView_EventEdgeNear(TrackViewContext* ctx, const QZTRACK* track, int64_t time, int direction) {
+  int64_t best = direction < 0 ? 0 : (ctx->project ? Project_GetLength(ctx->project) : 0);
+  bool found = false;
+  if (track && track->events) {
+    for (int i = 0; i < track->events->count; ++i) {
+      const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+      for (int64_t edge : {e->start, e->start + e->length}) {
+        if (direction < 0 ? edge >= time : edge <= time) continue;
+        if (!found || (direction < 0 ? edge > best : edge < best)) best = edge;
+        found = true;
+      }
+    }
+  }
+  if (!found && direction >= 0) best = std::max(best, time);
+  return best;
+}
+
+void TrackView_BeginDoubleClickSelection(TrackViewContext* ctx, WPARAM /*keys*/, int x) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return;
+  const int64_t time = TrackView_XToTime(ctx, x);
+  const EventHitRecord& hit = timeline->press.hit;
+  const QZEVENT* e = hit.event;
+  int64_t start, end;
+  const uint32_t part = timeline->press.part;
+  if (e && part == kPartEventLeftEdge && e->fade.fadeIn > 0) {
+    start = e->start;
+    end = e->start + e->fade.fadeIn;
+  } else if (e && part == kPartEventRightEdge && e->fade.fadeOut > 0) {
+    start = e->start + e->length - e->fade.fadeOut;
+    end = e->start + e->length;
+  } else if (e && (part == kPartEventBody || part == kPartLockedEvent || part == kPartEventLeftEdge ||
+                   part == kPartEventRightEdge)) {
+    start = e->start;
+    end = e->start + e->length;
+  } else {
+    start = TrackView_EventEdgeNear(ctx, hit.track, time, -1);
+    end = TrackView_EventEdgeNear(ctx, hit.track, time, 1);
+  }
+  timeline->doubleClickTime = time;
+  timeline->doubleClickTrack = hit.track;
+  timeline->doubleClickFirstStart = start;
+  timeline->doubleClickFirstEnd = end;
+  ctx->dragMode = 20;
+  SetSpan(ctx, start, end, kDoubleClickFirstFlags);
+}
+
+void TrackView_ExtendDoubleClickSelection(TrackViewContext* ctx, int x, BOOL final) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return;
+  const int64_t time = TrackView_XToTime(ctx, x);
+  const int64_t press = timeline->doubleClickTime;
+  const QZTRACK* track = timeline->doubleClickTrack;
+  int64_t a, b;
+  if (time >= press) {
+    a = TrackView_EventEdgeNear(ctx, track, press, -1);
+    b = TrackView_EventEdgeNear(ctx, track, time, 1);
+  } else {
+    a = TrackView_EventEdgeNear(ctx, track, time, -1);
+    b = TrackView_EventEdgeNear(ctx, track, press, 1);
+  }
+  if (b < a) std::swap(a, b);
+  a = std::min(a, timeline->doubleClickFirstStart);
+  b = std::max(b, timeline->doubleClickFirstEnd);
+  SetSpan(ctx, a, b, final ? kDoubleClickFinalFlags : kDoubleClickExtendFlags);
 }

@@ -30,3 +30,13 @@ void TrackView_SelectAllEvents(TrackViewContext* ctx);
 void TrackView_RecordSelectionTracksForUndo(TrackViewContext* ctx);
 // The selected events in list order (the strip's list).
 QZEVENT* TrackView_SelectedEventAt(const TrackViewContext* ctx, int index);
+
+// The nearest event edge of the track strictly before (direction < 0) or
+// after the time: 0 backward and the project length forward when none.
+int64_t TrackView_EventEdgeNear(TrackViewContext* ctx, const QZTRACK* track, int64_t time, int direction);
+// The time selection of a double click at x: the fade region or the whole of
+// the hit event, or the span between the edges around the press on the row.
+void TrackView_BeginDoubleClickSelection(TrackViewContext* ctx, WPARAM keys, int x);
+// Extends it to the edges around the pointer, never narrower than the first
+// selection; `final` at the release.
+void TrackView_ExtendDoubleClickSelection(TrackViewContext* ctx, int x, BOOL final);

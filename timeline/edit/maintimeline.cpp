@@ -16,6 +16,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/edit/trimdrag.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -187,6 +188,7 @@ void MainTimeline_Destroy(MainTimeline* timeline) {
   HINSTANCE instance = ctx->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE))
                                    : GetModuleHandleW(nullptr);
   HWND window = ctx->window;
+  TrackView_EndEdgeTrim(ctx, TRUE);
   if (window) DestroyWindow(window);
   if (Timeline_MainWindow == window) Timeline_MainWindow = nullptr;
   if (MainTimeline_Current == timeline) MainTimeline_Current = nullptr;

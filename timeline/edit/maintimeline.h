@@ -15,6 +15,7 @@ struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
 struct DropPlan;
+struct EdgeTrimRecord;
 class TimelineDropTarget;
 
 // Window kind and title string of the Tracks window.
@@ -97,6 +98,7 @@ struct EventMoveState {
   uint32_t bits;
   int32_t undoOpen;
   int32_t quantize;      // results are moved onto frames
+  int32_t ending;        // the end of the move runs (its drop menu may be up)
 };
 
 // Press data of the normal tool.
@@ -109,6 +111,7 @@ struct EventPressState {
   int32_t doubleClick;
   uint32_t messageTime;
   int32_t shift, ctrl, alt;
+  int32_t right;  // a right-button press
 };
 
 // The editing state of the main timeline's event area.
@@ -119,6 +122,8 @@ struct MainTimeline {
   EventPressState press;
   EventMoveState move;
   SnapIndicator snap;
+  // The running edge, slip, slide, roll or stretch drag, else null.
+  EdgeTrimRecord* trim;
   // Selection anchor and range memory.
   int32_t anchorTrack;
   int64_t anchorTime;
@@ -131,6 +136,15 @@ struct MainTimeline {
   struct SnapPoint* snapPoints;
   int32_t snapPointCount, snapPointCapacity;
   int32_t snapPointsStale;
+  // Double-click selection: the press time, the hit track and the first
+  // selection, which extending never narrows; the last double click, which a
+  // third click must follow closely.
+  int64_t doubleClickTime;
+  QZTRACK* doubleClickTrack;
+  int64_t doubleClickFirstStart, doubleClickFirstEnd;
+  int32_t lastDoubleClickValid;
+  uint32_t lastDoubleClickMessageTime;
+  POINT lastDoubleClickPoint;
   // Keyboard nudge merging.
   uint32_t nudgeChecksum;
   int32_t nudgeRows;

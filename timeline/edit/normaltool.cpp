@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
+#include "kernel/qzlist.h"
+#include "model/core/track.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -14,6 +16,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/fadedrag.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/edit/trimdrag.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -41,6 +44,34 @@ bool PastThreshold(const TrackViewContext* ctx, const EventPressState& press, in
   const int ty = std::max(ctx->dragThresholdY, 1) * factor;
   return std::abs(x - press.x) > tx || std::abs(y - press.y) > ty;
 }
+
+// The event left of the pressed one whose end reaches its start (the two
+// share the edge a roll moves), or null.
+QZEVENT* SharedEdgeBefore(QZEVENT* event) {
+  QZEVENT* best = nullptr;
+  const tQZLIST* events = event->track ? event->track->events : nullptr;
+  for (int i = 0; events && i < events->count; ++i) {
+    QZEVENT* e = *QzList_Item<QZEVENT*>(events, i);
+    if (e == event || e->start >= event->start) continue;
+    if (e->start + e->length >= event->start && (!best || e->start > best->start)) best = e;
+  }
+  return best;
+}
+
+// The event right of the pressed one whose start its end reaches, or null.
+QZEVENT* SharedEdgeAfter(QZEVENT* event) {
+  QZEVENT* best = nullptr;
+  const int64_t end = event->start + event->length;
+  const tQZLIST* events = event->track ? event->track->events : nullptr;
+  for (int i = 0; events && i < events->count; ++i) {
+    QZEVENT* e = *QzList_Item<QZEVENT*>(events, i);
+    if (e == event || e->start <= event->start || e->start > end) continue;
+    if (!best || e->start < best->start) best = e;
+  }
+  return best;
+}
+
+bool LockedEvent(const QZEVENT* e) { return ((e->flags | e->flags2) & QZEVENT_F_LOCKED) != 0; }
 
 void UpdateBand(MainTimeline* timeline, int x, int y) {
   timeline->band = RECT{std::min(timeline->press.x, x), std::min(timeline->press.y, y),
@@ -74,6 +105,19 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   press.alt = Down(VK_MENU);
   ctx->lastDragX = x;
   ctx->lastDragY = y;
+  // A single click soon after a double click, close to it, is a third click.
+  bool thirdClick = false;
+  if (!press.doubleClick && timeline->lastDoubleClickValid) {
+    const POINT& p = timeline->lastDoubleClickPoint;
+    thirdClick = press.messageTime - timeline->lastDoubleClickMessageTime <= GetDoubleClickTime() &&
+                 std::abs(x - p.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                 std::abs(y - p.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  }
+  timeline->lastDoubleClickValid = press.doubleClick;
+  if (press.doubleClick) {
+    timeline->lastDoubleClickMessageTime = press.messageTime;
+    timeline->lastDoubleClickPoint = POINT{x, y};
+  }
   const uint32_t part = press.part;
   // A press on a fade handle or the gain line belongs to the fade drag.
   if (press.hit.event && (part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge)) {
@@ -82,7 +126,9 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   }
   if (!EmptyPart(part) && !(press.ctrl && press.shift)) {
     ctx->dragMode = kModeConsumed;
-    if (press.shift && !press.alt) {
+    if (press.doubleClick && press.hit.track && (!press.shift || press.alt)) {
+      TrackView_BeginDoubleClickSelection(ctx, 0, x);
+    } else if (press.shift && !press.alt) {
       ctx->dragMode = kModeRangeSelect;
       if (timeline->anchorTrack < 0) {
         timeline->anchorTrack = press.hit.trackIndex;
@@ -97,6 +143,12 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
       }
       ctx->dragMode = kModePendingEvent;
     }
+  } else if (thirdClick || (press.doubleClick && press.ctrl)) {
+    // The whole project becomes the time selection.
+    ctx->dragMode = kModeConsumed;
+    TrackView_SetCursorAndSelection(ctx, 0, ctx->project ? Project_GetLength(ctx->project) : 0, 0);
+  } else if (press.doubleClick && press.hit.track) {
+    TrackView_BeginDoubleClickSelection(ctx, 0, x);
   } else {
     ctx->dragMode = kModePendingEmpty;
   }
@@ -104,21 +156,91 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   if (!press.alt) TrackView_SnapTime(ctx, SnapState(), nullptr, press.time);
 }
 
+// Selects the pressed event alone before an edge or content drag.
+void SelectOnly(TrackViewContext* ctx, MainTimeline* timeline, int64_t anchor) {
+  TrackView_SelectHitEvent(ctx, &timeline->press.hit, anchor);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+// The edge or content mode of a left drag by part and modifiers (0 for none).
+int EdgeModeFor(const EventPressState& press) {
+  const bool ctrl = press.ctrl, alt = press.alt, shift = press.shift;
+  switch (press.part) {
+    case kPartEventLeftEdge:
+      if (ctrl && alt) return kModeRoll;
+      if (ctrl) return kModeStretchStart;
+      if (alt) return shift ? kModeSlipTrimEnd : kModeSlipTrimStart;
+      return kModeTrimStart;
+    case kPartEventRightEdge:
+      if (ctrl && alt) return kModeRoll;
+      if (ctrl) return kModeStretchEnd;
+      if (alt) return kModeSlipTrimEnd;
+      return kModeTrimEnd;
+    case kPartEventBody:
+    case kPartLockedEvent:
+      if (ctrl && alt) return kModeSlide;
+      if (alt) return shift ? kModeSlipTrimEnd : kModeSlip;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void StartEdgeDrag(TrackViewContext* ctx, MainTimeline* timeline, int mode) {
+  const EventPressState& press = timeline->press;
+  QZEVENT* event = press.hit.event;
+  QZEVENT* trimmed = event;
+  QZEVENT* partner = nullptr;
+  if (mode == kModeRoll) {
+    if (press.part == kPartEventRightEdge) {
+      // The roll works on the next event's start; without one it is an end trim.
+      QZEVENT* next = SharedEdgeAfter(event);
+      if (next && !LockedEvent(next)) {
+        trimmed = next;
+        partner = event;
+      } else {
+        mode = kModeTrimEnd;
+      }
+    } else {
+      partner = SharedEdgeBefore(event);
+      if (!partner || LockedEvent(partner)) mode = kModeTrimStart;
+    }
+  }
+  const bool atEnd = mode == kModeTrimEnd || mode == kModeStretchEnd || press.part == kPartEventRightEdge;
+  SelectOnly(ctx, timeline, atEnd ? kAnchorEventEnd : kAnchorEventStart);
+  if (TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE)) ctx->dragMode = mode;
+  else ctx->dragMode = kModeConsumed;
+}
+
+bool GroupEditing() { return !g_appPrefs.editing.ignoreEventGrouping; }
+
 void StartDragFromPending(TrackViewContext* ctx, MainTimeline* timeline) {
   const EventPressState& press = timeline->press;
   QZEVENT* event = press.hit.event;
   const uint32_t part = press.part;
   ctx->dragMode = kModeConsumed;
-  if (!event || press.alt) return;
+  if (!event) return;
+  if (press.right) {
+    if (part == kPartEventBody &&
+        TrackView_BeginCrossTrackMove(ctx, event, kMoveRightDrag, GroupEditing() ? TRUE : FALSE))
+      ctx->dragMode = kModeMove;
+    return;
+  }
+  if (const int mode = EdgeModeFor(press)) {
+    StartEdgeDrag(ctx, timeline, mode);
+    return;
+  }
+  if (press.alt) return;
   if (part == kPartEventBody || (part == kPartLockedEvent && press.ctrl)) {
-    if (!(event->flags & kEventSelected)) {
-      if (press.ctrl) TrackView_AddToSelection(ctx, event);
-      else TrackView_SelectHitEvent(ctx, &press.hit, press.time);
+    if (press.ctrl) {
+      if (!(event->flags & kEventSelected)) TrackView_AddToSelection(ctx, event);
+      if (TrackView_BeginCrossTrackMove(ctx, event, kMoveCopy, GroupEditing() ? TRUE : FALSE))
+        ctx->dragMode = kModeMove;
+      return;
     }
+    if (!(event->flags & kEventSelected)) TrackView_SelectHitEvent(ctx, &press.hit, press.time);
     if (TrackView_BeginEventMove(ctx, event)) ctx->dragMode = kModeMove;
   }
-  // Edge drags start trims, which the edge-trim session carries out once it is
-  // part of the program; until then the press is consumed.
 }
 
 void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, int x, int y) {
@@ -127,12 +249,19 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
   ctx->lastDragY = y;
   switch (ctx->dragMode) {
     case kModePendingEvent:
-      if (!PastThreshold(ctx, timeline->press, x, y, 1)) return;
+      if (!PastThreshold(ctx, timeline->press, x, y, timeline->press.right ? 2 : 1)) return;
       StartDragFromPending(ctx, timeline);
       if (ctx->dragMode == kModeMove) {
         TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollMoveFlags);
+      } else if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
+        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       }
+      return;
+    case kModeDoubleClickSelect:
+      TrackView_ExtendDoubleClickSelection(ctx, x, FALSE);
+      TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoHorizontal);
       return;
     case kModeRangeSelect:
       RangeTo(ctx, timeline, x, y);
@@ -155,6 +284,10 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoHorizontal);
       return;
     default:
+      if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
+        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
+      }
       return;
   }
 }
@@ -211,7 +344,15 @@ void OnRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
       TrackView_StopAutoScroll(ctx);
       TrackView_EndDragSelect(ctx, x, y);
       break;
+    case kModeDoubleClickSelect:
+      TrackView_StopAutoScroll(ctx);
+      TrackView_ExtendDoubleClickSelection(ctx, x, TRUE);
+      break;
     default:
+      if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
+        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_EndEdgeTrim(ctx, FALSE);
+      }
       break;
   }
   Finish(ctx, timeline);
@@ -221,6 +362,7 @@ void OnCancel(TrackViewContext* ctx, MainTimeline* timeline) {
   TrackView_StopAutoScroll(ctx);
   if (ctx->dragMode == kModeMove) TrackView_EndEventMove(ctx, TRUE);
   if (ctx->dragMode == kModeTimeSelect) TrackView_CancelDragSelect(ctx);
+  if (TrackView_IsEdgeTrimMode(ctx->dragMode)) TrackView_EndEdgeTrim(ctx, TRUE);
   Finish(ctx, timeline);
   if (ctx->window) UpdateWindow(ctx->window);
 }
@@ -233,16 +375,32 @@ void OnRightPress(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
   timeline->press.time = TrackView_XToTime(ctx, x);
   timeline->press.part = ctx->hitCode & kPartMask;
   timeline->press.hit = timeline->hit;
+  timeline->press.right = 1;
+  ctx->lastDragX = x;
+  ctx->lastDragY = y;
   if (timeline->hit.event && !(timeline->hit.event->flags & kEventSelected)) {
     TrackView_SelectHitEvent(ctx, &timeline->hit, timeline->press.time);
     MainTimeline_InvalidateEvents(ctx);
   }
-  ctx->dragMode = kModeConsumed;
+  // A press on an event body may become a right-button drag.
+  ctx->dragMode = timeline->press.part == kPartEventBody && timeline->hit.event ? kModePendingEvent : kModeConsumed;
   SetCapture(ctx->window);
 }
 
 void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
-  if (ctx->dragMode != kModeConsumed) return;
+  if (ctx->dragMode == kModeMove) {
+    ctx->lastDragX = x;
+    ctx->lastDragY = y;
+    TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
+    // Releases capture first: the drop menu takes the mouse. While it is up
+    // the gesture counts as consumed, so no message ends the move twice.
+    ctx->dragMode = kModeConsumed;
+    if (GetCapture() == ctx->window) ReleaseCapture();
+    TrackView_EndEventMove(ctx, FALSE);
+    Finish(ctx, timeline);
+    return;
+  }
+  if (ctx->dragMode != kModeConsumed && ctx->dragMode != kModePendingEvent) return;
   Finish(ctx, timeline);
   TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
 }
@@ -270,12 +428,14 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
         return 0;
       }
       if (ctx->dragMode == kModeMove) TrackView_DragTick(ctx, x, y, TRUE);
+      else if (TrackView_IsEdgeTrimMode(ctx->dragMode)) TrackView_EdgeTrimTick(ctx, x, TRUE);
+      else if (ctx->dragMode == kModeDoubleClickSelect) TrackView_ExtendDoubleClickSelection(ctx, x, FALSE);
       else if (ctx->dragMode == kModeRangeSelect) RangeTo(ctx, timeline, x, y);
       else if (ctx->dragMode == kModeTimeSelect) TrackView_DragSelectTo(ctx, x, y, 0);
       else TrackView_StopAutoScroll(ctx);
       return 0;
     case WM_LBUTTONUP:
-      if (ctx->dragMode != kModeIdle) OnRelease(ctx, timeline, x, y);
+      if (ctx->dragMode != kModeIdle && !timeline->press.right) OnRelease(ctx, timeline, x, y);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:

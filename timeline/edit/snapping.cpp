@@ -395,6 +395,41 @@ int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEV
   return Finish(s, result == INT64_MIN ? time : result, quantize);
 }
 
+namespace {
+
+constexpr int32_t kDragModeRoll = 28;
+
+// The trim entries: cursor, cursor or selection end, loop edges, snap
+// points, the other events of the trimmed event's track (ends then starts for
+// a start edge, starts then ends for an end edge; a roll's start edge skips
+// the ends, which are its partner's moving edge), all events, grid.
+int64_t SnapTrimEdge(void* context, int snapState, const QZEVENT* event, int64_t time, bool startEdge) {
+  auto* ctx = static_cast<TrackViewContext*>(context);
+  Snapper s = Begin(ctx);
+  const bool quantize = s.timeline && s.timeline->move.quantize;
+  if (!event || !SnappingOn(snapState)) return Finish(s, time, quantize);
+  const int row = RowOf(ctx, event->track);
+  const bool roll = ctx->dragMode == kDragModeRoll;
+  const uint32_t firstMask = startEdge ? kEdgesEnds : kEdgesStarts;
+  const uint32_t secondMask = startEdge ? kEdgesStarts : kEdgesEnds;
+  int64_t t = time;
+  SnapCursor(s, &t) || SnapCursorOrSelectionEnd(s, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) ||
+      (!(startEdge && roll) && SnapTrackEvents(s, row, firstMask, event, &t)) ||
+      SnapTrackEvents(s, row, secondMask, event, &t) ||
+      SnapAllEvents(s, row, startEdge && roll ? kEdgeStart : kEdgesBoth, event, &t) || SnapGrid(s, &t);
+  return Finish(s, t, quantize);
+}
+
+}  // namespace
+
+int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int /*takeSnap*/, const QZEVENT* event, int64_t time) {
+  return SnapTrimEdge(ctx, snapState, event, time, true);
+}
+
+int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int /*takeSnap*/, const QZEVENT* event, int64_t time) {
+  return SnapTrimEdge(ctx, snapState, event, time, false);
+}
+
 int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length) {
   Snapper s = Begin(ctx);
   if (!SnappingOn(snapState)) return Finish(s, start, true);

@@ -67,6 +67,10 @@ int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const 
 // edges of the lead, first and last events; null first/last mean the lead.
 int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEVENT* lead, const QZEVENT* first,
                                 const QZEVENT* last, int64_t time);
+// An edge of a trimmed event (the drag mode of the strip decides which
+// neighbours count); takeSnap is accepted for media loop points.
+int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
+int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
 // A dragged range whose start and end both may snap; returns the start.
 int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length);
 // The next snap point or loop edge strictly after (direction >= 0) or before the time.

@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "model/services/transport.h"
+#include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
@@ -60,7 +61,7 @@ bool MainTimeline_RunsCommand(UINT id) {
     case kCmdPreviousTool:
       return true;
     default:
-      return id >= kCmdToolNormal && id <= kCmdToolZoom;
+      return (id >= kCmdToolNormal && id <= kCmdToolZoom) || TrackView_EventCommandIsBuilt(id);
   }
 }
 
@@ -114,7 +115,7 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     RefreshFlags_Or(2, kRefreshSelectionViews);
     return 0;
   }
-  return 1;
+  return TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
 }
 
 LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM) {

@@ -251,6 +251,59 @@ TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   EXPECT_EQ(TrackView_GetEditTool(ctx), kToolNormal);
 }
 
+// The switches of the selected events: a mixed selection is switched on (the
+// lock unlocks all when any is locked), each is one undo step that restores
+// the project, and with nothing selected nothing happens.
+TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
+  struct Case {
+    const char* name;
+    UINT id;
+    uint32_t flag;
+    bool aHasIt;    // a carries the flag before, b does not
+    bool expected;  // both afterwards
+  };
+  const Case cases[] = {
+      {"mute, mixed: on", 32346, QZEVENT_F_MUTE, true, true},
+      {"loop, mixed: on", 32328, QZEVENT_F_LOOP, true, true},
+      {"lock, mixed: off", 32349, QZEVENT_F_LOCKED, true, false},
+      {"lock, none: on", 32349, QZEVENT_F_LOCKED, false, true},
+      {"lock position, mixed: on", 32339, QZEVENT_F_POSITION_LOCK, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    a->flags = k.aHasIt ? a->flags | k.flag : a->flags & ~k.flag;
+    b->flags &= ~k.flag;
+    Click(Mid(a), RowY(0));
+    {
+      ScopedModifiers ctrl(false, true);
+      Click(Mid(b), RowY(0), MK_CONTROL);
+    }
+    ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 2);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const uint32_t cHad = c->flags & k.flag;
+    SendMessageW(window, WM_COMMAND, k.id, 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ((a->flags & k.flag) != 0, k.expected);
+    EXPECT_EQ((b->flags & k.flag) != 0, k.expected);
+    EXPECT_EQ(c->flags & k.flag, cHad);  // not selected
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    a->flags &= ~k.flag;
+  }
+  TrackView_ClearSelection(ctx);
+  const int steps = UndoSteps();
+  SendMessageW(window, WM_COMMAND, 32346, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(MainTimeline_RunsCommand(32346));
+  EXPECT_FALSE(MainTimeline_RunsCommand(32184));
+  EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,209 @@
+#include "timeline/edit/eventcommands.h"
+
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kErrorBoxKind = 8;
+constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kChangeEventSwitches = 0x10000;
+
+// Commands that need no target.
+enum : UINT {
+  kCmdCopyWithGroups = 16462,
+  kCmdCut = 32162,
+  kCmdCopy = 32163,
+  kCmdPaste = 32164,
+  kCmdTrim = 32165,
+  kCmdDelete = 32166,
+  kCmdToolFirst = 32178,
+  kCmdToolLast = 32181,
+  kCmdSplit = 32183,
+  kCmdPasteAttributes = 32187,
+  kCmdNextTool = 32197,
+  kCmdPreviousTool = 32198,
+  kCmdSelectToEnd = 32318,
+  kCmdSplitAlternative = 32357,
+  kCmdTrimAlternative = 32358,
+  kCmdDeleteWithGroups = 33078,
+  kCmdCutWithGroups = 33079,
+};
+// Commands on one event: its take n.
+constexpr UINT kCmdTakeFirst = 1000;
+constexpr UINT kCmdTakeLast = 1100;
+
+// The switches of the selected events.
+struct EventSwitch {
+  UINT id;
+  uint32_t flag;
+  bool fromUnion;  // switched on unless any event has it (else unless all have it)
+  bool recorded;   // the undo step records the events first
+  bool touch;      // the tracks are marked dirty for playback
+};
+constexpr EventSwitch kEventSwitches[] = {
+    {32328, QZEVENT_F_LOOP, false, true, true},           // loop
+    {32339, QZEVENT_F_POSITION_LOCK, false, true, false},  // lock position only
+    {32346, QZEVENT_F_MUTE, false, true, true},           // mute
+    {32348, QZEVENT_F_SWITCH4, false, false, false},
+    {32349, QZEVENT_F_LOCKED, true, true, false},         // lock: any locked event unlocks all
+    {32351, QZEVENT_F_SWITCH20, false, false, true},
+};
+
+const EventSwitch* FindSwitch(UINT id) {
+  for (const EventSwitch& s : kEventSwitches)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+bool IsNoTargetCommand(UINT id) {
+  switch (id) {
+    case kCmdCopyWithGroups:
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdPaste:
+    case kCmdTrim:
+    case kCmdDelete:
+    case kCmdSplit:
+    case kCmdPasteAttributes:
+    case kCmdNextTool:
+    case kCmdPreviousTool:
+    case kCmdSelectToEnd:
+    case kCmdSplitAlternative:
+    case kCmdTrimAlternative:
+    case kCmdDeleteWithGroups:
+    case kCmdCutWithGroups:
+      return true;
+    default:
+      return id >= kCmdToolFirst && id <= kCmdToolLast;
+  }
+}
+
+// The clipboard and range commands act on events; with the envelope tool
+// they belong to the envelope points, which this dispatcher leaves alone.
+bool NeedsEventTool(UINT id) {
+  switch (id) {
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdPaste:
+    case kCmdDelete:
+    case kCmdPasteAttributes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The time a command works at: the click that opened the menu, else the cursor.
+int64_t CommandTime(TrackViewContext* ctx, const TrackViewCommandTarget* target) {
+  return target ? TrackView_XToTime(ctx, ctx->menuPoint.x) : ctx->cursor;
+}
+
+// Runs a command that needs no target; false when it is not one.
+bool RunNoTarget(TrackViewContext* ctx, UINT id, const TrackViewCommandTarget* target, HRESULT* result) {
+  if (!IsNoTargetCommand(id)) return false;
+  if (NeedsEventTool(id) && TrackView_GetEditTool(ctx) == kToolEnvelope) return false;
+  const int ripple = g_appPrefs.editing.autoRipple ? 1 : 0;
+  switch (id) {
+    case kCmdCopyWithGroups: *result = TrackView_Copy(ctx, 1); break;
+    case kCmdCut: *result = TrackView_Cut(ctx, 0, ripple); break;
+    case kCmdCutWithGroups: *result = TrackView_Cut(ctx, 1, ripple); break;
+    case kCmdCopy: *result = TrackView_Copy(ctx, 0); break;
+    case kCmdPaste: *result = TrackView_Paste(ctx, 0, 1); break;
+    case kCmdPasteAttributes: *result = TrackView_PasteEventAttributes(ctx); break;
+    case kCmdTrim:
+    case kCmdTrimAlternative: TrackView_TrimCommand(ctx); break;
+    case kCmdDelete: TrackView_Delete(ctx, 0, ripple); break;
+    case kCmdDeleteWithGroups: TrackView_Delete(ctx, 1, ripple); break;
+    case kCmdSplit:
+    case kCmdSplitAlternative: TrackView_Split(ctx, CommandTime(ctx, target)); break;
+    case kCmdNextTool:
+    case kCmdPreviousTool:
+      TrackView_CycleEditTool(ctx, id == kCmdNextTool);
+      RefreshFlags_Or(2, kRefreshSelectionViews);
+      break;
+    case kCmdSelectToEnd: TrackView_SelectToEnd(ctx); break;
+    default:
+      TrackView_SetEditTool(ctx, static_cast<int>(id - kCmdToolFirst));
+      RefreshFlags_Or(2, kRefreshSelectionViews);
+      break;
+  }
+  return true;
+}
+
+// Flips one switch over the selected events as one undo step.
+HRESULT RunSwitch(TrackViewContext* ctx, const EventSwitch& s) {
+  QZPROJECT* project = ctx->project;
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  if (!project || count == 0) return S_FALSE;
+  uint32_t any = 0, all = ~0u;
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    any |= e->flags;
+    all &= e->flags;
+  }
+  const bool on = !((s.fromUnion ? any : all) & s.flag);
+  HRESULT hr = UndoBegin(project, kUndoOpEventSwitches, nullptr);
+  if (FAILED(hr)) return hr;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (s.recorded) hr = UndoRecordEvent(project, e, kUndoKindEvent, 0);
+    if (SUCCEEDED(hr)) hr = Event_ChangeFlags(e, on ? s.flag : 0, s.flag);
+    if (SUCCEEDED(hr) && s.touch && e->track) {
+      e->track->flags |= QZTRACK_F_DIRTY;
+      Project_SetChanged(project, kChangeEventSwitches);
+    }
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  return FAILED(hr) ? hr : S_OK;
+}
+
+}  // namespace
+
+bool TrackView_EventCommandIsBuilt(UINT id) {
+  // The menu's Trim stays with the frame until its menu state knows whether
+  // a time selection exists; the dispatcher runs it for menus and keys.
+  if (id == kCmdTrim || id == kCmdTrimAlternative) return false;
+  return IsNoTargetCommand(id) || FindSwitch(id) != nullptr || (id >= kCmdTakeFirst && id <= kCmdTakeLast);
+}
+
+LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/, UINT id,
+                                 const TrackViewCommandTarget* target) {
+  if (!ctx) return 1;
+  QZEVENT* event = target && target->event ? target->event : TrackView_SelectedEventAt(ctx, 0);
+  HRESULT result = S_OK;
+  bool handled = false;
+  if (id >= kCmdTakeFirst && id <= kCmdTakeLast) {
+    // Choosing a take is no undo step, and reported as not handled.
+    if (event && ctx->project) result = Event_SetActiveTake(ctx->project, event, static_cast<int>(id - kCmdTakeFirst));
+  } else if (RunNoTarget(ctx, id, target, &result)) {
+    handled = true;
+  } else if (const EventSwitch* s = FindSwitch(id)) {
+    if (TrackView_GetSelectedEventCount(ctx) > 0) {
+      handled = true;
+      result = RunSwitch(ctx, *s);
+    }
+  }
+  if (FAILED(result) && ctx->window)
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxStyle, 0, result, nullptr, kErrorBoxKind);
+  if (handled || id >= kCmdTakeFirst && id <= kCmdTakeLast) TrackView_Invalidate(ctx, 0);
+  RefreshFlags_Or(2, kRefreshSelectionViews);
+  return handled ? 0 : 1;
+}

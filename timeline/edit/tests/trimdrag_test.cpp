@@ -1,0 +1,311 @@
+// Edge, content and copy drags of the normal tool and its double-click
+// selection, driven by mouse messages to the strip window: each edit is one
+// undo step, and undoing it gives back the project's stored form exactly.
+#include <vector>
+
+#include "media/medialist.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace {
+
+using namespace edit_test;
+
+constexpr int64_t kTakeOffset = 2 * kSecond;
+constexpr int64_t kMediaLength = 10 * kSecond;
+
+class EdgeDragTest : public MainTimelineTest {
+ protected:
+  // Row 0: a [1 s, 2 s] and b [2 s, 3 s] share an edge; row 1: c [5 s, 6 s].
+  // Every event plays 10 s of media from 2 s in.
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    g_appPrefs.editing.enableSnapping = 0;
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO});
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\voice.wav", &media_), S_OK);
+    media_->AddStream(kMediaStreamAudio, kMediaLength);
+    for (auto [row, start] : {std::pair{0, 1 * kSecond}, {0, 2 * kSecond}, {1, 5 * kSecond}}) {
+      QZEVENT* e = AddEvent(row, start, kSecond);
+      QZTAKE pattern{};
+      pattern.offset = kTakeOffset;
+      pattern.length = kSecond;
+      ASSERT_EQ(Event_AddTake(project, e, media_, &pattern, TRUE, TRUE), S_OK);
+    }
+    Project_UpdateLength(project, TRUE, FALSE);
+    Refetch();
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+
+  // Selects c alone: the snapshots are taken with the selection a drag makes.
+  void SelectC() {
+    Click(X(c->start + c->length / 2), RowY(1));
+    Refetch();
+  }
+
+  void Refetch() {
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+  }
+
+  static int64_t Offset(const QZEVENT* e) { return e->activeTake->offset; }
+  int64_t Delta(int x0, int x1) { return TrackView_XToTime(ctx, x1) - TrackView_XToTime(ctx, x0); }
+
+  // A left drag with the modifiers held, the key flags given with it.
+  void ModifiedDrag(int x0, int y, int x1, bool shift, bool ctrl, bool alt) {
+    ScopedModifiers held(shift, ctrl, alt);
+    const WPARAM keys = (shift ? MK_SHIFT : 0) | (ctrl ? MK_CONTROL : 0);
+    Drag(x0, y, x1, y, keys);
+  }
+
+  QZMEDIA* media_ = nullptr;
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+enum class Grip { Left, Right, Body };
+
+struct EdgeCase {
+  const char* name;
+  Grip grip;
+  bool shift, ctrl, alt;
+  int pixels;
+  // Expected start, length and take offset deltas of c in units of the drag delta.
+  int startBy, lengthBy, offsetBy;
+  bool stretch;
+};
+
+TEST_F(EdgeDragTest, EdgeAndContentDragsChangeTheEventAsOneUndoStep) {
+  const EdgeCase cases[] = {
+      {"trim start", Grip::Left, false, false, false, 24, 1, -1, 1, false},
+      {"trim start outward", Grip::Left, false, false, false, -24, 1, -1, 1, false},
+      {"trim end", Grip::Right, false, false, false, -24, 0, 1, 0, false},
+      {"slip", Grip::Body, false, false, true, 16, 0, 0, -1, false},
+      {"slip-trim start", Grip::Left, false, false, true, 24, 1, -1, 0, false},
+      {"slip-trim end", Grip::Right, false, false, true, -24, 0, 1, -1, false},
+      {"shift+alt on the left edge trims the end with the content", Grip::Left, true, false, true, -16, 0, 1, -1,
+       false},
+      {"slide", Grip::Body, false, true, true, 24, 1, 0, 1, false},
+      {"stretch end", Grip::Right, false, true, false, 32, 0, 1, 0, true},
+      {"stretch start", Grip::Left, false, true, false, 24, 1, -1, 0, true},
+  };
+  for (const EdgeCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    SelectC();
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int64_t start = c->start, length = c->length, offset = Offset(c);
+    const int x0 = k.grip == Grip::Left ? X(c->start) + 1 : k.grip == Grip::Right ? X(c->start + c->length) - 1
+                                                                                   : X(c->start + c->length / 2);
+    const int64_t d = Delta(x0, x0 + k.pixels);
+    ModifiedDrag(x0, RowY(1), x0 + k.pixels, k.shift, k.ctrl, k.alt);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(c->start, start + k.startBy * d);
+    EXPECT_EQ(c->length, length + k.lengthBy * d);
+    if (k.stretch) {
+      EXPECT_DOUBLE_EQ(c->rate, static_cast<double>(length) / static_cast<double>(c->length));
+    } else {
+      EXPECT_EQ(Offset(c), offset + k.offsetBy * d);
+      EXPECT_EQ(c->rate, 1.0);
+    }
+    EXPECT_TRUE(c->flags & kEventSelected);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    Refetch();
+  }
+}
+
+TEST_F(EdgeDragTest, RollMovesTheSharedEdgeOfBothEvents) {
+  Click(X(1 * kSecond + kSecond / 2), RowY(0));  // a, whose end is pressed
+  Refetch();
+  const std::string before = Stored();
+  const int x0 = X(2 * kSecond) - 1;  // a's end, b's start
+  const int64_t d = Delta(x0, x0 + 20);
+  ModifiedDrag(x0, RowY(0), x0 + 20, false, true, true);
+  EXPECT_EQ(a->start, 1 * kSecond);
+  EXPECT_EQ(a->length, kSecond + d);
+  EXPECT_EQ(b->start, 2 * kSecond + d);
+  EXPECT_EQ(b->length, kSecond - d);
+  EXPECT_EQ(Offset(b), kTakeOffset + d);
+  EXPECT_EQ(Offset(a), kTakeOffset);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  Refetch();
+  // The last event of a track has no next event: Ctrl+Alt on its end trims it.
+  const int xe = X(3 * kSecond) - 1;
+  const int64_t e = Delta(xe, xe - 16);
+  ModifiedDrag(xe, RowY(0), xe - 16, false, true, true);
+  EXPECT_EQ(b->length, kSecond + e);
+  EXPECT_EQ(a->length, kSecond);
+}
+
+TEST_F(EdgeDragTest, LimitsLockedEventsSnappingAndEscape) {
+  // The start cannot go before the media's start, nor the end before the start.
+  c->flags &= ~QZEVENT_F_LOOP;
+  ModifiedDrag(X(c->start) + 1, RowY(1), X(c->start) - 300, false, false, false);
+  EXPECT_EQ(c->start, 5 * kSecond - kTakeOffset);
+  EXPECT_EQ(Offset(c), 0);
+  EXPECT_EQ(c->start + c->length, 6 * kSecond);
+  Undo();
+  Refetch();
+  ModifiedDrag(X(c->start + c->length) - 1, RowY(1), X(c->start) - 100, false, false, false);
+  EXPECT_EQ(c->start, 5 * kSecond);
+  EXPECT_EQ(c->length, 1);
+  Undo();
+  Refetch();
+
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  c->flags |= QZEVENT_F_LOCKED;
+  const std::string lockedBefore = Stored();
+  ModifiedDrag(X(c->start) + 1, RowY(1), X(c->start) + 30, false, false, false);
+  EXPECT_TRUE(Stored() == lockedBefore);
+  EXPECT_EQ(UndoSteps(), steps);
+  c->flags &= ~QZEVENT_F_LOCKED;
+
+  // With snapping on, the trimmed start lands on the edit cursor nearby.
+  g_appPrefs.editing.enableSnapping = 1;
+  TrackView_SetCursorAndSelection(ctx, 5 * kSecond + kSecond / 2, 0, 0);
+  ModifiedDrag(X(c->start) + 1, RowY(1), X(5 * kSecond + kSecond / 2) + 3, false, false, false);
+  EXPECT_EQ(c->start, 5 * kSecond + kSecond / 2);
+  EXPECT_EQ(Offset(c), kTakeOffset + kSecond / 2);
+  Undo();
+  Refetch();
+  g_appPrefs.editing.enableSnapping = 0;
+
+  // Escape in the middle of a trim gives everything back, with no step.
+  SelectC();
+  const std::string unchanged = Stored();
+  const int x0 = X(c->start + c->length) - 1;
+  Mouse(WM_MOUSEMOVE, x0, RowY(1));
+  Mouse(WM_LBUTTONDOWN, x0, RowY(1), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x0 + 20, RowY(1), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x0 + 40, RowY(1), MK_LBUTTON);
+  EXPECT_GT(c->length, kSecond);
+  Key(VK_ESCAPE);
+  Mouse(WM_LBUTTONUP, x0 + 40, RowY(1));
+  EXPECT_TRUE(Stored() == unchanged);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(EdgeDragTest, CtrlDragCopiesAndLeavesTheOriginal) {
+  SelectC();
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x0 = X(c->start + c->length / 2);
+  const int64_t d = Delta(x0, x0 + 40);
+  {
+    ScopedModifiers ctrl(false, true);
+    Drag(x0, RowY(1), x0 + 40, RowY(0), MK_CONTROL);
+  }
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(c->start, 5 * kSecond);
+  EXPECT_EQ(c->track, Track(1));
+  ASSERT_EQ(EventCount(0), 3);
+  const QZEVENT* copy = EventOf(0, 2);
+  EXPECT_EQ(copy->start, 5 * kSecond + d);
+  EXPECT_EQ(copy->length, kSecond);
+  EXPECT_EQ(Offset(copy), kTakeOffset);
+  EXPECT_TRUE(copy->flags & kEventSelected);
+  EXPECT_FALSE(c->flags & kEventSelected);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  Refetch();
+  // A copy dropped on its own row leaves the original where it was too.
+  {
+    ScopedModifiers ctrl(false, true);
+    Drag(x0, RowY(1), x0 + 120, RowY(1), MK_CONTROL);
+  }
+  ASSERT_EQ(EventCount(1), 2);
+  EXPECT_EQ(EventOf(1, 0)->start, 5 * kSecond);
+}
+
+// A right-button drag ends in the drop menu; the keys choose its item.
+TEST_F(EdgeDragTest, RightDragEndsThroughTheDropMenu) {
+  struct MenuCase {
+    const char* name;
+    std::vector<UINT> keys;
+    int rowEvents0;   // events on row 0 afterwards
+    bool originalMoved;
+  };
+  const MenuCase cases[] = {
+      {"move here", {VK_DOWN, VK_RETURN}, 3, true},
+      {"copy here", {VK_DOWN, VK_DOWN, VK_RETURN}, 3, false},
+      {"dismissed", {VK_ESCAPE}, 2, false},
+  };
+  for (const MenuCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    SelectC();
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int x0 = X(c->start + c->length / 2);
+    Mouse(WM_MOUSEMOVE, x0, RowY(1));
+    Mouse(WM_RBUTTONDOWN, x0, RowY(1), MK_RBUTTON);
+    for (int i = 1; i <= 6; ++i) Mouse(WM_MOUSEMOVE, x0 + 8 * i, RowY(1) - (RowY(1) - RowY(0)) * i / 6, MK_RBUTTON);
+    // The menu's loop takes the keys queued behind the release.
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x0 + 48, RowY(0)));
+    for (UINT key : k.keys) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
+    Pump();
+    EXPECT_EQ(EventCount(0), k.rowEvents0);
+    EXPECT_EQ(EventCount(1), k.originalMoved ? 0 : 1);
+    EXPECT_EQ(UndoSteps(), steps + (k.rowEvents0 != 2 ? 1 : 0));
+    if (UndoSteps() != steps) Undo();
+    EXPECT_TRUE(Stored() == before);
+    Refetch();
+  }
+}
+
+TEST_F(EdgeDragTest, DoubleClicksSelectTimeBetweenEventEdges) {
+  const UINT savedTime = GetDoubleClickTime();
+  SetDoubleClickTime(60000);  // a third click must follow in time; the test must not race it
+  auto doubleClick = [&](int x, int y) {
+    Click(x, y);
+    Mouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+  };
+  struct Case {
+    const char* name;
+    int64_t at;
+    int row;
+    int64_t dragTo;  // -1: no drag
+    int64_t start, end;
+  };
+  const int64_t length = Project_GetLength(project);
+  const Case cases[] = {
+      {"on an event: the event", 1 * kSecond + kSecond / 2, 0, -1, 1 * kSecond, 2 * kSecond},
+      {"after the last event: to the project's end", 4 * kSecond, 0, -1, 3 * kSecond, length},
+      {"before the first event: from zero", kSecond / 2, 1, -1, 0, 5 * kSecond},
+      {"dragged into the next event: to its end", 1 * kSecond + kSecond / 2, 0, 2 * kSecond + kSecond / 2,
+       1 * kSecond, 3 * kSecond},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int steps = UndoSteps();
+    doubleClick(X(k.at), RowY(k.row));
+    if (k.dragTo >= 0) {
+      for (int x = X(k.at); x <= X(k.dragTo); x += 8) Mouse(WM_MOUSEMOVE, x, RowY(k.row), MK_LBUTTON);
+      Mouse(WM_MOUSEMOVE, X(k.dragTo), RowY(k.row), MK_LBUTTON);
+    }
+    Mouse(WM_LBUTTONUP, X(k.dragTo >= 0 ? k.dragTo : k.at), RowY(k.row));
+    EXPECT_EQ(ctx->cursor, k.start);
+    EXPECT_EQ(ctx->selectionLength, k.end - k.start);
+    EXPECT_EQ(UndoSteps(), steps);  // selecting time edits nothing
+  }
+  // A third click selects the whole project.
+  doubleClick(X(4 * kSecond), RowY(1));
+  Mouse(WM_LBUTTONUP, X(4 * kSecond), RowY(1));
+  Click(X(4 * kSecond), RowY(1));
+  EXPECT_EQ(ctx->cursor, 0);
+  EXPECT_EQ(ctx->selectionLength, length);
+  SetDoubleClickTime(savedTime);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "timeline/edit/trimdrag.h"
+
+#include <algorithm>
+#include <new>
+
+#include "framework/appprefs.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/view/trackviewautoscroll.h"
+#include "timeline/view/trackviewmapping.h"
+
+bool TrackView_IsEdgeTrimMode(int mode) {
+  switch (mode) {
+    case kEdgeModeSlip:
+    case kEdgeModeTrimStart:
+    case kEdgeModeTrimEnd:
+    case kEdgeModeStretchStart:
+    case kEdgeModeStretchEnd:
+    case kEdgeModeSlipTrimStart:
+    case kEdgeModeSlipTrimEnd:
+    case kEdgeModeSlide:
+    case kEdgeModeRoll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZEVENT* partner, BOOL includeGroups) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->project || !event || timeline->trim) return 0;
+  auto* record = new (std::nothrow) EdgeTrimRecord{};
+  if (!record) return 0;
+  record->window = ctx->window;
+  record->event = event;
+  record->eventIndex = Track_IndexOfEvent(event->track, event);
+  record->partner = partner;
+  record->pressTime = timeline->press.time;
+  record->snapTolerance = ctx->snapDistance;
+  record->snapStart = &TrackView_SnapTrimStart;
+  record->snapEnd = &TrackView_SnapTrimEnd;
+  record->snapContext = ctx;
+  record->flags = g_appPrefs.editing.quantizeToFrames ? kEdgeTrimQuantize : 0;
+  // The trim snapping reads the drag mode and the quantize switch of the strip.
+  const int previousMode = ctx->dragMode;
+  ctx->dragMode = mode;
+  timeline->move.quantize = (record->flags & kEdgeTrimQuantize) != 0;
+  if (!EdgeTrim_Begin(ctx->project, record, mode, includeGroups)) {
+    ctx->dragMode = previousMode;
+    delete record;
+    return 0;
+  }
+  timeline->trim = record;
+  timeline->move.lowestDelta = record->lowestDelta;
+  timeline->move.highestDelta = record->highestDelta;
+  timeline->move.anchorOffset = record->anchorOffset;
+  timeline->move.appliedDelta = 0;
+  return 1;
+}
+
+void TrackView_EdgeTrimTick(TrackViewContext* ctx, int x, int noSnap) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !timeline->trim) return;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int cx = std::clamp<int>(x, area.rect.left, area.rect.left + area.width - 1);
+  const int64_t delta = TrackView_XToTime(ctx, cx) - timeline->press.time;
+  EdgeTrimRecord* record = timeline->trim;
+  record->snapTolerance = ctx->snapDistance;
+  const int64_t applied = EdgeTrim_Step(ctx->project, record, record->mode, delta, noSnap ? 0 : 1, 0);
+  if (record->limited) TrackView_ClearSnapIndicator(ctx);
+  if (applied != timeline->move.appliedDelta) {
+    timeline->move.appliedDelta = applied;
+    MainTimeline_InvalidateEvents(ctx);
+  }
+}
+
+void TrackView_EndEdgeTrim(TrackViewContext* ctx, BOOL cancel) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !timeline->trim) return;
+  EdgeTrimRecord* record = timeline->trim;
+  timeline->trim = nullptr;
+  TrackView_StopAutoScroll(ctx);
+  EdgeTrim_End(ctx->project, record, record->mode, cancel);
+  delete record;
+  timeline->move.appliedDelta = 0;
+  timeline->move.quantize = 0;
+  if (ctx->project) Project_UpdateLength(ctx->project, TRUE, FALSE);
+  TrackView_ClearSnapIndicator(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+}
