@@ -12,6 +12,9 @@
 namespace {
 
 constexpr UINT kStringRecordStartFailed = 17121;
+// Punch flags of the play context: a punch-in take runs (0x40) and its marker bit.
+constexpr uint32_t kPunchRunning = 0x40;
+constexpr uint32_t kPunchFlags = 0x42;
 
 IQzInternalTransport* Interface() {
   TransportClient* client = TransportClient_Get();
@@ -136,6 +139,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   if (!transport) return S_OK;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
+  if (TransportClient_IsPunchedIn()) TransportClient_PunchOut(project, 0);
   if (state & (kTransportFastForward | kTransportRewind))
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
                                        kTransportWindRestarts));
@@ -190,11 +194,70 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   return hr;
 }
 
-HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL /*flagB*/) {
+HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recordLoop) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return kTransportNotDone;
+  if (!project) return kTransportNoProject;
+  if (!Playing() || Recording() || TransportClient_IsPunchedIn()) return kTransportNotDone;
+  uint32_t format = QZTF_TIME;
+  if (punchEnd >= 0 && punchEnd <= TransportClient_GetPositionAs(&format)) return kTransportNotDone;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  int64_t position = -1;
+  HRESULT hr = Recorder_PrepareArmedTracks(project);
+  if (SUCCEEDED(hr)) {
+    context->punchFlags |= kPunchFlags;
+    context->project = project;
+    context->recordEnd = punchEnd;
+    context->rangeFormat = QZTF_TIME;
+    context->recordLoop = recordLoop ? 1 : 0;
+    Transport_SetRecordInput(ArmedInput(project));
+    Transport_SetRecordInputSwitch(TRUE);
+    // The take starts with the first block the clock reads for it.
+    hr = Recorder_BeginRecordingAtInput(project, punchEnd, [](void*) { return Transport_BeginPunchRecord(); }, nullptr,
+                                        &position);
+  }
+  if (FAILED(hr)) {
+    Transport_EndPunchRecord();
+    Transport_SetRecordInputSwitch(FALSE);
+    context->punchFlags &= ~kPunchFlags;
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
+                          nullptr, 0);
+    return hr;
+  }
+  context->recordStart = position;
+  transport->SetEnd(QZT_NO_END);
+  Recorder_CreateRecordEvents(project);
+  TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
+  TransportClient_SetCursor(position);
+  return hr;
+}
+
+HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
+  if (!TransportClient_IsPunchedIn()) return TransportClient_StopRecording(project, TRUE, TRUE);
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  uint32_t format = QZTF_TIME;
+  const int64_t position = TransportClient_GetPositionAs(&format);
+  Transport_EndPunchRecord();
+  Transport_SetRecordInputSwitch(FALSE);
+  const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
+  context->punchFlags &= ~kPunchFlags;
+  TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
+  return hr;
+}
+
+BOOL TransportClient_IsPunchedIn() {
+  return TransportClient_Get() && (TransportClient_GetPlayContext()->punchFlags & kPunchRunning) ? TRUE : FALSE;
+}
+
+HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL flagB) {
   IQzInternalTransport* transport = Interface();
   if (!TransportClient_Get()) return E_UNEXPECTED;
   if (!transport) return kTransportNotDone;
-  (void)project;
+  if (TransportClient_IsPunchedIn()) {
+    // A punch-in take ends where playback stands, and playback stops with it.
+    TransportClient_PunchOut(project, flagB);
+    return TransportClient_Stop(project, -1, QZTF_TIME);
+  }
   // The record stop is reported like any stop; the stop handler ends the take.
   const HRESULT hr = transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
   Transport_SetRecordInputSwitch(FALSE);

@@ -119,6 +119,11 @@ void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 void Transport_SetRecordInput(int32_t device);
 BOOL Transport_IsRecordInputOn();
 void Transport_SetRecordInputSwitch(BOOL on);
+// A punch-in take: the input is read during playback as well, from the
+// returned time (the next block's first frame; -1 without a clock) on, until
+// Transport_EndPunchRecord.
+int64_t Transport_BeginPunchRecord();
+void Transport_EndPunchRecord();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();

@@ -254,6 +254,7 @@ class CRecordInstance {
     if (!open) return static_cast<HRESULT>(0x8004E007);
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
+    stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);
     expected_.clear();
     failure_ = S_OK;
     failurePath_.clear();
@@ -270,6 +271,30 @@ class CRecordInstance {
       }
     }
     InterlockedExchange(&recording_, 1);
+    return S_OK;
+  }
+
+  // A take that starts with the input: `startInput` switches the input on and
+  // answers the time of its first frame. Under the instance lock no block is
+  // routed before the take knows where it starts.
+  HRESULT BeginAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context, int64_t* start) {
+    Lock lock(instanceLock_);
+    HRESULT hr = Begin(project, 0, end);
+    if (FAILED(hr)) return hr;
+    const int64_t at = startInput ? startInput(context) : -1;
+    if (at < 0) {
+      InterlockedExchange(&recording_, 0);
+      for (auto& entry : tracks_) entry.second->taking = false;
+      return E_UNEXPECTED;
+    }
+    recordStartSample_ = Transport_TimeToSamples(at);
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (!state.taking) continue;
+      state.recordStart = at;
+      state.recordLength = end < 0 || end == QZT_NO_END ? -1 : std::max<int64_t>(0, end - at);
+    }
+    if (start) *start = at;
     return S_OK;
   }
 
@@ -304,13 +329,15 @@ class CRecordInstance {
     SetEvent(dataEvent_);
   }
 
-  HRESULT End(QZPROJECT* project, BOOL reprepare) {
+  // A position (not negative) ends the take there: input queued past it is left out.
+  HRESULT End(QZPROJECT* project, BOOL reprepare, int64_t position) {
     if (!InterlockedExchange(&recording_, 0)) return S_FALSE;
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
     {
       ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
       Lock lock(instanceLock_);
+      if (position >= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));
       Drain();
       for (auto& entry : tracks_) {
         TrackRecord& state = *entry.second;
@@ -409,18 +436,20 @@ class CRecordInstance {
   void Route(const RecordBuffer& buffer) {
     auto found = expected_.find(buffer.device);
     int64_t& next = found == expected_.end() ? (expected_[buffer.device] = recordStartSample_) : found->second;
-    const int64_t end = buffer.position + buffer.frames;
+    const int64_t end = std::min(buffer.position + int64_t(buffer.frames), stopSample_);
     if (end <= next) return;
     const QzSampleType type = QzAudio_GetSampleType(&buffer.format);
     if (buffer.position > next) {
-      std::vector<uint8_t> silence(size_t(buffer.position - next) * buffer.format.nBlockAlign);
-      QzAudio_FillSilence(silence.data(), type, uint32_t(buffer.position - next), buffer.format.nChannels);
-      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(buffer.position - next), next);
-      next = buffer.position;
+      const int64_t gapEnd = std::min(buffer.position, end);
+      std::vector<uint8_t> silence(size_t(gapEnd - next) * buffer.format.nBlockAlign);
+      QzAudio_FillSilence(silence.data(), type, uint32_t(gapEnd - next), buffer.format.nChannels);
+      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(gapEnd - next), next);
+      next = gapEnd;
+      if (next >= end) return;
     }
     const int64_t skip = next - buffer.position;
     ToTracks(buffer.device, buffer.format, buffer.data.data() + size_t(skip) * buffer.format.nBlockAlign,
-             uint32_t(buffer.frames - skip), next);
+             uint32_t(end - next), next);
     next = end;
   }
 
@@ -583,6 +612,7 @@ class CRecordInstance {
   volatile LONG recording_ = 0;
   bool drawPeaks_ = true;
   int64_t recordStartSample_ = 0;
+  int64_t stopSample_ = INT64_MAX;  // input at and after this sample is not part of the take
   std::map<QZTRACK*, std::unique_ptr<TrackRecord>> tracks_;
   std::map<int32_t, int64_t> expected_;
   std::vector<RecordBuffer> pool_;
@@ -636,6 +666,10 @@ HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) { retur
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL /*loop*/) {
   return g_recorder ? g_recorder->Begin(project, start, end) : E_UNEXPECTED;
 }
+HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context,
+                                       int64_t* start) {
+  return g_recorder ? g_recorder->BeginAtInput(project, end, startInput, context, start) : E_UNEXPECTED;
+}
 void Recorder_CreateRecordEvents(QZPROJECT* project) {
   if (g_recorder && project) g_recorder->CreateEvents(project);
 }
@@ -643,8 +677,8 @@ void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* f
                         uint32_t frames, int64_t position) {
   if (CRecordInstance* recorder = g_recorder) recorder->OnInput(device, format, data, frames, position);
 }
-HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t /*position*/) {
-  return g_recorder && project ? g_recorder->End(project, reprepare) : S_OK;
+HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t position) {
+  return g_recorder && project ? g_recorder->End(project, reprepare, position) : S_OK;
 }
 BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {
