@@ -274,7 +274,9 @@ class TransportClock final : public IQzInternalTransport {
         const double speed = scrub_ ? scrubSpeed_ : rate_;
         const bool recording =
             ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
-        if (recording && recordSwitch_) device = recordDevice_;
+        // Monitoring runs read the input too; only recording keeps it.
+        const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
+        if (readsInput && recordSwitch_) device = recordDevice_;
         // Recording always runs at rate 1: every input frame has its own timeline sample.
         const double step = recording ? 1.0 : speed;
         fraction_ += step * frames;

@@ -115,7 +115,8 @@ void Transport_SetSilentOutputOnly(BOOL on);
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while
-// the running status carries QZTS_RECORD without QZTS_MONITOR_ONLY.
+// the running status carries QZTS_RECORD (a recording or a monitoring run) or
+// a punch-in runs.
 void Transport_SetRecordInput(int32_t device);
 BOOL Transport_IsRecordInputOn();
 void Transport_SetRecordInputSwitch(BOOL on);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/engine/recordfile.h"
+#include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiosamples.h"
@@ -26,6 +27,7 @@
 #include "model/core/tracklist.h"
 #include "model/core/tracksettings.h"
 #include "model/edit/eventedit.h"
+#include "framework/appprefs.h"
 
 namespace {
 
@@ -73,8 +75,13 @@ struct TrackRecord {
   bool failed = false;
   bool recorded = false;
   bool taking = false;  // a take runs on the track
+  bool monitoring = false;  // the track's input feeds the record monitor
+  int32_t inputKind = 0;
   std::unique_ptr<RecordPeak> peak;
 };
+
+// The track word's bit for input monitoring.
+constexpr uint32_t kTrackMonitorInputOn = 0x2;
 
 RecordWriteFunction g_write = nullptr;
 volatile HWND g_notify = nullptr;
@@ -201,7 +208,33 @@ class CRecordInstance {
     FlushFileBuffers(state.file);
     state.peak = std::make_unique<RecordPeak>();
     if (FAILED(state.peak->Init(&state.fileFormat))) state.peak.reset();
+    state.inputKind = Track_GetRecordInputKind(track);
+    if (g_appPrefs.enableRecordInputMonitoring && (track->audio.monitorPhase & kTrackMonitorInputOn))
+      StartMonitor(state, info.format);
     return S_OK;
+  }
+
+  // The record monitor hears the input from the first track that monitors it
+  // until the last one closes its file.
+  void StartMonitor(TrackRecord& state, const WAVEFORMATEX& format) {
+    const auto key = std::make_pair(state.device, state.inputKind);
+    Lock queue(queueLock_);
+    int& users = monitorUsers_[key];
+    if (users == 0 && FAILED(RecordMonitor_RegisterInput(state.device, state.inputKind, &format, QZTRANSPORT_BLOCK))) {
+      monitorUsers_.erase(key);
+      return;
+    }
+    ++users;
+    state.monitoring = true;
+  }
+  void StopMonitor(TrackRecord& state) {
+    if (!state.monitoring) return;
+    state.monitoring = false;
+    Lock queue(queueLock_);
+    auto it = monitorUsers_.find(std::make_pair(state.device, state.inputKind));
+    if (it == monitorUsers_.end() || --it->second > 0) return;
+    monitorUsers_.erase(it);
+    RecordMonitor_UnregisterInput(state.device);
   }
 
   HRESULT PrepareArmed(QZPROJECT* project) {
@@ -311,7 +344,13 @@ class CRecordInstance {
 
   // Clock thread: copy the block into free buffers and wake the writer.
   void OnInput(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames, int64_t position) {
-    if (!InterlockedCompareExchange(&recording_, 0, 0) || device < 0 || !format || !data) return;
+    if (device < 0 || !format || !data) return;
+    {
+      Lock queue(queueLock_);
+      for (const auto& [key, users] : monitorUsers_)
+        if (key.first == device) RecordMonitor_WriteInput(device, key.second, data, frames);
+    }
+    if (!InterlockedCompareExchange(&recording_, 0, 0)) return;
     {
       Lock queue(queueLock_);
       if (free_.empty()) return;  // the block is lost; the writer fills the gap with silence
@@ -534,6 +573,7 @@ class CRecordInstance {
   }
 
   void CloseFile(TrackRecord& state, bool deleteEmpty) {
+    StopMonitor(state);
     if (state.file == INVALID_HANDLE_VALUE) return;
     CloseHandle(state.file);
     state.file = INVALID_HANDLE_VALUE;
@@ -612,7 +652,8 @@ class CRecordInstance {
   volatile LONG recording_ = 0;
   bool drawPeaks_ = true;
   int64_t recordStartSample_ = 0;
-  int64_t stopSample_ = INT64_MAX;  // input at and after this sample is not part of the take
+  int64_t stopSample_ = INT64_MAX;
+  std::map<std::pair<int32_t, int32_t>, int> monitorUsers_;  // (device, kind) -> monitoring tracks; queue lock  // input at and after this sample is not part of the take
   std::map<QZTRACK*, std::unique_ptr<TrackRecord>> tracks_;
   std::map<int32_t, int64_t> expected_;
   std::vector<RecordBuffer> pool_;

@@ -7,6 +7,8 @@
 
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
+#include "audio/engine/recordmonitor.h"
+#include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiopeak.h"
@@ -406,6 +408,44 @@ TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlayb
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
   }
+}
+
+// A monitored track's input reaches the record monitor while the take runs;
+// the monitor lets the input go with the track's file.
+TEST_F(RecorderFailures, TheRecorderFeedsTheRecordMonitorOfMonitoredTracks) {
+  UseRecorder(RecorderSettings_Default());
+  const int32_t saved = g_appPrefs.enableRecordInputMonitoring;
+  g_appPrefs.enableRecordInputMonitoring = 1;
+  QZTRACK* track = ArmedTrack(L"Monitored", 0);
+  track->audio.monitorPhase |= 0x2;
+  const int32_t device = QzAudioInput_GetTestSignalIndex();
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  CQzRecordMonitorBuffer* monitor = RecordMonitor_FindInput(device, 8);
+  ASSERT_NE(nullptr, monitor) << "the prepared track registered its input";
+  ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitForTake(track));
+  // The ring holds the newest input frames; the take started at 0, so ring
+  // positions are timeline samples.
+  QzAudioRingBuffer* ring = monitor->ring;
+  ASSERT_GT(ring->GetEnd(), ring->GetFirst());
+  std::vector<uint8_t> newest;
+  ring->ReadAt(ring->GetFirst(), uint32_t(ring->GetEnd() - ring->GetFirst()),
+               [](void* context, const void* frames, uint32_t count) {
+                 auto* out = static_cast<std::vector<uint8_t>*>(context);
+                 const auto* bytes = static_cast<const uint8_t*>(frames);
+                 out->insert(out->end(), bytes, bytes + size_t(count) * kInputBlockAlign);
+               },
+               &newest);
+  const int64_t frames = int64_t(newest.size() / kInputBlockAlign);
+  EXPECT_EQ(ring->GetEnd() - ring->GetFirst(), frames);
+  EXPECT_EQ(-1, FirstMismatch(newest.data(), frames, 2, 0, ring->GetFirst()));
+  monitor->Release();
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  EXPECT_EQ(nullptr, RecordMonitor_FindInput(device, 8)) << "the last monitoring track let the input go";
+  g_appPrefs.enableRecordInputMonitoring = saved;
 }
 
 // The child of the test below: records until it is killed.
