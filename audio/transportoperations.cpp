@@ -1,11 +1,13 @@
 #include "audio/transportoperations.h"
 
 #include "audio/engine/recorder.h"
+#include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
+#include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 
@@ -39,6 +41,27 @@ int32_t ArmedInput(QZPROJECT* project) {
   return -1;
 }
 
+// A tick-format start: the count-in for it is kept in the client, and start
+// and end (when not negative) become times.
+HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t snapFlags, int64_t* start,
+                               int64_t* end) {
+  TransportCountIn countIn;
+  const uint32_t flags = g_transportCountInPrefs.metronomeFlags | snapFlags;
+  const HRESULT hr =
+      TransportCountIn_Compute(project, *start, purpose, flags, g_transportCountInPrefs.countInBars, &countIn);
+  if (FAILED(hr)) return hr;
+  if (TransportClient* client = TransportClient_Get()) {
+    client->countInAnchor = countIn.anchor;
+    client->countInTempo = countIn.tempo;
+    client->countInMeter = countIn.meter;
+    client->countInTime = countIn.time;
+    client->countInTicks = countIn.ticks;
+  }
+  *start = countIn.startTime;
+  if (*end >= 0) *end = TempoMap_TicksToTime(&project->tempoMap, *end);
+  return S_OK;
+}
+
 HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                       uint32_t format, BOOL loopOn, double rate) {
   IQzInternalTransport* transport = Interface();
@@ -49,6 +72,11 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
+    if (FAILED(hr)) return hr;
+  }
+  // A negative end means none in either format (handed on as is, the clock would stop at 0).
   if (end < 0) end = QZT_NO_END;
   context->project = project;
   transport->SetRate(rate);
@@ -98,15 +126,27 @@ HRESULT Wind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStar
 
 }  // namespace
 
-HRESULT TransportClient_BuildLoopRecord(int64_t /*start*/, int64_t loopStart, int64_t loopLength, uint32_t format,
+HRESULT TransportClient_BuildLoopRecord(int64_t start, int64_t loopStart, int64_t loopLength, uint32_t format,
                                         BOOL loopOn, QzTransportLoop* record) {
   if (!record) return E_POINTER;
   *record = QzTransportLoop{-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
-  if (format != QZTF_TIME) return E_INVALIDARG;  // tick positions come with the tempo map's conversion
-  record->loopStart = loopStart;
-  record->loopLength = loopLength;
   record->active = loopOn ? 1 : 0;
   record->requested = loopOn ? 1 : 0;
+  if (format != QZTF_TICKS) {
+    record->loopStart = loopStart;
+    record->loopLength = loopLength;
+    return S_OK;
+  }
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project || !project->tempoMap.division) return kTransportNotDone;
+  const QZTEMPOMAP* map = &project->tempoMap;
+  if (loopStart >= 0) record->loopStart = TempoMap_TicksToTime(map, loopStart);
+  if (loopStart >= 0 && loopLength >= 0)
+    record->loopLength = TempoMap_TicksToTime(map, loopStart + loopLength) - record->loopStart;
+  // A start beyond the loop's end plays without looping.
+  if (loopOn && start >= 0 && record->loopStart >= 0 && record->loopLength >= 0 &&
+      TempoMap_TicksToTime(map, start) > record->loopStart + record->loopLength)
+    record->active = 0;
   return S_OK;
 }
 
@@ -127,6 +167,11 @@ HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end,
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback | kMetronomeCountInRecording,
+                                kMetronomeSnapNearest, &start, &end);
+    if (FAILED(hr)) return hr;
+  }
   TransportClient_GetPlayContext()->project = project;
   const uint32_t status = start < 0 || start == TransportClient_GetCursor() ? 0xB0000000u : 0x30000000u;
   return transport->Cue(status, start, end < 0 ? QZT_NO_END : end, QZTF_TIME, loopStart >= 0 ? &loop : nullptr);
@@ -166,6 +211,11 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInRecording, 0, &start, &end);
+    if (FAILED(hr)) return hr;
+    format = QZTF_TIME;
+  }
   if (start < 0) start = TransportClient_GetCursor();
   TransportPlayContext* context = TransportClient_GetPlayContext();
   context->project = project;
