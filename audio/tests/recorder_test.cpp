@@ -431,13 +431,17 @@ TEST_F(RecorderFailures, TheRecorderFeedsTheRecordMonitorOfMonitoredTracks) {
   QzAudioRingBuffer* ring = monitor->ring;
   ASSERT_GT(ring->GetEnd(), ring->GetFirst());
   std::vector<uint8_t> newest;
-  ring->ReadAt(ring->GetFirst(), uint32_t(ring->GetEnd() - ring->GetFirst()),
-               [](void* context, const void* frames, uint32_t count) {
-                 auto* out = static_cast<std::vector<uint8_t>*>(context);
-                 const auto* bytes = static_cast<const uint8_t*>(frames);
-                 out->insert(out->end(), bytes, bytes + size_t(count) * kInputBlockAlign);
-               },
-               &newest);
+  for (int64_t at = ring->GetFirst(); at < ring->GetEnd();) {
+    const uint32_t read = ring->ReadAt(at, uint32_t(ring->GetEnd() - at),
+                                       [](void* context, const void* frames, uint32_t count) {
+                                         auto* out = static_cast<std::vector<uint8_t>*>(context);
+                                         const auto* bytes = static_cast<const uint8_t*>(frames);
+                                         out->insert(out->end(), bytes, bytes + size_t(count) * kInputBlockAlign);
+                                       },
+                                       &newest);
+    ASSERT_GT(read, 0u);
+    at += read;
+  }
   const int64_t frames = int64_t(newest.size() / kInputBlockAlign);
   EXPECT_EQ(ring->GetEnd() - ring->GetFirst(), frames);
   EXPECT_EQ(-1, FirstMismatch(newest.data(), frames, 2, 0, ring->GetFirst()));
