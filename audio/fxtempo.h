@@ -1,12 +1,26 @@
-// The tempo host offered to audio plug-ins: the tempo and meter they see.
+// The tempo host offered to audio plug-ins: musical time (tempo, meter, ticks,
+// measures) for plug-ins in the kernel's audio graph, and the playback
+// position with its loop jumps.
+//
+// One program-wide map (`FxTempoMap`) holds a single tempo and meter, loaded
+// from the program's time format; it is reloaded when the tempo settings or
+// the current project change. The graph asks the registered factory for a
+// `CFXTempo` per plug-in; the object connects to the plug-in's tempo client.
+// 24,576 ticks per quarter note; times in 100-ns units.
 #pragma once
 
+#include <mmreg.h>
+#include <unknwn.h>
 #include <windows.h>
 
 #include <cstdint>
 
+struct QZPROJECT;
 struct QZTEMPOMAP;
 
+constexpr int32_t kFxTempoTicksPerQuarter = 24576;
+
+// What the last sync handed over of the project's tempo map.
 struct FxTempoState {
   uint32_t tempo;  // microseconds per quarter note
   uint32_t meter;  // denominator << 16 | numerator
@@ -15,6 +29,99 @@ struct FxTempoState {
   const QZTEMPOMAP* map;
 };
 
-// Reloads the host's tempo and meter from a project's tempo map.
+// The model's sync entry: reloads the program-wide map (when the host runs)
+// and records the project map's tempo and meter.
 void FxTempoHost_SyncWithProject(const QZTEMPOMAP* map);
 FxTempoState FxTempo_GetState();
+
+// Interfaces between the host and the plug-ins.
+MIDL_INTERFACE("FF76F7C3-F166-11D1-A8E0-0000A0090DAF")
+IMfxTempoMap : public IUnknown {
+ public:
+  virtual LONG STDMETHODCALLTYPE TickToMillisecond(LONG ticks) = 0;
+  virtual LONG STDMETHODCALLTYPE MillisecondToTick(LONG ms) = 0;
+  virtual LONG STDMETHODCALLTYPE GetTicksPerQuarter() = 0;
+  virtual int STDMETHODCALLTYPE GetTempoIndex(LONG ticks) = 0;
+  virtual int STDMETHODCALLTYPE GetTempoCount() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTempoEntry(int index, LONG* tick, LONG* tempo) = 0;
+};
+MIDL_INTERFACE("FF76F7C4-F166-11D1-A8E0-0000A0090DAF")
+IMfxMeterMap : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE TickToMeasureBeat(LONG ticks, int* measure, int* beat, int* tick) = 0;
+  virtual LONG STDMETHODCALLTYPE MeasureBeatToTick(int measure, int beat, int tick) = 0;
+  virtual int STDMETHODCALLTYPE GetMeterIndex(LONG ticks) = 0;
+  virtual int STDMETHODCALLTYPE GetMeterCount() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMeterEntry(int index, LONG* tick, int* numerator, int* beatCode) = 0;
+};
+MIDL_INTERFACE("609B420E-4112-4DB9-968B-FE382182CC7E")
+IFxHostTempo : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE Init(IUnknown* plugin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Shutdown() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPosition(int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FlushPosition() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Advance(int64_t start, int64_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetFormat(const WAVEFORMATEX* format, void* unused, BOOL present) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AdvanceQuiet(int64_t start, int64_t length, BOOL restart) = 0;
+};
+MIDL_INTERFACE("28537070-98D3-4C3B-AC53-57934B0DB690")
+IFxHostFactory : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(REFIID iid, void** out, void* unused) = 0;
+};
+// The plug-in's side: the host connects with its tempo map and reports positions in ticks.
+MIDL_INTERFACE("5BBDF239-3046-4DAA-8ADD-3B9373545B74")
+IFxTempoClient : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE Connect(IMfxTempoMap* map) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Disconnect() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPosition(LONG ticks) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PositionJump(LONG ticksAfter, LONG ticksBefore) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FlushPosition(LONG ticks) = 0;
+};
+extern const IID kIidMfxTempoMap;
+extern const IID kIidMfxMeterMap;
+extern const IID kIidFxHostTempo;
+extern const IID kIidFxHostFactory;
+extern const IID kIidFxTempoClient;
+extern const IID kIidVstHostHelper;
+
+// The program-wide map.
+struct FxTempoMap {
+  volatile LONG refs;
+  int32_t numerator;
+  int32_t beatUnit;
+  double tempo;         // beats per minute
+  int64_t timeOffset;   // 100-ns
+  int64_t tickOffset;
+  int32_t ticksPerQuarter;
+  int32_t absolute;     // while set the time offset is left out of conversions
+  CRITICAL_SECTION lock;
+  QZPROJECT* project;
+};
+
+int64_t FxTempoMap_TicksToTime(const FxTempoMap* map, int64_t ticks);
+int64_t FxTempoMap_TimeToTicks(const FxTempoMap* map, int64_t time);
+void FxTempoMap_TicksToMeasureBeat(const FxTempoMap* map, int64_t ticks, int* measure, int* beat, int* tick);
+int64_t FxTempoMap_MeasureBeatToTicks(const FxTempoMap* map, int measure, int beat, int tick);
+// Copies tempo, meter and time offset from the program's time format. Returns 0.
+HRESULT FxTempoMap_LoadFromProject(FxTempoMap* map, const QZTEMPOMAP* projectMap);
+
+// Start-up after the first project exists: registers the factory with the
+// audio graph and loads the map; on failure the host is shut down again.
+HRESULT FxHost_Startup(QZPROJECT* project);
+void FxHost_Shutdown();
+// The registered factory (not referenced), null before start-up.
+IFxHostFactory* FxHost_GetFactory();
+// The shared map (not referenced), null while the host is down.
+FxTempoMap* FxTempo_GetMap();
+// Reloads the map (the model reaches it through FxTempo_SyncWithProject); 1 without a map.
+HRESULT FxTempoMap_Reload(const QZTEMPOMAP* map);
+// A new current project: the map follows it and is reloaded.
+void FxTempo_SetProject(QZPROJECT* project);
+// Set by the effect-chain windows around a plug-in's own modal dialog.
+void FxTempoMap_SetAbsolute(BOOL absolute);
+void FxHost_NotifyMixer(uint32_t a, uint32_t b);
+// The engine's loop in samples at the project rate (looping 0: none).
+void FxTempo_SetLoopPoint(BOOL looping, int64_t start, int64_t length);

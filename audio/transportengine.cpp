@@ -246,6 +246,9 @@ void TransportClient_HandleStartedMessage(uint32_t status) {
 void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   const bool recordStopped = (status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY);
   const HRESULT failure = static_cast<HRESULT>(extra);
+  // Playback that ends by itself ends a punch-in take with it.
+  if (TransportClient_IsPunchedIn() && !(TransportClient_GetState() & kTransportPlaying))
+    TransportClient_PunchOut(g_context.project, 0);
   if (!(TransportClient_GetState() & kTransportPlaying)) {
     uint32_t format = QZTF_TIME;
     OnPlayStoppedGui(TransportClient_GetPositionAs(&format));

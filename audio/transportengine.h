@@ -51,6 +51,8 @@ struct TransportClient {
   int64_t countInAnchor;
   double countInTempo;
   uint32_t countInMeter;
+  int64_t countInTime;   // the count-in length of the last tick-format start (0: none)
+  int64_t countInTicks;
 };
 
 struct TransportPlayContext {

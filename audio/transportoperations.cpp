@@ -1,17 +1,22 @@
 #include "audio/transportoperations.h"
 
 #include "audio/engine/recorder.h"
+#include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
+#include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 
 namespace {
 
 constexpr UINT kStringRecordStartFailed = 17121;
+// Punch flags of the play context: a punch-in take runs (0x40) and its marker bit.
+constexpr uint32_t kPunchRunning = 0x40;
+constexpr uint32_t kPunchFlags = 0x42;
 
 IQzInternalTransport* Interface() {
   TransportClient* client = TransportClient_Get();
@@ -36,6 +41,27 @@ int32_t ArmedInput(QZPROJECT* project) {
   return -1;
 }
 
+// A tick-format start: the count-in for it is kept in the client, and start
+// and end (when not negative) become times.
+HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t snapFlags, int64_t* start,
+                               int64_t* end) {
+  TransportCountIn countIn;
+  const uint32_t flags = g_transportCountInPrefs.metronomeFlags | snapFlags;
+  const HRESULT hr =
+      TransportCountIn_Compute(project, *start, purpose, flags, g_transportCountInPrefs.countInBars, &countIn);
+  if (FAILED(hr)) return hr;
+  if (TransportClient* client = TransportClient_Get()) {
+    client->countInAnchor = countIn.anchor;
+    client->countInTempo = countIn.tempo;
+    client->countInMeter = countIn.meter;
+    client->countInTime = countIn.time;
+    client->countInTicks = countIn.ticks;
+  }
+  *start = countIn.startTime;
+  if (*end >= 0) *end = TempoMap_TicksToTime(&project->tempoMap, *end);
+  return S_OK;
+}
+
 HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                       uint32_t format, BOOL loopOn, double rate) {
   IQzInternalTransport* transport = Interface();
@@ -46,6 +72,11 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
+    if (FAILED(hr)) return hr;
+  }
+  // A negative end means none in either format (handed on as is, the clock would stop at 0).
   if (end < 0) end = QZT_NO_END;
   context->project = project;
   transport->SetRate(rate);
@@ -95,15 +126,27 @@ HRESULT Wind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStar
 
 }  // namespace
 
-HRESULT TransportClient_BuildLoopRecord(int64_t /*start*/, int64_t loopStart, int64_t loopLength, uint32_t format,
+HRESULT TransportClient_BuildLoopRecord(int64_t start, int64_t loopStart, int64_t loopLength, uint32_t format,
                                         BOOL loopOn, QzTransportLoop* record) {
   if (!record) return E_POINTER;
   *record = QzTransportLoop{-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
-  if (format != QZTF_TIME) return E_INVALIDARG;  // tick positions come with the tempo map's conversion
-  record->loopStart = loopStart;
-  record->loopLength = loopLength;
   record->active = loopOn ? 1 : 0;
   record->requested = loopOn ? 1 : 0;
+  if (format != QZTF_TICKS) {
+    record->loopStart = loopStart;
+    record->loopLength = loopLength;
+    return S_OK;
+  }
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project || !project->tempoMap.division) return kTransportNotDone;
+  const QZTEMPOMAP* map = &project->tempoMap;
+  if (loopStart >= 0) record->loopStart = TempoMap_TicksToTime(map, loopStart);
+  if (loopStart >= 0 && loopLength >= 0)
+    record->loopLength = TempoMap_TicksToTime(map, loopStart + loopLength) - record->loopStart;
+  // A start beyond the loop's end plays without looping.
+  if (loopOn && start >= 0 && record->loopStart >= 0 && record->loopLength >= 0 &&
+      TempoMap_TicksToTime(map, start) > record->loopStart + record->loopLength)
+    record->active = 0;
   return S_OK;
 }
 
@@ -124,6 +167,11 @@ HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end,
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback | kMetronomeCountInRecording,
+                                kMetronomeSnapNearest, &start, &end);
+    if (FAILED(hr)) return hr;
+  }
   TransportClient_GetPlayContext()->project = project;
   const uint32_t status = start < 0 || start == TransportClient_GetCursor() ? 0xB0000000u : 0x30000000u;
   return transport->Cue(status, start, end < 0 ? QZT_NO_END : end, QZTF_TIME, loopStart >= 0 ? &loop : nullptr);
@@ -136,6 +184,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   if (!transport) return S_OK;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
+  if (TransportClient_IsPunchedIn()) TransportClient_PunchOut(project, 0);
   if (state & (kTransportFastForward | kTransportRewind))
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
                                        kTransportWindRestarts));
@@ -162,6 +211,11 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  if (format == QZTF_TICKS && start >= 0) {
+    hr = TicksToTimeWithCountIn(project, kMetronomeCountInRecording, 0, &start, &end);
+    if (FAILED(hr)) return hr;
+    format = QZTF_TIME;
+  }
   if (start < 0) start = TransportClient_GetCursor();
   TransportPlayContext* context = TransportClient_GetPlayContext();
   context->project = project;
@@ -190,11 +244,70 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   return hr;
 }
 
-HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL /*flagB*/) {
+HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recordLoop) {
+  IQzInternalTransport* transport = Interface();
+  if (!transport) return kTransportNotDone;
+  if (!project) return kTransportNoProject;
+  if (!Playing() || Recording() || TransportClient_IsPunchedIn()) return kTransportNotDone;
+  uint32_t format = QZTF_TIME;
+  if (punchEnd >= 0 && punchEnd <= TransportClient_GetPositionAs(&format)) return kTransportNotDone;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  int64_t position = -1;
+  HRESULT hr = Recorder_PrepareArmedTracks(project);
+  if (SUCCEEDED(hr)) {
+    context->punchFlags |= kPunchFlags;
+    context->project = project;
+    context->recordEnd = punchEnd;
+    context->rangeFormat = QZTF_TIME;
+    context->recordLoop = recordLoop ? 1 : 0;
+    Transport_SetRecordInput(ArmedInput(project));
+    Transport_SetRecordInputSwitch(TRUE);
+    // The take starts with the first block the clock reads for it.
+    hr = Recorder_BeginRecordingAtInput(project, punchEnd, [](void*) { return Transport_BeginPunchRecord(); }, nullptr,
+                                        &position);
+  }
+  if (FAILED(hr)) {
+    Transport_EndPunchRecord();
+    Transport_SetRecordInputSwitch(FALSE);
+    context->punchFlags &= ~kPunchFlags;
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
+                          nullptr, 0);
+    return hr;
+  }
+  context->recordStart = position;
+  transport->SetEnd(QZT_NO_END);
+  Recorder_CreateRecordEvents(project);
+  TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
+  TransportClient_SetCursor(position);
+  return hr;
+}
+
+HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
+  if (!TransportClient_IsPunchedIn()) return TransportClient_StopRecording(project, TRUE, TRUE);
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  uint32_t format = QZTF_TIME;
+  const int64_t position = TransportClient_GetPositionAs(&format);
+  Transport_EndPunchRecord();
+  Transport_SetRecordInputSwitch(FALSE);
+  const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
+  context->punchFlags &= ~kPunchFlags;
+  TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
+  return hr;
+}
+
+BOOL TransportClient_IsPunchedIn() {
+  return TransportClient_Get() && (TransportClient_GetPlayContext()->punchFlags & kPunchRunning) ? TRUE : FALSE;
+}
+
+HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL flagB) {
   IQzInternalTransport* transport = Interface();
   if (!TransportClient_Get()) return E_UNEXPECTED;
   if (!transport) return kTransportNotDone;
-  (void)project;
+  if (TransportClient_IsPunchedIn()) {
+    // A punch-in take ends where playback stands, and playback stops with it.
+    TransportClient_PunchOut(project, flagB);
+    return TransportClient_Stop(project, -1, QZTF_TIME);
+  }
   // The record stop is reported like any stop; the stop handler ends the take.
   const HRESULT hr = transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
   Transport_SetRecordInputSwitch(FALSE);

@@ -39,6 +39,14 @@ HRESULT TransportClient_Pause(QZPROJECT* project);
 HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                                uint32_t format, BOOL loopOn, uint32_t recordOption);
 HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL flagA, BOOL flagB);
+// Starts a take on the armed tracks at the playing position while playback
+// runs on; `punchEnd` (negative: open) ends it. 1 when not playing or already
+// recording.
+HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recordLoop);
+// Ends a punch-in take at the playing position; playback runs on. Without a
+// punch-in it stops the recording.
+HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t option);
+BOOL TransportClient_IsPunchedIn();
 HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL refreshView);
 HRESULT TransportClient_SetRate(double rate);
 double TransportClient_GetRate();

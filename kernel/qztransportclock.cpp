@@ -195,6 +195,11 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     return recordSwitch_;
   }
+  int64_t SetPunchRecord(BOOL on) {
+    Lock lock(lock_);
+    punchRecord_ = on != FALSE;
+    return Transport_SamplesToTime(timeline_);
+  }
 
  private:
   static void OnBlock(void* self, void* buffer, uint32_t frames, int64_t /*position*/) {
@@ -267,8 +272,11 @@ class TransportClock final : public IQzInternalTransport {
         stream = stream_;
         played = frames;
         const double speed = scrub_ ? scrubSpeed_ : rate_;
-        const bool recording = (status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_;
-        if (recording && recordSwitch_) device = recordDevice_;
+        const bool recording =
+            ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+        // Monitoring runs read the input too; only recording keeps it.
+        const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
+        if (readsInput && recordSwitch_) device = recordDevice_;
         // Recording always runs at rate 1: every input frame has its own timeline sample.
         const double step = recording ? 1.0 : speed;
         fraction_ += step * frames;
@@ -336,6 +344,7 @@ class TransportClock final : public IQzInternalTransport {
   void* inputContext_ = nullptr;
   int32_t recordDevice_ = -1;
   bool recordSwitch_ = false;
+  bool punchRecord_ = false;  // a punch-in reads the input while playback runs
   std::vector<uint8_t> inputBuffer_;
   volatile LONG64 blocks_ = 0;
 };
@@ -404,6 +413,10 @@ void Transport_SetRecordInput(int32_t device) {
 BOOL Transport_IsRecordInputOn() { return g_clock ? g_clock->RecordSwitch() : FALSE; }
 void Transport_SetRecordInputSwitch(BOOL on) {
   if (g_clock) g_clock->SetRecordSwitch(on);
+}
+int64_t Transport_BeginPunchRecord() { return g_clock ? g_clock->SetPunchRecord(TRUE) : -1; }
+void Transport_EndPunchRecord() {
+  if (g_clock) g_clock->SetPunchRecord(FALSE);
 }
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }

@@ -115,10 +115,16 @@ void Transport_SetSilentOutputOnly(BOOL on);
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while
-// the running status carries QZTS_RECORD without QZTS_MONITOR_ONLY.
+// the running status carries QZTS_RECORD (a recording or a monitoring run) or
+// a punch-in runs.
 void Transport_SetRecordInput(int32_t device);
 BOOL Transport_IsRecordInputOn();
 void Transport_SetRecordInputSwitch(BOOL on);
+// A punch-in take: the input is read during playback as well, from the
+// returned time (the next block's first frame; -1 without a clock) on, until
+// Transport_EndPunchRecord.
+int64_t Transport_BeginPunchRecord();
+void Transport_EndPunchRecord();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();

@@ -1,6 +1,7 @@
 #include "shell/startupsequence.h"
 
 #include "audio/engine/engine.h"
+#include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
@@ -69,6 +70,9 @@ void StopHostMixer() {
 }
 
 // The engine falls back to the silent clocked output on a machine without a device.
+HRESULT StartTempoHost() { return FxHost_Startup(App_CurrentProject); }
+void StopTempoHost() { FxHost_Shutdown(); }
+
 HRESULT StartAudioEngine() { return AudioEngine_Startup(nullptr, nullptr); }
 void StopAudioEngine() { AudioEngine_Shutdown(); }
 
@@ -104,7 +108,7 @@ const StartupStep kBeforeFrame[] = {
     {L"scanner and camera import", 0, nullptr, nullptr},
     {L"video cache", IDS_STARTUP_VIDEO_CACHE, nullptr, nullptr},
     {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
-    {L"tempo host for plug-ins", 0, nullptr, nullptr},
+    {L"tempo host for plug-ins", 0, &StartTempoHost, &StopTempoHost},
     {L"audio engine and plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, &StartAudioEngine, &StopAudioEngine},
     {L"video plug-in groups and publishing", 0, nullptr, nullptr},
     {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},

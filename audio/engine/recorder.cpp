@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/engine/recordfile.h"
+#include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiosamples.h"
@@ -26,6 +27,7 @@
 #include "model/core/tracklist.h"
 #include "model/core/tracksettings.h"
 #include "model/edit/eventedit.h"
+#include "framework/appprefs.h"
 
 namespace {
 
@@ -73,8 +75,13 @@ struct TrackRecord {
   bool failed = false;
   bool recorded = false;
   bool taking = false;  // a take runs on the track
+  bool monitoring = false;  // the track's input feeds the record monitor
+  int32_t inputKind = 0;
   std::unique_ptr<RecordPeak> peak;
 };
+
+// The track word's bit for input monitoring.
+constexpr uint32_t kTrackMonitorInputOn = 0x2;
 
 RecordWriteFunction g_write = nullptr;
 volatile HWND g_notify = nullptr;
@@ -201,7 +208,33 @@ class CRecordInstance {
     FlushFileBuffers(state.file);
     state.peak = std::make_unique<RecordPeak>();
     if (FAILED(state.peak->Init(&state.fileFormat))) state.peak.reset();
+    state.inputKind = Track_GetRecordInputKind(track);
+    if (g_appPrefs.enableRecordInputMonitoring && (track->audio.monitorPhase & kTrackMonitorInputOn))
+      StartMonitor(state, info.format);
     return S_OK;
+  }
+
+  // The record monitor hears the input from the first track that monitors it
+  // until the last one closes its file.
+  void StartMonitor(TrackRecord& state, const WAVEFORMATEX& format) {
+    const auto key = std::make_pair(state.device, state.inputKind);
+    Lock queue(queueLock_);
+    int& users = monitorUsers_[key];
+    if (users == 0 && FAILED(RecordMonitor_RegisterInput(state.device, state.inputKind, &format, QZTRANSPORT_BLOCK))) {
+      monitorUsers_.erase(key);
+      return;
+    }
+    ++users;
+    state.monitoring = true;
+  }
+  void StopMonitor(TrackRecord& state) {
+    if (!state.monitoring) return;
+    state.monitoring = false;
+    Lock queue(queueLock_);
+    auto it = monitorUsers_.find(std::make_pair(state.device, state.inputKind));
+    if (it == monitorUsers_.end() || --it->second > 0) return;
+    monitorUsers_.erase(it);
+    RecordMonitor_UnregisterInput(state.device);
   }
 
   HRESULT PrepareArmed(QZPROJECT* project) {
@@ -254,6 +287,7 @@ class CRecordInstance {
     if (!open) return static_cast<HRESULT>(0x8004E007);
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
+    stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);
     expected_.clear();
     failure_ = S_OK;
     failurePath_.clear();
@@ -273,6 +307,30 @@ class CRecordInstance {
     return S_OK;
   }
 
+  // A take that starts with the input: `startInput` switches the input on and
+  // answers the time of its first frame. Under the instance lock no block is
+  // routed before the take knows where it starts.
+  HRESULT BeginAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context, int64_t* start) {
+    Lock lock(instanceLock_);
+    HRESULT hr = Begin(project, 0, end);
+    if (FAILED(hr)) return hr;
+    const int64_t at = startInput ? startInput(context) : -1;
+    if (at < 0) {
+      InterlockedExchange(&recording_, 0);
+      for (auto& entry : tracks_) entry.second->taking = false;
+      return E_UNEXPECTED;
+    }
+    recordStartSample_ = Transport_TimeToSamples(at);
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (!state.taking) continue;
+      state.recordStart = at;
+      state.recordLength = end < 0 || end == QZT_NO_END ? -1 : std::max<int64_t>(0, end - at);
+    }
+    if (start) *start = at;
+    return S_OK;
+  }
+
   // GUI thread: the events that receive the take on every track that records.
   void CreateEvents(QZPROJECT* project) {
     ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
@@ -286,7 +344,13 @@ class CRecordInstance {
 
   // Clock thread: copy the block into free buffers and wake the writer.
   void OnInput(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames, int64_t position) {
-    if (!InterlockedCompareExchange(&recording_, 0, 0) || device < 0 || !format || !data) return;
+    if (device < 0 || !format || !data) return;
+    {
+      Lock queue(queueLock_);
+      for (const auto& [key, users] : monitorUsers_)
+        if (key.first == device) RecordMonitor_WriteInput(device, key.second, data, frames);
+    }
+    if (!InterlockedCompareExchange(&recording_, 0, 0)) return;
     {
       Lock queue(queueLock_);
       if (free_.empty()) return;  // the block is lost; the writer fills the gap with silence
@@ -304,13 +368,15 @@ class CRecordInstance {
     SetEvent(dataEvent_);
   }
 
-  HRESULT End(QZPROJECT* project, BOOL reprepare) {
+  // A position (not negative) ends the take there: input queued past it is left out.
+  HRESULT End(QZPROJECT* project, BOOL reprepare, int64_t position) {
     if (!InterlockedExchange(&recording_, 0)) return S_FALSE;
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
     {
       ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
       Lock lock(instanceLock_);
+      if (position >= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));
       Drain();
       for (auto& entry : tracks_) {
         TrackRecord& state = *entry.second;
@@ -409,18 +475,20 @@ class CRecordInstance {
   void Route(const RecordBuffer& buffer) {
     auto found = expected_.find(buffer.device);
     int64_t& next = found == expected_.end() ? (expected_[buffer.device] = recordStartSample_) : found->second;
-    const int64_t end = buffer.position + buffer.frames;
+    const int64_t end = std::min(buffer.position + int64_t(buffer.frames), stopSample_);
     if (end <= next) return;
     const QzSampleType type = QzAudio_GetSampleType(&buffer.format);
     if (buffer.position > next) {
-      std::vector<uint8_t> silence(size_t(buffer.position - next) * buffer.format.nBlockAlign);
-      QzAudio_FillSilence(silence.data(), type, uint32_t(buffer.position - next), buffer.format.nChannels);
-      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(buffer.position - next), next);
-      next = buffer.position;
+      const int64_t gapEnd = std::min(buffer.position, end);
+      std::vector<uint8_t> silence(size_t(gapEnd - next) * buffer.format.nBlockAlign);
+      QzAudio_FillSilence(silence.data(), type, uint32_t(gapEnd - next), buffer.format.nChannels);
+      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(gapEnd - next), next);
+      next = gapEnd;
+      if (next >= end) return;
     }
     const int64_t skip = next - buffer.position;
     ToTracks(buffer.device, buffer.format, buffer.data.data() + size_t(skip) * buffer.format.nBlockAlign,
-             uint32_t(buffer.frames - skip), next);
+             uint32_t(end - next), next);
     next = end;
   }
 
@@ -505,6 +573,7 @@ class CRecordInstance {
   }
 
   void CloseFile(TrackRecord& state, bool deleteEmpty) {
+    StopMonitor(state);
     if (state.file == INVALID_HANDLE_VALUE) return;
     CloseHandle(state.file);
     state.file = INVALID_HANDLE_VALUE;
@@ -583,6 +652,8 @@ class CRecordInstance {
   volatile LONG recording_ = 0;
   bool drawPeaks_ = true;
   int64_t recordStartSample_ = 0;
+  int64_t stopSample_ = INT64_MAX;
+  std::map<std::pair<int32_t, int32_t>, int> monitorUsers_;  // (device, kind) -> monitoring tracks; queue lock  // input at and after this sample is not part of the take
   std::map<QZTRACK*, std::unique_ptr<TrackRecord>> tracks_;
   std::map<int32_t, int64_t> expected_;
   std::vector<RecordBuffer> pool_;
@@ -636,6 +707,10 @@ HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) { retur
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL /*loop*/) {
   return g_recorder ? g_recorder->Begin(project, start, end) : E_UNEXPECTED;
 }
+HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context,
+                                       int64_t* start) {
+  return g_recorder ? g_recorder->BeginAtInput(project, end, startInput, context, start) : E_UNEXPECTED;
+}
 void Recorder_CreateRecordEvents(QZPROJECT* project) {
   if (g_recorder && project) g_recorder->CreateEvents(project);
 }
@@ -643,8 +718,8 @@ void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* f
                         uint32_t frames, int64_t position) {
   if (CRecordInstance* recorder = g_recorder) recorder->OnInput(device, format, data, frames, position);
 }
-HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t /*position*/) {
-  return g_recorder && project ? g_recorder->End(project, reprepare) : S_OK;
+HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t position) {
+  return g_recorder && project ? g_recorder->End(project, reprepare, position) : S_OK;
 }
 BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {

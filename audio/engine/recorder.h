@@ -64,6 +64,11 @@ HRESULT Recorder_SetArmedStart(QZPROJECT* project, int64_t time);
 // are created on the armed tracks by Recorder_CreateRecordEvents. E_UNEXPECTED without a recorder;
 // 0x8004E007 when no armed track has an open file.
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL loop);
+// A take that starts where the input starts (a punch-in while playback runs):
+// `startInput` switches the input on and answers the time of its first frame,
+// which becomes the take's start (`start`, may be null). Results as above.
+HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context,
+                                       int64_t* start);
 // GUI thread, once the start is reported: the events that receive the take.
 void Recorder_CreateRecordEvents(QZPROJECT* project);
 // The transport's input hook (context unused).

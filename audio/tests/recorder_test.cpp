@@ -7,6 +7,8 @@
 
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
+#include "audio/engine/recordmonitor.h"
+#include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiopeak.h"
@@ -354,6 +356,100 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
   EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
   EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
   EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
+}
+
+// Punching in and out while playback runs: the take starts where playback stood
+// and holds the signal from there, and playback goes on after it.
+TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlaybackRunsOn) {
+  const struct {
+    const char* name;
+    int64_t punchLength;  // negative: open until the punch-out
+  } cases[] = {{"open punch", -1}, {"punch with an end", kSecond / 5}};
+  UseRecorder(RecorderSettings_Default());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
+    ClearSeen();
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitBlocks(4));
+    uint32_t format = QZTF_TIME;
+    const int64_t before = TransportClient_GetPositionAs(&format);
+    const int64_t punchEnd = c.punchLength < 0 ? -1 : before + kSecond / 2 + c.punchLength;  // past the start's set-up
+    ASSERT_EQ(S_OK, TransportClient_PunchIn(project_, punchEnd, FALSE));
+    EXPECT_TRUE(TransportClient_IsPunchedIn());
+    EXPECT_TRUE(TransportClient_GetState() & kTransportRecording);
+    EXPECT_EQ(kTransportNotDone, TransportClient_PunchIn(project_, -1, FALSE)) << "one punch at a time";
+    ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
+    if (c.punchLength >= 0)
+      ASSERT_TRUE(WaitUntil([&] { return TransportClient_GetPositionAs(&format) > punchEnd; }));
+    ASSERT_EQ(S_OK, TransportClient_PunchOut(project_, 0));
+    EXPECT_FALSE(TransportClient_IsPunchedIn());
+    EXPECT_FALSE(TransportClient_GetState() & kTransportRecording);
+    EXPECT_TRUE(Playing()) << "playback runs on after the punch-out";
+    ASSERT_TRUE(WaitBlocks(2));
+    ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+    ASSERT_TRUE(WaitStopped());
+
+    ASSERT_TRUE(track->events && track->events->count == 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    ASSERT_EQ(1, Event_GetTakeCount(event));
+    EXPECT_GE(event->start, before);
+    if (c.punchLength >= 0) {
+      EXPECT_EQ(punchEnd - event->start, event->length);
+    }
+    const std::wstring path = Event_GetTake(event, 0)->media->path;
+    const std::vector<uint8_t> file = ReadAll(path);
+    const int64_t frames = Transport_TimeToSamples(event->length);
+    ASSERT_GT(frames, 0);
+    ASSERT_EQ(size_t(kRecordHeaderBytes + frames * kInputBlockAlign), file.size());
+    EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], frames, 2, 0, Transport_TimeToSamples(event->start)));
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+  }
+}
+
+// A monitored track's input reaches the record monitor while the take runs;
+// the monitor lets the input go with the track's file.
+TEST_F(RecorderFailures, TheRecorderFeedsTheRecordMonitorOfMonitoredTracks) {
+  UseRecorder(RecorderSettings_Default());
+  const int32_t saved = g_appPrefs.enableRecordInputMonitoring;
+  g_appPrefs.enableRecordInputMonitoring = 1;
+  QZTRACK* track = ArmedTrack(L"Monitored", 0);
+  track->audio.monitorPhase |= 0x2;
+  const int32_t device = QzAudioInput_GetTestSignalIndex();
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  CQzRecordMonitorBuffer* monitor = RecordMonitor_FindInput(device, 8);
+  ASSERT_NE(nullptr, monitor) << "the prepared track registered its input";
+  ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitForTake(track));
+  // The ring holds the newest input frames; the take started at 0, so ring
+  // positions are timeline samples.
+  QzAudioRingBuffer* ring = monitor->ring;
+  ASSERT_GT(ring->GetEnd(), ring->GetFirst());
+  std::vector<uint8_t> newest;
+  for (int64_t at = ring->GetFirst(); at < ring->GetEnd();) {
+    const uint32_t read = ring->ReadAt(at, uint32_t(ring->GetEnd() - at),
+                                       [](void* context, const void* frames, uint32_t count) {
+                                         auto* out = static_cast<std::vector<uint8_t>*>(context);
+                                         const auto* bytes = static_cast<const uint8_t*>(frames);
+                                         out->insert(out->end(), bytes, bytes + size_t(count) * kInputBlockAlign);
+                                       },
+                                       &newest);
+    ASSERT_GT(read, 0u);
+    at += read;
+  }
+  const int64_t frames = int64_t(newest.size() / kInputBlockAlign);
+  EXPECT_EQ(ring->GetEnd() - ring->GetFirst(), frames);
+  EXPECT_EQ(-1, FirstMismatch(newest.data(), frames, 2, 0, ring->GetFirst()));
+  monitor->Release();
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  EXPECT_EQ(nullptr, RecordMonitor_FindInput(device, 8)) << "the last monitoring track let the input go";
+  g_appPrefs.enableRecordInputMonitoring = saved;
 }
 
 // The child of the test below: records until it is killed.

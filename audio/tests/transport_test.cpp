@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "audio/tests/transportfixture.h"
+#include "audio/transportcountin.h"
+#include "framework/appprefs.h"
+#include "model/core/tempomap.h"
 
 namespace {
 
@@ -190,6 +193,50 @@ TEST_F(TransportControl, StartsAreRefusedWhileRecordingAndWithoutAClient) {
   // The kernel always gets these mixer flags.
   const uint32_t flags = Transport_GetMixerFlags();
   EXPECT_EQ(0x151800u, flags & 0x151900u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int64_t kQuarter = 24576;  // ticks; half a second at 120 BPM
+
+// Starts in ticks go through the project's tempo map and carry the count-in.
+TEST_F(TransportControl, TickStartsAreConvertedOverTheTempoMapWithTheirCountIn) {
+  const struct {
+    const char* name;
+    int64_t start;
+    bool loopHolds;  // a start beyond the loop's end plays without the loop
+  } cases[] = {{"start before the loop", 2 * kQuarter, true}, {"start beyond the loop's end", 8 * kQuarter, false}};
+  QZPROJECT* savedCurrent = App_CurrentProject;
+  App_CurrentProject = project_;
+  const TransportCountInPrefs savedPrefs = g_transportCountInPrefs;
+  g_transportCountInPrefs.metronomeFlags = kMetronomeCountInOn | kMetronomeCountInPlayback;
+  g_transportCountInPrefs.countInBars = 1;
+  ASSERT_EQ(S_OK, TempoMap_Init(&project_->tempoMap, 500000, 0, Meter_Make(4, 4)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSeen();
+    // The loop from 2 s to 3 s in ticks.
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, c.start, -1, 4 * kQuarter, 2 * kQuarter, QZTF_TICKS, TRUE, 1.0,
+                                         nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitBlocks(250));  // 2.5 s of blocks
+    ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_EQ(2 * kSecond, TransportClient_Get()->countInTime) << "one bar of 4/4 at 120 BPM";
+    const std::vector<BlockSeen> blocks = Blocks();
+    ASSERT_FALSE(blocks.empty());
+    const int64_t start = Samples(c.start / kQuarter * kSecond / 2);
+    EXPECT_EQ(start, blocks.front().timeline);
+    for (const BlockSeen& b : blocks) {
+      int64_t t = start + b.stream;
+      if (c.loopHolds && t >= Samples(3 * kSecond)) t = Samples(2 * kSecond) + (t - Samples(3 * kSecond)) % Samples(kSecond);
+      ASSERT_EQ(t, b.timeline) << "stream " << b.stream;
+    }
+  }
+  g_transportCountInPrefs = savedPrefs;
+  App_CurrentProject = savedCurrent;
 }
 
 }  // namespace
