@@ -193,6 +193,53 @@ HRESULT AudioProxy_Render(IQzReadAudioStream* audio, const wchar_t* path, uint16
 
 int32_t g_mediaCreateAudioProxies = 1;
 
+namespace {
+
+IAudioProxyProjectHost* g_proxyHost = nullptr;
+
+// The project's modify lock for a scope, through the host.
+class ModifyLockScope {
+ public:
+  explicit ModifyLockScope(QZPROJECT* project) : project_(project) {
+    if (g_proxyHost) g_proxyHost->LockModify(project_);
+  }
+  ~ModifyLockScope() {
+    if (g_proxyHost) g_proxyHost->UnlockModify(project_);
+  }
+  ModifyLockScope(const ModifyLockScope&) = delete;
+  ModifyLockScope& operator=(const ModifyLockScope&) = delete;
+
+ private:
+  QZPROJECT* project_;
+};
+
+// The transport held for a scope when it is active.
+class TransportHold {
+ public:
+  TransportHold() = default;
+  ~TransportHold() { Resume(); }
+  TransportHold(const TransportHold&) = delete;
+  TransportHold& operator=(const TransportHold&) = delete;
+  void Suspend() {
+    if (!tried_ && g_proxyHost) suspended_ = g_proxyHost->SuspendTransport() != FALSE;
+    tried_ = true;
+  }
+  bool Suspended() const { return suspended_; }
+  void Resume() {
+    if (suspended_ && g_proxyHost) g_proxyHost->ResumeTransport();
+    suspended_ = false;
+  }
+
+ private:
+  bool tried_ = false;
+  bool suspended_ = false;
+};
+
+}  // namespace
+
+void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost = host; }
+IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost; }
+
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
   if (!stream || !path) return E_INVALIDARG;
   IQzFileIOMgrForApp* manager = nullptr;
@@ -219,6 +266,20 @@ HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
   return S_OK;
 }
 
+HRESULT AudioProxy_Attach(QZPROJECT* project, MediaStream* stream, const wchar_t* path, BOOL transportHeld) {
+  if (!stream || !path) return E_INVALIDARG;
+  TransportHold hold;
+  if (!transportHeld) hold.Suspend();
+  HRESULT hr;
+  {
+    ModifyLockScope lock(project);
+    hr = MediaStream_OpenFromSideFile(stream, path);
+    if (g_proxyHost && stream->media) g_proxyHost->MediaReadersChanged(project, stream->media, SUCCEEDED(hr));
+    RefreshFlags_Or(1, 0x60);
+  }
+  return hr;
+}
+
 namespace {
 
 enum : UINT { IDS_AUDIOPROXY_BUILDING = 16362 };
@@ -226,6 +287,7 @@ constexpr uint16_t kProxyBits = 16;
 
 // A proxy build: the media is held by a use in the program-wide list.
 struct ProxyJob {
+  QZPROJECT* project;
   QZMEDIA* media;
   int32_t slot;
   IQzReadAudioStream* audio;
@@ -255,16 +317,19 @@ void ProxyDone(void* context, HRESULT result) {
   auto* job = static_cast<ProxyJob*>(context);
   job->audio->Release();
   MediaStream* stream = Media_StreamAtSlot(job->media, job->slot);
-  if (SUCCEEDED(result) && stream) result = MediaStream_OpenFromSideFile(stream, job->proxyPath);
+  if (SUCCEEDED(result) && stream) result = AudioProxy_Attach(job->project, stream, job->proxyPath, FALSE);
   if (stream) {
+    ModifyLockScope lock(job->project);
     if (result == QZ_E_CANCELLED) stream->flags |= AUDIOPROXY_F_CANCELLED;
     stream->flags &= ~AUDIOPROXY_F_BUSY;
     if (FAILED(result)) {
       DeleteFileW(job->proxyPath);
-      if (!(stream->flags & AUDIOPROXY_F_ADVISED) || (stream->flags & AUDIOPROXY_F_FAILED))
+      if (!(stream->flags & AUDIOPROXY_F_ADVISED) || (stream->flags & AUDIOPROXY_F_FAILED)) {
         stream->flags |= AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED;  // needed: unusable without it
-      else
+      } else {
         stream->flags &= ~(AUDIOPROXY_F_NOTUSABLE | AUDIOPROXY_F_FAILED);  // advised: plays without it
+        if (g_proxyHost) g_proxyHost->MediaReadersChanged(job->project, job->media, FALSE);
+      }
     }
   } else if (FAILED(result)) {
     DeleteFileW(job->proxyPath);
@@ -276,7 +341,7 @@ void ProxyDone(void* context, HRESULT result) {
 
 }  // namespace
 
-HRESULT Media_BuildAudioProxies(QZMEDIA* media) {
+HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   if (!media) return E_INVALIDARG;
   media->SetAudioStreamsOption(0);
   if (!g_mediaCreateAudioProxies) return S_OK;
@@ -285,29 +350,43 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media) {
   if (media->flags & QZMEDIA_F_OFFLINE) return S_OK;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const bool haveTime = GetFileAttributesExW(media->path, GetFileExInfoStandard, &data) != 0;
+  TransportHold hold;
+  bool queued = false;
+  HRESULT hr = S_OK;
   int ordinal = 0;
-  for (int i = 0; i < media->streamCount; ++i) {
+  for (int i = 0; SUCCEEDED(hr) && i < media->streamCount; ++i) {
     MediaStream* stream = &media->streams[i];
     if (stream->type != kMediaStreamAudio) continue;
     const int n = ordinal++;
     if ((stream->flags & (AUDIOPROXY_F_FAILED | AUDIOPROXY_F_BUSY)) ||
         !(stream->flags & (AUDIOPROXY_F_NEEDED | AUDIOPROXY_F_ADVISED)) || (stream->flags & AUDIOPROXY_F_CANCELLED))
       continue;
-    if (!haveTime) return QzErrorHandler_TranslateWin(GetLastError());
-    stream->flags |= AUDIOPROXY_F_NOTUSABLE;
+    if (!haveTime) {
+      hr = QzErrorHandler_TranslateWin(GetLastError());
+      break;
+    }
+    hold.Suspend();
+    {
+      ModifyLockScope lock(project);
+      stream->flags |= AUDIOPROXY_F_NOTUSABLE;
+    }
     const uint16_t bits = stream->bitsPerSample > 16 ? static_cast<uint16_t>(stream->bitsPerSample > 24 ? 32 : 24)
                                                      : kProxyBits;
     wchar_t path[MAX_PATH];
-    HRESULT hr = AudioProxy_Check(path, MAX_PATH, n, media->path, static_cast<uint16_t>(stream->channels),
-                                  static_cast<uint32_t>(stream->sampleRate), bits, data.ftLastWriteTime);
+    hr = AudioProxy_Check(path, MAX_PATH, n, media->path, static_cast<uint16_t>(stream->channels),
+                          static_cast<uint32_t>(stream->sampleRate), bits, data.ftLastWriteTime);
     if (hr == S_OK) {
-      hr = MediaStream_OpenFromSideFile(stream, path);
-      if (FAILED(hr)) return hr;
+      hr = AudioProxy_Attach(project, stream, path, TRUE);
       continue;
     }
     auto* job = new (std::nothrow) ProxyJob{};
-    if (!job) return E_OUTOFMEMORY;
+    if (!job) {
+      hr = E_OUTOFMEMORY;
+      break;
+    }
+    ModifyLockScope lock(project);
     stream->flags |= AUDIOPROXY_F_BUSY;
+    job->project = project;
     job->media = media;
     job->slot = i;
     wcsncpy_s(job->mediaPath, media->path, _TRUNCATE);
@@ -318,7 +397,7 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media) {
     job->stamp = AudioProxyStamp{kAudioProxyStampVersion, data.ftLastWriteTime, static_cast<uint16_t>(stream->channels),
                                  static_cast<uint32_t>(stream->sampleRate), bits};
     hr = list->AddRef(media, 1);
-    bool held = SUCCEEDED(hr);
+    const bool held = SUCCEEDED(hr);
     if (SUCCEEDED(hr)) hr = AudioProxy_CreateFile(job->proxyPath, MAX_PATH, n, media->path);
     if (SUCCEEDED(hr)) hr = MediaStream_GetAudioStream(stream, &job->audio);
     if (SUCCEEDED(hr)) hr = MediaJobs_Queue(ProxyWork, ProxyDone, ProxyTitle, job);
@@ -328,8 +407,14 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media) {
       if (job->proxyPath[0]) DeleteFileW(job->proxyPath);
       if (held) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
       delete job;
-      return hr;
+      break;
     }
+    queued = true;
   }
-  return S_OK;
+  if (queued && g_proxyHost) g_proxyHost->MediaReadersChanged(project, media, FALSE);
+  if (hold.Suspended()) {
+    RefreshFlags_Or(1, 0x60);
+    hold.Resume();
+  }
+  return FAILED(hr) ? hr : S_OK;
 }

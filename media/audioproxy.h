@@ -73,11 +73,38 @@ enum : uint32_t {
 // The program-wide "Create Audio Proxy Files" preference.
 extern int32_t g_mediaCreateAudioProxies;
 
+struct QZPROJECT;
+
+// What a proxy swap touches beyond its media: the transport, held around
+// every swap of a stream's reader, the project's modify lock around the
+// stream bits, and the project's tracks that use the media. The project model
+// installs it at start-up; without it the swap alone happens.
+struct IAudioProxyProjectHost {
+  // Suspends the transport when it is active: TRUE when it was suspended.
+  virtual BOOL SuspendTransport() = 0;
+  virtual void ResumeTransport() = 0;
+  virtual void LockModify(QZPROJECT* project) = 0;
+  virtual void UnlockModify(QZPROJECT* project) = 0;
+  // The media's readers changed: its tracks are marked; with `attached` the
+  // project's change word and length follow the new stream lengths.
+  virtual void MediaReadersChanged(QZPROJECT* project, QZMEDIA* media, BOOL attached) = 0;
+
+ protected:
+  ~IAudioProxyProjectHost() = default;
+};
+void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host);
+IAudioProxyProjectHost* AudioProxy_GetProjectHost();
+
 // Makes the stream read from the proxy: the proxy opens with the Wave reader
 // and becomes the stream's side reader until the stream is closed.
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path);
+// Attaches the proxy to the stream under the project's modify lock, the
+// transport suspended around it unless the caller already holds it, and
+// tells the project its media's readers changed.
+HRESULT AudioProxy_Attach(QZPROJECT* project, MediaStream* stream, const wchar_t* path, BOOL transportHeld);
 // Attaches valid proxies of the media's hinted audio streams and queues the
 // jobs that build the missing or stale ones (a damaged or foreign file is
 // overwritten). S_OK; 0 with the preference off or an offline media. The
-// caller holds the transport and the project's lock around it.
-HRESULT Media_BuildAudioProxies(QZMEDIA* media);
+// transport is suspended while streams change when it is active; the
+// project (may be null) is the one whose tracks are marked.
+HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project = nullptr);

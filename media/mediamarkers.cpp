@@ -7,6 +7,7 @@
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzresult.h"
+#include "media/captionextract.h"
 #include "media/captionfile.h"
 
 struct MediaMarkerTableCache {
@@ -312,7 +313,11 @@ HRESULT QZMEDIA::ReadCaptions(MediaMarkerList* list, double frameRate) {
                      [](const MediaMarkerEntry& a, const MediaMarkerEntry& b) { return a.position < b.position; });
     return S_OK;
   }
-  return Media_ReadCaptionFiles(path, frameRate, list);
+  const HRESULT hr = Media_ReadCaptionFiles(path, frameRate, list);
+  // Without side-file captions, NTSC video may carry them in its line-21 rows:
+  // the extraction writes the ".scc" file the next read finds.
+  if (hr == S_FALSE) Media_StartCaptionExtraction(this);
+  return hr;
 }
 
 MediaMarkerTable MediaMarkerTable_Build(const MediaMarkerList& list, bool* named) {

@@ -15,6 +15,7 @@
 #include "media/metamediapath.h"
 #include "media/readers/generated.h"
 #include "media/readers/imagesequence.h"
+#include "media/readers/nestedproject.h"
 
 namespace {
 
@@ -291,6 +292,16 @@ HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** out) {
   hr = manager->OpenFileWithClass(media->path, &reader, &classId, 0);
   manager->Release();
   if (SUCCEEDED(hr) && !reader) hr = E_FAIL;
+  if (FAILED(hr) && !IsMetaMediaPath(media->path) && GetFileAttributesW(media->path) != INVALID_FILE_ATTRIBUTES) {
+    // No file-format plug-in reads it: a project file is read as a nested
+    // project, at the nesting depth of the project the media belongs to. A
+    // file that is no project keeps the plug-ins' answer.
+    IQzReadFile* nested = nullptr;
+    if (SUCCEEDED(NestedProject_CreateReader(media->path, &nested, nullptr, nullptr, media->detachedValue)) && nested) {
+      reader = nested;
+      hr = S_OK;
+    }
+  }
   if (FAILED(hr)) return hr;
   IQzReadFileClass* fileClass = nullptr;
   if (SUCCEEDED(reader->GetFileClass(&fileClass)) && fileClass) {

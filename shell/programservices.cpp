@@ -14,6 +14,7 @@
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
+#include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
 #include "video/videoenginemodelservice.h"
@@ -130,9 +131,11 @@ void ProgramServices_UninstallTimelineServices() {
 void ProgramServices_InstallMediaServices() {
   QzFio_SetDVCodecService(DV_FileCodecService());
   NestedProject_SetHost(NestedProject_RenderHost());
+  AudioProxy_SetProjectHost(ProjectProxies_Host());
 }
 
 void ProgramServices_UninstallMediaServices() {
+  AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
   QzFio_SetDVCodecService(nullptr);
 }

@@ -3,10 +3,12 @@
 # numbered PNG and JPEG runs (a gap, a number that grows a digit, a missing
 # first image, a run longer than the open-image cap), some PNGs also decoded
 # by ffmpeg to raw BGRA; WAV and uncompressed AVI sources for sub-clips and
-# spanned clips.
+# spanned clips; MP3 and AAC copies of a tone for the audio proxies; NTSC
+# video with line-21 captions and ffmpeg's decode of them.
 # Usage: make_reader_fixtures.sh OUT
 set -euo pipefail
 out=${1:?output folder}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out/seq"
 cd "$out"
@@ -35,3 +37,13 @@ ff -f lavfi -i "$tone" -f lavfi -i "$tone2" \
 ff -f lavfi -i "sine=frequency=220:sample_rate=48000:duration=2" -c:a pcm_s16le part2.wav
 ff -f lavfi -i "$pic" -t 4 -c:v rawvideo -pix_fmt bgr24 video.avi
 ff -f lavfi -i "testsrc2=size=64x48:rate=25" -t 2 -c:v rawvideo -pix_fmt bgr24 video2.avi
+# Compressed audio the system decoders read, for the audio proxies.
+ff -i tone.wav -c:a libmp3lame -b:a 192k tone.mp3
+ff -i tone.wav -c:a aac -b:a 160k tone.m4a
+# NTSC video with line-21 captions in its first rows, and ffmpeg's decode of
+# the first field's row ("frame pair" per line).
+python3 "$here/line21_frames.py" |
+  ff -f rawvideo -pix_fmt bgr24 -s 720x486 -r 30000/1001 -i - -c:v rawvideo -pix_fmt bgr24 line21.avi
+ff -i line21.avi -vf "format=gray,readeia608,metadata=mode=print:file=eia608.txt" -f null -
+awk '/^frame:/{split($1,f,":")} /readeia608\.[0-9]+\.cc=/{split($0,c,"=0x")} /readeia608\.[0-9]+\.line=1$/{print f[2], c[2]}' \
+  eia608.txt > line21_field1.txt

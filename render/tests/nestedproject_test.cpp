@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "media/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
@@ -186,4 +189,33 @@ TEST_F(NestedProjectTest, DamagedProjectsSeeded) {
     reader->Release();
   }
   DeleteFileW(damaged.c_str());
+}
+
+// A project file that no file-format plug-in reads opens as media through the
+// nested-project reader; a file that is neither stays offline with an error.
+TEST_F(NestedProjectTest, AProjectFileOpensAsAMediaRecord) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  IQzFileIOMgrForApp* previous = nullptr;
+  if (FAILED(QzFileIOMgr_GetInstance(&previous))) previous = nullptr;
+  QzFileIOMgr_SetInstance(manager);
+  MediaList* list = MediaList_GetGlobal();
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  EXPECT_EQ(list->FindOrCreate(path_.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_NE(media->FindStream(kMediaStreamVideo), nullptr);
+  EXPECT_NE(media->FindStream(kMediaStreamAudio), nullptr);
+  // Not a project: no reader takes it.
+  const std::wstring other = TempPath(L"neither.tav");
+  WriteAll(other, std::vector<uint8_t>(300, 0x5A));
+  QZMEDIA* neither = nullptr;
+  EXPECT_TRUE(FAILED(list->FindOrCreate(other.c_str(), nullptr, &neither, 0, &added, 0)));
+  list->Clear();
+  DeleteFileW(other.c_str());
+  QzFileIOMgr_SetInstance(previous);
+  if (previous) previous->Release();
+  manager->Shutdown();
+  manager->Release();
 }

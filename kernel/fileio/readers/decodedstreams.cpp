@@ -79,6 +79,15 @@ class DecodedAudio final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadAu
     if (read) *read = static_cast<int32_t>(got);
     return got > 0 ? S_OK : S_FALSE;
   }
+  // The system decoders decode again on every read and seek only near a
+  // position, so a PCM proxy is advised for their audio; it plays without one.
+  // (What they name as the stream's coding is no guide: some name the samples
+  // they decode to.)
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
+    if (!flags) return E_POINTER;
+    *flags = QZSTREAMFLAG_PROXY_ADVISED;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t* dataOffset, int64_t* dataSize, HANDLE* file) override {
     if (file) *file = INVALID_HANDLE_VALUE;
     if (dataOffset) *dataOffset = 0;

@@ -1,0 +1,216 @@
+#include "media/captionextract.h"
+
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
+#include "kernel/qzresult.h"
+#include "media/line21.h"
+#include "media/mediajobs.h"
+#include "media/medialist.h"
+#include "media/mediamarkers.h"
+#include "media/mediarecord.h"
+#include "media/mediaresult.h"
+
+namespace {
+
+constexpr int32_t kLine21Width = 720;
+constexpr int32_t kLine21MinHeight = 485;
+constexpr int32_t kLine21MaxHeight = 575;
+constexpr double kLine21MinRate = 29.96502997;
+constexpr double kLine21MaxRate = 29.97502997;
+// The first field's caption row counts from the bottom of the 485 lines.
+constexpr int32_t kFirstFieldRowFromHeight = 485;
+constexpr int32_t kBitsPerPixel = 32;
+
+// The media whose extraction is queued or running.
+std::mutex g_runningLock;
+std::set<QZMEDIA*> g_running;
+
+// Luma of a top-down row of a bottom-up 32-bit BGR frame.
+void RowLuma(const uint8_t* frame, int32_t width, int32_t height, uint32_t stride, int32_t row, uint8_t* luma) {
+  const uint8_t* p = frame + size_t(height - 1 - row) * stride;
+  for (int32_t x = 0; x < width; ++x, p += 4) luma[x] = static_cast<uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+}
+
+class FrameReader {
+ public:
+  FrameReader(IQzReadVideoStream* video, int32_t fieldWord) : video_(video), fieldWord_(fieldWord) {
+    request_.flags = QZFRAMEREQUEST_USE_FORMAT;
+    request_.compression = BI_RGB;
+    request_.bitCount = kBitsPerPixel;
+    request_.scale = 1.0;
+  }
+  // The two fields' pairs of the frame; each `has` false when its row carries none.
+  HRESULT Read(int64_t frame, uint8_t pairs[2][2], bool has[2]) {
+    has[0] = has[1] = false;
+    int32_t bytes = 0;
+    HRESULT hr = video_->GetFrameBufferSize(frame, &request_, &bytes);
+    if (FAILED(hr)) return hr;
+    if (bytes <= 0) return E_FAIL;
+    buffer_.resize(size_t(bytes));
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, buffer_.data(), static_cast<uint32_t>(bytes));
+    QzFrameRecord record{};
+    int32_t written = 0;
+    hr = video_->ReadFrame(frame, &request_, token, &record, &written);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    const int32_t width = record.header.biWidth, height = std::abs(record.header.biHeight);
+    const uint32_t stride = record.stride ? record.stride : uint32_t(width) * 4;
+    if (record.header.biBitCount != kBitsPerPixel || width <= 0 || height < kLine21MinHeight ||
+        size_t(stride) * height > buffer_.size() || stride < uint32_t(width) * 4)
+      return E_FAIL;
+    luma_.resize(size_t(width));
+    for (int field = 0; field < 2; ++field) {
+      const int32_t row = height - kFirstFieldRowFromHeight + field + (fieldWord_ == 1 ? 1 : 0);
+      if (row < 0 || row >= height) continue;
+      RowLuma(buffer_.data(), width, height, stride, row, luma_.data());
+      has[field] = Line21_DecodeRow(luma_.data(), width, pairs[field]) == S_OK;
+    }
+    return S_OK;
+  }
+
+ private:
+  IQzReadVideoStream* video_;
+  int32_t fieldWord_;
+  QzFrameRequest request_{};
+  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> luma_;
+};
+
+struct CaptionJob {
+  QZMEDIA* media;
+  IQzReadVideoStream* video;
+  int64_t frames;
+  double frameRate;
+  int32_t fieldWord;
+  wchar_t mediaPath[kMediaPathChars];
+  wchar_t title[MAX_PATH];
+  bool captions;
+};
+
+BOOL JobCancelled(void*, int percent) {
+  MediaJobs_SetValue(percent);
+  return MediaJobs_IsCancelled();
+}
+
+HRESULT CaptionWork(void* context) {
+  auto* job = static_cast<CaptionJob*>(context);
+  std::string scc;
+  HRESULT hr = Line21_ExtractCaptions(job->video, job->frames, job->frameRate, job->fieldWord, JobCancelled, nullptr,
+                                      &scc, &job->captions);
+  if (hr != S_OK || !job->captions) return hr;
+  const std::wstring path = std::wstring(job->mediaPath) + L".scc";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return QzErrorHandler_TranslateWin(GetLastError());
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, scc.data(), static_cast<DWORD>(scc.size()), &written, nullptr);
+  hr = ok && written == scc.size() ? S_OK : QzErrorHandler_TranslateWin(GetLastError());
+  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = QzErrorHandler_TranslateWin(GetLastError());
+  if (FAILED(hr)) DeleteFileW(path.c_str());
+  return hr;
+}
+
+void CaptionTitle(void* context, HRESULT, wchar_t* text, int capacity) {
+  wcsncpy_s(text, capacity, static_cast<CaptionJob*>(context)->title, _TRUNCATE);
+}
+
+void CaptionDone(void* context, HRESULT result) {
+  auto* job = static_cast<CaptionJob*>(context);
+  job->video->Release();
+  if (SUCCEEDED(result) && job->captions) {
+    job->media->DropMarkerTable();
+    job->media->flags |= QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    g_running.erase(job->media);
+  }
+  if (MediaList* list = MediaList_GetGlobal()) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
+  delete job;
+}
+
+}  // namespace
+
+bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate) {
+  return width == kLine21Width && height >= kLine21MinHeight && height <= kLine21MaxHeight &&
+         frameRate >= kLine21MinRate && frameRate <= kLine21MaxRate;
+}
+
+HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double frameRate, int32_t fieldWord,
+                               CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions) {
+  if (!video || !scc || !captions) return E_POINTER;
+  *captions = false;
+  scc->clear();
+  if (frames <= 0) return S_FALSE;
+  FrameReader reader(video, fieldWord);
+  uint8_t pairs[2][2];
+  bool has[2];
+  bool carries = false;
+  for (int64_t probe : {frames / 4, frames / 2, frames * 3 / 4}) {
+    const HRESULT hr = reader.Read(probe, pairs, has);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK && (has[0] || has[1])) {
+      carries = true;
+      break;
+    }
+  }
+  if (!carries) return S_FALSE;
+  SccWriter writer(frameRate);
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
+    const HRESULT hr = reader.Read(frame, pairs, has);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK && has[0]) writer.Add(frame, pairs[0][0], pairs[0][1]);
+  }
+  *captions = writer.HasCaptions();
+  *scc = writer.Finish();
+  return *captions ? S_OK : S_FALSE;
+}
+
+HRESULT Media_StartCaptionExtraction(QZMEDIA* media) {
+  if (!media) return E_INVALIDARG;
+  MediaStream* stream = media->FindStream(kMediaStreamVideo);
+  if (!stream || !stream->typedInterface || !Line21_VideoQualifies(stream->width, stream->height, stream->frameRate))
+    return S_FALSE;
+  MediaList* list = MediaList_GetGlobal();
+  if (!list) return E_OUTOFMEMORY;
+  {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    if (!g_running.insert(media).second) return S_FALSE;
+  }
+  auto* job = new (std::nothrow) CaptionJob{};
+  HRESULT hr = job ? S_OK : E_OUTOFMEMORY;
+  if (SUCCEEDED(hr))
+    hr = stream->typedInterface->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&job->video));
+  if (SUCCEEDED(hr)) {
+    job->media = media;
+    job->frames = stream->frameCount;
+    job->frameRate = stream->frameRate;
+    job->fieldWord = stream->fieldOrder;
+    wcsncpy_s(job->mediaPath, media->path, _TRUNCATE);
+    wchar_t name[MAX_PATH];
+    media->GetName(name, MAX_PATH, kMediaNameShort);
+    const wchar_t* title = QzGetString(nullptr, IDS_JOB_READ_CAPTIONS);
+    wcsncpy_s(job->title, QzFormat(title && *title ? title : L"Reading closed captioning from %s", name).c_str(),
+              _TRUNCATE);
+    hr = list->AddRef(media, 1);
+    if (SUCCEEDED(hr)) {
+      hr = MediaJobs_Queue(CaptionWork, CaptionDone, CaptionTitle, job);
+      if (FAILED(hr)) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
+      else return S_OK;  // the job's end frees it
+    }
+  }
+  if (job && job->video) job->video->Release();
+  delete job;
+  std::lock_guard<std::mutex> hold(g_runningLock);
+  g_running.erase(media);
+  return hr;
+}

@@ -1,0 +1,32 @@
+// Captions extracted from the line-21 rows of NTSC video into an ".scc" side
+// file beside the media, as a background job; the media's marker table is
+// built again from the side file once it exists.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+
+struct QZMEDIA;
+
+enum : UINT { IDS_JOB_READ_CAPTIONS = 17408 };
+
+// True for video that can carry line-21 captions: 720 samples wide, 485 to
+// 575 lines, 29.97 frames per second.
+bool Line21_VideoQualifies(int32_t width, int32_t height, double frameRate);
+
+// Reads the caption rows of the stream's frames: probes a quarter, half and
+// three quarters in; when one carries line-21 data every frame's field-1 pair
+// goes into the SCC text. S_OK with `captions` set when any caption data was
+// found, S_FALSE without; a frame read's failure; QZ_E_CANCELLED when the
+// cancel check answers TRUE.
+typedef BOOL (*CaptionCancelCheck)(void* context, int percent);
+HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double frameRate, int32_t fieldWord,
+                               CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions);
+
+// Queues the extraction for the media's first video stream when it
+// qualifies and no extraction of the media runs: S_OK queued, S_FALSE not.
+HRESULT Media_StartCaptionExtraction(QZMEDIA* media);

@@ -1,0 +1,178 @@
+// Line-21 captions: the row decoder against ffmpeg's decode of the same NTSC
+// video, the SCC side file the extraction job writes and reads back as
+// caption markers, time codes, and rows that carry no or damaged signal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/captionextract.h"
+#include "media/captionfile.h"
+#include "media/line21.h"
+#include "media/medialist.h"
+#include "media/mediamarkers.h"
+#include "media/tests/heldjobs.h"
+
+namespace {
+
+constexpr double kNtscRate = 30000.0 / 1001.0;
+
+std::wstring FixtureFolder() {
+  wchar_t dir[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"TAVRO_READER_FIXTURES", dir, MAX_PATH)) return {};
+  return dir;
+}
+
+// ffmpeg's field-1 pairs, one "frame pair" line each.
+std::vector<std::pair<int64_t, uint16_t>> PeerPairs(const std::wstring& folder) {
+  std::vector<std::pair<int64_t, uint16_t>> pairs;
+  FILE* in = _wfopen((folder + L"\\line21_field1.txt").c_str(), L"r");
+  if (!in) return pairs;
+  long long frame = 0;
+  unsigned word = 0;
+  while (std::fscanf(in, "%lld %x", &frame, &word) == 2) pairs.emplace_back(frame, static_cast<uint16_t>(word));
+  std::fclose(in);
+  return pairs;
+}
+
+TEST(Line21TimeCode, DropFrameAtNtscRatesAndNonDropElsewhere) {
+  const struct {
+    int64_t frame;
+    double rate;
+    const char* text;
+  } cases[] = {
+      {0, kNtscRate, "00:00:00;00"},       {29, kNtscRate, "00:00:00;29"},
+      {1799, kNtscRate, "00:00:59;29"},    {1800, kNtscRate, "00:01:00;02"},  // ;00 and ;01 are skipped
+      {17982, kNtscRate, "00:10:00;00"},   // every tenth minute keeps them
+      {107892, kNtscRate, "01:00:00;00"},  {25, 25.0, "00:00:01:00"},
+      {-3, 25.0, "00:00:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Line21_TimeCode(c.frame, c.rate), c.text) << "frame " << c.frame;
+    // The caption reader turns the time code back into the same frame.
+    if (c.frame <= 0) continue;
+    SccWriter writer(c.rate);
+    writer.Add(c.frame, 0x94, 0x2C);
+    std::vector<CaptionRecord> captions;
+    ASSERT_EQ(CaptionFile_Parse(writer.Finish(), c.rate, &captions), S_OK) << c.text;
+  }
+}
+
+TEST(Line21Decode, RowsWithoutOrWithDamagedSignal) {
+  std::vector<uint8_t> row(720, 16);
+  uint8_t pair[2] = {};
+  EXPECT_EQ(Line21_DecodeRow(row.data(), 720, pair), S_FALSE);  // flat
+  EXPECT_EQ(Line21_DecodeRow(nullptr, 720, pair), E_INVALIDARG);
+  EXPECT_EQ(Line21_DecodeRow(row.data(), 10, pair), E_INVALIDARG);
+  // Noise of every seed decodes to nothing or to a checked answer, never past the row.
+  for (uint32_t seed : {1u, 2u, 3u, 17u, 99u, 2024u}) {
+    std::mt19937 random(seed);
+    for (auto& v : row) v = static_cast<uint8_t>(random());
+    const HRESULT hr = Line21_DecodeRow(row.data(), 720, pair);
+    EXPECT_TRUE(hr == S_FALSE || hr == S_OK || hr == QZ_E_LINE21PARITY) << "seed " << seed;
+  }
+}
+
+// The fixture video through the file readers.
+class Line21VideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = FixtureFolder();
+    if (folder_.empty()) GTEST_SKIP() << "TAVRO_READER_FIXTURES is not set";
+    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    QzFileIOMgr_SetInstance(manager_);
+  }
+  void TearDown() override {
+    if (!manager_) return;
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    manager_->Shutdown();
+    manager_->Release();
+  }
+  std::wstring folder_;
+  IQzFileIOMgrForApp* manager_ = nullptr;
+
+ private:
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
+TEST_F(Line21VideoTest, ExtractedPairsAreThePeersAndReadBackAsTheCaption) {
+  const auto peer = PeerPairs(folder_);
+  ASSERT_EQ(peer.size(), 30u);
+  IQzReadFile* file = nullptr;
+  ASSERT_EQ(manager_->OpenFile((folder_ + L"\\line21.avi").c_str(), &file, 0), S_OK);
+  IQzReadStream* base = nullptr;
+  ASSERT_EQ(file->OpenStream(&base, QZSTREAM_VIDEO, 0, 0, nullptr), S_OK);
+  IQzReadVideoStream* video = nullptr;
+  ASSERT_EQ(base->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&video)), S_OK);
+  int64_t frames = 0;
+  video->GetFrameCount(&frames);
+  ASSERT_EQ(frames, 30);
+  std::string scc;
+  bool captions = false;
+  ASSERT_EQ(Line21_ExtractCaptions(video, frames, kNtscRate, 0, nullptr, nullptr, &scc, &captions), S_OK);
+  EXPECT_TRUE(captions);
+  // The same file made from ffmpeg's pairs.
+  SccWriter expected(kNtscRate);
+  for (const auto& [frame, word] : peer) expected.Add(frame, uint8_t(word >> 8), uint8_t(word & 0xFF));
+  EXPECT_EQ(scc, expected.Finish());
+  std::vector<CaptionRecord> read;
+  ASSERT_EQ(CaptionFile_Parse(scc, kNtscRate, &read), S_OK);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].text, L"HELLO");
+  EXPECT_EQ(read[0].start, std::llround(14 * 1e7 / kNtscRate));  // the end-of-caption code's frame
+  // Cancelled in the full pass: nothing is kept.
+  EXPECT_EQ(Line21_ExtractCaptions(video, frames, kNtscRate, 0, [](void*, int) { return TRUE; }, nullptr, &scc,
+                                   &captions),
+            QZ_E_CANCELLED);
+  video->Release();
+  base->Release();
+  file->Release();
+}
+
+TEST_F(Line21VideoTest, TheMediaGetsItsCaptionsFromAnExtractionJob) {
+  HeldJobs jobs;
+  MediaServices_SetJobs(&jobs);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring copy = std::wstring(temp) + L"tavro_line21_" + std::to_wstring(GetCurrentProcessId()) + L".avi";
+  ASSERT_TRUE(CopyFileW((folder_ + L"\\line21.avi").c_str(), copy.c_str(), FALSE));
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  ASSERT_EQ(MediaList_GetGlobal()->FindOrCreate(copy.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+  MediaList_GetGlobal()->AddRef(media, 1);
+  MediaMarkerList markers;
+  media->ReadMediaMarkers(&markers, TRUE);
+  EXPECT_TRUE(markers.empty());
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  media->ReadMediaMarkers(&markers, TRUE);
+  EXPECT_EQ(jobs.jobs.size(), 1u);  // one extraction at a time
+  jobs.RunAll();
+  EXPECT_TRUE(media->flags & QZMEDIA_F_CHANGED);
+  ASSERT_EQ(media->ReadMediaMarkers(&markers, TRUE), S_OK);
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].name, L"HELLO");
+  EXPECT_TRUE(jobs.jobs.empty());  // the side file answers now
+  MediaList_GetGlobal()->Release(media);
+  MediaList_GetGlobal()->Clear();
+  MediaServices_SetJobs(nullptr);
+  DeleteFileW((copy + L".scc").c_str());
+  DeleteFileW(copy.c_str());
+}
+
+TEST(Line21Video, OnlyNtscSizedVideoQualifies) {
+  const struct {
+    int32_t width, height;
+    double rate;
+    bool qualifies;
+  } cases[] = {{720, 486, kNtscRate, true}, {720, 575, kNtscRate, true}, {720, 484, kNtscRate, false},
+               {720, 480, 25.0, false},     {704, 486, kNtscRate, false}, {720, 486, 30.0, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Line21_VideoQualifies(c.width, c.height, c.rate), c.qualifies) << c.width << "x" << c.height << " " << c.rate;
+}
+
+}  // namespace
