@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
@@ -16,6 +17,10 @@ namespace {
 // The project's change bit for media whose readers changed.
 constexpr uint32_t kProjectChangedMediaReaders = 0x200;
 
+// A proxy job may end after its project was closed: only the open document
+// is touched then, a project that is gone or detached is left alone.
+QZPROJECT* OpenDocument(QZPROJECT* project) { return project && project == App_CurrentProject ? project : nullptr; }
+
 class ProjectProxyHost final : public IAudioProxyProjectHost {
  public:
   BOOL SuspendTransport() override {
@@ -23,16 +28,17 @@ class ProjectProxyHost final : public IAudioProxyProjectHost {
   }
   void ResumeTransport() override { Transport_ResumeEx(FALSE); }
   void LockModify(QZPROJECT* project) override {
-    if (project) Project_Lock(project, QZLOCK_MODIFY);
+    if (QZPROJECT* open = OpenDocument(project)) Project_Lock(open, QZLOCK_MODIFY);
   }
   void UnlockModify(QZPROJECT* project) override {
-    if (project) Project_Unlock(project, QZLOCK_MODIFY);
+    if (QZPROJECT* open = OpenDocument(project)) Project_Unlock(open, QZLOCK_MODIFY);
   }
   void MediaReadersChanged(QZPROJECT* project, QZMEDIA* media, BOOL attached) override {
-    if (!project || !media) return;
-    if (attached) Project_SetChanged(project, kProjectChangedMediaReaders);
-    Project_MarkTracksUsingMedia(project, media);
-    if (attached) Project_UpdateLength(project, FALSE, TRUE);
+    QZPROJECT* open = OpenDocument(project);
+    if (!open || !media) return;
+    if (attached) Project_SetChanged(open, kProjectChangedMediaReaders);
+    Project_MarkTracksUsingMedia(open, media);
+    if (attached) Project_UpdateLength(open, FALSE, TRUE);
   }
 };
 

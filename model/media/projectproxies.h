@@ -20,6 +20,7 @@ HRESULT Project_BuildAudioProxies(QZPROJECT* project);
 // program-wide list, the list's failure when the id is not there.
 HRESULT Media_BuildAudioProxiesById(QZPROJECT* project, int32_t mediaId);
 
-// The project side of a proxy swap; start-up installs it with
+// The project side of a proxy swap, for the open document (a job that ends
+// after its project closed touches no project); start-up installs it with
 // AudioProxy_SetProjectHost.
 IAudioProxyProjectHost* ProjectProxies_Host();

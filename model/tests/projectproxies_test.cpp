@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
@@ -42,12 +43,15 @@ class ProjectProxiesTest : public ModelTest {
     QzFileIOMgr_SetInstance(manager_);
     MediaServices_SetJobs(&jobs);
     AudioProxy_SetProjectHost(ProjectProxies_Host());
+    savedDocument_ = App_CurrentProject;
+    App_CurrentProject = project;
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     source = std::wstring(folder) + L"tavro_projproxy_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
     WriteWav(source, 9600);
   }
   void TearDown() override {
+    App_CurrentProject = savedDocument_;
     AudioProxy_SetProjectHost(nullptr);
     MediaServices_SetJobs(nullptr);
     ModelTest::TearDown();
@@ -81,6 +85,7 @@ class ProjectProxiesTest : public ModelTest {
  private:
   IQzFileIOMgrForApp* manager_ = nullptr;
   IQzFileIOMgrForApp* previous_ = nullptr;
+  QZPROJECT* savedDocument_ = nullptr;
 };
 
 TEST_F(ProjectProxiesTest, TheProjectsMediaGetTheirProxyAndItsTracksFollowTheSwap) {
@@ -107,6 +112,19 @@ TEST_F(ProjectProxiesTest, TheProjectsMediaGetTheirProxyAndItsTracksFollowTheSwa
   EXPECT_EQ(Media_BuildAudioProxiesById(project, media->id), S_OK);
   EXPECT_TRUE(jobs.jobs.empty());
   EXPECT_TRUE(stream->flags & AUDIOPROXY_F_ATTACHED);
+}
+
+TEST_F(ProjectProxiesTest, AJobEndingAfterItsProjectClosedTouchesNoProject) {
+  QZTRACK* track = nullptr;
+  QZMEDIA* media = HintedMediaOnATrack(&track);
+  ASSERT_NE(media, nullptr);
+  ASSERT_EQ(Project_BuildAudioProxies(project), S_OK);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  App_CurrentProject = nullptr;  // the document was closed meanwhile
+  project->changeWord = 0;
+  jobs.RunAll();
+  EXPECT_TRUE(media->FindStream(kMediaStreamAudio)->flags & AUDIOPROXY_F_ATTACHED);
+  EXPECT_EQ(project->changeWord, 0);
 }
 
 TEST_F(ProjectProxiesTest, AnUnknownIdFailsAndThePreferenceOffBuildsNothing) {
