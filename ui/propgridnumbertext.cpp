@@ -10,8 +10,15 @@ constexpr int kFormatCapacity = 260;
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t'; }
 }  // namespace
 
+wchar_t PropGrid_UserDecimalSeparator() {
+  wchar_t separator[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) == 2) return separator[0];
+  return L'.';
+}
+
 bool PropGrid_ParseNumber(const wchar_t* text, double minimum, double maximum, double* value) {
   if (!text || !value) return false;
+  const wchar_t userSeparator = PropGrid_UserDecimalSeparator();
   std::wstring s(text);
   if (s.size() > kQzPropNumberTextLimit) return false;
   size_t begin = 0, end = s.size();
@@ -26,7 +33,7 @@ bool PropGrid_ParseNumber(const wchar_t* text, double minimum, double maximum, d
     if (c >= L'0' && c <= L'9') {
       ++digits;
       ascii.push_back(static_cast<char>(c));
-    } else if ((c == L'.' || c == L',') && !exponent) {
+    } else if ((c == L'.' || c == userSeparator) && !exponent) {
       if (++separators > 1) return false;
       ascii.push_back('.');
     } else if ((c == L'e' || c == L'E') && digits && !exponent) {

@@ -1,6 +1,7 @@
-// Numbers typed into the property grid's editors: read without regard to the
-// process locale, with a point or a comma before the fraction, and refused
-// unless the whole text is one finite number inside the row's limits.
+// Numbers typed into the property grid's editors: the fraction follows a
+// point (the form the grid shows) or the user's own decimal separator; any
+// other separator is refused, as is anything but one finite number inside
+// the row's limits.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,8 @@
 // Longest text taken as a number; anything longer is refused.
 constexpr size_t kQzPropNumberTextLimit = 64;
 
+// The user's decimal separator (a point when the locale names none or a longer one).
+wchar_t PropGrid_UserDecimalSeparator();
 // True and the number when the text (spaces around it allowed) is one finite
 // number within [minimum, maximum]; false and *value untouched otherwise.
 bool PropGrid_ParseNumber(const wchar_t* text, double minimum, double maximum, double* value);

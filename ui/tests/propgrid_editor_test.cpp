@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/propgridnumbertext.h"
 #include "ui/colorpick.h"
 #include "ui/propgridcoloureditor.h"
 #include "ui/propgridlisteditor.h"
@@ -78,6 +79,8 @@ TEST(PropGridNumberEditor, InvalidTypedTextIsRefusedAndTheValueStands) {
     double value;
   };
   const std::wstring longDigits(300, L'1');
+  // A comma is refused unless it is the user's own decimal separator.
+  const bool commaIsTheUsers = PropGrid_UserDecimalSeparator() == L',';
   const Case cases[] = {
       {L"", false, 0.5},          {L"   ", false, 0.5},       {L"5", false, 0.5},
       {L"-0.5", false, 0.5},      {L"1.0001", false, 0.5},    {L"nan", false, 0.5},
@@ -85,7 +88,7 @@ TEST(PropGridNumberEditor, InvalidTypedTextIsRefusedAndTheValueStands) {
       {L"0x1p-1", false, 0.5},    {L"abc", false, 0.5},       {L"0.5.5", false, 0.5},
       {L"1,234.5", false, 0.5},   {L"--0.2", false, 0.5},     {L"0.2e", false, 0.5},
       {longDigits.c_str(), false, 0.5},
-      {L"0,25", true, 0.25},      {L" 0.75 ", true, 0.75},    {L"1", true, 1.0},
+      {L"0,25", commaIsTheUsers, commaIsTheUsers ? 0.25 : 0.5},      {L" 0.75 ", true, 0.75},    {L"1", true, 1.0},
       {L"0", true, 0.0},          {L"2.5e-1", true, 0.25},    {L"+0.125", true, 0.125},
   };
   for (const Case& c : cases) {
