@@ -66,8 +66,9 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   block->defaultTime.tempo = 96.5;
   block->audioQuickFadeLength = 250000;
   AppPrefs_SaveTo(key, block.get());
-  // The four changed values and the two that are always written.
-  EXPECT_EQ(StoredCount(), 6);
+  // The four changed values and the six that are always written (version,
+  // running marker and the four envelope visibility masks).
+  EXPECT_EQ(StoredCount(), 10);
 
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
@@ -81,7 +82,7 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   // Back at their defaults, the values leave the store.
   *again = AppPrefs_Defaults();
   AppPrefs_SaveTo(key, again.get());
-  EXPECT_EQ(StoredCount(), 2);
+  EXPECT_EQ(StoredCount(), 6);
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricVersion));
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricRunningMarker));
 }
