@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
@@ -16,25 +17,8 @@ namespace {
 const GUID kItemA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kItemB = {0x11111111, 0x2222, 0x3333, {8, 7, 6, 5, 4, 3, 2, 1}};
 
-IStream* StreamOf(const std::vector<uint8_t>& bytes) {
-  IStream* stream = nullptr;
-  EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-  if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return stream;
-}
-
-std::vector<uint8_t> BytesOf(IStream* stream) {
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  return bytes;
-}
+using test_streams::BytesOf;
+using test_streams::StreamOf;
 
 // A missing file's record with every stored field set.
 QZMEDIA* FullRecord(const wchar_t* path) {

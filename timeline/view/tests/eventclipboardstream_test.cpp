@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/qzlist.h"
+#include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
@@ -14,6 +15,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/eventclipboard.h"
+#include "timeline/view/tests/clipitems.h"
 
 namespace {
 
@@ -21,21 +23,6 @@ constexpr int kEnvelopeKey = 305;
 constexpr int64_t kSecond = 10000000;
 const wchar_t kTakePath[] = L"C:\\clips\\take one.wav";
 const wchar_t kGeneratedPath[] = L"C:\\generated\\tone.wav";
-
-ClipEventHead Head(int32_t kind, int32_t type, int32_t track, int64_t start, int64_t length) {
-  ClipEventHead head{};
-  head.kind = kind;
-  head.mediaType = type;
-  head.group = kind == kClipItemEvent ? 0 : -1;
-  head.sourceTrack = track;
-  head.start = start;
-  head.length = length;
-  head.position = kind == kClipItemEvent ? 5 : start;
-  head.rate = 1.0;
-  head.eventFlags = kind == kClipItemEvent ? 0x3 : 0;
-  head.fades[32] = 7;  // fade-in length
-  return head;
-}
 
 HRESULT AddPoints(EnvelopeList* list, int64_t start, float first, float last) {
   tQZENVELOPE_PT points[2] = {};
@@ -46,31 +33,10 @@ HRESULT AddPoints(EnvelopeList* list, int64_t start, float first, float last) {
   return EnvelopeList_Add(list, start, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points);
 }
 
-std::vector<uint8_t> BytesOf(IStream* stream) {
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
-  return bytes;
-}
-
-IStream* StreamOf(const uint8_t* bytes, size_t size) {
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  ULONG put = 0;
-  if (size) stream->Write(bytes, static_cast<ULONG>(size), &put);
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return stream;
-}
-
-template <typename T>
-T* ItemOf(const tQZLIST* list, int i) {
-  return *QzList_Item<T*>(list, i);
-}
+using clip_test::Head;
+using clip_test::ItemOf;
+using test_streams::BytesOf;
+using test_streams::StreamOf;
 
 class EventClipboardStreamTest : public ::testing::Test {
  protected:
