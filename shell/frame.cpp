@@ -13,6 +13,7 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
 #include "shell/autosave.h"
@@ -26,6 +27,7 @@
 #include "shell/framenotices.h"
 #include "shell/framedocks.h"
 #include "shell/frametoolbar.h"
+#include "shell/framemedia.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
 #include "shell/lastproject.h"
@@ -198,6 +200,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   FrameToolbar_Create(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
+  FrameMedia_Attach(window);
   return 0;
 }
 
@@ -320,6 +323,7 @@ void OnDestroy(FrameContext* context) {
   Frame_RevokeDropTarget(context);
   App_EnableUiTick(FALSE);
   JobManager_SetFrameWindow(nullptr);
+  FrameMedia_Detach(context->frame);
   if (!App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
     WINDOWPLACEMENT placement{sizeof(placement)};
     if (GetWindowPlacement(context->frame, &placement)) {
@@ -516,6 +520,8 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case FRAME_MSG_PENDING_FILES:
       Frame_OnPendingFiles(context);
       return 0;
+    case WM_QZ_MEDIAADDED:
+      return Frame_OnMediaAdded(wParam, lParam);
     case WM_MOUSEACTIVATE:
       context->savedFocus = nullptr;
       context->mouseActivation = TRUE;

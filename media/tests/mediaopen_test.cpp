@@ -9,6 +9,7 @@
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/mediastreamopen.h"
+#include "media/tests/wavfile.h"
 
 namespace {
 
@@ -16,29 +17,7 @@ constexpr uint32_t kRate = 8000;
 
 // Writes a 16-bit mono WAV file of `samples` samples.
 void WriteWav(const std::wstring& path, uint32_t samples) {
-  std::vector<uint8_t> bytes(44 + samples * 2, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                            0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  SetEndOfFile(file);
-  CloseHandle(file);
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(kRate, 1, samples, 37)));
 }
 
 void MoveTimeStamp(const std::wstring& path, int64_t seconds) {

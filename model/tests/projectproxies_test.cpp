@@ -9,6 +9,7 @@
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
 #include "media/tests/heldjobs.h"
+#include "media/tests/wavfile.h"
 #include "model/media/projectproxies.h"
 #include "model/tests/model_fixture.h"
 
@@ -16,22 +17,7 @@ namespace {
 
 // A 16-bit stereo WAV of a ramp.
 void WriteWav(const std::wstring& path, uint32_t frames) {
-  std::vector<int16_t> samples(size_t(frames) * 2);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7);
-  std::vector<uint8_t> bytes(44 + samples.size() * 2);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, uint32_t(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16), put16(20, 1), put16(22, 2), put32(24, 48000), put32(28, 48000 * 4), put16(32, 4), put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, uint32_t(samples.size() * 2));
-  std::memcpy(&bytes[44], samples.data(), samples.size() * 2);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(48000, 2, frames, 7)));
 }
 
 class ProjectProxiesTest : public ModelTest {

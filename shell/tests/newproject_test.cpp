@@ -10,6 +10,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
+#include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
@@ -168,26 +169,6 @@ TEST_F(FrameTest, TheNewProjectDialogChecksWhatIsTyped) {
   DestroyWindow(dialog);
 }
 
-std::vector<uint8_t> OneSecondOfSilence() {
-  constexpr uint32_t kRate = 8000;
-  std::vector<uint8_t> wav(44 + kRate * 2, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-  std::memcpy(&wav[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(wav.size() - 8));
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&wav[36], "data", 4);
-  put32(40, kRate * 2);
-  return wav;
-}
-
 // A media file chosen in File.Open: an untitled project (without the legacy
 // path behaviour) starts a new project through the dialog and opens nothing;
 // a saved project, or the legacy behaviour, takes the file as media.
@@ -198,14 +179,7 @@ TEST_F(FrameTest, FileOpenOfAMediaFileAddsItOrStartsANewProject) {
   ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
   QzFileIOMgr_SetInstance(manager);
   const std::wstring wav = TempPath(L"take one \u00e9.wav");
-  {
-    const std::vector<uint8_t> bytes = OneSecondOfSilence();
-    HANDLE file = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
+  ASSERT_TRUE(test_wav::WriteBytes(wav, test_wav::PcmBytes(8000, 1, 8000, 0)));  // a second of silence
   const std::wstring saved = TempPath(L"session.tav");
   struct Case {
     bool titled;
