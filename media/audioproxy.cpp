@@ -196,6 +196,7 @@ int32_t g_mediaCreateAudioProxies = 1;
 namespace {
 
 IAudioProxyProjectHost* g_proxyHost = nullptr;
+AudioProxyQueuedNotice g_queuedNotice = nullptr;
 
 // The project's modify lock for a scope, through the host.
 class ModifyLockScope {
@@ -238,6 +239,7 @@ class TransportHold {
 }  // namespace
 
 void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost = host; }
+void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice) { g_queuedNotice = notice; }
 IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost; }
 
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
@@ -416,5 +418,8 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
     RefreshFlags_Or(1, 0x60);
     hold.Resume();
   }
+  // Told once the locks are left and the transport runs again: the notice may
+  // be a modal box.
+  if (queued && g_queuedNotice) g_queuedNotice();
   return FAILED(hr) ? hr : S_OK;
 }

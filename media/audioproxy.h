@@ -95,6 +95,11 @@ struct IAudioProxyProjectHost {
 void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host);
 IAudioProxyProjectHost* AudioProxy_GetProjectHost();
 
+// Called on the GUI thread after each proxy job was queued, so that the frame
+// can tell the user what is going on; the shell installs it (none: silent).
+typedef void (*AudioProxyQueuedNotice)();
+void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice);
+
 // Makes the stream read from the proxy: the proxy opens with the Wave reader
 // and becomes the stream's side reader until the stream is closed.
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path);

@@ -26,6 +26,7 @@
 #include "preview/videocachemodelservice.h"
 #include "shell/jobsmodelservice.h"
 #include "shell/mediajobsservice.h"
+#include "shell/proxynotice.h"
 #include "timeline/busrowsmodelservice.h"
 #include "timeline/keyframehostmodelservice.h"
 #include "timeline/miditrackportsmodelservice.h"
@@ -132,9 +133,11 @@ void ProgramServices_InstallMediaServices() {
   QzFio_SetDVCodecService(DV_FileCodecService());
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
+  AudioProxy_SetQueuedNotice(&ProxyNotice_OverFrame);
 }
 
 void ProgramServices_UninstallMediaServices() {
+  AudioProxy_SetQueuedNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
   QzFio_SetDVCodecService(nullptr);

@@ -15,6 +15,9 @@
 
 namespace {
 
+int g_notices = 0;
+void CountNotice() { ++g_notices; }
+
 class FrameMediaTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
@@ -23,6 +26,8 @@ class FrameMediaTest : public framefixture::FrameTest {
     ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
     QzFileIOMgr_SetInstance(manager);
     MediaServices_SetJobs(&jobs);
+    g_notices = 0;
+    AudioProxy_SetQueuedNotice(&CountNotice);
     savedPreference = g_mediaCreateAudioProxies;
     g_mediaCreateAudioProxies = 1;
     wav = TempPath(L"proxied take.wav");
@@ -31,6 +36,7 @@ class FrameMediaTest : public framefixture::FrameTest {
   }
   void TearDown() override {
     g_mediaCreateAudioProxies = savedPreference;
+    AudioProxy_SetQueuedNotice(nullptr);
     MediaServices_SetJobs(nullptr);
     FrameTest::TearDown();
     MediaList_GetGlobal()->ReleaseAllReaders();
@@ -71,6 +77,7 @@ TEST_F(FrameMediaTest, AnAddedMediaGetsItsProxyBuiltThroughTheFrame) {
   EXPECT_TRUE(jobs.jobs.empty()) << "nothing is built before the frame hears of the record";
   Pump();
   ASSERT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_EQ(g_notices, 1) << "the user is told once the job is queued";
   jobs.RunAll();
   EXPECT_TRUE(media->FindStream(kMediaStreamAudio)->flags & AUDIOPROXY_F_ATTACHED);
 }
