@@ -32,11 +32,14 @@ enum : UINT {
   kCmdCopy = 32163,
   kCmdPaste = 32164,
   kCmdTrim = 32165,
+  kCmdPasteRepeat = 32172,
   kCmdDelete = 32166,
   kCmdToolFirst = 32178,
   kCmdToolLast = 32181,
   kCmdSplit = 32183,
+  kCmdInsertTime = 32184,
   kCmdPasteAttributes = 32187,
+  kCmdPasteInsert = 32195,
   kCmdNextTool = 32197,
   kCmdPreviousTool = 32198,
   kCmdSelectToEnd = 32318,
@@ -78,9 +81,12 @@ bool IsNoTargetCommand(UINT id) {
     case kCmdCut:
     case kCmdCopy:
     case kCmdPaste:
+    case kCmdPasteRepeat:
+    case kCmdPasteInsert:
     case kCmdTrim:
     case kCmdDelete:
     case kCmdSplit:
+    case kCmdInsertTime:
     case kCmdPasteAttributes:
     case kCmdNextTool:
     case kCmdPreviousTool:
@@ -102,6 +108,8 @@ bool NeedsEventTool(UINT id) {
     case kCmdCut:
     case kCmdCopy:
     case kCmdPaste:
+    case kCmdPasteRepeat:
+    case kCmdPasteInsert:
     case kCmdDelete:
     case kCmdPasteAttributes:
       return true;
@@ -126,6 +134,12 @@ bool RunNoTarget(TrackViewContext* ctx, UINT id, const TrackViewCommandTarget* t
     case kCmdCutWithGroups: *result = TrackView_Cut(ctx, 1, ripple); break;
     case kCmdCopy: *result = TrackView_Copy(ctx, 0); break;
     case kCmdPaste: *result = TrackView_Paste(ctx, 0, 1); break;
+    case kCmdPasteRepeat: *result = TrackView_Paste(ctx, 0, 0); break;  // asks how many and how far apart
+    case kCmdPasteInsert: *result = TrackView_Paste(ctx, 1, 1); break;
+    case kCmdInsertTime:
+      // The length is asked; selected events limit it to their tracks.
+      if (TrackView_InsertTimeCommand(ctx, -1, -1, 0) < 0) *result = E_FAIL;
+      break;
     case kCmdPasteAttributes: *result = TrackView_PasteEventAttributes(ctx); break;
     case kCmdTrim:
     case kCmdTrimAlternative: TrackView_TrimCommand(ctx); break;

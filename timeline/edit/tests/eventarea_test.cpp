@@ -300,7 +300,7 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   SendMessageW(window, WM_COMMAND, 32346, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(MainTimeline_RunsCommand(32346));
-  EXPECT_FALSE(MainTimeline_RunsCommand(32184));
+  EXPECT_FALSE(MainTimeline_RunsCommand(33170));  // level meters: not the timeline's yet
   EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
 }
 
