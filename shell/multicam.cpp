@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
@@ -15,8 +16,12 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/core/videoeffectchain.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
+#include "model/media/generatedmedia.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/trackmotion.h"
 #include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -26,15 +31,16 @@
 #include "shell/refresh.h"
 #include "shell/questionbox.h"
 
-// The "no camera" take of a segment that a source track does not cover has
-// no media here: it stands in for the generated placeholder media until the
-// generated-media records exist, and is recognised by its name.
+// A segment that a source track does not cover gets a take of the placeholder
+// camera: a generated medium made once per merged type, named "no camera" in
+// the takes; expanding recognises those takes by that name.
 
 namespace {
 
 constexpr wchar_t kCreateStepText[] = L"Multicam_CreateMulticamTrack";
 constexpr wchar_t kExpandStepText[] = L"Multicam_ExpandMulticamTrack";
 constexpr int kUndoKindMediaPool = 51;
+constexpr wchar_t kPlaceholderCameraGenerator[] = L"{D9DD0DFC-274F-45A7-B874-3D2BCFA61FE9}";
 
 int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
 QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
@@ -53,13 +59,50 @@ std::vector<QZTRACK*> SelectedOfType(const QZPROJECT* project, int type) {
   return tracks;
 }
 
+constexpr uint32_t kCompositingChildOrParent = 0x20 | 0x40;
+constexpr int32_t kDefaultCompositeMode = 4;
+constexpr uint32_t kEventPhaseInverted = 0x1;  // of the audio record's stretch word
+
+bool ChainHasEffects(const CVideoEffectChain* chain) { return chain && chain->Count() > 0; }
+
+// Effects, automation or compositing the track carries beyond a new track's.
+bool TrackCarriesExtras(const QZTRACK* track) {
+  if (EnvelopeList_Count(&track->envelopes) > 0) return true;
+  if (track->type == QZTRACK_VIDEO) {
+    const QZVIDEOTRACKSETTINGS& v = track->video;
+    if (v.switches & kCompositingChildOrParent) return true;
+    if (ChainHasEffects(v.fxChain)) return true;
+    for (const QZCOMPOSITINGBLOCK& block : v.blocks)
+      if (block.motion && TrackMotion_HasMotion(block.motion, QZMOTION_ANY)) return true;
+    return v.blocks[0].mode != kDefaultCompositeMode || v.blocks[0].level != 1.0f;
+  }
+  if (track->type != QZTRACK_AUDIO) return false;
+  const QZAUDIOTRACKSETTINGS& a = track->audio;
+  const AppPrefs& prefs = g_appPrefs;
+  if (a.volume != prefs.defaultTrackVolume || a.params[0] != prefs.trackParam10636 ||
+      a.params[1] != prefs.trackParam10637 || a.params[2] != prefs.trackParam10638)
+    return true;
+  for (const QZSENDENTRY& send : a.fxSends)
+    if (send.value != 0.0f) return true;
+  return Track_HasAudioFx(track) != FALSE;
+}
+
+// Envelopes, effects, pan/crop, extra takes or an inverted phase on the event.
+bool EventCarriesExtras(const QZEVENT* e) {
+  if (EnvelopeList_Count(&e->envelopes) > 0 || Event_GetTakeCount(e) > 1) return true;
+  if (e->type == QZTRACK_VIDEO) {
+    const QZVIDEOEVENTREC& v = e->video;
+    if (ChainHasEffects(v.fxChain) || v.motion.keyframeCount > 0) return true;
+    return v.panCrop.enabled && v.panCrop.keyframeCount > 1;
+  }
+  return e->type == QZTRACK_AUDIO && (e->audio.fxGraph || (e->audio.stretch & kEventPhaseInverted));
+}
+
 // Whether merging drops something the track or its events carry.
 bool MergeLoses(const QZTRACK* track) {
-  if (EnvelopeList_Count(&track->envelopes) > 0) return true;
-  for (int i = 0; i < EventCount(track); ++i) {
-    const QZEVENT* e = EventAt(track, i);
-    if (EnvelopeList_Count(&e->envelopes) > 0 || Event_GetTakeCount(e) > 1) return true;
-  }
+  if (TrackCarriesExtras(track)) return true;
+  for (int i = 0; i < EventCount(track); ++i)
+    if (EventCarriesExtras(EventAt(track, i))) return true;
   return false;
 }
 
@@ -160,21 +203,27 @@ void CameraTakeRange(const QZEVENT* source, const QZTAKE* take, bool looped, int
   *length = std::min(segment, period - *offset);
 }
 
-HRESULT AddNoCameraTake(QZPROJECT* project, QZEVENT* event, int64_t length, bool makeActive) {
+// `placeholder` is made on the first need, with that segment's length.
+HRESULT AddNoCameraTake(QZPROJECT* project, QZEVENT* event, int64_t length, bool makeActive, QZMEDIA** placeholder) {
+  if (!*placeholder) {
+    HRESULT hr = Project_CreateGeneratedMedia(project, kPlaceholderCameraGenerator, length, placeholder, -1);
+    if (FAILED(hr)) return hr;
+  }
   QZTAKE pattern{};
   pattern.length = length;
-  HRESULT hr = Event_AddTake(project, event, nullptr, &pattern, TRUE, makeActive);
+  HRESULT hr = Event_AddTake(project, event, *placeholder, &pattern, TRUE, makeActive);
   if (FAILED(hr)) return hr;
   QZTAKE* added = Event_GetTake(event, Event_GetTakeCount(event) - 1);
   return added ? Take_SetName(added, QzGetString(nullptr, IDS_MULTICAM_NO_CAMERA)) : E_FAIL;
 }
 
 bool IsNoCameraTake(const QZTAKE* take) {
-  return take && !take->media && take->name && lstrcmpW(take->name, QzGetString(nullptr, IDS_MULTICAM_NO_CAMERA)) == 0;
+  return take && take->name && lstrcmpW(take->name, QzGetString(nullptr, IDS_MULTICAM_NO_CAMERA)) == 0;
 }
 
 // The time sweep that fills the new track with one event per segment.
 HRESULT Sweep(QZPROJECT* project, QZTRACK* target, const std::vector<QZTRACK*>& sources) {
+  QZMEDIA* placeholder = nullptr;
   int64_t t = 0;
   for (;;) {
     int64_t next = 0;
@@ -203,7 +252,7 @@ HRESULT Sweep(QZPROJECT* project, QZTRACK* target, const std::vector<QZTRACK*>& 
           const wchar_t* name = sources[k]->name && sources[k]->name[0] ? sources[k]->name : take->name;
           if (added && name) Take_SetName(added, name);
         } else {
-          hr = AddNoCameraTake(project, event, next - t, !event->activeTake && last);
+          hr = AddNoCameraTake(project, event, next - t, !event->activeTake && last, &placeholder);
           if (FAILED(hr)) return hr;
         }
       }

@@ -27,6 +27,7 @@
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 #include "shell/windowlayouts.h"
+#include "timeline/edit/pastedialogs.h"
 
 namespace framefixture {
 
@@ -50,6 +51,7 @@ class FrameTest : public ::testing::Test {
     previousOrganize = WindowLayouts_SetOrganizeHook(OrganizeHook{&Organize, this});
     previousObserver = CommandDispatch_SetObserver(CommandObserver{&Observe, this});
     QzErrorHandler_SetBoxHook(&Box, this);
+    PasteDialogs_SetHook(&PasteDialog, this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -66,6 +68,7 @@ class FrameTest : public ::testing::Test {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    PasteDialogs_SetHook(nullptr, nullptr);
     CommandDispatch_SetObserver(previousObserver);
     FileDialog_SetHook(previousDialog);
     WindowLayouts_SetNameSlotHook(previousNameSlot);
@@ -121,6 +124,7 @@ class FrameTest : public ::testing::Test {
   NewProjectChoice shownChoice{};     // what it showed
   void (*editChoice)(NewProjectChoice*) = nullptr;  // what the user changes before OK
   int organizeDialogs = 0;
+  int pasteDialogs = 0;               // Paste Repeat and Insert Time dialogs asked for (cancelled)
 
  private:
   static int Answer(void* context, UINT stringId, UINT) {
@@ -156,6 +160,10 @@ class FrameTest : public ::testing::Test {
   static INT_PTR Organize(void* context) {
     ++static_cast<FrameTest*>(context)->organizeDialogs;
     return IDCANCEL;
+  }
+  static int PasteDialog(void* context, PasteDialogKind) {
+    ++static_cast<FrameTest*>(context)->pasteDialogs;
+    return 1;
   }
   static void Observe(void* context, const CommandOutcome& outcome) {
     static_cast<FrameTest*>(context)->outcomes.push_back(outcome);

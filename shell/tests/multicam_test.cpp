@@ -69,7 +69,14 @@ TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTh
   QZEVENT* first = EventOf(multi, 0);
   EXPECT_EQ(Event_GetTake(first, 0)->media, a);
   EXPECT_STREQ(Event_GetTake(first, 0)->name, L"Cam A");
-  EXPECT_EQ(Event_GetTake(first, 1)->media, nullptr);
+  // The placeholder camera: one generated medium for the type, made with the
+  // first segment that needed it.
+  QZMEDIA* placeholder = Event_GetTake(first, 1)->media;
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(placeholder->flags & QZMEDIA_F_GENERATED);
+  EXPECT_EQ(std::wstring(placeholder->path).rfind(L"META:\\Video Generator\\{D9DD0DFC-274F-45A7-B874-3D2BCFA61FE9}", 0), 0u)
+      << placeholder->path;
+  EXPECT_EQ(placeholder->streams[0].length, 5 * kSecond);
   EXPECT_STREQ(Event_GetTake(first, 1)->name, L"No Camera");
   EXPECT_EQ(first->activeTake, Event_GetTake(first, 0));
   QZEVENT* middle = EventOf(multi, 1);
@@ -79,6 +86,8 @@ TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTh
   QZEVENT* last = EventOf(multi, 2);
   EXPECT_EQ(Event_GetTake(last, 1)->offset, 7 * kSecond);
   EXPECT_EQ(last->activeTake, Event_GetTake(last, 1));
+  EXPECT_EQ(Event_GetTake(last, 0)->media, placeholder);
+  EXPECT_STREQ(Event_GetTake(last, 0)->name, L"No Camera");
 }
 
 TEST_F(MulticamTest, ALoopedSourceShorterThanItsSegmentWrapsItsOffset) {
@@ -106,16 +115,50 @@ TEST_F(MulticamTest, CtrlKeepsTheSourcesAndFewerThanTwoSelectedDoesNothing) {
 }
 
 TEST_F(MulticamTest, WhatTheMergeWouldLoseIsAskedAndNoLeavesTheProject) {
-  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
-  QZEVENT* twoTakes = Event(Track(QZTRACK_VIDEO, L"A"), 0, kSecond, a);
-  QZTAKE pattern{};
-  pattern.length = kSecond;
-  ASSERT_EQ(Event_AddTake(P(), twoTakes, a, &pattern, TRUE, FALSE), S_OK);
-  Event(Track(QZTRACK_VIDEO, L"B"), 0, kSecond, a);
-  answers = {IDNO};
-  EXPECT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), S_FALSE);
-  EXPECT_EQ(questions, std::vector<UINT>{IDS_MULTICAM_LOSS_TEXT});
-  EXPECT_EQ(Project_GetTrackCount(P()), 2);
+  struct Case {
+    const char* name;
+    int type;
+    void (*change)(QZPROJECT* project, QZTRACK* track, QZEVENT* event, QZMEDIA* media);
+    bool asked;
+  };
+  const Case cases[] = {
+      {"nothing extra", QZTRACK_VIDEO, [](QZPROJECT*, QZTRACK*, QZEVENT*, QZMEDIA*) {}, false},
+      {"two takes", QZTRACK_VIDEO,
+       [](QZPROJECT* p, QZTRACK*, QZEVENT* e, QZMEDIA* m) {
+         QZTAKE pattern{};
+         pattern.length = kSecond;
+         Event_AddTake(p, e, m, &pattern, TRUE, FALSE);
+       },
+       true},
+      {"compositing child", QZTRACK_VIDEO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->video.switches |= 0x20; }, true},
+      {"composite mode", QZTRACK_VIDEO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->video.blocks[0].mode = 2; }, true},
+      {"composite level", QZTRACK_VIDEO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->video.blocks[0].level = 0.5f; }, true},
+      {"pan/crop keyframes", QZTRACK_VIDEO,
+       [](QZPROJECT*, QZTRACK*, QZEVENT* e, QZMEDIA*) {
+         e->video.panCrop.enabled = 1;
+         e->video.panCrop.keyframeCount = 2;
+       },
+       true},
+      {"audio volume", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->audio.volume = 0.5f; }, true},
+      {"audio track value", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->audio.params[2] = 0.25f; }, true},
+      {"audio effect send", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->audio.fxSends[3].value = 0.7f; }, true},
+      {"inverted phase", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK*, QZEVENT* e, QZMEDIA*) { e->audio.stretch |= 0x1; }, true},
+      {"plain audio", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK*, QZEVENT*, QZMEDIA*) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App_NewProject(FALSE);
+    questions.clear();
+    QZMEDIA* m = Media(c.type == QZTRACK_VIDEO ? L"C:\\cams\\a.avi" : L"C:\\cams\\a.wav", c.type, 60 * kSecond);
+    QZTRACK* first = Track(c.type, L"A");
+    QZEVENT* e = Event(first, 0, kSecond, m);
+    Event(Track(c.type, L"B"), 0, kSecond, m);
+    c.change(P(), first, e, m);
+    answers = {IDNO};
+    EXPECT_EQ(Multicam_CreateMulticamTrack(P(), FALSE), c.asked ? S_FALSE : S_OK);
+    EXPECT_EQ(questions, c.asked ? std::vector<UINT>{IDS_MULTICAM_LOSS_TEXT} : std::vector<UINT>{});
+    EXPECT_EQ(Project_GetTrackCount(P()), c.asked ? 2 : 1) << "No leaves the tracks";
+  }
 }
 
 TEST_F(MulticamTest, ExpandingKeepsTheActiveCameraOrEveryCameraMuted) {

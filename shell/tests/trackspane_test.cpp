@@ -22,7 +22,7 @@ constexpr UINT kCmdEditTrim = 32165;
 constexpr UINT kCmdEditSelectAll = 32167;
 constexpr UINT kCmdToolSelection = 32180;
 constexpr UINT kCmdInsertMarker = 32465;
-constexpr UINT kCmdInsertTime = 32184;
+constexpr UINT kCmdUnbuiltTimelineCommand = 32720;
 
 class TracksPaneTest : public FrameTest {
  protected:
@@ -65,7 +65,7 @@ TEST_F(TracksPaneTest, TimelineCommandsRunInThePaneOrAnswerAsNotBuilt) {
       {kCmdEditSelectAll, COMMAND_ENABLED},
       {kCmdToolSelection, COMMAND_ENABLED},
       {kCmdEditTrim, COMMAND_NOT_BUILT},
-      {kCmdInsertTime, COMMAND_NOT_BUILT},
+      {kCmdUnbuiltTimelineCommand, COMMAND_NOT_BUILT},
       {kCmdInsertMarker, COMMAND_NOT_BUILT},
   };
   for (const auto& c : cases) {

@@ -159,9 +159,20 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 
 }  // namespace
 
+namespace {
+PasteDialogHook g_hook = nullptr;
+void* g_hookContext = nullptr;
+}  // namespace
+
+void PasteDialogs_SetHook(PasteDialogHook hook, void* context) {
+  g_hook = hook;
+  g_hookContext = context;
+}
+
 int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,
                            int32_t* evenSpacing) {
   if (!format || !count || !spacing || !evenSpacing) return kDialogFailed;
+  if (g_hook) return g_hook(g_hookContext, kPasteRepeatDialogKind);
   DialogTemplateBuilder b(kDialogStyle, 200, 96, L"");
   b.Add(L"Static", Text(kIdsPasteRepeatCount, L"Number of times to paste:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);
@@ -189,6 +200,7 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
 
 int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* length) {
   if (!format || !length) return kDialogFailed;
+  if (g_hook) return g_hook(g_hookContext, kInsertTimeDialogKind);
   DialogTemplateBuilder b(kDialogStyle, 200, 50, L"");
   b.Add(L"Static", Text(kIdsInsertTimeLength, L"Amount of time to insert:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);

@@ -51,3 +51,10 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
                            int32_t* evenSpacing);
 // 0 OK (*length updated, positive), 1 cancelled, negative when the dialog could not be made.
 int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* length);
+
+// A hook that answers the dialogs in their place (the frame's tests): it gets
+// which dialog would show and returns its result (0 OK with the values as
+// they are, 1 cancel). Null shows them again.
+enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2 };
+typedef int (*PasteDialogHook)(void* context, PasteDialogKind kind);
+void PasteDialogs_SetHook(PasteDialogHook hook, void* context);
