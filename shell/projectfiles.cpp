@@ -1,5 +1,6 @@
 #include "shell/projectfiles.h"
 
+#include "audio/fxtempo.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
 #include "kernel/qzerrorhandler.h"
@@ -44,6 +45,7 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
   QZPROJECT* previous = App_CurrentProject;
   const HRESULT hr = App_SetActiveProject(fresh);
   if (FAILED(hr)) return hr;
+  FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
   Frame_ShowProject(fresh);
   if (previous && previous != fresh) Project_Destroy(previous, TRUE, FALSE);
   if (!Project_IsUntitled(fresh)) lstrcpynW(App_LastProjectPath, fresh->path, MAX_PATH);

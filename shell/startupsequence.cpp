@@ -90,6 +90,7 @@ HRESULT StartFirstProject() {
 void StopFirstProject() {
   QZPROJECT* project = App_CurrentProject;
   App_SetActiveProject(nullptr);
+  FxTempo_SetProject(nullptr);
   Frame_ShowProject(nullptr);
   Project_Destroy(project, TRUE, FALSE);
 }

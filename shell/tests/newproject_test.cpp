@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/fxtempo.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
@@ -167,6 +168,18 @@ TEST_F(FrameTest, TheNewProjectDialogChecksWhatIsTyped) {
   EXPECT_STREQ(choice.title, L"Etude");
   EXPECT_TRUE(choice.saveAsDefaults);
   DestroyWindow(dialog);
+}
+
+// The plug-ins' tempo host follows the current project: a new project takes
+// the place of the one it replaces before that one is freed.
+TEST_F(FrameTest, TheTempoHostFollowsTheNewProject) {
+  ASSERT_EQ(FxHost_Startup(App_CurrentProject), S_OK);
+  ASSERT_NE(FxTempo_GetMap(), nullptr);
+  EXPECT_EQ(FxTempo_GetMap()->project, App_CurrentProject);
+  newProjectAnswer = IDOK;
+  ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  EXPECT_EQ(FxTempo_GetMap()->project, App_CurrentProject);
+  FxHost_Shutdown();
 }
 
 // A media file chosen in File.Open: an untitled project (without the legacy
