@@ -10,6 +10,7 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
@@ -131,7 +132,7 @@ void SelectionClick(TrackViewContext* ctx, MainTimeline* timeline, int x, const 
     return;
   }
   if (!band.doubleClick) {
-    uint32_t flags = press.shift ? kSelectExtend : 0;
+    uint32_t flags = press.shift ? uint32_t{kSelectExtend} : 0u;
     if (press.part == kPartNoTrack) flags |= kSelectJumpPlayback;
     TrackView_SetCursorAndSelection(ctx, std::max<int64_t>(t, 0), 0, flags);
   }
@@ -422,6 +423,7 @@ LRESULT TrackView_SelectionToolMessage(TrackViewContext* ctx, TrackViewPane* pan
     case WM_LBUTTONDBLCLK: {
       if (ctx->dragMode != kModeIdle) return 0;
       TrackView_StopFollowingPlayback(ctx);
+      TrackView_ClearKeyFocus(ctx);
       band.doubleClick = message == WM_LBUTTONDBLCLK;
       StorePress(ctx, timeline, message, x, y);
       const QZEVENT* event = timeline->press.hit.event;

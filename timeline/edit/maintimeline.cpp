@@ -12,6 +12,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
@@ -217,6 +218,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   ctx->project = project;
   ctx->focusTrack = 0;
+  TrackView_ClearKeyFocus(ctx);
   if (timeline) {
     timeline->hit = EventHitRecord{-1, nullptr, -1, nullptr};
     timeline->snapPointsStale = 1;
