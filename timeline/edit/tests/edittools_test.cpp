@@ -11,9 +11,52 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace edit_test;
+
+// The strip window's pixels (0xRRGGBB), saved as a bitmap file to the path
+// in TAVRO_TIMELINE_SHOT with the given suffix when that is set.
+std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kStripWidth;
+  info.bmiHeader.biHeight = -kStripHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    const std::wstring name = std::wstring(path) + suffix + L".bmp";
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
+  }
+  for (uint32_t& p : pixels) p &= 0xffffff;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
 
 class EditToolsTest : public MainTimelineTest {
  protected:
@@ -317,6 +360,33 @@ TEST_F(EditToolsTest, EachToolShowsItsCursor) {
     EXPECT_EQ(area->handlers->GetCursor(ctx, area, 2), k.cursor) << k.tool;
   }
   EXPECT_NE(RubberBand_ToolCursor(kCursorSelectionTool), RubberBand_ToolCursor(kCursorZoomTool));
+}
+
+TEST_F(EditToolsTest, TheBandStaysOnScreenThroughARepaintAndLeavesNoTraceWhenItEnds) {
+  Tool(kToolSelection);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  // Over empty rows only, so the selection tint does not change the picture.
+  const int x0 = X(65 * kSecond / 10), y0 = RowY(0) - 3, x1 = X(9 * kSecond), y1 = RowY(1) + 3;
+  const std::vector<uint32_t> before = Capture(window, L"-before");
+  PressAndMove(x0, y0, x1, y1);
+  const RECT r = timeline->rubberBand.rect;
+  ASSERT_TRUE(timeline->rubberBand.flags & kBandShown);
+  const std::vector<uint32_t> shown = Capture(window, L"-band");
+  auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * kStripWidth + x]; };
+  const POINT edges[] = {{r.left, (r.top + r.bottom) / 2}, {r.right, (r.top + r.bottom) / 2},
+                         {(r.left + r.right) / 2, r.top}, {(r.left + r.right) / 2, r.bottom}};
+  for (const POINT& p : edges) EXPECT_NE(at(shown, p.x, p.y), at(before, p.x, p.y)) << p.x << "," << p.y;
+  const POINT inside = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(at(shown, inside.x, inside.y), at(before, inside.x, inside.y));
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  const std::vector<uint32_t> repainted = Capture(window, L"-repainted");
+  for (const POINT& p : edges) EXPECT_EQ(at(repainted, p.x, p.y), at(shown, p.x, p.y)) << p.x << "," << p.y;
+  Mouse(WM_LBUTTONUP, x1, y1);
+  UpdateWindow(window);
+  const std::vector<uint32_t> after = Capture(window, L"-after");
+  for (const POINT& p : edges) EXPECT_EQ(at(after, p.x, p.y), at(before, p.x, p.y)) << p.x << "," << p.y;
 }
 
 }  // namespace
