@@ -3,13 +3,16 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -28,8 +31,6 @@ constexpr int64_t kTimelineTail = 10LL * 10000000;
 
 // Slot order of the stream kinds: video, audio, then the others.
 int SlotOf(int trackType) { return trackType == QZTRACK_VIDEO ? 0 : trackType == QZTRACK_AUDIO ? 1 : 2; }
-
-int TrackTypeOf(int32_t streamType) { return streamType == kMediaStreamVideo ? QZTRACK_VIDEO : QZTRACK_AUDIO; }
 
 bool Takes(const QZTRACK* track, int trackType) { return track && (track->type == trackType || track->type == 0); }
 
@@ -51,6 +52,71 @@ int IndexOfTrack(TrackViewContext* ctx, const QZTRACK* track) {
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
     if (TrackView_TrackAt(ctx, i) == track) return i;
   return -1;
+}
+
+// Where one item of the plan goes and which part of its stream it plays.
+struct Placement {
+  QZTRACK* track;
+  int64_t offset;
+  uint16_t firstChannel, channelCount;  // 0, 0: every channel
+};
+
+const MediaStream* StreamOf(const QZMEDIA* media, int32_t type, int32_t ordinal) {
+  for (int s = 0; s < media->streamCount; ++s)
+    if (media->streams[s].type == type && media->streams[s].index == ordinal) return &media->streams[s];
+  return nullptr;
+}
+
+bool GrowItems(DropPlan* plan, int count) {
+  if (count <= plan->capacity) return true;
+  auto* grown = static_cast<DropItem*>(realloc(plan->items, sizeof(DropItem) * count));
+  if (!grown) return false;
+  plan->items = grown;
+  plan->capacity = count;
+  return true;
+}
+
+// Keeps the items the filter lets through, video first, with the range's
+// length, and splits an audio stream with more channels than the project's
+// output into one item per channel. S_OK; 1 when nothing is left.
+HRESULT Arrange(TrackViewContext* ctx, const QZMEDIA* media, DropPlan* plan, uint32_t filter, int64_t offset,
+                int64_t length, std::vector<Placement>* places) {
+  int added = 0;
+  for (int i = 0; i < plan->count; ++i) added |= plan->items[i].addedToList;
+  std::vector<DropItem> kept;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < plan->count; ++i) {
+      const DropItem& item = plan->items[i];
+      if (Passes(filter, item.streamType) && (pass == 0) == (item.streamType == kMediaStreamVideo))
+        kept.push_back(item);
+    }
+  if (kept.empty()) return 1;
+  const uint32_t outputs = std::max<uint32_t>(Project_GetOutputChannelCount(ctx->project), 2);
+  std::vector<DropItem> items;
+  for (DropItem item : kept) {
+    const MediaStream* stream = StreamOf(media, item.streamType, item.streamIndex);
+    const int64_t span = stream && stream->length > 0 ? stream->length : item.length;
+    const int64_t from = std::max<int64_t>(offset, 0);
+    const int64_t to = length < 0 ? span : std::min(span, from + length);
+    if (to <= from) return E_INVALIDARG;
+    item.length = to - from;
+    item.addedToList = 0;
+    const int channels = stream && item.streamType == kMediaStreamAudio ? stream->channels : 0;
+    if (channels > static_cast<int>(outputs)) {
+      for (int c = 0; c < channels; ++c) {
+        items.push_back(item);
+        places->push_back(Placement{nullptr, from, static_cast<uint16_t>(c), 1});
+      }
+    } else {
+      items.push_back(item);
+      places->push_back(Placement{nullptr, from, 0, 0});
+    }
+  }
+  if (!GrowItems(plan, static_cast<int>(items.size()))) return E_OUTOFMEMORY;
+  items[0].addedToList = added;
+  std::copy(items.begin(), items.end(), plan->items);
+  plan->count = static_cast<int>(items.size());
+  return S_OK;
 }
 
 }  // namespace
@@ -89,8 +155,8 @@ int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRA
   return 1;
 }
 
-HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t start,
-                       int32_t row, uint32_t filter, BOOL append) {
+HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
+                       int64_t length, int64_t start, int32_t row, uint32_t filter, BOOL append) {
   if (longest) *longest = 0;
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || !ctx->project || !media || !filter) return 1;
@@ -103,76 +169,65 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
     DropPlan_Free(timeline, &plan);
     return FAILED(hr) ? hr : E_OUTOFMEMORY;
   }
-  // Only the streams the filter lets through, video first.
-  int added = 0;
-  for (int i = 0; i < plan->count; ++i) added |= plan->items[i].addedToList;
-  int kept = 0;
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = kept; i < plan->count; ++i) {
-      const DropItem item = plan->items[i];
-      const bool wanted = Passes(filter, item.streamType) && (pass == 0) == (item.streamType == kMediaStreamVideo);
-      if (!wanted) continue;
-      std::swap(plan->items[kept], plan->items[i]);
-      ++kept;
-    }
-  for (int i = 0; i < plan->count; ++i) plan->items[i].addedToList = i == 0 ? added : 0;
-  plan->count = kept;
-  if (plan->count == 0) {
+  std::vector<Placement> places;
+  hr = Arrange(ctx, media, plan, filter, offset, length, &places);
+  if (hr != S_OK) {
     DropPlan_Free(timeline, &plan);
-    return 1;
+    return hr;
   }
   hr = UndoBegin(project, kUndoOpAddMedia, nullptr);
   if (FAILED(hr)) {
     DropPlan_Free(timeline, &plan);
     return hr;
   }
-  // Rows: each video stream one row above the last, each audio stream one below.
-  QZTRACK* targets[64] = {};
+  // Rows: each video stream one row above the last, each audio group one below.
   int videoRow = row, audioRow = row;
-  for (int i = 0; i < plan->count && i < 64 && SUCCEEDED(hr); ++i) {
-    DropItem& item = plan->items[i];
-    const int type = TrackTypeOf(item.streamType);
-    const bool video = item.streamType == kMediaStreamVideo;
+  for (size_t i = 0; i < places.size() && SUCCEEDED(hr); ++i) {
+    const bool video = plan->items[i].streamType == kMediaStreamVideo;
+    const int type = video ? QZTRACK_VIDEO : QZTRACK_AUDIO;
     QZTRACK* track = nullptr;
-    int at = 0;
-    if (append) {
-      at = TrackView_TrackCount(ctx);
-    } else {
-      TrackView_FindDropTrack(ctx, video ? videoRow : audioRow, type, &track, &at);
-    }
+    int at = TrackView_TrackCount(ctx);
+    if (!append) TrackView_FindDropTrack(ctx, video ? videoRow : audioRow, type, &track, &at);
     if (!track) {
       track = MakeTrack(ctx, type, at);
       if (!track) hr = E_OUTOFMEMORY;
       else if (!video && at <= videoRow) ++videoRow;
       else if (video && at <= audioRow) ++audioRow;
     }
-    targets[i] = track;
+    places[i].track = track;
     if (video) videoRow = at - 1;
     else audioRow = at + 1;
   }
-  if (plan->count > 64) hr = E_INVALIDARG;
-  // The drop plan makes the events (with takes, selection and the group).
-  for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i) {
-    plan->items[i].row = IndexOfTrack(ctx, targets[i]);
+  // The drop plan makes the events (with their takes, the selection and the group).
+  for (size_t i = 0; i < places.size() && SUCCEEDED(hr); ++i) {
+    plan->items[i].row = IndexOfTrack(ctx, places[i].track);
     plan->items[i].start = start;
   }
   if (SUCCEEDED(hr)) hr = TrackView_DropOpDrop(timeline, plan);
-  int64_t length = 0;
-  if (SUCCEEDED(hr)) {
-    for (int i = 0; i < plan->count; ++i) length = std::max(length, plan->items[i].length);
-    for (int i = 0; i < plan->count && events; ++i) {
-      QZTRACK* track = targets[i];
-      QZEVENT* made = track ? Track_FindEventAtTime(track, start) : nullptr;
-      if (made) QzList_InsertList(events, events->count, &made, 1);
+  int64_t made = 0;
+  for (size_t i = 0; i < places.size() && SUCCEEDED(hr); ++i) {
+    QZEVENT* event = Track_FindEventAtTime(places[i].track, start);
+    QZTAKE* take = event ? event->activeTake : nullptr;
+    if (!take) {
+      hr = E_FAIL;
+      break;
     }
-    if (!append && length > 0) {
-      Project_RecordRippleEdit(project, targets[0], start, start, length, FALSE, kRippleEditAdd, FALSE);
-      for (int i = 0; i < plan->count; ++i) {
-        Project_AddRippleTrack(project, targets[i]);
-        if (QZEVENT* made = Track_FindEventAtTime(targets[i], start)) Project_AddRippleEvent(project, made);
-      }
-      Project_PostEditRipple(project, FALSE);
+    take->firstChannel = places[i].firstChannel;
+    take->channelCount = places[i].channelCount;
+    if (places[i].offset > 0) {
+      int64_t from = places[i].offset;
+      Event_SetTakeRange(event, take, &from, nullptr);
     }
+    made = std::max(made, event->length);
+    if (events) QzList_InsertList(events, events->count, &event, 1);
+  }
+  if (SUCCEEDED(hr) && !append && made > 0) {
+    Project_RecordRippleEdit(project, places[0].track, start, start, made, FALSE, kRippleEditAdd, FALSE);
+    for (const Placement& place : places) {
+      Project_AddRippleTrack(project, place.track);
+      if (QZEVENT* event = Track_FindEventAtTime(place.track, start)) Project_AddRippleEvent(project, event);
+    }
+    Project_PostEditRipple(project, FALSE);
   }
   UndoEnd(project, FAILED(hr));
   DropPlan_Free(timeline, &plan);
@@ -181,11 +236,12 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
     MainTimeline_InvalidateEvents(ctx);
     return hr;
   }
-  if (longest) *longest = length;
-  const int64_t cursor = start + length;
+  if (longest) *longest = made;
+  const int64_t cursor = start + made;
   if (cursor + kTimelineTail > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, cursor + kTimelineTail);
   TrackView_SetCursorAndSelection(ctx, cursor, 0, 0);
   TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+  MainTimeline_InvalidateEvents(ctx);
   return hr;
 }
 
@@ -193,7 +249,6 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
   MainTimeline* timeline = MainTimeline_Current;
   if (!timeline || !timeline->ctx || !timeline->ctx->project) return 1;
   if (!request || !request->path[0]) return E_INVALIDARG;
-  if (request->placement & kAddMediaRangeGiven) return E_NOTIMPL;
   TrackViewContext* ctx = timeline->ctx;
   QZPROJECT* project = ctx->project;
   const bool append = request->attached == kAddMediaAppend;
@@ -216,8 +271,11 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
   int row = trackIndex >= 0 ? trackIndex : std::max(ctx->focusTrack, 0);
   if (append) row = TrackView_TrackCount(ctx);
   int64_t longest = 0;
-  hr = tvDropAddMedia(ctx, media, nullptr, &longest, time, row, filter, append ? TRUE : FALSE);
-  // The record entered the list for the look only when nothing was placed.
-  if (added && hr != S_OK) project->mediaList.Release(media, TRUE, nullptr, FALSE);
+  const bool ranged = (request->placement & kAddMediaRangeGiven) != 0;
+  hr = tvDropAddMedia(ctx, media, nullptr, &longest, ranged ? request->offset : 0, ranged ? request->length : -1, time,
+                      row, filter, append ? TRUE : FALSE);
+  // The look-up took an entry use; the placed events and the drop plan hold their own.
+  project->mediaList.Release(media, TRUE, nullptr, FALSE);
+  (void)added;
   return hr;
 }

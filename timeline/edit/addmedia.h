@@ -48,16 +48,17 @@ struct MediaAddRequest {
 // Adds the file at the main timeline's cursor (or the request's time),
 // starting on the track at `trackIndex` (-1 the focus track). 1 without a
 // main timeline; the error when the file cannot be added, with nothing changed.
-// A request with a media range answers E_NOTIMPL: the drop plan places whole
-// streams only, and placing the whole file would not be what was asked.
 HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void* unused, int trackIndex);
 
-// The worker: places the streams `filter` lets through at `start` from
-// `row`, appends the made events to `events` (a list of QZEVENT*, or null),
-// reports the longest event's length and moves the cursor past it. 1 when
-// nothing can be placed, 0 for the row code kAddMediaNoRow.
-HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t start,
-                       int32_t row, uint32_t filter, BOOL append);
+// The worker: places the range [offset, offset + length) of the streams
+// `filter` lets through (length -1: to the end) at `start` from `row`; an
+// audio stream with more channels than the project's output gives one event
+// per channel on consecutive tracks. Appends the made events to `events` (a
+// list of QZEVENT*, or null), reports the longest event's length and moves
+// the cursor past it. 1 when nothing can be placed, 0 for the row code
+// kAddMediaNoRow, E_INVALIDARG for a range outside the media.
+HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
+                       int64_t length, int64_t start, int32_t row, uint32_t filter, BOOL append);
 
 // The track at `row` that takes a stream of `trackType`, or null with the
 // row at which a new track is to be made. Always 1.

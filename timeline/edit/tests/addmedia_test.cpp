@@ -12,6 +12,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
+#include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 
@@ -21,9 +22,10 @@ using namespace edit_test;
 
 constexpr uint32_t kRate = 8000;
 
-// A 16-bit mono WAV of `samples` samples.
-void WriteWav(const std::wstring& path, uint32_t samples) {
-  std::vector<uint8_t> bytes(44 + samples * 2, 0);
+// A 16-bit WAV of `samples` frames of `channels` channels.
+void WriteWav(const std::wstring& path, uint32_t samples, uint16_t channels = 1) {
+  const uint32_t frameBytes = 2u * channels;
+  std::vector<uint8_t> bytes(44 + samples * frameBytes, 0);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
   auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
   std::memcpy(&bytes[0], "RIFF", 4);
@@ -31,14 +33,14 @@ void WriteWav(const std::wstring& path, uint32_t samples) {
   std::memcpy(&bytes[8], "WAVEfmt ", 8);
   put32(16, 16);
   put16(20, 1);
-  put16(22, 1);
+  put16(22, channels);
   put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
+  put32(28, kRate * frameBytes);
+  put16(32, static_cast<uint16_t>(frameBytes));
   put16(34, 16);
   std::memcpy(&bytes[36], "data", 4);
-  put32(40, samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
+  put32(40, samples * frameBytes);
+  for (uint32_t i = 0; i < samples * channels; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -151,6 +153,7 @@ TEST_F(AddMediaTest, StreamsLandOnTheFocusTrackAndItsNeighboursAsOneUndoStep) {
     EXPECT_EQ(UndoSteps(), steps + 1);
     Undo();
     EXPECT_TRUE(Stored() == before);
+    if (!k.movie) EXPECT_EQ(project->mediaList.GetCount(), 0);
   }
 }
 
@@ -190,11 +193,54 @@ TEST_F(AddMediaTest, AFileThatCannotBeAddedChangesNothing) {
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(project->mediaList.GetCount(), 0);
   }
+  // A range past the end of the media.
   MediaAddRequest ranged{};
   lstrcpynW(ranged.path, wav.c_str(), MAX_PATH);
   ranged.placement = kAddMediaRangeGiven;
-  EXPECT_EQ(TrackView_AddMediaAtCursor(&ranged, nullptr, -1), E_NOTIMPL);
+  ranged.offset = 2 * kSecond;
+  ranged.length = kSecond;
+  EXPECT_EQ(TrackView_AddMediaAtCursor(&ranged, nullptr, -1), E_INVALIDARG);
   EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(AddMediaTest, ARangeOfTheMediaPlaysFromItsOffset) {
+  MakeTimeline({QZTRACK_AUDIO});
+  MediaAddRequest request{};
+  lstrcpynW(request.path, wav.c_str(), MAX_PATH);
+  request.placement = kAddMediaRangeGiven | kAddMediaTimeGiven;
+  request.offset = kSecond / 4;
+  request.length = kSecond / 2;
+  request.time = 2 * kSecond;
+  ASSERT_EQ(TrackView_AddMediaAtCursor(&request, nullptr, -1), S_OK);
+  ASSERT_EQ(EventCount(0), 1);
+  const QZEVENT* event = EventOf(0, 0);
+  EXPECT_EQ(event->start, 2 * kSecond);
+  EXPECT_EQ(event->length, kSecond / 2);
+  ASSERT_NE(event->activeTake, nullptr);
+  EXPECT_EQ(event->activeTake->offset, kSecond / 4);
+  EXPECT_EQ(ctx->cursor, 2 * kSecond + kSecond / 2);
+}
+
+TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerChannel) {
+  MakeTimeline({QZTRACK_AUDIO});
+  const std::wstring six = folder_ + L"\six.wav";
+  WriteWav(six, kRate / 2, 6);
+  const std::string before = Stored();
+  ASSERT_EQ(Add(six), S_OK);
+  ASSERT_EQ(project->tracks->count, 6);
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(EventCount(t), 1);
+    const QZTAKE* take = EventOf(t, 0)->activeTake;
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->firstChannel, t);
+    EXPECT_EQ(take->channelCount, 1);
+  }
+  EXPECT_EQ(Groups(), 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(project->mediaList.GetCount(), 0);
 }
 
 TEST(AddMediaWithoutTimeline, AnswersOne) {
