@@ -8,6 +8,9 @@
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
@@ -562,4 +565,25 @@ void TrackView_PostFrameCommand(TrackViewContext* ctx, UINT id) {
 DropItem* DropPlan_GetItem(DropPlan* plan, int index) {
   if (!plan || index < 0 || index >= plan->count) return nullptr;
   return &plan->items[index];
+}
+
+int64_t TrackView_FindCDMarker(TrackViewContext* ctx, int64_t time, int direction, BOOL withIndexes) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  const tQZLIST* list = project ? project->cdTracks : nullptr;
+  const int64_t none = direction > 0 && project ? Project_GetLength(project) : 0;
+  int64_t best = none;
+  bool found = false;
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* marker = *QzList_Item<_qzmarker*>(list, i);
+    if (!(marker->flags & QZMARKER_F_REGION) && !withIndexes) continue;
+    const int64_t t = marker->position;
+    if (direction > 0 && t > time && (!found || t < best)) {
+      best = t;
+      found = true;
+    } else if (direction <= 0 && t < time && (!found || t > best)) {
+      best = t;
+      found = true;
+    }
+  }
+  return best;
 }

@@ -47,5 +47,9 @@ RECT TrackView_BandRect(TrackViewContext* ctx, int x, int y);
 // Calls the main frame's command handler with the id at once, or posts it.
 void TrackView_RunFrameCommand(TrackViewContext* ctx, UINT id);
 void TrackView_PostFrameCommand(TrackViewContext* ctx, UINT id);
+// The time of the next (direction > 0) or previous CD marker of the project's
+// CD layout strictly after or before `time`: the project length, or 0, when
+// there is none. Index markers count only with `withIndexes`.
+int64_t TrackView_FindCDMarker(TrackViewContext* ctx, int64_t time, int direction, BOOL withIndexes);
 // The index-th item of a drop plan, or null past its items.
 DropItem* DropPlan_GetItem(DropPlan* plan, int index);

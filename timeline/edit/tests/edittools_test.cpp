@@ -4,6 +4,9 @@
 // XOR band surviving repaints.
 #include "timeline/edit/edittools.h"
 
+#include "model/core/markers.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/rubberband.h"
@@ -387,6 +390,36 @@ TEST_F(EditToolsTest, TheBandStaysOnScreenThroughARepaintAndLeavesNoTraceWhenItE
   UpdateWindow(window);
   const std::vector<uint32_t> after = Capture(window, L"-after");
   for (const POINT& p : edges) EXPECT_EQ(at(after, p.x, p.y), at(before, p.x, p.y)) << p.x << "," << p.y;
+}
+
+TEST_F(EditToolsTest, CdMarkerSearchFindsTracksAndOptionallyIndexes) {
+  // CD tracks at 2 s and 6 s, an index inside the first at 4 s.
+  struct Mark {
+    int64_t position, length;
+    uint32_t flags;
+  };
+  for (const Mark& m : {Mark{2 * kSecond, 4 * kSecond, QZMARKER_F_REGION}, Mark{4 * kSecond, 0, 0},
+                        Mark{6 * kSecond, 2 * kSecond, QZMARKER_F_REGION}}) {
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, m.position, m.length, m.flags, nullptr, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->cdTracks, -1, &marker, 1), S_OK);
+  }
+  Project_UpdateLength(project, TRUE, FALSE);
+  const int64_t end = Project_GetLength(project);
+  const struct {
+    int64_t time;
+    int direction;
+    BOOL indexes;
+    int64_t expected;
+  } cases[] = {
+      {0, 1, FALSE, 2 * kSecond},          {2 * kSecond, 1, FALSE, 6 * kSecond}, {2 * kSecond, 1, TRUE, 4 * kSecond},
+      {6 * kSecond, 1, FALSE, end},        {6 * kSecond, -1, FALSE, 2 * kSecond}, {6 * kSecond, -1, TRUE, 4 * kSecond},
+      {2 * kSecond, -1, TRUE, 0},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(TrackView_FindCDMarker(ctx, k.time, k.direction, k.indexes), k.expected)
+        << k.time << " " << k.direction << " " << k.indexes;
+  Project_DeleteAllMarkers(project->cdTracks);
 }
 
 }  // namespace
