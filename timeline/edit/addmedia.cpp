@@ -169,6 +169,8 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
     DropPlan_Free(timeline, &plan);
     return FAILED(hr) ? hr : E_OUTOFMEMORY;
   }
+  // Adding lays the streams out side by side, whatever layout the last drag chose.
+  plan->layoutMode = kDropAcrossTime;
   std::vector<Placement> places;
   hr = Arrange(ctx, media, plan, filter, offset, length, &places);
   if (hr != S_OK) {

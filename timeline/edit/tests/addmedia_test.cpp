@@ -14,6 +14,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/timelinedrop.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {
@@ -167,6 +168,15 @@ TEST_F(AddMediaTest, TheSecondAddStartsWhereTheFirstEndedOnAFrame) {
   ASSERT_EQ(EventCount(0), 2);
   EXPECT_EQ(EventOf(0, 0)->start, 3 * kSecond + 400000);
   EXPECT_EQ(EventOf(0, 1)->start, EventOf(0, 0)->start + EventOf(0, 0)->length);
+}
+
+TEST_F(AddMediaTest, TheDragLayoutModeDoesNotTurnStreamsIntoTakes) {
+  MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO});
+  timeline->dropLayoutMode = kDropAsTakes;
+  TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+  ASSERT_EQ(Add(MovieRecord()), S_OK);
+  EXPECT_EQ(Layout(), "v10, a10, ");
+  EXPECT_EQ(Groups(), 1);
 }
 
 TEST_F(AddMediaTest, AnAppendMakesFreshTracksAtTheEnd) {
