@@ -10,7 +10,9 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
+#include "timeline/edit/edittools.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
@@ -87,26 +89,27 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
     }
   }
   TrackView_PaintSnapIndicator(ctx, dc);
+  RubberBand_OnPaint(ctx, dc, TRUE);
 }
 
 LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(ctx->window, message, wparam, lparam);
 }
 
-// The normal tool's table; the transient tool shares its mouse handling. The
-// envelope, selection and zoom tools keep the pointer and swallow presses
-// until their own handlers are part of the program.
+// The five tool tables: normal, envelope (which keeps the pointer and
+// swallows presses until its handler is part of the program), selection,
+// zoom and transient.
 const TrackViewPaneHandlers kToolTables[5] = {
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
      TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
      TrackView_EventAreaNotify, EventAreaHelp},
-    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
-     TrackView_EventAreaNotify, EventAreaHelp},
-    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
-     TrackView_EventAreaNotify, EventAreaHelp},
-    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
-     TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_SelectionToolMessage, EventAreaPaint,
+     SelectionTool_GetCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_ZoomToolMessage, EventAreaPaint,
+     ZoomTool_GetCursor, ZoomTool_OnToolChange, TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_TransientToolMessage, EventAreaPaint,
+     TrackView_EventAreaCursor, TrackView_TransientToolChange, TrackView_EventAreaNotify, EventAreaHelp},
 };
 
 int64_t RoundHalfAway(double x) { return static_cast<int64_t>(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5)); }
@@ -195,6 +198,7 @@ void MainTimeline_Destroy(MainTimeline* timeline) {
   if (TrackView_Current == ctx) TrackView_Current = nullptr;
   TrackView_FreeMoveList(ctx);
   TimelineDrop_FreePlan(timeline);
+  RubberBand_Release(&timeline->rubberBand);
   free(timeline->snapPoints);
   TrackView_FreeContext(ctx);
   TrackView_ModuleShutdown(instance);
@@ -214,6 +218,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   ctx->project = project;
   ctx->focusTrack = 0;
+  TrackView_ClearKeyFocus(ctx);
   if (timeline) {
     timeline->hit = EventHitRecord{-1, nullptr, -1, nullptr};
     timeline->snapPointsStale = 1;

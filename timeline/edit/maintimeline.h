@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "timeline/edit/rubberband.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZPROJECT;
@@ -155,6 +156,8 @@ struct MainTimeline {
   // The painter of the tracks and events (the event-area painter unless a
   // caller puts another in); null paints the strip's plain blocks.
   void (*eventPainter)(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
+  // The rubber band of the selection and zoom tools.
+  RubberBandState rubberBand;
 };
 
 // The main timeline while its window exists (else null).

@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/fadedrag.h"
@@ -90,6 +91,7 @@ void RangeTo(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
 
 void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x, int y) {
   if (ctx->dragMode != kModeIdle) return;
+  TrackView_ClearKeyFocus(ctx);
   EventPressState& press = timeline->press;
   press = EventPressState{};
   press.doubleClick = message == WM_LBUTTONDBLCLK;

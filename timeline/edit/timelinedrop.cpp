@@ -322,7 +322,8 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
       break;
     }
     UndoRecordTrack(project, track, kUndoKindEventList, 0);
-    UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    // One record per file: undoing it gives back the one entry use the plan took.
+    if (i == 0 || plan->items[i - 1].media != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
     if (!event) {

@@ -14,23 +14,9 @@ namespace {
 
 constexpr uint32_t kRefreshSelectionViews = 0x200;
 
-bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 bool FrameBound(UINT id) {
   return id == 30102 || id == 30106 || (id >= 31001 && id <= 31016) || (id >= 40300 && id <= 40500);
 }
-
-// Default keys of the event area until the key map assigns them.
-struct KeyBinding {
-  UINT key;
-  bool ctrl;
-  UINT command;
-};
-constexpr KeyBinding kKeyBindings[] = {
-    {VK_NUMPAD4, false, kCmdNudgeLeftByPixels}, {VK_NUMPAD4, true, kCmdNudgeLeftByFrames},
-    {VK_NUMPAD6, false, kCmdNudgeRightByPixels}, {VK_NUMPAD6, true, kCmdNudgeRightByFrames},
-    {VK_NUMPAD2, false, kCmdNudgeDown},          {VK_NUMPAD8, false, kCmdNudgeUp},
-};
 
 int64_t Position(TrackViewContext*) { return TransportClient_GetPosition(0); }
 
@@ -39,13 +25,6 @@ LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace
-
-UINT TrackView_EventAreaKeyCommand(UINT key, bool ctrl, bool shift, bool alt) {
-  if (shift || alt) return 0;
-  for (const KeyBinding& b : kKeyBindings)
-    if (b.key == key && b.ctrl == ctrl) return b.command;
-  return 0;
-}
 
 bool MainTimeline_RunsCommand(UINT id) {
   switch (id) {
@@ -116,18 +95,6 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   return TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
-}
-
-LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM) {
-  if (code == kNotifyKeyDown) {
-    const UINT command = TrackView_EventAreaKeyCommand(static_cast<UINT>(wparam), Down(VK_CONTROL), Down(VK_SHIFT),
-                                                       Down(VK_MENU));
-    if (!command) return 0;
-    TrackView_OnCommand(ctx, command, 0);
-    return 1;
-  }
-  if (code == kNotifyKeyCommand) return TrackView_OnCommand(ctx, LOWORD(wparam), 0) == 0 ? 1 : 0;
-  return 0;
 }
 
 const TrackViewTransport* MainTimeline_TransportTable() {

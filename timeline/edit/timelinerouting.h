@@ -1,7 +1,7 @@
 // Commands and keys of the main timeline: the strip's WM_COMMAND reaches
 // TrackView_OnCommand, which sends transport and script ids to the frame and
-// runs the edit-tool, selection and nudge commands; the event area turns its
-// keys into command ids. Also the transport and host tables of the strip.
+// runs the edit-tool, selection and nudge commands (the event area's keys are
+// in eventkeys.h). Also the transport and host tables of the strip.
 #pragma once
 
 #include <windows.h>
@@ -29,10 +29,6 @@ enum : UINT {
 bool MainTimeline_RunsCommand(UINT id);
 // 0 when handled, 1 when the id is not the timeline's.
 LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
-// Key and key-command notifications of the event area.
-LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
-// The command id a key with the held modifiers runs in the event area, or 0.
-UINT TrackView_EventAreaKeyCommand(UINT key, bool ctrl, bool shift, bool alt);
 
 const TrackViewTransport* MainTimeline_TransportTable();
 const TrackViewHost* MainTimeline_HostTable();

@@ -227,12 +227,9 @@ TEST_F(EventAreaTest, KeyboardNudgesInARowAreOneUndoStep) {
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
-  // Frames with Ctrl; down a row with the keypad's 2.
+  // Frames with the keypad's 3; down a row with its 2.
   ctx->frameDuration = 400000.0;
-  {
-    ScopedModifiers ctrl(false, true);
-    Key(VK_NUMPAD6);
-  }
+  Key(VK_NUMPAD3);
   EXPECT_EQ(nudged()->start, 1 * kSecond + 400000);
   Key(VK_NUMPAD2);
   EXPECT_EQ(nudged()->track, Track(1));

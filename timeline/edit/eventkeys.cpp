@@ -1,0 +1,518 @@
+#include "timeline/edit/eventkeys.h"
+
+#include <algorithm>
+
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/services/transport.h"
+#include "timeline/edit/edgetrim.h"
+#include "timeline/edit/edittools.h"
+#include "timeline/edit/eventcommands.h"
+#include "timeline/edit/eventmove.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/edit/timelinerouting.h"
+#include "timeline/edit/trimdrag.h"
+#include "timeline/rulers/markerbarcommands.h"
+#include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/keybinding.h"
+#include "ui/keycontexts.h"
+#include "ui/keydefaults.h"
+#include "ui/keytranslate.h"
+
+namespace {
+
+constexpr int kPaneCommandMarkerBar = 10;
+constexpr int kPaneCdLayoutBar = 12;
+constexpr uint32_t kCursorFlagJump = 0x1;
+constexpr int kGridStep = 100;
+
+struct KeyId {
+  UINT id;
+  bool shift, ctrl, alt, repeat;
+};
+
+// The edge of one event that holds the key focus, kept by the event's identity.
+struct KeyFocus {
+  const TrackViewContext* ctx;
+  uint32_t low, high;
+  int edge;  // -1 start, +1 end, 0 none
+};
+KeyFocus g_focus = {};
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool In(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
+
+// The bindings keys are translated through: the loaded key map's, else the
+// factory bindings of the timeline.
+const tQZLIST* TimelineBindings() {
+  if (const tQZLIST* live = KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW)) return live;
+  static tQZLIST* factory = nullptr;
+  if (!factory && FAILED(KeyMap_CreateDefaultList(g_TrackViewDefaults, &factory))) factory = nullptr;
+  return factory;
+}
+
+QZEVENT* FocusEvent(const TrackViewContext* ctx) {
+  if (g_focus.ctx != ctx || g_focus.edge == 0 || !ctx->project) return nullptr;
+  return Project_FindEventById(ctx->project, nullptr, g_focus.low, g_focus.high);
+}
+
+void SetFocus(const TrackViewContext* ctx, const QZEVENT* event, int edge) {
+  g_focus.ctx = ctx;
+  g_focus.low = static_cast<uint32_t>(event->identity);
+  g_focus.high = static_cast<uint32_t>(static_cast<uint64_t>(event->identity) >> 32);
+  g_focus.edge = edge;
+}
+
+void MoveCursorTo(TrackViewContext* ctx, int64_t time, uint32_t flags) {
+  TrackView_SetCursorAndSelection(ctx, std::max<int64_t>(time, 0), 0, flags);
+  TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+}
+
+QZTRACK* FocusTrack(TrackViewContext* ctx) { return TrackView_TrackAt(ctx, ctx->focusTrack); }
+
+int EventCount(const QZTRACK* track) { return track && track->events ? track->events->count : 0; }
+QZEVENT* EventAt(const QZTRACK* track, int i) {
+  return i >= 0 && i < EventCount(track) ? *QzList_Item<QZEVENT*>(track->events, i) : nullptr;
+}
+
+void SelectOnly(TrackViewContext* ctx, QZEVENT* event) {
+  TrackView_ClearSelection(ctx);
+  TrackView_AddToSelection(ctx, event);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+// The event a focus move starts from: the first selected event, else the one
+// under the cursor on the focus track, else the nearest one in the direction.
+QZEVENT* FocusCandidate(TrackViewContext* ctx, int direction) {
+  if (QZEVENT* selected = TrackView_SelectedEventAt(ctx, 0)) return selected;
+  const QZTRACK* track = FocusTrack(ctx);
+  const int count = EventCount(track);
+  QZEVENT* best = nullptr;
+  for (int i = 0; i < count; ++i) {
+    QZEVENT* e = EventAt(track, i);
+    if (e->start <= ctx->cursor && ctx->cursor < e->start + e->length) return e;
+    if (direction > 0 && e->start >= ctx->cursor && (!best || e->start < best->start)) best = e;
+    if (direction < 0 && e->start + e->length <= ctx->cursor && (!best || e->start > best->start)) best = e;
+  }
+  return best;
+}
+
+// The neighbour that shares the event's start (before) or end (after) edge, for a roll.
+QZEVENT* SharedNeighbour(QZEVENT* event, int edge) {
+  const QZTRACK* track = event->track;
+  const int index = Track_IndexOfEvent(event->track, event);
+  QZEVENT* other = EventAt(track, index + (edge < 0 ? -1 : 1));
+  if (!other) return nullptr;
+  if (edge < 0) return other->start + other->length >= event->start ? other : nullptr;
+  return other->start <= event->start + event->length ? other : nullptr;
+}
+
+int TrimMode(int edge, bool ctrl, bool alt) {
+  if (ctrl && alt) return kEdgeModeRoll;
+  if (edge < 0) return ctrl ? kEdgeModeStretchStart : alt ? kEdgeModeSlipTrimStart : kEdgeModeTrimStart;
+  return ctrl ? kEdgeModeStretchEnd : alt ? kEdgeModeSlipTrimEnd : kEdgeModeTrimEnd;
+}
+
+// Keys that leave the key focus as it is.
+bool KeepsFocus(UINT id) {
+  return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_NUMLOCK || id == 31019 || id == 31031 ||
+         id == 31032 || In(id, 32190, 32192);
+}
+
+// 1 when the key belonged to edge trimming of the focus event.
+int FocusEventKey(TrackViewContext* ctx, QZEVENT* event, const KeyId& key) {
+  if (KeepsFocus(key.id)) return -1;
+  switch (key.id) {
+    case kKeyExitEventTrimMode:
+      TrackView_SelectEdgeForKeys(ctx, 0);
+      return 1;
+    case kCmdNudgeLeftByPixels:
+    case kCmdNudgeRightByPixels:
+    case kCmdNudgeLeftByFrames:
+    case kCmdNudgeRightByFrames: {
+      const int amount = key.id == kCmdNudgeLeftByPixels || key.id == kCmdNudgeLeftByFrames ? -1 : 1;
+      const BOOL frames = key.id == kCmdNudgeLeftByFrames || key.id == kCmdNudgeRightByFrames;
+      TrackView_KeyTrimEdge(ctx, event, g_focus.edge, amount, key.ctrl, key.alt, frames);
+      return 1;
+    }
+    case kKeySelectEventStart:
+    case kKeySelectEventEnd:
+      TrackView_SelectEdgeForKeys(ctx, key.id == kKeySelectEventStart ? -1 : 1);
+      return 1;
+    default:
+      TrackView_SelectEdgeForKeys(ctx, 0);
+      return 0;
+  }
+}
+
+void CycleFocusPane(TrackViewContext* ctx, bool next) {
+  const bool busRowsShown = ctx->panes[kPaneBusRows]->height > 0;
+  switch (ctx->focusPane) {
+    case kPaneTrackList:
+      if (!busRowsShown || next) TrackView_SetFocusPane(ctx, kPaneEventArea);
+      else TrackView_SetFocusPane(ctx, kPaneBusRows);
+      return;
+    case kPaneBusRows:
+      TrackView_SetFocusPane(ctx, next ? kPaneTrackList : kPaneEventArea);
+      return;
+    default:
+      if (!busRowsShown || !next) {
+        TrackView_SetFocusPane(ctx, kPaneTrackList);
+        TrackView_SetFocusTrack(ctx, ctx->focusTrack, kFocusKeepSelected);
+      } else {
+        TrackView_SetFocusPane(ctx, kPaneBusRows);
+      }
+      return;
+  }
+}
+
+void Send(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ctx->window) SendMessageW(ctx->window, message, wparam, lparam);
+}
+
+// Rows of the table allowed during a drag (the upper part).
+int UpperTable(TrackViewContext* ctx, const KeyId& key) {
+  const UINT id = key.id;
+  if (In(id, 31001, 31008) || id == 31015 || id == 31016) {
+    TrackView_PostFrameCommand(ctx, id);
+    return 1;
+  }
+  switch (id) {
+    case 31017:
+    case 31018:
+      if (!TrackView_HostStop(ctx, g_trackViewSettings.spacebarPauses))
+        TrackView_HostPlay(ctx, id == 31018 || key.shift ? 1 : 0);
+      return 1;
+    case 32174:
+    case 32550:
+      TrackView_RunFrameCommand(ctx, id);
+      return 1;
+    case 32305:
+    case 32309:
+    case 32310:
+    case 32311:
+    case 32312:
+      if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
+      return 1;
+    case 32495:
+      TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The cursor rows; ids come in pairs whose odd member extends the selection.
+int CursorTable(TrackViewContext* ctx, const KeyId& key) {
+  const UINT id = key.id;
+  const bool extend = (id & 1) != 0 || key.shift;
+  if (In(id, 30100, 30107)) {
+    const int n = id < 30104 ? -1 : 1;
+    const bool frames = (id - 30100) % 4 >= 2;
+    TrackView_NudgeCursor(ctx, n, extend, frames);
+    return 1;
+  }
+  if (In(id, 30108, 30111)) {
+    TrackView_StepCursor(ctx, id < 30110 ? -kGridStep : kGridStep, extend, 1);
+    return 1;
+  }
+  if (In(id, 30112, 30115)) {
+    const int64_t end = ctx->project ? Project_GetLength(ctx->project) : 0;
+    MoveCursorTo(ctx, id < 30114 ? 0 : end, kCursorFlagJump | (extend ? uint32_t{kSelectExtend} : 0u));
+    return 1;
+  }
+  if (In(id, 30116, 30119)) {
+    TrackView_CursorToEdge(ctx, id < 30118 ? -1 : 1, extend, 0);
+    return 1;
+  }
+  if (In(id, 30120, 30123)) {
+    int found = 0;
+    const int64_t t = TrackView_SnapTimeToTargets(ctx, ctx->cursor, id < 30122 ? -1 : 1, &found);
+    if (found) MoveCursorTo(ctx, t, extend ? uint32_t{kSelectExtend} : 0u);
+    return 1;
+  }
+  if (In(id, 30124, 30127)) {
+    const QZTRACK* track = FocusTrack(ctx);
+    if (track) MoveCursorTo(ctx, TrackView_EventEdgeNear(ctx, track, ctx->cursor, id < 30126 ? -1 : 1),
+                            extend ? uint32_t{kSelectExtend} : 0u);
+    return 1;
+  }
+  switch (id) {
+    case 30142:
+      TrackView_ResumeFollowingPlayback(ctx);
+      return 1;
+    case 30143:
+      if (ctx->selectionLength != 0) {
+        TrackView_SetCursorAndSelection(ctx, ctx->cursor + ctx->selectionLength, -ctx->selectionLength, 0);
+        TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool IsEventCommand(UINT id) {
+  static constexpr UINT kIds[] = {32165, 32172, 32188, 32360, 32363, 32364, 32337, 32338, 16462, 32178,
+                                  32179, 32180, 32181, 32197, 32198, 32317, 32325, 32329, 33078, 33079};
+  return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+bool IsFrameCommand(UINT id) {
+  static constexpr UINT kIds[] = {32169, 32170, 32177, 32190, 32191, 32192, 32193, 32199, 32321, 32322,
+                                  32323, 32324, 32600, 32601, 32614, 32616, 33187, 33209, 33210, 33211, 33243};
+  return In(id, 32557, 32565) || In(id, 40300, 40500) ||
+         std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+bool IsTrackCommand(UINT id) {
+  static constexpr UINT kIds[] = {32373, 32374, 32379, 32393, 32394, 32599, 33082, 33083, 33084};
+  return In(id, 44601, 44604) || In(id, 44630, 44632) ||
+         std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
+  if (!key.repeat) MarkerBar_OnCommand(ctx, ctx->panes[pane], key.id, nullptr, nullptr);
+  return 1;
+}
+
+// The rows not taken while a drag runs.
+int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM wparam, LPARAM lparam) {
+  const UINT id = key.id;
+  if (In(id, '0', '9') || In(id, 30144, 30153)) {
+    TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
+    return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, kNotifyKeyCommand, wparam, lparam) : 0;
+  }
+  if (id == 30003 || id == 30004) {
+    CycleFocusPane(ctx, (id == 30003) != key.shift);
+    return 1;
+  }
+  if (CursorTable(ctx, key)) return 1;
+  switch (id) {
+    case kCmdNudgeLeftByPixels:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);
+      return 1;
+    case kCmdNudgeRightByPixels:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgePixels);
+      return 1;
+    case kCmdNudgeLeftByFrames:
+      TrackView_NudgeSelectedEvents(ctx, -1, kNudgeFrames);
+      return 1;
+    case kCmdNudgeRightByFrames:
+      TrackView_NudgeSelectedEvents(ctx, 1, kNudgeFrames);
+      return 1;
+    case kCmdNudgeDown:
+    case kCmdNudgeUp:
+      TrackView_NudgeEventsToRow(ctx, id == kCmdNudgeDown ? 1 : -1);
+      return 1;
+    case 31060:
+      if (TransportClient_IsPlaying()) MoveCursorTo(ctx, TransportClient_GetPosition(0), 0);
+      return 1;
+    case 32066:
+    case 32326:
+      Send(ctx, WM_COMMAND, id, 0);
+      return 1;
+    case 32159:
+    case 32160:
+      Send(ctx, WM_UNDO, id == 32160 || key.shift ? 1 : 0, 0);
+      return 1;
+    case 32162:
+      Send(ctx, WM_CUT, 0, 0);
+      return 1;
+    case 32163:
+      Send(ctx, WM_COPY, 0, 0);
+      return 1;
+    case 32164:
+      Send(ctx, WM_PASTE, 0, 0);
+      return 1;
+    case 32166:
+      Send(ctx, WM_CLEAR, 0, 0);
+      return 1;
+    case 32167:
+    case 32168:
+      Send(ctx, kMsgSelectAll, id == 32168 || key.shift ? 1 : 0, 0);
+      return 1;
+    case 32195:
+      Send(ctx, kMsgPasteInsert, 0, 0);
+      return 1;
+    case kKeySelectEventStart:
+    case kKeySelectEventEnd:
+      // The event command dispatcher has no row for these yet; its row moves the focus edge.
+      TrackView_SelectEdgeForKeys(ctx, id == kKeySelectEventStart ? -1 : 1);
+      return 1;
+    case 32357:
+      if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+      return 1;
+    case 32465:
+    case 32491:
+      return MarkerBarCommand(ctx, kPaneMarkerBar, key);
+    case 32626:
+    case 32628:
+      return MarkerBarCommand(ctx, kPaneCdLayoutBar, key);
+    case 32720:
+      return MarkerBarCommand(ctx, kPaneCommandMarkerBar, key);
+    case 33007:
+    case 33040:
+      if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
+      return 1;
+    default:
+      break;
+  }
+  if (IsEventCommand(id)) {
+    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+    return 1;
+  }
+  if (IsFrameCommand(id)) {
+    TrackView_RunFrameCommand(ctx, id);
+    return 1;
+  }
+  if (IsTrackCommand(id)) {
+    if (QZTRACK* track = FocusTrack(ctx)) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track);
+    return 1;
+  }
+  (void)pane;
+  return 0;
+}
+
+bool Decode(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam, KeyId* key) {
+  if (code == kNotifyKeyCommand) {
+    *key = KeyId{LOWORD(wparam), (wparam & kKeyIdShift) != 0, (wparam & kKeyIdCtrl) != 0, (wparam & kKeyIdAlt) != 0,
+                 (lparam & kKeyIdRepeat) != 0};
+    return true;
+  }
+  const UINT vk = static_cast<UINT>(wparam);
+  if (ctx->project && Project_IsMulticamEditing(ctx->project) && (In(vk, '1', '9') || In(vk, VK_NUMPAD1, VK_NUMPAD9))) {
+    const UINT digit = In(vk, '1', '9') ? vk - '1' : vk - VK_NUMPAD1;
+    *key = KeyId{42500 + digit, Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU), (lparam & kKeyIdRepeat) != 0};
+    return true;
+  }
+  DWORD prefix = KeyMap_GetPendingChord();
+  UINT command = 0;
+  int shift = 0, ctrl = 0, alt = 0, repeat = 0;
+  const tQZLIST* bindings = TimelineBindings();
+  KeyMap_TranslateKey(bindings, vk, lparam, &prefix, &command, &shift, &ctrl, &alt, &repeat);
+  if (prefix) {
+    // The first key of a chord: the key map waits for the second.
+    KeyMap_SetActiveContext(prefix, bindings, ctx->window, nullptr);
+    *key = KeyId{};
+    return false;
+  }
+  *key = KeyId{command, shift != 0, ctrl != 0, alt != 0, (lparam & kKeyIdRepeat) != 0};
+  return true;
+}
+
+}  // namespace
+
+LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
+  if (code != kNotifyKeyCommand && code != kNotifyKeyDown) return 0;
+  KeyId key;
+  if (!Decode(ctx, code, wparam, lparam, &key)) return 1;
+  if (key.id == 0) return 1;
+  if (QZEVENT* focus = FocusEvent(ctx)) {
+    const int handled = FocusEventKey(ctx, focus, key);
+    if (handled > 0) return 1;
+  }
+  if (UpperTable(ctx, key)) return 1;
+  if (ctx->dragMode != kModeIdle) return 0;
+  if (LowerTable(ctx, pane, key, wparam, lparam)) return 1;
+  if (In(key.id, 42500, 42599)) return 0;
+  if (code == kNotifyKeyCommand) {
+    TrackViewPane* list = ctx->panes[kPaneTrackList];
+    return list->handlers->OnNotify && ctx->focusPane != kPaneTrackList
+               ? list->handlers->OnNotify(ctx, list, code, wparam, lparam)
+               : 0;
+  }
+  return 0;
+}
+
+int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction) {
+  if (!ctx) return 0;
+  if (direction == 0) {
+    if (g_focus.ctx == ctx) g_focus = KeyFocus{};
+    return 0;
+  }
+  if (ctx->dragMode != kModeIdle) return 0;
+  QZEVENT* event = FocusCandidate(ctx, direction);
+  if (!event) return 0;
+  int edge = direction;
+  if (FocusEvent(ctx) == event && g_focus.edge == direction) {
+    // The same edge again: on to the neighbouring edge of the next event.
+    QZEVENT* next = EventAt(event->track, Track_IndexOfEvent(event->track, event) + direction);
+    if (!next) return 1;
+    event = next;
+    edge = -direction;
+  }
+  SelectOnly(ctx, event);
+  SetFocus(ctx, event, edge);
+  MoveCursorTo(ctx, edge < 0 ? event->start : event->start + event->length, 0);
+  return 1;
+}
+
+int TrackView_GetFocusEvent(TrackViewContext* ctx, QZEVENT** event) {
+  QZEVENT* found = FocusEvent(ctx);
+  if (event) *event = found;
+  return found ? g_focus.edge : 0;
+}
+
+void TrackView_ClearKeyFocus(TrackViewContext* ctx) {
+  if (g_focus.ctx == ctx) g_focus = KeyFocus{};
+}
+
+int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int amount, BOOL ctrl, BOOL alt,
+                          BOOL inFrames) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !event || edge == 0 || amount == 0 || ctx->dragMode != kModeIdle) return 0;
+  const int mode = TrimMode(edge, ctrl != FALSE, alt != FALSE);
+  QZEVENT* trimmed = event;
+  QZEVENT* partner = nullptr;
+  if (mode == kEdgeModeRoll) {
+    QZEVENT* neighbour = SharedNeighbour(event, edge);
+    if (!neighbour) return 0;
+    if (edge < 0) {
+      partner = neighbour;
+    } else {
+      trimmed = neighbour;
+      partner = event;
+    }
+  }
+  const double frame = ctx->frameDuration > 1.0 ? ctx->frameDuration : 0.0;
+  int64_t delta;
+  if (inFrames && frame > 0.0) delta = static_cast<int64_t>(amount * frame + (amount < 0 ? -0.5 : 0.5));
+  else delta = TrackView_PixelsToDuration(ctx, amount);
+  if (ctx->frameQuantum != 0.0 && frame > 0.0) {
+    // Whole frames, at least one.
+    int64_t frames = static_cast<int64_t>(static_cast<double>(delta) / frame + (delta < 0 ? -0.5 : 0.5));
+    if (frames == 0) frames = delta < 0 ? -1 : 1;
+    delta = static_cast<int64_t>(frames * frame + (frames < 0 ? -0.5 : 0.5));
+  }
+  const int64_t edgeTime = edge < 0 ? event->start : event->start + event->length;
+  timeline->press = EventPressState{};
+  timeline->press.time = edgeTime;
+  timeline->press.hit.event = trimmed;
+  if (!TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE)) {
+    ctx->dragMode = kModeIdle;
+    return 0;
+  }
+  EdgeTrimRecord* record = timeline->trim;
+  EdgeTrim_Step(ctx->project, record, mode, delta, 0, 0);
+  TrackView_EndEdgeTrim(ctx, FALSE);
+  ctx->dragMode = kModeIdle;
+  const int64_t moved = edge < 0 ? event->start : event->start + event->length;
+  MoveCursorTo(ctx, moved, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  return 1;
+}

@@ -1,0 +1,45 @@
+// The keys of the main timeline's event area: a key message is translated
+// through the timeline's key bindings (the factory bindings until the key map
+// is loaded), a key command arrives with its modifier bits, and the command id
+// then moves the cursor, nudges or trims, edits through the strip's own
+// messages, or goes to the event and track command dispatchers, the marker
+// bars, the track list or the main frame. One event edge can hold the key
+// focus; the nudge keys then trim that edge.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZEVENT;
+
+// Modifier bits of a key command's first parameter and the repeat bit of its second.
+constexpr uint32_t kKeyIdShift = 0x20000;
+constexpr uint32_t kKeyIdCtrl = 0x40000;
+constexpr uint32_t kKeyIdAlt = 0x80000;
+constexpr LPARAM kKeyIdRepeat = 0x40000000;
+
+// Key command ids with a meaning beyond the plain table.
+enum : UINT {
+  kKeyExitEventTrimMode = 30163,
+  kKeySelectEventStart = 32337,
+  kKeySelectEventEnd = 32338,
+};
+
+// The OnNotify handler of every edit tool: 1 when the key was handled.
+LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
+
+// Moves the key focus to the start (-1) or end (+1) of the next event edge,
+// or clears it (0); 1 when a focus was set.
+int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction);
+// The focus edge's direction (0 none) and its event.
+int TrackView_GetFocusEvent(TrackViewContext* ctx, QZEVENT** event);
+// Trims the edge (-1 start, +1 end) of the event by `amount` frames (inFrames)
+// or pixels; Ctrl stretches, Alt slip-trims, both roll. One undo step; the
+// cursor follows the edge. 1 when the trim ran.
+int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int amount, BOOL ctrl, BOOL alt,
+                          BOOL inFrames);
+// Drops the key focus (a mouse press in the event area, a project change).
+void TrackView_ClearKeyFocus(TrackViewContext* ctx);

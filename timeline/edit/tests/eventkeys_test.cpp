@@ -1,0 +1,189 @@
+// Keys of the event area as the user presses them: key messages to the strip
+// window (translated through the timeline's factory bindings) and key
+// commands with their modifier bits, then the cursor, the selection and the
+// project checked. Edits are one undo step that restores the project.
+#include "timeline/edit/eventkeys.h"
+
+#include "timeline/edit/edittools.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/normaltool.h"
+#include "model/core/projectlength.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewinput.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+using namespace edit_test;
+
+class EventKeysTest : public MainTimelineTest {
+ protected:
+  // Row 0 audio: a [1 s, 2 s], b [2 s, 3 s] (touching), d [5 s, 6 s]; row 1 audio: c [1 s, 2 s].
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, 10 * kSecond);
+    a = AddEvent(0, 1 * kSecond, kSecond);
+    b = AddEvent(0, 2 * kSecond, kSecond);
+    d = AddEvent(0, 5 * kSecond, kSecond);
+    c = AddEvent(1, 1 * kSecond, kSecond);
+    Project_UpdateLength(project, TRUE, FALSE);
+    ctx->focusTrack = 0;
+    SetFocus(window);
+    TrackView_SetFocusPane(ctx, kPaneEventArea);
+    Pump();
+  }
+  // A key command as the key map hands it to the strip.
+  void Command(UINT id, bool shift = false, bool repeat = false) {
+    TrackView_OnKeyCommand(ctx, id, shift ? 0x2 : 0, repeat ? 0x40000000 : 0);
+    Pump();
+  }
+  void Cursor(int64_t t, int64_t length = 0) { TrackView_SetCursorAndSelection(ctx, t, length, 0); }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+};
+
+struct CursorCase {
+  const char* name;
+  UINT command;  // a key command, or 0 for the key below
+  UINT key;
+  bool shift, ctrl, alt;
+  int64_t from;
+  int64_t cursor, length;  // expected
+};
+
+TEST_F(EventKeysTest, CursorKeysMoveOrExtendFromTheCursor) {
+  const int64_t pixel = ctx->visibleDuration / ctx->width;
+  const CursorCase cases[] = {
+      {"Right moves one pixel", 0, VK_RIGHT, false, false, false, 4 * kSecond, 4 * kSecond + pixel, 0},
+      {"Ctrl+Alt+Right goes to the next edge on the focus track", 0, VK_RIGHT, false, true, true, 3 * kSecond + 5,
+       5 * kSecond, 0},
+      {"Ctrl+Alt+Left goes to the previous edge", 0, VK_LEFT, false, true, true, 45 * kSecond / 10, 3 * kSecond, 0},
+      {"W goes home", 0, 'W', false, false, false, 4 * kSecond, 0, 0},
+      {"Shift+W extends home", 0, 'W', true, false, false, 4 * kSecond, 0, 4 * kSecond},
+      {"the odd id extends without Shift", 30115, 0, false, false, false, 4 * kSecond, 6 * kSecond,
+       -2 * kSecond},
+      {"the even id with Shift extends", 30114, 0, true, false, false, 4 * kSecond, 6 * kSecond, -2 * kSecond},
+      {"the even id alone moves", 30114, 0, false, false, false, 4 * kSecond, 6 * kSecond, 0},
+  };
+  for (const CursorCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cursor(k.from);
+    if (k.command) {
+      Command(k.command, k.shift);
+    } else {
+      ScopedModifiers held(k.shift, k.ctrl, k.alt);
+      Post(k.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, k.key, 1);
+    }
+    EXPECT_EQ(ctx->cursor, k.cursor);
+    EXPECT_EQ(ctx->selectionLength, k.length);
+  }
+}
+
+TEST_F(EventKeysTest, SplitIsOneUndoStepAndARepeatedKeyDoesNotSplitAgain) {
+  Cursor(15 * kSecond / 10);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Post(WM_KEYDOWN, 'S', 1);
+  EXPECT_EQ(EventCount(0), 4);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Cursor(55 * kSecond / 10);
+  Post(WM_KEYDOWN, 'S', 0x40000001);  // held down: the repeat
+  EXPECT_EQ(EventCount(0), 4);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(EventKeysTest, FocusEdgeWalksTheEdgesAndTheNudgeKeysTrimIt) {
+  TrackView_ClearSelection(ctx);
+  Cursor(15 * kSecond / 10);
+  Post(WM_KEYDOWN, VK_NUMPAD9, 1);  // the end of a
+  QZEVENT* focus = nullptr;
+  EXPECT_EQ(TrackView_GetFocusEvent(ctx, &focus), 1);
+  EXPECT_EQ(focus, a);
+  EXPECT_EQ(ctx->cursor, 2 * kSecond);
+  Post(WM_KEYDOWN, VK_NUMPAD9, 1);  // on to b's start, the neighbouring edge
+  EXPECT_EQ(TrackView_GetFocusEvent(ctx, &focus), -1);
+  EXPECT_EQ(focus, b);
+  EXPECT_TRUE(b->flags & kEventSelected);
+  EXPECT_FALSE(a->flags & kEventSelected);
+  Post(WM_KEYDOWN, VK_NUMPAD9, 1);  // b's end
+  EXPECT_EQ(TrackView_GetFocusEvent(ctx, &focus), 1);
+  EXPECT_EQ(focus, b);
+
+  // The nudge keys now trim b's end; each press is one undo step.
+  ctx->frameDuration = 400000.0;
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Post(WM_KEYDOWN, VK_NUMPAD3, 1);  // one frame right
+  EXPECT_EQ(b->start, 2 * kSecond);
+  EXPECT_EQ(b->length, kSecond + 400000);
+  EXPECT_EQ(ctx->cursor, 3 * kSecond + 400000);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(TrackView_GetFocusEvent(ctx, nullptr), 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  b = EventOf(0, 1);
+
+  // Numpad 5 leaves the trim mode; the nudge keys move the selection again.
+  TrackView_SyncSelectedEvents(ctx);
+  Post(WM_KEYDOWN, VK_NUMPAD5, 1);
+  EXPECT_EQ(TrackView_GetFocusEvent(ctx, nullptr), 0);
+}
+
+TEST_F(EventKeysTest, KeyTrimsOfTheFocusEdgeByModifier) {
+  struct TrimCase {
+    const char* name;
+    int edge;
+    bool ctrl, alt;
+    int64_t aLength, bStart, bLength;
+  };
+  const int64_t frame = 400000;
+  const TrimCase cases[] = {
+      {"end trim of a runs into b", 1, false, false, kSecond + frame, 2 * kSecond, kSecond},
+      {"roll of the shared edge", 1, true, true, kSecond + frame, 2 * kSecond + frame, kSecond - frame},
+      {"start trim of b", -1, false, false, kSecond, 2 * kSecond + frame, kSecond - frame},
+  };
+  ctx->frameDuration = 400000.0;
+  for (const TrimCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    QZEVENT* target = k.edge > 0 ? a : b;
+    ASSERT_EQ(TrackView_KeyTrimEdge(ctx, target, k.edge, 1, k.ctrl, k.alt, TRUE), 1);
+    EXPECT_EQ(a->length, k.aLength);
+    EXPECT_EQ(b->start, k.bStart);
+    EXPECT_EQ(b->length, k.bLength);
+    EXPECT_EQ(ctx->dragMode, kModeIdle);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+  }
+}
+
+TEST_F(EventKeysTest, KeysOfTheLowerTableWaitWhileADragRuns) {
+  TrackView_SetEditTool(ctx, kToolSelection);
+  Cursor(4 * kSecond);
+  Mouse(WM_MOUSEMOVE, X(7 * kSecond), RowY(0));
+  Mouse(WM_LBUTTONDOWN, X(7 * kSecond), RowY(0), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, X(8 * kSecond), RowY(1), MK_LBUTTON);
+  ASSERT_EQ(ctx->dragMode, kModeSelectionBand);
+  Post(WM_KEYDOWN, VK_RIGHT, 1);
+  EXPECT_EQ(ctx->cursor, 4 * kSecond);
+  Mouse(WM_LBUTTONUP, X(8 * kSecond), RowY(1));
+  Post(WM_KEYDOWN, VK_RIGHT, 1);
+  EXPECT_GT(ctx->cursor, 4 * kSecond);
+}
+
+TEST_F(EventKeysTest, ToolCommandsSwitchTheEventAreaTool) {
+  const struct {
+    UINT id;
+    int tool;
+  } cases[] = {{32180, kToolSelection}, {32181, kToolZoom}, {32178, kToolNormal}};
+  for (const auto& k : cases) {
+    Command(k.id);
+    EXPECT_EQ(TrackView_GetEditTool(ctx), k.tool) << k.id;
+  }
+}
+
+}  // namespace
