@@ -1,0 +1,74 @@
+// Operations on one event or on the selected events that the event command
+// dispatcher runs: choosing, cycling and deleting takes, the event colours,
+// pitch shifts, reversing, synchronising grouped events and sub-clips. Each
+// runs inside its own undo step.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZPROJECT;
+struct QZEVENT;
+struct QZMEDIA;
+
+// Undo steps.
+constexpr int kUndoOpSubclip = 52;
+constexpr int kUndoOpChooseTake = 62;
+constexpr int kUndoOpDeleteActiveTake = 63;
+constexpr int kUndoOpDeleteTakes = 64;
+constexpr int kUndoOpEventColour = 72;
+constexpr int kUndoOpPitchShift = 73;
+constexpr int kUndoOpReverse = 74;
+constexpr int kUndoOpSyncGroup = 75;
+
+// Commands.
+enum : UINT {
+  kCmdTakeMenuFirst = 32108,  // the take submenu, up to ten items
+  kCmdTakeMenuLast = 32117,
+  kCmdDeleteActiveTake = 32327,
+  kCmdEventColourFirst = 32332,  // colour values 1 to 3 (kinds 2 to 4)
+  kCmdEventColourLast = 32334,
+  kCmdDeleteTakes = 32361,
+  kCmdChooseTake = 32362,
+  kCmdNextTake = 32363,
+  kCmdPreviousTake = 32364,
+  kCmdPitchFirst = 32557,  // +1, -1, +100, -100, +400, -400, +1200, -1200 cents, reset
+  kCmdPitchLast = 32565,
+  kCmdCreateSubclip = 33065,
+  kCmdReverse = 33066,
+  kCmdSyncByMoving = 33075,
+  kCmdSyncBySlipping = 33076,
+};
+// The take submenu shows at most this many takes, the last ones of longer lists.
+constexpr int kTakeMenuItems = 10;
+
+// Runs the id when it is one of these operations (result set); false otherwise.
+bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
+bool TrackView_EventOperationIsBuilt(UINT id);
+
+// The chooser of the active take, opened at the menu point; the other
+// selected events follow to the take of the same media.
+HRESULT TrackView_ChooseActiveTakeDialog(TrackViewContext* ctx, QZEVENT* event);
+HRESULT TrackView_DeleteTakesDialog(TrackViewContext* ctx, QZEVENT* event);
+// Makes the chosen take (index of the event) the active take of the event
+// and of the other selected events that hold its media; into the open step.
+HRESULT TrackView_MatchTakesOfSelection(TrackViewContext* ctx, QZEVENT* event, int takeIndex);
+HRESULT TrackView_CycleActiveTake(TrackViewContext* ctx, BOOL forward);
+// Kinds 2, 3, 4: the first, second or third colour of a video event.
+// 0 when the dialog ended with OK, 1 otherwise.
+int TrackView_PickEventColor(TrackViewContext* ctx, QZEVENT* event, int kind);
+// 1 when applied, 0 when refused; a shift of the same events as the newest
+// pitch step joins that step.
+int TrackView_ShiftEventPitch(TrackViewContext* ctx, int cents);
+HRESULT TrackView_ReverseSelectedEvents(TrackViewContext* ctx);
+bool Event_CanSyncWithGroup(const QZEVENT* event, const TrackViewContext* ctx, int targetType);
+HRESULT TrackView_SyncGroupedEvents(TrackViewContext* ctx, const QZEVENT* target, UINT command);
+HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo);
+// An existing sub-clip of the media's range (within 10 units), else a new one.
+HRESULT Subclip_FindOrCreateSingle(QZPROJECT* project, QZMEDIA* media, int64_t start, int64_t length,
+                                   QZMEDIA** out);
+// The length of the stream the active take plays, in 100-ns units; 0 without one.
+int64_t Event_ActiveTakeStreamLength(const QZEVENT* event);
