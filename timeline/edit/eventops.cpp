@@ -240,8 +240,10 @@ int TrackView_PickEventColor(TrackViewContext* ctx, QZEVENT* event, int kind) {
   if (result == 0) ToSlot(pixel, after);
   else std::memcpy(after, before, sizeof(after));  // the preview is taken back
   Event_SetVideoColour(project, event, kind, after);
-  if (result == 0 && std::memcmp(before, after, sizeof(after)) != 0) step.Modified();
-  step.Close();
+  const bool changed = result == 0 && std::memcmp(before, after, sizeof(after)) != 0;
+  if (changed) step.Modified();
+  // An unchanged colour rolls the step back, which also restores what the preview touched.
+  step.Close(changed ? S_OK : E_ABORT);
   Repaint(ctx, kChangeEventColour);
   return result;
 }
