@@ -25,6 +25,7 @@
 #include "persistence/undorecords.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
 #include "ui/colorpicker.h"
 
@@ -408,7 +409,8 @@ bool TrackView_EventOperationIsBuilt(UINT id) {
   return (id >= kCmdTakeMenuFirst && id <= kCmdTakeMenuLast) || id == kCmdDeleteActiveTake ||
          (id >= kCmdEventColourFirst && id <= kCmdEventColourLast) || id == kCmdDeleteTakes || id == kCmdChooseTake ||
          id == kCmdNextTake || id == kCmdPreviousTake || (id >= kCmdPitchFirst && id <= kCmdPitchLast) ||
-         id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping;
+         id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping ||
+         id == kCmdStabilizeMedia;
 }
 
 bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result) {
@@ -430,6 +432,9 @@ bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
   } else if (id == kCmdChooseTake) {
     if (!event) return false;
     hr = TrackView_ChooseActiveTakeDialog(ctx, event);
+  } else if (id == kCmdStabilizeMedia) {
+    if (!event) return false;
+    hr = TrackView_StabilizeEventMedia(ctx, event);
   } else if (id == kCmdNextTake || id == kCmdPreviousTake) {
     hr = TrackView_CycleActiveTake(ctx, id == kCmdNextTake);
   } else if (!selection) {
