@@ -25,6 +25,7 @@
 #include "persistence/undorecords.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
 #include "ui/colorpicker.h"
@@ -410,14 +411,16 @@ bool TrackView_EventOperationIsBuilt(UINT id) {
          (id >= kCmdEventColourFirst && id <= kCmdEventColourLast) || id == kCmdDeleteTakes || id == kCmdChooseTake ||
          id == kCmdNextTake || id == kCmdPreviousTake || (id >= kCmdPitchFirst && id <= kCmdPitchLast) ||
          id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping ||
-         id == kCmdStabilizeMedia;
+         id == kCmdStabilizeMedia || id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia;
 }
 
 bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result) {
   if (!ctx || !ctx->project || !TrackView_EventOperationIsBuilt(id)) return false;
   HRESULT hr = S_OK;
   const bool selection = TrackView_GetSelectedEventCount(ctx) > 0;
-  if (id >= kCmdTakeMenuFirst && id <= kCmdTakeMenuLast) {
+  if (id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia) {
+    TrackView_RefreshCommand(ctx, id == kCmdTimelineRecheckMedia || GetKeyState(VK_SHIFT) < 0);
+  } else if (id >= kCmdTakeMenuFirst && id <= kCmdTakeMenuLast) {
     if (!event) return false;
     hr = ChooseFromTakeMenu(ctx, event, id);
   } else if (id == kCmdDeleteActiveTake) {

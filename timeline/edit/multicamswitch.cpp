@@ -18,6 +18,12 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/mainrefresh.h"
+#include "model/core/projectlock.h"
+#include "model/core/projectlength.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewrange.h"
+#include "model/core/projectaccessors.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -25,6 +31,7 @@ namespace {
 
 constexpr UINT IDS_NO_CAMERA = 33204;
 constexpr uint32_t kChangeEvents = 0x2;
+constexpr uint32_t kChangeMediaRechecked = 0x40;
 
 int IndexOf(const QZTRACK* track, const QZEVENT* event) {
   return track && track->events ? QzList_FindSpecificItemRange(track->events, 0, -1, event) : -1;
@@ -244,4 +251,30 @@ void TrackView_MulticamApplyToSelection(TrackViewContext* ctx, int takeIndex) {
   if (SUCCEEDED(hr) && changed) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
   Finish(ctx, project);
+}
+
+void TrackView_RecheckAllMedia(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project) return;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    project->mediaList.RecheckAll();
+  }
+  Project_SetChanged(project, kChangeMediaRechecked);
+}
+
+void TrackView_RefreshCommand(TrackViewContext* ctx, BOOL recheckMedia) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project) return;
+  if (recheckMedia) TrackView_RecheckAllMedia(ctx);
+  // The extent shrinks back to the project in whole visible durations.
+  const int64_t length = Project_GetLength(project);
+  if (ctx->visibleDuration > 0)
+    TrackView_SetTimelineLength(ctx, (length / ctx->visibleDuration + 1) * ctx->visibleDuration);
+  TrackView_SyncSelectedEvents(ctx);
+  const int64_t end = TrackView_TimelineLength(ctx) > length ? TrackView_TimelineLength(ctx) : length;
+  const int64_t cursor = std::clamp<int64_t>(ctx->cursor, 0, end);
+  const int64_t selectionEnd = std::clamp<int64_t>(ctx->cursor + ctx->selectionLength, 0, end);
+  TrackView_SetCursorAndSelection(ctx, cursor, selectionEnd - cursor, 0);
+  MainTimeline_InvalidateEvents(ctx);
 }

@@ -35,6 +35,14 @@ void TrackView_MulticamApplyToSelection(TrackViewContext* ctx, int takeIndex);
 // the following pieces; records into the open undo step.
 HRESULT TrackView_SwitchTakeAt(TrackViewContext* ctx, QZEVENT* event, int64_t time, int takeIndex,
                                BOOL withTransition);
+// The main timeline's refresh (commands 32144, and 32217 or Shift to re-check
+// every media of the project first): the scroll extent shrinks back to the
+// project, the selected-event list is rebuilt from the events' flags, and the
+// cursor and the selection end are limited to the timeline.
+constexpr UINT kCmdTimelineRefresh = 32144;
+constexpr UINT kCmdTimelineRecheckMedia = 32217;
+void TrackView_RefreshCommand(TrackViewContext* ctx, BOOL recheckMedia);
+void TrackView_RecheckAllMedia(TrackViewContext* ctx);
 // A "No Camera" take: no media or generated media, named as such.
 bool TrackView_IsEmptyCameraTake(int takeIndex, const QZEVENT* event);
 // The index of the event's take whose media is the media of the other

@@ -13,7 +13,10 @@
 #include "model/core/take.h"
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/core/projectaccessors.h"
+#include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace edit_test {
@@ -153,6 +156,35 @@ TEST_F(MulticamSwitchTest, FollowingPiecesTakeTheCameraUpToAnEmptyOne) {
   TakeKey(1);
   EXPECT_EQ(Pieces(0),
             (std::vector<Piece>{{0, 0}, {3 * kSecond, 1}, {6 * kSecond, 1}, {8 * kSecond, -1}}));
+}
+
+// The refresh limits the cursor and the selection's end to the timeline and
+// rebuilds the selected-event list from the events' flags.
+TEST_F(MulticamSwitchTest, RefreshLimitsTheCursorAndRebuildsTheSelection) {
+  struct Case {
+    const char* name;
+    int64_t cursor, selection;
+    UINT command;
+  };
+  const Case cases[] = {
+      {"a cursor past the end", 500 * kSecond, 0, kCmdTimelineRefresh},
+      {"a selection reaching before zero", 2 * kSecond, -5 * kSecond, kCmdTimelineRecheckMedia},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ctx->cursor = k.cursor;
+    ctx->selectionLength = k.selection;
+    EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+    Post(WM_COMMAND, k.command, 0);
+    const int64_t end = std::max(TrackView_TimelineLength(ctx), Project_GetLength(project));
+    EXPECT_GE(ctx->cursor, 0);
+    EXPECT_LE(ctx->cursor, end);
+    EXPECT_GE(ctx->cursor + ctx->selectionLength, 0);
+    EXPECT_LE(ctx->cursor + ctx->selectionLength, end);
+    EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+    EventOf(0, 0)->flags &= ~QZEVENT_F_SELECTED;
+    TrackView_SyncSelectedEvents(ctx);
+  }
 }
 
 }  // namespace
