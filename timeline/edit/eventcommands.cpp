@@ -201,7 +201,7 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
   } else if (id >= kCmdMulticamTakeFirst && id <= kCmdMulticamTakeLast) {
     handled = true;
     TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), GetKeyState(VK_CONTROL) < 0);
-  } else if (TrackView_RunEventOperation(ctx, id, event, &result)) {
+  } else if (TrackView_RunEventOperation(ctx, id, event, target, &result)) {
     handled = true;
   } else if (const EventSwitch* s = FindSwitch(id)) {
     if (TrackView_GetSelectedEventCount(ctx) > 0) {

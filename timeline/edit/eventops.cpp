@@ -26,8 +26,12 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/multicamswitch.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "model/core/projectaccessors.h"
+#include "kernel/qzerrorhandler.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
+#include "timeline/view/trackviewpaint.h"
 #include "ui/colorpicker.h"
 
 namespace {
@@ -406,19 +410,46 @@ HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo) {
   return step.Close(FAILED(hr) ? hr : S_OK);
 }
 
+HRESULT TrackView_InsertTrack(TrackViewContext* ctx, int type, int index) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project || (type != QZTRACK_AUDIO && type != QZTRACK_VIDEO)) return E_INVALIDARG;
+  if (Project_CountTracksOfType(project, type) >= Project_GetTrackLimit(project, type)) return S_FALSE;
+  if (type == QZTRACK_VIDEO && index < 0 && Project_GetInsertVideoTracksAtTop(project)) index = 0;
+  Step step(project, kUndoOpInsertTrack);
+  QZTRACK* track = nullptr;
+  HRESULT hr = Project_AddTrack(&track, project, type, index, nullptr, FALSE);
+  if (SUCCEEDED(hr)) {
+    UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+    step.Modified();
+    const int at = IndexIn(project->tracks, track);
+    TrackList_SelectRange(ctx, at, at, TRUE, TRUE);
+    TrackView_SetFocusTrack(ctx, at, 0);
+  } else if (ctx->window) {
+    QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  }
+  step.Close(hr);
+  TrackView_Invalidate(ctx, 0);
+  return hr;
+}
+
 bool TrackView_EventOperationIsBuilt(UINT id) {
   return (id >= kCmdTakeMenuFirst && id <= kCmdTakeMenuLast) || id == kCmdDeleteActiveTake ||
          (id >= kCmdEventColourFirst && id <= kCmdEventColourLast) || id == kCmdDeleteTakes || id == kCmdChooseTake ||
          id == kCmdNextTake || id == kCmdPreviousTake || (id >= kCmdPitchFirst && id <= kCmdPitchLast) ||
          id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping ||
-         id == kCmdStabilizeMedia || id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia;
+         id == kCmdStabilizeMedia || id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia ||
+         id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack;
 }
 
-bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result) {
+bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
+                                 const TrackViewCommandTarget* target, HRESULT* result) {
   if (!ctx || !ctx->project || !TrackView_EventOperationIsBuilt(id)) return false;
   HRESULT hr = S_OK;
   const bool selection = TrackView_GetSelectedEventCount(ctx) > 0;
-  if (id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia) {
+  if (id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack) {
+    const int index = target && target->track ? IndexIn(ctx->project->tracks, target->track) : -1;
+    hr = TrackView_InsertTrack(ctx, id == kCmdInsertAudioTrack ? QZTRACK_AUDIO : QZTRACK_VIDEO, index);
+  } else if (id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia) {
     TrackView_RefreshCommand(ctx, id == kCmdTimelineRecheckMedia || GetKeyState(VK_SHIFT) < 0);
   } else if (id >= kCmdTakeMenuFirst && id <= kCmdTakeMenuLast) {
     if (!event) return false;

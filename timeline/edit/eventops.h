@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "timeline/edit/eventcommands.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZPROJECT;
@@ -41,12 +42,16 @@ enum : UINT {
   kCmdReverse = 33066,
   kCmdSyncByMoving = 33075,
   kCmdSyncBySlipping = 33076,
+  kCmdInsertAudioTrack = 32169,
+  kCmdInsertVideoTrack = 32170,
 };
+constexpr int kUndoOpInsertTrack = 23;
 // The take submenu shows at most this many takes, the last ones of longer lists.
 constexpr int kTakeMenuItems = 10;
 
 // Runs the id when it is one of these operations (result set); false otherwise.
-bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
+bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
+                                 const TrackViewCommandTarget* target, HRESULT* result);
 bool TrackView_EventOperationIsBuilt(UINT id);
 
 // The chooser of the active take, opened at the menu point; the other
@@ -70,5 +75,10 @@ HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo);
 // An existing sub-clip of the media's range (within 10 units), else a new one.
 HRESULT Subclip_FindOrCreateSingle(QZPROJECT* project, QZMEDIA* media, int64_t start, int64_t length,
                                    QZMEDIA** out);
+// Inserts a track of the type (2 audio, 3 video) at the index (-1 the end; a
+// video track goes to the top when the project adds them there) as one undo
+// step and makes it the only selected and the focus track. S_FALSE when the
+// project holds its limit of tracks of the type.
+HRESULT TrackView_InsertTrack(TrackViewContext* ctx, int type, int index);
 // The length of the stream the active take plays, in 100-ns units; 0 without one.
 int64_t Event_ActiveTakeStreamLength(const QZEVENT* event);

@@ -138,6 +138,35 @@ TEST_F(EventOpsTest, EachOperationIsOneUndoStep) {
   }
 }
 
+TEST_F(EventOpsTest, InsertingATrackIsOneStepAndSelectsIt) {
+  struct Case {
+    const char* name;
+    UINT command;
+    bool videoAtTop;
+    int type, index;
+  };
+  const Case cases[] = {
+      {"an audio track at the end", kCmdInsertAudioTrack, false, QZTRACK_AUDIO, 2},
+      {"a video track at the end", kCmdInsertVideoTrack, false, QZTRACK_VIDEO, 2},
+      {"a video track at the top", kCmdInsertVideoTrack, true, QZTRACK_VIDEO, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    project->insertVideoTracksAtTop = k.videoAtTop ? 1 : 0;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Command(k.command);
+    ASSERT_EQ(project->tracks->count, 3);
+    EXPECT_EQ(Track(k.index)->type, k.type);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((Track(i)->flags & QZTRACK_F_SELECTED) != 0, i == k.index) << i;
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    ASSERT_EQ(project->tracks->count, 2);
+    for (int i = 0; i < 2; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
 TEST_F(EventOpsTest, RefusalsChangeNothing) {
   struct Case {
     const char* name;
