@@ -31,6 +31,8 @@
 #include "kernel/qzerrorhandler.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/colorpicker.h"
 
@@ -160,7 +162,77 @@ QZMEDIA* TakeMedia(const QZEVENT* event, int index) {
   return take ? take->media : nullptr;
 }
 
+TimelineInPlaceEditProc g_inPlaceEditor = nullptr;
+
+// The event's rectangle in the strip; false when its row is not shown.
+bool EventRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* rect) {
+  for (int row = 0; row < TrackView_TrackCount(ctx); ++row) {
+    if (TrackView_TrackAt(ctx, row) != event->track) continue;
+    TrackRowLayout layout{};
+    if (!TrackView_LayoutTrackRow(ctx, row, &layout)) return false;
+    *rect = {TrackView_TimeToX(ctx, event->start), layout.eventArea.top,
+             TrackView_TimeToX(ctx, event->start + event->length), layout.eventArea.bottom};
+    return true;
+  }
+  return false;
+}
+
+// Runs the edit box on the text; `atTop` places it at the event's top (take
+// names), else above the event's bottom (event names).
+bool RunEditBox(TrackViewContext* ctx, const QZEVENT* event, bool atTop, wchar_t* text) {
+  RECT e{};
+  if (!g_inPlaceEditor || !ctx->window || !EventRect(ctx, event, &e)) return false;
+  HDC dc = GetDC(ctx->window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(ctx->window, dc);
+  RECT box{};
+  if (atTop) {
+    box = {e.left + 4, e.top + 3, e.left + 4 + 30 * metrics.tmAveCharWidth, e.top + 3 + metrics.tmHeight + 3};
+  } else {
+    box.left = e.left + 2;
+    box.right = box.left + 30 * metrics.tmAveCharWidth;
+    box.bottom = e.bottom - 2;
+    box.top = box.bottom - (metrics.tmHeight + 5);
+  }
+  const int limit = ctx->panes[kPaneEventArea]->rect.right - 4;
+  if (box.right > limit) OffsetRect(&box, limit - box.right, 0);
+  return g_inPlaceEditor(ctx->window, &box, text, kRenameMaxChars) == 1;
+}
+
+bool SameName(const wchar_t* a, const wchar_t* b) { return lstrcmpW(a ? a : L"", b ? b : L"") == 0; }
+
 }  // namespace
+
+void TrackView_SetInPlaceEditor(TimelineInPlaceEditProc editor) { g_inPlaceEditor = editor; }
+
+HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event) {
+  if (!event) return S_FALSE;
+  wchar_t text[kRenameMaxChars] = {};
+  lstrcpynW(text, event->name ? event->name : L"", kRenameMaxChars);
+  if (!RunEditBox(ctx, event, false, text) || SameName(event->name, text)) return S_FALSE;
+  Step step(ctx->project, kUndoOpRename);
+  HRESULT hr = UndoRecordEvent(ctx->project, event, kUndoKindEvent, 0);
+  if (SUCCEEDED(hr)) hr = Event_SetName(ctx->project, event->track, event, text);
+  if (SUCCEEDED(hr)) step.Modified();
+  Repaint(ctx, kChangeEvents);
+  return step.Close(hr);
+}
+
+HRESULT TrackView_RenameActiveTake(TrackViewContext* ctx, QZEVENT* event) {
+  if (!event || !event->activeTake) return S_FALSE;
+  wchar_t text[kRenameMaxChars] = {};
+  lstrcpynW(text, event->activeTake->name ? event->activeTake->name : L"", kRenameMaxChars);
+  if (!RunEditBox(ctx, event, true, text) || SameName(event->activeTake->name, text)) return S_FALSE;
+  Step step(ctx->project, kUndoOpRename);
+  HRESULT hr = UndoRecordEvent(ctx->project, event, kUndoKindEvent, 0);
+  if (SUCCEEDED(hr)) hr = Take_SetName(event->activeTake, text);
+  if (SUCCEEDED(hr)) step.Modified();
+  Repaint(ctx, kChangeEvents);
+  return step.Close(hr);
+}
 
 int64_t Event_ActiveTakeStreamLength(const QZEVENT* event) {
   const MediaStream* stream = event ? Take_GetStream(event->activeTake) : nullptr;
@@ -438,7 +510,7 @@ bool TrackView_EventOperationIsBuilt(UINT id) {
          id == kCmdNextTake || id == kCmdPreviousTake || (id >= kCmdPitchFirst && id <= kCmdPitchLast) ||
          id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping ||
          id == kCmdStabilizeMedia || id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia ||
-         id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack;
+         id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack || id == kCmdRenameEvent || id == kCmdRenameTake;
 }
 
 bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
@@ -466,6 +538,9 @@ bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
   } else if (id == kCmdChooseTake) {
     if (!event) return false;
     hr = TrackView_ChooseActiveTakeDialog(ctx, event);
+  } else if (id == kCmdRenameEvent || id == kCmdRenameTake) {
+    if (!event) return false;
+    hr = id == kCmdRenameEvent ? TrackView_RenameEvent(ctx, event) : TrackView_RenameActiveTake(ctx, event);
   } else if (id == kCmdStabilizeMedia) {
     if (!event) return false;
     hr = TrackView_StabilizeEventMedia(ctx, event);

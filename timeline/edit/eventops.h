@@ -42,10 +42,20 @@ enum : UINT {
   kCmdReverse = 33066,
   kCmdSyncByMoving = 33075,
   kCmdSyncBySlipping = 33076,
+  kCmdRenameEvent = 32359,
+  kCmdRenameTake = 32360,
   kCmdInsertAudioTrack = 32169,
   kCmdInsertVideoTrack = 32170,
 };
 constexpr int kUndoOpInsertTrack = 23;
+constexpr int kUndoOpRename = 61;
+constexpr int kRenameMaxChars = 260;
+
+// The in-place edit box the renames run over the event: 1 when the text was
+// accepted (copied back into `text`), else not. The shell's box is installed
+// at start-up; without one nothing is renamed.
+typedef int (*TimelineInPlaceEditProc)(HWND parent, const RECT* rect, wchar_t* text, int maxChars);
+void TrackView_SetInPlaceEditor(TimelineInPlaceEditProc editor);
 // The take submenu shows at most this many takes, the last ones of longer lists.
 constexpr int kTakeMenuItems = 10;
 
@@ -75,6 +85,10 @@ HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo);
 // An existing sub-clip of the media's range (within 10 units), else a new one.
 HRESULT Subclip_FindOrCreateSingle(QZPROJECT* project, QZMEDIA* media, int64_t start, int64_t length,
                                    QZMEDIA** out);
+// Renames the event or its active take through the edit box over its label,
+// as one undo step; an unchanged text changes nothing.
+HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event);
+HRESULT TrackView_RenameActiveTake(TrackViewContext* ctx, QZEVENT* event);
 // Inserts a track of the type (2 audio, 3 video) at the index (-1 the end; a
 // video track goes to the top when the project adds them there) as one undo
 // step and makes it the only selected and the focus track. S_FALSE when the

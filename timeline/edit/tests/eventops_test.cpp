@@ -167,6 +167,52 @@ TEST_F(EventOpsTest, InsertingATrackIsOneStepAndSelectsIt) {
   }
 }
 
+// The edit box of the tests types the text it is given and says how it ended.
+const wchar_t* g_typed = nullptr;
+RECT g_editRect{};
+int TypingEditor(HWND, const RECT* rect, wchar_t* text, int maxChars) {
+  g_editRect = *rect;
+  if (!g_typed) return 2;
+  lstrcpynW(text, g_typed, maxChars);
+  return 1;
+}
+
+TEST_F(EventOpsTest, RenamesAreOneStepAndUnchangedTextsNone) {
+  TrackView_SetInPlaceEditor(TypingEditor);
+  Take_SetName(a->activeTake, L"Take A");
+  struct Case {
+    const char* name;
+    UINT command;
+    const wchar_t* typed;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"the event gets a name", kCmdRenameEvent, L"Intro", true},
+      {"the active take gets a name", kCmdRenameTake, L"Better take", true},
+      {"the take's own name is no change", kCmdRenameTake, L"Take A", false},
+      {"an empty text for an unnamed event is no change", kCmdRenameEvent, L"", false},
+      {"a cancelled box", kCmdRenameEvent, nullptr, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_typed = k.typed;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Command(k.command);
+    EXPECT_EQ(UndoSteps(), steps + (k.changes ? 1 : 0));
+    if (k.changes) {
+      const wchar_t* now = k.command == kCmdRenameEvent ? a->name : a->activeTake->name;
+      EXPECT_STREQ(now, k.typed);
+      // The box lies on the event.
+      EXPECT_GE(g_editRect.left, X(a->start));
+      EXPECT_LT(g_editRect.left, X(a->start + a->length));
+      Undo();
+    }
+    EXPECT_TRUE(Stored() == before);
+  }
+  TrackView_SetInPlaceEditor(nullptr);
+}
+
 TEST_F(EventOpsTest, RefusalsChangeNothing) {
   struct Case {
     const char* name;
