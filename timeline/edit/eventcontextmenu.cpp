@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -34,6 +35,7 @@ constexpr MenuItem kEditItems[] = {
 constexpr MenuItem kTakeItems[] = {
     {32362, L"C&hoose Active Take..."}, {32363, L"Ne&xt Take"}, {32364, L"Pre&vious Take"},
     {32327, L"Delete Active Take"}, {32361, L"Delete Takes..."}, {0, nullptr},
+    {32359, L"Re&name"}, {32360, L"Rename Active Take"}, {0, nullptr},
     {33065, L"Create S&ubclip"}, {33066, L"&Reverse"},
     {33075, L"Synchronize with Grouped Events by Moving"}, {33076, L"Synchronize with Grouped Events by Slipping"},
 };
@@ -46,7 +48,10 @@ constexpr MenuItem kVideoItems[] = {
     {32332, L"Event Colour &1..."}, {32333, L"Event Colour &2..."}, {32334, L"Event Colour &3..."},
     {kCmdStabilize, L"St&abilize Media..."},
 };
-constexpr MenuItem kTrackItems[] = {{32164, L"&Paste"}};
+constexpr MenuItem kTrackItems[] = {
+    {32164, L"&Paste"}, {0, nullptr}, {32169, L"Insert &Audio Track"}, {32170, L"Insert &Video Track"}};
+constexpr UINT IDS_STREAM_ITEM = 18358;  // "Stream %s"
+constexpr UINT kCmdStreamPlaceholder = kCmdStreamFirst;
 
 template <size_t N>
 void Append(HMENU menu, const MenuItem (&items)[N]) {
@@ -81,6 +86,38 @@ void AddTakeList(HMENU menu, const QZEVENT* event) {
     InsertMenuW(menu, ++position, flags, kCmdTakeMenuFirst + (i - first), text);
   }
   InsertMenuW(menu, ++position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+// The stream submenu: one item per stream of the selection's media (the
+// smallest count among them), the common stream checked; disabled without streams.
+void FillStreams(TrackViewContext* ctx, HMENU menu) {
+  HMENU streams = nullptr;
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(menu) && !streams; ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (sub && GetMenuItemID(sub, 0) == kCmdStreamPlaceholder) streams = sub, position = i;
+  }
+  if (!streams) return;
+  int smallest = -1, common = -2;
+  for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    const int count = Event_TakeStreamCount(e);
+    smallest = smallest < 0 ? count : std::min(smallest, count);
+    const int index = e->activeTake ? e->activeTake->streamIndex : -1;
+    common = common == -2 || common == index ? index : -1;
+  }
+  if (smallest <= 0) {
+    EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
+    return;
+  }
+  DeleteMenu(streams, 0, MF_BYPOSITION);
+  const wchar_t* format = QzGetString(nullptr, IDS_STREAM_ITEM);
+  for (int i = 0; i < smallest && i < kCmdStreamLast - kCmdStreamFirst + 1; ++i) {
+    wchar_t number[16], text[64];
+    wsprintfW(number, i < 9 ? L"&%d" : L"%d", i + 1);
+    wsprintfW(text, format && *format ? format : L"Stream %s", number);
+    AppendMenuW(streams, MF_STRING | (i == common ? MF_CHECKED : 0), kCmdStreamFirst + i, text);
+  }
 }
 
 // Drops doubled, leading and trailing separators.
@@ -140,10 +177,15 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   Enable(menu, 32363, maxTakes >= 2);
   Enable(menu, 32364, maxTakes >= 2);
   if (clicked) AddTakeList(menu, clicked);
+  const int oneWithTake = count == 1 && withTakes == 1;
+  Enable(menu, 32359, clicked != nullptr);
+  Enable(menu, 32360, clicked && oneWithTake);
+  FillStreams(ctx, menu);
   // Pitch shifts are for audio events, colours and stabilizing for one video event.
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     HMENU sub = GetSubMenu(menu, i);
-    if (sub) EnableMenuItem(menu, i, MF_BYPOSITION | (anyAudio ? MF_ENABLED : MF_GRAYED));
+    if (sub && GetMenuItemID(sub, 0) == kCmdPitchFirst)
+      EnableMenuItem(menu, i, MF_BYPOSITION | (anyAudio ? MF_ENABLED : MF_GRAYED));
   }
   if (kind == kEventMenuVideoEvent) {
     const bool one = count == 1 && !anyAudio;
@@ -163,6 +205,10 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
     kind = video ? kEventMenuVideoEvent : kEventMenuAudioEvent;
     Append(menu, kEditItems);
     Append(menu, kTakeItems);
+    if (HMENU streams = CreatePopupMenu()) {
+      AppendMenuW(streams, MF_STRING, kCmdStreamPlaceholder, L"Stream");
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"S&treams");
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     if (video) {
       Append(menu, kVideoItems);

@@ -482,6 +482,41 @@ HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo) {
   return step.Close(FAILED(hr) ? hr : S_OK);
 }
 
+int Event_TakeStreamCount(const QZEVENT* event) {
+  const QZMEDIA* media = event && event->activeTake ? event->activeTake->media : nullptr;
+  int count = 0;
+  for (int i = 0; media && i < media->streamCount; ++i)
+    if (media->streams[i].type == event->type) ++count;
+  return count;
+}
+
+HRESULT TrackView_ChooseStream(TrackViewContext* ctx, int index) {
+  std::vector<QZEVENT*> changed;
+  for (QZEVENT* e : Selection(ctx))
+    if (e->activeTake && index < Event_TakeStreamCount(e) && e->activeTake->streamIndex != index) changed.push_back(e);
+  if (changed.empty()) return S_FALSE;
+  Step step(ctx->project, kUndoOpEventStream);
+  HRESULT hr = S_OK;
+  for (QZEVENT* e : changed) {
+    hr = UndoRecordEvent(ctx->project, e, kUndoKindEvent, 0);
+    if (FAILED(hr)) break;
+    ProjectLockGuard lock(ctx->project, QZLOCK_MODIFY);
+    QZTAKE* take = e->activeTake;
+    take->streamIndex = index;
+    if (const MediaStream* stream = Take_GetStream(take); stream && e->type == QZTRACK_AUDIO && stream->channels > 2) {
+      if (take->channelCount == 0) take->channelCount = 2;
+      if (take->firstChannel > stream->channels - take->channelCount)
+        take->firstChannel = static_cast<uint16_t>(stream->channels - take->channelCount);
+    }
+    Revision_Bump(e->revision);
+    Track_MarkEventsChanged(e->track);
+    e->track->flags |= QZTRACK_F_DIRTY;
+    step.Modified();
+  }
+  Repaint(ctx, kChangeEventSwitches);
+  return step.Close(hr);
+}
+
 HRESULT TrackView_InsertTrack(TrackViewContext* ctx, int type, int index) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || (type != QZTRACK_AUDIO && type != QZTRACK_VIDEO)) return E_INVALIDARG;
@@ -510,7 +545,8 @@ bool TrackView_EventOperationIsBuilt(UINT id) {
          id == kCmdNextTake || id == kCmdPreviousTake || (id >= kCmdPitchFirst && id <= kCmdPitchLast) ||
          id == kCmdCreateSubclip || id == kCmdReverse || id == kCmdSyncByMoving || id == kCmdSyncBySlipping ||
          id == kCmdStabilizeMedia || id == kCmdTimelineRefresh || id == kCmdTimelineRecheckMedia ||
-         id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack || id == kCmdRenameEvent || id == kCmdRenameTake;
+         id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack || id == kCmdRenameEvent || id == kCmdRenameTake ||
+         (id >= kCmdStreamFirst && id <= kCmdStreamLast);
 }
 
 bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
@@ -548,6 +584,8 @@ bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
     hr = TrackView_CycleActiveTake(ctx, id == kCmdNextTake);
   } else if (!selection) {
     return false;
+  } else if (id >= kCmdStreamFirst && id <= kCmdStreamLast) {
+    hr = TrackView_ChooseStream(ctx, static_cast<int>(id - kCmdStreamFirst));
   } else if (id >= kCmdPitchFirst && id <= kCmdPitchLast) {
     TrackView_ShiftEventPitch(ctx, kPitchCents[id - kCmdPitchFirst]);
   } else if (id == kCmdCreateSubclip) {

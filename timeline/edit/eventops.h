@@ -44,11 +44,14 @@ enum : UINT {
   kCmdSyncBySlipping = 33076,
   kCmdRenameEvent = 32359,
   kCmdRenameTake = 32360,
+  kCmdStreamFirst = 43900,  // stream n of the active take's media
+  kCmdStreamLast = 43999,
   kCmdInsertAudioTrack = 32169,
   kCmdInsertVideoTrack = 32170,
 };
 constexpr int kUndoOpInsertTrack = 23;
 constexpr int kUndoOpRename = 61;
+constexpr int kUndoOpEventStream = 66;
 constexpr int kRenameMaxChars = 260;
 
 // The in-place edit box the renames run over the event: 1 when the text was
@@ -89,6 +92,11 @@ HRESULT Subclip_FindOrCreateSingle(QZPROJECT* project, QZMEDIA* media, int64_t s
 // as one undo step; an unchanged text changes nothing.
 HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event);
 HRESULT TrackView_RenameActiveTake(TrackViewContext* ctx, QZEVENT* event);
+// The streams of the event's type in its active take's media.
+int Event_TakeStreamCount(const QZEVENT* event);
+// Every selected event whose active take plays another stream of its media
+// plays stream `index` (of the event's type), one undo step.
+HRESULT TrackView_ChooseStream(TrackViewContext* ctx, int index);
 // Inserts a track of the type (2 audio, 3 video) at the index (-1 the end; a
 // video track goes to the top when the project adds them there) as one undo
 // step and makes it the only selected and the focus track. S_FALSE when the

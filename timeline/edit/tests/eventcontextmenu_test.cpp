@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
@@ -39,7 +40,9 @@ class EventMenuTest : public MainTimelineTest {
     TrackView_AddToSelection(ctx, a);  // as the right press on it leaves it
   }
 
-  // Enabled items before the command in the menu a right click at (x, y) shows (-1 when absent or grayed).
+  // The down-arrow presses that reach the command in the menu a right click at
+  // (x, y) shows (the keys pass over grayed items, not over separators); -1
+  // when it is absent or grayed.
   int StepsTo(int x, int y, UINT command) {
     TrackView_HitTest(ctx, x, y);
     HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
@@ -49,9 +52,8 @@ class EventMenuTest : public MainTimelineTest {
       MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_ID};
       GetMenuItemInfoW(menu, i, TRUE, &info);
       if (info.fType & MFT_SEPARATOR) continue;
-      const bool enabled = !(info.fState & MFS_GRAYED);
-      if (info.wID == command) found = enabled ? steps + 1 : -1;
-      if (enabled) ++steps;
+      ++steps;
+      if (info.wID == command) found = info.fState & MFS_GRAYED ? -1 : steps;
     }
     DestroyMenu(menu);
     return found;
@@ -129,6 +131,49 @@ TEST_F(EventMenuTest, MuteThroughTheMenuAndEscapeDismisses) {
   RightClickChoose(x, y, StepsTo(x, y, 32346));
   EXPECT_TRUE(a->flags & QZEVENT_F_MUTE);
   EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// A media of three audio streams: the stream submenu lists them, the one
+// playing checked, and choosing another is one undo step.
+TEST_F(EventMenuTest, TheStreamSubmenuChoosesAStream) {
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\menu\three.wav", &media), S_OK);
+  for (int i = 0; i < 3; ++i) media->AddStream(kMediaStreamAudio, 20 * kSecond);
+  for (int i = 0; i < kTakes; ++i) Event_GetTake(a, i)->media = media;
+  const int x = X(2 * kSecond), y = RowY(0);
+  TrackView_HitTest(ctx, x, y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  wchar_t text[64];
+  EXPECT_GT(GetMenuStringW(menu, kCmdStreamFirst + 2, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_EQ(GetMenuState(menu, kCmdStreamFirst + 3, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_TRUE(GetMenuState(menu, kCmdStreamFirst, MF_BYCOMMAND) & MF_CHECKED);
+  // The keys: down to the submenu, open it, down to the second stream.
+  int steps = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
+    GetMenuItemInfoW(menu, i, TRUE, &info);
+    if (info.fType & MFT_SEPARATOR) continue;
+    ++steps;
+    if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == kCmdStreamFirst) break;
+  }
+  DestroyMenu(menu);
+  const std::string before = Stored();
+  const int undoSteps = UndoSteps();
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  std::vector<UINT> keys(steps, VK_DOWN);
+  keys.insert(keys.end(), {VK_RIGHT, VK_DOWN, VK_RETURN});
+  for (UINT key : keys) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Pump();
+  EXPECT_EQ(a->activeTake->streamIndex, 1);
+  EXPECT_EQ(UndoSteps(), undoSteps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
 }
