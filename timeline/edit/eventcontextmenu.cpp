@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kTextChars = 300;
 constexpr UINT kCmdStabilize = 33282;
+constexpr UINT IDS_ACTIVE_TAKE_ITEM = 16459;
+constexpr UINT kCmdActiveTakeItem = 16459;  // the item names the active take; choosing it changes nothing
 
 // The items of the submenus; id 0 is a separator, a popup's items follow it
 // up to the next entry with popupEnd set.
@@ -84,6 +86,14 @@ void AddTakeList(HMENU menu, const QZEVENT* event) {
     TakeChooser_EntryText(event, TRUE, i, text, kTextChars);
     const UINT flags = MF_BYPOSITION | MF_STRING | (i == active ? MF_CHECKED : 0);
     InsertMenuW(menu, ++position, flags, kCmdTakeMenuFirst + (i - first), text);
+  }
+  // An active take before the listed ones is named in an extra checked item.
+  if (active >= 0 && active < first) {
+    TakeChooser_EntryText(event, TRUE, active, text, kTextChars);
+    const wchar_t* label = QzGetString(nullptr, IDS_ACTIVE_TAKE_ITEM);
+    wchar_t item[kTextChars];
+    wsprintfW(item, L"%s: %s", label && *label ? label : L"Active Take", text);
+    InsertMenuW(menu, ++position, MF_BYPOSITION | MF_STRING | MF_CHECKED, kCmdActiveTakeItem, item);
   }
   InsertMenuW(menu, ++position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }

@@ -87,6 +87,10 @@ TEST_F(EventMenuTest, TheTakeListShowsTheLastTenTakesAndChoosesOne) {
   EXPECT_STREQ(text, L"Take 2");
   ASSERT_GT(GetMenuStringW(menu, kCmdTakeMenuLast, text, 64, MF_BYCOMMAND), 0);
   EXPECT_STREQ(text, L"Take 11");
+  // Take 0 is active but not listed: an extra checked item names it.
+  ASSERT_GT(GetMenuStringW(menu, 16459, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_NE(std::wstring(text).find(L"Take 0"), std::wstring::npos);
+  EXPECT_TRUE(GetMenuState(menu, 16459, MF_BYCOMMAND) & MF_CHECKED);
   DestroyMenu(menu);
   // Item 32108 + 3 is take 5.
   const int steps = StepsTo(x, y, kCmdTakeMenuFirst + 3);
