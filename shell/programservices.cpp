@@ -33,6 +33,8 @@
 #include "timeline/recordarmmodelservice.h"
 #include "timeline/timelineviewmodelservice.h"
 #include "timeline/view/thumbnailcache.h"
+#include "timeline/edit/eventops.h"
+#include "shell/modalloop.h"
 
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
@@ -48,6 +50,12 @@
 namespace {
 bool g_installed = false;
 CQzAlphaDrawManager* g_alphaDrawManager = nullptr;
+
+// The timeline's renames edit in the shell's in-place box.
+constexpr int kRenameEditId = 1001;
+int TimelineInPlaceEdit(HWND parent, const RECT* rect, wchar_t* text, int maxChars) {
+  return InPlaceEdit_RunInset(parent, kRenameEditId, rect, 0, text, maxChars);
+}
 }  // namespace
 
 // Framework: windows and skins.
@@ -109,9 +117,11 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
+  TrackView_SetInPlaceEditor(TimelineInPlaceEdit);
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  TrackView_SetInPlaceEditor(nullptr);
   VideoThumbs_Shutdown();
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);

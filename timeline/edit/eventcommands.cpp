@@ -9,6 +9,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventops.h"
+#include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
@@ -195,7 +197,8 @@ bool TrackView_EventCommandIsBuilt(UINT id) {
   // The menu's Trim stays with the frame until its menu state knows whether
   // a time selection exists; the dispatcher runs it for menus and keys.
   if (id == kCmdTrim || id == kCmdTrimAlternative) return false;
-  return IsNoTargetCommand(id) || FindSwitch(id) != nullptr || (id >= kCmdTakeFirst && id <= kCmdTakeLast);
+  return IsNoTargetCommand(id) || FindSwitch(id) != nullptr || (id >= kCmdTakeFirst && id <= kCmdTakeLast) ||
+         TrackView_EventOperationIsBuilt(id) || (id >= kCmdMulticamTakeFirst && id <= kCmdMulticamTakeLast);
 }
 
 LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/, UINT id,
@@ -208,6 +211,11 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
     // Choosing a take is no undo step, and reported as not handled.
     if (event && ctx->project) result = Event_SetActiveTake(ctx->project, event, static_cast<int>(id - kCmdTakeFirst));
   } else if (RunNoTarget(ctx, id, target, &result)) {
+    handled = true;
+  } else if (id >= kCmdMulticamTakeFirst && id <= kCmdMulticamTakeLast) {
+    handled = true;
+    TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), GetKeyState(VK_CONTROL) < 0);
+  } else if (TrackView_RunEventOperation(ctx, id, event, target, &result)) {
     handled = true;
   } else if (const EventSwitch* s = FindSwitch(id)) {
     if (TrackView_GetSelectedEventCount(ctx) > 0) {

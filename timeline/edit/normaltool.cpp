@@ -13,6 +13,7 @@
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
+#include "timeline/edit/eventcontextmenu.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/fadedrag.h"
@@ -449,6 +450,8 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
     case WM_CANCELMODE:
       OnCancel(ctx, timeline);
       return 0;
+    case WM_CONTEXTMENU:
+      return TrackView_EventAreaContextMenu(ctx, pane);
     default:
       return 0;
   }

@@ -1,0 +1,262 @@
+#include "timeline/edit/effectdrop.h"
+
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzaudiofx.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/eventsubrecords.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/audioengine.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr uint32_t kPartMask = 0xffff;
+constexpr uint32_t kChangeVideoFx = 0x20000;
+constexpr uint32_t kChangeAudioFx = 0x800000;
+constexpr int kOwnerEvent = 1, kOwnerTrack = 2;
+constexpr UINT kCmdAddAsEventFx = 32068;
+constexpr int kTextChars = 300;
+
+bool OverEvent(uint32_t part) {
+  return part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge || part == kPartSnapOffset;
+}
+
+const FxDropPlugIn* FirstPlugIn(const FxDropEntry* entries, int count) {
+  return entries && count > 0 && entries[0].kind == kFxEntryPlugIn ? entries[0].plugIn : nullptr;
+}
+
+bool Usable(const FxDropPlugIn* p) { return p && !(p->flags & kFxPlugInUnusable); }
+
+void AddDetail(HRESULT code, UINT stringId, const wchar_t* fallback, const wchar_t* name) {
+  const wchar_t* format = QzGetString(nullptr, stringId);
+  wchar_t text[kTextChars];
+  wsprintfW(text, format && *format ? format : fallback, name ? name : L"");
+  QzErrorHandler_DetailsAddString(code, text);
+}
+
+// Adds instances of the video plug-ins to the chain, creating it when missing.
+HRESULT AddToChain(CVideoEffectChain** chain, void* owner, int ownerKind, const FxDropEntry* entries, int count) {
+  std::vector<CVideoPluginInstance*> made;
+  for (int i = 0; i < count; ++i) {
+    const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
+    if (!Usable(p) || !(p->flags & kFxPlugInVideo) || !p->createVideo) continue;
+    CVideoPluginInstance* instance = p->createVideo(p);
+    if (!instance) {
+      for (CVideoPluginInstance* m : made) delete m;
+      return E_OUTOFMEMORY;
+    }
+    made.push_back(instance);
+  }
+  if (made.empty()) return S_FALSE;
+  if (!*chain) *chain = new (std::nothrow) CVideoEffectChain();
+  if (!*chain) {
+    for (CVideoPluginInstance* m : made) delete m;
+    return E_OUTOFMEMORY;
+  }
+  for (CVideoPluginInstance* instance : made) {
+    instance->AttachToOwner(owner, ownerKind);
+    (*chain)->InsertAtEnd(instance);
+  }
+  return S_OK;
+}
+
+HRESULT DropVideoOnEvent(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
+  QZPROJECT* project = ctx->project;
+  std::vector<QZEVENT*> targets{event};
+  if (event->flags & QZEVENT_F_SELECTED)
+    for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i) {
+      QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+      if (e != event && e->type == QZTRACK_VIDEO) targets.push_back(e);
+    }
+  HRESULT hr = UndoBegin(project, kUndoOpVideoFxToSelected, nullptr);
+  if (FAILED(hr)) return hr;
+  for (QZEVENT* e : targets) {
+    hr = UndoRecordEvent(project, e, kUndoKindEventVideoFx, 0);
+    if (FAILED(hr)) break;
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    hr = AddToChain(&e->video.fxChain, e, kOwnerEvent, entries, count);
+    if (FAILED(hr)) break;
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Project_SetChanged(project, kChangeVideoFx);
+  return hr;
+}
+
+HRESULT DropVideoOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntry* entries, int count) {
+  QZPROJECT* project = ctx->project;
+  HRESULT hr = UndoBegin(project, kUndoOpVideoFxToSelected, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  if (SUCCEEDED(hr)) {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    hr = AddToChain(&track->video.fxChain, track, kOwnerTrack, entries, count);
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Project_SetChanged(project, kChangeVideoFx);
+  return hr;
+}
+
+// Audio plug-ins on an audio track: one undo step; those that cannot go there are listed in the error box.
+HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntry* entries, int count) {
+  QZPROJECT* project = ctx->project;
+  QzErrorHandler_DetailsInit();
+  HRESULT hr = UndoBegin(project, kUndoOpTrackFxDrop, L"Track FX Drop");
+  if (FAILED(hr)) return hr;
+  UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+  UndoRecordTrack(project, track, kUndoKindTrackFx, 0);
+  AudioEngine_HoldTrack(track, 1);
+  int added = 0;
+  HRESULT last = S_OK;
+  for (int i = 0; i < count; ++i) {
+    const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
+    if (!Usable(p) || (p->flags & kFxPlugInVideo)) continue;
+    if (!(p->audioFlags & kFxAudioTrackInsert) && !g_allowAnyFxAsTrackInsert) {
+      last = kFxNotTrackInsert;
+      AddDetail(last, IDS_FXDROP_NOT_TRACK_INSERT, L"%s is not meant to be a track effect.", p->name);
+      continue;
+    }
+    if (track->type != QZTRACK_AUDIO) {
+      last = kFxWrongTrackType;
+      AddDetail(last, IDS_FXDROP_WRONG_TRACK, L"%s: audio effects go on audio tracks only.", p->name);
+      continue;
+    }
+    const HRESULT result = Track_AddAudioFxByClassId(project, track, p->audioClass, FALSE, FALSE);
+    if (FAILED(result)) {
+      last = result;
+      if (result == kFxChainFull) AddDetail(result, IDS_FXDROP_CHAIN_FULL, L"%s: the track's FX chain is full.", p->name);
+      else AddDetail(result, IDS_FXDROP_ADD_FAILED, L"%s could not be added to the track.", p->name);
+      continue;
+    }
+    ++added;
+    Project_SetChanged(project, kChangeAudioFx);
+  }
+  AudioEngine_HoldTrack(track, 0);
+  if (added) UndoMarkModified(project);
+  UndoEnd(project, added ? FALSE : TRUE);
+  if (!added) QzErrorHandler_DetailsAddString(last, QzGetString(nullptr, IDS_FXDROP_NONE_ADDED));
+  if (FAILED(last) && ctx->window) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, last, nullptr, 0);
+  return added ? S_OK : last;
+}
+
+// The cursor code of plug-ins over the hit.
+LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry* entries, int count,
+             const EventHitRecord& hit, bool overEvent) {
+  if (first->flags & kFxPlugInVideo) {
+    if (overEvent && hit.event) {
+      if (hit.event->type != QZTRACK_VIDEO || FxDrop_Classify(entries, count, true) != 1) return kFxDropRefuse;
+      return hit.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
+    }
+    return hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1
+               ? kFxDropAccept
+               : kFxDropRefuse;
+  }
+  if (overEvent && hit.event)
+    return hit.event->type == QZTRACK_AUDIO && Event_GetTakeCount(hit.event) > 0 ? kFxDropAccept : kFxDropRefuse;
+  if (!hit.track || hit.track->type != QZTRACK_AUDIO || Track_GetAudioFxCount(hit.track) >= kTrackFxDropLimit)
+    return kFxDropRefuse;
+  return g_allowAnyFxAsTrackInsert || (first->audioFlags & kFxAudioTrackInsert) ? kFxDropAccept
+                                                                                          : kFxDropRefuse;
+}
+
+}  // namespace
+
+int32_t g_allowAnyFxAsTrackInsert = 0;
+
+int FxDrop_Classify(const FxDropEntry* entries, int count, bool /*forEvents*/) {
+  const FxDropPlugIn* p = FirstPlugIn(entries, count);
+  if (!Usable(p) || !(p->flags & kFxPlugInVideo)) return 0;
+  if (p->videoKind == kVideoPlugInKindGenerator) return 0;
+  // Transitions go to an overlap of two events, whose search is not built yet.
+  if (p->videoKind == kVideoPlugInKindTransition) return 0;
+  return 1;
+}
+
+HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
+  QZPROJECT* project = ctx->project;
+  if (!event || event->type != QZTRACK_AUDIO || Event_GetTakeCount(event) == 0) return S_FALSE;
+  CQzAudioGraph* graph = nullptr;
+  HRESULT hr = QzAudio_CreateGraphObject(&graph);
+  if (FAILED(hr)) return hr;
+  hr = graph->Init();
+  int plugIns = 0;
+  for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
+    if (!Usable(p) || (p->flags & kFxPlugInVideo)) continue;
+    hr = graph->AddByClassId(p->audioClass, p->name ? p->name : L"", -1);
+    if (SUCCEEDED(hr)) ++plugIns;
+  }
+  if (FAILED(hr) || plugIns == 0) {
+    graph->Release();
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  hr = UndoBegin(project, kUndoOpEventFxDrop, L"Event FX Drop");
+  if (SUCCEEDED(hr)) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+  if (SUCCEEDED(hr)) {
+    AudioEngine_HoldTrack(event->track, 1);
+    {
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      AudioGraph_Release(event->audio.fxGraph);
+      event->audio.fxGraph = graph;  // the event owns the reference now
+      graph = nullptr;
+    }
+    AudioEngine_HoldTrack(event->track, 0);
+    UndoMarkModified(project);
+    event->track->flags |= QZTRACK_F_DIRTY;
+    Project_SetChanged(project, kChangeAudioFx);
+  }
+  UndoEnd(project, FAILED(hr));
+  if (graph) graph->Release();
+  return hr;
+}
+
+LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  const FxDropPlugIn* first = FirstPlugIn(entries, count);
+  if (!timeline || !ctx->project || !Usable(first)) return mode == kFxDropOver ? kFxDropRefuse : 0;
+  const uint32_t part = TrackView_HitTest(ctx, x, y) & kPartMask;
+  const EventHitRecord hit = timeline->hit;
+  const bool overEvent = OverEvent(part) && hit.event;
+  if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent);
+  HRESULT hr = S_FALSE;
+  if (mode == kFxDropRightButton) {
+    // Only the real-time event FX are offered: the non-real-time FX dialog is not built yet.
+    if (overEvent && !(first->flags & kFxPlugInVideo) && hit.event->type == QZTRACK_AUDIO) {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, kCmdAddAsEventFx, L"Add as &Event FX...");
+      POINT at{x, y};
+      ClientToScreen(ctx->window, &at);
+      const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+      DestroyMenu(menu);
+      if (chosen == kCmdAddAsEventFx) hr = TrackView_DropEventFx(ctx, hit.event, entries, count);
+    }
+  } else if (first->flags & kFxPlugInVideo) {
+    if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
+      hr = DropVideoOnEvent(ctx, hit.event, entries, count);
+    else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)
+      hr = DropVideoOnTrack(ctx, hit.track, entries, count);
+  } else if (overEvent) {
+    hr = TrackView_DropEventFx(ctx, hit.event, entries, count);
+  } else if (hit.track && hit.track->type == QZTRACK_AUDIO) {
+    hr = DropAudioOnTrack(ctx, hit.track, entries, count);
+    if (FAILED(hr)) hr = S_FALSE;  // shown in the box already
+  }
+  if (FAILED(hr) && ctx->window) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  return 1;
+}

@@ -1,0 +1,85 @@
+// Effect plug-ins dragged onto the main timeline: while dragging, the cursor
+// code says whether the event or track under the pointer takes them; on drop
+// a video plug-in goes to the video event's effect chain (and, when that
+// event is selected, to every selected video event's) or to the video
+// track's chain, an audio plug-in to the audio event's real-time FX graph or
+// to the audio track's FX chain. Unfit targets refuse; audio plug-ins that
+// cannot go on a track are reported together in one error box.
+//
+// The plug-in explorer that starts such drags, the transition plug-ins, FX
+// packages and the non-real-time event FX dialog are not built yet: package
+// drops and transitions are refused, the right-button drop offers only the
+// real-time event FX.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/edit/maintimeline.h"
+
+class CVideoPluginInstance;
+
+// Cursor codes of a drag.
+constexpr LRESULT kFxDropRefuse = 32648;
+constexpr LRESULT kFxDropAccept = 16;
+constexpr LRESULT kFxDropAcceptSelected = 56;  // a video effect goes to the selected events too
+// Modes of a drop call.
+enum FxDropMode : int { kFxDropOver = 0, kFxDropRightButton = 2, kFxDropDrop = 3 };
+// Open-list entry kinds of a plug-in drag.
+constexpr int kFxEntryPlugIn = 8;
+constexpr int kFxEntryPackage = 9;
+
+// Undo steps.
+constexpr int kUndoOpTrackFxDrop = 1096;
+constexpr int kUndoOpEventFxDrop = 1100;
+constexpr int kUndoOpVideoFxToSelected = 1120;
+// The most plug-ins an audio track's FX chain takes by a drop.
+constexpr int kTrackFxDropLimit = 32;
+
+// Error details and texts.
+constexpr HRESULT kFxNotTrackInsert = static_cast<HRESULT>(0x8004E02F);
+constexpr HRESULT kFxWrongTrackType = static_cast<HRESULT>(0x8004E030);
+constexpr HRESULT kFxChainFull = static_cast<HRESULT>(0x8004E02E);
+enum : UINT {
+  IDS_FXDROP_NOT_TRACK_INSERT = 16907,  // "%s" the plug-in name
+  IDS_FXDROP_WRONG_TRACK = 16908,
+  IDS_FXDROP_CHAIN_FULL = 16909,
+  IDS_FXDROP_ADD_FAILED = 16910,
+  IDS_FXDROP_NONE_ADDED = 16912,
+};
+
+// Plug-in record flags.
+constexpr uint32_t kFxPlugInVideo = 0x1;
+constexpr uint32_t kFxPlugInUnusable = 0x4;
+constexpr uint32_t kFxAudioTrackInsert = 0x4;
+// Video plug-in kinds that never go into an effect chain by a drop.
+constexpr int kVideoPlugInKindGenerator = 3;
+constexpr int kVideoPlugInKindTransition = 5;
+
+// What a plug-in drag carries for one plug-in.
+struct FxDropPlugIn {
+  uint32_t flags;
+  // Video: the plug-in's kind and a maker of its instances (null when it cannot make one).
+  int32_t videoKind;
+  CVideoPluginInstance* (*createVideo)(const FxDropPlugIn* plugIn);
+  // Audio: the class, the name and bit kFxAudioTrackInsert.
+  CLSID audioClass;
+  const wchar_t* name;
+  uint32_t audioFlags;
+};
+struct FxDropEntry {
+  int32_t kind;  // kFxEntryPlugIn or kFxEntryPackage
+  const FxDropPlugIn* plugIn;
+};
+
+// "Allow any FX as track insert" (preference 10453): kept here until the
+// preference block carries it; off lets only plug-ins marked fit go on tracks.
+extern int32_t g_allowAnyFxAsTrackInsert;
+
+// 0 nothing, 1 a video plug-in usable here (for events or for tracks).
+int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);
+// Mode 0: a cursor code; modes 2 and 3: 1 when handled. Strip client coordinates.
+LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode);
+// Builds a real-time FX graph of the audio plug-ins on the audio event, one undo step.
+HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count);

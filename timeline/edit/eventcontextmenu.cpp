@@ -1,0 +1,252 @@
+#include "timeline/edit/eventcontextmenu.h"
+
+#include <algorithm>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "timeline/edit/eventcommands.h"
+#include "timeline/edit/eventops.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/takechooser.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kTextChars = 300;
+constexpr UINT kCmdStabilize = 33282;
+constexpr UINT IDS_ACTIVE_TAKE_ITEM = 16459;
+constexpr UINT kCmdActiveTakeItem = 16459;  // the item names the active take; choosing it changes nothing
+
+// The items of the submenus; id 0 is a separator, a popup's items follow it
+// up to the next entry with popupEnd set.
+struct MenuItem {
+  UINT id;
+  const wchar_t* text;
+};
+constexpr MenuItem kEditItems[] = {
+    {32162, L"Cu&t"}, {32163, L"&Copy"}, {32164, L"&Paste"}, {32166, L"&Delete"}, {0, nullptr},
+    {32183, L"&Split"}, {32318, L"Select Event to &End"}, {0, nullptr},
+    {32346, L"&Mute"}, {32328, L"&Loop"}, {32349, L"Loc&k"}, {0, nullptr},
+};
+constexpr MenuItem kTakeItems[] = {
+    {32362, L"C&hoose Active Take..."}, {32363, L"Ne&xt Take"}, {32364, L"Pre&vious Take"},
+    {32327, L"Delete Active Take"}, {32361, L"Delete Takes..."}, {0, nullptr},
+    {32359, L"Re&name"}, {32360, L"Rename Active Take"}, {0, nullptr},
+    {33065, L"Create S&ubclip"}, {33066, L"&Reverse"},
+    {33075, L"Synchronize with Grouped Events by Moving"}, {33076, L"Synchronize with Grouped Events by Slipping"},
+};
+constexpr MenuItem kPitchItems[] = {
+    {32557, L"+1 Cent"}, {32558, L"-1 Cent"}, {32559, L"+1 Semitone"}, {32560, L"-1 Semitone"},
+    {32561, L"+4 Semitones"}, {32562, L"-4 Semitones"}, {32563, L"+1 Octave"}, {32564, L"-1 Octave"},
+    {32565, L"Reset"},
+};
+constexpr MenuItem kVideoItems[] = {
+    {32332, L"Event Colour &1..."}, {32333, L"Event Colour &2..."}, {32334, L"Event Colour &3..."},
+    {kCmdStabilize, L"St&abilize Media..."},
+};
+constexpr MenuItem kTrackItems[] = {
+    {32164, L"&Paste"}, {0, nullptr}, {32169, L"Insert &Audio Track"}, {32170, L"Insert &Video Track"}};
+constexpr UINT IDS_STREAM_ITEM = 18358;  // "Stream %s"
+constexpr UINT kCmdStreamPlaceholder = kCmdStreamFirst;
+
+template <size_t N>
+void Append(HMENU menu, const MenuItem (&items)[N]) {
+  for (const MenuItem& item : items) {
+    if (item.id == 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    else AppendMenuW(menu, MF_STRING, item.id, item.text);
+  }
+}
+
+void Enable(HMENU menu, UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); }
+void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
+bool Online(const QZEVENT* e) {
+  return e->activeTake && e->activeTake->media && !(e->activeTake->media->flags & QZMEDIA_F_OFFLINE);
+}
+
+// Under the choose item: the names of the last ten takes, the active one checked.
+void AddTakeList(HMENU menu, const QZEVENT* event) {
+  const int count = Event_GetTakeCount(event);
+  if (count == 0) return;
+  const int first = std::max(0, count - kTakeMenuItems);
+  int position = -1;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
+    if (GetMenuItemID(menu, i) == kCmdChooseTake) position = i;
+  if (position < 0) return;
+  InsertMenuW(menu, ++position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  const int active = Event_GetActiveTakeIndex(event);
+  wchar_t text[kTextChars];
+  for (int i = first; i < count; ++i) {
+    TakeChooser_EntryText(event, TRUE, i, text, kTextChars);
+    const UINT flags = MF_BYPOSITION | MF_STRING | (i == active ? MF_CHECKED : 0);
+    InsertMenuW(menu, ++position, flags, kCmdTakeMenuFirst + (i - first), text);
+  }
+  // An active take before the listed ones is named in an extra checked item.
+  if (active >= 0 && active < first) {
+    TakeChooser_EntryText(event, TRUE, active, text, kTextChars);
+    const wchar_t* label = QzGetString(nullptr, IDS_ACTIVE_TAKE_ITEM);
+    wchar_t item[kTextChars];
+    wsprintfW(item, L"%s: %s", label && *label ? label : L"Active Take", text);
+    InsertMenuW(menu, ++position, MF_BYPOSITION | MF_STRING | MF_CHECKED, kCmdActiveTakeItem, item);
+  }
+  InsertMenuW(menu, ++position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+// The stream submenu: one item per stream of the selection's media (the
+// smallest count among them), the common stream checked; disabled without streams.
+void FillStreams(TrackViewContext* ctx, HMENU menu) {
+  HMENU streams = nullptr;
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(menu) && !streams; ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (sub && GetMenuItemID(sub, 0) == kCmdStreamPlaceholder) streams = sub, position = i;
+  }
+  if (!streams) return;
+  int smallest = -1, common = -2;
+  for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    const int count = Event_TakeStreamCount(e);
+    smallest = smallest < 0 ? count : std::min(smallest, count);
+    const int index = e->activeTake ? e->activeTake->streamIndex : -1;
+    common = common == -2 || common == index ? index : -1;
+  }
+  if (smallest <= 0) {
+    EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
+    return;
+  }
+  DeleteMenu(streams, 0, MF_BYPOSITION);
+  const wchar_t* format = QzGetString(nullptr, IDS_STREAM_ITEM);
+  for (int i = 0; i < smallest && i < kCmdStreamLast - kCmdStreamFirst + 1; ++i) {
+    wchar_t number[16], text[64];
+    wsprintfW(number, i < 9 ? L"&%d" : L"%d", i + 1);
+    wsprintfW(text, format && *format ? format : L"Stream %s", number);
+    AppendMenuW(streams, MF_STRING | (i == common ? MF_CHECKED : 0), kCmdStreamFirst + i, text);
+  }
+}
+
+// Drops doubled, leading and trailing separators.
+void CleanSeparators(HMENU menu) {
+  bool lastWasSeparator = true;
+  for (int i = 0; i < GetMenuItemCount(menu);) {
+    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE};
+    GetMenuItemInfoW(menu, i, TRUE, &info);
+    const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+    if (separator && lastWasSeparator) {
+      DeleteMenu(menu, i, MF_BYPOSITION);
+      continue;
+    }
+    lastWasSeparator = separator;
+    ++i;
+  }
+  const int n = GetMenuItemCount(menu);
+  if (n > 0 && lastWasSeparator) DeleteMenu(menu, n - 1, MF_BYPOSITION);
+}
+
+}  // namespace
+
+void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZEVENT* clicked) {
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  uint32_t any = 0, all = count ? ~0u : 0;
+  int online = 0, maxTakes = 0, withTakes = 0, syncs = 0;
+  bool allReversed = count > 0, anyAudio = false;
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    any |= e->flags | e->flags2;
+    all &= e->flags;
+    if (Online(e)) ++online;
+    const int takes = Event_GetTakeCount(e);
+    maxTakes = std::max(maxTakes, takes);
+    if (takes > 0) ++withTakes;
+    if (clicked && Event_CanSyncWithGroup(e, ctx, clicked->type)) ++syncs;
+    if (!e->activeTake || !e->activeTake->media || !e->activeTake->media->sourceReversed) allReversed = false;
+    if (e->type == QZTRACK_AUDIO) anyAudio = true;
+  }
+  // Switches.
+  Check(menu, 32328, (all & QZEVENT_F_LOOP) != 0);
+  Check(menu, 32346, (all & QZEVENT_F_MUTE) != 0);
+  Check(menu, 32349, (any & QZEVENT_F_LOCKED) != 0);
+  for (UINT id : {32346u, 32349u, 32328u}) Enable(menu, id, count > 0);
+  const bool cutCopy = TrackView_CanCutCopy(ctx) != 0;
+  for (UINT id : {32166u, 32162u, 32163u}) Enable(menu, id, cutCopy);
+  // Sub-clips and reversing need online media.
+  Enable(menu, 33065, online > 0);
+  Enable(menu, 33066, online > 0);
+  Check(menu, 33066, online > 0 && allReversed);
+  Enable(menu, 33075, syncs > 0);
+  Enable(menu, 33076, syncs > 0);
+  // Takes.
+  Enable(menu, 32362, clicked && Event_GetTakeCount(clicked) > 0);
+  Enable(menu, 32361, count == 1 && withTakes == 1);
+  Enable(menu, 32327, withTakes > 0);
+  Enable(menu, 32363, maxTakes >= 2);
+  Enable(menu, 32364, maxTakes >= 2);
+  if (clicked) AddTakeList(menu, clicked);
+  const int oneWithTake = count == 1 && withTakes == 1;
+  Enable(menu, 32359, clicked != nullptr);
+  Enable(menu, 32360, clicked && oneWithTake);
+  FillStreams(ctx, menu);
+  // Pitch shifts are for audio events, colours and stabilizing for one video event.
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (sub && GetMenuItemID(sub, 0) == kCmdPitchFirst)
+      EnableMenuItem(menu, i, MF_BYPOSITION | (anyAudio ? MF_ENABLED : MF_GRAYED));
+  }
+  if (kind == kEventMenuVideoEvent) {
+    const bool one = count == 1 && !anyAudio;
+    for (UINT id : {32332u, 32333u, 32334u}) Enable(menu, id, one || (!count && clicked));
+    Enable(menu, kCmdStabilize, one && clicked && Online(clicked));
+  }
+  CleanSeparators(menu);
+}
+
+HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit) {
+  if (!hit.track) return nullptr;
+  const bool video = hit.track->type == QZTRACK_VIDEO;
+  int kind = video ? kEventMenuVideoTrack : kEventMenuAudioTrack;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  if (hit.event) {
+    kind = video ? kEventMenuVideoEvent : kEventMenuAudioEvent;
+    Append(menu, kEditItems);
+    Append(menu, kTakeItems);
+    if (HMENU streams = CreatePopupMenu()) {
+      AppendMenuW(streams, MF_STRING, kCmdStreamPlaceholder, L"Stream");
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"S&treams");
+    }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    if (video) {
+      Append(menu, kVideoItems);
+    } else if (HMENU pitch = CreatePopupMenu()) {
+      Append(pitch, kPitchItems);
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(pitch), L"&Pitch Shift");
+    }
+  } else {
+    Append(menu, kTrackItems);
+  }
+  TrackView_PrepareEventMenu(ctx, menu, kind, hit.event);
+  return menu;
+}
+
+LRESULT TrackView_EventAreaContextMenu(TrackViewContext* ctx, TrackViewPane* pane) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->window) return 0;
+  TrackView_HitTest(ctx, ctx->menuPoint.x, ctx->menuPoint.y);
+  const EventHitRecord hit = timeline->hit;
+  HMENU menu = TrackView_BuildEventMenu(ctx, hit);
+  if (!menu) return 0;
+  POINT at = ctx->menuPoint;
+  ClientToScreen(ctx->window, &at);
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  DestroyMenu(menu);
+  if (!chosen) return 0;
+  const TrackViewCommandTarget target{static_cast<uint32_t>(hit.trackIndex), hit.track, 0, hit.event};
+  TrackView_OnEventCommand(ctx, pane, chosen, &target);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Operations on one event or on the selected events that the event command
+// dispatcher runs: choosing, cycling and deleting takes, the event colours,
+// pitch shifts, reversing, synchronising grouped events and sub-clips. Each
+// runs inside its own undo step.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/edit/eventcommands.h"
+#include "timeline/view/trackviewtypes.h"
+
+struct QZPROJECT;
+struct QZEVENT;
+struct QZMEDIA;
+
+// Undo steps.
+constexpr int kUndoOpSubclip = 52;
+constexpr int kUndoOpChooseTake = 62;
+constexpr int kUndoOpDeleteActiveTake = 63;
+constexpr int kUndoOpDeleteTakes = 64;
+constexpr int kUndoOpEventColour = 72;
+constexpr int kUndoOpPitchShift = 73;
+constexpr int kUndoOpReverse = 74;
+constexpr int kUndoOpSyncGroup = 75;
+
+// Commands.
+enum : UINT {
+  kCmdTakeMenuFirst = 32108,  // the take submenu, up to ten items
+  kCmdTakeMenuLast = 32117,
+  kCmdDeleteActiveTake = 32327,
+  kCmdEventColourFirst = 32332,  // colour values 1 to 3 (kinds 2 to 4)
+  kCmdEventColourLast = 32334,
+  kCmdDeleteTakes = 32361,
+  kCmdChooseTake = 32362,
+  kCmdNextTake = 32363,
+  kCmdPreviousTake = 32364,
+  kCmdPitchFirst = 32557,  // +1, -1, +100, -100, +400, -400, +1200, -1200 cents, reset
+  kCmdPitchLast = 32565,
+  kCmdCreateSubclip = 33065,
+  kCmdReverse = 33066,
+  kCmdSyncByMoving = 33075,
+  kCmdSyncBySlipping = 33076,
+  kCmdRenameEvent = 32359,
+  kCmdRenameTake = 32360,
+  kCmdStreamFirst = 43900,  // stream n of the active take's media
+  kCmdStreamLast = 43999,
+  kCmdInsertAudioTrack = 32169,
+  kCmdInsertVideoTrack = 32170,
+};
+constexpr int kUndoOpInsertTrack = 23;
+constexpr int kUndoOpRename = 61;
+constexpr int kUndoOpEventStream = 66;
+constexpr int kRenameMaxChars = 260;
+
+// The in-place edit box the renames run over the event: 1 when the text was
+// accepted (copied back into `text`), else not. The shell's box is installed
+// at start-up; without one nothing is renamed.
+typedef int (*TimelineInPlaceEditProc)(HWND parent, const RECT* rect, wchar_t* text, int maxChars);
+void TrackView_SetInPlaceEditor(TimelineInPlaceEditProc editor);
+// The take submenu shows at most this many takes, the last ones of longer lists.
+constexpr int kTakeMenuItems = 10;
+
+// Runs the id when it is one of these operations (result set); false otherwise.
+bool TrackView_RunEventOperation(TrackViewContext* ctx, UINT id, QZEVENT* event,
+                                 const TrackViewCommandTarget* target, HRESULT* result);
+bool TrackView_EventOperationIsBuilt(UINT id);
+
+// The chooser of the active take, opened at the menu point; the other
+// selected events follow to the take of the same media.
+HRESULT TrackView_ChooseActiveTakeDialog(TrackViewContext* ctx, QZEVENT* event);
+HRESULT TrackView_DeleteTakesDialog(TrackViewContext* ctx, QZEVENT* event);
+// Makes the chosen take (index of the event) the active take of the event
+// and of the other selected events that hold its media; into the open step.
+HRESULT TrackView_MatchTakesOfSelection(TrackViewContext* ctx, QZEVENT* event, int takeIndex);
+HRESULT TrackView_CycleActiveTake(TrackViewContext* ctx, BOOL forward);
+// Kinds 2, 3, 4: the first, second or third colour of a video event.
+// 0 when the dialog ended with OK, 1 otherwise.
+int TrackView_PickEventColor(TrackViewContext* ctx, QZEVENT* event, int kind);
+// 1 when applied, 0 when refused; a shift of the same events as the newest
+// pitch step joins that step.
+int TrackView_ShiftEventPitch(TrackViewContext* ctx, int cents);
+HRESULT TrackView_ReverseSelectedEvents(TrackViewContext* ctx);
+bool Event_CanSyncWithGroup(const QZEVENT* event, const TrackViewContext* ctx, int targetType);
+HRESULT TrackView_SyncGroupedEvents(TrackViewContext* ctx, const QZEVENT* target, UINT command);
+HRESULT TrackView_CreateSubclips(TrackViewContext* ctx, BOOL stereo);
+// An existing sub-clip of the media's range (within 10 units), else a new one.
+HRESULT Subclip_FindOrCreateSingle(QZPROJECT* project, QZMEDIA* media, int64_t start, int64_t length,
+                                   QZMEDIA** out);
+// Renames the event or its active take through the edit box over its label,
+// as one undo step; an unchanged text changes nothing.
+HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event);
+HRESULT TrackView_RenameActiveTake(TrackViewContext* ctx, QZEVENT* event);
+// The streams of the event's type in its active take's media.
+int Event_TakeStreamCount(const QZEVENT* event);
+// Every selected event whose active take plays another stream of its media
+// plays stream `index` (of the event's type), one undo step.
+HRESULT TrackView_ChooseStream(TrackViewContext* ctx, int index);
+// Inserts a track of the type (2 audio, 3 video) at the index (-1 the end; a
+// video track goes to the top when the project adds them there) as one undo
+// step and makes it the only selected and the focus track. S_FALSE when the
+// project holds its limit of tracks of the type.
+HRESULT TrackView_InsertTrack(TrackViewContext* ctx, int type, int index);
+// The length of the stream the active take plays, in 100-ns units; 0 without one.
+int64_t Event_ActiveTakeStreamLength(const QZEVENT* event);

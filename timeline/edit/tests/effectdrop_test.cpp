@@ -1,0 +1,171 @@
+// Effect plug-ins dragged over and dropped on events and tracks of a real
+// strip: the cursor codes, the chain each drop fills, one undo step each.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/qzaudiofx.h"
+#include "kernel/qzerrorhandler.h"
+#include "media/mediarecord.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/videoeffectchain.h"
+#include "model/mixer/trackfx.h"
+#include "model/tests/recordfakes.h"
+#include "timeline/edit/effectdrop.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+
+namespace edit_test {
+namespace {
+
+const CLSID kEq = {0x5a0000e1, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kDelay = {0x5a0000e2, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+CVideoPluginInstance* MakeInstance(const FxDropPlugIn*) { return new FakeInstance(7); }
+
+std::wstring g_boxText;
+int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  g_boxText = text ? text : L"";
+  return IDOK;
+}
+
+FxDropPlugIn Video(int kind = 1) { return {kFxPlugInVideo, kind, MakeInstance, {}, L"Blur", 0}; }
+FxDropPlugIn Audio(const CLSID& id, const wchar_t* name, bool trackInsert) {
+  return {0, 0, nullptr, id, name, trackInsert ? kFxAudioTrackInsert : 0u};
+}
+
+class EffectDropTest : public MainTimelineTest {
+ protected:
+  // Row 0: audio event a [1 s, 3 s) with a take; row 1: video events v1 [1 s, 3 s)
+  // and v2 [5 s, 7 s), both selected; row 2: an empty audio track.
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO});
+    QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
+    QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
+    savedOps_ = VideoPluginStream_Install(&kFakePluginOps);
+    QzErrorHandler_SetBoxHook(BoxHook, nullptr);
+    g_boxText.clear();
+    g_allowAnyFxAsTrackInsert = 0;
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\fx\\take.avi", &media), S_OK);
+    media->AddStream(kMediaStreamAudio, 20 * kSecond);
+    media->AddStream(kMediaStreamVideo, 20 * kSecond)->SetFrameRate(25.0);
+    a = AddEvent(0, 1 * kSecond, 2 * kSecond);
+    v1 = AddEvent(1, 1 * kSecond, 2 * kSecond);
+    v2 = AddEvent(1, 5 * kSecond, 2 * kSecond);
+    for (QZEVENT* e : {a, v1, v2}) {
+      QZTAKE pattern{};
+      pattern.length = e->length;
+      ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+    }
+    Project_UpdateLength(project, TRUE, FALSE);
+    TrackView_AddToSelection(ctx, v1);
+    TrackView_AddToSelection(ctx, v2);
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    MainTimelineTest::TearDown();
+    VideoPluginStream_Install(savedOps_);
+    QzPlugIn_UnregisterClass(kEq);
+    QzPlugIn_UnregisterClass(kDelay);
+    g_allowAnyFxAsTrackInsert = 0;
+  }
+  LRESULT Drop(const std::vector<FxDropPlugIn>& plugIns, int64_t at, int row, int mode) {
+    std::vector<FxDropEntry> entries;
+    for (const FxDropPlugIn& p : plugIns) entries.push_back({kFxEntryPlugIn, &p});
+    return TrackView_DropTrackFx(ctx, entries.data(), static_cast<int>(entries.size()), X(at), RowY(row), mode);
+  }
+  static int ChainCount(const CVideoEffectChain* chain) { return chain ? chain->Count() : 0; }
+
+  QZEVENT* a = nullptr;
+  QZEVENT* v1 = nullptr;
+  QZEVENT* v2 = nullptr;
+  const VideoPluginStreamOps* savedOps_ = nullptr;
+};
+
+TEST_F(EffectDropTest, CursorCodesWhileDragging) {
+  FxDropPlugIn unusable = Video();
+  unusable.flags |= kFxPlugInUnusable;
+  struct Case {
+    const char* name;
+    FxDropPlugIn plugIn;
+    int64_t at;
+    int row;
+    bool allowAny;
+    LRESULT code;
+  };
+  const Case cases[] = {
+      {"video FX on a selected video event: to the selection", Video(), 2 * kSecond, 1, false, kFxDropAcceptSelected},
+      {"video FX on the video track's empty area", Video(), 4 * kSecond, 1, false, kFxDropAccept},
+      {"video FX on an audio event", Video(), 2 * kSecond, 0, false, kFxDropRefuse},
+      {"a generator is no effect", Video(kVideoPlugInKindGenerator), 2 * kSecond, 1, false, kFxDropRefuse},
+      {"an unusable plug-in", unusable, 2 * kSecond, 1, false, kFxDropRefuse},
+      {"audio FX on an audio event with a take", Audio(kEq, L"Equalizer", false), 2 * kSecond, 0, false, kFxDropAccept},
+      {"audio FX on a video event", Audio(kEq, L"Equalizer", true), 2 * kSecond, 1, false, kFxDropRefuse},
+      {"track-fit audio FX on an audio track", Audio(kEq, L"Equalizer", true), 2 * kSecond, 2, false, kFxDropAccept},
+      {"unfit audio FX on an audio track", Audio(kEq, L"Equalizer", false), 2 * kSecond, 2, false, kFxDropRefuse},
+      {"unfit audio FX with any FX allowed", Audio(kEq, L"Equalizer", false), 2 * kSecond, 2, true, kFxDropAccept},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_allowAnyFxAsTrackInsert = k.allowAny ? 1 : 0;
+    const std::string before = Stored();
+    EXPECT_EQ(Drop({k.plugIn}, k.at, k.row, kFxDropOver), k.code);
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
+TEST_F(EffectDropTest, AVideoEffectOnASelectedEventGoesToEverySelectedEvent) {
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  EXPECT_EQ(Drop({Video()}, 2 * kSecond, 1, kFxDropDrop), 1);
+  EXPECT_EQ(ChainCount(v1->video.fxChain), 1);
+  EXPECT_EQ(ChainCount(v2->video.fxChain), 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  // On the track's empty area it goes to the track's chain.
+  EXPECT_EQ(Drop({Video()}, 4 * kSecond, 1, kFxDropDrop), 1);
+  EXPECT_EQ(ChainCount(Track(1)->video.fxChain), 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(EffectDropTest, AudioEffectsOnATrackAddTheFitOnesAndListTheRest) {
+  const int none = Track_GetAudioFxCount(Track(2));  // no chain yet
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const std::vector<FxDropPlugIn> five = {Audio(kEq, L"Equalizer", true), Audio(kDelay, L"Delay", true),
+                                          Audio(kEq, L"Wide Equalizer", false), Audio(kDelay, L"Echo", true),
+                                          Audio(kEq, L"Equalizer 2", true)};
+  EXPECT_EQ(Drop(five, 2 * kSecond, 2, kFxDropDrop), 1);
+  EXPECT_EQ(Track_GetAudioFxCount(Track(2)), 4);
+  EXPECT_NE(g_boxText.find(L"Wide Equalizer"), std::wstring::npos);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Track_GetAudioFxCount(Track(2)), none);
+  // Nothing fit: the step is rolled back and the box says why.
+  g_boxText.clear();
+  EXPECT_EQ(Drop({Audio(kEq, L"Wide Equalizer", false)}, 2 * kSecond, 2, kFxDropDrop), 1);
+  EXPECT_EQ(Track_GetAudioFxCount(Track(2)), none);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_NE(g_boxText.find(L"Wide Equalizer"), std::wstring::npos);
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(EffectDropTest, AudioEffectsOnAnAudioEventBecomeItsFxGraph) {
+  const int steps = UndoSteps();
+  EXPECT_EQ(Drop({Audio(kEq, L"Equalizer", false), Audio(kDelay, L"Delay", false)}, 2 * kSecond, 0, kFxDropDrop), 1);
+  ASSERT_NE(a->audio.fxGraph, nullptr);
+  EXPECT_EQ(static_cast<CQzAudioGraph*>(a->audio.fxGraph)->Count(), 2);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+}  // namespace
+}  // namespace edit_test

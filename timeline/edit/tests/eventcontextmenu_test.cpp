@@ -1,0 +1,186 @@
+// The event area's context menu as a user drives it: a right click on an
+// event or on an empty track, then the keys that pick an item of the popup.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/mediarecord.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "timeline/edit/eventcontextmenu.h"
+#include "timeline/edit/eventops.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace edit_test {
+namespace {
+
+class EventMenuTest : public MainTimelineTest {
+ protected:
+  // Row 0: audio event a [1 s, 3 s) with twelve takes, take 0 active; row 1: an empty video track.
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+    a = AddEvent(0, 1 * kSecond, 2 * kSecond);
+    for (int i = 0; i < kTakes; ++i) {
+      QZMEDIA* media = nullptr;
+      const std::wstring path = L"C:\\menu\\take" + std::to_wstring(i) + L".wav";
+      ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+      media->AddStream(kMediaStreamAudio, 20 * kSecond);
+      QZTAKE pattern{};
+      pattern.length = a->length;
+      ASSERT_EQ(Event_AddTake(project, a, media, &pattern, TRUE, i == 0 ? TRUE : FALSE), S_OK);
+      Take_SetName(Event_GetTake(a, i), (L"Take " + std::to_wstring(i)).c_str());
+    }
+    Project_UpdateLength(project, TRUE, FALSE);
+    TrackView_AddToSelection(ctx, a);  // as the right press on it leaves it
+  }
+
+  // The down-arrow presses that reach the command in the menu a right click at
+  // (x, y) shows (the keys pass over grayed items, not over separators); -1
+  // when it is absent or grayed.
+  int StepsTo(int x, int y, UINT command) {
+    TrackView_HitTest(ctx, x, y);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    if (!menu) return -1;
+    int steps = 0, found = -1;
+    for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_ID};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == command) found = info.fState & MFS_GRAYED ? -1 : steps;
+    }
+    DestroyMenu(menu);
+    return found;
+  }
+  // A right click, then the keys the menu's loop takes from the queue behind it.
+  void RightClickChoose(int x, int y, int downs) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (int i = 0; i < downs; ++i) {
+      PostMessageW(window, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(window, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    const UINT last = downs > 0 ? VK_RETURN : VK_ESCAPE;
+    PostMessageW(window, WM_KEYDOWN, last, 1);
+    PostMessageW(window, WM_KEYUP, last, 0xC0000001);
+    Pump();
+  }
+
+  static constexpr int kTakes = 12;
+  QZEVENT* a = nullptr;
+};
+
+TEST_F(EventMenuTest, TheTakeListShowsTheLastTenTakesAndChoosesOne) {
+  const int x = X(2 * kSecond), y = RowY(0);
+  TrackView_HitTest(ctx, x, y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  wchar_t text[64];
+  ASSERT_GT(GetMenuStringW(menu, kCmdTakeMenuFirst, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(text, L"Take 2");
+  ASSERT_GT(GetMenuStringW(menu, kCmdTakeMenuLast, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(text, L"Take 11");
+  // Take 0 is active but not listed: an extra checked item names it.
+  ASSERT_GT(GetMenuStringW(menu, 16459, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_NE(std::wstring(text).find(L"Take 0"), std::wstring::npos);
+  EXPECT_TRUE(GetMenuState(menu, 16459, MF_BYCOMMAND) & MF_CHECKED);
+  DestroyMenu(menu);
+  // Item 32108 + 3 is take 5.
+  const int steps = StepsTo(x, y, kCmdTakeMenuFirst + 3);
+  ASSERT_GT(steps, 0);
+  const std::string before = Stored();
+  const int undoSteps = UndoSteps();
+  RightClickChoose(x, y, steps);
+  EXPECT_EQ(Event_GetActiveTakeIndex(a), 5);
+  EXPECT_EQ(UndoSteps(), undoSteps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(EventMenuTest, ItemsFollowTheSelectionAndTheClick) {
+  struct Case {
+    const char* name;
+    int row;
+    int64_t at;
+    UINT command;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"mute on an event", 0, 2 * kSecond, 32346, true},
+      {"next take with twelve takes", 0, 2 * kSecond, kCmdNextTake, true},
+      {"sync without a sync offset", 0, 2 * kSecond, kCmdSyncByMoving, false},
+      {"paste on an empty track", 1, 2 * kSecond, 32164, true},
+      {"no take commands on an empty track", 1, 2 * kSecond, kCmdNextTake, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(StepsTo(X(k.at), RowY(k.row), k.command) > 0, k.enabled);
+  }
+}
+
+TEST_F(EventMenuTest, MuteThroughTheMenuAndEscapeDismisses) {
+  const int x = X(2 * kSecond), y = RowY(0);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickChoose(x, y, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+  RightClickChoose(x, y, StepsTo(x, y, 32346));
+  EXPECT_TRUE(a->flags & QZEVENT_F_MUTE);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// A media of three audio streams: the stream submenu lists them, the one
+// playing checked, and choosing another is one undo step.
+TEST_F(EventMenuTest, TheStreamSubmenuChoosesAStream) {
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\menu\three.wav", &media), S_OK);
+  for (int i = 0; i < 3; ++i) media->AddStream(kMediaStreamAudio, 20 * kSecond);
+  for (int i = 0; i < kTakes; ++i) Event_GetTake(a, i)->media = media;
+  const int x = X(2 * kSecond), y = RowY(0);
+  TrackView_HitTest(ctx, x, y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  wchar_t text[64];
+  EXPECT_GT(GetMenuStringW(menu, kCmdStreamFirst + 2, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_EQ(GetMenuState(menu, kCmdStreamFirst + 3, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_TRUE(GetMenuState(menu, kCmdStreamFirst, MF_BYCOMMAND) & MF_CHECKED);
+  // The keys: down to the submenu, open it, down to the second stream.
+  int steps = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
+    GetMenuItemInfoW(menu, i, TRUE, &info);
+    if (info.fType & MFT_SEPARATOR) continue;
+    ++steps;
+    if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == kCmdStreamFirst) break;
+  }
+  DestroyMenu(menu);
+  const std::string before = Stored();
+  const int undoSteps = UndoSteps();
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  std::vector<UINT> keys(steps, VK_DOWN);
+  keys.insert(keys.end(), {VK_RIGHT, VK_DOWN, VK_RETURN});
+  for (UINT key : keys) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Pump();
+  EXPECT_EQ(a->activeTake->streamIndex, 1);
+  EXPECT_EQ(UndoSteps(), undoSteps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+}  // namespace
+}  // namespace edit_test
