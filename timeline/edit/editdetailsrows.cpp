@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/tracklist.h"
+#include "model/services/undorecorder.h"
 #include "timeline/edit/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
 
@@ -104,7 +105,18 @@ void EditDetails_SortRows(EditDetailsWindow* w) {
 
 namespace {
 
+int32_t HistoryStamp(const EditDetailsWindow* w) {
+  const UndoBuffer* buffer = w->project ? w->project->undoBuffer : nullptr;
+  return buffer ? buffer->stamp.Value() : -1;
+}
+
+// Rows the window collected itself point into the project: once the undo
+// history moved (an undo, a redo or any editor's step) they are collected
+// again before use, so that no row outlives its record.
 void SortIfStale(EditDetailsWindow* w) {
+  if ((w->flags & kDetailsOwnsRows) && !Undo_ProgramState && HistoryStamp(w) != w->rowsStamp) {
+    EditDetails_CollectRows(w);
+  }
   if ((w->flags & kDetailsSorting) && (w->flags & kDetailsRowsStale)) EditDetails_SortRows(w);
 }
 
@@ -139,6 +151,7 @@ int EditDetails_ColumnKind(const EditDetailsWindow* w, int position) {
 
 // Rebuilds the rows of the window's view from its project.
 void EditDetails_CollectRows(EditDetailsWindow* w) {
+  w->rowsStamp = HistoryStamp(w);
   w->ownedRows.clear();
   w->borrowedRows = nullptr;
   const bool sorted = w->layout.sortKind != 0;

@@ -10,8 +10,6 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewpaint.h"
 
-void EditDetails_CollectRows(EditDetailsWindow* window);  // editdetailsrows.cpp
-
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"Tavro.Class.EditDetails";

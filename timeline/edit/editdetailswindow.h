@@ -96,6 +96,7 @@ struct EditDetailsWindow {
   EditDetailsSortKey sortKey{};
   QZPROJECT* project = nullptr;
   std::vector<void*> ownedRows;
+  int32_t rowsStamp = -1;  // the undo history's stamp when the rows were collected
   const tQZLIST* borrowedRows = nullptr;  // the main timeline's selected events (view 2)
 };
 
@@ -133,6 +134,8 @@ EditDetailsFieldContext EditDetails_FieldContext(const EditDetailsWindow* window
 int EditDetails_CompareRows(const EditDetailsWindow* window, const void* a, const void* b);
 void EditDetails_RebuildSortKey(EditDetailsWindow* window, int sortKind, bool ascending);
 void EditDetails_SortRows(EditDetailsWindow* window);
+// Rebuilds the rows of the window's view from its project.
+void EditDetails_CollectRows(EditDetailsWindow* window);
 // The project's list a marker view shows; null for the event views.
 tQZLIST* EditDetails_ViewList(const EditDetailsWindow* window);
 // Hands a changed marker list back to the main timeline's marker bars.
