@@ -264,8 +264,18 @@ std::vector<std::wstring> SplitFields(const std::wstring& line) {
   return fields;
 }
 
-bool SetThroughGrid(EditDetailsWindow* w, int row, int column, const wchar_t* text) {
-  if (column < 0 || column >= static_cast<int>(w->layout.columns.size())) return false;
+// The row of a record now (sorting may have moved it); -1 when gone.
+int RowOfRecord(EditDetailsWindow* w, const void* record) {
+  const int rows = EditDetails_RowCount(w);
+  for (int r = 0; r < rows; ++r) {
+    if (EditDetails_RowAt(w, r) == record) return r;
+  }
+  return -1;
+}
+
+bool SetThroughGrid(EditDetailsWindow* w, const void* record, int column, const wchar_t* text) {
+  const int row = RowOfRecord(w, record);
+  if (row < 0 || column < 0 || column >= static_cast<int>(w->layout.columns.size())) return false;
   if (!(w->layout.columns[column].flags & kEditDetailsColumnInPlace)) return false;
   if (!EditDetails_CanEditCell(w, row, column)) return false;
   // The edit applies to its own row only: the selection names that cell.
@@ -296,11 +306,7 @@ int PasteTextIntoCells(EditDetailsWindow* w, const std::wstring& text) {
     size_t end = text.find_first_of(L"\t\r\n", at);
     if (end == std::wstring::npos) end = text.size();
     const std::wstring piece = text.substr(at, std::min(end - at, kPieceMax));
-    int row = -1;
-    for (int r = 0; r < EditDetails_RowCount(w); ++r) {
-      if (EditDetails_RowAt(w, r) == record) row = r;
-    }
-    if (row >= 0 && SetThroughGrid(w, row, s.firstColumn, piece.c_str())) any = true;
+    if (record && SetThroughGrid(w, record, s.firstColumn, piece.c_str())) any = true;
     if (end >= text.size() || text[end] == L'\t') break;
     if (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ++end;
     at = end + 1;
@@ -354,8 +360,7 @@ int PasteTextOverRows(EditDetailsWindow* w, const std::wstring& text) {
       changed = true;
       const std::vector<std::wstring> fields = SplitFields(line);
       for (size_t c = 0; c < fields.size() && c < w->layout.columns.size(); ++c) {
-        const int row = static_cast<int>(std::find(w->ownedRows.begin(), w->ownedRows.end(), m) - w->ownedRows.begin());
-        SetThroughGrid(w, row, static_cast<int>(c), fields[c].c_str());
+        SetThroughGrid(w, m, static_cast<int>(c), fields[c].c_str());
       }
     }
     g_editDetailsBatch = false;
