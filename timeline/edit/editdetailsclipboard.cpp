@@ -13,6 +13,7 @@
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/edit/eventedit.h"
+#include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/markerpersist.h"
@@ -61,7 +62,7 @@ static_assert(offsetof(ClipHeaderRecord, timeBoundA) == 24 && offsetof(ClipHeade
                   offsetof(ClipHeaderRecord, columnKind) == 56,
               "the clipboard header's fields sit at their offsets");
 
-bool Recording() { return false; }  // audio recording is not built here yet
+bool Recording() { return TransportClient_IsRecording() != FALSE; }
 
 bool OwnsRows(const EditDetailsWindow* w) { return (w->flags & kDetailsOwnsRows) != 0; }
 

@@ -19,6 +19,7 @@
 #include "model/edit/eventedit.h"
 #include "model/edit/eventplacement.h"
 #include "model/edit/eventsettings.h"
+#include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/editdetailswindow.h"
@@ -49,7 +50,10 @@ enum UndoOp : int {
   kOpCommandParameter = 79,
   kOpTapeName = 1108,
   kOpCdType = 1162,
+  kOpChooseTake = 62,
 };
+
+constexpr UINT kTakeMenuBase = 1;  // menu ids: kTakeMenuBase + take index + 1, the base itself "(None)"
 
 HBITMAP g_checked = nullptr;
 HBITMAP g_unchecked = nullptr;
@@ -78,7 +82,7 @@ HBITMAP CheckImage(bool checked) {
   return checked ? g_checked : g_unchecked;
 }
 
-bool Recording() { return false; }  // audio recording is not built here yet
+bool Recording() { return TransportClient_IsRecording() != FALSE; }
 
 QZEVENT* EventRow(EditDetailsWindow* w, int row) {
   if (!EditDetails_IsEventView(w->view)) return nullptr;
@@ -683,7 +687,7 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   item(kDetailsCmdCopy, L"&Copy", !past && !borrowed);
   item(kDetailsCmdPaste, L"&Paste", (!past || whole) && !borrowed);
   item(kDetailsCmdDelete, L"&Delete", whole && owned && !past);
-  if (w->view == kDetailsViewEvents) item(kDetailsCmdChooseTake, L"Choose &Active Take...", false);
+  if (w->view == kDetailsViewEvents) item(kDetailsCmdChooseTake, L"Choose &Active Take...", !past && !Recording());
   SetMenuDefaultItem(menu, kDetailsCmdEdit, FALSE);
   POINT screen = n->point;
   ClientToScreen(w->grid, &screen);
@@ -693,7 +697,68 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   if (chosen) EditDetails_OnCommand(w, chosen, &n->point);
 }
 
+// The current row's marker takes the play position while the transport runs.
+void StampPlayPosition(EditDetailsWindow* w) {
+  if (!EditDetails_IsMarkerView(w->view) || !w->project) return;
+  if (!TransportClient_IsPlaying() && !TransportClient_IsRecording()) return;
+  const int64_t now = TransportClient_GetPosition(0);
+  UndoBegin(w->project, ByView(w->view, 9, 10, 83, 89, 1167), nullptr);
+  RecordViewList(w);
+  int row = -1, column = 0;
+  EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
+  _qzmarker* m = row >= 0 ? MarkerRow(w, row) : nullptr;
+  if (m) {
+    m->position = now;
+    UndoMarkModified(w->project);
+  }
+  UndoEnd(w->project, FALSE);
+  if (!m) return;
+  if (w->view == kDetailsViewCommands) w->flags |= kDetailsResortCommands;
+  else ResortViewList(w);
+  EditDetails_NotifyMarkerBars(w);
+  if (w->flags & kDetailsSorting) w->flags |= kDetailsRowsStale;
+  EditDetailsGrid_SetCurrentCell(w->grid, row + 1, column);
+  EditDetailsGrid_Redraw(w->grid, -1, kGridWhole);
+}
+
 }  // namespace
+
+void EditDetails_ChooseActiveTake(EditDetailsWindow* w, const POINT* point) {
+  if (!w || w->view != kDetailsViewEvents || !w->project) return;
+  int row = -1, column = 0;
+  EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
+  QZEVENT* e = EventRow(w, row);
+  if (!e) return;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  const int active = Event_GetActiveTakeIndex(e);
+  AppendMenuW(menu, MF_STRING | (active < 0 ? MF_CHECKED : 0), kTakeMenuBase, L"(None)");
+  const int count = Event_GetTakeCount(e);
+  for (int i = 0; i < count; ++i) {
+    const QZTAKE* take = Event_GetTake(e, i);
+    std::wstring name = take && take->name && take->name[0] ? take->name : L"<Untitled Take " + std::to_wstring(i + 1) + L">";
+    AppendMenuW(menu, MF_STRING | (i == active ? MF_CHECKED : 0), kTakeMenuBase + 1 + i, name.c_str());
+  }
+  POINT at{};
+  if (point) {
+    at = *point;
+  } else {
+    RECT cell{};
+    if (EditDetailsGrid_GetCellRect(w->grid, row, column, &cell)) at = POINT{cell.left, cell.bottom};
+  }
+  ClientToScreen(w->grid, &at);
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, w->window, nullptr));
+  DestroyMenu(menu);
+  if (!chosen) return;
+  const int index = static_cast<int>(chosen - kTakeMenuBase) - 1;
+  if (index == active) return;
+  Step step(w->project, kOpChooseTake);
+  UndoRecordEvent(w->project, e, kUndoKindEvent, 0);
+  if (FAILED(Event_SetActiveTake(w->project, e, index))) step.Failed();
+  else step.Changed();
+  EditDetailsGrid_Redraw(w->grid, row, kGridWhole);
+}
 
 const GridOwnerTable* EditDetails_OwnerTable() { return &kOwnerTable; }
 
@@ -730,7 +795,7 @@ BOOL EditDetails_OnGridKey(EditDetailsWindow* w, UINT message, WPARAM key, LPARA
   return FALSE;
 }
 
-void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT*) {
+void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* point) {
   if (!w) return;
   switch (command) {
     case kDetailsCmdCut: SendMessageW(w->grid, WM_CUT, 0, 0); return;
@@ -738,6 +803,8 @@ void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT*) {
     case kDetailsCmdPaste: SendMessageW(w->grid, WM_PASTE, 0, 0); return;
     case kDetailsCmdDelete: SendMessageW(w->grid, WM_CLEAR, 0, 0); return;
     case kDetailsCmdEdit: EditDetailsGrid_BeginEdit(w->grid); return;
+    case kDetailsCmdChooseTake: EditDetails_ChooseActiveTake(w, point); return;
+    case kDetailsCmdStampPlayPosition: StampPlayPosition(w); return;
     default: return;
   }
 }

@@ -39,6 +39,10 @@ int EditDetails_SetCellText(EditDetailsWindow* window, int row, int column, cons
 // Action 1 toggles, 2 sets, 0 clears; 1 when a check cell changed.
 int EditDetails_ToggleCheckCell(EditDetailsWindow* window, int column, int row, int action);
 
+// A chooser of the current row's active take at the point (grid client
+// coordinates) or below the current cell; the choice is one undo step.
+void EditDetails_ChooseActiveTake(EditDetailsWindow* window, const POINT* point);
+
 // Grid notifications the window forwards.
 void EditDetails_OnGridNotify(EditDetailsWindow* window, const GridNotify* notify);
 BOOL EditDetails_OnGridKey(EditDetailsWindow* window, UINT message, WPARAM key, LPARAM data);

@@ -4,6 +4,7 @@
 #include "timeline/edit/tests/editdetailsfixture.h"
 
 #include "model/core/take.h"
+#include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -227,6 +228,55 @@ TEST_F(EditDetailsCellsTest, TakeNameAndTapeNameNeedAnActiveTake) {
   const int steps = UndoSteps();
   EXPECT_EQ(EditDetails_SetCellText(details, 0, Column(kColTapeName), L"Reel 1"), 0);
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+// A transport that plays or records at a position.
+struct FakeTransport : IModelTransport {
+  int64_t position = 0;
+  BOOL playing = FALSE, recording = FALSE;
+  int64_t GetPosition(int) override { return position; }
+  BOOL IsPlaying() override { return playing || recording; }
+  BOOL IsPlayingAny() override { return playing; }
+  BOOL IsRecording() override { return recording; }
+  BOOL IsAnyActive() override { return playing || recording; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_OK; }
+  HRESULT ResumeHeld() override { return S_OK; }
+};
+
+TEST_F(EditDetailsCellsTest, ThePlayPositionStampsTheCurrentMarkerOnlyWhileTheTransportRuns) {
+  FakeTransport transport;
+  ModelServices_SetTransport(&transport);
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetTransport(nullptr); }
+  } uninstall;
+  MakeTimeline({QZTRACK_AUDIO});
+  AddMarker(project->markers, kSecond, 0, false, L"a");
+  AddMarker(project->markers, 2 * kSecond, 0, false, L"b");
+  Open(kDetailsViewMarkers);
+  ClickCell(0, Column(kColName));
+  transport.position = 42 * kSecond;
+  EditDetails_OnForwardedCommand(details, kDetailsCmdStampPlayPosition);  // stopped: nothing
+  EXPECT_EQ(UndoSteps(), 0);
+  transport.playing = TRUE;
+  EditDetails_OnForwardedCommand(details, kDetailsCmdStampPlayPosition);
+  EXPECT_EQ(UndoSteps(), 1);
+  EXPECT_EQ(LastStepOp(), 9);
+  int row = -1;
+  EditDetailsGrid_GetCurrentCell(grid, &row, nullptr);
+  EXPECT_EQ(row, 1);
+  const _qzmarker* last = *QzList_Item<_qzmarker*>(project->markers, 1);
+  EXPECT_STREQ(last->name, L"a");
+  EXPECT_EQ(last->position, 42 * kSecond);
+  // While audio records, the event views neither edit nor copy.
+  transport.recording = TRUE;
+  AddEvent(0, 0, kSecond);
+  EditDetails_SetView(details, kDetailsViewEvents);
+  EXPECT_EQ(EditDetails_CanEditCell(details, 0, Column(kColStart)), 0);
+  UINT formats[2] = {};
+  EXPECT_EQ(EditDetails_QueryClipboard(details, kGridClipCopy, formats, 2), 0);
 }
 
 }  // namespace
