@@ -777,6 +777,13 @@ void EditDetails_OnGridNotify(EditDetailsWindow* w, const GridNotify* n) {
       return;
     }
     case kGridNotifyHeaderClick: EditDetails_SortByColumn(w, n->column); return;
+    case kGridNotifyColumnDragged: EditDetails_DragColumn(w, n->column, n->row); return;
+    case kGridNotifyColumnResized:
+      if (n->column >= 0 && n->column < static_cast<int>(w->layout.columns.size())) {
+        w->layout.columns[n->column].width = static_cast<uint16_t>(EditDetailsGrid_ShownWidth(w->grid, n->column));
+        EditDetails_MarkLayoutUntitled(w);
+      }
+      return;
     case kGridNotifyRightClick: ShowContextMenu(w, n); return;
     default: return;
   }

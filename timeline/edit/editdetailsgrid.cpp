@@ -38,7 +38,17 @@ struct Grid {
   int editRow = -1;
   int editColumn = -1;
   bool ending = false;
+  // A press in the header: resizing a border or dragging a column.
+  int headerColumn = -1;
+  bool resizing = false;
+  bool dragging = false;
+  POINT headerPress{};
 };
+
+constexpr int kBorderGrip = 3;
+constexpr int kDragStart = 5;
+constexpr int kMinimumWidth = 8;
+constexpr int kDragOutDistance = 24;
 
 Grid* GridOf(HWND window) { return reinterpret_cast<Grid*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -511,8 +521,24 @@ void OnButtonDown(Grid* g, UINT message, int x, int y, WPARAM keys) {
     if (column < 0) {
       SelectAll(g);
       Invalidate(g);
-    } else if (column < ColumnCount(g)) {
-      Notify(g, kGridNotifyHeaderClick, -1, column, point);
+      return;
+    }
+    // Near a column's right edge the border resizes it; elsewhere the press
+    // becomes a click or a column drag when the button goes up.
+    for (int c = 0; c < ColumnCount(g) && message == WM_LBUTTONDOWN; ++c) {
+      const int right = ColumnLeft(g, c) + g->columns[c].width2;
+      if (std::abs(x - right) <= kBorderGrip) {
+        g->headerColumn = c;
+        g->resizing = true;
+        SetCapture(g->window);
+        return;
+      }
+    }
+    if (column < ColumnCount(g) && message == WM_LBUTTONDOWN) {
+      g->headerColumn = column;
+      g->resizing = g->dragging = false;
+      g->headerPress = point;
+      SetCapture(g->window);
     }
     return;
   }
@@ -534,6 +560,35 @@ void OnButtonDown(Grid* g, UINT message, int x, int y, WPARAM keys) {
   EnsureVisible(g, row, column);
   if (shift) return;
   Notify(g, message == WM_LBUTTONDBLCLK ? kGridNotifyDoubleClick : kGridNotifyClick, row, column, point, wasCurrent);
+}
+
+void OnHeaderMove(Grid* g, int x, int y) {
+  if (g->headerColumn < 0) return;
+  if (g->resizing) {
+    const int left = ColumnLeft(g, g->headerColumn);
+    g->columns[g->headerColumn].width2 = static_cast<uint16_t>(std::clamp(x - left, kMinimumWidth, 0xFFFF));
+    UpdateScrollBars(g);
+    Invalidate(g);
+    return;
+  }
+  if (std::abs(x - g->headerPress.x) >= kDragStart || std::abs(y - g->headerPress.y) >= kDragStart) g->dragging = true;
+}
+
+void OnHeaderRelease(Grid* g, int x, int y) {
+  const int column = g->headerColumn;
+  const bool resizing = g->resizing, dragging = g->dragging;
+  g->headerColumn = -1;
+  g->resizing = g->dragging = false;
+  if (GetCapture() == g->window) ReleaseCapture();
+  if (column < 0 || column >= ColumnCount(g)) return;
+  const POINT point{x, y};
+  if (resizing) return Notify(g, kGridNotifyColumnResized, -1, column, point);
+  if (!dragging) return Notify(g, kGridNotifyHeaderClick, -1, column, point);
+  if (y < -kDragOutDistance || y > kGridHeaderHeight + kDragOutDistance) {
+    return Notify(g, kGridNotifyColumnDragged, -1, column, point);
+  }
+  const int target = std::clamp(ColumnAtX(g, x), 0, ColumnCount(g) - 1);
+  if (target != column) Notify(g, kGridNotifyColumnDragged, target, column, point);
 }
 
 void OnScroll(Grid* g, int bar, WPARAM wParam) {
@@ -582,6 +637,15 @@ LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(window, L"TavroGridFont"));
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
       OnButtonDown(g, message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (g->headerColumn >= 0) OnHeaderMove(g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      if (g->headerColumn >= 0) OnHeaderRelease(g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != window) g->headerColumn = -1;
       return 0;
     case WM_KEYDOWN: OnKeyDown(g, wParam, lParam); return 0;
     case WM_CHAR: OnChar(g, wParam); return 0;
@@ -673,6 +737,11 @@ void EditDetailsGrid_SetColumns(HWND grid, const EditDetailsColumn* columns, int
   ClampScroll(g);
   UpdateScrollBars(g);
   Invalidate(g);
+}
+
+int EditDetailsGrid_ShownWidth(HWND grid, int position) {
+  Grid* g = GridOf(grid);
+  return g && position >= 0 && position < ColumnCount(g) ? g->columns[position].width2 : 0;
 }
 
 int EditDetailsGrid_ColumnCount(HWND grid) {

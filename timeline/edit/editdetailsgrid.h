@@ -8,7 +8,8 @@
 //
 // This is our own small grid in place of the kernel's spreadsheet window
 // class; it offers the operations and notifications the window relies on
-// and nothing more (no column resizing or dragging by the mouse yet).
+// and nothing more. Header borders drag to resize a column, and a header
+// dragged along the header or out of it asks the owner to move or remove it.
 #pragma once
 
 #include <windows.h>
@@ -104,6 +105,8 @@ enum : UINT {
   kGridNotifyEditEnd = 7,
   kGridNotifyDoubleClick = 20,
   kGridNotifyHeaderClick = 17,
+  kGridNotifyColumnDragged = 14,  // column: the dragged one; row: the target position, -1 dragged out
+  kGridNotifyColumnResized = 18,  // column: the one whose shown width changed
 };
 
 struct GridNotify {
@@ -131,6 +134,8 @@ void EditDetailsGrid_LockRedraw(HWND grid, bool lock);
 // Copies the columns; headers are texts of `headerBlock` at each textPos.
 void EditDetailsGrid_SetColumns(HWND grid, const EditDetailsColumn* columns, int count, const wchar_t* headerBlock);
 int EditDetailsGrid_ColumnCount(HWND grid);
+// The width a column shows (its record's second width word).
+int EditDetailsGrid_ShownWidth(HWND grid, int position);
 // The sort indicator: a column position, or kGridWhole for none.
 void EditDetailsGrid_SetSortIndicator(HWND grid, bool ascending, int position);
 void EditDetailsGrid_GetSortIndicator(HWND grid, bool* ascending, int* position);

@@ -110,13 +110,19 @@ int32_t HistoryStamp(const EditDetailsWindow* w) {
   return buffer ? buffer->stamp.Value() : -1;
 }
 
+}  // namespace
+
+bool EditDetails_RowsOutdated(const EditDetailsWindow* w) {
+  return w && (w->flags & kDetailsOwnsRows) && !Undo_ProgramState && HistoryStamp(w) != w->rowsStamp;
+}
+
+namespace {
+
 // Rows the window collected itself point into the project: once the undo
 // history moved (an undo, a redo or any editor's step) they are collected
 // again before use, so that no row outlives its record.
 void SortIfStale(EditDetailsWindow* w) {
-  if ((w->flags & kDetailsOwnsRows) && !Undo_ProgramState && HistoryStamp(w) != w->rowsStamp) {
-    EditDetails_CollectRows(w);
-  }
+  if (EditDetails_RowsOutdated(w)) EditDetails_CollectRows(w);
   if ((w->flags & kDetailsSorting) && (w->flags & kDetailsRowsStale)) EditDetails_SortRows(w);
 }
 

@@ -349,6 +349,8 @@ void EditDetails_OnRefreshFlags(const uint32_t masks[4]) {
   EditDetailsWindow* w = g_window;
   if (!w || !masks) return;
   const uint32_t project = masks[0], ui = masks[2];
+  // Any step, undo or redo since the rows were collected: they are collected again.
+  if (EditDetails_RowsOutdated(w)) EditDetails_Refresh(w->project, nullptr, w->view);
   if ((w->flags & kDetailsSorting) && ((project & w->sortKey.projectMask) || (ui & w->sortKey.uiMask))) {
     w->flags |= kDetailsRowsStale;
   }
@@ -411,8 +413,45 @@ void EditDetails_SortByColumn(EditDetailsWindow* w, int position) {
   w->flags |= kDetailsSorting;
   EditDetails_SortRows(w);
   EditDetailsGrid_SetSortIndicator(w->grid, ascending, position);
-  if (EditDetails_BuiltInCount(w->view) > w->layoutIndex) SetWindowTextW(w->layoutBox, kUntitled);
   EditDetailsGrid_Redraw(w->grid, -1, kGridWhole);
+}
+
+void EditDetails_MarkLayoutUntitled(EditDetailsWindow* w) {
+  if (w && w->layoutIndex < EditDetails_BuiltInCount(w->view)) SetWindowTextW(w->layoutBox, kUntitled);
+}
+
+void EditDetails_DragColumn(EditDetailsWindow* w, int column, int target) {
+  if (!w || column < 0 || column >= static_cast<int>(w->layout.columns.size())) return;
+  auto& columns = w->layout.columns;
+  for (size_t i = 0; i < columns.size(); ++i) columns[i].width = static_cast<uint16_t>(EditDetailsGrid_ShownWidth(w->grid, static_cast<int>(i)));
+  if (target < 0) {
+    const auto shown = std::count_if(columns.begin(), columns.end(), [](const EditDetailsColumn& c) { return c.width > 0; });
+    if (shown <= 1) return;
+    if (columns[column].kind == w->layout.sortKind) {
+      // The rows keep their order; nothing sorts them any more.
+      w->layout.sortKind = 0;
+      w->layout.ascending = true;
+      w->flags &= ~(kDetailsSorting | kDetailsRowsStale);
+    }
+    columns.erase(columns.begin() + column);
+  } else {
+    const EditDetailsColumn moved = columns[column];
+    columns.erase(columns.begin() + column);
+    columns.insert(columns.begin() + std::min(target, static_cast<int>(columns.size())), moved);
+  }
+  EditDetails_MarkLayoutUntitled(w);
+  w->headerText.clear();
+  for (EditDetailsColumn& c : columns) {
+    c.textPos = static_cast<uint16_t>(w->headerText.size());
+    w->headerText += EditDetails_ColumnHeader(c.kind);
+    w->headerText.push_back(L'\0');
+  }
+  EditDetailsGrid_SetColumns(w->grid, columns.data(), static_cast<int>(columns.size()), w->headerText.c_str());
+  int sortPosition = kGridWhole;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (w->layout.sortKind != 0 && columns[i].kind == w->layout.sortKind) sortPosition = static_cast<int>(i);
+  }
+  EditDetailsGrid_SetSortIndicator(w->grid, w->layout.ascending, sortPosition);
 }
 
 void EditDetails_NotifyMarkerBars(EditDetailsWindow* w) {

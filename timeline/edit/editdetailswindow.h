@@ -122,6 +122,11 @@ void EditDetails_SetLayout(EditDetailsWindow* window, int index);
 // Each answers S_OK, S_FALSE (nothing done) or E_ACCESSDENIED for a built-in name.
 HRESULT EditDetails_SaveLayout(EditDetailsWindow* window, const wchar_t* name);
 HRESULT EditDetails_DeleteLayout(EditDetailsWindow* window, const wchar_t* name);
+// A column dragged to another position (target -1: out of the header, which
+// removes it while another column remains).
+void EditDetails_DragColumn(EditDetailsWindow* window, int column, int target);
+// A changed built-in layout shows as untitled in the layout box.
+void EditDetails_MarkLayoutUntitled(EditDetailsWindow* window);
 // Clicking a column header.
 void EditDetails_SortByColumn(EditDetailsWindow* window, int position);
 
@@ -134,6 +139,8 @@ EditDetailsFieldContext EditDetails_FieldContext(const EditDetailsWindow* window
 int EditDetails_CompareRows(const EditDetailsWindow* window, const void* a, const void* b);
 void EditDetails_RebuildSortKey(EditDetailsWindow* window, int sortKind, bool ascending);
 void EditDetails_SortRows(EditDetailsWindow* window);
+// True when the undo history moved since the window collected its rows.
+bool EditDetails_RowsOutdated(const EditDetailsWindow* window);
 // Rebuilds the rows of the window's view from its project.
 void EditDetails_CollectRows(EditDetailsWindow* window);
 // The project's list a marker view shows; null for the event views.

@@ -144,6 +144,43 @@ TEST_F(EditDetailsWindowTest, HeaderClicksSortAscendingThenDescendingButNotTheSe
   EXPECT_EQ(position, kGridWhole);
 }
 
+TEST_F(EditDetailsWindowTest, HeaderDragsMoveRemoveAndResizeColumnsOfAnUntitledLayout) {
+  Populate();
+  Open(kDetailsViewRegions);
+  auto kinds = [&] {
+    std::vector<int> k;
+    for (const EditDetailsColumn& c : details->layout.columns) k.push_back(c.kind);
+    return k;
+  };
+  const int header = kGridHeaderHeight / 2;
+  auto drag = [&](POINT from, POINT to) {
+    GridPost(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int i = 1; i <= 4; ++i) {
+      GridPost(WM_MOUSEMOVE, MK_LBUTTON,
+               MAKELPARAM(from.x + (to.x - from.x) * i / 4, static_cast<WORD>(static_cast<short>(from.y + (to.y - from.y) * i / 4))));
+    }
+    GridPost(WM_LBUTTONUP, 0, MAKELPARAM(to.x, static_cast<WORD>(static_cast<short>(to.y))));
+  };
+  // Name (last) dragged onto Start (first).
+  drag(POINT{CellPoint(0, 3).x, header}, POINT{CellPoint(0, 0).x, header});
+  EXPECT_EQ(kinds(), (std::vector<int>{kColName, kColRegionStart, kColMarkerEnd, kColMarkerLength}));
+  wchar_t text[64] = {};
+  GetWindowTextW(details->layoutBox, text, 64);
+  EXPECT_STREQ(text, L"(Untitled)");
+  // Start, the sort column, dragged out of the header: gone, and nothing sorts.
+  drag(POINT{CellPoint(0, 1).x, header}, POINT{CellPoint(0, 1).x, 200});
+  EXPECT_EQ(kinds(), (std::vector<int>{kColName, kColMarkerEnd, kColMarkerLength}));
+  EXPECT_EQ(details->layout.sortKind, 0);
+  // The right border of the first column widens it.
+  RECT first{};
+  EditDetailsGrid_GetCellRect(grid, 0, 0, &first);
+  drag(POINT{first.right + 1, header}, POINT{first.right + 41, header});
+  EXPECT_EQ(details->layout.columns[0].width, 192 + 40);
+  // The last column stays.
+  for (int i = 0; i < 3; ++i) drag(POINT{CellPoint(0, 0).x, header}, POINT{CellPoint(0, 0).x, 200});
+  EXPECT_EQ(kinds().size(), 1u);
+}
+
 TEST_F(EditDetailsWindowTest, StoredViewKindsOutsideTheRangeAreClampedAndTheKeyframeViewOpens) {
   Populate();
   const struct {
