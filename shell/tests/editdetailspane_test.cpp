@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "model/core/markers.h"
+#include "model/services/markerstreams.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "shell/dockmanager.h"
 #include "shell/editdetailspane.h"
 #include "shell/frame.h"
@@ -19,6 +23,7 @@ class EditDetailsPaneTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     saved_ = g_editDetailsPrefs;
     g_editDetailsPrefs = EditDetailsPrefs{};
     g_editDetailsPrefs.view = kDetailsViewMarkers;
@@ -28,6 +33,7 @@ class EditDetailsPaneTest : public FrameTest {
     EditDetailsPane_Stop();
     g_editDetailsPrefs = saved_;
     FrameTest::TearDown();
+    ModelServices_SetMarkerStreams(nullptr);
   }
   EditDetailsPrefs saved_;
 };
@@ -49,10 +55,14 @@ TEST_F(EditDetailsPaneTest, TheViewCommandOpensTheToolWindowWithTheProjectsRowsA
   GetClientRect(tool->window, &toolClient);
   GetClientRect(details->window, &client);
   EXPECT_TRUE(EqualRect(&toolClient, &client));
-  // The frame's refresh with the markers' bit brings in a new marker.
+  // A marker added in an undo step comes in with the frame's next refresh.
+  ASSERT_TRUE(SUCCEEDED(UndoBegin(App_CurrentProject, 9, nullptr)));
+  UndoRecordMarker(App_CurrentProject, nullptr, kUndoKindMarkers);
   AddMarker(App_CurrentProject, 30000000, L"three");
+  UndoMarkModified(App_CurrentProject);
+  UndoEnd(App_CurrentProject, FALSE);
   RefreshMasks masks;
-  masks.ui = 0x100;
+  masks.project = 0x80;
   Frame_ApplyRefresh(Frame_GetContext(), masks, TRUE);
   EXPECT_EQ(EditDetails_RowCount(details), 3);
 

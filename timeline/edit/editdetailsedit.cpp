@@ -27,6 +27,8 @@
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markercommandtext.h"
 #include "timeline/view/trackviewselection.h"
+#include "ui/keycontexts.h"
+#include "ui/keytranslate.h"
 
 bool g_editDetailsBatch = false;
 
@@ -789,7 +791,7 @@ void EditDetails_OnGridNotify(EditDetailsWindow* w, const GridNotify* n) {
   }
 }
 
-BOOL EditDetails_OnGridKey(EditDetailsWindow* w, UINT message, WPARAM key, LPARAM) {
+BOOL EditDetails_OnGridKey(EditDetailsWindow* w, UINT message, WPARAM key, LPARAM data) {
   if (!w || message != WM_KEYDOWN) return FALSE;
   if (key == VK_SPACE && SingleCellSelected(w)) {
     int row = 0, column = 0;
@@ -799,7 +801,16 @@ BOOL EditDetails_OnGridKey(EditDetailsWindow* w, UINT message, WPARAM key, LPARA
       return TRUE;
     }
   }
-  return FALSE;
+  // The window's key map: a first chord key waits, a bound command runs, an
+  // unbound key is the grid's.
+  const tQZLIST* keys = KeyMap_BuiltInList(QZKEYCTX_EDITDETAILS);
+  if (!keys) return FALSE;
+  UINT command = 0;
+  KeyMap_TranslateKey(keys, static_cast<UINT>(key), data, &w->keyPrefix, &command, nullptr, nullptr, nullptr, nullptr);
+  if (command == 0) return TRUE;
+  if (command == key) return FALSE;
+  EditDetails_OnForwardedCommand(w, command);
+  return TRUE;
 }
 
 void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* point) {

@@ -89,6 +89,7 @@ struct EditDetailsWindow {
   HWND commandTarget = nullptr;  // where undo, redo and script commands go (the frame)
   HQZMETRIC settings = nullptr;  // where saved layouts live
   uint32_t flags = 0;
+  DWORD keyPrefix = 0;  // the first key of a pending two-key chord
   int view = kDetailsViewNone;
   int layoutIndex = 0;
   EditDetailsLayout layout;  // the layout shown
