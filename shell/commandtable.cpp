@@ -1,6 +1,7 @@
 #include "shell/commandtable.h"
 
 #include "shell/commandhandlers.h"
+#include "shell/editdetailspane.h"
 #include "shell/fileassociation.h"
 #include "shell/frametoolbar.h"
 #include "shell/multicam.h"
@@ -171,7 +172,7 @@ const CommandRow kRows[] = {
     RUN(32221, L"View.Mixer", ViewCommand_ToolWindow),
     RUN(32222, L"View.Video Preview", ViewCommand_ToolWindow),
     RUN(32223, L"View.ProjectMedia", ViewCommand_ToolWindow),
-    RUN(32224, L"View.EditDetails", ViewCommand_ToolWindow),
+    RUN(32224, L"View.EditDetails", EditDetailsPane_Toggle),
     RUN(32225, L"View.Transitions", ViewCommand_ToolWindow),
     RUN(32226, L"View.VideoFX", ViewCommand_ToolWindow),
     RUN(32227, L"View.MediaGenerators", ViewCommand_ToolWindow),

@@ -10,6 +10,7 @@
 #include "kernel/qzmixerengine.h"
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
+#include "shell/editdetailspane.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
 #include "shell/projectfiles.h"
@@ -139,6 +140,7 @@ const StartupStep kAfterFrame[] = {
     {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
     {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
+    {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
 };
 
 }  // namespace
