@@ -40,6 +40,7 @@
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
+#include "audio/trackfxautomation.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -78,9 +79,11 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
 }
 
 void ProgramServices_UninstallAudioServices() {
+  TrackFx_SetAutomationHook(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
