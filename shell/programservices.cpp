@@ -41,6 +41,8 @@
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
+#include "audio/engine/peakstreamreader.h"
+#include "media/mediapeaks.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -80,9 +82,11 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
   TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
+  MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
