@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
@@ -12,6 +13,8 @@
 #include "audio/engine/trackfx.h"
 #include "audio/recordinputs.h"
 #include "audio/fxautomation.h"
+#include "audio/fxtempo.h"
+#include "framework/timeformat.h"
 #include "audio/trackfxautomation.h"
 #include "model/automation/envelope.h"
 #include "model/mixer/trackfx.h"
@@ -60,7 +63,7 @@ class TrackFxTest : public ModelTest {
   }
 
   // The master of one second of the track, with or without its graph.
-  std::vector<float> Mix(bool withGraph, int32_t workers) {
+  std::vector<float> Mix(bool withGraph, int32_t workers, const std::function<void()>& whilePlaying = nullptr) {
     MixPlan plan;
     plan.format = MixPlan_Format(kRate);
     MixPlanTrack t = MixPlanTrack_Default();
@@ -77,6 +80,7 @@ class TrackFxTest : public ModelTest {
     for (int64_t at = 0; mixer && at < kFrames; at += 1000)
       EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
                                     int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
+    if (whilePlaying) whilePlaying();
     delete mixer;
     return out;
   }
@@ -129,6 +133,67 @@ TEST_F(TrackFxTest, ThePluginShapesTheMixAsItsParameterAndItsEnvelopeSay) {
       }
     EXPECT_EQ(wet, Mix(true, 8)) << "the worker count changes the effect's output";
   }
+}
+
+// A plug-in of another maker in the chain: no sound of its own, a tempo client.
+class TempoPlugIn final : public IQzAudioFilter, public IFxTempoClient {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IQzAudioFilter)) *out = static_cast<IQzAudioFilter*>(this);
+    else if (IsEqualIID(iid, kIidFxTempoClient)) *out = static_cast<IFxTempoClient*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+  HRESULT STDMETHODCALLTYPE GetClassId(CLSID* id) override { return *id = GUID{}, S_OK; }
+  const wchar_t* STDMETHODCALLTYPE GetName() override { return L"Tempo"; }
+  HRESULT STDMETHODCALLTYPE SetBypass(BOOL) override { return S_OK; }
+  BOOL STDMETHODCALLTYPE GetBypass() override { return FALSE; }
+  HRESULT STDMETHODCALLTYPE SetStateWord(DWORD) override { return S_OK; }
+  DWORD STDMETHODCALLTYPE GetStateWord() override { return 0; }
+  BOOL STDMETHODCALLTYPE IsPositionFilter() override { return FALSE; }
+  HRESULT STDMETHODCALLTYPE SetUserData(const void*, DWORD) override { return S_OK; }
+  DWORD STDMETHODCALLTYPE GetUserData(void*, DWORD) override { return 0; }
+  HRESULT STDMETHODCALLTYPE Connect(IMfxTempoMap* map) override { return connected = map != nullptr, S_OK; }
+  HRESULT STDMETHODCALLTYPE Disconnect() override { return connected = false, S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPosition(LONG ticks) override { return positions.push_back(ticks), S_OK; }
+  HRESULT STDMETHODCALLTYPE PositionJump(LONG, LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE FlushPosition(LONG) override { return S_OK; }
+  LONG refs = 1;
+  bool connected = false;
+  std::vector<LONG> positions;
+};
+
+// While the track plays, a plug-in with a tempo client is connected to the
+// tempo host and hears the musical position of every block; afterwards it is
+// let go.
+TEST_F(TrackFxTest, APlugInWithATempoClientFollowsTheBlocksPlayed) {
+  const QZTIMESETTINGS saved = App_TimeFormat;
+  App_TimeFormat.tempo = 120.0;
+  App_TimeFormat.beatsPerMeasure = 4;
+  App_TimeFormat.beatNoteValue = 4;
+  App_TimeFormat.rulerOffset = 0;
+  ASSERT_EQ(S_OK, FxHost_Startup(project));
+  TempoPlugIn tempo;
+  ASSERT_EQ(S_OK, graph->AddFilter(&tempo, -1));
+  bool connectedWhilePlaying = false;
+  const std::vector<float> wet = Mix(true, 2, [&] { connectedWhilePlaying = tempo.connected; });
+  EXPECT_TRUE(connectedWhilePlaying);
+  EXPECT_FALSE(tempo.connected) << "still connected after the track stopped";
+  // One position per block of the mix, at 49,152 ticks a second (120 BPM).
+  const int64_t blocks = (kFrames + STREAMWORKERS_CHUNK - 1) / STREAMWORKERS_CHUNK;
+  ASSERT_EQ(size_t(blocks), tempo.positions.size());
+  for (int64_t b = 0; b < blocks; ++b)
+    EXPECT_NEAR(double(b * STREAMWORKERS_CHUNK) / kRate * 49152.0, double(tempo.positions[size_t(b)]), 1.0)
+        << "block " << b;
+  EXPECT_EQ(Mix(false, 1), wet) << "a plug-in without processing changed the sound";
+  EXPECT_EQ(S_OK, graph->RemoveFilter(&tempo));
+  EXPECT_EQ(1, tempo.refs);
+  FxHost_Shutdown();
+  App_TimeFormat = saved;
 }
 
 }  // namespace
