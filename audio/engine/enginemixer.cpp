@@ -27,8 +27,12 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
   }
 }
 
-void AddInto(float* destination, const float* source) {
-  for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += source[i];
+constexpr int32_t kSumSlices = 8;
+constexpr size_t kSliceSamples = kChunkSamples / kSumSlices;
+static_assert(kChunkSamples % kSumSlices == 0, "whole slices");
+
+void AddInto(float* destination, const float* source, size_t from) {
+  for (size_t i = from; i < from + kSliceSamples; ++i) destination[i] += source[i];
 }
 
 }  // namespace
@@ -115,22 +119,33 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   chunkStart_ = position;
   const HRESULT hr = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &RenderTrack, this);
   if (FAILED(hr)) return hr;
-  std::fill(master_.begin(), master_.end(), 0.0f);
-  for (std::vector<float>& b : buses_) std::fill(b.begin(), b.end(), 0.0f);
+  // The sums, a slice of the chunk per worker.
+  const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
+  if (FAILED(summed)) return summed;
   const WAVEFORMATEX& format = plan_->format;
-  // In track order, whatever worker rendered which track.
-  for (int32_t index : audible_) {
-    const MixPlanTrack& t = plan_->tracks[size_t(index)];
-    float* output = t.output == MIXPLAN_MASTER ? master_.data() : buses_[size_t(t.output)].data();
-    AddInto(output, trackOut_[size_t(index)].data());
-    for (size_t s = 0; s < t.sends.size(); ++s)
-      AddInto(buses_[size_t(t.sends[s].bus)].data(), trackSends_[size_t(index)][s].data());
-  }
   for (size_t b = 0; b < buses_.size(); ++b)
     BusMix_Fold(plan_->buses[b], format, buses_[b].data(), STREAMWORKERS_CHUNK, master_.data(), scratch_.data());
   haveChunk_ = true;
   // The next chunk's media loads while this one is handed out.
   EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
+  return S_OK;
+}
+
+// Adds the tracks' shares into the master and the buses over one slice of
+// the chunk, in track order whatever worker rendered which track, so that
+// every sample is summed in the same order with any worker count.
+HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
+  auto* self = static_cast<EngineMixer*>(context);
+  const size_t from = size_t(item) * kSliceSamples;
+  std::fill(self->master_.begin() + from, self->master_.begin() + from + kSliceSamples, 0.0f);
+  for (std::vector<float>& b : self->buses_) std::fill(b.begin() + from, b.begin() + from + kSliceSamples, 0.0f);
+  for (int32_t index : self->audible_) {
+    const MixPlanTrack& t = self->plan_->tracks[size_t(index)];
+    float* output = t.output == MIXPLAN_MASTER ? self->master_.data() : self->buses_[size_t(t.output)].data();
+    AddInto(output, self->trackOut_[size_t(index)].data(), from);
+    for (size_t s = 0; s < t.sends.size(); ++s)
+      AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][s].data(), from);
+  }
   return S_OK;
 }
 

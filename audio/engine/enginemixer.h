@@ -36,6 +36,7 @@ class EngineMixer {
   HRESULT Init(DiskReader* reader, int32_t workers);
   HRESULT RenderChunk(int64_t position);
   static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
+  static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   const float* Destination(int32_t destination) const;
 
   const MixPlan* plan_;
