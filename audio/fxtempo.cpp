@@ -157,7 +157,6 @@ class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo {
 
   // Host tempo.
   HRESULT STDMETHODCALLTYPE Init(IUnknown* plugin) override {
-    std::fputs("CFXTempo::Init!!!\n", stdout);
     formatAbsent_ = FALSE;
     Disconnect();
     if (plugin) {

@@ -57,6 +57,8 @@ HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t sn
     client->countInTime = countIn.time;
     client->countInTicks = countIn.ticks;
   }
+  // The kernel mixer plays the count-in before the next start.
+  Transport_SetCountIn(countIn.time);
   *start = countIn.startTime;
   if (*end >= 0) *end = TempoMap_TicksToTime(&project->tempoMap, *end);
   return S_OK;
@@ -72,6 +74,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  Transport_SetCountIn(0);
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
     if (FAILED(hr)) return hr;
@@ -211,6 +214,7 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
+  Transport_SetCountIn(0);
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInRecording, 0, &start, &end);
     if (FAILED(hr)) return hr;

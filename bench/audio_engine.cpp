@@ -1,16 +1,23 @@
 // The engine mixer's speed: N stereo tracks of 48 kHz events with fades, pans
 // and volume envelopes mixed for 60 s, with one stream worker and with all,
-// as multiples of real time. bench/audio_engine.sh runs it beside an ffmpeg
-// graph of the same mix. Usage: audio_engine.exe [tracks...] (32 128 by default)
+// as multiples of real time. The events play WAV files through the file
+// readers and the disk reader, starting from an empty cache.
+// bench/audio_engine.sh makes the files and runs it beside an ffmpeg graph of
+// the same mix. Usage: audio_engine.exe FOLDER [tracks...] (32 128 by default),
+// FOLDER holding track01.wav, track02.wav, ... (48 kHz 16-bit stereo).
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
 #include "bench/benchutil.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzmemorytoken.h"
 
@@ -24,68 +31,50 @@ constexpr int64_t kFadeFrames = kRate;
 constexpr int32_t kBlock = 1024;
 constexpr int64_t kTick = 10000000;
 
-// A 16-bit stereo tone generated on each read, as a file reader would hand it out.
-class ToneStream final : public IQzReadAudioStream {
- public:
-  ToneStream(int64_t length, double hz) : length_(length), step_(hz * 2 * 3.14159265358979 / kRate) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* f) override { *f = 0; return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t*, int32_t*, int32_t*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* l) override { *l = length_ * kTick / kRate; return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* s) override { *s = 0; return S_OK; }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* n) override { *n = length_; return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t* b) override { *b = 4; return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* f) override {
-    *f = {};
-    f->size = sizeof *f;
-    f->type = QZSTREAM_AUDIO;
-    f->length = length_;
-    f->format.wave.Init(QZSAMPLE_PCM16, kRate, 2);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* f) override { return GetFormat(f); }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
-                                        int32_t* read) override {
-    *read = 0;
-    if (position >= length_) return S_FALSE;
-    const int64_t n = std::min<int64_t>(frames, length_ - position);
-    auto* out = reinterpret_cast<int16_t*>(uintptr_t(buffer.offset));
-    for (int64_t f = 0; f < n; ++f) {
-      const int16_t v = int16_t(8000 * std::sin(step_ * double(position + f)));
-      out[2 * f] = v;
-      out[2 * f + 1] = int16_t(-v);
-    }
-    *read = int32_t(n);
-    return S_OK;
-  }
+std::wstring Widen(const char* text) {
+  std::wstring out(strlen(text), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), int(out.size()) + 1);
+  return out;
+}
 
-  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t*, int64_t*, HANDLE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE) override { return S_OK; }
-
- private:
-  int64_t length_;
-  double step_;
+// One media file opened through the file readers, as the project's media are.
+struct Media {
+  IQzReadFile* file = nullptr;
+  IQzReadStream* stream = nullptr;
+  IQzReadAudioStream* audio = nullptr;
+  int64_t frames = 0;
+  ~Media() {
+    if (audio) audio->Release();
+    if (stream) stream->Release();
+    if (file) file->Release();
+  }
 };
 
-double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int32_t* used) {
+bool OpenMedia(IQzFileIOMgrForApp* manager, const std::wstring& path, Media* m) {
+  if (FAILED(manager->OpenFile(path.c_str(), &m->file, 0))) return false;
+  if (FAILED(m->file->OpenStream(&m->stream, QZSTREAM_AUDIO, 0, 0, nullptr))) return false;
+  if (FAILED(m->stream->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&m->audio)))) return false;
+  return SUCCEEDED(m->audio->GetSampleCount(&m->frames)) && m->frames > 0;
+}
+
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](FILETIME f) { return double((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) * 1e-7; };
+  return seconds(kernel) + seconds(user);
+}
+
+double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int32_t* used, double* cpu) {
   EngineMixer* mixer = nullptr;
   if (FAILED(EngineMixer::Create(&plan, reader, workers, &mixer))) return -1;
   *used = mixer->GetWorkerCount();
   std::vector<float> out(size_t(kBlock) * 2);
-  const double start = bench::WallSeconds();
+  const double start = bench::WallSeconds(), cpuStart = ProcessSeconds();
   for (int64_t at = 0; at < kFrames; at += kBlock)
     if (FAILED(mixer->Render(MIXPLAN_MASTER, at, out.data(), kBlock, 2))) break;
   const double seconds = bench::WallSeconds() - start;
+  *cpu = ProcessSeconds() - cpuStart;
   delete mixer;
   return seconds;
 }
@@ -93,19 +82,37 @@ double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int3
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: audio_engine FOLDER [tracks...]\n");
+    return 2;
+  }
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {32, 128};
+  IQzFileIOMgrForApp* manager = nullptr;
+  if (FAILED(QzFileIOMgr_Create(0, &manager))) return 1;
+  // The media: track01.wav ... in the folder, used by the tracks in turn.
+  std::vector<std::unique_ptr<Media>> media;
+  for (int i = 1;; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/track%02d.wav", i);
+    auto m = std::make_unique<Media>();
+    if (!OpenMedia(manager, Widen(argv[1]) + Widen(name), m.get())) break;
+    media.push_back(std::move(m));
+  }
+  if (media.empty()) {
+    std::fprintf(stderr, "no track01.wav in %s\n", argv[1]);
+    return 1;
+  }
   DiskReaderSettings settings;
   DiskReader* reader = nullptr;
   if (FAILED(DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader))) return 1;
   for (int tracks : counts) {
-    std::vector<ToneStream*> streams;
     std::vector<Envelope*> envelopes;
     MixPlan plan;
     plan.format = MixPlan_Format(kRate);
     for (int t = 0; t < tracks; ++t) {
-      streams.push_back(new ToneStream(kEventFrames * 2, 110.0 + 7 * t));
+      const Media& m = *media[size_t(t) % media.size()];
       MixPlanTrack track = MixPlanTrack_Default();
       track.volume = 1.0f / float(tracks);
       track.pan = float(t % 9) / 4.0f - 1.0f;
@@ -118,8 +125,10 @@ int main(int argc, char** argv) {
       Envelope* envelope = nullptr;
       if (SUCCEEDED(Envelope_Create(&envelope, 0.0f, 4.0f, 1.0f, 0, 3, points))) envelopes.push_back(envelope);
       track.volumeEnvelope = envelope;
-      for (int64_t at = (t % 4) * kRate / 4; at < kFrames; at += kEventFrames - kFadeFrames) {
-        MixPlanEvent e = MixPlanEvent_Make(streams.back(), at, kEventFrames);
+      // Events of the whole file, each crossfading into the next.
+      const int64_t eventFrames = std::min<int64_t>(kEventFrames, m.frames);
+      for (int64_t at = (t % 4) * kRate / 4; at < kFrames; at += eventFrames - kFadeFrames) {
+        MixPlanEvent e = MixPlanEvent_Make(m.audio, at, eventFrames);
         e.fadeIn = e.fadeOut = kFadeFrames;
         e.fadeInCurve = 4;
         e.fadeOutCurve = -4;
@@ -129,14 +138,19 @@ int main(int argc, char** argv) {
     }
     for (int32_t workers : {1, 0}) {
       int32_t used = 0;
-      const double seconds = MixSeconds(plan, reader, workers, &used);
-      std::printf("%4d tracks, %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time\n", tracks, used,
-                  used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds);
+      double cpu = 0;
+      // The cache starts empty: every pass reads the files.
       DiskReader_Purge(reader, nullptr);
+      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu);
+      std::printf("%4d tracks, %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
+                  tracks, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
     }
     for (Envelope* e : envelopes) Envelope_Destroy(e);
-    for (ToneStream* s : streams) delete s;
   }
+  DiskReader_Purge(reader, nullptr);
   DiskReader_Destroy(&reader);
+  media.clear();
+  manager->Shutdown();
+  manager->Release();
   return 0;
 }

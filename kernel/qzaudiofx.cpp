@@ -1,5 +1,7 @@
 #include "kernel/qzaudiofx.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -11,6 +13,10 @@ namespace {
 
 const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
+// Answered only by this file's plug-ins, with the object itself: a graph
+// processes only filters it knows to be ours.
+// {3C5E2B7A-91D4-4F0E-8A61-2D7B9E4C1F53}
+const IID kIidOwnPlugIn = {0x3c5e2b7a, 0x91d4, 0x4f0e, {0x8a, 0x61, 0x2d, 0x7b, 0x9e, 0x4c, 0x1f, 0x53}};
 constexpr uint32_t kStateVersion = 1;
 constexpr DWORD kMaxUserData = 1 << 20;
 
@@ -49,9 +55,10 @@ HRESULT WriteExact(IStream* stream, const void* buffer, ULONG size) {
 // One plug-in instance: parameters, bypass, the second state word and opaque user data.
 class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams, public IMediaParamInfo {
  public:
-  AudioPlugIn(const CLSID& id, const wchar_t* name, int paramCount, bool position)
+  AudioPlugIn(const CLSID& id, const wchar_t* name, int paramCount, bool position, QzAudioProcessRoutine process)
       : id_(id), paramCount_(paramCount < 0 ? 0 : paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : paramCount),
-        position_(position) {
+        position_(position), process_(process) {
+    InitializeCriticalSection(&envelopeLock_);
     lstrcpynW(name_, name ? name : L"", 128);
     for (float& value : params_) value = 0.5f;
     InterlockedIncrement(&g_instances);
@@ -69,6 +76,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = static_cast<IMediaParams*>(this);
     else if (IsEqualIID(iid, kIidMediaParamInfo) && paramCount_ > 0)  // only plug-ins with parameters describe them
       *out = static_cast<IMediaParamInfo*>(this);
+    else if (IsEqualIID(iid, kIidOwnPlugIn))
+      *out = this;
     else
       return E_NOINTERFACE;
     AddRef();
@@ -172,18 +181,56 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   STDMETHODIMP GetParam(DWORD index, MP_DATA* value) override {
     if (!value) return E_POINTER;
     if (index >= static_cast<DWORD>(paramCount_)) return E_INVALIDARG;
+    EnterCriticalSection(&envelopeLock_);
     *value = params_[index];
+    LeaveCriticalSection(&envelopeLock_);
     return S_OK;
   }
   STDMETHODIMP SetParam(DWORD index, MP_DATA value) override {
     if (index >= static_cast<DWORD>(paramCount_)) return E_INVALIDARG;
     if (value != value) return E_INVALIDARG;  // NaN
+    EnterCriticalSection(&envelopeLock_);
     params_[index] = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    LeaveCriticalSection(&envelopeLock_);
     dirty_ = true;
     return S_OK;
   }
-  STDMETHODIMP AddEnvelope(DWORD, DWORD, MP_ENVELOPE_SEGMENT*) override { return E_NOTIMPL; }
-  STDMETHODIMP FlushEnvelope(DWORD, REFERENCE_TIME, REFERENCE_TIME) override { return E_NOTIMPL; }
+  // Segments are kept per parameter in time order; a new segment replaces
+  // the part of the older ones it overlaps.
+  STDMETHODIMP AddEnvelope(DWORD index, DWORD count, MP_ENVELOPE_SEGMENT* segments) override {
+    if (count && !segments) return E_POINTER;
+    if (index != DWORD(-1) && index >= static_cast<DWORD>(paramCount_)) return E_INVALIDARG;
+    for (DWORD i = 0; i < count; ++i)
+      if (segments[i].rtEnd < segments[i].rtStart || segments[i].valStart != segments[i].valStart ||
+          segments[i].valEnd != segments[i].valEnd)
+        return E_INVALIDARG;
+    EnterCriticalSection(&envelopeLock_);
+    HRESULT hr = S_OK;
+    try {
+      for (DWORD p = 0; p < static_cast<DWORD>(paramCount_); ++p) {
+        if (index != DWORD(-1) && p != index) continue;
+        for (DWORD i = 0; i < count; ++i) {
+          std::vector<MP_ENVELOPE_SEGMENT>& list = envelopes_[p];
+          Cut(list, segments[i].rtStart, segments[i].rtEnd);
+          auto at = std::upper_bound(list.begin(), list.end(), segments[i].rtStart,
+                                     [](REFERENCE_TIME t, const MP_ENVELOPE_SEGMENT& s) { return t < s.rtStart; });
+          list.insert(at, segments[i]);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+    LeaveCriticalSection(&envelopeLock_);
+    return hr;
+  }
+  STDMETHODIMP FlushEnvelope(DWORD index, REFERENCE_TIME start, REFERENCE_TIME end) override {
+    if (index != DWORD(-1) && index >= static_cast<DWORD>(paramCount_)) return E_INVALIDARG;
+    EnterCriticalSection(&envelopeLock_);
+    for (DWORD p = 0; p < static_cast<DWORD>(paramCount_); ++p)
+      if (index == DWORD(-1) || p == index) Cut(envelopes_[p], start, end);
+    LeaveCriticalSection(&envelopeLock_);
+    return S_OK;
+  }
   STDMETHODIMP SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }
 
   // IMediaParamInfo: every parameter is a float from 0 to 1, neutral at 0.5.
@@ -219,8 +266,71 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   STDMETHODIMP GetSupportedTimeFormat(DWORD, GUID*) override { return E_INVALIDARG; }
   STDMETHODIMP GetCurrentTimeFormat(GUID*, MP_TIMEDATA*) override { return E_NOTIMPL; }
 
+  // The block through the class's routine, its parameters following their
+  // segments; S_FALSE when the class has no routine or the plug-in is bypassed.
+  HRESULT Process(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) {
+    if (!process_ || bypass_ || position_ || !rate || !channels) return S_FALSE;
+    EnterCriticalSection(&envelopeLock_);
+    for (uint32_t done = 0; done < frames;) {
+      const int64_t at = time + int64_t(double(done) * 1e7 / rate + 0.5);
+      const uint32_t n = std::min(frames - done, QZAUDIOFX_PARAM_STEP);
+      float values[QZAUDIOFX_MAX_PARAMS];
+      for (int p = 0; p < paramCount_; ++p) values[p] = ValueAt(p, at);
+      process_(values, data + size_t(done) * channels, n, channels, rate);
+      done += n;
+    }
+    // Segments wholly before the block are spent.
+    for (int p = 0; p < paramCount_; ++p) {
+      std::vector<MP_ENVELOPE_SEGMENT>& list = envelopes_[p];
+      size_t spent = 0;
+      while (spent + 1 < list.size() && list[spent].rtEnd < time) ++spent;
+      if (spent) {
+        params_[p] = list[spent - 1].valEnd;
+        list.erase(list.begin(), list.begin() + spent);
+      }
+    }
+    LeaveCriticalSection(&envelopeLock_);
+    return S_OK;
+  }
+
  private:
-  ~AudioPlugIn() { InterlockedDecrement(&g_instances); }
+  ~AudioPlugIn() {
+    DeleteCriticalSection(&envelopeLock_);
+    InterlockedDecrement(&g_instances);
+  }
+
+  // Removes the segments lying wholly in [start, end).
+  static void Cut(std::vector<MP_ENVELOPE_SEGMENT>& list, REFERENCE_TIME start, REFERENCE_TIME end) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const MP_ENVELOPE_SEGMENT& s) { return s.rtStart >= start && s.rtEnd <= end; }),
+               list.end());
+  }
+
+  // The parameter at a time: inside a segment its curve, after the last one
+  // its end value, before the first (or without any) the value set last.
+  float ValueAt(int p, int64_t time) const {
+    const std::vector<MP_ENVELOPE_SEGMENT>& list = envelopes_[p];
+    float value = params_[p];
+    for (const MP_ENVELOPE_SEGMENT& s : list) {
+      if (s.rtStart > time) break;
+      if (time >= s.rtEnd) {
+        value = s.valEnd;
+        continue;
+      }
+      const double x = s.rtEnd > s.rtStart ? double(time - s.rtStart) / double(s.rtEnd - s.rtStart) : 1.0;
+      double shape = x;
+      switch (s.iCurve) {
+        case MP_CURVE_JUMP: shape = 0.0; break;
+        case MP_CURVE_SQUARE: shape = x * x; break;
+        case MP_CURVE_INVSQUARE: shape = 1.0 - (1.0 - x) * (1.0 - x); break;
+        case MP_CURVE_SINE: shape = (1.0 - std::cos(x * 3.14159265358979323846)) / 2.0; break;
+        default: break;
+      }
+      value = float(s.valStart + (s.valEnd - s.valStart) * shape);
+      break;
+    }
+    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+  }
 
   LONG refs_ = 1;
   CLSID id_;
@@ -232,24 +342,29 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   bool dirty_ = false;
   float params_[QZAUDIOFX_MAX_PARAMS];
   std::vector<uint8_t> user_;
+  QzAudioProcessRoutine process_;
+  CRITICAL_SECTION envelopeLock_;  // the segments: written by the automation, read by the engine
+  std::vector<MP_ENVELOPE_SEGMENT> envelopes_[QZAUDIOFX_MAX_PARAMS];
 };
 
 HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistered, IQzAudioFilter** out) {
   *out = nullptr;
   int params = 0;
   bool position = false;
+  QzAudioProcessRoutine process = nullptr;
   wchar_t nodeName[128] = L"";
   AcquireSRWLockShared(&g_tree.lock);
   const QZPLUGINNODE* node = FindNodeLocked(id);
   if (node) {
     params = node->paramCount;
     position = node->positionFilter != 0;
+    process = node->process;
     lstrcpynW(nodeName, node->name, 128);
   }
   ReleaseSRWLockShared(&g_tree.lock);
   if (!node && requireRegistered) return REGDB_E_CLASSNOTREG;
   // A class that is not installed keeps its place in the chain without parameters.
-  auto* plugin = new (std::nothrow) AudioPlugIn(id, name ? name : nodeName, params, position);
+  auto* plugin = new (std::nothrow) AudioPlugIn(id, name ? name : nodeName, params, position, process);
   if (!plugin) return E_OUTOFMEMORY;
   *out = plugin;
   return S_OK;
@@ -395,6 +510,19 @@ class AudioGraph final : public CQzAudioGraph {
     return S_OK;
   }
   int32_t BuildCount() override { return builds_; }
+  HRESULT ProcessInPlace(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) override {
+    if (!data && frames) return E_POINTER;
+    Guard guard(section_);
+    if (!enabled_) return S_FALSE;
+    HRESULT result = S_FALSE;
+    for (IQzAudioFilter* filter : filters_) {
+      AudioPlugIn* plugin = nullptr;
+      if (FAILED(filter->QueryInterface(kIidOwnPlugIn, reinterpret_cast<void**>(&plugin))) || !plugin) continue;
+      if (plugin->Process(data, frames, channels, rate, time) == S_OK) result = S_OK;
+      plugin->Release();
+    }
+    return result;
+  }
 
  private:
   struct Guard {
@@ -517,7 +645,8 @@ HRESULT QzAudio_CreateGraphObject(CQzAudioGraph** out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter) {
+HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter,
+                               QzAudioProcessRoutine process) {
   if (paramCount < 0 || paramCount > QZAUDIOFX_MAX_PARAMS) return E_INVALIDARG;
   AcquireSRWLockExclusive(&g_tree.lock);
   HRESULT hr = S_OK;
@@ -538,6 +667,7 @@ HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCo
     node->id = id;
     lstrcpynW(node->name, name ? name : L"", 128);
     node->paramCount = paramCount;
+    node->process = process;
     node->positionFilter = positionFilter ? 1 : 0;
   }
   ReleaseSRWLockExclusive(&g_tree.lock);

@@ -39,6 +39,15 @@ struct IQzAudioFilter : public IUnknown {
   virtual DWORD STDMETHODCALLTYPE GetUserData(void* buffer, DWORD size) = 0;
 };
 
+// A plug-in class's sound processing: `frames` interleaved float frames of
+// `channels` channels at `rate`, changed in place, with the parameter values
+// (0 to 1) in force for them.
+typedef void (*QzAudioProcessRoutine)(const float* params, float* data, uint32_t frames, uint32_t channels,
+                                      uint32_t rate);
+
+// Parameters follow their envelope segments in steps of at most this many frames.
+constexpr uint32_t QZAUDIOFX_PARAM_STEP = 32;
+
 // Walks a graph's filters in chain order.
 class CQzAudioFilterEnum {
  public:
@@ -72,6 +81,11 @@ class CQzAudioGraph {
   // Rebuilds the processing order after a change; bumps the graph's build count.
   virtual HRESULT Commit() = 0;
   virtual int32_t BuildCount() = 0;
+  // Runs the block through every plug-in that is not bypassed, in chain
+  // order, with their parameters and envelope segments at `time` (100-ns,
+  // the block's first frame); nothing while the graph is switched off.
+  // S_OK, or S_FALSE when no plug-in processed the block.
+  virtual HRESULT ProcessInPlace(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) = 0;
 
  protected:
   virtual ~CQzAudioGraph() = default;
@@ -116,10 +130,12 @@ struct QZPLUGINNODE {
   wchar_t name[128];
   int32_t paramCount;
   int32_t positionFilter;  // instances are position filters
+  QzAudioProcessRoutine process;  // null: the plug-in passes the sound on unchanged
 };
 
 // Registers (or replaces) a class; the name is cut to 127 characters.
-HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter = FALSE);
+HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter = FALSE,
+                               QzAudioProcessRoutine process = nullptr);
 HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
 // The node of a class, or null. The node stays valid until the class is unregistered.
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id);

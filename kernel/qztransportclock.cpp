@@ -195,6 +195,14 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     return recordSwitch_;
   }
+  void SetCountIn(int64_t time) {
+    Lock lock(lock_);
+    countIn_ = time;
+  }
+  int64_t CountInSamples() {
+    Lock lock(lock_);
+    return countInTotal_;
+  }
   int64_t SetPunchRecord(BOOL on) {
     Lock lock(lock_);
     punchRecord_ = on != FALSE;
@@ -229,6 +237,10 @@ class TransportClock final : public IQzInternalTransport {
         timeline_ = Transport_TimeToSamples(pendingPosition_);
         fraction_ = 0;
         stream_ = 0;
+        // The count-in runs before the start; the timeline waits at the start meanwhile.
+        countInLeft_ = countIn_ > 0 ? Transport_TimeToSamples(countIn_) : 0;
+        countInTotal_ = countInLeft_;
+        countIn_ = 0;
         recordStopped_ = false;
         events.openRecord = true;
         events.startStatus = status_;
@@ -254,7 +266,7 @@ class TransportClock final : public IQzInternalTransport {
     QzTransportInputHook input = nullptr;
     void* renderContext = nullptr;
     void* inputContext = nullptr;
-    int64_t blockStart = 0, stream = 0;
+    int64_t blockStart = 0, stream = 0, counting = 0;
     uint32_t played = 0;
     {
       Lock lock(lock_);
@@ -271,6 +283,12 @@ class TransportClock final : public IQzInternalTransport {
         blockStart = timeline_;
         stream = stream_;
         played = frames;
+        // Frames of the count-in come first; the hook sees them at the samples
+        // before the start, and the timeline moves only by the rest.
+        counting = std::min<int64_t>(countInLeft_, frames);
+        countInLeft_ -= counting;
+        blockStart -= countInLeft_ + counting;
+        frames -= uint32_t(counting);
         const double speed = scrub_ ? scrubSpeed_ : rate_;
         const bool recording =
             ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
@@ -296,7 +314,7 @@ class TransportClock final : public IQzInternalTransport {
           running_ = false;
         }
         timeline_ = next;
-        stream_ += frames;
+        stream_ += played;
         if (!running_) {
           events.stopped = true;
           events.stopStatus = status_;
@@ -311,7 +329,9 @@ class TransportClock final : public IQzInternalTransport {
     if (events.started) Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
     if (played) {
       if (render) render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
-      if (device >= 0 && input) ReadInput(device, input, inputContext, played, blockStart);
+      // The count-in's frames have no input to keep.
+      if (device >= 0 && input && played > counting)
+        ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
     if (events.stopped) Send(QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
   }
@@ -332,6 +352,9 @@ class TransportClock final : public IQzInternalTransport {
   uint32_t pendingStatus_ = 0, pendingStopStatus_ = 0, status_ = 0;
   int64_t pendingPosition_ = 0;
   int64_t timeline_ = 0, stream_ = 0;
+  int64_t countIn_ = 0;         // 100-ns, for the next start
+  int64_t countInLeft_ = 0;     // samples of the running start's count-in still to play
+  int64_t countInTotal_ = 0;    // and its whole length
   double fraction_ = 0;
   double rate_ = 1.0;
   bool scrub_ = false;
@@ -418,6 +441,10 @@ int64_t Transport_BeginPunchRecord() { return g_clock ? g_clock->SetPunchRecord(
 void Transport_EndPunchRecord() {
   if (g_clock) g_clock->SetPunchRecord(FALSE);
 }
+void Transport_SetCountIn(int64_t time) {
+  if (g_clock) g_clock->SetCountIn(time);
+}
+int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples() : 0; }
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
 

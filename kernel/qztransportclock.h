@@ -125,6 +125,14 @@ void Transport_SetRecordInputSwitch(BOOL on);
 // Transport_EndPunchRecord.
 int64_t Transport_BeginPunchRecord();
 void Transport_EndPunchRecord();
+// The kernel mixer's count-in (100-ns) for the next start: the clock first
+// plays that long without moving the timeline, handing the render hook the
+// samples before the start (the hook plays the count-in's clicks there), and
+// reads no input meanwhile. 0 for none; each start uses it up.
+void Transport_SetCountIn(int64_t time);
+// The running start's count-in in samples (0 without): the render hook's
+// frames whose stream sample lies below it are the count-in.
+int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();

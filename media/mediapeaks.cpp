@@ -159,8 +159,16 @@ void PeakJobDone(void* context, HRESULT result) {
 
 }  // namespace
 
+namespace {
+MediaPeakReaderFactory volatile g_peakReaderFactory = nullptr;
+}  // namespace
+
+void MediaPeaks_SetReaderFactory(MediaPeakReaderFactory factory) { g_peakReaderFactory = factory; }
+
 CQzAudioPeakStreamReader* MediaPeakStreamReader_Create(MediaStream* stream) {
   if (!stream || !stream->media) return nullptr;
+  if (MediaPeakReaderFactory factory = g_peakReaderFactory)
+    if (CQzAudioPeakStreamReader* reader = factory(stream)) return reader;
   IQzReadAudioStream* audio = nullptr;
   if (FAILED(MediaStream_GetAudioStream(stream, &audio)) || !audio) return nullptr;
   _QZFILESTREAMFORMATINFOv2 format{};

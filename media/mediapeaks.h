@@ -21,9 +21,13 @@ enum : UINT {
   IDS_PEAKS_BUILDING = 17145, // "Building peaks for %s"
 };
 
-// The peak stream reader over the stream's audio interface; null when it has
-// none or memory runs out.
+// The peak stream reader: the installed factory's (the audio engine's reader
+// through its disk reader) when it gives one, else one over the stream's
+// audio interface; null when it has none or memory runs out.
 CQzAudioPeakStreamReader* MediaPeakStreamReader_Create(MediaStream* stream);
+using MediaPeakReaderFactory = CQzAudioPeakStreamReader* (*)(MediaStream* stream);
+// Installed at start-up (null: none).
+void MediaPeaks_SetReaderFactory(MediaPeakReaderFactory factory);
 // The peak object of the stream, or null.
 IQzAudioPeak* MediaStream_GetPeak(MediaStream* stream);
 // The stream's peaks-tried flag and whether a peak job runs for it.

@@ -43,6 +43,9 @@
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
+#include "audio/trackfxautomation.h"
+#include "audio/engine/peakstreamreader.h"
+#include "media/mediapeaks.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -87,9 +90,13 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
+  MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  MediaPeaks_SetReaderFactory(nullptr);
+  TrackFx_SetAutomationHook(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);

@@ -33,7 +33,9 @@ struct DiskReader {
   std::list<ReadBuffer*> free;
   std::list<ReadBuffer*> inUse;          // head = newest
   std::vector<ReadBuffer*> queue;        // loads waiting for the thread
-  ReadBuffer* reading = nullptr;         // the load the thread runs now
+  // Loads running now, on the thread or on waiters that took theirs from the
+  // queue; one stream is never read by two loads at a time.
+  std::vector<ReadBuffer*> reading;
   HANDLE thread = nullptr;
   bool quit = false;
   int32_t busy = 0;
@@ -105,26 +107,47 @@ void Load(ReadBuffer* b) {
   b->result = hr;
 }
 
+// Under the lock.
+bool StreamBeingRead(const DiskReader* r, const IQzReadAudioStream* stream) {
+  return std::any_of(r->reading.begin(), r->reading.end(), [&](const ReadBuffer* b) { return b->stream == stream; });
+}
+
+// Under the lock: the most urgent queued load whose stream is not being read.
+std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r) {
+  auto best = r->queue.end();
+  for (auto it = r->queue.begin(); it != r->queue.end(); ++it)
+    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && !StreamBeingRead(r, (*it)->stream))
+      best = it;
+  return best;
+}
+
+// Under the lock: takes the queued block off the queue, loads it outside the
+// lock and marks it loaded.
+void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
+  ReadBuffer* b = *at;
+  r->queue.erase(at);
+  r->reading.push_back(b);
+  LeaveCriticalSection(&r->lock);
+  Load(b);
+  EnterCriticalSection(&r->lock);
+  r->reading.erase(std::find(r->reading.begin(), r->reading.end(), b));
+  b->loading = 0;
+  WakeAllConditionVariable(&r->loaded);
+  // A load the thread held back for this stream may go now.
+  WakeConditionVariable(&r->work);
+}
+
 DWORD WINAPI ThreadProc(void* context) {
   auto* r = static_cast<DiskReader*>(context);
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   EnterCriticalSection(&r->lock);
   for (;;) {
-    while (!r->quit && (r->queue.empty() || r->busy))
+    // The most urgent load first; equal priorities keep the order of asking.
+    auto next = r->queue.end();
+    while (!r->quit && (r->busy || (next = PickNext(r)) == r->queue.end()))
       SleepConditionVariableCS(&r->work, &r->lock, INFINITE);
     if (r->quit) break;
-    // The most urgent load first; equal priorities keep the order of asking.
-    auto next = std::min_element(r->queue.begin(), r->queue.end(),
-                                 [](ReadBuffer* a, ReadBuffer* b) { return a->priority < b->priority; });
-    ReadBuffer* b = *next;
-    r->queue.erase(next);
-    r->reading = b;
-    LeaveCriticalSection(&r->lock);
-    Load(b);
-    EnterCriticalSection(&r->lock);
-    r->reading = nullptr;
-    b->loading = 0;
-    WakeAllConditionVariable(&r->loaded);
+    LoadQueued(r, next);
   }
   LeaveCriticalSection(&r->lock);
   CoUninitialize();
@@ -359,19 +382,15 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
   if (!b) return E_INVALIDARG;
   DiskReader* r = b->owner;
   EnterCriticalSection(&r->lock);
-  // A held-back thread cannot finish the load: do it here.
-  if (b->loading && (r->busy || !r->thread)) {
+  // A load still queued is read here rather than waited for: the caller
+  // would only sleep until the reader thread came to it, and waiters on
+  // several threads then load in parallel instead of one after another (a
+  // held-back thread could not finish it at all).
+  while (b->loading) {
     auto it = std::find(r->queue.begin(), r->queue.end(), b);
-    if (it != r->queue.end()) {
-      r->queue.erase(it);
-      LeaveCriticalSection(&r->lock);
-      Load(b);
-      EnterCriticalSection(&r->lock);
-      b->loading = 0;
-      WakeAllConditionVariable(&r->loaded);
-    }
+    if (it != r->queue.end() && !StreamBeingRead(r, b->stream)) LoadQueued(r, it);
+    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   }
-  while (b->loading) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   const HRESULT hr = b->result;
   LeaveCriticalSection(&r->lock);
   return hr;
@@ -389,7 +408,7 @@ void DiskReader_Flush(DiskReader* r) {
   if (!r) return;
   EnterCriticalSection(&r->lock);
   CancelQueued(r, nullptr);
-  while (r->reading) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  while (!r->reading.empty()) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   LeaveCriticalSection(&r->lock);
 }
 
@@ -397,7 +416,7 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
   if (!r) return;
   EnterCriticalSection(&r->lock);
   CancelQueued(r, stream);
-  while (r->reading && (!stream || r->reading->stream == stream))
+  while (stream ? StreamBeingRead(r, stream) : !r->reading.empty())
     SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   for (auto it = r->inUse.begin(); it != r->inUse.end();) {
     ReadBuffer* b = *it;

@@ -132,6 +132,8 @@ HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settin
     return hr;
   }
   g_engine = engine;
+  // The clicks from the preferences or the program's own sounds.
+  Metronome_Rebuild();
   return S_OK;
 }
 

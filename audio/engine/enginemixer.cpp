@@ -27,6 +27,14 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
   }
 }
 
+constexpr int32_t kSumSlices = 8;
+constexpr size_t kSliceSamples = kChunkSamples / kSumSlices;
+static_assert(kChunkSamples % kSumSlices == 0, "whole slices");
+
+void AddInto(float* destination, const float* source, size_t from) {
+  for (size_t i = from; i < from + kSliceSamples; ++i) destination[i] += source[i];
+}
+
 }  // namespace
 
 HRESULT EngineMixer::Create(const MixPlan* plan, DiskReader* reader, int32_t workers, EngineMixer** out) {
@@ -54,6 +62,10 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
+    trackOut_.assign(tracks, std::vector<float>(kChunkSamples));
+    trackSends_.resize(tracks);
+    for (size_t i = 0; i < tracks; ++i)
+      trackSends_[i].assign(plan_->tracks[i].sends.size(), std::vector<float>(kChunkSamples));
     buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
     master_.assign(kChunkSamples, 0.0f);
     scratch_.assign(kChunkSamples, 0.0f);
@@ -78,12 +90,28 @@ EngineMixer::~EngineMixer() {
   for (TrackRenderer* r : renderers_) delete r;
 }
 
+// On a worker: the track's render, then its gains, envelopes and pans into
+// what it adds to its output and to each send, so that only the sums are
+// left to the caller's thread.
 HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* pool) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t track = size_t(self->audible_[size_t(item)]);
-  return self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK,
-                                              self->trackBuffers_[track].data(), self->trackScratch_[track].data(),
-                                              self->plan_->recording);
+  const MixPlanTrack& t = self->plan_->tracks[track];
+  float* rendered = self->trackBuffers_[track].data();
+  float* scratch = self->trackScratch_[track].data();
+  const HRESULT hr = self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK, rendered,
+                                                          scratch, self->plan_->recording);
+  if (FAILED(hr)) return hr;
+  std::vector<float>& out = self->trackOut_[track];
+  std::fill(out.begin(), out.end(), 0.0f);
+  TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch);
+  for (size_t s = 0; s < t.sends.size(); ++s) {
+    std::vector<float>& send = self->trackSends_[track][s];
+    std::fill(send.begin(), send.end(), 0.0f);
+    TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
+                     send.data(), scratch);
+  }
+  return S_OK;
 }
 
 HRESULT EngineMixer::RenderChunk(int64_t position) {
@@ -91,23 +119,33 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   chunkStart_ = position;
   const HRESULT hr = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &RenderTrack, this);
   if (FAILED(hr)) return hr;
-  std::fill(master_.begin(), master_.end(), 0.0f);
-  for (std::vector<float>& b : buses_) std::fill(b.begin(), b.end(), 0.0f);
+  // The sums, a slice of the chunk per worker.
+  const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
+  if (FAILED(summed)) return summed;
   const WAVEFORMATEX& format = plan_->format;
-  for (int32_t index : audible_) {
-    const MixPlanTrack& t = plan_->tracks[size_t(index)];
-    const float* source = trackBuffers_[size_t(index)].data();
-    float* output = t.output == MIXPLAN_MASTER ? master_.data() : buses_[size_t(t.output)].data();
-    TrackMix_MixOutput(t, format, source, position, STREAMWORKERS_CHUNK, output, scratch_.data());
-    for (const MixPlanSend& s : t.sends)
-      TrackMix_MixSend(t, s, format, source, position, STREAMWORKERS_CHUNK, buses_[size_t(s.bus)].data(),
-                       scratch_.data());
-  }
   for (size_t b = 0; b < buses_.size(); ++b)
     BusMix_Fold(plan_->buses[b], format, buses_[b].data(), STREAMWORKERS_CHUNK, master_.data(), scratch_.data());
   haveChunk_ = true;
   // The next chunk's media loads while this one is handed out.
   EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
+  return S_OK;
+}
+
+// Adds the tracks' shares into the master and the buses over one slice of
+// the chunk, in track order whatever worker rendered which track, so that
+// every sample is summed in the same order with any worker count.
+HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
+  auto* self = static_cast<EngineMixer*>(context);
+  const size_t from = size_t(item) * kSliceSamples;
+  std::fill(self->master_.begin() + from, self->master_.begin() + from + kSliceSamples, 0.0f);
+  for (std::vector<float>& b : self->buses_) std::fill(b.begin() + from, b.begin() + from + kSliceSamples, 0.0f);
+  for (int32_t index : self->audible_) {
+    const MixPlanTrack& t = self->plan_->tracks[size_t(index)];
+    float* output = t.output == MIXPLAN_MASTER ? self->master_.data() : self->buses_[size_t(t.output)].data();
+    AddInto(output, self->trackOut_[size_t(index)].data(), from);
+    for (size_t s = 0; s < t.sends.size(); ++s)
+      AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][s].data(), from);
+  }
   return S_OK;
 }
 

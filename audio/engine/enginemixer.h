@@ -1,7 +1,7 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
-// workers, then, on the caller's thread and in track order, mixes each
-// audible track into its output and sends, and folds the buses into the
-// master; then it asks the disk reader for the next chunk's media. The same
+// workers, each with its gains, envelopes and pans applied, then, on the
+// caller's thread and in track order, adds each audible track into its output
+// and sends, and folds the buses into the master; then it asks the disk reader for the next chunk's media. The same
 // plan gives the same samples with any worker count.
 #pragma once
 
@@ -36,6 +36,7 @@ class EngineMixer {
   HRESULT Init(DiskReader* reader, int32_t workers);
   HRESULT RenderChunk(int64_t position);
   static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
+  static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   const float* Destination(int32_t destination) const;
 
   const MixPlan* plan_;
@@ -44,6 +45,8 @@ class EngineMixer {
   std::vector<TrackRenderer*> renderers_;
   std::vector<std::vector<float>> trackBuffers_;
   std::vector<std::vector<float>> trackScratch_;
+  std::vector<std::vector<float>> trackOut_;                 // each track's share of its output
+  std::vector<std::vector<std::vector<float>>> trackSends_;  // and of each send
   std::vector<int32_t> audible_;  // indices of the tracks heard, in order
   std::vector<std::vector<float>> buses_;
   std::vector<float> master_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/qzaudiofx.h"
 #include "model/automation/envelope.h"
 
 // The master is destination -1; buses are numbered from 0.
@@ -58,6 +59,10 @@ struct MixPlanTrack {
   int32_t output;                    // MIXPLAN_MASTER or a bus
   std::vector<MixPlanSend> sends;
   MixPlanMonitor monitor;
+  // The track's effect chain, run over its render (null: none); not owned.
+  CQzAudioGraph* fxGraph = nullptr;
+  void* fxOwner = nullptr;              // the track, as the effect automation knows it
+  EnvelopeList* fxEnvelopes = nullptr;  // where its effect envelopes are
 };
 
 struct MixPlanBus {

@@ -14,6 +14,7 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/trackfx.h"
 #include "model/mixer/audioproperties.h"
 
 namespace {
@@ -68,9 +69,11 @@ int64_t ProjectMixPlan_Frames(int64_t time, uint32_t rate) {
 }
 
 void ProjectMixPlan::Clear() {
-  for (MixPlanTrack& t : plan_.tracks)
+  for (MixPlanTrack& t : plan_.tracks) {
     for (MixPlanEvent& e : t.events)
       if (e.stream) e.stream->Release();
+    if (t.fxGraph) t.fxGraph->Release();
+  }
   plan_ = {};
 }
 
@@ -114,6 +117,12 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate) {
     for (int32_t n = 1; n <= buses; ++n) {
       const QZSENDENTRY& send = track->audio.busSends[n - 1];
       if ((send.flags & kSendOn) && send.value > 0.0f) t.sends.push_back({n - 1, send.value, 0.0f});
+    }
+    if (Track_HasAudioFx(track)) {
+      // Referenced by the plan until it is cleared.
+      t.fxGraph = Track_GetAudioFxChain(const_cast<QZTRACK*>(track));
+      t.fxOwner = const_cast<QZTRACK*>(track);
+      t.fxEnvelopes = const_cast<EnvelopeList*>(&track->envelopes);
     }
     for (int32_t e = 0; track->events && e < track->events->count; ++e) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);

@@ -14,22 +14,30 @@ struct Worker {
   int32_t index = 0;
   ConverterPool* converters = nullptr;
   HANDLE thread = nullptr;
-  HANDLE wake = nullptr;  // auto-reset: a pass or the quit is waiting
 };
 
 }  // namespace
 
+// Passes are handed to the threads through a condition variable rather than
+// events: waking and waiting on one stays inside the process, where an event
+// costs a round trip to the system (under Wine, to its server) per thread and
+// pass, which made more workers slower than one.
 struct StreamWorkerPool {
   std::vector<Worker> workers;
+  CRITICAL_SECTION lock;
+  CONDITION_VARIABLE wake;      // a new pass or the quit
+  CONDITION_VARIABLE passDone;  // the last thread left the pass
+  bool lockMade = false;
   // The pass being run.
   StreamWorkerJob job = nullptr;
   void* context = nullptr;
   int32_t items = 0;
+  uint32_t pass = 0;          // counts passes; a thread runs each pass once
+  LONG wanted = 0;            // threads asked to join the pass
   volatile LONG next = 0;     // the next item to take
-  volatile LONG running = 0;  // threads still in the pass
+  LONG running = 0;           // threads still in the pass (under the lock)
   std::vector<HRESULT> results;
-  HANDLE passDone = nullptr;  // auto-reset: the last thread left the pass
-  volatile LONG quit = 0;
+  bool quit = false;
 };
 
 namespace {
@@ -46,12 +54,22 @@ DWORD WINAPI WorkerThread(void* param) {
   Worker* w = static_cast<Worker*>(param);
   StreamWorkerPool* pool = w->pool;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  uint32_t seen = 0;
+  EnterCriticalSection(&pool->lock);
   for (;;) {
-    WaitForSingleObject(w->wake, INFINITE);
+    // Threads numbered above the pass's wanted count sit the pass out.
+    while (!pool->quit && (pool->pass == seen || w->index > pool->wanted)) {
+      if (pool->pass != seen) seen = pool->pass;
+      SleepConditionVariableCS(&pool->wake, &pool->lock, INFINITE);
+    }
     if (pool->quit) break;
+    seen = pool->pass;
+    LeaveCriticalSection(&pool->lock);
     TakeItems(pool, w->converters);
-    if (InterlockedDecrement(&pool->running) == 0) SetEvent(pool->passDone);
+    EnterCriticalSection(&pool->lock);
+    if (--pool->running == 0) WakeConditionVariable(&pool->passDone);
   }
+  LeaveCriticalSection(&pool->lock);
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
@@ -71,16 +89,16 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   if (workers < 1 || workers > STREAMWORKERS_MAX_WORKERS) return E_INVALIDARG;
   auto* pool = new (std::nothrow) StreamWorkerPool;
   if (!pool) return E_OUTOFMEMORY;
+  InitializeCriticalSection(&pool->lock);
+  InitializeConditionVariable(&pool->wake);
+  InitializeConditionVariable(&pool->passDone);
+  pool->lockMade = true;
   StreamWorkerPool* made = pool;
   HRESULT hr = S_OK;
-  pool->passDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!pool->passDone) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (SUCCEEDED(hr)) {
-    try {
-      pool->workers.resize(size_t(workers));
-    } catch (...) {
-      hr = E_OUTOFMEMORY;
-    }
+  try {
+    pool->workers.resize(size_t(workers));
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
   }
   for (int32_t i = 0; SUCCEEDED(hr) && i < workers; ++i) {
     Worker& w = pool->workers[size_t(i)];
@@ -88,9 +106,8 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
     w.index = i;
     hr = ConverterPool_Create(&w.converters);
     if (FAILED(hr) || i == 0) continue;
-    w.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (w.wake) w.thread = CreateThread(nullptr, 0, WorkerThread, &w, 0, nullptr);
-    if (!w.wake || !w.thread) hr = HRESULT_FROM_WIN32(GetLastError());
+    w.thread = CreateThread(nullptr, 0, WorkerThread, &w, 0, nullptr);
+    if (!w.thread) hr = HRESULT_FROM_WIN32(GetLastError());
   }
   if (FAILED(hr)) {
     StreamWorkerPool_Destroy(&made);
@@ -104,18 +121,18 @@ void StreamWorkerPool_Destroy(StreamWorkerPool** pool) {
   if (!pool || !*pool) return;
   StreamWorkerPool* p = *pool;
   *pool = nullptr;
-  p->quit = 1;
-  for (Worker& w : p->workers)
-    if (w.thread) SetEvent(w.wake);
+  EnterCriticalSection(&p->lock);
+  p->quit = true;
+  WakeAllConditionVariable(&p->wake);
+  LeaveCriticalSection(&p->lock);
   for (Worker& w : p->workers) {
     if (w.thread) {
       WaitForSingleObject(w.thread, INFINITE);
       CloseHandle(w.thread);
     }
-    if (w.wake) CloseHandle(w.wake);
     if (w.converters) ConverterPool_Destroy(w.converters);
   }
-  if (p->passDone) CloseHandle(p->passDone);
+  if (p->lockMade) DeleteCriticalSection(&p->lock);
   delete p;
 }
 
@@ -135,16 +152,26 @@ HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorker
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+  // Threads beyond the item count would find nothing to take.
+  const LONG threads = LONG(std::min<size_t>(pool->workers.size() - 1, size_t(items - 1)));
   pool->job = job;
   pool->context = context;
   pool->items = items;
   pool->next = 0;
-  // Threads beyond the item count would find nothing to take.
-  const LONG threads = LONG(std::min<size_t>(pool->workers.size() - 1, size_t(items - 1)));
-  pool->running = threads;
-  for (LONG i = 1; i <= threads; ++i) SetEvent(pool->workers[size_t(i)].wake);
+  if (threads > 0) {
+    EnterCriticalSection(&pool->lock);
+    pool->wanted = threads;
+    pool->running = threads;
+    ++pool->pass;
+    WakeAllConditionVariable(&pool->wake);
+    LeaveCriticalSection(&pool->lock);
+  }
   TakeItems(pool, pool->workers[0].converters);
-  if (threads > 0) WaitForSingleObject(pool->passDone, INFINITE);
+  if (threads > 0) {
+    EnterCriticalSection(&pool->lock);
+    while (pool->running > 0) SleepConditionVariableCS(&pool->passDone, &pool->lock, INFINITE);
+    LeaveCriticalSection(&pool->lock);
+  }
   for (HRESULT hr : pool->results)
     if (FAILED(hr)) return hr;
   return S_OK;

@@ -28,7 +28,8 @@ EventGainRecord FadeOutRecord(const MixPlanEvent& e, int64_t offset) {
 }  // namespace
 
 TrackRenderer::TrackRenderer(const MixPlanTrack* track, DiskReader* reader, const WAVEFORMATEX& format)
-    : track_(track), reader_(reader), format_(format) {
+    : track_(track), reader_(reader), format_(format),
+      fx_(track->fxGraph, track->fxOwner, track->fxEnvelopes, format.nSamplesPerSec) {
   chains_.assign(track->events.size(), nullptr);
   nextPull_.assign(track->events.size(), -1);
 }
@@ -67,8 +68,11 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
   const MixPlanMonitor& m = track_->monitor;
   const bool hearInput = m.active && (m.mode == MIXPLAN_MONITOR_ALWAYS ||
                                       (m.mode == MIXPLAN_MONITOR_WHILE_RECORDING && recording));
-  if (hearInput) return MixMonitorInput(pool, position, frames, out);
-  return S_OK;
+  if (hearInput) {
+    const HRESULT hr = MixMonitorInput(pool, position, frames, out);
+    if (FAILED(hr)) return hr;
+  }
+  return fx_.Active() ? fx_.Process(out, position, frames) : S_OK;
 }
 
 HRESULT TrackRenderer::MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out) {

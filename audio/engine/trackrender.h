@@ -6,8 +6,7 @@
 // A monitored track adds its live input through its record-monitor chain
 // (built on the first render that hears it), inverted with the track's phase.
 //
-// Not built yet: the track's FX graph; the render is the events' and the
-// input's sum.
+// The sum then runs through the track's effect graph, when it has one.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +19,7 @@
 #include "audio/engine/converterpool.h"
 #include "audio/engine/diskreader.h"
 #include "audio/engine/mixplan.h"
+#include "audio/engine/trackfx.h"
 
 class TrackRenderer {
  public:
@@ -48,4 +48,5 @@ class TrackRenderer {
   std::vector<ConverterChain*> chains_;  // one per event, null while it is not playing
   std::vector<int64_t> nextPull_;        // the chain position its next pull continues from
   ConverterChain* monitor_ = nullptr;    // the live input's chain while monitoring
+  TrackFx fx_;
 };

@@ -221,16 +221,18 @@ TEST_F(TransportControl, TickStartsAreConvertedOverTheTempoMapWithTheirCountIn) 
     ASSERT_EQ(S_OK, TransportClient_Play(project_, c.start, -1, 4 * kQuarter, 2 * kQuarter, QZTF_TICKS, TRUE, 1.0,
                                          nullptr));
     ASSERT_TRUE(WaitStarted());
-    ASSERT_TRUE(WaitBlocks(250));  // 2.5 s of blocks
+    ASSERT_TRUE(WaitBlocks(450));  // the 2 s count-in and 2.5 s of playback
     ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
     ASSERT_TRUE(WaitStopped());
     EXPECT_EQ(2 * kSecond, TransportClient_Get()->countInTime) << "one bar of 4/4 at 120 BPM";
     const std::vector<BlockSeen> blocks = Blocks();
     ASSERT_FALSE(blocks.empty());
-    const int64_t start = Samples(c.start / kQuarter * kSecond / 2);
-    EXPECT_EQ(start, blocks.front().timeline);
+    // The clock plays the count-in bar first, from a bar before the start,
+    // and moves the timeline only after it.
+    const int64_t start = Samples(c.start / kQuarter * kSecond / 2), countIn = Samples(2 * kSecond);
+    EXPECT_EQ(start - countIn, blocks.front().timeline);
     for (const BlockSeen& b : blocks) {
-      int64_t t = start + b.stream;
+      int64_t t = start - countIn + b.stream;
       if (c.loopHolds && t >= Samples(3 * kSecond)) t = Samples(2 * kSecond) + (t - Samples(3 * kSecond)) % Samples(kSecond);
       ASSERT_EQ(t, b.timeline) << "stream " << b.stream;
     }

@@ -174,4 +174,50 @@ TEST(DiskReader, TheLeastRecentlyUsedFreeBlockIsRecycledAndHeldBlocksNeverAre) {
   EXPECT_EQ(nullptr, DiskReader_FindBlock(1, reader.r, &stream, 0, 0, 0));
 }
 
+// A stream's load held in its read must not hold up another stream's: a
+// waiter reads its queued block itself. One stream is never read twice at once.
+TEST(DiskReader, WaitersLoadOtherStreamsWhileOneReadHangsButNeverOneStreamTwice) {
+  Reader reader;
+  FakeAudioStream slow(1000000, 48000, 2), other(1000000, 48000, 2);
+  slow.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  slow.started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  struct Wait {
+    DiskReader* reader;
+    FakeAudioStream* stream;
+    int64_t position;
+    ReadBuffer* block = nullptr;
+    HRESULT hr = E_FAIL;
+    static DWORD WINAPI Run(void* p) {
+      auto* w = static_cast<Wait*>(p);
+      w->block = DiskReader_RequestBlock(1, w->reader, w->stream, 0, DISKREADER_LOAD_THREAD, w->position, 0,
+                                         DISKREADER_WAIT_LOADED, &w->hr);
+      return 0;
+    }
+  };
+  const int64_t frames = DiskReader_GetBlockSize(reader.r) / 4;
+  Wait first{reader.r, &slow, 0}, second{reader.r, &slow, 5 * frames}, unrelated{reader.r, &other, 0};
+  HANDLE a = CreateThread(nullptr, 0, &Wait::Run, &first, 0, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slow.started, 30000)) << "the first read never began";
+  HANDLE b = CreateThread(nullptr, 0, &Wait::Run, &second, 0, nullptr);
+  HANDLE c = CreateThread(nullptr, 0, &Wait::Run, &unrelated, 0, nullptr);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(c, 30000)) << "the other stream waited for the hanging read";
+  EXPECT_EQ(S_OK, unrelated.hr);
+  SetEvent(slow.gate);
+  for (HANDLE h : {a, b, c}) {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 30000));
+    CloseHandle(h);
+  }
+  EXPECT_EQ(1, slow.maxInFlight.load()) << "two reads of one stream ran at once";
+  for (Wait* w : {&first, &second, &unrelated}) {
+    ASSERT_NE(nullptr, w->block) << w->position;
+    EXPECT_EQ(S_OK, w->hr);
+    EXPECT_EQ(w->position, w->block->firstSample);
+    EXPECT_TRUE(HoldsFakeSamples(w->block));
+    DiskReader_ReleaseBlock(w->block);
+  }
+  DiskReader_Purge(reader.r, nullptr);
+  CloseHandle(slow.gate);
+  CloseHandle(slow.started);
+}
+
 }  // namespace

@@ -21,6 +21,10 @@ class FakeAudioStream final : public IQzReadAudioStream {
   std::atomic<int> reads{0};
   HRESULT failWith = S_OK;
   int16_t (*sample)(int64_t frame, int channel) = &FakeSample;  // what the frames hold
+  // Reads running now and the most that ever ran at once; with a gate, each
+  // read sets `started` and waits for the gate before it delivers.
+  std::atomic<int> inFlight{0}, maxInFlight{0};
+  HANDLE gate = nullptr, started = nullptr;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
@@ -51,6 +55,14 @@ class FakeAudioStream final : public IQzReadAudioStream {
   HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
                                         int32_t* read) override {
     ++reads;
+    const int now = ++inFlight;
+    for (int seen = maxInFlight; now > seen && !maxInFlight.compare_exchange_weak(seen, now);) {}
+    if (started) SetEvent(started);
+    if (gate) WaitForSingleObject(gate, INFINITE);
+    struct Leave {
+      std::atomic<int>& n;
+      ~Leave() { --n; }
+    } leave{inFlight};
     *read = 0;
     if (FAILED(failWith)) return failWith;
     if (position >= length_) return S_FALSE;

@@ -1,0 +1,53 @@
+#include "audio/engine/trackfx.h"
+
+namespace {
+
+constexpr uint32_t kStereo = 2;
+constexpr double kTicksPerSecond = 1e7;
+
+TrackFxAutomationHook g_hook = {};
+SRWLOCK g_hookLock = SRWLOCK_INIT;
+
+TrackFxAutomationHook Hook() {
+  AcquireSRWLockShared(&g_hookLock);
+  const TrackFxAutomationHook hook = g_hook;
+  ReleaseSRWLockShared(&g_hookLock);
+  return hook;
+}
+
+}  // namespace
+
+void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook) {
+  AcquireSRWLockExclusive(&g_hookLock);
+  g_hook = hook ? *hook : TrackFxAutomationHook{};
+  ReleaseSRWLockExclusive(&g_hookLock);
+}
+
+TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate)
+    : graph_(graph), owner_(owner), envelopes_(envelopes), rate_(rate) {
+  if (graph_) graph_->AddRef();
+}
+
+TrackFx::~TrackFx() {
+  if (!graph_) return;
+  if (next_ >= 0) {
+    const TrackFxAutomationHook hook = Hook();
+    if (hook.stop) hook.stop(owner_, graph_);
+  }
+  graph_->Release();
+}
+
+HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames) {
+  if (!graph_ || frames <= 0) return S_FALSE;
+  if (!data || !rate_) return E_INVALIDARG;
+  const int64_t time = int64_t(double(position) * kTicksPerSecond / rate_ + (position < 0 ? -0.5 : 0.5));
+  const TrackFxAutomationHook hook = Hook();
+  if (position != next_) {
+    runStart_ = time;
+    if (hook.start) hook.start(owner_, envelopes_, graph_, double(rate_), time);
+  }
+  if (hook.block) hook.block(owner_, envelopes_, graph_, double(rate_), time, frames);
+  next_ = position + frames;
+  const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), kStereo, rate_, time - runStart_);
+  return FAILED(hr) ? hr : S_OK;
+}

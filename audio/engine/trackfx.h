@@ -1,0 +1,53 @@
+// A track's effect graph run live over the track's render: each block goes
+// through the plug-ins of the track's chain in place, after the effect
+// automation has handed them their parameter segments for the block.
+//
+// The automation itself lives above the engine: what the engine needs of it
+// is the hook below, installed at start-up (without one, plug-ins play with
+// the parameter values they hold).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/qzaudiofx.h"
+
+struct EnvelopeList;
+
+// What a track's effect graph tells the effect automation.
+struct TrackFxAutomationHook {
+  // The graph starts playing at `time` (100-ns), or the play jumped there.
+  void (*start)(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time);
+  // The block of `frames` at `time` comes next.
+  void (*block)(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
+                int32_t frames);
+  // The graph stopped playing.
+  void (*stop)(void* owner, CQzAudioGraph* graph);
+};
+void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook);
+
+// One track's graph while the track renders.
+class TrackFx {
+ public:
+  // `graph` may be null (nothing to run); it is referenced while this lives.
+  TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate);
+  ~TrackFx();
+  TrackFx(const TrackFx&) = delete;
+  TrackFx& operator=(const TrackFx&) = delete;
+
+  // Runs `frames` stereo frames from timeline frame `position` through the
+  // graph in place. A block that does not follow the last one restarts the
+  // automation at its position. The plug-ins' time, as the automation's
+  // segments give it, counts from that restart.
+  HRESULT Process(float* data, int64_t position, int32_t frames);
+  bool Active() const { return graph_ != nullptr; }
+
+ private:
+  CQzAudioGraph* graph_;
+  void* owner_;
+  EnvelopeList* envelopes_;
+  uint32_t rate_;
+  int64_t next_ = -1;    // the frame the next block continues from; -1 before the first
+  int64_t runStart_ = 0; // 100-ns: where the automation last (re)started; the plug-ins' time 0
+};

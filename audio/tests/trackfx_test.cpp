@@ -1,0 +1,199 @@
+// A track's effect graph runs live in the engine's mix: a gain plug-in on the
+// track changes the mixed samples as its parameter says, and an effect
+// envelope on the track moves that parameter through the effect automation
+// while the mix plays. Checked against the same mix without the graph.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/trackfx.h"
+#include "audio/recordinputs.h"
+#include "audio/fxautomation.h"
+#include "audio/fxtempo.h"
+#include "framework/timeformat.h"
+#include "audio/trackfxautomation.h"
+#include "model/automation/envelope.h"
+#include "model/mixer/trackfx.h"
+#include "model/tests/model_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int64_t kFrames = kRate;  // one second
+constexpr int32_t kFxKey = 301;     // the track's first effect parameter envelope
+// {0E9A6C21-5B3F-4D8E-9C71-A2F4B6D8E013}
+const CLSID kGainClass = {0x0e9a6c21, 0x5b3f, 0x4d8e, {0x9c, 0x71, 0xa2, 0xf4, 0xb6, 0xd8, 0xe0, 0x13}};
+
+// Parameter 0 is the gain: 0 silence, 0.5 unity, 1 twice as loud.
+void Gain(const float* params, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= 2.0f * params[0];
+}
+
+class TrackFxTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kGainClass, L"Gain", 1, FALSE, &Gain));
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    savedMonitoring_ = AudioEngineCore_IsInputMonitoringEnabled();
+    AudioEngine_SetInputMonitoringEnabled(FALSE);
+    graph = Track_GetAudioFxChain(track);
+    ASSERT_NE(nullptr, graph);
+    ASSERT_EQ(S_OK, graph->AddByClassId(kGainClass, L"Gain", -1));
+    ASSERT_EQ(S_OK, Track_GetFxPlugin(track, 0, &plugin));
+    DiskReaderSettings s;
+    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
+    TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
+  }
+  void TearDown() override {
+    TrackFx_SetAutomationHook(nullptr);
+    FxAutomation_ReleaseAll();
+    AudioEngine_SetInputMonitoringEnabled(savedMonitoring_);
+    DiskReader_Purge(reader, nullptr);
+    DiskReader_Destroy(&reader);
+    if (plugin) plugin->Release();
+    if (graph) graph->Release();
+    Envelope_FlushDeferred();
+    ModelTest::TearDown();
+    QzPlugIn_UnregisterClass(kGainClass);
+  }
+
+  // The master of one second of the track, with or without its graph.
+  std::vector<float> Mix(bool withGraph, int32_t workers, const std::function<void()>& whilePlaying = nullptr) {
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    if (withGraph) {
+      t.fxGraph = graph;
+      t.fxOwner = track;
+      t.fxEnvelopes = &track->envelopes;
+    }
+    plan.tracks.push_back(t);
+    std::vector<float> out(size_t(2 * kFrames));
+    EngineMixer* mixer = nullptr;
+    EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+    for (int64_t at = 0; mixer && at < kFrames; at += 1000)
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
+                                    int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
+    if (whilePlaying) whilePlaying();
+    delete mixer;
+    return out;
+  }
+
+  QZTRACK* track = nullptr;
+  CQzAudioGraph* graph = nullptr;
+  IQzAudioFilter* plugin = nullptr;
+  DiskReader* reader = nullptr;
+  FakeAudioStream stream{kFrames, kRate, 2};
+  BOOL savedMonitoring_ = FALSE;
+};
+
+TEST_F(TrackFxTest, ThePluginShapesTheMixAsItsParameterAndItsEnvelopeSay) {
+  const struct {
+    const char* name;
+    float parameter;
+    bool envelope;  // parameter 0 from 0 up to 1 at 1 s, linear
+    bool bypass;
+    double (*gainAt)(int64_t frame);  // the frame's step start decides
+  } cases[] = {
+      {"parameter at a quarter: half gain", 0.25f, false, false, [](int64_t) { return 0.5; }},
+      {"bypassed: unchanged", 0.25f, false, true, [](int64_t) { return 1.0; }},
+      {"envelope: the gain rises from silence to double",
+       0.5f, true, false,
+       [](int64_t f) { return 2.0 * double(f / QZAUDIOFX_PARAM_STEP * QZAUDIOFX_PARAM_STEP) / kRate; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMediaParams* params = nullptr;
+    ASSERT_EQ(S_OK, plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)));
+    ASSERT_EQ(S_OK, params->SetParam(0, c.parameter));
+    params->FlushEnvelope(DWORD(-1), 0, INT64_MAX);
+    params->Release();
+    plugin->SetBypass(c.bypass);
+    EnvelopeList_Remove(&track->envelopes, nullptr, kFxKey);
+    if (c.envelope) {
+      tQZENVELOPE_PT points[2] = {};
+      points[0] = {0, 0.0f, kCurveLinear};
+      points[1] = {kSecond, 1.0f, kCurveLinear};
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, kFxKey, 2, points));
+      Envelope* e = EnvelopeList_Find(&track->envelopes, kFxKey);
+      e->effectSlot = 0;
+      e->paramIndex = 0;
+    }
+    const std::vector<float> dry = Mix(false, 1), wet = Mix(true, 1);
+    for (int64_t f = 0; f < kFrames; ++f)
+      for (int ch = 0; ch < 2; ++ch) {
+        const size_t i = size_t(2 * f + ch);
+        ASSERT_NEAR(dry[i] * c.gainAt(f), wet[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << "frame " << f << " channel " << ch;
+      }
+    EXPECT_EQ(wet, Mix(true, 8)) << "the worker count changes the effect's output";
+  }
+}
+
+// A plug-in of another maker in the chain: no sound of its own, a tempo client.
+class TempoPlugIn final : public IQzAudioFilter, public IFxTempoClient {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IQzAudioFilter)) *out = static_cast<IQzAudioFilter*>(this);
+    else if (IsEqualIID(iid, kIidFxTempoClient)) *out = static_cast<IFxTempoClient*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+  HRESULT STDMETHODCALLTYPE GetClassId(CLSID* id) override { return *id = GUID{}, S_OK; }
+  const wchar_t* STDMETHODCALLTYPE GetName() override { return L"Tempo"; }
+  HRESULT STDMETHODCALLTYPE SetBypass(BOOL) override { return S_OK; }
+  BOOL STDMETHODCALLTYPE GetBypass() override { return FALSE; }
+  HRESULT STDMETHODCALLTYPE SetStateWord(DWORD) override { return S_OK; }
+  DWORD STDMETHODCALLTYPE GetStateWord() override { return 0; }
+  BOOL STDMETHODCALLTYPE IsPositionFilter() override { return FALSE; }
+  HRESULT STDMETHODCALLTYPE SetUserData(const void*, DWORD) override { return S_OK; }
+  DWORD STDMETHODCALLTYPE GetUserData(void*, DWORD) override { return 0; }
+  HRESULT STDMETHODCALLTYPE Connect(IMfxTempoMap* map) override { return connected = map != nullptr, S_OK; }
+  HRESULT STDMETHODCALLTYPE Disconnect() override { return connected = false, S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPosition(LONG ticks) override { return positions.push_back(ticks), S_OK; }
+  HRESULT STDMETHODCALLTYPE PositionJump(LONG, LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE FlushPosition(LONG) override { return S_OK; }
+  LONG refs = 1;
+  bool connected = false;
+  std::vector<LONG> positions;
+};
+
+// While the track plays, a plug-in with a tempo client is connected to the
+// tempo host and hears the musical position of every block; afterwards it is
+// let go.
+TEST_F(TrackFxTest, APlugInWithATempoClientFollowsTheBlocksPlayed) {
+  const QZTIMESETTINGS saved = App_TimeFormat;
+  App_TimeFormat.tempo = 120.0;
+  App_TimeFormat.beatsPerMeasure = 4;
+  App_TimeFormat.beatNoteValue = 4;
+  App_TimeFormat.rulerOffset = 0;
+  ASSERT_EQ(S_OK, FxHost_Startup(project));
+  TempoPlugIn tempo;
+  ASSERT_EQ(S_OK, graph->AddFilter(&tempo, -1));
+  bool connectedWhilePlaying = false;
+  const std::vector<float> wet = Mix(true, 2, [&] { connectedWhilePlaying = tempo.connected; });
+  EXPECT_TRUE(connectedWhilePlaying);
+  EXPECT_FALSE(tempo.connected) << "still connected after the track stopped";
+  // One position per block of the mix, at 49,152 ticks a second (120 BPM).
+  const int64_t blocks = (kFrames + STREAMWORKERS_CHUNK - 1) / STREAMWORKERS_CHUNK;
+  ASSERT_EQ(size_t(blocks), tempo.positions.size());
+  for (int64_t b = 0; b < blocks; ++b)
+    EXPECT_NEAR(double(b * STREAMWORKERS_CHUNK) / kRate * 49152.0, double(tempo.positions[size_t(b)]), 1.0)
+        << "block " << b;
+  EXPECT_EQ(Mix(false, 1), wet) << "a plug-in without processing changed the sound";
+  EXPECT_EQ(S_OK, graph->RemoveFilter(&tempo));
+  EXPECT_EQ(1, tempo.refs);
+  FxHost_Shutdown();
+  App_TimeFormat = saved;
+}
+
+}  // namespace
