@@ -27,6 +27,8 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/tracklist.h"
 
 MainTimeline* MainTimeline_Current = nullptr;
@@ -123,6 +125,8 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneMarkerBar]->flags |= kMainMarkerBarFlags;
   panes[12]->flags |= kMainCdBarFlags;
   panes[kPaneRuler]->flags |= kMainRulerFlags;
+  panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
+  MarkerBar_InstallPanes(ctx);
   panes[kPaneEventArea]->flags |= kMainEventAreaFlags;
   panes[kPaneBusRows]->flags |= kMainBusRowFlags;
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
@@ -227,7 +231,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
     RefreshFlags_Or(2, kChangeSelectionViews);
     TrackView_SetFocusPane(ctx, kPaneEventArea);
   }
-  ctx->markerList = project ? project->markers : nullptr;
+  MarkerBar_AttachProjectLists(ctx, project);
   const int64_t length = project ? Project_GetLength(project) : 0;
   TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
   ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kernel/qzuifont.h"
+#include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/timeruler.h"
@@ -279,6 +280,10 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const uint32_t part = ctx->hitCode & 0xFFFF;
   _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);
+  const bool emptySpace = !hovered && !(part & kBarPartLoopBit) && (pane->flags & kBarClickSelectsTime);
+  if (Timeline_InCursorDrag(ctx) ||
+      (emptySpace && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && ctx->dragMode == 0))
+    return Timeline_ClickSelect(ctx, pane, message, wparam, lparam);
   switch (message) {
     case WM_LBUTTONDOWN: {
       ctx->dragStartX = x;
