@@ -29,6 +29,7 @@
 #include "timeline/view/visibleitems.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/tracklist.h"
 
 MainTimeline* MainTimeline_Current = nullptr;
@@ -232,6 +233,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
     TrackView_SetFocusPane(ctx, kPaneEventArea);
   }
   MarkerBar_AttachProjectLists(ctx, project);
+  TimeRuler_AttachProject(ctx, project);
   const int64_t length = project ? Project_GetLength(project) : 0;
   TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
   ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);

@@ -46,9 +46,9 @@ class ListRecord {
   ListRecord(QZPROJECT* project, int kind) : project_(project), kind_(kind) {}
   bool Before() {
     if (recorded_ || !project_) return true;
-    const HRESULT hr = UndoRecordMarker(project_, nullptr, RecordKindOf(kind_));
-    // A project without an undo store keeps no steps at all.
-    if (FAILED(hr) && hr != E_POINTER) return false;
+    // E_FAIL: the undo store keeps no list of this kind, so the change could
+    // not be undone; without a store or an open step nothing records at all.
+    if (UndoRecordMarker(project_, nullptr, RecordKindOf(kind_)) == E_FAIL) return false;
     recorded_ = true;
     return true;
   }
@@ -77,12 +77,15 @@ int UndoCodeOf(int kind, bool inserting) {
   }
 }
 
-// A whole number of CD frames: nearest when inserting, down when removing.
-int64_t ToCdFrames(int64_t amount, bool inserting) {
+}  // namespace
+
+int64_t MarkerBar_CdFrameAmount(int64_t amount, bool inserting) {
   const double frames = static_cast<double>(amount) * kCdFramesPerSecond / kUnitsPerSecond;
   const double whole = inserting ? std::floor(frames + 0.5) : std::floor(frames);
   return static_cast<int64_t>(std::floor(whole * kUnitsPerSecond / kCdFramesPerSecond + 0.00001));
 }
+
+namespace {
 
 int64_t EndOf(const TrackViewContext* ctx) {
   return ctx->project ? Project_GetLength(ctx->project) : TrackView_GetTimelineLengthOf(ctx);
@@ -197,7 +200,7 @@ bool MarkerBar_RippleBar(TrackViewPane* pane, TrackViewContext* ctx, int64_t tim
   const int kind = MarkerBar_PaneKind(ctx, pane);
   tQZLIST* list = MarkerBar_GetList(ctx, pane);
   if (!list) return false;
-  if (kind == kBarCd) amount = ToCdFrames(amount, inserting);
+  if (kind == kBarCd) amount = MarkerBar_CdFrameAmount(amount, inserting);
   if (amount <= 0) return false;
   QZPROJECT* project = ctx->project;
   const bool open = !stepOpen && project && SUCCEEDED(UndoBegin(project, UndoCodeOf(kind, inserting), nullptr));

@@ -50,6 +50,10 @@ bool MarkerBar_InsertOrRemoveTime(QZPROJECT* project, tQZLIST* list, int kind, b
 // over the time change their length, else items squeezed together collapse.
 bool MarkerBar_ShiftFrom(QZPROJECT* project, tQZLIST* list, int kind, int64_t time, int64_t amount, bool stretch);
 
+// A CD shift is a whole number of CD frames: the nearest when inserting,
+// rounded down when removing.
+int64_t MarkerBar_CdFrameAmount(int64_t amount, bool inserting);
+
 // count > 0: the count-th snap point after the time; count < 0 the |count|-th
 // before it; 0 the time itself (never past the end). index is -1 unless a
 // snap point is returned.

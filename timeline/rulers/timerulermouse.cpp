@@ -420,3 +420,7 @@ LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
   }
   return 1;
 }
+
+void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project) {
+  if (ctx && project) ctx->timeFormat = project->time;
+}

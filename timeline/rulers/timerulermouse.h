@@ -91,3 +91,6 @@ int TimeRuler_CursorDragMode();
 // The main timeline's commands for the ruler and the cursor: the formats, the
 // time at the cursor, Mark In and Mark Out. 0 when handled, 1 when not one of them.
 LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id);
+
+// The main timeline shows a project's time in the project's stored ruler format.
+void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project);
