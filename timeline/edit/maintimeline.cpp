@@ -28,6 +28,7 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/snapoffset.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/tracklist.h"
@@ -80,6 +81,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
+  EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);
   if (!IsRectEmpty(&timeline->band)) {

@@ -15,6 +15,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewautoscroll.h"
@@ -418,7 +419,7 @@ LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
     TrackView_SelectMarkOut(ctx);
     return 0;
   }
-  return 1;
+  return Shuttle_OnCommand(ctx, id);
 }
 
 void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project) {

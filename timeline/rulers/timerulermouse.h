@@ -89,7 +89,7 @@ void TimeRuler_PanView(TrackViewContext* ctx, TrackViewPane* pane, int x, int y)
 int TimeRuler_CursorDragMode();
 
 // The main timeline's commands for the ruler and the cursor: the formats, the
-// time at the cursor, Mark In and Mark Out. 0 when handled, 1 when not one of them.
+// time at the cursor, Mark In and Mark Out, the shuttle keys. 0 when handled, 1 when not one of them.
 LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id);
 
 // The main timeline shows a project's time in the project's stored ruler format.
