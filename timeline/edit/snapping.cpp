@@ -152,11 +152,9 @@ void RebuildSnapPoints(TrackViewContext* ctx, MainTimeline* timeline) {
     }
     timeline->snapPoints[timeline->snapPointCount++] = SnapPoint{time, kind};
   };
-  // With the marker bars installed their snap points hold every bar's items.
-  if (MarkerBar_State(ctx->panes[kPaneMarkerBar])) {
-    for (const MarkerSnapPoint& p : MarkerBar_SnapPoints(ctx)) add(p.time, p.kind);
-    markers = nullptr;
-  }
+  // The marker bars add the CD items and command markers they show.
+  for (const MarkerSnapPoint& p : MarkerBar_SnapPoints(ctx))
+    if (p.kind != kSnapMarker && p.kind != kSnapRegion) add(p.time, p.kind);
   for (int i = 0; markers && i < markers->count; ++i) {
     const _qzmarker* marker = *QzList_Item<_qzmarker*>(const_cast<tQZLIST*>(markers), i);
     if (!marker) continue;
