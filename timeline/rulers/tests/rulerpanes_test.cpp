@@ -315,6 +315,23 @@ TEST_F(RulerPanesTest, FormatCommandsSetTheRulerTheProjectAndTheProgramDefault) 
   DestroyMenu(menu);
 }
 
+TEST_F(RulerPanesTest, TheRulersRightClickMenuPicksTheFormat) {
+  Select(2 * kSecond, 0);
+  const int x = X(6 * kSecond), y = RulerY();
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  // The release opens the popup, whose own loop reads the mnemonic of
+  // "S&econds" from the queue; a watchdog closes a popup that never sees it.
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  PostMessageW(window, WM_CHAR, L'e', 0);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  Pump();
+  KillTimer(nullptr, watchdog);
+  EXPECT_EQ(ctx->timeFormat.timeFormat, kTimeFormatSeconds);
+  EXPECT_EQ(ctx->dragMode, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(RulerPanesTest, SettingTheTimeAtTheCursorRebasesEveryLabel) {
   Command(kCmdRulerFormatFirst + kTimeFormatSeconds);
   Select(3 * kSecond, 0);
