@@ -46,6 +46,9 @@
 #include "audio/trackfxautomation.h"
 #include "audio/engine/peakstreamreader.h"
 #include "media/mediapeaks.h"
+#include "audio/transportoperations.h"
+#include "timeline/rulers/shuttle.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -79,6 +82,23 @@ void ProgramServices_UninstallFrameworkServices() {
   QzWindowClassService_Install(nullptr);
 }
 
+// The timeline ruler's scrub and the shuttle keys' rate go to the transport client.
+namespace {
+class TimelineTransportKeys final : public ITimelineScrub, public ITimelineRate {
+ public:
+  HRESULT BeginScrub(QZPROJECT* project, void* source, int64_t time) override {
+    return TransportClient_Scrub(project, source, time, QZTF_TIME);
+  }
+  // The transport scrubs at a speed in a direction; the pointer's step sets both.
+  HRESULT ScrubBy(QZPROJECT* project, int64_t samples, double rate) override {
+    return TransportClient_SetScrubSpeed(project, samples < 0 ? 1u : 0u, rate);
+  }
+  HRESULT EndScrub(QZPROJECT* project, int64_t position) override { return TransportClient_EndScrub(project, position); }
+  HRESULT SetRate(double rate) override { return TransportClient_SetRate(rate); }
+};
+TimelineTransportKeys g_timelineTransportKeys;
+}  // namespace
+
 // Transport, audio engine, host mixer, MIDI and control surfaces.
 void ProgramServices_InstallAudioServices() {
   ModelServices_SetTransport(TransportClient_ModelService());
@@ -92,11 +112,15 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
   TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
+  TimeRuler_SetScrubService(&g_timelineTransportKeys);
+  Shuttle_SetRateService(&g_timelineTransportKeys);
 }
 
 void ProgramServices_UninstallAudioServices() {
   MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);
+  Shuttle_SetRateService(nullptr);
+  TimeRuler_SetScrubService(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);

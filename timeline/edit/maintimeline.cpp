@@ -29,6 +29,10 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/snapoffset.h"
+#include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/tracklist.h"
 
 MainTimeline* MainTimeline_Current = nullptr;
@@ -79,6 +83,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
+  EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);
   if (!IsRectEmpty(&timeline->band)) {
@@ -126,6 +131,8 @@ void ConfigurePanes(MainTimeline* timeline) {
   panes[kPaneMarkerBar]->flags |= kMainMarkerBarFlags;
   panes[12]->flags |= kMainCdBarFlags;
   panes[kPaneRuler]->flags |= kMainRulerFlags;
+  panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
+  MarkerBar_InstallPanes(ctx);
   panes[kPaneEventArea]->flags |= kMainEventAreaFlags;
   panes[kPaneBusRows]->flags |= kMainBusRowFlags;
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
@@ -232,7 +239,8 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
     RefreshFlags_Or(2, kChangeSelectionViews);
     TrackView_SetFocusPane(ctx, kPaneEventArea);
   }
-  ctx->markerList = project ? project->markers : nullptr;
+  MarkerBar_AttachProjectLists(ctx, project);
+  TimeRuler_AttachProject(ctx, project);
   const int64_t length = project ? Project_GetLength(project) : 0;
   TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
   ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);

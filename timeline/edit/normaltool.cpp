@@ -19,6 +19,7 @@
 #include "timeline/edit/fadedrag.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/rulers/snapoffset.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -417,6 +418,8 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
   const int x = GET_X_LPARAM(point);
   const int y = GET_Y_LPARAM(point);
   if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);
+  if (EventSnapOffset_TakesMessage(ctx, message, ctx->hitCode & kPartMask, timeline->hit.event))
+    return EventSnapOffset_OnMouse(ctx, timeline->hit.event, message, keys, x, y);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "timeline/edit/editsettings.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/markerbar.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -141,7 +142,6 @@ void RebuildSnapPoints(TrackViewContext* ctx, MainTimeline* timeline) {
   timeline->snapPointCount = 0;
   timeline->snapPointsStale = 0;
   const tQZLIST* markers = ctx->project ? ctx->project->markers : nullptr;
-  if (!markers) return;
   auto add = [&](int64_t time, int32_t kind) {
     if (timeline->snapPointCount == timeline->snapPointCapacity) {
       const int grown = timeline->snapPointCapacity + kSnapPointGrowth;
@@ -152,7 +152,10 @@ void RebuildSnapPoints(TrackViewContext* ctx, MainTimeline* timeline) {
     }
     timeline->snapPoints[timeline->snapPointCount++] = SnapPoint{time, kind};
   };
-  for (int i = 0; i < markers->count; ++i) {
+  // The marker bars add the CD items and command markers they show.
+  for (const MarkerSnapPoint& p : MarkerBar_SnapPoints(ctx))
+    if (p.kind != kSnapMarker && p.kind != kSnapRegion) add(p.time, p.kind);
+  for (int i = 0; markers && i < markers->count; ++i) {
     const _qzmarker* marker = *QzList_Item<_qzmarker*>(const_cast<tQZLIST*>(markers), i);
     if (!marker) continue;
     if (marker->length > 0) {

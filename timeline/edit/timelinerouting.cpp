@@ -6,6 +6,7 @@
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewwindow.h"
@@ -52,6 +53,7 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     if (frame && frame != ctx->window) SendMessageW(frame, WM_COMMAND, wparam, lparam);
     return 0;
   }
+  if (TimelineRulers_OnCommand(ctx, id) == 0) return 0;
   switch (id) {
     case kCmdNudgeLeftByPixels:
       TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels);

@@ -9,6 +9,7 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markercommandtext.h"
 #include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -457,7 +458,7 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
 
 LPCWSTR MarkerBar_GetCursor(TrackViewContext*, TrackViewPane* pane, uint32_t hitCode) {
   const uint32_t part = hitCode & 0xFFFF;
-  if (part == 9 || part == 10 || part == kRulerPartPanLeft || part == kRulerPartPanRight) return IDC_SIZEWE;
+  if (part == 9 || part == 10 || part == kRulerPartHandle || part == kRulerPartHandleReversed) return IDC_SIZEWE;
   if (part == 16 || part == 33 || part == 34) return IDC_SIZEALL;
   if ((pane->flags & kBarLoopStrip) && part != 0 && !(part & 0x8)) return IDC_HAND;
   return IDC_ARROW;
@@ -494,6 +495,17 @@ void MarkerBar_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
       }
     }
   }
+}
+
+void MarkerBar_AttachProjectLists(TrackViewContext* ctx, QZPROJECT* project) {
+  if (!BarState(ctx, kPaneMarkerBar)) {
+    ctx->markerList = project ? project->markers : nullptr;
+    return;
+  }
+  MarkerBar_SetMarkerList(ctx, project ? project->commandMarkers : nullptr, kBarCommands);
+  MarkerBar_SetMarkerList(ctx, project ? project->keyframeMarkers : nullptr, kBarKeyframes);
+  MarkerBar_SetMarkerList(ctx, project ? project->cdTracks : nullptr, kBarCd);
+  TrackView_SetMarkerListPtr(ctx, project ? project->markers : nullptr, project != nullptr);
 }
 
 void TrackView_SetMarkerListPtr(TrackViewContext* ctx, tQZLIST* list, bool borrowed) {

@@ -14,6 +14,8 @@
 #include "model/core/markers.h"
 #include "timeline/view/trackviewtypes.h"
 
+struct QZPROJECT;
+
 constexpr int kPaneCommandBar = 10;
 constexpr int kPaneKeyframeMarkers = 11;
 constexpr int kPaneCdBar = 12;
@@ -116,6 +118,10 @@ LPCWSTR MarkerBar_GetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t
 // Marker lines of the lists the pane's flags name, across the pane.
 void MarkerBar_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
 
+// Shows the project's marker, command-marker, keyframe-marker and CD lists in
+// the bars (borrowed: the project keeps them); without bars the strip's
+// marker list is the project's.
+void MarkerBar_AttachProjectLists(TrackViewContext* ctx, QZPROJECT* project);
 // The strip's combined list: replaces (and frees, unless borrowed) the current one.
 void TrackView_SetMarkerListPtr(TrackViewContext* ctx, tQZLIST* list, bool borrowed);
 // A bar's own list (kind 0, 1 or 2); the former list's markers are deleted.

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "kernel/qzuifont.h"
+#include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbardrag.h"
+#include "timeline/rulers/markerbarmenu.h"
 #include "timeline/rulers/timeruler.h"
 #include "framework/appprefs.h"
 #include "timeline/view/trackviewcaret.h"
@@ -30,6 +32,7 @@ constexpr uint32_t kSelectedBit = 0x1;
 constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int kScrollToCursorMode = 15;
 constexpr uint32_t kRefreshMarkerSelection = 0x400000;
+constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
 
 _qzmarker* g_hovered = nullptr;
 const TrackViewContext* g_hoveredStrip = nullptr;
@@ -169,6 +172,14 @@ uint32_t MarkerBar_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   if (part == kBarPartNone && state && MarkerBar_ShowsFlags(ctx)) part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
   SetHovered(ctx, hit);
   if (hit != previous) ctx->state |= kStateTooltipTextChanged;
+  wchar_t tip[kTooltipChars];
+  if (MarkerBar_TooltipText(ctx, pane, part, hit, tip, kTooltipChars)) {
+    if (wcscmp(tip, ctx->tooltipText) != 0) {
+      lstrcpynW(ctx->tooltipText, tip, kTooltipChars);
+      ctx->state |= kStateTooltipTextChanged;
+    }
+    ctx->state |= kStateHitWantsTooltip;
+  }
   return pane->hitBase | part;
 }
 
@@ -279,6 +290,10 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const uint32_t part = ctx->hitCode & 0xFFFF;
   _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);
+  const bool emptySpace = !hovered && !(part & kBarPartLoopBit) && (pane->flags & kBarClickSelectsTime);
+  if (Timeline_InCursorDrag(ctx) ||
+      (emptySpace && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && ctx->dragMode == 0))
+    return Timeline_ClickSelect(ctx, pane, message, wparam, lparam);
   switch (message) {
     case WM_LBUTTONDOWN: {
       ctx->dragStartX = x;
@@ -329,6 +344,8 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
           TrackView_SetCursorAndSelection(ctx, hovered->position, hovered->length, 0);
         else if (part == kBarPartMarker)
           TrackView_MoveCursor(ctx, hovered->position, 1);
+        else if (part == kBarPartMarkerLabel || part == kBarPartRegionLabel)
+          MarkerBar_RenameInPlace(ctx, pane, hovered);
         return 0;
       }
       if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
@@ -337,6 +354,18 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
         TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
       return 0;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      if (!(wparam & MK_LBUTTON) && ctx->window) SetCapture(ctx->window);
+      return 0;
+    case WM_RBUTTONUP:
+      if (wparam & MK_LBUTTON) return 0;
+      if (GetCapture() == ctx->window) ReleaseCapture();
+      TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
+      return 0;
+    case WM_CONTEXTMENU:
+      MarkerBar_ShowContextMenu(ctx, pane, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      return 0;
     case WM_CANCELMODE:
       MarkerBar_EndDrag(ctx, pane, true);
       ctx->dragMode = 0;

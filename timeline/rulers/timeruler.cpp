@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "kernel/qzuifont.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewsettings.h"
 #include "ui/skinlook.h"
 
@@ -80,21 +82,23 @@ void DrawCursorHandle(HDC dc, int x, int bottom, bool scrubbing) {
   DeleteObject(brush);
 }
 
-LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(ctx->window, message, wparam, lparam);
-}
-
-uint32_t RulerHitTest(TrackViewContext*, TrackViewPane*, int, int) { return 0; }
-
 const TrackViewPaneHandlers kRulerHandlers = {
-    nullptr,          TimeRuler_Layout, RulerHitTest, PassOn, TimeRuler_Paint, TimeRuler_GetCursor, nullptr,
-    nullptr,          TimeRuler_OnHelp};
+    nullptr, TimeRuler_Layout, TimeRuler_HitTest, TimeRuler_OnMessage, TimeRuler_Paint, TimeRuler_GetCursor, nullptr,
+    nullptr, TimeRuler_OnHelp};
+
+// Strips whose ruler is this one draw the event area's grid from its ticks.
+void RulerGrid(TrackViewContext* ctx, HDC dc, const RECT* rect) {
+  if (ctx->panes[kPaneRuler]->handlers == &kRulerHandlers) TimeRuler_PaintGridLines(ctx, dc, rect);
+}
 
 }  // namespace
 
 TimeRulerData* TimeRuler_Data(TrackViewPane* pane) { return reinterpret_cast<TimeRulerData*>(pane->data.raw); }
 
-const TrackViewPaneHandlers* TimeRuler_PaneHandlers() { return &kRulerHandlers; }
+const TrackViewPaneHandlers* TimeRuler_PaneHandlers() {
+  TrackView_RulerGridPainter = RulerGrid;
+  return &kRulerHandlers;
+}
 
 void TimeRuler_Layout(TrackViewContext*, TrackViewPane* pane, RECT* freeRect) {
   const int height = QzGetUIFontTextHeight(kRulerFontId, L"0") + kRulerExtraHeight;
@@ -186,7 +190,7 @@ void TimeRuler_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
 
 LPCWSTR TimeRuler_GetCursor(TrackViewContext*, TrackViewPane*, uint32_t hitCode) {
   const uint32_t part = hitCode & 0xFFFF;
-  if (part == kRulerPartPanLeft || part == kRulerPartPanRight || Down(VK_CONTROL) || Down(VK_MENU))
+  if (part == kRulerPartHandle || part == kRulerPartHandleReversed || Down(VK_CONTROL) || Down(VK_MENU))
     return IDC_SIZEWE;
   return IDC_ARROW;
 }

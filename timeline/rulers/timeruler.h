@@ -13,9 +13,6 @@
 constexpr int kRulerFontId = 110;
 constexpr int kRulerExtraHeight = 6;
 constexpr LRESULT kTimeRulerHelpTopic = 37600;
-// Hit parts of the ruler that drag the view rather than the cursor.
-constexpr uint32_t kRulerPartPanLeft = 253;
-constexpr uint32_t kRulerPartPanRight = 254;
 // The cursor handle drawn at the ruler's bottom edge.
 constexpr int kCursorHandleWidth = 9;
 constexpr int kCursorHandleHeight = 5;

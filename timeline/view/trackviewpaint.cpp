@@ -296,10 +296,15 @@ void TrackView_EndOffscreenUpdate(TrackViewContext* ctx) {
   if (--ctx->offscreenNesting == 0) TrackView_FreeOffscreenDC(ctx);
 }
 
+void (*TrackView_RulerGridPainter)(TrackViewContext* ctx, HDC dc, const RECT* rect) = nullptr;
+
 void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect) {
   if (!ctx || ctx->width <= 0 || !rect || ctx->timePerPixel <= 0.0) return;
   const TrackViewSettings& settings = g_trackViewSettings;
-  if (settings.gridSpec == 0) return;  // the time ruler draws this grid from its ticks
+  if (settings.gridSpec == 0) {  // the time ruler draws this grid from its ticks
+    if (TrackView_RulerGridPainter) TrackView_RulerGridPainter(ctx, dc, rect);
+    return;
+  }
   const bool snapGrid = settings.snapping && settings.snapToGrid;
   const COLORREF* colours = snapGrid ? settings.snapGridColors : settings.intervalGridColors;
   const int oldMode = SetBkMode(dc, OPAQUE);

@@ -41,6 +41,9 @@ void TrackView_FreeOffscreenDC(TrackViewContext* ctx);
 void TrackView_BeginOffscreenUpdate(TrackViewContext* ctx);
 void TrackView_EndOffscreenUpdate(TrackViewContext* ctx);
 
+// The grid that follows the ruler's ticks (grid setting 0): drawn by the
+// strip's ruler when one is installed.
+extern void (*TrackView_RulerGridPainter)(TrackViewContext* ctx, HDC dc, const RECT* rect);
 void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect);
 // Selects the pane cache out and deletes it.
 void TrackView_FreePaneCache(TrackViewContext* ctx);

@@ -139,9 +139,9 @@ TEST_F(FadeDragTest, GainDragScalesEverySelectedEventUpToTheLimit) {
   const int steps = UndoSteps();
   const int line = GainY(a, 0);
   const EventViewState view = View(a, 0);
-  // Up by 10 pixels: a follows the pointer and c keeps its ratio to a.
-  PressAndMove(X(3 * kSecond), line, X(3 * kSecond), line - 10);
-  const double expected = Event_YToGain(&view, line - 10);
+  // Up by 4 pixels (c stays below 1): a follows the pointer and c keeps its ratio to a.
+  PressAndMove(X(3 * kSecond), line, X(3 * kSecond), line - 4);
+  const double expected = Event_YToGain(&view, line - 4);
   EXPECT_NEAR(a->fade.gain, expected, 1e-6);
   EXPECT_NEAR(c->fade.gain, 0.8 * expected / 0.5, 1e-6);
   // To the top: a stops where c reaches 1.

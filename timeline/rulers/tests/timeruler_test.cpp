@@ -4,6 +4,7 @@
 
 #include "kernel/qzuifont.h"
 #include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewsettings.h"
@@ -187,8 +188,8 @@ TEST_F(TimeRulerTest, CursorAndHelp) {
     LPCWSTR cursor;
   };
   const Row rows[] = {{0, false, false, IDC_ARROW},
-                      {kRulerPartPanLeft, false, false, IDC_SIZEWE},
-                      {kRulerPartPanRight, false, false, IDC_SIZEWE},
+                      {kRulerPartHandle, false, false, IDC_SIZEWE},
+                      {kRulerPartHandleReversed, false, false, IDC_SIZEWE},
                       {0, true, false, IDC_SIZEWE},
                       {0, false, true, IDC_SIZEWE}};
   for (const Row& row : rows) {

@@ -1,0 +1,68 @@
+// Keys that drive playback of the main timeline: scrub keys climbing a
+// ladder of rates, step keys setting a rate from a table, jog keys changing
+// the rate in quarter steps while playing (or moving the cursor while
+// stopped), the shuttle stop, a short preview around the cursor and jumps
+// between the project's CD items. The rate is the main timeline's rate
+// control value whichever strip calls.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+// Command ids of the keys.
+enum : UINT {
+  kCmdCursorPreview = 31019,
+  kCmdScrubLeft = 31020,
+  kCmdScrubRight = 31022,
+  kCmdShuttleStop = 31030,
+  kCmdJogReverse = 31031,
+  kCmdJogForward = 31032,
+  kCmdStepReverseFirst = 31040,
+  kCmdStepForwardFirst = 31050,
+  kShuttleStepCommands = 10,
+};
+
+// Strip state bit: playback was started by the rate controls.
+constexpr uint32_t kStatePlayedByRate = 0x8;
+constexpr int kShuttleSpeedRows = 3;
+constexpr int kShuttleSteps = 7;
+constexpr double kJogStep = 0.25;
+
+struct ShuttleSettings {
+  int32_t speedRow = 0;                           // "JKL / shuttle speed"
+  double maxScrubSpeed = 20.0;                    // "Maximum Scrub speed"
+  int64_t cursorPreviewLength = 2 * 10000000LL;   // the preview around the cursor
+};
+extern ShuttleSettings g_shuttleSettings;
+
+// The transport rate, set by the audio side; without one the rate controls
+// change alone.
+struct ITimelineRate {
+  virtual HRESULT SetRate(double rate) = 0;
+
+ protected:
+  ~ITimelineRate() = default;
+};
+void Shuttle_SetRateService(ITimelineRate* service);
+
+// The maximum rate of a row of the step table and one entry (steps 7 to 9
+// give the row's maximum).
+double Shuttle_MaximumRate(int row);
+double Shuttle_StepRate(int row, int step);
+
+void TrackView_ShuttleStep(TrackViewContext* ctx, int direction);
+void TrackView_ShuttleSetStep(TrackViewContext* ctx, int step, bool reverse);
+void TrackView_JogKey(TrackViewContext* ctx, int count, bool reverse, bool ctrl, bool alt, bool shift, bool frames);
+void TrackView_ShuttleStop(TrackViewContext* ctx);
+void TrackView_ShuttleClearHold();
+void TrackView_SetScrubKey(UINT key);
+void TrackView_CursorPreview(TrackViewContext* ctx, int64_t length);
+void TrackView_CursorToCDMarker(TrackViewContext* ctx, int direction, bool extend, bool tracksOnly);
+// The current rate of the main timeline's rate controls (0 without them).
+double Shuttle_CurrentRate();
+
+// The key commands above; 0 when handled, 1 when the id is not one of them.
+LRESULT Shuttle_OnCommand(TrackViewContext* ctx, UINT id);

@@ -1,0 +1,143 @@
+// The marker bars' context menus as real popups (a right click on a flag,
+// the item picked by its mnemonic), the menus built for each spot, the
+// tooltips and renaming as one undo step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/services/markerstreams.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcommands.h"
+#include "timeline/rulers/markerbarinput.h"
+#include "timeline/rulers/markerbarmenu.h"
+#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+using edit_test::kSecond;
+
+class MarkerBarMenuTest : public edit_test::MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    MakeTimeline({2}, 10 * kSecond);
+    TrackView_SetLoopRegion(ctx, 8 * kSecond, kSecond);
+  }
+  void TearDown() override {
+    MainTimelineTest::TearDown();
+    ModelServices_SetMarkerStreams(nullptr);
+  }
+  TrackViewPane* Bar() { return ctx->panes[kPaneMarkerBar]; }
+  _qzmarker* Add(double at, double length = -1, const wchar_t* name = nullptr) {
+    _qzmarker* m = nullptr;
+    EXPECT_GE(MarkerBar_InsertMarker(ctx, &m, Bar(), length >= 0, -1, static_cast<int64_t>(at * kSecond),
+                                     length >= 0 ? static_cast<int64_t>(length * kSecond) : 0, name),
+              0);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);  // the paint places the flags that hit testing reads
+    return m;
+  }
+  POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + 4}; }
+  static std::vector<UINT> Ids(HMENU menu) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
+    return ids;
+  }
+};
+
+TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
+  _qzmarker* marker = Add(2);
+  _qzmarker* region = Add(4, 2);
+  struct Row {
+    const char* what;
+    uint32_t part;
+    const _qzmarker* hovered;
+    std::vector<UINT> ids;
+  };
+  const std::vector<Row> rows = {
+      {"marker", kBarPartMarker, marker, {kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"region start", kBarPartRegionStart, region,
+       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"region end", kBarPartRegionEnd, region,
+       {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kCmdDeleteMarker}},
+      {"loop strip", kBarPartLoopBody, nullptr,
+       {kCmdInsertRegion, kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion}},
+      {"elsewhere", kBarPartNone, nullptr, {kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion, UINT(-1)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Ids(menu), row.ids);
+    DestroyMenu(menu);
+  }
+  // A marker with a second text can be neither renamed nor deleted here.
+  marker->comment = _wcsdup(L"kept");
+  HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), kBarPartMarker, marker);
+  EXPECT_EQ(Ids(menu), std::vector<UINT>{kCmdGoToMarker});
+  DestroyMenu(menu);
+}
+
+TEST_F(MarkerBarMenuTest, ARightClickOnAFlagOpensItsMenuAndTheChosenItemRuns) {
+  _qzmarker* a = Add(2);
+  Add(5);
+  const int steps = UndoSteps();
+  const POINT p = Flag(a->position);
+  Mouse(WM_MOUSEMOVE, p.x, p.y);
+  Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+  // The release opens the popup, whose own loop reads the mnemonic of
+  // "&Delete" from the queue; a watchdog closes a popup that never sees it.
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  PostMessageW(window, WM_CHAR, L'd', 0);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  Pump();
+  KillTimer(nullptr, watchdog);
+  ASSERT_EQ(project->markers->count, 1);
+  EXPECT_EQ((*QzList_Item<_qzmarker*>(project->markers, 0))->position, 5 * kSecond);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(project->markers->count, 2);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(MarkerBarMenuTest, TooltipsNameTheMarkerOrItsTimeAndTheLoopSpan) {
+  _qzmarker* named = Add(2, -1, L"Chorus");
+  _qzmarker* plain = Add(5);
+  wchar_t text[256];
+  ASSERT_TRUE(MarkerBar_TooltipText(ctx, Bar(), kBarPartMarker, named, text, 256));
+  EXPECT_STREQ(text, L"Chorus");
+  ASSERT_TRUE(MarkerBar_TooltipText(ctx, Bar(), kBarPartMarker, plain, text, 256));
+  wchar_t time[64];
+  QzNanoTimeToText(&ctx->timeFormat, 5 * kSecond, time, 64);
+  EXPECT_STREQ(text, time);
+  ASSERT_TRUE(MarkerBar_TooltipText(ctx, Bar(), kBarPartLoopBody, nullptr, text, 256));
+  EXPECT_EQ(std::wstring(text).rfind(L"Loop region: ", 0), 0u) << text;
+  EXPECT_FALSE(MarkerBar_TooltipText(ctx, Bar(), kBarPartNone, nullptr, text, 256));
+  // Hovering a flag hands the name to the strip's tooltip.
+  const POINT p = Flag(named->position);
+  Mouse(WM_MOUSEMOVE, p.x, p.y);
+  EXPECT_STREQ(ctx->tooltipText, L"Chorus");
+}
+
+TEST_F(MarkerBarMenuTest, RenamingIsOneUndoStepThatRestoresTheName) {
+  _qzmarker* m = Add(2, -1, L"Verse");
+  const int steps = UndoSteps();
+  EXPECT_EQ(MarkerBar_RenameMarker(ctx, Bar(), m, L"Verse"), S_FALSE);
+  EXPECT_EQ(UndoSteps(), steps);
+  ASSERT_EQ(MarkerBar_RenameMarker(ctx, Bar(), m, L"A much longer name than before"), S_OK);
+  EXPECT_STREQ(m->name, L"A much longer name than before");
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  const _qzmarker* restored = *QzList_Item<_qzmarker*>(project->markers, 0);
+  EXPECT_STREQ(restored->name, L"Verse");
+  _qzmarker stranger{};
+  EXPECT_EQ(MarkerBar_RenameMarker(ctx, Bar(), &stranger, L"x"), E_INVALIDARG);
+}
+
+}  // namespace

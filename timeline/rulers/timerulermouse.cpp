@@ -1,0 +1,427 @@
+#include "timeline/rulers/timerulermouse.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "kernel/qzuifont.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/snapping.h"
+#include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/shuttle.h"
+#include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/trackviewautoscroll.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/edittextinplace.h"
+
+TimeRulerSettings g_timeRulerSettings;
+
+namespace {
+
+constexpr uint32_t kBandsAll = 0x7fff;
+constexpr uint32_t kRefreshRulerFormat = 0x80;
+constexpr uint32_t kPanAutoScrollFlags = kAutoHorizontal | kAutoReverse;
+constexpr uint32_t kCursorAutoScrollFlags = kAutoHorizontal | kAutoUpdateEachStep;
+constexpr int kRightEdgeInset = 5;
+constexpr int kPanLimit = 16384;
+constexpr int64_t kScrubPieceLimit = 0x7fffffff;
+constexpr double kNormalRateLow = 0.75, kNormalRateHigh = 1.25;
+constexpr int kFormatNameChars = 64;
+constexpr int kUiFontId = 100;
+constexpr int kOffsetBoxRightInset = 2;
+constexpr int kHandleBottomGap = 2;
+constexpr int kMainDefaultFormat = kTimeFormatTimeAndFrames;
+
+ITimelineScrub* g_scrub = nullptr;
+
+// The one cursor drag of the program.
+struct ScrubState {
+  int mode = kRulerCursorMove;
+  int64_t reference = 0;      // samples
+  int64_t lastTime = -1;      // the last frame-quantized cursor time
+  uint32_t repaints = 0;      // ruler paints seen at the last move
+  bool pointerHidden = false;
+  bool pressed = false;       // the ruler is pressed
+};
+ScrubState g_state;
+
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool IsMain(const TrackViewContext* ctx) { return MainTimeline_FromContext(ctx) != nullptr; }
+
+int HandleX(const TrackViewContext* ctx) {
+  if ((ctx->state & kStatePlaying) && ctx->playLineX > -32766) return ctx->playLineX;
+  return TrackView_TimeToX(ctx, ctx->cursor);
+}
+
+double SampleRate(const TrackViewContext* ctx) {
+  const int32_t rate = ctx->project ? ctx->project->time.sampleRate : ctx->timeFormat.sampleRate;
+  return rate > 0 ? rate : 48000.0;
+}
+
+int64_t SamplesAt(const TrackViewContext* ctx, int64_t t) {
+  return static_cast<int64_t>(std::floor(t * 1e-7 * SampleRate(ctx) + 0.5));
+}
+
+RECT CursorZone(const TrackViewPane* pane) {
+  const int h = pane->height;
+  return {pane->rect.left, pane->rect.top - h, pane->rect.left + pane->width - kRightEdgeInset,
+          pane->rect.top + 2 * h};
+}
+
+bool HasCdTracks(const TrackViewContext* ctx) {
+  const tQZLIST* list = ctx->project ? ctx->project->cdTracks : nullptr;
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(const_cast<tQZLIST*>(list), i);
+    if (m && (m->flags & QZMARKER_F_REGION)) return true;
+  }
+  return false;
+}
+
+// The mode a press starts: the preference, changed by the held keys.
+int PressMode(bool ctrl, bool alt) {
+  if (ctrl && alt) return kRulerCursorMove;
+  if (ctrl) return kRulerCursorPreview;
+  if (alt) return kRulerCursorScrub;
+  return g_timeRulerSettings.dragMode;
+}
+
+int SwappedMode() {
+  const int m = g_timeRulerSettings.dragMode;
+  return m == kRulerCursorPreview ? kRulerCursorScrub : m == kRulerCursorScrub ? kRulerCursorPreview : m;
+}
+
+void AfterRelease(TrackViewContext* ctx) {
+  TrackView_StopAutoScroll(ctx);
+  g_state.pressed = false;
+  TrackView_Invalidate(ctx, kBandsAll);
+  ctx->dragMode = 0;
+  TrackView_ClearSnapIndicator(ctx);
+}
+
+void Release(TrackViewContext* ctx) {
+  if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
+}
+
+// The format record becomes the project's and the program's.
+void PublishFormat(TrackViewContext* ctx) {
+  g_appPrefs.defaultTime.timeFormat = ctx->timeFormat.timeFormat;
+  g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
+  g_timeRulerSettings.rulerFormat = ctx->timeFormat.timeFormat;
+  RefreshFlags_Or(2, kRefreshRulerFormat);
+  if (ctx->project) ctx->project->time = ctx->timeFormat;
+}
+
+void ScrubTo(TrackViewContext* ctx, int64_t samples) {
+  int64_t delta = samples - g_state.reference;
+  double rate = ctx->width > 0 ? (static_cast<double>(ctx->visibleDuration) / ctx->width) /
+                                     std::max(g_timeRulerSettings.scrubUnitsPerPixel, 1.0)
+                               : 1.0;
+  if (rate >= kNormalRateLow && rate <= kNormalRateHigh) rate = 1.0;
+  if (g_timeRulerSettings.maxScrubRate > 0) rate = std::min(rate, g_timeRulerSettings.maxScrubRate);
+  while (delta != 0 && g_scrub) {
+    const int64_t piece = std::clamp<int64_t>(delta, -kScrubPieceLimit, kScrubPieceLimit);
+    g_scrub->ScrubBy(ctx->project, piece, rate);
+    delta -= piece;
+  }
+  g_state.reference = samples;
+}
+
+}  // namespace
+
+void TimeRuler_SetScrubService(ITimelineScrub* service) { g_scrub = service; }
+
+int TimeRuler_CursorDragMode() { return g_state.mode; }
+
+uint32_t TimeRuler_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int) {
+  const int hx = HandleX(ctx);
+  const bool inside = x >= hx - kCursorHandleWidth / 2 - kRulerHandleSlackLeft &&
+                      x < hx + kCursorHandleWidth / 2 + kRulerHandleSlackRight;
+  if (!inside && !Down(VK_CONTROL) && !Down(VK_MENU)) return pane->hitBase;
+  return pane->hitBase | (ctx->selectionLength < 0 ? kRulerPartHandleReversed : kRulerPartHandle);
+}
+
+void TimeRuler_BeginCursorDrag(TrackViewContext* ctx, TrackViewPane*, int x, int, int mode) {
+  const int64_t t = TrackView_XToTime(ctx, x);
+  SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+  if (!ctx->project) mode = kRulerCursorMove;
+  g_state.mode = mode;
+  g_state.lastTime = -1;
+  g_state.repaints = g_timeRulerRepaintCount;
+  ctx->dragMode = kDragModeCursor;
+  if (mode == kRulerCursorScrub) {
+    if (g_scrub) g_scrub->BeginScrub(ctx->project, nullptr, t);
+    ShowCursor(FALSE);
+    g_state.pointerHidden = true;
+    g_state.reference = SamplesAt(ctx, t);
+    return;
+  }
+  const int64_t q = TrackView_QuantizeToFrame(ctx, t);
+  g_state.lastTime = q;
+  TrackView_SetCursorAndSelection(ctx, q, 0, mode == kRulerCursorPreview ? uint32_t{kSelectScrub} : 0u);
+}
+
+void TimeRuler_DragCursor(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  switch (g_state.mode) {
+    case kRulerCursorPreview: {
+      const int64_t q = TrackView_QuantizeToFrame(ctx, TrackView_XToTime(ctx, x));
+      if (q == g_state.lastTime) return;
+      g_state.lastTime = q;
+      TrackView_SetCursorAndSelection(ctx, q, 0, kSelectScrub);
+      const RECT zone = CursorZone(pane);
+      TrackView_CheckAutoScroll(ctx, x, y, &zone, nullptr, kCursorAutoScrollFlags);
+      return;
+    }
+    case kRulerCursorScrub: {
+      ScrubTo(ctx, SamplesAt(ctx, TrackView_XToTime(ctx, x)));
+      if (g_state.repaints != g_timeRulerRepaintCount && ctx->window) {
+        // The handle moved with the play position: the pointer follows it.
+        g_state.repaints = g_timeRulerRepaintCount;
+        const int hx = TimeRuler_Data(pane)->handleX;
+        POINT p{hx, pane->rect.top + pane->height - kCursorHandleHeight / 2 - kHandleBottomGap};
+        ClientToScreen(ctx->window, &p);
+        SetCursorPos(p.x, p.y);
+        g_state.reference = SamplesAt(ctx, TrackView_XToTime(ctx, hx));
+      }
+      return;
+    }
+    default:
+      Timeline_DragCursor(ctx, pane, GetKeyState(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0, x, y);
+      return;
+  }
+}
+
+void TimeRuler_EndCursorDrag(TrackViewContext* ctx, TrackViewPane*, int, int, bool cancel) {
+  if (g_state.mode == kRulerCursorScrub) {
+    const int64_t at = cancel ? ctx->cursor : TrackView_QuantizeToFrame(ctx, ctx->playPosition);
+    if (g_scrub) g_scrub->EndScrub(ctx->project, at);
+    if (g_state.pointerHidden) ShowCursor(TRUE);
+    g_state.pointerHidden = false;
+  } else {
+    TrackView_StopAutoScroll(ctx);
+  }
+  g_state.mode = kRulerCursorMove;
+}
+
+void TimeRuler_PanView(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  if (x < pane->rect.left || x >= pane->rect.left + pane->width) {
+    ctx->lastDragX = x;
+    const RECT zone{pane->rect.left, pane->rect.top - pane->height, pane->rect.left + pane->width,
+                    pane->rect.top + 2 * pane->height};
+    TrackView_CheckAutoScroll(ctx, x, y, &zone, nullptr, kPanAutoScrollFlags);
+    return;
+  }
+  TrackView_StopAutoScroll(ctx);
+  const int pixels = std::clamp(ctx->lastDragX - x, -kPanLimit, kPanLimit);
+  if (pixels != 0 && ctx->width > 0)
+    TrackView_ScrollBy(ctx, MulDiv64(ctx->visibleDuration, pixels, ctx->width), 0);
+  ctx->lastDragX = x;
+  ctx->lastDragY = y;
+}
+
+LRESULT TimeRuler_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  const bool captured = ctx->window && GetCapture() == ctx->window;
+  const uint32_t part = ctx->hitCode & 0xFFFF;
+  const bool onHandle = part == kRulerPartHandle || part == kRulerPartHandleReversed;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (wparam & MK_RBUTTON) return 0;
+      ctx->dragStartX = ctx->lastDragX = x;
+      ctx->dragStartY = ctx->lastDragY = y;
+      g_state.pressed = true;
+      ctx->dragMode = kRulerDragPressed;
+      if (ctx->window) SetCapture(ctx->window);
+      const bool ctrl = (wparam & MK_CONTROL) != 0, alt = Down(VK_MENU);
+      if (onHandle || ctrl || alt) TimeRuler_BeginCursorDrag(ctx, pane, x, y, PressMode(ctrl, alt));
+      return 0;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      if (wparam & MK_LBUTTON) return 0;
+      if (ctx->window) SetCapture(ctx->window);
+      if (onHandle) TimeRuler_BeginCursorDrag(ctx, pane, x, y, SwappedMode());
+      return 0;
+    case WM_MOUSEMOVE:
+      if (!captured) return 0;
+      if (ctx->dragMode == kRulerDragPressed) {
+        TrackView_Invalidate(ctx, kBandsAll);
+        ctx->dragMode = kRulerDragPanning;
+      }
+      if (ctx->dragMode == kRulerDragPanning && g_state.pressed) TimeRuler_PanView(ctx, pane, x, y);
+      else if (ctx->dragMode == kDragModeTimeSelection) Timeline_DragTimeSelection(ctx, pane, wparam, x, y);
+      else if (ctx->dragMode == kDragModeCursor) TimeRuler_DragCursor(ctx, pane, x, y);
+      return 0;
+    case WM_LBUTTONUP:
+      if (captured) {
+        if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, false);
+        else if (ctx->dragMode == kDragModeCursor) TimeRuler_EndCursorDrag(ctx, pane, x, y, false);
+        Release(ctx);
+      }
+      AfterRelease(ctx);
+      return 0;
+    case WM_RBUTTONUP:
+      if (!captured) return 0;
+      Release(ctx);
+      if (ctx->dragMode == kDragModeCursor) {
+        TimeRuler_EndCursorDrag(ctx, pane, x, y, false);
+        AfterRelease(ctx);
+        return 0;
+      }
+      TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
+      return 0;
+    case WM_CANCELMODE:
+      if (captured) {
+        if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, true);
+        else if (ctx->dragMode == kDragModeCursor) TimeRuler_EndCursorDrag(ctx, pane, x, y, true);
+        Release(ctx);
+      }
+      AfterRelease(ctx);
+      return 0;
+    case kMsgAutoScrollTick:
+      if (captured && ctx->dragMode == kDragModeCursor && g_state.mode != kRulerCursorScrub)
+        TimeRuler_DragCursor(ctx, pane, x, y);
+      return 0;
+    case WM_CONTEXTMENU: {
+      HMENU menu = TimeRuler_CreateFormatMenu(ctx);
+      if (!menu) return 0;
+      const UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, GET_X_LPARAM(lparam),
+                                     GET_Y_LPARAM(lparam), 0, ctx->window, nullptr);
+      DestroyMenu(menu);
+      if (id) TimeRuler_OnCommand(ctx, pane, id);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+HMENU TimeRuler_CreateFormatMenu(TrackViewContext* ctx) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  for (int code = 0; code < kTimeFormatCodeCount; ++code) {
+    wchar_t name[kFormatNameChars];
+    if (QzLoadString(nullptr, IDS_RULER_FORMAT_FIRST + code, name, kFormatNameChars) <= 0)
+      swprintf(name, kFormatNameChars, L"%d", code);
+    AppendMenuW(menu, MF_STRING, kCmdRulerFormatFirst + code, name);
+  }
+  TimeRuler_InitFormatMenu(ctx, menu);
+  if (IsMain(ctx)) {
+    wchar_t text[kFormatNameChars];
+    if (QzLoadString(nullptr, IDS_SET_TIME_AT_CURSOR, text, kFormatNameChars) <= 0) text[0] = 0;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | (ctx->timeFormat.timeFormat == kTimeFormatCdTime ? MF_GRAYED : 0),
+                kCmdSetTimeAtCursor, text);
+  }
+  return menu;
+}
+
+void TimeRuler_InitFormatMenu(TrackViewContext* ctx, HMENU menu) {
+  if (!menu) return;
+  EnableMenuItem(menu, kCmdRulerFormatCdTime, MF_BYCOMMAND | (HasCdTracks(ctx) ? MF_ENABLED : MF_GRAYED));
+  const int code = std::clamp(ctx->timeFormat.timeFormat, 0, kTimeFormatCodeCount - 1);
+  CheckMenuRadioItem(menu, kCmdRulerFormatFirst, kCmdRulerFormatLast, kCmdRulerFormatFirst + code, MF_BYCOMMAND);
+  // The frame-rate choice belongs to strips that show media of their own.
+  DeleteMenu(menu, kCmdUseMediaFrameRate, MF_BYCOMMAND);
+  DeleteMenu(menu, kCmdUseProjectFrameRate, MF_BYCOMMAND);
+}
+
+int TimeRuler_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
+  if (!ctx) return 0;
+  if (id >= kCmdRulerFormatFirst && id <= kCmdRulerFormatLast) {
+    int code = static_cast<int>(id - kCmdRulerFormatFirst);
+    if (code == kTimeFormatCdTime && !HasCdTracks(ctx)) code = kMainDefaultFormat;
+    ctx->timeFormat.timeFormat = code;
+    if (ctx->window) {
+      TrackView_RelayoutPanes(ctx);
+      TrackView_Invalidate(ctx, kBandsAll);
+    }
+    if (IsMain(ctx)) PublishFormat(ctx);
+    return 1;
+  }
+  if (id == kCmdSetTimeAtCursor) TimeRuler_EditOffset(ctx, pane ? pane : ctx->panes[kPaneRuler]);
+  return 0;
+}
+
+HRESULT TimeRuler_ApplyOffsetText(TrackViewContext* ctx, const wchar_t* text) {
+  if (!ctx || !text) return E_POINTER;
+  wchar_t shown[kRulerOffsetTextChars + 1];
+  QzNanoTimeToText(&ctx->timeFormat, ctx->cursor, shown, kRulerOffsetTextChars + 1);
+  if (wcscmp(shown, text) == 0) return S_FALSE;
+  QZTIMESETTINGS base = ctx->timeFormat;
+  base.rulerOffset = IsMain(ctx) ? Project_GetFirstCDTrackPregapStart(ctx->project) : 0;
+  int64_t parsed = 0;
+  const HRESULT hr = QzTextToNanoTime(&base, text, &parsed);
+  if (FAILED(hr)) return hr;
+  // The parse added the base back; the displayed time is parsed less the base.
+  ctx->timeFormat.rulerOffset = ctx->cursor - (parsed - base.rulerOffset);
+  if (IsMain(ctx)) PublishFormat(ctx);
+  TrackView_Invalidate(ctx, kBandsAll);
+  return S_OK;
+}
+
+void TimeRuler_ResetOffset(TrackViewContext* ctx) {
+  if (!ctx) return;
+  const int64_t base = IsMain(ctx) ? Project_GetFirstCDTrackPregapStart(ctx->project) : 0;
+  ctx->timeFormat.rulerOffset = ctx->cursor - base;
+  if (IsMain(ctx)) PublishFormat(ctx);
+  TrackView_Invalidate(ctx, kBandsAll);
+}
+
+void TimeRuler_EditOffset(TrackViewContext* ctx, TrackViewPane* pane) {
+  if (!ctx || !ctx->window || !pane) return;
+  TrackView_ScrollToCursor(ctx, kScrollCentre);
+  UpdateWindow(ctx->window);
+  wchar_t text[kRulerOffsetTextChars + 1];
+  QzNanoTimeToText(&ctx->timeFormat, ctx->cursor, text, kRulerOffsetTextChars + 1);
+  HDC dc = GetDC(ctx->window);
+  HGDIOBJ old = SelectObject(dc, QzGetUIFont(kUiFontId));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(ctx->window, dc);
+  const int x = TrackView_TimeToX(ctx, ctx->cursor);
+  RECT box{x, pane->rect.top + 1, x + kRulerOffsetBoxChars * std::max<int>(tm.tmAveCharWidth, 1),
+           pane->rect.top + tm.tmHeight + 3};
+  const int right = pane->rect.left + pane->width - kOffsetBoxRightInset;
+  if (box.right > right) OffsetRect(&box, right - box.right, 0);
+  QZEDITTEXTINPLACE edit{text, kRulerOffsetTextChars, QzGetUIFont(kUiFontId), 0, FALSE};
+  int reason = 0;
+  if (QzHidingDialog_EditTextInPlace(ctx->window, box, &edit, &reason) != S_OK) return;
+  TimeRuler_ApplyOffsetText(ctx, text);
+}
+
+LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
+  if (!ctx) return 1;
+  if ((id >= kCmdRulerFormatFirst && id <= kCmdRulerFormatLast) || id == kCmdUseMediaFrameRate ||
+      id == kCmdUseProjectFrameRate || id == kCmdSetTimeAtCursor) {
+    TimeRuler_OnCommand(ctx, ctx->panes[kPaneRuler], id);
+    return 0;
+  }
+  if (id == kCmdMarkIn) {
+    TrackView_SelectMarkIn(ctx);
+    return 0;
+  }
+  if (id == kCmdMarkOut) {
+    TrackView_SelectMarkOut(ctx);
+    return 0;
+  }
+  return Shuttle_OnCommand(ctx, id);
+}
+
+void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project) {
+  if (ctx && project) ctx->timeFormat = project->time;
+}
