@@ -223,7 +223,7 @@ const CommandRow kRows[] = {
     NOT_BUILT_RANGE(33025, 33026, nullptr),  // tile
     NOT_BUILT(33027, nullptr),  // arrange icons
     NOT_BUILT(33023, nullptr),  // close all documents
-    NOT_BUILT_RANGE(32201, 32203, nullptr),  // document window commands
+    {32201, 32203, nullptr, &ViewCommand_DocumentWindow, &ViewCommand_HasDocumentWindow},  // document window commands
 
     // Tools.
     NOT_BUILT(32185, L"Tools.CleanMediaPool"),
