@@ -11,7 +11,7 @@ namespace {
 constexpr int kMinSmallCaption = 9;
 constexpr int kButtonInset = 1;
 constexpr int kButtonSize = 13;
-constexpr int kGlyphClip = 2;  // the glyph is drawn this far inside its frame
+constexpr int kGlyphInset = 3;  // the glyph is drawn this far inside its frame
 constexpr int kGripperLines = 3;
 constexpr int kGripperLineGap = 3;
 constexpr int kCaptionUnderline = 2;
@@ -29,14 +29,36 @@ void DrawButtonFrame(HDC dc, RECT box, bool pressed, bool hot) {
   else if (hot) DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
 }
 
-// DrawFrameControl clipped 2 pixels inside the rectangle.
-void DrawFrameControlClipped(HDC dc, RECT box, UINT type, UINT state) {
-  const int saved = SaveDC(dc);
-  RECT clip = box;
-  InflateRect(&clip, -kGlyphClip, -kGlyphClip);
-  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-  DrawFrameControl(dc, &box, type, state | DFCS_FLAT);
-  RestoreDC(dc, saved);
+enum class Glyph { Close, Maximize, Restore };
+
+// The button's glyph in lines of the face text colour, 3 pixels inside its frame.
+void DrawGlyph(HDC dc, RECT box, Glyph glyph) {
+  InflateRect(&box, -kGlyphInset, -kGlyphInset);
+  HPEN pen = CreatePen(PS_SOLID, 1, Skin_GetColor(QZSKINCOLOR_FACETEXT));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  switch (glyph) {
+    case Glyph::Close:
+      MoveToEx(dc, box.left, box.top, nullptr);
+      LineTo(dc, box.right, box.bottom);
+      MoveToEx(dc, box.right - 1, box.top, nullptr);
+      LineTo(dc, box.left - 1, box.bottom);
+      break;
+    case Glyph::Maximize:
+      Rectangle(dc, box.left, box.top, box.right, box.bottom);
+      MoveToEx(dc, box.left, box.top + 1, nullptr);
+      LineTo(dc, box.right, box.top + 1);
+      break;
+    case Glyph::Restore: {
+      const int step = (box.right - box.left) / 3;
+      Rectangle(dc, box.left + step, box.top, box.right, box.bottom - step);
+      Rectangle(dc, box.left, box.top + step, box.right - step, box.bottom);
+      break;
+    }
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 RECT CloseBox() { return RECT{kButtonInset, kButtonInset, kButtonInset + kButtonSize, kButtonInset + kButtonSize}; }
@@ -109,12 +131,11 @@ void DockFrame_PaintDocked(DockWindow* w) {
     FillRect(dc, &strip, face);
     RECT right{box.right - kDockRightBorder, 0, box.right, box.bottom};
     FillRect(dc, &right, face);
-    SetBkColor(dc, Skin_GetColor(QZSKINCOLOR_FACE));
     const bool hot = HotButtonsWanted();
     const bool maximized = (w->flags & DOCKF_MAXIMIZED) != 0;
     RECT close = CloseBox(), maximize = MaximizeBox();
-    DrawFrameControlClipped(dc, close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
-    DrawFrameControlClipped(dc, maximize, DFC_CAPTION, maximized ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
+    DrawGlyph(dc, close, Glyph::Close);
+    DrawGlyph(dc, maximize, maximized ? Glyph::Restore : Glyph::Maximize);
     DrawButtonFrame(dc, close, w->pressedButton == HTCLOSE, hot && w->hotButton == HTCLOSE);
     DrawButtonFrame(dc, maximize, w->pressedButton == HTMAXBUTTON, hot && w->hotButton == HTMAXBUTTON);
     DrawGripperLines(dc, kDockMaximizeButtonBottom + 3, box.bottom);

@@ -76,6 +76,7 @@ void PaintClient(DockWindow* w) {
 
 void EndDrag(DockWindow* w, bool drop) {
   const bool docking = (w->flags & DOCKF_KEEP_FLOAT_SIZE) != 0;
+  InvalidateRect(w->window, nullptr, TRUE);  // the header shows the title only while docked or dragged
   w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
   w->dragState = DOCKDRAG_NONE;
   if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
@@ -207,6 +208,8 @@ LRESULT OnNcButtonDown(DockWindow* w, WPARAM hit, LPARAM lParam) {
     return 0;
   }
   if (hit == HTCAPTION) {
+    // The system's caption press would activate a floating window; the own drag does it here.
+    if (!DockWindow_IsDocked(w) && GetActiveWindow() != w->window) SetActiveWindow(w->window);
     DockWindow_BeginDrag(w, screen);
     return 0;
   }
@@ -337,7 +340,8 @@ bool RegisterDockWindowClass() {
   WNDCLASSEXW wc{sizeof(wc)};
   if (GetClassInfoExW(g_appState.instance, kDockWindowClassName, &wc)) return true;
   wc = WNDCLASSEXW{sizeof(wc)};
-  wc.style = CS_DBLCLKS;
+  // The header and the empty window's note follow the window's size.
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = DockWindowProc;
   wc.hInstance = g_appState.instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -439,6 +443,7 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
     SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT drop = slot ? *slot : RECT{};
     DockArea_AddWindow(area, drop, w);
+    RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   } else {
     // The floating rectangle was stored by the caller; keep it across the re-parenting.
     const RECT floating = w->floatRect;
@@ -449,6 +454,7 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
     w->floatRect = floating;
     SetWindowPos(w->window, nullptr, floating.left, floating.top, floating.right - floating.left,
                  floating.bottom - floating.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   return 1;
 }

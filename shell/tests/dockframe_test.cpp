@@ -242,6 +242,7 @@ TEST_F(DockFrameTest, SmallCaptionHitZonesDragAndSurviveDocking) {
   }
   const POINT grip{midX, r.top + 2 + caption / 2};
   DragBy(w, grip, POINT{300, 420});
+  EXPECT_EQ(GetActiveWindow(), w->window) << "a press on the caption activates the window";
   EXPECT_EQ(WindowRect(w->window).left, 300);
   EXPECT_EQ(WindowRect(w->window).top, 420);
   DragBy(w, POINT{WindowRect(w->window).left + 40, WindowRect(w->window).top + 4}, POINT{2, 2});
