@@ -5,6 +5,7 @@
 
 #include "shell/commandhandlers.h"
 #include "shell/dockarea.h"
+#include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
@@ -145,13 +146,18 @@ HRESULT ViewCommand_NextWindow(CommandCall* call) {
     if (kind == 0) break;
     DockWindow* w = DockManager_FindKind(context->docks, kind);
     if (!w) continue;
-    if (DockWindow_IsDocked(w)) DockArea_SelectTab(w->area, w, true);
-    else SetFocus(w->window);
-    DockManager_SelectKind(context->docks, kind);
+    DockWindow_Activate(w);
     return S_OK;
   }
   if (context->mainPane) SetFocus(context->mainPane);
   DockManager_SelectKind(context->docks, 0);
+  return S_OK;
+}
+
+HRESULT ViewCommand_MinimizeDock(CommandCall* call) {
+  FrameContext* context = Context(call);
+  if (!context || !context->docks) return 1;
+  Frame_SetDockMinimized(context, !context->layoutValues.dockMinimized);
   return S_OK;
 }
 
