@@ -277,6 +277,26 @@ TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {
   EXPECT_EQ(plain->dockSize.cx, 200 + kDockGripperWidth + kDockRightBorder);
   const RECT areaAfter = WindowRect(manager->mainArea->window);
   EXPECT_TRUE(EqualRect(&area, &areaAfter));
+
+  // A floating area of one column grows by what its window asks for.
+  DockLayoutTree tree;
+  tree.areas = {{1, RECT{450, 320, 800, 560}, {{1, kExplorer, {kExplorer}}}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  DockWindow* explorer = DockManager_FindKind(manager, kExplorer);
+  ASSERT_TRUE(DockWindow_IsDocked(explorer));
+  ASSERT_NE(manager->additional[1], nullptr);
+  RECT client{};
+  GetClientRect(explorer->window, &client);
+  const RECT before = WindowRect(manager->additional[1]->container);
+  DockWindow_SetClientSize(explorer, client.right + 40, client.bottom + 30);
+  const RECT after = WindowRect(manager->additional[1]->container);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 30);
+  GetClientRect(explorer->window, &client);
+  RECT grown = client;
+  DockWindow_SetClientSize(explorer, grown.right, grown.bottom);
+  const RECT same = WindowRect(manager->additional[1]->container);
+  EXPECT_TRUE(EqualRect(&after, &same)) << "asking for the size it has changes nothing";
 }
 
 // Moving a dock area tells each column's shown window, not the hidden tabs.
