@@ -207,6 +207,7 @@ void DockArea_Destroy(DockArea* area) {
     SetWindowLongPtrW(area->window, GWLP_USERDATA, 0);
     DestroyWindow(area->window);
   }
+  DockTabs_FreeHoverTarget(area);
   delete area;
 }
 

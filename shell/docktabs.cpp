@@ -90,12 +90,7 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCDESTROY: {
       auto* area = reinterpret_cast<DockArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
       if (area && area->hoverStrip == window) area->hoverStrip = nullptr;
-      auto* target = reinterpret_cast<TabHoverTarget*>(GetPropW(window, L"Tavro.DockTabs.Hover"));
-      if (target) {
-        target->Revoke(window, kDragKindGeneral);
-        RemovePropW(window, L"Tavro.DockTabs.Hover");
-        delete target;
-      }
+      if (area && area->hoverTarget) area->hoverTarget->Revoke(window, kDragKindGeneral);
       break;
     }
     case WM_PAINT: {
@@ -141,13 +136,17 @@ HWND DockTabs_Create(DockArea* area, const RECT& rect) {
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDockTabsControlId)), g_appState.instance,
                                area);
   if (!strip) return nullptr;
-  auto* target = new (std::nothrow) TabHoverTarget(area);
-  if (target && SUCCEEDED(target->Register(strip, kDragKindGeneral)) && SetPropW(strip, L"Tavro.DockTabs.Hover", target)) {
-    return strip;
-  }
-  if (target) target->Revoke(strip, kDragKindGeneral);
-  delete target;
-  return strip;  // the strip works without hover selection
+  // One target serves every strip of the area, so that a strip going away
+  // during a drag leaves the drag nothing dangling.
+  if (!area->hoverTarget) area->hoverTarget = new (std::nothrow) TabHoverTarget(area);
+  if (area->hoverTarget) area->hoverTarget->Register(strip, kDragKindGeneral);  // without it: no hover selection
+  return strip;
+}
+
+void DockTabs_FreeHoverTarget(DockArea* area) {
+  if (!area) return;
+  delete static_cast<TabHoverTarget*>(area->hoverTarget);
+  area->hoverTarget = nullptr;
 }
 
 int DockArea_OnDragOver(DockArea* area, HWND strip, UINT, POINT client, int phase) {

@@ -13,6 +13,8 @@ constexpr int kDockTabsControlId = 96;
 
 bool DockTabs_Register(HINSTANCE instance);
 HWND DockTabs_Create(DockArea* area, const RECT& rect);
+// Frees the area's hover target; with the area.
+void DockTabs_FreeHoverTarget(DockArea* area);
 // Height of a tab strip: the user-interface font's height plus 7 pixels.
 int DockTabs_Height();
 // The tab index under a client point of the strip of column, or -1.

@@ -59,6 +59,7 @@ enum DockDragState : int {
 
 struct DockArea;
 struct DockManager;
+class CQzDropTarget;
 
 struct DockWindow {
   HWND window;
@@ -110,6 +111,7 @@ struct DockArea {
   HWND hoverStrip;     // the tab strip a drag hovers over, or null
   DWORD hoverStart;    // tick of the hover's first call
   POINT hoverPoint;    // in the strip's client coordinates
+  CQzDropTarget* hoverTarget;  // registered on every tab strip of the area; lives with the area
 };
 
 struct DockManager {
