@@ -16,6 +16,32 @@ constexpr int kDetailCapacity = 320;
 
 CommandObserver g_observer{};
 
+// Why a command that is shown disabled cannot run: the part it waits for.
+struct NotBuiltReason {
+  UINT first, last;
+  UINT reason;
+};
+constexpr NotBuiltReason kNotBuiltReasons[] = {
+    {32156, 32157, IDS_PUBLISH_COMPONENT_MISSING},  // publish, publish setup
+    {32861, 32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},
+    {32864, 32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},
+    {32947, 32947, IDS_CAPTIONS_NEED_CAPTION_READER},
+    {33119, 33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // run script
+    {33121, 33121, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // rescan the script menu
+    {40300, 40500, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // the scripting host's command objects
+};
+
+}  // namespace
+
+UINT CommandDispatch_NotBuiltReason(UINT id) {
+  for (const NotBuiltReason& r : kNotBuiltReasons) {
+    if (id >= r.first && id <= r.last) return r.reason;
+  }
+  return 0;
+}
+
+namespace {
+
 void AddNotBuiltDetail(UINT id, const CommandRow* row) {
   wchar_t name[16];
   const wchar_t* shown = row->name;
@@ -26,6 +52,9 @@ void AddNotBuiltDetail(UINT id, const CommandRow* row) {
   wchar_t detail[kDetailCapacity];
   QzCchPrintF(detail, kDetailCapacity, 0, QzGetString(nullptr, IDS_COMMAND_NOT_BUILT), shown);
   QzErrorHandler_DetailsAddString(E_NOTIMPL, detail);
+  if (const UINT reason = CommandDispatch_NotBuiltReason(id)) {
+    QzErrorHandler_DetailsAddString(E_NOTIMPL, QzGetString(nullptr, reason));
+  }
 }
 
 HRESULT CommonTail(CommandCall* call, HRESULT result) {

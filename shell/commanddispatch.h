@@ -24,6 +24,16 @@ enum : UINT {
 constexpr HRESULT kCommandNothingDone = 1;
 // Resource string of the detail line for a command that is not available yet.
 constexpr UINT IDS_COMMAND_NOT_BUILT = 45210;
+// The reasons some of them give: what they wait for.
+enum : UINT {
+  IDS_PUBLISH_COMPONENT_MISSING = 1783,
+  IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD = 46851,
+  IDS_SCRIPTS_NEED_SCRIPTING_HOST = 46852,
+  IDS_AAF_NEEDS_INTERCHANGE_LIBRARY = 46853,
+  IDS_CAPTIONS_NEED_CAPTION_READER = 46854,
+};
+// The reason string of a command that is not built, or 0 when it names none.
+UINT CommandDispatch_NotBuiltReason(UINT id);
 
 // Runs the command; the result after the common tail. A command that is not
 // built answers E_NOTIMPL (and the error box names it); one that is built but

@@ -53,3 +53,8 @@ HRESULT LayoutCommand_Organize(CommandCall* call);
 constexpr UINT kViewNextWindowCommand = 32275;
 constexpr UINT kViewPreviousWindowCommand = 32276;
 HRESULT ViewCommand_NextWindow(CommandCall* call);
+// "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
+HRESULT ViewCommand_MinimizeDock(CommandCall* call);
+// 32201-32203 from the menu bar: the system command to the active document window.
+HRESULT ViewCommand_DocumentWindow(CommandCall* call);
+BOOL ViewCommand_HasDocumentWindow();

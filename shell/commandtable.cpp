@@ -191,8 +191,8 @@ const CommandRow kRows[] = {
     NOT_BUILT(32271, L"View.ToggleMinimizeAll"),
     TIMELINE(32272, L"View.ToggleLabels"),
     TIMELINE(32273, L"View.MinimizeLabels"),
-    NOT_BUILT(32274, L"View.MinimizeDock"),
-    NOT_BUILT(32277, L"View.ToggleDock"),
+    RUN(32274, L"View.MinimizeDock", ViewCommand_MinimizeDock),
+    RUN(32277, L"View.ToggleDock", ViewCommand_MinimizeDock),
     RUN(32275, L"View.Next", ViewCommand_NextWindow),
     RUN(32276, L"View.Prev", ViewCommand_NextWindow),
     NOT_BUILT(32702, L"View.MixerPreviewFader"),
@@ -224,7 +224,7 @@ const CommandRow kRows[] = {
     NOT_BUILT_RANGE(33025, 33026, nullptr),  // tile
     NOT_BUILT(33027, nullptr),  // arrange icons
     NOT_BUILT(33023, nullptr),  // close all documents
-    NOT_BUILT_RANGE(32201, 32203, nullptr),  // document window commands
+    {32201, 32203, nullptr, &ViewCommand_DocumentWindow, &ViewCommand_HasDocumentWindow},  // document window commands
 
     // Tools.
     NOT_BUILT(32185, L"Tools.CleanMediaPool"),

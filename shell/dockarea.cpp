@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/dockareas.h"
+#include "shell/dockmanager.h"
 #include "shell/docktabs.h"
 #include "shell/programstate.h"
 
@@ -131,6 +132,9 @@ LRESULT CALLBACK AreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
       if (area) DockArea_Layout(area);
       return 0;
+    case WM_MOVE:
+      if (area) DockArea_NotifyActive(area, kDockAreaMovedMessage, 0, lParam);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -203,6 +207,7 @@ void DockArea_Destroy(DockArea* area) {
     SetWindowLongPtrW(area->window, GWLP_USERDATA, 0);
     DestroyWindow(area->window);
   }
+  DockTabs_FreeHoverTarget(area);
   delete area;
 }
 
@@ -358,6 +363,7 @@ void DockArea_SelectTab(DockArea* area, DockWindow* window, bool focus) {
     if (column.active) column.active->flags &= ~DOCKF_MAXIMIZED;
     column.active = window;
     DockArea_Layout(area);
+    DockManager_SelectKind(area->manager, window->kind);
   }
   if (focus) SetFocus(window->window);
 }
@@ -390,4 +396,16 @@ int DockArea_HitSplitter(const DockArea* area, int x) {
     if (x >= area->columns[i - 1].rect.right - 1 && x <= area->columns[i].rect.left + 1) return static_cast<int>(i);
   }
   return -1;
+}
+
+void DockArea_NotifyActive(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!area) return;
+  // A copy: a window may change the columns while it is told.
+  std::vector<HWND> targets;
+  for (const DockColumn& column : area->columns) {
+    if (column.active && column.active->window) targets.push_back(column.active->window);
+  }
+  for (HWND target : targets) {
+    if (IsWindow(target)) SendMessageW(target, message, wParam, lParam);
+  }
 }

@@ -28,6 +28,11 @@ void DockArea_ToggleMaximize(DockArea* area, DockWindow* window);
 // Shows the window as its column's active tab.
 void DockArea_SelectTab(DockArea* area, DockWindow* window, bool focus);
 
+// Sent to each column's active window when its dock area moves; lParam the new position.
+constexpr UINT kDockAreaMovedMessage = 1867;
+// Sends a message to every column's active window.
+void DockArea_NotifyActive(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The first column whose right edge lies beyond x, or -1.
 int DockArea_FindColumnAt(const DockArea* area, int x);
 int DockArea_FindColumnOfWindow(const DockArea* area, const DockWindow* window);

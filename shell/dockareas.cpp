@@ -39,6 +39,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         MoveWindow(area->window, 0, 0, client.right, client.bottom, TRUE);
       }
       return 0;
+    case WM_MOVE:
+      // The area's windows hear that it moved, as when the main area moves.
+      if (area) DockArea_NotifyActive(area, kDockAreaMovedMessage, 0, lParam);
+      break;
     case kCollapseMessage:
       Collapse(area);
       return 0;
@@ -168,4 +172,19 @@ void DockAreas_DestroyEmpty(DockManager* manager) {
   for (int i = kDockFirstAdditionalArea; i <= kDockLastAdditionalArea; ++i) {
     if (manager->additional[i] && manager->additional[i]->docked.empty()) DockAreas_Destroy(manager->additional[i]);
   }
+}
+
+void DockAreas_GrowForClientSize(DockArea* area, DockWindow* window, int width, int height) {
+  if (!area || !area->container || !window || IsZoomed(area->container)) return;
+  const int c = DockArea_FindColumnOfWindow(area, window);
+  if (c < 0 || area->columns[c].active != window) return;
+  if (!(window->flags & DOCKF_MAXIMIZED) && (area->columns.size() > 2 || c != 0)) return;
+  RECT now{};
+  GetClientRect(window->window, &now);
+  const int dx = width - now.right, dy = height - now.bottom;
+  if (dx == 0 && dy == 0) return;
+  RECT frame{};
+  GetWindowRect(area->container, &frame);
+  SetWindowPos(area->container, nullptr, 0, 0, std::max(1L, frame.right - frame.left + dx),
+               std::max(1L, frame.bottom - frame.top + dy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -26,3 +26,8 @@ void DockAreas_ScheduleCollapse(DockArea* area);
 bool DockAreas_Form(DockManager* manager, DockWindow* target, DockWindow* dropped, bool tab, int left);
 // Destroys every additional area that holds no windows.
 void DockAreas_DestroyEmpty(DockManager* manager);
+// A docked window asked for a client size: a floating additional area grows
+// by the difference to its column's content when the window is its column's
+// active one and that column is the first of at most two, or the window is
+// maximised. The main area and a zoomed area never grow.
+void DockAreas_GrowForClientSize(DockArea* area, DockWindow* window, int width, int height);

@@ -5,6 +5,8 @@
 #include "shell/dockarea.h"
 #include "shell/dockareas.h"
 #include "shell/dockwindow.h"
+#include "framework/appprefs.h"
+#include "shell/refresh.h"
 
 namespace {
 
@@ -69,4 +71,18 @@ void DockManager_Forget(DockManager* manager, DockWindow* window) {
   if (!manager) return;
   manager->windows.erase(std::remove(manager->windows.begin(), manager->windows.end(), window), manager->windows.end());
   if (manager->dragWindow == window) manager->dragWindow = nullptr;
+}
+
+void DockManager_SelectKind(DockManager* manager, int kind) {
+  if (!manager || kind < 0 || kind > kDockLastToolKind) return;
+  if (kind != 0 && !DockManager_FindKind(manager, kind)) return;
+  const int previous = manager->selectedKind;
+  if (kind == previous) return;
+  uint32_t bits = 0;
+  if (kind == kDockKindTrimmer) bits |= REFRESH_UI_TRIMMER_SELECTED;
+  if (previous == kDockKindTrimmer) bits |= REFRESH_UI_TRIMMER_DESELECTED;
+  if (kind == kDockKindScriptWindow) bits |= REFRESH_UI_SCRIPT_WINDOW_SELECTED;
+  if (previous == kDockKindScriptWindow) bits |= REFRESH_UI_SCRIPT_WINDOW_DESELECTED;
+  if (bits) RefreshFlags_Or(REFRESH_WORD_UI, bits);
+  manager->selectedKind = kind;
 }

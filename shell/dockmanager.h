@@ -16,3 +16,16 @@ DockWindow* DockManager_OpenKind(DockManager* manager, int kind, const RECT& rec
 const wchar_t* DockManager_KindTitle(int kind);
 // A dock window calls this as it goes.
 void DockManager_Forget(DockManager* manager, DockWindow* window);
+// The frame's selected tool-window kind (activated last). Kinds without an
+// open window, and keys above 23, change nothing; selecting or leaving the
+// trimmer (2) or the scripting host's window (17) marks the user-interface
+// refresh mask for them.
+void DockManager_SelectKind(DockManager* manager, int kind);
+enum : uint32_t {
+  REFRESH_UI_TRIMMER_SELECTED = 0x4000,
+  REFRESH_UI_TRIMMER_DESELECTED = 0x2000,
+  REFRESH_UI_SCRIPT_WINDOW_SELECTED = 0x4000000,
+  REFRESH_UI_SCRIPT_WINDOW_DESELECTED = 0x2000000,
+};
+constexpr int kDockKindTrimmer = 2;
+constexpr int kDockKindScriptWindow = 17;

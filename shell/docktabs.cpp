@@ -5,6 +5,7 @@
 #include "shell/dockarea.h"
 #include "shell/dockwindow.h"
 #include "shell/programstate.h"
+#include "ui/dragdrop.h"
 
 const wchar_t kDockTabsClassName[] = L"Tavro.Class.DockTabs";
 
@@ -49,6 +50,28 @@ void Paint(HWND window, HDC dc) {
   SelectObject(dc, oldFont);
 }
 
+// The strip takes drags of any kind only to select the tab they hover over.
+class TabHoverTarget : public CQzDropTarget {
+ public:
+  explicit TabHoverTarget(DockArea* area) : area_(area) {}
+  int DragOver(int x, int y, CQzDropSource*) override {
+    DockArea_OnDragOver(area_, hwnd, 0, POINT{x, y}, DOCKDRAG_HOVER);
+    return kDropEffectNone;
+  }
+  void DragLeave(CQzDropSource*) override { DockArea_OnDragOver(area_, hwnd, 0, POINT{}, DOCKDRAG_LEAVE); }
+  void DragCancel(CQzDropSource*) override { DockArea_OnDragOver(area_, hwnd, 0, POINT{}, DOCKDRAG_LEAVE); }
+
+ private:
+  DockArea* area_;
+};
+
+void SelectHovered(DockArea* area, HWND strip) {
+  const int c = ColumnOfStrip(area, strip);
+  if (c < 0) return;
+  const int tab = DockTabs_HitTest(area, c, area->hoverPoint);
+  if (tab >= 0) DockArea_SelectTab(area, area->columns[c].windows[tab], false);
+}
+
 LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
@@ -57,6 +80,19 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      if (wParam == kDockHoverTimer) {
+        auto* area = reinterpret_cast<DockArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (area && area->hoverStrip == window) DockArea_OnDragOver(area, window, 0, area->hoverPoint, DOCKDRAG_HOVER);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY: {
+      auto* area = reinterpret_cast<DockArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (area && area->hoverStrip == window) area->hoverStrip = nullptr;
+      if (area && area->hoverTarget) area->hoverTarget->Revoke(window, kDragKindGeneral);
+      break;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
@@ -95,9 +131,47 @@ bool DockTabs_Register(HINSTANCE instance) {
 }
 
 HWND DockTabs_Create(DockArea* area, const RECT& rect) {
-  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, kDockTabsClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                         rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, area->window,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDockTabsControlId)), g_appState.instance, area);
+  HWND strip = CreateWindowExW(WS_EX_NOPARENTNOTIFY, kDockTabsClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, area->window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDockTabsControlId)), g_appState.instance,
+                               area);
+  if (!strip) return nullptr;
+  // One target serves every strip of the area, so that a strip going away
+  // during a drag leaves the drag nothing dangling.
+  if (!area->hoverTarget) area->hoverTarget = new (std::nothrow) TabHoverTarget(area);
+  if (area->hoverTarget) area->hoverTarget->Register(strip, kDragKindGeneral);  // without it: no hover selection
+  return strip;
+}
+
+void DockTabs_FreeHoverTarget(DockArea* area) {
+  if (!area) return;
+  delete static_cast<TabHoverTarget*>(area->hoverTarget);
+  area->hoverTarget = nullptr;
+}
+
+int DockArea_OnDragOver(DockArea* area, HWND strip, UINT, POINT client, int phase) {
+  if (!area || !strip) return 1;
+  switch (phase) {
+    case DOCKDRAG_HOVER:
+      if (area->hoverStrip != strip) {
+        if (area->hoverStrip) KillTimer(area->hoverStrip, kDockHoverTimer);
+        area->hoverStrip = strip;
+        area->hoverStart = GetTickCount();
+        SetTimer(strip, kDockHoverTimer, kDockHoverTimerMs, nullptr);
+      }
+      area->hoverPoint = client;
+      if (GetTickCount() - area->hoverStart > kDockHoverSelectMs) SelectHovered(area, strip);
+      return 0;
+    case DOCKDRAG_LEAVE:
+      if (area->hoverStrip) KillTimer(area->hoverStrip, kDockHoverTimer);
+      area->hoverStrip = nullptr;
+      return 0;
+    default:
+      // No tool window here takes drops of its own yet.
+      if (area->hoverStrip) KillTimer(area->hoverStrip, kDockHoverTimer);
+      area->hoverStrip = nullptr;
+      return 1;
+  }
 }
 
 int DockTabs_Height() {

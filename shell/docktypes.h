@@ -14,8 +14,10 @@ enum DockFlag : uint32_t {
   DOCKF_STATE_MASK = 0x7,
   DOCKF_TOOLBAR_STYLE = 0x10,  // no gripper
   DOCKF_THIN_BORDER = 0x20,
+  DOCKF_TOOLBAR_CAPABLE = 0x20,  // may switch to toolbar style (the same bit as the thin border)
   DOCKF_KEEP_FLOAT_SIZE = 0x80,  // a drag that will dock remembered the floating size
   DOCKF_MAXIMIZED = 0x40000,     // maximised in its dock column
+  DOCKF_SMALL_CAPTION = 0x100000,  // floats with its own small caption instead of the system's
 };
 constexpr uint32_t kDockStateDocked = DOCKF_ALLOWED | DOCKF_ATTACHED;
 
@@ -57,6 +59,7 @@ enum DockDragState : int {
 
 struct DockArea;
 struct DockManager;
+class CQzDropTarget;
 
 struct DockWindow {
   HWND window;
@@ -76,6 +79,9 @@ struct DockWindow {
   RECT slotRect;        // in the target area's client coordinates
   DockWindow* formTarget;  // the floating window a pending drop forms a new area with
   int pressedButton;    // HTCLOSE or HTMAXBUTTON while a gripper button is held, else 0
+  int hotButton;        // HTCLOSE or HTMAXBUTTON under the pointer, else 0
+  bool captionHot;      // the pointer is over the own small caption
+  bool trackingLeave;   // non-client mouse-leave tracking is armed
   wchar_t title[64];
 };
 
@@ -102,6 +108,10 @@ struct DockArea {
   int splitMin, splitMax;
   POINT splitPress;
   bool closing;
+  HWND hoverStrip;     // the tab strip a drag hovers over, or null
+  DWORD hoverStart;    // tick of the hover's first call
+  POINT hoverPoint;    // in the strip's client coordinates
+  CQzDropTarget* hoverTarget;  // registered on every tab strip of the area; lives with the area
 };
 
 struct DockManager {
@@ -111,4 +121,9 @@ struct DockManager {
   std::vector<DockWindow*> windows;
   DockWindow* dragWindow;  // one drag at a time
   bool tabsAtTop;
+  int selectedKind;          // the tool-window kind last activated; 0 the main timeline
+  DockWindow* activeDocument;  // the active document window, if any
+  bool documentMaximize;     // document windows show maximised
+  int modalDepth;            // nesting of tool windows run as modal dialogs
+  HWND modalWindow;          // the innermost of them
 };

@@ -6,6 +6,11 @@
 #include "shell/dockarea.h"
 #include "shell/dockareas.h"
 #include "shell/dockdrop.h"
+#include "shell/dockframe.h"
+#include "shell/docksysmenu.h"
+#include "shell/toolwindowheader.h"
+#include "kernel/qzlang.h"
+#include "ui/skinlook.h"
 #include "shell/dockmanager.h"
 #include "shell/programstate.h"
 
@@ -15,13 +20,11 @@ namespace {
 
 constexpr DWORD kFloatingStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 constexpr DWORD kFloatingExStyle = WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW;
+// A floating window with its own small caption draws the caption itself.
+constexpr DWORD kSmallCaptionStyle = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
+constexpr DWORD kSmallCaptionExStyle = WS_EX_DLGMODALFRAME | WS_EX_NOPARENTNOTIFY | WS_EX_TOOLWINDOW;
 constexpr DWORD kDockedStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-constexpr COLORREF kGripperColour = RGB(0x48, 0x48, 0x48);
-constexpr COLORREF kButtonColour = RGB(0x90, 0x90, 0x90);
-constexpr COLORREF kClientColour = RGB(0x30, 0x30, 0x30);
-constexpr COLORREF kTextColour = RGB(0xE0, 0xE0, 0xE0);
-constexpr int kButtonInset = 1;
-constexpr int kButtonSize = 13;
+constexpr UINT IDS_DOCK_EMPTY_WINDOW = 46850;
 constexpr int kFormNarrowWidth = 40;  // a narrower target takes a dropped window as a tab
 constexpr int kFormTabMin = 40;
 constexpr int kFormTabMax = 100;
@@ -29,6 +32,9 @@ constexpr int kFormTabMax = 100;
 DockWindow* RecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 bool IsToolbarStyle(const DockWindow* w) { return (w->flags & DOCKF_TOOLBAR_STYLE) != 0; }
+bool HasSmallCaption(const DockWindow* w) { return (w->flags & DOCKF_SMALL_CAPTION) != 0; }
+DWORD FloatingStyle(const DockWindow* w) { return HasSmallCaption(w) ? kSmallCaptionStyle : kFloatingStyle; }
+DWORD FloatingExStyle(const DockWindow* w) { return HasSmallCaption(w) ? kSmallCaptionExStyle : kFloatingExStyle; }
 
 POINT ScreenPoint(HWND window, LPARAM lParam, bool client) {
   POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -55,45 +61,22 @@ LRESULT DockedHitTest(DockWindow* w, POINT screen) {
   return HTCAPTION;
 }
 
-void PaintGripper(DockWindow* w) {
-  HDC dc = GetWindowDC(w->window);
-  if (!dc) return;
-  const RECT frame = ScreenRectOf(w->window);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  HBRUSH gripper = CreateSolidBrush(kGripperColour);
-  RECT strip{0, 0, kDockGripperWidth, height};
-  FillRect(dc, &strip, gripper);
-  RECT right{width - kDockRightBorder, 0, width, height};
-  FillRect(dc, &right, gripper);
-  DeleteObject(gripper);
-  HBRUSH button = CreateSolidBrush(kButtonColour);
-  RECT close{kButtonInset, kButtonInset, kButtonInset + kButtonSize, kButtonInset + kButtonSize};
-  RECT maximize{kButtonInset, kDockCloseButtonBottom + kButtonInset, kButtonInset + kButtonSize,
-                kDockCloseButtonBottom + kButtonInset + kButtonSize};
-  FrameRect(dc, &close, button);
-  FrameRect(dc, &maximize, button);
-  DeleteObject(button);
-  ReleaseDC(w->window, dc);
-}
-
+// The header strip with the window's name, and the empty window's note below it.
 void PaintClient(DockWindow* w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w->window, &ps);
   RECT client{};
   GetClientRect(w->window, &client);
-  HBRUSH fill = CreateSolidBrush(kClientColour);
-  FillRect(dc, &client, fill);
-  DeleteObject(fill);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, kTextColour);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  DrawTextW(dc, w->title, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, old);
+  FillRect(dc, &client, Skin_GetBrush(QZSKINCOLOR_FACE));
+  const ToolWindowHeader header = ToolWindow_LayoutHeader(w->window, nullptr, 0);
+  ToolWindow_PaintHeader(dc, header, w->title, nullptr, DockWindow_IsDocked(w) || w->dragState != DOCKDRAG_NONE);
+  ToolWindow_PaintEmptyText(dc, client, header.header.bottom, QzGetString(nullptr, IDS_DOCK_EMPTY_WINDOW));
   EndPaint(w->window, &ps);
 }
 
 void EndDrag(DockWindow* w, bool drop) {
   const bool docking = (w->flags & DOCKF_KEEP_FLOAT_SIZE) != 0;
+  InvalidateRect(w->window, nullptr, TRUE);  // the header shows the title only while docked or dragged
   w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
   w->dragState = DOCKDRAG_NONE;
   if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
@@ -225,6 +208,8 @@ LRESULT OnNcButtonDown(DockWindow* w, WPARAM hit, LPARAM lParam) {
     return 0;
   }
   if (hit == HTCAPTION) {
+    // The system's caption press would activate a floating window; the own drag does it here.
+    if (!DockWindow_IsDocked(w) && GetActiveWindow() != w->window) SetActiveWindow(w->window);
     DockWindow_BeginDrag(w, screen);
     return 0;
   }
@@ -257,23 +242,61 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_NCCALCSIZE:
       if (docked && wParam) {
-        RECT& r = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
-        if (!IsToolbarStyle(w)) {
-          r.left += kDockGripperWidth;
-          r.right -= kDockRightBorder;
-        }
-        if (w->flags & DOCKF_THIN_BORDER) InflateRect(&r, 0, -1);
+        DockWindow_GripperInset(w, &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
+        return 0;
+      }
+      if (HasSmallCaption(w)) {
+        DockFrame_SmallCaptionCalcSize(wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                              : reinterpret_cast<RECT*>(lParam));
         return 0;
       }
       break;
     case WM_NCHITTEST:
       if (docked) return DockedHitTest(w, ScreenPoint(window, lParam, false));
+      if (HasSmallCaption(w)) return DockFrame_SmallCaptionHitTest(w, ScreenPoint(window, lParam, false));
       break;
     case WM_NCPAINT:
       if (docked) {
-        PaintGripper(w);
+        DockFrame_PaintDocked(w);
         return 0;
       }
+      if (HasSmallCaption(w)) {
+        DefWindowProcW(window, message, wParam, lParam);
+        DockFrame_PaintSmallCaption(w);
+        return 0;
+      }
+      break;
+    case WM_NCACTIVATE:
+      if (HasSmallCaption(w) && !docked) {
+        DockFrame_PaintSmallCaption(w);
+        return TRUE;
+      }
+      break;
+    case WM_NCMOUSEMOVE:
+      DockFrame_OnNcMouseMove(w, static_cast<LRESULT>(wParam));
+      break;
+    case WM_NCMOUSELEAVE:
+      DockFrame_OnNcMouseLeave(w);
+      return 0;
+    case WM_NCRBUTTONDOWN:
+      return 0;
+    case WM_NCRBUTTONUP:
+      if (wParam != HTCLIENT) DockWindow_ShowSystemMenu(w, ScreenPoint(window, lParam, false));
+      return 0;
+    case WM_CONTEXTMENU: {
+      // The window's own menu from a right click on its caption or gripper;
+      // other context menus belong to the window's content.
+      if (reinterpret_cast<HWND>(wParam) != window || lParam == -1) return 0;
+      const POINT at = ScreenPoint(window, lParam, false);
+      if (SendMessageW(window, WM_NCHITTEST, 0, lParam) != HTCLIENT) DockWindow_ShowSystemMenu(w, at);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) DockManager_SelectKind(w->manager, w->kind);
+      break;
+    case WM_MOUSEACTIVATE:
+      DockManager_SelectKind(w->manager, w->kind);
+      if (IsToolbarStyle(w)) return MA_NOACTIVATEANDEAT;
       break;
     case WM_NCLBUTTONDOWN:
       return OnNcButtonDown(w, wParam, lParam);
@@ -299,16 +322,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (!docked && !(w->flags & DOCKF_KEEP_FLOAT_SIZE) && !IsIconic(window)) w->floatRect = ScreenRectOf(window);
       break;
     case WM_SYSCOMMAND:
-      if (wParam == kDockSysMaximize) {
-        if (docked) DockArea_ToggleMaximize(w->area, w);
-        return 0;
-      }
-      if (wParam == kDockSysFloat) {
-        RECT floating = w->floatRect;
-        if (docked) DockWindow_Float(w, floating);
-        return 0;
-      }
-      if (((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_MAXIMIZE) && (w->flags & DOCKF_ALLOWED)) return 0;
+      if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
       break;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
@@ -326,7 +340,8 @@ bool RegisterDockWindowClass() {
   WNDCLASSEXW wc{sizeof(wc)};
   if (GetClassInfoExW(g_appState.instance, kDockWindowClassName, &wc)) return true;
   wc = WNDCLASSEXW{sizeof(wc)};
-  wc.style = CS_DBLCLKS;
+  // The header and the empty window's note follow the window's size.
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = DockWindowProc;
   wc.hInstance = g_appState.instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -346,20 +361,22 @@ bool DockWindow_IsDocked(const DockWindow* window) {
   return window && (window->flags & DOCKF_STATE_MASK & kDockStateDocked) == kDockStateDocked;
 }
 
-DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect) {
+namespace {
+
+DockWindow* CreateFloating(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect, uint32_t flags) {
   if (!manager || !title || kind < kDockFirstToolKind || kind > kDockLastToolKind) return nullptr;
   if (!RegisterDockWindowClass()) return nullptr;
   auto* w = new (std::nothrow) DockWindow{};
   if (!w) return nullptr;
   w->manager = manager;
   w->kind = kind;
-  w->flags = DOCKF_ALLOWED;
+  w->flags = flags;
   w->dockA = kDockWordNoSlot;
   w->slotA = kDockWordNoSlot;
   w->floatRect = rect;
   wcsncpy(w->title, title, std::size(w->title) - 1);
-  HWND window = CreateWindowExW(kFloatingExStyle, kDockWindowClassName, w->title, kFloatingStyle, rect.left, rect.top,
-                                rect.right - rect.left, rect.bottom - rect.top, manager->host, nullptr,
+  HWND window = CreateWindowExW(FloatingExStyle(w), kDockWindowClassName, w->title, FloatingStyle(w), rect.left,
+                                rect.top, rect.right - rect.left, rect.bottom - rect.top, manager->host, nullptr,
                                 g_appState.instance, w);
   if (!window) {
     delete w;
@@ -368,6 +385,39 @@ DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t
   manager->windows.push_back(w);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   return w;
+}
+
+}  // namespace
+
+DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect) {
+  return CreateFloating(manager, kind, title, rect, DOCKF_ALLOWED);
+}
+
+DockWindow* DockWindow_CreateToolWindow(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
+                                        bool smallCaption) {
+  return CreateFloating(manager, kind, title, rect, DOCKF_ALLOWED | (smallCaption ? static_cast<uint32_t>(DOCKF_SMALL_CAPTION) : 0u));
+}
+
+void DockWindow_SetClientSize(DockWindow* w, int width, int height) {
+  if (!w || !w->window || width < 0 || height < 0) return;
+  RECT r{0, 0, width, height};
+  MapWindowPoints(w->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  if (DockWindow_IsDocked(w)) {
+    // The window around that client: the gripper and right border, the thin border's lines.
+    RECT inset{0, 0, 0, 0};
+    DockWindow_GripperInset(w, &inset);
+    w->dockSize = SIZE{width + inset.left - inset.right, height + inset.top - inset.bottom};
+    DockAreas_GrowForClientSize(w->area, w, width, height);
+    return;
+  }
+  if (HasSmallCaption(w)) {
+    InflateRect(&r, 1, 1);
+    r.top -= DockWindow_SmallCaptionHeight();
+  } else {
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(w->window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(w->window, GWL_EXSTYLE)));
+  }
+  SetWindowPos(w->window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
@@ -393,16 +443,18 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
     SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT drop = slot ? *slot : RECT{};
     DockArea_AddWindow(area, drop, w);
+    RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   } else {
     // The floating rectangle was stored by the caller; keep it across the re-parenting.
     const RECT floating = w->floatRect;
     DockArea_Detach(w);
     SetParent(w->window, nullptr);
-    Restyle(w->window, kFloatingStyle, kFloatingExStyle);
+    Restyle(w->window, FloatingStyle(w), FloatingExStyle(w));
     SetWindowLongPtrW(w->window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(w->manager->host));
     w->floatRect = floating;
     SetWindowPos(w->window, nullptr, floating.left, floating.top, floating.right - floating.left,
                  floating.bottom - floating.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   return 1;
 }

@@ -16,6 +16,14 @@ constexpr UINT kDockSysFloat = 32201;
 
 // A floating tool window of a kind at rect (screen), docking allowed.
 DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect);
+// A floating tool window that may dock; with smallCaption it draws its own
+// small caption in place of the system's.
+DockWindow* DockWindow_CreateToolWindow(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
+                                        bool smallCaption);
+// Sizes the window so that its client area is width by height: a floating
+// window moves to that size; a docked one keeps it as its dock size and asks
+// its area to grow (only a floating additional area does).
+void DockWindow_SetClientSize(DockWindow* window, int width, int height);
 // Toggles the state bits (DOCKF_ATTACHED docks into or floats out of an
 // area, DOCKF_ALLOWED allows docking). Docking uses the dock words and the
 // slot rectangle (area client coordinates). 1 when something changed.

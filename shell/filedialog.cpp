@@ -97,11 +97,39 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
     }
   }
   ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+  if (kind == FILEDIALOG_IMPORT_MEDIA) ofn.Flags |= OFN_ALLOWMULTISELECT;
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (chosen) return S_OK;
   path[0] = 0;
   const DWORD error = CommDlgExtendedError();
   return error ? E_FAIL : QZ_E_CANCELLED;
+}
+
+std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {
+  std::vector<std::wstring> paths;
+  if (!result || capacity <= 0) return paths;
+  auto next = [&](int at) {  // the string at `at`, bounded by the buffer
+    int end = at;
+    while (end < capacity && result[end]) ++end;
+    return std::wstring(result + at, result + end);
+  };
+  const std::wstring first = next(0);
+  if (first.empty()) return paths;
+  int at = static_cast<int>(first.size()) + 1;
+  const bool several = at < capacity && result[at];
+  if (!several) {
+    if (first.size() < MAX_PATH) paths.push_back(first);
+    return paths;
+  }
+  while (at < capacity && result[at]) {
+    const std::wstring name = next(at);
+    at += static_cast<int>(name.size()) + 1;
+    std::wstring full = first;
+    if (!full.empty() && full.back() != L'\\') full += L'\\';
+    full += name;
+    if (full.size() < MAX_PATH) paths.push_back(full);
+  }
+  return paths;
 }
 
 FileDialogHook FileDialog_SetHook(FileDialogHook hook) {

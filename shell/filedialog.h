@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 enum FileDialogKind : int {
   FILEDIALOG_OPEN_PROJECT = 0,
   FILEDIALOG_SAVE_PROJECT = 1,
@@ -28,6 +31,13 @@ enum : UINT {
 // characters, at least MAX_PATH), QZ_E_CANCELLED when the user cancelled, or
 // the dialog's failure. `initial` (may be null) names the start folder or file.
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
+
+// FILEDIALOG_IMPORT_MEDIA lets the user choose several files: then `path`
+// holds the folder and each name, each ended by a null, and a second null
+// ends the list; a single file comes as its full path. The full paths of
+// such a result, at most MAX_PATH - 1 characters each (longer ones are
+// left out), within `capacity` characters.
+std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity);
 
 typedef HRESULT (*FILEDIALOGHOOK)(void* context, FileDialogKind kind, wchar_t* path, int capacity);
 struct FileDialogHook {

@@ -4,6 +4,7 @@
 
 #include "kernel/qzmetric.h"
 #include "shell/dockarea.h"
+#include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int kDockHeightShareNumerator = 2;  // two fifths of the work area
 constexpr int kDockHeightShareDenominator = 5;
 constexpr DWORD kLayoutRecordCapacity = 4096;
+constexpr UINT kCustomizeToolbarCommand = 33117;  // "Options.CustomizeToolbar"
+constexpr int kFrameSurfaceSlack = 2;  // the frame's surface ends this far above the splitter
 
 int DefaultDockHeight() {
   RECT work{};
@@ -77,6 +80,20 @@ bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam) {
   if (!context->docks) return false;
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
+    case WM_LBUTTONDBLCLK: {
+      if (GetCapture() == context->frame) return true;
+      // On the splitter the dock area minimises or comes back; on the frame's
+      // own surface above it the toolbar customisation opens.
+      if (Frame_SplitterZone(context->layoutValues, context->layout, point) != FRAMEZONE_NONE) {
+        Frame_SetDockMinimized(context, !context->layoutValues.dockMinimized);
+        return true;
+      }
+      if (context->layoutValues.dockAtTop && point.y >= 0 && point.y < context->layout.upperSplit - kFrameSurfaceSlack) {
+        PostMessageW(context->frame, WM_COMMAND, kCustomizeToolbarCommand, 0);
+        return true;
+      }
+      return false;
+    }
     case WM_LBUTTONDOWN:
       if (GetCapture() == context->frame) return true;
       if (!FrameSplitter_Press(&context->splitter, context->layoutValues, context->layout, point)) return false;

@@ -5,6 +5,7 @@
 
 #include "shell/commandhandlers.h"
 #include "shell/dockarea.h"
+#include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
@@ -138,16 +139,37 @@ HRESULT ViewCommand_NextWindow(CommandCall* call) {
   const int step = call->id == kViewPreviousWindowCommand ? -1 : 1;
   // From the focused kind to the next (previous) existing one; past either end the timeline.
   const int span = kDockLastToolKind + 1;
-  int kind = FocusedKind(context->docks);
+  // The tool window holding the focus, else the one selected last.
+  int kind = GetFocus() ? FocusedKind(context->docks) : context->docks->selectedKind;
   for (int tries = 0; tries < span; ++tries) {
     kind = (kind + step + span) % span;
     if (kind == 0) break;
     DockWindow* w = DockManager_FindKind(context->docks, kind);
     if (!w) continue;
-    if (DockWindow_IsDocked(w)) DockArea_SelectTab(w->area, w, true);
-    else SetFocus(w->window);
+    DockWindow_Activate(w);
     return S_OK;
   }
   if (context->mainPane) SetFocus(context->mainPane);
+  DockManager_SelectKind(context->docks, 0);
   return S_OK;
+}
+
+HRESULT ViewCommand_MinimizeDock(CommandCall* call) {
+  FrameContext* context = Context(call);
+  if (!context || !context->docks) return 1;
+  Frame_SetDockMinimized(context, !context->layoutValues.dockMinimized);
+  return S_OK;
+}
+
+HRESULT ViewCommand_DocumentWindow(CommandCall* call) {
+  FrameContext* context = Context(call);
+  DockWindow* document = context && context->docks ? context->docks->activeDocument : nullptr;
+  if (!document || !document->window) return 1;
+  SendMessageW(document->window, WM_SYSCOMMAND, call->id, 0);
+  return S_OK;
+}
+
+BOOL ViewCommand_HasDocumentWindow() {
+  FrameContext* context = Frame_GetContext();
+  return context && context->docks && context->docks->activeDocument;
 }

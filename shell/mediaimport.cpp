@@ -3,6 +3,9 @@
 // leaves the project as it was.
 #include <shlobj.h>
 
+#include <string>
+#include <vector>
+
 #include "kernel/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kLastMediaFolderMetric = 10356;
 wchar_t g_importPath[MAX_PATH];
+constexpr int kImportSelectionCapacity = 32768;  // room for many names after the folder
 
 bool IsFolder(const wchar_t* path) {
   const DWORD attributes = GetFileAttributesW(path);
@@ -54,14 +58,25 @@ HRESULT FileCommand_ImportMedia(CommandCall* call) {
   if (!project) return QZ_E_NOPROJECT;
   wchar_t folder[MAX_PATH];
   StartFolder(folder);
-  const HRESULT chosen = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(),
-                                           FILEDIALOG_IMPORT_MEDIA, folder, g_importPath, MAX_PATH);
-  if (chosen != S_OK) return chosen;
-  call->extraText = g_importPath;
-  const HRESULT hr = MediaImport_AddToProject(g_importPath);
-  if (FAILED(hr)) return hr;
-  RememberFolder(g_importPath);
-  return S_OK;
+  std::vector<wchar_t> chosen(kImportSelectionCapacity, 0);
+  const HRESULT result = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(), FILEDIALOG_IMPORT_MEDIA,
+                                           folder, chosen.data(), kImportSelectionCapacity);
+  if (result != S_OK) return result;
+  // Every chosen file is added; the first that fails is named in the error box.
+  HRESULT first = S_OK;
+  for (const std::wstring& path : FileDialog_SplitSelection(chosen.data(), kImportSelectionCapacity)) {
+    const HRESULT hr = MediaImport_AddToProject(path.c_str());
+    if (FAILED(hr)) {
+      if (SUCCEEDED(first)) {
+        first = hr;
+        lstrcpynW(g_importPath, path.c_str(), MAX_PATH);
+        call->extraText = g_importPath;
+      }
+      continue;
+    }
+    RememberFolder(path.c_str());
+  }
+  return first;
 }
 
 HRESULT MediaImport_AddToProject(const wchar_t* path) {

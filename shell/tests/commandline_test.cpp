@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/timeformatnames.h"
+
 #include "shell/notifywindow.h"
 #include "kernel/qzresult.h"
 #include "shell/programstate.h"
@@ -175,6 +177,20 @@ TEST_F(CommandLineFiles, OutputsWhoseSubsystemIsNotBuiltSaySo) {
   for (const wchar_t* option : {L"-RENDERAS out.avi", L"-SCRIPT s.js", L"-TIMESELECT 0,1"}) {
     EXPECT_EQ(Run(L"\"" + a + L"\" " + option), E_NOTIMPL) << std::wstring(option).size();
   }
+}
+
+TEST(TimeFormatNames, NamesGiveTheirCodesWithoutRegardToCase) {
+  const std::pair<const wchar_t*, int> cases[] = {
+      {L"sec", 2},  {L"SEC", 2},          {L"Seconds", 2},        {L"samples", 0},     {L"SMPTE Drop", 8},
+      {L"smpte nondrop", 6}, {L"SMPTE FILM IVTC", 18}, {L"SMPTE FILM", 10}, {L"35mm", 16}, {L"Beats", 5},
+      {L"Timecode", -1}, {L"", -1},      {L"SMPTE", -1},         {nullptr, -1}};
+  for (const auto& [name, code] : cases) EXPECT_EQ(TimeFormat_CodeFromName(name), code) << (name ? "" : "null");
+  QZTIMESETTINGS settings{};
+  settings.timeFormat = 77;
+  EXPECT_FALSE(TimeFormat_FromName(&settings, L"Timecode"));
+  EXPECT_EQ(settings.timeFormat, 77) << "an unknown name leaves the record";
+  ASSERT_TRUE(TimeFormat_FromName(&settings, L"hmsf"));
+  EXPECT_EQ(settings.timeFormat, 3);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "shell/commandtable.h"
 #include "shell/projectfiles.h"
 #include "shell/contexthelp.h"
+#include "shell/commanddispatch.h"
+#include "shell/filedialog.h"
+#include "kernel/qzlang.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -353,6 +356,18 @@ TEST_F(FrameTest, ImportMediaAddsReadableFilesAndRefusesOthers) {
       EXPECT_EQ(Project_IsDirty(project), dirtyBefore);
     }
   }
+  // Several files chosen at once: the readable ones are added, the first
+  // that fails is named, and nothing already there is lost.
+  const std::wstring folder = tempFolder.substr(0, tempFolder.size() - 1);
+  const std::wstring second = TempPath(L"second tone.wav");
+  write(second, wav.data(), static_cast<DWORD>(wav.size()));
+  const std::wstring nameOf[] = {good.substr(tempFolder.size()), L"not media.wav", second.substr(tempFolder.size())};
+  chosenPath = folder + L'\0' + nameOf[0] + L'\0' + nameOf[1] + L'\0' + nameOf[2];
+  boxes.clear();
+  EXPECT_TRUE(FAILED(Send(CMD_FILE_IMPORT_MEDIA).result));
+  EXPECT_EQ(project->mediaList.GetCount(), 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(junk), std::wstring::npos);
   chosenPath.clear();
   EXPECT_EQ(Send(CMD_FILE_IMPORT_MEDIA).result, QZ_E_CANCELLED);
   project->mediaList.ReleaseAll();
@@ -362,6 +377,60 @@ TEST_F(FrameTest, ImportMediaAddsReadableFilesAndRefusesOthers) {
   QzFileIOMgr_SetInstance(previous);
   if (previous) previous->Release();
   manager->Release();
+}
+
+// Commands whose subsystem is missing stay grayed and, sent anyway, say
+// what they wait for.
+TEST_F(FrameTest, CommandsWaitingForASubsystemNameTheReason) {
+  struct Case {
+    UINT id;
+    UINT reason;
+  };
+  const Case cases[] = {{32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},  {32156, IDS_PUBLISH_COMPONENT_MISSING},
+                        {32157, IDS_PUBLISH_COMPONENT_MISSING},       {33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},
+                        {32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {32947, IDS_CAPTIONS_NEED_CAPTION_READER},
+                        {40321, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(CommandTable_State(c.id), COMMAND_NOT_BUILT) << c.id;
+    boxes.clear();
+    EXPECT_EQ(Send(c.id).result, E_NOTIMPL) << c.id;
+    ASSERT_EQ(boxes.size(), 1u) << c.id;
+    const std::wstring reason = QzGetString(nullptr, c.reason);
+    ASSERT_FALSE(reason.empty()) << c.reason;
+    EXPECT_NE(boxes[0].find(reason), std::wstring::npos) << c.id;
+  }
+}
+
+TEST(FileDialogSelection, SplitsOneOrSeveralChosenFiles) {
+  // The parts as the dialog leaves them: each ended by a null, the list by another.
+  auto list = [](std::initializer_list<std::wstring> parts) {
+    std::vector<wchar_t> buffer;
+    for (const std::wstring& p : parts) {
+      buffer.insert(buffer.end(), p.begin(), p.end());
+      buffer.push_back(0);
+    }
+    buffer.push_back(0);
+    buffer.push_back(0);
+    return buffer;
+  };
+  struct Case {
+    std::vector<wchar_t> buffer;
+    std::vector<std::wstring> paths;
+  };
+  const Case cases[] = {
+      {list({L"C:\\media\\one.wav"}), {L"C:\\media\\one.wav"}},
+      {list({L"C:\\media", L"a.wav", L"b c.wav"}), {L"C:\\media\\a.wav", L"C:\\media\\b c.wav"}},
+      {list({L"C:\\", L"a.wav"}), {L"C:\\a.wav"}},
+      {list({}), {}},
+      {list({L"C:\\" + std::wstring(300, L'x')}), {}},  // too long for a path
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileDialog_SplitSelection(c.buffer.data(), static_cast<int>(c.buffer.size())), c.paths)
+        << "case " << (&c - cases);
+  }
+  // A list that runs to the end of the buffer without its second null stays inside it.
+  const wchar_t unterminated[] = {L'C', L':', 0, L'a', L'b'};
+  EXPECT_EQ(FileDialog_SplitSelection(unterminated, 5), (std::vector<std::wstring>{L"C:\\ab"}));
 }
 
 }  // namespace

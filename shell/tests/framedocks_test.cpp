@@ -7,6 +7,7 @@
 
 #include "kernel/qzmetric.h"
 #include "shell/dockarea.h"
+#include "shell/dockframeops.h"
 #include "shell/docklayout.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
@@ -200,6 +201,78 @@ TEST_F(FrameDocksTest, SplitterDragResizesMinimisesAndRestoresTheDockArea) {
   RECT client{};
   GetClientRect(frame, &client);
   EXPECT_LE(Context()->layout.upperSplit, client.bottom - kFrameMinMainPaneHeight);
+}
+
+// A double click on the splitter minimises the dock area and brings it back;
+// one on the frame's own surface above it opens the toolbar customisation.
+// "View.MinimizeDock" does what the splitter does, and activating a docked
+// window brings the area back.
+TEST_F(FrameDocksTest, DoubleClicksAndTheMinimiseCommandToggleTheDockArea) {
+  const int split = Context()->layout.upperSplit;
+  RECT strip{};
+  ASSERT_EQ(Frame_GetDockSplitterRect(&strip), S_OK);
+  EXPECT_EQ(strip.top, split - 2);
+  EXPECT_EQ(strip.bottom, split + 2);
+  SendMessageW(frame, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(POINT{400, split + 1}));
+  SendMessageW(frame, WM_LBUTTONUP, 0, Point(POINT{400, split + 1}));
+  EXPECT_TRUE(Context()->layoutValues.dockMinimized);
+  EXPECT_EQ(GetCapture(), nullptr);
+  const int minimizedSplit = Context()->layout.upperSplit;
+  EXPECT_LT(minimizedSplit, split);
+  SendMessageW(frame, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(POINT{400, minimizedSplit + 1}));
+  EXPECT_FALSE(Context()->layoutValues.dockMinimized);
+  EXPECT_EQ(Context()->layout.upperSplit, split);
+
+  EXPECT_EQ(Send(32274).result, S_OK);
+  EXPECT_TRUE(Context()->layoutValues.dockMinimized);
+  DockWindow* explorer = DockManager_FindKind(Docks(), 1);  // a hidden tab of the first column
+  ASSERT_NE(explorer, nullptr);
+  auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };  // the frame itself is hidden
+  ASSERT_FALSE(shown(explorer->window));
+  DockWindow_Activate(explorer);
+  EXPECT_FALSE(Context()->layoutValues.dockMinimized);
+  EXPECT_TRUE(shown(explorer->window));
+  EXPECT_EQ(Docks()->selectedKind, 1);
+  EXPECT_TRUE(Frame_IsKindInMainDockArea(Context(), 1));
+  EXPECT_FALSE(Frame_IsKindFloating(Docks(), 1));
+
+  // The customisation dialog is modal: the posted command is taken, not run.
+  SendMessageW(frame, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(POINT{400, Context()->layoutValues.bandHeight / 2}));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(LOWORD(msg.wParam), 33117u);
+}
+
+// A tool window's own placement metric brings it back floating or docked.
+TEST_F(FrameDocksTest, APlacementMetricRestoresFloatingAndDockedWindows) {
+  constexpr int kMetric = 19001;
+  DockWindow* explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_TRUE(DockWindow_IsDocked(explorer));
+  ASSERT_EQ(DockWindow_SavePlacement(explorer, kMetric), S_OK);
+  const int column = DockArea_FindColumnOfWindow(Docks()->mainArea, explorer);
+  DockWindow_Float(explorer, RECT{100, 400, 400, 600});
+  ASSERT_FALSE(DockWindow_IsDocked(explorer));
+  RECT stored{};
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+  EXPECT_EQ(DockArea_FindColumnOfWindow(Docks()->mainArea, explorer), column);
+
+  DockWindow_Float(explorer, RECT{100, 400, 400, 600});
+  ASSERT_EQ(DockWindow_SavePlacement(explorer, kMetric), S_OK);
+  DockArea_SelectTab(Docks()->mainArea, DockManager_FindKind(Docks(), 2), false);
+  SetWindowPos(explorer->window, nullptr, 0, 0, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
+  RECT now{};
+  GetWindowRect(explorer->window, &now);
+  EXPECT_EQ(now.left, 100);
+  EXPECT_EQ(now.right - now.left, 300);
+  EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
+  // Another size in the metric changes nothing.
+  const uint8_t shorter[39] = {};
+  ASSERT_EQ(QzSetMetricBinary(key, kMetric, shorter, sizeof(shorter)), S_OK);
+  EXPECT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_FALSE);
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
 }
 
 }  // namespace

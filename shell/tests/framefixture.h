@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -138,7 +140,11 @@ class FrameTest : public ::testing::Test {
   static HRESULT Choose(void* context, FileDialogKind, wchar_t* path, int capacity) {
     auto* self = static_cast<FrameTest*>(context);
     ++self->dialogs;
-    lstrcpynW(path, self->chosenPath.c_str(), capacity);
+    // The whole text, with the nulls between the names of a multiple choice.
+    const size_t n = std::min(self->chosenPath.size(), static_cast<size_t>(capacity) - 2);
+    std::copy(self->chosenPath.begin(), self->chosenPath.begin() + static_cast<long>(n), path);
+    path[n] = 0;
+    path[n + 1] = 0;
     return S_OK;
   }
   static INT_PTR NameSlot(void* context, int slot) {

@@ -1,0 +1,33 @@
+// The non-client frame of a tool window: the gripper strip of a docked window
+// with its close and maximise buttons drawn in the skin's colours (hot while
+// the pointer is over them, when the skin's bitmap set asks for hot buttons),
+// and the own small caption of a floating window that asks for one.
+#pragma once
+
+#include "shell/docktypes.h"
+
+// max(9, SM_CYCAPTION x 7 / 12).
+int DockWindow_SmallCaptionHeight();
+// Sizing borders of a small-caption window: 5 pixels, 2 at the top.
+constexpr int kDockSmallCaptionBorder = 5;
+constexpr int kDockSmallCaptionTopBorder = 2;
+
+// Shrinks a window rectangle to the docked client: 15 left and 4 right
+// unless toolbar-style, 1 top and bottom with the thin border.
+void DockWindow_GripperInset(const DockWindow* window, RECT* rect);
+// The client rectangle of a floating small-caption window: the default
+// non-client area with the caption strip on top.
+void DockFrame_SmallCaptionCalcSize(RECT* rect);
+// Hit codes of a small-caption window at a screen point: the sizing
+// borders, the caption strip, else the client.
+LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* window, POINT screen);
+// The caption strip in window coordinates.
+RECT DockFrame_SmallCaptionRect(const DockWindow* window);
+
+void DockFrame_PaintDocked(DockWindow* window);
+void DockFrame_PaintSmallCaption(DockWindow* window);
+// WM_NCMOUSEMOVE: the hot button (docked) or caption (small caption) under
+// the point; arms mouse-leave tracking once per hover.
+void DockFrame_OnNcMouseMove(DockWindow* window, LRESULT hit);
+// WM_NCMOUSELEAVE: nothing is hot any more.
+void DockFrame_OnNcMouseLeave(DockWindow* window);

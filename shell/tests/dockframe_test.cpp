@@ -1,0 +1,508 @@
+// The tool windows' own frame and menus, driven by the messages the system
+// sends: the system menu opened by a right click and by Alt+Space and chosen
+// with keys, the small caption's hit zones and drag, client sizes, the
+// selected kind's refresh bits, hover selection of tabs during a drag, a tool
+// window run as a modal dialog and the free place for a new window.
+#include <gtest/gtest.h>
+
+#include "framework/appprefs.h"
+#include "shell/dockarea.h"
+#include "shell/dockareas.h"
+#include "shell/dockframe.h"
+#include "shell/docklayout.h"
+#include "shell/dockmanager.h"
+#include "shell/dockmodal.h"
+#include "shell/dockplacement.h"
+#include "shell/docksysmenu.h"
+#include "shell/docktabs.h"
+#include "shell/dockwindow.h"
+#include "shell/programstate.h"
+#include "shell/refresh.h"
+#include "shell/toolwindowheader.h"
+#include "ui/dragdrop.h"
+
+namespace {
+
+constexpr wchar_t kHostClass[] = L"Tavro.Test.DockFrameHost";
+constexpr RECT kHostRect{0, 0, 900, 600};
+constexpr RECT kAreaRect{0, 0, 900, 300};
+constexpr RECT kFloatRect{200, 380, 500, 560};
+enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4, kScriptWindow = 17 };
+constexpr DWORD kWaitMs = 5000;
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+
+RECT WindowRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// Keys for a menu or dialog loop that is about to start: they wait in the queue.
+void PostKeys(HWND window, std::initializer_list<WPARAM> keys) {
+  for (WPARAM key : keys) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+}
+
+class DockFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedInstance = g_appState.instance;
+    g_appState.instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = g_appState.instance;
+    wc.lpszClassName = kHostClass;
+    RegisterClassExW(&wc);
+    host = CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kHostRect.left,
+                           kHostRect.top, kHostRect.right, kHostRect.bottom, nullptr, nullptr, g_appState.instance,
+                           nullptr);
+    ASSERT_NE(host, nullptr);
+    manager = DockManager_Create(host, kAreaRect);
+    ASSERT_NE(manager, nullptr);
+  }
+  void TearDown() override {
+    DockManager_Destroy(manager);
+    DestroyWindow(host);
+    UnregisterClassW(kHostClass, g_appState.instance);
+    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName, kDockAreaFrameClassName}) {
+      UnregisterClassW(name, g_appState.instance);
+    }
+    Pump();
+    g_appState.instance = savedInstance;
+  }
+
+  static void Press(HWND target, POINT screen) {
+    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
+    if (hit == HTCLIENT) {
+      POINT client = screen;
+      ScreenToClient(target, &client);
+      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
+    } else {
+      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
+    }
+  }
+  static void SendToCapture(UINT message, WPARAM keys, POINT screen) {
+    HWND captured = GetCapture();
+    ASSERT_NE(captured, nullptr);
+    POINT client = screen;
+    ScreenToClient(captured, &client);
+    SendMessageW(captured, message, keys, Point(client));
+  }
+  static void Drag(HWND target, POINT from, POINT to) {
+    Press(target, from);
+    for (int i = 1; i <= 4; ++i) {
+      SendToCapture(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    }
+    SendToCapture(WM_LBUTTONUP, 0, to);
+  }
+  // Drags a floating window by a caption point so that its top-left corner lands at corner.
+  static void DragBy(DockWindow* w, POINT grip, POINT corner) {
+    const RECT r = WindowRect(w->window);
+    Drag(w->window, grip, POINT{grip.x + corner.x - r.left, grip.y + corner.y - r.top});
+  }
+  static POINT CaptionPoint(HWND w) {
+    POINT client{0, 0};
+    ClientToScreen(w, &client);
+    return POINT{WindowRect(w).left + 30, client.y - 4};
+  }
+  DockWindow* OpenDocked(int kind, int left) {
+    DockWindow* w = DockManager_OpenKind(manager, kind, kFloatRect);
+    if (w) DragBy(w, CaptionPoint(w->window), POINT{left, 2});
+    return w;
+  }
+
+  HINSTANCE savedInstance{};
+  HWND host{};
+  DockManager* manager{};
+};
+
+struct MenuItem {
+  bool present;
+  bool checked;
+  bool enabled;
+};
+MenuItem ItemOf(HMENU menu, UINT id) {
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_STATE;
+  if (!GetMenuItemInfoW(menu, id, FALSE, &info)) return {false, false, false};
+  return {true, (info.fState & MFS_CHECKED) != 0, (info.fState & MFS_DISABLED) == 0};
+}
+
+TEST_F(DockFrameTest, SystemMenuItemsFollowTheWindowState) {
+  DockWindow* w = DockManager_OpenKind(manager, kMixer, kFloatRect);
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    MenuItem floatItem, allowItem, toolbarItem;
+  };
+  const Case cases[] = {
+      {"floating, may dock", DOCKF_ALLOWED, {true, true, true}, {true, true, true}, {false, false, false}},
+      {"floating, may not dock", 0, {true, true, false}, {true, false, true}, {false, false, false}},
+      {"docked", kDockStateDocked, {true, false, true}, {true, true, true}, {false, false, false}},
+      {"toolbar-capable", DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE, {true, true, true}, {true, true, true}, {true, false, true}},
+      {"toolbar style", DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_TOOLBAR_STYLE, {true, true, true},
+       {false, false, false}, {true, true, true}},
+  };
+  const uint32_t saved = w->flags;
+  for (const Case& c : cases) {
+    w->flags = c.flags;
+    HMENU menu = DockWindow_BuildSystemMenu(w);
+    ASSERT_NE(menu, nullptr);
+    const MenuItem items[] = {ItemOf(menu, kDockSysFloatToggle), ItemOf(menu, kDockSysAllowDocking),
+                              ItemOf(menu, kDockSysToolbarStyle)};
+    const MenuItem wanted[] = {c.floatItem, c.allowItem, c.toolbarItem};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(items[i].present, wanted[i].present) << c.name << " item " << i;
+      if (wanted[i].present) {
+        EXPECT_EQ(items[i].checked, wanted[i].checked) << c.name << " item " << i;
+        EXPECT_EQ(items[i].enabled, wanted[i].enabled) << c.name << " item " << i;
+      }
+    }
+    DestroyMenu(menu);
+  }
+  w->flags = saved;
+}
+
+// A right click on the gripper opens the menu; Down and Enter choose its
+// first item and the docked window floats. Alt+Space on the floating window
+// and the second item forbid docking: dragging over the area no longer docks.
+TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
+  DockWindow* explorer = OpenDocked(kExplorer, 2);
+  DockWindow* mixer = OpenDocked(kMixer, 400);
+  ASSERT_TRUE(DockWindow_IsDocked(explorer) && DockWindow_IsDocked(mixer));
+  const RECT er = WindowRect(explorer->window);
+  const POINT grip{er.left + 5, er.top + 60};
+  ASSERT_EQ(SendMessageW(explorer->window, WM_NCHITTEST, 0, Point(grip)), HTCAPTION);
+  PostKeys(explorer->window, {VK_DOWN, VK_RETURN});
+  SendMessageW(explorer->window, WM_NCRBUTTONUP, HTCAPTION, Point(grip));
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
+  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kMixer, {kMixer}}}));
+
+  PostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
+  SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+  EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
+  DragBy(explorer, CaptionPoint(explorer->window), POINT{2, 2});
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
+
+  // Docking allowed again, the float item docks it back at its column's
+  // left edge, which the mixer's column has taken meanwhile: a tab there.
+  SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+  SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+  EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kMixer, kExplorer}}}));
+  // The same item on a docked window that may not dock is refused nothing: it floats.
+  SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+  EXPECT_FALSE(DockWindow_IsDocked(explorer));
+  EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
+  // Escape closes the menu without a choice.
+  PostKeys(explorer->window, {VK_ESCAPE});
+  SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+  EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The own small caption: hit zones by place, drags like the system caption,
+// and comes back after the window is docked and torn off again.
+TEST_F(DockFrameTest, SmallCaptionHitZonesDragAndSurviveDocking) {
+  DockWindow* w = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetWindowLongW(w->window, GWL_STYLE) & WS_DLGFRAME, 0) << "no system caption";
+  const RECT r = WindowRect(w->window);
+  const int caption = DockWindow_SmallCaptionHeight();
+  EXPECT_GE(caption, 9);
+  POINT client{0, 0};
+  ClientToScreen(w->window, &client);
+  EXPECT_EQ(client.y - r.top, caption + 1) << "the client starts below the caption strip";
+  struct Case {
+    POINT at;
+    LRESULT hit;
+  };
+  const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  const Case cases[] = {
+      {{midX, r.top + 2 + caption / 2}, HTCAPTION}, {{midX, r.top}, HTTOP},
+      {{r.left + 1, midY}, HTLEFT},                 {{r.right - 2, midY}, HTRIGHT},
+      {{midX, r.bottom - 2}, HTBOTTOM},             {{r.left, r.top}, HTTOPLEFT},
+      {{r.right - 1, r.bottom - 1}, HTBOTTOMRIGHT}, {{midX, midY}, HTCLIENT},
+      {{r.right + 5, midY}, HTNOWHERE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(c.at)), c.hit) << c.at.x << "," << c.at.y;
+  }
+  const POINT grip{midX, r.top + 2 + caption / 2};
+  DragBy(w, grip, POINT{300, 420});
+  EXPECT_EQ(GetActiveWindow(), w->window) << "a press on the caption activates the window";
+  EXPECT_EQ(WindowRect(w->window).left, 300);
+  EXPECT_EQ(WindowRect(w->window).top, 420);
+  DragBy(w, POINT{WindowRect(w->window).left + 40, WindowRect(w->window).top + 4}, POINT{2, 2});
+  ASSERT_TRUE(DockWindow_IsDocked(w));
+  SendMessageW(w->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
+  ASSERT_FALSE(DockWindow_IsDocked(w));
+  EXPECT_EQ(GetWindowLongW(w->window, GWL_STYLE) & WS_DLGFRAME, 0) << "no system caption";
+  const RECT after = WindowRect(w->window);
+  EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(POINT{(after.left + after.right) / 2, after.top + 4})),
+            HTCAPTION);
+}
+
+TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {
+  DockWindow* plain = DockManager_OpenKind(manager, kMixer, kFloatRect);
+  DockWindow* small = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  ASSERT_TRUE(plain && small);
+  const SIZE sizes[] = {{320, 200}, {150, 60}, {641, 333}};
+  for (DockWindow* w : {plain, small}) {
+    for (const SIZE& s : sizes) {
+      DockWindow_SetClientSize(w, s.cx, s.cy);
+      RECT client{};
+      GetClientRect(w->window, &client);
+      EXPECT_EQ(client.right, s.cx) << w->kind;
+      EXPECT_EQ(client.bottom, s.cy) << w->kind;
+    }
+  }
+  // A docked window keeps the size as its dock size; the main area does not grow.
+  DragBy(plain, CaptionPoint(plain->window), POINT{2, 2});
+  ASSERT_TRUE(DockWindow_IsDocked(plain));
+  const RECT area = WindowRect(manager->mainArea->window);
+  DockWindow_SetClientSize(plain, 200, 100);
+  EXPECT_EQ(plain->dockSize.cx, 200 + kDockGripperWidth + kDockRightBorder);
+  const RECT areaAfter = WindowRect(manager->mainArea->window);
+  EXPECT_TRUE(EqualRect(&area, &areaAfter));
+
+  // A floating area of one column grows by what its window asks for.
+  DockLayoutTree tree;
+  tree.areas = {{1, RECT{450, 320, 800, 560}, {{1, kExplorer, {kExplorer}}}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  DockWindow* explorer = DockManager_FindKind(manager, kExplorer);
+  ASSERT_TRUE(DockWindow_IsDocked(explorer));
+  ASSERT_NE(manager->additional[1], nullptr);
+  RECT client{};
+  GetClientRect(explorer->window, &client);
+  const RECT before = WindowRect(manager->additional[1]->container);
+  DockWindow_SetClientSize(explorer, client.right + 40, client.bottom + 30);
+  const RECT after = WindowRect(manager->additional[1]->container);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 30);
+  GetClientRect(explorer->window, &client);
+  RECT grown = client;
+  DockWindow_SetClientSize(explorer, grown.right, grown.bottom);
+  const RECT same = WindowRect(manager->additional[1]->container);
+  EXPECT_TRUE(EqualRect(&after, &same)) << "asking for the size it has changes nothing";
+}
+
+// Moving a dock area tells each column's shown window, not the hidden tabs.
+TEST_F(DockFrameTest, AreaMoveReachesEachColumnsActiveWindow) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}, {400, kMixer, {kMixer}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  static std::vector<int> told;
+  static WNDPROC original = nullptr;
+  told.clear();
+  auto spy = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == kDockAreaMovedMessage) {
+      told.push_back(reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))->kind);
+    }
+    return CallWindowProcW(original, window, message, wParam, lParam);
+  };
+  for (int kind : {kExplorer, kTrimmer, kMixer}) {
+    HWND w = DockManager_FindKind(manager, kind)->window;
+    original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(spy))));
+  }
+  SetWindowPos(manager->mainArea->window, nullptr, 0, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(told, (std::vector<int>{kTrimmer, kMixer}));
+  for (int kind : {kExplorer, kTrimmer, kMixer}) {
+    SetWindowLongPtrW(DockManager_FindKind(manager, kind)->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+}
+
+TEST_F(DockFrameTest, SelectingTheTrimmerOrScriptWindowMarksTheRefresh) {
+  for (int kind : {kTrimmer, kMixer, kScriptWindow}) ASSERT_NE(DockManager_OpenKind(manager, kind, kFloatRect), nullptr);
+  struct Step {
+    int kind;
+    uint32_t bits;
+    int selected;
+  };
+  const Step steps[] = {
+      {kTrimmer, REFRESH_UI_TRIMMER_SELECTED, kTrimmer},
+      {kTrimmer, 0, kTrimmer},
+      {kMixer, REFRESH_UI_TRIMMER_DESELECTED, kMixer},
+      {kScriptWindow, REFRESH_UI_SCRIPT_WINDOW_SELECTED, kScriptWindow},
+      {kTrimmer, REFRESH_UI_SCRIPT_WINDOW_DESELECTED | REFRESH_UI_TRIMMER_SELECTED, kTrimmer},
+      {kPreview, 0, kTrimmer},  // no window of that kind
+      {24, 0, kTrimmer},        // no tool-window kind
+      {0, REFRESH_UI_TRIMMER_DESELECTED, 0},
+  };
+  const uint32_t kWatched = REFRESH_UI_TRIMMER_SELECTED | REFRESH_UI_TRIMMER_DESELECTED |
+                            REFRESH_UI_SCRIPT_WINDOW_SELECTED | REFRESH_UI_SCRIPT_WINDOW_DESELECTED;
+  for (const Step& s : steps) {
+    InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], ~static_cast<LONG>(kWatched));
+    DockManager_SelectKind(manager, s.kind);
+    EXPECT_EQ(static_cast<uint32_t>(RefreshFlags[REFRESH_WORD_UI]) & kWatched, s.bits) << "kind " << s.kind;
+    EXPECT_EQ(manager->selectedKind, s.selected) << "kind " << s.kind;
+  }
+  // A click that activates a tool window selects its kind.
+  SendMessageW(DockManager_FindKind(manager, kMixer)->window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(host),
+               MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(manager->selectedKind, kMixer);
+  InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], ~static_cast<LONG>(kWatched));
+}
+
+// A drag from elsewhere in the program that stays over a hidden tab shows
+// that tab's window; one that only passes does not.
+TEST_F(DockFrameTest, HoveringADragOverATabSelectsIt) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  DockArea* area = manager->mainArea;
+  HWND strip = area->columns[0].tabs;
+  ASSERT_NE(strip, nullptr);
+  RECT tab{};
+  ASSERT_TRUE(DockTabs_GetTabRect(area, 0, 0, &tab));  // the explorer's tab, hidden
+  const POINT over{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+  DockWindow* explorer = DockManager_FindKind(manager, kExplorer);
+  ASSERT_NE(area->columns[0].active, explorer);
+
+  CQzDragData data;
+  CQzDropSource source(kDragKindGeneral);
+  ASSERT_EQ(source.Begin(&data), S_OK);
+  source.Track(strip, over.x, over.y);
+  EXPECT_NE(area->columns[0].active, explorer) << "a drag passing over a tab does not select it";
+  const DWORD start = GetTickCount();
+  while (area->columns[0].active != explorer && GetTickCount() - start < kWaitMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_EQ(area->columns[0].active, explorer);
+  EXPECT_TRUE(IsWindowVisible(explorer->window));
+  HWND dropped = nullptr;
+  source.End(TRUE, strip, over, 0, &dropped);
+  EXPECT_EQ(area->hoverStrip, nullptr) << "the hover ends with the drag";
+}
+
+struct ModalSeen {
+  int creates = 0;
+  bool ownerEnabled = true;
+  bool floatingEnabled = true;
+  HWND floating = nullptr;
+  HWND owner = nullptr;
+  bool refuse = false;
+};
+
+INT_PTR ModalHandler(void* context, HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  auto* seen = static_cast<ModalSeen*>(context);
+  if (message == WM_CREATE) {
+    ++seen->creates;
+    if (seen->refuse) return -1;
+    PostKeys(dialog, {VK_ESCAPE});
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    seen->ownerEnabled = IsWindowEnabled(seen->owner) != FALSE;
+    seen->floatingEnabled = IsWindowEnabled(seen->floating) != FALSE;
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DockFrameTest, ModalToolWindowDisablesTheOthersUntilEscapeEndsIt) {
+  DockWindow* floating = DockManager_OpenKind(manager, kMixer, kFloatRect);
+  ASSERT_NE(floating, nullptr);
+  ModalSeen seen;
+  seen.owner = host;
+  seen.floating = floating->window;
+  EXPECT_EQ(DockWindow_RunModal(manager, host, L"Modal", RECT{100, 100, 400, 300}, &ModalHandler, &seen), IDCANCEL);
+  EXPECT_EQ(seen.creates, 1);
+  EXPECT_FALSE(seen.ownerEnabled);
+  EXPECT_FALSE(seen.floatingEnabled);
+  EXPECT_TRUE(IsWindowEnabled(host));
+  EXPECT_TRUE(IsWindowEnabled(floating->window));
+  EXPECT_EQ(manager->modalDepth, 0);
+  EXPECT_EQ(manager->modalWindow, nullptr);
+  seen.refuse = true;
+  EXPECT_EQ(DockWindow_RunModal(manager, host, L"Modal", RECT{100, 100, 400, 300}, &ModalHandler, &seen), -1);
+  EXPECT_TRUE(IsWindowEnabled(host));
+  EXPECT_TRUE(IsWindowEnabled(floating->window));
+}
+
+TEST(WindowFreePosition, TakesTheFirstPlaceWithoutOverlapInsideTheBounds) {
+  const RECT bounds{0, 0, 900, 600};
+  struct Case {
+    const char* name;
+    std::vector<RECT> obstacles;
+    RECT wanted;  // empty: any place without overlap
+  };
+  const Case cases[] = {
+      {"nothing floats: centred, a third down", {}, RECT{300, 133, 600, 333}},
+      {"an obstacle elsewhere", {RECT{0, 500, 100, 600}}, RECT{300, 133, 600, 333}},
+      {"an obstacle at the centre", {RECT{250, 100, 650, 400}}, RECT{}},
+      {"two obstacles", {RECT{250, 100, 650, 400}, RECT{0, 0, 900, 120}}, RECT{}},
+  };
+  for (const Case& c : cases) {
+    RECT r{10, 10, 310, 210};
+    Window_FindFreePositionAmong(&r, bounds, c.obstacles);
+    EXPECT_EQ(r.right - r.left, 300) << c.name;
+    EXPECT_EQ(r.bottom - r.top, 200) << c.name;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 900 && r.bottom <= 600) << c.name;
+    if (!IsRectEmpty(&c.wanted)) {
+      EXPECT_TRUE(EqualRect(&r, &c.wanted)) << c.name << ": " << r.left << "," << r.top;
+    }
+    for (const RECT& o : c.obstacles) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &r, &o)) << c.name;
+    }
+  }
+  // Covered everywhere: it stays inside, at the least overlap.
+  RECT r{0, 0, 300, 200};
+  Window_FindFreePositionAmong(&r, bounds, {RECT{0, 0, 900, 600}});
+  EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 900 && r.bottom <= 600);
+}
+
+TEST(ToolWindowHeader, LayoutByFlagsAndHelpTopics) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 500, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    UINT flags;
+    int iconWidth, iconLeft;
+    bool buttons;
+  };
+  const Case cases[] = {{0, 18, 4, false},
+                        {TOOLHEADER_WIDE_ICON, 22, 4, false},
+                        {TOOLHEADER_LARGE_ICON, 34, 4, false},
+                        {TOOLHEADER_ICON_AT_EDGE, 18, 0, false},
+                        {TOOLHEADER_OK_CANCEL, 18, 4, true}};
+  for (const Case& c : cases) {
+    const ToolWindowHeader h = ToolWindow_LayoutHeader(window, nullptr, c.flags);
+    EXPECT_EQ(h.icon.right - h.icon.left, c.iconWidth) << c.flags;
+    EXPECT_EQ(h.icon.left, c.iconLeft) << c.flags;
+    EXPECT_EQ(h.header.top, 0) << c.flags;
+    if (c.flags & TOOLHEADER_LARGE_ICON) EXPECT_EQ(h.header.bottom, 40) << c.flags;
+    else EXPECT_GE(h.header.bottom, 26) << c.flags;
+    EXPECT_GE(h.titleRow.top, h.header.top) << c.flags;
+    EXPECT_LE(h.titleRow.bottom, h.header.bottom) << c.flags;
+    EXPECT_GT(h.title.left, h.icon.right - 1) << c.flags;
+    EXPECT_EQ(!IsRectEmpty(&h.ok), c.buttons) << c.flags;
+    if (c.buttons) {
+      EXPECT_LT(h.header.right, 500);
+      EXPECT_GT(h.cancel.top, h.ok.bottom);
+      EXPECT_GT(h.ok.left, h.header.right);
+    } else {
+      EXPECT_EQ(h.header.right, 500) << c.flags;
+    }
+  }
+  DestroyWindow(window);
+  const std::pair<int, int> topics[] = {{0, 0}, {1, 99201}, {13, 99213}, {14, 0}, {20, 3645}, {21, 99222}, {22, 0}};
+  for (const auto& [kind, topic] : topics) EXPECT_EQ(ToolWindow_HelpTopic(kind), topic) << kind;
+}
+
+}  // namespace
