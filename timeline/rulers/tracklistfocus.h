@@ -33,5 +33,12 @@ void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend);
 int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
 // The tracks selected, in list order.
 int TrackList_SelectedCount(const TrackViewContext* ctx);
+// Selects exactly the tracks of the group holding the track at the index and
+// marks the group selected as a whole.
+void TrackList_SelectGroup(TrackViewContext* ctx, int index);
+// A click on a group's header parts: Ctrl adds the group (or removes it when
+// all of it is selected as a group), Ctrl+Shift adds it, Shift selects from
+// the focus track through the group, a plain click selects the group alone.
+void TrackList_OnGroupClick(TrackViewContext* ctx, int index, bool shift, bool ctrl);
 // Scrolls the track's row into view.
 void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index);
