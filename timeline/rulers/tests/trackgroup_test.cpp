@@ -11,6 +11,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/view/trackrowlayout.h"
 
@@ -353,6 +354,36 @@ TEST_F(TrackGroupTest, UngroupAndRenameAreOneUndoStepEach) {
   Track(5)->flags |= QZTRACK_F_SELECTED;
   EXPECT_EQ(Command(kCmdUngroupSelected, 5), 1);
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(TrackGroupTest, PaintsGroupRowsBracketsAndRowsOfTheirOwnHeights) {
+  Apply(".HMMhm");
+  Name(1, L"Drums");
+  Name(4, L"Strings");
+  Track_SetName(project, Track(0), L"Dialogue");
+  Track_SetName(project, Track(2), L"Kick");
+  Track_SetName(project, Track(3), L"Snare");
+  Track(2)->flags |= kTrackFlagMinimized;
+  TrackView_SetTrackRowHeight(ctx, Track(0), 0, 100, FALSE);
+  Pump();
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const Picture picture = PaintList("TAVRO_GROUP_SHOT");
+  const HeaderLayout* drums = Header(1);
+  const HeaderLayout* strings = Header(4);
+  ASSERT_LT(drums->groupRow.top, drums->groupRow.bottom);
+  ASSERT_LT(strings->groupRow.top, strings->groupRow.bottom);
+  // The collapsed group shows only its group row; its members have no header.
+  EXPECT_EQ(strings->body.top, strings->body.bottom);
+  EXPECT_EQ(Header(5)->body.top, Header(5)->body.bottom);
+  // The group row, the bracket column and the header body differ in colour.
+  const POINT groupRow = {drums->groupRow.right - 6, Mid(drums->groupRow.top, drums->groupRow.bottom)};
+  const POINT column = {Header(2)->groupColumn.left + 2, Mid(Header(2)->body.top, Header(2)->body.bottom)};
+  const POINT body = {Header(0)->body.right - 10, Header(0)->body.bottom - 6};
+  EXPECT_NE(picture.At(pane, groupRow), picture.At(pane, body));
+  EXPECT_NE(picture.At(pane, column), picture.At(pane, body));
+  // The minimised track's header is lower than its neighbour's.
+  EXPECT_LT(Header(2)->body.bottom - Header(2)->body.top, Header(3)->body.bottom - Header(3)->body.top);
+  EXPECT_GT(Header(0)->body.bottom - Header(0)->body.top, Header(3)->body.bottom - Header(3)->body.top);
 }
 
 }  // namespace

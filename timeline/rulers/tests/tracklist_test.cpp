@@ -388,46 +388,11 @@ TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
   Track(3)->video.compositingLevel = 1;  // a compositing child of track 2
   state->flags |= kListRelayout;
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
-  const int w = pane.width, h = pane.height;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SetViewportOrgEx(dc, -pane.rect.left, -pane.rect.top, nullptr);
-  TrackList_Paint(ctx, ctx->panes[kPaneTrackList], dc, &pane.rect);
-  GdiFlush();
+  const Picture picture = PaintList("TAVRO_HEADER_SHOT");
   // The mute button of the muted track is lit, the unmuted one is not.
-  auto pixel = [&](POINT p) {
-    const int row = h - 1 - (p.y - pane.rect.top);
-    return static_cast<const uint32_t*>(bits)[row * w + (p.x - pane.rect.left)] & 0xFFFFFF;
-  };
   const POINT litMute = {Header(0)->mute.left + 3, Header(0)->mute.top + 3};
   const POINT plainMute = {Header(2)->mute.left + 3, Header(2)->mute.top + 3};
-  EXPECT_NE(pixel(litMute), pixel(plainMute));
-  if (const char* path = std::getenv("TAVRO_HEADER_SHOT")) {
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
-    // GDI leaves the alpha bytes clear; the file shows the pixels opaque.
-    for (int i = 0; i < w * h; ++i) static_cast<uint32_t*>(bits)[i] |= 0xFF000000u;
-    if (FILE* out = std::fopen(path, "wb")) {
-      std::fwrite(&file, sizeof(file), 1, out);
-      std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
-      std::fwrite(bits, 4, static_cast<size_t>(w) * h, out);
-      std::fclose(out);
-    }
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_NE(picture.At(pane, litMute), picture.At(pane, plainMute));
 }
 
 }  // namespace

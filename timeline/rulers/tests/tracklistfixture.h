@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,6 +80,61 @@ class TrackListTest : public MainTimelineTest {
   void KeyToList(UINT key) {
     TrackView_SetFocusPane(ctx, kPaneTrackList);
     Key(key);
+  }
+
+  // The pane painted into a 32-bit bitmap, top row first; saved as a BMP
+  // file when the environment variable names one.
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(const TrackViewPane& pane, POINT p) const {
+      return pixels[static_cast<size_t>((p.y - pane.rect.top) * width + (p.x - pane.rect.left))] & 0xFFFFFF;
+    }
+  };
+  Picture PaintList(const char* shotVariable) {
+    Picture picture;
+    const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+    picture.width = pane.width;
+    picture.height = pane.height;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_NE(bitmap, nullptr);
+    if (!bitmap) {
+      DeleteDC(dc);
+      return picture;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetViewportOrgEx(dc, -pane.rect.left, -pane.rect.top, nullptr);
+    TrackList_Paint(ctx, ctx->panes[kPaneTrackList], dc, &pane.rect);
+    GdiFlush();
+    const size_t count = static_cast<size_t>(picture.width) * picture.height;
+    picture.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + count);
+    if (const char* path = shotVariable ? std::getenv(shotVariable) : nullptr) {
+      BITMAPFILEHEADER file{};
+      file.bfType = 0x4D42;
+      file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+      file.bfSize = file.bfOffBits + static_cast<DWORD>(count * 4);
+      // GDI leaves the alpha bytes clear; the file shows the pixels opaque.
+      std::vector<uint32_t> opaque = picture.pixels;
+      for (uint32_t& p : opaque) p |= 0xFF000000u;
+      if (FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(&file, sizeof(file), 1, out);
+        std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
+        std::fwrite(opaque.data(), 4, count, out);
+        std::fclose(out);
+      }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return picture;
   }
 
   TrackListState* state = nullptr;
