@@ -32,6 +32,7 @@
 #include "timeline/recordarmmodelservice.h"
 #include "timeline/timelineviewmodelservice.h"
 #include "timeline/view/thumbnailcache.h"
+#include "timeline/rulers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
@@ -40,6 +41,7 @@
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
+#include "audio/transportoperations.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -108,10 +110,12 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
+  PlayRate_SetTransportSetter(TransportClient_SetRate);
 }
 
 void ProgramServices_UninstallTimelineServices() {
   VideoThumbs_Shutdown();
+  PlayRate_SetTransportSetter(nullptr);
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetVideoCache(nullptr);

@@ -23,6 +23,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/recordarm.h"
 #include "kernel/qzlang.h"
+#include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
@@ -279,6 +280,17 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     }
     case kCmdGroupCollapse: return SetGroupsCollapsed(ctx, track, true);
     case kCmdGroupExpand: return SetGroupsCollapsed(ctx, track, false);
+    case kCmdEditRate: {
+      const HRESULT hr = TrackList_EditRate(ctx);
+      return FAILED(hr) ? 1 : 0;
+    }
+    case kCmdNormalRateQuarter:
+    case kCmdNormalRateHalf:
+    case kCmdNormalRateOne:
+    case kCmdNormalRateTwo: {
+      static const double kRates[] = {0.25, 0.5, 1.0, 2.0};
+      return TrackList_SetNormalRate(ctx, kRates[command - kCmdNormalRateQuarter]) == S_OK ? 0 : 1;
+    }
     case kCmdMinimizeAllTracks: TrackView_SetAllTracksMinimized(ctx, TRUE); return 0;
     case kCmdRestoreAllTracks: TrackView_SetAllTracksMinimized(ctx, FALSE); return 0;
     default:

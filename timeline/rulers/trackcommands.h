@@ -58,6 +58,12 @@ enum : UINT {
   kCmdTrackMaximize = 194,
   kCmdGroupExpandButton = 242,
   kCmdGroupNameEdit = 241,
+  // Playback rate: edit the rate text, set the normal rate to 0.25, 0.5, 1 or 2.
+  kCmdEditRate = 36,
+  kCmdNormalRateQuarter = 32849,
+  kCmdNormalRateHalf = 32850,
+  kCmdNormalRateOne = 32851,
+  kCmdNormalRateTwo = 32852,
 };
 
 // Undo operation codes of the track commands.

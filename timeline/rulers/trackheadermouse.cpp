@@ -8,6 +8,7 @@
 
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrolchange.h"
 #include "timeline/rulers/trackgroup.h"
@@ -72,7 +73,12 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
   state->dragPart = part;
   state->dragTrack = index;
   const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
-  if (part == kPartSplitter) {
+  if (part == kPartRateSlider || part == kPartNormalRateSlider) {
+    ctx->dragMode = kListDragRate;
+    PlayRate_BeginDrag(ctx, part, x);
+  } else if (part == kPartRateText) {
+    ctx->dragMode = kListDragPressed;
+  } else if (part == kPartSplitter) {
     if (doubleClick) {
       TrackView_ToggleTrackListMinimized(ctx);
       return 0;
@@ -101,7 +107,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
                                  shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragPressed;
   }
-  state->flags = doubleClick ? state->flags | kListNormalRateDragged : state->flags & ~kListNormalRateDragged;
+  state->flags = doubleClick ? state->flags | kListDoubleClicked : state->flags & ~kListDoubleClicked;
   SetCapture(ctx->window);
   return 0;
 }
@@ -138,6 +144,9 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
     case kListDragHeight:
       HeightTo(ctx, state, y);
       return 0;
+    case kListDragRate:
+      PlayRate_DragTo(ctx, state->dragPart, x);
+      return 0;
     case kListDragReorder:
       TrackList_TrackDragMove(ctx, x, y);
       return 0;
@@ -148,13 +157,15 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
 
 LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
   const int mode = ctx->dragMode;
-  const bool doubleClick = (state->flags & kListNormalRateDragged) != 0;
-  state->flags &= ~kListNormalRateDragged;
+  const bool doubleClick = (state->flags & kListDoubleClicked) != 0;
+  state->flags &= ~kListDoubleClicked;
   EndDrag(ctx);
   QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
   switch (mode) {
     case kListDragPressed:
-      if (doubleClick && track &&
+      if (doubleClick && state->dragPart == kPartRateText) {
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdEditRate, 0, nullptr);
+      } else if (doubleClick && track &&
           (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label ||
            state->dragPart == kPartGroupName)) {
         const UINT command = state->dragPart == kPartNameBox    ? kCmdTrackRename
@@ -187,6 +198,9 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
     case kListDragHeight:
       HeightTo(ctx, state, y);
       break;
+    case kListDragRate:
+      PlayRate_EndDrag(ctx, state->dragPart);
+      break;
     case kListDragWidth:
       TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
       break;
@@ -209,6 +223,7 @@ LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
       break;
     case kListDragSlider: SliderTo(ctx, state, ctx->lastDragX, kSliderEnd); break;
     case kListDragButton: SetPressed(ctx, state, 0); break;
+    case kListDragRate: PlayRate_EndDrag(ctx, state->dragPart); break;
     default: break;
   }
   EndDrag(ctx);

@@ -11,6 +11,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
@@ -288,9 +289,11 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   Fill(dc, top, Skin_GetColor(kFace));
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
   WorkOutFlags(ctx, state);
-  // Bottom strip: the playback-rate controls draw here once they exist.
-  RECT bottom = {p.left, rows.bottom, p.right - 1, p.bottom};
-  Fill(dc, bottom, Skin_GetColor(kFace));
+  // Bottom strip: the playback-rate controls.
+  RECT bottom = {p.left, rows.bottom, p.right - kSplitterWidth, p.bottom};
+  Fill(dc, RECT{p.left, rows.bottom, p.right - 1, p.bottom}, Skin_GetColor(kFace));
+  PlayRate_Layout(state, &bottom);
+  PlayRate_Paint(dc, state, QzGetUIFont(100));
   if (LayoutStale(ctx, state)) TrackList_LayoutHeaders(ctx);
   // Track rows.
   RECT area{};
@@ -330,7 +333,14 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   };
   if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
   if (y < state->rows.top) return noTip(kPartTopStrip);
-  if (y >= state->rows.bottom) return noTip(kPartBottomStrip);
+  if (y >= state->rows.bottom) {
+    const RECT bottom = {pane->rect.left, state->rows.bottom, pane->rect.right - kSplitterWidth, pane->rect.bottom};
+    if (!EqualRect(&state->laidBottom, &bottom)) {
+      PlayRate_Layout(state, &bottom);
+      state->laidBottom = bottom;
+    }
+    return noTip(PlayRate_PartAt(state, x, y));
+  }
   const int index = TrackView_TrackIndexAtY(ctx, std::max<int>(y - 2, pane->rect.top));
   HeaderLayout* header = TrackList_HeaderAt(ctx, index);
   if (!header || !header->track || TrackGroup_IsCollapsedMember(ctx->project, index)) return noTip(kPartHeader);

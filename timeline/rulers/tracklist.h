@@ -30,6 +30,7 @@ enum : uint32_t {
   kListNormalRateDragged = 0x800,
   kListRateInactive = 0x1000,
   kListTrackMaximized = 0x2000,  // one track fills the view
+  kListDoubleClicked = 0x4000,   // the press in progress was a double click
 };
 
 // Hit parts of the track list.
@@ -80,6 +81,7 @@ enum : int32_t {
   kListDragWidth = 14,
   kListDragHeight = 15,
   kListDragSlider = 16,
+  kListDragRate = 17,
   kListDragNothing = 19,
 };
 
@@ -170,6 +172,9 @@ struct TrackListState {
   // Height drag: the row height and minimised flag before it.
   int32_t savedHeight;
   uint32_t savedHeightFlags;
+  // The playback-rate controls of the bottom strip.
+  RECT rateText, shuttle, normalSlider;
+  RECT laidBottom;  // the bottom strip they were laid out in
   // Right-button press: the part and track the context menu is for.
   BOOL rightPressed;
   uint32_t menuPart;

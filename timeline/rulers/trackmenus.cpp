@@ -38,6 +38,7 @@ enum : UINT {
   IDS_MENU_GROUP_MUTE = 46715,
   IDS_MENU_GROUP_SOLO = 46716,
   IDS_MENU_AUTOMATION_CONTROLS = 46723,
+  IDS_MENU_RATE_QUARTER = 46717,
   IDS_AUTOMATION_OFF = 137,
   IDS_AUTOMATION_READ = 138,
   IDS_AUTOMATION_TOUCH = 141,
@@ -174,6 +175,20 @@ void TrackList_PrepareGroupMenu(TrackViewContext* ctx, HMENU menu) {
 
 HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   if (!ctx) return nullptr;
+  if (kind == kTrackMenuDefaultSpeed) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return nullptr;
+    static const double kRates[] = {0.25, 0.5, 1.0, 2.0};
+    const TrackListState* state = TrackList_GetState(ctx);
+    UINT mark = 0;
+    for (UINT i = 0; i < 4; ++i) {
+      Append(menu, kCmdNormalRateQuarter + i, IDS_MENU_RATE_QUARTER + i);
+      if (state && state->normalRate == kRates[i]) mark = kCmdNormalRateQuarter + i;
+    }
+    if (mark) CheckMenuRadioItem(menu, kCmdNormalRateQuarter, kCmdNormalRateTwo, mark, MF_BYCOMMAND);
+    SetMenuDefaultItem(menu, kCmdNormalRateOne, FALSE);
+    return menu;
+  }
   if (kind == kTrackMenuGroup) {
     HMENU menu = BuildGroupMenu();
     TrackList_PrepareGroupMenu(ctx, menu);
@@ -259,7 +274,10 @@ void TrackList_ShowContextMenu(TrackViewContext* ctx, int index, uint32_t part, 
   QZTRACK* track = TrackView_TrackAt(ctx, index);
   const bool groupPart = track && part >= kPartGroupRow && part <= kPartGroupExpand &&
                          TrackGroup_IsInGroup(ctx->project, index);
-  const int kind = groupPart ? kTrackMenuGroup : track ? kTrackMenuHeader : kTrackMenuNoTrack;
+  const int kind = part == kPartNormalRateSlider ? kTrackMenuDefaultSpeed
+                   : groupPart                   ? kTrackMenuGroup
+                   : track                       ? kTrackMenuHeader
+                                                 : kTrackMenuNoTrack;
   HMENU menu = TrackMenus_Build(ctx, kind, track);
   if (!menu) return;
   const UINT chosen = static_cast<UINT>(

@@ -15,6 +15,7 @@ enum : int {
   kTrackMenuHeader = 1,   // a track's header
   kTrackMenuNoTrack = 2,  // the list below the last track
   kTrackMenuGroup = 3,    // a group's header row
+  kTrackMenuDefaultSpeed = 13,  // the normal-rate slider
 };
 
 // Builds a menu of the kind for the track (null for kTrackMenuNoTrack),
