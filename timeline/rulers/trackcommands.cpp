@@ -28,6 +28,7 @@
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
@@ -251,6 +252,8 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
   if (!project) return 1;
   if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
     return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
+  if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
+    return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
   switch (command) {
     case kCmdDeleteTracks:
     case kCmdDeleteTrack: {
@@ -357,6 +360,7 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       RECT r = layout->groupName;
       return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE);
     }
+    case kPartSlider2Label: return TrackHeader_ShowMultipurposeMenu(ctx, track);
     case kCmdGroupMute: return ToggleGroupFlag(ctx, track, QZTRACK_F_MUTE);
     case kCmdGroupSolo: return ToggleGroupFlag(ctx, track, QZTRACK_F_SOLO);
     case kCmdTrackMoveUp: return MoveOne(ctx, track, -1);

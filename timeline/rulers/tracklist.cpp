@@ -15,6 +15,7 @@
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -228,6 +229,7 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
   UpdateRows(ctx, state);
+  TrackView_KeepChoiceValid(ctx);
   const int count = TrackView_TrackCount(ctx);
   if (!Grow(state, count)) return;
   // Pressed buttons belong to a track, not to a row.

@@ -4,9 +4,7 @@
 // undo step that restores the project byte for byte.
 #include "timeline/rulers/trackgroup.h"
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "kernel/qzerrorhandler.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
@@ -18,36 +16,6 @@
 namespace {
 
 using namespace tracklist_test;
-
-// Chooses the item with the given mnemonic in the next popup menu to open,
-// from a thread of its own (the menu runs its own loop on the test's thread).
-class MenuChooser {
- public:
-  explicit MenuChooser(const wchar_t* keys) : keys_(keys), thread_([this] { Run(); }) {}
-  ~MenuChooser() {
-    done_ = true;
-    thread_.join();
-  }
-  bool Chose() const { return chose_; }
-
- private:
-  void Run() {
-    const DWORD deadline = GetTickCount() + kWaitMs;
-    while (!done_ && GetTickCount() < deadline) {
-      HWND menu = FindWindowW(L"#32768", nullptr);
-      if (menu && IsWindowVisible(menu)) {
-        for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
-        chose_ = true;
-        return;
-      }
-      Sleep(2);
-    }
-  }
-  static constexpr DWORD kWaitMs = 20000;
-  std::wstring keys_;
-  std::atomic<bool> done_{false}, chose_{false};
-  std::thread thread_;
-};
 
 int g_errorBoxes = 0;
 std::wstring g_errorText;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/core/track.h"
@@ -20,6 +22,41 @@ using namespace edit_test;
 
 inline int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
 inline POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
+
+// Chooses an item in the next popup menu to open, from a thread of its own
+// (the menu runs its own loop on the test's thread): by the mnemonics typed,
+// or by `downs` presses of the down arrow and Enter.
+class MenuChooser {
+ public:
+  explicit MenuChooser(const wchar_t* keys) : keys_(keys), thread_([this] { Run(); }) {}
+  explicit MenuChooser(int downs) : downs_(downs), thread_([this] { Run(); }) {}
+  ~MenuChooser() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Chose() const { return chose_; }
+
+ private:
+  void Run() {
+    const DWORD deadline = GetTickCount() + kWaitMs;
+    while (!done_ && GetTickCount() < deadline) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (menu && IsWindowVisible(menu)) {
+        for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
+        for (int i = 0; i < downs_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        if (downs_ > 0) PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        chose_ = true;
+        return;
+      }
+      Sleep(2);
+    }
+  }
+  static constexpr DWORD kWaitMs = 20000;
+  std::wstring keys_;
+  int downs_ = 0;
+  std::atomic<bool> done_{false}, chose_{false};
+  std::thread thread_;
+};
 
 class TrackListTest : public MainTimelineTest {
  protected:
