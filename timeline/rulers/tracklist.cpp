@@ -453,10 +453,16 @@ LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM wparam, L
 void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
-  width = std::clamp(width, kListMinWidth, kListMaxWidth);
-  if (width == state->width && !state->minimized) return;
-  state->width = g_listWidth = width;
-  state->minimized = g_listMinimized = FALSE;
+  // Narrower than the least width minimises the list; the normal width is kept for restoring.
+  if (width < kListMinWidth) {
+    if (state->minimized) return;
+    state->minimized = g_listMinimized = TRUE;
+  } else {
+    width = std::min(width, kListMaxWidth);
+    if (width == state->width && !state->minimized) return;
+    state->width = g_listWidth = width;
+    state->minimized = g_listMinimized = FALSE;
+  }
   RECT client{};
   GetClientRect(ctx->window, &client);
   TrackView_OnSize(ctx, SIZE_RESTORED, client.right, client.bottom);

@@ -249,3 +249,24 @@ void TrackList_OnGroupClick(TrackViewContext* ctx, int index, bool shift, bool c
   MoveFocusTo(ctx, first);
   TrackView_Invalidate(ctx, kBandTrackList);
 }
+
+void TrackView_SelectAllTracks(TrackViewContext* ctx) {
+  bool changed = false;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) changed |= SetSelected(TrackView_TrackAt(ctx, i), true);
+  if (changed) SelectionChanged(ctx);
+}
+
+void TrackView_SelectOnlyTrack(TrackViewContext* ctx, int index) {
+  bool changed = false;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) changed |= SetSelected(TrackView_TrackAt(ctx, i), i == index);
+  if (changed) SelectionChanged(ctx);
+}
+
+int TrackView_ClampTrackIndex(TrackViewContext* ctx, int oldIndex, int newIndex) {
+  const int count = TrackView_TrackCount(ctx);
+  int index = newIndex < 0 ? 0 : newIndex;
+  if (count == 0) index = newIndex < 0 ? 0 : kFocusNone;
+  else index = std::min(index, count - 1);
+  if (ctx && oldIndex == ctx->focusTrack) ctx->focusTrack = index;
+  return index;
+}

@@ -40,5 +40,12 @@ void TrackList_SelectGroup(TrackViewContext* ctx, int index);
 // all of it is selected as a group), Ctrl+Shift adds it, Shift selects from
 // the focus track through the group, a plain click selects the group alone.
 void TrackList_OnGroupClick(TrackViewContext* ctx, int index, bool shift, bool ctrl);
+// Selects every track, or only the given one (the others unselected).
+void TrackView_SelectAllTracks(TrackViewContext* ctx);
+void TrackView_SelectOnlyTrack(TrackViewContext* ctx, int index);
+// The new index limited to the track list (0 when negative, the last when
+// too large; -1 for a non-negative index without tracks); the focus track
+// follows when it was at the old index.
+int TrackView_ClampTrackIndex(TrackViewContext* ctx, int oldIndex, int newIndex);
 // Scrolls the track's row into view.
 void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index);

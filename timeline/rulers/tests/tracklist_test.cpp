@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/core/track.h"
+#include "model/edit/trackremoval.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrol.h"
@@ -37,7 +38,9 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   };
   const Case cases[] = {{"plain", kStripWidth, 250, 255},
                         {"capped to leave 100 pixels", 300, 250, 200},
-                        {"below the least width", kStripWidth, 2, 17}};
+                        {"the least width", kStripWidth, 12, 17},
+                        {"below the least width minimises", kStripWidth, 11, 8},
+                        {"above the most", 20000, 20000, 16384 + 5}};
   for (const Case& c : cases) {
     MoveWindow(window, 0, 0, c.stripWidth, kStripHeight, TRUE);
     TrackView_SetTrackListWidth(ctx, c.width);
@@ -46,6 +49,8 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   }
   MoveWindow(window, 0, 0, kStripWidth, kStripHeight, TRUE);
   TrackView_SetTrackListWidth(ctx, 250);
+  EXPECT_EQ(state->width, 250);
+  EXPECT_FALSE(state->minimized);
   // A double click on the splitter minimises the list; another restores it.
   const int splitterX = ctx->panes[kPaneTrackList]->rect.right - 3;
   Mouse(WM_MOUSEMOVE, splitterX, RowY(0));
@@ -393,6 +398,27 @@ TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
   const POINT litMute = {Header(0)->mute.left + 3, Header(0)->mute.top + 3};
   const POINT plainMute = {Header(2)->mute.left + 3, Header(2)->mute.top + 3};
   EXPECT_NE(picture.At(pane, litMute), picture.At(pane, plainMute));
+}
+
+TEST_F(TrackListTest, TrackIndicesAreClampedToTheListAndTheFocusFollows) {
+  struct Case {
+    int oldIndex, newIndex;
+    int expected;
+  };
+  ctx->focusTrack = 1;
+  for (const Case& c : {Case{0, -5, 0}, Case{0, 9, 3}, Case{0, 2, 2}}) {
+    EXPECT_EQ(TrackView_ClampTrackIndex(ctx, c.oldIndex, c.newIndex), c.expected) << c.newIndex;
+    EXPECT_EQ(ctx->focusTrack, 1);
+  }
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 1, 7), 3);
+  EXPECT_EQ(ctx->focusTrack, 3);
+  TrackView_SelectAllTracks(ctx);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+  TrackView_SelectOnlyTrack(ctx, 2);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+  for (int i = project->tracks->count - 1; i >= 0; --i) ASSERT_EQ(Project_RemoveTrack(project, Track(i), 0), S_OK);
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 5, -3), 0);
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 5, 2), -1);
 }
 
 }  // namespace
