@@ -354,4 +354,32 @@ TEST_F(TrackGroupTest, PaintsGroupRowsBracketsAndRowsOfTheirOwnHeights) {
   EXPECT_GT(Header(0)->body.bottom - Header(0)->body.top, Header(3)->body.bottom - Header(3)->body.top);
 }
 
+TEST_F(TrackGroupTest, TheHeaderMenuDuplicatesAndDeletesInsideAGroup) {
+  Apply(".HM...");
+  Name(1, L"Vox");
+  Pump();
+  const std::string before = StoredPlain();
+  {
+    // A right click on the group's last track, then "Duplicate Track".
+    MenuChooser choose(L"d");
+    RightClick(HeaderPoint(2));
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(Describe(), ".HMM...");
+  EXPECT_EQ(GroupName(1), L"Vox");
+  Undo();
+  EXPECT_EQ(StoredPlain(), before);
+  Pump();
+  {
+    // The group's first track deleted with "Delete Track": two tracks are left plain.
+    MenuChooser choose(L"e");
+    RightClick(HeaderPoint(1));
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(Describe(), ".....");
+  Undo();
+  EXPECT_EQ(Describe(), ".HM...");
+  EXPECT_EQ(StoredPlain(), before);
+}
+
 }  // namespace
