@@ -35,6 +35,7 @@
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
 #include "shell/modalloop.h"
+#include "timeline/rulers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
@@ -49,6 +50,7 @@
 #include "audio/transportoperations.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "audio/transportoperations.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -149,11 +151,13 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   TrackView_SetInPlaceEditor(TimelineInPlaceEdit);
+  PlayRate_SetTransportSetter(TransportClient_SetRate);
 }
 
 void ProgramServices_UninstallTimelineServices() {
   TrackView_SetInPlaceEditor(nullptr);
   VideoThumbs_Shutdown();
+  PlayRate_SetTransportSetter(nullptr);
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   ModelServices_SetVideoCache(nullptr);

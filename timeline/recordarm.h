@@ -7,7 +7,7 @@ struct QZPROJECT;
 struct QZTRACK;
 
 enum : UINT {
-  IDS_RECORD_ARM_NOT_AUDIO = 16160,
+  IDS_RECORD_ARM_NOT_AUDIO = 46700,
 };
 
 // Arms or disarms an audio track for recording (track flag 0x80) and reports

@@ -9,10 +9,4 @@ HRESULT TimelineClipboard_Release(HWND timeline) {
   return S_OK;
 }
 
-BOOL TrackGroups_IsInGroup(void* view, QZTRACK* /*track*/, int /*index*/, int* first, int* last) {
-  if (first) *first = -1;
-  if (last) *last = -1;
-  return view ? FALSE : FALSE;  // groups live in the view; none without one
-}
-
-HRESULT TrackGroups_Recreate(void* view, int /*first*/, int /*last*/) { return view ? S_OK : S_FALSE; }
+// The group questions are answered by the track list (timeline/rulers/trackgroup.cpp).

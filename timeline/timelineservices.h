@@ -15,5 +15,5 @@ HRESULT TimelineClipboard_Release(HWND timeline);
 // Whether the track at the index is in a track group of the view; with a group,
 // its first and last track index.
 BOOL TrackGroups_IsInGroup(void* view, QZTRACK* track, int index, int* first, int* last);
-// Re-creates a group of the view over [first, last).
+// Re-creates a group of the view from its first through its last track index.
 HRESULT TrackGroups_Recreate(void* view, int first, int last);

@@ -280,7 +280,7 @@ int TrackView_TrackIndexAtY(const TrackViewContext* ctx, int y) {
   // Rows are kRowUnits high from the strip's vertical position.
   const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
                         ctx->verticalPosition;
-  const int64_t row = units / kRowUnits;
+  const int64_t row = TrackView_RowAtUnits(ctx, units);
   if (units < 0 || row >= count) return kTrackNone;
   return static_cast<int>(row);
 }
@@ -290,9 +290,14 @@ int TrackView_TrackIndexNearY(const TrackViewContext* ctx, int y) {
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
   const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
                         ctx->verticalPosition;
-  const int64_t row = units < 0 ? -1 : units / kRowUnits;
+  const int64_t row = units < 0 ? -1 : TrackView_RowAtUnits(ctx, units);
   if (row < 0) return -1;
-  if (row >= count) return static_cast<int>(std::min<int64_t>(row, INT32_MAX / 2));
+  if (row >= count) {
+    // Past the last row: rows of the last row's height continue below it.
+    const int64_t past = units - TrackView_TotalRowUnits(ctx);
+    return static_cast<int>(std::min<int64_t>(count + past / std::max(TrackView_RowUnitsAt(ctx, count - 1), 1),
+                                              INT32_MAX / 2));
+  }
   return static_cast<int>(row);
 }
 

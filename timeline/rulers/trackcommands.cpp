@@ -1,5 +1,7 @@
 #include "timeline/rulers/trackcommands.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -20,8 +22,13 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/recordarm.h"
+#include "kernel/qzlang.h"
+#include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
@@ -32,6 +39,8 @@ namespace {
 constexpr int kUndoOpAddTrack = 23;
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;  // 48
 constexpr UINT kErrorBoxKind = 8;
+constexpr UINT IDS_GROUP_NOT_CONTIGUOUS = 2272;
+constexpr uint32_t kGroupBits = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected;
 
 bool Selected(const QZTRACK* track) { return (track->flags & QZTRACK_F_SELECTED) != 0; }
 bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -183,6 +192,59 @@ bool PartRect(TrackViewContext* ctx, QZTRACK* track, UINT part, RECT* out) {
   return true;
 }
 
+// The groups a group command acts on: the track's group, or every group
+// holding a selected track when the track is selected; header indices.
+std::vector<int> TargetGroups(TrackViewContext* ctx, QZTRACK* track) {
+  std::vector<int> headers;
+  const QZPROJECT* project = ctx->project;
+  auto add = [&](int index) {
+    const int header = TrackGroup_GetHeaderIndex(project, index);
+    if (header >= 0 && std::find(headers.begin(), headers.end(), header) == headers.end()) headers.push_back(header);
+  };
+  if (track && !Selected(track)) {
+    add(Project_FindTrackIndex(ctx->project, track));
+  } else {
+    for (int i = 0; i < TrackView_TrackCount(ctx); ++i)
+      if (Selected(TrackView_TrackAt(ctx, i))) add(i);
+  }
+  return headers;
+}
+
+LRESULT SetGroupsCollapsed(TrackViewContext* ctx, QZTRACK* track, bool collapse) {
+  const std::vector<int> headers = TargetGroups(ctx, track);
+  if (headers.empty()) return 1;
+  for (int header : headers) TrackGroup_SetCollapsed(ctx->project, ctx, header, true, collapse);
+  Changed(ctx);
+  return 0;
+}
+
+// Mute or solo over the track's group, from the header's state.
+LRESULT ToggleGroupFlag(TrackViewContext* ctx, QZTRACK* track, uint32_t flag) {
+  QZPROJECT* project = ctx->project;
+  const int index = Project_FindTrackIndex(project, track);
+  const int first = TrackGroup_GetHeaderIndex(project, index);
+  if (first < 0) return 1;
+  const int last = TrackGroup_GetLastTrackIndex(project, index);
+  const bool on = !(TrackView_TrackAt(ctx, first)->flags & flag);
+  for (int i = first; i <= last; ++i) {
+    QZTRACK* t = TrackView_TrackAt(ctx, i);
+    Track_SetFlags(t, on ? flag : 0, flag);
+    Notify(t, kChangeMaskState);
+  }
+  Project_UpdateEffectiveMute(project);
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  Changed(ctx);
+  return 0;
+}
+
+LRESULT GroupSelected(TrackViewContext* ctx) {
+  const HRESULT hr = TrackGroup_CmdGroup(ctx->project, ctx);
+  if (hr == kGroupNotContiguous)
+    QzErrorHandler_DetailsAddString(hr, QzGetString(nullptr, IDS_GROUP_NOT_CONTIGUOUS));
+  Changed(ctx);
+  return FAILED(hr) ? hr : 0;
+}
+
 LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
   (void)pane;
   (void)argument;
@@ -190,6 +252,8 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
   if (!project) return 1;
   if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
     return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
+  if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
+    return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
   switch (command) {
     case kCmdDeleteTracks:
     case kCmdDeleteTrack: {
@@ -211,6 +275,27 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       Changed(ctx);
       return FAILED(hr) ? hr : 0;
     }
+    case kCmdGroupSelected: return GroupSelected(ctx);
+    case kCmdUngroupSelected: {
+      const HRESULT hr = TrackGroup_CmdUngroup(project, ctx);
+      Changed(ctx);
+      return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
+    }
+    case kCmdGroupCollapse: return SetGroupsCollapsed(ctx, track, true);
+    case kCmdGroupExpand: return SetGroupsCollapsed(ctx, track, false);
+    case kCmdEditRate: {
+      const HRESULT hr = TrackList_EditRate(ctx);
+      return FAILED(hr) ? 1 : 0;
+    }
+    case kCmdNormalRateQuarter:
+    case kCmdNormalRateHalf:
+    case kCmdNormalRateOne:
+    case kCmdNormalRateTwo: {
+      static const double kRates[] = {0.25, 0.5, 1.0, 2.0};
+      return TrackList_SetNormalRate(ctx, kRates[command - kCmdNormalRateQuarter]) == S_OK ? 0 : 1;
+    }
+    case kCmdMinimizeAllTracks: TrackView_SetAllTracksMinimized(ctx, TRUE); return 0;
+    case kCmdRestoreAllTracks: TrackView_SetAllTracksMinimized(ctx, FALSE); return 0;
     default:
       break;
   }
@@ -255,6 +340,29 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       Changed(ctx);
       return FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
     }
+    case kCmdTrackMinimize:
+      TrackView_ToggleTrackMinimized(ctx, Project_FindTrackIndex(project, track));
+      return 0;
+    case kCmdTrackMaximize:
+      TrackView_ToggleTrackMaximized(ctx, Project_FindTrackIndex(project, track));
+      return 0;
+    case kCmdGroupExpandButton: {
+      const int index = Project_FindTrackIndex(project, track);
+      if (FAILED(TrackGroup_SetCollapsed(project, ctx, index, false, false))) return 1;
+      Changed(ctx);
+      return 0;
+    }
+    case kCmdGroupNameEdit:
+    case kCmdGroupRename: {
+      const int header = TrackGroup_GetHeaderIndex(project, Project_FindTrackIndex(project, track));
+      const HeaderLayout* layout = TrackList_HeaderAt(ctx, header);
+      if (!layout || layout->groupName.left >= layout->groupName.right) return 1;
+      RECT r = layout->groupName;
+      return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE);
+    }
+    case kPartSlider2Label: return TrackHeader_ShowMultipurposeMenu(ctx, track);
+    case kCmdGroupMute: return ToggleGroupFlag(ctx, track, QZTRACK_F_MUTE);
+    case kCmdGroupSolo: return ToggleGroupFlag(ctx, track, QZTRACK_F_SOLO);
     case kCmdTrackMoveUp: return MoveOne(ctx, track, -1);
     case kCmdTrackMoveDown: return MoveOne(ctx, track, 1);
     case kCmdTrackRename:
@@ -298,8 +406,14 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
   bool anyVideo = false;
   if (track && !Selected(track)) {
     QZTRACK* copy = nullptr;
-    hr = Project_DuplicateTrack(project, track, &copy, Project_FindTrackIndex(project, track) + 1);
+    const int index = Project_FindTrackIndex(project, track);
+    const bool grouped = TrackGroup_IsInGroup(project, index);
+    hr = Project_DuplicateTrack(project, track, &copy, index + 1);
     if (SUCCEEDED(hr) && copy) {
+      // The copy stands right below its source: it joins the source's group as a member.
+      copy->flags = (copy->flags & ~kGroupBits) |
+                    (grouped ? QZTRACK_F_GROUP_MEMBER | (track->flags & QZTRACK_F_GROUP_HIDDEN) : 0);
+      Track_SetGroupName(project, copy, nullptr);
       UndoRecordTrack(project, copy, kUndoKindTrackAdded, 0);
       ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeMaskNone, copy);
       anyVideo = copy->type == QZTRACK_VIDEO;
@@ -310,17 +424,28 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
       if (Selected(*QzList_Item<QZTRACK*>(project->tracks, i))) selected.push_back(*QzList_Item<QZTRACK*>(project->tracks, i));
     if (!selected.empty()) {
       int at = Project_FindTrackIndex(project, selected.back()) + 1;
+      // Copies below the last track of a group extend that group.
+      const int groupHeader = TrackGroup_GetHeaderIndex(project, at - 1);
+      const int groupLast = TrackGroup_GetLastTrackIndex(project, at - 1);
+      if (groupHeader >= 0)
+        for (int i = groupHeader; i <= groupLast; ++i)
+          UndoRecordTrack(project, *QzList_Item<QZTRACK*>(project->tracks, i), kUndoKindTrackHeader, 0);
+      const int firstCopy = at;
       for (QZTRACK* source : selected) {
         QZTRACK* copy = nullptr;
         hr = Project_DuplicateTrack(project, source, &copy, at);
         if (FAILED(hr) || !copy) break;
+        copy->flags &= ~kGroupBits;
+        Track_SetGroupName(project, copy, nullptr);
         if (ctx->focusTrack >= at) ++ctx->focusTrack;
-        source->flags &= ~QZTRACK_F_SELECTED;
+        source->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
         UndoRecordTrack(project, copy, kUndoKindTrackAdded, 0);
         ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded, kChangeMaskNone, copy);
         anyVideo |= copy->type == QZTRACK_VIDEO;
         ++at;
       }
+      const int copies = at - firstCopy;
+      if (groupHeader >= 0 && copies > 0) TrackGroup_Create(project, ctx, groupHeader, groupLast + copies);
     }
   }
   ctx->interaction |= kInteractHitStale;
@@ -347,12 +472,49 @@ HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track) {
   }
   HRESULT hr = S_OK;
   bool anyVideo = false;
+  // The groups of removed tracks: the tracks that stay in each, made a group
+  // again after the removal (or plain tracks when one is left) under the
+  // group's name.
+  struct Survivors {
+    std::vector<QZTRACK*> tracks;
+    std::wstring name;
+  };
+  std::vector<Survivors> groups;
+  std::vector<int> seenHeaders;
+  for (QZTRACK* t : doomed) {
+    const int index = Project_FindTrackIndex(project, t);
+    const int first = TrackGroup_GetHeaderIndex(project, index);
+    if (first < 0 || std::find(seenHeaders.begin(), seenHeaders.end(), first) != seenHeaders.end()) continue;
+    seenHeaders.push_back(first);
+    Survivors group;
+    group.name = Track_GetGroupName(*QzList_Item<QZTRACK*>(project->tracks, first));
+    for (int i = first; i <= TrackGroup_GetLastTrackIndex(project, index); ++i) {
+      QZTRACK* mate = *QzList_Item<QZTRACK*>(project->tracks, i);
+      if (std::find(doomed.begin(), doomed.end(), mate) != doomed.end()) continue;
+      UndoRecordTrack(project, mate, kUndoKindTrackHeader, 0);
+      group.tracks.push_back(mate);
+    }
+    groups.push_back(std::move(group));
+  }
   // Last first: each record keeps the index the track had when the step began.
   for (QZTRACK* t : doomed) UndoRecordTrack(project, t, kUndoKindTrackRemoved, 0);
   for (QZTRACK* t : doomed) {
     anyVideo |= t->type == QZTRACK_VIDEO;
     hr = Project_RemoveTrack(project, t, 0);
     if (FAILED(hr)) break;
+  }
+  for (const Survivors& group : groups) {
+    if (group.tracks.empty()) continue;
+    const int first = Project_FindTrackIndex(project, group.tracks.front());
+    const int last = Project_FindTrackIndex(project, group.tracks.back());
+    for (QZTRACK* t : group.tracks) {
+      t->flags &= ~kGroupBits;
+      Track_SetGroupName(project, t, nullptr);
+    }
+    if (group.tracks.size() >= 2 && first >= 0 && last > first) {
+      TrackGroup_Create(project, nullptr, first, last);
+      if (!group.name.empty()) Track_SetGroupName(project, group.tracks.front(), group.name.c_str());
+    }
   }
   if (SUCCEEDED(hr) && !doomed.empty()) UndoMarkModified(project);
   UndoEnd(project, FALSE);

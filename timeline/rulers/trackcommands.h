@@ -41,6 +41,29 @@ enum : UINT {
   kCmdAutomationRead = 44602,
   kCmdAutomationTouch = 44603,
   kCmdAutomationLatch = 44604,
+  // Track groups.
+  kCmdGroupSelected = 2260,
+  kCmdUngroupSelected = 2261,
+  kCmdGroupCollapse = 2264,
+  kCmdGroupExpand = 2265,
+  kCmdGroupRename = 2266,
+  kCmdGroupMute = 2267,
+  kCmdGroupSolo = 2268,
+  kCmdTrackGroupMenu = 2271,
+  kCmdTrackColourMenu = 33221,
+  // Heights: the header buttons (their part numbers) and minimise or restore all.
+  kCmdMinimizeAllTracks = 3,
+  kCmdRestoreAllTracks = 4,
+  kCmdTrackMinimize = 193,
+  kCmdTrackMaximize = 194,
+  kCmdGroupExpandButton = 242,
+  kCmdGroupNameEdit = 241,
+  // Playback rate: edit the rate text, set the normal rate to 0.25, 0.5, 1 or 2.
+  kCmdEditRate = 36,
+  kCmdNormalRateQuarter = 32849,
+  kCmdNormalRateHalf = 32850,
+  kCmdNormalRateOne = 32851,
+  kCmdNormalRateTwo = 32852,
 };
 
 // Undo operation codes of the track commands.

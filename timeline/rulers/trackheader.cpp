@@ -28,6 +28,10 @@ constexpr int kMinSliderWidth = 30;
 constexpr int kLabelRoom = 60;
 constexpr int kAutomationArrow = 10;
 constexpr int kThumbWidth = 8;
+constexpr int kGroupGlyphWidth = 12;
+constexpr int kGroupNameChars = 16;
+constexpr int kGroupNameMinChars = 3;
+const COLORREF kGroupColour = RGB(112, 128, 168);
 
 const COLORREF kTrackColours[kTrackColourCount] = {RGB(96, 112, 160), RGB(176, 80, 80),  RGB(80, 150, 90),
                                                    RGB(180, 150, 60), RGB(130, 90, 170), RGB(60, 150, 160),
@@ -98,17 +102,53 @@ void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
 
 }  // namespace
 
+namespace {
+
+// The group header row (expand glyph and group name) and the bracket column.
+void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
+  const QZTRACK* track = h->track;
+  if (Shown(h->groupRow)) {
+    Fill(dc, h->groupRow, BlendColorRef(Skin_GetColor(kFace), kGroupColour, 128));
+    RECT edge = h->groupRow;
+    DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    if (Shown(h->groupExpand)) {
+      RECT r = h->groupExpand;
+      Fill(dc, r, Skin_GetColor(kLight));
+      RECT frame = r;
+      DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
+      SetTextColor(dc, Skin_GetColor(kText));
+      const bool collapsed = (track->flags & QZTRACK_F_GROUP_HIDDEN) != 0;
+      DrawTextW(dc, collapsed ? L"+" : L"\u2212", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (Shown(h->groupName)) {
+      RECT r = h->groupName;
+      SetTextColor(dc, RGB(255, 255, 255));
+      const wchar_t* name = track->groupName && track->groupName[0] ? track->groupName : L"";
+      DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+  }
+  if (Shown(h->groupColumn)) {
+    Fill(dc, h->groupColumn, kGroupColour);
+    const RECT line = {h->groupColumn.left + 5, h->groupColumn.top, h->groupColumn.left + 7, h->groupColumn.bottom};
+    Fill(dc, line, RGB(255, 255, 255));
+  }
+}
+
+}  // namespace
+
 COLORREF TrackHeader_TrackColour(int32_t colourIndex) {
   return kTrackColours[(colourIndex < 0 ? 0 : colourIndex) % kTrackColourCount];
 }
 
-void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out) {
+void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
+                        int indent) {
   const uint32_t pressed = out->pressed;
   *out = HeaderLayout{};
   out->track = track;
   out->pressed = pressed;
   const HeaderMetrics& m = state->metrics;
-  out->body = RECT{state->rows.left, row->top, state->rows.right - 2, row->bottom};
+  out->body = RECT{std::min<int>(state->rows.left + indent, state->rows.right - 2), row->top, state->rows.right - 2,
+                   row->bottom};
   const int top = out->body.top + 2;
   const int bottom = out->body.bottom - 2;
   const int right = std::max<int>(out->body.right - 3, out->body.left);
@@ -173,6 +213,28 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     PlaceSlider(state, track, second, cursor, sliderRight, line3, &out->label2, &out->slider2);
 }
 
+void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bool grouped, HeaderLayout* out) {
+  const HeaderMetrics& m = state->metrics;
+  const int left = state->rows.left;
+  const int right = state->rows.right - 2;
+  if (row && row->bottom > row->top) {
+    out->groupRow = RECT{left, row->top, right, row->bottom};
+    const int mid = (row->top + row->bottom) / 2;
+    const int glyph = std::min<int>(kGroupGlyphWidth, row->bottom - row->top);
+    out->groupExpand = RECT{left + 3, mid - glyph / 2, left + 3 + glyph, mid - glyph / 2 + glyph};
+    const int nameLeft = out->groupExpand.right + 4;
+    const int room = right - 4 - nameLeft;
+    if (room >= kGroupNameMinChars * m.charWidth) {
+      const int width = std::min(room, kGroupNameChars * m.charWidth);
+      out->groupName = RECT{nameLeft, row->top + 2, nameLeft + width, row->bottom - 2};
+    }
+  }
+  if (grouped && out->body.bottom > out->body.top) {
+    // The bracket column: a group's tracks stand indented beside it.
+    out->groupColumn = RECT{left, out->body.top, left + kGroupColumnWidth, out->body.bottom};
+  }
+}
+
 uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
   if (!h) return kPartHeader;
   struct Area {
@@ -187,7 +249,9 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->slider1.rect, kPartSlider1},   {&h->label1, kPartSlider1Label},
                         {&h->slider2.rect, kPartSlider2},   {&h->label2, kPartSlider2Label},
                         {&h->automation, kPartAutomationSettings},
-                        {&h->makeChild, kPartMakeChild},    {&h->makeParent, kPartMakeParent}};
+                        {&h->makeChild, kPartMakeChild},    {&h->makeParent, kPartMakeParent},
+                        {&h->groupExpand, kPartGroupExpand}, {&h->groupName, kPartGroupName},
+                        {&h->groupColumn, kPartGroupColumn}, {&h->groupRow, kPartGroupRow}};
   for (const Area& a : areas)
     if (Inside(*a.rect, x, y)) return a.part;
   return kPartHeader;
@@ -228,9 +292,16 @@ int32_t HeaderSlider_Value(const HeaderSlider* s, const QZTRACK* track) {
 void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* h, int index, bool focus,
                        HFONT font) {
   const QZTRACK* track = h->track;
-  if (!track || !Shown(h->body)) return;
+  if (!track) return;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
+  if (!Shown(h->body)) {
+    // A collapsed group shows only its group header row.
+    TrackHeader_PaintGroupParts(dc, h);
+    SetBkMode(dc, oldMode);
+    if (oldFont) SelectObject(dc, oldFont);
+    return;
+  }
   const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
   const COLORREF face = Skin_GetColor(kFace);
   Fill(dc, h->body, selected ? BlendColorRef(face, RGB(255, 255, 255), 110) : face);
@@ -285,6 +356,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     DrawSlider(dc, *s.slider, track);
   }
   (void)state;
+  TrackHeader_PaintGroupParts(dc, h);
   SetBkMode(dc, oldMode);
   if (oldFont) SelectObject(dc, oldFont);
 }

@@ -14,8 +14,15 @@ struct QZTRACK;
 constexpr int kTrackColourCount = 8;
 COLORREF TrackHeader_TrackColour(int32_t colourIndex);
 
-// Lays out the header of `track` in `row` (strip coordinates).
-void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out);
+// Lays out the header of `track` in `row` (strip coordinates), `indent`
+// pixels right of the list's left edge (a group's bracket column).
+void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
+                        int indent = 0);
+// The bracket column's width.
+constexpr int kGroupColumnWidth = 12;
+// Lays out the group header row `row` of the group the header's track heads,
+// and the bracket column of a grouped track (`grouped`).
+void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bool grouped, HeaderLayout* out);
 // Paints one header; `focus` draws the focus frame.
 void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* header, int index, bool focus,
                        HFONT font);

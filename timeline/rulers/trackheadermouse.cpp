@@ -8,17 +8,33 @@
 
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrolchange.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackmenus.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
+bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
+
+// The hit track's row height follows the pointer, at most to the event area's bottom - 2.
+void HeightTo(TrackViewContext* ctx, TrackListState* state, int y) {
+  QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
+  TrackRowLayout row{};
+  if (!track || !TrackView_LayoutTrackRow(ctx, state->dragTrack, &row)) return;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  y = std::min<int>(y, area.rect.top + area.height - 2);
+  TrackView_SetTrackRowHeight(ctx, track, std::max<int>(y - row.row.top, 0), -1, TRUE);
+}
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 uint32_t PartOf(const TrackViewContext* ctx) {
   return (ctx->hitCode >> 16) == kPaneTrackList ? ctx->hitCode & 0xFFFF : 0;
@@ -57,7 +73,12 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
   state->dragPart = part;
   state->dragTrack = index;
   const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
-  if (part == kPartSplitter) {
+  if (part == kPartRateSlider || part == kPartNormalRateSlider) {
+    ctx->dragMode = kListDragRate;
+    PlayRate_BeginDrag(ctx, part, x);
+  } else if (part == kPartRateText) {
+    ctx->dragMode = kListDragPressed;
+  } else if (part == kPartSplitter) {
     if (doubleClick) {
       TrackView_ToggleTrackListMinimized(ctx);
       return 0;
@@ -65,6 +86,11 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     state->savedWidth = state->width;
     ctx->dragMode = kListDragPressed;
   } else if (part == kPartTrackBottom) {
+    state->savedHeight = TrackView_TrackRowHeight(index, ctx);
+    state->savedHeightFlags = index >= 0 ? TrackView_TrackAt(ctx, index)->flags & kTrackFlagMinimized : 0;
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && IsGroupPart(part)) {
+    TrackList_OnGroupClick(ctx, index, shift, ctrl);
     ctx->dragMode = kListDragPressed;
   } else if (index >= 0 && (part == kPartSlider1 || part == kPartSlider2)) {
     if (ctrl) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
@@ -81,7 +107,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
                                  shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragPressed;
   }
-  state->flags = doubleClick ? state->flags | kListNormalRateDragged : state->flags & ~kListNormalRateDragged;
+  state->flags = doubleClick ? state->flags | kListDoubleClicked : state->flags & ~kListDoubleClicked;
   SetCapture(ctx->window);
   return 0;
 }
@@ -94,7 +120,7 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
       if (state->dragPart == kPartSplitter) {
         ctx->dragMode = kListDragWidth;
       } else if (state->dragPart == kPartTrackBottom) {
-        ctx->dragMode = kListDragNothing;  // row heights follow the strip's vertical zoom
+        ctx->dragMode = state->dragTrack >= 0 ? kListDragHeight : kListDragNothing;
       } else if (state->dragTrack >= 0) {
         TrackList_BeginTrackDrag(ctx, x, y);
         ctx->dragMode = kListDragReorder;
@@ -115,6 +141,12 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
     case kListDragSlider:
       SliderTo(ctx, state, x, kSliderThumbMoved);
       return 0;
+    case kListDragHeight:
+      HeightTo(ctx, state, y);
+      return 0;
+    case kListDragRate:
+      PlayRate_DragTo(ctx, state->dragPart, x);
+      return 0;
     case kListDragReorder:
       TrackList_TrackDragMove(ctx, x, y);
       return 0;
@@ -125,17 +157,23 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
 
 LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
   const int mode = ctx->dragMode;
-  const bool doubleClick = (state->flags & kListNormalRateDragged) != 0;
-  state->flags &= ~kListNormalRateDragged;
+  const bool doubleClick = (state->flags & kListDoubleClicked) != 0;
+  state->flags &= ~kListDoubleClicked;
   EndDrag(ctx);
   QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
   switch (mode) {
     case kListDragPressed:
-      if (doubleClick && track && (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label)) {
-        const UINT command = state->dragPart == kPartNameBox
-                                 ? kCmdTrackRename
-                                 : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
+      if (doubleClick && state->dragPart == kPartRateText) {
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdEditRate, 0, nullptr);
+      } else if (doubleClick && track &&
+          (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label ||
+           state->dragPart == kPartGroupName)) {
+        const UINT command = state->dragPart == kPartNameBox    ? kCmdTrackRename
+                             : state->dragPart == kPartGroupName ? kCmdGroupRename
+                             : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
         TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      } else if (!doubleClick && track && IsGroupPart(state->dragPart) && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
+        TrackList_SelectGroup(ctx, state->dragTrack);
       } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
         TrackView_SetFocusTrack(ctx, state->dragTrack, kFocusSelectAlone);
       }
@@ -157,6 +195,12 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
     case kListDragReorder:
       TrackList_EndTrackDrag(ctx, x, y, TRUE);
       break;
+    case kListDragHeight:
+      HeightTo(ctx, state, y);
+      break;
+    case kListDragRate:
+      PlayRate_EndDrag(ctx, state->dragPart);
+      break;
     case kListDragWidth:
       TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
       break;
@@ -171,8 +215,15 @@ LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
   switch (ctx->dragMode) {
     case kListDragReorder: TrackList_EndTrackDrag(ctx, 0, 0, FALSE); break;
     case kListDragWidth: TrackView_SetTrackListWidth(ctx, state->savedWidth); break;
+    case kListDragHeight:
+      if (QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack)) {
+        TrackView_SetTrackRowHeight(ctx, track, 0, state->savedHeight, FALSE);
+        track->flags |= state->savedHeightFlags;
+      }
+      break;
     case kListDragSlider: SliderTo(ctx, state, ctx->lastDragX, kSliderEnd); break;
     case kListDragButton: SetPressed(ctx, state, 0); break;
+    case kListDragRate: PlayRate_EndDrag(ctx, state->dragPart); break;
     default: break;
   }
   EndDrag(ctx);
@@ -200,7 +251,35 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
     case WM_RBUTTONDOWN: {
       if (ctx->dragMode != kListDragNone || (wparam & MK_LBUTTON)) return 0;
       const EventHitRecord* hit = Hit(ctx);
-      if (hit && hit->track) TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
+      const uint32_t part = PartOf(ctx);
+      state->menuPart = part;
+      state->menuTrack = hit && hit->track ? hit->trackIndex : -1;
+      if (hit && hit->track && (IsGroupPart(part) || part == kPartGroupExpand)) {
+        if (!Track_IsGroupSelected(hit->track)) TrackList_SelectGroup(ctx, hit->trackIndex);
+      } else if (hit && hit->track) {
+        TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
+      }
+      state->rightPressed = TRUE;
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      if (!state->rightPressed || (wparam & MK_LBUTTON)) return 0;
+      state->rightPressed = FALSE;
+      TrackView_ShowContextMenu(ctx, x, y, (static_cast<uint32_t>(kPaneTrackList) << 16) | state->menuPart, 1);
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      if (ctx->menuFlags & 1) {
+        const POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        TrackList_ShowContextMenu(ctx, state->menuTrack, state->menuPart, at);
+        return 0;
+      }
+      // From the keyboard: at the focus track's header.
+      const HeaderLayout* header = TrackList_HeaderAt(ctx, ctx->focusTrack);
+      POINT at = header ? POINT{header->body.left + 2, header->body.top + 2}
+                        : POINT{state->rows.left + 10, state->rows.top + 10};
+      ClientToScreen(ctx->window, &at);
+      TrackList_ShowContextMenu(ctx, header ? ctx->focusTrack : -1, 0, at);
       return 0;
     }
     case WM_MOUSEWHEEL: return 0;

@@ -11,7 +11,11 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/playrate.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -74,7 +78,7 @@ bool Grow(TrackListState* state, int count) {
 
 // Works out the height flags over the shown tracks and the routing flags of the project.
 void WorkOutFlags(TrackViewContext* ctx, TrackListState* state) {
-  uint32_t flags = state->flags & ~(kListAllMinimized | kListEqualHeights | kListHasBuses | kListManyOutputs |
+  uint32_t flags = state->flags & ~(kListEqualHeights | kListHasBuses | kListManyOutputs |
                                     kListStereoOrBuses | kListSendsShown | kListSendsMode);
   flags |= kListEqualHeights | kListHeightsWorkedOut;
   const int count = TrackView_TrackCount(ctx);
@@ -82,8 +86,8 @@ void WorkOutFlags(TrackViewContext* ctx, TrackListState* state) {
   int32_t height = -1;
   for (int i = 0; i < count; ++i) {
     const QZTRACK* track = TrackView_TrackAt(ctx, i);
-    if (track->flags & QZTRACK_F_GROUP_HIDDEN) continue;
-    allMinimized = false;  // the row layout keeps no minimised heights yet
+    if (TrackGroup_IsCollapsedMember(ctx->project, i)) continue;
+    if (!(track->flags & kTrackFlagMinimized)) allMinimized = false;
     if (track->type != QZTRACK_VIDEO) {
       if (height >= 0 && track->height != height) flags &= ~kListEqualHeights;
       height = track->height;
@@ -167,6 +171,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
     std::free(state->gangBases);
     std::free(state);
     SetState(pane, nullptr);
+    TrackHeight_InstallRows(ctx, false);
     return 1;
   }
   auto* state = static_cast<TrackListState*>(std::calloc(1, sizeof(TrackListState)));
@@ -200,6 +205,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->dropIndex = -1;
   state->flags = kListRelayout;
   SetState(pane, state);
+  TrackHeight_InstallRows(ctx, true);
   return 1;
 }
 
@@ -223,6 +229,7 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
   UpdateRows(ctx, state);
+  TrackView_KeepChoiceValid(ctx);
   const int count = TrackView_TrackCount(ctx);
   if (!Grow(state, count)) return;
   // Pressed buttons belong to a track, not to a row.
@@ -232,15 +239,26 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
     HeaderLayout& header = state->headers[i];
     if (header.track != track) header.pressed = 0;
     TrackRowLayout row{};
-    if (!TrackView_LayoutTrackRow(ctx, i, &row)) {
+    if (!TrackView_LayoutTrackRow(ctx, i, &row) || TrackGroup_IsCollapsedMember(ctx->project, i)) {
       header = HeaderLayout{};
       header.track = track;
       continue;
     }
-    TrackHeader_Layout(state, track, &row.row, &header);
+    // A group's tracks stand beside its bracket column; its first track has
+    // the group header row above its own.
+    const bool grouped = TrackGroup_IsInGroup(ctx->project, i);
+    const bool collapsedHeader = grouped && Track_IsHiddenByGroup(track);
+    RECT body = row.eventArea;
+    if (collapsedHeader) body.bottom = body.top;
+    TrackHeader_Layout(state, track, &body, &header, grouped ? kGroupColumnWidth : 0);
+    if (collapsedHeader) {
+      header = HeaderLayout{};
+      header.track = track;
+    }
+    TrackHeader_LayoutGroupRow(state, &row.groupHeader, grouped && !collapsedHeader, &header);
   }
   state->headerCount = count;
-  state->firstVisible = ctx->verticalPosition / kRowUnits;
+  state->firstVisible = TrackView_RowAtUnits(ctx, ctx->verticalPosition);
   state->laidPosition = ctx->verticalPosition;
   state->laidExtent = ctx->verticalExtent;
   state->laidHeight = ctx->height;
@@ -273,9 +291,11 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   Fill(dc, top, Skin_GetColor(kFace));
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
   WorkOutFlags(ctx, state);
-  // Bottom strip: the playback-rate controls draw here once they exist.
-  RECT bottom = {p.left, rows.bottom, p.right - 1, p.bottom};
-  Fill(dc, bottom, Skin_GetColor(kFace));
+  // Bottom strip: the playback-rate controls.
+  RECT bottom = {p.left, rows.bottom, p.right - kSplitterWidth, p.bottom};
+  Fill(dc, RECT{p.left, rows.bottom, p.right - 1, p.bottom}, Skin_GetColor(kFace));
+  PlayRate_Layout(state, &bottom);
+  PlayRate_Paint(dc, state, QzGetUIFont(100));
   if (LayoutStale(ctx, state)) TrackList_LayoutHeaders(ctx);
   // Track rows.
   RECT area{};
@@ -286,8 +306,9 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
     HFONT font = QzGetUIFont(100);
     for (int i = 0; i < state->headerCount; ++i) {
       const HeaderLayout& header = state->headers[i];
-      RECT overlap{};
-      if (!IntersectRect(&overlap, &header.body, &area)) continue;
+      RECT overlap{}, whole{};
+      UnionRect(&whole, &header.body, &header.groupRow);
+      if (!IntersectRect(&overlap, &whole, &area)) continue;
       TrackHeader_Paint(dc, state, &header, i, i == ctx->focusTrack, font);
     }
     TrackList_PaintDropLine(ctx, dc);
@@ -314,16 +335,25 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   };
   if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
   if (y < state->rows.top) return noTip(kPartTopStrip);
-  if (y >= state->rows.bottom) return noTip(kPartBottomStrip);
+  if (y >= state->rows.bottom) {
+    const RECT bottom = {pane->rect.left, state->rows.bottom, pane->rect.right - kSplitterWidth, pane->rect.bottom};
+    if (!EqualRect(&state->laidBottom, &bottom)) {
+      PlayRate_Layout(state, &bottom);
+      state->laidBottom = bottom;
+    }
+    return noTip(PlayRate_PartAt(state, x, y));
+  }
   const int index = TrackView_TrackIndexAtY(ctx, std::max<int>(y - 2, pane->rect.top));
   HeaderLayout* header = TrackList_HeaderAt(ctx, index);
-  if (!header || !header->track || (header->track->flags & QZTRACK_F_GROUP_HIDDEN)) return noTip(kPartHeader);
+  if (!header || !header->track || TrackGroup_IsCollapsedMember(ctx->project, index)) return noTip(kPartHeader);
   if (timeline) {
     timeline->hit.trackIndex = index;
     timeline->hit.track = header->track;
   }
   TrackRowLayout row{};
-  if (TrackView_LayoutTrackRow(ctx, index, &row) && y >= row.row.bottom - 2) return noTip(kPartTrackBottom);
+  if (TrackView_LayoutTrackRow(ctx, index, &row) && y >= row.row.bottom - 2)
+    return noTip(TrackView_IsTrackMaximized(ctx) || Track_IsHiddenByGroup(header->track) ? kPartHeader
+                                                                                       : kPartTrackBottom);
   const uint32_t part = TrackHeader_PartAt(header, x, y);
   wchar_t tip[256];
   TrackList_TooltipText(ctx, header, part, tip, 256);
@@ -351,6 +381,24 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartAutomationSettings, kTextAutomationSettings},
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
                               {kPartNumberBox, kTextTrackNumber}};
+  if (part == kPartGroupExpand) {
+    QzCchPrintF(text, capacity, 0, L"%s",
+                TrackHeader_Text(Track_IsHiddenByGroup(track) ? kTextExpandGroup : kTextCollapseGroup));
+    return;
+  }
+  if (part == kPartGroupName) {
+    QzCchPrintF(text, capacity, 0, L"%s", track->groupName && track->groupName[0] ? track->groupName
+                                                                                 : TrackHeader_Text(kTextGroupName));
+    return;
+  }
+  if (part == kPartMinimize && (track->flags & kTrackFlagMinimized)) {
+    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
+    return;
+  }
+  if (part == kPartMaximize && TrackView_IsTrackMaximized(ctx)) {
+    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
+    return;
+  }
   for (const Tip& t : kTips)
     if (t.part == part) {
       QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(t.entry));
@@ -405,10 +453,16 @@ LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane*, WPARAM wparam, L
 void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
-  width = std::clamp(width, kListMinWidth, kListMaxWidth);
-  if (width == state->width && !state->minimized) return;
-  state->width = g_listWidth = width;
-  state->minimized = g_listMinimized = FALSE;
+  // Narrower than the least width minimises the list; the normal width is kept for restoring.
+  if (width < kListMinWidth) {
+    if (state->minimized) return;
+    state->minimized = g_listMinimized = TRUE;
+  } else {
+    width = std::min(width, kListMaxWidth);
+    if (width == state->width && !state->minimized) return;
+    state->width = g_listWidth = width;
+    state->minimized = g_listMinimized = FALSE;
+  }
   RECT client{};
   GetClientRect(ctx->window, &client);
   TrackView_OnSize(ctx, SIZE_RESTORED, client.right, client.bottom);

@@ -29,6 +29,8 @@ enum : uint32_t {
   kListDragWritesAutomation = 0x400,
   kListNormalRateDragged = 0x800,
   kListRateInactive = 0x1000,
+  kListTrackMaximized = 0x2000,  // one track fills the view
+  kListDoubleClicked = 0x4000,   // the press in progress was a double click
 };
 
 // Hit parts of the track list.
@@ -63,6 +65,10 @@ enum : uint32_t {
   kPartAutomationSettings = 219,
   kPartMakeChild = 220,
   kPartMakeParent = 221,
+  kPartGroupRow = 239,
+  kPartGroupColumn = 240,
+  kPartGroupName = 241,
+  kPartGroupExpand = 242,
   kPartLastButton = 255,
 };
 
@@ -75,6 +81,7 @@ enum : int32_t {
   kListDragWidth = 14,
   kListDragHeight = 15,
   kListDragSlider = 16,
+  kListDragRate = 17,
   kListDragNothing = 19,
 };
 
@@ -121,6 +128,9 @@ struct HeaderLayout {
   RECT makeChild, makeParent;
   RECT label1, label2;
   HeaderSlider slider1, slider2;
+  // The group header row above a group's first track, with its expand
+  // button and name box, and the bracket column beside a group's tracks.
+  RECT groupRow, groupExpand, groupName, groupColumn;
 };
 
 struct TrackListState {
@@ -159,6 +169,16 @@ struct TrackListState {
   BOOL controlUndoOpen;
   // A header tooltip is shown.
   BOOL tipShown;
+  // Height drag: the row height and minimised flag before it.
+  int32_t savedHeight;
+  uint32_t savedHeightFlags;
+  // The playback-rate controls of the bottom strip.
+  RECT rateText, shuttle, normalSlider;
+  RECT laidBottom;  // the bottom strip they were laid out in
+  // Right-button press: the part and track the context menu is for.
+  BOOL rightPressed;
+  uint32_t menuPart;
+  int32_t menuTrack;
 };
 
 // The pane's handler table.
@@ -187,8 +207,9 @@ HeaderLayout* TrackList_HeaderAt(TrackViewContext* ctx, int index);
 void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width);
 void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx);
 
-// Edits the track's name in an edit box over `rect`; Enter renames it in one undo step.
-LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const RECT* rect);
+// Edits the track's name (or, with `group`, the name of the group it heads)
+// in an edit box over `rect`; Enter renames it in one undo step.
+LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const RECT* rect, BOOL group = FALSE);
 // Reordering by dragging headers: the drop line while a drag runs.
 void TrackList_BeginTrackDrag(TrackViewContext* ctx, int x, int y);
 void TrackList_TrackDragMove(TrackViewContext* ctx, int x, int y);

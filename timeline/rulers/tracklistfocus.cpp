@@ -6,6 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcaret.h"
@@ -24,7 +25,7 @@ enum : UINT {
 
 constexpr int kFocusNone = -1;
 
-bool Hidden(const QZTRACK* track) { return (track->flags & QZTRACK_F_GROUP_HIDDEN) != 0; }
+bool Hidden(const TrackViewContext* ctx, int index) { return TrackGroup_IsCollapsedMember(ctx->project, index); }
 
 bool SetSelected(QZTRACK* track, bool on) {
   const uint32_t before = track->flags;
@@ -32,7 +33,20 @@ bool SetSelected(QZTRACK* track, bool on) {
   return track->flags != before;
 }
 
+// A group stays selected as a whole only while every track of it is selected.
+void KeepGroupSelection(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx->project;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
+    QZTRACK* track = TrackView_TrackAt(ctx, i);
+    if (Track_IsGroupSelected(track) && !(track->flags & QZTRACK_F_SELECTED)) {
+      if (TrackGroup_IsInGroup(project, i)) TrackGroup_SetGroupSelected(project, i, false, true);
+      else track->flags &= ~kTrackFlagGroupSelected;
+    }
+  }
+}
+
 void SelectionChanged(TrackViewContext* ctx) {
+  KeepGroupSelection(ctx);
   RefreshFlags_Or(0, kRefreshTrackSelection);
   TrackView_Invalidate(ctx, kBandTrackList);
   TrackView_InvalidateEventArea(ctx);
@@ -143,10 +157,11 @@ int TrackView_SetFocusTrack(TrackViewContext* ctx, int index, int mode, BOOL scr
 }
 
 void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index) {
-  const int32_t top = index * kRowUnits;
-  const int32_t bottom = top + kRowUnits;
+  const int32_t top = static_cast<int32_t>(TrackView_RowTopUnits(ctx, index));
+  const int32_t bottom = top + TrackView_RowUnitsAt(ctx, index);
   int32_t position = ctx->verticalPosition;
-  if (top < position) position = top;
+  // Above the view or taller than it: its top; below: just far enough to show its bottom.
+  if (top < position || bottom - top > ctx->verticalExtent) position = top;
   else if (bottom > position + ctx->verticalExtent) position = bottom - ctx->verticalExtent;
   if (position != ctx->verticalPosition) {
     TrackView_SetVerticalRange(ctx, std::max(position, 0), ctx->verticalExtent, 0);
@@ -161,7 +176,7 @@ void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend) {
   const int from = ctx->focusTrack < 0 ? (delta < 0 ? count : -1) : ctx->focusTrack;
   int target = std::clamp(from + delta, 0, count - 1);
   const int step = delta < 0 ? -1 : 1;
-  while (target >= 0 && target < count && Hidden(TrackView_TrackAt(ctx, target))) target += step;
+  while (target >= 0 && target < count && Hidden(ctx, target)) target += step;
   if (target < 0 || target >= count) return;
   TrackView_SetFocusTrack(ctx, target, extend ? kFocusRange : kFocusSelectAlone, TRUE);
 }
@@ -198,4 +213,60 @@ int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend) {
     return 1;
   }
   return 0;
+}
+
+void TrackList_SelectGroup(TrackViewContext* ctx, int index) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  const int first = TrackGroup_GetHeaderIndex(project, index);
+  if (first < 0) return;
+  TrackList_SelectRange(ctx, first, TrackGroup_GetLastTrackIndex(project, index), TRUE, TRUE);
+  TrackGroup_SetGroupSelected(project, first, true, false);
+  TrackView_Invalidate(ctx, kBandTrackList);
+}
+
+void TrackList_OnGroupClick(TrackViewContext* ctx, int index, bool shift, bool ctrl) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  const int first = TrackGroup_GetHeaderIndex(project, index);
+  if (first < 0) return;
+  const int last = TrackGroup_GetLastTrackIndex(project, index);
+  bool allSelected = true;
+  for (int i = first; i <= last; ++i) allSelected &= (TrackView_TrackAt(ctx, i)->flags & QZTRACK_F_SELECTED) != 0;
+  const bool asGroup = Track_IsGroupSelected(TrackView_TrackAt(ctx, first));
+  if (ctrl && !shift) {
+    const bool remove = allSelected && asGroup;
+    TrackList_SelectRange(ctx, first, last, FALSE, remove ? FALSE : TRUE);
+    if (!remove) TrackGroup_SetGroupSelected(project, first, true, false);
+  } else if (ctrl && shift) {
+    TrackList_SelectRange(ctx, first, last, FALSE, TRUE);
+    TrackGroup_SetGroupSelected(project, first, true, false);
+  } else if (shift) {
+    const int from = ctx->focusTrack >= 0 ? ctx->focusTrack : first;
+    TrackList_SelectRange(ctx, std::min(from, first), std::max(from, last), TRUE, TRUE);
+    TrackGroup_SetGroupSelected(project, first, true, false);
+  } else {
+    TrackList_SelectGroup(ctx, first);
+  }
+  MoveFocusTo(ctx, first);
+  TrackView_Invalidate(ctx, kBandTrackList);
+}
+
+void TrackView_SelectAllTracks(TrackViewContext* ctx) {
+  bool changed = false;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) changed |= SetSelected(TrackView_TrackAt(ctx, i), true);
+  if (changed) SelectionChanged(ctx);
+}
+
+void TrackView_SelectOnlyTrack(TrackViewContext* ctx, int index) {
+  bool changed = false;
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) changed |= SetSelected(TrackView_TrackAt(ctx, i), i == index);
+  if (changed) SelectionChanged(ctx);
+}
+
+int TrackView_ClampTrackIndex(TrackViewContext* ctx, int oldIndex, int newIndex) {
+  const int count = TrackView_TrackCount(ctx);
+  int index = newIndex < 0 ? 0 : newIndex;
+  if (count == 0) index = newIndex < 0 ? 0 : kFocusNone;
+  else index = std::min(index, count - 1);
+  if (ctx && oldIndex == ctx->focusTrack) ctx->focusTrack = index;
+  return index;
 }

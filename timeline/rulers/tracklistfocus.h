@@ -33,5 +33,19 @@ void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend);
 int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
 // The tracks selected, in list order.
 int TrackList_SelectedCount(const TrackViewContext* ctx);
+// Selects exactly the tracks of the group holding the track at the index and
+// marks the group selected as a whole.
+void TrackList_SelectGroup(TrackViewContext* ctx, int index);
+// A click on a group's header parts: Ctrl adds the group (or removes it when
+// all of it is selected as a group), Ctrl+Shift adds it, Shift selects from
+// the focus track through the group, a plain click selects the group alone.
+void TrackList_OnGroupClick(TrackViewContext* ctx, int index, bool shift, bool ctrl);
+// Selects every track, or only the given one (the others unselected).
+void TrackView_SelectAllTracks(TrackViewContext* ctx);
+void TrackView_SelectOnlyTrack(TrackViewContext* ctx, int index);
+// The new index limited to the track list (0 when negative, the last when
+// too large; -1 for a non-negative index without tracks); the focus track
+// follows when it was at the old index.
+int TrackView_ClampTrackIndex(TrackViewContext* ctx, int oldIndex, int newIndex);
 // Scrolls the track's row into view.
 void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index);

@@ -7,6 +7,7 @@
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -90,6 +91,7 @@ struct RenameEdit {
   TrackViewContext* ctx;
   QZTRACK* track;
   bool done;
+  bool group = false;  // renames the track's group
 };
 
 void FinishRename(HWND edit, RenameEdit* state, bool apply) {
@@ -98,9 +100,10 @@ void FinishRename(HWND edit, RenameEdit* state, bool apply) {
   if (apply) {
     wchar_t text[kNameMaxChars + 1];
     GetWindowTextW(edit, text, kNameMaxChars + 1);
-    const wchar_t* old = Track_GetName(state->track);
+    const wchar_t* old = state->group ? Track_GetGroupName(state->track) : Track_GetName(state->track);
     if (lstrcmpW(old ? old : L"", text) != 0) {
-      Track_SetNameUndoable(state->ctx->project, state->track, text);
+      if (state->group) TrackGroup_Rename(state->ctx->project, state->track, text);
+      else Track_SetNameUndoable(state->ctx->project, state->track, text);
       if (TrackListState* list = TrackList_GetState(state->ctx)) list->flags |= kListRelayout;
       TrackView_InvalidateAll(state->ctx, 0);
     }
@@ -134,11 +137,16 @@ LRESULT CALLBACK RenameProc(HWND edit, UINT message, WPARAM wparam, LPARAM lpara
 
 }  // namespace
 
-LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const RECT* rect) {
+LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const RECT* rect, BOOL group) {
   if (!ctx || !ctx->window || !track || !rect) return E_POINTER;
+  // A track hidden in a collapsed group is not renamed.
+  if (!group && (track->flags & QZTRACK_F_GROUP_HIDDEN) &&
+      TrackGroup_IsCollapsedMember(ctx->project, Project_FindTrackIndex(ctx->project, track)))
+    return 1;
   auto* state = new (std::nothrow) RenameEdit{ctx, track, false};
   if (!state) return E_OUTOFMEMORY;
-  const wchar_t* name = Track_GetName(track);
+  state->group = group != FALSE;
+  const wchar_t* name = group ? Track_GetGroupName(track) : Track_GetName(track);
   HWND edit = CreateWindowExW(0, L"EDIT", name ? name : L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                               rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, ctx->window,
                               nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)),

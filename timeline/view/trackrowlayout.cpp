@@ -49,17 +49,56 @@ int32_t TrackView_RowPixelHeight(const TrackViewContext* ctx) {
   return static_cast<int32_t>(std::max<int64_t>(h, 1));
 }
 
+int32_t TrackView_RowUnitsAt(const TrackViewContext* ctx, int index, int32_t* groupHeaderUnits) {
+  int32_t units = kRowUnits, header = 0;
+  if (ctx && ctx->rowUnitsOf) ctx->rowUnitsOf(ctx, index, &units, &header);
+  if (groupHeaderUnits) *groupHeaderUnits = header;
+  return units;
+}
+
+int64_t TrackView_RowTopUnits(const TrackViewContext* ctx, int index) {
+  if (!ctx || !ctx->rowUnitsOf) return static_cast<int64_t>(index) * kRowUnits;
+  int64_t top = 0;
+  for (int i = 0; i < index; ++i) top += TrackView_RowUnitsAt(ctx, i);
+  return top;
+}
+
+int TrackView_RowAtUnits(const TrackViewContext* ctx, int64_t units) {
+  const int count = ctx && ctx->project && ctx->project->tracks ? ctx->project->tracks->count : 0;
+  if (units < 0) return -1;
+  if (!ctx || !ctx->rowUnitsOf) return static_cast<int>(std::min<int64_t>(units / kRowUnits, count));
+  int64_t top = 0;
+  for (int i = 0; i < count; ++i) {
+    top += TrackView_RowUnitsAt(ctx, i);
+    if (units < top) return i;
+  }
+  return count;
+}
+
+int64_t TrackView_TotalRowUnits(const TrackViewContext* ctx) {
+  const int count = ctx && ctx->project && ctx->project->tracks ? ctx->project->tracks->count : 0;
+  return TrackView_RowTopUnits(ctx, count);
+}
+
 bool TrackView_LayoutTrackRow(const TrackViewContext* ctx, int index, TrackRowLayout* out) {
   if (!ctx || !out || !ctx->project || !ctx->project->tracks) return false;
   if (index < 0 || index >= ctx->project->tracks->count || ctx->verticalExtent <= 0) return false;
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  const int64_t topUnits = static_cast<int64_t>(index) * kRowUnits - ctx->verticalPosition;
-  const int64_t top = area.rect.top + topUnits * ctx->height / ctx->verticalExtent;
-  const int32_t rowHeight = TrackView_RowPixelHeight(ctx);
-  const int32_t t = static_cast<int32_t>(std::clamp<int64_t>(top, INT32_MIN / 2, INT32_MAX / 2));
-  out->row = {area.rect.left, t, area.rect.left + area.width, t + rowHeight};
-  out->groupHeader = {out->row.left, out->row.top, out->row.right, out->row.top};
-  out->eventArea = out->row;
+  auto y = [&](int64_t units) {
+    const int64_t v = area.rect.top + (units - ctx->verticalPosition) * ctx->height / ctx->verticalExtent;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  const int64_t topUnits = TrackView_RowTopUnits(ctx, index);
+  int32_t headerUnits = 0;
+  const int32_t units = TrackView_RowUnitsAt(ctx, index, &headerUnits);
+  const int32_t t = y(topUnits);
+  // Rows of their own height end where the next begins; uniform rows keep
+  // the strip's one pixel height.
+  const int32_t b = ctx->rowUnitsOf ? y(topUnits + units) : t + TrackView_RowPixelHeight(ctx);
+  const int32_t h = headerUnits > 0 ? std::min(y(topUnits + headerUnits), b) : t;
+  out->row = {area.rect.left, t, area.rect.left + area.width, b};
+  out->groupHeader = {out->row.left, out->row.top, out->row.right, h};
+  out->eventArea = {out->row.left, h, out->row.right, b};
   out->laneArea = {out->row.left, out->row.bottom, out->row.right, out->row.bottom};
   return true;
 }

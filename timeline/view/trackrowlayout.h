@@ -40,6 +40,17 @@ constexpr int32_t kRowUnits = 512;
 // The smallest part of a row kept for its events when keyframe rows show.
 constexpr int32_t kMinEventAreaHeight = 43;
 
+// Vertical units of row `index` (kRowUnits unless the strip sizes its rows)
+// and of the group header strip at its top.
+int32_t TrackView_RowUnitsAt(const TrackViewContext* ctx, int index, int32_t* groupHeaderUnits = nullptr);
+// Units above row `index`: the sum of the rows before it.
+int64_t TrackView_RowTopUnits(const TrackViewContext* ctx, int index);
+// The row holding the vertical position `units` (rows of no height are
+// passed over); -1 above the first row, the track count past the last.
+int TrackView_RowAtUnits(const TrackViewContext* ctx, int64_t units);
+// Units of every row together.
+int64_t TrackView_TotalRowUnits(const TrackViewContext* ctx);
+
 // Pixel height of one row at the strip's vertical zoom (at least 1).
 int32_t TrackView_RowPixelHeight(const TrackViewContext* ctx);
 // Lays out row `index` of the track list; false when the strip has no event

@@ -1,5 +1,7 @@
 #include "timeline/view/trackviewrange.h"
 
+#include "timeline/view/trackrowlayout.h"
+
 #include <algorithm>
 
 #include "kernel/qzlist.h"
@@ -355,5 +357,17 @@ void TrackView_SetContentExtent(TrackViewContext* ctx, int32_t extent) {
 int32_t TrackView_ComputeContentExtent(TrackViewContext* ctx) {
   ctx->trackCount = TrackCount(ctx);
   if (ctx->trackCount <= 0) return 0;
+  if (ctx->rowUnitsOf) {
+    // Rows of their own heights: their sum and a margin of twice the
+    // tallest row, at most one view, below them.
+    int64_t total = 0, tallest = 0;
+    for (int i = 0; i < ctx->trackCount; ++i) {
+      const int64_t units = TrackView_RowUnitsAt(ctx, i);
+      total += units;
+      tallest = std::max(tallest, units);
+    }
+    const int64_t margin = std::min<int64_t>(2 * tallest, ctx->verticalExtent);
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(total + margin, ctx->verticalExtent), INT32_MAX));
+  }
   return std::max(Vertical(ctx).contentExtent, ctx->verticalExtent);
 }

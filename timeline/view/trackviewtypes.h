@@ -431,4 +431,9 @@ struct TrackViewContext {
   int32_t bracketShown;
   int32_t bracketTrack;
   int64_t bracketStart, bracketLength;
+
+  // Per-track row heights: when set, the vertical units of row `index` and of
+  // the group header strip at its top (the main timeline's track list sets
+  // it); without it every row is kRowUnits high.
+  void (*rowUnitsOf)(const TrackViewContext* ctx, int index, int32_t* units, int32_t* groupHeaderUnits);
 };

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "model/core/track.h"
-#include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/edit/trackremoval.h"
+#include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackcontrolchange.h"
@@ -23,69 +24,7 @@
 
 namespace {
 
-using namespace edit_test;
-
-int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
-POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
-
-class TrackListTest : public MainTimelineTest {
- protected:
-  void SetUp() override {
-    MainTimelineTest::SetUp();
-    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO});
-    state = TrackList_GetState(ctx);
-    ASSERT_NE(state, nullptr);
-    Pump();
-  }
-
-  // The real cursor goes with every message: Wine sends a move at the real
-  // cursor when a tooltip window appears, which would otherwise leave the
-  // pressed button or the dragged slider.
-  void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
-    POINT screen = {x, y};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    MainTimelineTest::Mouse(message, x, y, keys);
-  }
-  void Click(int x, int y, WPARAM keys = 0) {
-    Mouse(WM_MOUSEMOVE, x, y, keys);
-    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, x, y, keys);
-  }
-  void Drag(int x0, int y0, int x1, int y1, WPARAM keys = 0) {
-    Mouse(WM_MOUSEMOVE, x0, y0, keys);
-    Mouse(WM_LBUTTONDOWN, x0, y0, keys | MK_LBUTTON);
-    const int steps = std::max({std::abs(x1 - x0) / 8, std::abs(y1 - y0) / 8, 2});
-    for (int i = 1; i <= steps; ++i)
-      Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, x1, y1, keys);
-  }
-  HeaderLayout* Header(int i) { return TrackList_HeaderAt(ctx, i); }
-  void ClickAt(POINT p, WPARAM keys = 0) { Click(p.x, p.y, keys); }
-  uint32_t PartAt(POINT p) { return TrackList_HitTest(ctx, ctx->panes[kPaneTrackList], p.x, p.y); }
-  bool IsSelected(int i) { return (Track(i)->flags & QZTRACK_F_SELECTED) != 0; }
-  std::vector<int> SelectedRows() {
-    std::vector<int> rows;
-    for (int i = 0; i < project->tracks->count; ++i)
-      if (IsSelected(i)) rows.push_back(i);
-    return rows;
-  }
-  void Select(std::initializer_list<int> rows) {
-    for (int i = 0; i < project->tracks->count; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
-    for (int r : rows) Track(r)->flags |= QZTRACK_F_SELECTED;
-  }
-  std::vector<int32_t> Ids() {
-    std::vector<int32_t> ids;
-    for (int i = 0; i < project->tracks->count; ++i) ids.push_back(Track(i)->id);
-    return ids;
-  }
-  void KeyToList(UINT key) {
-    TrackView_SetFocusPane(ctx, kPaneTrackList);
-    Key(key);
-  }
-
-  TrackListState* state = nullptr;
-};
+using namespace tracklist_test;
 
 TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixels) {
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
@@ -99,7 +38,9 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   };
   const Case cases[] = {{"plain", kStripWidth, 250, 255},
                         {"capped to leave 100 pixels", 300, 250, 200},
-                        {"below the least width", kStripWidth, 2, 17}};
+                        {"the least width", kStripWidth, 12, 17},
+                        {"below the least width minimises", kStripWidth, 11, 8},
+                        {"above the most", 20000, 20000, 16384 + 5}};
   for (const Case& c : cases) {
     MoveWindow(window, 0, 0, c.stripWidth, kStripHeight, TRUE);
     TrackView_SetTrackListWidth(ctx, c.width);
@@ -108,6 +49,8 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   }
   MoveWindow(window, 0, 0, kStripWidth, kStripHeight, TRUE);
   TrackView_SetTrackListWidth(ctx, 250);
+  EXPECT_EQ(state->width, 250);
+  EXPECT_FALSE(state->minimized);
   // A double click on the splitter minimises the list; another restores it.
   const int splitterX = ctx->panes[kPaneTrackList]->rect.right - 3;
   Mouse(WM_MOUSEMOVE, splitterX, RowY(0));
@@ -450,46 +393,32 @@ TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
   Track(3)->video.compositingLevel = 1;  // a compositing child of track 2
   state->flags |= kListRelayout;
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
-  const int w = pane.width, h = pane.height;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SetViewportOrgEx(dc, -pane.rect.left, -pane.rect.top, nullptr);
-  TrackList_Paint(ctx, ctx->panes[kPaneTrackList], dc, &pane.rect);
-  GdiFlush();
+  const Picture picture = PaintList("TAVRO_HEADER_SHOT");
   // The mute button of the muted track is lit, the unmuted one is not.
-  auto pixel = [&](POINT p) {
-    const int row = h - 1 - (p.y - pane.rect.top);
-    return static_cast<const uint32_t*>(bits)[row * w + (p.x - pane.rect.left)] & 0xFFFFFF;
-  };
   const POINT litMute = {Header(0)->mute.left + 3, Header(0)->mute.top + 3};
   const POINT plainMute = {Header(2)->mute.left + 3, Header(2)->mute.top + 3};
-  EXPECT_NE(pixel(litMute), pixel(plainMute));
-  if (const char* path = std::getenv("TAVRO_HEADER_SHOT")) {
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
-    // GDI leaves the alpha bytes clear; the file shows the pixels opaque.
-    for (int i = 0; i < w * h; ++i) static_cast<uint32_t*>(bits)[i] |= 0xFF000000u;
-    if (FILE* out = std::fopen(path, "wb")) {
-      std::fwrite(&file, sizeof(file), 1, out);
-      std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
-      std::fwrite(bits, 4, static_cast<size_t>(w) * h, out);
-      std::fclose(out);
-    }
+  EXPECT_NE(picture.At(pane, litMute), picture.At(pane, plainMute));
+}
+
+TEST_F(TrackListTest, TrackIndicesAreClampedToTheListAndTheFocusFollows) {
+  struct Case {
+    int oldIndex, newIndex;
+    int expected;
+  };
+  ctx->focusTrack = 1;
+  for (const Case& c : {Case{0, -5, 0}, Case{0, 9, 3}, Case{0, 2, 2}}) {
+    EXPECT_EQ(TrackView_ClampTrackIndex(ctx, c.oldIndex, c.newIndex), c.expected) << c.newIndex;
+    EXPECT_EQ(ctx->focusTrack, 1);
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 1, 7), 3);
+  EXPECT_EQ(ctx->focusTrack, 3);
+  TrackView_SelectAllTracks(ctx);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+  TrackView_SelectOnlyTrack(ctx, 2);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+  for (int i = project->tracks->count - 1; i >= 0; --i) ASSERT_EQ(Project_RemoveTrack(project, Track(i), 0), S_OK);
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 5, -3), 0);
+  EXPECT_EQ(TrackView_ClampTrackIndex(ctx, 5, 2), -1);
 }
 
 }  // namespace

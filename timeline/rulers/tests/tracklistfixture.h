@@ -1,0 +1,180 @@
+// The main timeline's track list driven as a user drives it: the fixture of
+// the track list's tests, with four tracks (audio, video, audio, video).
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/core/track.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace tracklist_test {
+
+using namespace edit_test;
+
+inline int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
+inline POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
+
+// Chooses an item in the next popup menu to open, from a thread of its own
+// (the menu runs its own loop on the test's thread): by the mnemonics typed,
+// or by `downs` presses of the down arrow and Enter.
+class MenuChooser {
+ public:
+  explicit MenuChooser(const wchar_t* keys) : keys_(keys), thread_([this] { Run(); }) {}
+  explicit MenuChooser(int downs) : downs_(downs), thread_([this] { Run(); }) {}
+  ~MenuChooser() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Chose() const { return chose_; }
+
+ private:
+  void Run() {
+    const DWORD deadline = GetTickCount() + kWaitMs;
+    while (!done_ && GetTickCount() < deadline) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (menu && IsWindowVisible(menu)) {
+        for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
+        for (int i = 0; i < downs_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        if (downs_ > 0) PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        chose_ = true;
+        return;
+      }
+      Sleep(2);
+    }
+  }
+  static constexpr DWORD kWaitMs = 20000;
+  std::wstring keys_;
+  int downs_ = 0;
+  std::atomic<bool> done_{false}, chose_{false};
+  std::thread thread_;
+};
+
+class TrackListTest : public MainTimelineTest {
+ protected:
+  // The tracks the timeline starts with.
+  virtual std::initializer_list<int> TrackTypes() const {
+    static const std::initializer_list<int> kTypes = {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO};
+    return kTypes;
+  }
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline(TrackTypes());
+    state = TrackList_GetState(ctx);
+    ASSERT_NE(state, nullptr);
+    Pump();
+  }
+
+  // The real cursor goes with every message: Wine sends a move at the real
+  // cursor when a tooltip window appears, which would otherwise leave the
+  // pressed button or the dragged slider.
+  void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    MainTimelineTest::Mouse(message, x, y, keys);
+  }
+  void Click(int x, int y, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x, y, keys);
+    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, y, keys);
+  }
+  void Drag(int x0, int y0, int x1, int y1, WPARAM keys = 0) {
+    Mouse(WM_MOUSEMOVE, x0, y0, keys);
+    Mouse(WM_LBUTTONDOWN, x0, y0, keys | MK_LBUTTON);
+    const int steps = std::max({std::abs(x1 - x0) / 8, std::abs(y1 - y0) / 8, 2});
+    for (int i = 1; i <= steps; ++i)
+      Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x1, y1, keys);
+  }
+  HeaderLayout* Header(int i) { return TrackList_HeaderAt(ctx, i); }
+  void ClickAt(POINT p, WPARAM keys = 0) { Click(p.x, p.y, keys); }
+  uint32_t PartAt(POINT p) { return TrackList_HitTest(ctx, ctx->panes[kPaneTrackList], p.x, p.y); }
+  bool IsSelected(int i) { return (Track(i)->flags & QZTRACK_F_SELECTED) != 0; }
+  std::vector<int> SelectedRows() {
+    std::vector<int> rows;
+    for (int i = 0; i < project->tracks->count; ++i)
+      if (IsSelected(i)) rows.push_back(i);
+    return rows;
+  }
+  void Select(std::initializer_list<int> rows) {
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
+    for (int r : rows) Track(r)->flags |= QZTRACK_F_SELECTED;
+  }
+  std::vector<int32_t> Ids() {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < project->tracks->count; ++i) ids.push_back(Track(i)->id);
+    return ids;
+  }
+  void KeyToList(UINT key) {
+    TrackView_SetFocusPane(ctx, kPaneTrackList);
+    Key(key);
+  }
+
+  // The pane painted into a 32-bit bitmap, top row first; saved as a BMP
+  // file when the environment variable names one.
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(const TrackViewPane& pane, POINT p) const {
+      return pixels[static_cast<size_t>((p.y - pane.rect.top) * width + (p.x - pane.rect.left))] & 0xFFFFFF;
+    }
+  };
+  Picture PaintList(const char* shotVariable) {
+    Picture picture;
+    const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+    picture.width = pane.width;
+    picture.height = pane.height;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_NE(bitmap, nullptr);
+    if (!bitmap) {
+      DeleteDC(dc);
+      return picture;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetViewportOrgEx(dc, -pane.rect.left, -pane.rect.top, nullptr);
+    TrackList_Paint(ctx, ctx->panes[kPaneTrackList], dc, &pane.rect);
+    GdiFlush();
+    const size_t count = static_cast<size_t>(picture.width) * picture.height;
+    picture.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + count);
+    if (const char* path = shotVariable ? std::getenv(shotVariable) : nullptr) {
+      BITMAPFILEHEADER file{};
+      file.bfType = 0x4D42;
+      file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+      file.bfSize = file.bfOffBits + static_cast<DWORD>(count * 4);
+      // GDI leaves the alpha bytes clear; the file shows the pixels opaque.
+      std::vector<uint32_t> opaque = picture.pixels;
+      for (uint32_t& p : opaque) p |= 0xFF000000u;
+      if (FILE* out = std::fopen(path, "wb")) {
+        std::fwrite(&file, sizeof(file), 1, out);
+        std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, out);
+        std::fwrite(opaque.data(), 4, count, out);
+        std::fclose(out);
+      }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return picture;
+  }
+
+  TrackListState* state = nullptr;
+};
+
+}  // namespace tracklist_test
