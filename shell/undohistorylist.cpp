@@ -337,6 +337,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       return OnInit(dialog, reinterpret_cast<HistoryList*>(lParam));
     case kShownMessage:
+      // The dialog manager shows a modal dialog once its queue is empty; the
+      // hook sees the list as the user does.
+      if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
       if (g_shownHook) g_shownHook(g_shownContext, dialog);
       return TRUE;
     case WM_COMMAND:
