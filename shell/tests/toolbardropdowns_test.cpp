@@ -241,6 +241,52 @@ TEST_F(ToolbarDropDownTest, KeysMoveTheCaretAndReturnChoosesWhileEscapeAndReleas
   }
 }
 
+TEST_F(ToolbarDropDownTest, HeldBelowTheListItScrollsALinePerTickAndTheSelectionFollows) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 40; ++i) texts.push_back(L"Step " + std::to_wstring(i));
+  MakeSteps(texts);
+  int visible = 0, top = -1;
+  user = [&](HWND dialog, HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    visible = (client.bottom - client.top) / row;
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, ItemCentre(list, 0));
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right / 2, client.bottom + 30));
+    for (int tick = 0; tick < 3; ++tick) SendMessageW(list, WM_TIMER, kUndoHistoryScrollTimer, 0);
+    top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    seen.push_back(Look(dialog, list));
+    // Back over the list's last visible line, released: that many steps.
+    const int last = top + visible - 1;
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, ItemCentre(list, last));
+    SendMessageW(list, WM_LBUTTONUP, 0, ItemCentre(list, last));
+  };
+  ClickArrow(kUndo);
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_GT(visible, 0);
+  EXPECT_EQ(top, 3);
+  EXPECT_EQ(seen[1].selected, 3 + visible);
+  EXPECT_TRUE(seen[1].selectionFromTop);
+  EXPECT_EQ(Steps(kUndo), 40 - (3 + visible));
+}
+
+TEST_F(ToolbarDropDownTest, TheRightButtonOffersClearEditHistory) {
+  MakeSteps({L"One", L"Two"});
+  answers = {IDYES};
+  user = [&](HWND, HWND list) {
+    // The menu's loop takes the keys a user presses in it.
+    PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, ItemCentre(list, 1));
+    SendMessageW(list, WM_RBUTTONUP, 0, ItemCentre(list, 1));
+  };
+  ClickArrow(kUndo);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].id, static_cast<UINT>(kCmdEditClearHistory));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(Steps(kUndo), 0);
+}
+
 TEST_F(ToolbarDropDownTest, LongStepTextsWidenTheListAndAnEmptyHistoryShowsNone) {
   MakeSteps({L"Short"});
   ClickArrow(kUndo);
