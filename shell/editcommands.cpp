@@ -5,6 +5,7 @@
 #include "shell/commandhandlers.h"
 #include "shell/commandids.h"
 #include "shell/questionbox.h"
+#include "shell/undohistorylist.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ BOOL AskClearHistory(const wchar_t* question) {
 
 HRESULT EditCommand_Undo(CommandCall* call) {
   if (!App_CurrentProject) return 1;
-  const HRESULT hr = Undo_OnCommand(App_CurrentProject, call->id, 0, &AskClearHistory);
+  // The history list's choice carries its step count as the notification
+  // code; a key's code holds its modifier bits, never a count.
+  const int count = UndoHistoryList_ChosenCount() ? static_cast<int>(call->code) : 0;
+  const HRESULT hr = Undo_OnCommand(App_CurrentProject, call->id, count, &AskClearHistory);
   return hr == S_FALSE ? 1 : hr;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/contexthelp.h"
 #include "shell/docktypes.h"
 #include "shell/frame.h"
+#include "shell/frametoolbardropdowns.h"
 #include "shell/preferencecommands.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"
@@ -30,6 +31,7 @@
 #include "ui/maintoolbar.h"
 #include "ui/maintoolbarstate.h"
 #include "ui/toolbarlayouts.h"
+#include "ui/toolbarshortcuts.h"
 
 namespace {
 
@@ -121,8 +123,9 @@ void Close(BandPane* b, bool store) {
 }
 
 bool Open(FrameContext* context, int index) {
-  QZMAINTOOLBARHOST host{context->frame, g_appState.applicationKey, nullptr, 0, &SetRefreshBits, nullptr,
-                         &ContextHelp};
+  QZMAINTOOLBARHOST host{context->frame,        g_appState.applicationKey, nullptr,
+                         kToolbarShortcutListCount, &SetRefreshBits,           &FrameToolbar_OpenDropDown,
+                         &ContextHelp,           &Toolbar_ShortcutKeyLists};
   auto* pane = new (std::nothrow) CQzMainToolbarPane(kMainToolbarId + index, host);
   if (!pane) return false;
   RECT client{};
@@ -278,6 +281,7 @@ void FrameToolbar_LayoutBand(FrameContext* context) {
 void FrameToolbar_Destroy(FrameContext*) {
   Unregister();
   while (!g_band.empty()) Close(&g_band.back(), true);
+  Toolbar_FreeShortcutKeyLists();
 }
 
 void FrameToolbar_UpdateMain() {

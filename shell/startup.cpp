@@ -27,6 +27,9 @@
 #include "shell/splashscreen.h"
 #include "shell/startupsequence.h"
 #include "skins/skincolours.h"
+#include "skins/wskynlook.h"
+#include "skins/wskynmanager.h"
+#include "timeline/view/trackviewbarpaint.h"
 
 namespace {
 
@@ -149,6 +152,9 @@ HRESULT App_CreateFrameworkApp(HINSTANCE instance) {
     return hr;
   }
   g_app = app;
+  // The strip's bars draw by the skin manager's theme record, so that they
+  // follow the program's visual-style setting.
+  if (CQzWSkynManager* skins = WSkyn_SkinLook()->Manager()) TrackView_SetBarTheme(skins->GetThemeData());
   INITCOMMONCONTROLSEX controls{sizeof(controls), kCommonControlClasses};
   InitCommonControlsEx(&controls);
   return S_OK;
@@ -156,6 +162,7 @@ HRESULT App_CreateFrameworkApp(HINSTANCE instance) {
 
 void App_DestroyFrameworkApp() {
   if (!g_app) return;
+  TrackView_SetBarTheme(nullptr);
   g_app->Exit();
   delete g_app;
   g_app = nullptr;

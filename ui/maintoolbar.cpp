@@ -174,8 +174,9 @@ LRESULT CQzMainToolbarPane::OnNotify(NMHDR* header) {
       if (!text) return 0;
       wcsncpy(info->szText, text, kTooltipCapacity - 1);
       info->szText[kTooltipCapacity - 1] = L'\0';
-      if (host_.keyLists)
-        Text_AppendShortcut(info->szText, kTooltipCapacity, static_cast<UINT>(header->idFrom), host_.keyLists,
+      const tQZLIST* const* keyLists = host_.currentKeyLists ? host_.currentKeyLists() : host_.keyLists;
+      if (keyLists)
+        Text_AppendShortcut(info->szText, kTooltipCapacity, static_cast<UINT>(header->idFrom), keyLists,
                             host_.keyListCount);
       info->lpszText = info->szText;
       return 0;

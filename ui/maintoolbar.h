@@ -31,6 +31,9 @@ struct QZMAINTOOLBARHOST {
   void (*setRefreshBits)(DWORD bits);                 // may be null
   void (*openDropDown)(int command, const RECT& screen);  // undo/redo history, auto ripple menu; may be null
   void (*contextHelp)(int topic);                     // may be null
+  // Asked at every tooltip for the key maps of keyListCount lists, so that
+  // lists loaded or edited later show; when set it stands for keyLists.
+  const tQZLIST* const* (*currentKeyLists)();
 };
 
 class CQzMainToolbarPane : public CQzWnd {

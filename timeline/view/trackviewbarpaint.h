@@ -57,6 +57,11 @@ void Bar_DrawNineGrid(HDC dc, const RECT* dest, HDC sheet, const RECT* cell, int
 // normal) stretched over the rectangle; without a sheet a raised (pressed:
 // sunken) edge over a face fill.
 void Bar_DrawSkinCell(HDC dc, const RECT* rect, int state);
+// The bus-row bar's divider band: themed, the visual style's vertical thumb
+// over all but its last row; otherwise a highlight line, face lines and a
+// shadow line at the bottom (the themed look falls back to that without a
+// scroll-bar class in the visual style).
+void Bar_DrawBusDivider(const TrackViewContext* ctx, HDC dc, const RECT& band, bool themed);
 // A glyph's set pixels in `colour`, the others left as they are.
 void Bar_DrawGlyphTransparent(const RECT* rect, HDC dc, int glyph, bool pressed, int colour);
 

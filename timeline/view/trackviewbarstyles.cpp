@@ -11,6 +11,7 @@
 #include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewvbar.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -198,11 +199,13 @@ BarView HorizontalView(const TrackViewPane* pane) {
   return v;
 }
 
-BarView VerticalView(const TrackViewPane* pane) {
+BarView VerticalView(const TrackViewContext* ctx, const TrackViewPane* pane) {
   const TrackViewVerticalData& d = pane->data.vertical;
   BarView v{};
   v.vertical = true;
   FillViewCommon(&v, pane, d.thumb, d.pressedPart);
+  // The bus-row bar's divider band is drawn apart, above the bar's parts.
+  v.bar.top = std::min<LONG>(v.bar.top + TrackView_VBarDividerHeight(ctx, pane), v.bar.bottom);
   const LONG left = v.bar.left, right = v.bar.right;
   v.track = RECT{left, d.trackStartY, right, d.trackEndY};
   v.thumbShown = d.contentExtent > 0;
@@ -503,6 +506,22 @@ void Bar_DrawNineGrid(HDC dc, const RECT* dest, HDC sheet, const RECT* cell, int
   }
 }
 
+void Bar_DrawBusDivider(const TrackViewContext* ctx, HDC dc, const RECT& band, bool themed) {
+  if (!dc || Empty(band)) return;
+  Fill(dc, band, Skin_GetColor(QZSKINCOLOR_FACE));
+  if (themed && ctx) {
+    if (HTHEME theme = OpenThemeData(ctx->window, L"SCROLLBAR")) {
+      const RECT thumb = {band.left, band.top, band.right, std::max(band.top, band.bottom - 1)};
+      if (!Empty(thumb)) DrawThemeBackground(theme, dc, SBP_THUMBBTNVERT, SCRBS_NORMAL, &thumb, nullptr);
+      CloseThemeData(theme);
+      return;
+    }
+  }
+  Fill(dc, RECT{band.left, band.top, band.right, band.top + 1}, Skin_GetColor(QZSKINCOLOR_HIGHLIGHT));
+  if (band.bottom - band.top > 1)
+    Fill(dc, RECT{band.left, band.bottom - 1, band.right, band.bottom}, Skin_GetColor(QZSKINCOLOR_SHADOW));
+}
+
 void Bar_DrawSkinCell(HDC dc, const RECT* rect, int state) {
   if (!dc || !rect || Empty(*rect)) return;
   if (g_sheet.dc) {
@@ -515,10 +534,10 @@ void Bar_DrawSkinCell(HDC dc, const RECT* rect, int state) {
 }
 
 bool TrackView_BarPaintThemed(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, bool vertical) {
-  return PaintThemed(ctx, pane, dc, vertical ? VerticalView(pane) : HorizontalView(pane));
+  return PaintThemed(ctx, pane, dc, vertical ? VerticalView(ctx, pane) : HorizontalView(pane));
 }
 
 void TrackView_BarPaintBitmap(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, bool vertical) {
   if (!g_sheet.dc) return;
-  PaintBitmap(ctx, pane, dc, vertical ? VerticalView(pane) : HorizontalView(pane));
+  PaintBitmap(ctx, pane, dc, vertical ? VerticalView(ctx, pane) : HorizontalView(pane));
 }

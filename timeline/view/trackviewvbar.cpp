@@ -195,14 +195,19 @@ void TrackView_VBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free
   TrackView_VBarComputeParts(ctx, pane);
 }
 
-void TrackView_VBarComputeParts(TrackViewContext*, TrackViewPane* pane) {
+int TrackView_VBarDividerHeight(const TrackViewContext* ctx, const TrackViewPane* pane) {
+  return ctx && pane && pane == ctx->panes[kPaneBusVerticalBar] ? kBusBarDividerHeight : 0;
+}
+
+void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane) {
   TrackViewVerticalData& bar = pane->data.vertical;
   const int k = std::max(GetSystemMetrics(SM_CYHSCROLL), kMinCornerHeight);
   int b = GetSystemMetrics(SM_CYVSCROLL);
   const int t = std::max(GetSystemMetrics(SM_CYVTHUMB), kBarMinThumb);
   const int z = std::max(GetSystemMetrics(SM_CYVSCROLL), kMinZoomButton);
-  int top = pane->rect.top;
-  int d = pane->height;
+  const int divider = std::min<int>(TrackView_VBarDividerHeight(ctx, pane), std::max<int>(pane->height, 0));
+  int top = pane->rect.top + divider;
+  int d = pane->height - divider;
   const int zoomNeed = t + 2 * (z + b) + kSliderHeight;
   bar.cornerY = top + d;
   if ((pane->flags & kBarFlagCornerKindMask) != 0 && d >= zoomNeed + k) bar.cornerY -= k;
@@ -247,10 +252,11 @@ void TrackView_VBarComputeThumb(TrackViewContext* ctx, TrackViewPane* pane) {
   bar.thumb = {pane->rect.left, static_cast<LONG>(top), pane->rect.left + pane->width, static_cast<LONG>(bottom)};
 }
 
-uint32_t TrackView_VBarPartAt(TrackViewContext*, int y, const TrackViewPane* pane) {
+uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane* pane) {
   const TrackViewVerticalData& bar = pane->data.vertical;
   const uint32_t base = pane->hitBase;
   if (y < pane->rect.top || y >= pane->rect.top + pane->height) return 0;
+  if (y < pane->rect.top + TrackView_VBarDividerHeight(ctx, pane)) return base | kBarMarkerBox;
   if (y < bar.boxMarkerEndY) return base | kBarMarkerBox;
   if (y < bar.boxSecondEndY) return base | kBarSecondBox;
   if (y < bar.trackStartY) return base | kBarArrowBack;
@@ -378,14 +384,18 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   TrackViewVerticalData& bar = pane->data.vertical;
   TrackView_VBarComputeThumb(ctx, pane);
   const TrackViewBarStyle style = TrackView_ChooseBarStyle();
+  const int divider = std::min<int>(TrackView_VBarDividerHeight(ctx, pane), pane->height);
+  const RECT band = {all.left, all.top, all.right, all.top + divider};
   if (style == TrackViewBarStyle::kBitmap || style == TrackViewBarStyle::kThemed) {
     const int saved = SaveDC(dc);
     if (clip) IntersectClipRect(dc, all.left, std::max(all.top, clip->top), all.right, std::min(all.bottom, clip->bottom));
     const bool drawn = style == TrackViewBarStyle::kBitmap ? (TrackView_BarPaintBitmap(ctx, pane, dc, true), true)
                                                            : TrackView_BarPaintThemed(ctx, pane, dc, true);
+    if (drawn && divider > 0) Bar_DrawBusDivider(ctx, dc, band, style == TrackViewBarStyle::kThemed);
     RestoreDC(dc, saved);
     if (drawn) return;
   }
+  all.top += divider;
   const uint32_t pressed = Part(bar.pressedPart);
   auto button = [&](LONG top, LONG bottom, bool down) {
     RECT r = {all.left, top, all.right, bottom};
@@ -405,6 +415,7 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   button(bar.zoomOutY, bar.cornerY, pressed == kBarZoomOut);
   RECT corner = {all.left, bar.cornerY, all.right, all.bottom};
   FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+  if (divider > 0) Bar_DrawBusDivider(ctx, dc, band, false);
 }
 
 static uint32_t VBarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int, int y) {

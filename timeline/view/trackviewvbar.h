@@ -12,6 +12,13 @@ constexpr int32_t kVBarSliderTravel = 200;
 
 const TrackViewPaneHandlers* TrackView_VBarHandlers();
 
+// The bus-row bar (pane 14) begins with a divider band of this height between
+// the track area above and the bus rows; the band answers part 0xc and
+// nothing reacts to it.
+constexpr int kBusBarDividerHeight = 6;
+// The divider's height on this pane: kBusBarDividerHeight on the bus-row bar, else 0.
+int TrackView_VBarDividerHeight(const TrackViewContext* ctx, const TrackViewPane* pane);
+
 void TrackView_VBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
 void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane);
 uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane* pane);

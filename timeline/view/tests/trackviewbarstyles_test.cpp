@@ -213,5 +213,66 @@ TEST_F(BarStyleTest, ThemedBarsUseTheVisualStyleOrFallBackToTheClassicLook) {
   }
 }
 
+// The bus-row bar begins with its divider band: part 0xc over 6 pixels that
+// every style draws as a band of its own, the bar's parts below it.
+TEST_F(BarStyleTest, TheBusRowBarBeginsWithItsDividerBandInEveryStyle) {
+  TrackViewPane* pane = ctx->panes[kPaneBusVerticalBar];
+  pane->handlers = TrackView_VBarHandlers();
+  RECT free = {0, 40, kClientWidth, kClientHeight - 20};
+  TrackView_VBarLayout(ctx, pane, &free);
+  pane->data.vertical.contentExtent = 4 * kRowUnits;
+  const int top = pane->rect.top;
+  TrackViewPane plain = *pane;  // the same bar as any other pane: no band
+  TrackView_VBarComputeParts(ctx, &plain);
+  EXPECT_EQ(pane->data.vertical.trackStartY, plain.data.vertical.trackStartY + kBusBarDividerHeight);
+  EXPECT_EQ(pane->data.vertical.cornerY, plain.data.vertical.cornerY);
+  for (int y = top; y < top + kBusBarDividerHeight; ++y)
+    EXPECT_EQ(TrackView_VBarPartAt(ctx, y, pane) & 0xffff, kBarMarkerBox) << y;
+  EXPECT_EQ(TrackView_VBarPartAt(ctx, top + kBusBarDividerHeight, pane) & 0xffff, kBarArrowBack);
+  EXPECT_EQ(TrackView_VBarPartAt(ctx, top, &plain) & 0xffff, kBarArrowBack);
+
+  const int x = pane->rect.left + pane->width / 2;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  auto expectFlatBand = [&](const PaintBitmap& b, const char* style) {
+    EXPECT_EQ(b.At(x, top), GetSysColor(COLOR_BTNHIGHLIGHT)) << style;
+    for (int y = top + 1; y < top + kBusBarDividerHeight - 1; ++y) EXPECT_EQ(b.At(x, y), face) << style << " " << y;
+    EXPECT_EQ(b.At(x, top + kBusBarDividerHeight - 1), GetSysColor(COLOR_BTNSHADOW)) << style;
+  };
+  tXPTHEME plainTheme{};
+  TrackView_SetBarTheme(&plainTheme);
+  ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kClassic);
+  PaintBitmap classic(kClientWidth, kClientHeight);
+  Paint(classic, kPaneBusVerticalBar);
+  expectFlatBand(classic, "classic");
+  // The up arrow's button starts below the band.
+  EXPECT_NE(classic.At(x, top + kBusBarDividerHeight), GetSysColor(COLOR_BTNSHADOW));
+
+  tXPTHEME themed{};
+  themed.themed = 1;
+  TrackView_SetBarTheme(&themed);
+  PaintBitmap drawn(kClientWidth, kClientHeight, RGB(255, 0, 255));
+  Paint(drawn, kPaneBusVerticalBar);
+  HTHEME theme = OpenThemeData(window, L"SCROLLBAR");
+  if (theme) {
+    CloseThemeData(theme);
+    int differ = 0;
+    for (int y = top; y < top + kBusBarDividerHeight - 1; ++y)
+      for (int px = pane->rect.left; px < pane->rect.left + pane->width; ++px)
+        if (drawn.At(px, y) != classic.At(px, y)) ++differ;
+    EXPECT_GT(differ, 0) << "the band is the visual style's thumb";
+    EXPECT_EQ(drawn.At(x, top + kBusBarDividerHeight - 1), face) << "its last row the face";
+  } else {
+    expectFlatBand(drawn, "themed without a scroll-bar class");
+  }
+
+  TrackView_SetBarTheme(&plainTheme);
+  InstallSheet();
+  ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kBitmap);
+  PaintBitmap sheet(kClientWidth, kClientHeight);
+  Paint(sheet, kPaneBusVerticalBar);
+  expectFlatBand(sheet, "sheet");
+  EXPECT_EQ(sheet.At(pane->rect.left + 2, top + kBusBarDividerHeight), CellColour(8, 0)) << "the up arrow's cell right below the band";
+}
+
 }  // namespace
 }  // namespace strip_test

@@ -1,0 +1,15 @@
+// The key maps whose keys the main toolbar's tooltips name: the common keys,
+// the Global context and the timeline's, in that order. While the key maps
+// are loaded these are their live lists (a user's changes show at once);
+// before that, the factory bindings of the same contexts.
+#pragma once
+
+#include "kernel/qzlist.h"
+
+constexpr int kToolbarShortcutListCount = 3;
+
+// The three lists (never null entries while memory lasts); valid until the
+// key maps load or free their lists, so callers ask again for every tooltip.
+const tQZLIST* const* Toolbar_ShortcutKeyLists();
+// Frees the factory lists made for the time before the key maps load.
+void Toolbar_FreeShortcutKeyLists();
