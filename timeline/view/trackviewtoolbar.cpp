@@ -9,7 +9,11 @@
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtimeboxes.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
+#include "ui/commandbuttons.h"
+#include "ui/shortcuttext.h"
+#include "ui/toolbarshortcuts.h"
 
 namespace {
 
@@ -243,12 +247,39 @@ void TrackView_ToolbarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* f
   }
 }
 
+namespace {
+
+// The key-map lists whose keys a strip's button tooltips name: the main
+// timeline's and the preview transport's the common, global and timeline
+// keys; the trimmer's the first two; the keyframe strip's none.
+int ShortcutListCount(int32_t definitionId) {
+  switch (definitionId) {
+    case kToolbarMainTimeline:
+    case kToolbarPreviewTransport: return kToolbarShortcutListCount;
+    case kToolbarTrimmer: return 2;
+    default: return 0;
+  }
+}
+
+// A button's tooltip (disabled buttons have one too), with its keys.
+void SetButtonTooltip(TrackViewContext* ctx, int32_t command) {
+  wchar_t text[kTooltipTextChars] = {};
+  if (const wchar_t* tip = Command_GetTooltipText(command)) lstrcpynW(text, tip, kTooltipTextChars);
+  const int lists = ShortcutListCount(ctx->toolbar.definitionId);
+  if (lists > 0 && text[0])
+    Text_AppendShortcut(text, kTooltipTextChars, static_cast<UINT>(command), Toolbar_ShortcutKeyLists(), lists);
+  TrackView_SetHitTooltipText(ctx, text);
+}
+
+}  // namespace
+
 uint32_t TrackView_ToolbarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
   const POINT p = {x, y};
   for (int i = 0; i < 3; ++i)
     if (PtInRect(&ctx->toolbarBoxes[i], p) || PtInRect(&ctx->toolbarBoxIcons[i], p)) return static_cast<uint32_t>(i + 1);
   const int index = ButtonAt(ctx->toolbar, x, y);
   if (index < 0) return 0;
+  SetButtonTooltip(ctx, ctx->toolbar.buttons[index].command);
   return (ctx->toolbar.buttons[index].state & kButtonEnabled) ? kToolbarPartButton + static_cast<uint32_t>(index)
                                                                : kToolbarPartDisabled;
 }

@@ -75,14 +75,20 @@ void TrackView_RecreateToolTips(TrackViewContext* ctx) {
   TrackView_CreateToolTip(ctx);
 }
 
-constexpr int kTooltipTextChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
 
 void TrackView_SetHitTooltip(TrackViewContext* ctx, UINT stringId) {
   if (!ctx) return;
   wchar_t text[kTooltipTextChars] = {};
   if (QzLoadString(nullptr, stringId, text, kTooltipTextChars) <= 0) text[0] = 0;
-  if (wcscmp(text, ctx->tooltipText) != 0) {
-    wcscpy(ctx->tooltipText, text);
+  TrackView_SetHitTooltipText(ctx, text);
+}
+
+void TrackView_SetHitTooltipText(TrackViewContext* ctx, const wchar_t* text) {
+  if (!ctx) return;
+  wchar_t copy[kTooltipTextChars] = {};
+  if (text) lstrcpynW(copy, text, kTooltipTextChars);
+  if (wcscmp(copy, ctx->tooltipText) != 0) {
+    wcscpy(ctx->tooltipText, copy);
     ctx->state |= kStateTooltipTextChanged;
   }
   ctx->state |= kStateHitWantsTooltip;

@@ -5,6 +5,7 @@
 #include "timeline/view/trackviewtypes.h"
 
 constexpr int kTrackingTextMax = 80;
+constexpr int kTooltipTextChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
 
 void TrackView_CreateToolTip(TrackViewContext* ctx);
 void TrackView_DestroyToolTip(TrackViewContext* ctx);
@@ -13,6 +14,8 @@ void TrackView_UpdateToolTip(TrackViewContext* ctx);
 // From a hit test: the part under the mouse shows the language string as its
 // tooltip (the text is taken over when it differs from the current one).
 void TrackView_SetHitTooltip(TrackViewContext* ctx, UINT stringId);
+// The same with the text itself (null: no text).
+void TrackView_SetHitTooltipText(TrackViewContext* ctx, const wchar_t* text);
 void TrackView_ShowToolTip(TrackViewContext* ctx, int x, int y, const wchar_t* text, const RECT* hideRect);
 void TrackView_HideToolTip(TrackViewContext* ctx);
 void TrackView_RelayToToolTip(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);

@@ -2,6 +2,7 @@
 // mouse messages becoming WM_COMMAND messages to the strip's host.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "timeline/view/tests/stripfixture.h"
@@ -59,6 +60,21 @@ TEST_F(ToolbarTest, AClickSendsTheButtonsCommandOnRelease) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0], MAKEWPARAM(kPlay, kButtonNotifyClick));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The tooltip names the button and, in the main timeline's toolbar, its keys.
+TEST_F(ToolbarTest, ButtonTooltipsNameTheirKeys) {
+  // Over a button and still on it: the hover settles on the button's part.
+  auto hover = [this](POINT p) {
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_MOUSEMOVE, p.x + 1, p.y);
+    return std::wstring(ctx->tooltipText);
+  };
+  EXPECT_EQ(hover(Centre(kPlay)), L"Play (Space; Ctrl+Space; F12)");
+  EXPECT_EQ(hover(Centre(kStop)), L"Stop (Esc; MediaStop)");
+  // The keyframe strip's toolbar names no keys.
+  ctx->toolbar.definitionId = kToolbarKeyframeStrip;
+  EXPECT_EQ(hover(Centre(kPlay)), L"Play");
 }
 
 TEST_F(ToolbarTest, ReleasingOffTheButtonSendsNothing) {
