@@ -35,11 +35,16 @@ class FrameMediaTest : public framefixture::FrameTest {
     createdFiles.push_back(wav + L".qzap0");
   }
   void TearDown() override {
+    // A job still queued holds its media: cancelled, it lets go.
+    jobs.cancelled = TRUE;
+    jobs.RunAll();
     g_mediaCreateAudioProxies = savedPreference;
     AudioProxy_SetQueuedNotice(nullptr);
     MediaServices_SetJobs(nullptr);
-    FrameTest::TearDown();
+    // The proxy file is open while its stream reads it: closed first, so that
+    // the fixture can delete it and the next run builds it afresh.
     MediaList_GetGlobal()->ReleaseAllReaders();
+    FrameTest::TearDown();
     MediaList_GetGlobal()->Clear();
     QzFileIOMgr_SetInstance(previousManager);
     if (previousManager) previousManager->Release();
