@@ -197,7 +197,11 @@ TEST_F(EditToolsTest, RightButtonReleasedAloneDropsTheBandAndKeepsItsSelection) 
   Tool(kToolSelection);
   PressAndMove(X(kSecond / 2), RowY(0), X(45 * kSecond / 10), RowY(0));
   EXPECT_EQ(Selection(), "1100");
-  Mouse(WM_RBUTTONUP, X(45 * kSecond / 10), RowY(0), 0);
+  // The release opens the context menu where the band ended: Escape closes it.
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(X(45 * kSecond / 10), RowY(0)));
+  PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  Pump();
   EXPECT_EQ(ctx->dragMode, kModeIdle);
   EXPECT_EQ(timeline->rubberBand.flags & kBandActive, 0u);
   EXPECT_EQ(timeline->rubberBand.pen, nullptr);
