@@ -40,8 +40,16 @@ class MenuChooser {
   void Run() {
     const DWORD deadline = GetTickCount() + kWaitMs;
     while (!done_ && GetTickCount() < deadline) {
-      HWND menu = FindWindowW(L"#32768", nullptr);
-      if (menu && IsWindowVisible(menu)) {
+      // This program's visible popup: hidden menu windows of earlier popups
+      // may linger, and other test programs may show menus of their own.
+      HWND menu = nullptr;
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
+           w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
+      }
+      if (menu) {
         for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
         for (int i = 0; i < downs_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
         if (downs_ > 0) PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
