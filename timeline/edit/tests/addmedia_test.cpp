@@ -11,6 +11,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/tests/wavfile.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -25,28 +26,7 @@ constexpr uint32_t kRate = 8000;
 
 // A 16-bit WAV of `samples` frames of `channels` channels.
 void WriteWav(const std::wstring& path, uint32_t samples, uint16_t channels = 1) {
-  const uint32_t frameBytes = 2u * channels;
-  std::vector<uint8_t> bytes(44 + samples * frameBytes, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, channels);
-  put32(24, kRate);
-  put32(28, kRate * frameBytes);
-  put16(32, static_cast<uint16_t>(frameBytes));
-  put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, samples * frameBytes);
-  for (uint32_t i = 0; i < samples * channels; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(kRate, channels, samples, 37)));
 }
 
 class AddMediaTest : public MainTimelineTest {
