@@ -14,6 +14,7 @@
 #include "media/mediapeaks.h"
 #include "media/mediastreamside.h"
 #include "media/tests/heldjobs.h"
+#include "media/tests/wavfile.h"
 
 namespace {
 
@@ -33,28 +34,7 @@ std::vector<int16_t> Tone(uint32_t frames, uint32_t channels, uint32_t seed) {
 }
 
 void WriteWav(const std::wstring& path, const std::vector<int16_t>& samples, uint32_t channels) {
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> bytes(44 + dataBytes, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, static_cast<uint16_t>(channels));
-  put32(24, kRate);
-  put32(28, kRate * 2 * channels);
-  put16(32, static_cast<uint16_t>(2 * channels));
-  put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, dataBytes);
-  std::memcpy(&bytes[44], samples.data(), dataBytes);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytesOf(kRate, static_cast<uint16_t>(channels), samples)));
 }
 
 std::vector<uint8_t> ReadBytes(const std::wstring& path) {

@@ -11,10 +11,9 @@
 
 namespace test_wav {
 
-// The bytes of a 16-bit PCM WAV of `frames` frames; sample i (over all
-// channels in order) is `step` * i, so 0 gives silence.
-inline std::vector<uint8_t> PcmBytes(uint32_t rate, uint16_t channels, uint32_t frames, int step) {
-  const uint32_t dataBytes = frames * channels * 2;
+// The bytes of a 16-bit PCM WAV holding the samples (channels interleaved).
+inline std::vector<uint8_t> PcmBytesOf(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> bytes(44 + dataBytes, 0);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
   auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
@@ -30,8 +29,16 @@ inline std::vector<uint8_t> PcmBytes(uint32_t rate, uint16_t channels, uint32_t 
   put16(34, 16);
   std::memcpy(&bytes[36], "data", 4);
   put32(40, dataBytes);
-  for (uint32_t i = 0; i < frames * channels; ++i) put16(44 + size_t(i) * 2, static_cast<uint16_t>(i * step));
+  if (dataBytes) std::memcpy(&bytes[44], samples.data(), dataBytes);
   return bytes;
+}
+
+// The bytes of a 16-bit PCM WAV of `frames` frames; sample i (over all
+// channels in order) is `step` * i, so 0 gives silence.
+inline std::vector<uint8_t> PcmBytes(uint32_t rate, uint16_t channels, uint32_t frames, int step) {
+  std::vector<int16_t> samples(size_t(frames) * channels);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(static_cast<uint16_t>(i * step));
+  return PcmBytesOf(rate, channels, samples);
 }
 
 // Writes the bytes to the path (replacing it); false when it cannot.
