@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -53,6 +54,7 @@ enum UndoOp : int {
   kOpTapeName = 1108,
   kOpCdType = 1162,
   kOpChooseTake = 62,
+  kOpAddTake = 47,
 };
 
 constexpr UINT kTakeMenuBase = 1;  // menu ids: kTakeMenuBase + take index + 1, the base itself "(None)"
@@ -344,6 +346,76 @@ int SetTapeName(EditDetailsWindow* w, int row, const wchar_t* text) {
   return kGridRedrawAll;
 }
 
+// The streams of the event's kind that the media has.
+int StreamsOfKind(const QZMEDIA* media, int type) {
+  int count = 0;
+  for (int i = 0; i < media->streamCount; ++i) count += media->streams[i].type == type;
+  return count;
+}
+
+// The file path of the selected events becomes another file: each event gets
+// a take of every stream of its kind in the file, the last one active, from
+// the old take's offset to the end of the stream, and the old take goes.
+int SetFilePath(EditDetailsWindow* w, int row, const wchar_t* text) {
+  QZEVENT* edited = EventRow(w, row);
+  if (!edited || !*text) return 0;
+  QZPROJECT* p = w->project;
+  wchar_t shown[MAX_PATH] = {};
+  if (edited->activeTake && edited->activeTake->media)
+    edited->activeTake->media->GetName(shown, MAX_PATH, kMediaNameFull);
+  if (_wcsnicmp(shown, text, MAX_PATH) == 0) return 0;
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  HRESULT hr = p->mediaList.FindOrCreate(text, nullptr, &media, 0, &added, 0);
+  if (FAILED(hr) || !media) {
+    QzErrorHandler_MsgBox(w->window, MB_OK | MB_ICONWARNING, 0, FAILED(hr) ? hr : E_FAIL, text, 0);
+    return 0;
+  }
+  std::vector<QZEVENT*> events;
+  for (int r : TargetRows(w, row)) {
+    QZEVENT* e = EventRow(w, r);
+    if (e && !Locked(e) && StreamsOfKind(media, e->type) > 0) events.push_back(e);
+  }
+  int answer = 0;
+  if (events.empty()) {
+    EditDetails_ShowMessage(w, L"The file has no stream of the kind these events play.", MB_ICONWARNING);
+  } else {
+    wchar_t name[MAX_PATH] = {};
+    media->FindRegionName(0, -1, name, MAX_PATH, TRUE);
+    Step step(p, kOpAddTake);
+    if (added) UndoRecordMedia(p, kUndoKindMediaAdded, media);
+    for (QZEVENT* e : events) {
+      UndoRecordEvent(p, e, kUndoKindEvent, 0);
+      QZTAKE* old = e->activeTake;
+      QZTAKE pattern{};
+      pattern.offset = old ? old->offset : 0;
+      const int streams = StreamsOfKind(media, e->type);
+      for (int s = 0; s < streams && SUCCEEDED(hr); ++s) {
+        pattern.streamIndex = s;
+        hr = Event_AddTake(p, e, media, &pattern, TRUE, TRUE);
+        if (FAILED(hr)) break;
+        QZTAKE* take = e->activeTake;
+        const int64_t span = Take_MediaSpan(e, take) - pattern.offset;
+        take->length = span > 0 ? span : e->length;  // a still without a rate plays the event's length
+        if (name[0]) Take_SetName(take, name);
+      }
+      if (SUCCEEDED(hr) && old) hr = Event_DeleteTake(p, e, old);
+      if (FAILED(hr)) break;
+      if (e->track) e->track->flags |= QZTRACK_F_DIRTY;
+    }
+    if (FAILED(hr)) {
+      step.Failed();
+      QzErrorHandler_MsgBox(w->window, MB_OK | MB_ICONWARNING, 0, hr, text, 0);
+    } else {
+      step.Changed();
+      answer = events.size() > 1 ? kGridRedrawRowAndAll : kGridRedrawRow;
+    }
+  }
+  // The look-up took an entry use; the takes hold their own.
+  p->mediaList.Release(media, TRUE, nullptr, FALSE);
+  return answer;
+}
+
 // Flips one switch of one event; normalize also sets the event's gain.
 HRESULT SetEventSwitch(QZPROJECT* p, QZEVENT* e, uint32_t bit, bool on) {
   if (((e->flags & bit) != 0) == on) return S_FALSE;
@@ -554,9 +626,8 @@ int EditDetails_CanEditCell(EditDetailsWindow* w, int row, int column) {
       case kColSelect: return w->view != kDetailsViewSelectedEvents;
       case kColActiveTakeName:
       case kColTakeStart: return !Locked(e) && e->activeTake != nullptr;
-      case kColFilePath: return 0;  // replacing the media by path is not built here yet
       case kColTrack: case kColStart: case kColEnd: case kColLength: case kColMute: case kColLoop:
-      case kColNormalize: case kColSnapOffset: case kColTapeName:
+      case kColNormalize: case kColSnapOffset: case kColTapeName: case kColFilePath:
         return !Locked(e);
       default: return 0;
     }
@@ -608,6 +679,7 @@ int EditDetails_SetCellText(EditDetailsWindow* w, int row, int column, const wch
     case kColTrack: return SortedAnswer(w, SetTrack(w, row, text));
     case kColActiveTakeName: return SortedAnswer(w, SetTakeName(w, row, text));
     case kColTapeName: return SortedAnswer(w, SetTapeName(w, row, text));
+    case kColFilePath: return SortedAnswer(w, SetFilePath(w, row, text));
     case kColName:
     case kColComment:
     case kColCdName: return SortedAnswer(w, SetMarkerName(w, row, text));

@@ -3,6 +3,8 @@
 // project as it was.
 #include "timeline/edit/tests/editdetailsfixture.h"
 
+#include "media/tests/wavfile.h"
+#include "timeline/edit/tests/fileiomanager.h"
 #include "model/core/take.h"
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
@@ -277,6 +279,61 @@ TEST_F(EditDetailsCellsTest, ThePlayPositionStampsTheCurrentMarkerOnlyWhileTheTr
   EXPECT_EQ(EditDetails_CanEditCell(details, 0, Column(kColStart)), 0);
   UINT formats[2] = {};
   EXPECT_EQ(EditDetails_QueryClipboard(details, kGridClipCopy, formats, 2), 0);
+}
+
+// A file path typed into an event's cell gives the event a take of that file
+// from the old take's offset, in one step that undo takes back exactly; a
+// file that cannot be opened or has nothing of the event's kind is refused
+// with a box and no step.
+class EditDetailsFilesTest : public EditDetailsTest {
+  edit_test::FileIOManagerScope files_;
+};
+
+TEST_F(EditDetailsFilesTest, AFilePathGivesTheEventsATakeOfThatFile) {
+  const std::wstring base = folder_ + L"\\take";
+  const std::wstring first = base + L"-a.wav", second = base + L"-b.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(first, test_wav::PcmBytes(8000, 1, 8000, 3)));
+  ASSERT_TRUE(test_wav::WriteBytes(second, test_wav::PcmBytes(8000, 1, 24000, 5)));
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+  QZEVENT* audio = AddEvent(0, 0, kSecond / 2);
+  AddEvent(1, 0, kSecond);
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  ASSERT_EQ(project->mediaList.FindOrCreate(first.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+  QZTAKE pattern{};
+  pattern.offset = kSecond / 4;
+  ASSERT_EQ(Event_AddTake(project, audio, media, &pattern, TRUE, TRUE), S_OK);
+  project->mediaList.Release(media, TRUE, nullptr, FALSE);
+  UndoBuffer_ClearHistory(project);
+  Open(kDetailsViewEvents);
+  const int path = Column(kColFilePath);
+  ASSERT_EQ(Cell(0, path), first);
+  const std::string before = StoredAll();
+
+  TypeIntoCell(0, path, second);
+  ASSERT_NE(audio->activeTake, nullptr);
+  EXPECT_EQ(std::wstring(audio->activeTake->media->path), second);
+  EXPECT_EQ(Event_GetTakeCount(audio), 1) << "the old take went";
+  EXPECT_EQ(audio->activeTake->offset, kSecond / 4);
+  EXPECT_EQ(audio->activeTake->length, 3 * kSecond - kSecond / 4) << "to the end of the new file";
+  EXPECT_EQ(Cell(0, path), second);
+  EXPECT_EQ(LastStepOp(), 47);
+  EXPECT_EQ(UndoSteps(), 1);
+  Undo();
+  EXPECT_EQ(StoredAll(), before);
+  EXPECT_EQ(std::wstring(audio->activeTake->media->path), first);
+
+  const int steps = UndoSteps();
+  boxes.clear();
+  TypeIntoCell(0, path, base + L"-missing.wav");
+  EXPECT_EQ(boxes.size(), 1u) << "a file that does not open is named in a box";
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_EQ(StoredAll(), before);
+  boxes.clear();
+  EXPECT_EQ(EditDetails_SetCellText(details, 1, path, second.c_str()), 0) << "audio for a video event";
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_EQ(StoredAll(), before);
 }
 
 }  // namespace
