@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/fileio/qzfileiomgr.h"
+#include "media/tests/fileiomanager.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
@@ -32,10 +32,6 @@ void WriteWav(const std::wstring& path, uint32_t samples, uint16_t channels = 1)
 class AddMediaTest : public MainTimelineTest {
  protected:
   void SetUp() override {
-    OleInitialize(nullptr);
-    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
-    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
-    QzFileIOMgr_SetInstance(manager_);
     MainTimelineTest::SetUp();
     g_appPrefs.editing.enableSnapping = 0;
     wav = folder_ + L"\\tone.wav";
@@ -43,12 +39,6 @@ class AddMediaTest : public MainTimelineTest {
   }
   void TearDown() override {
     MainTimelineTest::TearDown();
-    MediaList_GetGlobal()->Clear();
-    QzFileIOMgr_SetInstance(previous_);
-    if (previous_) previous_->Release();
-    manager_->Shutdown();
-    manager_->Release();
-    OleUninitialize();
   }
 
   // A listed media record with a video and an audio stream of two seconds.
@@ -86,8 +76,7 @@ class AddMediaTest : public MainTimelineTest {
   std::wstring wav;
 
  private:
-  IQzFileIOMgrForApp* manager_ = nullptr;
-  IQzFileIOMgrForApp* previous_ = nullptr;
+  test_media::FileIOManagerScope files_;
 };
 
 struct PlaceCase {

@@ -4,7 +4,7 @@
 #include "timeline/edit/tests/editdetailsfixture.h"
 
 #include "media/tests/wavfile.h"
-#include "timeline/edit/tests/fileiomanager.h"
+#include "media/tests/fileiomanager.h"
 #include "model/core/take.h"
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
@@ -286,7 +286,7 @@ TEST_F(EditDetailsCellsTest, ThePlayPositionStampsTheCurrentMarkerOnlyWhileTheTr
 // file that cannot be opened or has nothing of the event's kind is refused
 // with a box and no step.
 class EditDetailsFilesTest : public EditDetailsTest {
-  edit_test::FileIOManagerScope files_;
+  test_media::FileIOManagerScope files_;
 };
 
 TEST_F(EditDetailsFilesTest, AFilePathGivesTheEventsATakeOfThatFile) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/fileio/qzfileiomgr.h"
+#include "media/tests/fileiomanager.h"
 #include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -122,10 +122,6 @@ int CaptureBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
 class TimelineDropTest : public MainTimelineTest {
  protected:
   void SetUp() override {
-    OleInitialize(nullptr);
-    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
-    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
-    QzFileIOMgr_SetInstance(manager_);
     MainTimelineTest::SetUp();
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
@@ -137,12 +133,6 @@ class TimelineDropTest : public MainTimelineTest {
   void TearDown() override {
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
     MainTimelineTest::TearDown();
-    MediaList_GetGlobal()->Clear();
-    QzFileIOMgr_SetInstance(previous_);
-    if (previous_) previous_->Release();
-    manager_->Shutdown();
-    manager_->Release();
-    OleUninitialize();
   }
 
   // Enters at (x, y) of the strip, moves by 10 pixels and drops; the effects
@@ -168,8 +158,7 @@ class TimelineDropTest : public MainTimelineTest {
   std::wstring wav;
 
  private:
-  IQzFileIOMgrForApp* manager_ = nullptr;
-  IQzFileIOMgrForApp* previous_ = nullptr;
+  test_media::FileIOManagerScope files_;
 };
 
 TEST_F(TimelineDropTest, AWavFileDropsAsOneEventInOneUndoStep) {

@@ -10,7 +10,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 
-namespace edit_test {
+namespace test_media {
 
 class FileIOManagerScope {
  public:
@@ -38,4 +38,4 @@ class FileIOManagerScope {
   IQzFileIOMgrForApp* previous_ = nullptr;
 };
 
-}  // namespace edit_test
+}  // namespace test_media
