@@ -56,6 +56,7 @@ constexpr uint32_t kTagMedia = UndoFourCC('m', 'e', 'd', ' ');
 constexpr uint32_t kTagMarkers = UndoFourCC('m', 'k', 'l', 's');
 constexpr uint32_t kTagCommandMarkers = UndoFourCC('c', 'm', 'l', 's');
 constexpr uint32_t kTagKeyframeMarkers = UndoFourCC('k', 'm', 'l', 's');
+constexpr uint32_t kTagCdMarkers = UndoFourCC('d', 'm', 'l', 's');
 constexpr uint32_t kTagRipple = UndoFourCC('p', 'r', 'p', 'l');
 constexpr uint32_t kTagProject = UndoFourCC('p', 'r', 'j', 'a');
 constexpr uint32_t kTagProjectVideo = UndoFourCC('p', 'r', 'j', 'v');
@@ -73,6 +74,7 @@ constexpr uint32_t kTagMediaPool = UndoFourCC('m', 'e', 'd', 'p');
 constexpr uint32_t kTagMarker = UndoFourCC('m', 'a', 'r', 'k');
 constexpr uint32_t kTagCommandMarker = UndoFourCC('c', 'm', 'r', 'k');
 constexpr uint32_t kTagKeyframeMarker = UndoFourCC('k', 'm', 'r', 'k');
+constexpr uint32_t kTagCdMarker = UndoFourCC('d', 'm', 'r', 'k');
 // The mixer.
 constexpr uint32_t kTagMixer = UndoFourCC('p', 'r', 'm', ' ');
 constexpr uint32_t kTagMixerLevels = UndoFourCC('p', 'r', 'm', 'l');

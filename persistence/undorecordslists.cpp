@@ -1,6 +1,6 @@
 // Undo records of the project's lists and of event parts: the marker lists
-// whole ("mkls", "cmls", "kmls") or one marker of them ("mark", "cmrk",
-// "kmrk"), the event groups ("egls"), one media record ("med ") and an
+// whole ("mkls", "cmls", "kmls", and "dmls" for the audio-CD layout) or one
+// marker of them ("mark", "cmrk", "kmrk", "dmrk"), the event groups ("egls"), one media record ("med ") and an
 // event's video effect chain ("evfx") and video motion ("evvm").
 #include <cstdint>
 
@@ -36,6 +36,8 @@ tQZLIST* MarkerListOf(QZPROJECT* project, uint32_t tag) {
     case kTagCommandMarker: return project->commandMarkers;
     case kTagKeyframeMarkers:
     case kTagKeyframeMarker: return project->keyframeMarkers;
+    case kTagCdMarkers:
+    case kTagCdMarker: return project->cdTracks;
     default: return nullptr;
   }
 }
@@ -184,9 +186,11 @@ const UndoRecordTag kUndoListRecordKinds[] = {
     {kTagMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
     {kTagCommandMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
     {kTagKeyframeMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
+    {kTagCdMarkers, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
     {kTagMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagCommandMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagKeyframeMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
+    {kTagCdMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagEventGroups, WriteGroups, RestoreGroups, 0x20, FALSE},
     {kTagMedia, WriteMedia, RestoreMedia, 0x4000, TRUE},
     {kTagEventVideoFx, WriteEventFx, RestoreEventFx, 0x2, FALSE},

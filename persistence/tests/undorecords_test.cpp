@@ -1,6 +1,8 @@
 // The undo records of the mixer, the marker lists and the event groups: for
 // every kind an edit recorded, undone and redone restores the stored form of
 // what it changed byte for byte, and undoing again brings back the first.
+#include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -81,7 +83,7 @@ class UndoRecordsTest : public UndoTest {
   }
   std::string Markers() {
     IQzMemoryBufferStream* stream = NewStream();
-    for (tQZLIST* list : {project->markers, project->commandMarkers, project->keyframeMarkers}) {
+    for (tQZLIST* list : {project->markers, project->commandMarkers, project->keyframeMarkers, project->cdTracks}) {
       const uint32_t count = static_cast<uint32_t>(list->count);
       stream->Write(&count, sizeof(count), nullptr);
       for (int i = 0; i < list->count; ++i)
@@ -134,6 +136,17 @@ class UndoRecordsTest : public UndoTest {
     EXPECT_EQ(Marker_Create(&marker, position, 0, 0, name, nullptr), S_OK);
     EXPECT_EQ(QzList_InsertList(list, -1, &marker, 1), S_OK);
     return marker;
+  }
+
+  // An audio-CD track with its data block (flags 0, the ISRC when given).
+  _qzmarker* NewCdTrack(int64_t position, const wchar_t* name, const wchar_t* isrc) {
+    _qzmarker* track = NewMarker(project->cdTracks, position, name);
+    auto* extra = static_cast<QZCDTRACKEXTRA*>(std::calloc(1, sizeof(QZCDTRACKEXTRA)));
+    if (isrc) wcsncpy(extra->isrc, isrc, QZMARKER_ISRC_CHARS);
+    track->extra = extra;
+    track->extraSize = sizeof(QZCDTRACKEXTRA);
+    track->tag = QZMARKER_TAG_CDTRACK;
+    return track;
   }
 
   QZEVENT* AddEvent(int64_t start) {
@@ -225,6 +238,29 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
            _qzmarker* marker = *QzList_Item<_qzmarker*>(t->project->commandMarkers, 1);
            ASSERT_EQ(UndoRecordMarker(t->project, marker, kUndoKindCommandMarker), S_OK);
            marker->position = 5 * kSecond;
+         });
+       },
+       &UndoRecordsTest::Markers},
+      {"audio-CD layout list",
+       [](UndoRecordsTest* t) { t->NewCdTrack(0, L"01", L"USABC0000001"); },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordMarker(t->project, nullptr, kUndoKindCdMarkers), S_OK);
+           t->NewCdTrack(4 * kSecond, L"02", L"USABC0000002");
+         });
+       },
+       &UndoRecordsTest::Markers},
+      {"one audio-CD track",
+       [](UndoRecordsTest* t) {
+         t->NewCdTrack(0, L"01", L"USABC0000001");
+         t->NewCdTrack(4 * kSecond, L"02", nullptr);
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           _qzmarker* track = *QzList_Item<_qzmarker*>(t->project->cdTracks, 1);
+           ASSERT_EQ(UndoRecordMarker(t->project, track, kUndoKindCdMarker), S_OK);
+           track->position = 6 * kSecond;
+           static_cast<QZCDTRACKEXTRA*>(track->extra)->flags ^= 1;
          });
        },
        &UndoRecordsTest::Markers},

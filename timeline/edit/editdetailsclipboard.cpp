@@ -76,15 +76,7 @@ int ByView(int view, int markers, int regions, int commands, int keyframes, int 
   }
 }
 
-void RecordViewList(EditDetailsWindow* w) {
-  switch (w->view) {
-    case kDetailsViewMarkers:
-    case kDetailsViewRegions: UndoRecordMarker(w->project, nullptr, kUndoKindMarkers); break;
-    case kDetailsViewCommands: UndoRecordMarker(w->project, nullptr, kUndoKindCommandMarkers); break;
-    case kDetailsViewKeyframes: UndoRecordMarker(w->project, nullptr, kUndoKindKeyframeMarkers); break;
-    default: break;
-  }
-}
+void RecordViewList(EditDetailsWindow* w) { EditDetails_RecordViewList(w); }
 
 // The rows a selection names, within the row count.
 std::vector<int> SelectedRows(EditDetailsWindow* w, const GridSelection& s) {

@@ -143,7 +143,8 @@ int MarkerListRecordKind(int view) {
     case kDetailsViewRegions: return kUndoKindMarkers;
     case kDetailsViewCommands: return kUndoKindCommandMarkers;
     case kDetailsViewKeyframes: return kUndoKindKeyframeMarkers;
-    default: return -1;  // the CD list has no undo record yet
+    case kDetailsViewCdTracks: return kUndoKindCdMarkers;
+    default: return -1;
   }
 }
 
@@ -157,10 +158,7 @@ int ByView(int view, int markers, int regions, int commands, int keyframes, int 
   }
 }
 
-void RecordViewList(EditDetailsWindow* w) {
-  const int kind = MarkerListRecordKind(w->view);
-  if (kind >= 0) UndoRecordMarker(w->project, nullptr, kind);
-}
+void RecordViewList(EditDetailsWindow* w) { EditDetails_RecordViewList(w); }
 
 bool ParseSwitch(const wchar_t* text, bool* on) {
   std::wstring t = text;
@@ -562,6 +560,7 @@ int SetIsrc(EditDetailsWindow* w, int row, const wchar_t* text) {
   const QZCDTRACKEXTRA* old = EditDetails_CdData(m);
   if (old && wcscmp(old->isrc, isrc) == 0) return 0;
   Step step(w->project, kOpCdType);
+  RecordViewList(w);
   QZCDTRACKEXTRA* cd = EnsureCdData(m);
   if (!cd) return 0;
   wcscpy(cd->isrc, isrc);
@@ -586,6 +585,11 @@ int SetCdCheck(EditDetailsWindow* w, int row, int kind, int action) {
 }
 
 }  // namespace
+
+void EditDetails_RecordViewList(EditDetailsWindow* w) {
+  const int kind = w ? MarkerListRecordKind(w->view) : -1;
+  if (kind >= 0) UndoRecordMarker(w->project, nullptr, kind);
+}
 
 void EditDetails_GetCellDisplay(EditDetailsWindow* w, int row, int column, GridCellDisplay* cell) {
   cell->text = cell->buffer;

@@ -31,6 +31,8 @@ extern bool g_editDetailsBatch;
 
 const GridOwnerTable* EditDetails_OwnerTable();
 
+// Records the marker list the window's view shows in the open undo step.
+void EditDetails_RecordViewList(EditDetailsWindow* window);
 void EditDetails_GetCellDisplay(EditDetailsWindow* window, int row, int column, GridCellDisplay* cell);
 int EditDetails_CanEditCell(EditDetailsWindow* window, int row, int column);
 // Applies a text to the selected rows of the column; answers what to redraw

@@ -194,6 +194,8 @@ TEST_F(EditDetailsCellsTest, IsrcCellsReadCodesAndRefuseIndexPointsAndOtherTexts
   _qzmarker* track = AddMarker(project->cdTracks, 0, 60 * kSecond, true, L"one");
   AddMarker(project->cdTracks, 30 * kSecond, 0, false, L"");
   Open(kDetailsViewCdTracks);
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
   const int isrc = Column(kColIsrc);
   EXPECT_EQ(EditDetails_CanEditCell(details, 1, isrc), 0);
   const struct {
@@ -210,6 +212,10 @@ TEST_F(EditDetailsCellsTest, IsrcCellsReadCodesAndRefuseIndexPointsAndOtherTexts
     EXPECT_EQ(Cell(0, isrc), c.shown);
   }
   EXPECT_EQ(track->tag, QZMARKER_TAG_CDTRACK);
+  EXPECT_EQ(UndoSteps(), steps + 2) << "one step for each code taken";
+  Undo();
+  Undo();
+  EXPECT_TRUE(StoredAll() == before) << "undo gives the list back without the codes";
   // A click on Prot of an entry makes its CD data and clears protection.
   _qzmarker* bare = AddMarker(project->cdTracks, 90 * kSecond, kSecond, true, L"two");
   EditDetails_Refresh(project, nullptr, kDetailsViewCdTracks);
@@ -279,6 +285,25 @@ TEST_F(EditDetailsCellsTest, ThePlayPositionStampsTheCurrentMarkerOnlyWhileTheTr
   EXPECT_EQ(EditDetails_CanEditCell(details, 0, Column(kColStart)), 0);
   UINT formats[2] = {};
   EXPECT_EQ(EditDetails_QueryClipboard(details, kGridClipCopy, formats, 2), 0);
+}
+
+// Times and names typed into the audio-CD list are one step each, and undo
+// gives the list back exactly.
+TEST_F(EditDetailsCellsTest, CdListEditsUndoToTheListAsItWas) {
+  MakeTimeline({QZTRACK_AUDIO});
+  AddMarker(project->cdTracks, 0, 60 * kSecond, true, L"one");
+  AddMarker(project->cdTracks, 90 * kSecond, 30 * kSecond, true, L"two");
+  Open(kDetailsViewCdTracks);
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
+  const struct {
+    int column;
+    const wchar_t* typed;
+  } edits[] = {{kColCdName, L"Overture"}, {kColPosition, L"70.000"}, {kColMarkerLength, L"10.000"}};
+  for (const auto& e : edits) TypeIntoCell(1, Column(e.column), e.typed);
+  EXPECT_EQ(UndoSteps(), steps + 3);
+  for (int i = 0; i < 3; ++i) Undo();
+  EXPECT_TRUE(StoredAll() == before);
 }
 
 // A file path typed into an event's cell gives the event a take of that file
