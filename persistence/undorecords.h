@@ -73,6 +73,8 @@ constexpr uint32_t kTagMediaPool = UndoFourCC('m', 'e', 'd', 'p');
 constexpr uint32_t kTagMarker = UndoFourCC('m', 'a', 'r', 'k');
 constexpr uint32_t kTagCommandMarker = UndoFourCC('c', 'm', 'r', 'k');
 constexpr uint32_t kTagKeyframeMarker = UndoFourCC('k', 'm', 'r', 'k');
+constexpr uint32_t kTagCdList = UndoFourCC('c', 'd', 'l', 's');
+constexpr uint32_t kTagCdItem = UndoFourCC('c', 'd', 'm', 'k');
 // The mixer.
 constexpr uint32_t kTagMixer = UndoFourCC('p', 'r', 'm', ' ');
 constexpr uint32_t kTagMixerLevels = UndoFourCC('p', 'r', 'm', 'l');

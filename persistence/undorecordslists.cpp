@@ -1,7 +1,8 @@
 // Undo records of the project's lists and of event parts: the marker lists
-// whole ("mkls", "cmls", "kmls") or one marker of them ("mark", "cmrk",
-// "kmrk"), the event groups ("egls"), one media record ("med ") and an
-// event's video effect chain ("evfx") and video motion ("evvm").
+// and the CD layout list whole ("mkls", "cmls", "kmls", "cdls") or one marker
+// of them ("mark", "cmrk", "kmrk", "cdmk"), the event groups ("egls"), one
+// media record ("med ") and an event's video effect chain ("evfx") and video
+// motion ("evvm").
 #include <cstdint>
 
 #include "framework/streampeek.h"
@@ -36,6 +37,8 @@ tQZLIST* MarkerListOf(QZPROJECT* project, uint32_t tag) {
     case kTagCommandMarker: return project->commandMarkers;
     case kTagKeyframeMarkers:
     case kTagKeyframeMarker: return project->keyframeMarkers;
+    case kTagCdList:
+    case kTagCdItem: return project->cdTracks;
     default: return nullptr;
   }
 }
@@ -187,6 +190,8 @@ const UndoRecordTag kUndoListRecordKinds[] = {
     {kTagMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagCommandMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagKeyframeMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
+    {kTagCdList, WriteMarkerList, RestoreMarkerList, 0x1, FALSE},
+    {kTagCdItem, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagEventGroups, WriteGroups, RestoreGroups, 0x20, FALSE},
     {kTagMedia, WriteMedia, RestoreMedia, 0x4000, TRUE},
     {kTagEventVideoFx, WriteEventFx, RestoreEventFx, 0x2, FALSE},

@@ -383,10 +383,12 @@ HRESULT UndoStore_RecordMarker(QZPROJECT* project, const _qzmarker* marker, int 
     case kUndoKindCommandMarker: tag = kTagCommandMarker, list = project->commandMarkers; break;
     case kUndoKindKeyframeMarkers: tag = kTagKeyframeMarkers; break;
     case kUndoKindKeyframeMarker: tag = kTagKeyframeMarker, list = project->keyframeMarkers; break;
+    case kUndoKindCdList: tag = kTagCdList; break;
+    case kUndoKindCdItem: tag = kTagCdItem, list = project->cdTracks; break;
     default: return E_FAIL;
   }
   uint32_t position = 0;
-  if (tag == kTagMarker || tag == kTagCommandMarker || tag == kTagKeyframeMarker) {
+  if (tag == kTagMarker || tag == kTagCommandMarker || tag == kTagKeyframeMarker || tag == kTagCdItem) {
     const int at = marker && list ? QzList_FindSpecificItemRange(list, 0, -1, marker) : -1;
     if (at < 0) return E_INVALIDARG;
     position = static_cast<uint32_t>(at);

@@ -18,6 +18,8 @@ enum UndoRecordKind : int {
   kUndoKindCommandMarker = 6,
   kUndoKindKeyframeMarkers = 7,
   kUndoKindKeyframeMarker = 8,
+  kUndoKindCdList = 9,            // the project's CD layout list
+  kUndoKindCdItem = 10,           // one item of it
   kUndoKindTrackSettings = 16,    // an audio track's routing and record input
   kUndoKindMidiTrack = 18,        // a MIDI track's data and port
   kUndoKindTrackFx = 20,          // a track's FX chain and FX flags

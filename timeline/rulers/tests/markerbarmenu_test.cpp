@@ -61,14 +61,17 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
     std::vector<UINT> ids;
   };
   const std::vector<Row> rows = {
-      {"marker", kBarPartMarker, marker, {kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"marker", kBarPartMarker, marker, {kCmdGoToMarker, 0, kCmdRenameMarker, kCmdDeleteMarker}},
       {"region start", kBarPartRegionStart, region,
-       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kCmdRenameMarker, kCmdDeleteMarker}},
-      {"region end", kBarPartRegionEnd, region,
-       {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kCmdDeleteMarker}},
+       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"region end", kBarPartRegionEnd, region, {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, 0, kCmdDeleteMarker}},
       {"loop strip", kBarPartLoopBody, nullptr,
-       {kCmdInsertRegion, kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion}},
-      {"elsewhere", kBarPartNone, nullptr, {kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion, UINT(-1)}},
+       {kCmdInsertRegion, 0, kCmdLoopPlayback, kCmdZoomSelection, kCmdSelectView, kCmdSelectProject,
+        kCmdSelectLoopRegion, 0, kCmdRenderToNewTrack, kCmdPrerenderVideo}},
+      {"elsewhere", kBarPartNone, nullptr,
+       {kCmdLoopPlayback, kCmdSelectView, kCmdSelectProject, kCmdSelectLoopRegion, 0, UINT(-1), 0,
+        kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents, UINT(-1), 0,
+        kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
