@@ -27,6 +27,8 @@ namespace {
 constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int64_t kEmptyProjectSelection = 20000000;
 bool g_doubleClicked = false;
+// The command a new command marker starts with.
+constexpr const wchar_t* kDefaultCommand = L"URL";
 // The undo store's record of the project's own fields (its time format among them).
 constexpr int kUndoPartProjectRecord = 23;
 
@@ -156,11 +158,19 @@ void InsertAtEditTime(TrackViewContext* ctx, TrackViewPane* pane, int kind, UINT
   if (!CodesOf(kind, &codes)) return;
   if (kind == kBarCommands) g_markerBarSettings.commandBarShown = 1;
   if (kind == kBarKeyframes) g_markerBarSettings.keyframeBarShown = 1;
+  // A new command marker's texts come from its dialog, before the step opens.
+  CommandMarkerDialogData asked;
+  if (kind == kBarCommands) {
+    asked.command = kDefaultCommand, asked.position = t, asked.format = ctx->timeFormat;
+    if (MarkerBar_AskCommandMarker(ctx->window, &asked) != S_OK) return;
+  }
   int index = -1;
   {
     ListStep step(ctx, codes.insert, codes.recordKind);
-    index = kind == kBarCommands ? MarkerBar_InsertCommandMarker(ctx, pane, t, nullptr, nullptr, nullptr)
-                                 : MarkerBar_InsertMarker(ctx, nullptr, pane, false, -1, t, 0, nullptr);
+    index = kind == kBarCommands
+                ? MarkerBar_InsertCommandMarker(ctx, pane, asked.position, asked.comment.c_str(),
+                                                asked.command.c_str(), asked.parameter.c_str())
+                : MarkerBar_InsertMarker(ctx, nullptr, pane, false, -1, t, 0, nullptr);
     if (index >= 0) step.Modified();
   }
   if (index >= 0 && kind != kBarMarkers) Relayout(ctx);
@@ -329,14 +339,24 @@ int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackView
 
 int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t position, const wchar_t* name,
                                   const wchar_t* command, const wchar_t* parameter) {
+  CommandMarkerDialogData data;
+  data.command = command && command[0] ? command : kDefaultCommand;
+  data.parameter = parameter ? parameter : L"";
+  data.comment = name ? name : L"";
+  data.position = position;
+  // What the caller left out is asked for.
+  if (!name || !command || !parameter) {
+    data.format = ctx->timeFormat;
+    const HRESULT asked = MarkerBar_AskCommandMarker(ctx->window, &data);
+    if (asked != S_OK) return asked;
+  }
   wchar_t stored[kCommandTextCapacity];
-  const HRESULT joined = CommandMarker_JoinText(stored, kCommandTextCapacity, command && command[0] ? command : L"URL",
-                                                parameter);
+  const HRESULT joined =
+      CommandMarker_JoinText(stored, kCommandTextCapacity, data.command.c_str(), data.parameter.c_str());
   if (FAILED(joined)) return joined;
-  wchar_t shortName[kCommandNameCapacity + 1] = L"";
-  if (name) wcsncpy(shortName, name, kCommandNameCapacity);
+  const std::wstring shortName = data.comment.substr(0, kCommandNameCapacity);
   _qzmarker* m = nullptr;
-  const HRESULT hr = Marker_Create(&m, position, 0, 0, shortName, stored);
+  const HRESULT hr = Marker_Create(&m, data.position, 0, 0, shortName.c_str(), stored);
   if (FAILED(hr)) return hr;
   return MarkerBar_InsertRecord(ctx, pane, m);
 }

@@ -237,6 +237,14 @@ void Resort(TrackViewContext* ctx, TrackViewPane* pane) {
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
 }
 
+// The joined command and parameter do not fit the stored text.
+void ShowTooLong(HWND owner) {
+  wchar_t text[256];
+  if (QzLoadString(nullptr, IDS_COMMAND_DATA_TOO_LONG, text, 256) <= 0)
+    lstrcpynW(text, L"The operation could not be completed because the parameter and type data are too long.", 256);
+  MessageBoxW(owner, text, nullptr, MB_OK | MB_ICONHAND);
+}
+
 }  // namespace
 
 HRESULT CommandMarker_EditDialog(HWND owner, CommandMarkerDialogData* data) {
@@ -340,12 +348,20 @@ HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, 
     if (MarkerBar_IndexOf(ctx, pane, marker) < 0) return S_FALSE;  // the marker left while the dialog was up
     hr = MarkerBar_ApplyCommandEdit(ctx, pane, marker, data);
     if (hr != E_INVALIDARG) return hr;
-    // The joined texts do not fit: say so, and edit them again.
-    wchar_t text[256];
-    if (QzLoadString(nullptr, IDS_COMMAND_DATA_TOO_LONG, text, 256) <= 0)
-      lstrcpynW(text, L"The operation could not be completed because the parameter and type data are too long.",
-                256);
-    MessageBoxW(ctx->window, text, nullptr, MB_OK | MB_ICONHAND);
+    ShowTooLong(ctx->window);
+  }
+}
+
+HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data) {
+  if (!data) return E_POINTER;
+  for (;;) {
+    const HRESULT hr = CommandMarker_EditDialog(owner, data);
+    if (hr != S_OK) return hr;
+    std::vector<wchar_t> stored(kCommandTextCapacity);
+    if (SUCCEEDED(CommandMarker_JoinText(stored.data(), kCommandTextCapacity, data->command.c_str(),
+                                         data->parameter.c_str())))
+      return S_OK;
+    ShowTooLong(owner);
   }
 }
 

@@ -61,6 +61,9 @@ struct CdItemDialogData {
 HRESULT CommandMarker_EditDialog(HWND owner, CommandMarkerDialogData* data);
 HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 
+// The values of a new command marker: the dialog (again after a "too long"
+// message while the texts do not fit). S_OK, or the dialog's cancel or failure.
+HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data);
 // 32470 on a command marker: the dialog (again after a "too long" message
 // while the texts do not fit), then one undo step.
 HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);

@@ -398,6 +398,27 @@ TEST_F(CdBarTest, ADoubleClickOnACommandMarkerEditsItInItsDialog) {
   }
 }
 
+TEST_F(CdBarTest, ANewCommandMarkerTakesItsTextsFromItsDialog) {
+  TrackView_MoveCursor(ctx, 3 * kSecond, 1);
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    const int steps = UndoSteps();
+    DialogDriver driver({
+        [](HWND d) { DialogDriver::Type(d, kCommandDialogParameter, L"http://example.org/a:b"); },
+        [](HWND d) { DialogDriver::Type(d, kCommandDialogComment, L"link"); },
+        [confirm](HWND d) { DialogDriver::Click(d, confirm ? IDOK : IDCANCEL); },
+    });
+    MarkerBar_OnCommand(ctx, Commands(), kCmdInsertCommandMarker, nullptr, nullptr);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(project->commandMarkers->count, confirm ? 1 : 0);
+    EXPECT_EQ(UndoSteps(), steps + (confirm ? 1 : 0));
+  }
+  const _qzmarker* m = At(project->commandMarkers, 0);
+  EXPECT_EQ(m->position, 3 * kSecond);
+  EXPECT_STREQ(m->name, L"link");
+  EXPECT_EQ(MarkerBar_LabelText(kBarCommands, m), L"URL: http://example.org/a:b");
+}
+
 TEST_F(CdBarTest, TheMarkerBarMenuChecksSnappingAndGridAndNamesKeys) {
   g_appPrefs.editing.enableSnapping = 1;
   g_appPrefs.editing.snapToGrid = 0;
