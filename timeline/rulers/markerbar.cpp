@@ -8,6 +8,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarinput.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/markercommandtext.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -453,6 +454,7 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
     }
   }
   if (pane->flags & kBarLoopStrip) DrawLoopStrip(ctx, pane, dc, r, state);
+  MarkerBar_PaintSegments(ctx, pane, dc, r);
   SetTextColor(dc, oldText);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);

@@ -11,6 +11,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/markerbarmenu.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "framework/appprefs.h"
 #include "timeline/view/trackviewcaret.h"
@@ -176,7 +177,11 @@ uint32_t MarkerBar_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
       part = x <= startX + grip ? kBarPartLoopStart : x < endX - grip ? kBarPartLoopBody : kBarPartLoopEnd;
     }
   }
-  if (part == kBarPartNone && state && MarkerBar_ShowsFlags(ctx)) part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
+  // The prerendered strip along the top takes its rows even where no segment lies.
+  const bool segmentRows = part == kBarPartNone && MarkerBar_ShowsSegments(pane) && y < top + kSegmentHitRows;
+  if (segmentRows) part = MarkerBar_HitTestSegments(ctx, pane, x);
+  if (part == kBarPartNone && !segmentRows && state && MarkerBar_ShowsFlags(ctx))
+    part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
   SetHovered(ctx, hit);
   if (hit != previous) ctx->state |= kStateTooltipTextChanged;
   wchar_t tip[kTooltipChars];
@@ -297,7 +302,8 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const uint32_t part = ctx->hitCode & 0xFFFF;
   _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);
-  const bool emptySpace = !hovered && !(part & kBarPartLoopBit) && (pane->flags & kBarClickSelectsTime);
+  const bool emptySpace =
+      !hovered && !(part & kBarPartLoopBit) && !MarkerBar_IsSegmentPart(part) && (pane->flags & kBarClickSelectsTime);
   if (Timeline_InCursorDrag(ctx) ||
       (emptySpace && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && ctx->dragMode == 0))
     return Timeline_ClickSelect(ctx, pane, message, wparam, lparam);
@@ -359,7 +365,8 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
           MarkerBar_RenameInPlace(ctx, pane, hovered);
         return 0;
       }
-      if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
+      if (MarkerBar_IsSegmentPart(part)) MarkerBar_SelectSegment(ctx);
+      else if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
       else if (part == kBarPartLoopEnd) TrackView_MoveCursor(ctx, ctx->loopStart + ctx->loopLength, 1);
       else if (part == kBarPartLoopBody && LinkedToSelection(ctx)) {
         MarkerBar_SetDoubleClicked(true);

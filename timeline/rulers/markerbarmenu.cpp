@@ -17,6 +17,7 @@
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
@@ -191,6 +192,7 @@ int ListIndex(const tQZLIST* list, const _qzmarker* marker) {
 
 HMENU MarkerBar_BuildMenu(TrackViewContext* ctx, TrackViewPane* pane, uint32_t part, const _qzmarker* hovered) {
   const int kind = MarkerBar_PaneKind(ctx, pane);
+  if (MarkerBar_IsSegmentPart(part)) return MarkerBar_BuildSegmentMenu(ctx, part);
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   UINT defaultItem = 0;
@@ -300,6 +302,7 @@ void MarkerBar_RunMenuCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT i
     if (marker) MarkerBar_RenameInPlace(ctx, pane, marker);
     return;
   }
+  if (MarkerBar_SegmentCommand(ctx, id)) return;
   MarkerBar_OnCommand(ctx, pane, id, &client, marker);
 }
 
@@ -307,6 +310,7 @@ bool MarkerBar_TooltipText(TrackViewContext* ctx, TrackViewPane*, uint32_t part,
                            wchar_t* text, size_t capacity) {
   if (!text || capacity == 0) return false;
   text[0] = 0;
+  if (MarkerBar_IsSegmentPart(part)) return MarkerBar_SegmentTooltip(ctx, part, text, capacity);
   if (part & kBarPartLoopBit) {
     wchar_t format[kMenuTextChars], a[kTimeTextChars], b[kTimeTextChars];
     if (QzLoadString(nullptr, IDS_LOOP_REGION_TIP, format, kMenuTextChars) <= 0)
@@ -344,11 +348,10 @@ HRESULT MarkerBar_RenameMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   wmemcpy(copy, name, length);
   QZPROJECT* project = ctx->project;
   const bool region = (marker->flags & QZMARKER_F_REGION) != 0;
-  const int code = kind == kBarCommands    ? kUndoCommandRename
-                   : kind == kBarKeyframes ? kUndoKeyframeRename
-                   : kind == kBarCd        ? kUndoCdRename
-                   : region                ? kUndoRegionRename
-                                           : kUndoMarkerRename;
+  int code = region ? kUndoRegionRename : kUndoMarkerRename;
+  if (kind == kBarCommands) code = kUndoCommandRename;
+  else if (kind == kBarKeyframes) code = kUndoKeyframeRename;
+  else if (kind == kBarCd) code = kUndoCdRename;
   const int recordKind = kind == kBarCommands    ? kUndoKindCommandMarker
                          : kind == kBarKeyframes ? kUndoKindKeyframeMarker
                          : kind == kBarCd        ? kUndoKindCdItem

@@ -13,6 +13,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
@@ -43,7 +44,8 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
     UpdateWindow(window);  // the paint places the flags that hit testing reads
     return m;
   }
-  POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + 4}; }
+  // Below the prerendered strip, in the flags' row.
+  POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + kSegmentHitRows + 2}; }
   static std::vector<UINT> Ids(HMENU menu) {
     std::vector<UINT> ids;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
