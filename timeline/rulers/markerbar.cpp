@@ -6,7 +6,9 @@
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarinput.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/markercommandtext.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
@@ -362,7 +364,8 @@ bool MarkerBar_FlagNumber(uint32_t number, wchar_t* text, size_t capacity) {
   return true;
 }
 
-std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker) {
+std::wstring MarkerBar_LabelText(int kind, const _qzmarker* marker, const tQZLIST* list) {
+  if (kind == kBarCd && list) return CDLayout_LabelText(list, marker);
   const bool hasComment = marker->comment && marker->comment[0];
   if (kind == kBarCommands && hasComment) {
     wchar_t command[kLabelCapacity], parameter[kLabelCapacity];
@@ -436,7 +439,7 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
         const _qzmarker* m = MarkerAt(list, i);
         if (!m) continue;
         MarkerPaintCache& c = state->cache[i];
-        const std::wstring text = MarkerBar_LabelText(kind, m);
+        const std::wstring text = MarkerBar_LabelText(kind, m, list);
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         const int left = c.x + w;
@@ -451,6 +454,7 @@ void MarkerBar_PaintPane(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
     }
   }
   if (pane->flags & kBarLoopStrip) DrawLoopStrip(ctx, pane, dc, r, state);
+  MarkerBar_PaintSegments(ctx, pane, dc, r);
   SetTextColor(dc, oldText);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);

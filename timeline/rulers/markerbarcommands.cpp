@@ -7,17 +7,30 @@
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcd.h"
+#include "timeline/rulers/markerbardialogs.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markercommandtext.h"
+#include "timeline/rulers/timeruler.h"
+#include "timeline/rulers/timerulermouse.h"
+#include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
 constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int64_t kEmptyProjectSelection = 20000000;
+bool g_doubleClicked = false;
+// The command a new command marker starts with.
+constexpr const wchar_t* kDefaultCommand = L"URL";
+// The undo store's record of the project's own fields (its time format among them).
+constexpr int kUndoPartProjectRecord = 23;
 
 struct BarCodes {
   int insert;
@@ -26,7 +39,7 @@ struct BarCodes {
   int recordKind;
 };
 
-// Undo codes and list record kinds of the bars; CD lists have none yet.
+// Undo codes and list record kinds of the bars.
 bool CodesOf(int kind, BarCodes* codes) {
   switch (kind) {
     case kBarMarkers: *codes = {kUndoMarkerInsert, kUndoMarkerDelete, kUndoRegionDelete, kUndoKindMarkers}; return true;
@@ -34,6 +47,7 @@ bool CodesOf(int kind, BarCodes* codes) {
     case kBarKeyframes:
       *codes = {kUndoKeyframeInsert, kUndoKeyframeDelete, kUndoKeyframeDelete, kUndoKindKeyframeMarkers};
       return true;
+    case kBarCd: *codes = {kUndoCdInsert, kUndoCdDelete, kUndoCdDelete, kUndoKindCdList}; return true;
     default: return false;
   }
 }
@@ -76,7 +90,9 @@ void Finish(TrackViewContext* ctx) {
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
 }
 
-int InsertRecord(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* m) {
+}  // namespace
+
+int MarkerBar_InsertRecord(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* m) {
   tQZLIST* list = MarkerBar_GetList(ctx, pane);
   if (!list) {
     Marker_Free(m);
@@ -97,17 +113,68 @@ int InsertRecord(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* m) {
   return MarkerBar_IndexOf(ctx, pane, m);
 }
 
-void InsertAtEditTime(TrackViewContext* ctx, TrackViewPane* pane, int kind) {
+namespace {
+
+// The bars lay themselves out again: a bar that gained its first item appears.
+void Relayout(TrackViewContext* ctx) {
+  if (ctx->project && ctx->window) TrackView_RelayoutPanes(ctx);
+}
+
+// A CD track from the time selection (32626) or a CD index at the edit time;
+// refused silently where the CD rules forbid it. The ruler then shows CD time.
+void InsertCdItem(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
+  const bool track = id == kCmdInsertCdTrack;
+  if (track ? !CDLayout_CanInsertTrack(ctx) : !CDLayout_CanInsertIndex(ctx)) return;
+  int index = -1;
+  {
+    ListStep step(ctx, kUndoCdInsert, kUndoKindCdList);
+    if (track) {
+      int64_t start = ctx->cursor, length = ctx->selectionLength;
+      if (length < 0) start += length, length = -length;
+      index = CDLayout_InsertMarker(ctx, pane, start, length, false);
+    } else {
+      index = CDLayout_InsertMarker(ctx, pane, TrackView_GetEditTime(ctx), 0, true);
+    }
+    if (index >= 0) {
+      step.Modified();
+      // The ruler's format is the project's: undo brings the former one back.
+      if (ctx->project && ctx->timeFormat.timeFormat != kTimeFormatCdTime)
+        UndoRecordProjectPart(ctx->project, kUndoPartProjectRecord, FALSE);
+      if (TrackViewPane* ruler = ctx->panes[kPaneRuler]) TimeRuler_OnCommand(ctx, ruler, kCmdRulerFormatCdTime);
+    }
+  }
+  if (index >= 0) Relayout(ctx);
+}
+
+void InsertAtEditTime(TrackViewContext* ctx, TrackViewPane* pane, int kind, UINT id) {
+  if (kind == kBarCd) {
+    InsertCdItem(ctx, pane, id);
+    Finish(ctx);
+    return;
+  }
   const int64_t t = EditTime(ctx);
   if (MarkerBar_MarkerExistsAt(pane, ctx, false, t, 0)) return;
   BarCodes codes;
   if (!CodesOf(kind, &codes)) return;
   if (kind == kBarCommands) g_markerBarSettings.commandBarShown = 1;
   if (kind == kBarKeyframes) g_markerBarSettings.keyframeBarShown = 1;
-  ListStep step(ctx, codes.insert, codes.recordKind);
-  const int index = kind == kBarCommands ? MarkerBar_InsertCommandMarker(ctx, pane, t, nullptr, nullptr, nullptr)
-                                         : MarkerBar_InsertMarker(ctx, nullptr, pane, false, -1, t, 0, nullptr);
-  if (index >= 0) step.Modified();
+  // A new command marker's texts come from its dialog, before the step opens.
+  CommandMarkerDialogData asked;
+  if (kind == kBarCommands) {
+    asked.command = kDefaultCommand, asked.position = t, asked.format = ctx->timeFormat;
+    if (MarkerBar_AskCommandMarker(ctx->window, &asked) != S_OK) return;
+  }
+  int index = -1;
+  {
+    ListStep step(ctx, codes.insert, codes.recordKind);
+    index = kind == kBarCommands
+                ? MarkerBar_InsertCommandMarker(ctx, pane, asked.position, asked.comment.c_str(),
+                                                asked.command.c_str(), asked.parameter.c_str())
+                : MarkerBar_InsertMarker(ctx, nullptr, pane, false, -1, t, 0, nullptr);
+    if (index >= 0) step.Modified();
+  }
+  if (index >= 0 && kind != kBarMarkers) Relayout(ctx);
+  Finish(ctx);
 }
 
 void InsertRegion(TrackViewContext* ctx, TrackViewPane* pane) {
@@ -131,6 +198,25 @@ void DeleteMarkers(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker
   const bool keep = kind != kBarCommands;
   ListStep step(ctx, (marker->flags & QZMARKER_F_REGION) ? codes.deleteRegion : codes.deleteMarker, codes.recordKind);
   MarkerBarState* state = MarkerBar_State(pane);
+  if (kind == kBarCd) {
+    // A CD track takes its indices along; the selection is gone afterwards.
+    std::vector<const _qzmarker*> doomed{marker};
+    if (MarkerBar_IsSelected(pane, index) && MarkerBar_HasMultipleSelected(pane, ctx)) {
+      doomed.clear();
+      for (int i = 0; i < list->count; ++i)
+        if (MarkerBar_IsSelected(pane, i)) doomed.push_back(MarkerAt(list, i));
+    }
+    for (const _qzmarker* m : doomed) {
+      const int at = MarkerBar_IndexOf(ctx, pane, m);  // gone when an earlier track took it
+      if (at >= 0 && CDLayout_DeleteItem(list, at, keep) > 0) step.Modified();
+    }
+    if (state) {
+      state->selected.assign(list->count, 0);
+      state->focusIndex = state->anchorIndex = -1;
+    }
+    Finish(ctx);
+    return;
+  }
   if (MarkerBar_IsSelected(pane, index) && MarkerBar_HasMultipleSelected(pane, ctx) && state) {
     std::vector<uint8_t> selected = state->selected;
     for (int i = 0; i < list->count;) {
@@ -171,15 +257,46 @@ void DeleteRange(TrackViewContext* ctx, TrackViewPane* pane, int kind, int64_t s
   Finish(ctx);
 }
 
-void SelectProject(TrackViewContext* ctx) {
+// The loop region (or, linked, the time selection) becomes the project or
+// the visible part of it. A double click on a range already set brings back
+// the one it replaced.
+void SelectProjectOrView(TrackViewContext* ctx, bool view) {
   const int64_t end = ctx->project ? Project_GetLength(ctx->project) : TrackView_GetTimelineLengthOf(ctx);
-  int64_t length = end > 0 ? end : kEmptyProjectSelection;
+  int64_t start = 0, length = end;
+  if (end <= 0) {
+    length = kEmptyProjectSelection;
+  } else if (view) {
+    start = std::clamp<int64_t>(ctx->visibleStart, 0, end);
+    length = std::min<int64_t>(ctx->visibleDuration, end - start);
+  }
+  if (ctx->loopStart == start || ctx->loopLength == length) {
+    if (g_doubleClicked) start = ctx->savedLoopStart, length = ctx->savedLoopLength;
+  } else {
+    ctx->savedLoopStart = ctx->loopStart, ctx->savedLoopLength = ctx->loopLength;
+  }
+  const int64_t minimum = std::max<int64_t>(TrackView_NextGridLine(ctx, 0), 1);
+  length = std::max(length, minimum);
   const int link = g_markerBarSettings.loopLinkMode;
-  if (link == 2 || (link == 1 && ctx->selectionLength != 0)) TrackView_SetSelection(ctx, 0, length);
-  else TrackView_SetLoopRegion(ctx, 0, length);
+  if (link == 2 || (link == 1 && ctx->selectionLength != 0)) TrackView_SetSelection(ctx, start, length);
+  else TrackView_SetLoopRegion(ctx, start, length);
+}
+
+// Grid, snapping, quantizing, rendering and CD layout belong to the main frame.
+bool FrameCommand(UINT id) {
+  return (id >= kCmdGridFirst && id <= kCmdGridLast) || id == kCmdQuantizeToFrames ||
+         (id >= kCmdEnableSnapping && id <= kCmdSnapToAllEvents) || id == kCmdGridToRuler ||
+         id == kCmdRenderToNewTrack || id == kCmdCdLayoutFromEvents || id == kCmdPrerenderVideo ||
+         id == kCmdCleanPrerenderedVideo;
+}
+
+void SendToFrame(TrackViewContext* ctx, UINT id) {
+  HWND frame = ctx->window ? GetAncestor(ctx->window, GA_ROOT) : nullptr;
+  if (frame && frame != ctx->window) SendMessageW(frame, WM_COMMAND, id, 0);
 }
 
 }  // namespace
+
+void MarkerBar_SetDoubleClicked(bool on) { g_doubleClicked = on; }
 
 bool MarkerBar_MarkerExistsAt(const TrackViewPane* pane, const TrackViewContext* ctx, bool region, int64_t start,
                               int64_t length) {
@@ -215,23 +332,33 @@ int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackView
   if (FAILED(hr)) return hr;
   if (!(pane->flags & kBarNumberedFlags)) m->number = 0;
   else m->number = number < 0 ? MarkerList_FindFreeNumber(list) : static_cast<uint32_t>(number);
-  const int index = InsertRecord(ctx, pane, m);
+  const int index = MarkerBar_InsertRecord(ctx, pane, m);
   if (index >= 0 && created) *created = m;
   return index;
 }
 
 int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t position, const wchar_t* name,
                                   const wchar_t* command, const wchar_t* parameter) {
+  CommandMarkerDialogData data;
+  data.command = command && command[0] ? command : kDefaultCommand;
+  data.parameter = parameter ? parameter : L"";
+  data.comment = name ? name : L"";
+  data.position = position;
+  // What the caller left out is asked for.
+  if (!name || !command || !parameter) {
+    data.format = ctx->timeFormat;
+    const HRESULT asked = MarkerBar_AskCommandMarker(ctx->window, &data);
+    if (asked != S_OK) return asked;
+  }
   wchar_t stored[kCommandTextCapacity];
-  const HRESULT joined = CommandMarker_JoinText(stored, kCommandTextCapacity, command && command[0] ? command : L"URL",
-                                                parameter);
+  const HRESULT joined =
+      CommandMarker_JoinText(stored, kCommandTextCapacity, data.command.c_str(), data.parameter.c_str());
   if (FAILED(joined)) return joined;
-  wchar_t shortName[kCommandNameCapacity + 1] = L"";
-  if (name) wcsncpy(shortName, name, kCommandNameCapacity);
+  const std::wstring shortName = data.comment.substr(0, kCommandNameCapacity);
   _qzmarker* m = nullptr;
-  const HRESULT hr = Marker_Create(&m, position, 0, 0, shortName, stored);
+  const HRESULT hr = Marker_Create(&m, data.position, 0, 0, shortName.c_str(), stored);
   if (FAILED(hr)) return hr;
-  return InsertRecord(ctx, pane, m);
+  return MarkerBar_InsertRecord(ctx, pane, m);
 }
 
 LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id, const POINT*, _qzmarker* marker) {
@@ -240,7 +367,13 @@ LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id,
   if (marker && MarkerBar_IndexOf(ctx, pane, marker) < 0) marker = nullptr;  // left the list
   switch (id) {
     case kCmdLoopPlayback: TrackView_ToggleLoop(ctx); return 0;
-    case kCmdSelectProject: SelectProject(ctx); return 0;
+    case kCmdSelectProject: SelectProjectOrView(ctx, false); return 0;
+    case kCmdSelectView: SelectProjectOrView(ctx, true); return 0;
+    case kCmdZoomSelection: TrackView_ZoomToSelection(ctx); return 0;
+    case kCmdEditMarker:
+      if (marker && kind == kBarCommands) MarkerBar_EditCommandMarker(ctx, pane, marker);
+      else if (marker && kind == kBarCd) MarkerBar_EditCdItem(ctx, pane, marker);
+      return 0;
     case kCmdGoToMarker:
     case kCmdGoToRegionStart:
       if (marker) TrackView_MoveCursor(ctx, marker->position, 1);
@@ -250,7 +383,9 @@ LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id,
       return 0;
     case kCmdInsertMarker:
     case kCmdInsertCommandMarker:
-    case kCmdInsertKeyframeMarker: InsertAtEditTime(ctx, pane, kind); return 0;
+    case kCmdInsertKeyframeMarker:
+    case kCmdInsertCdTrack:
+    case kCmdInsertCdIndex: InsertAtEditTime(ctx, pane, kind, id); return 0;
     case kCmdInsertRegion: InsertRegion(ctx, pane); return 0;
     case kCmdDeleteMarker:
       if (marker) DeleteMarkers(ctx, pane, marker, kind);
@@ -269,6 +404,9 @@ LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id,
     case kCmdSelectLoopRegion:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
       return 0;
-    default: return 1;
+    default:
+      if (!FrameCommand(id)) return 1;
+      SendToFrame(ctx, id);
+      return 0;
   }
 }

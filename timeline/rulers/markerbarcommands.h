@@ -26,6 +26,22 @@ enum : UINT {
   kCmdSelectLoopRegion = 32495,
   kCmdInsertCommandMarker = 32720,
   kCmdInsertKeyframeMarker = 32721,
+  kCmdSelectView = 32463,
+  kCmdZoomSelection = 32214,
+  kCmdEditMarker = 32470,
+  kCmdGridFirst = 32280,
+  kCmdGridLast = 32296,
+  kCmdGridToRuler = 32494,
+  kCmdQuantizeToFrames = 32305,
+  kCmdEnableSnapping = 32309,
+  kCmdSnapToGrid = 32310,
+  kCmdSnapToMarkers = 32311,
+  kCmdSnapToAllEvents = 32312,
+  kCmdRenderToNewTrack = 32600,
+  kCmdCleanPrerenderedVideo = 32603,
+  kCmdPrerenderVideo = 32614,
+  kCmdSelectAllMedia = 33060,
+  kCmdCreateSubclip = 32648,
 };
 
 // Undo step codes by bar kind (marker bar, command bar, keyframe markers).
@@ -50,6 +66,9 @@ constexpr uint32_t kChangeMarkerList = 0x100;
 // A range reaching every marker.
 constexpr int64_t kAllMarkersLength = int64_t(1) << 61;
 
+// Set while a double click runs a command (set selection to project or view
+// then brings back the range it replaced).
+void MarkerBar_SetDoubleClicked(bool on);
 // Runs a bar command; 0 when handled, 1 when the id is not a bar command.
 LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id, const POINT* point,
                             _qzmarker* marker);
@@ -58,6 +77,9 @@ LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id,
 // without numbered flags); the list index or a negative error.
 int MarkerBar_InsertMarker(TrackViewContext* ctx, _qzmarker** created, TrackViewPane* pane, bool region,
                            int number, int64_t start, int64_t length, const wchar_t* name);
+// Inserts a made marker record into the bar's list (freed on failure), sorts
+// the list and rebuilds the snap points; the list index or a negative error.
+int MarkerBar_InsertRecord(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);
 // A command marker; a missing command is "URL".
 int MarkerBar_InsertCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t position, const wchar_t* name,
                                   const wchar_t* command, const wchar_t* parameter);

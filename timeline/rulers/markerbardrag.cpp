@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/view/trackviewcursor.h"
@@ -34,8 +36,24 @@ void UndoCodes(int kind, bool region, int* code, int* recordKind) {
     case kBarMarkers: *code = region ? kUndoRegionMove : kUndoMarkerMove, *recordKind = kUndoKindMarkers; return;
     case kBarCommands: *code = kUndoCommandMove, *recordKind = kUndoKindCommandMarkers; return;
     case kBarKeyframes: *code = kUndoKeyframeMove, *recordKind = kUndoKindKeyframeMarkers; return;
-    default: *code = 0, *recordKind = 0; return;  // CD lists have no undo record yet
+    case kBarCd: *code = kUndoCdMove, *recordKind = kUndoKindCdList; return;
+    default: *code = 0, *recordKind = 0; return;
   }
+}
+
+// A track start dragged into the first two seconds of the CD bar snaps to
+// CD frames only, not to the grid.
+constexpr int64_t kCdPregapSnapLimit = 20000000;
+
+int64_t SnapMarkerTime(TrackViewContext* ctx, int64_t time, bool cdTrackStart) {
+  if (cdTrackStart && time <= kCdPregapSnapLimit) {
+    const int32_t grid = g_appPrefs.editing.snapToGrid;
+    g_appPrefs.editing.snapToGrid = 0;
+    const int64_t snapped = TrackView_SnapTimeFresh(ctx, 1, time, nullptr);
+    g_appPrefs.editing.snapToGrid = grid;
+    return snapped;
+  }
+  return TrackView_SnapTimeFresh(ctx, 1, time, nullptr);
 }
 
 void IncludeZero() {
@@ -60,8 +78,16 @@ void MoveSelectedBy(TrackViewContext* ctx, TrackViewPane* pane, const _qzmarker*
 void DragMarker(TrackViewContext* ctx, TrackViewPane* pane, int64_t delta, bool noSnap) {
   _qzmarker* m = g_drag.marker;
   int64_t target = g_drag.anchor + Clamp(delta);
-  if (!noSnap) target = TrackView_SnapTimeFresh(ctx, 1, target, nullptr);
-  const int64_t applied = Clamp(target - g_drag.anchor);
+  const bool cd = MarkerBar_PaneKind(ctx, pane) == kBarCd;
+  if (!noSnap) target = SnapMarkerTime(ctx, target, cd && (g_drag.bits & kDragStart));
+  if (cd) target = CDLayout_SnapToCDFrame(target);
+  int64_t applied = Clamp(target - g_drag.anchor);
+  // Clamping may leave the CD frame grid: step back inside onto a frame.
+  if (cd && CDLayout_SnapToCDFrame(g_drag.anchor + applied) != g_drag.anchor + applied) {
+    const int64_t frames = CDLayout_TimeToFrames(g_drag.anchor + applied);
+    const int64_t below = CDLayout_FramesToTime(frames), above = CDLayout_FramesToTime(frames + 1);
+    applied = (below - g_drag.anchor >= g_drag.minimum ? below : above) - g_drag.anchor;
+  }
   const int64_t time = g_drag.anchor + applied;
   const bool whole = (g_drag.bits & kDragWhole) != 0;
   bool changed = false;
@@ -149,6 +175,9 @@ void MarkerBar_BeginMarkerDrag(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   } else {
     g_drag.bits = kDragStart;
   }
+  if (MarkerBar_PaneKind(ctx, pane) == kBarCd && IsRegion(marker))
+    CDLayout_LimitTrackDrag(MarkerBar_GetList(ctx, pane), marker, regionEnd, (g_drag.bits & kDragWhole) != 0,
+                            &g_drag.minimum, &g_drag.maximum);
   if (several) {
     // The group stops when its earliest member reaches 0 or its latest the timeline's end.
     const tQZLIST* list = MarkerBar_GetList(ctx, pane);

@@ -8,8 +8,10 @@
 #include "kernel/qzuifont.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/markerbarmenu.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "framework/appprefs.h"
 #include "timeline/view/trackviewcaret.h"
@@ -20,6 +22,12 @@
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
+
+// The loop strip stands for the time selection in link mode 2, or 1 with a selection.
+bool LinkedToSelection(const TrackViewContext* ctx) {
+  const int link = g_markerBarSettings.loopLinkMode;
+  return link == 2 || (link == 1 && ctx->selectionLength != 0);
+}
 
 constexpr int kHitInset = 2;
 constexpr int kLoopGripSlack = 2;
@@ -169,7 +177,11 @@ uint32_t MarkerBar_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
       part = x <= startX + grip ? kBarPartLoopStart : x < endX - grip ? kBarPartLoopBody : kBarPartLoopEnd;
     }
   }
-  if (part == kBarPartNone && state && MarkerBar_ShowsFlags(ctx)) part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
+  // The prerendered strip along the top takes its rows even where no segment lies.
+  const bool segmentRows = part == kBarPartNone && MarkerBar_ShowsSegments(pane) && y < top + kSegmentHitRows;
+  if (segmentRows) part = MarkerBar_HitTestSegments(ctx, pane, x);
+  if (part == kBarPartNone && !segmentRows && state && MarkerBar_ShowsFlags(ctx))
+    part = HitLabels(ctx, pane, x, y, labelBottom, &hit);
   SetHovered(ctx, hit);
   if (hit != previous) ctx->state |= kStateTooltipTextChanged;
   wchar_t tip[kTooltipChars];
@@ -290,7 +302,8 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const uint32_t part = ctx->hitCode & 0xFFFF;
   _qzmarker* hovered = MarkerBar_HoveredMarker(ctx);
-  const bool emptySpace = !hovered && !(part & kBarPartLoopBit) && (pane->flags & kBarClickSelectsTime);
+  const bool emptySpace =
+      !hovered && !(part & kBarPartLoopBit) && !MarkerBar_IsSegmentPart(part) && (pane->flags & kBarClickSelectsTime);
   if (Timeline_InCursorDrag(ctx) ||
       (emptySpace && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && ctx->dragMode == 0))
     return Timeline_ClickSelect(ctx, pane, message, wparam, lparam);
@@ -337,8 +350,12 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
+      const int kind = MarkerBar_PaneKind(ctx, pane);
       if (hovered) {
-        if (part == kBarPartRegionBody || part == kBarPartRegionEnd)
+        // A command marker or CD item opens its properties.
+        if ((part == kBarPartMarker && kind != kBarMarkers) || (part == kBarPartRegionStart && kind == kBarCommands))
+          MarkerBar_OnCommand(ctx, pane, kCmdEditMarker, nullptr, hovered);
+        else if (part == kBarPartRegionBody || part == kBarPartRegionEnd)
           TrackView_SetCursorAndSelection(ctx, hovered->position + hovered->length, -hovered->length, 0);
         else if (part == kBarPartRegionStart)
           TrackView_SetCursorAndSelection(ctx, hovered->position, hovered->length, 0);
@@ -348,10 +365,16 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
           MarkerBar_RenameInPlace(ctx, pane, hovered);
         return 0;
       }
-      if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
+      if (MarkerBar_IsSegmentPart(part)) MarkerBar_SelectSegment(ctx);
+      else if (part == kBarPartLoopStart) TrackView_MoveCursor(ctx, ctx->loopStart, 1);
       else if (part == kBarPartLoopEnd) TrackView_MoveCursor(ctx, ctx->loopStart + ctx->loopLength, 1);
-      else if (part == kBarPartLoopBody)
+      else if (part == kBarPartLoopBody && LinkedToSelection(ctx)) {
+        MarkerBar_SetDoubleClicked(true);
+        MarkerBar_OnCommand(ctx, pane, kCmdSelectProject, nullptr, nullptr);
+        MarkerBar_SetDoubleClicked(false);
+      } else if (part == kBarPartLoopBody) {
         TrackView_SetCursorAndSelection(ctx, ctx->loopStart + ctx->loopLength, -ctx->loopLength, 0);
+      }
       return 0;
     }
     case WM_RBUTTONDOWN:
@@ -361,7 +384,10 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
     case WM_RBUTTONUP:
       if (wparam & MK_LBUTTON) return 0;
       if (GetCapture() == ctx->window) ReleaseCapture();
-      TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
+      // Empty bar space hits part 0, which the strip keeps as no hit at all:
+      // the menu is still this bar's.
+      TrackView_ShowContextMenu(ctx, x, y, TrackView_HitPane(ctx->hitCode) == static_cast<int>(pane->hitBase >> 16) ? ctx->hitCode : pane->hitBase,
+                                1);
       return 0;
     case WM_CONTEXTMENU:
       MarkerBar_ShowContextMenu(ctx, pane, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});

@@ -8,11 +8,16 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "framework/appprefs.h"
+#include "model/core/track.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
@@ -20,6 +25,8 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/edittextinplace.h"
+#include "ui/shortcuttext.h"
+#include "ui/toolbarshortcuts.h"
 
 namespace {
 
@@ -30,36 +37,75 @@ constexpr int kRenameExtraHeight = 3;
 constexpr int kPrerenderedStripShift = 8;
 constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr UINT kMenuSeparator = 0;
-constexpr UINT kMenuSubmenuStart = 1, kMenuSubmenuEnd = 2;
 
-// Each command's text: IDS_MARKER_MENU_FIRST + its index here.
+// Each command's text: its string id and the text used without one.
 struct MenuText {
   UINT id;
+  UINT stringId;
   const wchar_t* fallback;
 };
 constexpr MenuText kMarkerMenuTexts[] = {
-    {kCmdGoToMarker, L"&Go To"},
-    {kCmdRenameMarker, L"&Rename"},
-    {kCmdDeleteMarker, L"&Delete"},
-    {kCmdGoToRegionStart, L"&Go To Start"},
-    {kCmdGoToRegionEnd, L"Go To &End"},
-    {kCmdSelectRegion, L"&Select Region"},
-    {kCmdInsertMarker, L"Insert &Marker"},
-    {kCmdInsertRegion, L"Insert &Region"},
-    {kCmdDeleteAllMarkers, L"Delete &All"},
-    {kCmdDeleteMarkersInSelection, L"Delete All in S&election"},
-    {kCmdLoopPlayback, L"&Loop Playback"},
-    {kCmdSelectProject, L"Select &Project"},
-    {kCmdSelectLoopRegion, L"Select L&oop Region"},
-    {kCmdInsertCommandMarker, L"Insert &Command"},
+    {kCmdGoToMarker, 46770, L"&Go To"},
+    {kCmdRenameMarker, 46771, L"&Rename"},
+    {kCmdDeleteMarker, 46772, L"&Delete"},
+    {kCmdGoToRegionStart, 46773, L"&Go To Start"},
+    {kCmdGoToRegionEnd, 46774, L"Go To &End"},
+    {kCmdSelectRegion, 46775, L"&Select Region"},
+    {kCmdInsertMarker, 46776, L"Insert &Marker"},
+    {kCmdInsertRegion, 46777, L"Insert &Region"},
+    {kCmdDeleteAllMarkers, 46778, L"Delete &All"},
+    {kCmdDeleteMarkersInSelection, 46779, L"Delete All in S&election"},
+    {kCmdLoopPlayback, 46780, L"&Loop Playback"},
+    {kCmdSelectProject, 46781, L"Select &Project"},
+    {kCmdSelectLoopRegion, 46782, L"Select L&oop Region"},
+    {kCmdInsertCommandMarker, 46783, L"Insert &Command"},
+    {kCmdEditCommandMarker, 46900, L"&Edit..."},
+    {kCmdInsertCdTrack, 46901, L"Insert Audio CD &Track Region"},
+    {kCmdInsertCdIndex, 46902, L"Insert Audio CD Track &Index"},
+    {kCmdCdLayoutFromEvents, 46903, L"&Create Audio CD Layout from Events"},
+    {kCmdZoomSelection, 46904, L"&Zoom Selection"},
+    {kCmdSelectView, 46905, L"Set Selection to &View"},
+    {kCmdRenderToNewTrack, 46906, L"Render to &New Track..."},
+    {kCmdPrerenderVideo, 46907, L"Selectively Prerender &Video..."},
+    {kCmdCleanPrerenderedVideo, 46908, L"&Clean Up Prerendered Video..."},
+    {kCmdQuantizeToFrames, 46909, L"&Quantize to Frames"},
+    {kCmdEnableSnapping, 46910, L"Enable &Snapping"},
+    {kCmdSnapToGrid, 46911, L"Snap to &Grid"},
+    {kCmdSnapToMarkers, 46912, L"Snap to &Markers"},
+    {kCmdSnapToAllEvents, 46913, L"Snap to &All Events"},
+    {32286, 46914, L"&Ruler Marks"},
+    {32287, 46915, L"&Frames"},
+    {32280, 46916, L"Milliseconds"},
+    {32281, 46917, L"Seconds"},
+    {32282, 46918, L"Minutes"},
+    {32288, 46933, L"&Measures"},
+    {32289, 46934, L"&Quarter Notes"},
+    {32290, 46935, L"Quarter Note Triplets"},
+    {32291, 46936, L"&8th Notes"},
+    {32292, 46937, L"8th Note Triplets"},
+    {32293, 46938, L"1&6th Notes"},
+    {32294, 46939, L"16th Note Triplets"},
+    {32295, 46940, L"&32nd Notes"},
+    {32296, 46941, L"32nd Note Triplets"},
 };
 constexpr UINT IDS_MARKERS_SUBMENU = IDS_MARKER_MENU_FIRST + 20;
+constexpr UINT IDS_GRID_SUBMENU = 46919;
+
+// The grid spacing each grid item sets (the item whose value is the grid
+// preference is radio-checked).
+struct GridItem {
+  UINT id;
+  int64_t spacing;
+};
+constexpr GridItem kGridItems[] = {
+    {32286, 0},  {32282, 600000000}, {32281, 10000000}, {32280, 10000}, {32287, -1},  {32288, -2},  {32289, -4},
+    {32290, -5}, {32291, -8},        {32292, -9},       {32293, -16},   {32294, -17}, {32295, -32}, {32296, -33},
+};
 
 void Text(UINT id, wchar_t* out) {
-  for (size_t i = 0; i < std::size(kMarkerMenuTexts); ++i) {
-    if (kMarkerMenuTexts[i].id != id) continue;
-    if (QzLoadString(nullptr, IDS_MARKER_MENU_FIRST + static_cast<UINT>(i), out, kMenuTextChars) <= 0)
-      lstrcpynW(out, kMarkerMenuTexts[i].fallback, kMenuTextChars);
+  for (const MenuText& t : kMarkerMenuTexts) {
+    if (t.id != id) continue;
+    if (QzLoadString(nullptr, t.stringId, out, kMenuTextChars) <= 0) lstrcpynW(out, t.fallback, kMenuTextChars);
     return;
   }
   out[0] = 0;
@@ -71,8 +117,58 @@ void Append(HMENU menu, UINT id) {
   AppendMenuW(menu, MF_STRING, id, text);
 }
 
+// kMenuSeparator in the list adds a separator.
 void AppendAll(HMENU menu, std::initializer_list<UINT> ids) {
-  for (UINT id : ids) Append(menu, id);
+  for (UINT id : ids) {
+    if (id == kMenuSeparator) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    else Append(menu, id);
+  }
+}
+
+HMENU AppendSubmenu(HMENU menu, UINT captionId, const wchar_t* fallback, std::initializer_list<UINT> ids) {
+  HMENU sub = CreatePopupMenu();
+  if (!sub) return nullptr;
+  AppendAll(sub, ids);
+  wchar_t caption[kMenuTextChars];
+  if (QzLoadString(nullptr, captionId, caption, kMenuTextChars) <= 0) lstrcpynW(caption, fallback, kMenuTextChars);
+  if (!AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption)) {
+    DestroyMenu(sub);
+    return nullptr;
+  }
+  return sub;
+}
+
+void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+void Gray(HMENU menu, UINT id, bool gray) {
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
+}
+
+// Separators at the ends and in runs go (the items between them were removed).
+void CleanSeparators(HMENU menu) {
+  bool previousWasSeparator = true;
+  for (int i = 0; i < GetMenuItemCount(menu);) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_SUBMENU;
+    GetMenuItemInfoW(menu, i, TRUE, &info);
+    if (info.hSubMenu) CleanSeparators(info.hSubMenu);
+    const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+    if (separator && previousWasSeparator) {
+      DeleteMenu(menu, i, MF_BYPOSITION);
+      continue;
+    }
+    previousWasSeparator = separator;
+    ++i;
+  }
+  const int last = GetMenuItemCount(menu) - 1;
+  if (last >= 0 && (GetMenuState(menu, last, MF_BYPOSITION) & MF_SEPARATOR)) DeleteMenu(menu, last, MF_BYPOSITION);
+}
+
+bool ProjectHasVideo(const QZPROJECT* project) {
+  if (!project || !project->tracks || Project_GetLength(project) <= 0) return false;
+  for (int i = 0; i < project->tracks->count; ++i)
+    if ((*QzList_Item<QZTRACK*>(project->tracks, i))->type == QZTRACK_VIDEO) return true;
+  return false;
 }
 
 bool HasSecondText(const _qzmarker* m) { return m && m->comment && m->comment[0]; }
@@ -96,45 +192,90 @@ int ListIndex(const tQZLIST* list, const _qzmarker* marker) {
 
 HMENU MarkerBar_BuildMenu(TrackViewContext* ctx, TrackViewPane* pane, uint32_t part, const _qzmarker* hovered) {
   const int kind = MarkerBar_PaneKind(ctx, pane);
-  if (kind == kBarCd) return nullptr;  // CD layout commands are not part of the program yet
+  if (MarkerBar_IsSegmentPart(part)) return MarkerBar_BuildSegmentMenu(ctx, part);
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   UINT defaultItem = 0;
-  if (hovered && kind == kBarCommands) {
-    AppendAll(menu, {kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker});
+  const bool onMarker = hovered && (part == kBarPartMarker || part == kBarPartMarkerLabel);
+  const bool onRegionStart = hovered && OnRegion(part) && part != kBarPartRegionEnd;
+  const bool onRegionEnd = hovered && part == kBarPartRegionEnd;
+  const bool selection = TrackView_HasTimeSelection(ctx);
+  const AppEditingPrefs& prefs = g_appPrefs.editing;
+  if (kind == kBarCommands && hovered) {
+    AppendAll(menu, {kCmdEditCommandMarker, kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker});
+    defaultItem = kCmdEditCommandMarker;
   } else if (kind == kBarCommands) {
-    AppendAll(menu, {kCmdInsertCommandMarker, kCmdDeleteAllMarkers, kCmdDeleteMarkersInSelection});
-  } else if (hovered && (part == kBarPartMarker || part == kBarPartMarkerLabel)) {
-    AppendAll(menu, {kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker});
+    AppendAll(menu, {kCmdInsertCommandMarker, kMenuSeparator, kCmdDeleteAllMarkers, kCmdDeleteMarkersInSelection});
+  } else if (kind == kBarCd && onMarker) {
+    AppendAll(menu, {kCmdGoToMarker, kMenuSeparator, kCmdRenameMarker, kCmdDeleteMarker});
+  } else if (kind == kBarCd && onRegionStart) {
+    AppendAll(menu, {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kMenuSeparator, kCmdRenameMarker,
+                     kCmdDeleteMarker});
+  } else if (kind == kBarCd && onRegionEnd) {
+    AppendAll(menu, {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kMenuSeparator, kCmdDeleteMarker});
+  } else if (kind == kBarCd) {
+    AppendAll(menu, {kCmdInsertCdTrack, kCmdInsertCdIndex, kCmdCdLayoutFromEvents, kMenuSeparator,
+                     kCmdDeleteAllMarkers, kCmdDeleteMarkersInSelection});
+    Gray(menu, kCmdInsertCdIndex, !CDLayout_CanInsertIndex(ctx));
+    Gray(menu, kCmdInsertCdTrack, !CDLayout_CanInsertTrack(ctx));
+  } else if (onMarker) {
+    AppendAll(menu, {kCmdGoToMarker, kMenuSeparator, kCmdRenameMarker, kCmdDeleteMarker});
     defaultItem = kCmdGoToMarker;
-  } else if (hovered && OnRegion(part) && part != kBarPartRegionEnd) {
-    AppendAll(menu, {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kCmdRenameMarker, kCmdDeleteMarker});
+  } else if (onRegionStart) {
+    AppendAll(menu, {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kMenuSeparator, kCmdRenameMarker,
+                     kCmdCreateSubclip, kCmdDeleteMarker});
     defaultItem = kCmdSelectRegion;
-  } else if (hovered && part == kBarPartRegionEnd) {
-    AppendAll(menu, {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kCmdDeleteMarker});
+  } else if (onRegionEnd) {
+    AppendAll(menu, {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kMenuSeparator, kCmdCreateSubclip,
+                     kCmdDeleteMarker});
     defaultItem = kCmdSelectRegion;
   } else if (part & kBarPartLoopBit) {
-    AppendAll(menu, {kCmdInsertRegion, kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion});
+    AppendAll(menu, {kCmdInsertRegion, kMenuSeparator, kCmdLoopPlayback, kCmdZoomSelection, kCmdSelectView,
+                     kCmdSelectProject, kCmdSelectLoopRegion, kMenuSeparator, kCmdRenderToNewTrack,
+                     kCmdPrerenderVideo});
+    Gray(menu, kCmdZoomSelection, !selection);
   } else {
-    AppendAll(menu, {kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion});
-    HMENU markers = CreatePopupMenu();
-    if (markers) {
-      AppendAll(markers, {kCmdInsertMarker, kCmdInsertRegion, kCmdDeleteAllMarkers, kCmdDeleteMarkersInSelection});
-      wchar_t caption[kMenuTextChars];
-      if (QzLoadString(nullptr, IDS_MARKERS_SUBMENU, caption, kMenuTextChars) <= 0)
-        lstrcpynW(caption, L"&Markers/Regions", kMenuTextChars);
-      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(markers), caption);
-      if (!TrackView_HasTimeSelection(ctx)) EnableMenuItem(markers, kCmdDeleteMarkersInSelection, MF_BYCOMMAND | MF_GRAYED);
-    }
+    AppendAll(menu, {kCmdLoopPlayback, kCmdSelectView, kCmdSelectProject, kCmdSelectAllMedia, kCmdSelectLoopRegion,
+                     kMenuSeparator});
+    HMENU markers = AppendSubmenu(menu, IDS_MARKERS_SUBMENU, L"&Markers/Regions",
+                                  {kCmdInsertMarker, kCmdInsertRegion, kMenuSeparator, kCmdDeleteAllMarkers,
+                                   kCmdDeleteMarkersInSelection});
+    if (markers) Gray(markers, kCmdDeleteMarkersInSelection, !selection);
+    AppendAll(menu, {kMenuSeparator, kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers,
+                     kCmdSnapToAllEvents});
+    HMENU grid = AppendSubmenu(menu, IDS_GRID_SUBMENU, L"Grid &Spacing",
+                               {32286, 32282, 32281, 32280, 32287, kMenuSeparator, 32288, 32289, 32290, 32291, 32292,
+                                32293, 32294, 32295, 32296});
+    for (const GridItem& g : kGridItems)
+      if (grid && g.spacing == prefs.gridSpacing)
+        CheckMenuRadioItem(grid, kCmdGridFirst, kCmdGridLast, g.id, MF_BYCOMMAND);
+    AppendAll(menu, {kMenuSeparator, kCmdPrerenderVideo, kCmdCleanPrerenderedVideo});
+    Check(menu, kCmdQuantizeToFrames, prefs.quantizeToFrames != 0);
+    Check(menu, kCmdEnableSnapping, prefs.enableSnapping != 0);
+    Check(menu, kCmdSnapToGrid, prefs.snapToGrid != 0);
+    Check(menu, kCmdSnapToMarkers, prefs.snapToMarkers != 0);
+    Check(menu, kCmdSnapToAllEvents, prefs.snapToAllEvents != 0);
+    for (UINT id : {kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents}) Gray(menu, id, !prefs.enableSnapping);
   }
-  CheckMenuItem(menu, kCmdLoopPlayback, MF_BYCOMMAND | (TrackView_IsLoopOn(ctx) ? MF_CHECKED : MF_UNCHECKED));
-  if (!TrackView_HasTimeSelection(ctx))
-    EnableMenuItem(menu, kCmdDeleteMarkersInSelection, MF_BYCOMMAND | MF_GRAYED);
+  Check(menu, kCmdLoopPlayback, TrackView_IsLoopOn(ctx));
+  if (!selection) Gray(menu, kCmdDeleteMarkersInSelection, true);
+  if (pane->flags & kBarPrerenderedStrip) {
+    if (!ProjectHasVideo(ctx->project)) Gray(menu, kCmdPrerenderVideo, true);
+  } else {
+    DeleteMenu(menu, kCmdPrerenderVideo, MF_BYCOMMAND);
+    DeleteMenu(menu, kCmdCleanPrerenderedVideo, MF_BYCOMMAND);
+  }
+  // Whole media and sub-clips are the trimmer's; this strip names the keys
+  // of the main timeline's key maps.
+  DeleteMenu(menu, kCmdSelectAllMedia, MF_BYCOMMAND);
+  DeleteMenu(menu, kCmdCreateSubclip, MF_BYCOMMAND);
+  Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
   // A marker with a second text keeps its name and stays outside the command bar.
   if (kind != kBarCommands && HasSecondText(hovered)) {
     DeleteMenu(menu, kCmdRenameMarker, MF_BYCOMMAND);
     DeleteMenu(menu, kCmdDeleteMarker, MF_BYCOMMAND);
   }
+  CleanSeparators(menu);
   if (defaultItem) SetMenuDefaultItem(menu, defaultItem, FALSE);
   return menu;
 }
@@ -161,6 +302,7 @@ void MarkerBar_RunMenuCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT i
     if (marker) MarkerBar_RenameInPlace(ctx, pane, marker);
     return;
   }
+  if (MarkerBar_SegmentCommand(ctx, id)) return;
   MarkerBar_OnCommand(ctx, pane, id, &client, marker);
 }
 
@@ -168,6 +310,7 @@ bool MarkerBar_TooltipText(TrackViewContext* ctx, TrackViewPane*, uint32_t part,
                            wchar_t* text, size_t capacity) {
   if (!text || capacity == 0) return false;
   text[0] = 0;
+  if (MarkerBar_IsSegmentPart(part)) return MarkerBar_SegmentTooltip(ctx, part, text, capacity);
   if (part & kBarPartLoopBit) {
     wchar_t format[kMenuTextChars], a[kTimeTextChars], b[kTimeTextChars];
     if (QzLoadString(nullptr, IDS_LOOP_REGION_TIP, format, kMenuTextChars) <= 0)
@@ -197,7 +340,7 @@ HRESULT MarkerBar_RenameMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   if (!ctx || !pane || !marker || !name) return E_POINTER;
   const int kind = MarkerBar_PaneKind(ctx, pane);
   tQZLIST* list = MarkerBar_GetList(ctx, pane);
-  if (kind == kBarCd || ListIndex(list, marker) < 0) return E_INVALIDARG;
+  if (ListIndex(list, marker) < 0) return E_INVALIDARG;
   if (wcscmp(marker->name ? marker->name : L"", name) == 0) return S_FALSE;
   const size_t length = wcslen(name);
   auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
@@ -205,11 +348,14 @@ HRESULT MarkerBar_RenameMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   wmemcpy(copy, name, length);
   QZPROJECT* project = ctx->project;
   const bool region = (marker->flags & QZMARKER_F_REGION) != 0;
-  const int code = kind == kBarCommands ? kUndoCommandRename
-                   : kind == kBarKeyframes ? kUndoKeyframeRename
-                   : region ? kUndoRegionRename : kUndoMarkerRename;
-  const int recordKind = kind == kBarCommands ? kUndoKindCommandMarker
-                         : kind == kBarKeyframes ? kUndoKindKeyframeMarker : kUndoKindMarker;
+  int code = region ? kUndoRegionRename : kUndoMarkerRename;
+  if (kind == kBarCommands) code = kUndoCommandRename;
+  else if (kind == kBarKeyframes) code = kUndoKeyframeRename;
+  else if (kind == kBarCd) code = kUndoCdRename;
+  const int recordKind = kind == kBarCommands    ? kUndoKindCommandMarker
+                         : kind == kBarKeyframes ? kUndoKindKeyframeMarker
+                         : kind == kBarCd        ? kUndoKindCdItem
+                                                 : kUndoKindMarker;
   const bool open = project && SUCCEEDED(UndoBegin(project, code, nullptr));
   if (open) UndoRecordMarker(project, marker, recordKind);
   std::free(marker->name);

@@ -22,9 +22,6 @@ namespace {
 constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int64_t kCdFramesPerSecond = 75;
 constexpr int64_t kUnitsPerSecond = 10000000;
-// The record kind a whole CD list would have; the undo store does not keep
-// CD lists yet, so a CD list changes only where nothing records undo.
-constexpr int kUndoKindCdList = 9;
 
 _qzmarker* MarkerAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
 bool IsRegion(const _qzmarker* m) { return (m->flags & QZMARKER_F_REGION) != 0; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/services/transport.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerripple.h"
 #include "timeline/rulers/tracklist.h"
@@ -12,6 +13,8 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
+#include "ui/shortcuttext.h"
+#include "ui/toolbarshortcuts.h"
 
 ShuttleSettings g_shuttleSettings;
 
@@ -110,9 +113,16 @@ void TrackView_ShuttleSetStep(TrackViewContext* ctx, int step, bool reverse) {
   ApplyRate(ctx, reverse ? -rate : rate, true);
 }
 
-void TrackView_JogKey(TrackViewContext* ctx, int count, bool reverse, bool, bool, bool shift, bool frames) {
+void TrackView_JogKey(TrackViewContext* ctx, int count, bool reverse, bool ctrl, bool alt, bool shift, bool frames) {
   if (!ctx) return;
   if (!TransportClient_IsPlayingAny()) {
+    // Stopped, a jog trims the edge that has the key focus, else moves the cursor.
+    QZEVENT* event = nullptr;
+    const int edge = TrackView_GetFocusEvent(ctx, &event);
+    if (edge != 0 && event) {
+      TrackView_KeyTrimEdge(ctx, event, edge, reverse ? -count : count, ctrl, alt, frames);
+      return;
+    }
     TrackView_NudgeCursor(ctx, reverse ? -count : count, shift ? 1 : 0, frames ? 1 : 0);
     return;
   }
@@ -156,6 +166,20 @@ void TrackView_CursorToCDMarker(TrackViewContext* ctx, int d, bool extend, bool 
   TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
 }
 
+// The key bound to the scrub-pause command that is down now (the first bound
+// one when none is): held while scrubbing, it makes the scrub keys step finely.
+UINT ScrubPauseKey() {
+  const tQZLIST* const* lists = Toolbar_ShortcutKeyLists();
+  UINT first = 0;
+  for (int n = 0;; ++n) {
+    const KeyBinding* binding = KeyMap_FindBindingForCommand(lists, kToolbarShortcutListCount, kCmdScrubPause, n);
+    if (!binding) break;
+    if (!first) first = binding->key;
+    if (GetKeyState(binding->key) & 0x8000) return binding->key;
+  }
+  return first;
+}
+
 LRESULT Shuttle_OnCommand(TrackViewContext* ctx, UINT id) {
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0,
              alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
@@ -171,6 +195,10 @@ LRESULT Shuttle_OnCommand(TrackViewContext* ctx, UINT id) {
     case kCmdScrubLeft: TrackView_ShuttleStep(ctx, -1); return 0;
     case kCmdScrubRight: TrackView_ShuttleStep(ctx, 1); return 0;
     case kCmdShuttleStop: TrackView_ShuttleStop(ctx); return 0;
+    case kCmdScrubPause:
+      TrackView_SetScrubKey(ScrubPauseKey());
+      TrackView_ShuttleStop(ctx);
+      return 0;
     case kCmdJogReverse:
     case kCmdJogForward:
       TrackView_JogKey(ctx, 1, id == kCmdJogReverse, ctrl, alt, shift, ctrl);

@@ -1,8 +1,9 @@
 // Keys that drive playback of the main timeline: scrub keys climbing a
 // ladder of rates, step keys setting a rate from a table, jog keys changing
-// the rate in quarter steps while playing (or moving the cursor while
-// stopped), the shuttle stop, a short preview around the cursor and jumps
-// between the project's CD items. The rate is the main timeline's rate
+// the rate in quarter steps while playing (or, stopped, trimming the event
+// edge that has the key focus or moving the cursor), the scrub pause that
+// remembers its key as the scrub-hold key, the shuttle stop, a short preview
+// around the cursor and jumps between the project's CD items. The rate is the main timeline's rate
 // control value whichever strip calls.
 #pragma once
 
@@ -16,6 +17,7 @@
 enum : UINT {
   kCmdCursorPreview = 31019,
   kCmdScrubLeft = 31020,
+  kCmdScrubPause = 31021,
   kCmdScrubRight = 31022,
   kCmdShuttleStop = 31030,
   kCmdJogReverse = 31031,

@@ -15,6 +15,9 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/markerbarcd.h"
+#include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
@@ -411,6 +414,13 @@ LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
     TimeRuler_OnCommand(ctx, ctx->panes[kPaneRuler], id);
     return 0;
   }
+  // Insert commands from the menus go to the bar whose list they change.
+  const int bar = id == kCmdInsertMarker || id == kCmdInsertRegion    ? kPaneMarkerBar
+                  : id == kCmdInsertCdTrack || id == kCmdInsertCdIndex ? kPaneCdBar
+                  : id == kCmdInsertCommandMarker                      ? kPaneCommandBar
+                  : id == kCmdInsertKeyframeMarker                     ? kPaneKeyframeMarkers
+                                                                       : -1;
+  if (bar >= 0 && MarkerBar_State(ctx->panes[bar])) return MarkerBar_OnCommand(ctx, ctx->panes[bar], id, nullptr, nullptr);
   if (id == kCmdMarkIn) {
     TrackView_SelectMarkIn(ctx);
     return 0;

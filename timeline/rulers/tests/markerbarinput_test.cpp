@@ -19,6 +19,7 @@
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewsettings.h"
+#include "ui/tests/dialogdriver.h"
 
 namespace {
 
@@ -280,7 +281,12 @@ TEST_F(MarkerBarInputTest, NewMarkersTakeTheNextFreeNumberAndCommandsTheirText) 
 
   TrackView_MoveCursor(ctx, 4 * kSecond, 1);
   const int steps = Steps();
-  MarkerBar_OnCommand(ctx, ctx->panes[kPaneCommandBar], kCmdInsertCommandMarker, nullptr, nullptr);
+  {
+    // Its dialog opens with the default command; confirmed as it stands.
+    DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDOK); }});
+    MarkerBar_OnCommand(ctx, ctx->panes[kPaneCommandBar], kCmdInsertCommandMarker, nullptr, nullptr);
+    EXPECT_TRUE(driver.finished());
+  }
   EXPECT_EQ(Steps(), steps + 1);
   ASSERT_EQ(Count(project->commandMarkers), 1);
   _qzmarker* command = *QzList_Item<_qzmarker*>(project->commandMarkers, 0);

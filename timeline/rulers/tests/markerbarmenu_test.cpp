@@ -13,6 +13,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
+#include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
@@ -43,7 +44,8 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
     UpdateWindow(window);  // the paint places the flags that hit testing reads
     return m;
   }
-  POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + 4}; }
+  // Below the prerendered strip, in the flags' row.
+  POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + kSegmentHitRows + 2}; }
   static std::vector<UINT> Ids(HMENU menu) {
     std::vector<UINT> ids;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
@@ -61,14 +63,17 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
     std::vector<UINT> ids;
   };
   const std::vector<Row> rows = {
-      {"marker", kBarPartMarker, marker, {kCmdGoToMarker, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"marker", kBarPartMarker, marker, {kCmdGoToMarker, 0, kCmdRenameMarker, kCmdDeleteMarker}},
       {"region start", kBarPartRegionStart, region,
-       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, kCmdRenameMarker, kCmdDeleteMarker}},
-      {"region end", kBarPartRegionEnd, region,
-       {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, kCmdDeleteMarker}},
+       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdDeleteMarker}},
+      {"region end", kBarPartRegionEnd, region, {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, 0, kCmdDeleteMarker}},
       {"loop strip", kBarPartLoopBody, nullptr,
-       {kCmdInsertRegion, kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion}},
-      {"elsewhere", kBarPartNone, nullptr, {kCmdLoopPlayback, kCmdSelectProject, kCmdSelectLoopRegion, UINT(-1)}},
+       {kCmdInsertRegion, 0, kCmdLoopPlayback, kCmdZoomSelection, kCmdSelectView, kCmdSelectProject,
+        kCmdSelectLoopRegion, 0, kCmdRenderToNewTrack, kCmdPrerenderVideo}},
+      {"elsewhere", kBarPartNone, nullptr,
+       {kCmdLoopPlayback, kCmdSelectView, kCmdSelectProject, kCmdSelectLoopRegion, 0, UINT(-1), 0,
+        kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents, UINT(-1), 0,
+        kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

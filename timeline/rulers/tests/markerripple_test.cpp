@@ -164,11 +164,15 @@ TEST(MarkerRippleCdTest, CdShiftsAreWholeFrames) {
   }
 }
 
-TEST_F(MarkerRippleTest, CdListsAreLeftAloneWhileTheUndoStoreCannotKeepThem) {
+TEST_F(MarkerRippleTest, ACdListRipplesInOneUndoStep) {
   Fill(project->cdTracks, "r10+10 r50+10");
   const std::vector<Item> before = Items(project->cdTracks);
-  EXPECT_FALSE(MarkerBar_RippleBar(ctx->panes[kPaneCdBar], ctx, 2 * kSecond, kSecond, true, false,
-                                   kMarkerShiftInsertRemove));
+  const int steps = UndoSteps();
+  EXPECT_TRUE(MarkerBar_RippleBar(ctx->panes[kPaneCdBar], ctx, 2 * kSecond, kSecond, true, false,
+                                  kMarkerShiftInsertRemove));
+  EXPECT_EQ(Describe(Items(project->cdTracks)), Describe(Parse("r10+10 r60+10")));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
   EXPECT_EQ(Items(project->cdTracks), before);
 }
 

@@ -352,7 +352,7 @@ TEST_F(RulerPanesTest, EventEdgesSnapToEveryBarsItems) {
   g_markerBarSettings.commandBarShown = 1;
   g_appPrefs.editing.enableSnapping = 1;
   MainTimeline_ApplyGridSettings(ctx);
-  ASSERT_GE(MarkerBar_InsertCommandMarker(ctx, ctx->panes[kPaneCommandBar], 3 * kSecond, L"a", nullptr, nullptr), 0);
+  ASSERT_GE(MarkerBar_InsertCommandMarker(ctx, ctx->panes[kPaneCommandBar], 3 * kSecond, L"a", L"URL", L""), 0);
   const int64_t beside = 3 * kSecond + PixelTime(3);
   EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, beside), 3 * kSecond);
   EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCommandMarker);

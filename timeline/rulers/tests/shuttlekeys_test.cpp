@@ -8,6 +8,7 @@
 #include "model/core/projectlength.h"
 #include "model/services/transport.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/shuttle.h"
@@ -175,6 +176,44 @@ TEST_F(ShuttleKeysTest, JogWhileStoppedMovesTheCursorAndCdJumpsFindTheNextItem) 
   TrackView_CursorToCDMarker(ctx, -1, true, true);
   EXPECT_EQ(ctx->cursor, 4 * kSecond);
   EXPECT_EQ(ctx->cursor + ctx->selectionLength, 12 * kSecond) << "extend keeps the anchor";
+}
+
+TEST_F(ShuttleKeysTest, ScrubPauseRemembersItsKeyAndJogsTrimTheFocusedEdge) {
+  // The scrub-pause command remembers its key ("K"): held, scrub keys step by quarters.
+  Command(kCmdScrubPause);
+  g_shuttleSettings.speedRow = 2;
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE saved = keys['K'];
+  keys['K'] = 0x80;
+  SetKeyboardState(keys);
+  state_->rate = 0.5;
+  Command(kCmdScrubLeft);
+  Command(kCmdScrubLeft);
+  keys['K'] = saved;
+  SetKeyboardState(keys);
+  EXPECT_EQ(rate_.rates, (std::vector<double>{0.25, -0.25}));
+
+  // Stopped, with an event edge holding the key focus, a jog trims it as one undo step.
+  QZEVENT* event = AddEvent(0, 2 * kSecond, 4 * kSecond);
+  TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+  ASSERT_EQ(TrackView_SelectEdgeForKeys(ctx, 1), 1);
+  QZEVENT* focused = nullptr;
+  const int edge = TrackView_GetFocusEvent(ctx, &focused);
+  ASSERT_EQ(focused, event);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t start = event->start, end = event->start + event->length;
+  Command(kCmdJogForward);
+  if (edge > 0) {
+    EXPECT_GT(event->start + event->length, end);
+    EXPECT_EQ(event->start, start);
+  } else {
+    EXPECT_GT(event->start, start);
+  }
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Stored(), before);
 }
 
 class SnapOffsetTest : public ShuttleKeysTest {
