@@ -28,6 +28,10 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
                        HFONT font);
 // The part of the header under the point: a button, slider, label or box, else kPartHeader.
 uint32_t TrackHeader_PartAt(const HeaderLayout* header, int x, int y);
+// The height of one keyframe lane in the header's lane area (0: not shown),
+// and the lane under y, -1 for none (below the last lane).
+int TrackHeader_KeyframeLaneHeight(const HeaderLayout* header);
+int TrackHeader_KeyframeLaneAt(const HeaderLayout* header, int y);
 // The slider of a slider part, null for other parts.
 const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t part);
 // Slider position <-> x inside the slider's rectangle, exact at the ends.

@@ -12,7 +12,9 @@
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrolchange.h"
 #include "timeline/rulers/trackgroup.h"
+#include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheadermenus.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/rulers/tracklist.h"
@@ -65,6 +67,7 @@ void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
   if (ctx->dragMode != kListDragNone) return 0;
+  PlayRate_WheelLeave(ctx);
   const uint32_t part = PartOf(ctx);
   const EventHitRecord* hit = Hit(ctx);
   const int index = hit && hit->track ? hit->trackIndex : -1;
@@ -98,6 +101,20 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     ctx->dragMode = kListDragSlider;
     SliderTo(ctx, state, x, kSliderBegin);
     SliderTo(ctx, state, x, kSliderThumbMoved);
+  } else if (index >= 0 && (part == kPartCompositingMode || part == kPartParentCompositing)) {
+    // The mode menu opens at once; no drag follows.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick)
+      TrackHeader_ShowCompositingMenu(ctx, TrackView_TrackAt(ctx, index), part == kPartParentCompositing);
+    return 0;
+  } else if (index >= 0 && part == kPartKeyframeArea) {
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (doubleClick) {
+      QZTRACK* track = TrackView_TrackAt(ctx, index);
+      const int lane = TrackHeader_KeyframeLaneAt(TrackList_HeaderAt(ctx, index), y);
+      if (lane >= 0) TrackHeader_OpenKeyframeLane(ctx, track, lane);
+    }
+    return 0;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;
     SetPressed(ctx, state, part);
@@ -246,6 +263,8 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
     case WM_MOUSEMOVE:
       ctx->lastDragX = x;
       ctx->lastDragY = y;
+      // The wheel lets go of the shuttle when the pointer leaves it.
+      if (PlayRate_IsWheelDriving() && PlayRate_PartAt(state, x, y) != kPartRateSlider) PlayRate_WheelLeave(ctx);
       return Move(ctx, state, x, y);
     case WM_LBUTTONUP: return Release(ctx, state, x, y);
     case WM_RBUTTONDOWN: {
@@ -282,7 +301,16 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
       TrackList_ShowContextMenu(ctx, header ? ctx->focusTrack : -1, 0, at);
       return 0;
     }
-    case WM_MOUSEWHEEL: return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is on the screen; only the shuttle slider takes it.
+      POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ScreenToClient(ctx->window, &at);
+      if (ctx->dragMode != kListDragNone || PlayRate_PartAt(state, at.x, at.y) != kPartRateSlider) return 0;
+      PlayRate_Wheel(ctx, GET_WHEEL_DELTA_WPARAM(wparam));
+      TRACKMOUSEEVENT leave = {sizeof(leave), TME_LEAVE, ctx->window, 0};
+      TrackMouseEvent(&leave);
+      return kWheelHandled;
+    }
     default: return DefWindowProcW(ctx->window, message, wparam, lparam);
   }
 }

@@ -1,0 +1,1 @@
+#include "timeline/rulers/trackheadermenus.h"
