@@ -581,8 +581,7 @@ void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu) 
   Check(menu, kCmdExpandLayers, Track_IsLayersExpanded(track));
 }
 
-BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM argument, QZTRACK* track,
-                                LRESULT* result) {
+BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZTRACK* track, LRESULT* result) {
   LRESULT r = 1;
   switch (command) {
     case kCmdMinTrackHeight: TrackView_SetAllTracksMinimized(ctx, TRUE); r = 0; break;
@@ -664,8 +663,10 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM argu
       } else {
         GUID compositor{};
         const int32_t mode = Compositing_CommandToMode(command, &compositor);
-        const HRESULT hr =
-            Track_SetCompositingMode(ctx, track, argument != 0, mode, compositor, ctx->window);
+        // The header menu's compositing items set the track's own mode (its
+        // argument is the track's flag word); the buttons' menus set the
+        // children's mode themselves.
+        const HRESULT hr = Track_SetCompositingMode(ctx, track, FALSE, mode, compositor, ctx->window);
         r = FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
       }
       break;

@@ -109,7 +109,7 @@ HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int 
 void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu);
 
 // Runs a command of these menus (and the named height commands); FALSE when
-// the command is none of them. `argument` is the parent flag of a
-// compositing command.
+// the command is none of them. A compositing command sets the track's own
+// mode.
 BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM argument, QZTRACK* track,
                                 LRESULT* result);
