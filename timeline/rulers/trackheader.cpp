@@ -242,24 +242,32 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   out->slider1.control = first;
   out->slider2.control = second;
   int slider1Right = sliderRight;
-  if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
-    // Make-child, make-parent and compositing mode buttons, right to left,
-    // end the level slider's line; the compositing button goes first when
-    // the line is short.
-    out->makeChild = RECT{sliderRight - b, line2 - 1, sliderRight, line2 - 1 + b};
-    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, line2 - 1, out->makeChild.left - m.buttonGap,
-                           line2 - 1 + b};
-    slider1Right = out->makeParent.left - 6;
-    if (out->makeParent.left - m.buttonGap - b - 6 - cursor >= kMinSliderWidth) {
-      out->compositing = RECT{out->makeParent.left - m.buttonGap - b, line2 - 1, out->makeParent.left - m.buttonGap,
-                              line2 - 1 + b};
-      slider1Right = out->compositing.left - 6;
-    }
+  int sliderLine1 = line2, sliderLine2 = line3;
+  // Make-child, make-parent and compositing mode buttons, right to left: a
+  // row of their own above the sliders when the row has room for three
+  // lines, else at the end of the level slider's line, where the compositing
+  // button goes first so that the slider keeps its label.
+  auto placeButtons = [&](int y, bool withCompositing) {
+    out->makeChild = RECT{sliderRight - b, y, sliderRight, y + b};
+    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, y, out->makeChild.left - m.buttonGap, y + b};
+    if (withCompositing)
+      out->compositing = RECT{out->makeParent.left - m.buttonGap - b, y, out->makeParent.left - m.buttonGap, y + b};
+  };
+  const bool buttonRow = !audio && line2 + b + 4 + 2 * kSliderHeight + 4 <= bottom &&
+                         sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
+  if (buttonRow) {
+    placeButtons(line2, true);
+    sliderLine1 = line2 + b + 4;
+    sliderLine2 = sliderLine1 + kSliderHeight + 4;
+  } else if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+    const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
+    placeButtons(line2 - 1, roomWithCompositing >= m.labelColumn + kLabelRoom);
+    slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
   }
-  if (line2 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, first, cursor, slider1Right, line2, &out->label1, &out->slider1);
-  if (line3 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, second, cursor, sliderRight, line3, &out->label2, &out->slider2);
+  if (sliderLine1 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, first, cursor, slider1Right, sliderLine1, &out->label1, &out->slider1);
+  if (sliderLine2 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, second, cursor, sliderRight, sliderLine2, &out->label2, &out->slider2);
   if (!audio && (track->video.switches & QZVIDEOTRACK_F_PARENT)) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.
