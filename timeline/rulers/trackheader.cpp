@@ -245,8 +245,8 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   int sliderLine1 = line2, sliderLine2 = line3;
   // Make-child, make-parent and compositing mode buttons, right to left: a
   // row of their own above the sliders when the row has room for three
-  // lines, else at the end of the level slider's line, where the compositing
-  // button goes first so that the slider keeps its label.
+  // lines, else at the end of the level slider's line (whose label then
+  // shows only where room is left), the compositing button first to go.
   auto placeButtons = [&](int y, bool withCompositing) {
     out->makeChild = RECT{sliderRight - b, y, sliderRight, y + b};
     out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, y, out->makeChild.left - m.buttonGap, y + b};
@@ -261,7 +261,7 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     sliderLine2 = sliderLine1 + kSliderHeight + 4;
   } else if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
     const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
-    placeButtons(line2 - 1, roomWithCompositing >= m.labelColumn + kLabelRoom);
+    placeButtons(line2 - 1, roomWithCompositing >= kMinSliderWidth);
     slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
   }
   if (sliderLine1 + kSliderHeight <= bottom)
