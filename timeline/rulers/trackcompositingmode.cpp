@@ -195,7 +195,7 @@ BOOL CompositingMode_Confirm(HWND owner, const QZTRACK* track, BOOL into3d) {
 }
 
 HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL parent, int32_t mode,
-                                 const GUID& compositor, HWND owner) {
+                                 const GUID& compositor, HWND owner, BOOL selectedToo) {
   if (!track || !track->project) return E_POINTER;
   if (track->type != QZTRACK_VIDEO) return S_FALSE;
   const int target = parent ? QZCOMPOSITE_PARENT : QZCOMPOSITE_OWN;
@@ -215,7 +215,7 @@ HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL par
   const bool was3d = block.mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   const bool will3d = mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   if (was3d != will3d && !CompositingMode_Confirm(owner, track, will3d ? TRUE : FALSE)) return S_FALSE;
-  const HRESULT hr = Track_SetCompositingModeByIndex(track, target, index, FALSE);
+  const HRESULT hr = Track_SetCompositingModeByIndex(track, target, index, selectedToo);
   if (hr != S_OK) return hr;
   Project_UpdateCompositingHierarchy(track->project);
   if (ctx) {

@@ -51,9 +51,10 @@ BOOL CompositingMode_Confirm(HWND owner, const QZTRACK* track, BOOL into3d);
 // Sets the track's own mode (`parent` FALSE) or the mode of its children's
 // composite (`parent` TRUE, only on a compositing parent) in one undo step:
 // S_OK when changed, S_FALSE when nothing changed (the same mode, a refusal,
-// or a mode the track cannot take).
+// or a mode the track cannot take). With `selectedToo` a selected track's
+// mode goes to every selected video track in the same step.
 HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL parent, int32_t mode,
-                                 const GUID& compositor, HWND owner);
+                                 const GUID& compositor, HWND owner, BOOL selectedToo = FALSE);
 // Opens the mode menu under the header's compositing button (the parent's
 // with `parent`) and sets the chosen mode.
 LRESULT TrackHeader_ShowCompositingMenu(TrackViewContext* ctx, QZTRACK* track, BOOL parent);

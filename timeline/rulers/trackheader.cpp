@@ -438,7 +438,9 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
              pressed == kPartAutomationSettings, RGB(60, 120, 200));
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
-  DrawButton(dc, h->bypassBlur, L"B", false, pressed == kPartBypassMotionBlur, 0);
+  // Bypassing motion blur is video switch 6 (bit 0x100).
+  const bool blurBypassed = track->type == QZTRACK_VIDEO && (track->video.switches & 0x100) != 0;
+  DrawButton(dc, h->bypassBlur, L"B", blurBypassed, pressed == kPartBypassMotionBlur, RGB(90, 90, 160));
   DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0);
   DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0);
   if (track->type == QZTRACK_VIDEO) {

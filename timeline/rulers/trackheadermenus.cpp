@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
@@ -23,6 +24,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
@@ -302,13 +304,6 @@ LRESULT SetFadeColour(TrackViewContext* ctx, QZTRACK* track, int kind) {
   });
 }
 
-LRESULT ToggleTrackFlag(TrackViewContext* ctx, QZTRACK* track, uint32_t flag) {
-  for (QZTRACK* t : Targets(ctx, track)) t->flags ^= flag;
-  Project_SetChanged(ctx->project, QZCHANGE_TRACK_FLAGS);
-  Changed(ctx);
-  return 0;
-}
-
 LRESULT ToggleEnvelope(TrackViewContext* ctx, QZTRACK* track, int32_t key) {
   const HRESULT hr = Track_ToggleEnvelope(ctx->project, track, key, 0);
   Changed(ctx);
@@ -353,7 +348,107 @@ void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port,
   else CheckMenuRadioItem(mono, leftId, leftId + 1, leftId + (mode == 2 ? 1 : 0), MF_BYCOMMAND);
 }
 
+// Automation texts of the mode menu (the mode names).
+constexpr UINT IDS_AUTOMATION_FIRST[4] = {137, 138, 141, 140};
+constexpr uint32_t kVideoSwitchBypassBlur = 6;
+constexpr uint32_t kVideoSwitchBypassBlurBit = 0x100;
+constexpr int kUndoOpBypassBlur = 1159;
+
+// The event part of a row of `rowHeight` screen pixels.
+int BodyHeight(QZTRACK* track, int rowHeight) {
+  int offset = 0, lanes = 0;
+  Track_SplitRowHeight(track, rowHeight, kLaneKeyframes, &offset, &lanes);
+  return rowHeight - lanes;
+}
+
+// Shows or hides the layers or the keyframe rows and sizes the row so that
+// its event part keeps its height on screen.
+LRESULT SetLayersAndRows(TrackViewContext* ctx, QZTRACK* track, uint32_t flag) {
+  const int index = Project_FindTrackIndex(ctx->project, track);
+  TrackRowLayout row{};
+  const bool laid = TrackView_LayoutTrackRow(ctx, index, &row);
+  const int before = laid ? row.row.bottom - row.row.top - (row.groupHeader.bottom - row.groupHeader.top) : 0;
+  const int body = BodyHeight(track, before);
+  track->flags ^= flag;
+  if (track->flags & flag) track->flags &= ~(kTrackFlagMinimized | kTrackFlagMinimizedSaved);
+  if (laid && before > 0 && !(track->flags & kTrackFlagMinimized)) {
+    // Showing layers needs a line for the transition strip; rows one lane each.
+    int height = before;
+    for (int i = 0; i < 8 && BodyHeight(track, height) != body; ++i) height += body - BodyHeight(track, height);
+    if (height != before) TrackView_SetTrackRowHeight(ctx, track, height, -1, FALSE);
+  }
+  Project_SetChanged(ctx->project, QZCHANGE_TRACK_FLAGS);
+  Changed(ctx);
+  return 0;
+}
+
+LRESULT ToggleBypassBlur(TrackViewContext* ctx, QZTRACK* track) {
+  if (track->type != QZTRACK_VIDEO) return 1;
+  QZPROJECT* project = ctx->project;
+  UndoBegin(project, kUndoOpBypassBlur, nullptr);
+  UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  const HRESULT hr = Track_SetVideoSwitch(project, track, kVideoSwitchBypassBlur,
+                                          (track->video.switches & kVideoSwitchBypassBlurBit) ? FALSE : TRUE);
+  if (hr == S_OK) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Changed(ctx);
+  return FAILED(hr) ? hr : 0;
+}
+
+LRESULT OpenTrackFx(TrackViewContext* ctx, QZTRACK* track) {
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  RECT anchor = header ? header->trackFx : RECT{};
+  if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+  HRESULT hr = S_OK;
+  if (track->type == QZTRACK_VIDEO) {
+    const VideoFxTarget target{kVideoFxTrackChain, track, 0};
+    hr = VideoFxWindow_OpenTarget(&target, ctx->cursor);
+  } else {
+    hr = FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
+    if (SUCCEEDED(hr)) Project_SetChanged(ctx->project, QZCHANGE_TRACK_FLAGS);
+  }
+  return FAILED(hr) ? hr : 0;
+}
+
 }  // namespace
+
+HMENU TrackHeader_CreateAutomationMenu(const QZTRACK* track) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  for (UINT i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, kCmdAutomationModeFirst + i, Text(IDS_AUTOMATION_FIRST[i]));
+  if (!track) return menu;
+  int32_t state = track->automationValues.state, write = track->automationValues.writeMode;
+  if (track->automation) {
+    state = track->automation->GetAutomationMode();
+    write = track->automation->GetWriteMode();
+  }
+  const UINT mark = state == kAutomationRead    ? kCmdAutomationModeFirst + 1
+                    : state == kAutomationWrite ? kCmdAutomationModeFirst + (write == kWriteModeLatch ? 3 : 2)
+                                                : kCmdAutomationModeFirst;
+  CheckMenuRadioItem(menu, kCmdAutomationModeFirst, kCmdAutomationModeFirst + 3, mark, MF_BYCOMMAND);
+  return menu;
+}
+
+LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
+  if (!ctx || !ctx->window || !track) return 1;
+  HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  if (!header || header->pressed == kPartAutomationSettings) return 1;
+  HMENU menu = TrackHeader_CreateAutomationMenu(track);
+  if (!menu) return 1;
+  header->pressed = kPartAutomationSettings;
+  InvalidateRect(ctx->window, &header->body, FALSE);
+  UpdateWindow(ctx->window);
+  POINT at = {header->automation.left + 5, header->automation.bottom + 1};
+  ClientToScreen(ctx->window, &at);
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  DestroyMenu(menu);
+  if (HeaderLayout* again = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track))) {
+    if (again->pressed == kPartAutomationSettings) again->pressed = 0;
+    InvalidateRect(ctx->window, &again->body, FALSE);
+  }
+  return chosen ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track) : 0;
+}
 
 void TrackHeader_SetFadeColourPicker(FadeColourPicker picker) { g_picker = picker ? picker : PickWithDialog; }
 
@@ -603,7 +698,8 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
                         InRange(command, kCmdPanLawFirst, kCmdPanLawLast) ||
                         InRange(command, kCmdFxChooser, kCmdFxDeleteAll) || command == kCmdOpenKeyframeLane ||
                         command == kCmdFadeColourTop || command == kCmdFadeColourBottom ||
-                        command == kCmdExpandLayers || command == kPartKeyframeButton ||
+                        command == kCmdExpandLayers || command == kPartKeyframeButton || command == kPartLayers ||
+                        command == kPartTrackFx || command == kPartBypassMotionBlur ||
                         command == kPartParentMotion || command == kPartTrackMotion ||
                         InRange(command, kCmdCompositeAdd, kCmdCompositeCustom);
       if (!ours) return FALSE;
@@ -650,10 +746,14 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         r = FAILED(hr) ? hr : 0;
       } else if (command == kCmdFadeColourTop || command == kCmdFadeColourBottom) {
         r = SetFadeColour(ctx, track, command == kCmdFadeColourTop ? kColourTopFade : kColourBottomFade);
-      } else if (command == kCmdExpandLayers) {
-        r = track->type == QZTRACK_VIDEO ? ToggleTrackFlag(ctx, track, kTrackFlagLayersExpanded) : 1;
+      } else if (command == kCmdExpandLayers || command == kPartLayers) {
+        r = track->type == QZTRACK_VIDEO ? SetLayersAndRows(ctx, track, kTrackFlagLayersExpanded) : 1;
       } else if (command == kPartKeyframeButton) {
-        r = ToggleTrackFlag(ctx, track, kTrackFlagKeyframesExpanded);
+        r = SetLayersAndRows(ctx, track, kTrackFlagKeyframesExpanded);
+      } else if (command == kPartTrackFx) {
+        r = OpenTrackFx(ctx, track);
+      } else if (command == kPartBypassMotionBlur) {
+        r = ToggleBypassBlur(ctx, track);
       } else if (command == kPartTrackMotion || command == kPartParentMotion) {
         if (track->type != QZTRACK_VIDEO) break;
         const HRESULT hr = TrackMotionWindow_Open(track, command == kPartParentMotion, ctx->cursor);
@@ -666,7 +766,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         // The header menu's compositing items set the track's own mode (its
         // argument is the track's flag word); the buttons' menus set the
         // children's mode themselves.
-        const HRESULT hr = Track_SetCompositingMode(ctx, track, FALSE, mode, compositor, ctx->window);
+        const HRESULT hr = Track_SetCompositingMode(ctx, track, FALSE, mode, compositor, ctx->window, TRUE);
         r = FAILED(hr) ? hr : (hr == S_OK ? 0 : 1);
       }
       break;

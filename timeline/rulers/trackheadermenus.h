@@ -43,6 +43,7 @@ enum : UINT {
   kCmdFxEnableAll = 32715,
   kCmdFxDeleteAll = 32716,
   kCmdOpenKeyframeLane = 32915,
+  kCmdAutomationModeFirst = 44601,  // off, read, write (touch), write (latch)
   kCmdFadeColourTop = 32521,
   kCmdFadeColourBottom = 32522,
   kCmdExpandLayers = 32523,
@@ -103,6 +104,11 @@ LRESULT TrackHeader_ShowKeyframeLaneMenu(TrackViewContext* ctx, QZTRACK* track, 
 // Opens the window of a keyframe lane (effects for FX and compositor lanes,
 // track motion for motion lanes).
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane);
+
+// The automation mode menu with the track's mode checked, and the press on
+// the automation button's arrow that opens it under the button.
+HMENU TrackHeader_CreateAutomationMenu(const QZTRACK* track);
+LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track);
 
 // Adds the envelope, output, input, pan-law, compositing and fade-colour
 // sub-menus to a track's header menu.

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The drop-down arrow at the automation button's right end.
+constexpr int kAutomationArrowWidth = 10;
+
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
 
@@ -114,6 +117,12 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
       const int lane = TrackHeader_KeyframeLaneAt(TrackList_HeaderAt(ctx, index), y);
       if (lane >= 0) TrackHeader_OpenKeyframeLane(ctx, track, lane);
     }
+    return 0;
+  } else if (index >= 0 && part == kPartAutomationSettings && !doubleClick && TrackList_HeaderAt(ctx, index) &&
+             x >= TrackList_HeaderAt(ctx, index)->automation.right - kAutomationArrowWidth) {
+    // The button's arrow opens the automation mode menu at once.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    TrackHeader_OnAutomationButton(ctx, TrackView_TrackAt(ctx, index));
     return 0;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;

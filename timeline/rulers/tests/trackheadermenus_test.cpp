@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kernel/qzoverlay.h"
+#include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
@@ -417,9 +418,19 @@ TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonToggles
   ASSERT_LT(header->keyframeButton.left, header->keyframeButton.right);
   EXPECT_EQ(header->keyframeArea.left, header->keyframeArea.right);  // hidden
   EXPECT_EQ(Header(3)->keyframeButton.left, Header(3)->keyframeButton.right);  // no lanes, no button
+  // The event part of the row keeps its height when the lanes open.
+  auto eventPart = [&] {
+    TrackRowLayout r{};
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &r));
+    int o = 0, h = 0;
+    Track_SplitRowHeight(video, r.row.bottom - r.row.top, kLaneKeyframes, &o, &h);
+    return r.row.bottom - r.row.top - h;
+  };
+  const int events = eventPart();
   ClickAt(Centre(header->keyframeButton));
   EXPECT_TRUE(Track_AreKeyframeRowsExpanded(video));
   Pump();
+  EXPECT_NEAR(eventPart(), events, 1);
   header = Header(1);
   ASSERT_LT(header->keyframeArea.top, header->keyframeArea.bottom);
   // The lanes begin where the row layout puts the keyframe lane; the
@@ -444,6 +455,35 @@ TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonToggles
   EXPECT_FALSE(Track_AreKeyframeRowsExpanded(video));
   Pump();
   EXPECT_EQ(Header(1)->keyframeArea.top, Header(1)->keyframeArea.bottom);
+}
+
+TEST_F(TrackHeaderMenusTest, AutomationArrowAndMotionBlurButtonActOnTheTrack) {
+  Relayout();
+  // The arrow at the automation button's end opens the mode menu: "Read".
+  const RECT automation = Header(2)->automation;
+  ASSERT_LT(automation.left, automation.right);
+  {
+    MenuChooser choose(2);
+    ClickAt(POINT{automation.right - 3, Mid(automation.top, automation.bottom)});
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(Track(2)->automation ? Track(2)->automation->GetAutomationMode() : Track(2)->automationValues.state,
+            kAutomationRead);
+  EXPECT_EQ(Header(2)->pressed, 0u);
+  // Bypassing motion blur is one undo step that undo takes back.
+  const RECT blur = Header(1)->bypassBlur;
+  ASSERT_LT(blur.left, blur.right);
+  Select({});
+  const std::string before = StoredContent();
+  const int steps = UndoSteps();
+  ClickAt(Centre(blur));
+  EXPECT_TRUE(Track(1)->video.switches & 0x100);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  Select({});
+  EXPECT_FALSE(Track(1)->video.switches & 0x100);
+  const std::string after = StoredContent();
+  EXPECT_TRUE(after == before) << FirstDifference(after, before);
 }
 
 TEST_F(TrackHeaderMenusTest, NamedHeightCommandsStepResetAndMinimiseTheRows) {
