@@ -326,6 +326,17 @@ int TrackHeader_KeyframeLaneAt(const HeaderLayout* header, int y) {
   return lane < KeyframeLaneCount(header->track) ? lane : -1;
 }
 
+void TrackHeader_PaintConnector(HDC dc, const HeaderLayout* h) {
+  if (!h || !Shown(h->childConnector)) return;
+  // A line down the children's indent column with a foot at the last child.
+  const RECT& c = h->childConnector;
+  const int x = c.left + (c.right - c.left) / 2;
+  const RECT down = {x - 1, c.top, x + 1, c.bottom - 4};
+  const RECT foot = {x - 1, c.bottom - 6, c.right - 2, c.bottom - 4};
+  Fill(dc, down, Skin_GetColor(kShadow));
+  Fill(dc, foot, Skin_GetColor(kShadow));
+}
+
 uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
   if (!h) return kPartHeader;
   struct Area {
@@ -451,6 +462,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   DrawButton(dc, h->keyframeButton, Track_AreKeyframeRowsExpanded(track) ? L"\u25BE" : L"\u25B8",
              false, pressed == kPartKeyframeButton, 0);
   if (Shown(h->keyframeArea)) TrackHeader_PaintKeyframeLanes(dc, h);
+
   const struct {
     const RECT* label;
     const HeaderSlider* slider;

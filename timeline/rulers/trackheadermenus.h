@@ -65,7 +65,7 @@ enum : UINT {
 
 // Undo steps of these commands.
 enum : int {
-  kUndoOpTrackOutput = 1100,
+  kUndoOpTrackOutput = 99,
   kUndoOpRecordInput = 1101,
   kUndoOpPanLaw = 105,
   kUndoOpFxDeleteAll = 1095,

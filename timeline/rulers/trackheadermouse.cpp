@@ -18,6 +18,7 @@
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -104,6 +105,21 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     ctx->dragMode = kListDragSlider;
     SliderTo(ctx, state, x, kSliderBegin);
     SliderTo(ctx, state, x, kSliderThumbMoved);
+  } else if (index >= 0 && part == kPartChildConnector) {
+    // The parent with its children: Ctrl adds the block (or takes it away
+    // when all of it is selected), Shift selects from the focus track
+    // through it; a plain click selects it on release.
+    const int last = Compositing_FamilyEnd(ctx, index);
+    bool all = true;
+    for (int i = index; i <= last; ++i) all &= (TrackView_TrackAt(ctx, i)->flags & QZTRACK_F_SELECTED) != 0;
+    if (ctrl) {
+      TrackList_SelectRange(ctx, index, last, FALSE, all ? FALSE : TRUE);
+    } else if (shift && ctx->focusTrack >= 0) {
+      TrackList_SelectRange(ctx, std::min(ctx->focusTrack, index), std::max(ctx->focusTrack, last), TRUE, TRUE);
+    } else if (!all) {
+      TrackList_SelectRange(ctx, index, last, TRUE, TRUE);
+    }
+    ctx->dragMode = kListDragPressed;
   } else if (index >= 0 && (part == kPartCompositingMode || part == kPartParentCompositing)) {
     // The mode menu opens at once; no drag follows.
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
@@ -198,6 +214,9 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
                              : state->dragPart == kPartGroupName ? kCmdGroupRename
                              : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
         TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      } else if (!doubleClick && track && state->dragPart == kPartChildConnector && !Down(VK_CONTROL) &&
+                 !Down(VK_SHIFT)) {
+        TrackList_SelectRange(ctx, state->dragTrack, Compositing_FamilyEnd(ctx, state->dragTrack), TRUE, TRUE);
       } else if (!doubleClick && track && IsGroupPart(state->dragPart) && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
         TrackList_SelectGroup(ctx, state->dragTrack);
       } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {

@@ -60,6 +60,7 @@ enum : uint32_t {
   kPartTrackFx = 202,
   kPartTrackMotion = 206,
   kPartParentMotion = 207,
+  kPartChildConnector = 208,
   kPartSlider2Label = 210,
   kPartCompositingMode = 212,
   kPartParentCompositing = 213,
@@ -132,6 +133,9 @@ struct HeaderLayout {
   // The compositing mode button; on a compositing parent the parent's motion
   // and compositing mode buttons under the minimise and maximise tabs.
   RECT compositing, parentMotion, parentCompositing;
+  // On a compositing parent: the column from its row's foot to its last
+  // child's, which selects the parent with its children.
+  RECT childConnector;
   // Tracks with keyframe lanes: the button showing or hiding them, and the
   // header's side of the lanes while they show.
   RECT keyframeButton, keyframeArea;

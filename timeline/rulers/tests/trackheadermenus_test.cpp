@@ -244,6 +244,36 @@ TEST_F(TrackHeaderMenusTest, CompositingButtonsChooseTheModeInOneUndoStep) {
   EXPECT_EQ(Track_SetCompositingMode(ctx, Track(3), TRUE, QZCOMPMODE_ADD, GUID{}, window), S_FALSE);
 }
 
+TEST_F(TrackHeaderMenusTest, TheChildConnectorSelectsTheParentWithItsChildren) {
+  NestRow3UnderRow1();
+  const RECT connector = Header(1)->childConnector;
+  ASSERT_LT(connector.left, connector.right);
+  EXPECT_EQ(connector.bottom, Header(3)->body.bottom);
+  const POINT p = {Mid(connector.left, connector.right), Mid(Header(3)->body.top, Header(3)->body.bottom)};
+  EXPECT_EQ(PartAt(p), kPartChildConnector);
+  EXPECT_EQ(Header(0)->childConnector.left, Header(0)->childConnector.right);  // audio: none
+  struct Case {
+    const char* name;
+    std::vector<int> before;
+    bool ctrl;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"a plain click selects the block alone", {0}, false, {1, 2, 3}},
+      {"Ctrl adds the block", {0}, true, {0, 1, 2, 3}},
+      {"Ctrl on a selected block takes it away", {0, 1, 2, 3}, true, {0}},
+  };
+  for (const Case& c : cases) {
+    Select({});
+    for (int r : c.before) Track(r)->flags |= QZTRACK_F_SELECTED;
+    {
+      ScopedModifiers held(false, c.ctrl);
+      ClickAt(p, c.ctrl ? MK_CONTROL : 0);
+    }
+    EXPECT_EQ(SelectedRows(), c.after) << c.name;
+  }
+}
+
 TEST_F(TrackHeaderMenusTest, SwitchingIntoOrOutOf3dAsksFirstWhenKeyframesWouldGo) {
   MotionKinds motion;
   ModelServices_SetTrackMotion(&motion);
