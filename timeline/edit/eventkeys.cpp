@@ -285,6 +285,9 @@ bool IsTrackCommand(UINT id) {
          std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
+// The named track-height commands.
+bool IsTrackHeightCommand(UINT id) { return In(id, 30154, 30156) || In(id, 30159, 30162); }
+
 int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
   if (!key.repeat) MarkerBar_OnCommand(ctx, ctx->panes[pane], key.id, nullptr, nullptr);
   return 1;
@@ -384,6 +387,7 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     if (QZTRACK* track = FocusTrack(ctx)) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track);
     return 1;
   }
+  if (IsTrackHeightCommand(id)) return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, nullptr) == 0;
   (void)pane;
   return 0;
 }

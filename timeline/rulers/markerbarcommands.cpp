@@ -47,7 +47,7 @@ bool CodesOf(int kind, BarCodes* codes) {
     case kBarKeyframes:
       *codes = {kUndoKeyframeInsert, kUndoKeyframeDelete, kUndoKeyframeDelete, kUndoKindKeyframeMarkers};
       return true;
-    case kBarCd: *codes = {kUndoCdInsert, kUndoCdDelete, kUndoCdDelete, kUndoKindCdList}; return true;
+    case kBarCd: *codes = {kUndoCdInsert, kUndoCdDelete, kUndoCdDelete, kUndoKindCdMarkers}; return true;
     default: return false;
   }
 }
@@ -127,7 +127,7 @@ void InsertCdItem(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
   if (track ? !CDLayout_CanInsertTrack(ctx) : !CDLayout_CanInsertIndex(ctx)) return;
   int index = -1;
   {
-    ListStep step(ctx, kUndoCdInsert, kUndoKindCdList);
+    ListStep step(ctx, kUndoCdInsert, kUndoKindCdMarkers);
     if (track) {
       int64_t start = ctx->cursor, length = ctx->selectionLength;
       if (length < 0) start += length, length = -length;

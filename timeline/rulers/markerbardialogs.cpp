@@ -376,7 +376,7 @@ HRESULT MarkerBar_ApplyCdEdit(TrackViewContext* ctx, TrackViewPane* pane, _qzmar
   const bool needsBlock = (!marker->extra && data.isIndex) || !data.copyProtection || data.emphasis ||
                           !data.isrc.empty();
   {
-    EditStep step(ctx, kUndoCdEdit, kUndoKindCdList);
+    EditStep step(ctx, kUndoCdEdit, kUndoKindCdMarkers);
     QZCDTRACKEXTRA* extra = marker->extra || needsBlock ? CDLayout_EnsureExtra(marker) : nullptr;
     if ((marker->extra || needsBlock) && !extra) {
       std::free(name);

@@ -36,7 +36,7 @@ void UndoCodes(int kind, bool region, int* code, int* recordKind) {
     case kBarMarkers: *code = region ? kUndoRegionMove : kUndoMarkerMove, *recordKind = kUndoKindMarkers; return;
     case kBarCommands: *code = kUndoCommandMove, *recordKind = kUndoKindCommandMarkers; return;
     case kBarKeyframes: *code = kUndoKeyframeMove, *recordKind = kUndoKindKeyframeMarkers; return;
-    case kBarCd: *code = kUndoCdMove, *recordKind = kUndoKindCdList; return;
+    case kBarCd: *code = kUndoCdMove, *recordKind = kUndoKindCdMarkers; return;
     default: *code = 0, *recordKind = 0; return;
   }
 }

@@ -354,7 +354,7 @@ HRESULT MarkerBar_RenameMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzma
   else if (kind == kBarCd) code = kUndoCdRename;
   const int recordKind = kind == kBarCommands    ? kUndoKindCommandMarker
                          : kind == kBarKeyframes ? kUndoKindKeyframeMarker
-                         : kind == kBarCd        ? kUndoKindCdItem
+                         : kind == kBarCd        ? kUndoKindCdMarker
                                                  : kUndoKindMarker;
   const bool open = project && SUCCEEDED(UndoBegin(project, code, nullptr));
   if (open) UndoRecordMarker(project, marker, recordKind);

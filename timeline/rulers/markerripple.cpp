@@ -32,7 +32,7 @@ int RecordKindOf(int kind) {
     case kBarMarkers: return kUndoKindMarkers;
     case kBarCommands: return kUndoKindCommandMarkers;
     case kBarKeyframes: return kUndoKindKeyframeMarkers;
-    default: return kUndoKindCdList;
+    default: return kUndoKindCdMarkers;
   }
 }
 

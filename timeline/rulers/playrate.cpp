@@ -14,6 +14,7 @@
 #include "model/core/project.h"
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/tracklist.h"
+#include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "ui/skinlook.h"
@@ -37,6 +38,24 @@ constexpr UINT IDS_NORMAL_RATE = 16768;
 constexpr UINT IDS_RATE_SAMPLE = 16769;
 // The strip flag set while playback was started by the shuttle slider.
 constexpr uint32_t kRateStartedPlayback = 0x8;
+// Set while the mouse wheel drives the shuttle slider.
+constexpr uint32_t kRateWheel = 0x10;
+// Shuttle positions one wheel notch moves.
+constexpr int32_t kWheelStep = kShuttleRange / 16;
+// The hover frame's id while the wheel drives the shuttle.
+constexpr uint32_t kWheelHoverId = 0x52570000u | kPartRateSlider;
+
+// The frame round the shuttle while the wheel drives it; its removal (the
+// pointer left the slider or the strip) lets the shuttle go.
+void WheelFrame(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t, int draw) {
+  if (draw) {
+    RECT edge = *rect;
+    DrawEdge(dc, &edge, BDR_RAISEDINNER | BDR_SUNKENOUTER, BF_RECT);
+    return;
+  }
+  if (ctx->window) InvalidateRect(ctx->window, rect, FALSE);
+  PlayRate_WheelLeave(ctx);
+}
 
 PlayRateMapping g_mapping;
 PlayRateTransportSetter g_setTransportRate = nullptr;
@@ -363,6 +382,8 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
 void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
+  // While the wheel drives the shuttle, leaving the slider ends it.
+  if (part == kPartRateSlider && (g_rateFlags & kRateWheel)) return;
   if (part == kPartRateSlider) {
     if (g_rateFlags & kRateStartedPlayback) {
       g_rateFlags &= ~kRateStartedPlayback;
@@ -385,4 +406,42 @@ void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part) {
   Repaint(ctx, state->rateText);
   Repaint(ctx, state->shuttle);
   Repaint(ctx, state->normalSlider);
+}
+
+void PlayRate_Wheel(TrackViewContext* ctx, int delta) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || (state->flags & kListRateInactive) || delta == 0) return;
+  if (!(g_rateFlags & kRateWheel)) {
+    g_rateFlags |= kRateWheel;
+    if (!TrackView_IsPlaying(ctx) && ctx->project) {
+      g_rateFlags |= kRateStartedPlayback;
+      TrackView_HostPlay(ctx, 0);
+    }
+  }
+  const int32_t notches = delta / WHEEL_DELTA != 0 ? delta / WHEEL_DELTA : (delta > 0 ? 1 : -1);
+  const int32_t position =
+      std::clamp(Rate_ToSliderPosition(state->rate, g_mapping) + notches * kWheelStep, -kShuttleRange, kShuttleRange);
+  state->rate = Rate_FromSliderPosition(position, g_mapping);
+  SetTransport(state->rate);
+  Repaint(ctx, state->rateText);
+  Repaint(ctx, state->shuttle);
+  TrackView_SetHoverFrame(ctx, &state->shuttle, kWheelHoverId, WheelFrame, nullptr);
+}
+
+bool PlayRate_IsWheelDriving() { return (g_rateFlags & kRateWheel) != 0; }
+
+void PlayRate_WheelLeave(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || !(g_rateFlags & kRateWheel)) return;
+  g_rateFlags &= ~kRateWheel;
+  if (ctx->hoverId == kWheelHoverId) TrackView_SetHoverFrame(ctx, nullptr, 0, nullptr, nullptr);
+  if (g_rateFlags & kRateStartedPlayback) {
+    g_rateFlags &= ~kRateStartedPlayback;
+    TrackView_HostStop(ctx, 0);
+  }
+  const bool playing = TrackView_IsPlaying(ctx);
+  if (playing) SetTransport(1.0);
+  state->rate = playing ? state->normalRate : 0;
+  Repaint(ctx, state->rateText);
+  Repaint(ctx, state->shuttle);
 }

@@ -50,3 +50,8 @@ uint32_t PlayRate_PartAt(const TrackListState* state, int x, int y);
 void PlayRate_BeginDrag(TrackViewContext* ctx, uint32_t part, int x);
 void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x);
 void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part);
+// The mouse wheel over the shuttle slider pulls it a step per notch (playing
+// when nothing played); leaving the slider lets it go as a release does.
+void PlayRate_Wheel(TrackViewContext* ctx, int delta);
+void PlayRate_WheelLeave(TrackViewContext* ctx);
+bool PlayRate_IsWheelDriving();

@@ -27,6 +27,7 @@
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheadermenus.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklist.h"
@@ -247,13 +248,13 @@ LRESULT GroupSelected(TrackViewContext* ctx) {
 
 LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
   (void)pane;
-  (void)argument;
   QZPROJECT* project = ProjectOf(ctx);
   if (!project) return 1;
   if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
     return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
   if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
     return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
+  if (LRESULT result = 1; TrackHeaderMenus_OnCommand(ctx, command, argument, track, &result)) return result;
   switch (command) {
     case kCmdDeleteTracks:
     case kCmdDeleteTrack: {

@@ -5,9 +5,12 @@
 #include <cwchar>
 
 #include "kernel/qzprintf.h"
+#include "model/core/compositing.h"
+#include "model/core/keyframerows.h"
 #include "model/core/track.h"
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/trackrowlayout.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -31,6 +34,7 @@ constexpr int kThumbWidth = 8;
 constexpr int kGroupGlyphWidth = 12;
 constexpr int kGroupNameChars = 16;
 constexpr int kGroupNameMinChars = 3;
+constexpr int kLaneNameChars = 80;
 const COLORREF kGroupColour = RGB(112, 128, 168);
 
 const COLORREF kTrackColours[kTrackColourCount] = {RGB(96, 112, 160), RGB(176, 80, 80),  RGB(80, 150, 90),
@@ -38,6 +42,13 @@ const COLORREF kTrackColours[kTrackColourCount] = {RGB(96, 112, 160), RGB(176, 8
                                                    RGB(190, 110, 50), RGB(120, 120, 120)};
 
 bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+
+// The keyframe lanes the track has (track FX, motion, compositors).
+int KeyframeLaneCount(QZTRACK* track) {
+  KeyframeRowDescriptor descriptor{};
+  KeyframeRows_Describe(track, &descriptor);
+  return KeyframeRows_Total(&descriptor);
+}
 bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
@@ -104,6 +115,28 @@ void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
 
 namespace {
 
+// The names of the keyframe lanes beside the lanes of the event area.
+void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
+  const RECT& area = h->keyframeArea;
+  const int lanes = KeyframeLaneCount(h->track);
+  const int height = TrackHeader_KeyframeLaneHeight(h);
+  if (lanes <= 0 || height <= 0) return;
+  KeyframeRowDescriptor descriptor{};
+  KeyframeRows_Describe(h->track, &descriptor);
+  SetTextColor(dc, Skin_GetColor(kText));
+  for (int lane = 0; lane < lanes; ++lane) {
+    RECT r = {area.left, area.top + lane * height, area.right, area.top + (lane + 1) * height};
+    if (r.top >= area.bottom) break;
+    r.bottom = std::min(r.bottom, area.bottom);
+    RECT line = {r.left, r.bottom - 1, r.right, r.bottom};
+    Fill(dc, line, Skin_GetColor(kShadow));
+    wchar_t name[kLaneNameChars] = L"";
+    Track_GetKeyframeRowName(h->track, lane, &descriptor, name, kLaneNameChars, nullptr);
+    InflateRect(&r, -3, 0);
+    DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+}
+
 // The group header row (expand glyph and group name) and the bracket column.
 void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
@@ -150,7 +183,16 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   out->body = RECT{std::min<int>(state->rows.left + indent, state->rows.right - 2), row->top, state->rows.right - 2,
                    row->bottom};
   const int top = out->body.top + 2;
-  const int bottom = out->body.bottom - 2;
+  // With its keyframe lanes shown the controls stop where the lanes begin.
+  const bool minimised = (track->flags & kTrackFlagMinimized) != 0;
+  const int lanes = KeyframeLaneCount(track);
+  int controlsBottom = out->body.bottom;
+  if (lanes > 0 && !minimised && Track_AreKeyframeRowsExpanded(track)) {
+    int offset = 0, height = 0;
+    Track_SplitRowHeight(track, row->bottom - row->top, kLaneKeyframes, &offset, &height);
+    if (height > 0) controlsBottom = std::max<int>(out->body.top, std::min<int>(row->top + offset, out->body.bottom));
+  }
+  const int bottom = controlsBottom - 2;
   const int right = std::max<int>(out->body.right - 3, out->body.left);
   // Compositing children stand indented under their parent.
   const int32_t level = track->type == QZTRACK_VIDEO ? std::max(track->video.compositingLevel, 0) : 0;
@@ -200,17 +242,53 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   out->slider1.control = first;
   out->slider2.control = second;
   int slider1Right = sliderRight;
-  if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
-    // Make-child and make-parent buttons, right to left, end the level slider's line.
-    out->makeChild = RECT{sliderRight - b, line2 - 1, sliderRight, line2 - 1 + b};
-    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, line2 - 1, out->makeChild.left - m.buttonGap,
-                           line2 - 1 + b};
-    slider1Right = out->makeParent.left - 6;
+  int sliderLine1 = line2, sliderLine2 = line3;
+  // Make-child, make-parent and compositing mode buttons, right to left: a
+  // row of their own above the sliders when the row has room for three
+  // lines, else at the end of the level slider's line (whose label then
+  // shows only where room is left), the compositing button first to go.
+  auto placeButtons = [&](int y, bool withCompositing) {
+    out->makeChild = RECT{sliderRight - b, y, sliderRight, y + b};
+    out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, y, out->makeChild.left - m.buttonGap, y + b};
+    if (withCompositing)
+      out->compositing = RECT{out->makeParent.left - m.buttonGap - b, y, out->makeParent.left - m.buttonGap, y + b};
+  };
+  const bool buttonRow = !audio && line2 + b + 4 + 2 * kSliderHeight + 4 <= bottom &&
+                         sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
+  if (buttonRow) {
+    placeButtons(line2, true);
+    sliderLine1 = line2 + b + 4;
+    sliderLine2 = sliderLine1 + kSliderHeight + 4;
+  } else if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+    const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
+    placeButtons(line2 - 1, roomWithCompositing >= kMinSliderWidth);
+    slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
   }
-  if (line2 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, first, cursor, slider1Right, line2, &out->label1, &out->slider1);
-  if (line3 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, second, cursor, sliderRight, line3, &out->label2, &out->slider2);
+  if (sliderLine1 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, first, cursor, slider1Right, sliderLine1, &out->label1, &out->slider1);
+  if (sliderLine2 + kSliderHeight <= bottom)
+    PlaceSlider(state, track, second, cursor, sliderRight, sliderLine2, &out->label2, &out->slider2);
+  if (!audio && (track->video.switches & QZVIDEOTRACK_F_PARENT)) {
+    // A compositing parent: its children's motion and compositing mode,
+    // stacked under the minimise and maximise tabs while they fit.
+    const RECT& above = Shown(out->maximize) ? out->maximize : out->minimize;
+    const int size = std::max<int>(above.right - above.left, b - 3);
+    const RECT motion = {above.left - 1, above.bottom + 1, above.left - 1 + size, above.bottom + 1 + size};
+    if (motion.bottom <= bottom) {
+      out->parentMotion = motion;
+      const RECT mode = {motion.left, motion.bottom + 1, motion.right, motion.bottom + 1 + size};
+      if (mode.bottom <= bottom) out->parentCompositing = mode;
+    }
+  }
+  if (lanes > 0) {
+    // The keyframe-rows button at the number box's left: at the foot of the
+    // controls while the lanes show, else at the row's foot.
+    const bool shown = controlsBottom < out->body.bottom;
+    const int buttonBottom = (shown ? controlsBottom : out->body.bottom) - 2;
+    const RECT button = {out->numberBox.left, buttonBottom - b, out->numberBox.left + b, buttonBottom};
+    if (button.top >= out->numberBox.bottom) out->keyframeButton = button;
+    if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
+  }
 }
 
 void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bool grouped, HeaderLayout* out) {
@@ -235,6 +313,30 @@ void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bo
   }
 }
 
+int TrackHeader_KeyframeLaneHeight(const HeaderLayout* header) {
+  const int lanes = header ? KeyframeLaneCount(header->track) : 0;
+  if (lanes <= 0 || !Shown(header->keyframeArea)) return 0;
+  return std::max<int>((header->keyframeArea.bottom - header->keyframeArea.top - 1) / lanes, 1);
+}
+
+int TrackHeader_KeyframeLaneAt(const HeaderLayout* header, int y) {
+  const int height = TrackHeader_KeyframeLaneHeight(header);
+  if (height <= 0 || y < header->keyframeArea.top || y >= header->keyframeArea.bottom) return -1;
+  const int lane = (y - header->keyframeArea.top) / height;
+  return lane < KeyframeLaneCount(header->track) ? lane : -1;
+}
+
+void TrackHeader_PaintConnector(HDC dc, const HeaderLayout* h) {
+  if (!h || !Shown(h->childConnector)) return;
+  // A line down the children's indent column with a foot at the last child.
+  const RECT& c = h->childConnector;
+  const int x = c.left + (c.right - c.left) / 2;
+  const RECT down = {x - 1, c.top, x + 1, c.bottom - 4};
+  const RECT foot = {x - 1, c.bottom - 6, c.right - 2, c.bottom - 4};
+  Fill(dc, down, Skin_GetColor(kShadow));
+  Fill(dc, foot, Skin_GetColor(kShadow));
+}
+
 uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
   if (!h) return kPartHeader;
   struct Area {
@@ -250,6 +352,9 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->slider2.rect, kPartSlider2},   {&h->label2, kPartSlider2Label},
                         {&h->automation, kPartAutomationSettings},
                         {&h->makeChild, kPartMakeChild},    {&h->makeParent, kPartMakeParent},
+                        {&h->compositing, kPartCompositingMode}, {&h->parentMotion, kPartParentMotion},
+                        {&h->parentCompositing, kPartParentCompositing},
+                        {&h->keyframeButton, kPartKeyframeButton}, {&h->keyframeArea, kPartKeyframeArea},
                         {&h->groupExpand, kPartGroupExpand}, {&h->groupName, kPartGroupName},
                         {&h->groupColumn, kPartGroupColumn}, {&h->groupRow, kPartGroupRow}};
   for (const Area& a : areas)
@@ -344,9 +449,20 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
              pressed == kPartAutomationSettings, RGB(60, 120, 200));
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
-  DrawButton(dc, h->bypassBlur, L"B", false, pressed == kPartBypassMotionBlur, 0);
+  // Bypassing motion blur is video switch 6 (bit 0x100).
+  const bool blurBypassed = track->type == QZTRACK_VIDEO && (track->video.switches & 0x100) != 0;
+  DrawButton(dc, h->bypassBlur, L"B", blurBypassed, pressed == kPartBypassMotionBlur, RGB(90, 90, 160));
   DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0);
   DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0);
+  if (track->type == QZTRACK_VIDEO) {
+    DrawButton(dc, h->compositing, L"\u25A3", false, pressed == kPartCompositingMode, 0);
+    DrawButton(dc, h->parentMotion, L"\u2197", false, pressed == kPartParentMotion, 0);
+    DrawButton(dc, h->parentCompositing, L"\u25A3", false, pressed == kPartParentCompositing, 0);
+  }
+  DrawButton(dc, h->keyframeButton, Track_AreKeyframeRowsExpanded(track) ? L"\u25BE" : L"\u25B8",
+             false, pressed == kPartKeyframeButton, 0);
+  if (Shown(h->keyframeArea)) TrackHeader_PaintKeyframeLanes(dc, h);
+
   const struct {
     const RECT* label;
     const HeaderSlider* slider;

@@ -26,8 +26,14 @@ void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bo
 // Paints one header; `focus` draws the focus frame.
 void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* header, int index, bool focus,
                        HFONT font);
+// The connector of a compositing parent, over its children's headers.
+void TrackHeader_PaintConnector(HDC dc, const HeaderLayout* header);
 // The part of the header under the point: a button, slider, label or box, else kPartHeader.
 uint32_t TrackHeader_PartAt(const HeaderLayout* header, int x, int y);
+// The height of one keyframe lane in the header's lane area (0: not shown),
+// and the lane under y, -1 for none (below the last lane).
+int TrackHeader_KeyframeLaneHeight(const HeaderLayout* header);
+int TrackHeader_KeyframeLaneAt(const HeaderLayout* header, int y);
 // The slider of a slider part, null for other parts.
 const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t part);
 // Slider position <-> x inside the slider's rectangle, exact at the ends.

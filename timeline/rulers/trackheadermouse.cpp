@@ -12,16 +12,22 @@
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrolchange.h"
 #include "timeline/rulers/trackgroup.h"
+#include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheadermenus.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
+
+// The drop-down arrow at the automation button's right end.
+constexpr int kAutomationArrowWidth = 10;
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
@@ -65,6 +71,7 @@ void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
   if (ctx->dragMode != kListDragNone) return 0;
+  PlayRate_WheelLeave(ctx);
   const uint32_t part = PartOf(ctx);
   const EventHitRecord* hit = Hit(ctx);
   const int index = hit && hit->track ? hit->trackIndex : -1;
@@ -98,6 +105,41 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     ctx->dragMode = kListDragSlider;
     SliderTo(ctx, state, x, kSliderBegin);
     SliderTo(ctx, state, x, kSliderThumbMoved);
+  } else if (index >= 0 && part == kPartChildConnector) {
+    // The parent with its children: Ctrl adds the block (or takes it away
+    // when all of it is selected), Shift selects from the focus track
+    // through it; a plain click selects it on release.
+    const int last = Compositing_FamilyEnd(ctx, index);
+    bool all = true;
+    for (int i = index; i <= last; ++i) all &= (TrackView_TrackAt(ctx, i)->flags & QZTRACK_F_SELECTED) != 0;
+    if (ctrl) {
+      TrackList_SelectRange(ctx, index, last, FALSE, all ? FALSE : TRUE);
+    } else if (shift && ctx->focusTrack >= 0) {
+      TrackList_SelectRange(ctx, std::min(ctx->focusTrack, index), std::max(ctx->focusTrack, last), TRUE, TRUE);
+    } else if (!all) {
+      TrackList_SelectRange(ctx, index, last, TRUE, TRUE);
+    }
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && (part == kPartCompositingMode || part == kPartParentCompositing)) {
+    // The mode menu opens at once; no drag follows.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick)
+      TrackHeader_ShowCompositingMenu(ctx, TrackView_TrackAt(ctx, index), part == kPartParentCompositing);
+    return 0;
+  } else if (index >= 0 && part == kPartKeyframeArea) {
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (doubleClick) {
+      QZTRACK* track = TrackView_TrackAt(ctx, index);
+      const int lane = TrackHeader_KeyframeLaneAt(TrackList_HeaderAt(ctx, index), y);
+      if (lane >= 0) TrackHeader_OpenKeyframeLane(ctx, track, lane);
+    }
+    return 0;
+  } else if (index >= 0 && part == kPartAutomationSettings && !doubleClick && TrackList_HeaderAt(ctx, index) &&
+             x >= TrackList_HeaderAt(ctx, index)->automation.right - kAutomationArrowWidth) {
+    // The button's arrow opens the automation mode menu at once.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    TrackHeader_OnAutomationButton(ctx, TrackView_TrackAt(ctx, index));
+    return 0;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;
     SetPressed(ctx, state, part);
@@ -172,6 +214,9 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
                              : state->dragPart == kPartGroupName ? kCmdGroupRename
                              : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
         TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      } else if (!doubleClick && track && state->dragPart == kPartChildConnector && !Down(VK_CONTROL) &&
+                 !Down(VK_SHIFT)) {
+        TrackList_SelectRange(ctx, state->dragTrack, Compositing_FamilyEnd(ctx, state->dragTrack), TRUE, TRUE);
       } else if (!doubleClick && track && IsGroupPart(state->dragPart) && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
         TrackList_SelectGroup(ctx, state->dragTrack);
       } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
@@ -246,6 +291,8 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
     case WM_MOUSEMOVE:
       ctx->lastDragX = x;
       ctx->lastDragY = y;
+      // The wheel lets go of the shuttle when the pointer leaves it.
+      if (PlayRate_IsWheelDriving() && PlayRate_PartAt(state, x, y) != kPartRateSlider) PlayRate_WheelLeave(ctx);
       return Move(ctx, state, x, y);
     case WM_LBUTTONUP: return Release(ctx, state, x, y);
     case WM_RBUTTONDOWN: {
@@ -282,7 +329,16 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
       TrackList_ShowContextMenu(ctx, header ? ctx->focusTrack : -1, 0, at);
       return 0;
     }
-    case WM_MOUSEWHEEL: return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is on the screen; only the shuttle slider takes it.
+      POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ScreenToClient(ctx->window, &at);
+      if (ctx->dragMode != kListDragNone || PlayRate_PartAt(state, at.x, at.y) != kPartRateSlider) return 0;
+      PlayRate_Wheel(ctx, GET_WHEEL_DELTA_WPARAM(wparam));
+      TRACKMOUSEEVENT leave = {sizeof(leave), TME_LEAVE, ctx->window, 0};
+      TrackMouseEvent(&leave);
+      return kWheelHandled;
+    }
     default: return DefWindowProcW(ctx->window, message, wparam, lparam);
   }
 }

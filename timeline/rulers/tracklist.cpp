@@ -1,4 +1,5 @@
 #include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklistcompositing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -258,6 +259,17 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
     TrackHeader_LayoutGroupRow(state, &row.groupHeader, grouped && !collapsedHeader, &header);
   }
   state->headerCount = count;
+  // Compositing parents: the connector down the column their children stand indented in.
+  for (int i = 0; i < count; ++i) {
+    HeaderLayout& parent = state->headers[i];
+    if (!parent.track || parent.track->type != QZTRACK_VIDEO) continue;
+    const int last = Compositing_FamilyEnd(ctx, i);
+    if (last <= i || parent.body.left >= parent.body.right) continue;
+    const HeaderLayout& child = state->headers[last];
+    const int bottom = std::max<int>(child.body.bottom, parent.body.bottom);
+    if (bottom > parent.body.bottom)
+      parent.childConnector = RECT{parent.minimize.left, parent.body.bottom, parent.minimize.left + kCompositingIndent, bottom};
+  }
   state->firstVisible = TrackView_RowAtUnits(ctx, ctx->verticalPosition);
   state->laidPosition = ctx->verticalPosition;
   state->laidExtent = ctx->verticalExtent;
@@ -311,6 +323,7 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
       if (!IntersectRect(&overlap, &whole, &area)) continue;
       TrackHeader_Paint(dc, state, &header, i, i == ctx->focusTrack, font);
     }
+    for (int i = 0; i < state->headerCount; ++i) TrackHeader_PaintConnector(dc, &state->headers[i]);
     TrackList_PaintDropLine(ctx, dc);
     RestoreDC(dc, save);
   }
@@ -354,6 +367,18 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   if (TrackView_LayoutTrackRow(ctx, index, &row) && y >= row.row.bottom - 2)
     return noTip(TrackView_IsTrackMaximized(ctx) || Track_IsHiddenByGroup(header->track) ? kPartHeader
                                                                                        : kPartTrackBottom);
+  // A parent's connector runs down beside its children's rows.
+  for (int i = index - 1; i >= 0; --i) {
+    HeaderLayout* parent = TrackList_HeaderAt(ctx, i);
+    const RECT& c = parent ? parent->childConnector : RECT{};
+    if (c.left < c.right && x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+      if (timeline) {
+        timeline->hit.trackIndex = i;
+        timeline->hit.track = parent->track;
+      }
+      return noTip(kPartChildConnector);
+    }
+  }
   const uint32_t part = TrackHeader_PartAt(header, x, y);
   wchar_t tip[256];
   TrackList_TooltipText(ctx, header, part, tip, 256);

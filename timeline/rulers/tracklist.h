@@ -59,8 +59,12 @@ enum : uint32_t {
   kPartArm = 199,
   kPartTrackFx = 202,
   kPartTrackMotion = 206,
+  kPartParentMotion = 207,
+  kPartChildConnector = 208,
   kPartSlider2Label = 210,
   kPartCompositingMode = 212,
+  kPartParentCompositing = 213,
+  kPartKeyframeArea = 214,
   kPartBypassMotionBlur = 218,
   kPartAutomationSettings = 219,
   kPartMakeChild = 220,
@@ -126,6 +130,15 @@ struct HeaderLayout {
   RECT numberBox, minimize, maximize, nameBox;
   RECT mute, solo, arm, trackFx, automation, trackMotion, bypassBlur;
   RECT makeChild, makeParent;
+  // The compositing mode button; on a compositing parent the parent's motion
+  // and compositing mode buttons under the minimise and maximise tabs.
+  RECT compositing, parentMotion, parentCompositing;
+  // On a compositing parent: the column from its row's foot to its last
+  // child's, which selects the parent with its children.
+  RECT childConnector;
+  // Tracks with keyframe lanes: the button showing or hiding them, and the
+  // header's side of the lanes while they show.
+  RECT keyframeButton, keyframeArea;
   RECT label1, label2;
   HeaderSlider slider1, slider2;
   // The group header row above a group's first track, with its expand

@@ -11,6 +11,7 @@
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/trackheadermenus.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
 
@@ -227,6 +228,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   TrackList_PrepareGroupMenu(ctx, group);
   AppendSub(menu, group, kCmdTrackGroupMenu, IDS_MENU_TRACK_GROUP);
   AppendSub(menu, BuildColourMenu(track), kCmdTrackColourMenu, IDS_MENU_TRACK_COLOUR);
+  TrackHeader_AttachMenus(ctx, track, menu);
   // Checks from the track's state.
   Check(menu, kCmdSoloToggle, (track->flags & QZTRACK_F_SOLO) != 0);
   Check(menu, kCmdMuteToggle, (track->flags & QZTRACK_F_MUTE) != 0);
@@ -272,6 +274,17 @@ void TrackMenus_Destroy(HMENU menu) {
 void TrackList_ShowContextMenu(TrackViewContext* ctx, int index, uint32_t part, POINT screen) {
   if (!ctx || !ctx->window) return;
   QZTRACK* track = TrackView_TrackAt(ctx, index);
+  // The FX button and the keyframe lanes open menus of their own.
+  if (track && part == kPartTrackFx) {
+    TrackHeader_ShowFxMenu(ctx, track, screen);
+    return;
+  }
+  if (track && part == kPartKeyframeArea) {
+    POINT client = screen;
+    ScreenToClient(ctx->window, &client);
+    TrackHeader_ShowKeyframeLaneMenu(ctx, track, client.y, screen);
+    return;
+  }
   const bool groupPart = track && part >= kPartGroupRow && part <= kPartGroupExpand &&
                          TrackGroup_IsInGroup(ctx->project, index);
   const int kind = part == kPartNormalRateSlider ? kTrackMenuDefaultSpeed

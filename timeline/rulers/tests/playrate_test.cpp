@@ -126,3 +126,44 @@ TEST_F(PlayRateTest, SlidersFollowTheMouseAndSpringBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayRateTest, TheWheelPullsTheShuttleAndLeavingItLetsGo) {
+  const int y = Mid(state->shuttle.top, state->shuttle.bottom);
+  const POINT over = {Mid(state->shuttle.left, state->shuttle.right), y};
+  auto wheel = [&](POINT p, int notches) {
+    POINT screen = p;
+    ClientToScreen(window, &screen);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  };
+  struct Step {
+    const char* name;
+    int notches;
+    double rate;
+  };
+  // Each notch moves the shuttle by a sixteenth of its half.
+  const double notch = Rate_FromSliderPosition(kShuttleRange / 16, PlayRate_Mapping());
+  const Step steps[] = {
+      {"one notch forward", 1, notch},
+      {"two more", 2, Rate_FromSliderPosition(3 * kShuttleRange / 16, PlayRate_Mapping())},
+      {"back past the rest", -4, -notch},
+  };
+  for (const Step& s : steps) {
+    wheel(over, s.notches);
+    EXPECT_DOUBLE_EQ(state->rate, s.rate) << s.name;
+    ASSERT_FALSE(g_transportRates.empty()) << s.name;
+    EXPECT_DOUBLE_EQ(g_transportRates.back(), s.rate) << s.name;
+  }
+  // Off the slider the shuttle springs back (nothing played before).
+  Mouse(WM_MOUSEMOVE, state->rateText.left + 1, Mid(state->rateText.top, state->rateText.bottom));
+  EXPECT_DOUBLE_EQ(state->rate, 0.0);
+  // The wheel elsewhere in the list leaves the rate alone.
+  const size_t told = g_transportRates.size();
+  wheel(POINT{state->normalSlider.left + 10, Mid(state->normalSlider.top, state->normalSlider.bottom)}, 2);
+  EXPECT_DOUBLE_EQ(state->rate, 0.0);
+  EXPECT_EQ(g_transportRates.size(), told);
+}
+
+}  // namespace
