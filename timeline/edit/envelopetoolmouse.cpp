@@ -177,6 +177,7 @@ HRESULT PasteTarget(TrackViewContext* ctx, EnvelopeList** out) {
   EnvelopeList* list = track ? &track->envelopes : Current(ctx);
   if (!list) return S_FALSE;
   if (EnvelopeList_At(list, list->currentEnvelope)) {
+    list->viewServices = &EnvelopeTool_Services(ctx)->view;
     *out = list;
     return S_OK;
   }
@@ -191,6 +192,8 @@ HRESULT PasteTarget(TrackViewContext* ctx, EnvelopeList** out) {
       if (EnvelopeList_At(list, i)->typeKey == key) list->currentEnvelope = i;
     Envelope_SetTypeVisible(ctx->project, key, TRUE);
   }
+  // A list not painted yet is edited through the strip's services too.
+  list->viewServices = &EnvelopeTool_Services(ctx)->view;
   *out = list;
   return S_OK;
 }
@@ -551,6 +554,16 @@ const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base) {
   g_tool.host.OnEditMessage = HostEditMessage;
   g_tool.host.OnCommand = HostCommand;
   return &g_tool.host;
+}
+
+void EnvelopeTool_ForgetStrip(TrackViewContext* ctx) {
+  if (!ctx || g_tool.services.strip != ctx) return;
+  g_tool.services.strip = nullptr;
+  g_tool.services.project = nullptr;
+  g_tool.services.activeList = nullptr;
+  g_tool.current = nullptr;
+  g_tool.gesture = nullptr;
+  g_tool.rightPress = nullptr;
 }
 
 void EnvelopeTool_ReleaseClipboard() {

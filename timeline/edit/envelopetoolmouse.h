@@ -51,5 +51,7 @@ void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list)
 EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx);
 // Draws the envelopes of every track row and event inside `clip`.
 void EnvelopeTool_PaintEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip);
+// The strip goes away: the tool's services and lists no longer refer to it.
+void EnvelopeTool_ForgetStrip(TrackViewContext* ctx);
 // Frees the point clipboard (program end).
 void EnvelopeTool_ReleaseClipboard();

@@ -200,6 +200,7 @@ void MainTimeline_Destroy(MainTimeline* timeline) {
   if (MainTimeline_Current == timeline) MainTimeline_Current = nullptr;
   if (TrackView_Current == ctx) TrackView_Current = nullptr;
   TrackView_FreeMoveList(ctx);
+  EnvelopeTool_ForgetStrip(ctx);
   TimelineDrop_FreePlan(timeline);
   RubberBand_Release(&timeline->rubberBand);
   free(timeline->snapPoints);
