@@ -73,8 +73,8 @@ struct AppPrefs {
   int64_t audioQuickFadeLength = 100000;     // metric 10252
   int32_t videoQuickFadeOn = 0;              // "Enable Video Quickfade"
   int64_t videoQuickFadeLength = 1500000;    // "Video Quickfade size"
-  int32_t defaultFadeCurveAudio = 4;         // metric 10625
-  int32_t defaultFadeCurveVideo = 4;
+  int32_t defaultFadeCurveAudio = 4;         // fade curves of new audio events (not stored)
+  int32_t defaultFadeCurveVideo = 4;         // fade curves of new video events (not stored)
   int32_t defaultStretchMethod = 0;          // "Default Timestretch Method"
   int32_t stretchDisabled = 0;
   int32_t stretchModeA = 0;                  // "Default Timestretch Mode 1"
@@ -163,6 +163,10 @@ struct AppPrefs {
   AppStartupPrefs startup;
   // The editing switches of the commands and menus.
   AppEditingPrefs editing;
+  // Point curves of new envelopes (envelope curve codes).
+  int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
+  int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes
+  int32_t defaultFxAutomationCurve = 1;      // "Default FX Parameter Automation Fade Type", metric 10669
 };
 
 // The program's preference block.

@@ -1,10 +1,14 @@
 #include "timeline/envelopeview.h"
 
+#include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/rulers/envelopeedit.h"
 #include "timeline/timelineservices.h"
 
 EnvelopeViewServices* EnvelopeView_GetMainServices() {
-  static EnvelopeViewServices main{};
   if (!Timeline_MainWindow) return nullptr;
-  main.window = Timeline_MainWindow;
-  return &main;
+  // The one record the main timeline's envelope editing works with, so that
+  // a list made before its first paint is edited through the same services.
+  EnvelopeEditServices* services = EnvelopeTool_Services(nullptr);
+  services->view.window = Timeline_MainWindow;
+  return &services->view;
 }

@@ -131,7 +131,7 @@ BOOL EnvelopeKey_GetRange(int32_t key, float* minimum, float* maximum, float* de
   float lo = 0.0f, hi = 1.0f, def = 0.0f;
   if (key == kEnvPan || key == kEnvSurroundFrontBack || key == 30 || (key >= 400 && key <= 455)) {
     lo = -1.0f;
-  } else if (key == kEnvSurroundSmoothness || key == kEnvSurroundCenter || key == 29) {
+  } else if (key == kEnvSurroundSmoothness || key == kEnvSurroundCenter || key == 29 || key == kEnvMute) {
     def = 1.0f;
   } else if (key == kEnvVolume || (key >= 2 && key <= 28) || (key >= 64 && key <= 95) || key == 99 || key == 100) {
     hi = 2.0f;

@@ -84,8 +84,33 @@ void BumpChangeCount(EnvelopeList* list) {
 
 }  // namespace
 
+namespace {
+
+// A stored curve preference, or the factory value when it is no curve code.
+int32_t CurvePreference(int32_t value, int32_t factory) {
+  switch (value) {
+    case kCurveHold: case kCurveLinear: case kCurveFast: case kCurveSlow: case kCurveSmooth: case kCurveSharp:
+      return value;
+    default:
+      return factory;
+  }
+}
+
+}  // namespace
+
 int32_t EnvelopeType_DefaultCurve(int32_t typeKey) {
-  return typeKey == kEnvMute ? kCurveHold : kCurveLinear;
+  switch (typeKey) {
+    case kEnvVolume: case kEnvPan: case kEnvSurroundFrontBack: case kEnvSurroundSmoothness: case kEnvSurroundCenter:
+      return CurvePreference(g_appPrefs.defaultEnvelopeCurveAudio, kCurveSmooth);
+    case 29: case 30: case 32: case 33: case kEnvTransition: case kEnvVelocity:
+      return CurvePreference(g_appPrefs.defaultEnvelopeCurveVideo, kCurveSmooth);
+    case kEnvMute:
+      return kCurveHold;
+    default:
+      break;
+  }
+  if (typeKey >= 301 && typeKey <= 400) return CurvePreference(g_appPrefs.defaultFxAutomationCurve, kCurveLinear);
+  return kCurveLinear;
 }
 
 HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defaultValue,

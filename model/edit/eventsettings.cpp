@@ -284,7 +284,8 @@ HRESULT Event_AddEnvelope(QZPROJECT* project, QZEVENT* event, int32_t key) {
   if (!event) return E_POINTER;
   if (key == kEnvTransition && !IsVideo(event)) return E_INVALIDARG;  // only video events have transitions
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  const int32_t curve = g_appPrefs.defaultFadeCurveAudio;
+  // Transition progress and velocity points take the video envelope curve.
+  const int32_t curve = EnvelopeType_DefaultCurve(kEnvTransition);
   if (key == kEnvTransition) {
     const tQZENVELOPE_PT in[2] = {{0, 0.0f, curve, {}, 0}, {kTransitionLength, 1.0f, curve, {}, 0}};
     const tQZENVELOPE_PT out[2] = {{0, 1.0f, curve, {}, 0}, {kTransitionLength, 0.0f, curve, {}, 0}};

@@ -124,6 +124,12 @@ HRESULT EnvelopePoints_Delete(EnvelopeList* list, int64_t start, int64_t length)
 }
 
 HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64_t at, int count) {
+  return EnvelopePoints_PasteSpaced(list, clipboard, at, count, 0, nullptr);
+}
+
+HRESULT EnvelopePoints_PasteSpaced(EnvelopeList* list, const tQZLIST* clipboard, int64_t at, int count,
+                                   int64_t spacing, int64_t* clipLength) {
+  if (clipLength) *clipLength = 0;
   if (!list || !clipboard) return E_POINTER;
   if (count < 1) count = 1;
   // The clip: a header, then its envelope item with the point payload.
@@ -138,6 +144,7 @@ HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64
   EnvelopeClip clip;
   HRESULT hr = EnvelopeClip_Parse(payload->data(), payload->size(), &clip);
   if (FAILED(hr)) return hr;
+  if (clipLength) *clipLength = clip.head.length;
   hr = EnvelopeList_BeginUndo(list);
   if (FAILED(hr)) return hr;
   Envelope* target = Current(list);
@@ -169,7 +176,7 @@ HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64
   for (int k = 0; k < count && SUCCEEDED(hr); ++k) {
     hr = Envelope_PastePoints(target, placeAt - list->start, clip.points.data(),
                               static_cast<int32_t>(clip.points.size()), FALSE);
-    placeAt += clip.head.length;
+    placeAt += spacing > 0 ? spacing : clip.head.length;
   }
   if (SUCCEEDED(hr)) EnvelopeList_CommitEdit(list, target);
   else EnvelopeList_NotifyChange(list, target, 0);

@@ -57,3 +57,8 @@ HRESULT EnvelopePoints_Delete(EnvelopeList* list, int64_t start, int64_t length)
 // (timeline time) into the list's current envelope (a volume envelope is
 // added when it has none), values mapped into its range. One undo step.
 HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64_t at, int count);
+// The same with the copies `spacing` apart from one start to the next (0:
+// seamless, each copy where the last ended); *clipLength (may be null) gets
+// the clip's length.
+HRESULT EnvelopePoints_PasteSpaced(EnvelopeList* list, const tQZLIST* clipboard, int64_t at, int count,
+                                   int64_t spacing, int64_t* clipLength);

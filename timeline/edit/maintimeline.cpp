@@ -11,6 +11,7 @@
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
 #include "timeline/edit/edittools.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
@@ -83,6 +84,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
+  EnvelopeTool_PaintEnvelopes(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);
@@ -97,18 +99,12 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   RubberBand_OnPaint(ctx, dc, TRUE);
 }
 
-LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(ctx->window, message, wparam, lparam);
-}
-
-// The five tool tables: normal, envelope (which keeps the pointer and
-// swallows presses until its handler is part of the program), selection,
-// zoom and transient.
+// The five tool tables: normal, envelope, selection, zoom and transient.
 const TrackViewPaneHandlers kToolTables[5] = {
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
      TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
-    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
-     TrackView_EventAreaNotify, EventAreaHelp},
+    {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_EnvelopeToolMessage, EventAreaPaint,
+     TrackView_EnvelopeToolCursor, TrackView_EnvelopeToolChange, TrackView_EnvelopeToolNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_SelectionToolMessage, EventAreaPaint,
      SelectionTool_GetCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_ZoomToolMessage, EventAreaPaint,
@@ -142,7 +138,7 @@ void ConfigurePanes(MainTimeline* timeline) {
   ctx->rightMargin = kMainTimelineRightMargin;
   ctx->bottomMargin = 0;
   ctx->transport = MainTimeline_TransportTable();
-  ctx->host = MainTimeline_HostTable();
+  ctx->host = EnvelopeTool_WrapHost(MainTimeline_HostTable());
 }
 
 }  // namespace
@@ -204,6 +200,7 @@ void MainTimeline_Destroy(MainTimeline* timeline) {
   if (MainTimeline_Current == timeline) MainTimeline_Current = nullptr;
   if (TrackView_Current == ctx) TrackView_Current = nullptr;
   TrackView_FreeMoveList(ctx);
+  EnvelopeTool_ForgetStrip(ctx);
   TimelineDrop_FreePlan(timeline);
   RubberBand_Release(&timeline->rubberBand);
   free(timeline->snapPoints);

@@ -793,6 +793,14 @@ int Envelope_DeleteSelectedPoints(EnvelopeList* list, Envelope* e) {
   return deleted;
 }
 
+int32_t EnvelopeList_PointAt(const EnvelopeList* list, const Envelope* envelope, int x, int y) {
+  return list && Visible(envelope) ? PointHit(list, envelope, x, y, nullptr) : -1;
+}
+
+int32_t EnvelopeList_SegmentAt(const EnvelopeList* list, const Envelope* envelope, int x, int y) {
+  return list && Visible(envelope) ? SegmentHit(list, envelope, x, y) : -1;
+}
+
 int EnvelopeList_HitTest(EnvelopeList* list, int x, int y, int32_t index) {
   if (!list) return kEnvelopeHitNothing;
   if (index >= 0) {

@@ -92,6 +92,9 @@ constexpr uint32_t kChangeEffectEnvelope = 0x4000000;
 LRESULT EnvelopeList_OnMouseMessage(EnvelopeList* list, UINT message, WPARAM keyFlags, int x, int y);
 LRESULT EnvelopeList_OnKey(EnvelopeList* list, UINT key, BOOL keyDown);
 int EnvelopeList_HitTest(EnvelopeList* list, int x, int y, int32_t index);
+// The envelope's point under the pixel, or -1; the first point of the segment under it, or -1.
+int32_t EnvelopeList_PointAt(const EnvelopeList* list, const Envelope* envelope, int x, int y);
+int32_t EnvelopeList_SegmentAt(const EnvelopeList* list, const Envelope* envelope, int x, int y);
 void EnvelopeList_SetCurrent(EnvelopeList* list, int32_t index);
 void EnvelopeList_GetTimeSelection(const EnvelopeList* list, int64_t* start, int64_t* length);
 int EnvelopeList_CursorFor(const EnvelopeEditServices* services, int hitCode);

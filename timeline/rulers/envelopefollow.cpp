@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "model/automation/fxenvelopes.h"
+#include "framework/memorystream.h"
 #include "model/core/event.h"
+#include "model/core/keyframerows.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
+#include "model/storage/persistbykind.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/rulers/envelopesection.h"
 
@@ -291,6 +295,29 @@ HRESULT EnvelopeList_CopyRangePointsTo(EnvelopeList* source, EnvelopeList* targe
   return S_OK;
 }
 
+namespace {
+
+// Whether the undo store can keep a video track's data (its effect chains and
+// motion): moving keyframes the move's undo step could not give back would
+// cost the step, so such keyframes stay where they are.
+bool VideoDataCanBeRecorded(const QZTRACK* track) {
+  IQzMemoryBufferStream* stream = nullptr;
+  if (FAILED(QzMemoryBufferStream_Create(&stream))) return false;
+  const HRESULT hr = Model_PersistObject(&track->video, kModelVideoTrackSettings, track, stream, TRUE, nullptr);
+  stream->Release();
+  return SUCCEEDED(hr);
+}
+
+// The follow ranges as the model's keyframe ranges.
+std::vector<KeyframeTimeRange> KeyframeRangesOf(const EnvelopeTimeRanges& ranges) {
+  std::vector<KeyframeTimeRange> out;
+  out.reserve(ranges.size());
+  for (const EnvelopeTimeRange& r : ranges) out.push_back({r.start, r.length});
+  return out;
+}
+
+}  // namespace
+
 bool TrackEnvelopes_IsFollowing(const QZTRACK* track) { return g_follows.count(track) != 0; }
 
 HRESULT TrackEnvelopes_BeginFollow(QZTRACK* track) {
@@ -305,6 +332,12 @@ HRESULT TrackEnvelopes_BeginFollow(QZTRACK* track) {
     FreeState(state.get());
     return hr;
   }
+  // A video track's keyframes inside the ranges move with the events.
+  if (track->type == QZTRACK_VIDEO && !state->ranges.empty() && Track_HasKeyframeRows(track, 0) &&
+      VideoDataCanBeRecorded(track)) {
+    const std::vector<KeyframeTimeRange> ranges = KeyframeRangesOf(state->ranges);
+    Track_SelectKeyframesInRanges(track, ranges.data(), static_cast<int>(ranges.size()));
+  }
   g_follows[track] = std::move(state);
   return S_OK;
 }
@@ -313,12 +346,19 @@ HRESULT TrackEnvelopes_FollowDrag(QZTRACK* track, int64_t offset) {
   auto it = g_follows.find(track);
   if (it == g_follows.end()) return S_FALSE;
   FollowState& state = *it->second;
-  if (EnvelopeList_Count(&state.snapshot) == 0) return S_OK;
-  HRESULT hr = EnvelopeList_MergeFrom(&track->envelopes, &state.snapshot, track, 0, -1);
-  if (FAILED(hr)) return hr;
-  DropSelectionBytes(&track->envelopes);
-  state.offset = offset;
-  return EnvelopeList_MovePointsInRanges(&track->envelopes, offset, &state.ranges, -1);
+  HRESULT hr = S_OK;
+  if (EnvelopeList_Count(&state.snapshot) > 0) {
+    hr = EnvelopeList_MergeFrom(&track->envelopes, &state.snapshot, track, 0, -1);
+    if (FAILED(hr)) return hr;
+    DropSelectionBytes(&track->envelopes);
+    state.offset = offset;
+    hr = EnvelopeList_MovePointsInRanges(&track->envelopes, offset, &state.ranges, -1);
+  }
+  if (track->type == QZTRACK_VIDEO && (track->flags & QZTRACK_F_KEYFRAME_SHIFT)) {
+    const std::vector<KeyframeTimeRange> ranges = KeyframeRangesOf(state.ranges);
+    Track_ShiftKeyframes(track, offset, ranges.data(), static_cast<int>(ranges.size()));
+  }
+  return hr;
 }
 
 HRESULT TrackEnvelopes_EndFollow(QZTRACK* track, BOOL restore) {
@@ -329,6 +369,7 @@ HRESULT TrackEnvelopes_EndFollow(QZTRACK* track, BOOL restore) {
   FreeState(it->second.get());
   g_follows.erase(it);
   DropSelectionBytes(&track->envelopes);
+  if (track->flags & QZTRACK_F_KEYFRAME_SHIFT) Track_FinishKeyframeShift(track, restore);
   Project_SetChanged(track->project, kChangeEffectEnvelopes);
   return S_OK;
 }
@@ -344,7 +385,8 @@ void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BO
   }
   for (int i = 0; i < project->tracks->count; ++i) {
     QZTRACK* track = TrackAt(project, i);
-    if (!g_envelopesFollowEvents || EnvelopeList_Count(&track->envelopes) == 0) continue;
+    const bool keyframes = track->type == QZTRACK_VIDEO && Track_HasKeyframeRows(track, 0);
+    if (!g_envelopesFollowEvents || (EnvelopeList_Count(&track->envelopes) == 0 && !keyframes)) continue;
     if (!TrackEnvelopes_IsFollowing(track)) {
       EnvelopeTimeRanges ranges;
       EnvelopeFollow_BuildRanges(&ranges, track, 0, kFollowMoving);

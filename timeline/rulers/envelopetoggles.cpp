@@ -6,14 +6,25 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/buses.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
+#include "kernel/qzmixer.h"
 #include "model/automation/videobusautomation.h"
+#include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
+#include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackrouting.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
 
 constexpr int kUndoPartVideoBus = 30;
 constexpr uint32_t kEnvelopeHiddenFlag = 0x8;
+constexpr int32_t kFirstBusSendKey = 3;
+constexpr int32_t kLastBusSendKey = 28;
+constexpr int32_t kFirstFxSendKey = 64;
+constexpr int32_t kLastFxSendKey = 95;
 constexpr int32_t kFirstFxKey = 301;
 constexpr int32_t kLastFxKey = 400;
 constexpr int32_t kSurroundPanKeys[] = {kEnvPan, kEnvSurroundFrontBack, kEnvSurroundSmoothness, kEnvSurroundCenter};
@@ -83,6 +94,29 @@ void RecordForAdd(QZPROJECT* project, QZTRACK* track) {
   UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
 }
 
+// The track row of a bus: its envelopes and automation interface.
+STrackViewBusContext* BusRow(QZPROJECT* project, MixerChannel* bus) {
+  ChannelComponentFindArgs args{project, bus, kContextBusTrack, TRUE};
+  return static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
+}
+
+HRESULT RecordBusEnvelopes(QZPROJECT* project, MixerChannel* bus) {
+  return UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerSendEnvelopes);
+}
+
+// Adds the key (the surround pan set for a pan key in 5.1 mode) to a bus's list.
+HRESULT AddBusKeys(QZPROJECT* project, EnvelopeList* list, CAutomationInterface* automation, int32_t key) {
+  if (!(SurroundMode(project) && IsSurroundPanKey(key)))
+    return EnvelopeList_AddTyped(project, list, QZTRACK_AUDIO, key, automation);
+  HRESULT hr = S_FALSE;
+  for (int32_t k : kSurroundAddOrder) {
+    if (EnvelopeList_Find(list, k)) continue;
+    hr = EnvelopeList_AddTyped(project, list, QZTRACK_AUDIO, k, automation);
+    if (FAILED(hr)) return hr;
+  }
+  return hr;
+}
+
 }  // namespace
 
 BOOL Envelope_IsTypeVisible(int32_t key, const Envelope* envelope) {
@@ -133,6 +167,58 @@ HRESULT VideoBus_ToggleEnvelope(QZPROJECT* project, EnvelopeList* list, int32_t 
   return removed ? S_OK : S_FALSE;
 }
 
+HRESULT Bus_AddEnvelope(QZPROJECT* project, MixerChannel* bus, EnvelopeList* list, int32_t key) {
+  if (!project || !bus || !list) return E_POINTER;
+  STrackViewBusContext* row = BusRow(project, bus);
+  HRESULT hr = UndoBegin(project, kUndoStepAddBusEnvelope, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = RecordBusEnvelopes(project, bus);
+  if (SUCCEEDED(hr)) hr = AddBusKeys(project, list, row ? row->automation : nullptr, key);
+  if (hr == S_OK) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  return hr;
+}
+
+HRESULT Bus_RemoveEnvelope(QZPROJECT* project, MixerChannel* bus, int32_t key) {
+  if (!project || !bus) return E_POINTER;
+  STrackViewBusContext* row = BusRow(project, bus);
+  if (!row) return E_OUTOFMEMORY;
+  EnvelopeList* list = &row->envelopes;
+  if (!EnvelopeList_Find(list, key)) return S_FALSE;
+  HRESULT hr = UndoBegin(project, kUndoStepRemoveBusEnvelope, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = RecordBusEnvelopes(project, bus);
+  int removed = 0;
+  if (SUCCEEDED(hr)) {
+    if (SurroundMode(project) && IsSurroundPanKey(key)) {
+      for (int32_t k : kSurroundPanKeys) removed = EnvelopeList_Remove(list, row->automation, k) || removed;
+    } else {
+      removed = EnvelopeList_Remove(list, row->automation, key);
+    }
+    if (removed) UndoMarkModified(project);
+  }
+  UndoEnd(project, FALSE);
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  if (FAILED(hr)) return hr;
+  return removed ? S_OK : S_FALSE;
+}
+
+HRESULT Bus_ToggleEnvelope(QZPROJECT* project, MixerChannel* bus, EnvelopeList* list, int32_t key, BOOL remove) {
+  if (!project || !bus || !list) return E_POINTER;
+  Envelope* existing = EnvelopeList_Find(list, key);
+  if (!Envelope_IsTypeVisible(key, existing)) {
+    Envelope_SetTypeVisible(project, key, TRUE);
+    if (existing) return S_OK;
+  }
+  if (!existing) return Bus_AddEnvelope(project, bus, list, key);
+  if (!remove) {
+    Envelope_SetTypeVisible(project, key, FALSE);
+    return S_OK;
+  }
+  return Bus_RemoveEnvelope(project, bus, key);
+}
+
 BOOL Track_HasEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key) {
   if (track && !IsSelected(track)) return Has(track, key) ? TRUE : FALSE;
   for (QZTRACK* t : SelectedTracks(project))
@@ -140,9 +226,30 @@ BOOL Track_HasEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key) {
   return TRUE;
 }
 
+HRESULT TrackHeader_SetSliderToEnvelope(TrackViewContext* ctx, QZTRACK* track, int32_t key) {
+  if (!track) return E_POINTER;
+  if (track->type != QZTRACK_AUDIO) return S_FALSE;
+  QZSENDENTRY* send = nullptr;
+  int32_t control = 0;
+  if (key >= kFirstBusSendKey && key <= kLastBusSendKey) {
+    send = &track->audio.busSends[key - kFirstBusSendKey];
+    control = kControlBusSend + key - kFirstBusSendKey;
+  } else if (key >= kFirstFxSendKey && key <= kLastFxSendKey) {
+    send = &track->audio.fxSends[key - kFirstFxSendKey];
+    control = kControlFxSend + key - kFirstFxSendKey;
+  } else {
+    return S_FALSE;
+  }
+  if (send->value == 0.0f) send->value = g_appPrefs.defaultSendLevel;
+  if (!ctx) return S_OK;  // no timeline shows headers
+  return TrackHeader_ChooseMultipurpose(ctx, track, kCmdMultipurposeBase + static_cast<UINT>(control));
+}
+
 HRESULT Track_AddEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key) {
   if (!track) return E_POINTER;
-  return EnvelopeList_AddTyped(project, &track->envelopes, track->type, key, track->automation);
+  const HRESULT hr = EnvelopeList_AddTyped(project, &track->envelopes, track->type, key, track->automation);
+  if (hr == S_OK) TrackHeader_SetSliderToEnvelope(static_cast<TrackViewContext*>(TrackView_Current), track, key);
+  return hr;
 }
 
 HRESULT Track_AddEnvelopeSurroundAware(QZPROJECT* project, QZTRACK* track, int32_t key) {

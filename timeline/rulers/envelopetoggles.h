@@ -10,8 +10,10 @@
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/envelope.h"
 
+class MixerChannel;
 struct QZPROJECT;
 struct QZTRACK;
+struct TrackViewContext;
 
 // Undo steps the toggles open.
 enum : int {
@@ -19,6 +21,8 @@ enum : int {
   kUndoStepAddSelectedTracksEnvelope = 94,
   kUndoStepRemoveTrackEnvelope = 95,
   kUndoStepRemoveSelectedTracksEnvelope = 96,
+  kUndoStepRemoveBusEnvelope = 1084,
+  kUndoStepAddBusEnvelope = 1085,
   kUndoStepRemoveVideoBusEnvelope = 1173,
   kUndoStepAddVideoBusEnvelope = 1174,
 };
@@ -51,6 +55,12 @@ inline HRESULT EnvelopeList_AddTyped(QZPROJECT* project, EnvelopeList* list, int
 HRESULT VideoBus_AddEnvelope(QZPROJECT* project, EnvelopeList* list, int32_t key);
 HRESULT VideoBus_ToggleEnvelope(QZPROJECT* project, EnvelopeList* list, int32_t key, BOOL remove);
 
+// A mixer bus's envelopes (`list` the envelopes of the bus's track row). In
+// 5.1 master-bus mode the pan keys add and remove the four surround pan envelopes.
+HRESULT Bus_AddEnvelope(QZPROJECT* project, MixerChannel* bus, EnvelopeList* list, int32_t key);
+HRESULT Bus_RemoveEnvelope(QZPROJECT* project, MixerChannel* bus, int32_t key);
+HRESULT Bus_ToggleEnvelope(QZPROJECT* project, MixerChannel* bus, EnvelopeList* list, int32_t key, BOOL remove);
+
 // Track envelopes. A given track that is not selected is handled alone;
 // with no track or a selected one, every selected track is.
 BOOL Track_HasEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key);
@@ -59,4 +69,8 @@ HRESULT Track_AddEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key);
 HRESULT Track_AddEnvelopeSurroundAware(QZPROJECT* project, QZTRACK* track, int32_t key);
 HRESULT Track_AddEnvelopeForAll(QZPROJECT* project, QZTRACK* track, int32_t key);
 HRESULT Track_RemoveEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key);
+// After a bus-send (3-28) or effect-send (64-95) envelope is added, the audio
+// headers' multipurpose slider shows that send; a send at 0 first takes the
+// default send level. S_FALSE for other keys.
+HRESULT TrackHeader_SetSliderToEnvelope(TrackViewContext* ctx, QZTRACK* track, int32_t key);
 HRESULT Track_ToggleEnvelope(QZPROJECT* project, QZTRACK* track, int32_t key, uint32_t flags);

@@ -9,6 +9,12 @@
 #include "model/mixer/audioproperties.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "framework/memorystream.h"
+#include "kernel/qzmixer.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
+#include "model/services/timelineview.h"
+#include "model/storage/envelopestream.h"
 #include "timeline/rulers/envelopetoggles.h"
 
 namespace {
@@ -118,7 +124,7 @@ TEST_F(EnvelopeTogglesTest, OwnerTypesAndKeysTheRangeTableRefuses) {
     float minimum, maximum, defaultValue;
   } ranges[] = {
       {2, &audio, 0, 2, 1},  {99, &audio, 0, 2, 1},  {kEnvPan, &audio, -1, 1, 0}, {kEnvSurroundCenter, &audio, 0, 1, 1},
-      {29, &video, 0, 1, 1}, {30, &video, -1, 1, 0}, {kEnvMute, &video, 0, 1, 0},
+      {29, &video, 0, 1, 1}, {30, &video, -1, 1, 0}, {kEnvMute, &video, 0, 1, 1},
   };
   for (const Range& r : ranges) {
     SCOPED_TRACE(r.key);
@@ -195,4 +201,135 @@ TEST_F(EnvelopeTogglesTest, VideoBusEnvelopesToggleAndUndo) {
   EXPECT_EQ(EnvelopeList_Find(list, 29), nullptr);
 }
 
+TEST_F(EnvelopeTogglesTest, NewEnvelopesTakeTheCurveOfTheirKindsPreference) {
+  g_appPrefs.defaultEnvelopeCurveAudio = kCurveFast;
+  g_appPrefs.defaultEnvelopeCurveVideo = kCurveSharp;
+  g_appPrefs.defaultFxAutomationCurve = kCurveSlow;
+  struct Case {
+    int32_t key;
+    int32_t curve;
+  } cases[] = {
+      {kEnvVolume, kCurveFast}, {kEnvPan, kCurveFast},    {kEnvSurroundFrontBack, kCurveFast},
+      {kEnvSurroundSmoothness, kCurveFast}, {kEnvSurroundCenter, kCurveFast},
+      {29, kCurveSharp},        {30, kCurveSharp},         {32, kCurveSharp}, {33, kCurveSharp},
+      {kEnvTransition, kCurveSharp}, {kEnvVelocity, kCurveSharp},
+      {301, kCurveSlow},        {400, kCurveSlow},
+      {kEnvMute, kCurveHold},   {5, kCurveLinear},         {64, kCurveLinear}, {201, kCurveLinear},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EnvelopeType_DefaultCurve(c.key), c.curve) << c.key;
+  // A stored value that is no curve gives the factory curve.
+  g_appPrefs.defaultEnvelopeCurveAudio = 3;
+  g_appPrefs.defaultEnvelopeCurveVideo = -7;
+  g_appPrefs.defaultFxAutomationCurve = 99;
+  EXPECT_EQ(EnvelopeType_DefaultCurve(kEnvVolume), kCurveSmooth);
+  EXPECT_EQ(EnvelopeType_DefaultCurve(29), kCurveSmooth);
+  EXPECT_EQ(EnvelopeType_DefaultCurve(350), kCurveLinear);
+  // The first point of an added envelope has it.
+  g_appPrefs.defaultEnvelopeCurveAudio = kCurveSlow;
+  ASSERT_EQ(Track_AddEnvelopeTyped(project, audio, kEnvVolume), S_OK);
+  EXPECT_EQ(Envelope_Points(EnvelopeList_Find(&audio->envelopes, kEnvVolume))[0].curve, kCurveSlow);
+}
+
+TEST_F(EnvelopeTogglesTest, ASendEnvelopeGivesASilentSendTheDefaultLevel) {
+  void* savedView = TrackView_Current;
+  TrackView_Current = nullptr;
+  g_appPrefs.defaultSendLevel = 0.75f;
+  audio->audio.busSends[0].value = 0.0f;
+  audio->audio.fxSends[1].value = 0.5f;
+  EXPECT_EQ(Track_AddEnvelopeTyped(project, audio, 3), S_OK);        // bus A
+  EXPECT_EQ(Track_AddEnvelopeTyped(project, audio, 65), S_OK);       // effect send 2
+  EXPECT_EQ(audio->audio.busSends[0].value, 0.75f);
+  EXPECT_EQ(audio->audio.fxSends[1].value, 0.5f) << "a send that is not silent keeps its level";
+  EXPECT_EQ(TrackHeader_SetSliderToEnvelope(nullptr, audio, kEnvVolume), S_FALSE);
+  TrackView_Current = savedView;
+}
+
+class BusEnvelopeTest : public EnvelopeTogglesTest {
+ protected:
+  void SetUp() override {
+    EnvelopeTogglesTest::SetUp();
+    ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+    ASSERT_EQ(mixer->AddChannel(kMixerBus, 1, &bus), S_OK);
+    bus->Release();
+    QZAUDIOPROPS* props = project->audioProps;
+    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
+    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+      MixerChannel* object = mixer->GetObject(i);
+      const int32_t kind = object->GetKind();
+      if (kind != kMixerBus && kind != kMixerMaster && kind != kMixerVideoBus) continue;
+      object->AddRef();
+      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
+    }
+    ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
+    props->busCount = 1;
+    props->busOutputs[0] = 0x80000000;  // to the master
+    row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+    ASSERT_NE(row, nullptr);
+  }
+  void TearDown() override {
+    Channel_DestroyComponents(bus);
+    EnvelopeTogglesTest::TearDown();
+    QzMixer::Destroy(mixer);
+  }
+  std::string RowStored() {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(EnvelopeList_Persist(&row->envelopes, stream, TRUE), S_OK);
+    void* data = nullptr;
+    ULONG length = 0;
+    stream->GetBuffer(&data, &length);
+    std::string bytes(static_cast<const char*>(data), length);
+    stream->Release();
+    return bytes;
+  }
+
+  QzMixer* mixer = nullptr;
+  MixerChannel* bus = nullptr;
+  STrackViewBusContext* row = nullptr;
+};
+
+TEST_F(BusEnvelopeTest, BusEnvelopesToggleAsOneUndoStepEach) {
+  EnvelopeList* list = &row->envelopes;
+  const std::string before = RowStored();
+  // Hidden and missing: shown and added (step 1085).
+  EXPECT_EQ(Bus_ToggleEnvelope(project, bus, list, kEnvVolume, TRUE), S_OK);
+  ASSERT_NE(EnvelopeList_Find(list, kEnvVolume), nullptr);
+  EXPECT_TRUE(Envelope_IsTypeVisible(kEnvVolume, nullptr));
+  EXPECT_EQ(Steps(), 1);
+  const std::string added = RowStored();
+  // Shown and present without removing: hidden only.
+  EXPECT_EQ(Bus_ToggleEnvelope(project, bus, list, kEnvVolume, FALSE), S_OK);
+  EXPECT_FALSE(Envelope_IsTypeVisible(kEnvVolume, nullptr));
+  EXPECT_NE(EnvelopeList_Find(list, kEnvVolume), nullptr);
+  // Hidden and present: shown, nothing else.
+  EXPECT_EQ(Bus_ToggleEnvelope(project, bus, list, kEnvVolume, TRUE), S_OK);
+  EXPECT_EQ(Steps(), 1);
+  // Shown and present with removing: removed (step 1084).
+  EXPECT_EQ(Bus_ToggleEnvelope(project, bus, list, kEnvVolume, TRUE), S_OK);
+  EXPECT_EQ(EnvelopeList_Find(list, kEnvVolume), nullptr);
+  EXPECT_EQ(Steps(), 2);
+  EXPECT_EQ(Bus_RemoveEnvelope(project, bus, kEnvVolume), S_FALSE) << "nothing left to remove";
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  EXPECT_TRUE(RowStored() == added);
+  UndoOnce();
+  EXPECT_TRUE(RowStored() == before);
+}
+
+TEST_F(BusEnvelopeTest, InSurroundModeABusPanEnvelopeIsTheFourEnvelopeSet) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  EnvelopeList* list = &row->envelopes;
+  const std::string before = RowStored();
+  EXPECT_EQ(Bus_AddEnvelope(project, bus, list, kEnvPan), S_OK);
+  for (int32_t key : {kEnvPan, kEnvSurroundFrontBack, kEnvSurroundSmoothness, kEnvSurroundCenter})
+    EXPECT_NE(EnvelopeList_Find(list, key), nullptr) << key;
+  EXPECT_EQ(Bus_RemoveEnvelope(project, bus, kEnvSurroundFrontBack), S_OK);
+  EXPECT_EQ(EnvelopeList_Count(list), 0);
+  EXPECT_EQ(Steps(), 2);
+  UndoOnce();
+  UndoOnce();
+  EXPECT_TRUE(RowStored() == before);
+}
+
 }  // namespace
+

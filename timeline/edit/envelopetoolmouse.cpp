@@ -1,0 +1,574 @@
+#include "timeline/edit/envelopetoolmouse.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlist.h"
+#include "kernel/qzresult.h"
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "persistence/undocommands.h"
+#include "timeline/edit/envelopetool.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventkeys.h"
+#include "timeline/edit/pastedialogs.h"
+#include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/envelopecommands.h"
+#include "timeline/rulers/envelopeedit.h"
+#include "timeline/rulers/envelopemenu.h"
+#include "timeline/rulers/envelopepaint.h"
+#include "timeline/rulers/envelopetoggles.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kEnvelopeTool = 1;
+constexpr int kToolLeaving = 1;
+constexpr int kToolEntering = 2;
+constexpr uint32_t kRefreshEnvelopes = 0x200;
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kErrorBoxKind = 8;
+constexpr int32_t kEnvCompositeLevel = 29;
+
+// Commands the envelope tool takes from the event commands.
+enum : UINT {
+  kCmdCut = 32162,
+  kCmdCopy = 32163,
+  kCmdPaste = 32164,
+  kCmdDelete = 32166,
+  kCmdPasteRepeat = 32172,
+  kCmdPasteInsert = 32195,
+};
+
+// Edit queries of the strip (answered 1 or 0).
+enum : UINT {
+  kQueryCanCut = 32513,
+  kQueryCanCopy = 32514,
+  kQueryCanPaste = 32515,
+  kQueryCanDelete = 32516,
+  kQueryCanUndo = 32517,
+  kQueryCanPasteSpecial = 32518,
+  kQueryPaste = 32519,
+  kQueryHasSelectedPoints = 32520,
+  kQuerySelectAllTime = 32521,
+};
+
+struct ToolState {
+  EnvelopeEditServices services;
+  EnvelopeList* current = nullptr;   // the list the tool edits
+  EnvelopeList* gesture = nullptr;   // the list a press went to, until its release
+  EnvelopeList* rightPress = nullptr;  // the list a right press on an envelope went to
+  tQZLIST* clipboard = nullptr;      // the envelope point clipboard
+  TrackViewHost host{};
+  const TrackViewHost* base = nullptr;
+};
+ToolState g_tool;
+
+// The remembered list while it still belongs to a track or event of the
+// strip's project (a closed project or a deleted owner drops it).
+EnvelopeList* Known(const TrackViewContext* ctx, EnvelopeList* list);
+
+bool ToolIsCurrent(const TrackViewContext* ctx) { return ctx && TrackView_GetEditTool(ctx) == kEnvelopeTool; }
+
+QZTRACK* TrackAt(const TrackViewContext* ctx, int index) {
+  if (!ctx || !ctx->project || !ctx->project->tracks || index < 0 || index >= ctx->project->tracks->count)
+    return nullptr;
+  return *QzList_Item<QZTRACK*>(ctx->project->tracks, index);
+}
+
+QZEVENT* EventAt(const QZTRACK* track, int index) {
+  if (!track || !track->events || index < 0 || index >= track->events->count) return nullptr;
+  return *QzList_Item<QZEVENT*>(track->events, index);
+}
+
+bool HasEnvelopes(const EnvelopeList* list) { return list && EnvelopeList_Count(list) > 0; }
+
+EnvelopeList* Known(const TrackViewContext* ctx, EnvelopeList* list) {
+  if (!list) return nullptr;
+  for (int i = 0; TrackAt(ctx, i); ++i) {
+    QZTRACK* track = TrackAt(ctx, i);
+    if (&track->envelopes == list) return list;
+    for (int k = 0; EventAt(track, k); ++k)
+      if (&EventAt(track, k)->envelopes == list) return list;
+  }
+  return nullptr;
+}
+
+// The list the tool edits, forgotten when it went away.
+EnvelopeList* Current(const TrackViewContext* ctx) {
+  if (g_tool.current && !Known(ctx, g_tool.current)) {
+    g_tool.current = nullptr;
+    g_tool.services.activeList = nullptr;
+  }
+  return g_tool.current;
+}
+
+// The list under the pointer: the event's when it has envelopes, else the row's.
+EnvelopeList* ListUnder(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  TrackView_EventAreaHitTest(ctx, pane, x, y);
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  if (!hit || !hit->track) return nullptr;
+  if (hit->event && HasEnvelopes(&hit->event->envelopes)) return &hit->event->envelopes;
+  if (HasEnvelopes(&hit->track->envelopes)) return &hit->track->envelopes;
+  return nullptr;
+}
+
+// True when the pointer lies on the list's current envelope (a point or its line).
+bool OnEnvelope(EnvelopeList* list, int x, int y) {
+  if (!list || list->viewServices != &g_tool.services.view) return false;
+  const int32_t current = list->currentEnvelope >= 0 ? list->currentEnvelope : 0;
+  if (list->currentEnvelope < 0) list->currentEnvelope = current;
+  return EnvelopeList_HitTest(list, x, y, current) != kEnvelopeHitNothing;
+}
+
+HRESULT Selection(const TrackViewContext* ctx, int64_t* start, int64_t* length) {
+  TrackView_GetSelection(ctx, start, length);
+  if (*length < 0) {
+    *start += *length;
+    *length = -*length;
+  }
+  return S_OK;
+}
+
+void ShowError(TrackViewContext* ctx, HRESULT hr) {
+  if (FAILED(hr) && hr != QZ_E_CANCELLED && ctx->window)
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxStyle, kErrorBoxKind, hr, nullptr, 0);
+}
+
+void Changed(TrackViewContext* ctx) {
+  RefreshFlags_Or(2, kRefreshEnvelopes);
+  TrackView_InvalidateAll(ctx, FALSE);
+}
+
+void ClearPointSelection(EnvelopeList* list) {
+  if (!list) return;
+  list->selectedFirst = -1;
+  list->selectedCount = 0;
+}
+
+// Every list of the project loses its point selection.
+void ClearAllPointSelections(TrackViewContext* ctx) {
+  for (int i = 0; TrackAt(ctx, i); ++i) {
+    QZTRACK* track = TrackAt(ctx, i);
+    ClearPointSelection(&track->envelopes);
+    for (int k = 0; EventAt(track, k); ++k) ClearPointSelection(&EventAt(track, k)->envelopes);
+  }
+  ClearPointSelection(Current(ctx));
+}
+
+// The list a paste goes to: the focus track's (without one, the current
+// list), with an envelope added (volume, or composite level on a video track)
+// when it has no current one.
+HRESULT PasteTarget(TrackViewContext* ctx, EnvelopeList** out) {
+  *out = nullptr;
+  QZTRACK* track = TrackView_GetFocusTrackRecord(ctx);
+  EnvelopeList* list = track ? &track->envelopes : Current(ctx);
+  if (!list) return S_FALSE;
+  if (EnvelopeList_At(list, list->currentEnvelope)) {
+    list->viewServices = &EnvelopeTool_Services(ctx)->view;
+    *out = list;
+    return S_OK;
+  }
+  QZTRACK* owner = EnvelopeList_OwnerTrack(list);
+  if (owner && list == &owner->envelopes) {
+    const int32_t key = owner->type == QZTRACK_VIDEO ? kEnvCompositeLevel : kEnvVolume;
+    if (!EnvelopeList_Find(list, key)) {
+      const HRESULT hr = Track_AddEnvelopeForAll(ctx->project, owner, key);
+      if (FAILED(hr)) return hr;
+    }
+    for (int32_t i = 0; i < EnvelopeList_Count(list); ++i)
+      if (EnvelopeList_At(list, i)->typeKey == key) list->currentEnvelope = i;
+    Envelope_SetTypeVisible(ctx->project, key, TRUE);
+  }
+  // A list not painted yet is edited through the strip's services too.
+  list->viewServices = &EnvelopeTool_Services(ctx)->view;
+  *out = list;
+  return S_OK;
+}
+
+bool ClipHasPoints(const tQZLIST* clipboard) {
+  for (int i = 0; clipboard && i < clipboard->count; ++i) {
+    const auto* item = *QzList_Item<const ClipEventItem*>(const_cast<tQZLIST*>(clipboard), i);
+    if (item && item->head.kind == kClipItemEnvelope && item->body && !item->body->pointClip.empty()) return true;
+  }
+  return false;
+}
+
+// The point clipboard, read again from the Windows clipboard when another
+// window placed it there.
+tQZLIST* ReadClipboard(TrackViewContext* ctx) {
+  if (!g_tool.clipboard && FAILED(EventClipboard_CreateList(&g_tool.clipboard))) return nullptr;
+  if (ctx->window && GetClipboardOwner() != ctx->window &&
+      IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
+    tQZLIST* fresh = nullptr;
+    if (SUCCEEDED(EventClipboard_CreateList(&fresh))) {
+      if (SUCCEEDED(EventClipboard_ReadSystemClipboard(ctx->window, ctx->project, fresh)) && ClipHasPoints(fresh)) {
+        std::swap(fresh, g_tool.clipboard);
+      }
+      EventClipboard_DestroyList(fresh);
+    }
+  }
+  return g_tool.clipboard;
+}
+
+bool CanCutCopy(const TrackViewContext* ctx) {
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  return EnvelopePoints_CanCutCopy(Current(ctx), s, l);
+}
+
+bool CanPaste(TrackViewContext*) {
+  return ClipHasPoints(g_tool.clipboard) || IsClipboardFormatAvailable(EventClipboard_DataFormat());
+}
+
+LRESULT HostEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (ToolIsCurrent(ctx)) {
+    const LRESULT handled = TrackView_EnvelopeEditMessage(ctx, message, wparam, lparam);
+    if (handled != 1) return handled;
+  }
+  return g_tool.base && g_tool.base->OnEditMessage ? g_tool.base->OnEditMessage(ctx, message, wparam, lparam) : 0;
+}
+
+LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
+  if (ToolIsCurrent(ctx)) {
+    HRESULT hr = S_FALSE;
+    bool handled = true;
+    switch (LOWORD(wparam)) {
+      case kCmdCut: hr = TrackView_EnvelopePointsCopy(ctx, TRUE); break;
+      case kCmdCopy: hr = TrackView_EnvelopePointsCopy(ctx, FALSE); break;
+      case kCmdPaste: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
+      case kCmdPasteInsert: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
+      case kCmdPasteRepeat: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 0); break;
+      case kCmdDelete: hr = TrackView_EnvelopePointsDelete(ctx); break;
+      default: handled = false; break;
+    }
+    if (handled) {
+      ShowError(ctx, hr);
+      return 0;
+    }
+  }
+  return g_tool.base && g_tool.base->OnCommand ? g_tool.base->OnCommand(ctx, wparam, lparam) : 1;
+}
+
+LPCWSTR SystemCursor(int kernelCursor) {
+  switch (kernelCursor) {
+    case kEnvelopeCursorPoint: return IDC_SIZEALL;
+    case kEnvelopeCursorAddPoint: return IDC_CROSS;
+    case kEnvelopeCursorSegment: return IDC_SIZENS;
+    case kEnvelopeCursorSelection: return IDC_SIZEALL;
+    case kEnvelopeCursorPaint: return IDC_CROSS;
+    default: return IDC_ARROW;
+  }
+}
+
+}  // namespace
+
+EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx) {
+  EnvelopeEditServices& s = g_tool.services;
+  if (ctx) {
+    s.view.window = ctx->window;
+    s.strip = ctx;
+    s.project = ctx->project;
+  }
+  return &s;
+}
+
+EnvelopeList* TrackView_GetCurrentEnvelopeList(const TrackViewContext* ctx) { return Current(ctx); }
+
+void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list) {
+  if (Current(ctx) && Current(ctx) != list) ClearPointSelection(Current(ctx));
+  g_tool.current = list;
+  g_tool.services.activeList = list;
+  if (ctx) Changed(ctx);
+}
+
+void EnvelopeTool_PaintEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip) {
+  if (!ctx || !dc || !ctx->project) return;
+  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
+  for (int i = 0; TrackAt(ctx, i); ++i) {
+    QZTRACK* track = TrackAt(ctx, i);
+    TrackRowLayout layout{};
+    if (!TrackView_LayoutTrackRow(ctx, i, &layout)) continue;
+    RECT area = layout.eventArea;
+    RECT visible;
+    if (area.bottom <= area.top || (clip && !IntersectRect(&visible, &area, clip))) continue;
+    for (int k = 0; EventAt(track, k); ++k) {
+      QZEVENT* event = EventAt(track, k);
+      if (!HasEnvelopes(&event->envelopes)) continue;
+      RECT r = {TrackView_TimeToX(ctx, event->start), area.top, TrackView_TimeToX(ctx, event->start + event->length),
+                area.bottom};
+      if (r.right <= r.left || (clip && !IntersectRect(&visible, &r, clip))) continue;
+      EnvelopeList_Paint(&event->envelopes, dc, services, &r, 0, event->length, clip, FALSE);
+    }
+    if (!HasEnvelopes(&track->envelopes)) continue;
+    const int64_t start = TrackView_XToTime(ctx, area.left);
+    EnvelopeList_Paint(&track->envelopes, dc, services, &area, start, TrackView_XToTime(ctx, area.right) - start, clip,
+                       FALSE);
+  }
+}
+
+LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
+                                      LPARAM point) {
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  EnvelopeTool_Services(ctx);
+  // A press that went to an envelope keeps its list until the release.
+  if (g_tool.gesture) {
+    EnvelopeList* list = g_tool.gesture;
+    switch (message) {
+      case WM_MOUSEMOVE:
+        EnvelopeList_OnMouseMessage(list, message, keys, x, y);
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_CANCELMODE:
+        g_tool.gesture = nullptr;
+        EnvelopeList_OnMouseMessage(list, message, keys, x, y);
+        if (GetCapture() == ctx->window) ReleaseCapture();
+        Changed(ctx);
+        return 0;
+      default:
+        break;
+    }
+  }
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (ctx->dragMode != 0) return 0;
+      EnvelopeList* list = ListUnder(ctx, pane, x, y);
+      if (list && OnEnvelope(list, x, y)) {
+        TrackView_SetCurrentEnvelopeList(ctx, list);
+        if (EnvelopeList_OnMouseMessage(list, message, keys, x, y) && message == WM_LBUTTONDOWN) {
+          g_tool.gesture = list;
+          if (ctx->window && GetCapture() != ctx->window) SetCapture(ctx->window);
+        }
+        return 0;
+      }
+      if (list) TrackView_SetCurrentEnvelopeList(ctx, list);
+      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      const LRESULT r = Timeline_ClickSelect(ctx, pane, message, keys, point);
+      if (message == WM_LBUTTONUP) TrackView_SyncPointSelection(ctx);
+      return r;
+    }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: {
+      g_tool.rightPress = nullptr;
+      if (ctx->dragMode != 0 || (keys & MK_LBUTTON)) return 0;
+      EnvelopeList* list = ListUnder(ctx, pane, x, y);
+      if (list && OnEnvelope(list, x, y)) {
+        TrackView_SetCurrentEnvelopeList(ctx, list);
+        g_tool.rightPress = list;
+        return 0;
+      }
+      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+    }
+    case WM_RBUTTONUP: {
+      EnvelopeList* list = Known(ctx, g_tool.rightPress);
+      g_tool.rightPress = nullptr;
+      if (list && !(keys & MK_LBUTTON)) {
+        EnvelopeList_ShowContextMenu(list, keys, x, y);
+        Changed(ctx);
+        return 0;
+      }
+      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+    }
+    case WM_CANCELMODE:
+      g_tool.rightPress = nullptr;
+      if (Current(ctx)) EnvelopeList_OnMouseMessage(Current(ctx), message, keys, x, y);
+      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+    default:
+      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+  }
+}
+
+LPCWSTR TrackView_EnvelopeToolCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode) {
+  const uint32_t part = hitCode & 0xFFFF;
+  if (part == kPartSelectionStart || part == kPartSelectionEnd) return IDC_SIZEWE;
+  POINT p{};
+  if (!ctx || !ctx->window || !GetCursorPos(&p) || !ScreenToClient(ctx->window, &p)) return IDC_ARROW;
+  EnvelopeList* list = g_tool.gesture ? g_tool.gesture : ListUnder(ctx, pane, p.x, p.y);
+  if (!list || list->viewServices != &g_tool.services.view) return IDC_ARROW;
+  const int hit = g_tool.gesture ? kEnvelopeHitPoint : EnvelopeList_HitTest(list, p.x, p.y, list->currentEnvelope);
+  return SystemCursor(EnvelopeList_CursorFor(&g_tool.services, hit));
+}
+
+void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane*, int phase, int) {
+  if (!ctx) return;
+  if (phase == kToolEntering) {
+    TrackView_SyncPointSelection(ctx);
+  } else if (phase == kToolLeaving) {
+    g_tool.gesture = nullptr;
+    ClearAllPointSelections(ctx);
+    g_tool.current = nullptr;
+    g_tool.services.activeList = nullptr;
+  } else {
+    return;
+  }
+  TrackView_InvalidateAll(ctx, FALSE);
+}
+
+LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
+                                     LPARAM lparam) {
+  if (code == kNotifyKeyDown && Current(ctx) && EnvelopeList_OnKey(Current(ctx), static_cast<UINT>(wparam), TRUE))
+    return 1;
+  return TrackView_EventAreaNotify(ctx, pane, code, wparam, lparam);
+}
+
+void TrackView_SyncPointSelection(TrackViewContext* ctx) {
+  if (!ctx) return;
+  ClearAllPointSelections(ctx);
+  EnvelopeList* list = Current(ctx);
+  QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx);
+  if (!list && focus && HasEnvelopes(&focus->envelopes)) list = &focus->envelopes;
+  if (!list) return;
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  if (l > 0) EnvelopeList_SelectPointsInRange(list, s, l);
+  g_tool.current = list;
+  g_tool.services.activeList = list;
+  TrackView_InvalidateAll(ctx, FALSE);
+}
+
+void TrackView_SelectAllTime(TrackViewContext* ctx, BOOL select) {
+  if (!ctx) return;
+  const int64_t length = ctx->project ? Project_GetLength(ctx->project) : TrackView_GetTimelineLengthOf(ctx);
+  TrackView_SetSelection(ctx, 0, select ? length : 0);
+}
+
+HRESULT TrackView_EnvelopePointsCopy(TrackViewContext* ctx, BOOL cut) {
+  if (!ctx) return E_POINTER;
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  if (!EnvelopePoints_CanCutCopy(Current(ctx), s, l)) return S_FALSE;
+  if (!g_tool.clipboard && FAILED(EventClipboard_CreateList(&g_tool.clipboard))) return E_OUTOFMEMORY;
+  const HRESULT hr = EnvelopePoints_Copy(Current(ctx), s, l, g_tool.clipboard, cut);
+  if (FAILED(hr)) return hr;
+  // Other strips and instances read the points from the Windows clipboard.
+  if (ctx->window) {
+    ctx->clipboardList = &g_tool.clipboard;
+    EventClipboard_PublishFrom(ctx->window, g_tool.clipboard);
+  }
+  if (cut) TrackView_SyncPointSelection(ctx);
+  Changed(ctx);
+  return hr;
+}
+
+HRESULT TrackView_EnvelopePointsDelete(TrackViewContext* ctx) {
+  if (!ctx) return E_POINTER;
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  const HRESULT hr = EnvelopePoints_Delete(Current(ctx), s, l);
+  TrackView_SyncPointSelection(ctx);
+  Changed(ctx);
+  return hr;
+}
+
+HRESULT TrackView_EnvelopePointsPaste(TrackViewContext* ctx, BOOL keepCursor, int count) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  tQZLIST* clipboard = ReadClipboard(ctx);
+  if (!ClipHasPoints(clipboard)) return S_FALSE;
+  int32_t copies = count;
+  double spacing = 0.0;
+  int32_t seamless = 1;
+  if (count < 1) {
+    PasteRepeatSettings& stored = g_pasteRepeatSettings;
+    copies = stored.count;
+    spacing = stored.spacing;
+    seamless = stored.evenSpacing;
+    QZTIMESETTINGS format = ctx->timeFormat;
+    const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &seamless);
+    if (answer < 0) return E_FAIL;
+    if (answer > 0) return S_FALSE;  // cancelled: nothing to tell
+    stored.count = copies;
+    stored.spacing = spacing;
+    stored.evenSpacing = seamless;
+    stored.timeFormat = format.timeFormat;
+  }
+  if (copies < 1) return S_FALSE;
+  EnvelopeList* target = nullptr;
+  HRESULT hr = PasteTarget(ctx, &target);
+  if (hr != S_OK) return hr;
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  const int64_t at = l > 0 ? s : ctx->cursor;
+  const int64_t step = seamless ? 0 : std::llround(spacing);
+  int64_t clipLength = 0;
+  hr = EnvelopePoints_PasteSpaced(target, clipboard, at, copies, step, &clipLength);
+  if (FAILED(hr)) return hr;
+  g_tool.current = target;
+  if (l == 0 && !keepCursor) {
+    const int64_t advance = seamless ? clipLength * copies : std::llround(spacing * copies);
+    TrackView_MoveCursor(ctx, ctx->cursor + advance, 0);
+  }
+  TrackView_SyncPointSelection(ctx);
+  Changed(ctx);
+  return hr;
+}
+
+LRESULT TrackView_EnvelopeEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
+  if (!ToolIsCurrent(ctx)) return 1;
+  HRESULT hr = S_OK;
+  switch (message) {
+    case WM_CUT: hr = TrackView_EnvelopePointsCopy(ctx, TRUE); break;
+    case WM_COPY: hr = TrackView_EnvelopePointsCopy(ctx, FALSE); break;
+    case WM_PASTE: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, 1); break;
+    case WM_CLEAR: hr = TrackView_EnvelopePointsDelete(ctx); break;
+    case WM_UNDO:
+      if (ctx->project) hr = Undo_OnCommand(ctx->project, wparam ? kCmdEditRedo : kCmdEditUndo, 1);
+      break;
+    case kQueryCanCut:
+    case kQueryCanCopy: return CanCutCopy(ctx) ? 1 : 0;
+    case kQueryCanDelete: {
+      int64_t s = 0, l = 0;
+      Selection(ctx, &s, &l);
+      return l > 0 && Current(ctx) && EnvelopeList_At(Current(ctx), Current(ctx)->currentEnvelope) ? 1 : 0;
+    }
+    case kQueryCanPaste:
+    case kQueryCanPasteSpecial: return CanPaste(ctx) ? 1 : 0;
+    case kQueryCanUndo: return ctx->project && Undo_GetStepCount(ctx->project, kCmdEditUndo) > 0 ? 1 : 0;
+    case kQueryPaste: hr = TrackView_EnvelopePointsPaste(ctx, FALSE, wparam == 1 ? 0 : 1); break;
+    case kQueryHasSelectedPoints: return Current(ctx) && Current(ctx)->selectedCount > 0 ? 1 : 0;
+    case kQuerySelectAllTime: TrackView_SelectAllTime(ctx, wparam == 0); return 0;
+    default: return 1;
+  }
+  ShowError(ctx, hr);
+  return 0;
+}
+
+const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base) {
+  g_tool.base = base;
+  if (base) g_tool.host = *base;
+  g_tool.host.OnEditMessage = HostEditMessage;
+  g_tool.host.OnCommand = HostCommand;
+  return &g_tool.host;
+}
+
+void EnvelopeTool_ForgetStrip(TrackViewContext* ctx) {
+  if (!ctx || g_tool.services.strip != ctx) return;
+  g_tool.services.strip = nullptr;
+  g_tool.services.project = nullptr;
+  g_tool.services.activeList = nullptr;
+  g_tool.current = nullptr;
+  g_tool.gesture = nullptr;
+  g_tool.rightPress = nullptr;
+}
+
+void EnvelopeTool_ReleaseClipboard() {
+  if (g_tool.clipboard) EventClipboard_DestroyList(g_tool.clipboard);
+  g_tool.clipboard = nullptr;
+  g_tool.current = nullptr;
+  g_tool.gesture = nullptr;
+}

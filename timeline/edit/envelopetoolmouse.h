@@ -1,0 +1,57 @@
+// The envelope edit tool (tool 1) of the main timeline's event area: presses
+// on a shown envelope's points and lines edit the envelope of the row or
+// event under the pointer; presses elsewhere place the cursor or draw a time
+// selection; cut, copy, paste, paste repeat, paste insert and delete act on
+// the current envelope's points inside the time selection. Also the drawing
+// of track and event envelopes over the rows, which every tool shows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct EnvelopeEditServices;
+struct EnvelopeList;
+
+// The tool table's slots.
+LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
+                                      LPARAM point);
+LPCWSTR TrackView_EnvelopeToolCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
+// Phase 2 entering the tool, 1 leaving it.
+void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane* pane, int phase, int tool);
+// Keys go to the current envelope first, then to the event area's keys.
+LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
+                                     LPARAM lparam);
+
+// WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR and WM_UNDO while the envelope tool is
+// current (1 when it is not, so the caller goes on).
+LRESULT TrackView_EnvelopeEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+// The strip's host table with the envelope tool's edit messages and its
+// clipboard commands (cut, copy, paste, paste repeat, paste insert, delete)
+// in front of `base`'s.
+const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base);
+
+// Envelope point clipboard commands on the current list and the time selection.
+HRESULT TrackView_EnvelopePointsCopy(TrackViewContext* ctx, BOOL cut);
+HRESULT TrackView_EnvelopePointsDelete(TrackViewContext* ctx);
+// `count` below 1 asks how many times (the paste-repeat dialog).
+HRESULT TrackView_EnvelopePointsPaste(TrackViewContext* ctx, BOOL keepCursor, int count);
+
+// The focus track's list becomes current with the points of the time
+// selection selected; other lists lose their point selection.
+void TrackView_SyncPointSelection(TrackViewContext* ctx);
+// The whole project time selected (or, with `select` false, no selection).
+void TrackView_SelectAllTime(TrackViewContext* ctx, BOOL select);
+// The list the envelope tool edits (null for none); setting null clears it.
+EnvelopeList* TrackView_GetCurrentEnvelopeList(const TrackViewContext* ctx);
+void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list);
+// The envelope view services of the strip (window, snapping, undo owner).
+EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx);
+// Draws the envelopes of every track row and event inside `clip`.
+void EnvelopeTool_PaintEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip);
+// The strip goes away: the tool's services and lists no longer refer to it.
+void EnvelopeTool_ForgetStrip(TrackViewContext* ctx);
+// Frees the point clipboard (program end).
+void EnvelopeTool_ReleaseClipboard();

@@ -1,0 +1,308 @@
+// The envelope tool on a real main timeline: presses on a drawn track
+// envelope edit its points, presses elsewhere place the cursor, and the
+// clipboard commands reach the envelope points through WM_COMMAND; every edit
+// is one undo step whose undo gives back the stored project byte for byte.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "model/automation/envelope.h"
+#include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/envelopemenu.h"
+#include "timeline/rulers/tests/tracklistfixture.h"
+#include "timeline/rulers/envelopeedit.h"
+#include "timeline/rulers/envelopepaint.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace strip_test_menu {
+// Runs `open` (which opens a popup menu) while a chooser types the keys into it.
+inline void Choose(const wchar_t* keys, const std::function<void()>& open) {
+  tracklist_test::MenuChooser chooser(keys);
+  open();
+  EXPECT_TRUE(chooser.Chose()) << "no menu opened";
+}
+}  // namespace strip_test_menu
+
+namespace edit_test {
+namespace {
+
+constexpr UINT kCmdCut = 32162;
+constexpr UINT kCmdCopy = 32163;
+constexpr UINT kCmdPaste = 32164;
+constexpr UINT kCmdDelete = 32166;
+constexpr UINT kCmdPasteRepeat = 32172;
+constexpr UINT kCmdPasteInsert = 32195;
+
+struct Pt {
+  int64_t time;
+  float value;
+};
+
+int AnswerOk(void*, PasteDialogKind) { return 0; }
+
+// The strip window's pixels (0xRRGGBB); also saved as a bitmap file to the
+// path in TAVRO_TIMELINE_SHOT with the suffix when that is set.
+std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kStripWidth;
+  info.bmiHeader.biHeight = -kStripHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    const std::wstring name = std::wstring(path) + suffix + L".bmp";
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
+  }
+  for (uint32_t& p : pixels) p &= 0xffffff;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+class EnvelopeToolTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    g_appPrefs.shownEnvelopeMask = 0xffffffffu;
+    savedRepeat_ = g_pasteRepeatSettings;
+  }
+  void TearDown() override {
+    PasteDialogs_SetHook(nullptr, nullptr);
+    g_pasteRepeatSettings = savedRepeat_;
+    if (timeline) TrackView_SetEditTool(ctx, 0);
+    EnvelopeTool_ReleaseClipboard();
+    MainTimelineTest::TearDown();
+  }
+  // Audio track 0 (and the further tracks) with a volume envelope of the points on track 0.
+  Envelope* MakeWithVolume(std::vector<Pt> points, std::initializer_list<int> types = {2}) {
+    MakeTimeline(types, 20 * kSecond);
+    std::vector<tQZENVELOPE_PT> raw;
+    for (const Pt& p : points) raw.push_back({p.time, p.value, 1, {}, 0});
+    EnvelopeList* list = &Track(0)->envelopes;
+    EXPECT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, kEnvVolume,
+                               static_cast<int32_t>(raw.size()), raw.data()),
+              S_OK);
+    list->currentEnvelope = 0;
+    TrackView_SetEditTool(ctx, 1);
+    Repaint();
+    return EnvelopeList_Find(list, kEnvVolume);
+  }
+  void Repaint() {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    Pump();
+  }
+  void Command(UINT id) {
+    SendMessageW(window, WM_COMMAND, id, 0);
+    Pump();
+  }
+  static std::vector<Pt> Points(const Envelope* e) {
+    std::vector<Pt> out;
+    for (int i = 0; e && i < Envelope_PointCount(e); ++i) out.push_back({Envelope_Points(e)[i].time, Envelope_Points(e)[i].value});
+    return out;
+  }
+  static bool HasPoint(const Envelope* e, int64_t time, float value) {
+    for (const Pt& p : Points(e))
+      if (p.time == time && std::fabs(p.value - value) < 1e-4f) return true;
+    return false;
+  }
+  // Runs an edit that must be one undo step; undo must give back the stored project.
+  void ExpectOneStep(const std::function<void()>& edit, const std::function<void()>& check) {
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    edit();
+    check();
+    ASSERT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    Pump();
+    EXPECT_TRUE(Stored() == before) << "undo did not restore the stored project";
+  }
+  EnvelopeList* List(int track = 0) { return &Track(track)->envelopes; }
+  int YOf(const Envelope* e, float value) { return EnvelopeList_ValueToY(List(), e, value); }
+
+ private:
+  PasteRepeatSettings savedRepeat_;
+};
+
+TEST_F(EnvelopeToolTest, TheTimelineDrawsTrackEnvelopesOverTheirRows) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {3 * kSecond, 0.4f}, {6 * kSecond, 1.6f}, {12 * kSecond, 1.0f}}, {2, 3});
+  AddEvent(1, 2 * kSecond, 4 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  const std::vector<uint32_t> pixels = Capture(window, L"-envelope");
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x]; };
+  // Between the last two points the line is flat at 1.0: drawn there, not a few pixels away.
+  const int x = X(15 * kSecond), y = YOf(e, 1.0f);
+  ASSERT_GT(y, 4);
+  bool drawn = false;
+  for (int dy = -1; dy <= 1; ++dy) drawn = drawn || at(x, y + dy) != at(x, y - 6);
+  EXPECT_TRUE(drawn) << "no envelope line at the flat stretch";
+  EXPECT_EQ(at(x, y - 6), at(x, y - 8)) << "the row away from the line is plain";
+}
+
+TEST_F(EnvelopeToolTest, DraggingAPointOfTheDrawnEnvelopeIsOneUndoStep) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(List()->viewServices, &EnvelopeTool_Services(ctx)->view) << "the timeline did not draw the envelope";
+  const int x = X(5 * kSecond), y = YOf(e, 1.0f);
+  ExpectOneStep([&] { Drag(x, y, x, y + 20); },
+                [&] {
+                  const std::vector<Pt> p = Points(EnvelopeList_Find(List(), kEnvVolume));
+                  ASSERT_EQ(p.size(), 3u);
+                  EXPECT_EQ(p[1].time, 5 * kSecond);
+                  EXPECT_LT(p[1].value, 1.0f);
+                  EXPECT_EQ(p[0].value, 1.0f);
+                  EXPECT_EQ(p[2].value, 1.0f);
+                });
+}
+
+TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
+  const int x = X(5 * kSecond), y = YOf(e, 1.0f);
+  // The menus the click finds: the point menu on a point, the line menu between points, none off the line.
+  struct Case {
+    int x, y;
+    EnvelopeMenuKind kind;
+  } cases[] = {{x, y, kEnvelopeMenuPoint}, {X(7 * kSecond), y, kEnvelopeMenuLine}, {X(7 * kSecond), y - 15, kEnvelopeMenuNone}};
+  for (const Case& c : cases) {
+    EnvelopeMenuKind kind = kEnvelopeMenuNone;
+    int32_t target = -1;
+    HMENU menu = EnvelopeList_BuildContextMenu(List(), c.x, c.y, &kind, &target);
+    EXPECT_EQ(kind, c.kind) << c.x << "," << c.y;
+    if (menu) DestroyMenu(menu);
+  }
+  ExpectOneStep(
+      [&] {
+        Mouse(WM_MOUSEMOVE, x, y);
+        Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+        strip_test_menu::Choose(L"x", [&] { Mouse(WM_RBUTTONUP, x, y); });
+      },
+      [&] {
+        const std::vector<Pt> p = Points(EnvelopeList_Find(List(), kEnvVolume));
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[1].value, 2.0f) << "set to the maximum";
+        EXPECT_EQ(p[0].value, 1.0f);
+      });
+}
+
+TEST_F(EnvelopeToolTest, APressAwayFromTheEnvelopePlacesTheCursorAndEditsNothing) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}});
+  const std::string before = Stored();
+  const int lineY = YOf(e, 1.0f);
+  TrackRowLayout layout{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &layout));
+  const int y = lineY - 12 > layout.eventArea.top ? lineY - 12 : lineY + 12;
+  Click(X(3 * kSecond), y);
+  EXPECT_NEAR(static_cast<double>(ctx->cursor), 3.0 * kSecond, static_cast<double>(PixelTime(1)));
+  EXPECT_EQ(UndoSteps(), 0);
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), List()) << "the row's list becomes the tool's";
+}
+
+TEST_F(EnvelopeToolTest, CopyAndThePastesPlaceThePointsAsOneUndoStepEach) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}, {19 * kSecond, 1.0f}});
+  ctx->focusTrack = 0;
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+  Command(kCmdCopy);
+  EXPECT_EQ(UndoSteps(), 0) << "a copy changes nothing";
+  struct Case {
+    UINT command;
+    int copies;
+  } cases[] = {{kCmdPaste, 1}, {kCmdPasteInsert, 1}, {kCmdPasteRepeat, 3}};
+  PasteDialogs_SetHook(AnswerOk, nullptr);
+  g_pasteRepeatSettings.count = 3;
+  g_pasteRepeatSettings.evenSpacing = 1;  // seamless
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TrackView_SetSelection(ctx, 5 * kSecond, 0);
+    ExpectOneStep([&] { Command(c.command); },
+                  [&] {
+                    const Envelope* v = EnvelopeList_Find(List(), kEnvVolume);
+                    for (int k = 0; k < c.copies; ++k) {
+                      EXPECT_TRUE(HasPoint(v, 6 * kSecond + k * 4 * kSecond, 0.5f)) << k;
+                      EXPECT_TRUE(HasPoint(v, 8 * kSecond + k * 4 * kSecond, 1.5f)) << k;
+                    }
+                    EXPECT_EQ(ctx->cursor, 5 * kSecond + c.copies * 4 * kSecond) << "the cursor moves past the paste";
+                  });
+  }
+}
+
+TEST_F(EnvelopeToolTest, PastingOntoAVideoTrackAddsACompositeLevelEnvelopeInItsRange) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}}, {2, 3});
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+  Command(kCmdCopy);
+  ctx->focusTrack = 1;
+  TrackView_SetSelection(ctx, 10 * kSecond, 0);
+  const int steps = UndoSteps();
+  Command(kCmdPaste);
+  const Envelope* level = EnvelopeList_Find(List(1), 29);
+  ASSERT_NE(level, nullptr);
+  // 0..2 mapped into 0..1.
+  EXPECT_TRUE(HasPoint(level, 11 * kSecond, 0.25f));
+  EXPECT_TRUE(HasPoint(level, 13 * kSecond, 0.75f));
+  EXPECT_EQ(UndoSteps(), steps + 2) << "adding the envelope and pasting are a step each";
+}
+
+TEST_F(EnvelopeToolTest, CutAndDeleteRemoveThePointsOfTheSelection) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}, {8 * kSecond, 1.0f}});
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  for (UINT command : {kCmdCut, kCmdDelete}) {
+    SCOPED_TRACE(command);
+    TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+    ExpectOneStep([&] { Command(command); },
+                  [&] {
+                    const Envelope* v = EnvelopeList_Find(List(), kEnvVolume);
+                    EXPECT_FALSE(HasPoint(v, 2 * kSecond, 0.5f));
+                    EXPECT_FALSE(HasPoint(v, 4 * kSecond, 1.5f));
+                    EXPECT_TRUE(HasPoint(v, 8 * kSecond, 1.0f));
+                  });
+  }
+}
+
+TEST_F(EnvelopeToolTest, CopyWithoutASelectionLeavesTheClipboardAlone) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}});
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  TrackView_SetSelection(ctx, 1 * kSecond, 0);
+  EXPECT_EQ(TrackView_EnvelopePointsCopy(ctx, FALSE), S_FALSE);
+  EXPECT_EQ(SendMessageW(window, 32514, 0, 0), 0) << "copy is not offered";
+}
+
+TEST_F(EnvelopeToolTest, LeavingTheToolClearsThePointSelection) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}});
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+  TrackView_SyncPointSelection(ctx);
+  EXPECT_EQ(List()->selectedCount, 2);
+  TrackView_SetEditTool(ctx, 0);
+  EXPECT_EQ(List()->selectedCount, 0);
+  EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), nullptr);
+}
+
+}  // namespace
+}  // namespace edit_test
