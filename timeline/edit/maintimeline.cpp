@@ -19,6 +19,7 @@
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/edit/fadedrag.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -106,7 +107,7 @@ LRESULT PassOn(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wpara
 // zoom and transient.
 const TrackViewPaneHandlers kToolTables[5] = {
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
-     TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+     TrackView_FadeHandleCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, PassOn, EventAreaPaint, nullptr, nullptr,
      TrackView_EventAreaNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_SelectionToolMessage, EventAreaPaint,

@@ -16,6 +16,7 @@
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
+#include "timeline/view/fadetip.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -242,6 +243,7 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
     // The edit cursor line.
     const int x = TrackView_TimeToX(ctx, TrackView_GetCurrentTime(ctx));
     if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);
+    TrackView_PaintFadeTip(ctx, dc, &clip);
     list->dc = nullptr;
   }
 
