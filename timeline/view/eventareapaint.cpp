@@ -17,6 +17,7 @@
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/fadetip.h"
+#include "timeline/view/groupmarks.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -169,6 +170,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   }
 
   TrackView_PaintTrackRows(ctx, dc, clip, list);
+  GroupMarks_PaintStrips(ctx, dc, clip, list);
 
   RECT grid = *clip;
   if (!s.drawGridInNonDataArea && list->rowsBottom < clip->bottom) grid.bottom = list->rowsBottom - 1;
@@ -185,6 +187,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     }
   }
 
+  GroupMarks_PaintMarks(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
   EventLabels_PaintLabels(ctx, dc, clip, list);
 
