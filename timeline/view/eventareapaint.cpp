@@ -10,6 +10,7 @@
 #include "model/core/track.h"
 #include "ui/skinlook.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventmarks.h"
 #include "timeline/view/overlay.h"
@@ -205,6 +206,8 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   EventMarks_PaintFadeHandles(ctx, dc, clip, list);
   EventMarks_PaintEdgeTicks(ctx, dc, clip, list);
   EventMarks_PaintLoopNotches(ctx, dc, clip, list);
+  TrackView_PaintEventEnvelopes(ctx, dc, clip, list);
+  TrackView_PaintTrackOverlays(ctx, dc, clip, list, 0);
   TrackView_DrawSnapLine(ctx, dc, nullptr);
   EventLabels_PaintCrossfadeLengths(ctx, dc, clip, list);
   list->dc = nullptr;
