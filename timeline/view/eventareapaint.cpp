@@ -20,6 +20,7 @@
 #include "timeline/view/fadetip.h"
 #include "timeline/view/groupmarks.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/transitionlabels.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/visibleitems.h"
@@ -188,6 +189,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     }
   }
 
+  if (s.drawEventData) TransitionLabels_Paint(ctx, dc, clip, list);
   GroupMarks_PaintMarks(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
   EventLabels_PaintLabels(ctx, dc, clip, list);
