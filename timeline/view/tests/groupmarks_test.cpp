@@ -4,6 +4,7 @@
 // expanded groups under each group-header mode.
 #include <gtest/gtest.h>
 
+#include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/rulers/trackgroup.h"
@@ -135,6 +136,16 @@ TEST_F(GroupMarksTest, StripsShowTheMarksTheModeAsksFor) {
     }
     // Track 0's bar has its own rows at the top; at 0.5 s no event lies there.
     EXPECT_EQ(bitmap.At(X(0.5), s.top + 2), strip) << k.name;
+    // A collapsed group's events are not listed as pieces (rows of no height
+    // would draw their frames and handles over the next track).
+    int groupPieces = 0;
+    for (int i = 0; i < ctx->visibleItems->count; ++i) {
+      const VisibleItem& item = ctx->visibleItems->items[i];
+      if (item.flags & kItemRow) continue;
+      const QZTRACK* owner = static_cast<const QZEVENT*>(item.subject)->track;
+      for (int t = 0; t < 3; ++t) groupPieces += owner == *QzList_Item<QZTRACK*>(project->tracks, t);
+    }
+    EXPECT_EQ(groupPieces, k.collapsed ? 0 : 3) << k.name;
     // A collapsed group shows only its strip: the lone track follows right below.
     TrackRowLayout lone{};
     ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 3, &lone)) << k.name;
