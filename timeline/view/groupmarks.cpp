@@ -41,11 +41,12 @@ void ForEachStrip(TrackViewContext* ctx, const RECT* clip, Visit visit) {
   const QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || !project->tracks || !clip) return;
   const int count = project->tracks->count;
+  // Only the rows from the first shown one down to the clip's bottom.
   for (int i = std::max(ctx->firstRow, 0); i < count; ++i) {
-    if (!TrackGroup_IsHeader(project, i)) continue;
     TrackRowLayout layout{};
     if (!TrackView_LayoutTrackRow(ctx, i, &layout)) break;
     if (layout.row.top >= clip->bottom) break;
+    if (!TrackGroup_IsHeader(project, i)) continue;
     const RECT& strip = layout.groupHeader;
     if (strip.bottom <= strip.top || strip.bottom <= clip->top) continue;
     visit(i, strip);
