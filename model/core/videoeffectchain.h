@@ -16,6 +16,8 @@ class CVideoPluginInstance {
   virtual CVideoPluginInstance* Clone() const = 0;
   // Whether the plug-in reports that it takes no keyframes.
   virtual bool IsNotKeyframed() const { return false; }
+  // The effect's name as the timeline labels it; null when it has none.
+  virtual const wchar_t* DisplayName() const { return nullptr; }
 };
 
 // An ordered list of effect instances; the chain owns them.

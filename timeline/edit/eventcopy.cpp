@@ -24,6 +24,8 @@
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
+#include "model/automation/envelopeeval.h"
+#include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
@@ -112,6 +114,93 @@ HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_
   return EventClipboard_AppendEventItemWithBody(list, head, event->name, body);
 }
 
+// An envelope item of the track's envelope points over [s, s + l): each
+// envelope's points inside, with its values at both ends as points of their
+// own, at their timeline times (the stored form of envelope items); the
+// range fitted to the points copied, the requested range kept beside it.
+// S_FALSE when the track has no points.
+HRESULT AddTrackEnvelopeItem(QZPROJECT* project, QZTRACK* track, int64_t s, int64_t l, tQZLIST* list) {
+  if (!track || EnvelopeList_Count(&track->envelopes) <= 0 || l <= 0) return S_FALSE;
+  ClipEventBody* body = ClipEventBody_Create();
+  if (!body) return E_OUTOFMEMORY;
+  const EnvelopeList& source = track->envelopes;
+  const int64_t from = s - source.start;  // the range in the list's time
+  HRESULT hr = S_OK;
+  int64_t first = INT64_MAX, last = INT64_MIN;
+  for (int32_t k = 0; SUCCEEDED(hr) && k < EnvelopeList_Count(&source); ++k) {
+    const Envelope* e = EnvelopeList_At(&source, k);
+    const int32_t n = e ? Envelope_PointCount(e) : 0;
+    if (n <= 0) continue;
+    const tQZENVELOPE_PT* p = Envelope_Points(e);
+    std::vector<tQZENVELOPE_PT> points;
+    auto edge = [&](int64_t at) {
+      tQZENVELOPE_PT point{};
+      int32_t i = 0;
+      while (i + 1 < n && p[i + 1].time <= at) ++i;
+      point = p[i];  // the curve of the segment it lies in
+      point.time = at + source.start;
+      point.value = Envelope_ValueAtTime(e, at);
+      point.flags = 0;
+      return point;
+    };
+    points.push_back(edge(from));
+    for (int32_t i = 0; i < n; ++i)
+      if (p[i].time > from && p[i].time < from + l) {
+        tQZENVELOPE_PT point = p[i];
+        point.time += source.start;
+        point.flags = 0;
+        points.push_back(point);
+      }
+    points.push_back(edge(from + l));
+    hr = EnvelopeList_Add(&body->envelopes, 0, kEnvelopeEndless, e->minimum, e->maximum, e->defaultValue, e->typeKey,
+                          static_cast<int32_t>(points.size()), points.data());
+    first = std::min(first, points.front().time);
+    last = std::max(last, points.back().time);
+  }
+  if (FAILED(hr) || first > last) {
+    ClipEventBody_Free(body);
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  body->ownerTag = kClipOwnerTrack;
+  ClipEventHead head{};
+  head.kind = kClipItemEnvelope;
+  head.mediaType = track->type;
+  head.group = -1;
+  head.sourceTrack = TrackIndex(project, track);
+  head.start = first;
+  head.length = last - first;
+  head.position = s;  // the requested range: its start, and its length in the rate's place
+  static_assert(sizeof(head.rate) == sizeof(l), "the requested length takes the rate's eight bytes");
+  memcpy(&head.rate, &l, sizeof(l));
+  head.activeTake = -1;
+  return EventClipboard_AppendEventItemWithBody(list, head, nullptr, body);
+}
+
+// The envelope items of a copy: with a time selection every listed track
+// over the selection, else each track over the span of its copied events.
+HRESULT AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, bool allTracks, int64_t s,
+                              int64_t l, tQZLIST* list) {
+  std::map<int, std::pair<int64_t, int64_t>> spans;  // track index: start, end
+  if (allTracks) {
+    for (int t = 0; t < TrackCount(project); ++t) spans[t] = {s, s + l};
+  } else {
+    for (const QZEVENT* e : events) {
+      const int t = TrackIndex(project, e->track);
+      if (t < 0) continue;
+      const int64_t from = l < kEverything ? s : e->start;
+      const int64_t to = l < kEverything ? s + l : e->start + e->length;
+      auto found = spans.find(t);
+      if (found == spans.end()) spans[t] = {from, to};
+      else found->second = {std::min(found->second.first, from), std::max(found->second.second, to)};
+    }
+  }
+  for (const auto& [t, span] : spans) {
+    const HRESULT hr = AddTrackEnvelopeItem(project, TrackAt(project, t), span.first, span.second - span.first, list);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 void ClearList() {
   if (g_clipboard) EventClipboard_Clear(g_clipboard);
   g_clipSource = nullptr;
@@ -125,6 +214,36 @@ std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
       if (!Event_IsExcluded(EventAt(track, i))) out.push_back(EventAt(track, i));
   }
   return out;
+}
+
+// Pastes the points of a track's envelope item onto the track the mapper
+// decides, `shift` later than they were copied; the points of the target
+// inside the pasted span give way. Bus and video-bus items are not placed
+// here (no strip shows their rows yet).
+HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, QZPasteEventMapper* mapper,
+                          std::set<QZTRACK*>* held, std::set<QZTRACK*>* heldEnvelopes) {
+  const ClipEventBody* body = item.body;
+  if (body->ownerTag != kClipOwnerTrack) return S_FALSE;
+  if (item.head.mediaType != kAudioType && item.head.mediaType != kVideoType) return S_FALSE;
+  EventMapDecision decision{};
+  mapper->MapTrack(item.head.sourceTrack, item.head.mediaType, TrackCount(project), item.head.start + shift, 0,
+                   &decision);
+  QZTRACK* track = nullptr;
+  if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project)) {
+    track = TrackAt(project, decision.index);
+  } else {
+    const int at = std::clamp(decision.index, 0, TrackCount(project));
+    const HRESULT hr = Project_AddTrack(&track, project, item.head.mediaType, at, nullptr, FALSE);
+    if (FAILED(hr)) return hr;
+    UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+    held->insert(track);
+    heldEnvelopes->insert(track);
+  }
+  if (track->type != item.head.mediaType) return S_FALSE;
+  if (heldEnvelopes->insert(track).second) UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+  // The body holds timeline times; the target counts from its own start.
+  const int64_t offset = body->envelopes.start + shift - track->envelopes.start;
+  return EnvelopeList_PastePoints(&track->envelopes, &body->envelopes, offset, -1, FALSE, FALSE);
 }
 
 struct Placement {
@@ -141,8 +260,13 @@ HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZPast
   std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
   std::map<int, std::vector<QZEVENT*>> groups;
   HRESULT hr = S_OK;
+  std::set<QZTRACK*> heldEnvelopes;  // tracks whose envelopes the undo step holds
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
+    if (item->head.kind == kClipItemEnvelope && item->body) {
+      hr = PlaceEnvelopeItem(project, *item, time - summary.start, mapper, &held, &heldEnvelopes);
+      continue;
+    }
     if (item->head.kind != kClipItemEvent || !item->body) continue;
     if (item->head.mediaType != kAudioType && item->head.mediaType != kVideoType) continue;
     const ClipEventBody* body = item->body;
@@ -254,7 +378,8 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
   std::vector<QZEVENT*> events = TrackView_CollectEditEvents(ctx, takeWholeGroups);
   if (events.empty() && l == 0) return S_FALSE;
   if (l == 0) s = 0, l = kEverything;
-  if (events.empty()) events = AllEvents(project);
+  const bool noneSelected = events.empty();
+  if (noneSelected) events = AllEvents(project);
   if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
   ClearList();
   HRESULT hr = S_OK;
@@ -264,6 +389,13 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
       if (!(e->start + e->length > s && e->start < s + l)) continue;
       hr = AddEventItem(project, e, s, l, g_clipboard);
       if (FAILED(hr)) break;
+    }
+    // With envelopes locked to events the tracks' points travel with them.
+    if (SUCCEEDED(hr) && HasEvents(g_clipboard) && g_rangeEditSettings.lockEnvelopesToEvents) {
+      std::vector<QZEVENT*> copied;
+      for (QZEVENT* e : events)
+        if (e->start + e->length > s && e->start < s + l) copied.push_back(e);
+      hr = AddTrackEnvelopeItems(project, copied, noneSelected, s, l, g_clipboard);
     }
   }
   if (SUCCEEDED(hr) && !HasEvents(g_clipboard)) hr = S_FALSE;

@@ -15,10 +15,14 @@
 #include "model/edit/eventedges.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
+#include "timeline/view/fadetip.h"
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -28,6 +32,7 @@
 namespace {
 
 constexpr int kUndoFadeOp = 60;
+constexpr uint32_t kHitPartMask = 0xffff;
 constexpr int kTopZoneAbove = 2;
 constexpr int kTopZoneBelow = 6;
 constexpr int32_t kTenthsFloor = -600;
@@ -169,6 +174,7 @@ void DragTo(TrackViewContext* ctx, int x, int y) {
     Apply(event, &record);
   }
   MainTimeline_InvalidateEvents(ctx);
+  TrackView_DrawFadeTip(ctx, POINT{x, y});
 }
 
 // A click on a fade edge puts the edit cursor on the fade's boundary.
@@ -182,6 +188,7 @@ void ClickOnEdge(TrackViewContext* ctx) {
 }
 
 void Finish(TrackViewContext* ctx) {
+  TrackView_HideFadeTip(ctx);
   g_drag.state = kFadeDragIdle;
   g_drag.others.clear();
   g_drag.event = nullptr;
@@ -231,10 +238,30 @@ int TrackView_HitFadeHandle(TrackViewContext* ctx, QZEVENT* event, int row, int 
 
 bool TrackView_BeginFadeDrag(TrackViewContext* ctx, QZEVENT* event, int row, int part, UINT message, int x, int y) {
   if (!ctx || !event || part <= kFadePartNone || part > kFadePartOutEdgeCrossfade) return false;
-  if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return false;
-  if (Down(VK_RBUTTON) || g_drag.state != kFadeDragIdle) return false;
+  const bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
+  if (!right && message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return false;
+  if (g_drag.state != kFadeDragIdle) return false;
+  if (right ? Down(VK_LBUTTON) : Down(VK_RBUTTON)) return false;
   EventViewState view{};
   if (!LayOut(ctx, event, row, &view)) return false;
+  if (right) {
+    // The right button offers the fade's curve menu on release, when the
+    // fade has one; elsewhere the press stays the edit tool's.
+    const int64_t t = FadeCurveMenu_TimeForPart(event, part, Event_XToTime(x, event, &view));
+    HMENU menu = TrackView_BuildFadeCurveMenu(ctx, event, t, part, nullptr, nullptr);
+    if (!menu) return false;
+    DestroyMenu(menu);
+    g_drag = FadeDrag{};
+    g_drag.ctx = ctx;
+    g_drag.event = event;
+    g_drag.row = row;
+    g_drag.part = part;
+    g_drag.press = POINT{x, y};
+    g_drag.state = kFadeDragRightPressed;
+    ctx->dragMode = kDragModeFade;
+    SetCapture(ctx->window);
+    return true;
+  }
   g_drag = FadeDrag{};
   g_drag.ctx = ctx;
   g_drag.event = event;
@@ -276,8 +303,41 @@ bool TrackView_BeginFadeDrag(TrackViewContext* ctx, QZEVENT* event, int row, int
   ctx->dragMode = kDragModeFade;
   ctx->lastDragX = x;
   ctx->lastDragY = y;
+  TrackView_ShowFadeTip(ctx, event, row, part, POINT{x, y});
   SetCapture(ctx->window);
   return true;
+}
+
+bool TrackView_FadePress(TrackViewContext* ctx, const EventHitRecord* hit, uint32_t hitPart, UINT message, int x,
+                         int y) {
+  if (!ctx || !hit || !hit->event) return false;
+  if (hitPart != kPartEventBody && hitPart != kPartEventLeftEdge && hitPart != kPartEventRightEdge) return false;
+  const int part = TrackView_HitFadeHandle(ctx, hit->event, hit->trackIndex, x, y);
+  return part != kFadePartNone && TrackView_BeginFadeDrag(ctx, hit->event, hit->trackIndex, part, message, x, y);
+}
+
+LPCWSTR TrackView_FadeHandleCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode) {
+  const uint32_t part = hitCode & kHitPartMask;
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  POINT pointer{};
+  if (ctx->dragMode == kModeIdle && hit && hit->event && GetCursorPos(&pointer) && ScreenToClient(ctx->window, &pointer) &&
+      (part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge)) {
+    const int fade = TrackView_HitFadeHandle(ctx, hit->event, hit->trackIndex, pointer.x, pointer.y);
+    if (fade != kFadePartNone) return FadeDrag_SystemCursor(EventDrag_CursorForPart(fade));
+  }
+  return TrackView_EventAreaCursor(ctx, pane, hitCode);
+}
+
+LPCWSTR FadeDrag_SystemCursor(int cursorId) {
+  switch (cursorId) {
+    case kCursorFadeIn:
+    case kCursorFadeOut:
+      return IDC_SIZEWE;
+    case kCursorGain:
+      return IDC_SIZENS;
+    default:
+      return IDC_ARROW;
+  }
 }
 
 LRESULT TrackView_FadeHandleMessage(TrackViewContext* ctx, UINT message, WPARAM, LPARAM point) {
@@ -285,7 +345,7 @@ LRESULT TrackView_FadeHandleMessage(TrackViewContext* ctx, UINT message, WPARAM,
   const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
   switch (message) {
     case WM_MOUSEMOVE:
-      if (GetCapture() != ctx->window) return 0;
+      if (GetCapture() != ctx->window || g_drag.state == kFadeDragRightPressed) return 0;
       ctx->lastDragX = x;
       ctx->lastDragY = y;
       if (g_drag.state == kFadeDragPressed) {
@@ -295,7 +355,19 @@ LRESULT TrackView_FadeHandleMessage(TrackViewContext* ctx, UINT message, WPARAM,
       }
       DragTo(ctx, x, y);
       return 0;
+    case WM_RBUTTONUP: {
+      if (g_drag.state != kFadeDragRightPressed) return 0;
+      // The menu is of the part under the pointer at the release, or of the
+      // pressed one when the pointer left it.
+      QZEVENT* event = g_drag.event;
+      int part = TrackView_HitFadeHandle(ctx, event, g_drag.row, x, y);
+      if (part == kFadePartNone) part = g_drag.part;
+      Finish(ctx);
+      TrackView_ShowFadeCurveMenu(ctx, ctx->window, POINT{x, y}, event, part);
+      return 0;
+    }
     case WM_LBUTTONUP:
+      if (g_drag.state == kFadeDragRightPressed) return 0;
       if (g_drag.state == kFadeDragPressed && EdgePart(g_drag.part)) ClickOnEdge(ctx);
       if (g_drag.undoOpen) UndoEnd(Event_GetProject(g_drag.event), FALSE);
       Finish(ctx);

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+struct EventHitRecord;
 struct QZEVENT;
 struct TrackViewContext;
+struct TrackViewPane;
 
 // The strip's drag mode while a fade drag holds the mouse.
 constexpr int32_t kDragModeFade = 40;
@@ -31,6 +33,19 @@ constexpr int kFadeHandleSlop = 5;
 // The fade or gain handle part (kFadePart*) of `event`, on the track row at
 // `row`, under the client point (x, y); kFadePartNone when there is none.
 int TrackView_HitFadeHandle(TrackViewContext* ctx, QZEVENT* event, int row, int x, int y);
+
+// The normal tool's presses: a left press on a fade handle starts its drag,
+// a right press on a fade remembers it for the curve menu on release. False
+// when the press lies on no handle (or, for the right button, on no fade).
+bool TrackView_FadePress(TrackViewContext* ctx, const EventHitRecord* hit, uint32_t hitPart, UINT message, int x,
+                         int y);
+// The normal tool's cursor: over a fade handle or the gain line the drag's
+// cursor, elsewhere the event area's own.
+LPCWSTR TrackView_FadeHandleCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
+// The system cursor standing in for one of the kernel's drag cursors
+// (kCursor*: fade edges left-right arrows, the gain line up-down arrows)
+// until the kernel's cursor set is loaded.
+LPCWSTR FadeDrag_SystemCursor(int cursorId);
 
 // Starts a drag of `part` of `event` on a left press (or a right press, which
 // opens the curve menu on release). False when the press is not the drag's.

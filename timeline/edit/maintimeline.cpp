@@ -20,6 +20,7 @@
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/edit/fadedrag.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -102,7 +103,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
 // The five tool tables: normal, envelope, selection, zoom and transient.
 const TrackViewPaneHandlers kToolTables[5] = {
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_NormalToolMessage, EventAreaPaint,
-     TrackView_EventAreaCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
+     TrackView_FadeHandleCursor, nullptr, TrackView_EventAreaNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_EnvelopeToolMessage, EventAreaPaint,
      TrackView_EnvelopeToolCursor, TrackView_EnvelopeToolChange, TrackView_EnvelopeToolNotify, EventAreaHelp},
     {EventAreaInit, EventAreaLayout, TrackView_EventAreaHitTest, TrackView_SelectionToolMessage, EventAreaPaint,

@@ -373,6 +373,7 @@ void OnCancel(TrackViewContext* ctx, MainTimeline* timeline) {
 
 void OnRightPress(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
   if (ctx->dragMode != kModeIdle || Down(VK_LBUTTON)) return;
+  if (TrackView_FadePress(ctx, &timeline->hit, ctx->hitCode & kPartMask, WM_RBUTTONDOWN, x, y)) return;
   timeline->press = EventPressState{};
   timeline->press.x = x;
   timeline->press.y = y;

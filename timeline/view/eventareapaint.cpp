@@ -10,13 +10,17 @@
 #include "model/core/track.h"
 #include "ui/skinlook.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventmarks.h"
 #include "timeline/view/overlay.h"
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
+#include "timeline/view/fadetip.h"
+#include "timeline/view/groupmarks.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/transitionlabels.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/visibleitems.h"
@@ -168,6 +172,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   }
 
   TrackView_PaintTrackRows(ctx, dc, clip, list);
+  GroupMarks_PaintStrips(ctx, dc, clip, list);
 
   RECT grid = *clip;
   if (!s.drawGridInNonDataArea && list->rowsBottom < clip->bottom) grid.bottom = list->rowsBottom - 1;
@@ -184,6 +189,8 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     }
   }
 
+  if (s.drawEventData) TransitionLabels_Paint(ctx, dc, clip, list);
+  GroupMarks_PaintMarks(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
   EventLabels_PaintLabels(ctx, dc, clip, list);
 
@@ -201,6 +208,8 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   EventMarks_PaintFadeHandles(ctx, dc, clip, list);
   EventMarks_PaintEdgeTicks(ctx, dc, clip, list);
   EventMarks_PaintLoopNotches(ctx, dc, clip, list);
+  TrackView_PaintEventEnvelopes(ctx, dc, clip, list);
+  TrackView_PaintTrackOverlays(ctx, dc, clip, list, 0);
   TrackView_DrawSnapLine(ctx, dc, nullptr);
   EventLabels_PaintCrossfadeLengths(ctx, dc, clip, list);
   list->dc = nullptr;
@@ -242,6 +251,7 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
     // The edit cursor line.
     const int x = TrackView_TimeToX(ctx, TrackView_GetCurrentTime(ctx));
     if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);
+    TrackView_PaintFadeTip(ctx, dc, &clip);
     list->dc = nullptr;
   }
 

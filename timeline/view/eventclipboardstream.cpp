@@ -193,8 +193,12 @@ HRESULT LoadEventItem(IStream* stream, QZPROJECT* project, tQZLIST* list) {
   if (SUCCEEDED(hr)) hr = EnvelopeList_Load(stream, TRUE, project, &body->envelopes, nullptr);
   if (SUCCEEDED(hr)) hr = LoadTakes(stream, project, head.takeCount, body);
   if (SUCCEEDED(hr)) hr = LoadAttributes(stream, project, head.mediaType, body);
-  if (SUCCEEDED(hr) && head.kind == kClipItemEnvelope)
-    body->ownerTag = head.mediaType == kVideo && head.sourceTrack == 0 ? kClipOwnerVideoBus : kClipOwnerTrack;
+  if (SUCCEEDED(hr) && head.kind == kClipItemEnvelope) {
+    // The video bus's items keep a rate of 1.0 where a track's keep their
+    // requested length: the first video track is a track, not the bus.
+    const bool rateOne = head.rate == 1.0;
+    body->ownerTag = head.mediaType == kVideo && head.sourceTrack == 0 && rateOne ? kClipOwnerVideoBus : kClipOwnerTrack;
+  }
   if (FAILED(hr)) {
     if (hr == QZ_E_SHORTRECORD) hr = kNotAClip;
     ClipEventBody_Free(body);

@@ -29,6 +29,18 @@ struct EventPaintSettings {
   COLORREF waveformColor = RGB(0, 48, 128);
   COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected
                                   {RGB(0, 128, 0), RGB(0, 80, 0)}};      // video: normal, selected
+  int32_t showEventEnvelopes = 1;                   // "Show Event Envelopes"
+  int32_t showTrackEnvelopes = 1;                   // "Show Track Envelopes"
+  COLORREF groupHeaderColor = RGB(208, 212, 222);   // the group header strips above grouped tracks
+  int32_t groupHeaderMode = 1;                      // "Group header mode for drawing events": kGroupMarks*
+  int32_t groupMarkHeight = 5;                      // "Event height when drawn in group header"
+};
+
+// Bits of "Group header mode for drawing events": which tracks' events are
+// drawn as marks in their group's header strip.
+enum : int32_t {
+  kGroupMarksHiddenTracks = 0x1,   // tracks of a collapsed group
+  kGroupMarksVisibleTracks = 0x2,  // tracks of an expanded group
 };
 
 extern EventPaintSettings g_eventPaintSettings;

@@ -181,10 +181,14 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     TrackRowLayout layout{};
     if (!TrackView_LayoutTrackRow(ctx, i, &layout)) break;
     if (layout.row.top >= clip.bottom) break;
+    // Tracks of a collapsed group have rows of no height: nothing of them shows.
+    if (layout.row.bottom <= layout.row.top) continue;
     rowsBottom = std::max<int32_t>(rowsBottom, layout.laneArea.bottom);
     if (layout.eventArea.bottom - 1 < clip.top && layout.laneArea.bottom - 1 < clip.top) continue;
     Row row{i, layout, {}};
-    if (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO)
+    // A collapsed group's header row is its group strip alone: no events show in it.
+    const bool hasEventArea = layout.eventArea.bottom > layout.eventArea.top;
+    if (hasEventArea && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO))
       CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 1 + static_cast<int32_t>(row.events.size());
     rows.push_back(std::move(row));

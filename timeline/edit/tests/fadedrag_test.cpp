@@ -1,14 +1,22 @@
 // The fade handles and the gain line of events in the Tracks pane, driven
 // with mouse messages: which handle lies under the pointer, drags that change
 // fade lengths and gains as one undo step, the fine gain drag with Control,
-// the click that moves the cursor, and a cancel that restores everything.
+// the click that moves the cursor, a cancel that restores everything, the
+// tooltip of a drag, the curve menu of the right button and the cursors
+// over the handles.
 #include "timeline/edit/fadedrag.h"
 
+#include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/eventareapaint.h"
+#include "timeline/view/fadetip.h"
+#include "ui/skinlook.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 
 namespace {
@@ -211,6 +219,204 @@ TEST_F(FadeDragTest, ClickOnAFadeEdgeMovesTheCursorAndCancelRestores) {
   // The mouse is free again: a press on the body selects as before.
   Click(X(3 * kSecond), below);
   EXPECT_TRUE(a->flags & QZEVENT_F_SELECTED);
+}
+
+TEST_F(FadeDragTest, TheTipNamesTheFadeLengthOrTheGain) {
+  wchar_t time[64] = {};
+  QzNanoTimeToText(&ctx->timeFormat, kSecond, time, ARRAYSIZE(time));
+  const std::wstring fadeText = std::wstring(L"Fade Offset: ") + time;
+  struct Case {
+    const char* name;
+    QZEVENT* event;
+    float gain;
+    int part;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"fade-in edge", a, 0.5f, kFadePartInEdge, fadeText},
+      {"fade-in handle", a, 0.5f, kFadePartInHandle, fadeText},
+      {"fade-out handle", a, 0.5f, kFadePartOutHandle, fadeText},
+      {"audio gain at half", a, 0.5f, kFadePartGainLine, L"Gain: -6.0 dB"},
+      {"audio gain at one", a, 1.0f, kFadePartGainLine, L"Gain: 0.0 dB"},
+      {"audio gain above -60 dB", a, 0.0011f, kFadePartGainLine, L"Gain: -59.1 dB"},
+      {"audio gain at -60 dB", a, 0.001f, kFadePartGainLine, L"Gain: -Inf dB"},
+      {"audio gain at 0", a, 0.0f, kFadePartGainLine, L"Gain: -Inf dB"},
+      {"video opacity", v, 0.25f, kFadePartGainLine, L"Opacity: 25%"},
+      {"no part", a, 0.5f, kFadePartNone, L""},
+  };
+  for (const Case& k : cases) {
+    k.event->fade.gain = k.gain;
+    wchar_t buffer[128] = {};
+    const int n = FadeHandle_FormatText(ctx, buffer, ARRAYSIZE(buffer), k.event, k.part);
+    EXPECT_EQ(std::wstring(buffer), k.text) << k.name;
+    EXPECT_EQ(n, static_cast<int>(k.text.size())) << k.name;
+  }
+  a->fade.gain = 0.5f;
+  // A short buffer is cut and terminated.
+  wchar_t shortBuffer[5] = {L'x', L'x', L'x', L'x', L'x'};
+  EXPECT_EQ(FadeHandle_FormatText(ctx, shortBuffer, ARRAYSIZE(shortBuffer), a, kFadePartGainLine), 4);
+  EXPECT_EQ(std::wstring(shortBuffer), L"Gain");
+}
+
+TEST_F(FadeDragTest, TheTipFollowsTheDragInsideTheRowAndGoesAtTheRelease) {
+  const int below = GainY(a, 0) + 20;
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  const TrackViewPane* area = ctx->panes[kPaneEventArea];
+  const int areaRight = area->rect.left + area->width;
+  struct Case {
+    const char* name;
+    int x, y;  // where the drag ends
+  };
+  const Case cases[] = {
+      {"in the middle of the event", X(3 * kSecond), below},
+      {"near the row's bottom: pushed up into the row", X(3 * kSecond), row.row.bottom - 2},
+  };
+  for (const Case& k : cases) {
+    ScopedModifiers noSnap(true, false);
+    PressAndMove(X(2 * kSecond), below, k.x, k.y, MK_SHIFT);
+    RECT box{};
+    ASSERT_TRUE(TrackView_GetFadeTipRect(ctx, &box)) << k.name;
+    EXPECT_GE(box.left, area->rect.left) << k.name;
+    EXPECT_LE(box.right, areaRight - 3) << k.name;
+    EXPECT_GE(box.top, row.row.top) << k.name;
+    EXPECT_LE(box.bottom, row.row.bottom) << k.name;
+    EXPECT_EQ(box.left, std::min<int>(k.x, areaRight - 3 - (box.right - box.left))) << k.name;
+    EXPECT_EQ(box.top, std::min<int>(k.y + 20, row.row.bottom - (box.bottom - box.top))) << k.name;
+
+    // The event area's paint draws it in the tip colours.
+    HDC screen = GetDC(window);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, ctx->width, ctx->height);
+    ReleaseDC(window, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, ctx->width, ctx->height};
+    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], dc, &all);
+    EXPECT_EQ(GetPixel(dc, box.right - 1, box.top), Skin_GetColor(24)) << k.name;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    Mouse(WM_LBUTTONUP, k.x, k.y, MK_SHIFT);
+    EXPECT_FALSE(TrackView_GetFadeTipRect(ctx, nullptr)) << k.name;
+    Undo();
+  }
+}
+
+TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep) {
+  // d overlaps the end of b on row 0: b's fade-out crosses into d.
+  QZEVENT* d = AddEvent(0, 75 * kSecond / 10, 2 * kSecond);
+  b->fade.fadeOut = kSecond;
+  d->fade.fadeIn = kSecond;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const int below = GainY(a, 0) + 20;
+  struct Case {
+    const char* name;
+    QZEVENT* event;
+    int x, y;
+    int items, downs;
+    int fadeIn, fadeOut, partnerIn, partnerOut;  // the curves after the choice
+  };
+  const Case cases[] = {
+      {"fade-in edge: the fade-in curves, the first is fast", a, X(2 * kSecond), below, 5, 1, kFadeCurveFast,
+       kFadeCurveLinear, 0, 0},
+      {"fade-out edge: the fade-out curves, the fifth is sharp", a, X(4 * kSecond), below, 5, 5, kFadeCurveLinear,
+       kFadeCurveSharp, 0, 0},
+      {"crossfade out of b: the pairs, the third is linear in and slow out", b, X(7 * kSecond), GainY(b, 0) + 20,
+       25, 3, kFadeCurveLinear, kFadeCurveSlow, 0, kFadeCurveLinear},
+  };
+  for (const Case& k : cases) {
+    for (QZEVENT* e : {a, b}) {
+      e->fade.curves[0] = e->fade.curves[1] = kFadeCurveLinear;
+      e->fade.curves[2] = e->fade.curves[3] = 0;
+    }
+    TrackView_HitTest(ctx, k.x, k.y);
+    const int part = TrackView_HitFadeHandle(ctx, k.event, 0, k.x, k.y);
+    ASSERT_NE(part, kFadePartNone) << k.name;
+    BOOL crossfade = FALSE;
+    HMENU menu = TrackView_BuildFadeCurveMenu(
+        ctx, k.event, FadeCurveMenu_TimeForPart(k.event, part, TrackView_XToTime(ctx, k.x) - k.event->start), part,
+        &crossfade, nullptr);
+    ASSERT_NE(menu, nullptr) << k.name;
+    EXPECT_EQ(GetMenuItemCount(menu), k.items) << k.name;
+    EXPECT_EQ(crossfade != FALSE, k.items == 25) << k.name;
+    DestroyMenu(menu);
+
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, k.x, k.y);
+    Mouse(WM_RBUTTONDOWN, k.x, k.y, MK_RBUTTON);
+    EXPECT_EQ(TrackView_FadeDragState(), kFadeDragRightPressed) << k.name;
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(k.x, k.y));
+    for (int i = 0; i < k.downs; ++i) {
+      PostMessageW(window, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(window, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(window, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+    EXPECT_EQ(k.event->fade.curves[0], k.fadeIn) << k.name;
+    EXPECT_EQ(k.event->fade.curves[1], k.fadeOut) << k.name;
+    EXPECT_EQ(k.event->fade.curves[2], k.partnerIn) << k.name;
+    EXPECT_EQ(k.event->fade.curves[3], k.partnerOut) << k.name;
+    EXPECT_EQ(UndoSteps(), steps + 1) << k.name;
+    EXPECT_EQ(ctx->dragMode, 0) << k.name;
+    EXPECT_EQ(GetCapture(), nullptr) << k.name;
+    Undo();
+    EXPECT_TRUE(Stored() == before) << k.name << ": undo leaves another project";
+  }
+}
+
+TEST_F(FadeDragTest, TheCurveMenuChecksTheCurrentCurveAndIsAbsentBetweenTheFades) {
+  a->fade.curves[0] = kFadeCurveSmooth;
+  HMENU menu = TrackView_BuildFadeCurveMenu(ctx, a, kSecond / 2, kFadePartInEdge, nullptr, nullptr);
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    const bool checked = (GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED) != 0;
+    EXPECT_EQ(checked, id == FadeCurveMenu_FindCommand(kFadeCurveSmooth, 0)) << id;
+  }
+  DestroyMenu(menu);
+  EXPECT_EQ(TrackView_BuildFadeCurveMenu(ctx, a, 2 * kSecond, kFadePartGainLine, nullptr, nullptr), nullptr);
+
+  // A right press on the gain line between the fades is the edit tool's: its
+  // event menu opens (and is closed), the curves stay.
+  const int line = GainY(a, 0);
+  const int steps = UndoSteps();
+  Mouse(WM_MOUSEMOVE, X(3 * kSecond), line);
+  Mouse(WM_RBUTTONDOWN, X(3 * kSecond), line, MK_RBUTTON);
+  EXPECT_EQ(TrackView_FadeDragState(), kFadeDragIdle);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(X(3 * kSecond), line));
+  PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  Pump();
+  EXPECT_EQ(a->fade.curves[0], kFadeCurveSmooth);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(FadeDragTest, ThePointerShowsWhichHandleItIsOver) {
+  const int line = GainY(a, 0);
+  const int below = line + 20;
+  struct Case {
+    const char* name;
+    int x, y;
+    LPCWSTR cursor;
+  };
+  const Case cases[] = {
+      {"fade-in edge", X(2 * kSecond), below, IDC_SIZEWE},
+      {"fade-out edge", X(4 * kSecond), below, IDC_SIZEWE},
+      {"gain line", X(3 * kSecond), line, IDC_SIZENS},
+      {"body away from the handles", X(3 * kSecond), below, IDC_ARROW},
+  };
+  for (const Case& k : cases) {
+    POINT screen{k.x, k.y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(WM_MOUSEMOVE, k.x, k.y);
+    SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, k.cursor)) << k.name;
+  }
 }
 
 }  // namespace

@@ -155,6 +155,18 @@ class RangeEditTest : public StripTest {
     stream->Release();
     return bytes;
   }
+  QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+  // A volume envelope on the track: 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s.
+  static void TrackEnvelope(QZTRACK* track) {
+    tQZENVELOPE_PT points[3] = {};
+    points[0].value = 0.2f;
+    points[1].time = S(2);
+    points[1].value = 0.8f;
+    points[2].time = S(6);
+    points[2].value = 0.4f;
+    for (tQZENVELOPE_PT& p : points) p.curve = 1;
+    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 3, points), S_OK);
+  }
   int Groups(QZPROJECT* p = nullptr) { return Project_CountEventGroups(p ? p : project); }
   int GroupSize(int index) {
     QZEVENTGROUP* g = Project_GetEventGroup(project, index);
@@ -443,6 +455,68 @@ TEST_F(RangeEditTest, PastesAreOneStepAndUndoRestoresTheProject) {
          EXPECT_EQ(target->fade.fadeIn, S(0.5));
          EXPECT_EQ(target->fade.gain, 0.25f);
          EXPECT_TRUE(target->flags & QZEVENT_F_MUTE);
+       }},
+      {"the track's envelope points travel with the copied events",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         t->Event(a, 1, 2, true);
+         TrackEnvelope(a);
+         TrackView_SyncSelectedEvents(t->ctx);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(2), true}},
+       [](RangeEditTest* t) {
+         const Envelope* env = EnvelopeList_Find(&t->TrackAt(0)->envelopes, kEnvVolume);
+         ASSERT_NE(env, nullptr);
+         // The copied span [1 s, 3 s) now also lies at [10 s, 12 s); the points before stay.
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(10)), 0.5f, 1e-4);
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(11)), 0.8f, 1e-4);
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(2)), 0.8f, 1e-4);
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(4)), 0.6f, 1e-4);
+       }},
+      {"a time selection copies every track's envelope over it",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         t->Event(a, 1, 2);
+         TrackEnvelope(a);
+         t->Select(1.5, 2);
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+         t->Select(0, 0);
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(1.5), true}},
+       [](RangeEditTest* t) {
+         const Envelope* env = EnvelopeList_Find(&t->TrackAt(0)->envelopes, kEnvVolume);
+         ASSERT_NE(env, nullptr);
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(10)), 0.65f, 1e-4);  // the value at 1.5 s
+         EXPECT_NEAR(Envelope_ValueAtTime(env, S(10.5)), 0.8f, 1e-4);  // the point at 2 s
+       }},
+      {"with envelopes not locked to events the points stay",
+       [](RangeEditTest* t) {
+         QZTRACK* a = t->Track();
+         t->Event(a, 1, 2, true);
+         TrackEnvelope(a);
+         TrackView_SyncSelectedEvents(t->ctx);
+         g_rangeEditSettings.lockEnvelopesToEvents = 0;
+         ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
+         g_rangeEditSettings.lockEnvelopesToEvents = 1;
+       },
+       [](RangeEditTest* t) {
+         t->Cursor(10);
+         ASSERT_EQ(TrackView_Paste(t->ctx, 0, 1), S_OK);
+       },
+       {{0, S(1), S(2), false}, {0, S(10), S(2), true}},
+       [](RangeEditTest* t) {
+         const Envelope* env = EnvelopeList_Find(&t->TrackAt(0)->envelopes, kEnvVolume);
+         ASSERT_NE(env, nullptr);
+         EXPECT_EQ(Envelope_PointCount(env), 3);
        }},
       {"into a project of another frame rate at time 0",
        [](RangeEditTest* t) {

@@ -191,6 +191,41 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
   EventClipboard_DestroyList(back);
 }
 
+TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
+  struct Case {
+    const char* name;
+    int32_t type, track;
+    bool requestedLength;  // a track's item keeps its requested length where others keep a rate of 1.0
+    int32_t owner;
+  };
+  const Case cases[] = {
+      {"the first video track", 3, 0, true, kClipOwnerTrack},
+      {"an audio track", 2, 0, true, kClipOwnerTrack},
+      {"the video bus", 3, 0, false, kClipOwnerVideoBus},
+  };
+  for (const Case& k : cases) {
+    EventClipboard_Clear(list);
+    ClipEventBody* body = ClipEventBody_Create();
+    ASSERT_NE(body, nullptr);
+    body->ownerTag = k.owner;
+    ASSERT_EQ(AddPoints(&body->envelopes, 2 * kSecond, 0.1f, 0.9f), S_OK);
+    ClipEventHead head = Head(kClipItemEnvelope, k.type, k.track, 2 * kSecond, kSecond);
+    if (k.requestedLength) {
+      const int64_t requested = 3 * kSecond;
+      memcpy(&head.rate, &requested, sizeof(requested));
+    }
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, head, nullptr, body), S_OK) << k.name;
+    ASSERT_EQ(EventClipboard_AddHeader(list, 0, 0), S_OK) << k.name;
+    const std::vector<uint8_t> bytes = Saved();
+    tQZLIST* back = nullptr;
+    ASSERT_EQ(EventClipboard_CreateList(&back), S_OK);
+    ASSERT_EQ(Load(bytes.data(), bytes.size(), back), S_OK) << k.name;
+    ASSERT_EQ(back->count, 2) << k.name;
+    EXPECT_EQ(ItemOf<ClipEventItem>(back, 1)->body->ownerTag, k.owner) << k.name;
+    EventClipboard_DestroyList(back);
+  }
+}
+
 TEST_F(EventClipboardStreamTest, LongNamesAreCutAndAnItemWithoutBodyStillTravels) {
   const std::wstring longName(600, L'n');
   ASSERT_EQ(EventClipboard_AppendEventItem(list, Head(kClipItemEvent, 2, 0, 0, kSecond), longName.c_str()), S_OK);

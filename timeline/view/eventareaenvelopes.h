@@ -1,0 +1,25 @@
+// The envelopes of the event area: each track's envelope lines over its
+// row, each event's envelopes over its piece, and the fade envelopes of a
+// video event's transitions over the transition's span. The envelope
+// painter draws them and keeps, in each list, the rectangle and time range
+// of this paint, which the envelope editing reads for its hit tests.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct EnvelopeList;
+struct TrackViewContext;
+struct VisibleItemList;
+
+// Draws `list` (whose times run 0 to 1,000,000 over the span) over the span
+// [start, start + length) of the timeline inside the view's rows
+// [top, bottom). Nothing when the span has no width on screen.
+void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64_t length, EnvelopeList* list,
+                                     HDC dc, int top, int bottom, const RECT* clip, BOOL dim);
+// The event envelope layer: transition fade envelopes and event envelopes of
+// the pieces tall enough to show them.
+void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
+// The track overlays after the events (pass 0): the tracks' envelope lines.
+void TrackView_PaintTrackOverlays(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list, int pass);

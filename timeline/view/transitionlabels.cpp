@@ -1,0 +1,96 @@
+#include "timeline/view/transitionlabels.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "kernel/qzuifont.h"
+#include "model/core/event.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/visibleitems.h"
+#include "ui/skinlook.h"
+
+namespace {
+
+constexpr int kLabelFont = 110;
+constexpr int kColourHighlight = 13;
+constexpr int kColourText = 18;
+constexpr int kColourFrame = 16;
+constexpr int kStripPad = 3;          // pixels above and below the text
+constexpr int kButtonRoom = 20;       // kept free at the right for the transition's buttons
+constexpr int kLeftInset = 2;
+constexpr uint32_t kTrackFlagRowMuted = 0x20000;
+
+const CVideoEffectChain* ChainOf(const QZEVENT* event, int side) {
+  return side == 0 ? event->video.fadeInChain : event->video.fadeOutChain;
+}
+
+}  // namespace
+
+const wchar_t* Transition_LabelName(const CVideoEffectChain* chain) {
+  if (!chain || chain->Count() == 0 || !chain->At(0)) return nullptr;
+  const wchar_t* name = chain->At(0)->DisplayName();
+  return name && *name ? name : nullptr;
+}
+
+bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
+  if (!item || !list || (item->flags & kItemRow) || !item->view) return false;
+  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+  if (!event || !event->track || event->track->type != QZTRACK_VIDEO) return false;
+  const CVideoEffectChain* chain = ChainOf(event, side);
+  if (!chain || chain->Count() == 0) return false;
+  const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
+  const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length);
+  const int64_t from = side == 0 ? event->start : event->start + event->length - fadeOut;
+  const int64_t to = side == 0 ? event->start + fadeIn : event->start + event->length;
+  if (to <= from) return false;
+  const int textHeight = QzGetUIFontTextHeight(kLabelFont, L"Ag");
+  const int stripHeight = (textHeight > 0 ? textHeight : 13) + 2 * kStripPad;
+  const RECT& box = item->view->visible;
+  if (box.bottom - box.top < 2 * stripHeight) return false;
+  RECT strip = {VisibleItemList_TimeToXClamped(list, from), box.top + 1, VisibleItemList_TimeToXClamped(list, to),
+                box.top + 1 + stripHeight};
+  // Inside this piece only.
+  strip.left = std::max(strip.left, item->rect.left);
+  strip.right = std::min(strip.right, item->rect.right);
+  if (strip.right <= strip.left) return false;
+  *out = strip;
+  return true;
+}
+
+void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
+                                    int side) {
+  RECT strip;
+  if (!dc || !TrackView_TransitionLabelRect(item, list, side, &strip)) return;
+  RECT visible = strip;
+  if (clip && !IntersectRect(&visible, &strip, clip)) return;
+  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+  const bool selected = (item->flags & kItemSelected) != 0;
+  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
+  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+  SetBkColor(dc, fill);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &strip, L"", 0, nullptr);
+  // A frame line under the strip keeps it apart from the thumbnails.
+  SetBkColor(dc, Skin_GetColor(kColourFrame));
+  const RECT line = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, L"", 0, nullptr);
+  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
+    HFONT font = QzGetUIFont(kLabelFont);
+    if (font) SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
+    RECT text = {strip.left + kLeftInset, strip.top, std::max(strip.left + kLeftInset, strip.right - kButtonRoom),
+                 strip.bottom - 1};
+    DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+  RestoreDC(dc, saved);
+}
+
+void TransitionLabels_Paint(TrackViewContext*, HDC dc, const RECT* clip, const VisibleItemList* list) {
+  if (!dc || !list) return;
+  for (int i = 0; i < list->count; ++i)
+    for (int side = 0; side < 2; ++side) TrackView_PaintTransitionLabel(dc, clip, &list->items[i], list, side);
+}

@@ -1,0 +1,23 @@
+// The labels of video transitions: over the span of a video event's fade
+// that carries a transition effect, a strip at the top of the event names
+// the effect, so the user sees which transition plays there.
+#pragma once
+
+#include <windows.h>
+
+struct CVideoEffectChain;
+struct TrackViewContext;
+struct VisibleItem;
+struct VisibleItemList;
+
+// The name the label of a transition chain shows (its first effect's); null
+// when the chain is empty or the effect has no name.
+const wchar_t* Transition_LabelName(const CVideoEffectChain* chain);
+// The label strip of the transition on `side` (0 fade-in, 1 fade-out) of a
+// video piece; false when the piece has no transition there or is too low.
+bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out);
+// Draws the label of one side of a video piece.
+void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
+                                    int side);
+// The label layer: both sides of every video piece that reaches into the clip.
+void TransitionLabels_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);
