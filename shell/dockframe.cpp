@@ -201,7 +201,7 @@ void DockFrame_OnNcMouseLeave(DockWindow* w) {
 
 void DockFrame_PaintDropOutline(HDC dc, const RECT& client) {
   RECT band = client;
-  HBRUSH highlight = Skin_GetBrush(QZSKINCOLOR_HIGHLIGHT);
+  HBRUSH highlight = Skin_GetBrush(COLOR_HIGHLIGHT);  // the selection colour: the drop stands out on any face
   for (int i = 0; i < kDockDropOutlineWidth; ++i) {
     FrameRect(dc, &band, highlight);
     InflateRect(&band, -1, -1);

@@ -33,6 +33,6 @@ void DockFrame_OnNcMouseMove(DockWindow* window, LRESULT hit);
 void DockFrame_OnNcMouseLeave(DockWindow* window);
 
 // The outline a window shows while a drag would dock it where it stands: a
-// raised edge and a band in the skin's highlight colour inside the client.
+// raised edge and a band in the selection colour inside the client.
 constexpr int kDockDropOutlineWidth = 3;
 void DockFrame_PaintDropOutline(HDC dc, const RECT& client);
