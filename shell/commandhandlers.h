@@ -58,3 +58,13 @@ HRESULT ViewCommand_MinimizeDock(CommandCall* call);
 // 32201-32203 from the menu bar: the system command to the active document window.
 HRESULT ViewCommand_DocumentWindow(CommandCall* call);
 BOOL ViewCommand_HasDocumentWindow();
+
+// The frame's own layout (shell/viewcommands.cpp): "View.StatusBar" shows or
+// hides the status bar; "View.MinimizeAll" and "View.ToggleMinimizeAll"
+// minimise the dock area and the track list together, or bring both back when
+// both were minimised; 33037 switches the dock area's automatic minimising
+// (turning it off brings a minimised dock area back).
+HRESULT ViewCommand_StatusBar(CommandCall* call);
+BOOL ViewCommand_IsStatusBarShown();
+HRESULT ViewCommand_MinimizeAll(CommandCall* call);
+HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);

@@ -12,6 +12,7 @@
 #include "shell/notifywindow.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
+#include "shell/scriptjob.h"
 
 namespace {
 
@@ -260,12 +261,29 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
   }
   if (!secondPass) return result;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  std::wstring scriptArguments;
   for (size_t i = begin; i < end; ++i) {
     const CommandLineItem& item = items[i];
     switch (item.option) {
       case CMDOPT_TIMEFORMAT:
+        break;  // kept for the render that follows
       case CMDOPT_SCRIPTARGS:
-        break;  // kept for the render and the scripts that follow
+        scriptArguments = item.value;  // for the scripts that follow
+        break;
+      case CMDOPT_SCRIPT:
+        result = ScriptJob_RunNow(item.value.c_str(), scriptArguments.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
+      case CMDOPT_QUESCRIPT:
+        result = FileCommand_QueueScript(nullptr, item.value.c_str(), scriptArguments.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
       case CMDOPT_SAVEAS:
         result = App_SaveProjectAs(item.value.c_str());
         if (FAILED(result)) {
@@ -274,11 +292,8 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
         }
         break;
       case CMDOPT_TIMESELECT:
-      case CMDOPT_QUESCRIPT:
       case CMDOPT_RENDERAS:
-      case CMDOPT_SCRIPT:
-        // Time selections, renders and scripts come with the timeline, the
-        // render engine and the scripting host.
+        // Time selections and renders come with the timeline and the render engine.
         AddDetail(E_NOTIMPL, IDS_OPTION_NOT_BUILT, item.value);
         return E_NOTIMPL;
       default:

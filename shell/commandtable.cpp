@@ -186,9 +186,9 @@ const CommandRow kRows[] = {
     RUN(32237, L"View.ScriptEdit", ViewCommand_ToolWindow),
     RUN(32238, L"View.MixConsole", ViewCommand_ToolWindow),
     RUN_RANGE(32239, 32249, L"View.Toolbar", ViewCommand_Toolbar),
-    NOT_BUILT(32954, L"View.StatusBar"),
-    NOT_BUILT(32270, L"View.MinimizeAll"),
-    NOT_BUILT(32271, L"View.ToggleMinimizeAll"),
+    RUN(32954, L"View.StatusBar", ViewCommand_StatusBar),
+    RUN(32270, L"View.MinimizeAll", ViewCommand_MinimizeAll),
+    RUN(32271, L"View.ToggleMinimizeAll", ViewCommand_MinimizeAll),
     TIMELINE(32272, L"View.ToggleLabels"),
     TIMELINE(32273, L"View.MinimizeLabels"),
     RUN(32274, L"View.MinimizeDock", ViewCommand_MinimizeDock),
@@ -198,7 +198,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32702, L"View.MixerPreviewFader"),
     FLIP(33007, L"View.AudioBusTracks"),
     FLIP(33040, L"View.VideoBusTrack"),
-    NOT_BUILT(33037, nullptr),  // dock area auto-minimise
+    RUN(33037, nullptr, ViewCommand_DockAutoMinimize),  // dock area auto-minimise
     FLIP(33038, L"View.ShowVideoEventEdgeFramesDuringEdits"),
     FLIP(33039, L"View.EventMediaMarkers"),
     FLIP(33044, nullptr),  // show media marker labels

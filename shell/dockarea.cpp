@@ -261,6 +261,9 @@ void DockArea_Detach(DockWindow* window) {
   if (!area) return;
   window->area = nullptr;
   window->flags &= ~DOCKF_MAXIMIZED;
+  window->tabFlashes = 0;
+  window->tabLit = false;
+  if (area->tabPressed == window) area->tabPressed = nullptr;
   area->docked.erase(std::remove(area->docked.begin(), area->docked.end(), window), area->docked.end());
   const int c = DockArea_FindColumnOfWindow(area, window);
   if (c < 0) return;
@@ -321,7 +324,10 @@ void DockArea_Layout(DockArea* area) {
       if (!column.tabs) column.tabs = DockTabs_Create(area, column.tabRect);
       else MoveWindow(column.tabs, column.tabRect.left, column.tabRect.top, column.tabRect.right - column.tabRect.left,
                       column.tabRect.bottom - column.tabRect.top, TRUE);
-      if (column.tabs) InvalidateRect(column.tabs, nullptr, TRUE);
+      if (column.tabs) {
+        DockTabs_SyncFlashTimer(column);
+        InvalidateRect(column.tabs, nullptr, TRUE);
+      }
     } else {
       column.tabRect = RECT{};
       DestroyTabs(column);

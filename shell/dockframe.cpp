@@ -198,3 +198,14 @@ void DockFrame_OnNcMouseLeave(DockWindow* w) {
   if (DockWindow_IsDocked(w)) DockFrame_PaintDocked(w);
   else if (w->flags & DOCKF_SMALL_CAPTION) DockFrame_PaintSmallCaption(w);
 }
+
+void DockFrame_PaintDropOutline(HDC dc, const RECT& client) {
+  RECT band = client;
+  HBRUSH highlight = Skin_GetBrush(COLOR_HIGHLIGHT);  // the selection colour: the drop stands out on any face
+  for (int i = 0; i < kDockDropOutlineWidth; ++i) {
+    FrameRect(dc, &band, highlight);
+    InflateRect(&band, -1, -1);
+  }
+  RECT edge = client;
+  DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+}

@@ -31,3 +31,8 @@ void DockFrame_PaintSmallCaption(DockWindow* window);
 void DockFrame_OnNcMouseMove(DockWindow* window, LRESULT hit);
 // WM_NCMOUSELEAVE: nothing is hot any more.
 void DockFrame_OnNcMouseLeave(DockWindow* window);
+
+// The outline a window shows while a drag would dock it where it stands: a
+// raised edge and a band in the selection colour inside the client.
+constexpr int kDockDropOutlineWidth = 3;
+void DockFrame_PaintDropOutline(HDC dc, const RECT& client);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/shellprefs.h"
 #include "kernel/qzmetric.h"
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
@@ -128,4 +129,22 @@ HRESULT DockWindow_LoadPlacement(DockWindow* w, int metric, RECT* rect) {
     w->dockB = record.dockB;
   }
   return S_OK;
+}
+
+void Frame_ToggleStatusBar(FrameContext* context) {
+  g_shellPrefs.statusBarShown = g_shellPrefs.statusBarShown ? 0 : 1;
+  if (!context || !context->statusBar) return;
+  ShowWindow(context->statusBar, g_shellPrefs.statusBarShown ? SW_SHOWNA : SW_HIDE);
+  Frame_Relayout(context);
+}
+
+bool Frame_IsStatusBarShown(const FrameContext* context) {
+  return context && context->statusBar && (GetWindowLongW(context->statusBar, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool Frame_IsLargeEnough() {
+  HWND frame = Frame_GetWindow();
+  RECT r{};
+  if (!frame || !GetWindowRect(frame, &r)) return false;
+  return r.right - r.left >= g_shellPrefs.minUsableWidth && r.bottom - r.top >= g_shellPrefs.minUsableHeight;
 }

@@ -20,6 +20,13 @@ void Frame_SetDockMinimized(FrameContext* context, bool minimized);
 // 2 above to 2 below the split on the dock side. 0x8004E01B without a frame.
 HRESULT Frame_GetDockSplitterRect(RECT* out);
 constexpr HRESULT kFrameMissing = static_cast<HRESULT>(0x8004E01B);
+// Shows or hides the status bar (the preference follows) and lays the frame
+// out again, so that the dock area and main pane take or give back its room.
+void Frame_ToggleStatusBar(FrameContext* context);
+bool Frame_IsStatusBarShown(const FrameContext* context);
+// The frame window is at least "Min Usable X Frame Size" wide and "Min Usable
+// Y Frame Size" high; false without a frame.
+bool Frame_IsLargeEnough();
 
 // A floating window takes the focus; a docked one un-minimises the main
 // dock area it sits in and becomes its column's shown tab, focused.

@@ -18,6 +18,14 @@ constexpr COLORREF kStripColour = RGB(0x40, 0x40, 0x40);
 constexpr COLORREF kTabColour = RGB(0x5A, 0x5A, 0x5A);
 constexpr COLORREF kActiveTabColour = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kTabTextColour = RGB(0xF0, 0xF0, 0xF0);
+constexpr COLORREF kFlashTabColour = RGB(0xD0, 0x90, 0x30);
+constexpr int kFlashCount = 6;  // a request to flash lights the tab up three times
+
+DockArea* AreaOf(HWND strip) { return reinterpret_cast<DockArea*>(GetWindowLongPtrW(strip, GWLP_USERDATA)); }
+
+bool AnyFlashing(const DockColumn& column) {
+  return std::any_of(column.windows.begin(), column.windows.end(), [](const DockWindow* w) { return w->tabFlashes != 0; });
+}
 
 int ColumnOfStrip(const DockArea* area, HWND strip) {
   for (size_t c = 0; c < area->columns.size(); ++c) {
@@ -42,7 +50,8 @@ void Paint(HWND window, HDC dc) {
   for (size_t t = 0; t < column.windows.size(); ++t) {
     RECT tab{};
     DockTabs_GetTabRect(area, c, static_cast<int>(t), &tab);
-    HBRUSH fill = CreateSolidBrush(column.windows[t] == column.active ? kActiveTabColour : kTabColour);
+    const DockWindow* w = column.windows[t];
+    HBRUSH fill = CreateSolidBrush(w->tabLit ? kFlashTabColour : w == column.active ? kActiveTabColour : kTabColour);
     FillRect(dc, &tab, fill);
     DeleteObject(fill);
     DrawTextW(dc, column.windows[t]->title, -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -72,6 +81,57 @@ void SelectHovered(DockArea* area, HWND strip) {
   if (tab >= 0) DockArea_SelectTab(area, area->columns[c].windows[tab], false);
 }
 
+// One step of every flashing tab of the strip's column.
+void FlashStep(HWND strip) {
+  DockArea* area = AreaOf(strip);
+  const int c = area ? ColumnOfStrip(area, strip) : -1;
+  if (c < 0) {
+    KillTimer(strip, kDockFlashTimer);
+    return;
+  }
+  DockColumn& column = area->columns[c];
+  for (DockWindow* w : column.windows) {
+    if (w->tabFlashes == 0) continue;
+    w->tabLit = !w->tabLit;
+    if (w->tabFlashes > 0 && --w->tabFlashes == 0) w->tabLit = false;
+  }
+  DockTabs_SyncFlashTimer(column);
+  InvalidateRect(strip, nullptr, FALSE);
+}
+
+// The tab held by the mouse follows it along the strip; leaving the strip
+// upwards or downwards hands the press over to the window's own drag, which
+// tears it off once it has gone far enough.
+void TabDragMove(DockArea* area, HWND strip, POINT point) {
+  DockWindow* held = area->tabPressed;
+  const int c = ColumnOfStrip(area, strip);
+  if (!held || c < 0) return;
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int slack = GetSystemMetrics(SM_CYDRAG);
+  if (point.y < client.top - slack || point.y >= client.bottom + slack) {
+    POINT press = area->tabPressPoint;
+    ClientToScreen(strip, &press);
+    area->tabPressed = nullptr;
+    ReleaseCapture();
+    DockWindow_BeginDrag(held, press);
+    return;
+  }
+  std::vector<DockWindow*>& windows = area->columns[c].windows;
+  const auto from = std::find(windows.begin(), windows.end(), held);
+  if (from == windows.end()) return;
+  RECT first{};
+  if (!DockTabs_GetTabRect(area, c, 0, &first)) return;
+  const int width = std::max(1, static_cast<int>(first.right - first.left) + 1);
+  const int last = static_cast<int>(windows.size()) - 1;
+  const int to = std::clamp(static_cast<int>(point.x) / width, 0, last);
+  const int at = static_cast<int>(from - windows.begin());
+  if (to == at) return;
+  if (to < at) std::rotate(windows.begin() + to, from, from + 1);
+  else std::rotate(from, from + 1, windows.begin() + to + 1);
+  DockArea_Layout(area);  // renumbers the tabs and repaints the strip
+}
+
 LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
@@ -86,11 +146,16 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (area && area->hoverStrip == window) DockArea_OnDragOver(area, window, 0, area->hoverPoint, DOCKDRAG_HOVER);
         return 0;
       }
+      if (wParam == kDockFlashTimer) {
+        FlashStep(window);
+        return 0;
+      }
       break;
     case WM_NCDESTROY: {
       auto* area = reinterpret_cast<DockArea*>(GetWindowLongPtrW(window, GWLP_USERDATA));
       if (area && area->hoverStrip == window) area->hoverStrip = nullptr;
       if (area && area->hoverTarget) area->hoverTarget->Revoke(window, kDragKindGeneral);
+      if (area && area->tabPressed && GetCapture() == window) area->tabPressed = nullptr;
       break;
     }
     case WM_PAINT: {
@@ -109,8 +174,28 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (tab < 0) return 0;
       DockWindow* target = area->columns[c].windows[tab];
       DockArea_SelectTab(area, target, false);
-      ClientToScreen(window, &point);
-      DockWindow_BeginDrag(target, point);
+      area->tabPressed = target;
+      area->tabPressPoint = point;
+      SetCapture(window);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      DockArea* area = AreaOf(window);
+      if (area && area->tabPressed && GetCapture() == window) {
+        TabDragMove(area, window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE: {
+      DockArea* area = AreaOf(window);
+      if (area) area->tabPressed = nullptr;
+      if (GetCapture() == window) ReleaseCapture();
+      return 0;
+    }
+    case WM_CAPTURECHANGED: {
+      DockArea* area = AreaOf(window);
+      if (area && reinterpret_cast<HWND>(lParam) != window) area->tabPressed = nullptr;
       return 0;
     }
   }
@@ -205,4 +290,47 @@ int DockTabs_HitTest(const DockArea* area, int column, POINT client) {
     if (DockTabs_GetTabRect(area, column, t, &tab) && PtInRect(&tab, client)) return t;
   }
   return -1;
+}
+
+void DockTabs_SyncFlashTimer(const DockColumn& column) {
+  if (!column.tabs) return;
+  if (AnyFlashing(column)) SetTimer(column.tabs, kDockFlashTimer, kDockFlashTimerMs, nullptr);
+  else KillTimer(column.tabs, kDockFlashTimer);
+}
+
+HRESULT DockArea_GetWindowInfo(DockArea* area, int kind, int request, RECT* out) {
+  if (!area) return E_INVALIDARG;
+  int c = -1;
+  DockWindow* found = nullptr;
+  for (size_t i = 0; i < area->columns.size() && !found; ++i) {
+    for (DockWindow* w : area->columns[i].windows) {
+      if (w->kind == kind) {
+        found = w;
+        c = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (!found) return kDockKindNotInArea;
+  DockColumn& column = area->columns[c];
+  switch (request) {
+    case DOCKINFO_COLUMN_RECT:
+      if (!out) return E_POINTER;
+      *out = column.rect;
+      MapWindowPoints(area->window, nullptr, reinterpret_cast<POINT*>(out), 2);
+      return S_OK;
+    case DOCKINFO_FLASH:
+    case DOCKINFO_FLASH_UNTIL_STOPPED:
+      found->tabFlashes = request == DOCKINFO_FLASH ? kFlashCount : -1;
+      break;
+    case DOCKINFO_STOP_FLASHING:
+      found->tabFlashes = 0;
+      found->tabLit = false;
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  DockTabs_SyncFlashTimer(column);
+  if (column.tabs) InvalidateRect(column.tabs, nullptr, FALSE);
+  return S_OK;
 }

@@ -17,6 +17,7 @@ enum DockFlag : uint32_t {
   DOCKF_TOOLBAR_CAPABLE = 0x20,  // may switch to toolbar style (the same bit as the thin border)
   DOCKF_KEEP_FLOAT_SIZE = 0x80,  // a drag that will dock remembered the floating size
   DOCKF_MAXIMIZED = 0x40000,     // maximised in its dock column
+  DOCKF_FORWARD_KEYS = 0x80000,  // key messages go on to the main window
   DOCKF_SMALL_CAPTION = 0x100000,  // floats with its own small caption instead of the system's
 };
 constexpr uint32_t kDockStateDocked = DOCKF_ALLOWED | DOCKF_ATTACHED;
@@ -82,6 +83,8 @@ struct DockWindow {
   int hotButton;        // HTCLOSE or HTMAXBUTTON under the pointer, else 0
   bool captionHot;      // the pointer is over the own small caption
   bool trackingLeave;   // non-client mouse-leave tracking is armed
+  int tabFlashes;       // tab flashes still to come: 0 none, -1 until stopped
+  bool tabLit;          // the tab shows its flash colour now
   wchar_t title[64];
 };
 
@@ -112,6 +115,8 @@ struct DockArea {
   DWORD hoverStart;    // tick of the hover's first call
   POINT hoverPoint;    // in the strip's client coordinates
   CQzDropTarget* hoverTarget;  // registered on every tab strip of the area; lives with the area
+  DockWindow* tabPressed;  // the window whose tab the mouse holds in a strip, or null
+  POINT tabPressPoint;     // in that strip's client coordinates
 };
 
 struct DockManager {

@@ -28,6 +28,7 @@ constexpr UINT IDS_DOCK_EMPTY_WINDOW = 46850;
 constexpr int kFormNarrowWidth = 40;  // a narrower target takes a dropped window as a tab
 constexpr int kFormTabMin = 40;
 constexpr int kFormTabMax = 100;
+constexpr UINT kLastForwardedKeyMessage = WM_KEYFIRST + 9;  // WM_KEYDOWN to WM_UNICHAR
 
 DockWindow* RecordOf(HWND window) { return reinterpret_cast<DockWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -71,6 +72,7 @@ void PaintClient(DockWindow* w) {
   const ToolWindowHeader header = ToolWindow_LayoutHeader(w->window, nullptr, 0);
   ToolWindow_PaintHeader(dc, header, w->title, nullptr, DockWindow_IsDocked(w) || w->dragState != DOCKDRAG_NONE);
   ToolWindow_PaintEmptyText(dc, client, header.header.bottom, QzGetString(nullptr, IDS_DOCK_EMPTY_WINDOW));
+  if (DockWindow_IsDockingDrag(w)) DockFrame_PaintDropOutline(dc, client);
   EndPaint(w->window, &ps);
 }
 
@@ -152,6 +154,7 @@ void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
   DropTarget target;
   if (!ctrl && (w->flags & DOCKF_ALLOWED)) target = FindDropTarget(w, screen, moving);
   if (!target.area && !target.window) {
+    if (w->flags & DOCKF_KEEP_FLOAT_SIZE) InvalidateRect(w->window, nullptr, TRUE);  // the outline goes
     w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
     w->slotA = kDockWordNoSlot;
     w->slotB = 0;
@@ -163,6 +166,7 @@ void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
   if (!(w->flags & DOCKF_KEEP_FLOAT_SIZE)) {
     w->dockSize = SIZE{moving.right - moving.left, moving.bottom - moving.top};
     w->flags |= DOCKF_KEEP_FLOAT_SIZE;
+    InvalidateRect(w->window, nullptr, TRUE);  // outlined while it would dock
   }
   HWND shownIn = nullptr;
   if (target.area) {
@@ -238,6 +242,10 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   }
   if (!w) return DefWindowProcW(window, message, wParam, lParam);
+  if ((w->flags & DOCKF_FORWARD_KEYS) && message >= WM_KEYFIRST && message <= kLastForwardedKeyMessage && w->manager &&
+      w->manager->host) {
+    return SendMessageW(w->manager->host, message, wParam, lParam);
+  }
   const bool docked = DockWindow_IsDocked(w);
   switch (message) {
     case WM_NCCALCSIZE:
@@ -356,6 +364,10 @@ void Restyle(HWND window, DWORD style, DWORD exStyle) {
 }
 
 }  // namespace
+
+bool DockWindow_IsDockingDrag(const DockWindow* w) {
+  return w && w->dragState != DOCKDRAG_NONE && (w->flags & DOCKF_KEEP_FLOAT_SIZE) != 0;
+}
 
 bool DockWindow_IsDocked(const DockWindow* window) {
   return window && (window->flags & DOCKF_STATE_MASK & kDockStateDocked) == kDockStateDocked;

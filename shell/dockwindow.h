@@ -33,3 +33,5 @@ void DockWindow_Float(DockWindow* window, const RECT& rect);
 // Starts the window's own drag at a screen point with the mouse captured.
 void DockWindow_BeginDrag(DockWindow* window, POINT screen);
 bool DockWindow_IsDocked(const DockWindow* window);
+// A drag of the window is running and would dock it where it is now shown.
+bool DockWindow_IsDockingDrag(const DockWindow* window);

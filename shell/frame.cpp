@@ -39,6 +39,7 @@
 #include "shell/prefsstore.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
+#include "shell/shellprefs.h"
 #include "shell/splashscreen.h"
 #include "shell/statusbar.h"
 #include "shell/trackspanerefresh.h"
@@ -161,7 +162,9 @@ void LayOut(FrameContext* context) {
   if (!context->mainPane) return;
   RECT client{};
   GetClientRect(context->frame, &client);
-  const int statusHeight = context->statusBar && IsWindowVisible(context->statusBar) ? StatusBar_GetHeight() : 0;
+  // The bar's own visibility counts, not its parent's: a frame laid out before it is shown keeps the bar's room.
+  const bool barShown = context->statusBar && (GetWindowLongW(context->statusBar, GWL_STYLE) & WS_VISIBLE);
+  const int statusHeight = barShown ? StatusBar_GetHeight() : 0;
   context->layoutValues.statusHeight = statusHeight;
   if (context->statusBar) {
     MoveWindow(context->statusBar, 0, client.bottom - statusHeight, client.right, statusHeight, TRUE);
@@ -197,6 +200,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
   context->statusBar = StatusBar_Create(window, kStatusBarControlId);
   if (!context->statusBar) return -1;
+  if (!g_shellPrefs.statusBarShown) ShowWindow(context->statusBar, SW_HIDE);
   FrameToolbar_Create(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
@@ -350,6 +354,12 @@ void Frame_ShowProject(QZPROJECT* project) {
   if (g_context && g_context->timeline) TrackView_AttachProject(g_context->timeline->ctx, project);
 }
 HWND Frame_GetWindow() { return g_frame; }
+
+void Frame_Relayout(FrameContext* context) {
+  if (!context || !context->frame) return;
+  LayOut(context);
+  InvalidateRect(context->frame, nullptr, FALSE);
+}
 
 HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));

@@ -62,6 +62,8 @@ int Frame_Teardown(HINSTANCE instance);
 // The current frame's context and window, or null.
 FrameContext* Frame_GetContext();
 HWND Frame_GetWindow();
+// Lays out the band, status bar, dock area and main pane again and repaints.
+void Frame_Relayout(FrameContext* context);
 LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Shows `project` (null: none) in the frame's Tracks pane. Called whenever the

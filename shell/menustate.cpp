@@ -13,11 +13,14 @@
 #include "shell/preferencecommands.h"
 #include "shell/programstate.h"
 #include "shell/recentfiles.h"
+#include "shell/shellprefs.h"
 #include "shell/windowlayouts.h"
 
 namespace {
 
 constexpr int kMenuTextCapacity = 128;
+constexpr UINT kViewStatusBarCommand = 32954;         // "View.StatusBar"
+constexpr UINT kViewDockAutoMinimizeCommand = 33037;  // the dock area's automatic minimising
 
 // Enabled only when the condition holds and the command can run now.
 void Enable(HMENU menu, UINT id, bool condition) {
@@ -122,6 +125,8 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
   }
   Enable(popup, CMD_VIEW_MEDIA_MARKER_LABELS, g_appPrefs.editing.showEventMediaMarkers != 0);
   Check(popup, CMD_VIEW_TOOLBAR, FrameToolbar_IsMainShown() != FALSE);
+  Check(popup, kViewStatusBarCommand, ViewCommand_IsStatusBarShown() != FALSE);
+  Check(popup, kViewDockAutoMinimizeCommand, g_shellPrefs.dockAutoMinimize != 0);
 }
 
 void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {

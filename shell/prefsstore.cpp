@@ -199,6 +199,14 @@ void ShellPrefs_LoadFrom(HQZMETRIC key, ShellPrefs* prefs) {
     prefs->checksum = static_cast<uint32_t>(value);
   }
   if (FAILED(QzGetMetricStringEx(key, kPrefMetricImageEditor, prefs->imageEditor, 260, L""))) prefs->imageEditor[0] = L'\0';
+  if (QzGetMetricEx(key, kPrefMetricStatusBarShown, &value, 0, 0, 1) == S_OK) prefs->statusBarShown = value;
+  if (QzGetMetricEx(key, kPrefMetricDockAutoMinimize, &value, 0, 0, 1) == S_OK) prefs->dockAutoMinimize = value;
+  if (QzGetMetricEx(key, kPrefMetricMinUsableWidth, &value, 0, 0, kMinUsableFrameSizeLimit) == S_OK) {
+    prefs->minUsableWidth = value;
+  }
+  if (QzGetMetricEx(key, kPrefMetricMinUsableHeight, &value, 0, 0, kMinUsableFrameSizeLimit) == S_OK) {
+    prefs->minUsableHeight = value;
+  }
 }
 
 void ShellPrefs_SaveTo(HQZMETRIC key, const ShellPrefs& prefs) {
@@ -210,6 +218,10 @@ void ShellPrefs_SaveTo(HQZMETRIC key, const ShellPrefs& prefs) {
   };
   saveInt(kPrefMetricSoundEditorKind, prefs.soundEditorKind, defaults.soundEditorKind);
   saveInt(kPrefMetricPassOnExceptions, prefs.passOnExceptions, defaults.passOnExceptions);
+  saveInt(kPrefMetricStatusBarShown, prefs.statusBarShown, defaults.statusBarShown);
+  saveInt(kPrefMetricDockAutoMinimize, prefs.dockAutoMinimize, defaults.dockAutoMinimize);
+  saveInt(kPrefMetricMinUsableWidth, prefs.minUsableWidth, defaults.minUsableWidth);
+  saveInt(kPrefMetricMinUsableHeight, prefs.minUsableHeight, defaults.minUsableHeight);
   QzSetMetric(key, kPrefMetricChecksum, static_cast<int32_t>(prefs.checksum));  // always written
   if (prefs.imageEditor[0]) QzSetMetricString(key, kPrefMetricImageEditor, prefs.imageEditor);
   else QzDeleteMetric(key, kPrefMetricImageEditor);

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "shell/shellprefs.h"
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
@@ -314,11 +315,10 @@ void WindowSet_Capture(FrameContext* context) {
   const RECT* areas = set.areaRects;
   RECT keptAreas[kWindowSetAreas];
   std::memcpy(keptAreas, areas, sizeof(keptAreas));
-  const int32_t autoMinimize = set.dockAutoMinimize;
   set = WindowSet{};
   set.timeDisplay = timeDisplay;  // no time display window yet: its entry is kept as it was
   std::memcpy(set.areaRects, keptAreas, sizeof(keptAreas));
-  set.dockAutoMinimize = autoMinimize;
+  set.dockAutoMinimize = g_shellPrefs.dockAutoMinimize;
   if (!context) return;
   WindowSet_CaptureDocks(context->docks, &set);
   const FrameLayoutValues& v = context->layoutValues;
@@ -346,6 +346,7 @@ HRESULT Frame_ApplyWindowSet(FrameContext* context, const WindowSet& set) {
   FrameLayoutValues& v = context->layoutValues;
   v.dockAtTop = applied.dockAtTop != 0;
   v.dockMinimized = applied.dockMinimized != 0;
+  g_shellPrefs.dockAutoMinimize = applied.dockAutoMinimize != 0 ? 1 : 0;
   if (applied.dockHeight > 0) {
     v.upperHeight = applied.dockHeight;
     v.lowerHeight = applied.dockHeight;
@@ -369,6 +370,7 @@ HRESULT Frame_ResetWindowLayout(FrameContext* context) {
   if (context->frame) SetWindowPlacement(context->frame, &placement);
   context->layoutValues.dockAtTop = true;
   context->layoutValues.dockMinimized = false;
+  g_shellPrefs.dockAutoMinimize = 0;
   WindowSet set{};
   HRESULT hr = WindowSet_MakeDefault(&set, placement, screen);
   if (FAILED(hr)) return hr;

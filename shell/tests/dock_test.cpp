@@ -443,4 +443,128 @@ TEST_F(DockTest, RandomMouseRunsKeepTheLayoutSound) {
   }
 }
 
+// Tabs follow the mouse along their strip: each drag is a table row of the
+// tab pressed and the tab it is dropped on, with the column's order after it.
+// The windows stay docked and their tab numbers follow the new order.
+TEST_F(DockTest, TabsReorderByDraggingThemAlongTheStrip) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kExplorer, {kExplorer, kTrimmer, kMixer}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  DockArea* area = manager->mainArea;
+  ASSERT_EQ(area->columns.size(), 1u);
+  struct Case {
+    int from, to;
+    std::vector<int> order;
+  };
+  const Case cases[] = {{0, 2, {kTrimmer, kMixer, kExplorer}},
+                        {2, 0, {kExplorer, kTrimmer, kMixer}},
+                        {1, 2, {kExplorer, kMixer, kTrimmer}},
+                        {1, 1, {kExplorer, kMixer, kTrimmer}},
+                        {2, 0, {kTrimmer, kExplorer, kMixer}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tab " << c.from << " to " << c.to);
+    HWND strip = area->columns[0].tabs;
+    ASSERT_NE(strip, nullptr);
+    RECT from{}, to{};
+    ASSERT_TRUE(DockTabs_GetTabRect(area, 0, c.from, &from));
+    ASSERT_TRUE(DockTabs_GetTabRect(area, 0, c.to, &to));
+    POINT press{(from.left + from.right) / 2, (from.top + from.bottom) / 2};
+    POINT drop{(to.left + to.right) / 2, press.y};
+    ClientToScreen(strip, &press);
+    ClientToScreen(strip, &drop);
+    DockWindow* held = area->columns[0].windows[c.from];
+    Drag(strip, press, drop);
+    EXPECT_EQ(GetCapture(), nullptr);
+    std::vector<int> order;
+    for (const DockWindow* w : area->columns[0].windows) {
+      order.push_back(w->kind);
+      EXPECT_TRUE(DockWindow_IsDocked(w));
+      EXPECT_EQ(DockWordB_Tab(w->dockB), static_cast<int>(order.size()) - 1) << "kind " << w->kind;
+    }
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(area->columns[0].active, held) << "the dragged tab is shown";
+    EXPECT_EQ(Tree().columns[0].kinds, c.order);
+  }
+}
+
+// A tab asked to flash alternates with its flash colour on each step of the
+// strip's timer: three times for request 1, until request 3 for request 2.
+// Request 0 gives the column's screen rectangle; a kind not in the area is not found.
+TEST_F(DockTest, TabsFlashWhenAskedAndStopWhenTold) {
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  DockArea* area = manager->mainArea;
+  DockWindow* trimmer = DockManager_FindKind(manager, kTrimmer);
+  HWND strip = area->columns[0].tabs;
+  ASSERT_NE(strip, nullptr);
+  auto step = [&] { SendMessageW(strip, WM_TIMER, kDockFlashTimer, 0); };
+
+  ASSERT_EQ(DockArea_GetWindowInfo(area, kTrimmer, DOCKINFO_FLASH, nullptr), S_OK);
+  std::vector<bool> lit;
+  for (int i = 0; i < 8; ++i) {
+    step();
+    lit.push_back(trimmer->tabLit);
+  }
+  EXPECT_EQ(lit, (std::vector<bool>{true, false, true, false, true, false, false, false}));
+  EXPECT_EQ(trimmer->tabFlashes, 0);
+
+  ASSERT_EQ(DockArea_GetWindowInfo(area, kTrimmer, DOCKINFO_FLASH_UNTIL_STOPPED, nullptr), S_OK);
+  for (int i = 0; i < 21; ++i) step();
+  EXPECT_TRUE(trimmer->tabLit) << "still flashing after 21 steps";
+  ASSERT_EQ(DockArea_GetWindowInfo(area, kTrimmer, DOCKINFO_STOP_FLASHING, nullptr), S_OK);
+  EXPECT_FALSE(trimmer->tabLit);
+  step();
+  EXPECT_FALSE(trimmer->tabLit);
+
+  RECT column{};
+  ASSERT_EQ(DockArea_GetWindowInfo(area, kMixer, DOCKINFO_COLUMN_RECT, &column), S_OK);
+  RECT expected = area->columns[1].rect;
+  MapWindowPoints(area->window, nullptr, reinterpret_cast<POINT*>(&expected), 2);
+  EXPECT_TRUE(EqualRect(&column, &expected));
+  EXPECT_EQ(DockArea_GetWindowInfo(area, 9, DOCKINFO_FLASH, nullptr), kDockKindNotInArea);
+  EXPECT_EQ(DockArea_GetWindowInfo(area, kMixer, 7, nullptr), E_INVALIDARG);
+  EXPECT_EQ(DockArea_GetWindowInfo(area, kMixer, DOCKINFO_COLUMN_RECT, nullptr), E_POINTER);
+}
+
+// A window that forwards its keys hands every key message to the main window;
+// one that does not keeps them.
+TEST_F(DockTest, KeysOfAForwardingWindowGoToTheMainWindow) {
+  static std::vector<UINT> heard;
+  heard.clear();
+  const WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC));
+  SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) heard.push_back(m);
+    return DefWindowProcW(w, m, wp, lp);
+  }));
+  DockWindow* explorer = Open(kExplorer);
+  ASSERT_NE(explorer, nullptr);
+  const UINT keys[] = {WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+  for (UINT key : keys) SendMessageW(explorer->window, key, 'A', 1);
+  EXPECT_TRUE(heard.empty());
+  explorer->flags |= DOCKF_FORWARD_KEYS;
+  for (UINT key : keys) SendMessageW(explorer->window, key, 'A', 1);
+  EXPECT_EQ(heard, std::vector<UINT>(std::begin(keys), std::end(keys)));
+  SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+}
+
+// While a drag would dock the window where it stands, the window is outlined;
+// dragged away from every area it is not, and dropping ends the outline.
+TEST_F(DockTest, ADockingDragOutlinesTheWindowOnlyOverADockArea) {
+  DockWindow* explorer = Open(kExplorer);
+  ASSERT_NE(explorer, nullptr);
+  const POINT from = CaptionPoint(explorer->window);
+  Press(explorer->window, from);
+  EXPECT_FALSE(DockWindow_IsDockingDrag(explorer));
+  const RECT r = WindowRect(explorer->window);
+  const POINT overArea{from.x + 50 - r.left, from.y + 20 - r.top};
+  for (int i = 1; i <= 4; ++i) MoveTo(POINT{from.x + (overArea.x - from.x) * i / 4, from.y + (overArea.y - from.y) * i / 4});
+  EXPECT_TRUE(DockWindow_IsDockingDrag(explorer));
+  MoveTo(from);
+  EXPECT_FALSE(DockWindow_IsDockingDrag(explorer)) << "back where it floats";
+  MoveTo(overArea);
+  EXPECT_TRUE(DockWindow_IsDockingDrag(explorer));
+  Release(overArea);
+  EXPECT_FALSE(DockWindow_IsDockingDrag(explorer));
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+}
+
 }  // namespace

@@ -12,8 +12,11 @@
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/framedocks.h"
+#include "shell/shellprefs.h"
 #include "shell/windowset.h"
 #include "shell/tests/framefixture.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/tracklist.h"
 
 namespace {
 
@@ -273,6 +276,116 @@ TEST_F(FrameDocksTest, APlacementMetricRestoresFloatingAndDockedWindows) {
   ASSERT_EQ(QzSetMetricBinary(key, kMetric, shorter, sizeof(shorter)), S_OK);
   EXPECT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_FALSE);
   EXPECT_FALSE(DockWindow_IsDocked(explorer));
+}
+
+
+// The popup of the frame's menu bar that holds the command, opened as the system opens it.
+HMENU OpenPopupWith(HWND frame, UINT id) {
+  HMENU bar = GetMenu(frame);
+  for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    if (GetMenuState(popup, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+    return popup;
+  }
+  return nullptr;
+}
+
+// "View.StatusBar" hides the status bar, the main pane takes its room and the
+// menu item loses its check; the preference follows, and a new frame starts
+// without the bar until the command shows it again.
+TEST_F(FrameDocksTest, TheStatusBarCommandGivesItsRoomToTheMainPane) {
+  constexpr UINT kStatusBar = 32954;
+  HWND bar = Context()->statusBar;
+  ASSERT_NE(bar, nullptr);
+  const int barHeight = Context()->layoutValues.statusHeight;
+  ASSERT_GT(barHeight, 0);
+  const RECT before = ChildRect(Context()->mainPane);
+  HMENU view = OpenPopupWith(frame, kStatusBar);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(GetMenuState(view, kStatusBar, MF_BYCOMMAND) & MF_CHECKED);
+
+  EXPECT_EQ(Send(kStatusBar).result, S_OK);
+  EXPECT_FALSE(GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(g_shellPrefs.statusBarShown, 0);
+  EXPECT_EQ(Context()->layoutValues.statusHeight, 0);
+  EXPECT_EQ(ChildRect(Context()->mainPane).bottom, before.bottom + barHeight);
+  OpenPopupWith(frame, kStatusBar);
+  EXPECT_FALSE(GetMenuState(view, kStatusBar, MF_BYCOMMAND) & MF_CHECKED);
+
+  Reopen();
+  EXPECT_FALSE(GetWindowLongW(Context()->statusBar, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(Send(kStatusBar).result, S_OK);
+  EXPECT_TRUE(GetWindowLongW(Context()->statusBar, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(g_shellPrefs.statusBarShown, 1);
+  EXPECT_EQ(ChildRect(Context()->mainPane).bottom, before.bottom);
+}
+
+// "View.MinimizeAll" and "View.ToggleMinimizeAll" minimise the dock area and
+// the track list together, and bring both back only when both were minimised.
+TEST_F(FrameDocksTest, MinimiseAllTakesTheDockAreaAndTheTrackListTogether) {
+  ASSERT_NE(Context()->timeline, nullptr);
+  TrackListState* list = TrackList_GetState(Context()->timeline->ctx);
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    UINT command;
+    bool dockBefore, listBefore, after;
+  };
+  const Case cases[] = {{32270, false, false, true}, {32270, true, false, true}, {32270, false, true, true},
+                        {32270, true, true, false},  {32271, false, false, true}, {32271, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << c.command << " dock " << c.dockBefore << " list " << c.listBefore);
+    Frame_SetDockMinimized(Context(), c.dockBefore);
+    if ((list->minimized != FALSE) != c.listBefore) TrackView_ToggleTrackListMinimized(Context()->timeline->ctx);
+    EXPECT_EQ(Send(c.command).result, S_OK);
+    EXPECT_EQ(Context()->layoutValues.dockMinimized, c.after);
+    EXPECT_EQ(list->minimized != FALSE, c.after);
+  }
+  if (list->minimized) TrackView_ToggleTrackListMinimized(Context()->timeline->ctx);
+}
+
+// 33037 switches the dock area's automatic minimising; switching it off
+// brings a minimised dock area back. The window set keeps the switch.
+TEST_F(FrameDocksTest, TheAutoMinimiseSwitchIsKeptByTheWindowSet) {
+  constexpr UINT kAutoMinimize = 33037;
+  g_shellPrefs.dockAutoMinimize = 0;
+  EXPECT_EQ(Send(kAutoMinimize).result, S_OK);
+  EXPECT_EQ(g_shellPrefs.dockAutoMinimize, 1);
+  EXPECT_FALSE(Context()->layoutValues.dockMinimized) << "switching it on leaves the area as it is";
+  HMENU popup = OpenPopupWith(frame, kAutoMinimize);
+  if (popup) EXPECT_TRUE(GetMenuState(popup, kAutoMinimize, MF_BYCOMMAND) & MF_CHECKED);
+
+  WindowSet_Capture(Context());
+  EXPECT_EQ(WindowSet_Current()->dockAutoMinimize, 1);
+  const WindowSet stored = *WindowSet_Current();
+  Frame_SetDockMinimized(Context(), true);
+  EXPECT_EQ(Send(kAutoMinimize).result, S_OK);
+  EXPECT_EQ(g_shellPrefs.dockAutoMinimize, 0);
+  EXPECT_FALSE(Context()->layoutValues.dockMinimized);
+
+  ASSERT_EQ(Frame_ApplyWindowSet(Context(), stored), S_OK);
+  EXPECT_EQ(g_shellPrefs.dockAutoMinimize, 1);
+  ASSERT_EQ(Frame_ResetWindowLayout(Context()), S_OK);
+  EXPECT_EQ(g_shellPrefs.dockAutoMinimize, 0);
+}
+
+// The frame counts as large enough from the smallest usable size on.
+TEST_F(FrameDocksTest, TheFrameIsLargeEnoughFromTheSmallestUsableSize) {
+  struct Case {
+    int width, height;
+    bool large;
+  };
+  g_shellPrefs.minUsableWidth = 640;
+  g_shellPrefs.minUsableHeight = 480;
+  const Case cases[] = {{640, 480, true}, {1000, 700, true}, {639, 700, false}, {1000, 479, false}, {200, 100, false}};
+  for (const Case& c : cases) {
+    SetWindowPos(frame, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Frame_IsLargeEnough(), c.large) << c.width << " x " << c.height;
+  }
+  Frame_Teardown(g_appState.instance);
+  EXPECT_FALSE(Frame_IsLargeEnough()) << "no frame";
+  frame = Frame_Create(g_appState.instance, nullptr);
+  ASSERT_NE(frame, nullptr);
 }
 
 }  // namespace

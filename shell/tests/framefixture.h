@@ -28,6 +28,7 @@
 #include "shell/organizelayouts.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
+#include "shell/shellprefs.h"
 #include "shell/windowlayouts.h"
 #include "timeline/edit/pastedialogs.h"
 
@@ -37,6 +38,7 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPrefs = new AppPrefs(g_appPrefs);
+    savedShellPrefs = g_shellPrefs;
     savedFlags = g_appState.flags;
     savedInstance = g_appState.instance;
     g_appState.instance = GetModuleHandleW(nullptr);
@@ -85,6 +87,7 @@ class FrameTest : public ::testing::Test {
     RemoveDirectoryW(tempFolder.c_str());
     g_appPrefs = *savedPrefs;
     delete savedPrefs;
+    g_shellPrefs = savedShellPrefs;
     g_appState.flags = savedFlags;
     g_appState.instance = savedInstance;
   }
@@ -180,6 +183,7 @@ class FrameTest : public ::testing::Test {
   }
 
   AppPrefs* savedPrefs = nullptr;
+  ShellPrefs savedShellPrefs;
   LONG savedFlags = 0;
   HINSTANCE savedInstance = nullptr;
   QuestionHook previousQuestion{};
