@@ -79,6 +79,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
                                             rate);
     scratch_.assign(kChunkSamples, 0.0f);
     renderers_.reserve(tracks);
+    preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -96,6 +97,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
 EngineMixer::~EngineMixer() {
   // The workers go first: none may still be in a track render.
   StreamWorkerPool_Destroy(&workers_);
+  preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
 }
 
@@ -134,8 +136,8 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   const HRESULT mixed = MixBuses();
   if (FAILED(mixed)) return mixed;
   haveChunk_ = true;
-  // The next chunk's media loads while this one is handed out.
-  EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
+  // The media around the next chunk loads while this one is handed out.
+  preroll_->Schedule(audible_, position + STREAMWORKERS_CHUNK);
   return S_OK;
 }
 

@@ -3,8 +3,8 @@
 // order, adds each audible track into its output and sends; on the caller's
 // thread each bus (after those that feed it) runs its effect chain and is
 // mixed into its output and sends, the master runs its chain and fader, and
-// buses on output ports are added beside it. Then it asks the disk reader for
-// the next chunk's media. The same plan gives the same samples with any
+// buses on output ports are added beside it. Then its read-ahead asks the
+// disk reader for the media around the next chunk. The same plan gives the same samples with any
 // worker count.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/engine/diskreader.h"
+#include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackfx.h"
@@ -36,6 +37,8 @@ class EngineMixer {
   // Reading on from where the last call ended continues the chunk in hand.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
+  // The read-ahead, for tests that look at what it holds.
+  EnginePreroll* GetPreroll() { return preroll_.get(); }
 
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
@@ -61,6 +64,7 @@ class EngineMixer {
   std::vector<int32_t> busOrder_;
   std::vector<std::unique_ptr<TrackFx>> busFx_;
   std::unique_ptr<TrackFx> masterFx_;
+  std::unique_ptr<EnginePreroll> preroll_;
   std::vector<float> scratch_;
   int64_t chunkStart_ = 0;
   bool haveChunk_ = false;

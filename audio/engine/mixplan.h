@@ -105,6 +105,7 @@ struct MixPlan {
   // What a hardware bus's gains are multiplied by: 1, or the dim attenuation
   // while the mix is played live with "Dim Mixer Output" on.
   float dimGain = 1.0f;
+  bool live = false;       // played (read ahead by the strobe), not rendered to a file
   bool recording = false;  // the transport records (monitor mode 2 adds the input then)
 };
 

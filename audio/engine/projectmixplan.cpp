@@ -140,6 +140,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   if (rate == 0) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_READ);
   plan_.format = MixPlan_Format(rate);
+  plan_.live = live;
   const int32_t buses = BusCount(project);
   for (int32_t n = 1; n <= buses; ++n) {
     MixerChannel* channel = FindBusChannel(project, n);
