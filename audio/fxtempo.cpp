@@ -425,6 +425,23 @@ void FxTempo_SetLoopPoint(BOOL looping, int64_t start, int64_t length) {
   InterlockedExchange(&g_loop.looping, looping ? 1 : 0);
 }
 
+BOOL FxTempo_GetLoopPoint(int64_t* start, int64_t* length) {
+  if (start) *start = InterlockedCompareExchange64(&g_loop.start, 0, 0);
+  if (length) *length = InterlockedCompareExchange64(&g_loop.length, 0, 0);
+  return InterlockedCompareExchange(&g_loop.looping, 0, 0) ? TRUE : FALSE;
+}
+
+void FxTempo_SetLoopTimes(QZPROJECT* project, BOOL active, int64_t start, int64_t length) {
+  WAVEFORMATEX mix{};
+  if (!active || start < 0 || length <= 0 || !project || FAILED(Project_GetAudioFormats(project, &mix, nullptr)) ||
+      !mix.nSamplesPerSec) {
+    FxTempo_SetLoopPoint(FALSE, 0, 0);
+    return;
+  }
+  const auto samples = [&](int64_t time) { return int64_t(std::floor(double(time) * 1e-7 * mix.nSamplesPerSec + 0.5)); };
+  FxTempo_SetLoopPoint(TRUE, samples(start), samples(length));
+}
+
 // The model's sync.
 
 void FxTempoHost_SyncWithProject(const QZTEMPOMAP* map) {

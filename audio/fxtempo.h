@@ -125,3 +125,9 @@ void FxTempoMap_SetAbsolute(BOOL absolute);
 void FxHost_NotifyMixer(uint32_t a, uint32_t b);
 // The engine's loop in samples at the project rate (looping 0: none).
 void FxTempo_SetLoopPoint(BOOL looping, int64_t start, int64_t length);
+// The engine's loop as the tempo host reads it; FALSE when there is none.
+BOOL FxTempo_GetLoopPoint(int64_t* start, int64_t* length);
+// The loop of a transport start (start and length in 100-ns units, active
+// flag) handed on as the engine's loop at the project's rate; no loop when it
+// is off, empty or the project has no audio format.
+void FxTempo_SetLoopTimes(QZPROJECT* project, BOOL active, int64_t start, int64_t length);

@@ -1,6 +1,7 @@
 #include "audio/transportoperations.h"
 
 #include "audio/engine/recorder.h"
+#include "audio/fxtempo.h"
 #include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
@@ -85,6 +86,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   transport->SetRate(rate);
   transport->SetEnd(end);
   transport->SetLoop(&loop);
+  FxTempo_SetLoopTimes(project, loop.active, loop.loopStart, loop.loopLength);
   Transport_SetRecordInputSwitch(FALSE);
   hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
   if (FAILED(hr)) QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
@@ -235,6 +237,7 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
     return hr;
   }
   transport->SetLoop(&loop);
+  FxTempo_SetLoopTimes(project, loop.active, loop.loopStart, loop.loopLength);
   transport->SetRate(1.0);
   transport->SetEnd(end < 0 ? QZT_NO_END : end);
   Transport_SetRecordInput(ArmedInput(project));

@@ -28,6 +28,11 @@ struct AppEnginePrefs {
   int32_t property129 = 0;
   double defaultPreviewLevel = 1.0;          // "Default Preview Level"
   int32_t dimMixerOutput = 0;                // "Dim Mixer Output"
+  int32_t dimAttenuation = 20;               // "Dim Attenuation", dB
+  float downmixFrontRatio = 1.0f;            // "5.1->Stereo Downmix front ratio"
+  float downmixRearRatio = 0.70710678f;      // "5.1->Stereo Downmix rear ratio"
+  float downmixCenterRatio = 0.70710678f;    // "5.1->Stereo Downmix center ratio"
+  int32_t normalizeDownmixLevels = 1;        // "Normalize Audio Downmix levels"
   int32_t midiDefaultSoftsynthType = 0;      // "MIDI Default Softsynth Type"
   // The saved MIDI port settings: one enable flag per port of the current driver type.
   uint8_t midiOutEnabled[128] = {};

@@ -439,6 +439,8 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
 
 int32_t DiskReader_GetBlockSize(DiskReader* r) { return r ? r->sizes.blockBytes : 0; }
 
+int32_t DiskReader_GetMaxBlocks(DiskReader* r) { return r ? r->sizes.maxBlocks : 0; }
+
 int32_t DiskReader_GetTotalBlocks(DiskReader* r) {
   if (!r) return 0;
   EnterCriticalSection(&r->lock);

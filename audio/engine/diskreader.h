@@ -112,6 +112,8 @@ void DiskReader_Flush(DiskReader* reader);
 void DiskReader_Purge(DiskReader* reader, IQzReadAudioStream* stream);
 int32_t DiskReader_GetBlockSize(DiskReader* reader);
 int32_t DiskReader_GetTotalBlocks(DiskReader* reader);
+// The most blocks the pool grows to.
+int32_t DiskReader_GetMaxBlocks(DiskReader* reader);
 // Stops the reader thread from taking loads (1) or lets it go on (0); a test hook
 // and the preroll's way to order a pass's requests before any is issued.
 void DiskReader_SetBusy(DiskReader* reader, int32_t busy);

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "audio/engine/outputfold.h"
 #include "kernel/qzaudiosamples.h"
+#include "model/mixer/mixdown.h"
 
 namespace {
 
@@ -134,10 +136,13 @@ HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settin
   g_engine = engine;
   // The clicks from the preferences or the program's own sounds.
   Metronome_Rebuild();
+  // The surround master's outputs of a mixdown fold 5.1 into narrower files this way.
+  BusRenderLayout_SetSurroundCallback(reinterpret_cast<void*>(&OutputFold_DownmixCallback));
   return S_OK;
 }
 
 void AudioEngine_Shutdown() {
+  if (g_engine) BusRenderLayout_SetSurroundCallback(nullptr);
   if (g_engine) g_engine->Release();
   g_engine = nullptr;
   if (g_host) g_host->Release();

@@ -4,6 +4,7 @@
 
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginemixer.h"
+#include "audio/engine/mixplan.h"
 #include "audio/engine/projectmixplan.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
@@ -19,6 +20,7 @@ struct MixdownSession {
   EngineMixer* mixer = nullptr;
   int64_t start = 0;    // the first frame of the render
   int64_t next = -1;    // the frame the last block ended at
+  bool live = false;    // played, not rendered to a file
 };
 
 std::mutex g_lock;
@@ -39,11 +41,11 @@ uint32_t RateOf(const QZPROJECT* project) {
   return props && props->sampleRate > 0 ? uint32_t(props->sampleRate) : kFallbackRate;
 }
 
-HRESULT BeginSession(QZPROJECT* project, int64_t frame) {
+HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
   EndSession();
   DiskReaderSettings settings;
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
-  if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, RateOf(project));
+  if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, RateOf(project), live);
   if (SUCCEEDED(hr)) hr = EngineMixer::Create(&g_session.plan.Plan(), g_session.reader, g_workers, &g_session.mixer);
   if (FAILED(hr)) {
     EndSession();
@@ -52,22 +54,23 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame) {
   g_session.project = project;
   g_session.start = frame;
   g_session.next = frame;
+  g_session.live = live;
   return S_OK;
 }
 
 // A block continues the render when it starts within the frames mixed so far
 // (a multi-stream render asks for each bus at the same frame).
-bool Continues(QZPROJECT* project, int64_t frame) {
-  return g_session.mixer && g_session.project == project && frame >= g_session.start && frame <= g_session.next;
+bool Continues(QZPROJECT* project, int64_t frame, bool live) {
+  return g_session.mixer && g_session.project == project && g_session.live == live && frame >= g_session.start &&
+         frame <= g_session.next;
 }
 
-HRESULT Render(void*, void* project, int32_t busId, int64_t frame, float* buffer, int32_t frames,
-               int32_t channels) {
-  if (!project || !buffer) return E_POINTER;
+HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, int32_t frames, int32_t channels,
+                    bool live) {
+  if (!p || !buffer) return E_POINTER;
   std::lock_guard<std::mutex> hold(g_lock);
-  auto* p = static_cast<QZPROJECT*>(project);
-  if (!Continues(p, frame)) {
-    const HRESULT hr = BeginSession(p, frame);
+  if (!Continues(p, frame, live)) {
+    const HRESULT hr = BeginSession(p, frame, live);
     if (FAILED(hr)) return hr;
   }
   // Bus ids count from 1; 0 and -1 are the master.
@@ -83,6 +86,11 @@ HRESULT Render(void*, void* project, int32_t busId, int64_t frame, float* buffer
   return S_OK;
 }
 
+HRESULT Render(void*, void* project, int32_t busId, int64_t frame, float* buffer, int32_t frames,
+               int32_t channels) {
+  return RenderBlock(static_cast<QZPROJECT*>(project), busId, frame, buffer, frames, channels, false);
+}
+
 void Finished(void* project) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_session.project == project) EndSession();
@@ -93,6 +101,10 @@ const AudioEngine_RenderCallbacks kCallbacks = {&Render, &Render, nullptr, &Fini
 }  // namespace
 
 const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks() { return &kCallbacks; }
+
+HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels) {
+  return RenderBlock(project, MIXPLAN_MASTER, frame, buffer, frames, channels, true);
+}
 
 void EngineMixdown_SetWorkerCount(int32_t workers) {
   std::lock_guard<std::mutex> hold(g_lock);

@@ -10,8 +10,14 @@
 
 #include "model/services/audioengine.h"
 
+struct QZPROJECT;
+
 // The callbacks to install with AudioEngine_SetRenderCallbacks.
 const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks();
+// The master's block of live playback: as the render callback, from a plan
+// built for playback ("Dim Mixer Output" applies); a render to a file and
+// playback never continue each other's mix.
+HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels);
 // Stream workers of the renders from now on (0: one per processor and one more).
 void EngineMixdown_SetWorkerCount(int32_t workers);
 // Frees the mixer and plan of the render in hand, if any.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/engine/busmix.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/trackmix.h"
 
@@ -68,8 +69,17 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
       trackSends_[i].assign(plan_->tracks[i].sends.size(), std::vector<float>(kChunkSamples));
     buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
     master_.assign(kChunkSamples, 0.0f);
+    output_.assign(kChunkSamples, 0.0f);
+    busOrder_ = MixPlan_BusOrder(*plan_);
+    const uint32_t rate = plan_->format.nSamplesPerSec;
+    for (const MixPlanBus& b : plan_->buses)
+      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate) : nullptr);
+    if (plan_->master.fxGraph)
+      masterFx_ = std::make_unique<TrackFx>(plan_->master.fxGraph, plan_->master.fxOwner, plan_->master.fxEnvelopes,
+                                            rate);
     scratch_.assign(kChunkSamples, 0.0f);
     renderers_.reserve(tracks);
+    preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -87,6 +97,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
 EngineMixer::~EngineMixer() {
   // The workers go first: none may still be in a track render.
   StreamWorkerPool_Destroy(&workers_);
+  preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
 }
 
@@ -122,12 +133,11 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // The sums, a slice of the chunk per worker.
   const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
   if (FAILED(summed)) return summed;
-  const WAVEFORMATEX& format = plan_->format;
-  for (size_t b = 0; b < buses_.size(); ++b)
-    BusMix_Fold(plan_->buses[b], format, buses_[b].data(), STREAMWORKERS_CHUNK, master_.data(), scratch_.data());
+  const HRESULT mixed = MixBuses();
+  if (FAILED(mixed)) return mixed;
   haveChunk_ = true;
-  // The next chunk's media loads while this one is handed out.
-  EnginePreroll_Issue(*plan_, audible_, reader_, position + STREAMWORKERS_CHUNK, STREAMWORKERS_CHUNK);
+  // The media around the next chunk loads while this one is handed out.
+  preroll_->Schedule(audible_, position + STREAMWORKERS_CHUNK);
   return S_OK;
 }
 
@@ -149,8 +159,42 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   return S_OK;
 }
 
+// Each bus after those that feed it: its chain, then into its output and
+// sends; then the master's chain and fader over what it was fed.
+HRESULT EngineMixer::MixBuses() {
+  const WAVEFORMATEX& format = plan_->format;
+  std::fill(output_.begin(), output_.end(), 0.0f);
+  for (int32_t index : busOrder_) {
+    const MixPlanBus& bus = plan_->buses[size_t(index)];
+    float* sum = buses_[size_t(index)].data();
+    if (!bus.active) {
+      std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
+      continue;
+    }
+    if (const auto& fx = busFx_[size_t(index)]) {
+      const HRESULT hr = fx->Process(sum, chunkStart_, STREAMWORKERS_CHUNK);
+      if (FAILED(hr)) return hr;
+    }
+    float* destination = bus.hardware                   ? output_.data()
+                         : bus.output == MIXPLAN_MASTER ? master_.data()
+                                                        : buses_[size_t(bus.output)].data();
+    BusMix_Output(bus, bus.hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination,
+                  scratch_.data());
+    for (const MixPlanSend& send : bus.sends)
+      BusMix_Send(bus, send, format, sum, chunkStart_, STREAMWORKERS_CHUNK, buses_[size_t(send.bus)].data(),
+                  scratch_.data());
+  }
+  if (masterFx_) {
+    const HRESULT hr = masterFx_->Process(master_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+    if (FAILED(hr)) return hr;
+  }
+  BusMix_Output(plan_->master, true, plan_->dimGain, format, master_.data(), chunkStart_, STREAMWORKERS_CHUNK,
+                output_.data(), scratch_.data());
+  return S_OK;
+}
+
 const float* EngineMixer::Destination(int32_t destination) const {
-  if (destination == MIXPLAN_MASTER) return master_.data();
+  if (destination == MIXPLAN_MASTER) return output_.data();
   if (destination >= 0 && size_t(destination) < buses_.size()) return buses_[size_t(destination)].data();
   return nullptr;
 }

@@ -1,18 +1,24 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
-// workers, each with its gains, envelopes and pans applied, then, on the
-// caller's thread and in track order, adds each audible track into its output
-// and sends, and folds the buses into the master; then it asks the disk reader for the next chunk's media. The same
-// plan gives the same samples with any worker count.
+// workers, each with its gains, envelopes and pans applied, then, in track
+// order, adds each audible track into its output and sends; on the caller's
+// thread each bus (after those that feed it) runs its effect chain and is
+// mixed into its output and sends, the master runs its chain and fader, and
+// buses on output ports are added beside it. Then its read-ahead asks the
+// disk reader for the media around the next chunk. The same plan gives the same samples with any
+// worker count.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "audio/engine/diskreader.h"
+#include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/streamworkers.h"
+#include "audio/engine/trackfx.h"
 #include "audio/engine/trackrender.h"
 
 class EngineMixer {
@@ -24,12 +30,15 @@ class EngineMixer {
   EngineMixer(const EngineMixer&) = delete;
   EngineMixer& operator=(const EngineMixer&) = delete;
 
-  // Writes `frames` frames of the destination (MIXPLAN_MASTER or a bus) from
+  // Writes `frames` frames of the destination (MIXPLAN_MASTER, the played
+  // output; or a bus, what was fed into it after its effect chain) from
   // timeline frame `position` over `out`, `channels` interleaved: one channel
   // gets the mean of left and right, two the pair, more the pair and silence.
   // Reading on from where the last call ended continues the chunk in hand.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
+  // The read-ahead, for tests that look at what it holds.
+  EnginePreroll* GetPreroll() { return preroll_.get(); }
 
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
@@ -38,6 +47,7 @@ class EngineMixer {
   static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   const float* Destination(int32_t destination) const;
+  HRESULT MixBuses();
 
   const MixPlan* plan_;
   DiskReader* reader_ = nullptr;
@@ -49,7 +59,12 @@ class EngineMixer {
   std::vector<std::vector<std::vector<float>>> trackSends_;  // and of each send
   std::vector<int32_t> audible_;  // indices of the tracks heard, in order
   std::vector<std::vector<float>> buses_;
-  std::vector<float> master_;
+  std::vector<float> master_;  // what the master is fed
+  std::vector<float> output_;  // the master after its fader, with the buses on output ports
+  std::vector<int32_t> busOrder_;
+  std::vector<std::unique_ptr<TrackFx>> busFx_;
+  std::unique_ptr<TrackFx> masterFx_;
+  std::unique_ptr<EnginePreroll> preroll_;
   std::vector<float> scratch_;
   int64_t chunkStart_ = 0;
   bool haveChunk_ = false;

@@ -1,53 +1,151 @@
 #include "audio/engine/enginepreroll.h"
 
+#include <mmsystem.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-constexpr uint32_t kEventPlaybackUse = 1;
-constexpr uint32_t kReadAheadPriority = 1;
+constexpr uint32_t kPrerollUse = 1;  // the read-ahead's use bit of the reader's blocks
+// The read-ahead never holds more than this share of the reader's pool, so
+// that the mix's own reads always find a free block.
+constexpr int32_t kPoolShareDivisor = 2;
 
-// The source frames [first, last) that the event's frames [from, to) read.
-bool MediaRange(const MixPlanEvent& e, uint32_t outRate, int64_t from, int64_t to, int64_t* first, int64_t* last) {
+DWORD SystemClock() { return timeGetTime(); }
+
+struct MediaMap {
+  double ratio;   // media frames per timeline frame
+  double origin;  // media frame at the event's start
+};
+
+bool MapOf(const MixPlanEvent& e, uint32_t outRate, MediaMap* map) {
   _QZFILESTREAMFORMATINFOv2 info = {};
   info.size = sizeof info;
-  if (FAILED(e.stream->GetFormat(&info)) || !info.format.wave.sampleRate) return false;
-  const double ratio = double(info.format.wave.sampleRate) / outRate;
-  const double origin = std::floor(double(e.mediaOffset) * 1e-7 * info.format.wave.sampleRate + 0.5);
-  *first = int64_t(origin + std::floor(double(from - e.start) * ratio));
-  *last = int64_t(origin + std::ceil(double(to - e.start) * ratio)) + 1;
-  *first = std::max<int64_t>(*first, 0);
-  return *last > *first;
+  if (FAILED(e.stream->GetFormat(&info)) || !info.format.wave.sampleRate || !outRate) return false;
+  map->ratio = double(info.format.wave.sampleRate) / outRate;
+  map->origin = std::floor(double(e.mediaOffset) * 1e-7 * info.format.wave.sampleRate + 0.5);
+  return true;
+}
+
+bool Covers(const ReadBuffer* b, const IQzReadAudioStream* stream, int64_t at) {
+  return b->stream == stream && !b->stale && at >= b->firstSample && at < b->firstSample + std::max(1, b->samples);
+}
+
+uint32_t Priority(double distance) {
+  const double d = std::fabs(distance);
+  return d >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max() : uint32_t(d);
 }
 
 }  // namespace
 
-int32_t EnginePreroll_Issue(const MixPlan& plan, const std::vector<int32_t>& tracks, DiskReader* reader,
-                            int64_t position, int32_t frames) {
-  if (!reader || frames <= 0) return 0;
-  int32_t issued = 0;
-  const int64_t end = position + frames;
-  for (int32_t index : tracks) {
-    for (const MixPlanEvent& e : plan.tracks[size_t(index)].events) {
-      const int64_t from = std::max(position, e.start), to = std::min(end, e.start + e.length);
-      int64_t first = 0, last = 0;
-      if (e.muted || from >= to || !MediaRange(e, plan.format.nSamplesPerSec, from, to, &first, &last)) continue;
-      for (int64_t at = first; at < last;) {
-        HRESULT result = S_OK;
-        ReadBuffer* block = DiskReader_RequestBlock(kEventPlaybackUse, reader, e.stream, 0, DISKREADER_LOAD_DIRECT,
-                                                    at, kReadAheadPriority, DISKREADER_WAIT_ISSUED, &result);
-        if (!block) break;
-        ++issued;
-        // The block's extent is known once it is loaded; until then step by its size.
-        const int64_t next = DiskReader_IsLoaded(block) && block->samples > 0
-                                 ? block->firstSample + block->samples
-                                 : at + std::max(1, DiskReader_GetBlockSize(reader) / std::max(1, block->blockAlign));
-        DiskReader_ReleaseBlock(block);
-        if (next <= at) break;
-        at = next;
+EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
+                             const EnginePrerollSettings& settings)
+    : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock) {
+  held_.resize(plan ? plan->tracks.size() : 0);
+}
+
+EnginePreroll::~EnginePreroll() {
+  for (std::vector<Held>& list : held_)
+    for (Held& h : list) DiskReader_ReleaseBlock(h.block);
+}
+
+size_t EnginePreroll::HeldBlocks(int32_t track) const {
+  return track >= 0 && size_t(track) < held_.size() ? held_[size_t(track)].size() : 0;
+}
+
+int32_t EnginePreroll::Schedule(const std::vector<int32_t>& tracks, int64_t position, double speed) {
+  if (!render_) {
+    const DWORD now = clock_();
+    if (ran_ && now - lastRun_ < DWORD(settings_.strobeMs)) return 0;
+    lastRun_ = now;
+    ran_ = true;
+  }
+  return Run(tracks, position, speed);
+}
+
+bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e, int64_t from, int64_t to,
+                                 int64_t position, int32_t* issued, size_t* budget) {
+  MediaMap map;
+  if (!MapOf(e, plan_->format.nSamplesPerSec, &map)) return true;
+  int32_t align = 0;
+  if (FAILED(e.stream->GetBlockAlign(&align)) || align <= 0) return true;
+  // Blocks start at multiples of their length, so passes from different
+  // positions ask for the same blocks.
+  const int64_t blockFrames = std::max(1, DiskReader_GetBlockSize(reader_) / align);
+  int64_t at = std::max<int64_t>(0, int64_t(map.origin + std::floor(double(from - e.start) * map.ratio)));
+  at -= at % blockFrames;
+  const int64_t last = int64_t(map.origin + std::ceil(double(to - e.start) * map.ratio)) + 1;
+  while (at < last) {
+    // Its distance from the play position, in timeline frames.
+    const uint32_t priority = Priority(double(e.start) + (double(at) - map.origin) / map.ratio - double(position));
+    auto found = std::find_if(held.begin(), held.end(), [&](const Held& h) { return Covers(h.block, e.stream, at); });
+    ReadBuffer* block = nullptr;
+    if (found != held.end()) {
+      found->touched = true;
+      block = found->block;
+    } else {
+      if (*budget == 0) return false;
+      HRESULT result = S_OK;
+      const DiskReadRequest request = {kPrerollUse, reader_, e.stream, 0, DISKREADER_LOAD_DIRECT, at, priority,
+                                       &result};
+      block = DiskReader_GetBlock(&request);
+      if (!block) return false;
+      auto again = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.block == block; });
+      if (again != held.end()) {
+        again->touched = true;
+        DiskReader_ReleaseBlock(block);  // held already: one reference is enough
+      } else {
+        try {
+          held.insert(held.begin(), Held{block, true});
+        } catch (const std::bad_alloc&) {
+          DiskReader_ReleaseBlock(block);
+          return false;
+        }
+        --*budget;
+        ++*issued;
       }
     }
+    const int64_t next = block->firstSample + std::max(1, block->samples);
+    if (next <= at) break;
+    at = next;
+  }
+  return true;
+}
+
+int32_t EnginePreroll::Run(const std::vector<int32_t>& tracks, int64_t position, double speed) {
+  if (!plan_ || !reader_) return 0;
+  for (std::vector<Held>& list : held_)
+    for (Held& h : list) h.touched = false;
+  size_t heldNow = 0;
+  for (const std::vector<Held>& list : held_) heldNow += list.size();
+  const size_t limit = size_t(std::max(0, DiskReader_GetMaxBlocks(reader_) / kPoolShareDivisor));
+  size_t budget = limit > heldNow ? limit - heldNow : 0;
+  const double perMs = std::max(std::fabs(speed), 1.0) * plan_->format.nSamplesPerSec * 0.001;
+  const int32_t ahead = render_ ? settings_.renderAheadMs : settings_.aheadMs;
+  const int32_t behind = speed >= 0 ? settings_.behindMs : ahead;
+  const int64_t start = position - int64_t(perMs * behind);
+  const int64_t end = start + int64_t(perMs * (settings_.behindMs + ahead));
+  int32_t issued = 0;
+  // The pass's requests are all queued before the reader takes any, so that
+  // it loads them nearest first.
+  DiskReader_SetBusy(reader_, 1);
+  for (int32_t index : tracks) {
+    if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
+    std::vector<Held>& held = held_[size_t(index)];
+    for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
+      const int64_t from = std::max(start, e.start), to = std::min(end, e.start + e.length);
+      if (e.muted || !e.stream || from >= to) continue;
+      if (!PrerollEvent(held, e, from, to, position, &issued, &budget)) continue;
+    }
+  }
+  DiskReader_SetBusy(reader_, 0);
+  // What this pass did not touch is no longer kept.
+  for (std::vector<Held>& list : held_) {
+    auto keep = std::stable_partition(list.begin(), list.end(), [](const Held& h) { return h.touched; });
+    for (auto it = keep; it != list.end(); ++it) DiskReader_ReleaseBlock(it->block);
+    list.erase(keep, list.end());
   }
   return issued;
 }

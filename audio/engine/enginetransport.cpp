@@ -11,7 +11,6 @@
 #include "model/core/project.h"
 
 namespace {
-constexpr int32_t kMasterBus = -1;
 volatile LONG g_mixing = 0;
 // The metronome node's buffer; the clock runs the hook on its one thread.
 std::vector<float> g_clicks;
@@ -71,11 +70,10 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   // The count-in's frames come first: before them the project is silent.
   const int64_t countIn = Transport_GetCountInSamples();
   const uint32_t counting = uint32_t(std::clamp<int64_t>(countIn - stream, 0, frames));
-  const AudioEngine_RenderCallbacks* callbacks = EngineMixdown_Callbacks();
-  if (callbacks && callbacks->render && counting < frames) {
+  if (counting < frames) {
     InterlockedExchange(&g_mixing, 1);
-    callbacks->render(nullptr, project, kMasterBus, timeline + counting, buffer + size_t(counting) * channels,
-                      static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
+    EngineMixdown_RenderLive(project, timeline + counting, buffer + size_t(counting) * channels,
+                             static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
   }
   MixMetronome(project, buffer, frames, channels, timeline, counting);
 }

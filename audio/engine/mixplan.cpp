@@ -30,6 +30,31 @@ MixPlanTrack MixPlanTrack_Default() {
 
 MixPlanBus MixPlanBus_Default() { return {1.0f, 0.0f, PANLAW_CONSTANT_POWER, false}; }
 
+std::vector<int32_t> MixPlan_BusOrder(const MixPlan& plan) {
+  const size_t count = plan.buses.size();
+  // A bus is ready once every bus that feeds it (by output or send) is placed.
+  std::vector<int32_t> feeders(count, 0);
+  for (const MixPlanBus& b : plan.buses) {
+    if (b.output >= 0 && size_t(b.output) < count) ++feeders[size_t(b.output)];
+    for (const MixPlanSend& s : b.sends)
+      if (s.bus >= 0 && size_t(s.bus) < count) ++feeders[size_t(s.bus)];
+  }
+  std::vector<int32_t> order;
+  order.reserve(count);
+  for (size_t b = 0; b < count; ++b)
+    if (feeders[b] == 0) order.push_back(int32_t(b));
+  for (size_t next = 0; next < order.size(); ++next) {
+    const MixPlanBus& b = plan.buses[size_t(order[next])];
+    auto fed = [&](int32_t to) {
+      if (to >= 0 && size_t(to) < count && --feeders[size_t(to)] == 0) order.push_back(to);
+    };
+    fed(b.output);
+    for (const MixPlanSend& s : b.sends) fed(s.bus);
+  }
+  if (order.size() != count) order.clear();  // a loop
+  return order;
+}
+
 MixPlanEvent MixPlanEvent_Make(IQzReadAudioStream* stream, int64_t start, int64_t length) {
   return {stream, start, length, 0, 1.0f, 0, 0, 1, 1, false};
 }
@@ -43,8 +68,14 @@ HRESULT MixPlan_Validate(const MixPlan& plan) {
   if (plan.format.wFormatTag != WAVE_FORMAT_IEEE_FLOAT || plan.format.nChannels != kMixChannels ||
       plan.format.nSamplesPerSec == 0)
     return E_INVALIDARG;
-  for (const MixPlanBus& b : plan.buses)
-    if (!ValidLaw(b.panLaw)) return E_INVALIDARG;
+  if (!ValidLaw(plan.master.panLaw)) return E_INVALIDARG;
+  for (size_t i = 0; i < plan.buses.size(); ++i) {
+    const MixPlanBus& b = plan.buses[i];
+    if (!ValidLaw(b.panLaw) || !ValidDestination(plan, b.output) || b.output == int32_t(i)) return E_INVALIDARG;
+    for (const MixPlanSend& s : b.sends)
+      if (s.bus < 0 || !ValidDestination(plan, s.bus) || s.bus == int32_t(i)) return E_INVALIDARG;
+  }
+  if (MixPlan_BusOrder(plan).size() != plan.buses.size()) return E_INVALIDARG;
   for (const MixPlanTrack& t : plan.tracks) {
     if (!ValidLaw(t.panLaw) || !ValidDestination(plan, t.output)) return E_INVALIDARG;
     for (const MixPlanSend& s : t.sends)

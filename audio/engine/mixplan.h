@@ -31,8 +31,11 @@ struct MixPlanEvent {
 
 struct MixPlanSend {
   int32_t bus;
-  float gain;  // linear, after the track's volume and volume envelope
-  float pan;   // -1 left .. +1 right, by the track's pan law
+  float gain;  // linear; a track's after its volume and volume envelope
+  float pan;   // -1 left .. +1 right, by the sender's pan law
+  // A bus's send level envelope (read in place of `gain`), or null; not owned.
+  Envelope* levelEnvelope = nullptr;
+  bool unpanned = false;  // a bus's send that ignores its pan (pan and law 0)
 };
 
 // Input monitoring of an armed track: its live input is added to the events.
@@ -65,26 +68,55 @@ struct MixPlanTrack {
   EnvelopeList* fxEnvelopes = nullptr;  // where its effect envelopes are
 };
 
+// A bus: its tracks' sum runs through its effect chain, then its gains, pan
+// and mute into its output; its sends take the chain's output at their level.
 struct MixPlanBus {
-  float volume;
-  float pan;
-  int32_t panLaw;
-  bool mute;
-};
-
-struct MixPlan {
-  WAVEFORMATEX format;  // 32-bit float stereo at the project's rate
-  std::vector<MixPlanTrack> tracks;
-  std::vector<MixPlanBus> buses;
-  bool recording = false;  // the transport records (monitor mode 2 adds the input then)
+  float volume;                      // the left gain of its pair, linear
+  float pan;                         // -1 left .. +1 right
+  int32_t panLaw;                    // PanLaw
+  bool mute;                         // its own mute button
+  float rightVolume = volume;        // the right gain of its pair
+  bool active = true;                // an inactive bus is silent everywhere
+  // Assigned to an output port (the master always is): never panned, dimmed
+  // by "Dim Mixer Output" in playback, and played beside the master rather
+  // than through it.
+  bool hardware = false;
+  int32_t output = MIXPLAN_MASTER;   // the master or another bus
+  Envelope* volumeEnvelope = nullptr;  // or null; not owned
+  Envelope* panEnvelope = nullptr;
+  Envelope* muteEnvelope = nullptr;    // 0 silences, any other value plays
+  std::vector<MixPlanSend> sends;      // towards other buses
+  CQzAudioGraph* fxGraph = nullptr;    // its effect chain, or null; not owned
+  void* fxOwner = nullptr;             // the bus channel, as the effect automation knows it
+  EnvelopeList* fxEnvelopes = nullptr;
 };
 
 // A track and a bus at unity, centred, on the master, by the constant-power law.
 MixPlanTrack MixPlanTrack_Default();
 MixPlanBus MixPlanBus_Default();
+
+struct MixPlan {
+  WAVEFORMATEX format;  // 32-bit float stereo at the project's rate
+  std::vector<MixPlanTrack> tracks;
+  std::vector<MixPlanBus> buses;
+  // The master's own fader, mute and envelopes; it is always a hardware bus
+  // (its hardware flag, output and sends are not read).
+  MixPlanBus master = MixPlanBus_Default();
+  // What a hardware bus's gains are multiplied by: 1, or the dim attenuation
+  // while the mix is played live with "Dim Mixer Output" on.
+  float dimGain = 1.0f;
+  bool live = false;       // played (read ahead by the strobe), not rendered to a file
+  bool recording = false;  // the transport records (monitor mode 2 adds the input then)
+};
+
 // An event of the whole stream from `start` on, at unity without fades.
 MixPlanEvent MixPlanEvent_Make(IQzReadAudioStream* stream, int64_t start, int64_t length);
 // Float stereo at the rate.
 WAVEFORMATEX MixPlan_Format(uint32_t rate);
 // S_OK when every destination, event and law is in range; E_INVALIDARG otherwise.
+// A bus feeding itself, another's output or send that loops back, and a
+// destination out of range are all E_INVALIDARG.
 HRESULT MixPlan_Validate(const MixPlan& plan);
+// The buses in an order where each comes after every bus that feeds it;
+// empty when the routing loops (and there are buses).
+std::vector<int32_t> MixPlan_BusOrder(const MixPlan& plan);

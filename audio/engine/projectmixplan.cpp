@@ -1,9 +1,11 @@
 #include "audio/engine/projectmixplan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/engine/panlaw.h"
 #include "framework/appprefs.h"
+#include "framework/engineprefs.h"
 #include "kernel/qzmixer.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
@@ -16,6 +18,9 @@
 #include "model/core/tracksettings.h"
 #include "model/mixer/trackfx.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 
 namespace {
 
@@ -40,6 +45,54 @@ MixerChannel* FindBusChannel(const QZPROJECT* project, int32_t number) {
 
 int32_t BusCount(const QZPROJECT* project) {
   return project->audioProps ? std::clamp(project->audioProps->busCount, 0, kMaxBuses) : 0;
+}
+
+// The envelope of the key in the bus row's list, unless there is none or the
+// automation keeps the engines off it (while it is written).
+Envelope* PlayedEnvelope(const STrackViewBusContext* row, int32_t key) {
+  Envelope* e = row ? EnvelopeList_Find(&row->envelopes, key) : nullptr;
+  return e && !(e->flags & kEnvelopeInactive) ? e : nullptr;
+}
+
+constexpr int32_t kSendEnvelopeKeyBase = 2;  // the send towards bus n has key n + 2
+
+// A bus channel's fader, pan, mute, envelopes, effect chain, routing and
+// sends. `row` is its bus row (null without one).
+MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
+  MixPlanBus bus = MixPlanBus_Default();
+  bus.volume = float(channel->GetLevel(0));
+  bus.rightVolume = float(channel->GetLevel(1));
+  bus.pan = std::clamp(channel->GetPan().x, -1.0f, 1.0f);
+  bus.mute = channel->GetMute() != FALSE;
+  bus.active = channel->IsActive() != FALSE;
+  const ChannelComponentFindArgs find = {project, channel, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  bus.volumeEnvelope = PlayedEnvelope(row, kEnvVolume);
+  bus.panEnvelope = PlayedEnvelope(row, kEnvPan);
+  bus.muteEnvelope = PlayedEnvelope(row, kEnvMute);
+  if (auto* chain = static_cast<CQzAudioGraph*>(channel->GetFxChain())) {
+    bus.fxGraph = chain;
+    chain->AddRef();  // released with the plan
+    bus.fxOwner = channel;
+    bus.fxEnvelopes = row ? &row->envelopes : nullptr;
+  }
+  if (channel->GetKind() != kMixerBus) return bus;
+  bus.hardware = Project_BusHasOutputAssignment(project, channel) != FALSE;
+  const uint32_t word = uint32_t(Project_GetBusOutputAssignment(project, channel));
+  const MixerChannel* master = Project_GetMasterBus(project);
+  if (!bus.hardware && (word & kMixerRouteToBus)) {
+    const int32_t id = int32_t(word & ~kMixerRouteToBus);
+    if (id >= 1 && id <= buses && id != channel->GetIndex() && !(master && id == master->GetIndex()))
+      bus.output = id - 1;
+  }
+  for (int32_t n = 1; n <= buses; ++n) {
+    QzMixerSend send = {};
+    if (n == channel->GetIndex() || !channel->GetSend(kMixerBus, n, &send) || !(send.level > 0.0)) continue;
+    MixPlanSend s = {n - 1, float(send.level), bus.pan};
+    s.levelEnvelope = PlayedEnvelope(row, n + kSendEnvelopeKeyBase);
+    bus.sends.push_back(s);
+  }
+  return bus;
 }
 
 // The event's active take as a plan event; false when it has no audio stream.
@@ -74,25 +127,33 @@ void ProjectMixPlan::Clear() {
       if (e.stream) e.stream->Release();
     if (t.fxGraph) t.fxGraph->Release();
   }
+  for (MixPlanBus& b : plan_.buses)
+    if (b.fxGraph) b.fxGraph->Release();
+  if (plan_.master.fxGraph) plan_.master.fxGraph->Release();
   plan_ = {};
 }
 
-HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate) {
+HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   Clear();
+  live_ = live;
   if (!project) return E_POINTER;
   if (rate == 0) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_READ);
   plan_.format = MixPlan_Format(rate);
+  plan_.live = live;
   const int32_t buses = BusCount(project);
   for (int32_t n = 1; n <= buses; ++n) {
-    MixPlanBus bus = MixPlanBus_Default();
-    if (MixerChannel* channel = FindBusChannel(project, n)) {
-      bus.volume = float(channel->GetLevel(0));
-      bus.pan = std::clamp(channel->GetPan().x, -1.0f, 1.0f);
-      bus.mute = channel->GetMute() != FALSE;
-    }
-    plan_.buses.push_back(bus);
+    MixerChannel* channel = FindBusChannel(project, n);
+    plan_.buses.push_back(channel ? BusOf(project, channel, buses) : MixPlanBus_Default());
   }
+  if (MixerChannel* master = Project_GetMasterBus(project)) plan_.master = BusOf(project, master, buses);
+  plan_.master.hardware = true;
+  // Routing the model let through that loops is played without the looping
+  // links rather than refused.
+  if (MixPlan_BusOrder(plan_).size() != plan_.buses.size())
+    for (MixPlanBus& b : plan_.buses) b.output = MIXPLAN_MASTER, b.sends.clear();
+  if (live_ && g_enginePrefs.dimMixerOutput)
+    plan_.dimGain = float(std::pow(10.0, -double(g_enginePrefs.dimAttenuation) / 20.0));
   const tQZLIST* list = Project_GetTrackList(project);
   for (int32_t i = 0; list && i < list->count; ++i) {
     const QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);

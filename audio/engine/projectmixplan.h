@@ -1,7 +1,9 @@
 // The mix plan of a project: its audio tracks (volume, pan, mute and solo,
 // volume and pan envelopes, output bus and bus sends), their events (active
-// take's audio stream, gain, fades, mute) and its buses (level, pan and mute
-// of the mixer's bus channels), in frames of the mix rate. Timeline and
+// take's audio stream, gain, fades, mute) and its buses and master (the mixer
+// channels' levels, pan, mute, active state, output routing, sends and effect
+// chains, their bus rows' volume, pan, mute and send envelopes), in frames of
+// the mix rate. Timeline and
 // media times are 100-ns units.
 #pragma once
 
@@ -21,12 +23,15 @@ class ProjectMixPlan {
 
   // Reads the project under its read lock. Events without an audio stream are
   // left out. E_POINTER without a project, E_INVALIDARG for a rate of 0.
-  HRESULT Build(QZPROJECT* project, uint32_t rate);
+  // `live`: the plan is played (not rendered to a file), so "Dim Mixer
+  // Output" applies to the buses on output ports.
+  HRESULT Build(QZPROJECT* project, uint32_t rate, bool live = false);
   void Clear();
   const MixPlan& Plan() const { return plan_; }
 
  private:
   MixPlan plan_ = {};
+  bool live_ = false;
 };
 
 // 100-ns time to frames at the rate, rounded to the nearest frame.

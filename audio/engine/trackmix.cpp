@@ -7,10 +7,13 @@ namespace {
 
 constexpr int32_t kStereo = 2;
 
-using MixRoutine = uint32_t (*)(TrackMixRun*, float*, float*, bool, bool);
+using MixRoutine = MixRunRoutine;
 
-TrackMixRun MakeRun(const WAVEFORMATEX& format, const float* source, int64_t position, uint32_t frames,
-                    float gain, float pan, int32_t law) {
+}  // namespace
+
+TrackMixRun TrackMix_MakeRun(const WAVEFORMATEX& format, const float* source, int64_t position,
+                             uint32_t frames,
+                             float gain, float pan, int32_t law) {
   TrackMixRun run = {};
   run.format = format;
   run.timelinePosition = position;
@@ -25,8 +28,7 @@ TrackMixRun MakeRun(const WAVEFORMATEX& format, const float* source, int64_t pos
   return run;
 }
 
-// Runs the routine until the run is done; each call may stop at an envelope point.
-void MixWhole(MixRoutine routine, TrackMixRun run, float* destination, float* scratch) {
+void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch) {
   while (run.frames > 0) {
     const uint32_t done = routine(&run, destination, scratch, false, true);
     if (done == 0 || done > run.frames) return;
@@ -39,6 +41,8 @@ void MixWhole(MixRoutine routine, TrackMixRun run, float* destination, float* sc
   }
 }
 
+namespace {
+
 MixRoutine StaticRoutine(float pan, int32_t law) {
   return pan == 0.0f && law == PANLAW_ADD_CHANNELS ? &MixRun_StaticGain : &MixRun_StaticPan;
 }
@@ -49,7 +53,7 @@ bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo) { return !track
 
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                         int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
   run.gainEnvelopeA = track.volumeEnvelope;
   run.panEnvelopes[0] = track.panEnvelope;
   MixRoutine routine;
@@ -57,20 +61,13 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
   else if (track.panEnvelope) routine = &MixRun_PanEnvelope;
   else if (track.volumeEnvelope) routine = &MixRun_StaticPanVolumeEnvelope;
   else routine = StaticRoutine(track.pan, track.panLaw);
-  MixWhole(routine, run, destination, scratch);
+  TrackMix_RunWhole(routine, run, destination, scratch);
 }
 
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = MakeRun(format, source, position, frames, track.volume * send.gain, send.pan, track.panLaw);
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume * send.gain, send.pan, track.panLaw);
   run.gainEnvelopeA = track.volumeEnvelope;
-  MixWhole(track.volumeEnvelope ? &MixRun_StaticPanVolumeEnvelope : StaticRoutine(send.pan, track.panLaw), run,
+  TrackMix_RunWhole(track.volumeEnvelope ? &MixRun_StaticPanVolumeEnvelope : StaticRoutine(send.pan, track.panLaw), run,
            destination, scratch);
-}
-
-void BusMix_Fold(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, uint32_t frames,
-                 float* master, float* scratch) {
-  if (bus.mute) return;
-  MixWhole(StaticRoutine(bus.pan, bus.panLaw), MakeRun(format, source, 0, frames, bus.volume, bus.pan, bus.panLaw),
-           master, scratch);
 }

@@ -244,7 +244,9 @@ TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATa
     EXPECT_EQ(0, std::memcmp(file.data(), "RIFF", 4));
     EXPECT_EQ(uint32_t(dataBytes), U32(&file[1020]));
     EXPECT_EQ(c.bext ? 0 : 1, std::memcmp(&file[38], "bext", 4) != 0 ? 1 : 0);
-    if (c.bext) EXPECT_EQ(uint32_t(first), U32(&file[38 + 8 + 338]));
+    if (c.bext) {
+      EXPECT_EQ(uint32_t(first), U32(&file[38 + 8 + 338]));
+    }
   } else {
     EXPECT_EQ(0, std::memcmp(file.data(), "riff", 4));
   }
@@ -382,8 +384,9 @@ TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlayb
     EXPECT_TRUE(TransportClient_GetState() & kTransportRecording);
     EXPECT_EQ(kTransportNotDone, TransportClient_PunchIn(project_, -1, FALSE)) << "one punch at a time";
     ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
-    if (c.punchLength >= 0)
+    if (c.punchLength >= 0) {
       ASSERT_TRUE(WaitUntil([&] { return TransportClient_GetPositionAs(&format) > punchEnd; }));
+    }
     ASSERT_EQ(S_OK, TransportClient_PunchOut(project_, 0));
     EXPECT_FALSE(TransportClient_IsPunchedIn());
     EXPECT_FALSE(TransportClient_GetState() & kTransportRecording);

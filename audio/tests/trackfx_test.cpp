@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
+#include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/trackfx.h"
 #include "audio/recordinputs.h"
@@ -194,6 +195,47 @@ TEST_F(TrackFxTest, APlugInWithATempoClientFollowsTheBlocksPlayed) {
   EXPECT_EQ(1, tempo.refs);
   FxHost_Shutdown();
   App_TimeFormat = saved;
+}
+
+// The same chain on a bus or on the master runs over what the bus is fed,
+// before its fader: the plug-in at a quarter halves the track.
+TEST_F(TrackFxTest, BusAndMasterChainsRunOverWhatTheyAreFed) {
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(S_OK, plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)));
+  ASSERT_EQ(S_OK, params->SetParam(0, 0.25f));
+  params->Release();
+  const std::vector<float> dry = Mix(false, 1);
+  const struct {
+    const char* name;
+    bool onMaster;
+    float busVolume;
+    double gain;
+  } cases[] = {{"on a bus", false, 0.5f, 0.5 * 0.5}, {"on the master", true, 1.0f, 0.5}};
+  for (const auto& c : cases) {
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    MixPlanBus bus = MixPlanBus_Default();
+    bus.panLaw = PANLAW_ADD_CHANNELS;
+    bus.volume = bus.rightVolume = c.busVolume;
+    MixPlanBus& chained = c.onMaster ? plan.master : bus;
+    chained.fxGraph = graph;
+    chained.fxOwner = track;
+    chained.fxEnvelopes = &track->envelopes;
+    plan.buses.push_back(bus);
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.output = c.onMaster ? MIXPLAN_MASTER : 0;
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(t);
+    std::vector<float> out(size_t(2 * kFrames));
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 2, &mixer)) << c.name;
+    for (int64_t at = 0; at < kFrames; at += 1000)
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
+                                    int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
+    delete mixer;
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_NEAR(dry[i] * c.gain, out[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << c.name << " sample " << i;
+  }
 }
 
 }  // namespace

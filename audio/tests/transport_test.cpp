@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "audio/tests/transportfixture.h"
+#include "audio/fxtempo.h"
 #include "audio/transportcountin.h"
 #include "framework/appprefs.h"
 #include "model/core/tempomap.h"
+#include "model/mixer/audioproperties.h"
 
 namespace {
 
@@ -239,6 +241,32 @@ TEST_F(TransportControl, TickStartsAreConvertedOverTheTempoMapWithTheirCountIn) 
   }
   g_transportCountInPrefs = savedPrefs;
   App_CurrentProject = savedCurrent;
+}
+
+// The loop a start hands the clock is the loop the plug-ins' tempo host wraps at.
+TEST_F(TransportControl, ThePlayedLoopReachesTheTempoHostAtTheProjectRate) {
+  WAVEFORMATEX mix{};
+  ASSERT_EQ(S_OK, Project_GetAudioFormats(project_, &mix, nullptr));
+  const struct {
+    const char* name;
+    BOOL loop;
+    int64_t loopStart, loopLength;
+  } cases[] = {{"looping", TRUE, kSecond / 10, kSecond / 20}, {"loop off", FALSE, kSecond / 10, kSecond / 20}};
+  for (const auto& c : cases) {
+    FxTempo_SetLoopPoint(TRUE, 1, 1);
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, c.loopStart, c.loopLength, QZTF_TIME, c.loop, 1.0, nullptr))
+        << c.name;
+    ASSERT_TRUE(WaitStarted()) << c.name;
+    int64_t start = -1, length = -1;
+    EXPECT_EQ(c.loop, FxTempo_GetLoopPoint(&start, &length)) << c.name;
+    if (c.loop) {
+      EXPECT_EQ(int64_t(mix.nSamplesPerSec) / 10, start) << c.name;
+      EXPECT_EQ(int64_t(mix.nSamplesPerSec) / 20, length) << c.name;
+    }
+    ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME)) << c.name;
+    ASSERT_TRUE(WaitStopped()) << c.name;
+  }
+  FxTempo_SetLoopPoint(FALSE, 0, 0);
 }
 
 }  // namespace

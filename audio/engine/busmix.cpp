@@ -1,0 +1,92 @@
+#include "audio/engine/busmix.h"
+
+#include <algorithm>
+
+#include "audio/engine/envelopesegment.h"
+#include "audio/engine/mixrun.h"
+#include "audio/engine/panlaw.h"
+#include "audio/engine/trackmix.h"
+#include "model/automation/envelopeeval.h"
+
+namespace {
+
+constexpr uint32_t kStereo = 2;
+
+// The laws that move a centred source: every one but adding channels and the 0 dB balance.
+bool LawPans(int32_t law) {
+  return law == PANLAW_CONSTANT_POWER || law == PANLAW_BALANCE_3DB || law == PANLAW_BALANCE_6DB ||
+         law == PANLAW_FILM;
+}
+
+MixRunRoutine RoutineFor(bool pans, float pan, int32_t law, const Envelope* volume, const Envelope* panEnvelope) {
+  if (pans && panEnvelope) return volume ? &MixRun_VolumeEnvelopePanEnvelope : &MixRun_PanEnvelope;
+  const bool staticPan = pans && (pan != 0.0f || LawPans(law));
+  if (volume) return staticPan ? &MixRun_StaticPanVolumeEnvelope : &MixRun_VolumeEnvelope;
+  return staticPan ? &MixRun_StaticPan : &MixRun_StaticGain;
+}
+
+// Runs `routine` over the frames the bus is heard in, adding into `destination`.
+void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMixRun& whole, float* destination,
+                    float* scratch) {
+  if (!bus.active || bus.mute) return;
+  if (!bus.muteEnvelope) {
+    TrackMix_RunWhole(routine, whole, destination, scratch);
+    return;
+  }
+  for (uint32_t done = 0; done < whole.frames;) {
+    uint32_t n = whole.frames - done;
+    const bool audible = BusMix_MuteRun(bus.muteEnvelope, whole.format.nSamplesPerSec,
+                                        whole.timelinePosition + done, &n);
+    if (audible) {
+      TrackMixRun run = whole;
+      run.frames = run.directFrames = n;
+      run.directData += size_t(kStereo) * done;
+      run.timelinePosition += done;
+      run.streamPosition += done;
+      TrackMix_RunWhole(routine, run, destination + size_t(kStereo) * done, scratch);
+    }
+    done += n;
+  }
+}
+
+}  // namespace
+
+bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames) {
+  QZEnvelopeReadProxy read(muteEnvelope);
+  const int32_t count = read.GetCount();
+  if (count <= 0) return true;
+  const tQZENVELOPE_PT* points = read.GetPoint(0);
+  // Before the first point the first point's value holds.
+  const uint32_t at = FindEnvelopePoint(points, uint32_t(count), rate, position, 1.0);
+  for (uint32_t next = at; next < uint32_t(count); ++next) {
+    const int64_t frame = Envelope_PointFrame(points[next].time, rate, 1.0);
+    if (frame <= position) continue;
+    if (frame - position < int64_t(*frames)) *frames = uint32_t(frame - position);
+    break;
+  }
+  return points[at].value != 0.0f;
+}
+
+void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
+                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, bus.volume, hardware ? 0.0f : bus.pan,
+                                     hardware ? PANLAW_ADD_CHANNELS : bus.panLaw);
+  run.rightGain = bus.rightVolume;
+  if (hardware) {
+    run.leftGain *= dimGain;
+    run.rightGain *= dimGain;
+  }
+  run.gainEnvelopeA = bus.volumeEnvelope;
+  run.panEnvelopes[0] = hardware ? nullptr : bus.panEnvelope;
+  MixAudibleRuns(bus, RoutineFor(!hardware, run.panX, run.panLaw, bus.volumeEnvelope, run.panEnvelopes[0]), run,
+                 destination, scratch);
+}
+
+void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
+                 int64_t position, uint32_t frames, float* destination, float* scratch) {
+  const float pan = send.unpanned ? 0.0f : std::clamp(bus.pan, -1.0f, 1.0f);
+  const int32_t law = send.unpanned ? PANLAW_ADD_CHANNELS : bus.panLaw;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, send.gain, pan, law);
+  run.gainEnvelopeA = send.levelEnvelope;
+  MixAudibleRuns(bus, RoutineFor(true, pan, law, send.levelEnvelope, nullptr), run, destination, scratch);
+}

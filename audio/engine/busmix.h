@@ -1,0 +1,28 @@
+// Mixing a bus's buffer (the sum of what its tracks and buses fed it, after
+// its effect chain) into its output and into its sends: its pair of gains and
+// volume envelope, its pan and pan envelope by its pan law (never for a bus
+// on an output port), its own mute and its mute envelope walked in runs, and
+// the dim gain of a bus on an output port.
+#pragma once
+
+#include <windows.h>
+#include <mmreg.h>
+
+#include <cstdint>
+
+#include "audio/engine/mixplan.h"
+
+// Adds `frames` stereo frames of `source`, from timeline frame `position`, into
+// `destination` through the bus's gains, pan and mute. `hardware` stands for
+// the bus's own flag (the master passes true); `dimGain` multiplies the gains
+// of a hardware bus. Nothing is added for an inactive or muted bus or over a
+// run its mute envelope silences. `scratch` holds `frames` stereo frames.
+void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
+                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+// Adds the bus's send: its level (or level envelope) and its pan by the bus's
+// law (none when unpanned), before the bus's volume, silent where the bus is.
+void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
+                 int64_t position, uint32_t frames, float* destination, float* scratch);
+// Whether the mute envelope lets the frame at `position` play, and in `*frames`
+// how many frames from there (at most the value passed in) share that state.
+bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames);

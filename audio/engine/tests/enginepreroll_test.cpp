@@ -1,0 +1,152 @@
+// The read-ahead's window around the play position, its priorities, what its
+// tracks keep between passes, the strobe and its share of the reader's pool.
+#include "audio/engine/enginepreroll.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/engine/tests/fakeaudiostream.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int64_t kMediaFrames = 20 * kRate;
+constexpr int32_t kBlockBytes = 16384;
+constexpr int64_t kBlockFrames = kBlockBytes / 4;  // 16-bit stereo
+
+DWORD g_now = 0;
+DWORD TestClock() { return g_now; }
+
+class EnginePrerollTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeReader(kBlockBytes * 256); }
+  void TearDown() override {
+    DiskReader_Purge(reader, nullptr);
+    DiskReader_Destroy(&reader);
+  }
+  void MakeReader(int32_t poolBytes) {
+    if (reader) DiskReader_Destroy(&reader);
+    DiskReaderSettings s;
+    s.bufferBytes = s.renderBufferBytes = kBlockBytes;
+    s.poolMinBytes = kBlockBytes * 4;
+    s.poolLimitBytes = s.renderPoolLimitBytes = poolBytes;
+    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &reader));
+  }
+  MixPlan Plan(int32_t tracks) {
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    for (int32_t t = 0; t < tracks; ++t) {
+      plan.tracks.push_back(MixPlanTrack_Default());
+      plan.tracks.back().events.push_back(MixPlanEvent_Make(&streams[t], 0, kMediaFrames));
+    }
+    return plan;
+  }
+  // Whether the reader holds a block of the stream covering the frame; its priority.
+  bool Cached(FakeAudioStream* stream, int64_t frame, uint32_t* priority = nullptr) {
+    ReadBuffer* b = DiskReader_FindBlock(0, reader, stream, 0, frame, UINT32_MAX);
+    if (!b) return false;
+    if (priority) *priority = b->priority;
+    DiskReader_ReleaseBlock(b);
+    return true;
+  }
+
+  FakeAudioStream streams[3] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
+  DiskReader* reader = nullptr;
+};
+
+TEST_F(EnginePrerollTest, TheWindowReachesBehindAndAheadOfThePlayPosition) {
+  const int64_t p = 5 * kRate;
+  const struct {
+    const char* name;
+    bool render;
+    double speed;
+    int64_t behind, ahead;  // frames
+  } cases[] = {
+      {"playback", false, 1.0, kRate / 4, kRate},
+      {"render to a file", true, 1.0, kRate / 4, 4 * kRate},
+      {"reverse: the ahead length behind", false, -1.0, kRate, kRate / 4},
+  };
+  for (const auto& k : cases) {
+    DiskReader_Purge(reader, nullptr);
+    const MixPlan plan = Plan(1);
+    EnginePreroll preroll(&plan, reader, k.render);
+    EXPECT_GT(preroll.Run({0}, p, k.speed), 0) << k.name;
+    const int64_t first = (p - k.behind) / kBlockFrames * kBlockFrames;
+    const int64_t end = p - k.behind + k.behind + k.ahead;  // the window's end
+    EXPECT_TRUE(Cached(&streams[0], p - k.behind)) << k.name;
+    EXPECT_TRUE(Cached(&streams[0], end - 1)) << k.name;
+    EXPECT_FALSE(Cached(&streams[0], first - 1)) << k.name << ": a block before the window";
+    EXPECT_FALSE(Cached(&streams[0], end + 2 * kBlockFrames)) << k.name << ": a block past the window";
+    const size_t blocks = size_t((end - first + kBlockFrames) / kBlockFrames);
+    EXPECT_NEAR(double(blocks), double(preroll.HeldBlocks(0)), 1.0) << k.name;
+    // The nearest block is the most urgent.
+    uint32_t nearest = 0, farthest = 0;
+    ASSERT_TRUE(Cached(&streams[0], p, &nearest));
+    ASSERT_TRUE(Cached(&streams[0], k.speed < 0 ? p - k.behind : end - 1, &farthest));
+    EXPECT_LT(nearest, farthest) << k.name;
+    EXPECT_LE(nearest, uint32_t(kBlockFrames)) << k.name;
+  }
+}
+
+TEST_F(EnginePrerollTest, APassLetsGoOfWhatItNoLongerTouchesAndSkipsWhatIsNotPlayed) {
+  MixPlan plan = Plan(3);
+  plan.tracks[1].events[0].muted = true;
+  EnginePreroll preroll(&plan, reader, false);
+  preroll.Run({0, 1}, 0);  // track 2 is not heard: not listed
+  const size_t atStart = preroll.HeldBlocks(0);
+  EXPECT_GT(atStart, 0u);
+  EXPECT_EQ(0u, preroll.HeldBlocks(1)) << "a muted event";
+  EXPECT_EQ(0u, preroll.HeldBlocks(2)) << "a track not heard";
+  EXPECT_FALSE(Cached(&streams[1], 0));
+  EXPECT_FALSE(Cached(&streams[2], 0));
+  // Ten seconds on, the blocks of the start are let go; the same window twice asks for nothing new.
+  EXPECT_GT(preroll.Run({0, 1}, 10 * kRate), 0);
+  EXPECT_EQ(0, preroll.Run({0, 1}, 10 * kRate));
+  EXPECT_NEAR(double(atStart) + kRate / 4 / kBlockFrames, double(preroll.HeldBlocks(0)), 1.0);
+  ReadBuffer* old = DiskReader_FindBlock(0, reader, &streams[0], 0, 0, UINT32_MAX);
+  if (old) {
+    EXPECT_EQ(1, old->references) << "the read-ahead let go of it: only this reference";
+    DiskReader_ReleaseBlock(old);
+  }
+  // An event past the end of the window, or ended before it, asks for nothing.
+  plan.tracks[0].events[0].start = 30 * kRate;
+  EnginePreroll later(&plan, reader, false);
+  EXPECT_EQ(0, later.Run({0}, 0));
+}
+
+TEST_F(EnginePrerollTest, PlaybackRunsAtMostOncePerStrobeAndRenderingEveryTime) {
+  const MixPlan plan = Plan(1);
+  EnginePreroll playback(&plan, reader, false);
+  playback.SetClock(&TestClock);
+  g_now = 1000;
+  EXPECT_GT(playback.Schedule({0}, 0), 0);
+  g_now = 1099;
+  EXPECT_EQ(0, playback.Schedule({0}, 3 * kRate)) << "within the strobe";
+  EXPECT_FALSE(Cached(&streams[0], 4 * kRate - 1));
+  g_now = 1100;
+  EXPECT_GT(playback.Schedule({0}, 3 * kRate), 0);
+  EXPECT_TRUE(Cached(&streams[0], 4 * kRate - 1));
+  EnginePreroll render(&plan, reader, true);
+  render.SetClock(&TestClock);
+  EXPECT_GT(render.Schedule({0}, 8 * kRate), 0);
+  EXPECT_GT(render.Schedule({0}, 14 * kRate), 0) << "at the same clock";
+}
+
+TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {
+  MakeReader(kBlockBytes * 16);
+  const MixPlan plan = Plan(3);
+  EnginePreroll preroll(&plan, reader, true);
+  preroll.Run({0, 1, 2}, 0);
+  const size_t held = preroll.HeldBlocks(0) + preroll.HeldBlocks(1) + preroll.HeldBlocks(2);
+  EXPECT_EQ(size_t(DiskReader_GetMaxBlocks(reader) / 2), held);
+  // The mix still finds a free block for a read of its own.
+  HRESULT result = S_OK;
+  ReadBuffer* own = DiskReader_RequestBlock(2, reader, &streams[2], 0, DISKREADER_LOAD_CALLER, 15 * kRate, 0,
+                                            DISKREADER_WAIT_LOADED, &result);
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(S_OK, own->result);
+  DiskReader_ReleaseBlock(own);
+}
+
+}  // namespace

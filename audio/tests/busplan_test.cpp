@@ -1,0 +1,123 @@
+// The project's buses and master as the engine's mix plan reads them: the
+// mixer channels' levels, pan, mute, active state, routing and sends, their
+// bus rows' envelopes, and the dim gain only for playback.
+#include <gtest/gtest.h>
+
+#include "audio/engine/projectmixplan.h"
+#include "audio/hostmixerengine.h"
+#include "audio/hostmixermodelservice.h"
+#include "framework/engineprefs.h"
+#include "model/automation/automation.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buses.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/channelviews.h"
+#include "model/services/hostmixer.h"
+
+namespace {
+
+class BusPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedEngine = g_enginePrefs;
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(nullptr, project);
+    if (!project->audioProps) {
+      ASSERT_EQ(S_OK, Project_CreateAudioProperties(project));
+    }
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 4, 3));
+    ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+    ASSERT_EQ(S_OK, Project_BuildChannelLists(project, 0));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(S_OK, Project_AddBus(project, kMixerBus, nullptr, FALSE));
+  }
+  void TearDown() override {
+    Project_ReleaseChannelLists(project, 0, TRUE);
+    HostMixer_Shutdown();
+    engine->Release();
+    ModelServices_SetHostMixer(nullptr);
+    Project_Destroy(project, TRUE, TRUE);
+    g_enginePrefs = savedEngine;
+  }
+  MixerChannel* Bus(int32_t n) { return Project_GetBusByKind(project, kMixerBus, n); }
+  // An envelope of the key on the channel's bus row.
+  Envelope* AddEnvelope(MixerChannel* channel, int32_t key) {
+    const ChannelComponentFindArgs find = {project, channel, kContextBusTrack, TRUE};
+    auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+    EXPECT_NE(nullptr, row);
+    if (!row) return nullptr;
+    const tQZENVELOPE_PT point = {0, 1.0f, 0, {}, 0};
+    Envelope* e = nullptr;
+    EXPECT_EQ(S_OK, Envelope_Create(&e, 0.0f, 4.0f, 1.0f, key, 1, &point));
+    EXPECT_EQ(S_OK, EnvelopeList_Insert(&row->envelopes, e, -1));
+    return e;
+  }
+
+  QZPROJECT* project = nullptr;
+  QzMixerEngine* engine = nullptr;
+  AppEnginePrefs savedEngine;
+};
+
+TEST_F(BusPlanTest, BusesBringTheirChannelsStateRowsEnvelopesAndRouting) {
+  MixerChannel* one = Bus(1);
+  MixerChannel* two = Bus(2);
+  MixerChannel* three = Bus(3);
+  ASSERT_TRUE(one && two && three);
+  ASSERT_EQ(S_OK, one->SetLevel(0.5, 0x1));
+  ASSERT_EQ(S_OK, one->SetLevel(0.25, 0x2));
+  ASSERT_EQ(S_OK, one->SetPan(-0.5f, 0, 1, 0, 0, 0, 0));
+  ASSERT_EQ(S_OK, one->SetSendLevel(kMixerBus, 3, 0.75));
+  ASSERT_EQ(S_OK, two->SetMute(TRUE));
+  three->SetActive(FALSE);
+  ASSERT_EQ(S_OK, Project_SetBusOutput(project, 1, kMixerRouteToBus | 2, kMixerBus, 3, FALSE));
+  ASSERT_EQ(S_OK, Project_SetBusOutput(project, 2, 1, kMixerBus, 3, FALSE));  // output port 1
+  Envelope* volume = AddEnvelope(one, kEnvVolume);
+  Envelope* mute = AddEnvelope(one, kEnvMute);
+  Envelope* send = AddEnvelope(one, 3 + 2);
+  Envelope* pan = AddEnvelope(two, kEnvPan);
+  ASSERT_TRUE(volume && mute && send && pan);
+  pan->flags |= kEnvelopeInactive;  // being written: the engine keeps off it
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  const MixPlan& p = plan.Plan();
+  ASSERT_EQ(3u, p.buses.size());
+  const MixPlanBus& b1 = p.buses[0];
+  EXPECT_FLOAT_EQ(0.5f, b1.volume);
+  EXPECT_FLOAT_EQ(0.25f, b1.rightVolume);
+  EXPECT_FLOAT_EQ(-0.5f, b1.pan);
+  EXPECT_EQ(1, b1.output) << "bus 1 into bus 2";
+  EXPECT_FALSE(b1.hardware);
+  EXPECT_EQ(volume, b1.volumeEnvelope);
+  EXPECT_EQ(mute, b1.muteEnvelope);
+  EXPECT_EQ(nullptr, b1.panEnvelope);
+  ASSERT_EQ(1u, b1.sends.size());
+  EXPECT_EQ(2, b1.sends[0].bus);
+  EXPECT_FLOAT_EQ(0.75f, b1.sends[0].gain);
+  EXPECT_EQ(send, b1.sends[0].levelEnvelope);
+  EXPECT_TRUE(p.buses[1].mute);
+  EXPECT_TRUE(p.buses[1].hardware) << "assigned to a port";
+  EXPECT_EQ(nullptr, p.buses[1].panEnvelope);
+  EXPECT_FALSE(p.buses[2].active);
+  EXPECT_TRUE(p.buses[0].active);
+  EXPECT_TRUE(p.master.hardware);
+  EXPECT_EQ(S_OK, MixPlan_Validate(p));
+}
+
+TEST_F(BusPlanTest, DimMixerOutputAttenuatesPlaybackOnly) {
+  const struct {
+    int32_t dim, attenuation;
+    bool live;
+    float gain;
+  } cases[] = {{0, 20, true, 1.0f}, {1, 20, true, 0.1f}, {1, 20, false, 1.0f}, {1, 6, true, 0.50118723f}};
+  for (const auto& k : cases) {
+    g_enginePrefs.dimMixerOutput = k.dim;
+    g_enginePrefs.dimAttenuation = k.attenuation;
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, 48000, k.live));
+    EXPECT_FLOAT_EQ(k.gain, plan.Plan().dimGain) << k.dim << " " << k.attenuation << " " << k.live;
+  }
+}
+
+}  // namespace
