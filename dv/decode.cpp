@@ -76,6 +76,7 @@ struct BlockState {
   int count;                // codes decoded
   uint32_t pend;            // unread bits of an incomplete code, left-aligned
   int plen;
+  bool saturate;            // its short codes' coefficients may leave the 16-bit range
 };
 
 // Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
@@ -90,6 +91,7 @@ struct EntrySink {
     b.buf->dc = dc;
     b.buf->modeClass = modeClass;
   }
+  template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
     b.buf->entry[b.count][0] = run;
     b.buf->entry[b.count][1] = amp;
@@ -106,6 +108,15 @@ struct EntrySink {
 
 inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
+// A short code's amplitude is at most 22; scaled by the AC weights (at most 31,520, over
+// 2^9) and a quantisation shift of at most 4 it stays within 22 x 16 x 31,520 / 512 =
+// 21,670. Only class 3 at QNO 0 and 1 shifts by 5 (kShift of dequantise.cpp), where
+// the product can pass 32,767. The 16-bit amplitude codes always saturate.
+constexpr int kLargestShortAmplitude = 22;
+constexpr int kLargestAcWeight = 31520;
+static_assert(kLargestShortAmplitude * 16 * kLargestAcWeight / 512 <= 32767, "short codes at shift 4 fit 16 bits");
+inline bool ShortCodesMaySaturate(uint32_t qno, uint32_t cls) { return cls == 3 && qno <= 1; }
+
 // Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
 // does it: a coefficient past scan position 63 ends the block's coefficients.
 struct CoefficientSink {
@@ -120,12 +131,16 @@ struct CoefficientSink {
     b.n = 1;
     b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
     out->mode248[index] = uint8_t(modeClass & 4);
+    b.saturate = ShortCodesMaySaturate(qno[m], modeClass & 3);
   }
+  // Saturate false only where the product stays in 16 bits (ShortCodesMaySaturate).
+  template <bool Saturate = true>
   static void Put(BlockState& b, int run, int amp) {
     b.n += run;
     if (b.n <= 63) {
       const DVScanStep s = b.steps[b.n];
-      b.coefficients[s.pos] = Saturate16((amp * s.mul) >> 9);
+      const int32_t v = (amp * s.mul) >> 9;
+      b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
     }
     ++b.n;
   }
@@ -241,6 +256,7 @@ struct UnweightedSink {
     b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
     modes[b.index] = modeClass & 4;
   }
+  template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
     b.n += run;
     if (b.n <= 63) {
@@ -254,29 +270,59 @@ struct UnweightedSink {
 };
 
 // Decodes one code of the block's own area; false once the block leaves pass 1 (its
-// end of block read, or its next code not all in the area). No branch on the code.
-template <class Sink>
+// end of block read, or its next code not all in the area). The 16-bit amplitude codes
+// (a zero table entry) go through their own, rarely taken path; Saturate false for
+// blocks whose short codes stay in 16 bits.
+template <bool Saturate, class Sink>
 inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
-  const uint32_t w = uint32_t(a.hi >> 32);
-  const Code c = DecodeCode(w);
-  const int len = c.len, run = c.run, amp = c.amp;
+  const uint32_t e = g_codes.packed[a.hi >> (64 - kCodeBits)];
+  int len = int(e & 15);
+  if (__builtin_expect(len == 0, 0)) {
+    const uint32_t w = uint32_t(a.hi >> 32);
+    if (kLongLength > a.left) {
+      b.plen = a.left;
+      b.pend = w & TopBits(a.left);
+      sink.Pending(b);
+      return false;
+    }
+    a.hi = (a.hi << kLongLength) | (a.lo >> (64 - kLongLength));
+    a.lo <<= kLongLength;
+    a.left -= kLongLength;
+    const int magnitude = int((w >> 17) & 0xFF);
+    sink.template Put<true>(b, 0, (w >> 16) & 1 ? -magnitude : magnitude);
+    ++b.count;
+    return true;
+  }
   if (len > a.left) {
     b.plen = a.left;
-    b.pend = w & TopBits(a.left);
+    b.pend = uint32_t(a.hi >> 32) & TopBits(a.left);
     sink.Pending(b);
     return false;
   }
   a.hi = (a.hi << len) | (a.lo >> (64 - len));
   a.lo <<= len;
   a.left -= len;
+  const int run = int((e >> 4) & 63);
   if (run == int(kCodeEob)) {
     sink.End(b);
     a.finished = true;
     return false;
   }
-  sink.Put(b, run, amp);
+  sink.template Put<Saturate>(b, run, int(int16_t(e)) >> 10);
   ++b.count;
   return true;
+}
+
+// Pass 1 of a pair of blocks, each step of one between two of the other.
+template <bool Saturate, class Sink>
+inline void OwnAreaPair(Sink& sink, BlockState& b0, BlockState& b1, OwnArea& a0, OwnArea& a1) {
+  bool open0 = true, open1 = true;
+  while (open0 && open1) {
+    open0 = OwnAreaStep<Saturate>(sink, b0, a0);
+    open1 = OwnAreaStep<Saturate>(sink, b1, a1);
+  }
+  while (open0) open0 = OwnAreaStep<Saturate>(sink, b0, a0);
+  while (open1) open1 = OwnAreaStep<Saturate>(sink, b1, a1);
 }
 
 inline uint64_t BigEndian64(const uint8_t* p) {
@@ -318,6 +364,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
+      b.saturate = false;
       const int start = 640 * m + kAreaStart[k];
       OwnArea& a = area[k];
       a.hi = BigEndian64(seg + start / 8);
@@ -335,13 +382,8 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       // (the arrays' elements would go through memory on every code).
       BlockState b0 = st[6 * m + k], b1 = st[6 * m + k + 1];
       OwnArea a0 = area[k], a1 = area[k + 1];
-      bool open0 = true, open1 = true;
-      while (open0 && open1) {
-        open0 = OwnAreaStep(sink, b0, a0);
-        open1 = OwnAreaStep(sink, b1, a1);
-      }
-      while (open0) open0 = OwnAreaStep(sink, b0, a0);
-      while (open1) open1 = OwnAreaStep(sink, b1, a1);
+      if (b0.saturate || b1.saturate) OwnAreaPair<true>(sink, b0, b1, a0, a1);
+      else OwnAreaPair<false>(sink, b0, b1, a0, a1);
       st[6 * m + k] = b0;
       st[6 * m + k + 1] = b1;
       area[k] = a0;
