@@ -152,11 +152,11 @@ enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
 // Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
 // decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
-// (63 for the end of block), signed amplitude in 15-10.
+// (63 for the end of block), signed amplitude in 15-10. The entries of the 16-bit codes
+// are 0 (every other code is 3 to 13 bits long): a length of 0 marks them.
 constexpr int kCodeBits = 13;
 constexpr uint32_t kCodeEob = 63;
 constexpr int kLongLength = 16;
-constexpr uint32_t kLongPrefix = 0x7F;  // the top seven bits of a 16-bit code
 struct Codes13 {
   uint16_t packed[1 << kCodeBits];
   Codes13() {
@@ -175,25 +175,14 @@ struct Codes13 {
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
 
-// The code at the top of w (at least 16 valid bits): its length, run (kCodeEob for the
-// end of block) and amplitude, without a branch.
-struct Code {
-  int len, run, amp;
-};
-inline Code DecodeCode(uint32_t w) {
-  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
-  const bool isLong = (w >> 25) == kLongPrefix;
-  const int magnitude = int((w >> 17) & 0xFF);
-  return {isLong ? kLongLength : int(e & 15), isLong ? 0 : int((e >> 4) & 63),
-          isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10};
-}
-
-// Continues block b from its pending bits followed by pool bits [pos, len).
-template <class Sink>
-int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
+// Continues block b from its pending bits followed by pool bits [pos, len). As in pass
+// 1, the 16-bit amplitude codes take their own path and Saturate false stores the short
+// codes' coefficients without saturation.
+template <bool Saturate, class Sink>
+int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
-  int have = b.plen, rp = pos, used = 0;
+  int have = b.plen, rp = pos, left = avail;
   for (;;) {
     if (have < 16 && rp < len) {
       int k = 64 - have < 56 ? 64 - have : 56;
@@ -202,28 +191,40 @@ int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) 
       have += k;
       rp += k;
     }
-    const uint32_t w = uint32_t(win >> 32);
-    const Code c = DecodeCode(w);
-    const int clen = c.len, run = c.run, amp = c.amp;
-    const int remaining = avail - used;
-    if (clen > remaining) {
-      b.pend = w & TopBits(remaining);
-      b.plen = remaining;
+    const uint32_t e = g_codes.packed[win >> (64 - kCodeBits)];
+    int clen = int(e & 15), run = int((e >> 4) & 63), amp = int(int16_t(e)) >> 10;
+    const bool isLong = __builtin_expect(clen == 0, 0);
+    if (isLong) {
+      const uint32_t w = uint32_t(win >> 32);
+      const int magnitude = int((w >> 17) & 0xFF);
+      clen = kLongLength;
+      run = 0;
+      amp = (w >> 16) & 1 ? -magnitude : magnitude;
+    }
+    if (clen > left) {
+      b.pend = uint32_t(win >> 32) & TopBits(left);
+      b.plen = left;
       pos = len;
       return kRanOut;
     }
     win <<= clen;
     have -= clen;
-    used += clen;
+    left -= clen;
     if (run == int(kCodeEob) || b.count >= 63) {
-      pos += used - b.plen;
+      pos += avail - left - b.plen;
       b.plen = 0;
       sink.End(b);
       return run == int(kCodeEob) ? kDone : kOverflow;
     }
-    sink.Put(b, run, amp);
+    if (isLong) sink.template Put<true>(b, run, amp);
+    else sink.template Put<Saturate>(b, run, amp);
     ++b.count;
   }
+}
+
+template <class Sink>
+int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
+  return b.saturate ? ContinueBlock<true>(sink, b, pool, pos, len) : ContinueBlock<false>(sink, b, pool, pos, len);
 }
 
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
