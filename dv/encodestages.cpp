@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <mmintrin.h>
 
+#include <climits>
 #include <cstring>
 
 #include "dv/encodecost.h"
@@ -236,25 +237,36 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     area->cost[mb][start] = CostMacroblockBits(&costs[6 * mb], start);
     total += area->cost[mb][start];
   }
+  // Each macroblock's next lower QNO (the lowest of the run of equal estimates below
+  // its own) and that estimate; kNoStep once it is at QNO 0. Only the macroblock that
+  // steps gets a new one, and the first of the smallest estimates is taken without a
+  // branch per macroblock.
+  constexpr int32_t kNoStep = INT32_MAX;  // estimates stay far below (6 x 63 entries x 2^7 x 3)
+  int next[5];
+  int32_t nextEst[5];
+  const auto findNext = [&](int mb) {
+    const int32_t* est = area->estimate[mb];
+    int d = q[mb] - 1;
+    while (d > 0 && est[d - 1] == est[d]) --d;
+    next[mb] = d;
+    nextEst[mb] = q[mb] == 0 ? kNoStep : est[d < 0 ? 0 : d];
+  };
+  for (int mb = 0; mb < 5; ++mb) findNext(mb);
   while (total > kSegmentBitBudget) {
-    int best = -1, bestQ = 0;
-    int32_t bestEst = 0;
-    for (int mb = 0; mb < 5; ++mb) {
-      if (q[mb] == 0) continue;
-      const int32_t* est = area->estimate[mb];
-      int d = q[mb] - 1;
-      while (d > 0 && est[d - 1] == est[d]) --d;
-      if (best < 0 || est[d] < bestEst) {
-        best = mb;
-        bestQ = d;
-        bestEst = est[d];
-      }
+    int best = 0;
+    int32_t bestEst = nextEst[0];
+    for (int mb = 1; mb < 5; ++mb) {
+      const bool smaller = nextEst[mb] < bestEst;
+      best = smaller ? mb : best;
+      bestEst = smaller ? nextEst[mb] : bestEst;
     }
-    if (best < 0) break;
+    if (bestEst == kNoStep) break;
+    const int bestQ = next[best];
     int32_t& c = area->cost[best][bestQ];
     if (c < 0) c = CostMacroblockBits(&costs[6 * best], bestQ);
     total += c - area->cost[best][q[best]];
     q[best] = bestQ;
+    findNext(best);
   }
   for (int mb = 0; mb < 5; ++mb) area->qno[mb] = q[mb];
 }
