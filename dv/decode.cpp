@@ -108,14 +108,34 @@ struct EntrySink {
 
 inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
-// A short code's amplitude is at most 22; scaled by the AC weights (at most 31,520, over
-// 2^9) and a quantisation shift of at most 4 it stays within 22 x 16 x 31,520 / 512 =
-// 21,670. Only class 3 at QNO 0 and 1 shifts by 5 (kShift of dequantise.cpp), where
-// the product can pass 32,767. The 16-bit amplitude codes always saturate.
+// The codes other than the 16-bit ones carry amplitudes of at most 22. Whether such an
+// amplitude, dequantised, can leave the 16-bit range is worked out once per DCT mode,
+// QNO and class from the dequantiser's own steps (it happens only at the largest shifts);
+// where it cannot, the short codes' coefficients are stored without saturation. The
+// 16-bit amplitude codes always saturate.
 constexpr int kLargestShortAmplitude = 22;
-constexpr int kLargestAcWeight = 31520;
-static_assert(kLargestShortAmplitude * 16 * kLargestAcWeight / 512 <= 32767, "short codes at shift 4 fit 16 bits");
-inline bool ShortCodesMaySaturate(uint32_t qno, uint32_t cls) { return cls == 3 && qno <= 1; }
+struct ShortCodeRanges {
+  bool maySaturate[2][16][4];
+  ShortCodeRanges() {
+    for (int mode = 0; mode < 2; ++mode)
+      for (uint32_t qno = 0; qno < 16; ++qno)
+        for (int cls = 0; cls < 4; ++cls) {
+          const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
+          bool leaves = false;
+          for (int n = 1; n < 64; ++n) {
+            const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
+            const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
+            leaves |= up > 32767 || down < -32768;
+          }
+          maySaturate[mode][qno][cls] = leaves;
+        }
+  }
+};
+inline bool ShortCodesMaySaturate(int mode248, uint32_t qno, uint32_t cls) {
+  // Made on first use: the dequantiser's tables are another file's objects.
+  static const ShortCodeRanges ranges;
+  return ranges.maySaturate[mode248 & 1][qno & 15][cls & 3];
+}
 
 // Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
 // does it: a coefficient past scan position 63 ends the block's coefficients.
@@ -131,9 +151,9 @@ struct CoefficientSink {
     b.n = 1;
     b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
     out->mode248[index] = uint8_t(modeClass & 4);
-    b.saturate = ShortCodesMaySaturate(qno[m], modeClass & 3);
+    b.saturate = ShortCodesMaySaturate((modeClass >> 2) & 1, qno[m], modeClass & 3);
   }
-  // Saturate false only where the product stays in 16 bits (ShortCodesMaySaturate).
+  // Saturate false only where the short codes' products stay in 16 bits.
   template <bool Saturate = true>
   static void Put(BlockState& b, int run, int amp) {
     b.n += run;
