@@ -76,6 +76,7 @@ struct BlockState {
   int count;                // codes decoded
   uint32_t pend;            // unread bits of an incomplete code, left-aligned
   int plen;
+  bool saturate;            // its short codes' coefficients may leave the 16-bit range
 };
 
 // Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
@@ -90,6 +91,7 @@ struct EntrySink {
     b.buf->dc = dc;
     b.buf->modeClass = modeClass;
   }
+  template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
     b.buf->entry[b.count][0] = run;
     b.buf->entry[b.count][1] = amp;
@@ -106,6 +108,35 @@ struct EntrySink {
 
 inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
+// The codes other than the 16-bit ones carry amplitudes of at most 22. Whether such an
+// amplitude, dequantised, can leave the 16-bit range is worked out once per DCT mode,
+// QNO and class from the dequantiser's own steps (it happens only at the largest shifts);
+// where it cannot, the short codes' coefficients are stored without saturation. The
+// 16-bit amplitude codes always saturate.
+constexpr int kLargestShortAmplitude = 22;
+struct ShortCodeRanges {
+  bool maySaturate[2][16][4];
+  ShortCodeRanges() {
+    for (int mode = 0; mode < 2; ++mode)
+      for (uint32_t qno = 0; qno < 16; ++qno)
+        for (int cls = 0; cls < 4; ++cls) {
+          const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
+          bool leaves = false;
+          for (int n = 1; n < 64; ++n) {
+            const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
+            const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
+            leaves |= up > 32767 || down < -32768;
+          }
+          maySaturate[mode][qno][cls] = leaves;
+        }
+  }
+};
+inline bool ShortCodesMaySaturate(int mode248, uint32_t qno, uint32_t cls) {
+  // Made on first use: the dequantiser's tables are another file's objects.
+  static const ShortCodeRanges ranges;
+  return ranges.maySaturate[mode248 & 1][qno & 15][cls & 3];
+}
+
 // Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
 // does it: a coefficient past scan position 63 ends the block's coefficients.
 struct CoefficientSink {
@@ -120,12 +151,16 @@ struct CoefficientSink {
     b.n = 1;
     b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
     out->mode248[index] = uint8_t(modeClass & 4);
+    b.saturate = ShortCodesMaySaturate((modeClass >> 2) & 1, qno[m], modeClass & 3);
   }
+  // Saturate false only where the short codes' products stay in 16 bits.
+  template <bool Saturate = true>
   static void Put(BlockState& b, int run, int amp) {
     b.n += run;
     if (b.n <= 63) {
       const DVScanStep s = b.steps[b.n];
-      b.coefficients[s.pos] = Saturate16((amp * s.mul) >> 9);
+      const int32_t v = (amp * s.mul) >> 9;
+      b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
     }
     ++b.n;
   }
@@ -137,11 +172,11 @@ enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
 // Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
 // decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
-// (63 for the end of block), signed amplitude in 15-10.
+// (63 for the end of block), signed amplitude in 15-10. The entries of the 16-bit codes
+// are 0 (every other code is 3 to 13 bits long): a length of 0 marks them.
 constexpr int kCodeBits = 13;
 constexpr uint32_t kCodeEob = 63;
 constexpr int kLongLength = 16;
-constexpr uint32_t kLongPrefix = 0x7F;  // the top seven bits of a 16-bit code
 struct Codes13 {
   uint16_t packed[1 << kCodeBits];
   Codes13() {
@@ -160,25 +195,14 @@ struct Codes13 {
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
 
-// The code at the top of w (at least 16 valid bits): its length, run (kCodeEob for the
-// end of block) and amplitude, without a branch.
-struct Code {
-  int len, run, amp;
-};
-inline Code DecodeCode(uint32_t w) {
-  const uint32_t e = g_codes.packed[w >> (32 - kCodeBits)];
-  const bool isLong = (w >> 25) == kLongPrefix;
-  const int magnitude = int((w >> 17) & 0xFF);
-  return {isLong ? kLongLength : int(e & 15), isLong ? 0 : int((e >> 4) & 63),
-          isLong ? ((w >> 16) & 1 ? -magnitude : magnitude) : int(int16_t(e)) >> 10};
-}
-
-// Continues block b from its pending bits followed by pool bits [pos, len).
-template <class Sink>
-int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
+// Continues block b from its pending bits followed by pool bits [pos, len). As in pass
+// 1, the 16-bit amplitude codes take their own path and Saturate false stores the short
+// codes' coefficients without saturation.
+template <bool Saturate, class Sink>
+int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
-  int have = b.plen, rp = pos, used = 0;
+  int have = b.plen, rp = pos, left = avail;
   for (;;) {
     if (have < 16 && rp < len) {
       int k = 64 - have < 56 ? 64 - have : 56;
@@ -187,28 +211,40 @@ int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) 
       have += k;
       rp += k;
     }
-    const uint32_t w = uint32_t(win >> 32);
-    const Code c = DecodeCode(w);
-    const int clen = c.len, run = c.run, amp = c.amp;
-    const int remaining = avail - used;
-    if (clen > remaining) {
-      b.pend = w & TopBits(remaining);
-      b.plen = remaining;
+    const uint32_t e = g_codes.packed[win >> (64 - kCodeBits)];
+    int clen = int(e & 15), run = int((e >> 4) & 63), amp = int(int16_t(e)) >> 10;
+    const bool isLong = __builtin_expect(clen == 0, 0);
+    if (isLong) {
+      const uint32_t w = uint32_t(win >> 32);
+      const int magnitude = int((w >> 17) & 0xFF);
+      clen = kLongLength;
+      run = 0;
+      amp = (w >> 16) & 1 ? -magnitude : magnitude;
+    }
+    if (clen > left) {
+      b.pend = uint32_t(win >> 32) & TopBits(left);
+      b.plen = left;
       pos = len;
       return kRanOut;
     }
     win <<= clen;
     have -= clen;
-    used += clen;
+    left -= clen;
     if (run == int(kCodeEob) || b.count >= 63) {
-      pos += used - b.plen;
+      pos += avail - left - b.plen;
       b.plen = 0;
       sink.End(b);
       return run == int(kCodeEob) ? kDone : kOverflow;
     }
-    sink.Put(b, run, amp);
+    if (isLong) sink.template Put<true>(b, run, amp);
+    else sink.template Put<Saturate>(b, run, amp);
     ++b.count;
   }
+}
+
+template <class Sink>
+int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
+  return b.saturate ? ContinueBlock<true>(sink, b, pool, pos, len) : ContinueBlock<false>(sink, b, pool, pos, len);
 }
 
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
@@ -241,6 +277,7 @@ struct UnweightedSink {
     b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
     modes[b.index] = modeClass & 4;
   }
+  template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
     b.n += run;
     if (b.n <= 63) {
@@ -254,29 +291,59 @@ struct UnweightedSink {
 };
 
 // Decodes one code of the block's own area; false once the block leaves pass 1 (its
-// end of block read, or its next code not all in the area). No branch on the code.
-template <class Sink>
+// end of block read, or its next code not all in the area). The 16-bit amplitude codes
+// (a zero table entry) go through their own, rarely taken path; Saturate false for
+// blocks whose short codes stay in 16 bits.
+template <bool Saturate, class Sink>
 inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
-  const uint32_t w = uint32_t(a.hi >> 32);
-  const Code c = DecodeCode(w);
-  const int len = c.len, run = c.run, amp = c.amp;
+  const uint32_t e = g_codes.packed[a.hi >> (64 - kCodeBits)];
+  int len = int(e & 15);
+  if (__builtin_expect(len == 0, 0)) {
+    const uint32_t w = uint32_t(a.hi >> 32);
+    if (kLongLength > a.left) {
+      b.plen = a.left;
+      b.pend = w & TopBits(a.left);
+      sink.Pending(b);
+      return false;
+    }
+    a.hi = (a.hi << kLongLength) | (a.lo >> (64 - kLongLength));
+    a.lo <<= kLongLength;
+    a.left -= kLongLength;
+    const int magnitude = int((w >> 17) & 0xFF);
+    sink.template Put<true>(b, 0, (w >> 16) & 1 ? -magnitude : magnitude);
+    ++b.count;
+    return true;
+  }
   if (len > a.left) {
     b.plen = a.left;
-    b.pend = w & TopBits(a.left);
+    b.pend = uint32_t(a.hi >> 32) & TopBits(a.left);
     sink.Pending(b);
     return false;
   }
   a.hi = (a.hi << len) | (a.lo >> (64 - len));
   a.lo <<= len;
   a.left -= len;
+  const int run = int((e >> 4) & 63);
   if (run == int(kCodeEob)) {
     sink.End(b);
     a.finished = true;
     return false;
   }
-  sink.Put(b, run, amp);
+  sink.template Put<Saturate>(b, run, int(int16_t(e)) >> 10);
   ++b.count;
   return true;
+}
+
+// Pass 1 of a pair of blocks, each step of one between two of the other.
+template <bool Saturate, class Sink>
+inline void OwnAreaPair(Sink& sink, BlockState& b0, BlockState& b1, OwnArea& a0, OwnArea& a1) {
+  bool open0 = true, open1 = true;
+  while (open0 && open1) {
+    open0 = OwnAreaStep<Saturate>(sink, b0, a0);
+    open1 = OwnAreaStep<Saturate>(sink, b1, a1);
+  }
+  while (open0) open0 = OwnAreaStep<Saturate>(sink, b0, a0);
+  while (open1) open1 = OwnAreaStep<Saturate>(sink, b1, a1);
 }
 
 inline uint64_t BigEndian64(const uint8_t* p) {
@@ -318,6 +385,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       b.count = 0;
       b.plen = 0;
       b.pend = 0;
+      b.saturate = false;
       const int start = 640 * m + kAreaStart[k];
       OwnArea& a = area[k];
       a.hi = BigEndian64(seg + start / 8);
@@ -335,13 +403,8 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       // (the arrays' elements would go through memory on every code).
       BlockState b0 = st[6 * m + k], b1 = st[6 * m + k + 1];
       OwnArea a0 = area[k], a1 = area[k + 1];
-      bool open0 = true, open1 = true;
-      while (open0 && open1) {
-        open0 = OwnAreaStep(sink, b0, a0);
-        open1 = OwnAreaStep(sink, b1, a1);
-      }
-      while (open0) open0 = OwnAreaStep(sink, b0, a0);
-      while (open1) open1 = OwnAreaStep(sink, b1, a1);
+      if (b0.saturate || b1.saturate) OwnAreaPair<true>(sink, b0, b1, a0, a1);
+      else OwnAreaPair<false>(sink, b0, b1, a0, a1);
       st[6 * m + k] = b0;
       st[6 * m + k + 1] = b1;
       area[k] = a0;

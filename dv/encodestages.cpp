@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <mmintrin.h>
 
+#include <climits>
 #include <cstring>
 
 #include "dv/encodecost.h"
@@ -20,6 +21,7 @@ struct StorageTables {
   int32_t naturalWeight[2][64];
   // Scan-order bit masks of the storage positions, a byte at a time: [layout][mode][byte][value].
   uint64_t scanBits[2][2][8][256];
+  uint32_t areaBits[2][64];  // area number of each scan position, in bits 17-16 of a list entry
   StorageTables() {
     for (int m = 0; m < 2; ++m) {
       for (int n = 0; n < 64; ++n) {
@@ -27,6 +29,7 @@ struct StorageTables {
         natural[m][n] = uint8_t(p);
         simd[m][n] = uint8_t((p & ~7) | kSimdColumn[p & 7]);
       }
+      for (int n = 0; n < 64; ++n) areaBits[m][n] = uint32_t(kArea[m][kScan[m][n]]) << 16;
       for (int p = 0; p < 64; ++p) {
         simdWeight[m][(p & ~7) | kSimdColumn[p & 7]] = int16_t(kForwardWeight[m][p]);
         naturalWeight[m][p] = kForwardWeight[m][p];
@@ -70,6 +73,17 @@ constexpr bool MasksAreShiftedLowBits() {
 }
 static_assert(MasksAreShiftedLowBits());
 
+// The number of low bits each mask takes (its bit count), by class.
+struct MaskBitCounts {
+  uint8_t v[4][12];
+  constexpr MaskBitCounts() : v{} {
+    for (int c = 0; c < 4; ++c)
+      for (int j = 0; j < 12; ++j) v[c][j] = uint8_t(__builtin_popcount(uint32_t(kEstimate[c].mask[j])));
+  }
+  constexpr const uint8_t* operator[](int c) const { return v[c]; }
+};
+constexpr MaskBitCounts kMaskBits;
+
 }  // namespace
 
 const CoefficientForm kNaturalForm = {{kStorage.natural[0], kStorage.natural[1]}, false, 6, 0, false};
@@ -108,8 +122,7 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   if (dc > 255) dc = 255;
   if (dc < -255) dc = -255;
   const uint8_t* storage = form.storage[m];
-  const uint8_t* scan = kScan[m];
-  const uint8_t* area = kArea[m];
+  const uint32_t* areaBits = kStorage.areaBits[m];
   // Amplitudes by storage position, a mask of the non-zero ones in scan order, and
   // the run lengths from bit scans.
   alignas(16) int32_t v[64];
@@ -149,7 +162,7 @@ void DV_Classify(const int32_t* c, int32_t* mode, int blockIndex, RunAmp* list, 
   while (nonzero) {
     const int n = __builtin_ctzll(nonzero);
     nonzero &= nonzero - 1;
-    out->runArea = uint32_t(n - last - 1) | (uint32_t(area[scan[n]]) << 16);
+    out->runArea = uint32_t(n - last - 1) | areaBits[n];
     out->amp = v[storage[n]];
     ++out;
     last = n;
@@ -213,7 +226,7 @@ void DV_ChooseQuantisation(EncoderArea* area) {
       int32_t lowBits[kLowBitSums];
       PrepareCostBlock(list, area->listLength[b], &costs[b], lowBits);
       int32_t* s = area->stats[b];
-      for (int j = 0; j < 12; ++j) s[j] += lowBits[__builtin_popcount(uint32_t(ce.mask[j]))] << ce.shift;
+      for (int j = 0; j < 12; ++j) s[j] += lowBits[kMaskBits[cls][j]] << ce.shift;
       const int scale = k < 4 ? 3 : 2;
       for (int qn = 0; qn <= ce.top; ++qn) est[qn] += s[ce.map[qn]] * scale;
     }
@@ -224,25 +237,36 @@ void DV_ChooseQuantisation(EncoderArea* area) {
     area->cost[mb][start] = CostMacroblockBits(&costs[6 * mb], start);
     total += area->cost[mb][start];
   }
+  // Each macroblock's next lower QNO (the lowest of the run of equal estimates below
+  // its own) and that estimate; kNoStep once it is at QNO 0. Only the macroblock that
+  // steps gets a new one, and the first of the smallest estimates is taken without a
+  // branch per macroblock.
+  constexpr int32_t kNoStep = INT32_MAX;  // estimates stay far below (6 x 63 entries x 2^7 x 3)
+  int next[5];
+  int32_t nextEst[5];
+  const auto findNext = [&](int mb) {
+    const int32_t* est = area->estimate[mb];
+    int d = q[mb] - 1;
+    while (d > 0 && est[d - 1] == est[d]) --d;
+    next[mb] = d;
+    nextEst[mb] = q[mb] == 0 ? kNoStep : est[d < 0 ? 0 : d];
+  };
+  for (int mb = 0; mb < 5; ++mb) findNext(mb);
   while (total > kSegmentBitBudget) {
-    int best = -1, bestQ = 0;
-    int32_t bestEst = 0;
-    for (int mb = 0; mb < 5; ++mb) {
-      if (q[mb] == 0) continue;
-      const int32_t* est = area->estimate[mb];
-      int d = q[mb] - 1;
-      while (d > 0 && est[d - 1] == est[d]) --d;
-      if (best < 0 || est[d] < bestEst) {
-        best = mb;
-        bestQ = d;
-        bestEst = est[d];
-      }
+    int best = 0;
+    int32_t bestEst = nextEst[0];
+    for (int mb = 1; mb < 5; ++mb) {
+      const bool smaller = nextEst[mb] < bestEst;
+      best = smaller ? mb : best;
+      bestEst = smaller ? nextEst[mb] : bestEst;
     }
-    if (best < 0) break;
+    if (bestEst == kNoStep) break;
+    const int bestQ = next[best];
     int32_t& c = area->cost[best][bestQ];
     if (c < 0) c = CostMacroblockBits(&costs[6 * best], bestQ);
     total += c - area->cost[best][q[best]];
     q[best] = bestQ;
+    findNext(best);
   }
   for (int mb = 0; mb < 5; ++mb) area->qno[mb] = q[mb];
 }
@@ -263,15 +287,16 @@ void DV_Quantise(const EncoderArea* area, uint32_t* blockBuffers) {
       const int32_t v = entry.amp;
       uint32_t a = uint32_t(Abs(v)) >> shift[entry.runArea >> 16];
       uint32_t run = (entry.runArea & 0xFFFF) + pending;
-      if (a == 0) {
-        pending = run + 1;
-        continue;
-      }
-      pending = 0;
+      // A zero amplitude lengthens the run instead. Every entry is written, and only
+      // the non-zero ones are kept: which entries vanish is as good as random, so a
+      // branch on it would be mispredicted often.
+      const uint32_t kept = a != 0;
+      pending = (run + 1) & (kept - 1);
       if (a > 255) a = 255;
-      const int32_t signedA = v < 0 ? -int32_t(a) : int32_t(a);
+      const int32_t sign = v >> 31;
+      const int32_t signedA = (int32_t(a) ^ sign) - sign;
       const uint32_t limit = run < 15 ? kMaxAmplitude[run] : 0;
-      if (a > limit) {
+      if (__builtin_expect(a > limit, 0)) {  // never for a zero amplitude
         e[0] = run - 1;
         e[1] = 0;
         e += 2;
@@ -279,7 +304,7 @@ void DV_Quantise(const EncoderArea* area, uint32_t* blockBuffers) {
       }
       e[0] = run;
       e[1] = uint32_t(signedA);
-      e += 2;
+      e += 2 * kept;
     }
     e[0] = kQuantisedEnd;
     e[1] = 0;

@@ -93,9 +93,7 @@ constexpr CodeRow kCodes[] = {
   {0x0fbe, 12, 1, 16}, {0x0fbf, 12, 1, 17},
 };
 
-struct CodeTables {
-  VlcCode byRunAmp[15][256];
-};
+using CodeTables = RunAmpCodeTable;
 
 constexpr CodeTables MakeCodeTables() {
   CodeTables t{};
@@ -141,7 +139,7 @@ const uint8_t kCodeLength[16][32] = {
 #undef ROW
 };
 
-const VlcCode& RunAmpCode(int run, int amplitude) { return kCodeTables.byRunAmp[run][amplitude]; }
+const RunAmpCodeTable kRunAmpCodes = kCodeTables;
 
 VlcCode ZeroRunCode(int run) {
   if (run == 0) return {0x7CE, 11};

@@ -19,7 +19,10 @@ extern const uint8_t kMaxAmplitude[16];
 
 // Code of a (run, amplitude) pair that has one, sign bit excluded: code bits in the low `len` bits.
 struct VlcCode { uint16_t code; uint8_t len; };
-const VlcCode& RunAmpCode(int run, int amplitude);   // valid when amplitude <= kMaxAmplitude[run]
+struct RunAmpCodeTable { VlcCode byRunAmp[15][256]; };
+extern const RunAmpCodeTable kRunAmpCodes;
+// Valid when amplitude <= kMaxAmplitude[run]; inline, as the packer asks for every entry.
+inline const VlcCode& RunAmpCode(int run, int amplitude) { return kRunAmpCodes.byRunAmp[run][amplitude]; }
 // Zero-run code for the pair (run, 0).
 VlcCode ZeroRunCode(int run);
 

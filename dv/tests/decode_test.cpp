@@ -11,6 +11,7 @@
 
 #include "dv/difframe.h"
 #include "dv/encodekernels_sets.h"
+#include "dv/encodestages.h"
 #include "dv/vlc.h"
 
 namespace {
@@ -316,6 +317,66 @@ TEST(DVDecode, DirectFormsEqualTheListsDequantisedOnDamagedSegments) {
       }
     }
   }
+  DVCodec_Destroy(ctx);
+}
+
+}  // namespace
+
+namespace {
+
+// The largest amplitudes of the short codes (22) and of the 16-bit codes (255) at every
+// QNO, class and DCT mode, after a run of zeros of its own in each block, packed by the
+// encoder's packer (even blocks overflow, odd ones end early and leave spare bits) and decoded straight into 16-bit coefficients: the same
+// as the lists dequantised with saturation, and saturated only where the shifts allow it.
+TEST(DVDecode, LargestAmplitudesDecodeAlikeAtEveryQuantisation) {
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  std::vector<uint32_t> buffers(30 * dvenc::kBlockBufferWords);
+  for (uint32_t qno = 0; qno < 16; ++qno)
+    for (uint32_t cls = 0; cls < 4; ++cls)
+      for (uint32_t mode = 0; mode < 2; ++mode) {
+        for (int b = 0; b < 30; ++b) {
+          uint32_t* e = &buffers[size_t(b) * dvenc::kBlockBufferWords];
+          e[0] = mode * 4 + cls;
+          e[1] = uint32_t(b * 7 - 100) & 0x1FF;
+          e += 2;
+          // A run of zeros first, so that the large codes land in every area.
+          e[0] = uint32_t(b * 11) % 48;
+          e[1] = 0;
+          e += 2;
+          for (int i = 0; i < (b % 2 ? 2 : 30); ++i) {
+            const int32_t sign = (i / 3) % 2 ? -1 : 1;
+            e[0] = i % 3 == 2 ? 2 : 0;  // a run of two zeros moves on to the later areas
+            e[1] = uint32_t(i % 3 == 0 ? sign * 22 : i % 3 == 1 ? sign * 255 : 0);
+            e += 2;
+          }
+          e[0] = dvenc::kQuantisedEnd;
+          e[1] = 0;
+        }
+        const uint32_t qnos[5] = {qno, qno, qno, qno, qno}, sta[5] = {};
+        uint8_t seg[400] = {};
+        DV_PackSegment(buffers.data(), qnos, sta, seg);
+        DV_DecodeSegment(seg, ctx->mb);
+        DVSegmentCoefficients direct;
+        DV_DecodeSegmentCoefficients(seg, &direct);
+        bool saturated = false;
+        for (int b = 0; b < 30; ++b) {
+          alignas(16) int16_t want[64];
+          DV_DequantiseBlock16(ctx->mb[b / 6].blocks[b % 6], qno, want);
+          ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want)))
+              << "QNO " << qno << " class " << cls << " mode " << mode << " block " << b;
+          for (int i = 1; i < 64; ++i) saturated |= want[i] == 32767 || want[i] == -32768;
+        }
+        // A 16-bit code of 255 at a shift of 2 passes 32,767 at every AC weight but the
+        // 16,384 of the 2-4-8 blocks (255 x 4 x 16,704 / 512 = 33,278): every class
+        // reaches such shifts at QNO 0, none at 15.
+        if (qno == 0) {
+          EXPECT_TRUE(saturated) << "class " << cls << " mode " << mode;
+        }
+        if (qno == 15) {
+          EXPECT_FALSE(saturated) << "class " << cls << " mode " << mode;
+        }
+      }
   DVCodec_Destroy(ctx);
 }
 
