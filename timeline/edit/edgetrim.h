@@ -67,7 +67,9 @@ struct EdgeTrimRecord {
 
 // Starts the operation; nonzero when started. Refuses locked events and, for
 // slips, slip-trims and stretches, events whose position is locked; a roll
-// needs the record's partner. Opens the mode's undo step.
+// needs the record's partner. With `includeGroups` the event's group members
+// take the same edit (those the mode may not change stay put) and every one
+// of them limits the delta. Opens the mode's undo step.
 int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* record, int mode, BOOL includeGroups);
 // One step at `delta` from the press; snaps through the record's callbacks
 // unless snapState says otherwise. Returns the delta applied.
