@@ -234,6 +234,8 @@ int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL include
   for (int i = 0; i < count; ++i) r->saved[i] = Save(events[i]);
   r->mode = mode;
   r->appliedDelta = 0;
+  r->beginStart = event->start;
+  r->beginTakeOffset = event->activeTake ? event->activeTake->offset : 0;
   Limits(r);
   const int64_t edge = EndEdgeMode(mode) ? event->start + event->length : event->start;
   r->anchorOffset = r->pressTime - edge;

@@ -63,6 +63,10 @@ struct EdgeTrimRecord {
   int32_t undoOpen;
   EdgeTrimSaved* saved;  // the events as they were at the begin
   int32_t savedCount;
+  // The pressed event's start and active take offset at the begin (the
+  // take's loop points are found from them).
+  int64_t beginStart;
+  int64_t beginTakeOffset;
 };
 
 // Starts the operation; nonzero when started. Refuses locked events and, for
