@@ -6,6 +6,7 @@
 
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -106,11 +107,11 @@ void Place(QZPROJECT* project, const EdgeTrimSaved& s, int64_t start, int64_t le
 
 void Restore(QZPROJECT* project, const EdgeTrimSaved& s) { Place(project, s, s.start, s.length, 0, 1.0); }
 
-// Applies the mode at delta to the saved events.
-void Apply(QZPROJECT* project, EdgeTrimRecord* r, int64_t d) {
-  const EdgeTrimSaved& e = r->saved[0];
+// Applies the mode at delta to one event as saved (not the roll, which
+// works on the shared edge of the two first saved events).
+void ApplyOne(QZPROJECT* project, int mode, const EdgeTrimSaved& e, int64_t d) {
   const int64_t S = e.start, L = e.length;
-  switch (r->mode) {
+  switch (mode) {
     case kEdgeModeSlip: Place(project, e, S, L, -d, 1.0); break;
     case kEdgeModeTrimStart: Place(project, e, S + d, L - d, d, 1.0); break;
     case kEdgeModeTrimEnd: Place(project, e, S, L + d, 0, 1.0); break;
@@ -123,24 +124,33 @@ void Apply(QZPROJECT* project, EdgeTrimRecord* r, int64_t d) {
     case kEdgeModeStretchEnd:
       Place(project, e, S, L + d, 0, static_cast<double>(L + d) / static_cast<double>(L));
       break;
-    case kEdgeModeRoll: {
-      const EdgeTrimSaved& left = r->saved[1];
-      Place(project, left, left.start, left.length + d, 0, 1.0);
-      Place(project, e, S + d, L - d, d, 1.0);
-      break;
-    }
     default: break;
   }
+}
+
+// The saved events the roll's partner is not: the pressed event and its group members.
+int FirstMember(const EdgeTrimRecord* r) { return r->mode == kEdgeModeRoll ? 2 : 1; }
+
+// Applies the mode at delta to the saved events.
+void Apply(QZPROJECT* project, EdgeTrimRecord* r, int64_t d) {
+  if (r->mode == kEdgeModeRoll) {
+    const EdgeTrimSaved& e = r->saved[0];
+    const EdgeTrimSaved& left = r->saved[1];
+    Place(project, left, left.start, left.length + d, 0, 1.0);
+    Place(project, e, e.start + d, e.length - d, d, 1.0);
+  } else {
+    ApplyOne(project, r->mode, r->saved[0], d);
+  }
+  for (int i = FirstMember(r); i < r->savedCount; ++i) ApplyOne(project, r->mode, r->saved[i], d);
   r->appliedDelta = d;
 }
 
-void Limits(EdgeTrimRecord* r) {
-  const EdgeTrimSaved& e = r->saved[0];
+// Narrows [lo, hi] to the deltas the mode allows one saved event.
+void LimitOne(int mode, const EdgeTrimSaved& e, int64_t* lo, int64_t* hi) {
   const int64_t S = e.start, L = e.length;
-  int64_t lo = -kUnlimited, hi = kUnlimited;
-  auto atLeast = [&](int64_t v) { lo = std::max(lo, v); };
-  auto atMost = [&](int64_t v) { hi = std::min(hi, v); };
-  switch (r->mode) {
+  auto atLeast = [&](int64_t v) { *lo = std::max(*lo, v); };
+  auto atMost = [&](int64_t v) { *hi = std::min(*hi, v); };
+  switch (mode) {
     case kEdgeModeSlip: atMost(e.roomBefore); atLeast(-e.roomAfter); break;
     case kEdgeModeTrimStart: atLeast(-S); atLeast(-e.roomBefore); atMost(L - 1); break;
     case kEdgeModeTrimEnd: atLeast(-(L - 1)); atMost(e.roomAfter); break;
@@ -149,18 +159,49 @@ void Limits(EdgeTrimRecord* r) {
     case kEdgeModeStretchStart: atLeast(-S); atMost(L - 1); break;
     case kEdgeModeStretchEnd: atLeast(-(L - 1)); break;
     case kEdgeModeSlide: atLeast(-S); atLeast(-e.roomBefore); atMost(e.roomAfter); break;
-    case kEdgeModeRoll: {
-      const EdgeTrimSaved& left = r->saved[1];
-      atLeast(-(left.length - 1));
-      atLeast(-e.roomBefore);
-      atMost(L - 1);
-      atMost(left.roomAfter);
-      break;
-    }
     default: break;
   }
+}
+
+void Limits(EdgeTrimRecord* r) {
+  int64_t lo = -kUnlimited, hi = kUnlimited;
+  if (r->mode == kEdgeModeRoll) {
+    const EdgeTrimSaved& e = r->saved[0];
+    const EdgeTrimSaved& left = r->saved[1];
+    lo = std::max({lo, -(left.length - 1), -e.roomBefore});
+    hi = std::min({hi, e.length - 1, left.roomAfter});
+  } else {
+    LimitOne(r->mode, r->saved[0], &lo, &hi);
+  }
+  for (int i = FirstMember(r); i < r->savedCount; ++i) LimitOne(r->mode, r->saved[i], &lo, &hi);
   r->lowestDelta = std::min<int64_t>(lo, 0);
   r->highestDelta = std::max<int64_t>(hi, 0);
+}
+
+// Whether the mode may change the event: never a locked one; slips,
+// slip-trims and stretches not one whose position is locked; stretches only
+// one that plays at a rate.
+bool CanTrim(const QZEVENT* event, int mode) {
+  if (Locked(event) || event->length <= 0) return false;
+  const bool needsFreePosition = mode == kEdgeModeSlip || StretchMode(mode) || mode == kEdgeModeSlipTrimStart ||
+                                 mode == kEdgeModeSlipTrimEnd;
+  if (needsFreePosition && PositionLocked(event)) return false;
+  return !(StretchMode(mode) && event->rate <= 0.0);
+}
+
+// Every other event sharing a group with the event.
+std::vector<QZEVENT*> GroupMembersOf(QZPROJECT* project, const QZEVENT* event) {
+  std::vector<QZEVENT*> out;
+  int position = 0;
+  while (QZEVENTGROUP* group = Project_FindGroupOfEvent(project, &position, event)) {
+    for (int i = 0; group->members && i < group->members->count; ++i) {
+      const int64_t id = *QzList_Item<int64_t>(group->members, i);
+      QZEVENT* member = Project_FindEventById(project, nullptr, EventIdentity_Low(id), EventIdentity_High(id));
+      if (member && member != event && std::find(out.begin(), out.end(), member) == out.end())
+        out.push_back(member);
+    }
+  }
+  return out;
 }
 
 void FreeSaved(EdgeTrimRecord* r) {
@@ -171,26 +212,30 @@ void FreeSaved(EdgeTrimRecord* r) {
 
 }  // namespace
 
-int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL /*includeGroups*/) {
+int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL includeGroups) {
   if (!project || !r || !r->event || !KnownMode(mode) || r->saved) return 0;
   QZEVENT* event = r->event;
-  if (Locked(event) || event->length <= 0) return 0;
-  const bool needsFreePosition = mode == kEdgeModeSlip || StretchMode(mode) || mode == kEdgeModeSlipTrimStart ||
-                                 mode == kEdgeModeSlipTrimEnd;
-  if (needsFreePosition && PositionLocked(event)) return 0;
-  if (StretchMode(mode) && event->rate <= 0.0) return 0;
+  if (!CanTrim(event, mode)) return 0;
   if (mode == kEdgeModeRoll) {
     QZEVENT* left = r->partner;
     if (!left || left == event || left->track != event->track || Locked(left) || left->length <= 0) return 0;
   }
-  const int count = mode == kEdgeModeRoll ? 2 : 1;
+  std::vector<QZEVENT*> events = {event};
+  if (mode == kEdgeModeRoll) events.push_back(r->partner);
+  // Group members follow the same edit; those that cannot take it stay put.
+  if (includeGroups)
+    for (QZEVENT* member : GroupMembersOf(project, event))
+      if (std::find(events.begin(), events.end(), member) == events.end() && CanTrim(member, mode))
+        events.push_back(member);
+  const int count = static_cast<int>(events.size());
   r->saved = new (std::nothrow) EdgeTrimSaved[count];
   if (!r->saved) return 0;
   r->savedCount = count;
-  r->saved[0] = Save(event);
-  if (count == 2) r->saved[1] = Save(r->partner);
+  for (int i = 0; i < count; ++i) r->saved[i] = Save(events[i]);
   r->mode = mode;
   r->appliedDelta = 0;
+  r->beginStart = event->start;
+  r->beginTakeOffset = event->activeTake ? event->activeTake->offset : 0;
   Limits(r);
   const int64_t edge = EndEdgeMode(mode) ? event->start + event->length : event->start;
   r->anchorOffset = r->pressTime - edge;
@@ -198,7 +243,12 @@ int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL /*inclu
     FreeSaved(r);
     return 0;
   }
-  UndoRecordTrack(project, event->track, kUndoKindEventList, 0);
+  std::vector<QZTRACK*> recorded;
+  for (QZEVENT* e : events) {
+    if (std::find(recorded.begin(), recorded.end(), e->track) != recorded.end()) continue;
+    recorded.push_back(e->track);
+    UndoRecordTrack(project, e->track, kUndoKindEventList, 0);
+  }
   r->undoOpen = 1;
   return 1;
 }

@@ -63,11 +63,17 @@ struct EdgeTrimRecord {
   int32_t undoOpen;
   EdgeTrimSaved* saved;  // the events as they were at the begin
   int32_t savedCount;
+  // The pressed event's start and active take offset at the begin (the
+  // take's loop points are found from them).
+  int64_t beginStart;
+  int64_t beginTakeOffset;
 };
 
 // Starts the operation; nonzero when started. Refuses locked events and, for
 // slips, slip-trims and stretches, events whose position is locked; a roll
-// needs the record's partner. Opens the mode's undo step.
+// needs the record's partner. With `includeGroups` the event's group members
+// take the same edit (those the mode may not change stay put) and every one
+// of them limits the delta. Opens the mode's undo step.
 int EdgeTrim_Begin(QZPROJECT* project, EdgeTrimRecord* record, int mode, BOOL includeGroups);
 // One step at `delta` from the press; snaps through the record's callbacks
 // unless snapState says otherwise. Returns the delta applied.

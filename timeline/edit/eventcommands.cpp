@@ -8,6 +8,7 @@
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/multicamswitch.h"
@@ -198,7 +199,8 @@ bool TrackView_EventCommandIsBuilt(UINT id) {
   // a time selection exists; the dispatcher runs it for menus and keys.
   if (id == kCmdTrim || id == kCmdTrimAlternative) return false;
   return IsNoTargetCommand(id) || FindSwitch(id) != nullptr || (id >= kCmdTakeFirst && id <= kCmdTakeLast) ||
-         TrackView_EventOperationIsBuilt(id) || (id >= kCmdMulticamTakeFirst && id <= kCmdMulticamTakeLast);
+         TrackView_EventOperationIsBuilt(id) || (id >= kCmdMulticamTakeFirst && id <= kCmdMulticamTakeLast) ||
+         TrackView_CommandTablesRun(id);
 }
 
 LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/, UINT id,
@@ -207,6 +209,7 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
   QZEVENT* event = target && target->event ? target->event : TrackView_SelectedEventAt(ctx, 0);
   HRESULT result = S_OK;
   bool handled = false;
+  bool repaintHits = false;
   if (id >= kCmdTakeFirst && id <= kCmdTakeLast) {
     // Choosing a take is no undo step, and reported as not handled.
     if (event && ctx->project) result = Event_SetActiveTake(ctx->project, event, static_cast<int>(id - kCmdTakeFirst));
@@ -222,7 +225,10 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
       handled = true;
       result = RunSwitch(ctx, *s);
     }
+  } else if (TrackView_RunCommandTables(ctx, id, event, target, &result, &repaintHits)) {
+    handled = true;
   }
+  if (repaintHits) ctx->interaction |= kInteractHitStale;
   if (FAILED(result) && ctx->window)
     QzErrorHandler_MsgBox(ctx->window, kErrorBoxStyle, 0, result, nullptr, kErrorBoxKind);
   if (handled || id >= kCmdTakeFirst && id <= kCmdTakeLast) TrackView_Invalidate(ctx, 0);

@@ -85,7 +85,6 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
-  EnvelopeTool_PaintEnvelopes(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);

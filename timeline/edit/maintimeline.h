@@ -158,6 +158,8 @@ struct MainTimeline {
   void (*eventPainter)(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
   // The rubber band of the selection and zoom tools.
   RubberBandState rubberBand;
+  // A split-trim's undo step is open (from the press to the release).
+  int32_t splitTrimOpen;
 };
 
 // The main timeline while its window exists (else null).

@@ -18,6 +18,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/fadedrag.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/edit/splittrim.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/rulers/snapoffset.h"
 #include "timeline/view/trackviewautoscroll.h"
@@ -128,6 +129,12 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
     const int fade = TrackView_HitFadeHandle(ctx, press.hit.event, press.hit.trackIndex, x, y);
     if (fade != 0 && TrackView_BeginFadeDrag(ctx, press.hit.event, press.hit.trackIndex, fade, message, x, y)) return;
   }
+  if (press.ctrl && press.shift && press.alt && press.hit.event) {
+    // Split-trim: split here now, trim the side the pointer moves to.
+    ctx->dragMode = SplitTrim_Begin(ctx, timeline) ? kModeSplitTrim : kModeConsumed;
+    SetCapture(ctx->window);
+    return;
+  }
   if (!EmptyPart(part) && !(press.ctrl && press.shift)) {
     ctx->dragMode = kModeConsumed;
     if (press.doubleClick && press.hit.track && (!press.shift || press.alt)) {
@@ -190,6 +197,8 @@ int EdgeModeFor(const EventPressState& press) {
   }
 }
 
+bool GroupEditing() { return !g_appPrefs.editing.ignoreEventGrouping; }
+
 void StartEdgeDrag(TrackViewContext* ctx, MainTimeline* timeline, int mode) {
   const EventPressState& press = timeline->press;
   QZEVENT* event = press.hit.event;
@@ -212,11 +221,9 @@ void StartEdgeDrag(TrackViewContext* ctx, MainTimeline* timeline, int mode) {
   }
   const bool atEnd = mode == kModeTrimEnd || mode == kModeStretchEnd || press.part == kPartEventRightEdge;
   SelectOnly(ctx, timeline, atEnd ? kAnchorEventEnd : kAnchorEventStart);
-  if (TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE)) ctx->dragMode = mode;
+  if (TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, GroupEditing() ? TRUE : FALSE)) ctx->dragMode = mode;
   else ctx->dragMode = kModeConsumed;
 }
-
-bool GroupEditing() { return !g_appPrefs.editing.ignoreEventGrouping; }
 
 void StartDragFromPending(TrackViewContext* ctx, MainTimeline* timeline) {
   const EventPressState& press = timeline->press;
@@ -259,6 +266,15 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
         TrackView_DragTick(ctx, x, y, Down(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollMoveFlags);
       } else if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
+        TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
+        TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
+      }
+      return;
+    case kModeSplitTrim:
+      if (!PastThreshold(ctx, timeline->press, x, y, 1)) return;
+      if (const int mode = SplitTrim_ChooseDirection(ctx, timeline, x)) StartEdgeDrag(ctx, timeline, mode);
+      else ctx->dragMode = kModeConsumed;
+      if (TrackView_IsEdgeTrimMode(ctx->dragMode)) {
         TrackView_EdgeTrimTick(ctx, x, Down(VK_SHIFT));
         TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
       }
@@ -359,6 +375,7 @@ void OnRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
       }
       break;
   }
+  SplitTrim_End(ctx, timeline);
   Finish(ctx, timeline);
 }
 
@@ -367,6 +384,7 @@ void OnCancel(TrackViewContext* ctx, MainTimeline* timeline) {
   if (ctx->dragMode == kModeMove) TrackView_EndEventMove(ctx, TRUE);
   if (ctx->dragMode == kModeTimeSelect) TrackView_CancelDragSelect(ctx);
   if (TrackView_IsEdgeTrimMode(ctx->dragMode)) TrackView_EndEdgeTrim(ctx, TRUE);
+  SplitTrim_Cancel(ctx, timeline);
   Finish(ctx, timeline);
   if (ctx->window) UpdateWindow(ctx->window);
 }

@@ -6,12 +6,15 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "timeline/edit/editsettings.h"
+#include "timeline/edit/edgetrim.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/timequantize.h"
@@ -402,21 +405,63 @@ namespace {
 
 constexpr int32_t kDragModeRoll = 28;
 
+// Rule 13: the loop points of the event's active take, one-sided towards
+// the trimmed side (direction -1 for a start, +1 for an end). The take's
+// loops repeat every media span from the event's start less its offset, both
+// as they were when the trim began; only a looping event has points past the
+// first loop's end.
+bool SnapTakeLoopPoints(Snapper& s, const QZEVENT* event, int direction, int64_t* t) {
+  const QZTAKE* take = event->activeTake;
+  // A velocity envelope bends the media's time: its loop points are not on a grid.
+  if (!take || EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) return false;
+  const int64_t L = Take_MediaSpan(event, take);
+  if (L <= 0) return false;
+  int64_t S = event->start, O = take->offset;
+  if (s.timeline && s.timeline->trim && s.timeline->trim->event == event) {
+    S = s.timeline->trim->beginStart;
+    O = s.timeline->trim->beginTakeOffset;
+  }
+  const int64_t x = *t - S + O + L / 2;
+  int64_t n = x / L;
+  if (x % L != 0 && x < 0) --n;
+  if (!(event->flags & QZEVENT_F_LOOP)) n = std::clamp<int64_t>(n, 0, 1);
+  const int64_t target = n * L + S - O;
+  const int64_t d = std::clamp(direction, -1, 1);
+  const int64_t lo = *t - s.tol - d * s.tol, hi = *t + s.tol - d * s.tol;
+  if (target < lo || target > hi) return false;
+  *t = target;
+  TrackRowLayout layout{};
+  if (TrackView_LayoutTrackRow(s.ctx, RowOf(s.ctx, event->track), &layout))
+    s.Hit(kSnapTakeLoopPoint, target, layout.row.top, layout.row.top + (layout.row.bottom - layout.row.top) / 3);
+  else
+    s.HitWhole(kSnapTakeLoopPoint, target);
+  return true;
+}
+
 // The trim entries: cursor, cursor or selection end, loop edges, snap
 // points, the other events of the trimmed event's track (ends then starts for
 // a start edge, starts then ends for an end edge; a roll's start edge skips
 // the ends, which are its partner's moving edge), all events, grid.
-int64_t SnapTrimEdge(void* context, int snapState, const QZEVENT* event, int64_t time, bool startEdge) {
+int64_t SnapTrimEdge(void* context, int snapState, int takeSnap, const QZEVENT* event, int64_t time,
+                     bool startEdge) {
   auto* ctx = static_cast<TrackViewContext*>(context);
   Snapper s = Begin(ctx);
   const bool quantize = s.timeline && s.timeline->move.quantize;
-  if (!event || !SnappingOn(snapState)) return Finish(s, time, quantize);
+  const int direction = startEdge ? -1 : 1;
+  int64_t t = time;
+  if (event && !SnappingOn(snapState)) {
+    // Snapping off for this edit: the take's loop points still hold when
+    // asked, unless Shift turned the switch off.
+    if (takeSnap && snapState == 1) SnapTakeLoopPoints(s, event, direction, &t);
+    return Finish(s, t, quantize);
+  }
+  if (!event) return Finish(s, time, quantize);
   const int row = RowOf(ctx, event->track);
   const bool roll = ctx->dragMode == kDragModeRoll;
   const uint32_t firstMask = startEdge ? kEdgesEnds : kEdgesStarts;
   const uint32_t secondMask = startEdge ? kEdgesStarts : kEdgesEnds;
-  int64_t t = time;
   SnapCursor(s, &t) || SnapCursorOrSelectionEnd(s, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) ||
+      (takeSnap && snapState == 1 && SnapTakeLoopPoints(s, event, direction, &t)) ||
       (!(startEdge && roll) && SnapTrackEvents(s, row, firstMask, event, &t)) ||
       SnapTrackEvents(s, row, secondMask, event, &t) ||
       SnapAllEvents(s, row, startEdge && roll ? kEdgeStart : kEdgesBoth, event, &t) || SnapGrid(s, &t);
@@ -425,12 +470,12 @@ int64_t SnapTrimEdge(void* context, int snapState, const QZEVENT* event, int64_t
 
 }  // namespace
 
-int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int /*takeSnap*/, const QZEVENT* event, int64_t time) {
-  return SnapTrimEdge(ctx, snapState, event, time, true);
+int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time) {
+  return SnapTrimEdge(ctx, snapState, takeSnap, event, time, true);
 }
 
-int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int /*takeSnap*/, const QZEVENT* event, int64_t time) {
-  return SnapTrimEdge(ctx, snapState, event, time, false);
+int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time) {
+  return SnapTrimEdge(ctx, snapState, takeSnap, event, time, false);
 }
 
 int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length) {

@@ -31,6 +31,7 @@ enum : int32_t {
   kSnapEventEndLessFade = 12,
   kSnapEventStart = 13,
   kSnapEventStartPlusFade = 14,
+  kSnapTakeLoopPoint = 18,
 };
 
 // Edge masks of the event targets.
@@ -68,7 +69,8 @@ int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const 
 int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEVENT* lead, const QZEVENT* first,
                                 const QZEVENT* last, int64_t time);
 // An edge of a trimmed event (the drag mode of the strip decides which
-// neighbours count); takeSnap is accepted for media loop points.
+// neighbours count); with takeSnap the loop points of the event's active take
+// are targets too (with the snapping switch off as well, unless Shift is held).
 int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
 int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
 // A dragged range whose start and end both may snap; returns the start.

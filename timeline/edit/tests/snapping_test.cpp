@@ -5,7 +5,9 @@
 // boundaries computed in exact integer arithmetic.
 #include <cmath>
 
+#include "media/medialist.h"
 #include "model/core/markers.h"
+#include "model/core/take.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
@@ -185,6 +187,52 @@ TEST_F(SnappingTest, SnappedResultsAreQuantizedWhenTheSwitchIsOn) {
   ctx->frameQuantum = 25.0;
   EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 3 * kSecond + 150000), 3 * kSecond);
   EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 3 * kSecond + 250000), 3 * kSecond + 400000);
+}
+
+TEST_F(SnappingTest, TrimsSnapToTheTakesLoopPointsOnTheTrimmedSideWhenAsked) {
+  MakeTimeline({QZTRACK_AUDIO});
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToMarkers = 0;
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\loop.wav", &media), S_OK);
+  media->AddStream(kMediaStreamAudio, 2 * kSecond);
+  // [1 s, 2 s] playing the 2 s medium from 0.5 s in: the loop points fall
+  // where the medium would start again, 2.5 s, then 4.5 s and so on.
+  QZEVENT* e = AddEvent(0, kSecond, kSecond);
+  QZTAKE pattern{};
+  pattern.offset = kSecond / 2;
+  pattern.length = kSecond;
+  ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  const int64_t tol = ctx->snapDistance;
+  ASSERT_GT(tol, 0);
+  const int64_t first = 5 * kSecond / 2, second = 9 * kSecond / 2;
+  const struct {
+    const char* name;
+    bool end;  // trim end, else trim start
+    int enableSnapping, snapState, takeSnap;
+    bool loops;
+    int64_t time, expected;
+  } cases[] = {
+      {"end, just past the loop point", true, 1, 1, 1, false, first + tol / 2, first},
+      {"end, up to twice the tolerance past it", true, 1, 1, 1, false, first + 2 * tol, first},
+      {"end, before it: the window looks back only", true, 1, 1, 1, false, first - tol / 2, first - tol / 2},
+      {"start, before it", false, 1, 1, 1, false, first - tol, first},
+      {"start, past it: the window looks ahead only", false, 1, 1, 1, false, first + tol / 2, first + tol / 2},
+      {"not asked", true, 1, 1, 0, false, first + tol / 2, first + tol / 2},
+      {"snapping off, still asked", true, 0, 1, 1, false, first + tol / 2, first},
+      {"Shift over snapping on", true, 1, 0, 1, false, first + tol / 2, first + tol / 2},
+      {"a later loop of a looping event", true, 1, 1, 1, true, second + tol / 2, second},
+      {"no later loop without looping", true, 1, 1, 1, false, second + tol / 2, second + tol / 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.enableSnapping = k.enableSnapping;
+    e->flags = k.loops ? (e->flags | QZEVENT_F_LOOP) : (e->flags & ~QZEVENT_F_LOOP);
+    const int64_t got = k.end ? TrackView_SnapTrimEnd(ctx, k.snapState, k.takeSnap, e, k.time)
+                              : TrackView_SnapTrimStart(ctx, k.snapState, k.takeSnap, e, k.time);
+    EXPECT_EQ(got, k.expected);
+    EXPECT_EQ(TrackView_SnapKind(ctx), got == k.expected && got != k.time ? kSnapTakeLoopPoint : kSnapNone);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/medialist.h"
+#include "model/core/eventgroups.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
@@ -306,6 +307,44 @@ TEST_F(EdgeDragTest, DoubleClicksSelectTimeBetweenEventEdges) {
   EXPECT_EQ(ctx->cursor, 0);
   EXPECT_EQ(ctx->selectionLength, length);
   SetDoubleClickTime(savedTime);
+}
+
+TEST_F(EdgeDragTest, GroupMembersTakeTheSameTrimUnlessGroupingIsIgnoredOrTheyAreLocked) {
+  QZEVENTGROUP* group = nullptr;
+  int index = -1;
+  ASSERT_EQ(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, &index), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, c), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, a), S_OK);
+  const struct {
+    const char* name;
+    int ignoreGrouping;
+    bool memberLocked;
+    bool memberFollows;
+  } cases[] = {
+      {"the member's end moves with c's", 0, false, true},
+      {"grouping ignored: c alone", 1, false, false},
+      {"a locked member stays put", 0, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.ignoreEventGrouping = k.ignoreGrouping;
+    if (k.memberLocked) a->flags |= QZEVENT_F_LOCKED;
+    SelectC();
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int x0 = X(c->start + c->length) - 1;
+    const int64_t d = Delta(x0, x0 - 24);
+    Drag(x0, RowY(1), x0 - 24, RowY(1));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(c->length, kSecond + d);
+    EXPECT_EQ(a->start, 1 * kSecond);
+    EXPECT_EQ(a->length, k.memberFollows ? kSecond + d : kSecond);
+    EXPECT_EQ(b->length, kSecond) << "b is in no group";
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    Refetch();
+    a->flags &= ~QZEVENT_F_LOCKED;
+  }
 }
 
 }  // namespace

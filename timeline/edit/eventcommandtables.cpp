@@ -1,0 +1,409 @@
+#include "timeline/edit/eventcommandtables.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventsettings.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/trackcommands.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+constexpr uint32_t kChangeEventSwitches = 0x10000;
+constexpr int32_t kChannelModes[] = {1001, 1002, 1003, 1004, 1005, 1006, 1000};  // 32906..32912
+constexpr UINT kCmdChannelFirst = 42300;   // channel n of a wide stream
+constexpr UINT kCmdChannelPairFirst = 42400;
+constexpr UINT kCmdChannelPairLast = 42499;
+constexpr int32_t kChannelsBoth = 1000;
+constexpr int32_t kChannelsSecond = 1001;
+constexpr int32_t kChannelsFirst = 1002;
+
+// ---- what waits for a component ----
+
+struct WaitingRange {
+  UINT first, last;
+  UINT reason;
+};
+constexpr WaitingRange kWaiting[] = {
+    {32793, 32801, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut, transition slots 0-7
+    {32802, 32804, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
+    {32806, 32806, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
+    {32535, 32536, IDS_WAITS_FOR_VIDEO_FX},  // video event FX, pan/crop
+    {32543, 32545, IDS_WAITS_FOR_VIDEO_FX},  // transition properties, media effects
+    {44653, 44653, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
+    {33421, 33421, IDS_WAITS_FOR_AUDIO_FX},  // audio event FX
+    {32341, 32341, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
+    {44740, 44740, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
+    {32317, 32317, IDS_WAITS_FOR_WINDOW},    // select in the project media list
+    {32325, 32325, IDS_WAITS_FOR_WINDOW},    // open in the trimmer
+    {32329, 32329, IDS_WAITS_FOR_WINDOW},    // open the parent media in the trimmer
+    {32340, 32340, IDS_WAITS_FOR_WINDOW},    // properties
+    {32344, 32344, IDS_WAITS_FOR_WINDOW},
+    {33088, 33088, IDS_WAITS_FOR_WINDOW},    // edit the source project
+    {33170, 33171, IDS_WAITS_FOR_WINDOW},    // level meters
+    {32066, 32066, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {32326, 32326, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {32342, 32342, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {32613, 32613, IDS_WAITS_FOR_GENERATOR},  // edit generated media
+    {44707, 44707, IDS_WAITS_FOR_GENERATOR},  // regenerate music
+    {44735, 44735, IDS_WAITS_FOR_GENERATOR},  // replace with music
+};
+
+const wchar_t* Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* text = QzGetString(nullptr, id);
+  return text && *text ? text : fallback;
+}
+
+HRESULT Unavailable(UINT reason) {
+  QzErrorHandler_DetailsAddString(kCommandWaitsForComponent,
+                                  Text(reason, L"This command needs a component that is not part of this build."));
+  return kCommandWaitsForComponent;
+}
+
+// ---- event groups ----
+
+std::vector<QZEVENT*> Selection(TrackViewContext* ctx) {
+  std::vector<QZEVENT*> out;
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  for (int i = 0; i < count; ++i)
+    if (QZEVENT* e = TrackView_SelectedEventAt(ctx, i)) out.push_back(e);
+  return out;
+}
+
+std::vector<QZEVENT*> MembersOf(QZPROJECT* project, const QZEVENTGROUP* group) {
+  std::vector<QZEVENT*> out;
+  for (int i = 0; group->members && i < group->members->count; ++i) {
+    const int64_t id = *QzList_Item<int64_t>(group->members, i);
+    if (QZEVENT* e = Project_FindEventById(project, nullptr, EventIdentity_Low(id), EventIdentity_High(id)))
+      out.push_back(e);
+  }
+  return out;
+}
+
+// Records the event lists of the events' tracks, then the group list: undo
+// restores the groups over the restored events, so the counts agree.
+HRESULT RecordEventsThenGroups(QZPROJECT* project, const std::vector<QZEVENT*>& events) {
+  std::vector<QZTRACK*> tracks;
+  for (const QZEVENT* e : events)
+    if (e->track && std::find(tracks.begin(), tracks.end(), e->track) == tracks.end()) tracks.push_back(e->track);
+  for (QZTRACK* track : tracks) {
+    const HRESULT hr = UndoRecordTrack(project, track, kUndoKindEventList, 0);
+    if (FAILED(hr)) return hr;
+  }
+  return UndoRecordEventGroups(project);
+}
+
+void AddGroupOf(TrackViewContext* ctx, const QZEVENT* event) {
+  int position = 0;
+  while (QZEVENTGROUP* group = Project_FindGroupOfEvent(ctx->project, &position, event))
+    for (QZEVENT* member : MembersOf(ctx->project, group))
+      if (!(member->flags & kEventSelected)) TrackView_AddToSelection(ctx, member);
+}
+
+void SelectGroup(TrackViewContext* ctx, QZEVENT* target) {
+  if (target) {
+    if (GetKeyState(VK_SHIFT) >= 0) TrackView_ClearSelectionAndRepaint(ctx);
+    if (!(target->flags & kEventSelected)) TrackView_AddToSelection(ctx, target);
+    AddGroupOf(ctx, target);
+  } else {
+    for (QZEVENT* e : Selection(ctx)) AddGroupOf(ctx, e);
+  }
+  Project_MarkGroupedEvents(ctx->project, ctx->selectedEvents);
+  RefreshFlags_Or(2, 0x200);
+}
+
+HRESULT NewGroup(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx->project;
+  const std::vector<QZEVENT*> events = Selection(ctx);
+  if (events.size() < 2) return S_FALSE;
+  HRESULT hr = UndoBegin(project, kUndoOpNewGroup, nullptr);
+  if (FAILED(hr)) return hr;
+  // The events' former groups lose members too: their tracks are recorded.
+  std::vector<QZEVENT*> touched = events;
+  for (const QZEVENT* e : events) {
+    int position = 0;
+    while (QZEVENTGROUP* old = Project_FindGroupOfEvent(project, &position, e))
+      for (QZEVENT* member : MembersOf(project, old)) touched.push_back(member);
+  }
+  hr = RecordEventsThenGroups(project, touched);
+  QZEVENTGROUP* group = nullptr;
+  int index = -1;
+  if (SUCCEEDED(hr) && !Project_GetEventGroupList(project)) hr = Project_CreateEventGroupList(project);
+  if (SUCCEEDED(hr)) hr = Project_CreateEventGroup(project, g_rangeEditSettings.defaultEventGroupFlags, &group, &index);
+  for (size_t i = 0; i < events.size() && SUCCEEDED(hr); ++i) {
+    Event_RemoveFromAllGroups(project, events[i], TRUE);
+    hr = EventGroup_AddEvent(project, group, events[i]);
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  TrackView_SyncSelectedEvents(ctx);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// Takes each selected event out of its group, or (dissolve) ends the groups
+// of the selected events; one undo step, opened at the first grouped event.
+HRESULT Ungroup(TrackViewContext* ctx, bool dissolve) {
+  QZPROJECT* project = ctx->project;
+  HRESULT hr = S_OK;
+  bool open = false;
+  for (QZEVENT* e : Selection(ctx)) {
+    int position = 0;
+    QZEVENTGROUP* group = Project_FindGroupOfEvent(project, &position, e);
+    if (!group) {
+      e->flags2 &= ~QZEVENT_F2_GROUP_MARK;
+      continue;
+    }
+    if (!open) {
+      hr = UndoBegin(project, dissolve ? kUndoOpDissolveGroup : kUndoOpRemoveFromGroup, nullptr);
+      if (FAILED(hr)) return hr;
+      open = true;
+    }
+    // Every member is recorded: the group marks and counts of all of them change.
+    const std::vector<QZEVENT*> members = MembersOf(project, group);
+    if (FAILED(hr = RecordEventsThenGroups(project, members))) break;
+    if (dissolve) {
+      Project_DeleteEventGroup(project, group);
+      for (QZEVENT* member : members) member->flags2 &= ~QZEVENT_F2_GROUP_MARK;
+    } else {
+      EventGroup_RemoveEvent(project, group, e, TRUE);
+      e->flags2 &= ~QZEVENT_F2_GROUP_MARK;
+    }
+  }
+  if (!open) return S_FALSE;
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Project_MarkGroupedEvents(project, ctx->selectedEvents);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+// ---- switches of the selected events ----
+
+void Touch(QZPROJECT* project, QZEVENT* e) {
+  if (!e->track) return;
+  e->track->flags |= QZTRACK_F_DIRTY;
+  Project_SetChanged(project, kChangeEventSwitches);
+}
+
+const MediaStream* AudioStream(const QZEVENT* e) {
+  const QZTAKE* take = e->activeTake;
+  if (!take || !take->media) return nullptr;
+  const MediaStream* stream = Take_GetStream(take);
+  return stream && stream->type == kMediaStreamAudio ? stream : nullptr;
+}
+
+// One change of one event: false when the event does not take it.
+using EventChange = bool (*)(QZPROJECT* project, QZEVENT* event, UINT id, uint32_t videoAll, HRESULT* hr);
+
+bool ChangeNormalize(QZPROJECT*, QZEVENT* e, UINT, uint32_t, HRESULT* hr) {
+  if (e->type != QZTRACK_AUDIO) return false;
+  if (e->flags & QZEVENT_F_NORMALIZE) *hr = Event_SetNormalize(e, FALSE, 1.0f);
+  else *hr = Event_SetNormalize(e, TRUE, Event_ComputeNormalizeGain(e));
+  return true;
+}
+
+bool ChangePhase(QZPROJECT*, QZEVENT* e, UINT, uint32_t, HRESULT*) {
+  if (e->type != QZTRACK_AUDIO) return false;
+  e->audio.stretch ^= QZSTRETCH_F_PHASE_INVERT;
+  return true;
+}
+
+bool ChangeChannelMode(QZPROJECT*, QZEVENT* e, UINT id, uint32_t, HRESULT*) {
+  if (e->type != QZTRACK_AUDIO) return false;
+  e->audio.channelMode = kChannelModes[id - kCmdChannelsDisableLeft];
+  return true;
+}
+
+bool ChangeChannels(QZPROJECT*, QZEVENT* e, UINT id, uint32_t, HRESULT*) {
+  const MediaStream* stream = AudioStream(e);
+  if (!stream) return false;
+  const bool pair = id >= kCmdChannelPairFirst;
+  const UINT n = id - (pair ? kCmdChannelPairFirst : kCmdChannelFirst);
+  if (stream->channels < 3) {
+    e->audio.channelMode = pair ? kChannelsBoth : (n == 0 ? kChannelsFirst : kChannelsSecond);
+  } else {
+    e->activeTake->firstChannel = static_cast<uint16_t>(n);
+    e->activeTake->channelCount = pair ? 2 : 1;
+  }
+  return true;
+}
+
+// Video switch kinds and the bits of the switch word that show them.
+uint32_t VideoSwitchBit(int kind) { return kind == 0 ? 0x1u : 1u << (kind + 1); }
+
+bool ChangeVideo(QZPROJECT* project, QZEVENT* e, UINT id, uint32_t all, HRESULT* hr) {
+  if (e->type != QZTRACK_VIDEO) return false;
+  auto set = [&](int kind, bool on) {
+    if (SUCCEEDED(*hr)) *hr = Event_SetVideoSwitch(project, e, kind, on ? TRUE : FALSE);
+  };
+  switch (id) {
+    case kCmdVideoMaintainAspect: set(0, !(all & VideoSwitchBit(0))); break;
+    case kCmdVideoSmartResample: set(8, true); break;
+    case kCmdVideoForceResample: set(6, true); break;
+    case kCmdVideoDisableResample: set(6, false); set(8, false); break;
+    default: {
+      const int kind = id == 32504 ? 4 : id == 32505 ? 5 : 7;
+      set(kind, !(all & VideoSwitchBit(kind)));
+      break;
+    }
+  }
+  return true;
+}
+
+EventChange ChangeFor(UINT id) {
+  if (id == kCmdNormalize) return &ChangeNormalize;
+  if (id == kCmdInvertPhase) return &ChangePhase;
+  if (id >= kCmdChannelsDisableLeft && id <= kCmdChannelsDefault) return &ChangeChannelMode;
+  if (id >= kCmdChannelFirst && id <= kCmdChannelPairLast) return &ChangeChannels;
+  if (id >= kCmdVideoMaintainAspect && id <= 32506) return &ChangeVideo;
+  return nullptr;
+}
+
+// Runs the change over every selected event that takes it, as one step.
+HRESULT RunChange(TrackViewContext* ctx, UINT id, EventChange change) {
+  QZPROJECT* project = ctx->project;
+  const std::vector<QZEVENT*> events = Selection(ctx);
+  uint32_t videoAll = ~0u;
+  for (const QZEVENT* e : events)
+    if (e->type == QZTRACK_VIDEO) videoAll &= e->video.switches;
+  HRESULT hr = UndoBegin(project, kUndoOpEventSwitches, nullptr);
+  if (FAILED(hr)) return hr;
+  bool changed = false;
+  for (QZEVENT* e : events) {
+    // Every selected event is recorded; one that does not take the change stays as it was.
+    if (FAILED(hr = UndoRecordEvent(project, e, kUndoKindEvent, 0))) break;
+    if (!change(project, e, id, videoAll, &hr)) continue;
+    if (FAILED(hr)) break;
+    changed = true;
+    Touch(project, e);
+  }
+  if (SUCCEEDED(hr) && changed) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  return FAILED(hr) ? hr : (changed ? S_OK : S_FALSE);
+}
+
+// ---- fade curves and track commands ----
+
+HRESULT FadeCurve(TrackViewContext* ctx, UINT id, QZEVENT* event) {
+  // The side is the part of the event the menu was opened over.
+  const int64_t t = TrackView_XToTime(ctx, ctx->menuPoint.x) - event->start;
+  int edge = kFadePartNone;
+  if (t >= 0 && t <= event->fade.fadeIn) edge = kFadePartInEdge;
+  else if (t >= event->length - event->fade.fadeOut && t <= event->length) edge = kFadePartOutEdge;
+  return Event_ApplyFadeCurveCommand(event, id, edge);
+}
+
+bool RunTrackCommand(TrackViewContext* ctx, UINT id, QZTRACK* track, HRESULT* result) {
+  int32_t key = -1;
+  switch (id) {
+    case kCmdDeleteTrack:
+    case kCmdMuteToggle:
+    case kCmdSoloToggle:
+    case kCmdDuplicateTracks: {
+      const LRESULT r = TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, track);
+      if (static_cast<HRESULT>(r) < 0) *result = static_cast<HRESULT>(r);
+      return true;
+    }
+    case 40200: key = 0; break;
+    case 40201: key = 1; break;
+    case 40202:
+    case 40266: key = 31; break;
+    case 40262: key = 29; break;
+    case 40263: key = 30; break;
+    default: return false;
+  }
+  *result = Track_ToggleEnvelope(ctx->project, track, key, 0);
+  return true;
+}
+
+}  // namespace
+
+UINT TrackView_CommandWaitsFor(UINT id) {
+  for (const WaitingRange& w : kWaiting)
+    if (id >= w.first && id <= w.last) return w.reason;
+  return 0;
+}
+
+bool TrackView_CommandTablesRun(UINT id) {
+  switch (id) {
+    case kCmdSelectGroup:
+    case kCmdSelectGroupAlternative:
+    case kCmdNewGroup:
+    case kCmdNewGroupAlternative:
+    case kCmdRemoveFromGroup:
+    case kCmdRemoveFromGroupAlternative:
+    case kCmdDissolveGroup:
+    case kCmdDissolveGroupAlternative:
+      return true;
+    default:
+      return ChangeFor(id) != nullptr;
+  }
+}
+
+bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target,
+                                HRESULT* result, bool* repaintHits) {
+  if (!ctx || !ctx->project) return false;
+  if (const UINT reason = TrackView_CommandWaitsFor(id)) {
+    *result = Unavailable(reason);
+    return true;
+  }
+  QZEVENT* targetEvent = target ? target->event : nullptr;
+  QZTRACK* targetTrack = target ? target->track : nullptr;
+  if (id >= kCmdFadeCurveFirst && id <= kCmdFadeCurveLast) {
+    if (!targetEvent) return false;
+    *result = FadeCurve(ctx, id, targetEvent);
+    *repaintHits = true;
+    return true;
+  }
+  if (targetTrack && RunTrackCommand(ctx, id, targetTrack, result)) {
+    *repaintHits = true;
+    return true;
+  }
+  const bool selection = TrackView_GetSelectedEventCount(ctx) > 0;
+  switch (id) {
+    case kCmdSelectGroup:
+    case kCmdSelectGroupAlternative:
+      if (!targetEvent && !selection) return false;
+      SelectGroup(ctx, targetEvent);
+      return true;
+    case kCmdNewGroup:
+    case kCmdNewGroupAlternative:
+      if (!selection) return false;
+      *result = NewGroup(ctx);
+      return true;
+    case kCmdRemoveFromGroup:
+    case kCmdRemoveFromGroupAlternative:
+    case kCmdDissolveGroup:
+    case kCmdDissolveGroupAlternative:
+      if (!selection) return false;
+      *result = Ungroup(ctx, id == kCmdDissolveGroup || id == kCmdDissolveGroupAlternative);
+      *repaintHits = true;
+      return true;
+    default:
+      break;
+  }
+  (void)event;
+  if (EventChange change = ChangeFor(id)) {
+    if (!selection) return false;
+    *result = RunChange(ctx, id, change);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,61 @@
+// The event command dispatcher's further tables: event groups of the
+// selection (select the group, group, ungroup, dissolve), the channel
+// mapping, normalize and phase switches of the selected audio events, the
+// video switches of the selected video events, fade curves chosen in the
+// event menu, the track commands of a menu's target track, and the commands
+// whose windows or components this build does not hold yet (transitions,
+// effect windows, the trimmer, the media pool, properties, external
+// editors, generated media): those answer with the error box naming what
+// they wait for, and change nothing.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/edit/eventcommands.h"
+#include "timeline/view/trackviewtypes.h"
+
+// Undo steps of the group commands.
+constexpr int kUndoOpNewGroup = 55;
+constexpr int kUndoOpRemoveFromGroup = 56;
+constexpr int kUndoOpDissolveGroup = 57;
+
+enum : UINT {
+  kCmdSelectGroup = 32321,
+  kCmdSelectGroupAlternative = 32542,
+  kCmdNewGroup = 32322,
+  kCmdNewGroupAlternative = 32532,
+  kCmdRemoveFromGroup = 32323,
+  kCmdRemoveFromGroupAlternative = 32533,
+  kCmdDissolveGroup = 32324,
+  kCmdDissolveGroupAlternative = 32534,
+  kCmdNormalize = 32319,
+  kCmdInvertPhase = 32331,
+  kCmdChannelsDisableLeft = 32906,  // modes 1001..1006, then 1000 (32912)
+  kCmdChannelsDefault = 32912,
+  kCmdVideoMaintainAspect = 32500,
+  kCmdVideoSmartResample = 32501,
+  kCmdVideoForceResample = 32502,
+  kCmdVideoDisableResample = 32503,
+  kCmdFadeCurveFirst = 32427,
+  kCmdFadeCurveLast = 32461,
+};
+
+// String ids of the reasons a command is not available yet.
+enum : UINT {
+  IDS_WAITS_FOR_VIDEO_FX = 47050,
+  IDS_WAITS_FOR_AUDIO_FX = 47051,
+  IDS_WAITS_FOR_WINDOW = 47052,
+  IDS_WAITS_FOR_EXTERNAL_EDITOR = 47053,
+  IDS_WAITS_FOR_GENERATOR = 47054,
+};
+// The result of a command that waits for a component.
+constexpr HRESULT kCommandWaitsForComponent = E_NOTIMPL;
+
+// Runs the id when one of these tables holds it (result set, repaintHits
+// set where the hit test goes stale); false when none does.
+bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target,
+                                HRESULT* result, bool* repaintHits);
+// Whether the id is carried out (not only answered as unavailable).
+bool TrackView_CommandTablesRun(UINT id);
+// The reason string of a command that waits for a component, 0 for others.
+UINT TrackView_CommandWaitsFor(UINT id);

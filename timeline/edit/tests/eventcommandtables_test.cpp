@@ -1,0 +1,202 @@
+// The event command dispatcher's group, switch, fade-curve and track tables,
+// and the commands that wait for a component: each edit is one undo step
+// that gives back the project's stored form, and a waiting command says why
+// in the error box and changes nothing.
+#include <string>
+
+#include "kernel/qzerrorhandler.h"
+#include "model/core/eventgroups.h"
+#include "timeline/edit/eventcommands.h"
+#include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/fadecurves.h"
+
+namespace {
+
+using namespace edit_test;
+
+std::wstring g_boxText;
+int g_boxes = 0;
+int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  g_boxText = text ? text : L"";
+  ++g_boxes;
+  return IDOK;
+}
+
+class EventCommandTablesTest : public MainTimelineTest {
+ protected:
+  // Row 0: a [1 s, 2 s] and b [3 s, 4 s]; row 1: c [5 s, 6 s].
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO});
+    a = AddEvent(0, 1 * kSecond, kSecond);
+    b = AddEvent(0, 3 * kSecond, kSecond);
+    c = AddEvent(1, 5 * kSecond, kSecond);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    g_boxes = 0;
+    g_boxText.clear();
+    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    MainTimelineTest::TearDown();
+  }
+
+  void ClickEvent(const QZEVENT* e, int row, WPARAM keys = 0) {
+    ScopedModifiers held(false, (keys & MK_CONTROL) != 0);
+    Click(X(e->start + e->length / 2), RowY(row), keys);
+  }
+  // A menu or toolbar command as the frame sends it.
+  void Command(UINT id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+  bool Grouped(const QZEVENT* e) { return Project_CountGroupsOfEvent(project, e) > 0; }
+  // Undo puts restored events in place of the ones it had: fetch them again.
+  void UndoAndRefetch() {
+    Undo();
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+  }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(EventCommandTablesTest, GroupCommandsFormSelectLeaveAndDissolveGroupsEachAsOneStep) {
+  ClickEvent(a, 0);
+  ClickEvent(c, 1, MK_CONTROL);
+  ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 2);
+  const int groupsBefore = Project_CountEventGroups(project);
+  int steps = UndoSteps();
+  Command(kCmdNewGroup);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(Project_CountEventGroups(project), groupsBefore + 1);
+  EXPECT_TRUE(Grouped(a) && Grouped(c));
+  EXPECT_FALSE(Grouped(b));
+  UndoAndRefetch();
+  EXPECT_EQ(Project_CountEventGroups(project), groupsBefore);
+  EXPECT_FALSE(Grouped(a) || Grouped(c));
+  // Grouped again; selecting the group from one member brings the other.
+  TrackView_SyncSelectedEvents(ctx);
+  ClickEvent(a, 0);
+  ClickEvent(c, 1, MK_CONTROL);
+  Command(kCmdNewGroup);
+  ClickEvent(a, 0);
+  Command(kCmdSelectGroup);
+  EXPECT_TRUE(c->flags & kEventSelected);
+  EXPECT_FALSE(b->flags & kEventSelected);
+  // Leaving the group: a alone goes, one step, undone exactly.
+  ClickEvent(a, 0);
+  ClickEvent(c, 1, MK_CONTROL);  // Ctrl-click toggles c off
+  ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+  std::string before = Stored();
+  steps = UndoSteps();
+  Command(kCmdRemoveFromGroup);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_FALSE(Grouped(a));
+  EXPECT_TRUE(Grouped(c));
+  UndoAndRefetch();
+  EXPECT_TRUE(Grouped(a) && Grouped(c));
+  EXPECT_TRUE(Stored() == before);
+  // Dissolving from one member ends the whole group.
+  TrackView_SyncSelectedEvents(ctx);
+  steps = UndoSteps();
+  Command(kCmdDissolveGroup);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_FALSE(Grouped(a) || Grouped(c));
+  UndoAndRefetch();
+  EXPECT_TRUE(Grouped(a) && Grouped(c));
+  // Ungrouping events in no group is no step.
+  ClickEvent(b, 0);
+  steps = UndoSteps();
+  Command(kCmdRemoveFromGroup);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(EventCommandTablesTest, ChannelAndPhaseSwitchesChangeEverySelectedAudioEvent) {
+  const struct {
+    UINT id;
+    int32_t mode;
+  } cases[] = {{32906, 1001}, {32907, 1002}, {32908, 1003}, {32909, 1004}, {32910, 1005}, {32911, 1006}};
+  ClickEvent(a, 0);
+  ClickEvent(c, 1, MK_CONTROL);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Command(k.id);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(a->audio.channelMode, k.mode);
+    EXPECT_EQ(c->audio.channelMode, k.mode);
+    EXPECT_EQ(b->audio.channelMode, 1000) << "not selected";
+    UndoAndRefetch();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+  }
+  const int steps = UndoSteps();
+  Command(kCmdInvertPhase);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_TRUE(a->audio.stretch & 0x1);
+  EXPECT_TRUE(c->audio.stretch & 0x1);
+  Command(kCmdInvertPhase);
+  EXPECT_FALSE(a->audio.stretch & 0x1);
+}
+
+TEST_F(EventCommandTablesTest, FadeCurvesGoToTheSideTheMenuWasOpenedOver) {
+  a->fade.fadeIn = kSecond / 4;
+  a->fade.fadeOut = kSecond / 4;
+  const TrackViewCommandTarget target{0, a->track, 0, a};
+  const struct {
+    const char* name;
+    int64_t at;  // where the menu was opened, after a's start
+    UINT id;
+    int curveIndex;  // fade-in 0, fade-out 1
+  } cases[] = {
+      {"over the fade-in", kSecond / 8, kCmdFadeInFirst + 2, 0},
+      {"over the fade-out", kSecond - kSecond / 8, kCmdFadeOutFirst + 2, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ctx->menuPoint = POINT{X(a->start + k.at), RowY(0)};
+    const int32_t curves[4] = {a->fade.curves[0], a->fade.curves[1], a->fade.curves[2], a->fade.curves[3]};
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    EXPECT_EQ(TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], k.id, &target), 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_NE(a->fade.curves[k.curveIndex], curves[k.curveIndex]);
+    EXPECT_EQ(a->fade.curves[1 - k.curveIndex], curves[1 - k.curveIndex]) << "the other side keeps its curve";
+    UndoAndRefetch();
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
+TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothing) {
+  const struct {
+    UINT id;
+    UINT reason;
+  } cases[] = {
+      {32806, IDS_WAITS_FOR_VIDEO_FX},        {32795, IDS_WAITS_FOR_VIDEO_FX},
+      {32535, IDS_WAITS_FOR_VIDEO_FX},        {33421, IDS_WAITS_FOR_AUDIO_FX},
+      {32325, IDS_WAITS_FOR_WINDOW},          {32340, IDS_WAITS_FOR_WINDOW},
+      {32326, IDS_WAITS_FOR_EXTERNAL_EDITOR}, {44707, IDS_WAITS_FOR_GENERATOR},
+  };
+  ClickEvent(a, 0);
+  const TrackViewCommandTarget target{0, a->track, 0, a};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    g_boxes = 0;
+    EXPECT_EQ(TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], k.id, &target), 0);
+    EXPECT_EQ(g_boxes, 1);
+    const wchar_t* reason = QzGetString(nullptr, k.reason);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(g_boxText.find(reason), std::wstring::npos);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_TRUE(Stored() == before);
+    EXPECT_FALSE(TrackView_EventCommandIsBuilt(k.id)) << "the menus gray it";
+  }
+}
+
+}  // namespace
