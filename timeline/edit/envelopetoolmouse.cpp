@@ -24,6 +24,7 @@
 #include "timeline/rulers/envelopemenu.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -294,31 +295,6 @@ void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list)
   if (ctx) Changed(ctx);
 }
 
-void EnvelopeTool_PaintEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip) {
-  if (!ctx || !dc || !ctx->project) return;
-  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
-  for (int i = 0; TrackAt(ctx, i); ++i) {
-    QZTRACK* track = TrackAt(ctx, i);
-    TrackRowLayout layout{};
-    if (!TrackView_LayoutTrackRow(ctx, i, &layout)) continue;
-    RECT area = layout.eventArea;
-    RECT visible;
-    if (area.bottom <= area.top || (clip && !IntersectRect(&visible, &area, clip))) continue;
-    for (int k = 0; EventAt(track, k); ++k) {
-      QZEVENT* event = EventAt(track, k);
-      if (!HasEnvelopes(&event->envelopes)) continue;
-      RECT r = {TrackView_TimeToX(ctx, event->start), area.top, TrackView_TimeToX(ctx, event->start + event->length),
-                area.bottom};
-      if (r.right <= r.left || (clip && !IntersectRect(&visible, &r, clip))) continue;
-      EnvelopeList_Paint(&event->envelopes, dc, services, &r, 0, event->length, clip, FALSE);
-    }
-    if (!HasEnvelopes(&track->envelopes)) continue;
-    const int64_t start = TrackView_XToTime(ctx, area.left);
-    EnvelopeList_Paint(&track->envelopes, dc, services, &area, start, TrackView_XToTime(ctx, area.right) - start, clip,
-                       FALSE);
-  }
-}
-
 LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                       LPARAM point) {
   const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
@@ -548,7 +524,14 @@ LRESULT TrackView_EnvelopeEditMessage(TrackViewContext* ctx, UINT message, WPARA
   return 0;
 }
 
+// The strips the tool wraps are the ones whose envelopes it edits: their
+// lists are painted with its services, so that its hit tests find them.
+static void* StripEnvelopeServices(TrackViewContext* ctx) {
+  return ctx && ctx->host == &g_tool.host ? &EnvelopeTool_Services(ctx)->view : nullptr;
+}
+
 const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base) {
+  TrackView_EnvelopeServicesFor = StripEnvelopeServices;
   g_tool.base = base;
   if (base) g_tool.host = *base;
   g_tool.host.OnEditMessage = HostEditMessage;

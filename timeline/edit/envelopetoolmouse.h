@@ -49,8 +49,6 @@ EnvelopeList* TrackView_GetCurrentEnvelopeList(const TrackViewContext* ctx);
 void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list);
 // The envelope view services of the strip (window, snapping, undo owner).
 EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx);
-// Draws the envelopes of every track row and event inside `clip`.
-void EnvelopeTool_PaintEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip);
 // The strip goes away: the tool's services and lists no longer refer to it.
 void EnvelopeTool_ForgetStrip(TrackViewContext* ctx);
 // Frees the point clipboard (program end).

@@ -41,6 +41,10 @@ void ListSpan(const EnvelopeList* list, int64_t start, int64_t duration, int64_t
   *listDuration = std::max<int64_t>(d, 1);
 }
 
+void* ServicesFor(TrackViewContext* ctx) {
+  return TrackView_EnvelopeServicesFor ? TrackView_EnvelopeServicesFor(ctx) : nullptr;
+}
+
 bool IsPiece(const VisibleItem& item) { return !(item.flags & kItemRow); }
 
 const VisibleItem* RowOf(const VisibleItemList* list, int index) {
@@ -50,6 +54,8 @@ const VisibleItem* RowOf(const VisibleItemList* list, int index) {
 }
 
 }  // namespace
+
+void* (*TrackView_EnvelopeServicesFor)(TrackViewContext* ctx) = nullptr;
 
 void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64_t length, EnvelopeList* list,
                                      HDC dc, int top, int bottom, const RECT* clip, BOOL dim) {
@@ -64,7 +70,7 @@ void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64
   };
   const int64_t u0 = units(x0), u1 = units(x1);
   const RECT rect = {x0, top, x1, bottom};
-  EnvelopeList_Paint(list, dc, nullptr, &rect, u0, std::max<int64_t>(u1 - u0, 1), clip, dim);
+  EnvelopeList_Paint(list, dc, ServicesFor(ctx), &rect, u0, std::max<int64_t>(u1 - u0, 1), clip, dim);
 }
 
 void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
@@ -93,7 +99,7 @@ void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* cl
     if (EnvelopeList_Count(&event->envelopes) <= 0) continue;
     int64_t listStart = 0, listDuration = 0;
     ListSpan(&event->envelopes, item.view->visibleStart, item.view->visibleLength, &listStart, &listDuration);
-    EnvelopeList_Paint(&event->envelopes, dc, nullptr, &box, listStart, listDuration, clip, dim);
+    EnvelopeList_Paint(&event->envelopes, dc, ServicesFor(ctx), &box, listStart, listDuration, clip, dim);
   }
 }
 
@@ -112,6 +118,6 @@ void TrackView_PaintTrackOverlays(TrackViewContext* ctx, HDC dc, const RECT* cli
     ListSpan(&track->envelopes, list->visibleStart, list->visibleDuration, &listStart, &listDuration);
     const RECT rect = {list->originX, item.rect.top, list->originX + list->width, item.rect.bottom};
     const BOOL dim = (track->flags & kTrackFlagRowMuted) ? TRUE : FALSE;
-    EnvelopeList_Paint(&track->envelopes, dc, nullptr, &rect, listStart, listDuration, clip, dim);
+    EnvelopeList_Paint(&track->envelopes, dc, ServicesFor(ctx), &rect, listStart, listDuration, clip, dim);
   }
 }

@@ -13,6 +13,11 @@ struct EnvelopeList;
 struct TrackViewContext;
 struct VisibleItemList;
 
+// The services a strip's envelope lists are painted and edited through: the
+// envelope tool installs its own for the strips it edits; without it, or
+// when it answers null, each list keeps the services it has.
+extern void* (*TrackView_EnvelopeServicesFor)(TrackViewContext* ctx);
+
 // Draws `list` (whose times run 0 to 1,000,000 over the span) over the span
 // [start, start + length) of the timeline inside the view's rows
 // [top, bottom). Nothing when the span has no width on screen.
