@@ -77,9 +77,22 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
         std::wstring command = L"\"" + helper + L"\" \"" + Target(c) + L"\" " + eventName;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &process[c]))
-            << "seed " << seed;
+        // Wine now and then refuses a start while earlier children are still
+        // being torn down: try again shortly before giving up.
+        BOOL started = FALSE;
+        for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+          started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process[c]);
+          if (!started) Sleep(500);
+        }
+        if (!started) {
+          // Children already running would outlive the test and hold its output open.
+          for (int k = 0; k < c; ++k) {
+            TerminateProcess(process[k].hProcess, 1);
+            WaitForSingleObject(process[k].hProcess, INFINITE);
+          }
+          FAIL() << "seed " << seed << ": the save helper did not start";
+        }
       }
       for (int c = 0; c < kChildren; ++c) {
         // Once the first save is down, kill it somewhere in a later one.
