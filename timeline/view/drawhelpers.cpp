@@ -298,3 +298,12 @@ QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
   if (FAILED(media->GetSourceMedia(&parent, nullptr, nullptr, nullptr))) return nullptr;
   return parent;
 }
+
+void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  static constexpr int kCoordinateLimit = 16384;
+  if (right <= left || bottom <= top) return;
+  auto clamp = [](int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
+  RECT r = {clamp(left), clamp(top), clamp(right), clamp(bottom)};
+  SetBkColor(dc, colour);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+}

@@ -22,6 +22,9 @@ void FillFrameWithColor(HDC dc, const RECT* rect, int frameWidth, int frameHeigh
 void FillEvenFrame(HDC dc, const RECT* rect, int width, COLORREF colour);
 // Fills what the inner rectangle leaves free of the outer one with the background colour.
 void FillOutsideRect(HDC dc, const RECT* outer, const RECT* inner);
+// Fills [left, right) x [top, bottom) with the colour, the edges held inside
+// the range GDI draws reliably; nothing when the box is empty.
+void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
 void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect);
 
 struct ToolButtonImages {

@@ -33,17 +33,12 @@ namespace {
 constexpr int kColourHighlight = 13;
 constexpr int kColourSeparator = 16;
 constexpr int kLabelFont = 110;
-constexpr int kCoordinateLimit = 16384;
 constexpr int kMinFadeLayerWidth = 3;
 constexpr int kOfflineLabelMinWidth = 2;
 
-int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  if (right <= left || bottom <= top) return;
-  RECT r = {Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
-  SetBkColor(dc, colour);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+  FillBox(dc, left, top, right, bottom, colour);
 }
 
 // Fills [left, right) x [top, bottom) in three spans: outside the highlight

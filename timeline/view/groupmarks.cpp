@@ -21,15 +21,10 @@ constexpr int kStripInset = 2;  // bars keep this far from the strip's top and b
 constexpr int kColourHighlight = 13;
 constexpr int kColourSeparator = 16;
 constexpr int kColourGroupMark = 16;
-constexpr int kCoordinateLimit = 16384;
 
-int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  if (right <= left || bottom <= top) return;
-  RECT r = {Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
-  SetBkColor(dc, colour);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+  FillBox(dc, left, top, right, bottom, colour);
 }
 
 QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
