@@ -318,6 +318,7 @@ TEST_F(AutomationWriterTest, SurroundPanPointsFollowEachOther) {
   ASSERT_NE(track, nullptr);
   ASSERT_NE(project->audioProps, nullptr);
   project->audioProps->masterBusMode = kMasterModeSurround;
+  g_appPrefs.defaultEnvelopeCurveAudio = kCurveLinear;  // smooth segments would all be kept as corners
   EnvelopeList* list = &track->envelopes;
   ASSERT_EQ(EnvelopeList_CreateTyped(project, list, QZTRACK_AUDIO, kEnvPan, nullptr), S_OK);
   ASSERT_EQ(EnvelopeList_CreateTyped(project, list, QZTRACK_AUDIO, kEnvSurroundFrontBack, nullptr), S_OK);
