@@ -1,37 +1,67 @@
 #include "model/core/commandmarker.h"
 
+#include <cwchar>
+#include <string>
+
 namespace {
 
-void CopyRange(wchar_t* dst, int size, const wchar_t* from, int length) {
-  if (!dst || size <= 0) return;
-  if (length > size - 1) length = size - 1;
-  for (int i = 0; i < length; ++i) dst[i] = from[i];
-  dst[length] = 0;
+constexpr wchar_t kEscape = L'\t';
+constexpr wchar_t kSeparator = L':';
+
+void CopyTruncated(wchar_t* out, size_t capacity, const std::wstring& text) {
+  if (!out || capacity == 0) return;
+  const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+  std::wmemcpy(out, text.data(), n);
+  out[n] = 0;
 }
 
 }  // namespace
 
-void CommandMarker_SplitText(wchar_t* command, int commandSize, wchar_t* parameter, int parameterSize,
-                             const wchar_t* text) {
-  if (command && commandSize > 0) command[0] = 0;
-  if (parameter && parameterSize > 0) parameter[0] = 0;
-  if (!text) return;
-  int length = lstrlenW(text);
-  int colon = -1;
-  for (int i = 0; i < length; ++i) {
-    if (text[i] == L'\\' && i + 1 < length) {
-      ++i;
-      continue;
-    }
-    if (text[i] == L':') {
-      colon = i;
-      break;
+HRESULT CommandMarker_JoinText(wchar_t* destination, size_t capacity, const wchar_t* command,
+                               const wchar_t* parameter) {
+  if (!command) command = L"";
+  if (!parameter) parameter = L"";
+  const size_t commandLength = std::wcslen(command), parameterLength = std::wcslen(parameter);
+  size_t escapes = 0;
+  for (size_t i = 0; i < commandLength; ++i)
+    if (command[i] == kEscape || command[i] == kSeparator) ++escapes;
+  const size_t needed = commandLength + escapes + parameterLength + 2;
+  if (!destination || capacity < needed) return E_INVALIDARG;
+  wchar_t* p = destination;
+  for (size_t i = 0; i < commandLength; ++i) {
+    if (command[i] == kEscape || command[i] == kSeparator) *p++ = kEscape;
+    *p++ = command[i];
+  }
+  *p++ = kSeparator;
+  std::wmemcpy(p, parameter, parameterLength + 1);
+  return S_OK;
+}
+
+void CommandMarker_SplitText(wchar_t* command, size_t commandCapacity, wchar_t* parameter, size_t parameterCapacity,
+                             const wchar_t* stored) {
+  std::wstring cmd, param;
+  if (stored) {
+    const wchar_t* p = stored;
+    for (;;) {
+      if (*p == 0) break;  // no separator: all of it is the command
+      if (*p == kSeparator) {
+        param = p + 1;
+        break;
+      }
+      if (*p == kEscape) {
+        if (p[1] == kSeparator) {
+          cmd += kSeparator;  // an escaped colon
+          p += 2;
+          continue;
+        }
+        cmd += kEscape;  // a tab and the character after it stand for one tab
+        if (p[1] == 0) break;
+        p += 2;
+        continue;
+      }
+      cmd += *p++;
     }
   }
-  if (colon < 0) {
-    CopyRange(command, commandSize, text, length);
-    return;
-  }
-  CopyRange(command, commandSize, text, colon);
-  CopyRange(parameter, parameterSize, text + colon + 1, length - colon - 1);
+  CopyTruncated(command, commandCapacity, cmd);
+  if (parameterCapacity > 0) CopyTruncated(parameter, parameterCapacity, param);
 }

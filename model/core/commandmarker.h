@@ -1,9 +1,18 @@
-// Command markers: the stored text is "command:parameter".
+// The stored text of a command marker: its command and parameter in one
+// string. The command is escaped (a tab as two tabs, a colon as a tab and a
+// colon), then a colon, then the parameter unchanged; so the first colon not
+// preceded by a tab separates the two, and the parameter may hold any text.
 #pragma once
 
 #include <windows.h>
 
-// Splits the stored text at the first colon not escaped by a backslash; the
-// command and parameter are cut to their buffer sizes. Both are empty for a null text.
-void CommandMarker_SplitText(wchar_t* command, int commandSize, wchar_t* parameter, int parameterSize,
-                             const wchar_t* text);
+#include <cstddef>
+
+// Writes the stored text; E_INVALIDARG, with the destination untouched, when
+// it does not fit in `capacity` characters. Null command or parameter: empty.
+HRESULT CommandMarker_JoinText(wchar_t* destination, size_t capacity, const wchar_t* command,
+                               const wchar_t* parameter);
+// Takes a stored text apart; each piece is truncated to its buffer (a
+// parameter buffer of size 0 is left alone). A null text gives two empty strings.
+void CommandMarker_SplitText(wchar_t* command, size_t commandCapacity, wchar_t* parameter, size_t parameterCapacity,
+                             const wchar_t* stored);

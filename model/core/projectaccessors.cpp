@@ -321,7 +321,7 @@ int Project_CountCaptionCommandMarkers(const QZPROJECT* p) {
     if (!marker) continue;
     wchar_t command[260];
     wchar_t parameter[4000];
-    CommandMarker_SplitText(command, 260, parameter, 4000, marker->name);
+    CommandMarker_SplitText(command, 260, parameter, 4000, marker->comment);
     int channel = 0;
     if (CaptionCommand_GetChannel(command, &channel)) ++count;
   }

@@ -28,9 +28,10 @@ class ProjectAccessorsTest : public ModelTest {
     App_TimeFormat = savedFormat_;
     ModelTest::TearDown();
   }
-  void AddMarker(tQZLIST* list, int64_t position, int64_t length, uint32_t flags, const wchar_t* name = nullptr) {
+  void AddMarker(tQZLIST* list, int64_t position, int64_t length, uint32_t flags, const wchar_t* name = nullptr,
+                 const wchar_t* comment = nullptr) {
     _qzmarker* marker = nullptr;
-    ASSERT_EQ(Marker_Create(&marker, position, length, flags, name, nullptr), S_OK);
+    ASSERT_EQ(Marker_Create(&marker, position, length, flags, name, comment), S_OK);
     ASSERT_EQ(QzList_InsertList(list, -1, &marker, 1), S_OK);
   }
 
@@ -222,8 +223,10 @@ TEST_F(ProjectAccessorsTest, MarkerListEndAndCaptionCommands) {
   AddMarker(project->markers, 3 * kSecond, 7 * kSecond, QZMARKER_F_REGION);
   EXPECT_EQ(Project_GetMarkerListEnd(project->markers), 10 * kSecond);
 
-  const wchar_t* texts[] = {L"608CC1:Hello", L"608CC4", L"608CC5:x", L"608CC12:x", L"608cc1:x", L"URL:608CC1", nullptr};
-  for (const wchar_t* text : texts) AddMarker(project->commandMarkers, 0, 0, 0, text);
+  // A command marker keeps its command text in the comment; the name is the caption's plain text.
+  const wchar_t* texts[] = {L"608CC1:Hello", L"608CC4",     L"608CC5:x", L"608CC12:x",
+                            L"608cc1:x",     L"URL:608CC1", L"608\t:CC1:x", nullptr};
+  for (const wchar_t* text : texts) AddMarker(project->commandMarkers, 0, 0, 0, L"608CC2:plain", text);
   EXPECT_EQ(Project_CountCaptionCommandMarkers(project), 2);
 }
 
@@ -321,32 +324,3 @@ TEST_F(ProjectAccessorsTest, EnvelopeListIsInitialisedOnFirstUse) {
 
 }  // namespace
 
-namespace {
-
-TEST(CommandMarkerText, SplitsAtTheFirstUnescapedColon) {
-  struct Case {
-    const wchar_t* text;
-    const wchar_t* command;
-    const wchar_t* parameter;
-  } const cases[] = {
-      {L"608CC1:Hello: world", L"608CC1", L"Hello: world"},
-      {L"URL", L"URL", L""},
-      {L"a\\:b:c", L"a\\:b", L"c"},
-      {L":x", L"", L"x"},
-      {nullptr, L"", L""},
-  };
-  for (const Case& c : cases) {
-    wchar_t command[16] = L"?";
-    wchar_t parameter[16] = L"?";
-    CommandMarker_SplitText(command, 16, parameter, 16, c.text);
-    EXPECT_STREQ(command, c.command);
-    EXPECT_STREQ(parameter, c.parameter);
-  }
-  wchar_t small[4];
-  wchar_t rest[4];
-  CommandMarker_SplitText(small, 4, rest, 4, L"ABCDEFG:HIJKLM");
-  EXPECT_STREQ(small, L"ABC");
-  EXPECT_STREQ(rest, L"HIJ");
-}
-
-}  // namespace

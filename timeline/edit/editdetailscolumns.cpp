@@ -13,7 +13,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/rulers/timerulertext.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "timeline/edit/editdetailswindow.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/keycontexts.h"
 #include "ui/keytranslate.h"

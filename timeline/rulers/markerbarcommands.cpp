@@ -12,7 +12,7 @@
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbardialogs.h"
 #include "timeline/rulers/markerbarinput.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"

@@ -14,7 +14,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"

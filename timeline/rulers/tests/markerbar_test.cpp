@@ -5,7 +5,7 @@
 
 #include "kernel/qzuifont.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/tests/stripfixture.h"

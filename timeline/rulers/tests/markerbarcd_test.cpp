@@ -18,7 +18,7 @@
 #include "timeline/rulers/markerbardialogs.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "timeline/rulers/markercommandtext.h"
+#include "model/core/commandmarker.h"
 
 namespace {
 
