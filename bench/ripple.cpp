@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -20,13 +21,11 @@ constexpr int64_t kSecond = 10000000;
 int main() {
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project) return 1;
-  QZTRACK* track = nullptr;
-  if (FAILED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE))) return 1;
   constexpr int kEvents = 20000;
-  for (int i = 0; i < kEvents; ++i) {
-    QZEVENT* event = nullptr;
-    if (FAILED(Track_AddEvent(&event, project, track, i * 3 * kSecond, 2 * kSecond))) return 1;
-  }
+  QZTRACK* track = bench::AddTrackOfEvents(project, QZTRACK_AUDIO, kEvents, [](int i) {
+    return std::pair<int64_t, int64_t>{i * 3 * kSecond, 2 * kSecond};
+  });
+  if (!track) return 1;
   std::vector<tQZENVELOPE_PT> points;
   for (int i = 0; i < 2000; ++i) points.push_back(tQZENVELOPE_PT{i * 30 * kSecond, 1.0f, 1, {}, 0});
   EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0, 2, 1, 0, static_cast<int32_t>(points.size()),

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
@@ -46,16 +47,14 @@ QZPROJECT* MakeProject(int tracks, int perTrack, std::mt19937& random) {
   std::uniform_int_distribution<int64_t> length(kSecond / 4, 3 * kSecond);
   std::uniform_int_distribution<int64_t> gap(0, kSecond);
   for (int t = 0; t < tracks; ++t) {
-    QZTRACK* track = nullptr;
-    if (FAILED(Project_AddTrack(&track, project, t % 5 == 4 ? QZTRACK_VIDEO : QZTRACK_AUDIO, -1, nullptr, FALSE)))
-      return nullptr;
     int64_t at = gap(random);
-    for (int i = 0; i < perTrack; ++i) {
-      QZEVENT* event = nullptr;
-      const int64_t l = length(random);
-      if (FAILED(Track_AddEvent(&event, project, track, at, l))) return nullptr;
-      at += l + gap(random);
-    }
+    if (!bench::AddTrackOfEvents(project, t % 5 == 4 ? QZTRACK_VIDEO : QZTRACK_AUDIO, perTrack, [&](int) {
+          const int64_t l = length(random);
+          const std::pair<int64_t, int64_t> span{at, l};
+          at += l + gap(random);
+          return span;
+        }))
+      return nullptr;
   }
   Project_UpdateLength(project, TRUE, FALSE);
   return project;

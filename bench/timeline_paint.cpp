@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -32,12 +33,11 @@ QZPROJECT* MakeProject(int eventsPerTrack) {
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project) return nullptr;
   for (int t = 0; t < kTracks; ++t) {
-    QZTRACK* track = nullptr;
-    if (FAILED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE))) return nullptr;
-    for (int i = 0; i < eventsPerTrack; ++i) {
-      QZEVENT* event = nullptr;
-      if (FAILED(Track_AddEvent(&event, project, track, i * kPitch + (t % 7) * kSecond / 10, kSecond))) return nullptr;
-    }
+    const int64_t shift = (t % 7) * kSecond / 10;
+    if (!bench::AddTrackOfEvents(project, QZTRACK_AUDIO, eventsPerTrack, [&](int i) {
+          return std::pair<int64_t, int64_t>{i * kPitch + shift, kSecond};
+        }))
+      return nullptr;
   }
   return project;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -53,12 +54,10 @@ int Run(int eventsPerTrack) {
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project) return 1;
   for (int t = 0; t < kTracks; ++t) {
-    QZTRACK* track = nullptr;
-    if (FAILED(Project_AddTrack(&track, project, t % 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO, -1, nullptr, FALSE))) return 1;
-    for (int e = 0; e < eventsPerTrack; ++e) {
-      QZEVENT* event = nullptr;
-      if (FAILED(Track_AddEvent(&event, project, track, e * kEventLength, kEventLength))) return 1;
-    }
+    if (!bench::AddTrackOfEvents(project, t % 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO, eventsPerTrack, [](int e) {
+          return std::pair<int64_t, int64_t>{e * kEventLength, kEventLength};
+        }))
+      return 1;
   }
   std::printf("%d tracks x %d events (%d events)\n", kTracks, eventsPerTrack, kTracks * eventsPerTrack);
   QZTRACK* middle = *QzList_Item<QZTRACK*>(project->tracks, kTracks / 2);
