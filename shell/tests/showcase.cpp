@@ -1,5 +1,5 @@
 // Shows the main frame with a toolbar-style tool window docked in its band
-// by a real drag and the File menu open with item images, for a few seconds,
+// by a real drag, with menus showing item images, for a few seconds,
 // so that they can be looked at or photographed under an X server. Not a
 // test: run it by hand (`shell_showcase.exe`, TAVRO_SHOWCASE_SECONDS sets
 // how long, 8 by default).
@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "shell/dockband.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kImageSize = 16;
 constexpr int kImageCount = 256;
-constexpr UINT_PTR kEndTimer = 77;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
 
@@ -73,13 +73,19 @@ TEST_F(Showcase, ABandWindowAndAMenuWithImages) {
   }
   SendMessageW(GetCapture(), WM_LBUTTONUP, 0, 0);
   EXPECT_TRUE(DockBand_Holds(w));
-  // The File menu stays open until the timer ends it.
-  SetTimer(frame, kEndTimer, static_cast<UINT>(seconds) * 1000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
-  HMENU file = GetSubMenu(GetMenu(frame), 0);
-  RECT item{};
-  GetMenuItemRect(frame, GetMenu(frame), 0, &item);
-  TrackPopupMenu(file, TPM_LEFTALIGN | TPM_TOPALIGN, item.left, item.bottom, 0, frame, nullptr);
-  KillTimer(frame, kEndTimer);
+  // The frame runs for the time asked; a real click on "File" (from the X
+  // server, for example with xdotool) opens the menu with its images.
+  SetForegroundWindow(frame);
+  const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  while (static_cast<int>(until - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  EndMenu();
   Frame_SetMenuImageList(nullptr);
   ImageList_Destroy(images);
 }
