@@ -64,7 +64,7 @@ bool FrameDocks_Create(FrameContext* context) {
 }
 
 void FrameDocks_LayoutBand(FrameContext* context) {
-  if (!context->docks) return;
+  if (!context->docks || DockBand_Windows(context->docks).empty()) return;
   // The band windows continue the toolbar panes' row.
   int right = 0;
   for (int i = 0; i < kFrameToolbarCount; ++i) {
@@ -77,7 +77,7 @@ void FrameDocks_LayoutBand(FrameContext* context) {
   }
   const int paneRow = right > 0 ? std::max(0, context->layoutValues.bandHeight - kFrameBandTop) : 0;
   const int band = DockBand_Layout(context->docks, right, paneRow);
-  context->layoutValues.bandHeight = std::max(right > 0 ? context->layoutValues.bandHeight : 0, band);
+  context->layoutValues.bandHeight = right > 0 ? std::max(context->layoutValues.bandHeight, band) : band;
 }
 
 void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event) {
