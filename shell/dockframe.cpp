@@ -105,6 +105,8 @@ LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* w, POINT screen) {
   RECT frame{};
   GetWindowRect(w->window, &frame);
   if (!PtInRect(&frame, screen)) return HTNOWHERE;
+  // A covered window drags by any point.
+  if (w->cover && IsWindow(w->cover)) return HTCAPTION;
   const int x = screen.x - frame.left, y = screen.y - frame.top;
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const bool left = x < kDockSmallCaptionBorder, right = x >= width - kDockSmallCaptionBorder;

@@ -4,6 +4,7 @@
 
 #include "kernel/qzlang.h"
 #include "shell/dockarea.h"
+#include "shell/dockband.h"
 #include "shell/dockwindow.h"
 
 namespace {
@@ -30,6 +31,19 @@ void DockFromMenu(DockWindow* w) {
   const uint32_t a = remembered ? (w->dockA & ~kDockWordTabbed) : DockWordA(0, 0);
   const uint32_t b = remembered ? DockWordB(left, 0, 0, true) : 0;
   DockWindow_SetState(w, DOCKF_ATTACHED, a, b, &drop);
+}
+
+// A docked window changes its place with its style: toolbar-style windows
+// dock into the frame's band, the others into a dock area; a window in the
+// band that stops being toolbar-style floats.
+void ToggleToolbarStyle(DockWindow* w) {
+  const bool docked = DockWindow_IsDocked(w);
+  if (docked) DockWindow_Float(w, w->floatRect);
+  w->flags ^= DOCKF_TOOLBAR_STYLE;
+  SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!docked) return;
+  if (w->flags & DOCKF_TOOLBAR_STYLE) DockWindow_SetState(w, DOCKF_ATTACHED, DockWordA(kDockBandAreaIndex, 0), 0, nullptr);
+  else if (w->flags & DOCKF_ALLOWED) DockFromMenu(w);
 }
 
 }  // namespace
@@ -75,11 +89,7 @@ bool DockWindow_OnSysCommand(DockWindow* w, WPARAM command, LPARAM lParam) {
       return true;
     case kDockSysToolbarStyle:
       if (!(w->flags & DOCKF_TOOLBAR_CAPABLE)) return true;
-      w->flags ^= DOCKF_TOOLBAR_STYLE;
-      if (DockWindow_IsDocked(w)) w->flags |= DOCKF_ALLOWED;
-      SetWindowPos(w->window, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      if (w->area) DockArea_Layout(w->area);
+      ToggleToolbarStyle(w);
       return true;
     case kDockSysMaximizeInColumn:
       if (DockWindow_IsDocked(w)) DockArea_ToggleMaximize(w->area, w);

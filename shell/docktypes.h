@@ -16,6 +16,7 @@ enum DockFlag : uint32_t {
   DOCKF_THIN_BORDER = 0x20,
   DOCKF_TOOLBAR_CAPABLE = 0x20,  // may switch to toolbar style (the same bit as the thin border)
   DOCKF_KEEP_FLOAT_SIZE = 0x80,  // a drag that will dock remembered the floating size
+  DOCKF_CLIENT_CHILD = 0x2000,   // the client area is a child window of class "Tavro.Class.DocClient"
   DOCKF_MAXIMIZED = 0x40000,     // maximised in its dock column
   DOCKF_FORWARD_KEYS = 0x80000,  // key messages go on to the main window
   DOCKF_SMALL_CAPTION = 0x100000,  // floats with its own small caption instead of the system's
@@ -86,6 +87,11 @@ struct DockWindow {
   int tabFlashes;       // tab flashes still to come: 0 none, -1 until stopped
   bool tabLit;          // the tab shows its flash colour now
   wchar_t title[64];
+  HWND client;  // the client child window (DOCKF_CLIENT_CHILD), or null
+  HWND cover;   // a window laid over the whole client area, or null
+  // Messages of the client child go here (null: the default procedure).
+  LRESULT (*clientHandler)(DockWindow* window, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+  void* clientData;
 };
 
 struct DockColumn {

@@ -5,6 +5,10 @@
 
 #include "shell/dockarea.h"
 #include "shell/dockareas.h"
+#include "shell/dockband.h"
+#include "shell/dockclient.h"
+#include "shell/docksnap.h"
+#include "shell/menuimages.h"
 #include "shell/dockdrop.h"
 #include "shell/dockframe.h"
 #include "shell/docksysmenu.h"
@@ -78,6 +82,15 @@ void PaintClient(DockWindow* w) {
 
 void EndDrag(DockWindow* w, bool drop) {
   const bool docking = (w->flags & DOCKF_KEEP_FLOAT_SIZE) != 0;
+  if (drop && DockSnap_IsSnapped(w)) {
+    // Dropped on the timeline view, which shows the time display from now on: the window closes.
+    w->flags &= ~(DOCKF_KEEP_FLOAT_SIZE | DOCKF_THIN_BORDER);
+    w->dragState = DOCKDRAG_NONE;
+    if (w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
+    if (GetCapture() == w->window) ReleaseCapture();
+    SendMessageW(w->window, WM_CLOSE, 0, 0);
+    return;
+  }
   InvalidateRect(w->window, nullptr, TRUE);  // the header shows the title only while docked or dragged
   w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
   w->dragState = DOCKDRAG_NONE;
@@ -151,6 +164,25 @@ void ComputeFormSlot(DockWindow* w, DockWindow* target, const RECT& moving) {
 void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
   RECT moving = w->dragStartRect;
   OffsetRect(&moving, screen.x - w->dragOrigin.x, screen.y - w->dragOrigin.y);
+  if (!ctrl && DockBand_TakesDrag(w, moving)) {
+    // Into the band at once; the drag goes on from here, so that moving
+    // more than the tear-off distance takes it out again.
+    w->flags &= ~DOCKF_KEEP_FLOAT_SIZE;
+    w->floatRect = RECT{moving.left, moving.top, moving.left + (w->floatRect.right - w->floatRect.left),
+                        moving.top + (w->floatRect.bottom - w->floatRect.top)};
+    if (DockWindow_SetState(w, DOCKF_ATTACHED, DockWordA(kDockBandAreaIndex, 0), 0, nullptr)) {
+      w->dragOrigin = screen;
+      w->dragStartRect = ScreenRectOf(w->window);
+      SetCapture(w->window);
+      return;
+    }
+  }
+  if (DockSnap_TrackDrag(w, &moving, ctrl)) {
+    // Taken by the timeline view: shown where the view would hold it.
+    SetWindowPos(w->window, nullptr, moving.left, moving.top, moving.right - moving.left, moving.bottom - moving.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
   DropTarget target;
   if (!ctrl && (w->flags & DOCKF_ALLOWED)) target = FindDropTarget(w, screen, moving);
   if (!target.area && !target.window) {
@@ -189,7 +221,11 @@ void DragFloating(DockWindow* w, POINT screen, bool ctrl) {
 void DragMove(DockWindow* w, POINT screen, bool ctrl) {
   const int dx = screen.x - w->dragOrigin.x, dy = screen.y - w->dragOrigin.y;
   if (DockWindow_IsDocked(w)) {
-    if (std::abs(dx) <= kDockTearOffDistance && std::abs(dy) <= kDockTearOffDistance) return;
+    // A band window is held in its row until it moves far enough up or down.
+    if (DockBand_Holds(w) ? std::abs(dy) <= kDockBandTearOff
+                          : std::abs(dx) <= kDockTearOffDistance && std::abs(dy) <= kDockTearOffDistance) {
+      return;
+    }
     // Tear off: the window floats at its floating size and follows the pointer.
     const int width = std::max(1L, w->floatRect.right - w->floatRect.left);
     const int height = std::max(1L, w->floatRect.bottom - w->floatRect.top);
@@ -249,6 +285,10 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   const bool docked = DockWindow_IsDocked(w);
   switch (message) {
     case WM_NCCALCSIZE:
+      if (docked && wParam && DockBand_Holds(w)) {
+        DockBand_CalcSize(&reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
+        return 0;
+      }
       if (docked && wParam) {
         DockWindow_GripperInset(w, &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
         return 0;
@@ -264,6 +304,10 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (HasSmallCaption(w)) return DockFrame_SmallCaptionHitTest(w, ScreenPoint(window, lParam, false));
       break;
     case WM_NCPAINT:
+      if (docked && DockBand_Holds(w)) {
+        DockBand_PaintFrame(w);
+        return 0;
+      }
       if (docked) {
         DockFrame_PaintDocked(w);
         return 0;
@@ -325,12 +369,34 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
       PaintClient(w);
       return 0;
+    case WM_CREATE:
+      // A window whose content is a client child fails without it.
+      return DockClient_Create(w) ? 0 : -1;
     case WM_MOVE:
     case WM_SIZE:
       if (!docked && !(w->flags & DOCKF_KEEP_FLOAT_SIZE) && !IsIconic(window)) w->floatRect = ScreenRectOf(window);
+      if (message == WM_SIZE) DockClient_Layout(w);
+      break;
+    case WM_SETFOCUS:
+      if (w->cover && IsWindow(w->cover) && w->manager && w->manager->host) {
+        SetFocus(w->manager->host);
+        return 0;
+      }
       break;
     case WM_SYSCOMMAND:
       if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
+      break;
+    case WM_INITMENUPOPUP:
+      Frame_AddMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
+      break;
+    case WM_UNINITMENUPOPUP:
+      Frame_FreeMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
+      break;
+    case WM_MEASUREITEM:
+      if (Frame_MenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;
@@ -376,7 +442,8 @@ bool DockWindow_IsDocked(const DockWindow* window) {
 namespace {
 
 DockWindow* CreateFloating(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect, uint32_t flags) {
-  if (!manager || !title || kind < kDockFirstToolKind || kind > kDockLastToolKind) return nullptr;
+  const bool toolKind = kind >= kDockFirstToolKind && kind <= kDockLastToolKind;
+  if (!manager || !title || (!toolKind && kind != kDockKindTimeDisplay)) return nullptr;
   if (!RegisterDockWindowClass()) return nullptr;
   auto* w = new (std::nothrow) DockWindow{};
   if (!w) return nullptr;
@@ -403,6 +470,16 @@ DockWindow* CreateFloating(DockManager* manager, uint16_t kind, const wchar_t* t
 
 DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect) {
   return CreateFloating(manager, kind, title, rect, DOCKF_ALLOWED);
+}
+
+DockWindow* DockWindow_CreateWithFlags(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
+                                       uint32_t flags) {
+  constexpr uint32_t kCreationFlags =
+      DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_FORWARD_KEYS | DOCKF_SMALL_CAPTION | DOCKF_CLIENT_CHILD;
+  flags &= kCreationFlags | DOCKF_TOOLBAR_STYLE;
+  // Only a toolbar-capable window may start toolbar-style.
+  if (!(flags & DOCKF_TOOLBAR_CAPABLE)) flags &= ~DOCKF_TOOLBAR_STYLE;
+  return CreateFloating(manager, kind, title, rect, flags);
 }
 
 DockWindow* DockWindow_CreateToolWindow(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
@@ -437,10 +514,21 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
   toggle &= DOCKF_ALLOWED | DOCKF_ATTACHED;
   if (!toggle) return 0;
   const bool wasDocked = DockWindow_IsDocked(w);
+  const bool wasInBand = DockBand_Holds(w);
   w->flags ^= toggle;
   const bool docked = DockWindow_IsDocked(w);
   if (docked == wasDocked) return 1;
-  if (docked) {
+  if (docked && IsToolbarStyle(w)) {
+    // A toolbar-style window docks into the frame's band, not into an area.
+    SetParent(w->window, w->manager->host);
+    Restyle(w->window, kDockedStyle, 0);
+    if (!DockBand_Attach(w)) {
+      w->flags ^= toggle;
+      return 0;
+    }
+    SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  } else if (docked) {
     const int index = DockWordA_Area(dockA);
     const bool additional = index >= kDockFirstAdditionalArea && index <= kDockLastAdditionalArea;
     DockArea* area = additional ? DockAreas_Find(w->manager, index) : w->manager->mainArea;
@@ -467,6 +555,10 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
     SetWindowPos(w->window, nullptr, floating.left, floating.top, floating.right - floating.left,
                  floating.bottom - floating.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (wasInBand) {
+      w->dockA = DockWordA(kDockBandAreaIndex, 0);  // remembered: docking again goes back to the band
+      DockBand_Detached(w->manager);
+    }
   }
   return 1;
 }

@@ -20,6 +20,12 @@ DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t
 // small caption in place of the system's.
 DockWindow* DockWindow_CreateToolWindow(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
                                         bool smallCaption);
+// A floating tool window with creation flags: DOCKF_ALLOWED,
+// DOCKF_TOOLBAR_CAPABLE (with DOCKF_TOOLBAR_STYLE to start toolbar-style),
+// DOCKF_FORWARD_KEYS, DOCKF_SMALL_CAPTION, DOCKF_CLIENT_CHILD; other bits
+// are ignored.
+DockWindow* DockWindow_CreateWithFlags(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect,
+                                       uint32_t flags);
 // Sizes the window so that its client area is width by height: a floating
 // window moves to that size; a docked one keeps it as its dock size and asks
 // its area to grow (only a floating additional area does).

@@ -26,6 +26,7 @@
 #include "shell/frameactivation.h"
 #include "shell/framenotices.h"
 #include "shell/framedocks.h"
+#include "shell/menuimages.h"
 #include "shell/frametoolbar.h"
 #include "shell/framemedia.h"
 #include "shell/framemessages.h"
@@ -103,6 +104,9 @@ LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_SETFOCUS:
       if (timeline) SetFocus(MainTimeline_Window(timeline));
       return 0;
+    case WM_PARENTNOTIFY:
+      if (g_context) FrameDocks_OnMainPaneNotify(g_context, LOWORD(wParam));
+      return 0;
     case WM_DESTROY:
       if (timeline) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -170,6 +174,7 @@ void LayOut(FrameContext* context) {
     MoveWindow(context->statusBar, 0, client.bottom - statusHeight, client.right, statusHeight, TRUE);
   }
   FrameToolbar_LayoutBand(context);
+  FrameDocks_LayoutBand(context);
   if (context->docks) FrameDocks_Layout(context);
   else MoveWindow(context->mainPane, 0, 0, client.right, client.bottom - statusHeight, TRUE);
   if (context->busyOverlay) MoveWindow(context->busyOverlay, 0, 0, client.right, client.bottom, TRUE);
@@ -181,6 +186,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->frame = window;
   g_context = context;
   g_frame = window;
+  if (FAILED(Frame_InitMenuManager(window))) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
     if (!menu || !SetMenu(window, menu)) {
@@ -336,6 +342,7 @@ void OnDestroy(FrameContext* context) {
   }
   FrameToolbar_Destroy(context);
   FrameDocks_Destroy(context);
+  Frame_DeInitMenuManager();
   StatusBar_Destroy(context->statusBar);
   context->statusBar = nullptr;
   SkinBitmaps_Free(&g_skinBitmaps);
@@ -635,7 +642,17 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_INITMENUPOPUP:
       if (!HIWORD(lParam)) Frame_OnInitMenuPopup(context, reinterpret_cast<HMENU>(wParam));
+      Frame_AddMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
       return 0;
+    case WM_UNINITMENUPOPUP:
+      Frame_FreeMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
+      return 0;
+    case WM_MEASUREITEM:
+      if (Frame_MenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
     case WM_TIMER:
       if (wParam == FRAME_TIMER_CURSOR) {
         KillTimer(window, FRAME_TIMER_CURSOR);

@@ -1,13 +1,17 @@
 #include "shell/framedocks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/qzmetric.h"
 #include "shell/dockarea.h"
+#include "shell/dockband.h"
 #include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/frame.h"
+#include "shell/frametoolbar.h"
 #include "shell/programstate.h"
+#include "shell/shellprefs.h"
 #include "shell/windowset.h"
 
 namespace {
@@ -57,6 +61,29 @@ bool FrameDocks_Create(FrameContext* context) {
   RestoreArrangement(context);
   FrameDocks_Layout(context);
   return true;
+}
+
+void FrameDocks_LayoutBand(FrameContext* context) {
+  if (!context->docks || DockBand_Windows(context->docks).empty()) return;
+  // The band windows continue the toolbar panes' row.
+  int right = 0;
+  for (int i = 0; i < kFrameToolbarCount; ++i) {
+    HWND pane = FrameToolbar_Pane(i);
+    if (!pane) continue;
+    RECT r{};
+    GetWindowRect(pane, &r);
+    MapWindowPoints(nullptr, context->frame, reinterpret_cast<POINT*>(&r), 2);
+    right = std::max(right, static_cast<int>(r.right));
+  }
+  const int paneRow = right > 0 ? std::max(0, context->layoutValues.bandHeight - kFrameBandTop) : 0;
+  const int band = DockBand_Layout(context->docks, right, paneRow);
+  context->layoutValues.bandHeight = right > 0 ? std::max(context->layoutValues.bandHeight, band) : band;
+}
+
+void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event) {
+  if (event != WM_LBUTTONDOWN && event != WM_RBUTTONDOWN && event != WM_MBUTTONDOWN) return;
+  // Working in the main pane takes the room of a dock area that minimises itself.
+  if (g_shellPrefs.dockAutoMinimize && !context->layoutValues.dockMinimized) Frame_SetDockMinimized(context, true);
 }
 
 void FrameDocks_Layout(FrameContext* context) {

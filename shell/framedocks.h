@@ -10,6 +10,13 @@ struct FrameContext;
 
 // Creates the main dock area and restores the stored arrangement. False when the area cannot be made.
 bool FrameDocks_Create(FrameContext* context);
+// Places the toolbar-style windows of the band after the toolbar panes and
+// grows the band's height to hold them.
+void FrameDocks_LayoutBand(FrameContext* context);
+// WM_PARENTNOTIFY of the main pane: a button pressed in the timeline
+// minimises the dock area while it minimises itself (View, 33037); activating
+// a docked window brings it back.
+void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event);
 // Places the dock area and the main pane in the frame's client area.
 void FrameDocks_Layout(FrameContext* context);
 // Mouse messages on the frame's own surface: the dock splitter. True when handled.

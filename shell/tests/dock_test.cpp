@@ -6,6 +6,8 @@
 
 #include "shell/dockarea.h"
 #include "shell/dockareas.h"
+#include "shell/dockclient.h"
+#include "shell/docksnap.h"
 #include "shell/docklayout.h"
 #include "shell/dockmanager.h"
 #include "shell/docktabs.h"
@@ -565,6 +567,157 @@ TEST_F(DockTest, ADockingDragOutlinesTheWindowOnlyOverADockArea) {
   Release(overArea);
   EXPECT_FALSE(DockWindow_IsDockingDrag(explorer));
   EXPECT_TRUE(DockWindow_IsDocked(explorer));
+}
+
+// A window made with a client child: the child fills the client area in every
+// state, its messages reach the window's client handler (with 1860 while the
+// pointer is over it and nothing holds the capture), and its keys go on to the
+// main window when the window forwards keys.
+TEST_F(DockTest, TheClientChildFillsTheClientAreaAndTakesItsMessages) {
+  struct Heard {
+    std::vector<UINT> messages;
+  } heard;
+  DockWindow* w = DockWindow_CreateWithFlags(manager, kMixer, L"Mixer", kFloatRect, DOCKF_ALLOWED | DOCKF_CLIENT_CHILD);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->client, nullptr);
+  wchar_t name[64] = {};
+  GetClassNameW(w->client, name, 64);
+  EXPECT_STREQ(name, kDockClientClassName);
+  w->clientData = &heard;
+  w->clientHandler = [](DockWindow* record, HWND client, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_LBUTTONDOWN || message == kDockClientMouseOverMessage || message == WM_KEYDOWN) {
+      static_cast<Heard*>(record->clientData)->messages.push_back(message);
+    }
+    return DefWindowProcW(client, message, wParam, lParam);
+  };
+  auto fills = [&] {
+    RECT outer{}, inner{};
+    GetClientRect(w->window, &outer);
+    GetWindowRect(w->client, &inner);
+    MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&inner), 2);
+    return EqualRect(&outer, &inner) != FALSE;
+  };
+  EXPECT_TRUE(fills());
+  SetWindowPos(w->window, nullptr, 0, 0, 420, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(fills()) << "follows a resize";
+  RECT client{};
+  GetClientRect(manager->mainArea->window, &client);
+  ASSERT_EQ(DockWindow_SetState(w, DOCKF_ATTACHED, DockWordA(0, 0), 0, &client), 1);
+  EXPECT_EQ(GetParent(w->client), w->window);
+  EXPECT_TRUE(fills()) << "docked";
+  RECT r{};
+  GetWindowRect(w->client, &r);
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(SendMessageW(w->client, WM_NCHITTEST, 0, Point(centre)), HTCLIENT);
+  SendMessageW(w->client, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(w->client, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageW(w->client, WM_KEYDOWN, 'A', 1);
+  EXPECT_EQ(heard.messages, (std::vector<UINT>{kDockClientMouseOverMessage, WM_LBUTTONDOWN, WM_KEYDOWN}));
+  heard.messages.clear();
+  w->flags |= DOCKF_FORWARD_KEYS;
+  SendMessageW(w->client, WM_KEYDOWN, 'A', 1);
+  EXPECT_TRUE(heard.messages.empty()) << "forwarded to the main window";
+}
+
+// A cover lies over the whole client area, keeps the focus with the main
+// window and makes a small-caption window drag by any point.
+TEST_F(DockTest, ACoverLiesOverTheClientAreaAndKeepsTheFocusWithTheMainWindow) {
+  DockWindow* w = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  ASSERT_NE(w, nullptr);
+  HWND cover = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  RECT frame = WindowRect(w->window);
+  const POINT inside{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(inside)), HTCLIENT);
+  EXPECT_EQ(DockWindow_SetCover(w, w->window), E_INVALIDARG);
+  ASSERT_EQ(DockWindow_SetCover(w, cover), S_OK);
+  EXPECT_EQ(GetParent(cover), w->window);
+  RECT client{}, covered{};
+  GetClientRect(w->window, &client);
+  GetWindowRect(cover, &covered);
+  MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&covered), 2);
+  EXPECT_TRUE(EqualRect(&client, &covered));
+  EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(inside)), HTCAPTION);
+  SetActiveWindow(host);
+  SetFocus(w->window);
+  EXPECT_EQ(GetFocus(), host);
+  SetWindowPos(w->window, nullptr, 0, 0, 360, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(w->window, &client);
+  GetWindowRect(cover, &covered);
+  MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&covered), 2);
+  EXPECT_TRUE(EqualRect(&client, &covered)) << "follows a resize";
+  ASSERT_EQ(DockWindow_SetCover(w, nullptr), S_OK);
+  EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(inside)), HTCLIENT);
+}
+
+// The time display dragged near the timeline view's corner is taken by the
+// view's snap: sized as the view says while the drag lasts, closed when
+// dropped there, its own size back when the drag leaves; Ctrl never snaps.
+TEST_F(DockTest, TheTimeDisplaySnapsToTheViewWithinFortyPixelsAndClosesThere) {
+  struct View {
+    POINT topLeft;
+    SIZE companion;
+  };
+  static View view;
+  POINT corner{100, 450};
+  ClientToScreen(host, &corner);
+  view = View{corner, SIZE{204, 62}};
+  const DockCompanionSnap previous = DockSnap_Install(DockCompanionSnap{
+      [](void* context, DockWindow*, RECT* moving) {
+        auto* v = static_cast<View*>(context);
+        return DockSnap_CompanionRect(v->topLeft, v->companion, moving);
+      },
+      &view});
+  struct Case {
+    int dx, dy;
+    bool ctrl;
+    bool snaps;
+  };
+  const Case cases[] = {{0, 0, false, true},  {28, 28, false, true},  {-39, 0, false, true},
+                        {29, 29, false, false}, {0, 40, false, false}, {0, 0, true, false}};
+  constexpr RECT kStart{600, 420, 760, 500};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "corner " << c.dx << "," << c.dy << (c.ctrl ? " with Ctrl" : ""));
+    DockWindow* w = DockWindow_CreateWithFlags(manager, kDockKindTimeDisplay, L"Time Display", kStart, DOCKF_ALLOWED);
+    ASSERT_NE(w, nullptr);
+    HWND window = w->window;
+    const POINT from = CaptionPoint(window);
+    const RECT r = WindowRect(window);
+    const POINT to{from.x + view.topLeft.x + c.dx - r.left, from.y + view.topLeft.y + c.dy - r.top};
+    Press(window, from);
+    for (int i = 1; i <= 4; ++i) {
+      MoveTo(POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4}, MK_LBUTTON | (c.ctrl ? MK_CONTROL : 0));
+    }
+    const RECT shown = WindowRect(window);
+    if (c.snaps) {
+      EXPECT_EQ(shown.right - shown.left, view.companion.cx - kDockSnapWidthInset);
+      EXPECT_EQ(shown.bottom - shown.top, view.companion.cy - kDockSnapHeightInset + kDockSnapDropBelow);
+      EXPECT_TRUE(w->flags & DOCKF_THIN_BORDER);
+    } else {
+      EXPECT_EQ(shown.right - shown.left, kStart.right - kStart.left);
+      EXPECT_FALSE(w->flags & DOCKF_THIN_BORDER);
+    }
+    Release(to);
+    EXPECT_EQ(IsWindow(window) == FALSE, c.snaps) << "dropped on the view it closes";
+    EXPECT_EQ(DockManager_FindKind(manager, kDockKindTimeDisplay) == nullptr, c.snaps);
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+  // Into the snap and out again: the window keeps its own size and stays open.
+  DockWindow* w = DockWindow_CreateWithFlags(manager, kDockKindTimeDisplay, L"Time Display", kStart, DOCKF_ALLOWED);
+  ASSERT_NE(w, nullptr);
+  const POINT from = CaptionPoint(w->window);
+  const RECT r = WindowRect(w->window);
+  Press(w->window, from);
+  MoveTo(POINT{from.x + view.topLeft.x - r.left, from.y + view.topLeft.y - r.top});
+  ASSERT_TRUE(w->flags & DOCKF_THIN_BORDER);
+  const POINT away{from.x + view.topLeft.x + 200 - r.left, from.y + view.topLeft.y + 60 - r.top};
+  MoveTo(away);
+  Release(away);
+  ASSERT_TRUE(IsWindow(w->window));
+  const RECT after = WindowRect(w->window);
+  EXPECT_EQ(after.right - after.left, kStart.right - kStart.left);
+  EXPECT_EQ(after.bottom - after.top, kStart.bottom - kStart.top);
+  DockSnap_Install(previous);
 }
 
 }  // namespace

@@ -389,3 +389,38 @@ TEST_F(FrameDocksTest, TheFrameIsLargeEnoughFromTheSmallestUsableSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the switch on, a press in the timeline minimises the dock area (the
+// main pane hears it as the system tells ancestors of a pressed window:
+// WM_PARENTNOTIFY); activating a docked tool window brings the area back.
+// With the switch off presses change nothing.
+TEST_F(FrameDocksTest, AutoMinimiseTakesTheDockAreaAwayWhileTheTimelineIsWorkedIn) {
+  constexpr UINT kAutoMinimize = 33037;
+  HWND pane = Context()->mainPane;
+  DockWindow* mixer = DockManager_FindKind(Docks(), 3);
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_TRUE(DockWindow_IsDocked(mixer));
+  const int open = ChildRect(Context()->mainPane).top;
+  struct Case {
+    bool switchOn;
+    UINT event;
+    bool minimizes;
+  };
+  const Case cases[] = {{false, WM_LBUTTONDOWN, false}, {true, WM_LBUTTONDOWN, true}, {true, WM_RBUTTONDOWN, true},
+                        {true, WM_CREATE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "on " << c.switchOn << " event " << c.event);
+    if ((g_shellPrefs.dockAutoMinimize != 0) != c.switchOn) ASSERT_EQ(Send(kAutoMinimize).result, S_OK);
+    SendMessageW(pane, WM_PARENTNOTIFY, MAKEWPARAM(c.event, 0), MAKELPARAM(200, 100));
+    EXPECT_EQ(Context()->layoutValues.dockMinimized, c.minimizes);
+    if (c.minimizes) EXPECT_LT(ChildRect(Context()->mainPane).top, open) << "the main pane takes the room";
+    DockWindow_Activate(mixer);
+    EXPECT_FALSE(Context()->layoutValues.dockMinimized) << "a docked window activated brings the area back";
+    EXPECT_EQ(ChildRect(Context()->mainPane).top, open);
+  }
+  g_shellPrefs.dockAutoMinimize = 0;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Shows the main frame with a toolbar-style tool window docked in its band
+// by a real drag, with menus showing item images, for a few seconds,
+// so that they can be looked at or photographed under an X server. Not a
+// test: run it by hand (`shell_showcase.exe`, TAVRO_SHOWCASE_SECONDS sets
+// how long, 8 by default).
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/dockband.h"
+#include "shell/dockmanager.h"
+#include "shell/dockwindow.h"
+#include "shell/menuimages.h"
+#include "shell/tests/framefixture.h"
+#include "ui/commandbuttons.h"
+
+namespace {
+
+constexpr int kImageSize = 16;
+constexpr int kImageCount = 256;
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+
+// Every image a small square with a frame, in a colour of its own.
+HIMAGELIST MakeImages() {
+  HIMAGELIST list = ImageList_Create(kImageSize, kImageSize, ILC_COLOR32, kImageCount, 0);
+  BITMAPINFO info{{sizeof(BITMAPINFOHEADER), kImageSize * kImageCount, -kImageSize, 1, 32, BI_RGB}};
+  void* bits = nullptr;
+  HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* pixels = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < kImageSize; ++y) {
+    for (int x = 0; x < kImageSize * kImageCount; ++x) {
+      const int i = x / kImageSize, u = x % kImageSize;
+      const bool edge = u < 2 || u > 13 || y < 2 || y > 13;
+      const uint32_t colour = edge ? 0xFF202020u : 0xFF000000u | ((i * 97) % 200 + 40) << 16 | ((i * 57) % 200 + 40) << 8 | 200u;
+      pixels[y * kImageSize * kImageCount + x] = colour;
+    }
+  }
+  ImageList_Add(list, strip, nullptr);
+  DeleteObject(strip);
+  return list;
+}
+
+class Showcase : public framefixture::FrameTest {};
+
+TEST_F(Showcase, ABandWindowAndAMenuWithImages) {
+  const char* env = std::getenv("TAVRO_SHOWCASE_SECONDS");
+  const int seconds = env ? std::max(1, std::atoi(env)) : 8;
+  SetWindowPos(frame, nullptr, 20, 20, 1200, 740, SWP_NOZORDER);
+  ShowWindow(frame, SW_SHOW);
+  HIMAGELIST images = MakeImages();
+  Frame_SetMenuImageList(images);
+  DockManager* docks = Frame_GetContext()->docks;
+  POINT top{0, 0};
+  ClientToScreen(frame, &top);
+  DockWindow* w = DockWindow_CreateWithFlags(docks, 22, L"Band Tool", RECT{top.x + 600, top.y + 300, top.x + 820, top.y + 360},
+                                             DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_TOOLBAR_STYLE);
+  ASSERT_NE(w, nullptr);
+  // Dragged by its caption until its top edge reaches the band.
+  POINT client{0, 0};
+  ClientToScreen(w->window, &client);
+  RECT r{};
+  GetWindowRect(w->window, &r);
+  const POINT from{r.left + 30, client.y - 4};
+  SendMessageW(w->window, WM_NCLBUTTONDOWN, HTCAPTION, Point(from));
+  for (int i = 1; i <= 4; ++i) {
+    POINT at{from.x, from.y + (top.y - r.top) * i / 4};
+    ScreenToClient(GetCapture(), &at);
+    SendMessageW(GetCapture(), WM_MOUSEMOVE, MK_LBUTTON, Point(at));
+  }
+  SendMessageW(GetCapture(), WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(DockBand_Holds(w));
+  // The frame runs for the time asked; a real click on "File" (from the X
+  // server, for example with xdotool) opens the menu with its images.
+  SetForegroundWindow(frame);
+  const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  while (static_cast<int>(until - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  EndMenu();
+  Frame_SetMenuImageList(nullptr);
+  ImageList_Destroy(images);
+}
+
+}  // namespace
