@@ -382,6 +382,19 @@ TEST_F(SkinBitmapsTest, DerivedColoursBlendTheSchemeAndTheTrackIconsTakeTheSelec
   EXPECT_EQ(QzSkin_BlendColor(RGB(0, 100, 200), RGB(200, 100, 0), 128, 0), RGB(100, 100, 100));
 }
 
+TEST_F(SkinBitmapsTest, TheProgramsLoadWithAMissingSkinsFileLogsItAndKeepsTheBuiltInImages) {
+  const SkinColourPrefs saved = g_skinColourPrefs;
+  g_skinColourPrefs.useSkinsFile = TRUE;
+  lstrcpynW(g_skinColourPrefs.skinsFilename, (folder + L"\\no such.skin").c_str(), 260);
+  const int before = SkinColors_ErrorLog()->Count(QZERRORLOG_ALL);
+  SkinBitmaps_LoadForProgram(&set, 0);
+  g_skinColourPrefs = saved;
+  EXPECT_EQ(SkinColors_ErrorLog()->Count(QZERRORLOG_ALL), before + 1);
+  EXPECT_NE(set.base[18].bitmap, nullptr) << "the built-in meter";
+  EXPECT_EQ(set.glyphs[2].count, 72) << "the built-in main button glyphs";
+  EXPECT_FALSE(set.hasTimeFontFace);
+}
+
 TEST(SkinButtonFrameTest, ASkinsButtonCallbacksDrawEveryStateAndWithoutThemTheFrameIsAnEdge) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
