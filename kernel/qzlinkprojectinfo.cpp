@@ -133,9 +133,9 @@ HRESULT ReadWhole(IStream* stream, std::vector<uint8_t>* bytes) {
 }
 
 // The text of a text item's bytes, cut at the first terminator.
-std::wstring TextOf(const std::vector<uint8_t>& bytes) {
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  if (!text.empty()) memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+std::wstring TextOf(const uint8_t* bytes, uint32_t size) {
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (!text.empty()) memcpy(text.data(), bytes, text.size() * sizeof(wchar_t));
   const size_t end = text.find(L'\0');
   if (end != std::wstring::npos) text.resize(end);
   return text;
@@ -156,32 +156,34 @@ HRESULT GetItemStream(IQzReadProjectLinkMeta* meta, int item, IStream** stream) 
   return E_INVALIDARG;
 }
 
-HRESULT StoreItem(CQzLinkProjectInfo* info, int item, const std::vector<uint8_t>& bytes) {
-  const uint32_t size = static_cast<uint32_t>(bytes.size());
-  const void* data = bytes.data();
+}  // namespace
+
+HRESULT ProjectLink_StoreItem(CQzLinkProjectInfo* info, int item, const void* data, uint32_t size) {
+  if (!info || (size && !data)) return E_POINTER;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
   switch (item) {
-    case PROJECTLINK_PROJECT_PATH: return info->SetProjectPath(TextOf(bytes).c_str());
-    case PROJECTLINK_COMMAND_LINE: return info->SetCommandLine(TextOf(bytes).c_str());
+    case PROJECTLINK_PROJECT_PATH: return info->SetProjectPath(TextOf(bytes, size).c_str());
+    case PROJECTLINK_COMMAND_LINE: return info->SetCommandLine(TextOf(bytes, size).c_str());
     case PROJECTLINK_RENDERER_GUID: {
-      if (bytes.size() != sizeof(GUID)) return QZ_E_MALFORMED;
+      if (size != sizeof(GUID)) return QZ_E_MALFORMED;
       GUID guid;
       memcpy(&guid, data, sizeof(guid));
       return info->SetRendererGuid(guid);
     }
-    case PROJECTLINK_TEMPLATE_NAME: return info->SetTemplateName(TextOf(bytes).c_str());
+    case PROJECTLINK_TEMPLATE_NAME: return info->SetTemplateName(TextOf(bytes, size).c_str());
     case PROJECTLINK_TEMPLATE_DATA: return info->SetTemplateData(data, size);
     case PROJECTLINK_APP_TEMPLATE_DATA: return info->SetAppTemplateData(data, size);
     case PROJECTLINK_PROJECT_DATA: return info->SetProjectData(data, size);
-    case PROJECTLINK_CREATOR_APP_INFO: return info->SetCreatorAppInfo(TextOf(bytes).c_str());
-    case PROJECTLINK_CREATOR_APP_WINDOW_CLASS: return info->SetCreatorAppWindowClassName(TextOf(bytes).c_str());
+    case PROJECTLINK_CREATOR_APP_INFO: return info->SetCreatorAppInfo(TextOf(bytes, size).c_str());
+    case PROJECTLINK_CREATOR_APP_WINDOW_CLASS: return info->SetCreatorAppWindowClassName(TextOf(bytes, size).c_str());
   }
   return E_INVALIDARG;
 }
 
-}  // namespace
-
-HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStream* stream) {
-  if (!info || !stream) return E_POINTER;
+HRESULT ProjectLink_ItemBytes(CQzLinkProjectInfo* info, int item, const void** bytes, uint32_t* bytesSize) {
+  if (!info || !bytes || !bytesSize) return E_POINTER;
+  *bytes = nullptr;
+  *bytesSize = 0;
   const void* data = nullptr;
   uint32_t size = 0;
   switch (item) {
@@ -206,8 +208,19 @@ HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStrea
       return E_INVALIDARG;
   }
   if (!data || !size) return S_FALSE;
+  *bytes = data;
+  *bytesSize = size;
+  return S_OK;
+}
+
+HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStream* stream) {
+  if (!info || !stream) return E_POINTER;
+  const void* data = nullptr;
+  uint32_t size = 0;
+  HRESULT hr = ProjectLink_ItemBytes(info, item, &data, &size);
+  if (hr != S_OK) return hr;
   ULONG written = 0;
-  const HRESULT hr = stream->Write(data, size, &written);
+  hr = stream->Write(data, size, &written);
   if (FAILED(hr)) return hr;
   return written == size ? S_OK : STG_E_MEDIUMFULL;
 }
@@ -224,7 +237,7 @@ HRESULT ProjectLinkReadMeta_LoadInfo(IQzReadProjectLinkMeta* meta, CQzLinkProjec
     if (SUCCEEDED(hr) && !stream) hr = E_POINTER;
     if (SUCCEEDED(hr)) hr = ReadWhole(stream, &bytes);
     if (stream) stream->Release();
-    if (SUCCEEDED(hr)) hr = StoreItem(info, item, bytes);
+    if (SUCCEEDED(hr)) hr = ProjectLink_StoreItem(info, item, bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (FAILED(hr)) {
       info->Init();
       return hr;

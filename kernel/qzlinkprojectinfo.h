@@ -108,6 +108,12 @@ enum ProjectLinkItem : int {
 // bytes) to the stream: S_OK, S_FALSE when the record does not hold the item
 // (a zero renderer counts as absent), E_INVALIDARG for an unknown item.
 HRESULT ProjectLink_WriteItemToStream(CQzLinkProjectInfo* info, int item, IStream* stream);
+// The bytes of one item as the record holds them (not copied): S_OK, S_FALSE
+// and nulls when the record does not hold it, E_INVALIDARG for an unknown item.
+HRESULT ProjectLink_ItemBytes(CQzLinkProjectInfo* info, int item, const void** data, uint32_t* size);
+// Stores one item's bytes as an owned copy (texts cut at their first
+// terminator); QZ_E_MALFORMED for a renderer that is not 16 bytes.
+HRESULT ProjectLink_StoreItem(CQzLinkProjectInfo* info, int item, const void* data, uint32_t size);
 // Fills the record (emptied first) from a metadata reader's item streams.
 // QZ_E_NOTFOUND when the source carries no item at all; QZ_E_MALFORMED for a
 // renderer that is not 16 bytes or an item larger than the limit; a reader's

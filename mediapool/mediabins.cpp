@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "mediapool/mediapoolcurrentbin.h"
 #include "model/core/project.h"
 
 HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
@@ -39,6 +40,7 @@ static void FreeBin(MediaBinEntry* bin) {
 
 HRESULT MediaPool_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) {
   if (!project || !bin) return E_POINTER;
+  MediaPool_ForgetCurrentBin(bin);
   if (MediaBinEntry* parent = bin->parent) {
     int at = QzList_FindSpecificItemRange(parent->children, 0, -1, bin);
     if (at >= 0) QzList_DeleteList(parent->children, at, 1, 0);

@@ -2,6 +2,7 @@
 
 #include "mediapool/mediabins.h"
 #include "mediapool/mediabinsmedia.h"
+#include "mediapool/mediapoolcurrentbin.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ class MediaPoolBins final : public IModelMediaBins {
   HRESULT RemoveMedia(QZPROJECT* project, int32_t mediaId) override { return MediaPool_RemoveMedia(project, mediaId); }
   HRESULT ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) override {
     return MediaPool_ReplaceMedia(oldMedia, newMedia, project);
+  }
+  HRESULT AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) override {
+    return MediaPool_AddMediaToCurrentBin(project, media);
   }
 };
 

@@ -23,11 +23,9 @@ RECT WindowBox(HWND window) {
   return r;
 }
 
-// A button frame: sunken while pressed, raised while hot, flat otherwise.
-void DrawButtonFrame(HDC dc, RECT box, bool pressed, bool hot) {
-  if (pressed) DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
-  else if (hot) DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
-}
+// A button frame: the skin's own when it draws buttons, else sunken while
+// pressed, raised while hot, flat otherwise.
+void DrawButtonFrame(HDC dc, RECT box, bool pressed, bool hot) { Skin_DrawButtonFrame(dc, box, pressed, hot); }
 
 enum class Glyph { Close, Maximize, Restore };
 

@@ -10,6 +10,7 @@
 #include "model/services/transport.h"
 #include "persistence/projectsave.h"
 #include "shell/dockwindow.h"
+#include "shell/filedropmediapool.h"
 #include "shell/frame.h"
 #include "shell/openlist.h"
 #include "shell/projectfiles.h"
@@ -195,6 +196,8 @@ HRESULT Frame_RegisterDropTarget(FrameContext* context) {
     return hr;
   }
   g_target = target;
+  // Media dropped on the project media window go into the pool's current bin.
+  if (!g_handlers.count(kDockKindProjectMedia)) g_handlers[kDockKindProjectMedia] = &FileDrop_ProjectMediaPaneHandler;
   return S_OK;
 }
 

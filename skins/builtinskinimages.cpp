@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "skins/builtinglyphs.h"
 #include "skins/skincolours.h"
 
 namespace {
@@ -142,11 +143,11 @@ uint32_t PixelOf(const BuiltIn& b, int x, int y) {
 
 }  // namespace
 
-BOOL SkinBuiltIn_Has(int resource) { return Find(resource) != nullptr; }
+BOOL SkinBuiltIn_Has(int resource) { return Find(resource) != nullptr || SkinBuiltInGlyphs_Has(resource); }
 
 HBITMAP SkinBuiltIn_Create(int resource, int* width, int* height) {
   const BuiltIn* b = Find(resource);
-  if (!b) return nullptr;
+  if (!b) return SkinBuiltInGlyphs_Create(resource, width, height, nullptr);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = b->width;

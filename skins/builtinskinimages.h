@@ -1,9 +1,8 @@
 // The program's built-in images of the skin elements that a skins file may
 // replace: fader and scrub thumbs, the fader silk, the level meters, the pan
-// backgrounds, the thumb and fader strips and the track icons. They are
-// drawn into 32-bit DIB sections from the element's built-in resource id.
-// Button glyph strips (main, track, explorer and the like) have no built-in
-// image: those elements stay without one and draw in plain colours.
+// backgrounds, the thumb and fader strips and the track icons, and the glyph
+// strips of skins/builtinglyphs.h. They are drawn into 32-bit DIB sections
+// from the element's built-in resource id.
 #pragma once
 
 #include <windows.h>

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/errorlog.h"
+#include "kernel/qzdibops.h"
 #include "kernel/qzprintf.h"
 #include "skins/builtinskinimages.h"
 #include "skins/skincolours.h"
 
 SkinBitmapSet g_skinBitmaps{};
+SkinBitmapPrefs g_skinBitmapPrefs{};
 
 namespace {
 
@@ -59,13 +64,75 @@ struct SizeKey {
   const wchar_t* key;
   int fallback;
 };
-const SizeKey kSizeKeys[18] = {
+const SizeKey kSizeKeys[kSkinSizeKeyCount] = {
     {L"TrackButtonGlyphSize", 16}, {L"TinyTrackButtonGlyphSize", 12}, {L"MainButtonGlyphSize", 16},
     {L"StockMenuButtonGlyphSize", 18}, {L"ExplorerButtonGlyphSize", 16}, {L"ExplorerIconSize", 16},
     {L"PanSpeakerSize", 25}, {L"PanSpeakerSize2", 9}, {L"VideoMotionButtonSize", 16}, {L"BusBlockWidth", 22},
     {L"FxBlockWidth", 22}, {L"InputBusBlockWidth", 22}, {L"SmallBusBlockWidth", 16}, {L"SmallFXBusBlockWidth", 16},
     {L"SmallInputBusBlockWidth", 16}, {L"DockWinButtonSize", 10}, {L"PlayheadSize", 17},
-    {L"EventPanCropButtonSize", 16},
+    {L"EventPanCropButtonSize", 16}, {L"TrackviewGlyphSize", 32},
+};
+enum SizeIndex : int {
+  kSizeTrack, kSizeTiny, kSizeMain, kSizeStockMenu, kSizeExplorer, kSizeExplorerIcon, kSizePanSpeaker,
+  kSizePanSpeaker2, kSizeVideoMotion, kSizeBusBlock, kSizeFxBlock, kSizeInputBusBlock, kSizeSmallBus,
+  kSizeSmallFx, kSizeSmallInput, kSizeDockWin, kSizePlayhead, kSizeEventPanCrop, kSizeTrackview,
+};
+
+// Glyph elements by their place in kGlyphs.
+enum GlyphIndex : int {
+  kGlyphTrack, kGlyphTiny, kGlyphMain, kGlyphScript, kGlyphOther, kGlyphUser, kGlyphStockMenu, kGlyphExplorer,
+  kGlyphExplorerCddb, kGlyphExplorerCustom, kGlyphExplorerIcons, kGlyphEnvelopeHandles, kGlyphTvScroll,
+  kGlyphSizeGrab, kGlyphPlayhead, kGlyphPanSpeakers, kGlyphPanSpeakers2, kGlyphPanBackground, kGlyphPanBackground2,
+  kGlyphVideoMotion, kGlyphBusBlocks, kGlyphFxBlocks, kGlyphInputBusBlocks, kGlyphSmallBus, kGlyphSmallFx,
+  kGlyphSmallInput, kGlyphChannelListColors, kGlyphTrackColors, kGlyphDockWin, kGlyphThumbs, kGlyphAutoThumbs,
+  kGlyphSpeedThumbs, kGlyphSpeedSetThumbs, kGlyphNarrowThumbs, kGlyphNarrowAutoThumbs, kGlyphSkinnyThumbs,
+  kGlyphSkinnyAutoThumbs, kGlyphSkinnyFader, kGlyphSkinnyAutoFader, kGlyphShortSkinnyFader, kGlyphCrossFades,
+  kGlyphEventPanCrop, kGlyphTrackview,
+};
+constexpr int kNoAppend = -1;
+constexpr int kFixedCell = -1;
+
+// The image lists built from the strips: element, number of lists, cell
+// width (an icons-section size, or a fixed width), the strips appended to it.
+struct ListBuild {
+  int element;
+  int lists;
+  int sizeIndex;
+  int fixedCell;
+  int append[2];
+};
+const ListBuild kListBuilds[] = {
+    {kGlyphMain, 3, kSizeMain, 0, {kGlyphOther, kGlyphScript}},
+    {kGlyphStockMenu, 3, kSizeStockMenu, 0, {kNoAppend, kNoAppend}},
+    {kGlyphTrack, 3, kSizeTrack, 0, {kNoAppend, kNoAppend}},
+    {kGlyphTiny, 3, kSizeTiny, 0, {kNoAppend, kNoAppend}},
+    {kGlyphExplorer, 3, kSizeExplorer, 0, {kGlyphExplorerCddb, kGlyphExplorerCustom}},
+    {kGlyphExplorerIcons, 1, kSizeExplorerIcon, 0, {kNoAppend, kNoAppend}},
+    {kGlyphDockWin, 1, kSizeDockWin, 0, {kNoAppend, kNoAppend}},
+    {kGlyphThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphAutoThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphSpeedThumbs, 3, kFixedCell, 27, {kNoAppend, kNoAppend}},
+    {kGlyphSpeedSetThumbs, 3, kFixedCell, 11, {kNoAppend, kNoAppend}},
+    {kGlyphNarrowThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphNarrowAutoThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphSkinnyThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphSkinnyAutoThumbs, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphSkinnyFader, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphSkinnyAutoFader, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphShortSkinnyFader, 3, kFixedCell, 20, {kNoAppend, kNoAppend}},
+    {kGlyphPanSpeakers, 3, kSizePanSpeaker, 0, {kNoAppend, kNoAppend}},
+    {kGlyphPanSpeakers2, 3, kSizePanSpeaker2, 0, {kNoAppend, kNoAppend}},
+    {kGlyphPlayhead, 1, kSizePlayhead, 0, {kNoAppend, kNoAppend}},
+    {kGlyphVideoMotion, 2, kSizeVideoMotion, 0, {kNoAppend, kNoAppend}},
+    {kGlyphBusBlocks, 2, kSizeBusBlock, 0, {kNoAppend, kNoAppend}},
+    {kGlyphFxBlocks, 2, kSizeFxBlock, 0, {kNoAppend, kNoAppend}},
+    {kGlyphInputBusBlocks, 2, kSizeInputBusBlock, 0, {kNoAppend, kNoAppend}},
+    {kGlyphSmallBus, 1, kSizeSmallBus, 0, {kNoAppend, kNoAppend}},
+    {kGlyphSmallFx, 1, kSizeSmallFx, 0, {kNoAppend, kNoAppend}},
+    {kGlyphSmallInput, 2, kSizeSmallInput, 0, {kNoAppend, kNoAppend}},
+    {kGlyphCrossFades, 1, kFixedCell, 50, {kNoAppend, kNoAppend}},
+    {kGlyphTrackview, 1, kSizeTrackview, 0, {kNoAppend, kNoAppend}},
+    {kGlyphEventPanCrop, 2, kSizeEventPanCrop, 0, {kNoAppend, kNoAppend}},
 };
 
 struct ThumbSizes {
@@ -141,17 +208,111 @@ void CopyElement(SkinBitmap* to, const SkinBitmap& from) {
   to->copy = TRUE;
 }
 
-// A glyph strip cut into cells of `cell` pixels: one list per state.
-void BuildLists(SkinImageLists* lists, const SkinBitmap& strip, int cell, int count) {
-  *lists = SkinImageLists{};
-  if (!strip.bitmap || cell <= 0) return;
-  for (int i = 0; i < count && i < 3; ++i) {
-    HIMAGELIST list = ImageList_Create(cell, strip.height, ILC_COLOR32, strip.width / cell, 4);
+// Appends a strip cut into cells `cell` pixels wide to each of the lists
+// (created at the strip's height on first use): the index of the first
+// appended image, -1 when nothing was appended.
+int AppendStrip(SkinImageLists* lists, int listCount, HBITMAP strip, int stripWidth, int stripHeight, int cell) {
+  if (!strip || cell <= 0 || stripWidth < cell || stripHeight <= 0) return -1;
+  int first = -1;
+  for (int i = 0; i < listCount && i < 3; ++i) {
+    HIMAGELIST& list = lists->lists[i];
+    if (!list) list = ImageList_Create(cell, stripHeight, ILC_COLOR32, stripWidth / cell, 4);
     if (!list) continue;
-    ImageList_Add(list, strip.bitmap, nullptr);
-    lists->lists[i] = list;
+    int width = 0, height = 0;
+    ImageList_GetIconSize(list, &width, &height);
+    if (width != cell || height != stripHeight) continue;  // a strip of another size cannot join the list
+    const int at = ImageList_Add(list, strip, nullptr);
+    if (i == 0) first = at;
   }
   lists->count = lists->lists[0] ? ImageList_GetImageCount(lists->lists[0]) : 0;
+  return first;
+}
+
+void DestroyLists(SkinImageLists* lists) {
+  for (HIMAGELIST list : lists->lists) {
+    if (list) ImageList_Destroy(list);
+  }
+  *lists = SkinImageLists{};
+}
+
+// The 32-bit top-down pixels of a bitmap.
+bool ReadPixels(HBITMAP bitmap, int width, int height, std::vector<uint32_t>* pixels) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  pixels->assign(static_cast<size_t>(width) * height, 0);
+  HDC dc = GetDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, 0, height, pixels->data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return rows == height;
+}
+
+HBITMAP PixelsToBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
+    return nullptr;
+  }
+  memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+  GdiFlush();
+  return bitmap;
+}
+
+// Each channel multiplied by the colour's (white becomes the colour; the
+// premultiplied alpha stays valid).
+uint32_t TintPixel(uint32_t pixel, COLORREF colour) {
+  const uint32_t a = pixel >> 24, r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return a << 24 | (r * GetRValue(colour) / 255) << 16 | (g * GetGValue(colour) / 255) << 8 |
+         (b * GetBValue(colour) / 255);
+}
+
+// A copy of the strip with cell i (of `cell` pixels) in colours[i % count].
+HBITMAP TintedStrip(const SkinBitmap& strip, int cell, const COLORREF* colours, int count) {
+  std::vector<uint32_t> pixels;
+  if (!strip.bitmap || cell <= 0 || !ReadPixels(strip.bitmap, strip.width, strip.height, &pixels)) return nullptr;
+  for (int y = 0; y < strip.height; ++y) {
+    for (int x = 0; x < strip.width; ++x) {
+      uint32_t& p = pixels[static_cast<size_t>(y) * strip.width + x];
+      p = TintPixel(p, colours[(x / cell) % count]);
+    }
+  }
+  return PixelsToBitmap(pixels, strip.width, strip.height);
+}
+
+COLORREF TrackColour(int index) { return g_customColours.envelope.colours[kEnvelopeTrackColour1 + index]; }
+
+// Rotates the hue of every pixel by word/256 of the circle.
+void TintDib(SkinBitmap* element, int word) {
+  std::vector<uint32_t> pixels;
+  if (!element->bitmap || !ReadPixels(element->bitmap, element->width, element->height, &pixels)) return;
+  const double shift = (word & 0xFF) / 256.0;
+  for (uint32_t& p : pixels) {
+    const BYTE alpha = static_cast<BYTE>(p >> 24);
+    if (!alpha) continue;
+    QZBGRA8 colour{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16), alpha};
+    QZHSL hsl{};
+    QZRGBA_To_QZHSL(colour, &hsl);
+    hsl.hue = std::fmod(hsl.hue + shift, 1.0);
+    QZHSL_To_QZRGBA(hsl, alpha, &colour);
+    p = static_cast<uint32_t>(colour.a) << 24 | static_cast<uint32_t>(colour.r) << 16 |
+        static_cast<uint32_t>(colour.g) << 8 | colour.b;
+  }
+  if (HBITMAP tinted = PixelsToBitmap(pixels, element->width, element->height)) {
+    DeleteObject(element->bitmap);
+    element->bitmap = tinted;
+  }
 }
 
 int ReadInt(const SkinBitmapSource& source, const wchar_t* key, int fallback) {
@@ -161,8 +322,10 @@ int ReadInt(const SkinBitmapSource& source, const wchar_t* key, int fallback) {
 
 }  // namespace
 
-const wchar_t* SkinBitmaps_SizeKey(int index) { return index >= 0 && index < 18 ? kSizeKeys[index].key : L""; }
-int SkinBitmaps_SizeDefault(int index) { return index >= 0 && index < 18 ? kSizeKeys[index].fallback : 0; }
+const wchar_t* SkinBitmaps_SizeKey(int index) {
+  return index >= 0 && index < kSkinSizeKeyCount ? kSizeKeys[index].key : L"";
+}
+int SkinBitmaps_SizeDefault(int index) { return index >= 0 && index < kSkinSizeKeyCount ? kSizeKeys[index].fallback : 0; }
 const SkinElementId& SkinBitmaps_BaseElement(int baseSkin, int index) {
   return kBase[baseSkin == 1 ? 1 : 0][index >= 0 && index < kSkinBaseElementCount ? index : 0];
 }
@@ -208,7 +371,7 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
   const wchar_t* const silkKeys[4] = {L"HorzFaderSilkEdge", L"HorzAssignSilkEdge", L"HorzScrubSilkEdge",
                                       L"VertFaderSilkEdge"};
   for (int i = 0; i < 4; ++i) set->silkEdges[i] = ReadInt(source, silkKeys[i], silkDefaults[i]);
-  for (int i = 0; i < 18; ++i) set->glyphSizes[i] = ReadInt(source, kSizeKeys[i].key, kSizeKeys[i].fallback);
+  for (int i = 0; i < kSkinSizeKeyCount; ++i) set->glyphSizes[i] = ReadInt(source, kSizeKeys[i].key, kSizeKeys[i].fallback);
   for (int t = 0; t < kSkinThumbKinds; ++t) {
     for (int a = 0; a < 4; ++a) {
       wchar_t key[64];
@@ -240,28 +403,83 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
     CopyElement(&b[kSkinSelectedTrackGroupHeader], b[kSkinSelectedTrackHeader]);
   }
 
-  // 5. Single bitmaps, 7. image lists, 9. track icons.
+  // 5. Single bitmaps.
   for (int i = 0; i < kSkinSingleCount; ++i) {
     LoadElement(&set->singles[i], kSingles[i], GlyphResource(kSingles[i]), source);
   }
-  for (int i = 0; i < kSkinGlyphSetCount; ++i) {
-    SkinBitmap strip{};
-    LoadElement(&strip, kGlyphs[i].name, kGlyphs[i].resource, source);
-    BuildLists(&set->glyphs[i], strip, kGlyphs[i].size, kGlyphs[i].kind == 4 ? 3 : 1);
-    FreeBitmap(strip);
-  }
-  LoadElement(&set->base[kSkinTrackIcons], kBase[base][kSkinTrackIcons].name, kBase[base][kSkinTrackIcons].resource,
-              source);
 
-  // 3 of the colorize: elements without an image draw their plain colour.
-  const COLORREF fills[5] = {QzGetSysColor(15), QzGetSysColor(15), QzGetSysColor(13), QzGetSysColor(15),
-                             QzGetSysColor(13)};
-  for (int i = 0; i <= kSkinSelectedTrackGroupHeader; ++i) {
-    if (!b[i].bitmap) {
-      b[i].flags |= 0x20;
-      b[i].cache = CreateSolidBrush(fills[i]);
+  // 6. Derived colours and plain-colour caches.
+  SkinBitmaps_Colorize(set);
+
+  // 7. Image lists; the main buttons take the other and script glyphs after
+  // their own, the explorer buttons the disc-database and custom ones.
+  auto strip = [&](int element, SkinBitmap* out) {
+    LoadElement(out, kGlyphs[element].name, kGlyphs[element].resource, source);
+  };
+  for (const ListBuild& build : kListBuilds) {
+    const int cell = build.sizeIndex == kFixedCell ? build.fixedCell : set->glyphSizes[build.sizeIndex];
+    SkinImageLists* lists = &set->glyphs[build.element];
+    SkinBitmap own{};
+    strip(build.element, &own);
+    AppendStrip(lists, build.lists, own.bitmap, own.width, own.height, cell);
+    FreeBitmap(own);
+    for (int k = 0; k < 2; ++k) {
+      if (build.append[k] == kNoAppend) continue;
+      SkinBitmap more{};
+      strip(build.append[k], &more);
+      const int first = AppendStrip(lists, build.lists, more.bitmap, more.width, more.height, cell);
+      FreeBitmap(more);
+      if (build.element != kGlyphMain || first < 0) continue;
+      if (build.append[k] == kGlyphOther) set->firstOtherGlyph = first;
+      if (build.append[k] == kGlyphScript) {
+        set->firstScriptGlyph = first;
+        set->firstCustomGlyph = lists->count;
+      }
     }
   }
+  {
+    SkinBitmap small{}, fx{};
+    strip(kGlyphSmallBus, &small);
+    strip(kGlyphSmallFx, &fx);
+    const int cell = set->glyphSizes[kSizeSmallBus];
+    AppendStrip(&set->busFxBlocks, 2, small.bitmap, small.width, small.height, cell);
+    AppendStrip(&set->busFxBlocks, 2, fx.bitmap, fx.width, fx.height, cell);
+    FreeBitmap(small);
+    FreeBitmap(fx);
+  }
+
+  // 8. Track icon lists in the track colours.
+  {
+    constexpr int kChannelCell = 16, kTrackColourCell = 25;
+    SkinBitmap channel{}, colours{};
+    strip(kGlyphChannelListColors, &channel);
+    strip(kGlyphTrackColors, &colours);
+    for (int i = 0; i < kSkinTrackColourCount; ++i) {
+      const COLORREF colour = TrackColour(i);
+      HBITMAP tinted = TintedStrip(channel, kChannelCell, &colour, 1);
+      SkinImageLists one{};
+      AppendStrip(&one, 1, tinted, channel.width, channel.height, kChannelCell);
+      if (tinted) DeleteObject(tinted);
+      set->channelColourLists[i] = one.lists[0];
+      if (i == 0) set->channelColourCount = one.count;
+    }
+    COLORREF all[kSkinTrackColourCount];
+    for (int i = 0; i < kSkinTrackColourCount; ++i) all[i] = TrackColour(i);
+    HBITMAP tinted = TintedStrip(colours, kTrackColourCell, all, kSkinTrackColourCount);
+    SkinImageLists one{};
+    AppendStrip(&one, 1, tinted, colours.width, colours.height, kTrackColourCell);
+    if (tinted) DeleteObject(tinted);
+    set->trackColourList = one.lists[0];
+    set->trackColourCount = one.count;
+    FreeBitmap(channel);
+    FreeBitmap(colours);
+  }
+
+  // 9. The track icons, tinted toward the selection colour's hue.
+  LoadElement(&set->base[kSkinTrackIcons], kBase[base][kSkinTrackIcons].name, kBase[base][kSkinTrackIcons].resource,
+              source);
+  TintDib(&set->base[kSkinTrackIcons], SkinBitmaps_TrackIconTint());
+
   if (changedFolder) SetCurrentDirectoryW(previous);
 }
 
@@ -287,12 +505,117 @@ void SkinBitmaps_Free(SkinBitmapSet* set) {
   if (!set) return;
   for (SkinBitmap& b : set->base) FreeBitmap(b);
   for (SkinBitmap& b : set->singles) FreeBitmap(b);
-  for (SkinImageLists& l : set->glyphs) {
-    for (HIMAGELIST list : l.lists) {
-      if (list) ImageList_Destroy(list);
+  for (SkinImageLists& l : set->glyphs) DestroyLists(&l);
+  DestroyLists(&set->busFxBlocks);
+  for (HIMAGELIST list : set->channelColourLists) {
+    if (list) ImageList_Destroy(list);
+  }
+  if (set->trackColourList) ImageList_Destroy(set->trackColourList);
+  *set = SkinBitmapSet{};
+}
+
+COLORREF QzSkin_BlendColor(COLORREF a, COLORREF b, int alpha, int mode) {
+  const int k = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+  auto mix = [k](int x, int y) { return (x * (255 - k) + y * k + 127) / 255; };
+  COLORREF out = RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+  if (mode == 1) {
+    auto floor = [](int x, int y) { return x < y ? x : y; };
+    out = RGB(std::max<int>(GetRValue(out), floor(GetRValue(a), GetRValue(b))),
+              std::max<int>(GetGValue(out), floor(GetGValue(a), GetGValue(b))),
+              std::max<int>(GetBValue(out), floor(GetBValue(a), GetBValue(b))));
+  }
+  return out;
+}
+
+int SkinBitmaps_TrackIconTint() {
+  const COLORREF selection = QzGetSysColor(13);
+  const QZBGRA8 colour{GetBValue(selection), GetGValue(selection), GetRValue(selection), 255};
+  QZHSL hsl{};
+  QZRGBA_To_QZHSL(colour, &hsl);
+  const int t = (103 - static_cast<int>(std::trunc(-255.0 * hsl.hue))) % 256;
+  return t < 0 ? t + 256 : t;
+}
+
+void SkinBitmaps_Colorize(SkinBitmapSet* set) {
+  if (!set) return;
+  SkinDerivedColours& d = set->derived;
+  const COLORREF selection = QzGetSysColor(13), face = QzGetSysColor(15);
+  d.selectedEventBk = QzSkin_BlendColor(g_customColours.named[kColourEventBk], selection,
+                                        g_skinBitmapPrefs.lightSelectionAlpha, 0);
+  d.selectedHeader = QzSkin_BlendColor(face, selection, g_skinBitmapPrefs.headerSelectionAlpha, 1);
+  const COLORREF groupHeader = QzGetSysColor(g_customColours.named[kColourTrackLeftGroupHeader]);
+  d.selectedGroupHeader = QzSkin_BlendColor(groupHeader, selection, g_skinBitmapPrefs.headerSelectionAlpha, 1);
+  auto raise = [](int v) { return v + 8 > 255 ? 255 : v + 8; };
+  d.lightFace = RGB(raise(GetRValue(face)), raise(GetGValue(face)), raise(GetBValue(face)));
+  d.faceWindowMix[0] = d.faceWindowMix[1] = QzSkin_BlendColor(face, QzGetSysColor(5), 128, 0);
+  for (COLORREF& shadow : d.shadow) shadow = QzGetSysColor(16);
+
+  // Header elements without an image draw their plain colour.
+  const COLORREF fills[5] = {face, face, d.selectedHeader, groupHeader, d.selectedGroupHeader};
+  for (int i = 0; i <= kSkinSelectedTrackGroupHeader; ++i) {
+    SkinBitmap& b = set->base[i];
+    if (b.cache) {
+      DeleteObject(b.cache);
+      b.cache = nullptr;
+    }
+    if (!b.bitmap) {
+      b.flags |= 0x20;
+      b.cache = CreateSolidBrush(fills[i]);
     }
   }
-  *set = SkinBitmapSet{};
+}
+
+int SkinBitmaps_AddCustomGlyphs(SkinBitmapSet* set, const wchar_t* path) {
+  constexpr int kCustomGlyphSize = 16;
+  if (!set || !path || !path[0]) return 0;
+  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (!bitmap) return 0;
+  BITMAP info{};
+  int first = 0;
+  if (GetObjectW(bitmap, sizeof(info), &info) && info.bmBitsPixel == 32 && info.bmWidth == kCustomGlyphSize &&
+      std::abs(info.bmHeight) == kCustomGlyphSize) {
+    SkinImageLists& main = set->glyphs[kGlyphMain];
+    const int at = AppendStrip(&main, 3, bitmap, kCustomGlyphSize, kCustomGlyphSize, kCustomGlyphSize);
+    first = at > 0 ? at : 0;
+  }
+  DeleteObject(bitmap);
+  if (first > 0) {
+    if (set->firstScriptGlyph <= 0) set->firstScriptGlyph = first;
+    if (set->firstScriptGlyph >= set->firstCustomGlyph) set->firstCustomGlyph = first;
+  }
+  return first;
+}
+
+void SkinBitmaps_RemoveCustomGlyphs(SkinBitmapSet* set) {
+  if (!set || set->firstScriptGlyph <= 0) return;
+  SkinImageLists& main = set->glyphs[kGlyphMain];
+  const int from = std::max(set->firstCustomGlyph, set->firstScriptGlyph + 1);
+  for (HIMAGELIST list : main.lists) {
+    if (!list) continue;
+    for (int i = ImageList_GetImageCount(list) - 1; i >= from; --i) ImageList_Remove(list, i);
+  }
+  main.count = main.lists[0] ? ImageList_GetImageCount(main.lists[0]) : 0;
+}
+
+namespace {
+const SkinButtonCallbacks* g_buttonCallbacks = nullptr;
+}  // namespace
+
+const SkinButtonCallbacks* Skin_SetButtonCallbacks(const SkinButtonCallbacks* callbacks) {
+  const SkinButtonCallbacks* previous = g_buttonCallbacks;
+  g_buttonCallbacks = callbacks && callbacks->drawButton ? callbacks : nullptr;
+  return previous;
+}
+
+void Skin_DrawButtonFrame(HDC dc, const RECT& rect, bool pressed, bool hot) {
+  if (g_buttonCallbacks) {
+    const int state = pressed ? SKINBUTTON_PRESSED : hot ? SKINBUTTON_HOT : SKINBUTTON_NORMAL;
+    g_buttonCallbacks->drawButton(dc, rect, state, g_buttonCallbacks->context);
+    return;
+  }
+  RECT box = rect;
+  if (pressed) DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
+  else if (hot) DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
 }
 
 uint32_t SkinGlyph_GetParams() {

@@ -19,6 +19,7 @@ constexpr int kSkinSingleCount = 15;
 constexpr int kSkinGlyphSetCount = 43;
 constexpr int kSkinThumbKinds = 10;
 constexpr int kSkinBaseSkinCount = 2;
+constexpr int kSkinSizeKeyCount = 19;
 
 enum : int {
   kSkinBackground = 0,
@@ -47,11 +48,37 @@ struct SkinBitmap {
   HBRUSH cache;    // the plain-colour brush drawn when there is no image
 };
 
+// Glyph parameter bits added for appended strips and for thumbs, pan
+// speakers, the play head and the track view glyphs.
+constexpr uint32_t kSkinGlyphAppended = 0x10000;
+constexpr uint32_t kSkinGlyphOwnColours = 0x20000;
+constexpr uint32_t kSkinGlyphSchemeOn = 0x80000;
+constexpr int kSkinTrackColourCount = 8;
+
 // An element's image lists (up to three: normal, hot, disabled).
 struct SkinImageLists {
   HIMAGELIST lists[3];
   int count;
 };
+
+struct SkinDerivedColours {
+  COLORREF selectedEventBk;
+  COLORREF selectedHeader;
+  COLORREF selectedGroupHeader;
+  COLORREF lightFace;
+  COLORREF faceWindowMix[2];
+  COLORREF shadow[3];
+};
+
+// The selection alphas the derived colours blend with ("Light Selection
+// Alpha", "Header Selection Alpha") and "Skin Option Flags"; the preference
+// code sets them before a load.
+struct SkinBitmapPrefs {
+  int lightSelectionAlpha = 90;
+  int headerSelectionAlpha = 96;
+  uint32_t skinOptionFlags = 0;
+};
+extern SkinBitmapPrefs g_skinBitmapPrefs;
 
 struct SkinBitmapSet {
   int baseSkin;
@@ -61,7 +88,7 @@ struct SkinBitmapSet {
   // Icons-section values (defaults without a skins file).
   int frameHotButtons;
   int silkEdges[4];  // horizontal fader, horizontal assign, horizontal scrub, vertical fader
-  int glyphSizes[18];
+  int glyphSizes[kSkinSizeKeyCount];
   int thumbSizes[kSkinThumbKinds][4];  // VertSizeX, VertSizeY, HorzSizeX, HorzSizeY
   int speedSetSizes[4];
   wchar_t timeFontFace[64];
@@ -69,6 +96,16 @@ struct SkinBitmapSet {
   int firstOtherGlyph;
   int firstScriptGlyph;
   int firstCustomGlyph;
+  // The small bus blocks with the small FX blocks appended.
+  SkinImageLists busFxBlocks;
+  // Track icons: the channel-list swatch in each of the eight track colours,
+  // and the track colour swatches, image i in track colour i.
+  HIMAGELIST channelColourLists[kSkinTrackColourCount];
+  int channelColourCount;
+  HIMAGELIST trackColourList;
+  int trackColourCount;
+  // Colours derived from the scheme for the drawing code.
+  SkinDerivedColours derived;
 };
 
 // The icons-section integer keys with their defaults, in glyphSizes order.
@@ -95,6 +132,38 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requestedBaseSkin, const SkinBitma
 void SkinBitmaps_LoadForProgram(SkinBitmapSet* set, int requestedBaseSkin);
 // Frees every image and image list and zeroes the set.
 void SkinBitmaps_Free(SkinBitmapSet* set);
+// Derives the drawing colours from the scheme and gives the header elements
+// without an image their plain-colour brushes; part of the load.
+void SkinBitmaps_Colorize(SkinBitmapSet* set);
+// Appends a 32-bit 16 by 16 image file to the three main button lists: the
+// first index of the appended glyph, 0 when nothing was appended (a file that
+// cannot be read or has another size or depth).
+int SkinBitmaps_AddCustomGlyphs(SkinBitmapSet* set, const wchar_t* path);
+// Removes the script and custom glyphs appended after the script glyphs.
+void SkinBitmaps_RemoveCustomGlyphs(SkinBitmapSet* set);
+// `a` blended toward `b` by alpha/255 (mode 0 a straight mix; mode 1 the
+// same mix, never darker than the darker of the two).
+COLORREF QzSkin_BlendColor(COLORREF a, COLORREF b, int alpha, int mode);
+// The hue-rotation word of the track icons: (103 - trunc(-255 h)) mod 256,
+// h the hue (0 to 1) of UI colour 13.
+int SkinBitmaps_TrackIconTint();
+
+// Button frames. A skin that draws buttons itself installs its callbacks;
+// without them the frame is a sunken edge while pressed, a raised one while
+// hot, nothing otherwise.
+enum : int {
+  SKINBUTTON_NORMAL = 1,
+  SKINBUTTON_HOT = 2,
+  SKINBUTTON_PRESSED = 3,
+};
+struct SkinButtonCallbacks {
+  // Draws the button's frame and face in the state; the context is the skin's.
+  void (*drawButton)(HDC dc, const RECT& rect, int state, void* context);
+  void* context;
+};
+// Installs the callbacks (null: none); returns the previous ones.
+const SkinButtonCallbacks* Skin_SetButtonCallbacks(const SkinButtonCallbacks* callbacks);
+void Skin_DrawButtonFrame(HDC dc, const RECT& rect, bool pressed, bool hot);
 // Low byte 255 × blend + 0.5, next byte 255 × (1 − saturation) + 0.5, each at
 // most 255; 0x80000 added while the colour scheme is on.
 uint32_t SkinGlyph_GetParams();

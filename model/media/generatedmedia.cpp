@@ -9,6 +9,7 @@
 #include "media/readers/generated.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "model/services/mediabins.h"
 
 HRESULT GeneratedMedia_GetPrivate(QZMEDIA* media, IQzVideoGeneratorPrivate** out) {
   if (!out) return E_INVALIDARG;
@@ -42,6 +43,8 @@ HRESULT Project_CreateGeneratedMedia(QZPROJECT* project, const wchar_t* generato
   hr = project->mediaList.FindOrCreate(path, nullptr, &made, 0, &added, 0);
   if (FAILED(hr)) return hr;
   if (!made) return E_FAIL;
+  hr = MediaBins_AddMediaToCurrentBin(project, made);
+  if (FAILED(hr)) return hr;
   IQzVideoGeneratorPrivate* generator = nullptr;
   if (SUCCEEDED(GeneratedMedia_GetPrivate(made, &generator))) {
     generator->SetLength(length, TRUE);

@@ -30,3 +30,8 @@ HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* 
   IModelMediaBins* bins = g_bins.load();
   return bins ? bins->ReplaceMedia(oldMedia, newMedia, project) : S_FALSE;
 }
+
+HRESULT MediaBins_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) {
+  IModelMediaBins* bins = g_bins.load();
+  return bins ? bins->AddMediaToCurrentBin(project, media) : S_FALSE;
+}

@@ -26,6 +26,7 @@ struct IModelMediaBins {
   virtual HRESULT DeleteBin(QZPROJECT* project, MediaBinEntry* bin) = 0;
   virtual HRESULT RemoveMedia(QZPROJECT* project, int32_t mediaId) = 0;
   virtual HRESULT ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) = 0;
+  virtual HRESULT AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) = 0;
 
  protected:
   ~IModelMediaBins() = default;
@@ -47,3 +48,7 @@ HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId);
 // (null: the current project). S_FALSE when no bin held the old media or
 // without the media pool.
 HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project);
+// Puts the media into the media pool's current bin (the root bin until the
+// pool window chooses another). S_FALSE when the bin holds it already or
+// without the media pool.
+HRESULT MediaBins_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media);

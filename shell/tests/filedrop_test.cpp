@@ -11,7 +11,13 @@
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
 #include "shell/dockwindow.h"
+#include "media/tests/fileiomanager.h"
+#include "mediapool/mediabinsmodelservice.h"
+#include "mediapool/mediabins.h"
+#include "mediapool/mediapoolcurrentbin.h"
+#include "media/medialist.h"
 #include "shell/filedrop.h"
+#include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
 #include "shell/tests/framefixture.h"
 
@@ -298,6 +304,111 @@ TEST_F(FileDropTest, MalformedDropBlocksAreRefused) {
   EXPECT_EQ(FileDrop_ListFromHDrop(&list, block), E_INVALIDARG);
   GlobalFree(block);
   OpenList_Free(list);
+}
+
+// What a media drop needs beside the frame: a file-I/O manager to open the
+// files and the media pool's bins service with a root bin, as the program
+// installs them. At the end the frame's project, whose media came from this
+// manager, is replaced by a fresh one before the manager goes.
+class MediaDropScope {
+ public:
+  MediaDropScope() {
+    ModelServices_SetMediaBins(MediaBins_ModelService());
+    QZPROJECT* project = App_CurrentProject;
+    if (project && !project->mediaBins) MediaBins_CreateBin(project, nullptr, L"Project Media", &project->mediaBins);
+  }
+  ~MediaDropScope() {
+    QZPROJECT* used = App_CurrentProject;
+    QZPROJECT* fresh = Project_Create(TRUE, 0);
+    if (fresh && fresh->mediaBins) MediaBins_DeleteBin(fresh, fresh->mediaBins);
+    App_SetActiveProject(fresh);
+    if (used) Project_Destroy(used, TRUE, FALSE);
+    ModelServices_SetMediaBins(nullptr);
+  }
+
+ private:
+  test_media::FileIOManagerScope files_;
+};
+
+// A mono 16-bit PCM WAV file of a tenth of a second of a rising ramp.
+void WriteWav(const std::wstring& path) {
+  constexpr uint32_t kRate = 48000, kSamples = kRate / 10;
+  std::vector<uint8_t> bytes(44 + kSamples * 2);
+  auto put32 = [&](size_t at, uint32_t v) { memcpy(bytes.data() + at, &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { memcpy(bytes.data() + at, &v, 2); };
+  memcpy(bytes.data(), "RIFF", 4);
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  memcpy(bytes.data() + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  memcpy(bytes.data() + 36, "data", 4);
+  put32(40, kSamples * 2);
+  for (uint32_t i = 0; i < kSamples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 13));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool BinHolds(const MediaBinEntry* bin, int32_t id) {
+  for (int i = 0; bin && bin->media && i < bin->media->count; ++i) {
+    if (*QzList_Item<int32_t>(bin->media, i) == id) return true;
+  }
+  return false;
+}
+
+TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin) {
+  MediaDropScope media;
+  DockWindow* pool = nullptr;
+  for (DockWindow* w : Panes()) {
+    if (w->kind == kDockKindProjectMedia) pool = w;
+  }
+  ASSERT_NE(pool, nullptr) << "the default arrangement shows the project media window";
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  MediaBinEntry* root = project->mediaBins;
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(MediaPool_GetCurrentBin(project), root) << "until a bin is chosen the root is current";
+
+  // Drops a file on the pool window as the shell does; the media record it gave.
+  auto drop = [&](const std::wstring& path) -> QZMEDIA* {
+    FileDataObject data({path});
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
+    EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(pool->window), &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
+    QZMEDIA* media = nullptr;
+    return SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &media)) ? media : nullptr;
+  };
+
+  const std::wstring first = TempPath(L"drop one.wav"), second = TempPath(L"drop two.wav");
+  WriteWav(first);
+  WriteWav(second);
+  QZMEDIA* one = drop(first);
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(BinHolds(root, one->id));
+
+  MediaBinEntry* dropped = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(project, root, L"Dropped", &dropped), S_OK);
+  MediaPool_SetCurrentBin(project, dropped);
+  QZMEDIA* two = drop(second);
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(BinHolds(dropped, two->id));
+  EXPECT_FALSE(BinHolds(root, two->id));
+  // Dropping it again adds no second reference.
+  drop(second);
+  EXPECT_EQ(dropped->media->count, 1);
+
+  // A bin that goes takes the choice with it: the root is current again.
+  ASSERT_EQ(MediaBins_DeleteBin(project, dropped), S_OK);
+  EXPECT_EQ(MediaPool_GetCurrentBin(project), root);
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "media/medialist.h"
+#include "mediapool/mediabinsmodelservice.h"
+#include "model/services/mediabins.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
@@ -18,6 +20,20 @@ namespace {
 constexpr int64_t kSecond = 10000000;
 constexpr UINT kCreateMulticamCommand = 33200;
 constexpr UINT kExpandMulticamCommand = 33406;
+
+// The media pool's bins service with a root bin for the frame's project, as
+// the program installs it at start-up; taken back with the bins at the end.
+struct ScopedMediaPoolBins {
+  explicit ScopedMediaPoolBins(QZPROJECT* p) : project(p) {
+    ModelServices_SetMediaBins(MediaBins_ModelService());
+    if (project && !project->mediaBins) MediaBins_CreateBin(project, nullptr, L"Project Media", &project->mediaBins);
+  }
+  ~ScopedMediaPoolBins() {
+    if (project && project->mediaBins) MediaBins_DeleteBin(project, project->mediaBins);
+    ModelServices_SetMediaBins(nullptr);
+  }
+  QZPROJECT* project;
+};
 
 class MulticamTest : public framefixture::FrameTest {
  protected:
@@ -50,6 +66,7 @@ class MulticamTest : public framefixture::FrameTest {
 };
 
 TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTheEnds) {
+  ScopedMediaPoolBins bins(App_CurrentProject);
   QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
   QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
   Event(Track(QZTRACK_VIDEO, L"Cam A"), 0, 10 * kSecond, a);
@@ -78,6 +95,12 @@ TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTh
       << placeholder->path;
   EXPECT_EQ(placeholder->streams[0].length, 5 * kSecond);
   EXPECT_STREQ(Event_GetTake(first, 1)->name, L"No Camera");
+  // It is put into the media pool's current bin (the root bin here).
+  const MediaBinEntry* root = App_CurrentProject->mediaBins;
+  ASSERT_NE(root, nullptr);
+  bool binned = false;
+  for (int i = 0; root->media && i < root->media->count; ++i) binned |= *QzList_Item<int32_t>(root->media, i) == placeholder->id;
+  EXPECT_TRUE(binned);
   EXPECT_EQ(first->activeTake, Event_GetTake(first, 0));
   QZEVENT* middle = EventOf(multi, 1);
   EXPECT_EQ(Event_GetTake(middle, 0)->offset, 5 * kSecond);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/errorlog.h"
+#include "skins/skincolours.h"
 
 namespace {
 
@@ -131,9 +132,8 @@ TEST_F(SkinBitmapsTest, WithoutASkinsFileThumbsMetersSilksPansAndTrackIconsAreBu
     EXPECT_EQ(set.base[c.element].width, c.width);
     EXPECT_EQ(set.base[c.element].height, c.height);
   }
-  // Elements without a built-in image: the backgrounds and the button glyphs.
+  // The backgrounds have no built-in image: they draw in plain colours.
   EXPECT_EQ(set.base[kSkinBusBackground].bitmap, nullptr);
-  EXPECT_EQ(set.glyphs[GlyphIndex(L"MainButtonGlyphs")].count, 0);
   // Thumb strips give one image per state in each of their three lists.
   for (const wchar_t* strip : {L"Thumbs", L"AutoThumbs", L"SkinnyFader", L"SpeedThumbs", L"SpeedSetThumbs"}) {
     SCOPED_TRACE(strip);
@@ -196,10 +196,14 @@ TEST_F(SkinBitmapsTest, ASkinsFileSuppliesImagesAndSizesAndUnreadableImagesAreLo
   EXPECT_EQ(set.glyphSizes[16], 21);
   EXPECT_TRUE(set.hasTimeFontFace);
   EXPECT_STREQ(set.timeFontFace, L"Courier New");
-  // A strip of 64 pixels in cells of 16: four glyphs in each of the three lists.
+  // A strip of 64 pixels in cells of 16: four glyphs in each of the three
+  // lists, then the built-in other (16) and script (8) glyphs after them.
   const SkinImageLists& main = set.glyphs[2];
-  EXPECT_EQ(main.count, 4);
+  EXPECT_EQ(main.count, 4 + 16 + 8);
   EXPECT_NE(main.lists[2], nullptr);
+  EXPECT_EQ(set.firstOtherGlyph, 4);
+  EXPECT_EQ(set.firstScriptGlyph, 20);
+  EXPECT_EQ(set.firstCustomGlyph, 28);
   // The broken image: no image, plain colour, one log entry naming it.
   EXPECT_EQ(set.base[kSkinBusBackground].bitmap, nullptr);
   ASSERT_EQ(log.Count(QZERRORLOG_ERROR), 1);
@@ -208,6 +212,240 @@ TEST_F(SkinBitmapsTest, ASkinsFileSuppliesImagesAndSizesAndUnreadableImagesAreLo
   SkinBitmaps_Free(&set);
   EXPECT_EQ(set.base[kSkinBackground].bitmap, nullptr);
   EXPECT_EQ(set.glyphs[2].lists[0], nullptr);
+}
+
+// A 32-bit (or 24-bit) top-down BMP of one colour.
+void WriteBmp32(const std::wstring& path, int width, int height, int bits = 32) {
+  const int stride = ((width * bits / 8) + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = static_cast<WORD>(bits);
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::vector<BYTE> pixels(static_cast<size_t>(stride * height), 0xFF);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, &file, sizeof(file), &written, nullptr);
+  WriteFile(h, &info, sizeof(info), &written, nullptr);
+  WriteFile(h, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+// The colour of one image of a list, read back at a point inside it.
+COLORREF ImagePixel(HIMAGELIST list, int index, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  int w = 0, h = 0;
+  ImageList_GetIconSize(list, &w, &h);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+  const COLORREF colour = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+TEST_F(SkinBitmapsTest, TheBuiltInGlyphStripsFillEveryImageListInTheirCellSizes) {
+  SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+  struct Case {
+    const wchar_t* element;
+    int count;
+    int cell;
+    int lists;
+  } cases[] = {
+      {L"MainButtonGlyphs", 48 + 16 + 8, 16, 3}, {L"StockMenuButtonGlyphs", 16, 18, 3},
+      {L"TrackButtonGlyphs", 24, 16, 3},         {L"TinyTrackButtonGlyphs", 24, 12, 3},
+      {L"ExplorerButtonGlyphs", 16 + 4 + 4, 16, 3}, {L"ExplorerIcons", 16, 16, 1},
+      {L"DockWinButtons", 4, 10, 1},             {L"PanSpeakers", 6, 25, 3},
+      {L"PanSpeakers2", 6, 9, 3},                {L"Playhead", 2, 17, 1},
+      {L"VideoMotionButtonGlyphs", 8, 16, 2},    {L"BusBlocks", 4, 22, 2},
+      {L"FxBlocks", 4, 22, 2},                   {L"InputBusBlocks", 4, 22, 2},
+      {L"SmallBusBlocks", 4, 16, 1},             {L"SmallInputBusBlocks", 4, 16, 2},
+      {L"CrossFades", 8, 50, 1},                 {L"TrackviewGlyphs", 8, 32, 1},
+      {L"EventPanCropButtonGlyphs", 8, 16, 2},
+      // Strips that join another list build none of their own.
+      {L"OtherButtonGlyphs", 0, 0, 0},           {L"ScriptButtonGlyphs", 0, 0, 0},
+      {L"ChannelListColors", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const SkinImageLists& lists = set.glyphs[GlyphIndex(c.element)];
+    EXPECT_EQ(lists.count, c.count);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lists.lists[i] != nullptr, i < c.lists) << "list " << i;
+    if (!c.lists) continue;
+    int w = 0, h = 0;
+    ImageList_GetIconSize(lists.lists[0], &w, &h);
+    EXPECT_EQ(w, c.cell);
+    EXPECT_EQ(h, c.cell);
+  }
+  EXPECT_EQ(set.firstOtherGlyph, 48);
+  EXPECT_EQ(set.firstScriptGlyph, 64);
+  EXPECT_EQ(set.firstCustomGlyph, 72);
+  EXPECT_EQ(set.busFxBlocks.count, 8) << "small bus blocks with the small FX blocks after them";
+  EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
+
+  // The dock window's close glyph is a cross: ink on its diagonal, none beside it.
+  HIMAGELIST dock = set.glyphs[GlyphIndex(L"DockWinButtons")].lists[0];
+  EXPECT_NE(ImagePixel(dock, 0, 4, 4), RGB(0, 0, 0));
+  EXPECT_EQ(ImagePixel(dock, 0, 4, 1), RGB(0, 0, 0));
+}
+
+TEST_F(SkinBitmapsTest, TrackIconListsTakeTheTrackColours) {
+  const UIColorEnvelopePart saved = g_customColours.envelope;
+  for (int i = 0; i < kSkinTrackColourCount; ++i) {
+    g_customColours.envelope.colours[kEnvelopeTrackColour1 + i] = RGB(30 * i, 255 - 20 * i, 100);
+  }
+  SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+  g_customColours.envelope = saved;
+  for (int i = 0; i < kSkinTrackColourCount; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(set.channelColourLists[i], nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(set.channelColourLists[i]), 8);
+    // Every image of list i is in track colour i; image i of the colour list too.
+    EXPECT_EQ(ImagePixel(set.channelColourLists[i], 5, 8, 8), RGB(30 * i, 255 - 20 * i, 100));
+    EXPECT_EQ(ImagePixel(set.trackColourList, i, 12, 12), RGB(30 * i, 255 - 20 * i, 100));
+  }
+  EXPECT_EQ(set.trackColourCount, 8);
+  SkinBitmaps_Free(&set);
+  EXPECT_EQ(set.channelColourLists[0], nullptr);
+  EXPECT_EQ(set.trackColourList, nullptr);
+}
+
+TEST_F(SkinBitmapsTest, CustomGlyphsJoinTheMainListsOnlyAsThirtyTwoBitSixteenSquareImages) {
+  SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+  const std::wstring good = folder + L"\\main.bmp", wrong = folder + L"\\back.bmp";
+  struct Case {
+    const char* name;
+    int width, height, bits;
+    int expected;
+  } refused[] = {
+      {"24-bit", 16, 16, 24, 0},
+      {"20 by 16", 20, 16, 32, 0},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    WriteBmp32(wrong, c.width, c.height, c.bits);
+    EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, wrong.c_str()), c.expected);
+  }
+  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, (folder + L"\\missing.bmp").c_str()), 0);
+  EXPECT_EQ(set.glyphs[2].count, 72);
+
+  WriteBmp32(good, 16, 16);
+  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), 72);
+  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), 73);
+  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), 74);
+  EXPECT_EQ(set.firstScriptGlyph, 64) << "the script glyphs keep their place";
+  EXPECT_EQ(set.firstCustomGlyph, 72);
+
+  SkinBitmaps_RemoveCustomGlyphs(&set);
+  EXPECT_EQ(set.glyphs[2].count, 72);
+  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), 72);
+}
+
+TEST_F(SkinBitmapsTest, DerivedColoursBlendTheSchemeAndTheTrackIconsTakeTheSelectionHue) {
+  struct Case {
+    const char* name;
+    COLORREF selection;
+    int tint;
+  } cases[] = {
+      {"red, hue 0", RGB(255, 0, 0), 103},
+      {"green, hue 1/3", RGB(0, 255, 0), (103 + 85) % 256},
+      {"blue, hue 2/3", RGB(0, 0, 255), (103 + 170) % 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzSetUIColor(13, c.selection);
+    QzSetUIColor(15, RGB(200, 200, 200));
+    EXPECT_EQ(SkinBitmaps_TrackIconTint(), c.tint);
+    SkinBitmaps_Load(&set, 0, SkinBitmapSource{nullptr, nullptr, TRUE, &log});
+    EXPECT_EQ(set.derived.selectedHeader,
+              QzSkin_BlendColor(RGB(200, 200, 200), c.selection, g_skinBitmapPrefs.headerSelectionAlpha, 1));
+    EXPECT_EQ(set.derived.lightFace, RGB(208, 208, 208));
+    // The selected header without an image draws in the selected header colour.
+    LOGBRUSH brush{};
+    ASSERT_TRUE(GetObjectW(set.base[kSkinSelectedTrackHeader].cache, sizeof(brush), &brush));
+    EXPECT_EQ(brush.lbColor, set.derived.selectedHeader);
+  }
+  QzResetUIColors();
+  EXPECT_EQ(QzSkin_BlendColor(RGB(0, 0, 0), RGB(255, 255, 255), 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(QzSkin_BlendColor(RGB(0, 0, 0), RGB(255, 255, 255), 255, 0), RGB(255, 255, 255));
+  EXPECT_EQ(QzSkin_BlendColor(RGB(0, 100, 200), RGB(200, 100, 0), 128, 0), RGB(100, 100, 100));
+}
+
+TEST_F(SkinBitmapsTest, TheProgramsLoadWithAMissingSkinsFileLogsItAndKeepsTheBuiltInImages) {
+  const SkinColourPrefs saved = g_skinColourPrefs;
+  g_skinColourPrefs.useSkinsFile = TRUE;
+  lstrcpynW(g_skinColourPrefs.skinsFilename, (folder + L"\\no such.skin").c_str(), 260);
+  const int before = SkinColors_ErrorLog()->Count(QZERRORLOG_ALL);
+  SkinBitmaps_LoadForProgram(&set, 0);
+  g_skinColourPrefs = saved;
+  EXPECT_EQ(SkinColors_ErrorLog()->Count(QZERRORLOG_ALL), before + 1);
+  EXPECT_NE(set.base[18].bitmap, nullptr) << "the built-in meter";
+  EXPECT_EQ(set.glyphs[2].count, 72) << "the built-in main button glyphs";
+  EXPECT_FALSE(set.hasTimeFontFace);
+}
+
+TEST(SkinButtonFrameTest, ASkinsButtonCallbacksDrawEveryStateAndWithoutThemTheFrameIsAnEdge) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 20, 20);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  ReleaseDC(nullptr, screen);
+  const RECT box{2, 2, 15, 15};
+  auto clear = [&] {
+    RECT all{0, 0, 20, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  };
+  struct Case {
+    bool pressed, hot;
+    int state;
+    bool edge;
+  } cases[] = {
+      {true, false, SKINBUTTON_PRESSED, true},
+      {true, true, SKINBUTTON_PRESSED, true},
+      {false, true, SKINBUTTON_HOT, true},
+      {false, false, SKINBUTTON_NORMAL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    clear();
+    Skin_DrawButtonFrame(dc, box, c.pressed, c.hot);
+    EXPECT_EQ(GetPixel(dc, 2, 2) != RGB(255, 255, 255) || GetPixel(dc, 14, 14) != RGB(255, 255, 255), c.edge);
+  }
+
+  struct Seen {
+    int state = 0;
+    RECT rect{};
+  } seen;
+  const SkinButtonCallbacks callbacks{[](HDC, const RECT& rect, int state, void* context) {
+                                        static_cast<Seen*>(context)->state = state;
+                                        static_cast<Seen*>(context)->rect = rect;
+                                      },
+                                      &seen};
+  EXPECT_EQ(Skin_SetButtonCallbacks(&callbacks), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    clear();
+    seen = Seen{};
+    Skin_DrawButtonFrame(dc, box, c.pressed, c.hot);
+    EXPECT_EQ(seen.state, c.state);
+    EXPECT_TRUE(EqualRect(&seen.rect, &box));
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 255)) << "the skin draws, not the edge";
+  }
+  EXPECT_EQ(Skin_SetButtonCallbacks(nullptr), &callbacks);
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
 }
 
 }  // namespace
