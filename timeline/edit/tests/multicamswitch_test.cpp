@@ -130,6 +130,7 @@ TEST_F(MulticamSwitchTest, TakeKeysSwitchAtTheCursorAsOneStep) {
 // transition at the cut, which tells in the error box what it waits for.
 TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCut) {
   static std::vector<std::wstring> boxes;
+  boxes.clear();
   QzErrorHandler_SetBoxHook(
       [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
         boxes.push_back(text ? text : L"");
