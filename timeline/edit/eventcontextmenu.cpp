@@ -11,9 +11,11 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/effectdrop.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
@@ -190,6 +192,43 @@ void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
+constexpr UINT kCmdConvertToCut = 32793;
+constexpr UINT kCmdDefaultTransition = 32794;
+constexpr UINT kCmdOtherTransition = 32806;
+constexpr UINT kCmdTransitionInProperties = 32543;
+constexpr UINT kCmdTransitionOutProperties = 32544;
+
+// Over an overlap of the clicked video event with its neighbour (and no
+// audio event selected): the transition submenu second, the transition's
+// properties third. The slots of recently used transitions need the video
+// plug-in list, so only the default crossfade and the other-transition
+// item are offered.
+void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, bool fadeMenuFirst) {
+  const int64_t t = TrackView_XToTime(ctx, ctx->menuPoint.x);
+  const int place = TrackView_FindTransitionAt(event, t);
+  if (place == kTransitionNone) return;
+  const CVideoEffectChain* chain = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
+  const bool hasTransition = chain && chain->Count() > 0;
+  HMENU popup = CreatePopupMenu();
+  if (!popup) return;
+  if (hasTransition) {
+    AppendMenuW(popup, MF_STRING, kCmdConvertToCut, L"Convert to &Cut");
+    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Change to \"Crossfade\"");
+    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Change to &Other...");
+  } else {
+    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Insert \"Crossfade\"");
+    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Insert &Other...");
+  }
+  UINT at = fadeMenuFirst ? 1 : 0;
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Transitio&n");
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING,
+              place == kTransitionAtEnd ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
+              L"Transition Proper&ties...");
+  InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
 // Drops doubled, leading and trailing separators.
 void CleanSeparators(HMENU menu) {
   bool lastWasSeparator = true;
@@ -340,7 +379,12 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
       Append(menu, kAudioSwitchItems);
     }
     Append(menu, kPropertiesItems);
+    const int before = GetMenuItemCount(menu);
     AddFadeTypeMenu(ctx, menu, hit.event);
+    bool audioSelected = false;
+    for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i)
+      if (TrackView_SelectedEventAt(ctx, i)->type == QZTRACK_AUDIO) audioSelected = true;
+    if (video && !audioSelected) AddTransitionMenu(ctx, menu, hit.event, GetMenuItemCount(menu) != before);
   } else {
     Append(menu, kTrackItems);
   }

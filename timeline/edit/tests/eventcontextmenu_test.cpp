@@ -273,5 +273,51 @@ TEST_F(EventMenuTest, InsideAFadeTheFadeTypeSubmenuComesFirst) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// Over the overlap of two video events the transition submenu follows; its
+// commands wait for the video effects component and say so, changing nothing.
+TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
+  TrackView_ClearSelection(ctx);
+  QZEVENT* first = AddEvent(1, 0, 2 * kSecond);
+  QZEVENT* second = AddEvent(1, kSecond + kSecond / 2, 2 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const int overlap = X(kSecond + 3 * kSecond / 4), plain = X(3 * kSecond), y = RowY(1) + 4;
+  for (int x : {overlap, plain}) {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    ASSERT_TRUE(timeline->hit.event == first || timeline->hit.event == second);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuState(menu, 32794, MF_BYCOMMAND) != static_cast<UINT>(-1), x == overlap);
+    DestroyMenu(menu);
+  }
+  static std::vector<std::wstring> boxes;
+  boxes.clear();
+  QzErrorHandler_SetBoxHook(
+      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+        boxes.push_back(text ? text : L"");
+        return IDOK;
+      },
+      nullptr);
+  TrackView_HitTest(ctx, overlap, y);
+  TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  // The fade-type popup is absent (no fades), so the transition popup comes first.
+  Mouse(WM_MOUSEMOVE, overlap, y);
+  Mouse(WM_RBUTTONDOWN, overlap, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(overlap, y));
+  for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Pump();
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+}
+
 }  // namespace
 }  // namespace edit_test
