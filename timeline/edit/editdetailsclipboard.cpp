@@ -1,5 +1,5 @@
-// The Edit Details clipboard: copying cells as text and marker rows in the
-// program's own format, pasting either into cells or over whole rows, and
+// The Edit Details clipboard: copying cells as text and event and marker rows
+// in the program's own format, pasting either into cells or over whole rows, and
 // deleting whole rows; each paste and delete is one undo step.
 #include <objbase.h>
 
@@ -12,6 +12,8 @@
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
@@ -19,8 +21,11 @@
 #include "persistence/markerpersist.h"
 #include "timeline/edit/editdetailsedit.h"
 #include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventmapper.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
+#include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -38,6 +43,7 @@ constexpr int kOpPasteCell = 1115;
 constexpr int kOpEventPaste = 35;
 constexpr int kOpEventDelete = 34;
 constexpr int kOpEventCut = 33;
+constexpr uint32_t kEventFlagBit19 = 0x80000;  // cleared on pasted events, as the lock is
 
 // The 64-byte header of the own format (all fields little-endian).
 struct ClipHeaderRecord {
@@ -129,6 +135,90 @@ HANDLE CopyText(EditDetailsWindow* w) {
   return GlobalCopy(text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
+int TrackIndexOf(const QZPROJECT* p, const QZTRACK* track) {
+  for (int i = 0; p->tracks && i < p->tracks->count; ++i)
+    if (*QzList_Item<QZTRACK*>(p->tracks, i) == track) return i;
+  return -1;
+}
+
+// The event clipboard items of whole event rows, owned while it lives.
+class EventItems {
+ public:
+  EventItems() = default;
+  EventItems(const EventItems&) = delete;
+  EventItems& operator=(const EventItems&) = delete;
+  ~EventItems() { EventClipboard_DestroyList(list_); }
+
+  HRESULT Build(EditDetailsWindow* w, const std::vector<int>& rows) {
+    HRESULT hr = EventClipboard_CreateList(&list_);
+    for (size_t i = 0; SUCCEEDED(hr) && i < rows.size(); ++i) {
+      const auto* e = static_cast<const QZEVENT*>(EditDetails_RowAt(w, rows[i]));
+      if (!e || !e->track) continue;
+      hr = EventCopy_AddEventItem(w->project, e, e->start, e->length, list_);
+      firstTrack_ = std::min(firstTrack_, TrackIndexOf(w->project, e->track));
+      lastTrack_ = std::max(lastTrack_, TrackIndexOf(w->project, e->track));
+      start_ = std::min(start_, e->start);
+      end_ = std::max(end_, e->start + e->length);
+    }
+    return hr;
+  }
+  // Reads items until the data ends; a damaged item fails the whole read.
+  HRESULT Read(QZPROJECT* project, IStream* stream, uint64_t size) {
+    HRESULT hr = EventClipboard_CreateList(&list_);
+    while (SUCCEEDED(hr) && static_cast<uint64_t>(Stream_Tell(stream)) < size)
+      hr = ClipItem_LoadFromStream(stream, project, list_);
+    return hr;
+  }
+  void Bounds(ClipHeaderRecord* header) const {
+    if (Count() == 0) return;
+    header->trackBoundA = static_cast<uint32_t>(firstTrack_);
+    header->trackBoundB = static_cast<uint32_t>(lastTrack_);
+    header->timeBoundA = start_;
+    header->timeBoundB = end_;
+  }
+  int Count() const { return list_ ? list_->count : 0; }
+  const ClipEventItem* At(int i) const { return *QzList_Item<const ClipEventItem*>(list_, i); }
+  const tQZLIST* List() const { return list_; }
+
+ private:
+  tQZLIST* list_ = nullptr;
+  int firstTrack_ = INT32_MAX, lastTrack_ = -1;
+  int64_t start_ = INT64_MAX, end_ = INT64_MIN;
+};
+
+// Pasted rows go back to the tracks they came from: a stored track index
+// holding a track of the stored type is used, any other gets a new track of
+// that type at the end (one per stored track).
+class StoredTrackMapper final : public QZEventMapper {
+ public:
+  explicit StoredTrackMapper(QZPROJECT* project) : project_(project) {}
+  int32_t Init(QZPROJECT*, int32_t) override { return 0; }
+  int32_t MapTrack(int32_t sourceTrack, int32_t mediaType, int32_t trackCount, int64_t, int32_t,
+                   EventMapDecision* out) override {
+    for (const auto& [source, type, index] : made_)
+      if (source == sourceTrack && type == mediaType) {
+        *out = {1, index};
+        return 0;
+      }
+    if (sourceTrack >= 0 && sourceTrack < trackCount && project_->tracks &&
+        (*QzList_Item<QZTRACK*>(project_->tracks, sourceTrack))->type == mediaType) {
+      *out = {1, sourceTrack};
+      return 0;
+    }
+    *out = {0, trackCount};
+    made_.push_back({sourceTrack, mediaType, trackCount});
+    return 0;
+  }
+  int32_t Cancel() override { return 0; }
+
+ private:
+  struct Made {
+    int32_t source, type, index;
+  };
+  QZPROJECT* project_;
+  std::vector<Made> made_;
+};
+
 HANDLE CopyOwnFormat(EditDetailsWindow* w) {
   const GridSelection s = EditDetailsGrid_GetSelection(w->grid);
   const std::vector<int> rows = SelectedRows(w, s);
@@ -139,10 +229,19 @@ HANDLE CopyOwnFormat(EditDetailsWindow* w) {
   header.firstRow = rows.empty() ? 0 : static_cast<uint32_t>(rows.front());
   header.wholeRows = GridSelection_WholeRows(s) ? 1 : 0;
   header.columnKind = GridSelection_WholeRows(s) ? 0 : static_cast<uint32_t>(std::max(0, EditDetails_ColumnKind(w, s.firstColumn)));
-  header.content = EditDetails_IsMarkerView(w->view) ? kContentMarkers : kContentNothing;
+  header.content = EditDetails_IsMarkerView(w->view) ? kContentMarkers
+                   : EditDetails_IsEventView(w->view) ? kContentEventItems
+                                                      : kContentNothing;
+  EventItems items;
+  if (header.content == kContentEventItems) {
+    if (FAILED(items.Build(w, rows))) return nullptr;
+    items.Bounds(&header);
+  }
   IStream* stream = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
   HRESULT hr = stream->Write(&header, sizeof(header), nullptr);
+  // The items go last to first, as a paste reads them back.
+  for (int i = items.Count() - 1; SUCCEEDED(hr) && i >= 0; --i) hr = ClipItem_SaveToStream(items.At(i), stream);
   for (size_t i = 0; SUCCEEDED(hr) && header.content == kContentMarkers && i < rows.size(); ++i) {
     auto* m = static_cast<_qzmarker*>(EditDetails_RowAt(w, rows[i]));
     const uint32_t number = m->number;
@@ -387,6 +486,56 @@ int PasteText(EditDetailsWindow* w, const std::wstring& text) {
 
 void Refuse(EditDetailsWindow* w, const wchar_t* text) { EditDetails_ShowMessage(w, text, MB_ICONERROR); }
 
+// Whole event rows in the own format: the target rows go, then every stored
+// event comes back on its track at its own time, in one step.
+int PasteEventRows(EditDetailsWindow* w, const ClipHeaderRecord& header, const std::vector<uint8_t>& body) {
+  QZPROJECT* p = w->project;
+  if (!p) return 0;
+  IStream* stream = nullptr;
+  HGLOBAL copy = GlobalCopy(body.data(), body.size());
+  if (!copy || FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    if (copy) GlobalFree(copy);
+    return 0;
+  }
+  EventItems items;
+  const HRESULT read = items.Read(p, stream, body.size());
+  stream->Release();
+  if (FAILED(read)) {
+    Refuse(w, L"The events on the clipboard are damaged and cannot be pasted.");
+    return 0;
+  }
+  const GridSelection s = EditDetailsGrid_GetSelection(w->grid);
+  const int count = TargetRowCount(s, static_cast<int>(header.rows), EditDetails_RowCount(w));
+  std::vector<int> targets;
+  const int first = GridSelection_WholeGrid(s) ? 0 : s.firstRow;
+  for (int r = first; r < first + count; ++r) targets.push_back(r);
+  UndoBegin(p, kOpEventPaste, nullptr);
+  bool changed = DeleteRowsInStep(w, targets);
+  HRESULT hr = S_OK;
+  if (items.Count() > 0) {
+    ClipSummary summary{};
+    EventClipboard_Summarize(items.List(), &summary);
+    StoredTrackMapper mapper(p);
+    EventPlacement placement;
+    {
+      ProjectLockGuard lock(p, QZLOCK_MODIFY);
+      hr = EventCopy_PlaceItems(p, items.List(), summary.start, &mapper, &placement);
+    }
+    for (QZEVENT* e : placement.placed) e->flags &= ~(QZEVENT_F_LOCKED | kEventFlagBit19);
+    changed = changed || !placement.placed.empty();
+  }
+  if (changed && SUCCEEDED(hr)) UndoMarkModified(p);
+  UndoEnd(p, FAILED(hr));
+  if (FAILED(hr)) {
+    EditDetails_ShowMessage(w, L"The events could not be pasted.", MB_ICONERROR);
+    return 0;
+  }
+  if (!changed) return 0;
+  EditDetails_Refresh(p, nullptr, w->view);
+  AfterRowsChanged(w);
+  return kGridRedrawRowAndAll;
+}
+
 int PasteOwnFormat(EditDetailsWindow* w, HANDLE data) {
   const SIZE_T size = GlobalSize(data);
   if (size < sizeof(ClipHeaderRecord)) return 0;
@@ -417,8 +566,12 @@ int PasteOwnFormat(EditDetailsWindow* w, HANDLE data) {
       Refuse(w, L"Only events can be pasted here.");
       return 0;
     }
-    Refuse(w, L"Pasting whole event rows is not available yet.");
-    return 0;
+    if (w->view == kDetailsViewSelectedEvents) return 0;
+    if (header.content == kContentEventsOneByOne) {
+      Refuse(w, L"These events were stored in a form this version cannot read.");
+      return 0;
+    }
+    return PasteEventRows(w, header, body);
   }
   if (header.content != kContentMarkers || header.view != static_cast<uint32_t>(w->view)) {
     Refuse(w, L"Only rows of the same kind can be pasted here.");
@@ -476,8 +629,7 @@ int EditDetails_QueryClipboard(EditDetailsWindow* w, UINT operation, UINT* forma
     default: return 0;
   }
   if (!allowed || !formats || room <= 0) return 0;
-  // Event rows travel as text only here: their own form is not built yet.
-  const bool own = !EditDetails_IsEventView(w->view) && room >= 2;
+  const bool own = room >= 2;
   int n = 0;
   if (own) formats[n++] = EditDetails_ClipboardFormat();
   formats[n++] = CF_UNICODETEXT;

@@ -23,7 +23,9 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "kernel/qzlang.h"
 #include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
@@ -775,6 +777,12 @@ void ShowContextMenu(EditDetailsWindow* w, const GridNotify* n) {
   if (chosen) EditDetails_OnCommand(w, chosen, &n->point);
 }
 
+void ShowWaitingFor(EditDetailsWindow* w, UINT command) {
+  const wchar_t* text = QzGetString(nullptr, TrackView_CommandWaitsFor(command));
+  EditDetails_ShowMessage(w, text && *text ? text : L"This window is not available yet: it is not part of this build.",
+                          MB_ICONINFORMATION);
+}
+
 // The current row's marker takes the play position while the transport runs.
 void StampPlayPosition(EditDetailsWindow* w) {
   if (!EditDetails_IsMarkerView(w->view) || !w->project) return;
@@ -899,6 +907,12 @@ void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* poin
     case kDetailsCmdEdit: EditDetailsGrid_BeginEdit(w->grid); return;
     case kDetailsCmdChooseTake: EditDetails_ChooseActiveTake(w, point); return;
     case kDetailsCmdStampPlayPosition: StampPlayPosition(w); return;
+    case kDetailsCmdSelectInMediaPool:
+    case kDetailsCmdOpenInTrimmer:
+      // The media window and the trimmer are not part of this build: the user
+      // is told so rather than nothing happening.
+      if (w->view == kDetailsViewEvents) ShowWaitingFor(w, command);
+      return;
     default: return;
   }
 }

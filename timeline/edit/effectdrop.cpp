@@ -1,5 +1,6 @@
 #include "timeline/edit/effectdrop.h"
 
+#include <new>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -20,6 +21,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -154,12 +156,70 @@ HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
   return added ? S_OK : last;
 }
 
+constexpr int kOwnerFadeIn = 7, kOwnerFadeOut = 8;
+constexpr int kUndoOpTransitionDrop = 1118;
+
+QZEVENT* TrackEventAt(const QZTRACK* track, int i) {
+  return track->events && i >= 0 && i < track->events->count ? *QzList_Item<QZEVENT*>(track->events, i) : nullptr;
+}
+
+// Applies the transition plug-in to the overlap at `place` of the event:
+// the side's transition chain becomes one instance of it.
+HRESULT ApplyTransition(QZEVENT* event, int place, const FxDropPlugIn* plugIn) {
+  CVideoPluginInstance* instance = plugIn->createVideo ? plugIn->createVideo(plugIn) : nullptr;
+  if (!instance) return E_FAIL;
+  auto* chain = new (std::nothrow) CVideoEffectChain();
+  if (!chain) {
+    delete instance;
+    return E_OUTOFMEMORY;
+  }
+  const int owner = place == kTransitionAtStart ? kOwnerFadeIn : kOwnerFadeOut;
+  instance->AttachToOwner(event, owner);
+  chain->InsertAtEnd(instance);
+  ProjectLockGuard lock(Event_GetProject(event), QZLOCK_MODIFY);
+  CVideoEffectChain*& slot = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
+  delete slot;
+  slot = chain;
+  return S_OK;
+}
+
+// A transition plug-in dropped on an overlap: it becomes the transition
+// there and, when the event is selected, at the same edge of every selected
+// video event that has an overlap there; one undo step.
+HRESULT DropTransition(TrackViewContext* ctx, QZEVENT* event, int64_t time, const FxDropPlugIn* plugIn) {
+  const int place = TrackView_FindTransitionAt(event, time);
+  if (place == kTransitionNone) return S_FALSE;
+  std::vector<QZEVENT*> targets{event};
+  if (event->flags & QZEVENT_F_SELECTED)
+    for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i) {
+      QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+      if (e == event || e->type != QZTRACK_VIDEO) continue;
+      const int64_t edge = place == kTransitionAtStart ? e->start : e->start + e->length - 1;
+      if (TrackView_FindTransitionAt(e, edge) == place) targets.push_back(e);
+    }
+  QZPROJECT* project = ctx->project;
+  HRESULT hr = UndoBegin(project, kUndoOpTransitionDrop, nullptr);
+  if (FAILED(hr)) return hr;
+  for (QZEVENT* e : targets) {
+    hr = UndoRecordEvent(project, e, kUndoKindEvent, 0);
+    if (SUCCEEDED(hr)) hr = ApplyTransition(e, place, plugIn);
+    if (FAILED(hr)) break;
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Project_SetChanged(project, kChangeVideoFx);
+  return hr;
+}
+
+bool IsTransition(const FxDropPlugIn* p) { return p->videoKind == kVideoPlugInKindTransition; }
+
 // The cursor code of plug-ins over the hit.
 LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry* entries, int count,
-             const EventHitRecord& hit, bool overEvent) {
+             const EventHitRecord& hit, bool overEvent, int64_t time) {
   if (first->flags & kFxPlugInVideo) {
     if (overEvent && hit.event) {
       if (hit.event->type != QZTRACK_VIDEO || FxDrop_Classify(entries, count, true) != 1) return kFxDropRefuse;
+      if (IsTransition(first) && TrackView_FindTransitionAt(hit.event, time) == kTransitionNone) return kFxDropRefuse;
       return hit.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
     }
     return hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1
@@ -178,13 +238,29 @@ LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry
 
 int32_t g_allowAnyFxAsTrackInsert = 0;
 
-int FxDrop_Classify(const FxDropEntry* entries, int count, bool /*forEvents*/) {
+int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
   const FxDropPlugIn* p = FirstPlugIn(entries, count);
   if (!Usable(p) || !(p->flags & kFxPlugInVideo)) return 0;
   if (p->videoKind == kVideoPlugInKindGenerator) return 0;
-  // Transitions go to an overlap of two events, whose search is not built yet.
-  if (p->videoKind == kVideoPlugInKindTransition) return 0;
+  // Transitions go to an overlap of two events, never to a track.
+  if (p->videoKind == kVideoPlugInKindTransition && !forEvents) return 0;
   return 1;
+}
+
+int TrackView_FindTransitionAt(const QZEVENT* event, int64_t time) {
+  if (!event || !event->track || time < event->start || time >= event->start + event->length) return kTransitionNone;
+  const QZTRACK* track = event->track;
+  const int count = track->events ? track->events->count : 0;
+  const int64_t end = event->start + event->length;
+  for (int i = 0; i < count; ++i) {
+    const QZEVENT* other = TrackEventAt(track, i);
+    if (other == event) continue;
+    const int64_t otherEnd = other->start + other->length;
+    // An earlier event running into this one's start, or a later one starting before its end.
+    if (other->start < event->start && otherEnd > event->start && time < otherEnd) return kTransitionAtStart;
+    if (other->start > event->start && other->start < end && time >= other->start) return kTransitionAtEnd;
+  }
+  return kTransitionNone;
 }
 
 HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
@@ -232,7 +308,8 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
   const uint32_t part = TrackView_HitTest(ctx, x, y) & kPartMask;
   const EventHitRecord hit = timeline->hit;
   const bool overEvent = OverEvent(part) && hit.event;
-  if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent);
+  const int64_t time = TrackView_XToTime(ctx, x);
+  if (mode == kFxDropOver) return Over(ctx, first, entries, count, hit, overEvent, time);
   HRESULT hr = S_FALSE;
   if (mode == kFxDropRightButton) {
     // Only the real-time event FX are offered: the non-real-time FX dialog is not built yet.
@@ -246,7 +323,9 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
       if (chosen == kCmdAddAsEventFx) hr = TrackView_DropEventFx(ctx, hit.event, entries, count);
     }
   } else if (first->flags & kFxPlugInVideo) {
-    if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
+    if (IsTransition(first)) {
+      if (overEvent && hit.event->type == QZTRACK_VIDEO) hr = DropTransition(ctx, hit.event, time, first);
+    } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
       hr = DropVideoOnEvent(ctx, hit.event, entries, count);
     else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)
       hr = DropVideoOnTrack(ctx, hit.track, entries, count);

@@ -6,10 +6,12 @@
 // to the audio track's FX chain. Unfit targets refuse; audio plug-ins that
 // cannot go on a track are reported together in one error box.
 //
-// The plug-in explorer that starts such drags, the transition plug-ins, FX
-// packages and the non-real-time event FX dialog are not built yet: package
-// drops and transitions are refused, the right-button drop offers only the
-// real-time event FX.
+// A transition plug-in dropped on an overlap of two video events becomes the
+// transition at that edge of the event under the pointer.
+//
+// The plug-in explorer that starts such drags, FX packages and the
+// non-real-time event FX dialog are not built yet: package drops are refused
+// and the right-button drop offers only the real-time event FX.
 #pragma once
 
 #include <windows.h>
@@ -77,8 +79,14 @@ struct FxDropEntry {
 // preference block carries it; off lets only plug-ins marked fit go on tracks.
 extern int32_t g_allowAnyFxAsTrackInsert;
 
-// 0 nothing, 1 a video plug-in usable here (for events or for tracks).
+// 0 nothing, 1 a video plug-in usable here (for events or for tracks; a
+// transition only for events).
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);
+// Where `time` meets an overlap of `event` with another event of its track:
+// at its start (an earlier event runs into it), at its end (a later one
+// starts before it ends), or none.
+enum : int { kTransitionNone = 0, kTransitionAtStart = 1, kTransitionAtEnd = 2 };
+int TrackView_FindTransitionAt(const QZEVENT* event, int64_t time);
 // Mode 0: a cursor code; modes 2 and 3: 1 when handled. Strip client coordinates.
 LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode);
 // Builds a real-time FX graph of the audio plug-ins on the audio event, one undo step.

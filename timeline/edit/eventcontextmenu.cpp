@@ -6,13 +6,23 @@
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/edit/eventsettings.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/edit/eventcommands.h"
+#include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/effectdrop.h"
+#include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -29,11 +39,38 @@ struct MenuItem {
   UINT id;
   const wchar_t* text;
 };
+constexpr UINT kCmdPaste = 32164;
+constexpr UINT kCmdPasteAttributes = 32187;
+constexpr UINT kCmdSelectInMediaPool = 32317;
+constexpr UINT kCmdOpenInTrimmer = 32325;
+constexpr UINT kCmdOpenParentInTrimmer = 32329;
+constexpr UINT kCmdProperties = 32340;
+constexpr UINT kCmdReduceFlicker = 32506;
+constexpr uint32_t kVideoKeepsAspect = 0x1, kVideoForceResample = 0x80, kVideoReducesFlicker = 0x100,
+                   kVideoSmartResample = 0x200;
+constexpr UINT IDS_FADE_TYPE_MENU = 16715;
+
 constexpr MenuItem kEditItems[] = {
-    {32162, L"Cu&t"}, {32163, L"&Copy"}, {32164, L"&Paste"}, {32166, L"&Delete"}, {0, nullptr},
+    {32162, L"Cu&t"}, {32163, L"&Copy"}, {kCmdPaste, L"&Paste"}, {kCmdPasteAttributes, L"Paste Event &Attributes"},
+    {32166, L"&Delete"}, {0, nullptr},
     {32183, L"&Split"}, {32318, L"Select Event to &End"}, {0, nullptr},
     {32346, L"&Mute"}, {32328, L"&Loop"}, {32349, L"Loc&k"}, {0, nullptr},
 };
+constexpr MenuItem kGroupItems[] = {
+    {kCmdSelectGroup, L"&Select All"}, {kCmdNewGroup, L"Create &New"}, {kCmdRemoveFromGroup, L"&Remove From"},
+    {kCmdDissolveGroup, L"&Clear"},
+};
+constexpr MenuItem kMediaItems[] = {
+    {kCmdSelectInMediaPool, L"Select in Project &Media"}, {kCmdOpenInTrimmer, L"Open in T&rimmer"},
+    {kCmdOpenParentInTrimmer, L"Open Pare&nt Media in Trimmer"}, {0, nullptr},
+};
+constexpr MenuItem kAudioSwitchItems[] = {{kCmdNormalize, L"&Normalize"}, {kCmdInvertPhase, L"&Invert Phase"}};
+constexpr MenuItem kVideoSwitchItems[] = {
+    {kCmdVideoMaintainAspect, L"Maintain Aspect &Ratio"}, {kCmdReduceFlicker, L"Reduce Interlace &Flicker"}};
+constexpr MenuItem kResampleItems[] = {
+    {kCmdVideoSmartResample, L"&Smart Resample"}, {kCmdVideoForceResample, L"&Force Resample"},
+    {kCmdVideoDisableResample, L"&Disable Resample"}};
+constexpr MenuItem kPropertiesItems[] = {{0, nullptr}, {kCmdProperties, L"P&roperties..."}};
 constexpr MenuItem kTakeItems[] = {
     {32362, L"C&hoose Active Take..."}, {32363, L"Ne&xt Take"}, {32364, L"Pre&vious Take"},
     {32327, L"Delete Active Take"}, {32361, L"Delete Takes..."}, {0, nullptr},
@@ -60,6 +97,14 @@ void Append(HMENU menu, const MenuItem (&items)[N]) {
   for (const MenuItem& item : items) {
     if (item.id == 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     else AppendMenuW(menu, MF_STRING, item.id, item.text);
+  }
+}
+
+template <size_t N>
+void AppendPopup(HMENU menu, const MenuItem (&items)[N], const wchar_t* title) {
+  if (HMENU popup = CreatePopupMenu()) {
+    Append(popup, items);
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
   }
 }
 
@@ -130,6 +175,60 @@ void FillStreams(TrackViewContext* ctx, HMENU menu) {
   }
 }
 
+// Over a fade of the clicked event (the menu point's time inside the fade-in
+// or the fade-out), that fade's curves as the first submenu.
+void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
+  const int64_t t = TrackView_XToTime(ctx, ctx->menuPoint.x) - event->start;
+  int part = kFadePartNone;
+  if (t >= 0 && t <= event->fade.fadeIn && event->fade.fadeIn > 0) part = kFadePartInEdge;
+  else if (t >= event->length - event->fade.fadeOut && t <= event->length && event->fade.fadeOut > 0)
+    part = kFadePartOutEdge;
+  if (part == kFadePartNone) return;
+  HMENU curves = TrackView_BuildFadeCurveMenu(ctx, event, t, part, nullptr, nullptr);
+  if (!curves) return;
+  const wchar_t* title = QzGetString(nullptr, IDS_FADE_TYPE_MENU);
+  InsertMenuW(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(curves),
+              title && *title ? title : L"Fade &Type");
+  InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
+constexpr UINT kCmdConvertToCut = 32793;
+constexpr UINT kCmdDefaultTransition = 32794;
+constexpr UINT kCmdOtherTransition = 32806;
+constexpr UINT kCmdTransitionInProperties = 32543;
+constexpr UINT kCmdTransitionOutProperties = 32544;
+
+// Over an overlap of the clicked video event with its neighbour (and no
+// audio event selected): the transition submenu second, the transition's
+// properties third. The slots of recently used transitions need the video
+// plug-in list, so only the default crossfade and the other-transition
+// item are offered.
+void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, bool fadeMenuFirst) {
+  const int64_t t = TrackView_XToTime(ctx, ctx->menuPoint.x);
+  const int place = TrackView_FindTransitionAt(event, t);
+  if (place == kTransitionNone) return;
+  const CVideoEffectChain* chain = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
+  const bool hasTransition = chain && chain->Count() > 0;
+  HMENU popup = CreatePopupMenu();
+  if (!popup) return;
+  if (hasTransition) {
+    AppendMenuW(popup, MF_STRING, kCmdConvertToCut, L"Convert to &Cut");
+    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Change to \"Crossfade\"");
+    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Change to &Other...");
+  } else {
+    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Insert \"Crossfade\"");
+    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Insert &Other...");
+  }
+  UINT at = fadeMenuFirst ? 1 : 0;
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Transitio&n");
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING,
+              place == kTransitionAtEnd ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
+              L"Transition Proper&ties...");
+  InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
 // Drops doubled, leading and trailing separators.
 void CleanSeparators(HMENU menu) {
   bool lastWasSeparator = true;
@@ -166,6 +265,53 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
     if (clicked && Event_CanSyncWithGroup(e, ctx, clicked->type)) ++syncs;
     if (!e->activeTake || !e->activeTake->media || !e->activeTake->media->sourceReversed) allReversed = false;
     if (e->type == QZTRACK_AUDIO) anyAudio = true;
+  }
+  bool anyVideo = false, anyGrouped = false, allNormalized = count > 0, allInverted = count > 0;
+  uint32_t videoAll = ~0u;
+  QZMEDIA* onlineMedia = nullptr;
+  for (int i = 0; i < count; ++i) {
+    QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (e->type == QZTRACK_VIDEO) anyVideo = true, videoAll &= e->video.switches;
+    if (!(e->flags & QZEVENT_F_NORMALIZE)) allNormalized = false;
+    if (!(e->audio.stretch & QZSTRETCH_F_PHASE_INVERT)) allInverted = false;
+    int position = 0;
+    if (ctx->project && Project_FindGroupOfEvent(ctx->project, &position, e)) anyGrouped = true;
+    if (Online(e)) onlineMedia = e->activeTake->media;
+  }
+  int position = 0;
+  if (clicked && ctx->project && Project_FindGroupOfEvent(ctx->project, &position, clicked)) anyGrouped = true;
+  // Groups.
+  Enable(menu, kCmdNewGroup, count >= 2);
+  for (UINT id : {kCmdRemoveFromGroup, kCmdDissolveGroup, kCmdSelectGroup}) Enable(menu, id, anyGrouped);
+  // Pastes: something on the program's clipboard or the system's.
+  const tQZLIST* clip = EventClipboard_List();
+  const bool clipHolds = (clip && clip->count > 0) || IsClipboardFormatAvailable(EventClipboard_DataFormat());
+  Enable(menu, kCmdPaste, clipHolds);
+  Enable(menu, kCmdPasteAttributes, clipHolds && count > 0);
+  // Media windows: one online event whose media is not busy; a parent for a sub-clip.
+  const bool oneOnline = count == 1 && online == 1 && onlineMedia && !(onlineMedia->flags & QZMEDIA_F_BUSY);
+  Enable(menu, kCmdOpenInTrimmer, oneOnline);
+  Enable(menu, kCmdOpenParentInTrimmer, oneOnline && (onlineMedia->flags & QZMEDIA_F_SUBCLIP));
+  Enable(menu, kCmdSelectInMediaPool, clicked && clicked->activeTake && clicked->activeTake->media);
+  Enable(menu, kCmdProperties, count == 1);
+  // Audio switches need a selection without video, video switches one without audio.
+  Enable(menu, kCmdNormalize, count > 0 && !anyVideo);
+  Enable(menu, kCmdInvertPhase, count > 0 && !anyVideo);
+  Check(menu, kCmdNormalize, !anyVideo && allNormalized);
+  Check(menu, kCmdInvertPhase, !anyVideo && allInverted);
+  for (UINT id : {UINT{kCmdVideoMaintainAspect}, kCmdReduceFlicker, UINT{kCmdVideoSmartResample}, UINT{kCmdVideoForceResample},
+                  UINT{kCmdVideoDisableResample}})
+    Enable(menu, id, count > 0 && !anyAudio);
+  if (count > 0 && !anyAudio) {
+    Check(menu, kCmdVideoMaintainAspect, (videoAll & kVideoKeepsAspect) != 0);
+    Check(menu, kCmdReduceFlicker, (videoAll & kVideoReducesFlicker) != 0);
+    // The common resample mode of the first selected event.
+    const QZEVENT* first = TrackView_SelectedEventAt(ctx, 0);
+    const uint32_t sw = first->video.switches;
+    const UINT mode = (sw & kVideoSmartResample) ? kCmdVideoSmartResample
+                      : (sw & kVideoForceResample) ? kCmdVideoForceResample
+                                                   : kCmdVideoDisableResample;
+    CheckMenuRadioItem(menu, kCmdVideoSmartResample, kCmdVideoDisableResample, mode, MF_BYCOMMAND);
   }
   // Switches.
   Check(menu, 32328, (all & QZEVENT_F_LOOP) != 0);
@@ -214,6 +360,9 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
   if (hit.event) {
     kind = video ? kEventMenuVideoEvent : kEventMenuAudioEvent;
     Append(menu, kEditItems);
+    AppendPopup(menu, kGroupItems, L"&Group");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    Append(menu, kMediaItems);
     Append(menu, kTakeItems);
     if (HMENU streams = CreatePopupMenu()) {
       AppendMenuW(streams, MF_STRING, kCmdStreamPlaceholder, L"Stream");
@@ -222,10 +371,20 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     if (video) {
       Append(menu, kVideoItems);
-    } else if (HMENU pitch = CreatePopupMenu()) {
-      Append(pitch, kPitchItems);
-      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(pitch), L"&Pitch Shift");
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      Append(menu, kVideoSwitchItems);
+      AppendPopup(menu, kResampleItems, L"Resa&mple");
+    } else {
+      AppendPopup(menu, kPitchItems, L"&Pitch Shift");
+      Append(menu, kAudioSwitchItems);
     }
+    Append(menu, kPropertiesItems);
+    const int before = GetMenuItemCount(menu);
+    AddFadeTypeMenu(ctx, menu, hit.event);
+    bool audioSelected = false;
+    for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i)
+      if (TrackView_SelectedEventAt(ctx, i)->type == QZTRACK_AUDIO) audioSelected = true;
+    if (video && !audioSelected) AddTransitionMenu(ctx, menu, hit.event, GetMenuItemCount(menu) != before);
   } else {
     Append(menu, kTrackItems);
   }

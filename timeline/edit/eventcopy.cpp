@@ -59,8 +59,10 @@ int GroupIndexOf(QZPROJECT* project, const QZEVENT* event) {
   return -1;
 }
 
-// The item of the part of `event` inside [s, s + l).
-HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_t l, tQZLIST* list) {
+}  // namespace
+
+HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_t l, tQZLIST* list) {
+  if (!project || !event || !list) return E_POINTER;
   const int64_t o = std::max<int64_t>(s - event->start, 0);
   const int64_t endOffset = std::min(s + l - event->start, event->length);
   const int64_t length = endOffset - o;
@@ -113,6 +115,8 @@ HRESULT AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_
   }
   return EventClipboard_AppendEventItemWithBody(list, head, event->name, body);
 }
+
+namespace {
 
 // An envelope item of the track's envelope points over [s, s + l): each
 // envelope's points inside, with its values at both ends as points of their
@@ -220,7 +224,7 @@ std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
 // decides, `shift` later than they were copied; the points of the target
 // inside the pasted span give way. Bus and video-bus items are not placed
 // here (no strip shows their rows yet).
-HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, QZPasteEventMapper* mapper,
+HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, QZEventMapper* mapper,
                           std::set<QZTRACK*>* held, std::set<QZTRACK*>* heldEnvelopes) {
   const ClipEventBody* body = item.body;
   if (body->ownerTag != kClipOwnerTrack) return S_FALSE;
@@ -246,15 +250,11 @@ HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t
   return EnvelopeList_PastePoints(&track->envelopes, &body->envelopes, offset, -1, FALSE, FALSE);
 }
 
-struct Placement {
-  int64_t end = 0;
-  std::vector<QZEVENT*> placed;
-};
+}  // namespace
 
-// Places every event item of the list with the clip's start at `time` on the
-// tracks the paste mapper decides, in the source tracks' order, creating the
-// tracks it asks for.
-HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZPasteEventMapper* mapper, Placement* out) {
+HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
+                             EventPlacement* out) {
+  if (!project || !list || !mapper || !out) return E_POINTER;
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
   std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
@@ -331,6 +331,8 @@ HRESULT PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZPast
   return hr;
 }
 
+namespace {
+
 void DeselectAll(QZPROJECT* project) {
   for (QZEVENT* e : AllEvents(project)) e->flags &= ~QZEVENT_F_SELECTED;
 }
@@ -387,7 +389,7 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
     ProjectLockGuard lock(project, QZLOCK_READ);
     for (const QZEVENT* e : events) {
       if (!(e->start + e->length > s && e->start < s + l)) continue;
-      hr = AddEventItem(project, e, s, l, g_clipboard);
+      hr = EventCopy_AddEventItem(project, e, s, l, g_clipboard);
       if (FAILED(hr)) break;
     }
     // With envelopes locked to events the tracks' points travel with them.
@@ -475,9 +477,9 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     QZPasteEventMapper mapper(ctx);
     mapper.Init(project, summary.firstTrack);
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
-      Placement placement;
+      EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
-      hr = PlaceItems(project, g_clipboard, at, &mapper, &placement);
+      hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }

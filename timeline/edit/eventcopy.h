@@ -10,11 +10,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "timeline/view/trackviewtypes.h"
 
 struct tQZLIST;
+struct QZEVENT;
 struct QZPROJECT;
+class QZEventMapper;
 
 // The list Copy fills and Paste reads (null until the first copy).
 tQZLIST* EventClipboard_List();
@@ -37,3 +40,22 @@ HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing,
 // Gives the selected events the fades, gain, switches and envelopes of the
 // last copied event of their kind (undo step 1172).
 HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx);
+
+// The event clipboard item of the part of `event` inside [s, s + l) appended
+// to `list`: fades cut to the part, takes moved into their media by the part
+// cut away, envelopes, attributes and the event's group number. S_FALSE when
+// the part is empty.
+HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_t l, tQZLIST* list);
+
+// What a placement made: the new events and the latest end among them.
+struct EventPlacement {
+  int64_t end = 0;
+  std::vector<QZEVENT*> placed;
+};
+// Places every event and track-envelope item of the list, the clip's start at
+// `time`, on the tracks the mapper decides, in the source tracks' order,
+// creating the tracks it asks for; the tracks are recorded in the open undo
+// step and the new events are selected. Copies of one group's events form a
+// group of their own.
+HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
+                             EventPlacement* out);

@@ -17,6 +17,7 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventcommands.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/mainrefresh.h"
 #include "model/core/projectlock.h"
@@ -28,6 +29,8 @@
 #include "timeline/view/trackviewselection.h"
 
 namespace {
+
+constexpr UINT kCmdInsertDefaultTransition = 32794;  // Insert.Transition1
 
 constexpr UINT IDS_NO_CAMERA = 33204;
 constexpr uint32_t kChangeEvents = 0x2;
@@ -223,6 +226,9 @@ void TrackView_MulticamSelectTake(TrackViewContext* ctx, int takeIndex, BOOL wit
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
   Finish(ctx, project);
+  // With Ctrl the cut gets the default transition, through the transition command.
+  if (withTransition && SUCCEEDED(hr))
+    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], kCmdInsertDefaultTransition, nullptr);
 }
 
 void TrackView_MulticamApplyToSelection(TrackViewContext* ctx, int takeIndex) {

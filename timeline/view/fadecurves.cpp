@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "model/core/event.h"
+#include "model/core/projectlock.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
 #include "model/edit/eventedges.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/eventpaintsettings.h"
@@ -167,6 +170,31 @@ UINT FadeCurveMenu_FindCommand(int firstCurve, int secondCurve) {
   return 0;
 }
 
+namespace {
+
+// The video FX window's target kinds of an event's two transition chains.
+constexpr int32_t kVideoFxFadeInChain = 7;
+constexpr int32_t kVideoFxFadeOutChain = 8;
+
+// A chosen curve replaces the transition effect of a video event's edge: the
+// video FX window showing that chain lets go of it and the chain goes.
+void DropTransitionChain(QZEVENT* event, bool fadeOutSide) {
+  if (!event->track || event->track->type != QZTRACK_VIDEO) return;
+  CVideoEffectChain*& chain = fadeOutSide ? event->video.fadeOutChain : event->video.fadeInChain;
+  if (!chain || chain->Count() == 0) return;
+  const int32_t kind = fadeOutSide ? kVideoFxFadeOutChain : kVideoFxFadeInChain;
+  VideoFxTarget shown{};
+  if (VideoFxWindow_GetOpenTarget(kind, &shown) && shown.owner == event) {
+    const VideoFxTarget none{kind, nullptr, 0};
+    VideoFxWindow_SetOpenTarget(&none);
+  }
+  ProjectLockGuard lock(Event_GetProject(event), QZLOCK_MODIFY);
+  delete chain;
+  chain = nullptr;
+}
+
+}  // namespace
+
 HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part) {
   if (!event) return E_POINTER;
   const CurveMenuRow* row = FindRow(command);
@@ -190,7 +218,10 @@ HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part) {
   UndoBegin(project, kUndoFadeCurveOp, nullptr);
   UndoRecordEvent(project, event, kUndoKindEvent, 0);
   const HRESULT hr = Event_SetFadeCurves(event, &record);
-  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  if (SUCCEEDED(hr)) {
+    DropTransitionChain(event, pair ? IsFadeOutPart(part) : command >= kCmdFadeOutFirst);
+    UndoMarkModified(project);
+  }
   UndoEnd(project, FAILED(hr));
   return FAILED(hr) ? hr : S_OK;
 }

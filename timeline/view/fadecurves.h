@@ -72,7 +72,8 @@ int64_t Event_PixelsToTime(const EventViewState* view, int pixels);
 // side; 0 for no curve on that side), 0 when none.
 UINT FadeCurveMenu_FindCommand(int firstCurve, int secondCurve);
 // Sets the curves a fade-curve command names, on the side of `part`, in one
-// undo step. E_INVALIDARG for another command.
+// undo step; on a video event the transition effect chain of the changed side
+// goes with it. E_INVALIDARG for another command.
 HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part);
 int EventDrag_CursorForPart(int part);
 

@@ -3,6 +3,8 @@
 // whole rows, each one undo step that undo takes back byte for byte.
 #include "timeline/edit/tests/editdetailsfixture.h"
 
+#include "model/edit/trackremoval.h"
+
 namespace details_test {
 namespace {
 
@@ -161,6 +163,105 @@ TEST_F(EditDetailsClipboardTest, TextPastedOverEventRowsRemovesThemAndAddsNone) 
   EXPECT_EQ(EventOf(0, 0)->start, 4 * kSecond);
   EXPECT_EQ(UndoSteps(), steps + 1);
   EXPECT_EQ(LastStepOp(), 35);  // Paste Event
+}
+
+// Whole event rows copied in the own format and pasted over one row: that
+// row goes and the stored events come back with their fades, names and
+// flags on the tracks they came from, or on a new track of their type at
+// the end when that track is gone; one step that undo takes back whole.
+TEST_F(EditDetailsClipboardTest, EventRowsPastedInTheOwnFormatComeBackOnTheirTracksInOneStep) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO});
+  QZEVENT* a = AddEvent(0, 0, kSecond);
+  a->fade.fadeIn = kSecond / 4;
+  a->fade.gain = 0.5;
+  a->flags |= QZEVENT_F_LOCKED | QZEVENT_F_MUTE;
+  ASSERT_EQ(Event_SetName(project, a->track, a, L"first"), S_OK);
+  QZEVENT* v = AddEvent(1, kSecond, 2 * kSecond);
+  v->fade.fadeOut = kSecond / 2;
+  AddEvent(2, 3 * kSecond, kSecond);
+  Open(kDetailsViewEvents);
+  ASSERT_EQ(Rows(), 3);
+  ClickRowHeader(0);
+  ClickRowHeader(1, MK_SHIFT);
+  GridKey('C', true);
+  ASSERT_TRUE(IsClipboardFormatAvailable(EditDetails_ClipboardFormat()));
+  struct Case {
+    const char* name;
+    bool dropVideoTrack;  // the source's video track removed before the paste
+    int videoTrack;       // where the pasted video event lands
+    int videoEvents;      // events on that track after the paste
+  };
+  const Case cases[] = {{"tracks kept", false, 1, 2}, {"video track gone", true, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dropVideoTrack) {
+      ASSERT_EQ(Project_RemoveTrack(project, Track(1), 0), S_OK);
+      EditDetails_Refresh(project, nullptr, details->view);
+    }
+    const std::string before = StoredAll();
+    const int steps = UndoSteps();
+    ClickRowHeader(Rows() - 1);  // over the last audio track's event
+    GridKey('V', true);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(LastStepOp(), 35);  // Paste Event
+    ASSERT_EQ(project->tracks->count, 3);
+    EXPECT_EQ(EventCount(c.dropVideoTrack ? 1 : 2), 0) << "the pasted-over event is gone";
+    ASSERT_EQ(EventCount(0), 2);
+    const QZEVENT* pasted = EventOf(0, 0) == a ? EventOf(0, 1) : EventOf(0, 0);
+    EXPECT_EQ(pasted->start, 0);
+    EXPECT_EQ(pasted->length, kSecond);
+    EXPECT_EQ(pasted->fade.fadeIn, kSecond / 4);
+    EXPECT_DOUBLE_EQ(pasted->fade.gain, 0.5);
+    EXPECT_STREQ(pasted->name, L"first");
+    EXPECT_EQ(pasted->flags & QZEVENT_F_LOCKED, 0u) << "a pasted event comes unlocked";
+    EXPECT_NE(pasted->flags & QZEVENT_F_MUTE, 0u);
+    EXPECT_NE(pasted->flags & QZEVENT_F_SELECTED, 0u);
+    ASSERT_EQ(Track(c.videoTrack)->type, QZTRACK_VIDEO);
+    ASSERT_EQ(EventCount(c.videoTrack), c.videoEvents);
+    const QZEVENT* pastedVideo = EventOf(c.videoTrack, c.videoEvents - 1);
+    EXPECT_EQ(pastedVideo->start, kSecond);
+    EXPECT_EQ(pastedVideo->length, 2 * kSecond);
+    EXPECT_EQ(pastedVideo->fade.fadeOut, kSecond / 2);
+    UndoAndRefresh();
+    EXPECT_TRUE(StoredAll() == before) << "undo restores the project byte for byte";
+  }
+}
+
+// Event rows cut short on the clipboard are refused with a box and change nothing.
+TEST_F(EditDetailsClipboardTest, DamagedEventRowsAreRefusedAndChangeNothing) {
+  MakeTimeline({QZTRACK_AUDIO});
+  AddEvent(0, 0, kSecond);
+  AddEvent(0, 2 * kSecond, kSecond);
+  Open(kDetailsViewEvents);
+  ClickRowHeader(0);
+  GridKey('C', true);
+  // Damage the stored items behind the header.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE held = GetClipboardData(EditDetails_ClipboardFormat());
+  ASSERT_NE(held, nullptr);
+  const SIZE_T size = GlobalSize(held);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(GlobalLock(held)),
+                             static_cast<const uint8_t*>(GlobalLock(held)) + size);
+  GlobalUnlock(held);
+  GlobalUnlock(held);
+  CloseClipboard();
+  ASSERT_GT(bytes.size(), 80u);
+  std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + 80);  // the header and a piece of the item
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, damaged.size());
+  memcpy(GlobalLock(memory), damaged.data(), damaged.size());
+  GlobalUnlock(memory);
+  SetClipboardData(EditDetails_ClipboardFormat(), memory);
+  CloseClipboard();
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
+  ClickRowHeader(1);
+  GridKey('V', true);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(StoredAll() == before);
 }
 
 TEST_F(EditDetailsClipboardTest, TextLinesPastedOverMarkerRowsBecomeNewMarkers) {

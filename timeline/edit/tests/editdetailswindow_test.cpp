@@ -265,5 +265,35 @@ TEST_F(EditDetailsWindowTest, TheViewBoxSwitchesViewsAndKeepsTheChoiceInThePrefe
   EXPECT_EQ(Cell(0, Column(kColName)), L"verse");
 }
 
+// The media window and the trimmer are not in this build: in the events view
+// their commands say so in a box and change nothing; other views ignore them.
+TEST_F(EditDetailsWindowTest, MediaWindowAndTrimmerCommandsTellWhatTheyWaitFor) {
+  MakeTimeline({QZTRACK_AUDIO});
+  AddEvent(0, 0, kSecond);
+  struct Case {
+    int view;
+    UINT command;
+    size_t boxes;
+  };
+  const Case cases[] = {{kDetailsViewEvents, kDetailsCmdSelectInMediaPool, 1},
+                        {kDetailsViewEvents, kDetailsCmdOpenInTrimmer, 1},
+                        {kDetailsViewMarkers, kDetailsCmdSelectInMediaPool, 0},
+                        {kDetailsViewMarkers, kDetailsCmdOpenInTrimmer, 0}};
+  Open(kDetailsViewEvents);
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EditDetails_SetView(details, c.view);
+    boxes.clear();
+    ClickCell(0, 0);
+    EditDetails_OnForwardedCommand(details, c.command);
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes[0].find(L"not part of this build"), std::wstring::npos) << std::string(boxes[0].begin(), boxes[0].end());
+  }
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(StoredAll() == before);
+}
+
 }  // namespace
 }  // namespace details_test

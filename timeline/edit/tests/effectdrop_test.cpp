@@ -137,6 +137,56 @@ TEST_F(EffectDropTest, AVideoEffectOnASelectedEventGoesToEverySelectedEvent) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// A transition plug-in goes only where two video events overlap: over the
+// overlap it becomes the transition at that edge of the event under the
+// pointer (v3's start or v2's end, whichever is drawn on top) and, that
+// event being selected, at the same edge of every selected event with an
+// overlap there, in one undo step; elsewhere it is refused and changes nothing.
+TEST_F(EffectDropTest, ATransitionGoesOnlyOnAnOverlap) {
+  QZEVENT* v3 = AddEvent(1, 6 * kSecond, 3 * kSecond);  // overlaps v2 in [6 s, 7 s)
+  QZEVENT* v4 = AddEvent(1, 24 * kSecond / 10, 12 * kSecond / 10);  // overlaps v1 in [2.4 s, 3 s)
+  TrackView_AddToSelection(ctx, v3);
+  TrackView_AddToSelection(ctx, v4);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const FxDropPlugIn transition = Video(kVideoPlugInKindTransition);
+  struct Case {
+    const char* name;
+    int64_t at;
+    int row;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {"the overlap of v2 and v3", 6 * kSecond + kSecond / 2, 1, true},
+      {"inside v1, no overlap", 18 * kSecond / 10, 1, false},
+      {"the track's empty area", 43 * kSecond / 10, 1, false},
+      {"an audio event", 2 * kSecond, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const LRESULT code = Drop({transition}, k.at, k.row, kFxDropOver);
+    EXPECT_EQ(code != kFxDropRefuse, k.overlap);
+    const QZEVENT* hit = timeline->hit.event;
+    EXPECT_EQ(Drop({transition}, k.at, k.row, kFxDropDrop), 1);
+    const int expectIn = k.overlap && hit == v3 ? 1 : 0, expectOut = k.overlap && hit == v2 ? 1 : 0;
+    EXPECT_EQ(ChainCount(v3->video.fadeInChain), expectIn);
+    EXPECT_EQ(ChainCount(v4->video.fadeInChain), expectIn) << "the selected v4 has an overlap at its start too";
+    EXPECT_EQ(ChainCount(v2->video.fadeOutChain), expectOut);
+    EXPECT_EQ(ChainCount(v1->video.fadeOutChain), expectOut) << "the selected v1 has an overlap at its end too";
+    EXPECT_EQ(expectIn + expectOut, k.overlap ? 1 : 0);
+    EXPECT_EQ(ChainCount(v3->video.fxChain) + ChainCount(v2->video.fxChain), 0) << "a transition is no event effect";
+    EXPECT_EQ(UndoSteps(), steps + (k.overlap ? 1 : 0));
+    if (k.overlap) Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+  EXPECT_EQ(TrackView_FindTransitionAt(v3, 6 * kSecond), kTransitionAtStart);
+  EXPECT_EQ(TrackView_FindTransitionAt(v2, 6 * kSecond), kTransitionAtEnd);
+  EXPECT_EQ(TrackView_FindTransitionAt(v3, 8 * kSecond), kTransitionNone);
+  EXPECT_EQ(TrackView_FindTransitionAt(v2, 5 * kSecond), kTransitionNone);
+}
+
 TEST_F(EffectDropTest, AudioEffectsOnATrackAddTheFitOnesAndListTheRest) {
   const int none = Track_GetAudioFxCount(Track(2));  // no chain yet
   const std::string before = Stored();

@@ -10,7 +10,11 @@
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
+#include "kernel/qzerrorhandler.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcontextmenu.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/view/fadecurves.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -116,9 +120,18 @@ TEST_F(EventMenuTest, ItemsFollowTheSelectionAndTheClick) {
       {"mute on an event", 0, 2 * kSecond, 32346, true},
       {"next take with twelve takes", 0, 2 * kSecond, kCmdNextTake, true},
       {"sync without a sync offset", 0, 2 * kSecond, kCmdSyncByMoving, false},
-      {"paste on an empty track", 1, 2 * kSecond, 32164, true},
+      {"paste on an empty track after a copy", 1, 2 * kSecond, 32164, true},
       {"no take commands on an empty track", 1, 2 * kSecond, kCmdNextTake, false},
+      {"the trimmer for one online event", 0, 2 * kSecond, 32325, true},
+      {"parent media needs a sub-clip", 0, 2 * kSecond, 32329, false},
+      {"the media window for an event with media", 0, 2 * kSecond, 32317, true},
+      {"a new group needs two selected events", 0, 2 * kSecond, kCmdNewGroup, false},
+      {"nothing to leave outside a group", 0, 2 * kSecond, kCmdRemoveFromGroup, false},
+      {"invert phase for audio", 0, 2 * kSecond, kCmdInvertPhase, true},
+      {"no video switches on audio", 0, 2 * kSecond, kCmdVideoMaintainAspect, false},
+      {"properties for one event", 0, 2 * kSecond, 32340, true},
   };
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(StepsTo(X(k.at), RowY(k.row), k.command) > 0, k.enabled);
@@ -179,6 +192,130 @@ TEST_F(EventMenuTest, TheStreamSubmenuChoosesAStream) {
   EXPECT_EQ(a->activeTake->streamIndex, 1);
   EXPECT_EQ(UndoSteps(), undoSteps + 1);
   Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Items whose window is not in this build say so in the error box and change
+// nothing; an event switch of the menu is one undo step.
+TEST_F(EventMenuTest, AWaitingItemTellsWhyAndASwitchIsOneStep) {
+  struct Case {
+    const char* name;
+    UINT command;
+    bool box;    // the error box names what the command waits for
+    int steps;   // undo steps it adds
+  };
+  const Case cases[] = {{"open in the trimmer", 32325, true, 0},
+                        {"select in the media window", 32317, true, 0},
+                        {"properties", 32340, true, 0},
+                        {"invert phase", kCmdInvertPhase, false, 1}};
+  static std::vector<std::wstring> boxes;
+  QzErrorHandler_SetBoxHook(
+      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+        boxes.push_back(text ? text : L"");
+        return IDOK;
+      },
+      nullptr);
+  const int x = X(2 * kSecond), y = RowY(0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    boxes.clear();
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int downs = StepsTo(x, y, k.command);
+    ASSERT_GT(downs, 0);
+    RightClickChoose(x, y, downs);
+    EXPECT_EQ(UndoSteps(), steps + k.steps);
+    ASSERT_EQ(boxes.size(), k.box ? 1u : 0u);
+    if (k.box) {
+      EXPECT_NE(boxes[0].find(L"not available yet"), std::wstring::npos);
+      EXPECT_TRUE(Stored() == before);
+    } else {
+      EXPECT_TRUE(a->audio.stretch & 0x1) << "phase inverted";
+      Undo();
+      EXPECT_TRUE(Stored() == before);
+    }
+  }
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+}
+
+// A right click inside a fade puts that fade's curves first in the menu;
+// the first curve chosen through the keys is one undo step.
+TEST_F(EventMenuTest, InsideAFadeTheFadeTypeSubmenuComesFirst) {
+  a->fade.fadeIn = kSecond / 2;
+  a->fade.curves[0] = kFadeCurveLinear;
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const int inside = X(kSecond + kSecond / 4), outside = X(2 * kSecond), y = RowY(0) + 4;
+  for (int x : {inside, outside}) {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    HMENU first = GetSubMenu(menu, 0);
+    const bool fadeFirst = first && GetMenuItemID(first, 0) >= kCmdFadeCurveFirst &&
+                           GetMenuItemID(first, 0) <= kCmdFadeCurveLast;
+    EXPECT_EQ(fadeFirst, x == inside);
+    DestroyMenu(menu);
+  }
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Mouse(WM_MOUSEMOVE, inside, y);
+  Mouse(WM_RBUTTONDOWN, inside, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(inside, y));
+  for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Pump();
+  EXPECT_EQ(a->fade.curves[0], kFadeCurveFast);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Over the overlap of two video events the transition submenu follows; its
+// commands wait for the video effects component and say so, changing nothing.
+TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
+  TrackView_ClearSelection(ctx);
+  QZEVENT* first = AddEvent(1, 0, 2 * kSecond);
+  QZEVENT* second = AddEvent(1, kSecond + kSecond / 2, 2 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const int overlap = X(kSecond + 3 * kSecond / 4), plain = X(3 * kSecond), y = RowY(1) + 4;
+  for (int x : {overlap, plain}) {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    ASSERT_TRUE(timeline->hit.event == first || timeline->hit.event == second);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuState(menu, 32794, MF_BYCOMMAND) != static_cast<UINT>(-1), x == overlap);
+    DestroyMenu(menu);
+  }
+  static std::vector<std::wstring> boxes;
+  boxes.clear();
+  QzErrorHandler_SetBoxHook(
+      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+        boxes.push_back(text ? text : L"");
+        return IDOK;
+      },
+      nullptr);
+  TrackView_HitTest(ctx, overlap, y);
+  TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  // The fade-type popup is absent (no fades), so the transition popup comes first.
+  Mouse(WM_MOUSEMOVE, overlap, y);
+  Mouse(WM_RBUTTONDOWN, overlap, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(overlap, y));
+  for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Pump();
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
+  EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
 }
 

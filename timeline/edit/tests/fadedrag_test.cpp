@@ -6,6 +6,8 @@
 // over the handles.
 #include "timeline/edit/fadedrag.h"
 
+#include "model/core/videoeffectchain.h"
+#include "model/tests/recordfakes.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timerulertext.h"
@@ -366,6 +368,50 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
     Undo();
     EXPECT_TRUE(Stored() == before) << k.name << ": undo leaves another project";
   }
+}
+
+// A curve chosen for a video fade that carries a transition effect replaces
+// the effect: that side's chain goes, the other side's stays, in the one
+// step of the choice, and undo brings the chain back byte for byte.
+TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
+  const VideoPluginStreamOps* savedOps = VideoPluginStream_Install(&kFakePluginOps);
+  v->fade.fadeIn = v->fade.fadeOut = kSecond / 2;
+  v->video.fadeInChain = new CVideoEffectChain();
+  ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new FakeInstance(3)), S_OK);
+  v->video.fadeOutChain = new CVideoEffectChain();
+  ASSERT_EQ(v->video.fadeOutChain->InsertAtEnd(new FakeInstance(4)), S_OK);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  struct Case {
+    const char* name;
+    int64_t at;  // the fade's edge
+    bool fadeInGoes;
+  };
+  const Case cases[] = {{"fade-in", 1 * kSecond + kSecond / 2, true}, {"fade-out", 2 * kSecond + kSecond / 2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int x = X(k.at), y = GainY(v, 2) + 20;
+    ASSERT_NE(TrackView_HitFadeHandle(ctx, v, 2, x, y), kFadePartNone);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    PostMessageW(window, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(window, WM_KEYUP, VK_DOWN, 0xC0000001);
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(window, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(v->video.fadeInChain == nullptr, k.fadeInGoes);
+    EXPECT_EQ(v->video.fadeOutChain == nullptr, !k.fadeInGoes);
+    Undo();
+    EXPECT_TRUE(Stored() == before) << "undo brings the chain back";
+    ASSERT_NE(v->video.fadeInChain, nullptr);
+    ASSERT_NE(v->video.fadeOutChain, nullptr);
+    EXPECT_EQ(static_cast<FakeInstance*>(v->video.fadeInChain->At(0))->id, 3u);
+  }
+  VideoPluginStream_Install(savedOps);
 }
 
 TEST_F(FadeDragTest, TheCurveMenuChecksTheCurrentCurveAndIsAbsentBetweenTheFades) {

@@ -17,6 +17,7 @@
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
+#include "kernel/qzerrorhandler.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace edit_test {
@@ -123,6 +124,31 @@ TEST_F(MulticamSwitchTest, TakeKeysSwitchAtTheCursorAsOneStep) {
     EXPECT_TRUE(Stored() == before);
     Rebuild();
   }
+}
+
+// Ctrl with a take key switches as without it, then asks for the default
+// transition at the cut, which tells in the error box what it waits for.
+TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCut) {
+  static std::vector<std::wstring> boxes;
+  boxes.clear();
+  QzErrorHandler_SetBoxHook(
+      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+        boxes.push_back(text ? text : L"");
+        return IDOK;
+      },
+      nullptr);
+  g_appPrefs.editing.multicamAudioWithVideo = 0;
+  TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
+  const int steps = UndoSteps();
+  {
+    ScopedModifiers ctrl(false, true);
+    TakeKey(1);
+  }
+  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
 }
 
 TEST_F(MulticamSwitchTest, ACursorBetweenFramesSwitchesAtTheFrameBelow) {
