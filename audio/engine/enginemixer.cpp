@@ -85,11 +85,25 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   }
   const bool anySolo = std::any_of(plan_->tracks.begin(), plan_->tracks.end(),
                                    [](const MixPlanTrack& t) { return t.solo; });
+  try {
+    heard_.assign(tracks, 0);
+    sendHeard_.resize(tracks);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
   for (size_t i = 0; i < tracks; ++i) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format);
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
-    if (TrackMix_IsAudible(plan_->tracks[i], anySolo)) audible_.push_back(int32_t(i));
+    const MixPlanTrack& t = plan_->tracks[i];
+    heard_[i] = TrackMix_IsAudible(t, anySolo);
+    bool rendered = heard_[i] != 0;
+    for (const MixPlanSend& send : t.sends) {
+      const bool sounds = TrackMix_SendIsHeard(send, heard_[i] != 0, plan_->preFaderSendsListenToMute);
+      sendHeard_[i].push_back(sounds);
+      rendered = rendered || sounds;
+    }
+    if (rendered) audible_.push_back(int32_t(i));
   }
   return S_OK;
 }
@@ -115,11 +129,13 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   if (FAILED(hr)) return hr;
   std::vector<float>& out = self->trackOut_[track];
   std::fill(out.begin(), out.end(), 0.0f);
-  TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch);
+  if (self->heard_[track])
+    TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch);
   for (size_t s = 0; s < t.sends.size(); ++s) {
     std::vector<float>& send = self->trackSends_[track][s];
     std::fill(send.begin(), send.end(), 0.0f);
-    TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
+    if (self->sendHeard_[track][s])
+      TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
                      send.data(), scratch);
   }
   return S_OK;

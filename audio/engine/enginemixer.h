@@ -57,7 +57,11 @@ class EngineMixer {
   std::vector<std::vector<float>> trackScratch_;
   std::vector<std::vector<float>> trackOut_;                 // each track's share of its output
   std::vector<std::vector<std::vector<float>>> trackSends_;  // and of each send
-  std::vector<int32_t> audible_;  // indices of the tracks heard, in order
+  // Indices of the tracks rendered, in order: those heard and the muted ones
+  // whose pre-fader sends still sound.
+  std::vector<int32_t> audible_;
+  std::vector<char> heard_;       // per track: its output and post-fader sends sound
+  std::vector<std::vector<char>> sendHeard_;  // per track and send
   std::vector<std::vector<float>> buses_;
   std::vector<float> master_;  // what the master is fed
   std::vector<float> output_;  // the master after its fader, with the buses on output ports

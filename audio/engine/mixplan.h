@@ -36,6 +36,13 @@ struct MixPlanSend {
   // A bus's send level envelope (read in place of `gain`), or null; not owned.
   Envelope* levelEnvelope = nullptr;
   bool unpanned = false;  // a bus's send that ignores its pan (pan and law 0)
+  // A track's send: before its fader (its level alone, heard while the track
+  // is muted unless the plan says pre-fader sends listen to mute) or after it
+  // (its volume and volume envelope times the level, silent while muted);
+  // panned by the track's pan and pan envelope when it follows the pan, else
+  // at `pan` by the track's law after the fader and not panned at all before.
+  bool preFader = false;
+  bool followsPan = false;
 };
 
 // Input monitoring of an armed track: its live input is added to the events.
@@ -107,6 +114,12 @@ struct MixPlan {
   float dimGain = 1.0f;
   bool live = false;       // played (read ahead by the strobe), not rendered to a file
   bool recording = false;  // the transport records (monitor mode 2 adds the input then)
+  // "Pre-Fader sends listen to mute": a muted track's pre-fader sends are
+  // silent too.
+  bool preFaderSendsListenToMute = false;
+  // The FX sends follow the buses in `buses`: plan bus `fxSendBase + j` is FX
+  // send j (tracks reach it through their sends; it plays into the master).
+  int32_t fxSendBase = 0;
 };
 
 // An event of the whole stream from `start` on, at unity without fades.

@@ -64,10 +64,45 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
   TrackMix_RunWhole(routine, run, destination, scratch);
 }
 
+namespace {
+
+// The routine for a run: panned by an envelope, by a static pan or not at
+// all, with none, one (A) or two (A and B) gain envelopes.
+enum class PanKind { kNone, kStatic, kEnvelope };
+MixRoutine RoutineFor(PanKind pan, int32_t gainEnvelopes) {
+  static constexpr MixRoutine kTable[3][3] = {
+      {&MixRun_StaticGain, &MixRun_VolumeEnvelope, &MixRun_TwoVolumeEnvelopes},
+      {&MixRun_StaticPan, &MixRun_StaticPanVolumeEnvelope, &MixRun_StaticPanTwoVolumeEnvelopes},
+      {&MixRun_PanEnvelope, &MixRun_VolumeEnvelopePanEnvelope, &MixRun_TwoVolumeEnvelopesPanEnvelope},
+  };
+  return kTable[int(pan)][gainEnvelopes];
+}
+
+}  // namespace
+
+bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFaderListensToMute) {
+  return trackAudible || (send.preFader && !preFaderListensToMute);
+}
+
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume * send.gain, send.pan, track.panLaw);
-  run.gainEnvelopeA = track.volumeEnvelope;
-  TrackMix_RunWhole(track.volumeEnvelope ? &MixRun_StaticPanVolumeEnvelope : StaticRoutine(send.pan, track.panLaw), run,
-           destination, scratch);
+  // After the fader the track's volume and volume envelope come first; before
+  // it the send's level (and level envelope) alone.
+  const bool postFader = !send.preFader;
+  const float gain = postFader ? track.volume * send.gain : send.gain;
+  if (gain == 0.0f) return;
+  Envelope* envelopeA = postFader ? track.volumeEnvelope : nullptr;
+  Envelope* envelopeB = send.levelEnvelope;
+  if (!envelopeA) envelopeA = envelopeB, envelopeB = nullptr;
+  const int32_t envelopes = (envelopeA ? 1 : 0) + (envelopeB ? 1 : 0);
+  const float pan = send.followsPan ? track.pan : send.pan;
+  PanKind kind;
+  if (send.followsPan && track.panEnvelope) kind = PanKind::kEnvelope;
+  else if (!postFader && !send.followsPan) kind = PanKind::kNone;
+  else kind = pan == 0.0f && track.panLaw == PANLAW_ADD_CHANNELS ? PanKind::kNone : PanKind::kStatic;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gain, pan, track.panLaw);
+  run.gainEnvelopeA = envelopeA;
+  run.gainEnvelopeB = envelopeB;
+  run.panEnvelopes[0] = send.followsPan ? track.panEnvelope : nullptr;
+  TrackMix_RunWhole(RoutineFor(kind, envelopes), run, destination, scratch);
 }

@@ -1,7 +1,7 @@
 // Mixing a rendered track into its destinations: its output (the master or a
 // bus) through its volume, static pan, volume envelope and pan envelope by
-// its pan law, and each send (after the track's volume and volume envelope,
-// panned by the send's own pan).
+// its pan law, and each send (before or after the fader, following the
+// track's pan or not).
 #pragma once
 
 #include <windows.h>
@@ -18,6 +18,10 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
                         int64_t position, uint32_t frames, float* destination, float* scratch);
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+// Whether a send of a track sounds: always while the track is heard, and
+// while it is muted (or another track soloed) only before the fader, unless
+// pre-fader sends listen to mute.
+bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFaderListensToMute);
 // True when the track is heard: not muted, and soloed when any track is.
 bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo);
 

@@ -6,6 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/envelope.h"
 
 namespace {
 
@@ -64,6 +65,42 @@ TEST_F(ProjectPlanTest, AudioTracksBringTheirLevelPanSwitchesRoutingAndSends) {
   EXPECT_EQ(MIXPLAN_MASTER, plan.Plan().tracks[1].output);
   EXPECT_EQ(E_POINTER, plan.Build(nullptr, 48000));
   EXPECT_EQ(E_INVALIDARG, plan.Build(project, 0));
+}
+
+TEST_F(ProjectPlanTest, TrackSendsBringTheirFlagsEnvelopesAndTheFxSendsAfterTheBuses) {
+  ASSERT_NE(nullptr, project->audioProps);
+  project->audioProps->fxSendCount = 1;  // without its channel it plays at unity
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  track->audio.outputSelection = 1;                 // bus 1
+  track->audio.busSends[0] = {0x2 | 0x4, 0.5f};     // its own output: not a second path
+  track->audio.busSends[1] = {0x2 | 0x4 | 0x8, 0.25f};  // after the fader, following the pan
+  track->audio.fxSends[0] = {0x2, 0.75f};           // before the fader
+  track->audio.fxSends[1] = {0x2, 0.75f};           // an FX send the project does not have
+  const tQZENVELOPE_PT points[] = {{}};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, 2 + 2, 1, points));
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, 64 + 0, 1, points));
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  const MixPlan& p = plan.Plan();
+  EXPECT_EQ(2, p.fxSendBase);
+  ASSERT_EQ(3u, p.buses.size()) << "two buses, then the FX send";
+  ASSERT_EQ(1u, p.tracks.size());
+  EXPECT_EQ(0, p.tracks[0].output);
+  ASSERT_EQ(2u, p.tracks[0].sends.size());
+  const MixPlanSend& toBus = p.tracks[0].sends[0];
+  EXPECT_EQ(1, toBus.bus);
+  EXPECT_FLOAT_EQ(0.25f, toBus.gain);
+  EXPECT_FALSE(toBus.preFader);
+  EXPECT_TRUE(toBus.followsPan);
+  EXPECT_EQ(EnvelopeList_Find(&track->envelopes, 2 + 2), toBus.levelEnvelope);
+  const MixPlanSend& toFx = p.tracks[0].sends[1];
+  EXPECT_EQ(2, toFx.bus);
+  EXPECT_FLOAT_EQ(0.75f, toFx.gain);
+  EXPECT_TRUE(toFx.preFader);
+  EXPECT_FALSE(toFx.followsPan);
+  EXPECT_EQ(EnvelopeList_Find(&track->envelopes, 64), toFx.levelEnvelope);
+  EXPECT_EQ(S_OK, MixPlan_Validate(p));
 }
 
 TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {
