@@ -64,6 +64,11 @@ struct MixPlanTrack {
   int32_t panLaw;                    // PanLaw
   Envelope* volumeEnvelope;          // or null; not owned
   Envelope* panEnvelope;             // or null; not owned
+  // On a 5.1 master: front/back (-1 rear .. +1 front), the centre's share
+  // (0 .. 4) and the speakers it may reach (PANLAW_CH_* bits).
+  float panY = 0.0f;
+  float centre = 0.0f;
+  uint32_t speakerMask = 0x37;
   bool mute;
   bool solo;
   int32_t output;                    // MIXPLAN_MASTER or a bus
@@ -114,6 +119,12 @@ struct MixPlan {
   float dimGain = 1.0f;
   bool live = false;       // played (read ahead by the strobe), not rendered to a file
   bool recording = false;  // the transport records (monitor mode 2 adds the input then)
+  // A 5.1 master: tracks on the master are panned over its three pairs
+  // (front, centre and LFE, rear); buses and hardware buses play on its front
+  // pair. Its LFE channel runs through the low-pass when `lfeCutoff` is above 0.
+  bool surround = false;
+  double lfeCutoff = 0;   // Hz; 0 leaves the LFE unfiltered
+  int32_t lfeQuality = 0; // 0 .. 2
   // "Pre-Fader sends listen to mute": a muted track's pre-fader sends are
   // silent too.
   bool preFaderSendsListenToMute = false;

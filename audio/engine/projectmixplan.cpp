@@ -10,6 +10,7 @@
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectpropswork.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -180,6 +181,11 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   if (MixPlan_BusOrder(plan_).size() != plan_.buses.size())
     for (MixPlanBus& b : plan_.buses) b.output = MIXPLAN_MASTER, b.sends.clear();
   plan_.preFaderSendsListenToMute = g_enginePrefs.preFaderSendsListenToMute != 0;
+  plan_.surround = project->audioProps && project->audioProps->masterBusMode == kMasterModeSurround;
+  if (plan_.surround && project->outputFilterSettings[0]) {
+    plan_.lfeCutoff = std::clamp(project->outputFilterSettings[1], kLfeCutoffMin, kLfeCutoffMax);
+    plan_.lfeQuality = std::clamp(project->outputFilterSettings[2], 0, kLfeQualityMax);
+  }
   if (live_ && g_enginePrefs.dimMixerOutput)
     plan_.dimGain = float(std::pow(10.0, -double(g_enginePrefs.dimAttenuation) / 20.0));
   const tQZLIST* list = Project_GetTrackList(project);
@@ -189,6 +195,9 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     MixPlanTrack t = MixPlanTrack_Default();
     t.volume = track->audio.volume;
     t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
+    t.panY = std::clamp(track->audio.params[1], -1.0f, 1.0f);
+    t.centre = track->audio.params[2];
+    t.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
     t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
     const uint32_t monitorWord = track->audio.monitorPhase;

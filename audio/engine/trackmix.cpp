@@ -106,3 +106,32 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
   run.panEnvelopes[0] = send.followsPan ? track.panEnvelope : nullptr;
   TrackMix_RunWhole(RoutineFor(kind, envelopes), run, destination, scratch);
 }
+
+const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
+                                                                 PANLAW_PAIR_SURROUND};
+
+void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
+                                int64_t position, uint32_t frames, float* destination, float* scratch) {
+  constexpr float kCentreMax = 4.0f;
+  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
+    TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
+    run.panY = track.panY;
+    run.centre = track.centre < 0.0f ? 0.0f : track.centre > kCentreMax ? kCentreMax : track.centre;
+    run.channelMask = track.speakerMask;
+    run.gainEnvelopeA = track.volumeEnvelope;
+    float* pair = destination + size_t(kStereo) * frames * size_t(p);
+    while (run.frames > 0) {
+      const uint32_t done =
+          track.volumeEnvelope
+              ? MixRun_StaticPanVolumeEnvelopePair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p])
+              : MixRun_StaticPanPair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p]);
+      if (done == 0 || done > run.frames) break;
+      run.frames -= done;
+      run.directFrames -= done;
+      run.directData += kStereo * done;
+      run.timelinePosition += done;
+      run.streamPosition += done;
+      pair += kStereo * done;
+    }
+  }
+}

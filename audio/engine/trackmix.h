@@ -18,6 +18,15 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
                         int64_t position, uint32_t frames, float* destination, float* scratch);
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+// The track's output on a 5.1 master: three stereo pairs of `frames` frames
+// one after the other in `destination` (front, centre and LFE, rear), each
+// panned by the track's surround pan and law through its volume and volume
+// envelope (its pan envelope is not read on a 5.1 master).
+void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
+                                int64_t position, uint32_t frames, float* destination, float* scratch);
+// The pairs of a 5.1 mix in that order.
+constexpr int32_t TRACKMIX_SURROUND_PAIRS = 3;
+extern const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS];
 // Whether a send of a track sounds: always while the track is heard, and
 // while it is muted (or another track soloed) only before the fader, unless
 // pre-fader sends listen to mute.

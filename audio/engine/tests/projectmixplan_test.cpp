@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/engine/enginemixdown.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -101,6 +103,34 @@ TEST_F(ProjectPlanTest, TrackSendsBringTheirFlagsEnvelopesAndTheFxSendsAfterTheB
   EXPECT_FALSE(toFx.followsPan);
   EXPECT_EQ(EnvelopeList_Find(&track->envelopes, 64), toFx.levelEnvelope);
   EXPECT_EQ(S_OK, MixPlan_Validate(p));
+  EXPECT_FALSE(p.surround);
+  EXPECT_EQ(0.0, p.lfeCutoff);
+}
+
+TEST_F(ProjectPlanTest, ASurroundMasterBringsTheTracksSurroundPanAndTheLfeFilterHeldInRange) {
+  ASSERT_NE(nullptr, project->audioProps);
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  track->audio.params[1] = -0.5f;
+  track->audio.params[2] = 0.75f;
+  const struct {
+    int32_t settings[3];
+    double cutoff;
+    int32_t quality;
+  } cases[] = {{{0, 120, 1}, 0.0, 0}, {{1, 120, 1}, 120.0, 1}, {{1, 500, 7}, 240.0, 2}, {{1, 5, -1}, 20.0, 0}};
+  for (const auto& k : cases) {
+    std::copy(k.settings, k.settings + 3, project->outputFilterSettings);
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, 48000));
+    const MixPlan& p = plan.Plan();
+    EXPECT_TRUE(p.surround);
+    EXPECT_EQ(k.cutoff, p.lfeCutoff) << k.settings[1];
+    EXPECT_EQ(k.quality, p.lfeQuality) << k.settings[2];
+    ASSERT_EQ(1u, p.tracks.size());
+    EXPECT_FLOAT_EQ(-0.5f, p.tracks[0].panY);
+    EXPECT_FLOAT_EQ(0.75f, p.tracks[0].centre);
+  }
 }
 
 TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {
