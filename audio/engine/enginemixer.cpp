@@ -93,6 +93,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
                                    [](const MixPlanTrack& t) { return t.solo; });
   try {
     heard_.assign(tracks, 0);
+    outputHeard_.reserve(tracks);
     sendHeard_.resize(tracks);
   } catch (...) {
     return E_OUTOFMEMORY;
@@ -103,7 +104,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     renderers_.push_back(r);
     const MixPlanTrack& t = plan_->tracks[i];
     heard_[i] = TrackMix_IsAudible(t, anySolo);
-    bool rendered = heard_[i] != 0;
+    outputHeard_.push_back(TrackMix_OutputIsHeard(t, heard_[i] != 0));
+    bool rendered = outputHeard_[i] != 0;
     for (const MixPlanSend& send : t.sends) {
       const bool sounds = TrackMix_SendIsHeard(send, heard_[i] != 0, plan_->preFaderSendsListenToMute);
       sendHeard_[i].push_back(sounds);
@@ -138,8 +140,9 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   if (self->heard_[track] && self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER)
     TrackMix_MixOutputSurround(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(),
                                scratch);
-  else if (self->heard_[track])
-    TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch);
+  else if (self->outputHeard_[track])
+    TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch,
+                       self->heard_[track] != 0);
   for (size_t s = 0; s < t.sends.size(); ++s) {
     std::vector<float>& send = self->trackSends_[track][s];
     std::fill(send.begin(), send.end(), 0.0f);

@@ -66,7 +66,8 @@ class EngineMixer {
   // Indices of the tracks rendered, in order: those heard and the muted ones
   // whose pre-fader sends still sound.
   std::vector<int32_t> audible_;
-  std::vector<char> heard_;       // per track: its output and post-fader sends sound
+  std::vector<char> heard_;       // per track: not muted, not soloed away
+  std::vector<char> outputHeard_; // per track: its output sounds (heard, or a pre-fader entry)
   std::vector<std::vector<char>> sendHeard_;  // per track and send
   std::vector<std::vector<float>> buses_;
   // What the master is fed and the master after its fader, with the buses on

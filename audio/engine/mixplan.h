@@ -72,6 +72,11 @@ struct MixPlanTrack {
   bool mute;
   bool solo;
   int32_t output;                    // MIXPLAN_MASTER or a bus
+  // The send entry of the bus it plays into (switched on, level above 0), or
+  // gain 0: after the fader its level multiplies the volume (with its level
+  // envelope beside the volume envelope); before it the level adds to the
+  // volume, and a muted track still plays into the bus at the level alone.
+  MixPlanSend outputSend = {MIXPLAN_MASTER, 0.0f, 0.0f};
   std::vector<MixPlanSend> sends;
   MixPlanMonitor monitor;
   // The track's effect chain, run over its render (null: none); not owned.

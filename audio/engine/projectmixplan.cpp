@@ -213,9 +213,11 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     const int32_t output = track->audio.outputSelection;
     t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
     MixPlanSend send;
-    for (int32_t n = 1; n <= buses; ++n)
-      if (n - 1 != t.output && TrackSendOf(track, track->audio.busSends[n - 1], n - 1, n + kSendEnvelopeKeyBase, &send))
-        t.sends.push_back(send);
+    for (int32_t n = 1; n <= buses; ++n) {
+      if (!TrackSendOf(track, track->audio.busSends[n - 1], n - 1, n + kSendEnvelopeKeyBase, &send)) continue;
+      if (n - 1 == t.output) t.outputSend = send;  // shapes the output, not a second path
+      else t.sends.push_back(send);
+    }
     for (int32_t j = 0; j < fxSends; ++j)
       if (TrackSendOf(track, track->audio.fxSends[j], buses + j, kFxSendEnvelopeKeyBase + j, &send))
         t.sends.push_back(send);

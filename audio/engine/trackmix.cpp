@@ -52,16 +52,34 @@ MixRoutine StaticRoutine(float pan, int32_t law) {
 bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo) { return !track.mute && (!anySolo || track.solo); }
 
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible) {
+  const MixPlanSend& entry = track.outputSend;
+  const bool withEntry = entry.gain > 0.0f;
+  const float volume = audible ? track.volume : 0.0f;
+  float gain = volume;
+  if (withEntry) gain = entry.preFader ? volume + entry.gain : volume * entry.gain;
+  if (gain == 0.0f) return;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gain, track.pan, track.panLaw);
   run.gainEnvelopeA = track.volumeEnvelope;
+  run.gainEnvelopeB = withEntry ? entry.levelEnvelope : nullptr;
+  if (!run.gainEnvelopeA) run.gainEnvelopeA = run.gainEnvelopeB, run.gainEnvelopeB = nullptr;
+  const int32_t envelopes = (run.gainEnvelopeA ? 1 : 0) + (run.gainEnvelopeB ? 1 : 0);
   run.panEnvelopes[0] = track.panEnvelope;
   MixRoutine routine;
-  if (track.volumeEnvelope && track.panEnvelope) routine = &MixRun_VolumeEnvelopePanEnvelope;
-  else if (track.panEnvelope) routine = &MixRun_PanEnvelope;
-  else if (track.volumeEnvelope) routine = &MixRun_StaticPanVolumeEnvelope;
-  else routine = StaticRoutine(track.pan, track.panLaw);
+  if (track.panEnvelope) {
+    static constexpr MixRoutine kPanned[3] = {&MixRun_PanEnvelope, &MixRun_VolumeEnvelopePanEnvelope,
+                                              &MixRun_TwoVolumeEnvelopesPanEnvelope};
+    routine = kPanned[envelopes];
+  } else if (envelopes) {
+    routine = envelopes == 2 ? &MixRun_StaticPanTwoVolumeEnvelopes : &MixRun_StaticPanVolumeEnvelope;
+  } else {
+    routine = StaticRoutine(track.pan, track.panLaw);
+  }
   TrackMix_RunWhole(routine, run, destination, scratch);
+}
+
+bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible) {
+  return trackAudible || (track.outputSend.gain > 0.0f && track.outputSend.preFader);
 }
 
 namespace {

@@ -14,8 +14,13 @@
 
 // `source` holds `frames` stereo frames of the track from timeline frame
 // `position`; they are added into `destination`. `scratch` holds as many frames.
+// `audible` false: the track is muted (or another soloed), and only a
+// pre-fader send entry of its output bus still plays into it.
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch);
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible = true);
+// Whether the track's output sounds: while it is heard, or through a
+// pre-fader send entry of its output bus.
+bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible);
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
 // The track's output on a 5.1 master: three stereo pairs of `frames` frames

@@ -89,6 +89,8 @@ TEST_F(ProjectPlanTest, TrackSendsBringTheirFlagsEnvelopesAndTheFxSendsAfterTheB
   ASSERT_EQ(3u, p.buses.size()) << "two buses, then the FX send";
   ASSERT_EQ(1u, p.tracks.size());
   EXPECT_EQ(0, p.tracks[0].output);
+  EXPECT_FLOAT_EQ(0.5f, p.tracks[0].outputSend.gain) << "the output bus's own entry";
+  EXPECT_FALSE(p.tracks[0].outputSend.preFader);
   ASSERT_EQ(2u, p.tracks[0].sends.size());
   const MixPlanSend& toBus = p.tracks[0].sends[0];
   EXPECT_EQ(1, toBus.bus);

@@ -185,4 +185,44 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
   }
 }
 
+TEST_F(TrackSendTest, TheSendEntryOfTheOutputBusShapesTheOutputInsteadOfAddingToIt) {
+  const Case cases[] = {
+      {"no entry: the volume", [](MixPlan&, MixPlanSend&, auto&) {}, [](int64_t n, int c) { return 0.5 * Source(n, c); }},
+      {"after the fader: volume times level", [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f; },
+       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+      {"after the fader with both envelopes",
+       [](MixPlan& p, MixPlanSend& s, auto& env) {
+         s.gain = 0.5f, s.levelEnvelope = env(2 + 1), p.tracks[0].volumeEnvelope = env(kEnvVolume);
+       },
+       [](int64_t n, int c) { return 0.25 * Ramp(n) * Ramp(n) * Source(n, c); }},
+      {"after the fader, muted: silent",
+       [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, p.tracks[0].mute = true; },
+       [](int64_t, int) { return 0.0; }},
+      {"before the fader: volume plus level", [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.25f, s.preFader = true; },
+       [](int64_t n, int c) { return 0.75 * Source(n, c); }},
+      {"before the fader, muted: the level alone",
+       [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.25f, s.preFader = true, p.tracks[0].mute = true; },
+       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+  };
+  for (const Case& k : cases) {
+    MixPlan plan = BasePlan();
+    plan.tracks[0].output = 0;
+    plan.tracks[0].pan = 0.0f;
+    MixPlanSend entry = {0, 0.0f, 0.0f};
+    k.build(plan, entry, [&](int32_t key) { return RampEnvelope(key); });
+    plan.tracks[0].outputSend = entry;
+    for (int32_t workers : {1, 4}) {
+      const std::vector<float> out = Mix(plan, workers);
+      double worst = 0;
+      int64_t at = 0;
+      for (int64_t n = 0; n < kFrames; ++n)
+        for (int c = 0; c < 2; ++c) {
+          const double error = std::fabs(out[size_t(2 * n + c)] - k.expect(n, c));
+          if (error > worst) worst = error, at = n;
+        }
+      EXPECT_LT(worst, 1e-6) << k.name << ", " << workers << " workers, worst at frame " << at;
+    }
+  }
+}
+
 }  // namespace
