@@ -37,6 +37,7 @@ struct AppEnginePrefs {
   // The saved MIDI port settings: one enable flag per port of the current driver type.
   uint8_t midiOutEnabled[128] = {};
   uint8_t midiInEnabled[128] = {};
+  int32_t preFaderSendsListenToMute = 0;     // "Pre-Fader sends listen to mute"
 };
 
 extern AppEnginePrefs g_enginePrefs;

@@ -6,6 +6,7 @@
 
 #include "audio/engine/busmix.h"
 #include "audio/engine/enginepreroll.h"
+#include "audio/engine/outputfold.h"
 #include "audio/engine/trackmix.h"
 
 namespace {
@@ -63,13 +64,18 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
-    trackOut_.assign(tracks, std::vector<float>(kChunkSamples));
+    masterPairs_ = plan_->surround ? TRACKMIX_SURROUND_PAIRS : 1;
+    trackOut_.resize(tracks);
+    for (size_t i = 0; i < tracks; ++i)
+      trackOut_[i].assign(kChunkSamples * (plan_->tracks[i].output == MIXPLAN_MASTER ? masterPairs_ : 1), 0.0f);
     trackSends_.resize(tracks);
     for (size_t i = 0; i < tracks; ++i)
       trackSends_[i].assign(plan_->tracks[i].sends.size(), std::vector<float>(kChunkSamples));
     buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
-    master_.assign(kChunkSamples, 0.0f);
-    output_.assign(kChunkSamples, 0.0f);
+    master_.assign(kChunkSamples * masterPairs_, 0.0f);
+    output_.assign(kChunkSamples * masterPairs_, 0.0f);
+    if (plan_->surround && plan_->lfeCutoff > 0)
+      lfe_.Design(plan_->lfeCutoff, plan_->lfeQuality, plan_->format.nSamplesPerSec);
     busOrder_ = MixPlan_BusOrder(*plan_);
     const uint32_t rate = plan_->format.nSamplesPerSec;
     for (const MixPlanBus& b : plan_->buses)
@@ -85,11 +91,27 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   }
   const bool anySolo = std::any_of(plan_->tracks.begin(), plan_->tracks.end(),
                                    [](const MixPlanTrack& t) { return t.solo; });
+  try {
+    heard_.assign(tracks, 0);
+    outputHeard_.reserve(tracks);
+    sendHeard_.resize(tracks);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
   for (size_t i = 0; i < tracks; ++i) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format);
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
-    if (TrackMix_IsAudible(plan_->tracks[i], anySolo)) audible_.push_back(int32_t(i));
+    const MixPlanTrack& t = plan_->tracks[i];
+    heard_[i] = TrackMix_IsAudible(t, anySolo);
+    outputHeard_.push_back(TrackMix_OutputIsHeard(t, heard_[i] != 0));
+    bool rendered = outputHeard_[i] != 0;
+    for (const MixPlanSend& send : t.sends) {
+      const bool sounds = TrackMix_SendIsHeard(send, heard_[i] != 0, plan_->preFaderSendsListenToMute);
+      sendHeard_[i].push_back(sounds);
+      rendered = rendered || sounds;
+    }
+    if (rendered) audible_.push_back(int32_t(i));
   }
   return S_OK;
 }
@@ -115,11 +137,17 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   if (FAILED(hr)) return hr;
   std::vector<float>& out = self->trackOut_[track];
   std::fill(out.begin(), out.end(), 0.0f);
-  TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch);
+  if (self->heard_[track] && self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER)
+    TrackMix_MixOutputSurround(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(),
+                               scratch);
+  else if (self->outputHeard_[track])
+    TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch,
+                       self->heard_[track] != 0);
   for (size_t s = 0; s < t.sends.size(); ++s) {
     std::vector<float>& send = self->trackSends_[track][s];
     std::fill(send.begin(), send.end(), 0.0f);
-    TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
+    if (self->sendHeard_[track][s])
+      TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
                      send.data(), scratch);
   }
   return S_OK;
@@ -147,12 +175,18 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
 HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t from = size_t(item) * kSliceSamples;
-  std::fill(self->master_.begin() + from, self->master_.begin() + from + kSliceSamples, 0.0f);
+  const int32_t pairs = self->masterPairs_;
+  for (int32_t p = 0; p < pairs; ++p)
+    std::fill(self->master_.begin() + p * kChunkSamples + from,
+              self->master_.begin() + p * kChunkSamples + from + kSliceSamples, 0.0f);
   for (std::vector<float>& b : self->buses_) std::fill(b.begin() + from, b.begin() + from + kSliceSamples, 0.0f);
   for (int32_t index : self->audible_) {
     const MixPlanTrack& t = self->plan_->tracks[size_t(index)];
-    float* output = t.output == MIXPLAN_MASTER ? self->master_.data() : self->buses_[size_t(t.output)].data();
-    AddInto(output, self->trackOut_[size_t(index)].data(), from);
+    const float* share = self->trackOut_[size_t(index)].data();
+    if (t.output == MIXPLAN_MASTER)
+      for (int32_t p = 0; p < pairs; ++p) AddInto(self->master_.data() + p * kChunkSamples, share + p * kChunkSamples, from);
+    else
+      AddInto(self->buses_[size_t(t.output)].data(), share, from);
     for (size_t s = 0; s < t.sends.size(); ++s)
       AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][s].data(), from);
   }
@@ -188,9 +222,44 @@ HRESULT EngineMixer::MixBuses() {
     const HRESULT hr = masterFx_->Process(master_.data(), chunkStart_, STREAMWORKERS_CHUNK);
     if (FAILED(hr)) return hr;
   }
-  BusMix_Output(plan_->master, true, plan_->dimGain, format, master_.data(), chunkStart_, STREAMWORKERS_CHUNK,
-                output_.data(), scratch_.data());
+  // The master's fader and mute over each of its pairs; its chain runs on
+  // the front pair.
+  for (int32_t p = 0; p < masterPairs_; ++p)
+    BusMix_Output(plan_->master, true, plan_->dimGain, format, master_.data() + p * kChunkSamples, chunkStart_,
+                  STREAMWORKERS_CHUNK, output_.data() + p * kChunkSamples, scratch_.data());
+  if (lfe_.Order() > 0) {
+    // The LFE is the second channel of the centre pair; the filter's memory
+    // carries on only into the chunk that follows.
+    if (chunkStart_ != lfeNext_) lfe_.Reset();
+    lfe_.Process(output_.data() + kChunkSamples + 1, STREAMWORKERS_CHUNK, kStereo);
+    lfeNext_ = chunkStart_ + STREAMWORKERS_CHUNK;
+  }
   return S_OK;
+}
+
+void EngineMixer::ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const {
+  constexpr int32_t kSurround = OUTPUTFOLD_SURROUND_CHANNELS;
+  const OutputFoldTables& tables = OutputFold_DownmixTables();
+  for (int32_t f = 0; f < frames; ++f) {
+    float frame[kSurround];
+    for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
+      for (int32_t c = 0; c < kStereo; ++c)
+        frame[kStereo * p + c] = output_[size_t(p) * kChunkSamples + size_t(kStereo) * (offset + f) + c];
+    float* o = out + size_t(f) * channels;
+    if (channels >= kSurround) {
+      for (int32_t c = 0; c < channels; ++c) o[c] = c < kSurround ? frame[c] : 0.0f;
+    } else if (channels >= kStereo) {
+      // Front left, front right, centre, LFE, rear left, rear right.
+      const float* g = tables.stereo;
+      o[0] = g[0] * frame[0] + g[2] * frame[2] + g[3] * frame[3] + g[4] * frame[4];
+      o[1] = g[1] * frame[1] + g[2] * frame[2] + g[3] * frame[3] + g[5] * frame[5];
+      for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
+    } else {
+      float sum = 0.0f;
+      for (int32_t c = 0; c < kSurround; ++c) sum += tables.mono[c] * frame[c];
+      o[0] = sum;
+    }
+  }
 }
 
 const float* EngineMixer::Destination(int32_t destination) const {
@@ -210,7 +279,10 @@ HRESULT EngineMixer::Render(int32_t destination, int64_t position, float* out, i
     }
     const int32_t offset = int32_t(at - chunkStart_);
     const int32_t n = std::min(frames - done, STREAMWORKERS_CHUNK - offset);
-    FoldChannels(Destination(destination) + size_t(kStereo) * offset, out + size_t(done) * channels, n, channels);
+    if (destination == MIXPLAN_MASTER && masterPairs_ > 1)
+      ChannelsOfMaster(offset, out + size_t(done) * channels, n, channels);
+    else
+      FoldChannels(Destination(destination) + size_t(kStereo) * offset, out + size_t(done) * channels, n, channels);
     done += n;
   }
   return S_OK;

@@ -16,6 +16,7 @@
 
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginepreroll.h"
+#include "audio/engine/lfefilter.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackfx.h"
@@ -34,6 +35,9 @@ class EngineMixer {
   // output; or a bus, what was fed into it after its effect chain) from
   // timeline frame `position` over `out`, `channels` interleaved: one channel
   // gets the mean of left and right, two the pair, more the pair and silence.
+  // The master of a 5.1 plan is six channels (front left, front right,
+  // centre, LFE, rear left, rear right): six or more get them, one or two the
+  // downmix.
   // Reading on from where the last call ended continues the chunk in hand.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
@@ -47,6 +51,8 @@ class EngineMixer {
   static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   const float* Destination(int32_t destination) const;
+  // The 5.1 master's frames from `offset` in the chunk as `channels` channels.
+  void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
   HRESULT MixBuses();
 
   const MixPlan* plan_;
@@ -57,10 +63,21 @@ class EngineMixer {
   std::vector<std::vector<float>> trackScratch_;
   std::vector<std::vector<float>> trackOut_;                 // each track's share of its output
   std::vector<std::vector<std::vector<float>>> trackSends_;  // and of each send
-  std::vector<int32_t> audible_;  // indices of the tracks heard, in order
+  // Indices of the tracks rendered, in order: those heard and the muted ones
+  // whose pre-fader sends still sound.
+  std::vector<int32_t> audible_;
+  std::vector<char> heard_;       // per track: not muted, not soloed away
+  std::vector<char> outputHeard_; // per track: its output sounds (heard, or a pre-fader entry)
+  std::vector<std::vector<char>> sendHeard_;  // per track and send
   std::vector<std::vector<float>> buses_;
-  std::vector<float> master_;  // what the master is fed
-  std::vector<float> output_;  // the master after its fader, with the buses on output ports
+  // What the master is fed and the master after its fader, with the buses on
+  // output ports: one stereo chunk, or on a 5.1 master its three pairs one
+  // after the other.
+  int32_t masterPairs_ = 1;
+  std::vector<float> master_;
+  std::vector<float> output_;
+  LfeFilter lfe_;
+  int64_t lfeNext_ = -1;       // the frame the LFE filter's memory leads to
   std::vector<int32_t> busOrder_;
   std::vector<std::unique_ptr<TrackFx>> busFx_;
   std::unique_ptr<TrackFx> masterFx_;

@@ -36,6 +36,13 @@ struct MixPlanSend {
   // A bus's send level envelope (read in place of `gain`), or null; not owned.
   Envelope* levelEnvelope = nullptr;
   bool unpanned = false;  // a bus's send that ignores its pan (pan and law 0)
+  // A track's send: before its fader (its level alone, heard while the track
+  // is muted unless the plan says pre-fader sends listen to mute) or after it
+  // (its volume and volume envelope times the level, silent while muted);
+  // panned by the track's pan and pan envelope when it follows the pan, else
+  // at `pan` by the track's law after the fader and not panned at all before.
+  bool preFader = false;
+  bool followsPan = false;
 };
 
 // Input monitoring of an armed track: its live input is added to the events.
@@ -57,9 +64,19 @@ struct MixPlanTrack {
   int32_t panLaw;                    // PanLaw
   Envelope* volumeEnvelope;          // or null; not owned
   Envelope* panEnvelope;             // or null; not owned
+  // On a 5.1 master: front/back (-1 rear .. +1 front), the centre's share
+  // (0 .. 4) and the speakers it may reach (PANLAW_CH_* bits).
+  float panY = 0.0f;
+  float centre = 0.0f;
+  uint32_t speakerMask = 0x37;
   bool mute;
   bool solo;
   int32_t output;                    // MIXPLAN_MASTER or a bus
+  // The send entry of the bus it plays into (switched on, level above 0), or
+  // gain 0: after the fader its level multiplies the volume (with its level
+  // envelope beside the volume envelope); before it the level adds to the
+  // volume, and a muted track still plays into the bus at the level alone.
+  MixPlanSend outputSend = {MIXPLAN_MASTER, 0.0f, 0.0f};
   std::vector<MixPlanSend> sends;
   MixPlanMonitor monitor;
   // The track's effect chain, run over its render (null: none); not owned.
@@ -107,6 +124,18 @@ struct MixPlan {
   float dimGain = 1.0f;
   bool live = false;       // played (read ahead by the strobe), not rendered to a file
   bool recording = false;  // the transport records (monitor mode 2 adds the input then)
+  // A 5.1 master: tracks on the master are panned over its three pairs
+  // (front, centre and LFE, rear); buses and hardware buses play on its front
+  // pair. Its LFE channel runs through the low-pass when `lfeCutoff` is above 0.
+  bool surround = false;
+  double lfeCutoff = 0;   // Hz; 0 leaves the LFE unfiltered
+  int32_t lfeQuality = 0; // 0 .. 2
+  // "Pre-Fader sends listen to mute": a muted track's pre-fader sends are
+  // silent too.
+  bool preFaderSendsListenToMute = false;
+  // The FX sends follow the buses in `buses`: plan bus `fxSendBase + j` is FX
+  // send j (tracks reach it through their sends; it plays into the master).
+  int32_t fxSendBase = 0;
 };
 
 // An event of the whole stream from `start` on, at unity without fades.

@@ -10,6 +10,7 @@
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectpropswork.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -31,7 +32,11 @@ constexpr uint32_t kMonitorModeShift = 2, kMonitorModeMask = 0x7;
 
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr int32_t kMaxBuses = 26;
+// A track's send entry: switched on, after the fader, following the pan.
 constexpr uint32_t kSendOn = 0x2;
+constexpr uint32_t kSendPostFader = 0x4;
+constexpr uint32_t kSendFollowsPan = 0x8;
+constexpr int32_t kFxSendEnvelopeKeyBase = 64;  // the send towards FX send j has key 64 + j
 
 MixerChannel* FindBusChannel(const QZPROJECT* project, int32_t number) {
   const QZAUDIOPROPS* props = project->audioProps;
@@ -95,6 +100,22 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
   return bus;
 }
 
+// A track's send entry towards plan bus `bus` (its level envelope by `key`),
+// or false when it is off or at level 0.
+bool TrackSendOf(const QZTRACK* track, const QZSENDENTRY& entry, int32_t bus, int32_t key, MixPlanSend* out) {
+  if (!(entry.flags & kSendOn) || !(entry.value > 0.0f)) return false;
+  *out = {bus, entry.value, 0.0f};
+  Envelope* e = EnvelopeList_Find(&track->envelopes, key);
+  out->levelEnvelope = e && !(e->flags & kEnvelopeInactive) ? e : nullptr;
+  out->preFader = !(entry.flags & kSendPostFader);
+  out->followsPan = (entry.flags & kSendFollowsPan) != 0;
+  return true;
+}
+
+int32_t FxSendCount(const QZPROJECT* project) {
+  return project->audioProps ? std::clamp(project->audioProps->fxSendCount, 0, kMaxFxSends) : 0;
+}
+
 // The event's active take as a plan event; false when it has no audio stream.
 bool EventOf(const QZEVENT* event, uint32_t rate, MixPlanEvent* out) {
   const QZTAKE* take = event->activeTake;
@@ -146,12 +167,25 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     MixerChannel* channel = FindBusChannel(project, n);
     plan_.buses.push_back(channel ? BusOf(project, channel, buses) : MixPlanBus_Default());
   }
+  // FX sends follow the buses; each plays into the master.
+  plan_.fxSendBase = buses;
+  const int32_t fxSends = FxSendCount(project);
+  for (int32_t j = 0; j < fxSends; ++j) {
+    MixerChannel* channel = Project_GetFxSendBus(project, j);
+    plan_.buses.push_back(channel ? BusOf(project, channel, buses) : MixPlanBus_Default());
+  }
   if (MixerChannel* master = Project_GetMasterBus(project)) plan_.master = BusOf(project, master, buses);
   plan_.master.hardware = true;
   // Routing the model let through that loops is played without the looping
   // links rather than refused.
   if (MixPlan_BusOrder(plan_).size() != plan_.buses.size())
     for (MixPlanBus& b : plan_.buses) b.output = MIXPLAN_MASTER, b.sends.clear();
+  plan_.preFaderSendsListenToMute = g_enginePrefs.preFaderSendsListenToMute != 0;
+  plan_.surround = project->audioProps && project->audioProps->masterBusMode == kMasterModeSurround;
+  if (plan_.surround && project->outputFilterSettings[0]) {
+    plan_.lfeCutoff = std::clamp(project->outputFilterSettings[1], kLfeCutoffMin, kLfeCutoffMax);
+    plan_.lfeQuality = std::clamp(project->outputFilterSettings[2], 0, kLfeQualityMax);
+  }
   if (live_ && g_enginePrefs.dimMixerOutput)
     plan_.dimGain = float(std::pow(10.0, -double(g_enginePrefs.dimAttenuation) / 20.0));
   const tQZLIST* list = Project_GetTrackList(project);
@@ -161,6 +195,9 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     MixPlanTrack t = MixPlanTrack_Default();
     t.volume = track->audio.volume;
     t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
+    t.panY = std::clamp(track->audio.params[1], -1.0f, 1.0f);
+    t.centre = track->audio.params[2];
+    t.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
     t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
     const uint32_t monitorWord = track->audio.monitorPhase;
@@ -175,10 +212,15 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     t.panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
     const int32_t output = track->audio.outputSelection;
     t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
+    MixPlanSend send;
     for (int32_t n = 1; n <= buses; ++n) {
-      const QZSENDENTRY& send = track->audio.busSends[n - 1];
-      if ((send.flags & kSendOn) && send.value > 0.0f) t.sends.push_back({n - 1, send.value, 0.0f});
+      if (!TrackSendOf(track, track->audio.busSends[n - 1], n - 1, n + kSendEnvelopeKeyBase, &send)) continue;
+      if (n - 1 == t.output) t.outputSend = send;  // shapes the output, not a second path
+      else t.sends.push_back(send);
     }
+    for (int32_t j = 0; j < fxSends; ++j)
+      if (TrackSendOf(track, track->audio.fxSends[j], buses + j, kFxSendEnvelopeKeyBase + j, &send))
+        t.sends.push_back(send);
     if (Track_HasAudioFx(track)) {
       // Referenced by the plan until it is cleared.
       t.fxGraph = Track_GetAudioFxChain(const_cast<QZTRACK*>(track));

@@ -52,22 +52,104 @@ MixRoutine StaticRoutine(float pan, int32_t law) {
 bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo) { return !track.mute && (!anySolo || track.solo); }
 
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible) {
+  const MixPlanSend& entry = track.outputSend;
+  const bool withEntry = entry.gain > 0.0f;
+  const float volume = audible ? track.volume : 0.0f;
+  float gain = volume;
+  if (withEntry) gain = entry.preFader ? volume + entry.gain : volume * entry.gain;
+  if (gain == 0.0f) return;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gain, track.pan, track.panLaw);
   run.gainEnvelopeA = track.volumeEnvelope;
+  run.gainEnvelopeB = withEntry ? entry.levelEnvelope : nullptr;
+  if (!run.gainEnvelopeA) run.gainEnvelopeA = run.gainEnvelopeB, run.gainEnvelopeB = nullptr;
+  const int32_t envelopes = (run.gainEnvelopeA ? 1 : 0) + (run.gainEnvelopeB ? 1 : 0);
   run.panEnvelopes[0] = track.panEnvelope;
   MixRoutine routine;
-  if (track.volumeEnvelope && track.panEnvelope) routine = &MixRun_VolumeEnvelopePanEnvelope;
-  else if (track.panEnvelope) routine = &MixRun_PanEnvelope;
-  else if (track.volumeEnvelope) routine = &MixRun_StaticPanVolumeEnvelope;
-  else routine = StaticRoutine(track.pan, track.panLaw);
+  if (track.panEnvelope) {
+    static constexpr MixRoutine kPanned[3] = {&MixRun_PanEnvelope, &MixRun_VolumeEnvelopePanEnvelope,
+                                              &MixRun_TwoVolumeEnvelopesPanEnvelope};
+    routine = kPanned[envelopes];
+  } else if (envelopes) {
+    routine = envelopes == 2 ? &MixRun_StaticPanTwoVolumeEnvelopes : &MixRun_StaticPanVolumeEnvelope;
+  } else {
+    routine = StaticRoutine(track.pan, track.panLaw);
+  }
   TrackMix_RunWhole(routine, run, destination, scratch);
+}
+
+bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible) {
+  return trackAudible || (track.outputSend.gain > 0.0f && track.outputSend.preFader);
+}
+
+namespace {
+
+// The routine for a run: panned by an envelope, by a static pan or not at
+// all, with none, one (A) or two (A and B) gain envelopes.
+enum class PanKind { kNone, kStatic, kEnvelope };
+MixRoutine RoutineFor(PanKind pan, int32_t gainEnvelopes) {
+  static constexpr MixRoutine kTable[3][3] = {
+      {&MixRun_StaticGain, &MixRun_VolumeEnvelope, &MixRun_TwoVolumeEnvelopes},
+      {&MixRun_StaticPan, &MixRun_StaticPanVolumeEnvelope, &MixRun_StaticPanTwoVolumeEnvelopes},
+      {&MixRun_PanEnvelope, &MixRun_VolumeEnvelopePanEnvelope, &MixRun_TwoVolumeEnvelopesPanEnvelope},
+  };
+  return kTable[int(pan)][gainEnvelopes];
+}
+
+}  // namespace
+
+bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFaderListensToMute) {
+  return trackAudible || (send.preFader && !preFaderListensToMute);
 }
 
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume * send.gain, send.pan, track.panLaw);
-  run.gainEnvelopeA = track.volumeEnvelope;
-  TrackMix_RunWhole(track.volumeEnvelope ? &MixRun_StaticPanVolumeEnvelope : StaticRoutine(send.pan, track.panLaw), run,
-           destination, scratch);
+  // After the fader the track's volume and volume envelope come first; before
+  // it the send's level (and level envelope) alone.
+  const bool postFader = !send.preFader;
+  const float gain = postFader ? track.volume * send.gain : send.gain;
+  if (gain == 0.0f) return;
+  Envelope* envelopeA = postFader ? track.volumeEnvelope : nullptr;
+  Envelope* envelopeB = send.levelEnvelope;
+  if (!envelopeA) envelopeA = envelopeB, envelopeB = nullptr;
+  const int32_t envelopes = (envelopeA ? 1 : 0) + (envelopeB ? 1 : 0);
+  const float pan = send.followsPan ? track.pan : send.pan;
+  PanKind kind;
+  if (send.followsPan && track.panEnvelope) kind = PanKind::kEnvelope;
+  else if (!postFader && !send.followsPan) kind = PanKind::kNone;
+  else kind = pan == 0.0f && track.panLaw == PANLAW_ADD_CHANNELS ? PanKind::kNone : PanKind::kStatic;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gain, pan, track.panLaw);
+  run.gainEnvelopeA = envelopeA;
+  run.gainEnvelopeB = envelopeB;
+  run.panEnvelopes[0] = send.followsPan ? track.panEnvelope : nullptr;
+  TrackMix_RunWhole(RoutineFor(kind, envelopes), run, destination, scratch);
+}
+
+const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
+                                                                 PANLAW_PAIR_SURROUND};
+
+void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
+                                int64_t position, uint32_t frames, float* destination, float* scratch) {
+  constexpr float kCentreMax = 4.0f;
+  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
+    TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
+    run.panY = track.panY;
+    run.centre = track.centre < 0.0f ? 0.0f : track.centre > kCentreMax ? kCentreMax : track.centre;
+    run.channelMask = track.speakerMask;
+    run.gainEnvelopeA = track.volumeEnvelope;
+    float* pair = destination + size_t(kStereo) * frames * size_t(p);
+    while (run.frames > 0) {
+      const uint32_t done =
+          track.volumeEnvelope
+              ? MixRun_StaticPanVolumeEnvelopePair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p])
+              : MixRun_StaticPanPair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p]);
+      if (done == 0 || done > run.frames) break;
+      run.frames -= done;
+      run.directFrames -= done;
+      run.directData += kStereo * done;
+      run.timelinePosition += done;
+      run.streamPosition += done;
+      pair += kStereo * done;
+    }
+  }
 }

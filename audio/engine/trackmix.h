@@ -1,7 +1,7 @@
 // Mixing a rendered track into its destinations: its output (the master or a
 // bus) through its volume, static pan, volume envelope and pan envelope by
-// its pan law, and each send (after the track's volume and volume envelope,
-// panned by the send's own pan).
+// its pan law, and each send (before or after the fader, following the
+// track's pan or not).
 #pragma once
 
 #include <windows.h>
@@ -14,10 +14,28 @@
 
 // `source` holds `frames` stereo frames of the track from timeline frame
 // `position`; they are added into `destination`. `scratch` holds as many frames.
+// `audible` false: the track is muted (or another soloed), and only a
+// pre-fader send entry of its output bus still plays into it.
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch);
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible = true);
+// Whether the track's output sounds: while it is heard, or through a
+// pre-fader send entry of its output bus.
+bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible);
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+// The track's output on a 5.1 master: three stereo pairs of `frames` frames
+// one after the other in `destination` (front, centre and LFE, rear), each
+// panned by the track's surround pan and law through its volume and volume
+// envelope (its pan envelope is not read on a 5.1 master).
+void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
+                                int64_t position, uint32_t frames, float* destination, float* scratch);
+// The pairs of a 5.1 mix in that order.
+constexpr int32_t TRACKMIX_SURROUND_PAIRS = 3;
+extern const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS];
+// Whether a send of a track sounds: always while the track is heard, and
+// while it is muted (or another track soloed) only before the fader, unless
+// pre-fader sends listen to mute.
+bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFaderListensToMute);
 // True when the track is heard: not muted, and soloed when any track is.
 bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo);
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/engine/enginemixdown.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/envelope.h"
 
 namespace {
 
@@ -64,6 +67,72 @@ TEST_F(ProjectPlanTest, AudioTracksBringTheirLevelPanSwitchesRoutingAndSends) {
   EXPECT_EQ(MIXPLAN_MASTER, plan.Plan().tracks[1].output);
   EXPECT_EQ(E_POINTER, plan.Build(nullptr, 48000));
   EXPECT_EQ(E_INVALIDARG, plan.Build(project, 0));
+}
+
+TEST_F(ProjectPlanTest, TrackSendsBringTheirFlagsEnvelopesAndTheFxSendsAfterTheBuses) {
+  ASSERT_NE(nullptr, project->audioProps);
+  project->audioProps->fxSendCount = 1;  // without its channel it plays at unity
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  track->audio.outputSelection = 1;                 // bus 1
+  track->audio.busSends[0] = {0x2 | 0x4, 0.5f};     // its own output: not a second path
+  track->audio.busSends[1] = {0x2 | 0x4 | 0x8, 0.25f};  // after the fader, following the pan
+  track->audio.fxSends[0] = {0x2, 0.75f};           // before the fader
+  track->audio.fxSends[1] = {0x2, 0.75f};           // an FX send the project does not have
+  const tQZENVELOPE_PT points[] = {{}};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, 2 + 2, 1, points));
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, 64 + 0, 1, points));
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  const MixPlan& p = plan.Plan();
+  EXPECT_EQ(2, p.fxSendBase);
+  ASSERT_EQ(3u, p.buses.size()) << "two buses, then the FX send";
+  ASSERT_EQ(1u, p.tracks.size());
+  EXPECT_EQ(0, p.tracks[0].output);
+  EXPECT_FLOAT_EQ(0.5f, p.tracks[0].outputSend.gain) << "the output bus's own entry";
+  EXPECT_FALSE(p.tracks[0].outputSend.preFader);
+  ASSERT_EQ(2u, p.tracks[0].sends.size());
+  const MixPlanSend& toBus = p.tracks[0].sends[0];
+  EXPECT_EQ(1, toBus.bus);
+  EXPECT_FLOAT_EQ(0.25f, toBus.gain);
+  EXPECT_FALSE(toBus.preFader);
+  EXPECT_TRUE(toBus.followsPan);
+  EXPECT_EQ(EnvelopeList_Find(&track->envelopes, 2 + 2), toBus.levelEnvelope);
+  const MixPlanSend& toFx = p.tracks[0].sends[1];
+  EXPECT_EQ(2, toFx.bus);
+  EXPECT_FLOAT_EQ(0.75f, toFx.gain);
+  EXPECT_TRUE(toFx.preFader);
+  EXPECT_FALSE(toFx.followsPan);
+  EXPECT_EQ(EnvelopeList_Find(&track->envelopes, 64), toFx.levelEnvelope);
+  EXPECT_EQ(S_OK, MixPlan_Validate(p));
+  EXPECT_FALSE(p.surround);
+  EXPECT_EQ(0.0, p.lfeCutoff);
+}
+
+TEST_F(ProjectPlanTest, ASurroundMasterBringsTheTracksSurroundPanAndTheLfeFilterHeldInRange) {
+  ASSERT_NE(nullptr, project->audioProps);
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  track->audio.params[1] = -0.5f;
+  track->audio.params[2] = 0.75f;
+  const struct {
+    int32_t settings[3];
+    double cutoff;
+    int32_t quality;
+  } cases[] = {{{0, 120, 1}, 0.0, 0}, {{1, 120, 1}, 120.0, 1}, {{1, 500, 7}, 240.0, 2}, {{1, 5, -1}, 20.0, 0}};
+  for (const auto& k : cases) {
+    std::copy(k.settings, k.settings + 3, project->outputFilterSettings);
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, 48000));
+    const MixPlan& p = plan.Plan();
+    EXPECT_TRUE(p.surround);
+    EXPECT_EQ(k.cutoff, p.lfeCutoff) << k.settings[1];
+    EXPECT_EQ(k.quality, p.lfeQuality) << k.settings[2];
+    ASSERT_EQ(1u, p.tracks.size());
+    EXPECT_FLOAT_EQ(-0.5f, p.tracks[0].panY);
+    EXPECT_FLOAT_EQ(0.75f, p.tracks[0].centre);
+  }
 }
 
 TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {

@@ -1,0 +1,231 @@
+// The 5.1 master: tracks panned over its three pairs into six channels, the
+// stereo and mono downmix of what it plays, buses on its front pair, and the
+// LFE low-pass, checked sample by sample and by the filter's response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/lfefilter.h"
+#include "audio/engine/panlaw.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int64_t kFrames = 9000;  // several chunks
+constexpr int32_t kBlock = 1000;   // blocks cut across the chunks
+constexpr int32_t kSix = 6;
+constexpr double kPi = 3.14159265358979323846;
+// The default downmix, normalised: front 1, centre and rear 1/sqrt(2), over
+// their sum 1 + 2/sqrt(2).
+constexpr double kDownFront = 0.41421356237309515, kDownOther = 0.29289321881345254;
+// Mono: front, front and centre at 1, the rears at 1/sqrt(2), over their sum.
+constexpr double kMonoFront = 1 / 4.4142135623730950, kMonoRear = 0.70710678118654752 / 4.4142135623730950;
+
+double Source(int64_t frame, int channel) { return FakeSample(frame, channel) / 32768.0; }
+
+class SurroundMixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DiskReaderSettings s;
+    s.bufferBytes = 16384;
+    s.poolMinBytes = 16384 * 64;
+    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
+  }
+  void TearDown() override {
+    DiskReader_Purge(reader, &stream);
+    DiskReader_Destroy(&reader);
+  }
+
+  MixPlan SurroundPlan() {
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    plan.surround = true;
+    plan.buses.push_back(MixPlanBus_Default());
+    plan.buses.back().panLaw = PANLAW_ADD_CHANNELS;
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(t);
+    return plan;
+  }
+
+  std::vector<float> Mix(const MixPlan& plan, int32_t workers, int32_t channels) {
+    EngineMixer* mixer = nullptr;
+    std::vector<float> out(size_t(channels * kFrames), -9.0f);
+    HRESULT hr = EngineMixer::Create(&plan, reader, workers, &mixer);
+    EXPECT_EQ(S_OK, hr);
+    for (int64_t at = 0; SUCCEEDED(hr) && at < kFrames; at += kBlock)
+      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + channels * at, kBlock, channels);
+    EXPECT_EQ(S_OK, hr);
+    delete mixer;
+    return out;
+  }
+
+  FakeAudioStream stream{kFrames, kRate, 2};
+  DiskReader* reader = nullptr;
+};
+
+// The six channels a stereo frame pans to: each pair's 2-by-2 matrix from
+// the law (the laws' own values are checked by the pan-law tests).
+void ExpectedSix(const MixPlanTrack& t, double left, double right, double* six) {
+  const uint32_t pairs[3] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE, PANLAW_PAIR_SURROUND};
+  for (int p = 0; p < 3; ++p) {
+    PanLawInput in = {t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask};
+    tQZENGINE_PAN2STEREO g = {};
+    SurroundPan_ComputeGains(&in, &g, t.panLaw, pairs[p]);
+    six[2 * p] = g.g0 * left + g.g3 * right;
+    six[2 * p + 1] = g.g1 * right + g.g2 * left;
+  }
+}
+
+TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
+  const struct {
+    const char* name;
+    int32_t law;
+    float x, y, centre;
+    uint32_t speakers;
+    int silentChannel;  // a channel the position must leave silent, or -1
+  } cases[] = {
+      {"adding channels, front left", PANLAW_ADD_CHANNELS, -1.0f, 1.0f, 0.0f, 0x37, 1},
+      {"adding channels, rear right", PANLAW_ADD_CHANNELS, 1.0f, -1.0f, 0.0f, 0x37, 0},
+      {"constant power, centre speaker", PANLAW_CONSTANT_POWER, 0.0f, 1.0f, 1.0f, 0x37, 4},
+      {"constant power, rear middle", PANLAW_CONSTANT_POWER, 0.0f, -1.0f, 0.0f, 0x37, 0},
+      {"film, the middle of the room", PANLAW_FILM, 0.0f, 0.0f, 1.0f, 0x37, 3},
+      {"balance -3 dB, LFE allowed", PANLAW_BALANCE_3DB, 0.25f, 0.5f, 0.5f, 0x3f, -1},
+      {"adding channels, without the rear speakers", PANLAW_ADD_CHANNELS, 0.0f, -1.0f, 0.0f, 0x0f, 5},
+  };
+  for (const auto& k : cases) {
+    MixPlan plan = SurroundPlan();
+    MixPlanTrack& t = plan.tracks[0];
+    t.panLaw = k.law, t.pan = k.x, t.panY = k.y, t.centre = k.centre, t.speakerMask = k.speakers, t.volume = 0.5f;
+    for (int32_t workers : {1, 4}) {
+      const std::vector<float> out = Mix(plan, workers, kSix);
+      double worst = 0, loudest = 0;
+      int64_t at = 0;
+      for (int64_t n = 0; n < kFrames; ++n) {
+        double six[kSix];
+        ExpectedSix(t, Source(n, 0), Source(n, 1), six);
+        for (int c = 0; c < kSix; ++c) {
+          const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
+          if (error > worst) worst = error, at = n;
+          if (c == k.silentChannel) loudest = std::max(loudest, std::fabs(double(out[size_t(kSix * n + c)])));
+        }
+      }
+      EXPECT_LT(worst, 1e-6) << k.name << ", " << workers << " workers, worst at frame " << at;
+      EXPECT_EQ(0.0, loudest) << k.name << ": channel " << k.silentChannel;
+    }
+  }
+}
+
+TEST_F(SurroundMixTest, TheMasterFoldsDownToStereoAndMonoAndBusesPlayOnTheFront) {
+  MixPlan plan = SurroundPlan();
+  plan.tracks[0].panLaw = PANLAW_CONSTANT_POWER;
+  plan.tracks[0].pan = 0.5f, plan.tracks[0].panY = -0.25f, plan.tracks[0].centre = 0.5f;
+  plan.master.volume = plan.master.rightVolume = 0.5f;
+  const std::vector<float> six = Mix(plan, 2, kSix);
+  const std::vector<float> two = Mix(plan, 2, 2);
+  const std::vector<float> one = Mix(plan, 2, 1);
+  double worst = 0;
+  for (int64_t n = 0; n < kFrames; ++n) {
+    const float* s = &six[size_t(kSix * n)];
+    const double left = kDownFront * s[0] + kDownOther * (s[2] + s[4]);
+    const double right = kDownFront * s[1] + kDownOther * (s[2] + s[5]);
+    const double mono = kMonoFront * (s[0] + s[1] + s[2]) + kMonoRear * (s[4] + s[5]);
+    worst = std::max({worst, std::fabs(two[size_t(2 * n)] - left), std::fabs(two[size_t(2 * n + 1)] - right),
+                      std::fabs(one[size_t(n)] - mono)});
+  }
+  EXPECT_LT(worst, 1e-6) << "the LFE stays out of the downmix";
+  // A track on a bus reaches the master's front pair through the bus alone.
+  plan.tracks[0].output = 0;
+  plan.tracks[0].panLaw = PANLAW_ADD_CHANNELS, plan.tracks[0].pan = 0.0f;
+  plan.master.volume = plan.master.rightVolume = 1.0f;
+  const std::vector<float> bused = Mix(plan, 2, kSix);
+  for (int64_t n = 0; n < kFrames; n += 97)
+    for (int c = 0; c < kSix; ++c)
+      ASSERT_FLOAT_EQ(c < 2 ? float(Source(n, c)) : 0.0f, bused[size_t(kSix * n + c)]) << n << " channel " << c;
+}
+
+// The steady amplitude of a sine of `hz` through a fresh filter.
+double Response(double hz, double cutoff, int32_t quality, uint32_t rate) {
+  LfeFilter f;
+  EXPECT_TRUE(f.Design(cutoff, quality, rate));
+  const int32_t settle = int32_t(rate), measure = int32_t(rate / 2);
+  std::vector<float> s(size_t(settle + measure));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = float(std::sin(2 * kPi * hz * double(i) / rate));
+  f.Process(s.data(), uint32_t(s.size()), 1);
+  double peak = 0;
+  for (int32_t i = settle; i < settle + measure; ++i) peak = std::max(peak, std::fabs(double(s[size_t(i)])));
+  return 20 * std::log10(peak);
+}
+
+TEST(LfeFilterTest, AButterworthLowPassOfTheQualitysOrderAtTheCutoff) {
+  const struct {
+    int32_t quality, order;
+    double cutoff;
+    uint32_t rate;
+  } cases[] = {{0, 3, 120, 48000}, {1, 5, 120, 48000}, {2, 8, 120, 48000},
+               {0, 3, 80, 44100},  {2, 8, 240, 44100}, {1, 5, 20, 96000}};
+  for (const auto& k : cases) {
+    LfeFilter f;
+    ASSERT_TRUE(f.Design(k.cutoff, k.quality, k.rate));
+    EXPECT_EQ(k.order, f.Order());
+    const double atCutoff = Response(k.cutoff, k.cutoff, k.quality, k.rate);
+    EXPECT_NEAR(-3.0103, atCutoff, 0.05) << "order " << k.order << " at " << k.cutoff << " Hz, " << k.rate;
+    EXPECT_NEAR(0.0, Response(k.cutoff / 8, k.cutoff, k.quality, k.rate), 0.05) << k.order;
+    // The analogue prototype's attenuation two octaves up; the bilinear
+    // transform only adds to it.
+    const double analogue = -10 * std::log10(1 + std::pow(4.0, 2 * k.order));
+    EXPECT_LT(Response(4 * k.cutoff, k.cutoff, k.quality, k.rate), analogue + 0.1) << k.order;
+  }
+  // What cannot be designed leaves the samples as they are.
+  const struct {
+    double cutoff;
+    int32_t quality;
+    uint32_t rate;
+  } bad[] = {{24000, 0, 48000}, {120, 3, 48000}, {120, -1, 48000}, {0, 0, 48000}, {120, 0, 0}};
+  for (const auto& k : bad) {
+    LfeFilter f;
+    EXPECT_FALSE(f.Design(k.cutoff, k.quality, k.rate)) << k.cutoff << " " << k.quality << " " << k.rate;
+    float samples[3] = {1.0f, -0.5f, 0.25f};
+    f.Process(samples, 3, 1);
+    EXPECT_EQ(1.0f, samples[0]);
+    EXPECT_EQ(0.25f, samples[2]);
+  }
+}
+
+int16_t Tones(int64_t frame, int) {
+  // 30 Hz under the cutoff and 1 kHz far above it, each at a quarter of full scale.
+  const double t = double(frame) / kRate;
+  return int16_t(8192 * std::sin(2 * kPi * 30 * t) + 8192 * std::sin(2 * kPi * 1000 * t));
+}
+
+TEST_F(SurroundMixTest, TheLfeChannelRunsThroughTheLowPassAcrossChunksAndNothingElseDoes) {
+  stream.sample = &Tones;
+  MixPlan plan = SurroundPlan();
+  plan.tracks[0].speakerMask = 0x3f;
+  const std::vector<float> dry = Mix(plan, 1, kSix);
+  plan.lfeCutoff = 120, plan.lfeQuality = 2;
+  const std::vector<float> wet = Mix(plan, 3, kSix);
+  // Every channel but the LFE is untouched.
+  for (int64_t n = 0; n < kFrames; ++n)
+    for (int c = 0; c < kSix; ++c)
+      if (c != 3) ASSERT_EQ(dry[size_t(kSix * n + c)], wet[size_t(kSix * n + c)]) << n << " channel " << c;
+  // The LFE equals the dry LFE through one filter run over the whole mix, so
+  // its memory carried over every chunk and block boundary.
+  LfeFilter f;
+  ASSERT_TRUE(f.Design(120, 2, kRate));
+  std::vector<float> lfe(static_cast<size_t>(kFrames));
+  for (int64_t n = 0; n < kFrames; ++n) lfe[size_t(n)] = dry[size_t(kSix * n + 3)];
+  f.Process(lfe.data(), uint32_t(kFrames), 1);
+  double worst = 0, dryPeak = 0;
+  for (int64_t n = 0; n < kFrames; ++n) {
+    worst = std::max(worst, std::fabs(double(lfe[size_t(n)] - wet[size_t(kSix * n + 3)])));
+    dryPeak = std::max(dryPeak, std::fabs(double(dry[size_t(kSix * n + 3)])));
+  }
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_GT(dryPeak, 0.1) << "the LFE is fed";
+}
+
+}  // namespace
