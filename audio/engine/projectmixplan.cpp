@@ -32,8 +32,8 @@ constexpr uint32_t kMonitorModeShift = 2, kMonitorModeMask = 0x7;
 
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr int32_t kMaxBuses = 26;
-// A track's send entry: switched on, after the fader, following the pan.
-constexpr uint32_t kSendOn = 0x2;
+// A track's send entry: after the fader, following the pan. A send sounds by
+// its level alone; no flag switches it on.
 constexpr uint32_t kSendPostFader = 0x4;
 constexpr uint32_t kSendFollowsPan = 0x8;
 constexpr int32_t kFxSendEnvelopeKeyBase = 64;  // the send towards FX send j has key 64 + j
@@ -103,7 +103,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
 // A track's send entry towards plan bus `bus` (its level envelope by `key`),
 // or false when it is off or at level 0.
 bool TrackSendOf(const QZTRACK* track, const QZSENDENTRY& entry, int32_t bus, int32_t key, MixPlanSend* out) {
-  if (!(entry.flags & kSendOn) || !(entry.value > 0.0f)) return false;
+  if (!(entry.value > 0.0f)) return false;
   *out = {bus, entry.value, 0.0f};
   Envelope* e = EnvelopeList_Find(&track->envelopes, key);
   out->levelEnvelope = e && !(e->flags & kEnvelopeInactive) ? e : nullptr;

@@ -43,8 +43,8 @@ TEST_F(ProjectPlanTest, AudioTracksBringTheirLevelPanSwitchesRoutingAndSends) {
   plain->flags |= QZTRACK_F_MUTE;
   routed->flags |= QZTRACK_F_SOLO;
   routed->audio.outputSelection = 2;
-  routed->audio.busSends[0] = {0x2, 0.25f};
-  routed->audio.busSends[1] = {0x0, 0.75f};  // switched off
+  routed->audio.busSends[0] = {0x0, 0.25f};  // a send sounds by its level: no flag switches it on
+  routed->audio.busSends[1] = {0x0, 0.75f};  // its own output bus: shapes the output, not a send
   ProjectMixPlan plan;
   ASSERT_EQ(S_OK, plan.Build(project, 44100));
   const MixPlan& p = plan.Plan();
