@@ -204,6 +204,55 @@ TEST_F(SubClipMediaTest, VideoFramesThroughTheRecordAreTheSourcesFramesOfTheRang
   direct->Release();
 }
 
+// A sub-clip of a pair of files (video from one, audio from the other, each
+// with its own start): the record has both files' streams, each reading its
+// own file's range, reversed as one.
+TEST_F(SubClipMediaTest, APairOfFilesReadsEachFilesRange) {
+  const std::wstring avi = folder + L"\\video.avi", tone = folder + L"\\tone.wav";
+  const std::wstring path = L"META:\\SubClip\\{" + avi + L"|" + tone + L"} (1)[" + std::to_wstring(kSecond) + L"|" +
+                            std::to_wstring(kSecond / 2) + L"][" + std::to_wstring(kSecond) + L"][1][0:0:0:0:0:0:0]";
+  QZMEDIA* clip = Record(path);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_FALSE(clip->flags & QZMEDIA_F_OFFLINE);
+  MediaStream* videoStream = clip->GetStreamOfType(kMediaStreamVideo, 0);
+  MediaStream* audioStream = clip->GetStreamOfType(kMediaStreamAudio, 0);
+  ASSERT_NE(videoStream, nullptr);
+  ASSERT_NE(audioStream, nullptr);
+  EXPECT_EQ(videoStream->frameCount, 25);
+  EXPECT_EQ(audioStream->sampleCount, kRate);
+
+  IQzReadFile* directVideo = nullptr;
+  IQzReadVideoStream* sourceVideo =
+      OpenDirect<IQzReadVideoStream>(avi, QZSTREAM_VIDEO, IID_IQzReadVideoStream, &directVideo);
+  ASSERT_NE(sourceVideo, nullptr);
+  IQzReadVideoStream* video = nullptr;
+  ASSERT_EQ(MediaStream_GetVideoStream(videoStream, &video), S_OK);
+  HRESULT hr = S_OK;
+  const std::vector<uint8_t> first = ReadFrameBytes(video, 0, &hr);  // reversed: the range's last frame
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_TRUE(ReadFrameBytes(sourceVideo, 25 + 24, &hr) == first);
+  video->Release();
+  sourceVideo->Release();
+  directVideo->Release();
+
+  IQzReadFile* directAudio = nullptr;
+  IQzReadAudioStream* sourceAudio =
+      OpenDirect<IQzReadAudioStream>(tone, QZSTREAM_AUDIO, IID_IQzReadAudioStream, &directAudio);
+  ASSERT_NE(sourceAudio, nullptr);
+  IQzReadAudioStream* audio = nullptr;
+  ASSERT_EQ(MediaStream_GetAudioStream(audioStream, &audio), S_OK);
+  int32_t got = 0, gotDirect = 0;
+  const std::vector<int16_t> viaClip = ReadSamples(audio, 0, 300, &got, &hr);
+  ASSERT_EQ(got, 300);
+  // The audio range starts half a second in; reversed, its first block is the range's last 300 frames.
+  const std::vector<int16_t> expected = ReadSamples(sourceAudio, kRate / 2 + kRate - 300, 300, &gotDirect, &hr);
+  ASSERT_EQ(gotDirect, 300);
+  EXPECT_TRUE(ReversedFrames(expected) == viaClip);
+  audio->Release();
+  sourceAudio->Release();
+  directAudio->Release();
+}
+
 // The timeline's route (a blank record made a sub-clip of a listed source)
 // reads through the same reader; after its readers are released a reopen
 // makes the reader again from the path.
