@@ -532,14 +532,12 @@ HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, Me
     if (reader) reader->Release();  // the record holds it
     if (SUCCEEDED(hr)) hr = Media_BuildStreams(media);
     if (FAILED(hr)) {
-      // A missing source keeps the record offline; any other failure ends it.
+      // The record stays, offline, as a file's record does: a project that
+      // names the sub-clip keeps it until its source opens again.
       const HRESULT result = hr == QZ_E_MEDIANOTFOUND ? QZ_E_MEDIANOTFOUND : QZ_E_MEDIAOPEN;
+      Media_ReleaseReaders(media, FALSE);
       media->flags |= QZMEDIA_F_OFFLINE;
       SetOpenFailure(media, result);
-      if (result != QZ_E_MEDIANOTFOUND) {
-        Media_Destroy(media);
-        return result;
-      }
       *out = media;
       return result;
     }

@@ -312,6 +312,13 @@ TEST_F(SubClipMediaTest, AMissingSourceKeepsTheRecordOfflineUntilTheFileAppears)
   ASSERT_NE(clip, nullptr);
   EXPECT_TRUE(clip->flags & QZMEDIA_F_OFFLINE);
   EXPECT_EQ(clip->reader, nullptr);
+  // A source that no reader takes keeps its sub-clip's record too, offline.
+  const std::wstring junk = wav + L".junk";
+  ASSERT_TRUE(test_wav::WriteBytes(junk, std::vector<uint8_t>(512, 0x5A)));
+  QZMEDIA* unread = Record(SubClipPath(junk, 0, kSecond, 0));
+  ASSERT_NE(unread, nullptr);
+  EXPECT_TRUE(unread->flags & QZMEDIA_F_OFFLINE);
+  EXPECT_EQ(unread->reader, nullptr);
 
   ASSERT_TRUE(test_wav::WriteBytes(wav, test_wav::PcmBytes(kRate, kChannels, kRate, 3)));
   ASSERT_EQ(Media_Reopen(clip, FALSE), S_OK);
@@ -333,6 +340,7 @@ TEST_F(SubClipMediaTest, AMissingSourceKeepsTheRecordOfflineUntilTheFileAppears)
   ASSERT_EQ(project.CreateTree(&owner), S_OK);
   MediaList_GetGlobal()->Clear();
   DeleteFileW(wav.c_str());
+  DeleteFileW(junk.c_str());
 }
 
 }  // namespace
