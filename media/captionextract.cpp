@@ -11,6 +11,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "media/captiontext.h"
 #include "media/line21.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
@@ -28,6 +29,8 @@ constexpr double kLine21MaxRate = 29.97502997;
 // The first field's caption row counts from the bottom of the 485 lines.
 constexpr int32_t kFirstFieldRowFromHeight = 485;
 constexpr int32_t kBitsPerPixel = 32;
+// Caption text streams without video count frames at the NTSC rate.
+constexpr double kCaptionTextDefaultRate = 30000.0 / 1001.0;
 
 // The media whose extraction is queued or running.
 std::mutex g_runningLock;
@@ -86,7 +89,8 @@ class FrameReader {
 
 struct CaptionJob {
   QZMEDIA* media;
-  IQzReadVideoStream* video;
+  IQzReadVideoStream* video;      // line-21 rows of this video
+  IQzReadCaptionData* text;       // or the packets of a caption text stream
   int64_t frames;
   double frameRate;
   int32_t fieldWord;
@@ -103,8 +107,10 @@ BOOL JobCancelled(void*, int percent) {
 HRESULT CaptionWork(void* context) {
   auto* job = static_cast<CaptionJob*>(context);
   std::string scc;
-  HRESULT hr = Line21_ExtractCaptions(job->video, job->frames, job->frameRate, job->fieldWord, JobCancelled, nullptr,
-                                      &scc, &job->captions);
+  HRESULT hr = job->text ? CaptionText_ExtractCaptions(job->text, job->frames, job->frameRate, JobCancelled, nullptr,
+                                                       &scc, &job->captions)
+                         : Line21_ExtractCaptions(job->video, job->frames, job->frameRate, job->fieldWord,
+                                                  JobCancelled, nullptr, &scc, &job->captions);
   if (hr != S_OK || !job->captions) return hr;
   const std::wstring path = std::wstring(job->mediaPath) + L".scc";
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -123,7 +129,8 @@ void CaptionTitle(void* context, HRESULT, wchar_t* text, int capacity) {
 
 void CaptionDone(void* context, HRESULT result) {
   auto* job = static_cast<CaptionJob*>(context);
-  job->video->Release();
+  if (job->video) job->video->Release();
+  if (job->text) job->text->Release();
   if (SUCCEEDED(result) && job->captions) {
     job->media->DropMarkerTable();
     job->media->flags |= QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH;
@@ -135,6 +142,15 @@ void CaptionDone(void* context, HRESULT result) {
   }
   if (MediaList* list = MediaList_GetGlobal()) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
   delete job;
+}
+
+// The caption data face of a text stream's interface, with a reference.
+IQzReadCaptionData* CaptionDataOf(MediaStream* stream) {
+  if (!stream) return nullptr;
+  IUnknown* face = stream->typedInterface ? stream->typedInterface : stream->streamInterface;
+  IQzReadCaptionData* data = nullptr;
+  if (face && SUCCEEDED(face->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data)))) return data;
+  return nullptr;
 }
 
 }  // namespace
@@ -177,24 +193,41 @@ HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double
 
 HRESULT Media_StartCaptionExtraction(QZMEDIA* media) {
   if (!media) return E_INVALIDARG;
+  // A caption text stream comes first; else NTSC video's line-21 rows.
+  IQzReadCaptionData* text = CaptionDataOf(media->FindStream(kMediaStreamText));
   MediaStream* stream = media->FindStream(kMediaStreamVideo);
-  if (!stream || !stream->typedInterface || !Line21_VideoQualifies(stream->width, stream->height, stream->frameRate))
+  if (!text &&
+      (!stream || !stream->typedInterface || !Line21_VideoQualifies(stream->width, stream->height, stream->frameRate)))
     return S_FALSE;
+  const double textRate = stream && stream->frameRate > 0 ? stream->frameRate : kCaptionTextDefaultRate;
+  const MediaStream* textStream = media->FindStream(kMediaStreamText);
+  const int64_t textFrames =
+      textStream ? static_cast<int64_t>(static_cast<double>(textStream->length) * 1e-7 * textRate + 0.5) : 0;
   MediaList* list = MediaList_GetGlobal();
-  if (!list) return E_OUTOFMEMORY;
+  if (!list) {
+    if (text) text->Release();
+    return E_OUTOFMEMORY;
+  }
   {
     std::lock_guard<std::mutex> hold(g_runningLock);
-    if (!g_running.insert(media).second) return S_FALSE;
+    if (!g_running.insert(media).second) {
+      if (text) text->Release();
+      return S_FALSE;
+    }
   }
   auto* job = new (std::nothrow) CaptionJob{};
   HRESULT hr = job ? S_OK : E_OUTOFMEMORY;
-  if (SUCCEEDED(hr))
+  if (SUCCEEDED(hr) && text) {
+    job->text = text;  // the job holds the reference
+    text = nullptr;
+  } else if (SUCCEEDED(hr)) {
     hr = stream->typedInterface->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&job->video));
+  }
   if (SUCCEEDED(hr)) {
     job->media = media;
-    job->frames = stream->frameCount;
-    job->frameRate = stream->frameRate;
-    job->fieldWord = stream->fieldOrder;
+    job->frames = job->text ? textFrames : stream->frameCount;
+    job->frameRate = job->text ? textRate : stream->frameRate;
+    job->fieldWord = job->text ? 0 : stream->fieldOrder;
     wcsncpy_s(job->mediaPath, media->path, _TRUNCATE);
     wchar_t name[MAX_PATH];
     media->GetName(name, MAX_PATH, kMediaNameShort);
@@ -208,7 +241,9 @@ HRESULT Media_StartCaptionExtraction(QZMEDIA* media) {
       else return S_OK;  // the job's end frees it
     }
   }
+  if (text) text->Release();
   if (job && job->video) job->video->Release();
+  if (job && job->text) job->text->Release();
   delete job;
   std::lock_guard<std::mutex> hold(g_runningLock);
   g_running.erase(media);

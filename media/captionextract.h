@@ -27,6 +27,7 @@ typedef BOOL (*CaptionCancelCheck)(void* context, int percent);
 HRESULT Line21_ExtractCaptions(IQzReadVideoStream* video, int64_t frames, double frameRate, int32_t fieldWord,
                                CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions);
 
-// Queues the extraction for the media's first video stream when it
-// qualifies and no extraction of the media runs: S_OK queued, S_FALSE not.
+// Queues the extraction from the media's caption text stream, or else from
+// its first video stream when it qualifies, unless an extraction of the media
+// runs: S_OK queued, S_FALSE not.
 HRESULT Media_StartCaptionExtraction(QZMEDIA* media);

@@ -16,6 +16,7 @@
 #include "media/readers/generated.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/nestedproject.h"
+#include "media/readers/subclip.h"
 
 namespace {
 
@@ -182,6 +183,41 @@ void CloseStreams(QZMEDIA* media) {
   for (int i = 0; i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
 }
 
+// The sub-clip reader of the record's path over its sources in `list`; the
+// record keeps it and takes the quantized starts and length and the first
+// source's writable flag.
+HRESULT OpenSubClipReader(QZMEDIA* media, const MetaMediaDescriptor& d, MediaList* list, IQzReadFile** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!list) return E_FAIL;
+  IQzReadFile* reader = nullptr;
+  int64_t starts[kSubClipMaxSources] = {};
+  int64_t length = 0;
+  DWORD wordA = 0, wordB = 0;
+  HRESULT hr = SubClip_CreateReader(media->path, &d, &reader, &wordA, &wordB, starts, &length, list,
+                                    media->stabilizationBlob);
+  if (!reader) return FAILED(hr) ? hr : E_FAIL;
+  if (FAILED(hr)) {
+    reader->Release();
+    return hr;
+  }
+  for (int i = 0; i < kSubClipMaxSources && i < kMediaMaxSources; ++i) media->sourceStarts[i] = starts[i];
+  media->sourceStart = starts[0];
+  media->sourceLength = length;
+  QZMEDIA* first = nullptr;
+  wchar_t firstPath[kMetaMediaNameChars];
+  lstrcpynW(firstPath, d.name, kMetaMediaNameChars);
+  if (wchar_t* bar = wcschr(firstPath, L'|')) *bar = 0;
+  if (SUCCEEDED(list->FindByPath(firstPath, &first)) && first) {
+    media->writable = first->writable;
+    media->lastWriteTime = first->lastWriteTime;
+  }
+  media->reader = reader;  // the record keeps the reference it was given
+  reader->AddRef();
+  *out = reader;
+  return S_OK;
+}
+
 // Generated media and image sequences: the record over the program's own reader.
 HRESULT MetaMedia_CreateFromReader(const wchar_t* path, const MetaMediaDescriptor& d, QZMEDIA** out, int32_t detached) {
   IQzReadFile* reader = nullptr;
@@ -275,6 +311,18 @@ HRESULT Media_CheckFileTime(QZMEDIA* media) {
   return same ? S_FALSE : S_OK;
 }
 
+HRESULT Media_OpenSubClipReader(QZMEDIA* media, MediaList* list, IQzReadFile** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!media || !list) return E_POINTER;
+  if (media->reader) return S_FALSE;
+  MetaMediaDescriptor d;
+  HRESULT hr = MetaMediaPath_Parse(media->path, &d);
+  if (FAILED(hr)) return hr;
+  if (d.kind != kMetaMediaSubClip) return E_INVALIDARG;
+  return OpenSubClipReader(media, d, list, out);
+}
+
 HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -284,6 +332,14 @@ HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** out) {
     return S_OK;
   }
   if (media->reader) return E_NOINTERFACE;  // a reader of another kind
+  if (IsMetaMediaPath(media->path)) {
+    // A sub-clip makes its reader again from its path, over its sources in
+    // the program-wide list.
+    MetaMediaDescriptor d;
+    HRESULT parsed = MetaMediaPath_Parse(media->path, &d);
+    if (FAILED(parsed)) return parsed;
+    if (d.kind == kMetaMediaSubClip) return OpenSubClipReader(media, d, MediaList_GetGlobal(), out);
+  }
   IQzFileIOMgrForApp* manager = nullptr;
   HRESULT hr = QzFileIOMgr_GetInstance(&manager);
   if (FAILED(hr)) return hr;
@@ -447,7 +503,7 @@ HRESULT Media_RefreshFromReader(QZMEDIA* media) {
   return hr;
 }
 
-HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, MediaList* /*list*/,
+HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, MediaList* list,
                      int32_t detached) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -471,9 +527,23 @@ HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, Me
     media->sourceLength = d.length;
     media->sourceReversed = d.reversed;
     media->layout = d.layout;
-    SetOpenFailure(media, QZ_E_MEDIAOPEN);
+    IQzReadFile* reader = nullptr;
+    HRESULT hr = OpenSubClipReader(media, d, list ? list : MediaList_GetGlobal(), &reader);
+    if (reader) reader->Release();  // the record holds it
+    if (SUCCEEDED(hr)) hr = Media_BuildStreams(media);
+    if (FAILED(hr)) {
+      // The record stays, offline, as a file's record does: a project that
+      // names the sub-clip keeps it until its source opens again.
+      const HRESULT result = hr == QZ_E_MEDIANOTFOUND ? QZ_E_MEDIANOTFOUND : QZ_E_MEDIAOPEN;
+      Media_ReleaseReaders(media, FALSE);
+      media->flags |= QZMEDIA_F_OFFLINE;
+      SetOpenFailure(media, result);
+      *out = media;
+      return result;
+    }
+    if (hr != S_OK) media->lastResult = hr;
     *out = media;
-    return QZ_E_MEDIAOPEN;
+    return S_OK;
   }
   QZMEDIA* media = Media_Create(path);
   if (!media) return E_OUTOFMEMORY;
@@ -497,7 +567,7 @@ HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** out, Me
 HRESULT Media_Reopen(QZMEDIA* media, BOOL force) {
   if (!media) return E_POINTER;
   if (media->flags & QZMEDIA_F_BUSY) return QZ_E_MEDIAHELD;
-  if (IsMetaMediaPath(media->path) && !media->reader) return E_NOTIMPL;
+  if (IsMetaMediaPath(media->path) && !media->reader && !(media->flags & QZMEDIA_F_SUBCLIP)) return E_NOTIMPL;
   HRESULT checked = Media_CheckFileTime(media);
   HRESULT hr = S_OK;
   if (FAILED(checked)) {
@@ -551,7 +621,9 @@ HRESULT Media_ReleaseReaders(QZMEDIA* media, BOOL /*sideReaders*/) {
   media->flags |= QZMEDIA_F_OFFLINE | QZMEDIA_F_REFRESH;
   IQzReadFile* reader = HeldReader(media);
   if (reader) {
-    reader->Close();
+    // A sub-clip's reader closes its sources, which are the readers of
+    // their own records: it is only let go.
+    if (!(media->flags & QZMEDIA_F_SUBCLIP)) reader->Close();
     reader->Release();
   }
   IUnknown* held = media->reader;

@@ -32,8 +32,14 @@ HRESULT Media_Create(const wchar_t* path, const GUID* classId, QZMEDIA** media, 
 // time stamp and whether the file opened for writing.
 HRESULT Media_CheckFileTime(QZMEDIA* media);
 // The record's reader with a reference, opened through the manager when it
-// holds none.
+// holds none; a sub-clip makes its sub-clip reader over its sources in the
+// program-wide list.
 HRESULT Media_OpenReader(QZMEDIA* media, IQzReadFile** reader);
+// A sub-clip record's reader over its sources in `list` (found or created
+// there); the record keeps it and takes the quantized starts and length.
+// QZ_E_MEDIANOTFOUND while a source is offline; S_FALSE when the record
+// already holds a reader.
+HRESULT Media_OpenSubClipReader(QZMEDIA* media, MediaList* list, IQzReadFile** reader);
 // Builds (or verifies) one stream record per stream of the reader.
 // QZ_E_STREAMSCHANGED when the number or types of streams changed since;
 // QZ_S_STREAMSFAILED when some stream could not be opened.

@@ -1,5 +1,6 @@
 #include "media/subclipmedia.h"
 
+#include "media/mediaopen.h"
 #include "media/metamediapath.h"
 
 namespace {
@@ -27,7 +28,20 @@ HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
   if (FAILED(hr)) return hr;
   if (source == media) return E_INVALIDARG;
   const int before = media->streamCount;
-  for (int i = 0; i < source->streamCount; ++i) {
+  // Reads go through the sub-clip reader over the source's file; a source
+  // that no reader opens (offline, or a record without a file) gives the
+  // sub-clip the shape of the source's streams cut to the span.
+  IQzReadFile* reader = nullptr;
+  bool readable = !before && !media->reader && SUCCEEDED(Media_OpenSubClipReader(media, list, &reader));
+  if (reader) reader->Release();  // the record holds it
+  if (readable && FAILED(Media_BuildStreams(media))) {
+    const uint32_t flags = media->flags;
+    Media_ReleaseReaders(media, FALSE);
+    media->flags = flags;
+    media->streamCount = before;
+    readable = false;
+  }
+  for (int i = 0; media->streamCount == before && i < source->streamCount; ++i) {
     const MediaStream original = source->streams[i];
     MediaStream* copy = media->AddStream(original.type, 0);
     if (!copy) {
@@ -53,12 +67,14 @@ HRESULT Media_InitSubclip(QZMEDIA* media, MediaList* list) {
   }
   media->flags |= QZMEDIA_F_PSEUDO;
   media->source = source;
-  media->sourceStart = rangeStart;
-  media->sourceLength = rangeLength > 0 ? rangeLength : SpanIn(source->streamCount ? source->streams[0].length : 0,
-                                                                     rangeStart, 0);
+  if (!readable) {  // the reader keeps its quantized span
+    media->sourceStart = rangeStart;
+    media->sourceLength = rangeLength > 0 ? rangeLength
+                                          : SpanIn(source->streamCount ? source->streams[0].length : 0, rangeStart, 0);
+    media->sourceStarts[0] = rangeStart;
+  }
   media->sourceReversed = d.reversed != 0;
   media->sourceCount = d.rangeCount > 0 ? d.rangeCount : 1;
-  media->sourceStarts[0] = rangeStart;
   media->layout = d.layout;
   return S_OK;
 }

@@ -1,10 +1,12 @@
-// Stand-in for the render engine's video render streams and the audio
-// mixdown of nested projects: the frames of a nested project are black in its
-// format, and no audio proxy is rendered (RequestAudioProxy answers E_NOTIMPL,
-// so the nested audio stays silent until a proxy exists). The render
-// engine's Render_CreateStreams and the deferred proxy render replace
-// CreateVideoRenderStream and RequestAudioProxy here, in one place.
+// Stand-in for the render engine's video render streams: the frames of a
+// nested project are black in its format; the render engine's
+// Render_CreateStreams replaces CreateVideoRenderStream here, in one place.
+// The audio proxy is rendered through the audio engine when it is asked for
+// (there is no deferred-render queue yet, which would run it once the
+// transport and the jobs are idle; it replaces RequestAudioProxy's call).
 #include "render/nestedprojectsource.h"
+
+#include "render/nestedaudioproxy.h"
 
 #include <cstring>
 #include <new>
@@ -204,8 +206,9 @@ class RenderHost final : public INestedProjectHost {
     *stream = new (std::nothrow) BlackFrames(header, extension, frames);
     return *stream ? S_OK : E_OUTOFMEMORY;
   }
-  HRESULT RequestAudioProxy(void*, const wchar_t*, const _qzwaveformat&, const FILETIME&) override {
-    return E_NOTIMPL;
+  HRESULT RequestAudioProxy(void* project, const wchar_t* proxyPath, const _qzwaveformat& format,
+                            const FILETIME& sourceTime) override {
+    return NestedAudio_RenderProxy(static_cast<QZPROJECT*>(project), proxyPath, format, sourceTime);
   }
 };
 

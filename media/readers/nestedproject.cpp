@@ -11,6 +11,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzpathname.h"
+#include "media/audioproxy.h"
 #include "media/mediaresult.h"
 
 namespace {
@@ -255,6 +256,7 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   std::wstring proxyPath_;
   IQzReadFile* proxyFile_ = nullptr;
   IQzReadAudioStream* proxyStream_ = nullptr;
+  bool renderFailed_ = false;
 };
 
 class NestedFile final : public IQzReadFile {
@@ -594,6 +596,14 @@ std::wstring NestedAudioStream::ChooseName() {
   return {};
 }
 HRESULT NestedAudioStream::OpenProxy(const std::wstring& name) {
+  // A proxy of another project time or format, or a damaged one, is stale:
+  // it is rendered again, never played.
+  HANDLE stamped = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (stamped == INVALID_HANDLE_VALUE) return S_FALSE;
+  const HRESULT valid = AudioProxy_Validate(stamped, facts_.audioFormat.channels, facts_.audioFormat.sampleRate,
+                                            facts_.audioFormat.bitsPerSample, facts_.lastWrite);
+  CloseHandle(stamped);
+  if (valid != S_OK) return S_FALSE;
   IQzFileIOMgrForApp* manager = nullptr;
   HRESULT hr = QzFileIOMgr_GetInstance(&manager);
   if (FAILED(hr)) return hr;
@@ -634,13 +644,20 @@ HRESULT NestedAudioStream::EnsureProxy(bool allowRender) {
   if (name.empty()) return E_FAIL;
   HRESULT hr = QzDoesFileExist(name.c_str()) ? OpenProxy(name) : S_FALSE;
   if (hr == S_OK) return S_OK;
-  if (!allowRender || !g_host || !file_->Project()) return S_FALSE;
+  // A render that failed is not asked for again until the proxy is updated.
+  if (!allowRender || renderFailed_ || !g_host || !file_->Project()) return S_FALSE;
   FILETIME time = facts_.lastWrite;
   hr = g_host->RequestAudioProxy(file_->Project(), name.c_str(), facts_.audioFormat, time);
+  if (FAILED(hr)) renderFailed_ = true;
+  if (hr == S_OK) return OpenProxy(name);
   return FAILED(hr) ? hr : S_FALSE;
 }
-HRESULT NestedAudioStream::UpdateProxy(BOOL) {
+HRESULT NestedAudioStream::UpdateProxy(BOOL invalidate) {
   if (g_guiThread && GetCurrentThreadId() != g_guiThread) return E_FAIL;
+  if (invalidate) {
+    NestedFile::Guard g(file_);
+    renderFailed_ = false;
+  }
   const HRESULT hr = EnsureProxy(true);
   if (FAILED(hr)) return hr;
   return hr == S_OK ? 0 : 1;

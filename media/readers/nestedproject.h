@@ -39,8 +39,9 @@ class INestedProjectHost {
   virtual HRESULT CreateVideoRenderStream(void* project, const BITMAPINFOHEADER& header,
                                           const tQZVIDEOEXTENSION& extension, int64_t frames,
                                           IQzReadVideoRenderStream** stream) = 0;
-  // Queues the render of the project's audio into the proxy file in the
-  // format; S_FALSE while it runs later, a failure when it cannot.
+  // Renders the project's audio into the proxy file in the format, stamped
+  // with the source time: S_OK when the proxy is there now, S_FALSE while
+  // its render runs later, a failure when it cannot.
   virtual HRESULT RequestAudioProxy(void* project, const wchar_t* proxyPath, const _qzwaveformat& format,
                                     const FILETIME& sourceTime) = 0;
 

@@ -101,6 +101,7 @@ class PeaksTest : public ::testing::Test {
     g_mediaPeakPrefs = MediaPeakPrefs{};
   }
   void TearDown() override {
+    g_mediaPeakPrefs = MediaPeakPrefs{};  // a test's setting must not reach the tests after it
     MediaServices_SetJobs(nullptr);
     MediaList_GetGlobal()->Clear();
     QzFileIOMgr_SetInstance(previous_);

@@ -1,0 +1,81 @@
+#include "media/captiontext.h"
+
+#include <vector>
+
+#include "kernel/qzresult.h"
+#include "media/line21.h"
+
+const IID IID_IQzReadCaptionData = {0x6f0b7c2e, 0x3a51, 0x4d8e, {0x9c, 0x47, 0x2b, 0x18, 0xe5, 0xa0, 0xd9, 0x13}};
+
+namespace {
+
+constexpr size_t kPairBytes = 2;
+
+HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes, bool* ended) {
+  ULONG read = 0;
+  const HRESULT hr = stream->Read(data, bytes, &read);
+  if (FAILED(hr)) return hr;
+  *ended = read == 0;
+  if (read == 0) return S_FALSE;
+  return read == bytes ? S_OK : E_FAIL;
+}
+
+// The first-field pairs of one frame's packets, in order.
+HRESULT FieldOnePairs(IStream* packets, std::vector<uint8_t>* pairs) {
+  pairs->clear();
+  std::vector<uint8_t> data;
+  for (;;) {
+    CaptionPacketHeader header{};
+    bool ended = false;
+    HRESULT hr = ReadExactly(packets, &header, sizeof(header), &ended);
+    if (ended) return S_OK;
+    if (FAILED(hr)) return hr;
+    if (header.size > kCaptionPacketBytes) return E_FAIL;
+    data.resize(header.size);
+    if (header.size) {
+      hr = ReadExactly(packets, data.data(), header.size, &ended);
+      if (hr != S_OK) return E_FAIL;
+    }
+    if (header.tag != kCaptionTagField1) continue;
+    if (header.size % kPairBytes) return E_UNEXPECTED;  // pairs only
+    pairs->insert(pairs->end(), data.begin(), data.end());
+  }
+}
+
+}  // namespace
+
+HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, double frameRate,
+                                    CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions) {
+  if (!data || !scc || !captions) return E_POINTER;
+  *captions = false;
+  scc->clear();
+  if (frames <= 0) return S_FALSE;
+  SccWriter writer(frameRate);
+  std::vector<uint8_t> pairs;
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    if (cancel && cancel(context, static_cast<int>(frame * 100 / frames))) return QZ_E_CANCELLED;
+    IStream* packets = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &packets);
+    if (FAILED(hr)) return hr;
+    ULARGE_INTEGER room{};
+    room.QuadPart = kCaptionPacketBytes;
+    packets->SetSize(room);
+    hr = data->ReadFrameCaptions(frame, packets);
+    if (SUCCEEDED(hr)) {
+      LARGE_INTEGER at{};
+      ULARGE_INTEGER end{};
+      packets->Seek(at, STREAM_SEEK_CUR, &end);
+      packets->SetSize(end);  // what the frame wrote, not the room made for it
+      packets->Seek(at, STREAM_SEEK_SET, nullptr);
+      hr = FieldOnePairs(packets, &pairs);
+    }
+    packets->Release();
+    if (FAILED(hr)) return hr;
+    // A frame carries one pair a field, as on line 21: the first is the frame's.
+    if (pairs.size() >= kPairBytes) writer.Add(frame, pairs[0], pairs[1]);
+    else writer.Add(frame, kLine21NullByte, kLine21NullByte);
+  }
+  *captions = writer.HasCaptions();
+  *scc = writer.Finish();
+  return *captions ? S_OK : S_FALSE;
+}

@@ -1,0 +1,46 @@
+// Captions carried by a caption text stream: per frame, the stream writes
+// the frame's caption packets (an 8-byte header: a four-character tag and
+// the data size, then the data) into a memory stream; the first field's
+// byte pairs (tag "6081") become the lines of the ".scc" side file, as the
+// line-21 extraction does for video. The second field's pairs ("6082") and
+// CEA-708 data ("708d") have no place in an SCC file and are passed over.
+//
+// The caption data face of a text stream stands in for the caption
+// library's text stream reader, which replaces it in one place.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/captionextract.h"
+
+// {6F0B7C2E-3A51-4D8E-9C47-2B18E5A0D913}
+struct IQzReadCaptionData : public IUnknown {
+  // Appends the frame's caption packets to `packets`; S_FALSE when the
+  // frame carries none.
+  virtual HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) = 0;
+};
+extern const IID IID_IQzReadCaptionData;
+
+constexpr uint32_t kCaptionPacketBytes = 4000;  // the most one frame's data may hold
+constexpr DWORD kCaptionTagField1 = 0x31383036;  // "6081"
+constexpr DWORD kCaptionTagField2 = 0x32383036;  // "6082"
+
+#pragma pack(push, 1)
+struct CaptionPacketHeader {
+  DWORD tag;
+  uint32_t size;
+};
+#pragma pack(pop)
+static_assert(sizeof(CaptionPacketHeader) == 8, "stored header");
+
+// Reads every frame's packets from the caption data into SCC text, the
+// frame's first field-1 pair at the frame. S_OK with
+// `captions` set when any caption came, S_FALSE without; E_FAIL for a packet
+// larger than 4,000 bytes or cut short; QZ_E_CANCELLED when the check says so.
+HRESULT CaptionText_ExtractCaptions(IQzReadCaptionData* data, int64_t frames, double frameRate,
+                                    CaptionCancelCheck cancel, void* context, std::string* scc, bool* captions);

@@ -1,0 +1,154 @@
+// Captions from a caption text stream: each frame's packets give its
+// field-1 pair to the ".scc" side file, the other fields and tags are passed
+// over, damaged packets are refused, and a record with such a stream gets
+// its captions through the extraction job.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/captiontext.h"
+#include "media/line21.h"
+#include "media/mediajobs.h"
+#include "media/medialist.h"
+#include "media/mediamarkers.h"
+#include "media/mediarecord.h"
+#include "media/tests/heldjobs.h"
+
+namespace {
+
+struct Packet {
+  DWORD tag;
+  std::vector<uint8_t> data;
+  uint32_t statedSize = UINT32_MAX;  // the header's size when it lies
+};
+
+// Caption data whose frames carry the given packets.
+class FakeCaptionData final : public IQzReadCaptionData {
+ public:
+  explicit FakeCaptionData(std::map<int64_t, std::vector<Packet>> frames) : frames_(std::move(frames)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadCaptionData) return E_NOINTERFACE;
+    *out = static_cast<IQzReadCaptionData*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) override {
+    auto it = frames_.find(frame);
+    if (it == frames_.end()) return S_FALSE;
+    for (const Packet& p : it->second) {
+      const CaptionPacketHeader header{p.tag, p.statedSize == UINT32_MAX ? uint32_t(p.data.size()) : p.statedSize};
+      ULONG written = 0;
+      packets->Write(&header, sizeof(header), &written);
+      if (!p.data.empty()) packets->Write(p.data.data(), ULONG(p.data.size()), &written);
+    }
+    return S_OK;
+  }
+
+ private:
+  ~FakeCaptionData() = default;
+  ULONG refs_ = 1;
+  std::map<int64_t, std::vector<Packet>> frames_;
+};
+
+// "HELLO" as a pop-on caption, control codes sent twice: frames 1 to 7.
+std::map<int64_t, std::vector<Packet>> Hello() {
+  const uint8_t pairs[][2] = {{0x94, 0x20}, {0x94, 0x20}, {0xc8, 0x45}, {0x4c, 0x4c},
+                              {0x4f, 0x80}, {0x94, 0x2f}, {0x94, 0x2f}};
+  std::map<int64_t, std::vector<Packet>> frames;
+  for (int i = 0; i < 7; ++i) {
+    frames[i + 1].push_back({kCaptionTagField1, {pairs[i][0], pairs[i][1]}});
+    frames[i + 1].push_back({kCaptionTagField2, {0x15, 0x2c}});       // field 2: no place in SCC
+    frames[i + 1].push_back({0x64383037 /* "708d" */, {1, 2, 3, 4, 5}});
+  }
+  return frames;
+}
+
+HRESULT Extract(std::map<int64_t, std::vector<Packet>> frames, int64_t count, std::string* scc, bool* captions) {
+  auto* data = new FakeCaptionData(std::move(frames));
+  const HRESULT hr = CaptionText_ExtractCaptions(data, count, 30000.0 / 1001.0, nullptr, nullptr, scc, captions);
+  data->Release();
+  return hr;
+}
+
+}  // namespace
+
+TEST(CaptionTextTest, FieldOnePairsOfEachFrameBecomeTheSccLine) {
+  std::string scc;
+  bool captions = false;
+  ASSERT_EQ(Extract(Hello(), 30, &scc, &captions), S_OK);
+  EXPECT_TRUE(captions);
+  EXPECT_EQ(scc, "Scenarist_SCC V1.0\r\n\r\n" + Line21_TimeCode(1, 30000.0 / 1001.0) +
+                     "\t9420 9420 c845 4c4c 4f80 942f 942f\r\n");
+  ASSERT_EQ(Extract({}, 30, &scc, &captions), S_FALSE);  // no frame carries any
+  EXPECT_FALSE(captions);
+}
+
+TEST(CaptionTextTest, DamagedPacketsAreRefused) {
+  const struct {
+    const char* what;
+    Packet packet;
+    HRESULT result;
+  } cases[] = {{"larger than a frame holds", {kCaptionTagField1, std::vector<uint8_t>(4002, 0x80)}, E_FAIL},
+               {"data cut short", {kCaptionTagField1, {0x94, 0x20}, 40}, E_FAIL},
+               {"an odd number of bytes", {kCaptionTagField1, {0x94, 0x20, 0x94}}, E_UNEXPECTED}};
+  for (const auto& c : cases) {
+    std::string scc = "left";
+    bool captions = true;
+    EXPECT_EQ(Extract({{3, {c.packet}}}, 10, &scc, &captions), c.result) << c.what;
+    EXPECT_FALSE(captions) << c.what;
+  }
+  // Random packets: an answer for each, never an overrun.
+  for (uint32_t seed : {3u, 7u, 11u, 19u, 23u, 42u, 77u, 101u}) {
+    std::mt19937 random(seed);
+    std::map<int64_t, std::vector<Packet>> frames;
+    for (int f = 0; f < 8; ++f) {
+      Packet p{random() % 2 ? kCaptionTagField1 : DWORD(random()), std::vector<uint8_t>(random() % 9)};
+      for (uint8_t& b : p.data) b = uint8_t(random());
+      if (random() % 3 == 0) p.statedSize = random() % 6000;
+      frames[f].push_back(p);
+    }
+    std::string scc;
+    bool captions = false;
+    const HRESULT hr = Extract(frames, 8, &scc, &captions);
+    EXPECT_TRUE(hr == S_OK || hr == S_FALSE || hr == E_FAIL || hr == E_UNEXPECTED) << "seed " << seed;
+  }
+}
+
+TEST(CaptionTextTest, ARecordWithACaptionTextStreamGetsItsCaptionsFromTheJob) {
+  HeldJobs jobs;
+  MediaServices_SetJobs(&jobs);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"tavro_captext_" + std::to_wstring(GetCurrentProcessId()) + L".mxf";
+  DeleteFileW((path + L".scc").c_str());
+  QZMEDIA* media = Media_Create(path.c_str());
+  ASSERT_NE(media, nullptr);
+  ASSERT_EQ(MediaList_GetGlobal()->AddRef(media, 1), S_OK);
+  MediaStream* text = media->AddStream(kMediaStreamText, 10000000);  // one second
+  ASSERT_NE(text, nullptr);
+  text->typedInterface = new FakeCaptionData(Hello());
+  MediaMarkerList markers;
+  media->ReadMediaMarkers(&markers, TRUE);
+  EXPECT_TRUE(markers.empty());
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  ASSERT_EQ(media->ReadMediaMarkers(&markers, TRUE), S_OK);
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].name, L"HELLO");
+  EXPECT_TRUE(jobs.jobs.empty());
+  MediaList_GetGlobal()->Release(media);
+  MediaList_GetGlobal()->Clear();
+  MediaServices_SetJobs(nullptr);
+  DeleteFileW((path + L".scc").c_str());
+}

@@ -1,0 +1,227 @@
+// The audio of a project used as media: its proxy is rendered through the
+// audio engine from the nested project's own tracks, is a stamped Wave64
+// file the reader plays from, and a stale or damaged proxy is rendered again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/audioproxy.h"
+#include "media/medialist.h"
+#include "media/readers/nestedproject.h"
+#include "media/tests/fileiomanager.h"
+#include "media/tests/wavfile.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "persistence/filestream.h"
+#include "persistence/projectfile.h"
+#include "render/nestedprojectsource.h"
+#include "shell/programservices.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr uint32_t kRate = 44100;  // the new project's rate: the mix is not resampled
+constexpr uint16_t kChannels = 2;
+constexpr uint32_t kNoiseSeed = 20261216;
+
+std::wstring TempPath(const std::wstring& name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + L"tavnestaudio" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
+}
+
+// The nested project: one audio track with one event playing all of a
+// second of quiet noise.
+class NestedAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = NestedProject_SetHost(NestedProject_RenderHost());
+    ProgramServices_InstallAudioServices();
+    std::mt19937 random(kNoiseSeed);
+    noise_.resize(size_t(kRate) * kChannels);
+    for (int16_t& s : noise_) s = static_cast<int16_t>(int(random() % 4001) - 2000);
+    wav_ = TempPath(L"noise.wav");
+    project_ = TempPath(L"nested.tav");
+    ASSERT_TRUE(test_wav::WriteBytes(wav_, test_wav::PcmBytesOf(kRate, kChannels, noise_)));
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, L"Noise", FALSE)));
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    ASSERT_EQ(p->mediaList.FindOrCreate(wav_.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, p, track, 0, kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = kSecond;
+    ASSERT_EQ(Event_AddTake(p, event, media, &pattern, TRUE, TRUE), S_OK);
+    Project_UpdateLength(p, TRUE, TRUE);
+    HANDLE file = CreateFileW(project_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+      IQzFileStream stream(file);
+      ASSERT_EQ(Project_WriteFile(file, &stream, p, kProjectSaveNormal, nullptr), S_OK);
+    }
+    CloseHandle(file);
+    Project_Destroy(p, TRUE, TRUE);
+    MediaList_GetGlobal()->Clear();
+  }
+  void TearDown() override {
+    ProgramServices_UninstallAudioServices();
+    NestedProject_SetHost(old_);
+    DeleteFileW(project_.c_str());
+    DeleteFileW(wav_.c_str());
+    DeleteFileW((project_ + L".qzap0").c_str());
+  }
+  // The nested audio stream of a new reader of the project file.
+  IQzReadAudioStream* OpenAudio(IQzReadFile** reader) {
+    EXPECT_EQ(NestedProject_CreateReader(project_.c_str(), reader, nullptr, nullptr, 1), S_OK);
+    if (!*reader) return nullptr;
+    int32_t index = -1;
+    EXPECT_EQ((*reader)->GetStreamIndex(0, QZSTREAM_AUDIO, &index), S_OK);
+    IQzReadStream* s = nullptr;
+    EXPECT_EQ((*reader)->OpenStream(&s, QZSTREAM_ANY, index, 0, nullptr), S_OK);
+    if (!s) return nullptr;
+    IQzReadAudioStream* audio = nullptr;
+    s->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&audio));
+    s->Release();
+    return audio;
+  }
+  test_media::FileIOManagerScope files_;
+  INestedProjectHost* old_ = nullptr;
+  std::vector<int16_t> noise_;
+  std::wstring wav_, project_;
+};
+
+// Reads blocks at the start, inside and at the end of the event: each sample
+// is the event's sample through the mix, that is times one gain (the centre
+// pan's), within one step of rounding.
+void ExpectTheNoise(IQzReadAudioStream* audio, const std::vector<int16_t>& noise) {
+  for (int64_t at : {int64_t(0), int64_t(12345), int64_t(kRate - 256)}) {
+    std::vector<int16_t> block(256 * kChannels, 0x7777);
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, block.data(), uint32_t(block.size() * 2));
+    int32_t read = 0;
+    ASSERT_EQ(audio->ReadSamples(at, token, 256, &read), S_OK) << at;
+    ASSERT_EQ(read, 256) << at;
+    double cross = 0, power = 0;
+    for (size_t i = 0; i < block.size(); ++i) {
+      cross += double(block[i]) * noise[size_t(at) * kChannels + i];
+      power += double(noise[size_t(at) * kChannels + i]) * noise[size_t(at) * kChannels + i];
+    }
+    const double gain = cross / power;
+    EXPECT_GT(gain, 0.5) << "at frame " << at;
+    EXPECT_LE(gain, 1.0) << "at frame " << at;
+    double worst = 0;
+    for (size_t i = 0; i < block.size(); ++i)
+      worst = std::max(worst, std::abs(block[i] - gain * noise[size_t(at) * kChannels + i]));
+    EXPECT_LE(worst, 1.5) << "at frame " << at << " (noise seed " << kNoiseSeed << ")";
+  }
+}
+
+}  // namespace
+
+TEST_F(NestedAudioTest, TheProxyIsRenderedFromTheNestedTracksAndPlayed) {
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  int64_t samples = 0;
+  audio->GetSampleCount(&samples);
+  EXPECT_GE(samples, int64_t(kRate));
+  ExpectTheNoise(audio, noise_);
+  // The proxy is stamped with the project file's time and the stream's format.
+  const std::wstring proxy = project_ + L".qzap0";
+  HANDLE file = CreateFileW(proxy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(project_.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(AudioProxy_Validate(file, kChannels, kRate, 16, data.ftLastWriteTime), S_OK);
+  CloseHandle(file);
+  audio->Release();
+  reader->Release();
+}
+
+// A proxy from another time of the project, a damaged one and a proxy cut
+// short are all rendered again before anything plays.
+TEST_F(NestedAudioTest, AStaleOrDamagedProxyIsRenderedAgainNeverPlayed) {
+  const std::wstring proxy = project_ + L".qzap0";
+  {
+    IQzReadFile* reader = nullptr;
+    IQzReadAudioStream* audio = OpenAudio(&reader);
+    ASSERT_NE(audio, nullptr);
+    ExpectTheNoise(audio, noise_);
+    audio->Release();
+    reader->Release();
+  }
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } spoiled[] = {{"silence stamped for another time", {}}, {"not a proxy", std::vector<uint8_t>(4000, 0x33)},
+                 {"cut short", {}}};
+  for (const auto& c : spoiled) {
+    std::vector<uint8_t> bytes = c.bytes;
+    if (std::string(c.what) == "cut short") {
+      HANDLE h = CreateFileW(proxy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      bytes.resize(300);
+      DWORD got = 0;
+      ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+      CloseHandle(h);
+    } else if (bytes.empty()) {
+      // A whole proxy of silence, stamped for an older project file.
+      ASSERT_TRUE(test_wav::WriteBytes(TempPath(L"silence.wav"), test_wav::PcmBytes(kRate, kChannels, kRate, 0)));
+      IQzFileIOMgrForApp* manager = nullptr;
+      ASSERT_EQ(QzFileIOMgr_GetInstance(&manager), S_OK);
+      IQzReadFile* silent = nullptr;
+      ASSERT_EQ(manager->OpenFile(TempPath(L"silence.wav").c_str(), &silent, 0), S_OK);
+      manager->Release();
+      IQzReadStream* s = nullptr;
+      ASSERT_EQ(silent->OpenStream(&s, QZSTREAM_AUDIO, 0, 0, nullptr), S_OK);
+      IQzReadAudioStream* a = nullptr;
+      s->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&a));
+      ASSERT_EQ(AudioProxy_Render(a, proxy.c_str(), 16, nullptr, nullptr), S_OK);
+      a->Release();
+      s->Release();
+      silent->Release();
+      DeleteFileW(TempPath(L"silence.wav").c_str());
+      const AudioProxyStamp old{kAudioProxyStampVersion, {1, 1}, kChannels, kRate, 16};
+      ASSERT_EQ(AudioProxy_WriteStamp(proxy.c_str(), old), S_OK);
+    }
+    if (!bytes.empty()) ASSERT_TRUE(test_wav::WriteBytes(proxy, bytes)) << c.what;
+    SCOPED_TRACE(c.what);
+    IQzReadFile* reader = nullptr;
+    IQzReadAudioStream* audio = OpenAudio(&reader);
+    ASSERT_NE(audio, nullptr);
+    ExpectTheNoise(audio, noise_);
+    audio->Release();
+    reader->Release();
+  }
+}
+
+// Without an audio engine no proxy can be made: reads fail (never silence
+// passed off as the project's audio), and no file is left behind.
+TEST_F(NestedAudioTest, WithoutAnEngineReadsFailAndLeaveNoFile) {
+  ProgramServices_UninstallAudioServices();
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  int16_t block[8];
+  _qzmemorytoken token{};
+  QzMemoryToken_Init(&token, block, sizeof(block));
+  int32_t read = 0;
+  EXPECT_TRUE(FAILED(audio->ReadSamples(0, token, 4, &read)));
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
+  audio->Release();
+  reader->Release();
+  ProgramServices_InstallAudioServices();
+}
