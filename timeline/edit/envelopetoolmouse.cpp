@@ -17,6 +17,8 @@
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/envelopecommands.h"
@@ -335,7 +337,15 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
+      // A click that drew no time selection also selects the event under it.
+      const bool click = message == WM_LBUTTONUP && ctx->dragMode == kDragModePendingClick;
+      const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+      const EventHitRecord hit = timeline ? timeline->hit : EventHitRecord{-1, nullptr, -1, nullptr};
       const LRESULT r = Timeline_ClickSelect(ctx, pane, message, keys, point);
+      if (click && hit.event) {
+        if ((keys & MK_CONTROL) && !(keys & MK_SHIFT)) TrackView_ToggleEventSelection(ctx, hit.trackIndex, hit.eventIndex);
+        else TrackView_SelectHitEvent(ctx, &hit, TrackView_XToTime(ctx, x));
+      }
       if (message == WM_LBUTTONUP) TrackView_SyncPointSelection(ctx);
       return r;
     }

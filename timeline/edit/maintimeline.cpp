@@ -15,6 +15,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
+#include "timeline/edit/keyframerows.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinerouting.h"
@@ -85,6 +86,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (timeline && timeline->eventPainter) timeline->eventPainter(ctx, pane, dc, clip);
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
+  KeyframeRows_Paint(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);

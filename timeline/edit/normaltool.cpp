@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "timeline/edit/keyframerows.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventcontextmenu.h"
@@ -434,6 +435,7 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
                                     LPARAM point) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline) return DefWindowProcW(ctx->window, message, keys, point);
+  if (KeyframeRows_OnMouse(ctx, message, keys, point)) return 0;
   const int x = GET_X_LPARAM(point);
   const int y = GET_Y_LPARAM(point);
   if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);

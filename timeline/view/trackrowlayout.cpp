@@ -149,6 +149,10 @@ int Track_PartAtYFor(uint32_t flags, int keyframeRows, int uiRowHeight, int font
 
 bool Track_IsLayersExpanded(const QZTRACK* track) { return track && LayersExpanded(track->flags); }
 bool Track_AreKeyframeRowsExpanded(const QZTRACK* track) { return track && KeyframesExpanded(track->flags); }
+int Track_KeyframeRowCount(QZTRACK* track) { return KeyframeRowCount(track); }
+int Track_KeyframeRowHeight(const QZTRACK* track) {
+  return track && KeyframesExpanded(track->flags) ? kUiRowHeightExpanded : kUiRowHeightCollapsed;
+}
 
 int64_t Paint_XToTime(int x, const TrackViewContext* ctx) {
   if (!ctx || ctx->width <= 0) return ctx ? ctx->visibleStart : 0;

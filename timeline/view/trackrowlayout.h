@@ -68,6 +68,9 @@ int Track_PartAtYFor(uint32_t trackFlags, int keyframeRows, int uiRowHeight, int
                      int rowHeight, int y, bool splitStrip);
 bool Track_IsLayersExpanded(const QZTRACK* track);
 bool Track_AreKeyframeRowsExpanded(const QZTRACK* track);
+// The track's keyframe rows shown in its lanes, and the height of one.
+int Track_KeyframeRowCount(QZTRACK* track);
+int Track_KeyframeRowHeight(const QZTRACK* track);
 
 int64_t Paint_XToTime(int x, const TrackViewContext* ctx);
 int32_t Paint_TimeToX(int64_t time, const TrackViewContext* ctx);

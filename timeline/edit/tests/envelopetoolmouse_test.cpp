@@ -15,6 +15,7 @@
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace strip_test_menu {
@@ -302,6 +303,37 @@ TEST_F(EnvelopeToolTest, LeavingTheToolClearsThePointSelection) {
   TrackView_SetEditTool(ctx, 0);
   EXPECT_EQ(List()->selectedCount, 0);
   EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), nullptr);
+}
+
+TEST_F(EnvelopeToolTest, AClickAwayFromTheEnvelopeSelectsTheEventUnderIt) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}}, {2, 2});
+  QZEVENT* first = AddEvent(0, 2 * kSecond, 4 * kSecond);
+  QZEVENT* second = AddEvent(1, 8 * kSecond, 4 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  const int lineY = YOf(e, 1.0f);
+  TrackRowLayout layout{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &layout));
+  const int y = lineY - 12 > layout.eventArea.top ? lineY - 12 : lineY + 12;
+  struct Case {
+    const char* name;
+    int x, y;
+    WPARAM keys;
+    bool firstSelected, secondSelected;
+  };
+  const Case cases[] = {
+      {"a click on an event selects only it", X(3 * kSecond), y, 0, true, false},
+      {"a click on another event moves the selection", X(9 * kSecond), RowY(1), 0, false, true},
+      {"ctrl adds the clicked event", X(3 * kSecond), y, MK_CONTROL, true, true},
+      {"ctrl again takes it out", X(3 * kSecond), y, MK_CONTROL, false, true},
+  };
+  for (const Case& c : cases) {
+    Click(c.x, c.y, c.keys);
+    EXPECT_EQ((first->flags & kEventSelected) != 0, c.firstSelected) << c.name;
+    EXPECT_EQ((second->flags & kEventSelected) != 0, c.secondSelected) << c.name;
+  }
+  EXPECT_EQ(UndoSteps(), 0);
+  EXPECT_EQ(Points(e).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+// The keyframe lanes of the main timeline's video tracks, used as a user uses
+// them: real mouse messages to the Tracks window select, move and add the
+// keyframes of a track effect; each edit is one undo step that gives the
+// project back byte for byte, and the lanes draw the effect's keyframes.
+#include <algorithm>
+#include <vector>
+
+#include "model/core/keyframerows.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videopluginkeyframes.h"
+#include "model/storage/subrecordstream.h"
+#include "timeline/edit/keyframearea.h"
+#include "timeline/edit/keyframerows.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+using namespace edit_test;
+
+// A track effect with one row of keyframes kept in time order.
+class LanePlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
+ public:
+  HRESULT AttachToOwner(void*, int) override { return S_OK; }
+  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* Clone() const override { return new LanePlugin(*this); }
+  bool IsHidden() const override { return false; }
+  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Glow", size); }
+  bool IsBypassed() const override { return false; }
+  HRESULT SetBypass(bool) override { return S_OK; }
+  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
+  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
+    if (index < 0 || index >= KeyframeCount(0)) return false;
+    *info = keys[static_cast<size_t>(index)];
+    return true;
+  }
+  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
+    if (index < 0 || index >= KeyframeCount(0)) return E_INVALIDARG;
+    keys[static_cast<size_t>(index)] = info;
+    return S_OK;
+  }
+  HRESULT InsertKeyframe(int, int64_t time, int* index) override {
+    auto at = std::find_if(keys.begin(), keys.end(), [&](const KeyframeInfo& k) { return k.time > time; });
+    *index = static_cast<int>(at - keys.begin());
+    keys.insert(at, KeyframeInfo{time, 0, 0, 0});
+    return S_OK;
+  }
+  HRESULT DeleteKeyframe(int, int index) override {
+    keys.erase(keys.begin() + index);
+    return S_OK;
+  }
+  HRESULT SwapKeyframes(int, int a, int b) override {
+    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+    return S_OK;
+  }
+  std::vector<int64_t> Times() const {
+    std::vector<int64_t> out;
+    for (const KeyframeInfo& k : keys) out.push_back(k.time);
+    return out;
+  }
+  std::vector<KeyframeInfo> keys;
+};
+
+HRESULT PersistLanePlugin(CVideoPluginInstance* instance, IStream* stream) {
+  const auto* plugin = dynamic_cast<LanePlugin*>(instance);
+  if (!plugin) return E_INVALIDARG;
+  const int32_t count = static_cast<int32_t>(plugin->keys.size());
+  HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
+  if (SUCCEEDED(hr) && count)
+    hr = stream->Write(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), nullptr);
+  return hr;
+}
+HRESULT LoadLanePlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** instance, wchar_t*) {
+  int32_t count = 0;
+  ULONG read = 0;
+  if (FAILED(stream->Read(&count, sizeof(count), &read)) || read != sizeof(count) || count < 0) return E_FAIL;
+  auto* plugin = new LanePlugin;
+  plugin->keys.resize(static_cast<size_t>(count));
+  if (count && (FAILED(stream->Read(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), &read)) ||
+                read != count * sizeof(KeyframeInfo))) {
+    delete plugin;
+    return E_FAIL;
+  }
+  chain->InsertAtEnd(plugin);
+  if (instance) *instance = plugin;
+  return S_OK;
+}
+const VideoPluginStreamOps kLanePluginOps = {PersistLanePlugin, LoadLanePlugin};
+
+// Names the first byte where two stored forms differ, not the whole forms.
+void ExpectSameBytes(const std::string& now, const std::string& before) {
+  if (now == before) return;
+  size_t at = 0;
+  while (at < now.size() && at < before.size() && now[at] == before[at]) ++at;
+  ADD_FAILURE() << "stored forms differ at byte " << at << " of " << before.size() << " (now " << now.size() << ")";
+}
+
+class KeyframeLaneTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    savedOps_ = VideoPluginStream_Install(&kLanePluginOps);
+    g_appPrefs.editing.enableSnapping = 0;
+    MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO});
+    AddEvent(0, 1 * kSecond, 6 * kSecond);
+    auto* plugin = new LanePlugin;
+    for (int64_t t : {2 * kSecond, 4 * kSecond, 7 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
+    plugin->keys[1].interpolation = 3;
+    Track(0)->video.fxChain->InsertAtEnd(plugin);
+    Track(0)->flags |= kTrackFlagKeyframesExpanded;
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+  void TearDown() override {
+    MainTimelineTest::TearDown();
+    VideoPluginStream_Install(savedOps_);
+  }
+  LanePlugin* Plugin() { return dynamic_cast<LanePlugin*>(Track(0)->video.fxChain->At(0)); }
+  int LaneY() {
+    RECT lane{};
+    EXPECT_TRUE(KeyframeRows_LaneRect(ctx, 0, &lane));
+    return static_cast<int>(lane.top) + Track_KeyframeRowHeight(Track(0)) / 2;
+  }
+  std::vector<bool> Selected() {
+    std::vector<bool> out;
+    for (const KeyframeInfo& k : Plugin()->keys) out.push_back((k.flags & QZKEYFRAME_F_SELECTED) != 0);
+    return out;
+  }
+
+ private:
+  const VideoPluginStreamOps* savedOps_ = nullptr;
+};
+
+TEST_F(KeyframeLaneTest, OnlyTracksWithKeyframeRowsShowLanes) {
+  RECT lane{};
+  ASSERT_TRUE(KeyframeRows_LaneRect(ctx, 0, &lane));
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  EXPECT_EQ(lane.bottom, row.row.bottom);  // the lanes lie under the events
+  EXPECT_GT(lane.top, row.row.top);
+  EXPECT_FALSE(KeyframeRows_LaneRect(ctx, 1, &lane));  // the audio track has none
+  Track(0)->flags |= kTrackFlagMinimized;
+  EXPECT_FALSE(KeyframeRows_LaneRect(ctx, 0, &lane));
+}
+
+TEST_F(KeyframeLaneTest, AClickSelectsTheKeyframeAndADragMovesItAsOneStep) {
+  const std::string before = Stored();
+  Click(X(4 * kSecond), LaneY());
+  EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(EventOf(0, 0)->flags & QZEVENT_F_SELECTED, 0u);  // the event under the lane is not taken
+  const int steps = UndoSteps();
+  const std::string selected = Stored();
+  const int x0 = X(4 * kSecond), x1 = X(5 * kSecond);
+  Drag(x0, LaneY(), x1, LaneY());
+  const int64_t delta = TrackView_XToTime(ctx, x1) - TrackView_XToTime(ctx, x0);
+  EXPECT_EQ(Plugin()->Times(), (std::vector<int64_t>{2 * kSecond, 4 * kSecond + delta, 7 * kSecond}));
+  EXPECT_EQ(EventOf(0, 0)->start, 1 * kSecond);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  Pump();
+  ASSERT_NE(Plugin(), nullptr);
+  EXPECT_EQ(Plugin()->Times(), (std::vector<int64_t>{2 * kSecond, 4 * kSecond, 7 * kSecond}));
+  ExpectSameBytes(Stored(), selected);
+  (void)before;
+}
+
+TEST_F(KeyframeLaneTest, DraggingPastAnotherKeyframeKeepsTheRowInOrder) {
+  const int x0 = X(2 * kSecond);
+  Drag(x0, LaneY(), X(5 * kSecond), LaneY());
+  const std::vector<int64_t> times = Plugin()->Times();
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_EQ(times[0], 4 * kSecond);
+  EXPECT_EQ(Plugin()->keys[0].interpolation, 3);  // the passed keyframe keeps its data
+}
+
+TEST_F(KeyframeLaneTest, EscapePutsADraggedKeyframeBackAndLeavesNoStep) {
+  const int steps = UndoSteps();
+  const int x0 = X(4 * kSecond);
+  Mouse(WM_MOUSEMOVE, x0, LaneY());
+  Mouse(WM_LBUTTONDOWN, x0, LaneY(), MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, X(6 * kSecond), LaneY(), MK_LBUTTON);
+  Pump();
+  ASSERT_NE(Plugin()->Times()[1], 4 * kSecond);
+  Key(VK_ESCAPE);
+  Mouse(WM_LBUTTONUP, X(6 * kSecond), LaneY());
+  Pump();
+  EXPECT_EQ(Plugin()->Times(), (std::vector<int64_t>{2 * kSecond, 4 * kSecond, 7 * kSecond}));
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(KeyframeLaneTest, ADoubleClickOnAnEmptySpotAddsAKeyframeAsOneStep) {
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x = X(5 * kSecond + kSecond / 2);
+  Mouse(WM_MOUSEMOVE, x, LaneY());
+  Mouse(WM_LBUTTONDBLCLK, x, LaneY(), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x, LaneY());
+  Pump();
+  ASSERT_EQ(Plugin()->keys.size(), 4u);
+  EXPECT_EQ(Plugin()->Times()[2], TrackView_XToTime(ctx, x));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  Pump();
+  EXPECT_EQ(Plugin()->keys.size(), 3u);
+  ExpectSameBytes(Stored(), before);
+}
+
+TEST_F(KeyframeLaneTest, TheLanesDrawTheEffectsKeyframes) {
+  Click(X(4 * kSecond), LaneY());
+  HDC screen = GetDC(window);
+  HDC dc = CreateCompatibleDC(screen);
+  RECT client;
+  GetClientRect(window, &client);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  TrackView_Paint(ctx, dc, &client, 0);
+  EXPECT_EQ(GetPixel(dc, X(2 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
+  EXPECT_EQ(GetPixel(dc, X(4 * kSecond), LaneY()), RGB(255, 255, 255));  // selected
+  EXPECT_EQ(GetPixel(dc, X(7 * kSecond), LaneY() - 2), Keyframe_InterpolationColour(0));
+  SelectObject(dc, old);
+  if (const char* path = getenv("TAVRO_KEYFRAME_LANE_SHOT")) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> pixels(static_cast<size_t>(client.right) * client.bottom);
+    GetDIBits(dc, bitmap, 0, client.bottom, pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    if (FILE* f = fopen(path, "wb")) {
+      BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+      file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+      fwrite(&file, sizeof(file), 1, f);
+      fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
+      fwrite(pixels.data(), 4, pixels.size(), f);
+      fclose(f);
+    }
+  }
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(window, screen);
+}
+
+}  // namespace
