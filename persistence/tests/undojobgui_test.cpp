@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
@@ -12,7 +13,13 @@
 #include "media/mediarecord.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
+#include "audio/hostmixerengine.h"
+#include "kernel/qzmixer.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/enginesync.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buses.h"
 #include "model/services/hostmixer.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
@@ -61,17 +68,18 @@ struct FakeHostMixer final : IModelHostMixer {
   HRESULT EndMixdownRouting(QZPROJECT*, int32_t, BOOL) override { return E_NOTIMPL; }
 };
 
-// A transport that records until it is stopped (or never, when stubborn).
+// A transport that records or previews until it is stopped.
 struct FakeTransport final : IModelTransport {
   bool recording = true;
+  bool previewing = false;
   int64_t GetPosition(int) override { return 0; }
   BOOL IsPlaying() override { return recording; }
-  BOOL IsPlayingAny() override { return recording; }
+  BOOL IsPlayingAny() override { return recording || previewing; }
   BOOL IsRecording() override { return recording; }
-  BOOL IsAnyActive() override { return recording; }
+  BOOL IsAnyActive() override { return recording || previewing; }
   BOOL IsFollowingExternalSync() override { return FALSE; }
-  BOOL IsPreviewPlaying() override { return FALSE; }
-  void StopPreview() override {}
+  BOOL IsPreviewPlaying() override { return previewing; }
+  void StopPreview() override { previewing = false; }
   HRESULT Suspend() override { return S_FALSE; }
   HRESULT ResumeHeld() override { return S_FALSE; }
 };
@@ -90,15 +98,10 @@ struct FakeWindows final : IUndoJobWindows {
   void InvalidateTimeline() override { ++invalidates; }
   HRESULT StopTransport() override {
     ++stops;
-    if (stopWorks) transport->recording = false;
-    return transport->recording ? S_FALSE : S_OK;
+    if (stopWorks) transport->recording = transport->previewing = false;
+    return transport->IsAnyActive() ? S_FALSE : S_OK;
   }
 };
-
-int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++*static_cast<int*>(context);
-  return IDOK;
-}
 
 // Media-added notices the frame received, by media id.
 std::vector<LPARAM> g_mediaNotices;
@@ -113,7 +116,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class UndoHoldTest : public UndoTest, public ::testing::WithParamInterface<bool> {
+class UndoHoldFixture : public UndoTest {
  protected:
   void SetUp() override {
     UndoTest::SetUp();
@@ -141,10 +144,14 @@ class UndoHoldTest : public UndoTest, public ::testing::WithParamInterface<bool>
     savedGui = Media_SetGuiThread(GetCurrentThreadId());
     savedCurrent = App_CurrentProject;
     App_CurrentProject = project;
-    QzErrorHandler_SetBoxHook(&CountBox, &boxes);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    if (project) project->mixerStateWord = 0;
+    if (engine) {
+      Project_ReleaseChannelLists(project, 0, TRUE);
+      HostMixer_Shutdown();
+      engine->Release();
+    }
     App_CurrentProject = savedCurrent;
     Media_SetGuiThread(savedGui);
     Media_SetMainFrame(savedFrame);
@@ -156,17 +163,31 @@ class UndoHoldTest : public UndoTest, public ::testing::WithParamInterface<bool>
       JobManager_SetFrameWindow(nullptr);
     }
     ModelServices_SetJobs(savedJobs);
-    DestroyWindow(frame);
+    if (frame) DestroyWindow(frame);
     UnregisterClassW(kFrameClass, GetModuleHandleW(nullptr));
+    g_mediaNotices.clear();
     UndoTest::TearDown();
+    if (engine) ProgramServices_UninstallAudioServices();
   }
-  bool ThroughTheJobManager() const { return GetParam(); }
+  // A mixer engine for the project's buses, as an opened project has; the
+  // hold cases install their own host mixer over it.
+  void StartMixerEngine() {
+    ProgramServices_InstallAudioServices();
+    if (!project->audioProps) ASSERT_EQ(Project_CreateAudioProperties(project), S_OK);
+    ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 3), S_OK);
+    ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
+    ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFullReset), S_OK);
+  }
+  virtual bool ThroughTheJobManager() const = 0;
 
-  HRESULT Undo() {
-    const HRESULT hr = Undo_OnCommand(project, kCmdEditUndo, 1);
+ public:
+  HRESULT Run(UINT command) {
+    const HRESULT hr = Undo_OnCommand(project, command, 1);
     if (ThroughTheJobManager()) JobManager_WaitIdle(FALSE);
     return hr;
   }
+  HRESULT Undo() { return Run(kCmdEditUndo); }
+  HRESULT Redo() { return Run(kCmdEditRedo); }
   // The media-added notices the frame received since the last call.
   std::vector<LPARAM> MediaNotices() {
     MSG msg;
@@ -184,9 +205,39 @@ class UndoHoldTest : public UndoTest, public ::testing::WithParamInterface<bool>
     UndoMarkModified(project);
     ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
   }
+  // A media record of the project, outside the history.
+  QZMEDIA* AddMedia() {
+    const std::wstring path = folder_.Path() + L"\\hold.wav";
+    EXPECT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(8000, 1, 800, 40)));
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+    if (media) EXPECT_EQ(project->mediaList.AddRef(media), S_OK);
+    UndoBuffer_ClearHistory(project);
+    return media;
+  }
+  // One step that comments the media and adds a track.
+  void CommentMediaStep(QZMEDIA* media, const wchar_t* comment) {
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"media comment"), S_OK);
+    ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
+    ASSERT_EQ(media->SetComment(comment), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    ASSERT_EQ(UndoRecordTrack(project, track, kUndoKindTrackAdded, 0), S_OK);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  }
+  // The stored form with the buses' count and the media's comment.
+  std::string Form(QZMEDIA* media) {
+    std::string bytes = Stored();
+    const int32_t buses = project->audioProps ? project->audioProps->busCount : -1;
+    bytes.append(reinterpret_cast<const char*>(&buses), sizeof(buses));
+    if (media && media->comment) bytes.append(reinterpret_cast<const char*>(media->comment), wcslen(media->comment) * 2);
+    return bytes;
+  }
 
+  using UndoTest::project;
+  QzMixerEngine* engine = nullptr;
   HWND frame = nullptr;
-  int boxes = 0;
   FakeHostMixer mixer;
   FakeTransport transport;
   FakeWindows windows;
@@ -199,21 +250,18 @@ class UndoHoldTest : public UndoTest, public ::testing::WithParamInterface<bool>
   QZPROJECT* savedCurrent = nullptr;
 };
 
+class UndoHoldTest : public UndoHoldFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool ThroughTheJobManager() const override { return GetParam(); }
+};
+
 TEST_P(UndoHoldTest, AMediaStepWhileTheMixerRunsTakesTheGraphDownIsUndoneAndTellsTheFrame) {
   transport.recording = false;
   ModelServices_SetHostMixer(&mixer);
-  const std::wstring path = folder_.Path() + L"\\hold.wav";
-  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(8000, 1, 800, 40)));
-  QZMEDIA* media = nullptr;
-  ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
-  ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
-  UndoBuffer_ClearHistory(project);
+  QZMEDIA* media = AddMedia();
+  ASSERT_NE(media, nullptr);
   MediaNotices();
-  ASSERT_EQ(UndoBegin(project, kFreeTextOp, L"media comment"), S_OK);
-  ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
-  ASSERT_EQ(media->SetComment(L"take two"), S_OK);
-  UndoMarkModified(project);
-  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  CommentMediaStep(media, L"take two");
 
   ASSERT_TRUE(SUCCEEDED(Undo()));
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 0) << "the held step was undone";
@@ -223,6 +271,7 @@ TEST_P(UndoHoldTest, AMediaStepWhileTheMixerRunsTakesTheGraphDownIsUndoneAndTell
   EXPECT_EQ(MediaNotices(), (std::vector<LPARAM>{0})) << "the frame hears of every media at once";
   EXPECT_EQ(windows.begins, 1);
   EXPECT_EQ(windows.ends, 1);
+  EXPECT_EQ(errorBoxes, 0);
 }
 
 TEST_P(UndoHoldTest, ARecordingStepWhileRecordingStopsTheTransportFirst) {
@@ -238,25 +287,151 @@ TEST_P(UndoHoldTest, ARecordingStepWhileRecordingStopsTheTransportFirst) {
       << "the track count changed: the remembered focus is clamped to the tracks left";
   EXPECT_GE(windows.syncs, 1);
   EXPECT_GE(windows.invalidates, 1);
+  EXPECT_EQ(errorBoxes, 0);
 }
 
-TEST_P(UndoHoldTest, ATransportThatDoesNotStopKeepsTheStepAndTheHistory) {
+TEST_P(UndoHoldTest, ATransportThatDoesNotStopKeepsTheProjectAndTheStepForLater) {
   ModelServices_SetTransport(&transport);
   windows.stopWorks = false;
   AddTrackStep(kFreeTextOp);
+  const std::string beforeRecording = Form(nullptr);
   AddTrackStep(kRecordingOp);
+  const std::string recorded = Form(nullptr);
 
   EXPECT_EQ(Undo(), ThroughTheJobManager() ? S_OK : QZ_E_UNDOSTILLHELD);
   EXPECT_EQ(windows.stops, kUndoMaxHoldRounds);
-  EXPECT_EQ(Project_GetTrackCount(project), 2);
+  EXPECT_EQ(Form(nullptr), recorded) << "the project is as it was";
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 2) << "nothing undone, nothing lost";
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 0);
   EXPECT_EQ(windows.begins, windows.ends);
-  EXPECT_EQ(boxes, ThroughTheJobManager() ? 1 : 0) << "the job's end tells the user; here the caller does";
+  EXPECT_EQ(errorBoxes, ThroughTheJobManager() ? 1 : 0) << "the job's end tells the user; here the caller does";
+  EXPECT_EQ(QzErrorHandler_GetLastError(), S_OK) << "nothing left pending for the next job";
+
+  windows.stopWorks = true;
+  ASSERT_TRUE(SUCCEEDED(Undo())) << "once the transport stops, the step undoes";
+  EXPECT_EQ(Form(nullptr), beforeRecording);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 1);
+  EXPECT_EQ(errorBoxes, ThroughTheJobManager() ? 1 : 0) << "no second box";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobOrHere, UndoHoldTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "ThroughTheJobManager" : "HereAndNow";
+                         });
+
+// Every kind of hold, met by both the undo and the redo of one step.
+struct HoldCase {
+  const char* name;
+  void (*arm)(UndoHoldFixture*);    // sets the hold up again before each run
+  int edit;                         // which step: kEditRecording, kEditMedia or kEditBus
+  int stopsPerRun;                  // transport stops each run makes
+  std::vector<BOOL> livePerRun;     // the mixer graph's changes each run makes
+};
+
+constexpr int kEditRecording = 0, kEditMedia = 1, kEditBus = 2;
+constexpr uint32_t kPendingBusChanges = 0x1;
+
+class UndoHoldKindTest : public UndoHoldFixture, public ::testing::WithParamInterface<std::tuple<bool, HoldCase>> {
+ protected:
+  bool ThroughTheJobManager() const override { return std::get<0>(GetParam()); }
+};
+
+const HoldCase kHoldCases[] = {
+    {"RecordingWhileRecording",
+     [](UndoHoldFixture* t) {
+       auto* self = t;
+       self->transport.recording = true;
+       ModelServices_SetTransport(&self->transport);
+     },
+     kEditRecording, 1, {}},
+    {"MediaWhileTheMixerRuns",
+     [](UndoHoldFixture* t) {
+       auto* self = t;
+       self->transport.recording = false;
+       self->mixer.running = true;
+       ModelServices_SetTransport(&self->transport);
+       ModelServices_SetHostMixer(&self->mixer);
+     },
+     kEditMedia, 0, {FALSE, TRUE}},
+    {"MediaWhileAPreviewPlays",
+     [](UndoHoldFixture* t) {
+       auto* self = t;
+       self->transport.recording = false;
+       self->transport.previewing = true;
+       self->mixer.running = true;
+       ModelServices_SetTransport(&self->transport);
+       ModelServices_SetHostMixer(&self->mixer);
+     },
+     // The preview stops; the mixer itself still runs, so its graph goes down too.
+     kEditMedia, 1, {FALSE, TRUE}},
+    {"PendingMixerChanges",
+     [](UndoHoldFixture* t) {
+       auto* self = t;
+       self->mixer.running = false;
+       ModelServices_SetHostMixer(&self->mixer);
+       self->project->mixerStateWord = kPendingBusChanges;
+     },
+     kEditBus, 0, {}},
+    {"PendingMixerChangesWhileTheMixerRuns",
+     [](UndoHoldFixture* t) {
+       auto* self = t;
+       self->mixer.running = true;
+       ModelServices_SetHostMixer(&self->mixer);
+       self->project->mixerStateWord = kPendingBusChanges;
+     },
+     kEditBus, 0, {FALSE, TRUE}},
+};
+
+TEST_P(UndoHoldKindTest, TheHoldIsResolvedAndUndoAndRedoRestoreTheProjectByteForByte) {
+  const HoldCase& c = std::get<1>(GetParam());
+  transport.recording = false;
+  QZMEDIA* media = nullptr;
+  if (c.edit == kEditMedia) {
+    media = AddMedia();
+    ASSERT_NE(media, nullptr);
+  }
+  if (c.edit == kEditBus) ASSERT_NO_FATAL_FAILURE(StartMixerEngine());
+  UndoBuffer_ClearHistory(project);
+  const std::string before = Form(media);
+  switch (c.edit) {
+    case kEditRecording: AddTrackStep(kRecordingOp); break;
+    case kEditMedia: CommentMediaStep(media, L"take two"); break;
+    case kEditBus: ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, TRUE), S_OK); break;
+  }
+  ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), 1);
+  const std::string after = Form(media);
+  ASSERT_NE(before, after);
+
+  std::vector<BOOL> live;
+  const struct {
+    const char* name;
+    HRESULT (UndoHoldFixture::*run)();
+    const std::string* expected;
+  } runs[] = {{"undo", &UndoHoldFixture::Undo, &before}, {"redo", &UndoHoldFixture::Redo, &after}};
+  int round = 0;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    ++round;
+    c.arm(this);
+    ASSERT_EQ((this->*r.run)(), S_OK);
+    EXPECT_EQ(Form(media), *r.expected);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), round == 1 ? 0 : 1);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditRedo), round == 1 ? 1 : 0);
+    EXPECT_EQ(windows.stops, c.stopsPerRun * round);
+    live.insert(live.end(), c.livePerRun.begin(), c.livePerRun.end());
+    EXPECT_EQ(mixer.liveCalls, live);
+    EXPECT_EQ(project->mixerStateWord, 0u) << "pending changes are applied, none is left";
+    EXPECT_EQ(windows.begins, round);
+    EXPECT_EQ(windows.ends, round);
+  }
+  EXPECT_EQ(errorBoxes, 0);
+  EXPECT_EQ(QzErrorHandler_GetLastError(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(JobOrHere, UndoHoldKindTest, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kHoldCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, HoldCase>>& info) {
+                           return std::string(std::get<1>(info.param).name) +
+                                  (std::get<0>(info.param) ? "_ThroughTheJobManager" : "_HereAndNow");
                          });
 
 }  // namespace
