@@ -1,6 +1,7 @@
 // The GUI side of Undo and Redo: holds met by a step (a running recording, a
-// running mixer) are resolved and the step is done, a hold that stays gives
-// a failure that keeps the history, and the job's end tells the windows and
+// running mixer or preview, pending mixer changes) are resolved and the step
+// is done to the same stored form, a hold that stays gives a failure that
+// keeps the project and its history, and the job's end tells the windows and
 // the frame what came back.
 #include <gtest/gtest.h>
 
@@ -339,45 +340,40 @@ class UndoHoldKindTest : public UndoHoldFixture, public ::testing::WithParamInte
 const HoldCase kHoldCases[] = {
     {"RecordingWhileRecording",
      [](UndoHoldFixture* t) {
-       auto* self = t;
-       self->transport.recording = true;
-       ModelServices_SetTransport(&self->transport);
+       t->transport.recording = true;
+       ModelServices_SetTransport(&t->transport);
      },
      kEditRecording, 1, {}},
     {"MediaWhileTheMixerRuns",
      [](UndoHoldFixture* t) {
-       auto* self = t;
-       self->transport.recording = false;
-       self->mixer.running = true;
-       ModelServices_SetTransport(&self->transport);
-       ModelServices_SetHostMixer(&self->mixer);
+       t->transport.recording = false;
+       t->mixer.running = true;
+       ModelServices_SetTransport(&t->transport);
+       ModelServices_SetHostMixer(&t->mixer);
      },
      kEditMedia, 0, {FALSE, TRUE}},
     {"MediaWhileAPreviewPlays",
      [](UndoHoldFixture* t) {
-       auto* self = t;
-       self->transport.recording = false;
-       self->transport.previewing = true;
-       self->mixer.running = true;
-       ModelServices_SetTransport(&self->transport);
-       ModelServices_SetHostMixer(&self->mixer);
+       t->transport.recording = false;
+       t->transport.previewing = true;
+       t->mixer.running = true;
+       ModelServices_SetTransport(&t->transport);
+       ModelServices_SetHostMixer(&t->mixer);
      },
      // The preview stops; the mixer itself still runs, so its graph goes down too.
      kEditMedia, 1, {FALSE, TRUE}},
     {"PendingMixerChanges",
      [](UndoHoldFixture* t) {
-       auto* self = t;
-       self->mixer.running = false;
-       ModelServices_SetHostMixer(&self->mixer);
-       self->project->mixerStateWord = kPendingBusChanges;
+       t->mixer.running = false;
+       ModelServices_SetHostMixer(&t->mixer);
+       t->project->mixerStateWord = kPendingBusChanges;
      },
      kEditBus, 0, {}},
     {"PendingMixerChangesWhileTheMixerRuns",
      [](UndoHoldFixture* t) {
-       auto* self = t;
-       self->mixer.running = true;
-       ModelServices_SetHostMixer(&self->mixer);
-       self->project->mixerStateWord = kPendingBusChanges;
+       t->mixer.running = true;
+       ModelServices_SetHostMixer(&t->mixer);
+       t->project->mixerStateWord = kPendingBusChanges;
      },
      kEditBus, 0, {FALSE, TRUE}},
 };
