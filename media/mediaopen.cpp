@@ -289,6 +289,11 @@ void Media_NotifyAdded(QZMEDIA* media, WPARAM messageWord) {
   PostMessageW(g_mainFrame, WM_QZ_MEDIAADDED, messageWord, static_cast<LPARAM>(media->id));
 }
 
+void Media_NotifyAllAdded(WPARAM messageWord) {
+  if (!g_mainFrame || !g_guiThread || GetCurrentThreadId() != g_guiThread) return;
+  PostMessageW(g_mainFrame, WM_QZ_MEDIAADDED, messageWord, 0);
+}
+
 HRESULT Media_CheckFileTime(QZMEDIA* media) {
   if (!media) return E_POINTER;
   if (IsMetaMediaPath(media->path)) {

@@ -59,6 +59,9 @@ HRESULT Media_Reopen(QZMEDIA* media, BOOL force);
 HRESULT Media_ReleaseReaders(QZMEDIA* media, BOOL sideReaders);
 // Tells the main frame of a record newly added on the GUI thread.
 void Media_NotifyAdded(QZMEDIA* media, WPARAM messageWord);
+// The same for every record of the open project at once (media id 0), as
+// after an undo that brought media back.
+void Media_NotifyAllAdded(WPARAM messageWord);
 // Sets the thread that counts as the GUI thread (0: none); returns the old one.
 DWORD Media_SetGuiThread(DWORD threadId);
 // Sets the main frame window that hears of added media (null: none); returns the old one.

@@ -380,7 +380,10 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
   }
   QZPROJECT* project = store->project;
   if ((stepMask & kMaskPendingMixer) && project->mixerStateWord) {
-    source->flags |= mixerRunning ? kUndoHoldMixerRunning : kUndoHoldPendingMixer;
+    // With the graph already down for this job the running mixer no longer
+    // reads the buses: the pending changes are applied, the graph stays down.
+    const bool graphDown = (source->flags & kUndoHoldGraphDown) != 0;
+    source->flags |= mixerRunning && !graphDown ? kUndoHoldMixerRunning : kUndoHoldPendingMixer;
     return QZ_S_UNDOHELD;
   }
   const UndoStepHeader step = source->header;

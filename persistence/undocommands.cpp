@@ -3,30 +3,20 @@
 #include <new>
 #include <string>
 
-#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzprintf.h"
-#include "model/core/compositing.h"
 #include "model/core/project.h"
-#include "model/core/projectlength.h"
-#include "model/mixer/channellist.h"
 #include "model/core/projectlock.h"
-#include "model/mixer/graphrestore.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
+#include "persistence/undojobgui.h"
 #include "persistence/undoresults.h"
 
 namespace {
 
 constexpr int kHistoryTextMax = 128;
-constexpr int kRefreshMask = 2;
-constexpr uint32_t kRefreshAfterUndo = 0x8001;
-constexpr uint32_t kMaskTrackOrder = 0x8000;
-constexpr uint32_t kMaskTrackContent = 0x6;
-constexpr uint32_t kMaskTrackFlags = 0x4;
-constexpr uint32_t kMaskTrackGraph = 0x800;
-constexpr uint32_t kMaskMixerChanges = 0x650;
 
 constexpr wchar_t kTextUndo[] = L"Undo %s";
 constexpr wchar_t kTextRedo[] = L"Redo %s";
@@ -47,22 +37,6 @@ UndoStepFile* SourceOf(UndoStore* store, UINT command) {
   return nullptr;
 }
 
-// What the end of an Undo or Redo brings the rest of the project up to.
-void RefreshAfter(QZPROJECT* project, uint32_t mask) {
-  // Track graphs a record left pending; event graphs are rebuilt by the
-  // event records themselves, track by track.
-  if (mask & kMaskTrackGraph) Project_RestoreGraphsAfterUndo(project);
-  if (mask & kMaskTrackOrder) Project_UpdateCompositingHierarchy(project);
-  if (mask & kMaskTrackContent) {
-    Project_RenumberTracks(project);
-    Project_SetChanged(project, QZCHANGE_LENGTH | QZCHANGE_VIDEO_FORMAT);
-  }
-  if (mask & kMaskTrackFlags) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS | QZCHANGE_NAMES);
-  // Bus records wait with the project's pending bus records until here.
-  if ((mask & kMaskMixerChanges) && project->audioProps) Project_ApplyLoadedMixerState(project);
-  RefreshFlags_Or(kRefreshMask, kRefreshAfterUndo);
-}
-
 void Copy(const std::wstring& text, wchar_t* buffer, int32_t size) {
   wcsncpy(buffer, text.c_str(), static_cast<size_t>(size - 1));
   buffer[size - 1] = 0;
@@ -80,6 +54,8 @@ struct UndoRun {
   int32_t count;
   int32_t done;
   uint32_t mask;
+  BOOL held;  // the job's transfers stopped at a hold
+  UndoJobGuiState gui;
 };
 
 HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run) {
@@ -88,11 +64,13 @@ HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run
   UndoStepFile* source = SourceOf(store, command);
   if (!source || command == kCmdEditUndoAll || count < 0) return E_INVALIDARG;
   if (project->undoBuffer->depth > 0) return E_FAIL;  // not inside an edit
-  *run = UndoRun{project, source, source == &store->undo ? &store->redo : &store->undo, count, 0, 0};
+  *run = UndoRun{project, source, source == &store->undo ? &store->redo : &store->undo, count, 0, 0, FALSE, {}};
+  UndoJobGui_Begin(project, &run->gui);
   return S_OK;
 }
 
 // The transfers; on the job's worker the project is the worker's meanwhile.
+// QZ_S_UNDOHELD when a step waits for the GUI side to resolve a hold.
 HRESULT TransferSteps(UndoRun* run) {
   UndoStore* store = UndoBuffer_Store(run->project);
   const DWORD owner = Project_SetOwnerThread(run->project, GetCurrentThreadId());
@@ -101,26 +79,59 @@ HRESULT TransferSteps(UndoRun* run) {
   for (; run->done < run->count && run->source->stepCount > 0; ++run->done) {
     uint32_t stepMask = 0;
     hr = UndoBuffer_TransferTopStep(store, run->source, run->destination, &stepMask);
+    if (hr == QZ_S_UNDOHELD) break;  // the step stays; its mask comes when it is done
     run->mask |= stepMask;
     if (hr != S_OK) break;
   }
   store->recordingAtJobStart = FALSE;
   Project_SetOwnerThread(run->project, owner);
-  return hr;
+  return hr == S_FALSE ? S_OK : hr;
 }
 
 // On the GUI thread: brings the project up to what the steps touched.
-HRESULT FinishRun(const UndoRun& run, HRESULT hr) {
-  RefreshAfter(run.project, run.mask);
-  if (FAILED(hr) && hr != QZ_E_CANCELLED) UndoBuffer_ClearHistory(run.project);
-  return hr;
+HRESULT FinishRun(UndoRun* run, HRESULT hr) {
+  return UndoJobGui_Finish(run->project, run->source, run->mask, hr, &run->gui);
 }
 
-HRESULT UndoJobWork(void* context) { return TransferSteps(static_cast<UndoRun*>(context)); }
+// Here and now: the transfers, each hold resolved in turn, then the refresh.
+HRESULT RunHere(UndoRun* run) {
+  HRESULT hr = TransferSteps(run);
+  while (hr == QZ_S_UNDOHELD) {
+    hr = UndoJobGui_ResolveHold(run->project, run->source, &run->gui);
+    if (hr == S_OK) hr = TransferSteps(run);
+  }
+  return FinishRun(run, hr);
+}
+
+// A hold ends the worker's part with success, so that the job manager shows
+// no box for it; the GUI side then resolves it and queues the rest.
+HRESULT UndoJobWork(void* context) {
+  auto* run = static_cast<UndoRun*>(context);
+  const HRESULT hr = TransferSteps(run);
+  run->held = hr == QZ_S_UNDOHELD;
+  return run->held ? S_OK : hr;
+}
 
 void UndoJobDone(void* context, HRESULT result) {
   auto* run = static_cast<UndoRun*>(context);
-  FinishRun(*run, result);
+  if (run->held && SUCCEEDED(result)) {
+    run->held = FALSE;
+    result = UndoJobGui_ResolveHold(run->project, run->source, &run->gui);
+    if (result == S_OK) {
+      const HRESULT queued = JobManager_QueueModal(&UndoJobWork, &UndoJobDone, run);
+      if (queued == S_OK) return;  // the job owns the run again
+      if (queued == S_FALSE) {     // no job service any more: the rest runs here
+        result = RunHere(run);
+        if (FAILED(result) && result != QZ_E_CANCELLED) QzErrorHandler_SetLastError(result);
+        delete run;
+        return;
+      }
+      result = queued;
+    }
+    // The job itself succeeded: its box shows the GUI side's failure.
+    if (FAILED(result) && result != QZ_E_CANCELLED) QzErrorHandler_SetLastError(result);
+  }
+  FinishRun(run, result);
   delete run;
 }
 
@@ -133,7 +144,7 @@ HRESULT QueueRun(QZPROJECT* project, UINT command, int32_t count) {
   if (SUCCEEDED(hr)) {
     hr = JobManager_QueueModal(&UndoJobWork, &UndoJobDone, run);
     if (hr == S_OK) return S_OK;  // the job owns the run now
-    hr = FinishRun(*run, TransferSteps(run));
+    hr = RunHere(run);
   }
   delete run;
   return hr;
@@ -146,7 +157,7 @@ HRESULT Undo_RunSteps(QZPROJECT* project, UINT command, int32_t count, int32_t* 
   UndoRun run{};
   HRESULT hr = PrepareRun(project, command, count, &run);
   if (FAILED(hr)) return hr;
-  hr = FinishRun(run, TransferSteps(&run));
+  hr = RunHere(&run);
   if (done) *done = run.done;
   return hr;
 }

@@ -247,6 +247,7 @@ HRESULT CompletionResult(Job* job, bool callProcedure, bool* fromPending) {
     if (FAILED(pending)) {
       result = pending;
       *fromPending = true;
+      QzErrorHandler_SetLastError(S_OK);  // shown once, with this job
     }
   }
   return result;

@@ -35,6 +35,7 @@
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
 #include "shell/modalloop.h"
+#include "shell/undojobwindows.h"
 #include "timeline/rulers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
@@ -150,12 +151,14 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetMediaBins(MediaBins_ModelService());
+  UndoJobWindows_Set(UndoJob_Windows());
   TrackView_SetInPlaceEditor(TimelineInPlaceEdit);
   PlayRate_SetTransportSetter(TransportClient_SetRate);
 }
 
 void ProgramServices_UninstallTimelineServices() {
   TrackView_SetInPlaceEditor(nullptr);
+  UndoJobWindows_Set(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_SetTransportSetter(nullptr);
   ModelServices_SetMediaBins(nullptr);

@@ -10,6 +10,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
+#include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"
@@ -52,6 +53,8 @@ class UndoTest : public ::testing::Test {
   UndoTest() : folder_(L"tavro-undo-") {}
   void SetUp() override {
     ProgramServices_InstallTimelineServices();
+    // No undo test may leave a modal box open: boxes are counted instead.
+    QzErrorHandler_SetBoxHook(&CountBox, &errorBoxes);
     saved_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
     UndoFiles_SetFolder(folder_.Path().c_str());
@@ -63,7 +66,15 @@ class UndoTest : public ::testing::Test {
     Project_Destroy(project, TRUE, TRUE);
     UndoFiles_SetFolder(nullptr);
     g_appPrefs = saved_;
+    // A failure the test left pending would show with the next test's job.
+    QzErrorHandler_SetLastError(S_OK);
+    QzErrorHandler_DetailsInit();
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
     ProgramServices_UninstallTimelineServices();
+  }
+  static int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++*static_cast<int*>(context);
+    return IDOK;
   }
 
   UndoStore* Store() { return UndoBuffer_Store(project); }
@@ -93,6 +104,7 @@ class UndoTest : public ::testing::Test {
   QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
 
   QZPROJECT* project = nullptr;
+  int errorBoxes = 0;  // error boxes the test raised
   ScratchFolder folder_;
 
  private:

@@ -2,13 +2,13 @@
 // redone byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "framework/memorystream.h"
 #include "kernel/qzresult.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
+#include "media/tests/wavfile.h"
 #include "model/core/event.h"
 #include "model/services/jobs.h"
 #include "model/services/undorecordkinds.h"
@@ -124,31 +124,6 @@ TEST_F(UndoJobTest, AnUndoQueuedBehindARunningJobRunsAfterItToTheSameStoredForm)
   CloseHandle(release);
 }
 
-// A one-tenth second 8 kHz 16-bit mono WAV file of a rising ramp.
-void WriteWav(const std::wstring& path) {
-  constexpr uint32_t kRate = 8000, kFrames = 800;
-  constexpr uint16_t kBits = 16, kChannels = 1;
-  const uint32_t dataBytes = kFrames * kBits / 8;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  auto u32 = [file](uint32_t v) { fwrite(&v, 4, 1, file); };
-  auto u16 = [file](uint16_t v) { fwrite(&v, 2, 1, file); };
-  fwrite("RIFF", 1, 4, file);
-  u32(36 + dataBytes);
-  fwrite("WAVEfmt ", 1, 8, file);
-  u32(16);
-  u16(1);
-  u16(kChannels);
-  u32(kRate);
-  u32(kRate * kBits / 8);
-  u16(kBits / 8);
-  u16(kBits);
-  fwrite("data", 1, 4, file);
-  u32(dataBytes);
-  for (uint32_t i = 0; i < kFrames; ++i) u16(static_cast<uint16_t>(i * 40));
-  fclose(file);
-}
-
 std::string MediaForm(QZMEDIA* media) {
   IQzMemoryBufferStream* stream = nullptr;
   EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
@@ -165,7 +140,7 @@ using UndoMediaTest = UndoTest;
 
 TEST_F(UndoMediaTest, AMediaRecordUndoesAndRedoesByteForByte) {
   const std::wstring path = folder_.Path() + L"\\ramp.wav";
-  WriteWav(path);
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(8000, 1, 800, 40)));
   QZMEDIA* media = nullptr;
   ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
   ASSERT_EQ(project->mediaList.AddRef(media), S_OK);

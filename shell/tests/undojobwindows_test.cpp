@@ -1,0 +1,97 @@
+// Undo and Redo from the main toolbar of a real frame tell the main timeline
+// what came back: the focus track stays on a track that exists when the
+// steps removed the one it was on, and no error box is raised.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/services/timelineview.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "persistence/undojobgui.h"
+#include "shell/jobmanager.h"
+#include "shell/tests/framefixture.h"
+#include "shell/undojobwindows.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackviewselection.h"
+#include "ui/maintoolbar.h"
+
+namespace {
+
+constexpr UINT kUndo = 32159, kRedo = 32160;
+constexpr int kFreeTextStep = 1111;
+constexpr int kTrackAdded = 11;
+
+class UndoJobWindowsTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    savedWindows = UndoJobWindows_Get();
+    UndoJobWindows_Set(UndoJob_Windows());
+  }
+  void TearDown() override {
+    UndoJobWindows_Set(savedWindows);
+    FrameTest::TearDown();
+  }
+  QZPROJECT* Project() { return App_CurrentProject; }
+  TrackViewContext* Timeline() { return static_cast<TrackViewContext*>(TrackView_Current); }
+  void AddTrackStep() {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(UndoBegin(Project(), kFreeTextStep, L"add track")));
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, Project(), QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    UndoRecordTrack(Project(), track, kTrackAdded, 0);
+    UndoMarkModified(Project());
+    ASSERT_TRUE(SUCCEEDED(UndoEnd(Project(), FALSE)));
+  }
+  // A click in the middle of the command's button, left of its drop-down arrow.
+  void ClickButton(UINT command) {
+    CQzMainToolbarPane* pane = MainToolbar_Get();
+    HWND toolbar = pane ? pane->Toolbar() : nullptr;
+    ASSERT_NE(toolbar, nullptr);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) << command;
+    const LPARAM at = MAKELPARAM(r.left + (r.right - r.left) / 3, (r.top + r.bottom) / 2);
+    SendMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(toolbar, WM_LBUTTONUP, 0, at);
+    JobManager_WaitIdle(FALSE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+
+  IUndoJobWindows* savedWindows = nullptr;
+};
+
+TEST_F(UndoJobWindowsTest, TheFocusTrackFollowsTheTracksAnUndoOrRedoLeaves) {
+  ASSERT_NE(Timeline(), nullptr) << "the frame has no main timeline";
+  for (int i = 0; i < 3; ++i) AddTrackStep();
+  UndoBuffer_ClearHistory(Project());
+  AddTrackStep();
+  ASSERT_EQ(Project_GetTrackCount(Project()), 4);
+
+  struct Case {
+    const char* name;
+    int focusBefore;
+    UINT command;
+    int tracksAfter;
+    int focusAfter;
+  } const kCases[] = {
+      {"undo removes the focus track: the focus goes to the new last", 3, kUndo, 3, 2},
+      {"redo adds a track after the focus: the focus stays", 2, kRedo, 4, 2},
+      {"undo removes a track after the focus: the focus stays", 1, kUndo, 3, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetFocusTrack(Timeline(), c.focusBefore, kFocusKeepSelected);
+    ASSERT_EQ(TrackView_GetFocusTrack(Timeline()), c.focusBefore);
+    ClickButton(c.command);
+    EXPECT_EQ(Project_GetTrackCount(Project()), c.tracksAfter);
+    EXPECT_EQ(TrackView_GetFocusTrack(Timeline()), c.focusAfter);
+  }
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
+}
+
+}  // namespace
