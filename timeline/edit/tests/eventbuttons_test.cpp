@@ -35,9 +35,11 @@ int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
   return IDOK;
 }
 
-// The strip's pixels (0x00RRGGBB), written as a BMP into the folder named
-// in TAVRO_TIMELINE_SHOT with the given suffix when that is set.
-std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
+// The strip's pixels as the window shows them (0x00RRGGBB), written as a
+// BMP into the folder named in TAVRO_TIMELINE_SHOT with the given suffix
+// when that is set.
+std::vector<uint32_t> Capture(TrackViewContext* ctx, const wchar_t* suffix) {
+  HWND window = ctx->window;
   std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -176,12 +178,12 @@ TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) 
   v->activeTake->media->flags |= QZMEDIA_F_GENERATED;
   MainTimeline_InvalidateEvents(ctx);
   UpdateWindow(window);
-  const std::vector<uint32_t> shown = Capture(window, L"buttons");
+  const std::vector<uint32_t> shown = Capture(ctx, L"buttons");
   const POINT fx = Centre(v, 1, kPartFxButton), crop = Centre(v, 1, kPartPanCropButton);
   g_appPrefs.editing.showEventButtons = 0;
   MainTimeline_InvalidateEvents(ctx);
   UpdateWindow(window);
-  const std::vector<uint32_t> hidden = Capture(window, L"nobuttons");
+  const std::vector<uint32_t> hidden = Capture(ctx, L"nobuttons");
   g_appPrefs.editing.showEventButtons = 1;
   for (const POINT c : {Centre(a, 0, kPartFxButton), fx, crop, Centre(v, 1, kPartGeneratedMediaButton)})
     EXPECT_GT(Differing(shown, hidden, c, kEventButtonSize / 2), kEventButtonSize) << c.x << "," << c.y;
@@ -193,7 +195,7 @@ TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) 
   Mouse(WM_MOUSEMOVE, fx.x, fx.y);
   Mouse(WM_LBUTTONDOWN, fx.x, fx.y, MK_LBUTTON);
   UpdateWindow(window);
-  const std::vector<uint32_t> held = Capture(window, L"held");
+  const std::vector<uint32_t> held = Capture(ctx, L"held");
   EXPECT_GT(Differing(shown, held, fx, kEventButtonSize / 2), 0);
   EXPECT_EQ(Differing(shown, held, crop, kEventButtonSize / 2 - 2), 0);
   Mouse(WM_CANCELMODE, 0, 0);
