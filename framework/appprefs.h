@@ -167,6 +167,8 @@ struct AppPrefs {
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes
   int32_t defaultFxAutomationCurve = 1;      // "Default FX Parameter Automation Fade Type", metric 10669
+  // Keyframes shown in the main timeline: bit 0 the project's, bit 1 the tracks'.
+  uint32_t shownKeyframeMask = 0x3;          // metric 10562
 };
 
 // The program's preference block.

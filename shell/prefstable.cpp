@@ -111,6 +111,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.shownFxSendEnvelopes), PREF_HEX | PREF_F_ALWAYS, 10159, 0, 0},
     {nullptr, PREF_AT(editing.lastProjectFolder), PREF_TEXT, 11035, 0, 0},
     {nullptr, PREF_AT(editing.lastMediaFolder), PREF_TEXT, 10356, 0, 0},
+    {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562, 0, 0},
 };
 
 #undef PREF_AT

@@ -8,6 +8,7 @@
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "timeline/edit/eventbuttons.h"
 #include "timeline/rulers/snapoffset.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackrowlayout.h"
@@ -115,6 +116,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     timeline->hit.trackIndex = index;
     timeline->hit.track = track;
     part = EditsEvents(track) ? EventTest(ctx, timeline, track, x, t) : kPartTrackRow;
+    if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
+      if (const uint32_t button = EventButtons_HitTest(ctx, timeline->hit.event, index, x, y)) return button;
     if (part == kPartEventBody && EventSnapOffset_HitTest(ctx, timeline->hit.event, x, y)) part = kPartSnapOffset;
   }
   // Edges of the time selection override rows and bodies, unless all three

@@ -17,6 +17,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/rulers/envelopetoggles.h"
@@ -342,6 +343,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 }
 
 bool TrackView_CommandTablesRun(UINT id) {
+  if (TrackView_ViewCommandIsBuilt(id)) return true;
   switch (id) {
     case kCmdSelectGroup:
     case kCmdSelectGroupAlternative:
@@ -364,6 +366,7 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     *result = Unavailable(reason);
     return true;
   }
+  if (TrackView_RunViewCommand(ctx, id, result, repaintHits)) return true;
   QZEVENT* targetEvent = target ? target->event : nullptr;
   QZTRACK* targetTrack = target ? target->track : nullptr;
   if (id >= kCmdFadeCurveFirst && id <= kCmdFadeCurveLast) {

@@ -17,6 +17,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/undocommands.h"
+#include "timeline/edit/eventmapper.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
 #include "timeline/edit/snapping.h"
@@ -473,6 +474,21 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   QZEVENT** events = static_cast<QZEVENT**>(malloc(sizeof(QZEVENT*) * count));
   if (!events) return E_OUTOFMEMORY;
   for (int i = 0; i < count; ++i) events[i] = TrackView_SelectedEventAt(ctx, i);
+  // The drag mapper names the target rows, asked source track by source track.
+  std::stable_sort(events, events + count,
+                   [ctx](const QZEVENT* a, const QZEVENT* b) { return RowOf(ctx, a->track) < RowOf(ctx, b->track); });
+  QZEVENT* reference = events[0];
+  if (MainTimeline* timeline = MainTimeline_FromContext(ctx)) {
+    for (QZEVENT* candidate : {timeline->move.grabbed, timeline->press.hit.event})
+      if (candidate && std::find(events, events + count, candidate) != events + count) {
+        reference = candidate;
+        break;
+      }
+  }
+  QZDragEventMapper mapper;
+  const int referenceRow = RowOf(ctx, reference->track);
+  mapper.Init(project, RowOf(ctx, TrackView_SelectedEventAt(ctx, 0)->track));
+  mapper.Begin(trackCountBefore, referenceRow + trackSteps, reference->type, reference->start + offset, referenceRow);
   const int op = byType ? (count > 1 ? kUndoOpMoveEventsByType : kUndoOpMoveEventByType)
                         : (count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent);
   UndoBegin(project, op, nullptr);
@@ -497,7 +513,12 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
           targetRow = r;
         }
       } else {
-        targetRow = sourceRow + trackSteps;
+        EventMapDecision decision{1, sourceRow};
+        mapper.MapTrack(sourceRow, source->type, TrackView_TrackCount(ctx), e->start + offset, e == reference,
+                        &decision);
+        // A new track is appended; the mapper names the appended one for
+        // the source track's further events.
+        targetRow = decision.useExisting ? decision.index : std::max(decision.index, trackCountBefore);
       }
     }
     if (targetRow < 0) targetRow = sourceRow;
@@ -507,7 +528,9 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
       continue;
     }
     QZTRACK* target = nullptr;
-    if (targetRow >= trackCountBefore) {
+    if (targetRow >= trackCountBefore && targetRow < TrackView_TrackCount(ctx) && !byType) {
+      target = TrackView_TrackAt(ctx, targetRow);  // appended in this move
+    } else if (targetRow >= trackCountBefore) {
       for (int k = 0; k < madeCount; ++k)
         if (madeFor[k] == source && made[k]->type == source->type) target = made[k];
       if (!target) {

@@ -12,6 +12,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
@@ -87,6 +88,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
   KeyframeRows_Paint(ctx, dc, clip);
+  EventButtons_PaintAll(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);
@@ -164,6 +166,8 @@ MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project) {
   timeline->rangeRow = -1;
   timeline->rangeTime = -1;
   timeline->snapPointsStale = 1;
+  timeline->buttonRow = -1;
+  timeline->scrubPosition = INT32_MIN;
   timeline->eventPainter = &TrackView_PaintEventArea;
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   if (FAILED(TrackView_AllocContext(&timeline->ctx)) || !TrackView_RegisterClass(instance)) {

@@ -160,6 +160,17 @@ struct MainTimeline {
   RubberBandState rubberBand;
   // A split-trim's undo step is open (from the press to the release).
   int32_t splitTrimOpen;
+  // The event button held (its part, event and row), whether the pointer is
+  // inside it, and whether the command it started is running.
+  uint32_t buttonPart;
+  QZEVENT* buttonEvent;
+  int32_t buttonRow;
+  int32_t buttonInside;
+  int32_t buttonOpen;
+  // The cursor scrub: the x of the cursor line it started on and the last
+  // shuttle position it set (INT32_MIN before the first).
+  int32_t scrubOriginX;
+  int32_t scrubPosition;
 };
 
 // The main timeline while its window exists (else null).

@@ -12,7 +12,9 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/keyframerows.h"
+#include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventcontextmenu.h"
 #include "timeline/edit/eventmove.h"
@@ -133,6 +135,12 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
   if (press.ctrl && press.shift && press.alt && press.hit.event) {
     // Split-trim: split here now, trim the side the pointer moves to.
     ctx->dragMode = SplitTrim_Begin(ctx, timeline) ? kModeSplitTrim : kModeConsumed;
+    SetCapture(ctx->window);
+    return;
+  }
+  // Ctrl on the cursor line, away from events: scrub from the line.
+  if (press.ctrl && !press.shift && !press.alt && !press.hit.event && CursorScrub_OnLine(ctx, x)) {
+    CursorScrub_Begin(ctx, timeline, x, y);
     SetCapture(ctx->window);
     return;
   }
@@ -284,6 +292,9 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
       TrackView_ExtendDoubleClickSelection(ctx, x, FALSE);
       TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoHorizontal);
       return;
+    case kModeCursorScrub:
+      CursorScrub_Step(ctx, timeline, x);
+      return;
     case kModeRangeSelect:
       RangeTo(ctx, timeline, x, y);
       TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollFlags);
@@ -313,6 +324,19 @@ void OnMove(TrackViewContext* ctx, MainTimeline* timeline, TrackViewPane* pane, 
   }
 }
 
+// A click on an event body lands on the event's snap point when it is
+// within the snap tolerance, else on a media marker of its take near it.
+bool ClickOnEventTarget(TrackViewContext* ctx, const EventPressState& press, int64_t* time) {
+  const QZEVENT* event = press.hit.event;
+  if (!event || press.part != kPartEventBody) return false;
+  const int64_t snapPoint = event->start + event->snapOffset;
+  if (std::llabs(press.time - snapPoint) <= std::max<int64_t>(ctx->snapDistance, 0)) {
+    *time = snapPoint;
+    return true;
+  }
+  return TrackView_SnapToMediaMarkers(ctx, event, press.time, time);
+}
+
 // A press and release without a drag.
 void OnClick(TrackViewContext* ctx, MainTimeline* timeline) {
   const EventPressState& press = timeline->press;
@@ -320,7 +344,7 @@ void OnClick(TrackViewContext* ctx, MainTimeline* timeline) {
   int64_t time;
   if (event && press.part == kPartEventLeftEdge) time = event->start;
   else if (event && press.part == kPartEventRightEdge) time = event->start + event->length;
-  else time = TrackView_SnapTime(ctx, SnapState(), nullptr, press.time);
+  else if (!ClickOnEventTarget(ctx, press, &time)) time = TrackView_SnapTime(ctx, SnapState(), nullptr, press.time);
   if (press.ctrl && !press.shift && event) {
     TrackView_ToggleEventSelection(ctx, press.hit.trackIndex, press.hit.eventIndex);
     MainTimeline_InvalidateEvents(ctx);
@@ -376,6 +400,7 @@ void OnRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y) {
       }
       break;
   }
+  if (ctx->dragMode == kModeCursorScrub) CursorScrub_End(ctx, timeline);
   SplitTrim_End(ctx, timeline);
   Finish(ctx, timeline);
 }
@@ -385,6 +410,7 @@ void OnCancel(TrackViewContext* ctx, MainTimeline* timeline) {
   if (ctx->dragMode == kModeMove) TrackView_EndEventMove(ctx, TRUE);
   if (ctx->dragMode == kModeTimeSelect) TrackView_CancelDragSelect(ctx);
   if (TrackView_IsEdgeTrimMode(ctx->dragMode)) TrackView_EndEdgeTrim(ctx, TRUE);
+  if (ctx->dragMode == kModeCursorScrub) CursorScrub_End(ctx, timeline);
   SplitTrim_Cancel(ctx, timeline);
   Finish(ctx, timeline);
   if (ctx->window) UpdateWindow(ctx->window);
@@ -441,6 +467,8 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
   if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);
   if (EventSnapOffset_TakesMessage(ctx, message, ctx->hitCode & kPartMask, timeline->hit.event))
     return EventSnapOffset_OnMouse(ctx, timeline->hit.event, message, keys, x, y);
+  if (EventButtons_TakesMessage(ctx, message, ctx->hitCode & kPartMask))
+    return EventButtons_OnMouse(ctx, timeline, message, x, y);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -6,11 +6,14 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
+#include "media/mediamarkers.h"
+#include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
+#include "model/core/timemapping.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "timeline/edit/editsettings.h"
@@ -404,6 +407,16 @@ int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEV
 namespace {
 
 constexpr int32_t kDragModeRoll = 28;
+constexpr int32_t kDragModeTrimStart = 6;
+constexpr int32_t kDragModeTrimEnd = 7;
+constexpr int32_t kDragModeSlide = 27;
+
+// A start edge meets the media's markers in trims, slides and rolls, an end
+// edge in plain end trims.
+bool MediaMarkersForTrim(int dragMode, bool startEdge) {
+  if (startEdge) return dragMode == kDragModeTrimStart || dragMode == kDragModeSlide || dragMode == kDragModeRoll;
+  return dragMode == kDragModeTrimEnd;
+}
 
 // Rule 13: the loop points of the event's active take, one-sided towards
 // the trimmed side (direction -1 for a start, +1 for an end). The take's
@@ -412,8 +425,7 @@ constexpr int32_t kDragModeRoll = 28;
 // first loop's end.
 bool SnapTakeLoopPoints(Snapper& s, const QZEVENT* event, int direction, int64_t* t) {
   const QZTAKE* take = event->activeTake;
-  // A velocity envelope bends the media's time: its loop points are not on a grid.
-  if (!take || EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) return false;
+  if (!take) return false;
   const int64_t L = Take_MediaSpan(event, take);
   if (L <= 0) return false;
   int64_t S = event->start, O = take->offset;
@@ -421,13 +433,38 @@ bool SnapTakeLoopPoints(Snapper& s, const QZEVENT* event, int direction, int64_t
     S = s.timeline->trim->beginStart;
     O = s.timeline->trim->beginTakeOffset;
   }
-  const int64_t x = *t - S + O + L / 2;
-  int64_t n = x / L;
-  if (x % L != 0 && x < 0) --n;
-  if (!(event->flags & QZEVENT_F_LOOP)) n = std::clamp<int64_t>(n, 0, 1);
-  const int64_t target = n * L + S - O;
   const int64_t d = std::clamp(direction, -1, 1);
   const int64_t lo = *t - s.tol - d * s.tol, hi = *t + s.tol - d * s.tol;
+  const bool loops = (event->flags & QZEVENT_F_LOOP) != 0;
+  int64_t target = 0;
+  if (EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) {
+    // A velocity envelope bends the media's time: the loop point is where
+    // the loop count of the media position changes, found by halving the
+    // window.
+    auto loopOf = [&](int64_t u) {
+      double velocity = 1.0;
+      int point = -1;
+      const int64_t m = Event_VelocityIntegral(event, u - S, &velocity, &point) + O;
+      return m >= 0 ? m / L : -((-m + L - 1) / L);
+    };
+    int64_t a = lo, b = hi;
+    const int64_t first = loopOf(a), last = loopOf(b);
+    if (first == last) return false;
+    while (b - a > 1) {
+      const int64_t mid = a + (b - a) / 2;
+      if (loopOf(mid) != first) b = mid;
+      else a = mid;
+    }
+    const int64_t n = std::max(loopOf(b), first);
+    if (!loops && (n < 0 || n > 1)) return false;
+    target = b;
+  } else {
+    const int64_t x = *t - S + O + L / 2;
+    int64_t n = x / L;
+    if (x % L != 0 && x < 0) --n;
+    if (!loops) n = std::clamp<int64_t>(n, 0, 1);
+    target = n * L + S - O;
+  }
   if (target < lo || target > hi) return false;
   *t = target;
   TrackRowLayout layout{};
@@ -435,6 +472,55 @@ bool SnapTakeLoopPoints(Snapper& s, const QZEVENT* event, int direction, int64_t
     s.Hit(kSnapTakeLoopPoint, target, layout.row.top, layout.row.top + (layout.row.bottom - layout.row.top) / 3);
   else
     s.HitWhole(kSnapTakeLoopPoint, target);
+  return true;
+}
+
+// Rule 14 without a velocity envelope: the media position of timeline time
+// t, wrapped into the stream on a looping event, else kept inside it.
+int64_t MediaPositionAt(const QZEVENT* event, int64_t streamLength, int64_t t) {
+  const double rate = event->rate > 0.0 ? event->rate : 1.0;
+  int64_t p = static_cast<int64_t>(std::floor(static_cast<double>(t - event->start + event->activeTake->offset) * rate));
+  if (event->flags & QZEVENT_F_LOOP) {
+    p %= streamLength;
+    if (p < 0) p += streamLength;
+  }
+  return std::clamp<int64_t>(p, 0, streamLength - 1);
+}
+
+// Rule 12: the marker table entry of the event's media whose position lies
+// inside the mapped window and nearest the mapped time; then the timeline
+// time at which the media reaches it, by halving the window.
+bool SnapMediaMarkers(Snapper& s, const QZEVENT* event, int64_t* t) {
+  if (!event || !g_appPrefs.editing.snapToMarkers || !g_timelineEditSettings.showMediaMarkers) return false;
+  const QZTAKE* take = event->activeTake;
+  QZMEDIA* media = take ? take->media : nullptr;
+  // A velocity envelope bends the media's time; its markers are not targets here.
+  if (!media || EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) return false;
+  const MediaStream* stream = Take_GetStream(take);
+  const int64_t streamLength = stream && stream->length > 0 ? stream->length : 0;
+  if (streamLength <= 0) return false;
+  const MediaMarkerTable* table = media->GetMarkerTable();
+  if (!table || table->empty()) return false;
+  const int64_t lo = *t - s.tol, hi = *t + s.tol;
+  const int64_t mlo = MediaPositionAt(event, streamLength, lo), mhi = MediaPositionAt(event, streamLength, hi);
+  const int64_t mt = MediaPositionAt(event, streamLength, *t);
+  const MediaMarkerTableEntry* best = nullptr;
+  for (const MediaMarkerTableEntry& m : *table) {
+    if (m.position < std::min(mlo, mhi) || m.position > std::max(mlo, mhi)) continue;
+    if (!best || std::llabs(m.position - mt) < std::llabs(best->position - mt)) best = &m;
+  }
+  if (!best) return false;
+  // The half of the window in which the media position passes the marker.
+  int64_t a = lo, b = hi;
+  while (b - a > 1) {
+    const int64_t mid = a + (b - a) / 2;
+    const int64_t pa = MediaPositionAt(event, streamLength, a), pm = MediaPositionAt(event, streamLength, mid);
+    if (best->position >= std::min(pa, pm) && best->position <= std::max(pa, pm)) b = mid;
+    else a = mid;
+  }
+  const int64_t target = MediaPositionAt(event, streamLength, a) >= best->position ? a : b;
+  *t = TrackView_QuantizeToFrame(s.ctx, target);
+  s.HitRow(best->kind == kMarkerTableMarker ? kSnapMediaMarker : kSnapMediaRegion, *t, RowOf(s.ctx, event->track));
   return true;
 }
 
@@ -464,11 +550,21 @@ int64_t SnapTrimEdge(void* context, int snapState, int takeSnap, const QZEVENT* 
       (takeSnap && snapState == 1 && SnapTakeLoopPoints(s, event, direction, &t)) ||
       (!(startEdge && roll) && SnapTrackEvents(s, row, firstMask, event, &t)) ||
       SnapTrackEvents(s, row, secondMask, event, &t) ||
+      (MediaMarkersForTrim(ctx->dragMode, startEdge) && SnapMediaMarkers(s, event, &t)) ||
       SnapAllEvents(s, row, startEdge && roll ? kEdgeStart : kEdgesBoth, event, &t) || SnapGrid(s, &t);
   return Finish(s, t, quantize);
 }
 
 }  // namespace
+
+bool TrackView_SnapToMediaMarkers(TrackViewContext* ctx, const QZEVENT* event, int64_t time, int64_t* out) {
+  Snapper s = Begin(ctx);
+  int64_t t = time;
+  const bool hit = SnapMediaMarkers(s, event, &t);
+  UpdateIndicator(ctx);
+  if (hit && out) *out = t;
+  return hit;
+}
 
 int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time) {
   return SnapTrimEdge(ctx, snapState, takeSnap, event, time, true);

@@ -31,6 +31,8 @@ enum : int32_t {
   kSnapEventEndLessFade = 12,
   kSnapEventStart = 13,
   kSnapEventStartPlusFade = 14,
+  kSnapMediaMarker = 16,
+  kSnapMediaRegion = 17,
   kSnapTakeLoopPoint = 18,
 };
 
@@ -73,6 +75,10 @@ int64_t TrackView_SnapEventDrag(TrackViewContext* ctx, int snapState, const QZEV
 // are targets too (with the snapping switch off as well, unless Shift is held).
 int64_t TrackView_SnapTrimStart(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
 int64_t TrackView_SnapTrimEnd(void* ctx, int snapState, int takeSnap, const QZEVENT* event, int64_t time);
+// A media marker or region edge of the event's active take near `time`
+// (with snap to markers and media markers shown): true with the timeline
+// time of the marker in *out, frame-quantized when quantizing is on.
+bool TrackView_SnapToMediaMarkers(TrackViewContext* ctx, const QZEVENT* event, int64_t time, int64_t* out);
 // A dragged range whose start and end both may snap; returns the start.
 int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length);
 // The next snap point or loop edge strictly after (direction >= 0) or before the time.

@@ -42,9 +42,11 @@ bool SplitTrim_Begin(TrackViewContext* ctx, MainTimeline* timeline) {
   if (FAILED(UndoBegin(project, kUndoOpSplitTrim, nullptr))) return false;
   timeline->splitTrimOpen = 1;
   TrackView_SelectHitEvent(ctx, &press.hit, press.time);
-  // The Shift of the gesture is no snapping override: the split snaps as a
-  // plain click would.
-  const int64_t at = TrackView_SnapTimeWithCursor(ctx, kNormalSnapState, press.time, press.hit.track);
+  // The Shift of the gesture is no snapping override: the split snaps to a
+  // media marker of the event, else as a plain click would.
+  int64_t at = 0;
+  if (!TrackView_SnapToMediaMarkers(ctx, press.hit.event, press.time, &at))
+    at = TrackView_SnapTimeWithCursor(ctx, kNormalSnapState, press.time, press.hit.track);
   // A split at 0 would mean "at the selection" to the split command.
   if (at > 0) TrackView_Split(ctx, at);
   TrackView_ClearSnapIndicator(ctx);

@@ -69,7 +69,10 @@ void TrackView_EdgeTrimTick(TrackViewContext* ctx, int x, int noSnap) {
   const int64_t delta = TrackView_XToTime(ctx, cx) - timeline->press.time;
   EdgeTrimRecord* record = timeline->trim;
   record->snapTolerance = ctx->snapDistance;
-  const int64_t applied = EdgeTrim_Step(ctx->project, record, record->mode, delta, noSnap ? 0 : 1, 0);
+  // A trimmed edge of an event with a take also snaps to the take's loop
+  // points (the ends of its media), with the snapping switch off too.
+  const int takeSnap = record->event && record->event->activeTake ? 1 : 0;
+  const int64_t applied = EdgeTrim_Step(ctx->project, record, record->mode, delta, noSnap ? 0 : 1, takeSnap);
   if (record->limited) TrackView_ClearSnapIndicator(ctx);
   if (applied != timeline->move.appliedDelta) {
     timeline->move.appliedDelta = applied;

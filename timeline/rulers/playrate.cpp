@@ -379,6 +379,19 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
   }
 }
 
+void PlayRate_ShuttleToPosition(TrackViewContext* ctx, int32_t position) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || (state->flags & kListRateInactive)) return;
+  if (!TrackView_IsPlaying(ctx) && ctx->project && !(g_rateFlags & kRateStartedPlayback)) {
+    g_rateFlags |= kRateStartedPlayback;
+    TrackView_HostPlay(ctx, 0);
+  }
+  state->rate = Rate_FromSliderPosition(std::clamp(position, -kShuttleRange, kShuttleRange), g_mapping);
+  SetTransport(state->rate);
+  Repaint(ctx, state->rateText);
+  Repaint(ctx, state->shuttle);
+}
+
 void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;

@@ -50,6 +50,10 @@ uint32_t PlayRate_PartAt(const TrackListState* state, int x, int y);
 void PlayRate_BeginDrag(TrackViewContext* ctx, uint32_t part, int x);
 void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x);
 void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part);
+// Pulls the shuttle to a slider position (-kShuttleRange..kShuttleRange) as
+// a drag of it does (the event area's cursor scrub); PlayRate_EndDrag on the
+// shuttle part lets it go.
+void PlayRate_ShuttleToPosition(TrackViewContext* ctx, int32_t position);
 // The mouse wheel over the shuttle slider pulls it a step per notch (playing
 // when nothing played); leaving the slider lets it go as a release does.
 void PlayRate_Wheel(TrackViewContext* ctx, int delta);

@@ -223,3 +223,52 @@ TEST_F(PasteMappingTest, PasteThroughTheTracksPanePlacesEachSourceTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace edit_test;
+
+// A drag of events from two rows across rows: the drag mapper places them.
+class MoveMappingTest : public MainTimelineTest {};
+
+TEST_F(MoveMappingTest, EventsDraggedPastTheLastTrackCrushOntoItOrGetANewTrack) {
+  const struct {
+    const char* name;
+    int32_t crushToBottom;
+    int tracksAfter;
+    int qRow;  // where the event of the second row lands
+  } cases[] = {
+      {"crushed to the last track", 1, 3, 2},
+      {"a new track below", 0, 4, 3},
+  };
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO});
+  QZEVENT* p = AddEvent(0, 1 * kSecond, kSecond);
+  QZEVENT* q = AddEvent(1, 3 * kSecond, kSecond);
+  const EventMapperSettings saved = g_eventMapperSettings;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_eventMapperSettings.crushToBottom = k.crushToBottom;
+    Click(X(p->start + kSecond / 2), RowY(0));
+    {
+      ScopedModifiers held(false, true);
+      Click(X(q->start + kSecond / 2), RowY(1), MK_CONTROL);
+    }
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Drag(X(p->start + kSecond / 2), RowY(0), X(p->start + kSecond / 2), RowY(2));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    ASSERT_EQ(project->tracks->count, k.tracksAfter);
+    EXPECT_EQ(p->track, Track(2));
+    EXPECT_EQ(q->track, Track(k.qRow));
+    EXPECT_EQ(q->start, 3 * kSecond);
+    Undo();
+    EXPECT_EQ(project->tracks->count, 3);
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    p = EventOf(0, 0);
+    q = EventOf(1, 0);
+  }
+  g_eventMapperSettings = saved;
+}
+
+}  // namespace

@@ -1,13 +1,19 @@
 // Snapping on the main timeline: a table of targets (markers, regions, event
 // edges, grid, loop edges, the edit cursor) each probed exactly at the
 // tolerance and one unit beyond it, at three zoom levels; the Shift
-// inversion; and frame quantizing at the common video rates against frame
+// inversion; the take's media markers under clicks, trims and split-trims;
+// and frame quantizing at the common video rates against frame
 // boundaries computed in exact integer arithmetic.
 #include <cmath>
 
 #include "media/medialist.h"
+#include "media/mediamarkers.h"
+#include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/markers.h"
 #include "model/core/take.h"
+#include "model/core/timemapping.h"
+#include "model/edit/eventsettings.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
@@ -212,6 +218,7 @@ TEST_F(SnappingTest, TrimsSnapToTheTakesLoopPointsOnTheTrimmedSideWhenAsked) {
     int enableSnapping, snapState, takeSnap;
     bool loops;
     int64_t time, expected;
+    bool velocity = false;  // a velocity envelope of constant speed 1 over the event
   } cases[] = {
       {"end, just past the loop point", true, 1, 1, 1, false, first + tol / 2, first},
       {"end, up to twice the tolerance past it", true, 1, 1, 1, false, first + 2 * tol, first},
@@ -223,16 +230,156 @@ TEST_F(SnappingTest, TrimsSnapToTheTakesLoopPointsOnTheTrimmedSideWhenAsked) {
       {"Shift over snapping on", true, 1, 0, 1, false, first + tol / 2, first + tol / 2},
       {"a later loop of a looping event", true, 1, 1, 1, true, second + tol / 2, second},
       {"no later loop without looping", true, 1, 1, 1, false, second + tol / 2, second + tol / 2},
+      {"velocity envelope, no later loop without looping", true, 1, 1, 1, false, second + tol / 2,
+       second + tol / 2, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     g_appPrefs.editing.enableSnapping = k.enableSnapping;
     e->flags = k.loops ? (e->flags | QZEVENT_F_LOOP) : (e->flags & ~QZEVENT_F_LOOP);
+    if (k.velocity) Event_AddEnvelope(project, e, kEnvVelocity);
+    else Event_RemoveEnvelope(project, e, kEnvVelocity);
     const int64_t got = k.end ? TrackView_SnapTrimEnd(ctx, k.snapState, k.takeSnap, e, k.time)
                               : TrackView_SnapTrimStart(ctx, k.snapState, k.takeSnap, e, k.time);
     EXPECT_EQ(got, k.expected);
     EXPECT_EQ(TrackView_SnapKind(ctx), got == k.expected && got != k.time ? kSnapTakeLoopPoint : kSnapNone);
   }
+  // A velocity envelope bends the media time: over a longer event the loop
+  // point is where the media position enters the next loop.
+  Event_RemoveEnvelope(project, e, kEnvVelocity);
+  e->flags &= ~QZEVENT_F_LOOP;
+  e->length = 4 * kSecond;
+  ASSERT_EQ(Event_AddEnvelope(project, e, kEnvVelocity), S_OK);
+  g_appPrefs.editing.enableSnapping = 1;
+  const int64_t span = Take_MediaSpan(e, e->activeTake);
+  auto loopOf = [&](int64_t u) {
+    double velocity = 1.0;
+    int point = -1;
+    return (Event_VelocityIntegral(e, u - e->start, &velocity, &point) + e->activeTake->offset) / span;
+  };
+  int64_t crossing = e->start;
+  while (loopOf(crossing) == 0) crossing += PixelTime(1);
+  for (const int64_t t : {crossing + tol / 2, crossing + tol}) {
+    SCOPED_TRACE(t);
+    const int64_t got = TrackView_SnapTrimEnd(ctx, 1, 1, e, t);
+    EXPECT_NE(got, t);
+    EXPECT_EQ(loopOf(got - 1), 0);
+    EXPECT_EQ(loopOf(got), 1);
+    EXPECT_EQ(TrackView_SnapKind(ctx), kSnapTakeLoopPoint);
+  }
+}
+
+// Media markers of the event's take: captions of a side file are markers
+// of the media as the reader would give cue points.
+class MediaMarkerSnapTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_VIDEO});
+    g_appPrefs.editing.snapToAllEvents = 0;
+    g_appPrefs.editing.snapToGrid = 0;
+    g_appPrefs.editing.snapToMarkers = 1;
+    g_timelineEditSettings.showMediaMarkers = 1;
+    const std::wstring path = folder_ + L"\\clip.avi";
+    const char captions[] =
+        "Scenarist_SCC V1.0\r\n\r\n"
+        "00:00:01:00\t9420 9420 94ae 94ae 9452 9452 c8e5 ecec efa1 942f 942f\r\n\r\n"
+        "00:00:03:00\t942c 942c\r\n";
+    HANDLE file = CreateFileW((path + L".scc").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, captions, sizeof(captions) - 1, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+    media->flags &= ~QZMEDIA_F_OFFLINE;
+    media->AddStream(kMediaStreamVideo, 20 * kSecond)->frameRate = 29.97;
+    // [1 s, 5 s) playing the medium from 0.5 s in.
+    e = AddEvent(0, kSecond, 4 * kSecond);
+    QZTAKE pattern{};
+    pattern.offset = kSecond / 2;
+    pattern.length = e->length;
+    ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+    const MediaMarkerTable* table = media->GetMarkerTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->empty());
+    markerTime = e->start + (*table)[0].position - pattern.offset;
+    markerKind = (*table)[0].kind == kMarkerTableMarker ? kSnapMediaMarker : kSnapMediaRegion;
+    ASSERT_GT(markerTime, e->start + kSecond / 10);
+  }
+  void TearDown() override {
+    DeleteFileW((folder_ + L"\\clip.avi.scc").c_str());
+    MainTimelineTest::TearDown();
+  }
+
+ public:  // the case table's lambdas reach them
+  QZPROJECT* Project() { return project; }
+  QZMEDIA* media = nullptr;
+  QZEVENT* e = nullptr;
+  int64_t markerTime = 0;
+  int32_t markerKind = 0;
+};
+
+TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
+  const int64_t tol = ctx->snapDistance;
+  ASSERT_GT(tol, PixelTime(3));
+  const struct {
+    const char* name;
+    void (*arrange)(MediaMarkerSnapTest*);
+    int64_t from;  // offset of the probe from the marker
+    bool snaps;
+  } cases[] = {
+      {"inside the tolerance", [](MediaMarkerSnapTest*) {}, PixelTime(3), true},
+      {"before it, inside", [](MediaMarkerSnapTest*) {}, -PixelTime(3), true},
+      {"beyond the tolerance", [](MediaMarkerSnapTest*) {}, 3 * tol, false},
+      {"media markers hidden", [](MediaMarkerSnapTest*) { g_timelineEditSettings.showMediaMarkers = 0; },
+       PixelTime(3), false},
+      {"snap to markers off", [](MediaMarkerSnapTest*) { g_appPrefs.editing.snapToMarkers = 0; }, PixelTime(3),
+       false},
+      {"a velocity envelope bends the media time",
+       [](MediaMarkerSnapTest* t) { Event_AddEnvelope(t->Project(), t->e, kEnvVelocity); }, PixelTime(3), false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.arrange(this);
+    // A click on the body moves the cursor to the marker.
+    const int x = X(markerTime + k.from);
+    const int64_t pressed = TrackView_XToTime(ctx, x);
+    Click(x, RowY(0));
+    if (k.snaps) EXPECT_EQ(ctx->cursor, markerTime);
+    else EXPECT_EQ(ctx->cursor, pressed);
+    g_appPrefs.editing.snapToMarkers = 1;
+    g_timelineEditSettings.showMediaMarkers = 1;
+    Event_RemoveEnvelope(project, e, kEnvVelocity);
+    ctx->cursor = 0;
+  }
+  // Trims: the end edge with the strip in an end trim, a slip-trim does not look.
+  for (const auto& [mode, snaps] : {std::pair<int, bool>{7, true}, std::pair<int, bool>{26, false}}) {
+    SCOPED_TRACE(mode);
+    ctx->dragMode = mode;
+    const int64_t t = markerTime + PixelTime(3);
+    EXPECT_EQ(TrackView_SnapTrimEnd(ctx, 1, 0, e, t), snaps ? markerTime : t);
+    EXPECT_EQ(TrackView_SnapKind(ctx), snaps ? markerKind : kSnapNone);
+    ctx->dragMode = 0;
+  }
+}
+
+TEST_F(MediaMarkerSnapTest, ASplitTrimSplitsAtTheMarkerNearThePress) {
+  Click(X(e->start + kSecond / 10), RowY(0));  // selected before, as the split-trim leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x = X(markerTime + PixelTime(2));
+  {
+    ScopedModifiers held(true, true, true);
+    Mouse(WM_MOUSEMOVE, x, RowY(0));
+    Mouse(WM_LBUTTONDOWN, x, RowY(0), MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+    Mouse(WM_LBUTTONUP, x, RowY(0), MK_SHIFT | MK_CONTROL);
+  }
+  ASSERT_EQ(EventCount(0), 2);
+  EXPECT_EQ(EventOf(0, 0)->start + EventOf(0, 0)->length, markerTime);
+  EXPECT_EQ(EventOf(0, 1)->start, markerTime);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
 }
 
 }  // namespace

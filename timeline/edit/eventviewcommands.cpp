@@ -1,0 +1,134 @@
+#include "timeline/edit/eventviewcommands.h"
+
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/qzlist.h"
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventsettings.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+constexpr int32_t kKeyTransitionProgress = 200;
+constexpr int32_t kKeyColourFade = 201;
+constexpr int32_t kKeyVelocity = 202;
+
+// The visibility bit a show command flips.
+struct MaskBit {
+  uint32_t* word;
+  int bit;
+  bool projectChange;  // the project's view of its envelopes changes too
+};
+
+MaskBit MaskOf(UINT id) {
+  AppPrefs& p = g_appPrefs;
+  if (id == 40100) return {&p.shownEnvelopeMask, 0, false};
+  if (id == 40101) return {&p.shownEnvelopeMask, 1, true};
+  if (id == 40102 || id == 40166) return {&p.shownEnvelopeMask, 31, false};
+  if (id >= 40103 && id <= 40134) return {&p.editing.shownFxSendEnvelopes, static_cast<int>(id - 40103), false};
+  if (id >= 40135 && id <= 40163) return {&p.shownEnvelopeMask, static_cast<int>(id - 40133), false};
+  if (id == 40164 || id == 40165) return {&p.shownEnvelopeMaskB, static_cast<int>(id - 40164), false};
+  if (id >= 40190 && id <= 40193) return {&p.shownEnvelopeMaskC, static_cast<int>(40193 - id), false};
+  if (id == 40194 || id == 40195) return {&p.shownKeyframeMask, static_cast<int>(40195 - id), true};
+  return {nullptr, 0, false};
+}
+
+void ToggleMask(TrackViewContext* ctx, const MaskBit& m) {
+  *m.word ^= 1u << m.bit;
+  if (m.projectChange && ctx->project) Project_SetChanged(ctx->project, kChangeShownEnvelopes);
+}
+
+bool HasEnvelope(const QZEVENT* e, int32_t key) {
+  if (EnvelopeList_Find(&e->envelopes, key)) return true;
+  return key == kKeyTransitionProgress &&
+         (EnvelopeList_Find(&e->video.transitionEnvelopes[0], key) ||
+          EnvelopeList_Find(&e->video.transitionEnvelopes[1], key));
+}
+
+// Adds the envelope to every selected video event that lacks it, or, when
+// all have it, removes it from all; one undo step either way.
+HRESULT ToggleEventEnvelope(TrackViewContext* ctx, int32_t key) {
+  QZPROJECT* project = ctx->project;
+  std::vector<QZEVENT*> events;
+  int having = 0;
+  const int count = TrackView_GetSelectedEventCount(ctx);
+  for (int i = 0; i < count; ++i) {
+    QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
+    if (!e || e->type != QZTRACK_VIDEO) continue;
+    events.push_back(e);
+    if (HasEnvelope(e, key)) ++having;
+  }
+  if (events.empty()) return S_FALSE;
+  const bool add = having < static_cast<int>(events.size());
+  HRESULT hr = UndoBegin(project, add ? kUndoOpAddEventEnvelope : kUndoOpRemoveEventEnvelope, nullptr);
+  if (FAILED(hr)) return hr;
+  std::vector<QZTRACK*> recorded;
+  for (QZEVENT* e : events) {
+    bool seen = false;
+    for (QZTRACK* t : recorded) seen = seen || t == e->track;
+    if (seen) continue;
+    recorded.push_back(e->track);
+    if (FAILED(hr = UndoRecordTrack(project, e->track, kUndoKindEventList, 0))) break;
+  }
+  bool changed = false;
+  for (QZEVENT* e : events) {
+    if (FAILED(hr)) break;
+    if (add && HasEnvelope(e, key)) continue;
+    hr = add ? Event_AddEnvelope(project, e, key) : Event_RemoveEnvelope(project, e, key);
+    if (hr == S_OK) changed = true;
+  }
+  if (SUCCEEDED(hr)) hr = S_OK;
+  if (SUCCEEDED(hr) && changed) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  return hr;
+}
+
+int32_t EnvelopeKeyOf(UINT id) {
+  switch (id) {
+    case kCmdEventTransitionEnvelope: return kKeyTransitionProgress;
+    case kCmdEventColourFadeEnvelope: return kKeyColourFade;
+    case kCmdEventVelocityEnvelope: return kKeyVelocity;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool TrackView_ViewCommandIsBuilt(UINT id) {
+  return id == kCmdZoomToSelection || id == kCmdScrollToFocusTrack || EnvelopeKeyOf(id) >= 0 ||
+         MaskOf(id).word != nullptr;
+}
+
+bool TrackView_RunViewCommand(TrackViewContext* ctx, UINT id, HRESULT* result, bool* repaintHits) {
+  if (id == kCmdZoomToSelection) {
+    TrackView_ZoomToSelection(ctx);
+    return true;
+  }
+  if (id == kCmdScrollToFocusTrack) {
+    const int count = ctx->project && ctx->project->tracks ? ctx->project->tracks->count : 0;
+    if (ctx->focusTrack >= 0 && ctx->focusTrack < count) TrackList_ScrollTrackIntoView(ctx, ctx->focusTrack);
+    return true;
+  }
+  if (const int32_t key = EnvelopeKeyOf(id); key >= 0) {
+    if (!ctx->project) return false;
+    *result = ToggleEventEnvelope(ctx, key);
+    *repaintHits = true;
+    return true;
+  }
+  const MaskBit mask = MaskOf(id);
+  if (!mask.word) return false;
+  ToggleMask(ctx, mask);
+  *repaintHits = true;
+  TrackView_InvalidateAll(ctx, 0);
+  return true;
+}

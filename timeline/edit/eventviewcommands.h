@@ -1,0 +1,34 @@
+// The event command dispatcher's view commands: the switches that show or
+// hide envelope kinds and keyframes in the timeline (each flips one bit of
+// a visibility mask of the preference block), zoom to the time selection,
+// scrolling the focus track into view, and adding or removing the event
+// envelopes (transition progress, colour fade, velocity) of the selected
+// video events as one undo step.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/view/trackviewtypes.h"
+
+// Undo steps of the event envelope commands.
+constexpr int kUndoOpAddEventEnvelope = 68;
+constexpr int kUndoOpRemoveEventEnvelope = 70;
+
+enum : UINT {
+  kCmdZoomToSelection = 32214,
+  kCmdScrollToFocusTrack = 32367,
+  kCmdEventTransitionEnvelope = 32537,
+  kCmdEventColourFadeEnvelope = 32538,
+  kCmdEventVelocityEnvelope = 32539,
+  kCmdShowEnvelopeFirst = 40100,
+  kCmdShowEnvelopeLast = 40195,
+};
+
+// Project change bit of a change in which envelopes or keyframes show.
+constexpr uint32_t kChangeShownEnvelopes = 0x800000;
+
+// Runs the id when it is one of these commands (result set, repaintHits set
+// where the hit test goes stale); false otherwise.
+bool TrackView_RunViewCommand(TrackViewContext* ctx, UINT id, HRESULT* result, bool* repaintHits);
+// Whether the id is one of these commands.
+bool TrackView_ViewCommandIsBuilt(UINT id);

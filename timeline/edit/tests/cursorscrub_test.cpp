@@ -1,0 +1,98 @@
+// Scrubbing from the edit cursor's line: a Ctrl press on the line in empty
+// space pulls the shuttle by the pointer's distance from the line, the
+// release lets it go, and nothing of the project changes; a Ctrl press on an
+// event, or a press without Ctrl, does not scrub.
+#include <vector>
+
+#include "timeline/edit/cursorscrub.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/playrate.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace {
+
+using namespace edit_test;
+
+std::vector<double> g_rates;
+HRESULT RecordRate(double rate) {
+  g_rates.push_back(rate);
+  return S_OK;
+}
+
+class CursorScrubTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO});
+    AddEvent(0, 1 * kSecond, 2 * kSecond);
+    TrackView_SetCursorAndSelection(ctx, 5 * kSecond, 0, 0);
+    Pump();
+    g_rates.clear();
+    PlayRate_SetTransportSetter(&RecordRate);
+  }
+  void TearDown() override {
+    PlayRate_SetTransportSetter(nullptr);
+    MainTimelineTest::TearDown();
+  }
+};
+
+TEST_F(CursorScrubTest, ACtrlPressOnTheCursorLinePullsTheShuttleByTheDistance) {
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int line = X(5 * kSecond), y = RowY(0);
+  ScopedModifiers held(false, true);
+  Mouse(WM_MOUSEMOVE, line + 2, y, MK_CONTROL);
+  Mouse(WM_LBUTTONDOWN, line + 2, y, MK_LBUTTON | MK_CONTROL);
+  ASSERT_EQ(ctx->dragMode, kModeCursorScrub);
+  const PlayRateMapping& mapping = PlayRate_Mapping();
+  const struct {
+    int dx;
+    int32_t position;
+  } steps_[] = {{20, 20 * kScrubStepsPerPixel}, {-40, -40 * kScrubStepsPerPixel}, {300, kShuttleRange},
+                {-300, -kShuttleRange}};
+  for (const auto& k : steps_) {
+    SCOPED_TRACE(k.dx);
+    Mouse(WM_MOUSEMOVE, line + k.dx, y, MK_LBUTTON | MK_CONTROL);
+    ASSERT_FALSE(g_rates.empty());
+    EXPECT_DOUBLE_EQ(g_rates.back(), Rate_FromSliderPosition(k.position, mapping));
+  }
+  // An unchanged position sets nothing.
+  const size_t calls = g_rates.size();
+  Mouse(WM_MOUSEMOVE, line - 300, y, MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(g_rates.size(), calls);
+  Mouse(WM_LBUTTONUP, line - 300, y, MK_CONTROL);
+  EXPECT_EQ(ctx->dragMode, kModeIdle);
+  EXPECT_NE(GetCapture(), window);
+  EXPECT_EQ(ctx->cursor, 5 * kSecond);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(CursorScrubTest, PressesOffTheLineOrOnAnEventOrWithoutCtrlDoNotScrub) {
+  const struct {
+    const char* name;
+    int64_t at;
+    bool ctrl;
+  } cases[] = {
+      {"Ctrl away from the line", 7 * kSecond, true},
+      {"Ctrl on an event", 2 * kSecond, true},
+      {"on the line without Ctrl", 5 * kSecond, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.at == 2 * kSecond) TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
+    const int x = X(k.at), y = RowY(0);
+    ScopedModifiers held(false, k.ctrl);
+    const WPARAM keys = k.ctrl ? MK_CONTROL : 0;
+    Mouse(WM_MOUSEMOVE, x, y, keys);
+    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON | keys);
+    EXPECT_NE(ctx->dragMode, kModeCursorScrub);
+    Mouse(WM_MOUSEMOVE, x + 30, y, MK_LBUTTON | keys);
+    Mouse(WM_LBUTTONUP, x + 30, y, keys);
+    EXPECT_TRUE(g_rates.empty());
+    TrackView_SetCursorAndSelection(ctx, 5 * kSecond, 0, 0);
+  }
+}
+
+}  // namespace

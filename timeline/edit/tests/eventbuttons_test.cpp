@@ -1,0 +1,361 @@
+// The buttons on events and the dispatcher's view commands, driven through
+// the Tracks pane's window: a click on a button runs its command (whose
+// window is not part of this build, so the error box says what it waits
+// for, and nothing changes), a press that leaves the button runs nothing;
+// the visibility switches flip their mask bits; the event envelope commands
+// are one undo step that undo takes back byte for byte.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "media/mediarecord.h"
+#include "model/automation/envelope.h"
+#include "model/core/take.h"
+#include "model/edit/eventsettings.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/eventviewcommands.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+using namespace edit_test;
+
+std::wstring g_boxText;
+int g_boxes = 0;
+int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+  g_boxText = text ? text : L"";
+  ++g_boxes;
+  return IDOK;
+}
+
+// The strip's pixels as the window shows them (0x00RRGGBB), written as a
+// BMP into the folder named in TAVRO_TIMELINE_SHOT with the given suffix
+// when that is set.
+std::vector<uint32_t> Capture(TrackViewContext* ctx, const wchar_t* suffix) {
+  HWND window = ctx->window;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kStripWidth;
+  info.bmiHeader.biHeight = -kStripHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    const std::wstring name = std::wstring(path) + suffix + L".bmp";
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
+  }
+  for (uint32_t& p : pixels) p &= 0xffffff;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+// Pixels of the square of side 2 * half around c that differ between a and b.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, POINT c, int half) {
+  int n = 0;
+  for (int y = std::max<int>(c.y - half, 0); y < std::min<int>(c.y + half, kStripHeight); ++y)
+    for (int x = std::max<int>(c.x - half, 0); x < std::min<int>(c.x + half, kStripWidth); ++x)
+      n += a[static_cast<size_t>(y) * kStripWidth + x] != b[static_cast<size_t>(y) * kStripWidth + x];
+  return n;
+}
+
+class EventButtonsTest : public MainTimelineTest {
+ protected:
+  // Row 0 audio: a [1 s, 4 s); row 1 video: v [2 s, 6 s) and w [7 s, 9 s); every event has a take.
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    g_appPrefs.editing.showEventButtons = 1;
+    g_appPrefs.editing.showActiveTakeInfo = 0;
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
+    a = AddEvent(0, 1 * kSecond, 3 * kSecond);
+    v = AddEvent(1, 2 * kSecond, 4 * kSecond);
+    w = AddEvent(1, 7 * kSecond, 2 * kSecond);
+    GiveTake(a, L"C:\\buttons\\a.wav", kMediaStreamAudio);
+    GiveTake(v, L"C:\\buttons\\v.avi", kMediaStreamVideo);
+    GiveTake(w, L"C:\\buttons\\w.avi", kMediaStreamVideo);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    g_boxes = 0;
+    g_boxText.clear();
+    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    MainTimelineTest::TearDown();
+  }
+
+  void GiveTake(QZEVENT* e, const wchar_t* path, int kind) {
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(path, &media), S_OK);
+    media->AddStream(kind, 20 * kSecond);
+    QZTAKE pattern{};
+    pattern.length = e->length;
+    ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  }
+
+  POINT Centre(const QZEVENT* e, int row, uint32_t part) {
+    EventButtonLayout layout{};
+    EXPECT_TRUE(EventButtons_Layout(ctx, e, row, &layout));
+    const uint32_t parts[kEventButtonCount] = {kPartFxButton, kPartPanCropButton, kPartGeneratedMediaButton,
+                                               kPartRegenerateButton};
+    for (int i = 0; i < kEventButtonCount; ++i)
+      if (parts[i] == part && (layout.shown & (1u << i))) return layout.centre[i];
+    ADD_FAILURE() << "button " << part << " not shown";
+    return POINT{-1, -1};
+  }
+  uint32_t PartAt(POINT p) { return TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], p.x, p.y); }
+  void Command(UINT id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+ public:  // the case tables' lambdas reach them
+  QZEVENT* a = nullptr;
+  QZEVENT* v = nullptr;
+  QZEVENT* w = nullptr;
+};
+
+TEST_F(EventButtonsTest, ButtonsShowByKindHeightWidthAndSwitches) {
+  struct Case {
+    const char* name;
+    void (*arrange)(EventButtonsTest*);
+    int row;
+    int event;  // 0 a, 1 v
+    uint32_t shown;
+  };
+  const Case cases[] = {
+      {"audio event: FX", [](EventButtonsTest*) {}, 0, 0, 0x1},
+      {"video event: FX and pan/crop", [](EventButtonsTest*) {}, 1, 1, 0x3},
+      {"generated video media adds its button",
+       [](EventButtonsTest* t) { t->v->activeTake->media->flags |= QZMEDIA_F_GENERATED; }, 1, 1, 0x7},
+      {"buttons switched off", [](EventButtonsTest*) { g_appPrefs.editing.showEventButtons = 0; }, 1, 1, 0},
+      {"locked event", [](EventButtonsTest* t) { t->v->flags |= QZEVENT_F_LOCKED; }, 1, 1, 0},
+      {"event without a take", [](EventButtonsTest* t) { t->v->activeTake = nullptr; }, 1, 1, 0},
+      {"too narrow at this zoom", [](EventButtonsTest* t) { t->v->length = kSecond / 10; }, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t flags = v->flags, mediaFlags = v->activeTake->media->flags;
+    const int64_t length = v->length;
+    QZTAKE* take = v->activeTake;
+    c.arrange(this);
+    EventButtonLayout layout{};
+    EventButtons_Layout(ctx, c.event ? v : a, c.row, &layout);
+    EXPECT_EQ(layout.shown, c.shown);
+    v->flags = flags;
+    v->length = length;
+    v->activeTake = take;
+    take->media->flags = mediaFlags;
+    g_appPrefs.editing.showEventButtons = 1;
+  }
+}
+
+TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) {
+  v->activeTake->media->flags |= QZMEDIA_F_GENERATED;
+  MainTimeline_InvalidateEvents(ctx);
+  UpdateWindow(window);
+  const std::vector<uint32_t> shown = Capture(ctx, L"buttons");
+  const POINT fx = Centre(v, 1, kPartFxButton), crop = Centre(v, 1, kPartPanCropButton);
+  g_appPrefs.editing.showEventButtons = 0;
+  MainTimeline_InvalidateEvents(ctx);
+  UpdateWindow(window);
+  const std::vector<uint32_t> hidden = Capture(ctx, L"nobuttons");
+  g_appPrefs.editing.showEventButtons = 1;
+  for (const POINT c : {Centre(a, 0, kPartFxButton), fx, crop, Centre(v, 1, kPartGeneratedMediaButton)})
+    EXPECT_GT(Differing(shown, hidden, c, kEventButtonSize / 2), kEventButtonSize) << c.x << "," << c.y;
+  // Away from the buttons the event looks the same.
+  EXPECT_EQ(Differing(shown, hidden, POINT{X(v->start + kSecond), fx.y}, kEventButtonSize / 2), 0);
+  // Held: only the held button changes.
+  MainTimeline_InvalidateEvents(ctx);
+  UpdateWindow(window);
+  Mouse(WM_MOUSEMOVE, fx.x, fx.y);
+  Mouse(WM_LBUTTONDOWN, fx.x, fx.y, MK_LBUTTON);
+  UpdateWindow(window);
+  const std::vector<uint32_t> held = Capture(ctx, L"held");
+  EXPECT_GT(Differing(shown, held, fx, kEventButtonSize / 2), 0);
+  EXPECT_EQ(Differing(shown, held, crop, kEventButtonSize / 2 - 2), 0);
+  Mouse(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(ctx->dragMode, 0);
+}
+
+TEST_F(EventButtonsTest, AClickOnAButtonSaysWhatItWaitsForAndChangesNothing) {
+  v->activeTake->media->flags |= QZMEDIA_F_GENERATED;
+  const struct {
+    const char* name;
+    QZEVENT* QZEVENT_ptr;
+    int row;
+    uint32_t part;
+    UINT reason;
+  } cases[] = {
+      {"audio FX", a, 0, kPartFxButton, IDS_WAITS_FOR_AUDIO_FX},
+      {"video FX", v, 1, kPartFxButton, IDS_WAITS_FOR_VIDEO_FX},
+      {"pan/crop", v, 1, kPartPanCropButton, IDS_WAITS_FOR_VIDEO_FX},
+      {"generated media", v, 1, kPartGeneratedMediaButton, IDS_WAITS_FOR_GENERATOR},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const POINT c = Centre(k.QZEVENT_ptr, k.row, k.part);
+    Mouse(WM_MOUSEMOVE, c.x, c.y);
+    EXPECT_EQ(PartAt(c), k.part);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int64_t cursor = ctx->cursor;
+    g_boxes = 0;
+    Click(c.x, c.y);
+    EXPECT_EQ(g_boxes, 1);
+    const wchar_t* reason = QzGetString(nullptr, k.reason);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(g_boxText.find(reason), std::wstring::npos);
+    EXPECT_EQ(ctx->dragMode, 0);
+    EXPECT_NE(GetCapture(), window);
+    EXPECT_EQ(ctx->cursor, cursor) << "a button click does not move the cursor";
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
+TEST_F(EventButtonsTest, APressThatLeavesTheButtonRunsNothingAndTheEventStaysPut) {
+  const POINT c = Centre(v, 1, kPartFxButton);
+  const int64_t start = v->start;
+  Mouse(WM_MOUSEMOVE, c.x, c.y);
+  Mouse(WM_LBUTTONDOWN, c.x, c.y, MK_LBUTTON);
+  EXPECT_EQ(ctx->dragMode, kModeEventButton);
+  EXPECT_EQ(timeline->buttonInside, 1);
+  // Far outside the button, as a move drag would go.
+  Mouse(WM_MOUSEMOVE, c.x - 120, c.y, MK_LBUTTON);
+  EXPECT_EQ(timeline->buttonInside, 0);
+  EXPECT_EQ(v->start, start);
+  Mouse(WM_LBUTTONUP, c.x - 120, c.y);
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(ctx->dragMode, 0);
+  EXPECT_EQ(v->start, start);
+  // Back inside before the release: it runs.
+  Mouse(WM_MOUSEMOVE, c.x, c.y);
+  Mouse(WM_LBUTTONDOWN, c.x, c.y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, c.x + 30, c.y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, c.x + 1, c.y + 1, MK_LBUTTON);
+  EXPECT_EQ(timeline->buttonInside, 1);
+  Mouse(WM_LBUTTONUP, c.x + 1, c.y + 1);
+  EXPECT_EQ(g_boxes, 1);
+}
+
+TEST_F(EventButtonsTest, VisibilitySwitchesFlipTheirMaskBitsAndBack) {
+  const struct {
+    UINT id;
+    uint32_t* word;
+    uint32_t bit;
+  } cases[] = {
+      {40100, &g_appPrefs.shownEnvelopeMask, 1u << 0},
+      {40101, &g_appPrefs.shownEnvelopeMask, 1u << 1},
+      {40102, &g_appPrefs.shownEnvelopeMask, 1u << 31},
+      {40166, &g_appPrefs.shownEnvelopeMask, 1u << 31},
+      {40105, &g_appPrefs.editing.shownFxSendEnvelopes, 1u << 2},
+      {40135, &g_appPrefs.shownEnvelopeMask, 1u << 2},
+      {40162, &g_appPrefs.shownEnvelopeMask, 1u << 29},
+      {40165, &g_appPrefs.shownEnvelopeMaskB, 1u << 1},
+      {40190, &g_appPrefs.shownEnvelopeMaskC, 1u << 3},
+      {40193, &g_appPrefs.shownEnvelopeMaskC, 1u << 0},
+      {40194, &g_appPrefs.shownKeyframeMask, 1u << 1},
+      {40195, &g_appPrefs.shownKeyframeMask, 1u << 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    const AppPrefs saved = g_appPrefs;
+    const int steps = UndoSteps();
+    Command(k.id);
+    EXPECT_EQ(*k.word ^ (k.word == &g_appPrefs.shownEnvelopeMask              ? saved.shownEnvelopeMask
+                         : k.word == &g_appPrefs.shownEnvelopeMaskB           ? saved.shownEnvelopeMaskB
+                         : k.word == &g_appPrefs.shownEnvelopeMaskC           ? saved.shownEnvelopeMaskC
+                         : k.word == &g_appPrefs.shownKeyframeMask            ? saved.shownKeyframeMask
+                                                                              : saved.editing.shownFxSendEnvelopes),
+              k.bit)
+        << "exactly its bit flips";
+    Command(k.id);
+    EXPECT_EQ(memcmp(&saved.shownEnvelopeMask, &g_appPrefs.shownEnvelopeMask, sizeof(uint32_t) * 3), 0);
+    EXPECT_EQ(saved.shownKeyframeMask, g_appPrefs.shownKeyframeMask);
+    EXPECT_EQ(saved.editing.shownFxSendEnvelopes, g_appPrefs.editing.shownFxSendEnvelopes);
+    EXPECT_EQ(UndoSteps(), steps) << "showing is no edit";
+  }
+}
+
+TEST_F(EventButtonsTest, EventEnvelopeCommandsAddToThoseLackingThenRemoveFromAllInOneStepEach) {
+  // The velocity envelope (key 202) and the colour fade (201) on the two video events and the audio event.
+  for (const auto& [id, key] : {std::pair<UINT, int32_t>{kCmdEventVelocityEnvelope, 202},
+                                std::pair<UINT, int32_t>{kCmdEventColourFadeEnvelope, 201}}) {
+    SCOPED_TRACE(id);
+    Click(X(v->start + kSecond / 2), RowY(1));
+    {
+      ScopedModifiers held(false, true);
+      Click(X(w->start + kSecond / 2), RowY(1), MK_CONTROL);
+      Click(X(a->start + kSecond / 2), RowY(0), MK_CONTROL);
+    }
+    ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 3);
+    // v has it already: only w gains it.
+    ASSERT_EQ(Event_AddEnvelope(project, v, key), S_OK);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    Command(id);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_NE(EnvelopeList_Find(&v->envelopes, key), nullptr);
+    EXPECT_NE(EnvelopeList_Find(&w->envelopes, key), nullptr);
+    EXPECT_EQ(EnvelopeList_Find(&a->envelopes, key), nullptr) << "audio events are left alone";
+    const std::string added = Stored();
+    // All have it now: the next one removes it from both.
+    Command(id);
+    EXPECT_EQ(UndoSteps(), steps + 2);
+    EXPECT_EQ(EnvelopeList_Find(&EventOf(1, 0)->envelopes, key), nullptr);
+    EXPECT_EQ(EnvelopeList_Find(&EventOf(1, 1)->envelopes, key), nullptr);
+    Undo();
+    EXPECT_TRUE(Stored() == added);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    v = EventOf(1, 0);
+    w = EventOf(1, 1);
+    Event_RemoveEnvelope(project, v, key);
+  }
+}
+
+TEST_F(EventButtonsTest, ZoomToSelectionShowsTheSelectionAndScrollBringsTheFocusTrackIn) {
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 2 * kSecond, 0);
+  Command(kCmdZoomToSelection);
+  EXPECT_NEAR(static_cast<double>(ctx->visibleStart + ctx->visibleDuration / 2), 3.0 * kSecond, 0.1 * kSecond);
+  EXPECT_NEAR(static_cast<double>(ctx->visibleDuration), 2.0 * kSecond, 0.2 * kSecond) << "zoomed in from 10 s";
+  // Eight more tracks: the last is far below the four rows shown.
+  for (int i = 0; i < 8; ++i) {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  }
+  ctx->verticalPosition = 0;
+  ctx->focusTrack = 9;
+  Command(kCmdScrollToFocusTrack);
+  EXPECT_GT(ctx->verticalPosition, 0);
+  EXPECT_GE(ctx->verticalPosition + ctx->verticalExtent, TrackView_RowTopUnits(ctx, 9));
+}
+
+}  // namespace
