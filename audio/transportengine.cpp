@@ -1,15 +1,18 @@
 #include "audio/transportengine.h"
 
+#include <memory>
 #include <new>
 
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/recorder.h"
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
+#include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qztransport.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
+#include "model/services/mediabins.h"
 
 namespace {
 
@@ -284,9 +287,15 @@ BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     case WM_TRANSPORT_LENGTH_CHANGED:
       return TRUE;
-    case WM_RECORDER_NEW_MEDIA:
-      delete[] reinterpret_cast<wchar_t*>(lParam);
+    case WM_RECORDER_NEW_MEDIA: {
+      // A finished recording's file: its record joins the media pool's current bin.
+      std::unique_ptr<wchar_t[]> path(reinterpret_cast<wchar_t*>(lParam));
+      QZMEDIA* media = nullptr;
+      if (path && App_CurrentProject && SUCCEEDED(App_CurrentProject->mediaList.FindByPath(path.get(), &media)) &&
+          media)
+        MediaBins_AddMediaToCurrentBin(App_CurrentProject, media);
       return TRUE;
+    }
     default:
       return FALSE;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/recorder.h"
 #include "kernel/qzmetric.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
@@ -360,6 +361,30 @@ bool BinHolds(const MediaBinEntry* bin, int32_t id) {
     if (*QzList_Item<int32_t>(bin->media, i) == id) return true;
   }
   return false;
+}
+
+TEST_F(FileDropTest, AFinishedRecordingsMediaGoesIntoThePoolsCurrentBin) {
+  MediaDropScope media;
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  MediaBinEntry* root = project->mediaBins;
+  ASSERT_NE(root, nullptr);
+  const std::wstring path = TempPath(L"recorded take.wav");
+  WriteWav(path);
+  QZMEDIA* recorded = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &recorded), S_OK);
+  // The recorder tells the frame of the file by posting a copy of its path.
+  auto tell = [&](const std::wstring& file) {
+    auto* copy = new wchar_t[file.size() + 1];
+    wcscpy(copy, file.c_str());
+    SendMessageW(frame, WM_RECORDER_NEW_MEDIA, 0, reinterpret_cast<LPARAM>(copy));
+  };
+  tell(path);
+  EXPECT_TRUE(BinHolds(root, recorded->id));
+  EXPECT_EQ(root->media->count, 1);
+  // A path the project does not list adds nothing.
+  tell(TempPath(L"never recorded.wav"));
+  EXPECT_EQ(root->media->count, 1);
 }
 
 TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin) {
