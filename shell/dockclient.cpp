@@ -32,6 +32,7 @@ LRESULT CALLBACK DockClientProc(HWND window, UINT message, WPARAM wParam, LPARAM
       w->manager->host) {
     return SendMessageW(w->manager->host, message, wParam, lParam);
   }
+  if (Frame_HandleMenuImageMessage(message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_NCCREATE:
     case WM_NCCALCSIZE:
@@ -59,18 +60,6 @@ LRESULT CALLBACK DockClientProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetFocus(w->manager->host);
         return 0;
       }
-      break;
-    case WM_INITMENUPOPUP:
-      Frame_AddMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
-      break;
-    case WM_UNINITMENUPOPUP:
-      Frame_FreeMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
-      break;
-    case WM_MEASUREITEM:
-      if (Frame_MenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
-      break;
-    case WM_DRAWITEM:
-      if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
   }
   return Handle(w, window, message, wParam, lParam);

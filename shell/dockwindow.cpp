@@ -282,6 +282,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       w->manager->host) {
     return SendMessageW(w->manager->host, message, wParam, lParam);
   }
+  if (Frame_HandleMenuImageMessage(message, wParam, lParam)) return TRUE;
   const bool docked = DockWindow_IsDocked(w);
   switch (message) {
     case WM_NCCALCSIZE:
@@ -385,18 +386,6 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_SYSCOMMAND:
       if (DockWindow_OnSysCommand(w, wParam, lParam)) return 0;
-      break;
-    case WM_INITMENUPOPUP:
-      Frame_AddMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
-      break;
-    case WM_UNINITMENUPOPUP:
-      Frame_FreeMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
-      break;
-    case WM_MEASUREITEM:
-      if (Frame_MenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
-      break;
-    case WM_DRAWITEM:
-      if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
     case WM_NCDESTROY: {
       if (w->dragState != DOCKDRAG_NONE && w->manager && w->manager->dragWindow == w) w->manager->dragWindow = nullptr;

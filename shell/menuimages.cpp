@@ -58,4 +58,21 @@ BOOL Frame_MenuMeasureItem(MEASUREITEMSTRUCT* measure) { return g_manager ? g_ma
 
 BOOL Frame_MenuDrawItem(const DRAWITEMSTRUCT* draw) { return g_manager ? g_manager->OnDrawItem(draw) : FALSE; }
 
+BOOL Frame_HandleMenuImageMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITMENUPOPUP:
+      Frame_AddMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
+      return FALSE;
+    case WM_UNINITMENUPOPUP:
+      Frame_FreeMenuButtons(reinterpret_cast<HMENU>(wParam), lParam);
+      return FALSE;
+    case WM_MEASUREITEM:
+      return Frame_MenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM:
+      return Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    default:
+      return FALSE;
+  }
+}
+
 void Frame_SetMenuImageList(HIMAGELIST images) { g_override = images; }

@@ -30,6 +30,10 @@ void Frame_FreeMenuButtons(HMENU popup, LPARAM lParam);
 // WM_MEASUREITEM and WM_DRAWITEM: TRUE when the item was one of the manager's.
 BOOL Frame_MenuMeasureItem(MEASUREITEMSTRUCT* measure);
 BOOL Frame_MenuDrawItem(const DRAWITEMSTRUCT* draw);
+// The four messages above for a window that shows popups: adds or frees the
+// images at WM_(UN)INITMENUPOPUP (FALSE, the window goes on with the message)
+// and answers TRUE when a measured or drawn item was the manager's.
+BOOL Frame_HandleMenuImageMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // Sets the image list the manager draws from in place of the main toolbar's
 // (null: the main toolbar's again); for windows that carry their own strip.
 void Frame_SetMenuImageList(HIMAGELIST images);
