@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzresult.h"
@@ -15,9 +17,14 @@
 #include "model/core/track.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/envelopetool.h"
+#include "timeline/edit/envelopetoolmenu.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
+#include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/keyframerows.h"
+#include "timeline/edit/normaltool.h"
+#include "timeline/edit/snapping.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/rulers/cursordrag.h"
@@ -29,6 +36,7 @@
 #include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -74,6 +82,10 @@ struct ToolState {
   EnvelopeList* gesture = nullptr;   // the list a press went to, until its release
   EnvelopeList* rightPress = nullptr;  // the list a right press on an envelope went to
   tQZLIST* clipboard = nullptr;      // the envelope point clipboard
+  // The last left double click away from the envelopes, to tell a third press.
+  bool leftDoubleValid = false;
+  LONG leftDoubleTime = 0;
+  POINT leftDoublePoint{};
   TrackViewHost host{};
   const TrackViewHost* base = nullptr;
 };
@@ -232,8 +244,176 @@ bool CanCutCopy(const TrackViewContext* ctx) {
   return EnvelopePoints_CanCutCopy(Current(ctx), s, l);
 }
 
-bool CanPaste(TrackViewContext*) {
+bool CanPaste(const TrackViewContext*) {
   return ClipHasPoints(g_tool.clipboard) || IsClipboardFormatAvailable(EventClipboard_DataFormat());
+}
+
+constexpr uint32_t kHitPartMask = 0xFFFF;
+constexpr uint32_t kAutoScrollMoveFlags = 0x27;
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Parts where a right press draws a time selection as a left press would.
+bool SelectionPart(uint32_t part) {
+  return part == kPartNoTrack || part == kPartTrackRow || part == kPartSelectionStart || part == kPartSelectionEnd;
+}
+
+// A right press away from the envelopes: an unselected event under it
+// becomes the clicked one; on an event's body it may become a right-button
+// move, on empty space a time-selection drag (a double press starts one at
+// once, a third press or a Ctrl double press selects the whole project).
+// The press as the event area's helpers read it (hit, part, time, buttons).
+const EventPressState& StorePress(TrackViewContext* ctx, MainTimeline* timeline, int x, int y, bool doubled,
+                                  bool right) {
+  EventPressState& press = timeline->press;
+  press = EventPressState{};
+  press.x = x;
+  press.y = y;
+  press.time = TrackView_XToTime(ctx, x);
+  press.part = ctx->hitCode & kHitPartMask;
+  press.hit = timeline->hit;
+  press.doubleClick = doubled ? 1 : 0;
+  press.right = right ? 1 : 0;
+  ctx->lastDragX = x;
+  ctx->lastDragY = y;
+  return press;
+}
+
+void RightPress(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys, LPARAM point) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || !ctx->window) return;
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  ctx->state |= kStateFollowSuspended;
+  const bool doubled = message == WM_RBUTTONDBLCLK;
+  const EventPressState& press = StorePress(ctx, timeline, x, y, doubled, true);
+  if (press.hit.event && !(press.hit.event->flags & kEventSelected)) {
+    TrackView_SelectHitEvent(ctx, &press.hit, press.time);
+    MainTimeline_InvalidateEvents(ctx);
+  }
+  if (press.part == kPartEventBody && press.hit.event) {
+    ctx->dragMode = kModePendingEvent;
+  } else if (press.part == kPartLockedEvent || SelectionPart(press.part)) {
+    // As a left press: a pending click, a double press's selection drag, a
+    // third press's whole project (a locked event takes a plain press).
+    const bool asDouble = doubled && press.part != kPartLockedEvent;
+    Timeline_ClickSelect(ctx, pane, asDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, keys, point);
+  }
+  SetCapture(ctx->window);
+}
+
+// A left press away from the envelopes: a double press selects between the
+// event edges around it on its row (a time-selection drag without a row), a
+// third press or a Ctrl double press selects the whole project; anything
+// else places the cursor or draws a time selection.
+LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys, LPARAM point) {
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  const bool doubled = message == WM_LBUTTONDBLCLK;
+  const LONG now = GetMessageTime();
+  const bool third = !doubled && g_tool.leftDoubleValid &&
+                     static_cast<DWORD>(now - g_tool.leftDoubleTime) <= GetDoubleClickTime() &&
+                     std::abs(x - g_tool.leftDoublePoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                     std::abs(y - g_tool.leftDoublePoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  g_tool.leftDoubleValid = doubled;
+  g_tool.leftDoubleTime = now;
+  g_tool.leftDoublePoint = POINT{x, y};
+  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
+  if (ctx->window && (third || (doubled && (keys & MK_CONTROL)))) {
+    ctx->state |= kStateFollowSuspended;
+    TrackView_SelectAllTime(ctx, TRUE);
+    ctx->dragMode = kModeConsumed;
+    SetCapture(ctx->window);
+    return 0;
+  }
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (ctx->window && timeline && doubled && hit && hit->track) {
+    ctx->state |= kStateFollowSuspended;
+    StorePress(ctx, timeline, x, y, true, false);
+    TrackView_BeginDoubleClickSelection(ctx, 0, x);
+    ctx->dragMode = kModeDoubleClickSelect;
+    SetCapture(ctx->window);
+    return 0;
+  }
+  return Timeline_ClickSelect(ctx, pane, message, keys, point);
+}
+
+// The double-click selection follows the pointer until the release.
+bool DoubleClickSelectionTakes(TrackViewContext* ctx, TrackViewPane* pane, UINT message, int x, int y) {
+  if (ctx->dragMode != kModeDoubleClickSelect && ctx->dragMode != kModeConsumed) return false;
+  if (message != WM_MOUSEMOVE && message != WM_LBUTTONUP && message != WM_CANCELMODE && message != kMsgAutoScrollTick)
+    return false;
+  if (ctx->dragMode == kModeDoubleClickSelect && GetCapture() == ctx->window) {
+    if (message == WM_MOUSEMOVE || message == kMsgAutoScrollTick) {
+      TrackView_ExtendDoubleClickSelection(ctx, x, FALSE);
+      if (message == WM_MOUSEMOVE) TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoHorizontal);
+      return true;
+    }
+    if (message == WM_LBUTTONUP) TrackView_ExtendDoubleClickSelection(ctx, x, TRUE);
+  }
+  if (message == WM_MOUSEMOVE || message == kMsgAutoScrollTick) return true;
+  TrackView_StopAutoScroll(ctx);
+  ctx->dragMode = 0;
+  if (GetCapture() == ctx->window) ReleaseCapture();
+  TrackView_ClearSnapIndicator(ctx);
+  if (message == WM_LBUTTONUP) TrackView_SyncPointSelection(ctx);
+  return true;
+}
+
+// Moves with the right button down: an event press past twice the drag
+// threshold becomes a move of the selection that ends in the drop menu.
+void RightMove(TrackViewContext* ctx, TrackViewPane* pane, WPARAM keys, LPARAM point) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || GetCapture() != ctx->window) return;
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  ctx->lastDragX = x;
+  ctx->lastDragY = y;
+  if (ctx->dragMode == kModePendingEvent) {
+    const EventPressState& press = timeline->press;
+    const int tx = std::max(ctx->dragThresholdX, 1) * 2, ty = std::max(ctx->dragThresholdY, 1) * 2;
+    if (std::abs(x - press.x) <= tx && std::abs(y - press.y) <= ty) return;
+    const BOOL groups = g_appPrefs.editing.ignoreEventGrouping ? FALSE : TRUE;
+    ctx->dragMode = kModeConsumed;
+    if (press.hit.event && TrackView_BeginCrossTrackMove(ctx, press.hit.event, kMoveRightDrag, groups))
+      ctx->dragMode = kModeMove;
+  }
+  if (ctx->dragMode == kModeMove) {
+    TrackView_DragTick(ctx, x, y, KeyDown(VK_SHIFT));
+    TrackView_CheckAutoScroll(ctx, x, y, &pane->rect, nullptr, kAutoScrollMoveFlags);
+  } else if (ctx->dragMode == kDragModePendingClick || ctx->dragMode == kDragModeTimeSelection) {
+    Timeline_ClickSelect(ctx, pane, WM_MOUSEMOVE, keys, point);
+  }
+}
+
+void EndRightGesture(TrackViewContext* ctx) {
+  ctx->dragMode = 0;
+  if (GetCapture() == ctx->window) ReleaseCapture();
+  TrackView_ClearSnapIndicator(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+}
+
+// The right release: a move ends through the drop menu; any other press the
+// tool captured opens the context menu at the release point.
+void RightRelease(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  if (!ctx->window) return;
+  const bool captured = GetCapture() == ctx->window;
+  if (ctx->dragMode == kModeMove) {
+    TrackView_DragTick(ctx, x, y, KeyDown(VK_SHIFT));
+    // The drop menu takes the mouse; until it is done the gesture counts as consumed.
+    ctx->dragMode = kModeConsumed;
+    if (captured) ReleaseCapture();
+    TrackView_EndEventMove(ctx, FALSE);
+    EndRightGesture(ctx);
+    return;
+  }
+  if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, false);
+  TrackView_StopAutoScroll(ctx);
+  EndRightGesture(ctx);
+  if (captured) TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
+}
+
+// While a right-button move runs, the tick moves on and a cancel drops it.
+bool RightGestureTakes(const TrackViewContext* ctx, UINT message) {
+  const bool moving = ctx->dragMode == kModePendingEvent || ctx->dragMode == kModeMove;
+  return moving && (message == WM_MOUSEMOVE || message == kMsgAutoScrollTick || message == WM_CANCELMODE);
 }
 
 LRESULT HostEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -290,6 +470,10 @@ EnvelopeEditServices* EnvelopeTool_Services(TrackViewContext* ctx) {
 
 EnvelopeList* TrackView_GetCurrentEnvelopeList(const TrackViewContext* ctx) { return Current(ctx); }
 
+bool TrackView_EnvelopePointsCanCutCopy(const TrackViewContext* ctx) { return ctx && CanCutCopy(ctx); }
+
+bool TrackView_EnvelopePointsCanPaste(const TrackViewContext*) { return CanPaste(nullptr); }
+
 void TrackView_SetCurrentEnvelopeList(TrackViewContext* ctx, EnvelopeList* list) {
   if (Current(ctx) && Current(ctx) != list) ClearPointSelection(Current(ctx));
   g_tool.current = list;
@@ -319,6 +503,21 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
         break;
     }
   }
+  if (KeyframeRows_OnMouse(ctx, message, keys, point)) return 0;
+  if (DoubleClickSelectionTakes(ctx, pane, message, x, y)) return 0;
+  if (RightGestureTakes(ctx, message)) {
+    if (message == WM_MOUSEMOVE) {
+      RightMove(ctx, pane, keys, point);
+    } else if (message == kMsgAutoScrollTick) {
+      if (ctx->dragMode == kModeMove && GetCapture() == ctx->window) TrackView_DragTick(ctx, x, y, TRUE);
+      else TrackView_StopAutoScroll(ctx);
+    } else {
+      TrackView_StopAutoScroll(ctx);
+      if (ctx->dragMode == kModeMove) TrackView_EndEventMove(ctx, TRUE);
+      EndRightGesture(ctx);
+    }
+    return 0;
+  }
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -333,7 +532,7 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
         return 0;
       }
       if (list) TrackView_SetCurrentEnvelopeList(ctx, list);
-      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+      return LeftPress(ctx, pane, message, keys, point);
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
@@ -359,18 +558,23 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
         g_tool.rightPress = list;
         return 0;
       }
-      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+      RightPress(ctx, pane, message, keys, point);
+      return 0;
     }
     case WM_RBUTTONUP: {
       EnvelopeList* list = Known(ctx, g_tool.rightPress);
       g_tool.rightPress = nullptr;
-      if (list && !(keys & MK_LBUTTON)) {
+      if (keys & MK_LBUTTON) return 0;
+      if (list) {
         EnvelopeList_ShowContextMenu(list, keys, x, y);
         Changed(ctx);
         return 0;
       }
-      return Timeline_ClickSelect(ctx, pane, message, keys, point);
+      RightRelease(ctx, pane, x, y);
+      return 0;
     }
+    case WM_CONTEXTMENU:
+      return TrackView_EnvelopeToolContextMenu(ctx, pane);
     case WM_CANCELMODE:
       g_tool.rightPress = nullptr;
       if (Current(ctx)) EnvelopeList_OnMouseMessage(Current(ctx), message, keys, x, y);
@@ -394,8 +598,10 @@ LPCWSTR TrackView_EnvelopeToolCursor(TrackViewContext* ctx, TrackViewPane* pane,
 void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane*, int phase, int) {
   if (!ctx) return;
   if (phase == kToolEntering) {
+    EnvelopeColors_Recompute(TRUE);
     TrackView_SyncPointSelection(ctx);
   } else if (phase == kToolLeaving) {
+    EnvelopeColors_Recompute(FALSE);
     g_tool.gesture = nullptr;
     ClearAllPointSelections(ctx);
     g_tool.current = nullptr;

@@ -33,6 +33,10 @@ LRESULT TrackView_EnvelopeEditMessage(TrackViewContext* ctx, UINT message, WPARA
 // in front of `base`'s.
 const TrackViewHost* EnvelopeTool_WrapHost(const TrackViewHost* base);
 
+// Whether cut, copy and delete find selected points of the current list in
+// the time selection, and whether the clipboard holds points to paste.
+bool TrackView_EnvelopePointsCanCutCopy(const TrackViewContext* ctx);
+bool TrackView_EnvelopePointsCanPaste(const TrackViewContext* ctx);
 // Envelope point clipboard commands on the current list and the time selection.
 HRESULT TrackView_EnvelopePointsCopy(TrackViewContext* ctx, BOOL cut);
 HRESULT TrackView_EnvelopePointsDelete(TrackViewContext* ctx);

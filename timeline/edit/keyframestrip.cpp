@@ -8,6 +8,7 @@
 #include "model/services/timelineview.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/keyframeclipboard.h"
+#include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
@@ -38,6 +39,7 @@ constexpr int kJapaneseExtra = 2;
 
 // The program's sync-cursor choice, shared by every strip of this run.
 bool g_syncCursor = false;
+bool SyncCursor() { return g_syncCursor; }
 // Guards against a cursor change of one strip re-entering through another.
 bool g_handlingCursor = false;
 
@@ -141,6 +143,7 @@ HRESULT KeyframeStrip_Create(KeyframeStrip** out, HWND parent, int controlId) {
   ctx->panes[5]->handlers = TrackView_DefaultPaneHandlers();
   ctx->panes[kPaneHorizontalBar]->flags = kHorizontalBarMode;
   ctx->panes[kPaneVerticalBar]->flags = kVerticalBarFlags;
+  ctx->rowUnit = 1;  // the vertical bar counts rows: its arrows step by one
   ctx->panes[kPaneTrackList]->handlers = KeyframeStrip_HeaderHandlers();
   ctx->panes[kPaneEventArea]->handlers = KeyframeStrip_AreaHandlers();
   ctx->panes[kPaneEventArea]->data.eventArea.toolTables[0] = KeyframeStrip_AreaHandlers();
@@ -154,7 +157,7 @@ HRESULT KeyframeStrip_Create(KeyframeStrip** out, HWND parent, int controlId) {
   ctx->width = 1;
   strip->rowHeight = UIFont_GetRowHeight(1);
   strip->headerWidth = KeyframeStrip_SharedHeaderWidth ? KeyframeStrip_SharedHeaderWidth : kKeyframeHeaderDefaultWidth;
-  strip->syncButton = g_syncCursor ? kSyncButtonOn : kSyncButtonOff;
+  strip->syncButton = SyncCursor() ? kSyncButtonOn : kSyncButtonOff;
   if (!TrackView_CreateWindow(ctx, parent, controlId, WS_CLIPCHILDREN)) {
     TrackView_FreeContext(ctx);
     TrackView_ModuleShutdown(instance);
@@ -184,7 +187,7 @@ void KeyframeStrip_SetSource(KeyframeStrip* strip, const KeyframeSourceDesc* des
   const uint32_t kind = desc ? desc->kind : 0;
   strip->syncButton = (kind == kKeyframeSourceGenerated || kind == kKeyframeSourceMediaFx)
                           ? kSyncButtonDisabled
-                          : (g_syncCursor ? kSyncButtonOn : kSyncButtonOff);
+                          : (SyncCursor() ? kSyncButtonOn : kSyncButtonOff);
   strip->hasSource = desc != nullptr;
   strip->keys.window = ctx->window;
   KeyframeStrip_SetSource(&strip->keys, desc);
@@ -240,6 +243,15 @@ void KeyframeStrip_ScrollToRow(KeyframeStrip* strip, int row) {
   if (row < strip->firstRow) strip->firstRow = row;
   else if (row >= strip->firstRow + visible) strip->firstRow = row - visible + 1;
   strip->firstRow = std::clamp(strip->firstRow, 0, std::max(strip->rowTotal - visible, 0));
+  KeyframeStrip_SyncVerticalBar(strip);
+}
+
+void KeyframeStrip_SyncVerticalBar(KeyframeStrip* strip) {
+  if (!strip) return;
+  TrackViewContext* ctx = strip->ctx;
+  ctx->panes[kPaneVerticalBar]->data.vertical.contentExtent = std::max(strip->rowTotal, 0);
+  ctx->verticalPosition = strip->firstRow;
+  ctx->verticalExtent = std::max(strip->visibleRows, 1);
 }
 
 void KeyframeStrip_SetRowRange(TrackViewContext* ctx, int32_t first, int32_t count, uint32_t flags) {
@@ -248,6 +260,7 @@ void KeyframeStrip_SetRowRange(TrackViewContext* ctx, int32_t first, int32_t cou
   if (flags & kRowRangeRecount) strip->rowTotal = KeyframeSource_GetRowCount(&strip->keys.desc);
   strip->visibleRows = std::clamp(count, 1, std::max(strip->rowTotal, 1));
   strip->firstRow = std::clamp(first, 0, std::max(strip->rowTotal - strip->visibleRows, 0));
+  KeyframeStrip_SyncVerticalBar(strip);
   TrackView_Invalidate(ctx, kBandsRows);
 }
 
@@ -304,12 +317,18 @@ LRESULT KeyframeStrip_RunCommand(KeyframeStrip* strip, UINT id) {
     TrackView_SetCursorAndCenter(ctx, ctx->cursor, TRUE);
     return 0;
   }
+  if (id == kCmdJogReverse || id == kCmdJogForward) {
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    TrackView_JogKey(ctx, 1, id == kCmdJogReverse, ctrl, (GetKeyState(VK_MENU) & 0x8000) != 0,
+                     (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl);
+    return 0;
+  }
   if (id == kCmdKeyframeSyncCursor) {
     if (strip->syncButton == kSyncButtonDisabled) return 0;
     g_syncCursor = !g_syncCursor;
-    strip->syncButton = g_syncCursor ? kSyncButtonOn : kSyncButtonOff;
+    strip->syncButton = SyncCursor() ? kSyncButtonOn : kSyncButtonOff;
     const auto* main = static_cast<const TrackViewContext*>(TrackView_Current);
-    if (g_syncCursor && main && main != ctx)
+    if (SyncCursor() && main && main != ctx)
       TrackView_SetCursorAndCenter(ctx, std::max<int64_t>(main->cursor - KeyframeSource_GetStart(&keys->desc), 0), FALSE);
     return 0;
   }

@@ -80,6 +80,10 @@ struct KeyframeStrip {
   int64_t dragOffset;
   int32_t splitterStartWidth;
   BOOL hasSource;
+  // The last double click (message time and point), to tell the press after it.
+  BOOL lastDoubleValid;
+  LONG lastDoubleTime;
+  POINT lastDoublePoint;
   // Chooses a popup menu's item in place of the user (tests); null shows the menu.
   UINT (*chooseMenu)(HMENU menu, int which);
 };
@@ -101,6 +105,8 @@ void KeyframeStrip_SetCurrentRow(KeyframeStrip* strip, int row, BOOL relayout);
 void KeyframeStrip_SetHeaderWidth(KeyframeStrip* strip, BOOL remember, int width);
 void KeyframeStrip_ScrollToRow(KeyframeStrip* strip, int row);
 void KeyframeStrip_SetRowRange(TrackViewContext* ctx, int32_t first, int32_t count, uint32_t flags);
+// The vertical bar shows the rows: their count, the first visible one and how many show.
+void KeyframeStrip_SyncVerticalBar(KeyframeStrip* strip);
 bool KeyframeStrip_RowAtY(const KeyframeStrip* strip, int y, int* row);
 // The row's button kind and its square.
 int KeyframeStrip_RowButtonRect(RECT* rect, KeyframeStrip* strip, int row);

@@ -5,12 +5,14 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "timeline/edit/keyframearea.h"
 #include "timeline/edit/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/shuttle.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
@@ -145,6 +147,21 @@ void ButtonDown(KeyframeStrip* strip, TrackViewPane* pane, UINT message, int x, 
   const bool doubleClick = message == WM_LBUTTONDBLCLK;
   if (doubleClick) ctx->state |= kKeyframeStateDoubleClick;
   else ctx->state &= ~kKeyframeStateDoubleClick;
+  // The press that follows a double click closely (a third click) only takes the mouse.
+  const LONG now = GetMessageTime();
+  const bool secondClick =
+      !doubleClick && !right && strip->lastDoubleValid &&
+      static_cast<DWORD>(now - strip->lastDoubleTime) <= GetDoubleClickTime() &&
+      std::abs(x - strip->lastDoublePoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(y - strip->lastDoublePoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  strip->lastDoubleValid = doubleClick ? TRUE : FALSE;
+  strip->lastDoubleTime = now;
+  strip->lastDoublePoint = POINT{x, y};
+  if (secondClick) {
+    ctx->state |= kKeyframeStateSecondClick;
+    SetCapture(ctx->window);
+    return;
+  }
   const int64_t time = PointerTime(strip, x);
   const int hit = InCurrentRow(strip, y) ? KeyframeAtX(strip, x) : -1;
   strip->keys.focusKeyframe = hit;
@@ -343,8 +360,6 @@ void AreaLayout(TrackViewContext* ctx, TrackViewPane*, RECT* free) {
   header->height = std::max<int>(free->bottom - free->top, 0);
   header->rect.bottom = header->rect.top + header->height;
   KeyframeStrip_ScrollToRow(strip, std::max(Desc(strip)->currentRow, 0));
-  ctx->verticalPosition = strip->firstRow;
-  ctx->verticalExtent = strip->visibleRows;
 }
 
 uint32_t AreaHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int y) {
@@ -370,7 +385,12 @@ LRESULT AreaMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WP
       if (GetCapture() == ctx->window) MouseMove(strip, pane, x, y);
       return 0;
     case WM_LBUTTONUP:
-      if (ctx->dragMode != kKeyframeDragIdle) LeftUp(strip, x);
+      if (ctx->dragMode != kKeyframeDragIdle) {
+        LeftUp(strip, x);
+      } else if (ctx->state & kKeyframeStateSecondClick) {
+        ctx->state &= ~kKeyframeStateSecondClick;
+        if (GetCapture() == ctx->window) ReleaseCapture();
+      }
       return 0;
     case WM_RBUTTONUP:
       RightUp(strip, x, y);
@@ -405,6 +425,11 @@ LRESULT AreaKey(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM key, LP
     case VK_RIGHT: return ctrl ? (KeyframeStrip_RunCommand(strip, kCmdKeyframeNext), 1) : 0;
     case VK_INSERT:
     case VK_ADD: KeyframeStrip_RunCommand(strip, kCmdKeyframeAdd); return 1;
+    case VK_F3:
+    case VK_F9:
+      // Jogs: stopped, the cursor moves by a pixel (a frame with Ctrl).
+      TrackView_JogKey(ctx, 1, key == VK_F3, ctrl, Down(VK_MENU), shift, ctrl);
+      return 1;
     default: break;
   }
   strip->keys.cursor = ctx->cursor;

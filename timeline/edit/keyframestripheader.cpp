@@ -8,6 +8,7 @@
 #include "timeline/edit/keyframestrip.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"
 
@@ -28,8 +29,38 @@ constexpr int kDragSplitter = 30;
 constexpr COLORREF kCurrentRowColour = RGB(56, 96, 160);
 constexpr COLORREF kEdgeColour = RGB(24, 24, 24);
 constexpr COLORREF kButtonColour = RGB(232, 232, 232);
+constexpr UINT IDS_PRE_POST_TOGGLE = 1780;
+constexpr UINT IDS_ENABLE_ROW = 1781;
 
 KeyframeStrip* Strip(TrackViewContext* ctx) { return KeyframeStrip_FromContext(ctx); }
+
+// The label's space in a row: from the button (or the pane's left) to the splitter.
+RECT LabelRect(KeyframeStrip* strip, const TrackViewPane* pane, int row) {
+  const RECT& r = pane->rect;
+  const int top = KeyframeStrip_RowTop(strip, row);
+  RECT button;
+  const int left = KeyframeStrip_RowButtonRect(&button, strip, row) != kRowButtonNone ? button.right + kLabelGap
+                                                                                      : r.left + kLabelGap;
+  return RECT{left, top, r.right - kSplitterWidth, top + strip->rowHeight};
+}
+
+// The row's label into `label`; true when it is wider than its space.
+bool LabelCutShort(TrackViewContext* ctx, KeyframeStrip* strip, const TrackViewPane* pane, int row, wchar_t* label) {
+  KeyframeSourceDesc* desc = &strip->keys.desc;
+  if (!strip->hasSource || !desc->GetRowName) return false;
+  desc->GetRowName(desc, row, label, kLabelCharacters);
+  label[kLabelCharacters - 1] = 0;
+  if (!label[0]) return false;
+  const RECT space = LabelRect(strip, pane, row);
+  HDC dc = GetDC(ctx->window);
+  if (!dc) return false;
+  HGDIOBJ old = SelectObject(dc, ctx->font ? ctx->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, label, lstrlenW(label), &size);
+  SelectObject(dc, old);
+  ReleaseDC(ctx->window, dc);
+  return size.cx > space.right - space.left;
+}
 
 int HeaderInit(TrackViewContext* ctx, TrackViewPane*, int phase) {
   KeyframeStrip* strip = Strip(ctx);
@@ -57,9 +88,15 @@ uint32_t HeaderHitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y)
   if (y < pane->rect.top) return kHeaderPartAbove;
   if (!KeyframeStrip_RowAtY(strip, y, &row)) return kHeaderPartBelow;
   RECT button;
-  if (KeyframeStrip_RowButtonRect(&button, strip, row) == kRowButtonPrePost) {
-    const POINT p = {x, y};
-    if (PtInRect(&button, p)) return kHeaderPartPrePost;
+  const POINT p = {x, y};
+  const int kind = KeyframeStrip_RowButtonRect(&button, strip, row);
+  if (kind != kRowButtonNone && PtInRect(&button, p)) {
+    TrackView_SetHitTooltip(ctx, kind == kRowButtonPrePost ? IDS_PRE_POST_TOGGLE : IDS_ENABLE_ROW);
+    if (kind == kRowButtonPrePost) return kHeaderPartPrePost;
+  } else {
+    // A label cut short shows itself whole.
+    wchar_t label[kLabelCharacters] = {};
+    TrackView_SetHitTooltipText(ctx, LabelCutShort(ctx, strip, pane, row, label) ? label : nullptr);
   }
   return kHeaderPartRow + static_cast<uint32_t>(row - strip->firstRow);
 }
@@ -145,17 +182,13 @@ void HeaderPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT*
       FillBox(dc, r.left, top, r.right, top + 1, kEdgeColour);
       RECT button;
       const int kind = KeyframeStrip_RowButtonRect(&button, strip, row);
-      int textLeft = r.left + kLabelGap;
-      if (kind != kRowButtonNone) {
-        PaintButton(dc, button, kind, desc->GetRowState ? desc->GetRowState(desc, row) : 0);
-        textLeft = button.right + kLabelGap;
-      }
+      if (kind != kRowButtonNone) PaintButton(dc, button, kind, desc->GetRowState ? desc->GetRowState(desc, row) : 0);
       wchar_t label[kLabelCharacters] = {};
       if (desc->GetRowName) desc->GetRowName(desc, row, label, kLabelCharacters);
       label[kLabelCharacters - 1] = 0;
       const bool emphasis = desc->GetRowEmphasis && desc->GetRowEmphasis(desc, row);
       SetTextColor(dc, Skin_GetColor(emphasis ? kSkinEmphasis : kSkinLabel));
-      RECT text = {textLeft, top, r.right - kSplitterWidth, bottom};
+      RECT text = LabelRect(strip, pane, row);
       DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
   }

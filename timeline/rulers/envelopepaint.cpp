@@ -12,6 +12,8 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
+#include "timeline/view/drawhelpers.h"
+#include "ui/colourhsl.h"
 
 namespace {
 
@@ -50,15 +52,45 @@ constexpr COLORREF kDefaultColours[kEnvelopeColourCount] = {
     RGB(0, 0, 160),   RGB(160, 0, 160), RGB(0, 128, 0),   RGB(128, 0, 0),   RGB(0, 96, 96),
     RGB(192, 0, 192), RGB(96, 48, 0)};
 
+constexpr int kSaturationScale = 240;  // preference saturations run 0 to 240
+constexpr int kSatLumSplit = 1000;     // a preference holds saturation x 1000 + lightness
+constexpr int kDimLevel = 8;
+
+// A colour with its saturation scaled by `factor` (0 to 1).
+COLORREF ScaleSaturation(COLORREF c, double factor) {
+  if (factor >= 1.0) return c;
+  tQZDIBPIXEL pixel{GetBValue(c) / 255.0f, GetGValue(c) / 255.0f, GetRValue(c) / 255.0f, 1.0f};
+  tQZHSLF hsl{};
+  QZDIBPIXEL_To_QZHSL(pixel, &hsl);
+  hsl.saturation *= std::max(factor, 0.0);
+  QZHSL_To_QZDIBPIXEL(hsl, &pixel);
+  auto byte = [](float v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+  return RGB(byte(pixel.red), byte(pixel.green), byte(pixel.blue));
+}
+
+// Lightens each channel on its own: the darker the channel, the more.
+COLORREF Lighten(COLORREF c) {
+  auto light = [](int v) {
+    const int step = 23078 - 90 * v;
+    return std::min(255, v + (((step >> 8) + step) >> 8));
+  };
+  return RGB(light(GetRValue(c)), light(GetGValue(c)), light(GetBValue(c)));
+}
+
+// The three sets from the base colours with the saturation of `satLum`.
+void BuildColourSets(EnvelopeDrawSettings* s, int32_t satLum) {
+  const double factor = std::min(1.0, static_cast<double>(std::max(satLum, 0) / kSatLumSplit) / kSaturationScale);
+  for (int i = 0; i < kEnvelopeColourCount; ++i) {
+    const COLORREF adjusted = ScaleSaturation(kDefaultColours[i], factor);
+    s->colours[kEnvelopeColoursNormal][i] = adjusted;
+    s->colours[kEnvelopeColoursAlternate][i] = DimColorRef(adjusted, kDimLevel);
+    s->colours[kEnvelopeColoursHighlight][i] = Lighten(adjusted);
+  }
+}
+
 EnvelopeDrawSettings MakeDefaults() {
   EnvelopeDrawSettings s;
-  for (int set = 0; set < 3; ++set)
-    for (int i = 0; i < kEnvelopeColourCount; ++i) {
-      const COLORREF c = kDefaultColours[i];
-      s.colours[set][i] = set == kEnvelopeColoursHighlight
-                              ? RGB((GetRValue(c) + 255) / 2, (GetGValue(c) + 255) / 2, (GetBValue(c) + 255) / 2)
-                              : c;
-    }
+  BuildColourSets(&s, kSaturationScale * kSatLumSplit);
   return s;
 }
 
@@ -79,12 +111,6 @@ QZPROJECT* OwnerProject(const EnvelopeList* list) {
 COLORREF Shade(COLORREF c, int t) {
   auto channel = [t](int v) { return t >= 0 ? v + (255 - v) * t / 100 : v + v * t / 100; };
   return RGB(channel(GetRValue(c)), channel(GetGValue(c)), channel(GetBValue(c)));
-}
-
-void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  RECT r = {left, top, right, bottom};
-  SetBkColor(dc, colour);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
 // One bevelled square: light top-left, dark bottom-right, a filled face;
@@ -191,6 +217,11 @@ bool IsSurroundKey(int32_t key) {
 }  // namespace
 
 EnvelopeDrawSettings g_envelopeDrawSettings = MakeDefaults();
+
+void EnvelopeColors_Recompute(BOOL envelopeMode) {
+  BuildColourSets(&g_envelopeDrawSettings,
+                  envelopeMode ? g_envelopeDrawSettings.satLumEnvelope : g_envelopeDrawSettings.satLumNormal);
+}
 
 int32_t EnvelopeType_ColourIndex(int32_t key) {
   if (key & 0x1000000) return 0;  // MIDI controller envelopes

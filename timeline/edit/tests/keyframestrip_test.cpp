@@ -19,7 +19,9 @@
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -347,6 +349,30 @@ TEST_F(KeyframeStripWindowTest, DoubleClickAddsAKeyframeOrGoesToTheOneHit) {
   EXPECT_EQ(source.changedEnds, 0);  // nothing changed: the edit closes unchanged
 }
 
+// The press right after a double click (a third click) only takes the mouse:
+// it neither drags, nor moves the cursor, nor changes the selection.
+TEST_F(KeyframeStripWindowTest, APressRightAfterADoubleClickOnlyTakesTheMouse) {
+  const int x = X(5 * kSecond);
+  Hover(x, Y(0));
+  Mouse(WM_LBUTTONDBLCLK, x, Y(0), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x, Y(0));
+  const std::string added = source.Bytes();
+  const int64_t cursor = Ctx()->cursor;
+  Mouse(WM_LBUTTONDOWN, x, Y(0), MK_LBUTTON);
+  EXPECT_TRUE(Ctx()->state & kKeyframeStateSecondClick);
+  EXPECT_EQ(GetCapture(), window);
+  for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, x + 20 * step, Y(0), MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x + 80, Y(0));
+  EXPECT_EQ(source.Bytes(), added) << "the new keyframe stays where it was made";
+  EXPECT_EQ(Ctx()->cursor, cursor);
+  EXPECT_FALSE(Ctx()->state & kKeyframeStateSecondClick);
+  EXPECT_NE(GetCapture(), window);
+  // The next press is an ordinary one again.
+  Hover(X(2 * kSecond), Y(0));
+  Click(X(2 * kSecond), Y(0));
+  EXPECT_EQ(source.Selected(0), std::vector<int>{0});
+}
+
 TEST_F(KeyframeStripWindowTest, DragsMoveTheSelectionAndStopAtTheSourceEdges) {
   struct Case {
     const char* name;
@@ -606,6 +632,99 @@ TEST_F(KeyframeStripWindowTest, TheHeaderChoosesRowsTogglesCheckBoxesAndResizes)
   EXPECT_EQ(strip->headerWidth, kKeyframeHeaderDefaultWidth + 40);
   EXPECT_EQ(KeyframeStrip_SharedHeaderWidth, kKeyframeHeaderDefaultWidth + 40);
   EXPECT_EQ(Ctx()->panes[kPaneTrackList]->rect.right, header.right + 40);
+}
+
+// With room for fewer rows than the source has, the vertical bar shows the
+// rows and a click before or after its thumb scrolls them a page (a row) at a time.
+TEST_F(KeyframeStripWindowTest, TheVerticalBarScrollsTheRows) {
+  for (int h = kHeight; h > 40 && strip->visibleRows > 1; h -= 4) MoveWindow(window, 0, 0, kWidth, h, TRUE);
+  ASSERT_EQ(strip->visibleRows, 1);
+  const TrackViewPane* bar = Ctx()->panes[kPaneVerticalBar];
+  EXPECT_EQ(bar->data.vertical.contentExtent, 3);
+  EXPECT_EQ(Ctx()->verticalExtent, 1);
+  // The bar's page parts (before and after its thumb), found by its hit test.
+  const int x = (bar->rect.left + bar->rect.right) / 2;
+  auto find = [&](uint32_t wanted) {
+    for (int y = bar->rect.top; y < bar->rect.bottom; ++y)
+      if ((TrackView_HitTestPoint(Ctx(), x, y) & 0xffff) == wanted) return y;
+    return -1;
+  };
+  struct Step {
+    uint32_t part;
+    int first;
+  } steps[] = {{kBarPageForward, 1}, {kBarPageForward, 2}, {kBarPageBack, 1}, {kBarPageBack, 0}};
+  for (const Step& s : steps) {
+    const int y = find(s.part);
+    ASSERT_GE(y, 0) << "no part " << s.part << " before row " << s.first;
+    Click(x, y);
+    EXPECT_EQ(strip->firstRow, s.first);
+    EXPECT_EQ(Ctx()->verticalPosition, s.first);
+  }
+  EXPECT_LT(find(kBarPageBack), 0) << "at the first row nothing lies before the thumb";
+  Click(x, find(kBarPageForward));
+  // The rows drawn follow: the second row is at the top now.
+  EXPECT_EQ(KeyframeStrip_RowTop(strip, 1), Ctx()->panes[kPaneEventArea]->rect.top);
+}
+
+// Stopped, the jog keys and commands move the strip's cursor back and forth.
+TEST_F(KeyframeStripWindowTest, JogKeysAndCommandsStepTheCursor) {
+  TrackView_SetCursorAndSelection(Ctx(), 5 * kSecond, 0, kSelectNoHistory);
+  Press(VK_F9);
+  const int64_t forward = Ctx()->cursor;
+  EXPECT_GT(forward, 5 * kSecond);
+  Press(VK_F3);
+  EXPECT_EQ(Ctx()->cursor, 5 * kSecond);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(31032, 0), 0);
+  EXPECT_EQ(Ctx()->cursor, forward);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(31031, 0), 0);
+  EXPECT_EQ(Ctx()->cursor, 5 * kSecond);
+}
+
+// The row buttons name themselves; a label cut short shows itself whole.
+TEST_F(KeyframeStripWindowTest, HeaderTooltipsNameTheButtonsAndLongLabels) {
+  RECT box, toggle;
+  ASSERT_EQ(KeyframeStrip_RowButtonRect(&box, strip, 0), kRowButtonCheck);
+  ASSERT_EQ(KeyframeStrip_RowButtonRect(&toggle, strip, 1), kRowButtonPrePost);
+  const RECT header = Ctx()->panes[kPaneTrackList]->rect;
+  struct Case {
+    const char* name;
+    int width;  // the header width asked for
+    int x, y;
+    const wchar_t* tip;
+  };
+  const Case cases[] = {
+      {"check box", 200, (box.left + box.right) / 2, (box.top + box.bottom) / 2, L"Enable"},
+      {"pre/post toggle", 200, (toggle.left + toggle.right) / 2, (toggle.top + toggle.bottom) / 2, L"Pre/Post Toggle"},
+      {"a label with room", 400, (box.right + header.left + 400) / 2, Y(2), L""},
+      {"a label cut short", 60, box.right + 10, Y(0), L"Brightness and Contrast"},
+  };
+  for (const Case& c : cases) {
+    KeyframeStrip_SetHeaderWidth(strip, TRUE, c.width);
+    TrackView_InvalidateHitTest(Ctx());
+    TrackView_HitTest(Ctx(), c.x, c.y);
+    EXPECT_STREQ(Ctx()->tooltipText, c.tip) << c.name;
+  }
+}
+
+// The sync choice is the program's: a toggle switches it for every strip,
+// and switching it on brings the strip's cursor to the main one's.
+TEST_F(KeyframeStripWindowTest, TheSyncButtonSwitchesTheChoiceOfEveryStrip) {
+  TrackViewContext main;
+  TrackView_InitContext(&main, nullptr);
+  main.cursor = 5 * kSecond;
+  TrackView_Current = &main;
+  SetSource();
+  ASSERT_EQ(strip->syncButton, kSyncButtonOff);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(kCmdKeyframeSyncCursor, 0), 0);
+  EXPECT_EQ(strip->syncButton, kSyncButtonOn);
+  EXPECT_EQ(Ctx()->cursor, 5 * kSecond - KeyframeSource_GetStart(&strip->keys.desc));
+  KeyframeStrip* other = nullptr;
+  ASSERT_EQ(KeyframeStrip_Create(&other, GetParent(window), 2), S_OK);
+  EXPECT_EQ(other->syncButton, kSyncButtonOn) << "a later strip starts from the program's choice";
+  KeyframeStrip_Destroy(other);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(kCmdKeyframeSyncCursor, 0), 0);
+  EXPECT_EQ(strip->syncButton, kSyncButtonOff);
+  TrackView_Current = nullptr;
 }
 
 TEST_F(KeyframeStripWindowTest, HeaderWidthsAreClampedAndSharedByLaterStrips) {

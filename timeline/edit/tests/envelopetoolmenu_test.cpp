@@ -1,0 +1,357 @@
+// The envelope tool's right button away from envelope lines, as a user
+// drives it: the menu that opens depends on what lies under the click (a
+// video event, an audio or a video track, nothing), its items follow the
+// envelopes and their visibility, a chosen envelope is added in one undo
+// step, an event dragged with the right button moves through the drop menu,
+// and a right drag over empty space draws a time selection first.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "model/automation/envelope.h"
+#include "timeline/edit/envelopetoolmenu.h"
+#include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/eventviewcommands.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/envelopepaint.h"
+#include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/trackheadermenus.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
+#include "ui/colourhsl.h"
+
+namespace edit_test {
+namespace {
+
+constexpr int kEnvelopeTool = 1;
+constexpr UINT kCmdCut = 32162;
+constexpr UINT kCmdPaste = 32164;
+constexpr UINT kCmdOpen = 32130;
+constexpr UINT kCmdInsertAudioTrack = 32169;
+constexpr int32_t kKeyVolume = 0;
+constexpr int32_t kKeyCompositeLevel = 29;
+constexpr int32_t kKeyVelocity = 202;
+
+class EnvelopeToolMenuTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    savedColours_ = g_envelopeDrawSettings;
+    g_appPrefs.shownEnvelopeMask = 0xffffffffu;
+    g_appPrefs.shownEnvelopeMaskC = 0xffffffffu;
+  }
+  void TearDown() override {
+    if (timeline) TrackView_SetEditTool(ctx, 0);
+    EnvelopeTool_ReleaseClipboard();
+    MainTimelineTest::TearDown();
+    g_envelopeDrawSettings = savedColours_;
+  }
+  // An audio track 0 and a video track 1, the envelope tool current.
+  void Make() {
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO}, 20 * kSecond);
+    TrackView_SetEditTool(ctx, kEnvelopeTool);
+  }
+  HMENU MenuAt(int x, int y, int* kind) {
+    TrackView_HitTest(ctx, x, y);
+    return TrackView_BuildEnvelopeToolMenu(ctx, timeline->hit, kind);
+  }
+  // The down-arrow presses that reach the item (or the submenu holding it)
+  // from the top of the menu; separators are passed over.
+  static int StepsTo(HMENU menu, UINT id) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID == id) return steps;
+      if (info.hSubMenu && GetMenuState(info.hSubMenu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) return steps;
+    }
+    return -1;
+  }
+  static bool Has(HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1); }
+  static bool Checked(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+  static bool Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+  // A right press and release at (x, y), with the keys the menu's loop takes from the queue.
+  void RightClick(int x, int y, const std::vector<UINT>& keys) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (UINT key : keys) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
+    Pump();
+  }
+  // The keys that choose `id` from the menu a right click at (x, y) opens:
+  // down to it, or to its submenu, open that and go down to it.
+  std::vector<UINT> KeysFor(int x, int y, UINT id) {
+    int kind = -1;
+    HMENU menu = MenuAt(x, y, &kind);
+    std::vector<UINT> keys;
+    const int steps = StepsTo(menu, id);
+    EXPECT_GT(steps, 0) << id << " is not in the menu";
+    keys.assign(static_cast<size_t>(std::max(steps, 0)), VK_DOWN);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      if (!sub || !Has(sub, id)) continue;
+      keys.push_back(VK_RIGHT);
+      for (int k = 0; k < GetMenuItemCount(sub) && GetMenuItemID(sub, k) != id; ++k) keys.push_back(VK_DOWN);
+    }
+    keys.push_back(VK_RETURN);
+    DestroyMenu(menu);
+    return keys;
+  }
+  int RowInside(int row) { return RowY(row); }
+  // Below the last track: no track under the click.
+  int BelowTracks() {
+    TrackRowLayout layout{};
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, project->tracks->count - 1, &layout));
+    return layout.row.bottom + 10;
+  }
+
+ private:
+  EnvelopeDrawSettings savedColours_;
+};
+
+TEST_F(EnvelopeToolMenuTest, TheMenuFollowsWhatLiesUnderTheClick) {
+  Make();
+  QZEVENT* faded = AddEvent(1, 2 * kSecond, 4 * kSecond);
+  faded->fade.fadeIn = kSecond;
+  AddEvent(1, 10 * kSecond, 4 * kSecond);
+  ASSERT_EQ(Track_AddEnvelopeForAll(project, Track(0), kKeyVolume), S_OK);
+  g_appPrefs.shownEnvelopeMask &= ~(1u << kKeyCompositeLevel);
+  MainTimeline_InvalidateEvents(ctx);
+  struct Case {
+    const char* name;
+    int x, y;
+    int kind;
+    UINT present, absent;
+  };
+  const Case cases[] = {
+      {"an audio track", X(5 * kSecond), RowInside(0), kEnvelopeToolMenuAudioTrack, kCmdEnvelopeVolume, kCmdOpen},
+      {"a video track", X(8 * kSecond), RowInside(1), kEnvelopeToolMenuVideoTrack, kCmdEnvelopeCompositeLevel,
+       kCmdEventVelocityEnvelope},
+      {"a video event with a fade", X(3 * kSecond), RowInside(1), kEnvelopeToolMenuVideoEvent,
+       kCmdEventVelocityEnvelope, kCmdEnvelopeVolume},
+      {"a video event without one", X(12 * kSecond), RowInside(1), kEnvelopeToolMenuVideoEvent,
+       kCmdEventTransitionEnvelope, kCmdEnvelopeCompositeLevel},
+      {"no track", X(5 * kSecond), BelowTracks(), kEnvelopeToolMenuGeneral, kCmdOpen, kCmdCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int kind = -1;
+    HMENU menu = MenuAt(c.x, c.y, &kind);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_TRUE(Has(menu, c.present));
+    EXPECT_FALSE(Has(menu, c.absent));
+    if (kind == kEnvelopeToolMenuAudioTrack) {
+      EXPECT_TRUE(Checked(menu, kCmdEnvelopeVolume)) << "the track has a volume envelope";
+      EXPECT_FALSE(Checked(menu, kCmdEnvelopeMute));
+    }
+    if (kind == kEnvelopeToolMenuVideoTrack) {
+      EXPECT_FALSE(Checked(menu, 40162)) << "composite level envelopes are hidden";
+      EXPECT_TRUE(Checked(menu, 40163)) << "fade-to-colour envelopes are shown";
+    }
+    if (kind == kEnvelopeToolMenuVideoEvent)
+      EXPECT_EQ(Grayed(menu, kCmdEventTransitionEnvelope), c.present == kCmdEventTransitionEnvelope)
+          << "transition progress needs a fade";
+    if (kind != kEnvelopeToolMenuGeneral) {
+      EXPECT_TRUE(Grayed(menu, kCmdCut)) << "no points selected";
+      EXPECT_TRUE(Grayed(menu, kCmdPaste)) << "nothing copied";
+      EXPECT_TRUE(Has(menu, kCmdInsertAudioTrack));
+    }
+    DestroyMenu(menu);
+  }
+}
+
+TEST_F(EnvelopeToolMenuTest, CutAndCopyNeedSelectedPointsInTheTimeSelection) {
+  Make();
+  tQZENVELOPE_PT points[] = {{0, 1.0f, 1, {}, 0}, {4 * kSecond, 0.5f, 1, {}, 0}, {8 * kSecond, 1.5f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&Track(0)->envelopes, 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, kKeyVolume, 3, points),
+            S_OK);
+  Track(0)->envelopes.currentEnvelope = 0;
+  TrackView_SetCurrentEnvelopeList(ctx, &Track(0)->envelopes);
+  const int x = X(14 * kSecond), y = RowInside(0);
+  struct Case {
+    int64_t start, length;
+    bool enabled;
+  } cases[] = {{3 * kSecond, 2 * kSecond, true}, {5 * kSecond, 2 * kSecond, false}, {3 * kSecond, 0, false}};
+  for (const Case& c : cases) {
+    TrackView_SetSelection(ctx, c.start, c.length);
+    int kind = -1;
+    HMENU menu = MenuAt(x, y, &kind);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Grayed(menu, kCmdCut), !c.enabled) << c.start << "+" << c.length;
+    DestroyMenu(menu);
+  }
+}
+
+// The envelope items add the envelope as one undo step whose undo gives the
+// stored project back; the view items only switch what shows.
+TEST_F(EnvelopeToolMenuTest, AChosenEnvelopeIsAddedAsOneUndoStep) {
+  Make();
+  QZEVENT* event = AddEvent(1, 2 * kSecond, 4 * kSecond);
+  event->fade.fadeIn = kSecond;
+  MainTimeline_InvalidateEvents(ctx);
+  struct Case {
+    const char* name;
+    int x, y;
+    UINT command;
+  };
+  const Case cases[] = {
+      {"volume on the audio track", X(5 * kSecond), RowInside(0), kCmdEnvelopeVolume},
+      {"composite level on the video track", X(12 * kSecond), RowInside(1), kCmdEnvelopeCompositeLevel},
+      {"velocity on the video event", X(3 * kSecond), RowInside(1), kCmdEventVelocityEnvelope},
+  };
+  TrackView_AddToSelection(ctx, event);  // as the right press on it leaves it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    RightClick(c.x, c.y, KeysFor(c.x, c.y, c.command));
+    if (c.command == kCmdEnvelopeVolume) EXPECT_NE(EnvelopeList_Find(&Track(0)->envelopes, kKeyVolume), nullptr);
+    if (c.command == kCmdEnvelopeCompositeLevel)
+      EXPECT_NE(EnvelopeList_Find(&Track(1)->envelopes, kKeyCompositeLevel), nullptr);
+    if (c.command == kCmdEventVelocityEnvelope) EXPECT_NE(EnvelopeList_Find(&event->envelopes, kKeyVelocity), nullptr);
+    ASSERT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    Pump();
+    EXPECT_TRUE(Stored() == before) << "undo did not restore the stored project";
+  }
+  // A visibility item flips what shows and adds no step.
+  const uint32_t mask = g_appPrefs.shownEnvelopeMaskC;
+  const int steps = UndoSteps();
+  RightClick(X(3 * kSecond), RowInside(1), KeysFor(X(3 * kSecond), RowInside(1), 40190));
+  EXPECT_EQ(g_appPrefs.shownEnvelopeMaskC, mask ^ (1u << 3)) << "velocity envelopes hidden";
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(EnvelopeToolMenuTest, ARightDragOfAnEventMovesItThroughTheDropMenu) {
+  Make();
+  QZEVENT* event = AddEvent(0, 2 * kSecond, 4 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  struct Case {
+    const char* name;
+    std::vector<UINT> keys;
+    bool moved;
+  } cases[] = {{"dismissed", {VK_ESCAPE}, false}, {"move here", {VK_DOWN, VK_RETURN}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t start = event->start;
+    const int x0 = X(4 * kSecond), y = RowInside(0);
+    Mouse(WM_MOUSEMOVE, x0, y);
+    Mouse(WM_RBUTTONDOWN, x0, y, MK_RBUTTON);
+    for (int i = 1; i <= 6; ++i) Mouse(WM_MOUSEMOVE, x0 + 8 * i, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x0 + 48, y));
+    for (UINT key : c.keys) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
+    Pump();
+    if (c.moved) EXPECT_NEAR(static_cast<double>(event->start - start), static_cast<double>(PixelTime(48)),
+                             static_cast<double>(PixelTime(8)));
+    else EXPECT_EQ(event->start, start);
+    EXPECT_EQ(ctx->dragMode, 0);
+    EXPECT_NE(GetCapture(), window);
+  }
+}
+
+TEST_F(EnvelopeToolMenuTest, ARightDragOverEmptySpaceDrawsATimeSelectionThenOpensTheMenu) {
+  Make();
+  const int y = RowInside(0);
+  Mouse(WM_MOUSEMOVE, X(2 * kSecond), y);
+  Mouse(WM_RBUTTONDOWN, X(2 * kSecond), y, MK_RBUTTON);
+  for (int i = 1; i <= 8; ++i) Mouse(WM_MOUSEMOVE, X(2 * kSecond) + (X(6 * kSecond) - X(2 * kSecond)) * i / 8, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(X(6 * kSecond), y));
+  PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+  Pump();
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(ctx, &start, &length);
+  if (length < 0) start += length, length = -length;
+  EXPECT_NEAR(static_cast<double>(start), 2.0 * kSecond, static_cast<double>(PixelTime(2)));
+  EXPECT_NEAR(static_cast<double>(length), 4.0 * kSecond, static_cast<double>(PixelTime(2)));
+  EXPECT_EQ(UndoSteps(), 0);
+  EXPECT_NE(GetCapture(), window);
+}
+
+using EnvelopeToolClickTest = EnvelopeToolMenuTest;
+
+// Away from envelopes a double click selects between the event edges around
+// it, a third click or a Ctrl double click the whole project.
+TEST_F(EnvelopeToolClickTest, DoubleAndTripleClicksSelectTime) {
+  Make();
+  AddEvent(0, 2 * kSecond, 2 * kSecond);
+  AddEvent(0, 8 * kSecond, 4 * kSecond);
+  Project_UpdateLength(project, TRUE, FALSE);
+  MainTimeline_InvalidateEvents(ctx);
+  const int64_t length = Project_GetLength(project);
+  ASSERT_GT(length, 0);
+  auto selection = [&] {
+    int64_t start = 0, span = 0;
+    TrackView_GetSelection(ctx, &start, &span);
+    if (span < 0) start += span, span = -span;
+    return std::pair<int64_t, int64_t>(start, span);
+  };
+  const int x = X(6 * kSecond), y = RowInside(0);
+  auto doubleClick = [&](WPARAM keys) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, y, keys);
+    Mouse(WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, y, keys);
+  };
+  doubleClick(0);
+  EXPECT_EQ(selection(), (std::pair<int64_t, int64_t>(4 * kSecond, 4 * kSecond))) << "between the edges";
+  EXPECT_EQ(ctx->dragMode, 0);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x, y);
+  EXPECT_EQ(selection(), (std::pair<int64_t, int64_t>(0, length))) << "a third click";
+  TrackView_SetSelection(ctx, 0, 0);
+  doubleClick(MK_CONTROL);
+  EXPECT_EQ(selection(), (std::pair<int64_t, int64_t>(0, length))) << "a Ctrl double click";
+  EXPECT_NE(GetCapture(), window);
+  EXPECT_EQ(UndoSteps(), 0);
+}
+
+// Entering the tool colours envelopes with the envelope mode's saturation,
+// leaving it with the normal one; dimmed and lightened copies follow.
+TEST_F(EnvelopeToolMenuTest, ToolChangesRecolourEnvelopesWithTheModesSaturation) {
+  Make();
+  TrackView_SetEditTool(ctx, 0);
+  auto saturation = [](COLORREF c) {
+    tQZDIBPIXEL pixel{GetBValue(c) / 255.0f, GetGValue(c) / 255.0f, GetRValue(c) / 255.0f, 1.0f};
+    tQZHSLF hsl{};
+    QZDIBPIXEL_To_QZHSL(pixel, &hsl);
+    return hsl.saturation;
+  };
+  const int index = EnvelopeType_ColourIndex(kKeyVolume);
+  const COLORREF full = g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index];
+  struct Case {
+    int32_t satLum;
+    double ratio;
+  } cases[] = {{240120, 1.0}, {120050, 0.5}, {60000, 0.25}, {0, 0.0}, {999999, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.satLum);
+    g_envelopeDrawSettings.satLumEnvelope = c.satLum;
+    g_envelopeDrawSettings.satLumNormal = 240000;
+    TrackView_SetEditTool(ctx, kEnvelopeTool);
+    const COLORREF normal = g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index];
+    EXPECT_NEAR(saturation(normal), saturation(full) * c.ratio, 0.02);
+    const COLORREF light = g_envelopeDrawSettings.colours[kEnvelopeColoursHighlight][index];
+    EXPECT_GE(GetRValue(light), GetRValue(normal));
+    EXPECT_GE(GetGValue(light), GetGValue(normal));
+    EXPECT_GE(GetBValue(light), GetBValue(normal));
+    EXPECT_NE(g_envelopeDrawSettings.colours[kEnvelopeColoursAlternate][index], normal) << "dimmed";
+    TrackView_SetEditTool(ctx, 0);
+    EXPECT_EQ(g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index], full) << "normal mode again";
+  }
+}
+
+}  // namespace
+}  // namespace edit_test
