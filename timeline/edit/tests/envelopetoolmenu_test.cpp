@@ -4,7 +4,10 @@
 // envelopes and their visibility, a chosen envelope is added in one undo
 // step, an event dragged with the right button moves through the drop menu,
 // and a right drag over empty space draws a time selection first.
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -230,6 +233,146 @@ TEST_F(EnvelopeToolMenuTest, AChosenEnvelopeIsAddedAsOneUndoStep) {
   RightClick(X(3 * kSecond), RowInside(1), KeysFor(X(3 * kSecond), RowInside(1), 40190));
   EXPECT_EQ(g_appPrefs.shownEnvelopeMaskC, mask ^ (1u << 3)) << "velocity envelopes hidden";
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+// Waits on a thread of its own for this program's popup menu, notes its
+// item count, saves the screen around the strip and the menu as a bitmap
+// when TAVRO_TIMELINE_SHOT names a path, and dismisses the menu.
+class MenuWatcher {
+ public:
+  MenuWatcher(HWND strip, const wchar_t* suffix) : strip_(strip), suffix_(suffix), thread_([this] { Run(); }) {}
+  ~MenuWatcher() {
+    done_ = true;
+    thread_.join();
+  }
+  int Items() const { return items_; }
+
+ private:
+  void Run() {
+    const DWORD deadline = GetTickCount() + 20000;
+    while (!done_ && GetTickCount() < deadline) {
+      HWND menu = nullptr;
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
+           w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
+      }
+      if (menu) {
+        HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+        items_ = handle ? GetMenuItemCount(handle) : 0;
+        Sleep(200);  // painted
+        Save(menu);
+        if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", nullptr, 0)) Sleep(3000);  // for a screen grab from outside
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        return;
+      }
+      Sleep(2);
+    }
+  }
+  void Save(HWND menu) {
+    wchar_t path[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) return;
+    RECT a{}, b{};
+    GetWindowRect(strip_, &a);
+    GetWindowRect(menu, &b);
+    RECT r{};
+    UnionRect(&r, &a, &b);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(w) * h * 4;
+    const std::wstring name = std::wstring(path) + suffix_ + L".bmp";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, bits, static_cast<DWORD>(w) * h * 4, &written, nullptr);
+    CloseHandle(file);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  HWND strip_;
+  std::wstring suffix_;
+  std::atomic<int> items_{-1};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A right click on an audio track opens the tool's track menu as a real popup.
+TEST_F(EnvelopeToolMenuTest, ARightClickOnATrackOpensTheTrackMenu) {
+  Make();
+  ASSERT_EQ(Track_AddEnvelopeForAll(project, Track(0), kKeyVolume), S_OK);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  Pump();
+  // Away from the volume line (drawn at its default value).
+  const Envelope* volume = EnvelopeList_Find(&Track(0)->envelopes, kKeyVolume);
+  ASSERT_NE(volume, nullptr);
+  const int line = EnvelopeList_ValueToY(&Track(0)->envelopes, volume, volume->defaultValue);
+  TrackRowLayout layout{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &layout));
+  const int y = line - 12 > layout.eventArea.top ? line - 12 : line + 12;
+  int kind = -1;
+  HMENU expected = MenuAt(X(5 * kSecond), y, &kind);
+  EXPECT_EQ(kind, kEnvelopeToolMenuAudioTrack);
+  ASSERT_NE(expected, nullptr);
+  const int count = GetMenuItemCount(expected);
+  DestroyMenu(expected);
+  const int steps = UndoSteps();
+  int shown = -1;
+  {
+    MenuWatcher watcher(window, L"-envelope-tool-menu");
+    Mouse(WM_MOUSEMOVE, X(5 * kSecond), y);
+    Mouse(WM_RBUTTONDOWN, X(5 * kSecond), y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, X(5 * kSecond), y);
+    shown = watcher.Items();
+  }
+  EXPECT_EQ(shown, count) << "the menu shown is the audio track's";
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+// On the envelope's line the right button opens the line's menu instead;
+// dismissing it changes nothing.
+TEST_F(EnvelopeToolMenuTest, OnTheLineTheLinesMenuOpensAndDismissingItChangesNothing) {
+  Make();
+  ASSERT_EQ(Track_AddEnvelopeForAll(project, Track(0), kKeyVolume), S_OK);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  Pump();
+  EnvelopeList* list = &Track(0)->envelopes;
+  const Envelope* volume = EnvelopeList_Find(list, kKeyVolume);
+  ASSERT_NE(volume, nullptr);
+  const int y = EnvelopeList_ValueToY(list, volume, volume->defaultValue);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  int shown = -1;
+  {
+    MenuWatcher watcher(window, L"-envelope-line-menu");
+    Mouse(WM_MOUSEMOVE, X(5 * kSecond), y);
+    Mouse(WM_RBUTTONDOWN, X(5 * kSecond), y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, X(5 * kSecond), y);
+    shown = watcher.Items();
+  }
+  int kind = -1;
+  HMENU track = MenuAt(X(5 * kSecond), y, &kind);
+  EXPECT_NE(shown, GetMenuItemCount(track)) << "not the track menu";
+  DestroyMenu(track);
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
 }
 
 TEST_F(EnvelopeToolMenuTest, ARightDragOfAnEventMovesItThroughTheDropMenu) {
