@@ -17,6 +17,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/trackheadermenus.h"
@@ -110,6 +111,8 @@ class EnvelopeToolMenuTest : public MainTimelineTest {
     return keys;
   }
   int RowInside(int row) { return RowY(row); }
+  // A right click at (x, y) whose menu a watcher notes (and saves) and dismisses; its item count.
+  int RightClickMenuItems(int x, int y, const wchar_t* suffix);
   // Below the last track: no track under the click.
   int BelowTracks() {
     TrackRowLayout layout{};
@@ -251,14 +254,7 @@ class MenuWatcher {
   void Run() {
     const DWORD deadline = GetTickCount() + 20000;
     while (!done_ && GetTickCount() < deadline) {
-      HWND menu = nullptr;
-      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
-           w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
-      }
-      if (menu) {
+      if (HWND menu = tracklist_test::OwnVisiblePopupMenu()) {
         HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         items_ = handle ? GetMenuItemCount(handle) : 0;
         Sleep(200);  // painted
@@ -311,6 +307,14 @@ class MenuWatcher {
   std::thread thread_;
 };
 
+int EnvelopeToolMenuTest::RightClickMenuItems(int x, int y, const wchar_t* suffix) {
+  MenuWatcher watcher(window, suffix);
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+  Mouse(WM_RBUTTONUP, x, y);
+  return watcher.Items();
+}
+
 // A right click on an audio track opens the tool's track menu as a real popup.
 TEST_F(EnvelopeToolMenuTest, ARightClickOnATrackOpensTheTrackMenu) {
   Make();
@@ -332,14 +336,7 @@ TEST_F(EnvelopeToolMenuTest, ARightClickOnATrackOpensTheTrackMenu) {
   const int count = GetMenuItemCount(expected);
   DestroyMenu(expected);
   const int steps = UndoSteps();
-  int shown = -1;
-  {
-    MenuWatcher watcher(window, L"-envelope-tool-menu");
-    Mouse(WM_MOUSEMOVE, X(5 * kSecond), y);
-    Mouse(WM_RBUTTONDOWN, X(5 * kSecond), y, MK_RBUTTON);
-    Mouse(WM_RBUTTONUP, X(5 * kSecond), y);
-    shown = watcher.Items();
-  }
+  const int shown = RightClickMenuItems(X(5 * kSecond), y, L"-envelope-tool-menu");
   EXPECT_EQ(shown, count) << "the menu shown is the audio track's";
   EXPECT_EQ(UndoSteps(), steps);
 }
@@ -358,14 +355,7 @@ TEST_F(EnvelopeToolMenuTest, OnTheLineTheLinesMenuOpensAndDismissingItChangesNot
   const int y = EnvelopeList_ValueToY(list, volume, volume->defaultValue);
   const std::string before = Stored();
   const int steps = UndoSteps();
-  int shown = -1;
-  {
-    MenuWatcher watcher(window, L"-envelope-line-menu");
-    Mouse(WM_MOUSEMOVE, X(5 * kSecond), y);
-    Mouse(WM_RBUTTONDOWN, X(5 * kSecond), y, MK_RBUTTON);
-    Mouse(WM_RBUTTONUP, X(5 * kSecond), y);
-    shown = watcher.Items();
-  }
+  const int shown = RightClickMenuItems(X(5 * kSecond), y, L"-envelope-line-menu");
   int kind = -1;
   HMENU track = MenuAt(X(5 * kSecond), y, &kind);
   EXPECT_NE(shown, GetMenuItemCount(track)) << "not the track menu";

@@ -23,6 +23,17 @@ using namespace edit_test;
 inline int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
 inline POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
 
+// This program's visible popup menu window, or null: hidden menu windows of
+// earlier popups may linger, and other test programs may show menus of their own.
+inline HWND OwnVisiblePopupMenu() {
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
 // Chooses an item in the next popup menu to open, from a thread of its own
 // (the menu runs its own loop on the test's thread): by the mnemonics typed,
 // or by `downs` presses of the down arrow and Enter.
@@ -40,16 +51,7 @@ class MenuChooser {
   void Run() {
     const DWORD deadline = GetTickCount() + kWaitMs;
     while (!done_ && GetTickCount() < deadline) {
-      // This program's visible popup: hidden menu windows of earlier popups
-      // may linger, and other test programs may show menus of their own.
-      HWND menu = nullptr;
-      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !menu;
-           w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
-      }
-      if (menu) {
+      if (HWND menu = OwnVisiblePopupMenu()) {
         for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
         for (int i = 0; i < downs_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
         if (downs_ > 0) PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
