@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
@@ -33,6 +34,7 @@
 #include "timeline/rulers/envelopemenu.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackrowlayout.h"
@@ -632,6 +634,43 @@ void TrackView_SyncPointSelection(TrackViewContext* ctx) {
   g_tool.current = list;
   g_tool.services.activeList = list;
   TrackView_InvalidateAll(ctx, FALSE);
+}
+
+// With the envelope tool: the track becomes the focus track (its selection
+// kept) and the first of the lists that has envelopes the tool's, each with
+// its points inside the time selection selected.
+static void SelectPointsOf(TrackViewContext* ctx, QZTRACK* track, std::initializer_list<EnvelopeList*> lists) {
+  if (!ToolIsCurrent(ctx) || !track || !ctx->project) return;
+  const int index = Project_FindTrackIndex(ctx->project, track);
+  if (index < 0) return;
+  TrackView_SetFocusTrack(ctx, index, kFocusKeepSelected);
+  ClearAllPointSelections(ctx);
+  int64_t s = 0, l = 0;
+  Selection(ctx, &s, &l);
+  EnvelopeList* first = nullptr;
+  for (EnvelopeList* list : lists) {
+    if (!HasEnvelopes(list)) continue;
+    if (l > 0) EnvelopeList_SelectPointsInRange(list, s, l);
+    if (!first) first = list;
+  }
+  if (first) {
+    g_tool.current = first;
+    g_tool.services.activeList = first;
+  }
+  TrackView_InvalidateAll(ctx, FALSE);
+}
+
+void TrackView_SelectTrackEnvelopePoints(TrackViewContext* ctx, QZTRACK* track) {
+  if (track) SelectPointsOf(ctx, track, {&track->envelopes});
+}
+
+void TrackView_SelectEventEnvelopePoints(TrackViewContext* ctx, QZEVENT* event) {
+  if (!event) return;
+  if (event->type == QZTRACK_VIDEO)
+    SelectPointsOf(ctx, event->track,
+                   {&event->envelopes, &event->video.transitionEnvelopes[0], &event->video.transitionEnvelopes[1]});
+  else
+    SelectPointsOf(ctx, event->track, {&event->envelopes});
 }
 
 void TrackView_SelectAllTime(TrackViewContext* ctx, BOOL select) {

@@ -46,6 +46,11 @@ HRESULT TrackView_EnvelopePointsPaste(TrackViewContext* ctx, BOOL keepCursor, in
 // The focus track's list becomes current with the points of the time
 // selection selected; other lists lose their point selection.
 void TrackView_SyncPointSelection(TrackViewContext* ctx);
+// With the envelope tool: the track (or the event's track) becomes the focus
+// track and its envelope list (the event's lists) the tool's, with the points
+// inside the time selection selected.
+void TrackView_SelectTrackEnvelopePoints(TrackViewContext* ctx, struct QZTRACK* track);
+void TrackView_SelectEventEnvelopePoints(TrackViewContext* ctx, struct QZEVENT* event);
 // The whole project time selected (or, with `select` false, no selection).
 void TrackView_SelectAllTime(TrackViewContext* ctx, BOOL select);
 // The list the envelope tool edits (null for none); setting null clears it.

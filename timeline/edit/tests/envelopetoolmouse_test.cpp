@@ -336,5 +336,34 @@ TEST_F(EnvelopeToolTest, AClickAwayFromTheEnvelopeSelectsTheEventUnderIt) {
   EXPECT_EQ(Points(e).size(), 1u);
 }
 
+// Choosing a track (or an event) for the envelope tool makes its envelope
+// list the tool's, with the points inside the time selection selected; with
+// another tool nothing happens.
+TEST_F(EnvelopeToolTest, ChoosingATrackOrAnEventSelectsItsPointsInTheTimeSelection) {
+  MakeWithVolume({{0, 1.0f}}, {2, 2});
+  const std::vector<tQZENVELOPE_PT> raw = {
+      {0, 1.0f, 1, {}, 0}, {2 * kSecond, 0.5f, 1, {}, 0}, {4 * kSecond, 1.5f, 1, {}, 0}, {6 * kSecond, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(List(1), 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, kEnvVolume, 4, raw.data()), S_OK);
+  List(1)->currentEnvelope = 0;
+  Repaint();
+  TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+  TrackView_SetEditTool(ctx, 0);
+  TrackView_SelectTrackEnvelopePoints(ctx, Track(1));
+  EXPECT_EQ(List(1)->selectedCount, 0) << "not with the normal tool";
+  TrackView_SetEditTool(ctx, 1);
+  Repaint();
+  TrackView_SelectTrackEnvelopePoints(ctx, Track(1));
+  EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), List(1));
+  EXPECT_EQ(ctx->focusTrack, 1);
+  EXPECT_EQ(List(1)->selectedFirst, 1);
+  EXPECT_EQ(List(1)->selectedCount, 2);
+  // An event without envelopes leaves no list of its own; the other list loses its points.
+  QZEVENT* event = AddEvent(0, 2 * kSecond, 2 * kSecond);
+  TrackView_SelectEventEnvelopePoints(ctx, event);
+  EXPECT_EQ(ctx->focusTrack, 0);
+  EXPECT_EQ(List(1)->selectedCount, 0);
+  EXPECT_EQ(UndoSteps(), 0);
+}
+
 }  // namespace
 }  // namespace edit_test
