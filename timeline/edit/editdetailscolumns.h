@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
+#include "timeline/rulers/markerbarcommands.h"  // kCommandTextCapacity
 
 struct QZPROJECT;
 struct QZEVENT;
@@ -73,7 +74,6 @@ enum EditDetailsColumnKind : int {
 // Bits of a CD entry's data word.
 constexpr uint32_t kCdDataNoProtection = 0x2;
 constexpr uint32_t kCdDataEmphasis = 0x4;
-constexpr size_t kCommandTextCapacity = 4000;
 constexpr size_t kCommandPartCapacity = 4000;
 
 // The time formats every text of one window uses: positions with the

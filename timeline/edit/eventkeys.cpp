@@ -31,6 +31,7 @@
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
@@ -329,19 +330,20 @@ void ToggleRecordArm(TrackViewContext* ctx) {
 }
 
 // The envelope keys: the view commands without Shift show or hide the type
-// on every track and the insert commands toggle it on the selected tracks,
-// both through the event command dispatcher; the view commands with Shift
-// toggle it on the selected tracks too.
+// on every track (the dispatcher's visibility switches); with Shift, and the
+// insert commands, they toggle the type on the selected tracks.
 void ToggleEnvelopeKey(TrackViewContext* ctx, const KeyId& key) {
   const UINT id = key.id;
   const bool view = id == kCmdViewTrackVolume || id == kCmdViewTrackPan || id == kCmdViewMuteEnvelope ||
                     id == kCmdViewMuteEnvelopeAlt;
-  if (!view || !key.shift) {
+  if (view && !key.shift) {
     TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
     return;
   }
   if (!ctx->project) return;
-  const int32_t type = id == kCmdViewTrackVolume ? kEnvVolume : id == kCmdViewTrackPan ? kEnvPan : kEnvMute;
+  int32_t type = kEnvMute;
+  if (id == kCmdViewTrackVolume || id == kCmdInsertTrackVolume) type = kEnvVolume;
+  if (id == kCmdViewTrackPan || id == kCmdInsertTrackPan) type = kEnvPan;
   Track_ToggleEnvelope(ctx->project, nullptr, type, 0);
   TrackView_Invalidate(ctx, 0);
 }

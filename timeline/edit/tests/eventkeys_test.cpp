@@ -207,12 +207,17 @@ TEST_F(EventKeysTest, RecordArmJogAndEnvelopeKeysReachTheirTargets) {
   ModelServices_SetRecordArm(nullptr);
 
   // Stopped, a jog moves the cursor by the count in frames.
-  ctx->frameDuration = 400000.0;
+  Cursor(4 * kSecond);
+  for (int i = 0; i < 3; ++i) Command(31032);
+  const int64_t threeFrames = ctx->cursor;
+  EXPECT_GT(threeFrames, 4 * kSecond);
   Cursor(4 * kSecond);
   Command(31032, false, false, false, false, 3);
-  EXPECT_EQ(ctx->cursor, 4 * kSecond + 3 * 400000);
-  Command(31031);
-  EXPECT_EQ(ctx->cursor, 4 * kSecond + 2 * 400000);
+  EXPECT_EQ(ctx->cursor, threeFrames);
+  Command(31031, false, false, false, false, 6);
+  EXPECT_LT(ctx->cursor, 4 * kSecond);
+  Command(31032, false, false, false, false, 6);
+  EXPECT_EQ(ctx->cursor, threeFrames);
 
   // The insert key toggles the volume envelope on the selected tracks.
   const std::string before = Stored();

@@ -19,6 +19,7 @@
 #include "timeline/view/trackviewselection.h"
 #include "kernel/qzerrorhandler.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace edit_test {
 namespace {
@@ -142,6 +143,7 @@ TEST_F(MulticamSwitchTest, DigitKeysAreTakeKeysInMulticameraEditingMode) {
   EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}}));
   EXPECT_EQ(UndoSteps(), steps + 1);
   TrackView_SetCursorAndSelection(ctx, 6 * kSecond, 0, 0);
+  Rebuild();
   Post(WM_KEYDOWN, VK_NUMPAD3, 1);
   EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}, {6 * kSecond, 2}}));
   EXPECT_EQ(UndoSteps(), steps + 2);
@@ -149,6 +151,7 @@ TEST_F(MulticamSwitchTest, DigitKeysAreTakeKeysInMulticameraEditingMode) {
   Undo();
   Undo();
   EXPECT_TRUE(Stored() == before);
+  Rebuild();
 }
 
 // Ctrl with a take key switches as without it, then asks for the default
