@@ -11,7 +11,9 @@
 #include "kernel/qzmetric.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
+#include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
+#include "shell/editdetailspane.h"
 #include "media/tests/fileiomanager.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediabins.h"
@@ -21,6 +23,7 @@
 #include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
 #include "shell/tests/framefixture.h"
+#include "timeline/edit/editdetailswindow.h"
 
 namespace {
 
@@ -434,6 +437,33 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   ASSERT_EQ(MediaBins_DeleteBin(project, dropped), S_OK);
   EXPECT_EQ(MediaPool_GetCurrentBin(project), root);
   EXPECT_TRUE(boxes.empty());
+}
+
+// Files dropped on the Edit Details window open as the open command opens
+// them: media join the project and the pool's current bin.
+TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
+  MediaDropScope media;
+  ASSERT_EQ(EditDetailsPane_Start(), S_OK);
+  ASSERT_EQ(Send(kEditDetailsToggleCommand).result, S_OK);
+  DockWindow* details = DockManager_FindKind(Frame_GetContext()->docks, kEditDetailsToolWindow);
+  ASSERT_NE(details, nullptr);
+  ShowWindow(details->window, SW_SHOWNOACTIVATE);
+  QZPROJECT* project = App_CurrentProject;
+  const std::wstring path = TempPath(L"dropped on details.wav");
+  WriteWav(path);
+  FileDataObject data({path});
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(details->window), &effect), S_OK);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(details->window), &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(details->window), &effect), S_OK);
+  QZMEDIA* dropped = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(path.c_str(), &dropped), S_OK);
+  EXPECT_TRUE(BinHolds(project->mediaBins, dropped->id));
+  EXPECT_TRUE(boxes.empty());
+  Send(kEditDetailsToggleCommand);
+  EditDetailsPane_Stop();
+  EXPECT_EQ(FileDrop_SetPaneHandler(kEditDetailsToolWindow, nullptr), nullptr);
 }
 
 }  // namespace
