@@ -169,6 +169,18 @@ class FileDropTest : public framefixture::FrameTest {
     GetWindowRect(window, &r);
     return POINTL{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  // Drops a file on a window as the shell does; the media record the current
+  // project then lists for it (null when none).
+  QZMEDIA* DropMediaOn(HWND window, const std::wstring& path) {
+    FileDataObject data({path});
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(window), &effect), S_OK);
+    EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(window), &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(window), &effect), S_OK);
+    QZMEDIA* media = nullptr;
+    return SUCCEEDED(App_CurrentProject->mediaList.FindByPath(path.c_str(), &media)) ? media : nullptr;
+  }
   void Handle(DockWindow* pane) {
     FileDrop_SetPaneHandler(pane->kind, &RecordingHandler);
     handlerKinds.push_back(pane->kind);
@@ -403,17 +415,7 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(MediaPool_GetCurrentBin(project), root) << "until a bin is chosen the root is current";
 
-  // Drops a file on the pool window as the shell does; the media record it gave.
-  auto drop = [&](const std::wstring& path) -> QZMEDIA* {
-    FileDataObject data({path});
-    DWORD effect = DROPEFFECT_COPY;
-    EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-    EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    QZMEDIA* media = nullptr;
-    return SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &media)) ? media : nullptr;
-  };
+  auto drop = [&](const std::wstring& path) { return DropMediaOn(pool->window, path); };
 
   const std::wstring first = TempPath(L"drop one.wav"), second = TempPath(L"drop two.wav");
   WriteWav(first);
@@ -448,18 +450,11 @@ TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
   DockWindow* details = DockManager_FindKind(Frame_GetContext()->docks, kEditDetailsToolWindow);
   ASSERT_NE(details, nullptr);
   ShowWindow(details->window, SW_SHOWNOACTIVATE);
-  QZPROJECT* project = App_CurrentProject;
   const std::wstring path = TempPath(L"dropped on details.wav");
   WriteWav(path);
-  FileDataObject data({path});
-  DWORD effect = DROPEFFECT_COPY;
-  EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(details->window), &effect), S_OK);
-  EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(details->window), &effect), S_OK);
-  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-  EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(details->window), &effect), S_OK);
-  QZMEDIA* dropped = nullptr;
-  ASSERT_EQ(project->mediaList.FindByPath(path.c_str(), &dropped), S_OK);
-  EXPECT_TRUE(BinHolds(project->mediaBins, dropped->id));
+  QZMEDIA* dropped = DropMediaOn(details->window, path);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_TRUE(BinHolds(App_CurrentProject->mediaBins, dropped->id));
   EXPECT_TRUE(boxes.empty());
   Send(kEditDetailsToggleCommand);
   EditDetailsPane_Stop();

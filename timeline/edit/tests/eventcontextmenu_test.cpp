@@ -81,6 +81,30 @@ class EventMenuTest : public MainTimelineTest {
     Pump();
   }
 
+  // The down-arrow presses that reach the submenu whose first item is `first`.
+  static int StepsToPopup(HMENU menu, UINT first) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == first) break;
+    }
+    return steps;
+  }
+  // A right click at (x, y), then the keys for the menu's loop.
+  void RightClickKeys(int x, int y, const std::vector<UINT>& keys) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (UINT key : keys) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
+    Pump();
+  }
+
   static constexpr int kTakes = 12;
   QZEVENT* a = nullptr;
 };
@@ -172,27 +196,12 @@ TEST_F(EventMenuTest, TheStreamSubmenuChoosesAStream) {
   EXPECT_EQ(GetMenuState(menu, kCmdStreamFirst + 3, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_TRUE(GetMenuState(menu, kCmdStreamFirst, MF_BYCOMMAND) & MF_CHECKED);
   // The keys: down to the submenu, open it, down to the second stream.
-  int steps = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
-    GetMenuItemInfoW(menu, i, TRUE, &info);
-    if (info.fType & MFT_SEPARATOR) continue;
-    ++steps;
-    if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == kCmdStreamFirst) break;
-  }
+  std::vector<UINT> keys(StepsToPopup(menu, kCmdStreamFirst), VK_DOWN);
   DestroyMenu(menu);
   const std::string before = Stored();
   const int undoSteps = UndoSteps();
-  Mouse(WM_MOUSEMOVE, x, y);
-  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-  std::vector<UINT> keys(steps, VK_DOWN);
   keys.insert(keys.end(), {VK_RIGHT, VK_DOWN, VK_RETURN});
-  for (UINT key : keys) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-  }
-  Pump();
+  RightClickKeys(x, y, keys);
   EXPECT_EQ(a->activeTake->streamIndex, 1);
   EXPECT_EQ(UndoSteps(), undoSteps + 1);
   Undo();
@@ -221,32 +230,17 @@ TEST_F(EventMenuTest, TheChannelSubmenuOfAWideStreamChoosesAPair) {
   EXPECT_STREQ(text, L"Channels 5/6");
   EXPECT_FALSE(GetMenuState(menu, kCmdChannelsDefault, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, kCmdChannelPairItemFirst, MF_BYCOMMAND) & MF_CHECKED);
-  int steps = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
-    GetMenuItemInfoW(menu, i, TRUE, &info);
-    if (info.fType & MFT_SEPARATOR) continue;
-    ++steps;
-    if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == kCmdChannelItemFirst) break;
-  }
+  // Down to the submenu, open it on channel 1, on over five channels and two pairs.
+  std::vector<UINT> keys(StepsToPopup(menu, kCmdChannelItemFirst), VK_DOWN);
   DestroyMenu(menu);
+  keys.push_back(VK_RIGHT);
+  keys.insert(keys.end(), 8, VK_DOWN);
+  keys.push_back(VK_RETURN);
   const std::string before = Stored();
   const int firstBefore = a->activeTake->firstChannel, countBefore = a->activeTake->channelCount,
             modeBefore = a->audio.channelMode;
   const int undoSteps = UndoSteps();
-  Mouse(WM_MOUSEMOVE, x, y);
-  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-  // Down to the submenu, open it on channel 1, on over five channels and two pairs.
-  std::vector<UINT> keys(steps, VK_DOWN);
-  keys.push_back(VK_RIGHT);
-  keys.insert(keys.end(), 8, VK_DOWN);
-  keys.push_back(VK_RETURN);
-  for (UINT key : keys) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-  }
-  Pump();
+  RightClickKeys(x, y, keys);
   EXPECT_EQ(a->activeTake->firstChannel, 2);
   EXPECT_EQ(a->activeTake->channelCount, 2);
   EXPECT_EQ(UndoSteps(), undoSteps + 1);
