@@ -244,6 +244,18 @@ TEST_F(EditDetailsCellsTest, CaptionCommentsGoThroughTheCaptionCodec) {
   EXPECT_EQ(UndoSteps(), ++steps);
   EXPECT_STREQ(caption->name, L"{RCL}{ENM}{R15In12Wh}{TabOff1}Hello{EDM}{EOC}");
 
+  // With two rows selected from the comment column, a parameter written into
+  // a caption row is the caption's text again (as a paste over the rows does).
+  GridSelection rows{0, Column(kColComment), 0, Column(kColComment), 2, 1};
+  EditDetailsGrid_SetSelection(grid, rows);
+  EditDetails_SetCellText(details, 0, Column(kColParameter), L"typed over");
+  EXPECT_EQ(Cell(0, Column(kColParameter)), L"Hello");
+  rows.anchorColumn = rows.firstColumn = Column(kColPosition);
+  EditDetailsGrid_SetSelection(grid, rows);
+  EXPECT_EQ(EditDetails_SetCellText(details, 0, Column(kColParameter), L"typed over"), 0);
+  EXPECT_EQ(Cell(0, Column(kColParameter)), L"Hello");
+  EXPECT_EQ(UndoSteps(), steps);
+
   for (int i = 0; i < steps; ++i) Undo();
   EXPECT_TRUE(StoredAll() == before);
 }
