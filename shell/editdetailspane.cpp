@@ -7,6 +7,8 @@
 #include "shell/commandhandlers.h"
 #include "shell/commandtable.h"
 #include "shell/dockmanager.h"
+#include "shell/filedrop.h"
+#include "shell/filedropmediapool.h"
 #include "shell/frame.h"
 #include "shell/refresh.h"
 #include "timeline/edit/editdetailswindow.h"
@@ -18,6 +20,7 @@ constexpr wchar_t kSettingsKey[] = L"EditDetails";
 
 HQZMETRIC g_settings = nullptr;
 bool g_started = false;
+PANEDROPHANDLER g_previousDropHandler = nullptr;
 
 HQZMETRIC AppSettings() { return g_pQzApp ? g_pQzApp->SettingsKey() : nullptr; }
 
@@ -80,6 +83,9 @@ HRESULT EditDetailsPane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
+  // Files dropped on the window open as the open command opens them: project
+  // files before any pane is asked, media into the project and its current bin.
+  g_previousDropHandler = FileDrop_SetPaneHandler(kEditDetailsToolWindow, &FileDrop_ProjectMediaPaneHandler);
   EditDetailsPane_Attach();
   return S_OK;
 }
@@ -88,6 +94,8 @@ void EditDetailsPane_Stop() {
   if (!g_started) return;
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
+  FileDrop_SetPaneHandler(kEditDetailsToolWindow, g_previousDropHandler);
+  g_previousDropHandler = nullptr;
   if (EditDetailsWindow* details = EditDetails_Current()) g_editDetailsPrefs.view = details->view;
   EditDetails_ShutdownClass(GetModuleHandleW(nullptr));
   if (HQZMETRIC app = AppSettings()) EditDetailsPrefs_Store(app);

@@ -9,7 +9,8 @@ struct DockWindow;
 
 // Start-up step after the frame: the window class, the preferences and the
 // refresh receiver; a tool window of the kind restored with the layout gets
-// its content. The stop step stores the preferences and takes all back.
+// its content; files dropped on the window open as the open command opens
+// them. The stop step stores the preferences and takes all back.
 HRESULT EditDetailsPane_Start();
 void EditDetailsPane_Stop();
 // View.EditDetails: opens or closes the tool window, then fills it.

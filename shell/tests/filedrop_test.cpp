@@ -11,7 +11,9 @@
 #include "kernel/qzmetric.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
+#include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
+#include "shell/editdetailspane.h"
 #include "media/tests/fileiomanager.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediabins.h"
@@ -21,6 +23,7 @@
 #include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
 #include "shell/tests/framefixture.h"
+#include "timeline/edit/editdetailswindow.h"
 
 namespace {
 
@@ -165,6 +168,18 @@ class FileDropTest : public framefixture::FrameTest {
     RECT r{};
     GetWindowRect(window, &r);
     return POINTL{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // Drops a file on a window as the shell does; the media record the current
+  // project then lists for it (null when none).
+  QZMEDIA* DropMediaOn(HWND window, const std::wstring& path) {
+    FileDataObject data({path});
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(window), &effect), S_OK);
+    EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(window), &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(window), &effect), S_OK);
+    QZMEDIA* media = nullptr;
+    return SUCCEEDED(App_CurrentProject->mediaList.FindByPath(path.c_str(), &media)) ? media : nullptr;
   }
   void Handle(DockWindow* pane) {
     FileDrop_SetPaneHandler(pane->kind, &RecordingHandler);
@@ -400,17 +415,7 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(MediaPool_GetCurrentBin(project), root) << "until a bin is chosen the root is current";
 
-  // Drops a file on the pool window as the shell does; the media record it gave.
-  auto drop = [&](const std::wstring& path) -> QZMEDIA* {
-    FileDataObject data({path});
-    DWORD effect = DROPEFFECT_COPY;
-    EXPECT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    EXPECT_EQ(target->DragOver(MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-    EXPECT_EQ(target->Drop(&data, MK_LBUTTON, Centre(pool->window), &effect), S_OK);
-    QZMEDIA* media = nullptr;
-    return SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &media)) ? media : nullptr;
-  };
+  auto drop = [&](const std::wstring& path) { return DropMediaOn(pool->window, path); };
 
   const std::wstring first = TempPath(L"drop one.wav"), second = TempPath(L"drop two.wav");
   WriteWav(first);
@@ -434,6 +439,26 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   ASSERT_EQ(MediaBins_DeleteBin(project, dropped), S_OK);
   EXPECT_EQ(MediaPool_GetCurrentBin(project), root);
   EXPECT_TRUE(boxes.empty());
+}
+
+// Files dropped on the Edit Details window open as the open command opens
+// them: media join the project and the pool's current bin.
+TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
+  MediaDropScope media;
+  ASSERT_EQ(EditDetailsPane_Start(), S_OK);
+  ASSERT_EQ(Send(kEditDetailsToggleCommand).result, S_OK);
+  DockWindow* details = DockManager_FindKind(Frame_GetContext()->docks, kEditDetailsToolWindow);
+  ASSERT_NE(details, nullptr);
+  ShowWindow(details->window, SW_SHOWNOACTIVATE);
+  const std::wstring path = TempPath(L"dropped on details.wav");
+  WriteWav(path);
+  QZMEDIA* dropped = DropMediaOn(details->window, path);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_TRUE(BinHolds(App_CurrentProject->mediaBins, dropped->id));
+  EXPECT_TRUE(boxes.empty());
+  Send(kEditDetailsToggleCommand);
+  EditDetailsPane_Stop();
+  EXPECT_EQ(FileDrop_SetPaneHandler(kEditDetailsToolWindow, nullptr), nullptr);
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/edit/ripple.h"
+#include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
@@ -123,9 +125,16 @@ HRESULT Arrange(TrackViewContext* ctx, const QZMEDIA* media, DropPlan* plan, uin
 
 int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRACK** track, int* outRow) {
   const int count = TrackView_TrackCount(ctx);
+  const QZPROJECT* project = ctx->project;
   *track = nullptr;
-  QZTRACK* at = TrackView_TrackAt(ctx, row);
-  if (Takes(at, trackType)) {
+  // Onto a collapsed group: audio goes after its last member, video before its header.
+  const int header = project ? TrackGroup_GetHeaderIndex(project, row) : -1;
+  if (header >= 0 && (TrackGroup_StateAt(project, header) & kGroupStateCollapsed)) {
+    row = trackType == QZTRACK_AUDIO ? TrackGroup_GetLastTrackIndex(project, row) + 1 : header - 1;
+  }
+  QZTRACK* at = row >= 0 ? TrackView_TrackAt(ctx, row) : nullptr;
+  const bool hidden = at && Track_IsHiddenByGroup(at);
+  if (Takes(at, trackType) && !hidden) {
     *track = at;
     *outRow = row;
     return 1;
@@ -134,8 +143,9 @@ int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRA
     *outRow = std::clamp(row, 0, count);
     return 1;
   }
-  // Video over an audio track looks one row up, audio over a video track one down.
-  const int order = SlotOf(trackType) - SlotOf(at->type);
+  // Video over an audio track looks one row up, audio over a video track one
+  // down; a hidden track moves audio down and video up.
+  const int order = hidden ? (trackType == QZTRACK_AUDIO ? 1 : -1) : SlotOf(trackType) - SlotOf(at->type);
   const int moved = row + (order < 0 ? -1 : order > 0 ? 1 : 0);
   if (moved < 0) {
     *outRow = 0;
@@ -146,7 +156,7 @@ int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRA
     return 1;
   }
   QZTRACK* there = TrackView_TrackAt(ctx, moved);
-  if (moved != row && Takes(there, trackType)) {
+  if (moved != row && Takes(there, trackType) && !Track_IsHiddenByGroup(there)) {
     *track = there;
     *outRow = moved;
     return 1;
@@ -265,12 +275,16 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
   int added = 0;
   HRESULT hr = project->mediaList.FindOrCreate(request->path, nullptr, &media, 0, &added, 0);
   if (FAILED(hr) || !media) return FAILED(hr) ? hr : 1;
+  // A record new to the project goes into the media pool's current bin.
+  if (added) MediaBins_AddMediaToCurrentBin(project, media);
   uint32_t filter = 0;
   for (int s = 0; s < media->streamCount; ++s) {
     if (media->streams[s].type == kMediaStreamAudio) filter |= kAddStreamAudio;
     if (media->streams[s].type == kMediaStreamVideo) filter |= kAddStreamVideo;
   }
   int row = trackIndex >= 0 ? trackIndex : std::max(ctx->focusTrack, 0);
+  // A focus track hidden in a collapsed group: the add starts at the group's header.
+  if (trackIndex < 0 && TrackGroup_IsCollapsedMember(project, row)) row = TrackGroup_GetHeaderIndex(project, row);
   if (append) row = TrackView_TrackCount(ctx);
   int64_t longest = 0;
   const bool ranged = (request->placement & kAddMediaRangeGiven) != 0;
@@ -278,6 +292,5 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
                       row, filter, append ? TRUE : FALSE);
   // The look-up took an entry use; the placed events and the drop plan hold their own.
   project->mediaList.Release(media, TRUE, nullptr, FALSE);
-  (void)added;
   return hr;
 }

@@ -1,11 +1,13 @@
 #include "timeline/edit/editdetailscolumns.h"
 
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <string>
 
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
+#include "media/cc608codec.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
@@ -444,10 +446,33 @@ bool EditDetails_ParseIsrc(const wchar_t* text, wchar_t* isrc, size_t capacity) 
   return true;
 }
 
-bool EditDetails_IsCaptionCommand(const wchar_t* command) {
-  if (!command) return false;
+bool EditDetails_IsCaptionCommand(const wchar_t* command) { return EditDetails_CaptionChannel(command) >= 0; }
+
+int EditDetails_CaptionChannel(const wchar_t* command) {
+  if (!command) return -1;
+  int channel = 0;
   for (const wchar_t* c : {L"608CC1", L"608CC2", L"608CC3", L"608CC4"}) {
-    if (lstrcmpiW(command, c) == 0) return true;
+    if (lstrcmpiW(command, c) == 0) return channel;
+    ++channel;
   }
-  return false;
+  return -1;
+}
+
+void EditDetails_CaptionRoundTrip(const wchar_t* text, int channel, std::wstring* plain, std::wstring* comment) {
+  plain->clear();
+  comment->clear();
+  if (!text || !text[0]) return;
+  CCLib::CaptionText request;
+  request.channel = channel;
+  request.text = text;
+  request.length = static_cast<int32_t>(wcslen(text));
+  CCLib::CaptionData* data = nullptr;
+  if (FAILED(CC608_TextToData(&request, &data, false))) return;
+  const HRESULT decoded = CC608_DataToText(data, plain);
+  free(data);
+  if (FAILED(decoded) || plain->empty()) {
+    plain->clear();
+    return;
+  }
+  *comment = CC608_IsCommandToken(text) ? std::wstring(text) : CC608_TextToPopOnMarkup(plain->c_str());
 }

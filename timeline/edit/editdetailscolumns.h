@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "framework/appprefs.h"
+#include "timeline/rulers/markerbarcommands.h"  // kCommandTextCapacity
 
 struct QZPROJECT;
 struct QZEVENT;
@@ -72,7 +74,6 @@ enum EditDetailsColumnKind : int {
 // Bits of a CD entry's data word.
 constexpr uint32_t kCdDataNoProtection = 0x2;
 constexpr uint32_t kCdDataEmphasis = 0x4;
-constexpr size_t kCommandTextCapacity = 4000;
 constexpr size_t kCommandPartCapacity = 4000;
 
 // The time formats every text of one window uses: positions with the
@@ -127,3 +128,10 @@ void EditDetails_FormatIsrc(const wchar_t* isrc, wchar_t* out, size_t capacity);
 bool EditDetails_ParseIsrc(const wchar_t* text, wchar_t* isrc, size_t capacity);
 // Command markers whose comment is caption text.
 bool EditDetails_IsCaptionCommand(const wchar_t* command);
+// The caption channel (0-3 for CC1-CC4) of a caption command, -1 otherwise.
+int EditDetails_CaptionChannel(const wchar_t* command);
+// A caption comment sent through the caption codec: `plain` the text the
+// caption shows, `comment` what the comment cell keeps (the pop-on markup of
+// that text, the typed text when it is a caption command token, empty when
+// nothing of it can be sent). An empty text stays empty.
+void EditDetails_CaptionRoundTrip(const wchar_t* text, int channel, std::wstring* plain, std::wstring* comment);

@@ -4,6 +4,7 @@
 #include "timeline/edit/editdetailsedit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
+#include "media/cc608codec.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
@@ -507,40 +509,94 @@ int SetMarkerTime(EditDetailsWindow* w, int row, int kind, int64_t value) {
   return kGridRedrawRowAndAll;
 }
 
+struct CommandParts {
+  std::wstring command;
+  std::wstring parameter;
+};
+
+CommandParts SplitParts(const _qzmarker* m) {
+  std::wstring command(kCommandPartCapacity, L'\0'), parameter(kCommandPartCapacity, L'\0');
+  CommandMarker_SplitText(command.data(), command.size(), parameter.data(), parameter.size(), m->comment);
+  command.resize(wcslen(command.c_str()));
+  parameter.resize(wcslen(parameter.c_str()));
+  return {command, parameter};
+}
+
+// The stored command text of the two parts in a block sized to it; null when
+// they do not join.
+wchar_t* JoinParts(const CommandParts& parts) {
+  std::wstring joined(kCommandTextCapacity + 1, L'\0');
+  if (FAILED(CommandMarker_JoinText(joined.data(), joined.size(), parts.command.c_str(), parts.parameter.c_str()))) {
+    return nullptr;
+  }
+  return CopyText(joined.c_str());
+}
+
+// The caption channel of a row of the command view, -1 for other rows.
+int CaptionChannelOf(const EditDetailsWindow* w, const _qzmarker* m) {
+  if (w->view != kDetailsViewCommands || !m) return -1;
+  return EditDetails_CaptionChannel(SplitParts(m).command.c_str());
+}
+
+// Writes a marker's name (the comment cell of the command view) and, when
+// `parts` is given, its command text, as one undo step of `op`.
+int StoreMarkerTexts(EditDetailsWindow* w, _qzmarker* m, int op, const std::wstring& name, const CommandParts* parts) {
+  const bool nameChanged = name != (m->name ? m->name : L"");
+  const bool partsChanged = parts && (parts->command != SplitParts(m).command || parts->parameter != SplitParts(m).parameter);
+  if (!nameChanged && !partsChanged) return 0;
+  wchar_t* storedName = nameChanged ? CopyText(name.c_str()) : nullptr;
+  wchar_t* storedCommand = partsChanged ? JoinParts(*parts) : nullptr;
+  if ((nameChanged && !storedName) || (partsChanged && !storedCommand)) {
+    free(storedName);
+    free(storedCommand);
+    return 0;
+  }
+  Step step(w->project, op);
+  RecordViewList(w);
+  if (nameChanged) {
+    free(m->name);
+    m->name = storedName;
+  }
+  if (partsChanged) {
+    free(m->comment);
+    m->comment = storedCommand;
+  }
+  step.Changed();
+  EditDetails_NotifyMarkerBars(w);
+  return partsChanged ? kGridRedrawRow : kGridRedrawCell;
+}
+
 int SetMarkerName(EditDetailsWindow* w, int row, const wchar_t* text) {
   _qzmarker* m = MarkerRow(w, row);
   if (!m) return 0;
-  if (wcscmp(m->name ? m->name : L"", text) == 0) return 0;
-  wchar_t* copy = CopyText(text);
-  if (!copy) return 0;
-  Step step(w->project, ByView(w->view, 1, 2, 76, 85, 1160));
-  RecordViewList(w);
-  free(m->name);
-  m->name = copy;
-  step.Changed();
-  EditDetails_NotifyMarkerBars(w);
-  return kGridRedrawCell;
+  const int op = ByView(w->view, 1, 2, 76, 85, 1160);
+  const int channel = CaptionChannelOf(w, m);
+  if (channel < 0 || !text[0]) return StoreMarkerTexts(w, m, op, text, nullptr);
+  // A caption's comment keeps its pop-on markup and the parameter the text
+  // the caption shows.
+  CommandParts parts = SplitParts(m);
+  std::wstring comment;
+  EditDetails_CaptionRoundTrip(text, channel, &parts.parameter, &comment);
+  return StoreMarkerTexts(w, m, op, comment, &parts);
 }
 
 int SetCommandPart(EditDetailsWindow* w, int row, const wchar_t* text, bool command) {
   _qzmarker* m = MarkerRow(w, row);
   if (!m || w->view != kDetailsViewCommands) return 0;
-  std::wstring oldCommand(kCommandPartCapacity, L'\0'), oldParameter(kCommandPartCapacity, L'\0');
-  CommandMarker_SplitText(oldCommand.data(), oldCommand.size(), oldParameter.data(), oldParameter.size(), m->comment);
-  const wchar_t* newCommand = command ? text : oldCommand.c_str();
-  const wchar_t* newParameter = command ? oldParameter.c_str() : text;
-  if (wcscmp(command ? oldCommand.c_str() : oldParameter.c_str(), text) == 0) return 0;
-  std::wstring joined(kCommandTextCapacity + 1, L'\0');
-  if (FAILED(CommandMarker_JoinText(joined.data(), joined.size(), newCommand, newParameter))) return 0;
-  wchar_t* stored = CopyText(joined.c_str());
-  if (!stored) return 0;
-  Step step(w->project, command ? kOpCommandType : kOpCommandParameter);
-  RecordViewList(w);
-  free(m->comment);
-  m->comment = stored;
-  step.Changed();
-  EditDetails_NotifyMarkerBars(w);
-  return kGridRedrawCell;
+  CommandParts parts = SplitParts(m);
+  (command ? parts.command : parts.parameter) = text;
+  std::wstring name = m->name ? m->name : L"";
+  const int channel = EditDetails_CaptionChannel(parts.command.c_str());
+  const GridSelection s = EditDetailsGrid_GetSelection(w->grid);
+  const int anchorKind = s.anchorColumn == kGridWhole ? -1 : EditDetails_ColumnKind(w, s.anchorColumn);
+  const bool captionFromComment =
+      channel >= 0 && (command || (s.rowCount >= 2 && (anchorKind == kColCommand || anchorKind == kColComment)));
+  if (captionFromComment && !name.empty()) {
+    std::wstring comment;
+    EditDetails_CaptionRoundTrip(name.c_str(), channel, &parts.parameter, &comment);
+    if (!CC608_IsCommandToken(name.c_str())) name = comment;
+  }
+  return StoreMarkerTexts(w, m, command ? kOpCommandType : kOpCommandParameter, name, &parts);
 }
 
 QZCDTRACKEXTRA* EnsureCdData(_qzmarker* m) {
@@ -640,7 +696,8 @@ int EditDetails_CanEditCell(EditDetailsWindow* w, int row, int column) {
   }
   const auto* m = static_cast<const _qzmarker*>(record);
   switch (kind) {
-    case kColPosition: case kColRegionStart: case kColName: case kColCommand: case kColParameter:
+    case kColParameter: return CaptionChannelOf(w, m) < 0;  // a caption's text follows its comment
+    case kColPosition: case kColRegionStart: case kColName: case kColCommand:
     case kColComment: case kColCdName: case kColCdProtect: case kColCdEmphasis:
       return 1;
     case kColMarkerEnd:
@@ -651,6 +708,18 @@ int EditDetails_CanEditCell(EditDetailsWindow* w, int row, int column) {
   }
 }
 
+namespace {
+
+// A parameter cell of a caption row written while several rows are selected
+// from the command or comment column takes the caption's text again.
+bool CaptionParameterFromComment(EditDetailsWindow* w, const GridSelection& s, int kind, int row) {
+  if (kind != kColParameter || s.rowCount < 2 || s.anchorColumn == kGridWhole) return false;
+  const int anchorKind = EditDetails_ColumnKind(w, s.anchorColumn);
+  return (anchorKind == kColCommand || anchorKind == kColComment) && CaptionChannelOf(w, MarkerRow(w, row)) >= 0;
+}
+
+}  // namespace
+
 int EditDetails_SetCellText(EditDetailsWindow* w, int row, int column, const wchar_t* text) {
   if (!w || !text || !w->project) return 0;
   if (row == kGridWhole) row = 0;
@@ -658,7 +727,8 @@ int EditDetails_SetCellText(EditDetailsWindow* w, int row, int column, const wch
   if (s.rowCount < 1 || s.columnCount < 1) return 0;
   const int kind = EditDetails_ColumnKind(w, column);
   void* record = EditDetails_RowAt(w, row);
-  if (kind < 0 || !record || !EditDetails_CanEditCell(w, row, column)) return 0;
+  if (kind < 0 || !record) return 0;
+  if (!EditDetails_CanEditCell(w, row, column) && !CaptionParameterFromComment(w, s, kind, row)) return 0;
   const EditDetailsFieldContext context = EditDetails_FieldContext(w);
   if (EditDetails_IsCheckColumn(kind)) {
     bool on = false;

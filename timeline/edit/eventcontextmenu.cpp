@@ -15,6 +15,7 @@
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventmenuextras.h"
 #include "timeline/edit/effectdrop.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/eventops.h"
@@ -348,6 +349,8 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
     for (UINT id : {32332u, 32333u, 32334u}) Enable(menu, id, one || (!count && clicked));
     Enable(menu, kCmdStabilize, one && clicked && Online(clicked));
   }
+  EventMenu_PrepareEventItems(ctx, menu, clicked);
+  EventMenu_AddShortcutTexts(menu);
   CleanSeparators(menu);
 }
 
@@ -378,6 +381,7 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
       AppendPopup(menu, kPitchItems, L"&Pitch Shift");
       Append(menu, kAudioSwitchItems);
     }
+    EventMenu_AddEventItems(ctx, menu, hit.event);
     Append(menu, kPropertiesItems);
     const int before = GetMenuItemCount(menu);
     AddFadeTypeMenu(ctx, menu, hit.event);
@@ -388,6 +392,7 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
   } else {
     Append(menu, kTrackItems);
   }
+  EventMenu_AddSelectionItems(ctx, menu);
   TrackView_PrepareEventMenu(ctx, menu, kind, hit.event);
   return menu;
 }

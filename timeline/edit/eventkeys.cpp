@@ -3,27 +3,35 @@
 #include <algorithm>
 
 #include "kernel/qzlist.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/services/recordarm.h"
 #include "model/services/transport.h"
 #include "timeline/edit/edgetrim.h"
+#include "timeline/edit/editdetailswindow.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/multicamswitch.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/rulers/cursordrag.h"
+#include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/markerbarcommands.h"
+#include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
@@ -39,6 +47,25 @@ constexpr int kPaneCommandMarkerBar = 10;
 constexpr int kPaneCdLayoutBar = 12;
 constexpr uint32_t kCursorFlagJump = 0x1;
 constexpr int kGridStep = 100;
+
+enum : UINT {
+  kCmdCursorToCdTrackFirst = 30128,  // left, left extending, right, right extending
+  kCmdCursorToCdTrackLast = 30131,
+  kCmdCursorToCdIndexFirst = 30138,
+  kCmdCursorToCdIndexLast = 30141,
+  kCmdRecord = 31010,
+  kCmdSetPathAndRecord = 32005,
+  kCmdSetMarkerTime = 32905,
+  kCmdMulticamTakeLast = 42599,
+  kCmdViewTrackVolume = 40100,
+  kCmdViewTrackPan = 40101,
+  kCmdViewMuteEnvelope = 40102,
+  kCmdViewMuteEnvelopeAlt = 40166,
+  kCmdInsertTrackVolume = 40200,
+  kCmdInsertTrackPan = 40201,
+  kCmdInsertMuteEnvelope = 40202,
+  kCmdInsertMuteEnvelopeAlt = 40266,
+};
 
 struct KeyId {
   UINT id;
@@ -211,6 +238,19 @@ int UpperTable(TrackViewContext* ctx, const KeyId& key) {
     case 32495:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
       return 1;
+    case kCmdMarkIn:
+      TrackView_SelectMarkIn(ctx);
+      return 1;
+    case kCmdMarkOut:
+      TrackView_SelectMarkOut(ctx);
+      return 1;
+    case kCmdScrubLeft:
+    case kCmdScrubRight:
+      TrackView_ShuttleStep(ctx, id == kCmdScrubLeft ? -1 : 1);
+      return 1;
+    case kCmdScrubPause:
+      Shuttle_OnCommand(ctx, id);
+      return 1;
     default:
       return 0;
   }
@@ -251,6 +291,12 @@ int CursorTable(TrackViewContext* ctx, const KeyId& key) {
                             extend ? uint32_t{kSelectExtend} : 0u);
     return 1;
   }
+  if (In(id, kCmdCursorToCdTrackFirst, kCmdCursorToCdTrackLast) || In(id, kCmdCursorToCdIndexFirst, kCmdCursorToCdIndexLast)) {
+    const bool tracks = id <= kCmdCursorToCdTrackLast;
+    const UINT first = tracks ? kCmdCursorToCdTrackFirst : kCmdCursorToCdIndexFirst;
+    TrackView_CursorToCDMarker(ctx, id < first + 2 ? -1 : 1, extend, tracks || key.ctrl);
+    return 1;
+  }
   switch (id) {
     case 30142:
       TrackView_ResumeFollowingPlayback(ctx);
@@ -264,6 +310,42 @@ int CursorTable(TrackViewContext* ctx, const KeyId& key) {
     default:
       return 0;
   }
+}
+
+// Alt with the record keys: the focus track's record arm and that of the
+// other selected tracks follow the focus track's new state.
+void ToggleRecordArm(TrackViewContext* ctx) {
+  QZTRACK* focus = FocusTrack(ctx);
+  if (!ctx->project || !focus || focus->type != QZTRACK_AUDIO) return;
+  const BOOL arm = (focus->flags & QZTRACK_F_ARMED) ? FALSE : TRUE;
+  Track_SetRecordArm(ctx->project, focus, arm);
+  tQZLIST* tracks = Project_GetTrackList(ctx->project);
+  for (int i = 0; tracks && i < tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(tracks, i);
+    if (track != focus && track->type == QZTRACK_AUDIO && (track->flags & QZTRACK_F_SELECTED)) {
+      Track_SetRecordArm(ctx->project, track, arm);
+    }
+  }
+  TrackView_Invalidate(ctx, 0);
+}
+
+// The envelope keys: the view commands without Shift show or hide the type
+// on every track (the dispatcher's visibility switches); with Shift, and the
+// insert commands, they toggle the type on the selected tracks.
+void ToggleEnvelopeKey(TrackViewContext* ctx, const KeyId& key) {
+  const UINT id = key.id;
+  const bool view = id == kCmdViewTrackVolume || id == kCmdViewTrackPan || id == kCmdViewMuteEnvelope ||
+                    id == kCmdViewMuteEnvelopeAlt;
+  if (view && !key.shift) {
+    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+    return;
+  }
+  if (!ctx->project) return;
+  int32_t type = kEnvMute;
+  if (id == kCmdViewTrackVolume || id == kCmdInsertTrackVolume) type = kEnvVolume;
+  if (id == kCmdViewTrackPan || id == kCmdInsertTrackPan) type = kEnvPan;
+  Track_ToggleEnvelope(ctx->project, nullptr, type, 0);
+  TrackView_Invalidate(ctx, 0);
 }
 
 bool IsEventCommand(UINT id) {
@@ -296,6 +378,11 @@ int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
 // The rows not taken while a drag runs.
 int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM wparam, LPARAM lparam) {
   const UINT id = key.id;
+  if (In(id, kCmdStepReverseFirst, kCmdStepReverseFirst + kShuttleStepCommands - 1) ||
+      In(id, kCmdStepForwardFirst, kCmdStepForwardFirst + kShuttleStepCommands - 1)) {
+    Shuttle_OnCommand(ctx, id);
+    return 1;
+  }
   if (In(id, '0', '9') || In(id, 30144, 30153)) {
     TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
     return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, kNotifyKeyCommand, wparam, lparam) : 0;
@@ -324,6 +411,32 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
       return 1;
     case 31060:
       if (TransportClient_IsPlaying()) MoveCursorTo(ctx, TransportClient_GetPosition(0), 0);
+      return 1;
+    case kCmdRecord:
+    case kCmdSetPathAndRecord:
+      if (key.alt) ToggleRecordArm(ctx);
+      else TrackView_HostRecord(ctx, id == kCmdSetPathAndRecord ? 1 : 0);
+      return 1;
+    case kCmdCursorPreview:
+    case kCmdShuttleStop:
+      Shuttle_OnCommand(ctx, id);
+      return 1;
+    case kCmdJogReverse:
+    case kCmdJogForward:
+      TrackView_JogKey(ctx, std::max<int>(1, LOWORD(lparam)), id == kCmdJogReverse, key.ctrl, key.alt, key.shift, true);
+      return 1;
+    case kCmdSetMarkerTime:
+      if (EditDetailsWindow* details = EditDetails_Current()) SendMessageW(details->window, WM_COMMAND, id, 0);
+      return 1;
+    case kCmdViewTrackVolume:
+    case kCmdViewTrackPan:
+    case kCmdViewMuteEnvelope:
+    case kCmdViewMuteEnvelopeAlt:
+    case kCmdInsertTrackVolume:
+    case kCmdInsertTrackPan:
+    case kCmdInsertMuteEnvelope:
+    case kCmdInsertMuteEnvelopeAlt:
+      ToggleEnvelopeKey(ctx, key);
       return 1;
     case 32066:
     case 32326:
@@ -375,6 +488,10 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     default:
       break;
   }
+  if (In(id, kCmdMulticamTakeFirst, kCmdMulticamTakeLast)) {
+    TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), key.ctrl ? TRUE : FALSE);
+    return 1;
+  }
   if (IsEventCommand(id)) {
     TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
     return 1;
@@ -401,7 +518,7 @@ bool Decode(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam, KeyI
   const UINT vk = static_cast<UINT>(wparam);
   if (ctx->project && Project_IsMulticamEditing(ctx->project) && (In(vk, '1', '9') || In(vk, VK_NUMPAD1, VK_NUMPAD9))) {
     const UINT digit = In(vk, '1', '9') ? vk - '1' : vk - VK_NUMPAD1;
-    *key = KeyId{42500 + digit, Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU), (lparam & kKeyIdRepeat) != 0};
+    *key = KeyId{kCmdMulticamTakeFirst + digit, Down(VK_SHIFT), Down(VK_CONTROL), Down(VK_MENU), (lparam & kKeyIdRepeat) != 0};
     return true;
   }
   DWORD prefix = KeyMap_GetPendingChord();
@@ -433,7 +550,6 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
   if (UpperTable(ctx, key)) return 1;
   if (ctx->dragMode != kModeIdle) return 0;
   if (LowerTable(ctx, pane, key, wparam, lparam)) return 1;
-  if (In(key.id, 42500, 42599)) return 0;
   if (code == kNotifyKeyCommand) {
     TrackViewPane* list = ctx->panes[kPaneTrackList];
     return list->handlers->OnNotify && ctx->focusPane != kPaneTrackList

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int32_t kKeyTransitionProgress = 200;
-constexpr int32_t kKeyColourFade = 201;
-constexpr int32_t kKeyVelocity = 202;
-
 // The visibility bit a show command flips.
 struct MaskBit {
   uint32_t* word;
@@ -48,12 +44,6 @@ void ToggleMask(TrackViewContext* ctx, const MaskBit& m) {
   if (m.projectChange && ctx->project) Project_SetChanged(ctx->project, kChangeShownEnvelopes);
 }
 
-bool HasEnvelope(const QZEVENT* e, int32_t key) {
-  if (EnvelopeList_Find(&e->envelopes, key)) return true;
-  return key == kKeyTransitionProgress &&
-         (EnvelopeList_Find(&e->video.transitionEnvelopes[0], key) ||
-          EnvelopeList_Find(&e->video.transitionEnvelopes[1], key));
-}
 
 // Adds the envelope to every selected video event that lacks it, or, when
 // all have it, removes it from all; one undo step either way.
@@ -66,7 +56,7 @@ HRESULT ToggleEventEnvelope(TrackViewContext* ctx, int32_t key) {
     QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
     if (!e || e->type != QZTRACK_VIDEO) continue;
     events.push_back(e);
-    if (HasEnvelope(e, key)) ++having;
+    if (Event_HasViewEnvelope(e, key)) ++having;
   }
   if (events.empty()) return S_FALSE;
   const bool add = having < static_cast<int>(events.size());
@@ -83,7 +73,7 @@ HRESULT ToggleEventEnvelope(TrackViewContext* ctx, int32_t key) {
   bool changed = false;
   for (QZEVENT* e : events) {
     if (FAILED(hr)) break;
-    if (add && HasEnvelope(e, key)) continue;
+    if (add && Event_HasViewEnvelope(e, key)) continue;
     hr = add ? Event_AddEnvelope(project, e, key) : Event_RemoveEnvelope(project, e, key);
     if (hr == S_OK) changed = true;
   }
@@ -131,4 +121,11 @@ bool TrackView_RunViewCommand(TrackViewContext* ctx, UINT id, HRESULT* result, b
   *repaintHits = true;
   TrackView_InvalidateAll(ctx, 0);
   return true;
+}
+
+bool Event_HasViewEnvelope(const QZEVENT* e, int32_t key) {
+  if (EnvelopeList_Find(&e->envelopes, key)) return true;
+  return key == kKeyTransitionProgress &&
+         (EnvelopeList_Find(&e->video.transitionEnvelopes[0], key) ||
+          EnvelopeList_Find(&e->video.transitionEnvelopes[1], key));
 }

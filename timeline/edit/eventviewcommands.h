@@ -24,6 +24,16 @@ enum : UINT {
   kCmdShowEnvelopeLast = 40195,
 };
 
+// Envelope keys of the event envelopes of video events.
+constexpr int32_t kKeyTransitionProgress = 200;
+constexpr int32_t kKeyColourFade = 201;
+constexpr int32_t kKeyVelocity = 202;
+
+struct QZEVENT;
+// Whether the event has the envelope, among its own or, for video events,
+// those of its transitions.
+bool Event_HasViewEnvelope(const QZEVENT* event, int32_t key);
+
 // Project change bit of a change in which envelopes or keyframes show.
 constexpr uint32_t kChangeShownEnvelopes = 0x800000;
 

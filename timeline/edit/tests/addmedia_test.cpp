@@ -14,8 +14,10 @@
 #include "media/tests/wavfile.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
+#include "model/services/mediabins.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/rulers/trackgroup.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {
@@ -125,6 +127,70 @@ TEST_F(AddMediaTest, StreamsLandOnTheFocusTrackAndItsNeighboursAsOneUndoStep) {
     EXPECT_TRUE(Stored() == before);
     if (!k.movie) EXPECT_EQ(project->mediaList.GetCount(), 0);
   }
+}
+
+// The media pool of the test: records what goes into its current bin.
+class CountingBins final : public IModelMediaBins {
+ public:
+  HRESULT CreateBin(QZPROJECT*, MediaBinEntry*, const wchar_t*, MediaBinEntry**) override { return E_NOTIMPL; }
+  HRESULT DeleteBin(QZPROJECT*, MediaBinEntry*) override { return E_NOTIMPL; }
+  HRESULT RemoveMedia(QZPROJECT*, int32_t) override { return S_FALSE; }
+  HRESULT ReplaceMedia(QZMEDIA*, QZMEDIA*, QZPROJECT*) override { return S_FALSE; }
+  HRESULT AddMediaToCurrentBin(QZPROJECT*, QZMEDIA* media) override {
+    added.push_back(media);
+    return S_OK;
+  }
+  std::vector<QZMEDIA*> added;
+};
+
+// A file new to the project goes into the pool's current bin once; adding
+// it again puts nothing there twice.
+TEST_F(AddMediaTest, MediaNewToTheProjectGoIntoThePoolsCurrentBin) {
+  CountingBins bins;
+  ModelServices_SetMediaBins(&bins);
+  MakeTimeline({QZTRACK_AUDIO});
+  ASSERT_EQ(Add(wav), S_OK);
+  ASSERT_EQ(bins.added.size(), 1u);
+  EXPECT_EQ(bins.added[0], EventOf(0, 0)->activeTake->media);
+  ASSERT_EQ(Add(wav), S_OK);
+  EXPECT_EQ(bins.added.size(), 1u);
+  ModelServices_SetMediaBins(nullptr);
+}
+
+// Tracks hidden in a collapsed group take nothing: an add from a hidden focus
+// track starts at the group's header, audio lands after the group's last
+// member and video before its header.
+TEST_F(AddMediaTest, ACollapsedGroupSendsTheStreamsPastItsMembers) {
+  MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO});
+  ASSERT_EQ(TrackGroup_MakeRange(project, 0, 2), S_OK);
+  ASSERT_EQ(TrackGroup_SetCollapsed(project, ctx, 0, true, true), S_OK);
+  ASSERT_TRUE(TrackGroup_IsCollapsedMember(project, 2));
+  struct Case {
+    const char* name;
+    int row, type;
+    int track, outRow;  // the track found (-1: none) and the row
+  };
+  const Case cases[] = {
+      {"audio onto the header", 0, QZTRACK_AUDIO, 3, 3},
+      {"audio onto a hidden member", 1, QZTRACK_AUDIO, 3, 3},
+      {"video onto the header: a new track above it", 0, QZTRACK_VIDEO, -1, 0},
+      {"audio below the group", 3, QZTRACK_AUDIO, 3, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QZTRACK* found = nullptr;
+    int row = -2;
+    TrackView_FindDropTrack(ctx, k.row, k.type, &found, &row);
+    EXPECT_EQ(found, k.track < 0 ? nullptr : Track(k.track));
+    EXPECT_EQ(row, k.outRow);
+  }
+  ctx->focusTrack = 2;
+  TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+  const std::string before = Stored();
+  ASSERT_EQ(Add(wav), S_OK);
+  EXPECT_EQ(Layout(), "v a a a30, ");
+  Undo();
+  EXPECT_TRUE(Stored() == before);
 }
 
 TEST_F(AddMediaTest, TheSecondAddStartsWhereTheFirstEndedOnAFrame) {

@@ -5,6 +5,7 @@
 
 #include "media/tests/wavfile.h"
 #include "media/tests/fileiomanager.h"
+#include "model/core/commandmarker.h"
 #include "model/core/take.h"
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
@@ -186,6 +187,76 @@ TEST_F(EditDetailsCellsTest, MarkerNamesCommandsAndRegionTimesAreEditsOfTheirLis
   EXPECT_EQ(Cell(0, Column(kColParameter)), L"new:part");
   EXPECT_EQ(UndoSteps(), 5);
   for (int i = 0; i < 5; ++i) Undo();
+  EXPECT_TRUE(StoredAll() == before);
+}
+
+// Caption command rows keep their comment as pop-on markup and their
+// parameter as the text the caption shows; each typed edit is one step.
+TEST_F(EditDetailsCellsTest, CaptionCommentsGoThroughTheCaptionCodec) {
+  MakeTimeline({QZTRACK_AUDIO});
+  wchar_t joined[64] = {};
+  ASSERT_EQ(CommandMarker_JoinText(joined, 64, L"608CC1", L""), S_OK);
+  _qzmarker* caption = AddMarker(project->commandMarkers, kSecond, 0, false, L"", joined);
+  ASSERT_EQ(CommandMarker_JoinText(joined, 64, L"TEXT", L"old"), S_OK);
+  _qzmarker* text = AddMarker(project->commandMarkers, 2 * kSecond, 0, false, L"Hi there", joined);
+  const std::string before = StoredAll();
+  Open(kDetailsViewCommands);
+  ASSERT_EQ(Rows(), 2);
+
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* comment;
+    const wchar_t* parameter;
+  };
+  const Case cases[] = {
+      {L"Hello", L"{RCL}{ENM}{R15In12Wh}{TabOff1}Hello{EDM}{EOC}", L"Hello"},
+      // Markup typed as it is sent stays as typed.
+      {L"{RCL}{ENM}{R14In00Wh}ab{R15In00Wh}cd{EDM}{EOC}", L"{RCL}{ENM}{R14In00Wh}ab{R15In00Wh}cd{EDM}{EOC}",
+       L"ab[br]cd"},
+      // Markup that does not start with a command is laid out again.
+      {L"ab{R15In00Wh}cd", L"{RCL}{ENM}{R14In12Wh}{TabOff3}ab{R15In12Wh}{TabOff3}cd{EDM}{EOC}", L"ab[br]cd"},
+      // Nothing of it can be sent: no comment, no caption text.
+      {L"```", L"", L""},
+  };
+  int steps = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + wcslen(c.typed)));
+    TypeIntoCell(0, Column(kColComment), c.typed);
+    EXPECT_EQ(Cell(0, Column(kColComment)), c.comment);
+    EXPECT_EQ(Cell(0, Column(kColParameter)), c.parameter);
+    EXPECT_EQ(Cell(0, Column(kColCommand)), L"608CC1");
+    EXPECT_EQ(LastStepOp(), 76);  // Change Command Name
+    EXPECT_EQ(UndoSteps(), ++steps);
+  }
+  // The caption's parameter follows its comment and takes no typing.
+  TypeIntoCell(0, Column(kColComment), L"Hello");
+  ++steps;
+  ClickCell(0, Column(kColParameter));
+  GridKey(VK_F2);
+  EXPECT_EQ(EditDetailsGrid_Editor(grid), nullptr);
+  EXPECT_EQ(Cell(0, Column(kColParameter)), L"Hello");
+
+  // A row whose command becomes a caption command sends its comment.
+  TypeIntoCell(1, Column(kColCommand), L"608cc3");
+  EXPECT_EQ(Cell(1, Column(kColParameter)), L"Hi there");
+  EXPECT_STREQ(text->name, L"{RCL}{ENM}{R15In12Wh}Hi there{EDM}{EOC}");
+  EXPECT_EQ(LastStepOp(), 78);
+  EXPECT_EQ(UndoSteps(), ++steps);
+  EXPECT_STREQ(caption->name, L"{RCL}{ENM}{R15In12Wh}{TabOff1}Hello{EDM}{EOC}");
+
+  // With two rows selected from the comment column, a parameter written into
+  // a caption row is the caption's text again (as a paste over the rows does).
+  GridSelection rows{0, Column(kColComment), 0, Column(kColComment), 2, 1};
+  EditDetailsGrid_SetSelection(grid, rows);
+  EditDetails_SetCellText(details, 0, Column(kColParameter), L"typed over");
+  EXPECT_EQ(Cell(0, Column(kColParameter)), L"Hello");
+  rows.anchorColumn = rows.firstColumn = Column(kColPosition);
+  EditDetailsGrid_SetSelection(grid, rows);
+  EXPECT_EQ(EditDetails_SetCellText(details, 0, Column(kColParameter), L"typed over"), 0);
+  EXPECT_EQ(Cell(0, Column(kColParameter)), L"Hello");
+  EXPECT_EQ(UndoSteps(), steps);
+
+  for (int i = 0; i < steps; ++i) Undo();
   EXPECT_TRUE(StoredAll() == before);
 }
 

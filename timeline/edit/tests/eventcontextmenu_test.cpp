@@ -14,10 +14,13 @@
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcontextmenu.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventmenuextras.h"
+#include "timeline/edit/eventviewcommands.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace edit_test {
@@ -48,6 +51,7 @@ class EventMenuTest : public MainTimelineTest {
   // (x, y) shows (the keys pass over grayed items, not over separators); -1
   // when it is absent or grayed.
   int StepsTo(int x, int y, UINT command) {
+    ctx->menuPoint = POINT{x, y};
     TrackView_HitTest(ctx, x, y);
     HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
     if (!menu) return -1;
@@ -74,6 +78,30 @@ class EventMenuTest : public MainTimelineTest {
     const UINT last = downs > 0 ? VK_RETURN : VK_ESCAPE;
     PostMessageW(window, WM_KEYDOWN, last, 1);
     PostMessageW(window, WM_KEYUP, last, 0xC0000001);
+    Pump();
+  }
+
+  // The down-arrow presses that reach the submenu whose first item is `first`.
+  static int StepsToPopup(HMENU menu, UINT first) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == first) break;
+    }
+    return steps;
+  }
+  // A right click at (x, y), then the keys for the menu's loop.
+  void RightClickKeys(int x, int y, const std::vector<UINT>& keys) {
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    for (UINT key : keys) {
+      PostMessageW(window, WM_KEYDOWN, key, 1);
+      PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
     Pump();
   }
 
@@ -168,31 +196,89 @@ TEST_F(EventMenuTest, TheStreamSubmenuChoosesAStream) {
   EXPECT_EQ(GetMenuState(menu, kCmdStreamFirst + 3, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_TRUE(GetMenuState(menu, kCmdStreamFirst, MF_BYCOMMAND) & MF_CHECKED);
   // The keys: down to the submenu, open it, down to the second stream.
-  int steps = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU};
-    GetMenuItemInfoW(menu, i, TRUE, &info);
-    if (info.fType & MFT_SEPARATOR) continue;
-    ++steps;
-    if (info.hSubMenu && GetMenuItemID(info.hSubMenu, 0) == kCmdStreamFirst) break;
-  }
+  std::vector<UINT> keys(StepsToPopup(menu, kCmdStreamFirst), VK_DOWN);
   DestroyMenu(menu);
   const std::string before = Stored();
   const int undoSteps = UndoSteps();
-  Mouse(WM_MOUSEMOVE, x, y);
-  Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-  std::vector<UINT> keys(steps, VK_DOWN);
   keys.insert(keys.end(), {VK_RIGHT, VK_DOWN, VK_RETURN});
-  for (UINT key : keys) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-  }
-  Pump();
+  RightClickKeys(x, y, keys);
   EXPECT_EQ(a->activeTake->streamIndex, 1);
   EXPECT_EQ(UndoSteps(), undoSteps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// A six-channel stream: the channel submenu lists each channel and each
+// neighbouring pair; a pair chosen through the popup is one undo step.
+TEST_F(EventMenuTest, TheChannelSubmenuOfAWideStreamChoosesAPair) {
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\menu\\six.wav", &media), S_OK);
+  media->AddStream(kMediaStreamAudio, 20 * kSecond)->channels = 6;
+  for (int i = 0; i < kTakes; ++i) {
+    Event_GetTake(a, i)->media = media;
+    Event_GetTake(a, i)->channelCount = 2;  // a wide stream's takes play a pair, the first by default
+  }
+  const int x = X(2 * kSecond), y = RowY(0);
+  TrackView_HitTest(ctx, x, y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  wchar_t text[64];
+  ASSERT_GT(GetMenuStringW(menu, kCmdChannelItemFirst + 5, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(text, L"Channel 6");
+  EXPECT_EQ(GetMenuState(menu, kCmdChannelItemFirst + 6, MF_BYCOMMAND), static_cast<UINT>(-1));
+  ASSERT_GT(GetMenuStringW(menu, kCmdChannelPairItemFirst + 4, text, 64, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(text, L"Channels 5/6");
+  EXPECT_FALSE(GetMenuState(menu, kCmdChannelsDefault, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, kCmdChannelPairItemFirst, MF_BYCOMMAND) & MF_CHECKED);
+  // Down to the submenu, open it on channel 1, on over five channels and two pairs.
+  std::vector<UINT> keys(StepsToPopup(menu, kCmdChannelItemFirst), VK_DOWN);
+  DestroyMenu(menu);
+  keys.push_back(VK_RIGHT);
+  keys.insert(keys.end(), 8, VK_DOWN);
+  keys.push_back(VK_RETURN);
+  const std::string before = Stored();
+  const int firstBefore = a->activeTake->firstChannel, countBefore = a->activeTake->channelCount,
+            modeBefore = a->audio.channelMode;
+  const int undoSteps = UndoSteps();
+  RightClickKeys(x, y, keys);
+  EXPECT_EQ(a->activeTake->firstChannel, 2);
+  EXPECT_EQ(a->activeTake->channelCount, 2);
+  EXPECT_EQ(UndoSteps(), undoSteps + 1);
+  // Opened again, the menu checks the pair the event plays.
+  TrackView_HitTest(ctx, x, y);
+  menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  EXPECT_TRUE(GetMenuState(menu, kCmdChannelPairItemFirst + 2, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(menu, kCmdChannelPairItemFirst, MF_BYCOMMAND) & MF_CHECKED);
+  DestroyMenu(menu);
+  Undo();
+  EXPECT_EQ(EventOf(0, 0)->activeTake->firstChannel, firstBefore);
+  EXPECT_EQ(EventOf(0, 0)->activeTake->channelCount, countBefore);
+  EXPECT_EQ(EventOf(0, 0)->audio.channelMode, modeBefore);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Over a time selection the menu offers to zoom to it, and items bound to
+// keys show them after their text.
+TEST_F(EventMenuTest, ATimeSelectionOffersItsZoomAndItemsShowTheirKeys) {
+  TrackView_ClearSelection(ctx);
+  TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 2 * kSecond, 0);
+  EXPECT_GT(StepsTo(X(5 * kSecond), RowY(1), kCmdZoomToSelection), 0);
+  TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
+  EXPECT_LT(StepsTo(X(5 * kSecond), RowY(1), kCmdZoomToSelection), 0);
+  // With a selected event, only a click near the time selection offers it.
+  TrackView_AddToSelection(ctx, a);
+  TrackView_SetCursorAndSelection(ctx, 5 * kSecond, 2 * kSecond, 0);
+  EXPECT_GT(StepsTo(X(6 * kSecond), RowY(1), kCmdZoomToSelection), 0);
+  EXPECT_LT(StepsTo(X(2 * kSecond), RowY(0), kCmdZoomToSelection), 0);
+
+  TrackView_HitTest(ctx, X(2 * kSecond), RowY(0));
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  wchar_t text[64];
+  ASSERT_GT(GetMenuStringW(menu, 32163, text, 64, MF_BYCOMMAND), 0);
+  const wchar_t* keys = wcschr(text, L'\b');  // the right-aligned part
+  ASSERT_NE(keys, nullptr) << "no keys after the Copy item";
+  EXPECT_NE(std::wstring(keys).find(L"C"), std::wstring::npos);
+  DestroyMenu(menu);
 }
 
 // Items whose window is not in this build say so in the error box and change

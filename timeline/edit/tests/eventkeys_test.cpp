@@ -7,7 +7,10 @@
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
+#include "model/automation/envelope.h"
 #include "model/core/projectlength.h"
+#include "model/services/recordarm.h"
+#include "timeline/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
@@ -34,8 +37,10 @@ class EventKeysTest : public MainTimelineTest {
     Pump();
   }
   // A key command as the key map hands it to the strip.
-  void Command(UINT id, bool shift = false, bool repeat = false) {
-    TrackView_OnKeyCommand(ctx, id, shift ? 0x2 : 0, repeat ? 0x40000000 : 0);
+  void Command(UINT id, bool shift = false, bool repeat = false, bool ctrl = false, bool alt = false,
+               LPARAM count = 0) {
+    const UINT modifiers = (shift ? 0x2 : 0) | (ctrl ? 0x4 : 0) | (alt ? 0x8 : 0);
+    TrackView_OnKeyCommand(ctx, id, modifiers, (repeat ? 0x40000000 : 0) | count);
     Pump();
   }
   void Cursor(int64_t t, int64_t length = 0) { TrackView_SetCursorAndSelection(ctx, t, length, 0); }
@@ -184,6 +189,50 @@ TEST_F(EventKeysTest, ToolCommandsSwitchTheEventAreaTool) {
     Command(k.id);
     EXPECT_EQ(TrackView_GetEditTool(ctx), k.tool) << k.id;
   }
+}
+
+// Keys whose handlers live with the rulers, the record arm and the
+// envelopes: each reaches its target, and each edit is one undo step.
+TEST_F(EventKeysTest, RecordArmJogAndEnvelopeKeysReachTheirTargets) {
+  ModelServices_SetRecordArm(RecordArm_ModelService());
+  QZTRACK* first = Track(0);
+  QZTRACK* second = Track(1);
+  second->flags |= QZTRACK_F_SELECTED;
+  Command(31010, false, false, false, true);  // Alt+Record
+  EXPECT_TRUE(first->flags & QZTRACK_F_ARMED);
+  EXPECT_TRUE(second->flags & QZTRACK_F_ARMED);
+  Command(31010, false, false, false, true);
+  EXPECT_FALSE(first->flags & QZTRACK_F_ARMED);
+  EXPECT_FALSE(second->flags & QZTRACK_F_ARMED);
+  ModelServices_SetRecordArm(nullptr);
+
+  // Stopped, a jog moves the cursor by the count in frames.
+  Cursor(4 * kSecond);
+  for (int i = 0; i < 3; ++i) Command(31032);
+  const int64_t threeFrames = ctx->cursor;
+  EXPECT_GT(threeFrames, 4 * kSecond);
+  Cursor(4 * kSecond);
+  Command(31032, false, false, false, false, 3);
+  EXPECT_EQ(ctx->cursor, threeFrames);
+  Command(31031, false, false, false, false, 6);
+  EXPECT_LT(ctx->cursor, 4 * kSecond);
+  Command(31032, false, false, false, false, 6);
+  EXPECT_EQ(ctx->cursor, threeFrames);
+
+  // The insert key toggles the volume envelope on the selected tracks.
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  first->flags &= ~QZTRACK_F_SELECTED;
+  Command(40200);
+  EXPECT_NE(EnvelopeList_Find(&second->envelopes, kEnvVolume), nullptr);
+  EXPECT_EQ(EnvelopeList_Find(&first->envelopes, kEnvVolume), nullptr);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Command(40101, true);  // Shift with the pan view key: the selected tracks too
+  EXPECT_NE(EnvelopeList_Find(&second->envelopes, kEnvPan), nullptr);
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  Undo();
+  Undo();
+  EXPECT_TRUE(Stored() == before);
 }
 
 }  // namespace

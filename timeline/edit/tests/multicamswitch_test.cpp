@@ -19,6 +19,7 @@
 #include "timeline/view/trackviewselection.h"
 #include "kernel/qzerrorhandler.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace edit_test {
 namespace {
@@ -124,6 +125,33 @@ TEST_F(MulticamSwitchTest, TakeKeysSwitchAtTheCursorAsOneStep) {
     EXPECT_TRUE(Stored() == before);
     Rebuild();
   }
+}
+
+// In multicamera editing mode the digit keys of the main keyboard and of
+// the keypad are the take keys of the event area.
+TEST_F(MulticamSwitchTest, DigitKeysAreTakeKeysInMulticameraEditingMode) {
+  g_appPrefs.editing.multicamAudioWithVideo = 1;
+  SetFocus(window);
+  TrackView_SetFocusPane(ctx, kPaneEventArea);
+  TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
+  const std::string before = Stored();
+  Post(WM_KEYDOWN, '2', 1);  // not in the mode: no switch
+  EXPECT_TRUE(Stored() == before);
+  Project_SetMulticamEditing(project, TRUE);
+  const int steps = UndoSteps();
+  Post(WM_KEYDOWN, '2', 1);
+  EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  TrackView_SetCursorAndSelection(ctx, 6 * kSecond, 0, 0);
+  Rebuild();
+  Post(WM_KEYDOWN, VK_NUMPAD3, 1);
+  EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}, {6 * kSecond, 2}}));
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  Project_SetMulticamEditing(project, FALSE);
+  Undo();
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  Rebuild();
 }
 
 // Ctrl with a take key switches as without it, then asks for the default

@@ -1,0 +1,77 @@
+// CEA-608 captions in their three forms: caption markup (control codes as
+// brace tokens of the command table), plain text with "[br]" line breaks, and
+// the caption data record of byte pairs sent one pair per video frame. The
+// codec keeps no state; any thread may call it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CCLib {
+
+constexpr uint32_t kCaptionDataKind = 0x04000000;
+constexpr uint32_t kCaptionStandard608 = 0;
+constexpr uint32_t kCaptionStandard708 = 1;
+constexpr size_t kCaptionDataHeaderSize = 40;
+
+enum CaptionMode : uint32_t {
+  kCaptionModePopOn = 1,
+  kCaptionModeRollUp = 2,
+  kCaptionModePaintOn = 3,
+  kCaptionModeText = 4,
+};
+
+// One block of kCaptionDataHeaderSize + data bytes, allocated with malloc
+// and freed with free by its final owner.
+struct CaptionData {
+  uint32_t kind;      // kCaptionDataKind
+  uint32_t size;      // header included
+  uint32_t standard;  // kCaptionStandard608 / 708
+  uint32_t channel;   // low byte: 0-3 CC1-CC4, 4-7 T1-T4, 8 XDS (708: service)
+  uint32_t mode;      // CaptionMode
+  uint32_t reserved;
+  int64_t start;      // 100-ns time the first byte is sent
+  int64_t display;    // 100-ns time the caption appears
+  uint8_t data[1];    // size - 40 bytes, odd parity on each byte
+};
+static_assert(offsetof(CaptionData, data) == kCaptionDataHeaderSize);
+
+// A request to the encoder.
+struct CaptionText {
+  int64_t time = 0;          // 100 ns
+  int32_t channel = 0;       // 0-3
+  int32_t mode = 0;
+  const wchar_t* text = nullptr;
+  int32_t length = 0;        // characters of `text`
+  uint8_t shortMnemonics = 1;
+  double frameRate = 0;      // 0.1 or less: 29.97
+};
+
+}  // namespace CCLib
+
+constexpr double kCc608DefaultFrameRate = 30000.0 / 1001.0;
+// The most data one caption holds (2,048 pairs).
+constexpr size_t kCc608MaxDataBytes = 4096;
+// A caption whose encoding would not fit in kCc608MaxDataBytes.
+constexpr HRESULT QZ_E_CAPTIONTOOLONG = HRESULT_FROM_WIN32(ERROR_BUFFER_OVERFLOW);
+
+// Encodes the request's markup into a new record (*out; null on failure).
+// Control codes are written twice when `doubleControlCodes` is set.
+HRESULT CC608_TextToData(CCLib::CaptionText* request, CCLib::CaptionData** out, bool doubleControlCodes);
+// The plain text of a record's byte pairs (control codes dropped; row codes
+// become "[br]", mid-row codes a space).
+HRESULT CC608_DataToText(const CCLib::CaptionData* record, std::wstring* text);
+// Pop-on markup centring the plain text's lines on its longest; empty when
+// the text has no line.
+std::wstring CC608_TextToPopOnMarkup(const wchar_t* text);
+// Whether the text starts with a brace token of the command table.
+bool CC608_IsCommandToken(const wchar_t* text);
+// Plain text split into caption rows: at most 15 rows of at most 32
+// characters, "[br]" forcing a break. False for a null text.
+bool CC608_SplitCaptionLines(const wchar_t* text, std::vector<std::wstring>* rows);
+// The channel and mode a control pair (first byte high, parity ignored)
+// selects; each output is written only when recognised; true when both were.
+bool CC608_ClassifyControlPair(uint16_t pair, uint32_t* channel, uint32_t* mode);

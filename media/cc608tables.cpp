@@ -1,0 +1,290 @@
+#include "media/cc608tables.h"
+
+#include <array>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kMiscFirstByte = 0x14;
+constexpr uint8_t kChannel2Offset = 8;  // 0x10-0x17 become 0x18-0x1F
+constexpr uint16_t kChannel2CharOffset = 0x0800;
+
+struct MiscRow {
+  const wchar_t* mnemonic;
+  const wchar_t* description;
+  uint8_t b1, b2;
+};
+
+constexpr MiscRow kMiscRows[] = {
+    {L"{RCL}", L"{Resume Caption Loading}", 0x14, 0x20},
+    {L"{RDC}", L"{Resume Direct Captioning}", 0x14, 0x29},
+    {L"{RU2}", L"{Roll-up Captions-2 Rows}", 0x14, 0x25},
+    {L"{RU3}", L"{Roll-up Captions-3 Rows}", 0x14, 0x26},
+    {L"{RU4}", L"{Roll-up Captions-4 Rows}", 0x14, 0x27},
+    {L"{TR}", L"{Text Restart}", 0x14, 0x2A},
+    {L"{RTD}", L"{Resume Text Display}", 0x14, 0x2B},
+    {L"{EDM}", L"{Erase Displayed Memory}", 0x14, 0x2C},
+    {L"{ENM}", L"{Erase Non-Displayed Memory}", 0x14, 0x2E},
+    {L"{EOC}", L"{End of Caption}", 0x14, 0x2F},
+    {L"{FlashOn}", L"{Flash On}", 0x14, 0x28},
+    {L"{AlarmOff}", L"{Alarm Off}", 0x14, 0x22},
+    {L"{AlarmOn}", L"{Alarm On}", 0x14, 0x23},
+    {L"{TabOff1}", L"{Tab Offset 1}", 0x17, 0x21},
+    {L"{TabOff2}", L"{Tab Offset 2}", 0x17, 0x22},
+    {L"{TabOff3}", L"{Tab Offset 3}", 0x17, 0x23},
+    {L"{Backspace}", L"{Backspace}", 0x14, 0x21},
+    {L"{DelEndRow}", L"{Delete to End of Row}", 0x14, 0x24},
+    {L"{CR}", L"{Carriage Return}", 0x14, 0x2D},
+};
+
+// First byte and second-byte base of the preamble address codes of caption
+// rows 1-15.
+constexpr uint8_t kRowCodeFirstByte[15] = {0x11, 0x11, 0x12, 0x12, 0x15, 0x15, 0x16, 0x16,
+                                           0x17, 0x17, 0x10, 0x13, 0x13, 0x14, 0x14};
+constexpr uint8_t kRowCodeBase[15] = {0x40, 0x60, 0x40, 0x60, 0x40, 0x60, 0x40, 0x60,
+                                      0x40, 0x60, 0x40, 0x40, 0x60, 0x40, 0x60};
+
+struct Attribute {
+  const wchar_t* suffix;
+  const wchar_t* text;
+};
+constexpr Attribute kColourAttributes[16] = {
+    {L"Wh", L"White Text"},    {L"WhU", L"White Underlined"},   {L"Gr", L"Green Text"},
+    {L"GrU", L"Green Underlined"}, {L"Bl", L"Blue Text"},       {L"BlU", L"Blue Underlined"},
+    {L"Cy", L"Cyan Text"},     {L"CyU", L"Cyan Underlined"},    {L"Rd", L"Red Text"},
+    {L"RdU", L"Red Underlined"}, {L"Yl", L"Yellow Text"},       {L"YlU", L"Yellow Underlined"},
+    {L"Ma", L"Magenta Text"},  {L"MaU", L"Magenta Underlined"}, {L"WhI", L"White Italics"},
+    {L"WhIU", L"White Italics Underlined"},
+};
+constexpr int kItalicsAttribute = 14;
+constexpr int kRowWithMisspeltItalics = 2;
+
+constexpr MiscRow kBackgroundAndCharSetRows[] = {
+    {L"{BgWh}", L"{Background White}", 0x10, 0x20},
+    {L"{BgWhSemi}", L"{Background Semi-Transparent White}", 0x10, 0x21},
+    {L"{BgGr}", L"{Background Green}", 0x10, 0x22},
+    {L"{BgGrSemi}", L"{Background Semi-Transparent Green}", 0x10, 0x23},
+    {L"{BgBl}", L"{Background Blue}", 0x10, 0x24},
+    {L"{BgBlSemi}", L"{Background Semi-Transparent Blue}", 0x10, 0x25},
+    {L"{BgCy}", L"{Background Cyan}", 0x10, 0x26},
+    {L"{BgCySemi}", L"{Background Semi-Transparent Cyan}", 0x10, 0x27},
+    {L"{BgRd}", L"{Background Red}", 0x10, 0x28},
+    {L"{BgRdSemi}", L"{Background Semi-Transparent Red}", 0x10, 0x29},
+    {L"{BgYl}", L"{Background Yellow}", 0x10, 0x2A},
+    {L"{BgYlSemi}", L"{Background Semi-Transparent Yellow}", 0x10, 0x2B},
+    {L"{BgMa}", L"{Background Magenta}", 0x10, 0x2C},
+    {L"{BgMaSemi}", L"{Background Semi-Transparent Magenta}", 0x10, 0x2D},
+    {L"{BgBlk}", L"{Background Black}", 0x10, 0x2E},
+    {L"{BgBlkSemi}", L"{Background Semi-Transparent Black}", 0x10, 0x2F},
+    {L"{BgTran}", L"{Background Transparent}", 0x17, 0x2D},
+    {L"{BlkTxt}", L"{Black Text}", 0x17, 0x2E},
+    {L"{BlkUTxt}", L"{Black Underlined}", 0x17, 0x2F},
+    {L"{StdCharSet}", L"{Standard Character Set}", 0x17, 0x24},
+    {L"{DSzCharSet}", L"{Double Size Character Set}", 0x17, 0x25},
+    {L"{1PCharSet}", L"{First Private Character Set}", 0x17, 0x26},
+    {L"{2PCharSet}", L"{Second Private Character Set}", 0x17, 0x27},
+    {L"{CHNCharset}", L"{P.R.CHINA Character Set}", 0x17, 0x28},
+    {L"{KORCharSet}", L"{Korean Character Set}", 0x17, 0x29},
+    {L"{1RgCharSet}", L"{First Registered Character Set}", 0x17, 0x2A},
+};
+
+constexpr const wchar_t* kMidRowRows[16][2] = {
+    {L"{WhTxt}", L"{White Text}"},   {L"{WhUTxt}", L"{White Underlined}"},
+    {L"{GrTxt}", L"{Green Text}"},   {L"{GrUTxt}", L"{Green Underlined}"},
+    {L"{BlTxt}", L"{Blue Text}"},    {L"{BlUTxt}", L"{Blue Underlined}"},
+    {L"{CyTxt}", L"{Cyan Text}"},    {L"{CyUTxt}", L"{Cyan Underlined}"},
+    {L"{RdTxt}", L"{Red Text}"},     {L"{RdUTxt}", L"{Red Underlined}"},
+    {L"{YlTxt}", L"{Yellow Text}"},  {L"{YlUTxt}", L"{Yellow Underlined}"},
+    {L"{MaTxt}", L"{Magenta Text}"}, {L"{MaUTxt}", L"{Magenta Underlined}"},
+    {L"{ITxt}", L"{Italics Text}"},  {L"{IUTxt}", L"{Italics Underlined}"},
+};
+constexpr uint8_t kMidRowFirstByte = 0x11;
+constexpr uint8_t kMidRowBase = 0x20;
+
+// Basic codes that do not stand for their ASCII character.
+struct BasicException {
+  uint8_t code;
+  uint16_t unicode;
+};
+constexpr BasicException kBasicExceptions[] = {
+    {0x2A, 0x00E1}, {0x5C, 0x00E9}, {0x5E, 0x00ED}, {0x5F, 0x00F3}, {0x60, 0x00FA},
+    {0x7B, 0x00E7}, {0x7C, 0x00F7}, {0x7D, 0x00D1}, {0x7E, 0x00F1}, {0x7F, 0x2584},
+};
+
+// Special characters 0x11 0x30-0x3F (0x37 twice: both notes) and extended
+// characters 0x12/0x13 0x20-0x3F.
+struct TwoByteChar {
+  uint16_t code1;
+  uint16_t unicode;
+};
+constexpr TwoByteChar kTwoByteChars[] = {
+    {0x1130, 0x00AE}, {0x1131, 0x00B0}, {0x1132, 0x00BD}, {0x1133, 0x00BF}, {0x1134, 0x2122},
+    {0x1135, 0x00A2}, {0x1136, 0x00A3}, {0x1137, 0x266A}, {0x1137, 0x266B}, {0x1138, 0x00E0},
+    {0x1139, 0x00A0}, {0x113A, 0x00E8}, {0x113B, 0x00E2}, {0x113C, 0x00EA}, {0x113D, 0x00EE},
+    {0x113E, 0x00F4}, {0x113F, 0x00FB},
+    {0x1220, 0x00C1}, {0x1221, 0x00C9}, {0x1222, 0x00D3}, {0x1223, 0x00DA}, {0x1224, 0x00DC},
+    {0x1225, 0x00FC}, {0x1226, 0x2018}, {0x1227, 0x00A1}, {0x1228, 0x002A}, {0x1229, 0x2019},
+    {0x122A, 0x2014}, {0x122B, 0x00A9}, {0x122C, 0x2117}, {0x122D, 0x2022}, {0x122E, 0x201C},
+    {0x122F, 0x201D}, {0x1230, 0x00C0}, {0x1231, 0x00C2}, {0x1232, 0x00C7}, {0x1233, 0x00C8},
+    {0x1234, 0x00CA}, {0x1235, 0x00CB}, {0x1236, 0x00EB}, {0x1237, 0x00CE}, {0x1238, 0x00CF},
+    {0x1239, 0x00EF}, {0x123A, 0x00D4}, {0x123B, 0x00D9}, {0x123C, 0x00F9}, {0x123D, 0x00DB},
+    {0x123E, 0x00AB}, {0x123F, 0x00BB},
+    {0x1320, 0x00C3}, {0x1321, 0x00E3}, {0x1322, 0x00CD}, {0x1323, 0x00CC}, {0x1324, 0x00EC},
+    {0x1325, 0x00D2}, {0x1326, 0x00F2}, {0x1327, 0x00D5}, {0x1328, 0x00F5}, {0x1329, 0x007B},
+    {0x132A, 0x007D}, {0x132B, 0x005C}, {0x132C, 0x005E}, {0x132D, 0x005F}, {0x132E, 0x007C},
+    {0x132F, 0x007E}, {0x1330, 0x00C4}, {0x1331, 0x00E4}, {0x1332, 0x00D6}, {0x1333, 0x00F6},
+    {0x1334, 0x00DF}, {0x1335, 0x00A5}, {0x1336, 0x00A4}, {0x1337, 0x007C}, {0x1338, 0x00C5},
+    {0x1339, 0x00E5}, {0x133A, 0x00D8}, {0x133B, 0x00F8}, {0x133C, 0x250C}, {0x133D, 0x2510},
+    {0x133E, 0x2514}, {0x133F, 0x2518},
+};
+static_assert(96 + std::size(kTwoByteChars) == kCc608CharCount);
+
+uint16_t Pair(uint8_t b1, uint8_t b2) {
+  return static_cast<uint16_t>(CC608_WithParity(b1) << 8 | CC608_WithParity(b2));
+}
+
+class CommandTable {
+ public:
+  CommandTable() {
+    int row = 0;
+    for (const MiscRow& r : kMiscRows) {
+      Add(row++, r.mnemonic, r.description, r.b1, r.b2, r.b1 == kMiscFirstByte);
+    }
+    for (int n = 1; n <= 15; ++n) {
+      for (int index = 0; index < 32; ++index) {
+        wchar_t mnemonic[32], description[64];
+        if (index < 16) {
+          swprintf(mnemonic, 32, L"{R%02d%ls}", n, kColourAttributes[index].suffix);
+          const bool misspelt = n == kRowWithMisspeltItalics && index == kItalicsAttribute;
+          swprintf(description, 64, L"{Row%02d %ls}", n,
+                   misspelt ? L"White Italicied" : kColourAttributes[index].text);
+        } else {
+          const int indent = (index - 16) / 2 * 4;
+          const bool underlined = (index & 1) != 0;
+          swprintf(mnemonic, 32, L"{R%02dIn%02dWh%ls}", n, indent, underlined ? L"U" : L"");
+          swprintf(description, 64, L"{Row%02d Indent %02d White%ls}", n, indent,
+                   underlined ? L" Underlined" : L"");
+        }
+        Add(row++, mnemonic, description, kRowCodeFirstByte[n - 1],
+            static_cast<uint8_t>(kRowCodeBase[n - 1] + index));
+      }
+    }
+    for (const MiscRow& r : kBackgroundAndCharSetRows) Add(row++, r.mnemonic, r.description, r.b1, r.b2);
+    for (int index = 0; index < 16; ++index) {
+      Add(row++, kMidRowRows[index][0], kMidRowRows[index][1], kMidRowFirstByte,
+          static_cast<uint8_t>(kMidRowBase + index));
+    }
+    texts_[row][0] = L"{TH}";
+    texts_[row][1] = L"{Time Holder}";
+    for (uint16_t& code : rows_[row].codes) code = kCc608NullPair;
+    for (int i = 0; i < kCc608CommandCount; ++i) {
+      rows_[i].mnemonic = texts_[i][0].c_str();
+      rows_[i].description = texts_[i][1].c_str();
+    }
+  }
+  const CC608CommandEntry& operator[](int row) const { return rows_[row]; }
+
+ private:
+  // `fieldForms`: the miscellaneous codes, whose first byte names the field
+  // and data channel (0x14, 0x1C, 0x15, 0x1D); every other row moves to data
+  // channel 2 by adding 8 to the first byte and is the same on both fields.
+  void Add(int row, const wchar_t* mnemonic, const wchar_t* description, uint8_t b1, uint8_t b2,
+           bool fieldForms = false) {
+    texts_[row][0] = mnemonic;
+    texts_[row][1] = description;
+    uint16_t* codes = rows_[row].codes;
+    codes[0] = Pair(b1, b2);
+    if (fieldForms) {
+      codes[1] = Pair(0x1C, b2);
+      codes[2] = Pair(0x15, b2);
+      codes[3] = Pair(0x1D, b2);
+    } else {
+      codes[1] = Pair(static_cast<uint8_t>(b1 + kChannel2Offset), b2);
+      codes[2] = codes[0];
+      codes[3] = codes[1];
+    }
+  }
+
+  std::array<CC608CommandEntry, kCc608CommandCount> rows_{};
+  std::array<std::array<std::wstring, 2>, kCc608CommandCount> texts_;
+};
+
+class CharTable {
+ public:
+  CharTable() {
+    int row = 0;
+    for (uint16_t code = 0x20; code <= 0x7F; ++code, ++row) {
+      uint16_t unicode = code;
+      for (const BasicException& e : kBasicExceptions) {
+        if (e.code == code) unicode = e.unicode;
+      }
+      rows_[row] = {code, code, unicode};
+    }
+    for (const TwoByteChar& c : kTwoByteChars) {
+      rows_[row++] = {c.code1, static_cast<uint16_t>(c.code1 + kChannel2CharOffset), c.unicode};
+    }
+  }
+  const CC608CharEntry& operator[](int row) const { return rows_[row]; }
+
+ private:
+  std::array<CC608CharEntry, kCc608CharCount> rows_{};
+};
+
+// Built during static initialisation, before any thread of the program runs.
+const CommandTable g_commands;
+const CharTable g_chars;
+
+}  // namespace
+
+uint8_t CC608_WithParity(uint8_t byte) {
+  const uint8_t low = byte & 0x7F;
+  return (__builtin_popcount(low) & 1) ? low : static_cast<uint8_t>(low | 0x80);
+}
+
+const CC608CommandEntry& CC608_Command(int row) { return g_commands[row]; }
+const CC608CharEntry& CC608_Char(int row) { return g_chars[row]; }
+
+int CC608_FindCommandByText(const wchar_t* token, size_t length, bool descriptionFirst) {
+  if (!token || length == 0) return kCc608NoRow;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool description = (pass == 0) == descriptionFirst;
+    for (int row = 0; row < kCc608CommandCount; ++row) {
+      const wchar_t* text = description ? g_commands[row].description : g_commands[row].mnemonic;
+      if (wcslen(text) == length && wmemcmp(text, token, length) == 0) return row;
+    }
+  }
+  return kCc608NoRow;
+}
+
+int CC608_FindCommandByCode(uint16_t pair, int channel) {
+  if (channel < 0 || channel >= kCc608ChannelCount) return kCc608NoRow;
+  for (int row = 0; row < kCc608CommandCount; ++row) {
+    if (g_commands[row].codes[channel] == pair) return row;
+  }
+  return kCc608NoRow;
+}
+
+uint16_t CC608_CharToUnicode(uint16_t code) {
+  for (int row = 0; row < kCc608CharCount; ++row) {
+    if (g_chars[row].code1 == code || g_chars[row].code2 == code) return g_chars[row].unicode;
+  }
+  return code;
+}
+
+uint16_t CC608_UnicodeToChar(wchar_t character, int dataChannel) {
+  for (int row = 0; row < kCc608CharCount; ++row) {
+    if (g_chars[row].unicode == static_cast<uint16_t>(character)) {
+      return dataChannel == 2 ? g_chars[row].code2 : g_chars[row].code1;
+    }
+  }
+  return 0;
+}
+
+bool CC608_IsCharInTable(wchar_t character) {
+  for (int row = 0; row < kCc608CharCount; ++row) {
+    if (g_chars[row].unicode == static_cast<uint16_t>(character)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,29 @@
+// Parts of the event area's context menu beside its edit, take and switch
+// items: the channel submenu of audio events with wide streams and their
+// channel mappings, the envelope submenu of video events, red-eye reduction
+// for still images, the zoom item over a time selection and the keys of the
+// items appended to their texts.
+#pragma once
+
+#include <windows.h>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct QZEVENT;
+
+enum : UINT {
+  kCmdRedEyeReduction = 44653,
+  kCmdChannelItemFirst = 42300,      // channel k of a wide stream: first + k (from 0)
+  kCmdChannelPairItemFirst = 42400,  // channels k and k + 1
+};
+
+// Adds the submenus and items the clicked event asks for (audio: channels;
+// video: envelopes, and red-eye for a still image).
+void EventMenu_AddEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked);
+// Adds the zoom item when there is a time selection and, with selected
+// events, the menu was opened near it.
+void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu);
+// Enables, checks and radio-checks the added items for the selection.
+void EventMenu_PrepareEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked);
+// Appends the keys of the common, Global and timeline key maps to the texts.
+void EventMenu_AddShortcutTexts(HMENU menu);
