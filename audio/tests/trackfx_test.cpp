@@ -238,4 +238,67 @@ TEST_F(TrackFxTest, BusAndMasterChainsRunOverWhatTheyAreFed) {
   }
 }
 
+// A chain that adds a constant tells by the output whether it ran before the
+// fader, (x + d) * v, or after it, x * v + d; the chain position decides, on a
+// bus and on the master, with one worker and with several.
+TEST_F(TrackFxTest, ChainsOfBusesAndTheMasterRunBeforeOrAfterTheFaderAsTheirPositionSays) {
+  // {5C2E8A14-93D7-4B6F-A1E0-7F3C9B2D4E68}
+  static const CLSID kOffsetClass = {0x5c2e8a14, 0x93d7, 0x4b6f, {0xa1, 0xe0, 0x7f, 0x3c, 0x9b, 0x2d, 0x4e, 0x68}};
+  constexpr float kOffset = 0.125f;
+  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kOffsetClass, L"Offset", 0, FALSE,
+                                         [](const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+                                           for (uint32_t i = 0; i < frames * channels; ++i) data[i] += kOffset;
+                                         }));
+  CQzAudioGraph* offset = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&offset));
+  ASSERT_EQ(S_OK, offset->Init());
+  ASSERT_EQ(S_OK, offset->AddByClassId(kOffsetClass, L"Offset", -1));
+  const std::vector<float> dry = Mix(false, 1);
+  const struct {
+    const char* name;
+    bool onMaster;
+    bool postVolume;
+  } cases[] = {{"a bus, before its fader", false, false},
+               {"a bus, after its fader", false, true},
+               {"the master, before its fader", true, false},
+               {"the master, after its fader", true, true}};
+  constexpr float kVolume = 0.5f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    MixPlanBus bus = MixPlanBus_Default();
+    bus.panLaw = PANLAW_ADD_CHANNELS;
+    MixPlanBus& chained = c.onMaster ? plan.master : bus;
+    chained.volume = chained.rightVolume = kVolume;
+    chained.fxGraph = offset;
+    chained.fxOwner = track;
+    chained.fxEnvelopes = &track->envelopes;
+    chained.fxPostVolume = c.postVolume;
+    plan.buses.push_back(bus);
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.output = c.onMaster ? MIXPLAN_MASTER : 0;
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(t);
+    std::vector<float> first;
+    for (int32_t workers : {1, 4}) {
+      std::vector<float> out(size_t(2 * kFrames));
+      EngineMixer* mixer = nullptr;
+      ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+      for (int64_t at = 0; at < kFrames; at += 1000)
+        ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
+                                      int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
+      delete mixer;
+      if (first.empty()) first = out;
+      else EXPECT_EQ(first, out) << "the worker count changes the mix";
+    }
+    for (size_t i = 0; i < first.size(); ++i) {
+      const double expected = c.postVolume ? dry[i] * kVolume + kOffset : (dry[i] + kOffset) * kVolume;
+      ASSERT_NEAR(expected, first[i], 1e-6) << "sample " << i;
+    }
+  }
+  offset->Release();
+  QzPlugIn_UnregisterClass(kOffsetClass);
+}
+
 }  // namespace
