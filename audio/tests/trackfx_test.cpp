@@ -11,6 +11,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "audio/engine/trackfx.h"
 #include "audio/recordinputs.h"
 #include "audio/fxautomation.h"
@@ -280,18 +281,8 @@ TEST_F(TrackFxTest, ChainsOfBusesAndTheMasterRunBeforeOrAfterTheFaderAsTheirPosi
     t.output = c.onMaster ? MIXPLAN_MASTER : 0;
     t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
     plan.tracks.push_back(t);
-    std::vector<float> first;
-    for (int32_t workers : {1, 4}) {
-      std::vector<float> out(size_t(2 * kFrames));
-      EngineMixer* mixer = nullptr;
-      ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
-      for (int64_t at = 0; at < kFrames; at += 1000)
-        ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
-                                      int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
-      delete mixer;
-      if (first.empty()) first = out;
-      else EXPECT_EQ(first, out) << "the worker count changes the mix";
-    }
+    const std::vector<float> first = MixRender_Master(plan, reader, 1, kFrames);
+    EXPECT_EQ(first, MixRender_Master(plan, reader, 4, kFrames)) << "the worker count changes the mix";
     for (size_t i = 0; i < first.size(); ++i) {
       const double expected = c.postVolume ? dry[i] * kVolume + kOffset : (dry[i] + kOffset) * kVolume;
       ASSERT_NEAR(expected, first[i], 1e-6) << "sample " << i;

@@ -14,6 +14,7 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "audio/engine/trackenginestream.h"
 #include "audio/engine/trackgraph.h"
 #include "framework/appprefs.h"
@@ -257,14 +258,7 @@ TEST_F(TrackGraphTest, AHeldTrackIsSilentInTheMixAndTheOthersPlayOn) {
         t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
       plan.tracks.push_back(t);
     }
-    std::vector<float> out(size_t(2 * kFrames));
-    EngineMixer* mixer = nullptr;
-    EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
-    for (int64_t at = 0; mixer && at < kFrames; at += 1000)
-      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out.data() + 2 * at,
-                                    int32_t(std::min<int64_t>(1000, kFrames - at)), 2));
-    delete mixer;
-    return out;
+    return MixRender_Master(plan, reader, workers, kFrames);
   };
   const std::vector<float> otherAlone = mix(false, true, 1);
   ASSERT_EQ(1, TrackHold_Change(held, 1));
