@@ -81,10 +81,12 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     busOrder_ = MixPlan_BusOrder(*plan_);
     const uint32_t rate = plan_->format.nSamplesPerSec;
     for (const MixPlanBus& b : plan_->buses)
-      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate) : nullptr);
+      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate,
+                                                              TRACKFX_OWNER_BUS)
+                                 : nullptr);
     if (plan_->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan_->master.fxGraph, plan_->master.fxOwner, plan_->master.fxEnvelopes,
-                                            rate);
+                                            rate, TRACKFX_OWNER_BUS);
     scratch_.assign(kChunkSamples, 0.0f);
     postFx_.assign(kChunkSamples, 0.0f);
     renderers_.reserve(tracks);

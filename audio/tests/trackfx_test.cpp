@@ -292,4 +292,29 @@ TEST_F(TrackFxTest, ChainsOfBusesAndTheMasterRunBeforeOrAfterTheFaderAsTheirPosi
   QzPlugIn_UnregisterClass(kOffsetClass);
 }
 
+// The effect automation is told a bus chain's owner is a bus: the owner (a
+// mixer channel) is never read as a track, whatever its memory holds.
+TEST_F(TrackFxTest, ABusChainsOwnerIsNeverReadAsATrack) {
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(S_OK, plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)));
+  ASSERT_EQ(S_OK, params->SetParam(0, 0.25f));
+  params->Release();
+  std::vector<unsigned char> channel(sizeof(QZTRACK) * 2, 0xCD);  // no track's fields
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  MixPlanBus bus = MixPlanBus_Default();
+  bus.panLaw = PANLAW_ADD_CHANNELS;
+  bus.fxGraph = graph;
+  bus.fxOwner = channel.data();
+  plan.buses.push_back(bus);
+  MixPlanTrack t = MixPlanTrack_Default();
+  t.output = 0;
+  t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+  plan.tracks.push_back(t);
+  const std::vector<float> dry = Mix(false, 1);
+  const std::vector<float> wet = MixRender_Master(plan, reader, 2, kFrames);
+  for (size_t i = 0; i < wet.size(); ++i)
+    ASSERT_NEAR(dry[i] * 0.5, wet[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << "sample " << i;
+}
+
 }  // namespace
