@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "audio/engine/trackgraph.h"
+
 namespace {
 LONG g_streamCount;
 }
@@ -14,19 +16,23 @@ HRESULT AudioEngineCore_CreateReaderConverter(CQzReaderDataConverter** converter
 
 void AudioEngineCore_DestroyReaderConverter(CQzReaderDataConverter* converter) { delete converter; }
 
-HRESULT AudioEngineCore_HoldTrack(QZTRACK* track, int /*hold*/) { return track ? S_OK : E_POINTER; }
+HRESULT AudioEngineCore_HoldTrack(QZTRACK* track, int hold) {
+  if (!track) return E_POINTER;
+  TrackHold_Change(track, hold);
+  return S_OK;
+}
 
 HRESULT AudioEngineStreams_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) {
   if (!track || !stream) return E_POINTER;
-  *stream = new (std::nothrow) AudioEngineStream{track};
-  if (!*stream) return E_OUTOFMEMORY;
+  const HRESULT hr = TrackEngineStream_Create(track, stream);
+  if (FAILED(hr)) return hr;
   InterlockedIncrement(&g_streamCount);
   return S_OK;
 }
 
 HRESULT AudioEngineStreams_ReleaseTrackStream(AudioEngineStream* stream) {
   if (!stream) return S_FALSE;
-  delete stream;
+  TrackEngineStream_Destroy(stream);
   InterlockedDecrement(&g_streamCount);
   return S_OK;
 }

@@ -89,17 +89,22 @@ const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0
 const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 
 // Calls `event` for each plug-in of the graph with its parameter interfaces.
-void ForEachPlugIn(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
-                   int32_t frames, const int32_t* events, int eventCount) {
+// A track's own automation interface; a bus channel is never read as a track.
+CAutomationInterface* TrackAutomation(void* owner, int32_t kind) {
+  return owner && kind == TRACKFX_OWNER_TRACK ? static_cast<QZTRACK*>(owner)->automation : nullptr;
+}
+
+void ForEachPlugIn(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+                   int64_t time, int32_t frames, const int32_t* events, int eventCount) {
   CQzAudioFilterEnum* filters = nullptr;
   if (!graph || FAILED(graph->EnumFilters(&filters)) || !filters) return;
   FxAutomationMixer mixer;
   mixer.sampleRate = rate;
   FxAutomationOwner who;
-  who.kind = kFxAutomationOwnerTrack;
+  who.kind = kind == TRACKFX_OWNER_BUS ? kFxAutomationOwnerBus : kFxAutomationOwnerTrack;
   who.identity = owner;
   who.envelopes = envelopes;
-  who.automation = owner ? static_cast<QZTRACK*>(owner)->automation : nullptr;
+  who.automation = TrackAutomation(owner, kind);
   IQzAudioFilter* filter = nullptr;
   ULONG fetched = 0;
   for (int32_t key = 0; filters->Next(1, &filter, &fetched) == S_OK && fetched == 1; filter->Release()) {
@@ -118,22 +123,24 @@ void ForEachPlugIn(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, d
   filters->Release();
 }
 
-void Start(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time) {
+void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time) {
   const int32_t events[] = {kFxAutomationAdded, kFxAutomationStart};
-  ForEachPlugIn(owner, envelopes, graph, rate, time, 0, events, 2);
+  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, 0, events, 2);
   StartTempo(owner, graph, time);
 }
 
-void Block(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time, int32_t frames) {
+void Block(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
+           int32_t frames) {
   const int32_t events[] = {kFxAutomationBlock};
-  ForEachPlugIn(owner, envelopes, graph, rate, time, frames, events, 1);
+  ForEachPlugIn(owner, kind, envelopes, graph, rate, time, frames, events, 1);
   AdvanceTempo(owner, graph, time, rate > 0 ? int64_t(double(frames) * 1e7 / rate + 0.5) : 0);
 }
 
-void Stop(void* owner, CQzAudioGraph* graph) {
+void Stop(void* owner, int32_t kind, CQzAudioGraph* graph) {
   StopTempo(owner, graph);
   const int32_t events[] = {kFxAutomationStop};
-  ForEachPlugIn(owner, owner ? &static_cast<QZTRACK*>(owner)->envelopes : nullptr, graph, 48000.0, 0, 0, events, 1);
+  EnvelopeList* envelopes = owner && kind == TRACKFX_OWNER_TRACK ? &static_cast<QZTRACK*>(owner)->envelopes : nullptr;
+  ForEachPlugIn(owner, kind, envelopes, graph, 48000.0, 0, 0, events, 1);
 }
 
 const TrackFxAutomationHook kHook = {&Start, &Block, &Stop};

@@ -38,6 +38,8 @@ struct AppEnginePrefs {
   uint8_t midiOutEnabled[128] = {};
   uint8_t midiInEnabled[128] = {};
   int32_t preFaderSendsListenToMute = 0;     // "Pre-Fader sends listen to mute"
+  int32_t useThreadedReadScheduling = 1;     // "Use threaded read scheduling"
+  int32_t trackGraphSwitchOff = 0;           // metric 10681: playing track graphs get processor switch 0
 };
 
 extern AppEnginePrefs g_enginePrefs;

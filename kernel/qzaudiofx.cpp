@@ -546,6 +546,27 @@ class AudioGraph final : public CQzAudioGraph {
   int32_t builds_ = 0;
 };
 
+class MixerTrackGraph;
+
+class MixerTrackProcessor final : public CQzMixerTrackProcessor {
+ public:
+  explicit MixerTrackProcessor(volatile LONG* switchWord) : switch_(switchWord) {}
+  HRESULT SetSwitch(DWORD value) override {
+    if (value > 1) return E_INVALIDARG;
+    InterlockedExchange(switch_, LONG(value));
+    return S_OK;
+  }
+  DWORD GetSwitch() override { return DWORD(InterlockedCompareExchange(switch_, 0, 0)); }
+  DWORD IsInline() override { return 0; }
+  ULONG Release() override {
+    delete this;
+    return 0;
+  }
+
+ private:
+  volatile LONG* switch_;
+};
+
 class MixerTrackGraph final : public CQzMixerTrackGraph {
  public:
   ULONG AddRef() override { return InterlockedIncrement(&refs_); }
@@ -613,10 +634,57 @@ class MixerTrackGraph final : public CQzMixerTrackGraph {
     return hr;
   }
   BOOL IsInitialised() override { return initialised_ ? TRUE : FALSE; }
+  HRESULT Prepare(const WAVEFORMATEX* format, int64_t blockTime, DWORD, void*) override {
+    if (!format) return E_POINTER;
+    if (!format->nChannels || !format->nSamplesPerSec || blockTime <= 0) return E_INVALIDARG;
+    if (started_) Halt();
+    playFormat_ = *format;
+    playFormat_.cbSize = 0;
+    blockTime_ = blockTime;
+    prepared_ = true;
+    return S_OK;
+  }
+  HRESULT SetStateCallback(QzMixerTrackGraphStateCallback callback, void* context) override {
+    stateCallback_ = callback;
+    stateContext_ = context;
+    return S_OK;
+  }
+  HRESULT GetProcessor(CQzMixerTrackProcessor** processor) override {
+    if (!processor) return E_POINTER;
+    *processor = nullptr;
+    if (!prepared_) return E_UNEXPECTED;
+    *processor = new (std::nothrow) MixerTrackProcessor(&processorSwitch_);
+    return *processor ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT Start(DWORD) override {
+    if (!prepared_) return E_UNEXPECTED;
+    started_ = true;
+    TellState();
+    return S_OK;
+  }
+  void Halt() override {
+    if (!started_) return;
+    started_ = false;
+    TellState();
+  }
+  HRESULT Unprepare() override {
+    if (started_) Halt();
+    prepared_ = false;
+    return S_OK;
+  }
+  BOOL IsPrepared() override { return prepared_ ? TRUE : FALSE; }
+  BOOL IsStarted() override { return started_ ? TRUE : FALSE; }
+  int64_t GetBlockTime() override { return blockTime_; }
 
  private:
   ~MixerTrackGraph() override {
     if (graph_) graph_->Release();
+  }
+  void TellState() {
+    if (!stateCallback_) return;
+    uint32_t flags = started_ ? QZMIXERGRAPH_STATE_RUNNING : 0;
+    if (started_ && GetArmedFxState() > 0) flags |= QZMIXERGRAPH_STATE_ACTIVE;
+    stateCallback_(this, QZMIXERGRAPH_MSG_STATE, stateContext_, flags);
   }
 
   LONG refs_ = 1;
@@ -629,6 +697,14 @@ class MixerTrackGraph final : public CQzMixerTrackGraph {
   void* callbackContext_ = nullptr;
   QzMixerTrackGraphCallback engineCallback_ = nullptr;
   void* engineContext_ = nullptr;
+  // Playing.
+  WAVEFORMATEX playFormat_{};
+  int64_t blockTime_ = 0;
+  bool prepared_ = false;
+  bool started_ = false;
+  volatile LONG processorSwitch_ = 1;
+  QzMixerTrackGraphStateCallback stateCallback_ = nullptr;
+  void* stateContext_ = nullptr;
 };
 
 }  // namespace

@@ -94,6 +94,31 @@ class CQzAudioGraph {
 // A callback of a mixer track graph: context, graph, plug-in position or -1.
 typedef void (*QzMixerTrackGraphCallback)(void* context, CQzAudioGraph* graph, int position);
 
+// What the mixer runs of a prepared track graph: a processing switch (1 on,
+// the default, or 0; kept with the track graph, read by nothing of ours yet)
+// and whether the graph must run on the mixer's own thread.
+class CQzMixerTrackProcessor {
+ public:
+  virtual HRESULT SetSwitch(DWORD value) = 0;
+  virtual DWORD GetSwitch() = 0;
+  // Non-zero when the graph runs on the mixer's thread; none of our plug-ins asks to.
+  virtual DWORD IsInline() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  virtual ~CQzMixerTrackProcessor() = default;
+};
+
+// The state callback of a track graph being played: the graph, the message
+// (QZMIXERGRAPH_MSG_STATE), the context it was installed with and the state
+// bits (QZMIXERGRAPH_STATE_*). Its answer is ignored.
+class CQzMixerTrackGraph;
+typedef int32_t (*QzMixerTrackGraphStateCallback)(CQzMixerTrackGraph* graph, int32_t message, void* context,
+                                                   uint32_t flags);
+constexpr int32_t QZMIXERGRAPH_MSG_STATE = 3;
+constexpr uint32_t QZMIXERGRAPH_STATE_RUNNING = 0x1;  // started and not halted
+constexpr uint32_t QZMIXERGRAPH_STATE_ACTIVE = 0x2;   // a plug-in that is not bypassed processes
+
 // The chain object of a mixer track: binds one graph to the mixer.
 class CQzMixerTrackGraph {
  public:
@@ -116,6 +141,21 @@ class CQzMixerTrackGraph {
   // Rebuilds the bound graph and tells the engine callback.
   virtual HRESULT Commit() = 0;
   virtual BOOL IsInitialised() = 0;
+  // Playing: prepare the graph for blocks of `blockTime` (100-ns) in the
+  // format, start it, halt it and un-prepare it. Start before a preparation
+  // is E_UNEXPECTED; halting or un-preparing what is not playing does nothing.
+  // Start and halt tell the state callback.
+  virtual HRESULT Prepare(const WAVEFORMATEX* format, int64_t blockTime, DWORD options, void* reserved) = 0;
+  virtual HRESULT SetStateCallback(QzMixerTrackGraphStateCallback callback, void* context) = 0;
+  // The processor of a prepared graph (the caller releases it); E_UNEXPECTED before.
+  virtual HRESULT GetProcessor(CQzMixerTrackProcessor** processor) = 0;
+  virtual HRESULT Start(DWORD flags) = 0;
+  virtual void Halt() = 0;
+  virtual HRESULT Unprepare() = 0;
+  virtual BOOL IsPrepared() = 0;
+  virtual BOOL IsStarted() = 0;
+  // The block time of the last preparation (100-ns), 0 before one.
+  virtual int64_t GetBlockTime() = 0;
 
  protected:
   virtual ~CQzMixerTrackGraph() = default;

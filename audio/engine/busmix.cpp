@@ -49,6 +49,19 @@ void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMix
   }
 }
 
+template <uint32_t Pair>
+uint32_t StaticPanPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_StaticPanPair(run, destination, scratch, blockMode, add, Pair);
+}
+template <uint32_t Pair>
+uint32_t StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, Pair);
+}
+constexpr MixRunRoutine kSurroundRoutines[2][TRACKMIX_SURROUND_PAIRS] = {
+    {&StaticPanPair<PANLAW_PAIR_FRONT>, &StaticPanPair<PANLAW_PAIR_CENTRE_LFE>, &StaticPanPair<PANLAW_PAIR_SURROUND>},
+    {&StaticPanVolumeEnvelopePair<PANLAW_PAIR_FRONT>, &StaticPanVolumeEnvelopePair<PANLAW_PAIR_CENTRE_LFE>,
+     &StaticPanVolumeEnvelopePair<PANLAW_PAIR_SURROUND>}};
+
 }  // namespace
 
 bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames) {
@@ -80,6 +93,20 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
   run.panEnvelopes[0] = hardware ? nullptr : bus.panEnvelope;
   MixAudibleRuns(bus, RoutineFor(!hardware, run.panX, run.panLaw, bus.volumeEnvelope, run.panEnvelopes[0]), run,
                  destination, scratch);
+}
+
+void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
+                           uint32_t frames, float* destination, float* scratch) {
+  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
+    TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, bus.volume, bus.pan, bus.panLaw);
+    run.rightGain = bus.rightVolume;
+    run.panY = bus.panY;
+    run.centre = bus.centre;
+    run.channelMask = bus.speakerMask;
+    run.gainEnvelopeA = bus.volumeEnvelope;
+    MixAudibleRuns(bus, kSurroundRoutines[bus.volumeEnvelope ? 1 : 0][p], run,
+                   destination + size_t(kStereo) * frames * size_t(p), scratch);
+  }
 }
 
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,

@@ -19,6 +19,12 @@
 // run its mute envelope silences. `scratch` holds `frames` stereo frames.
 void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
                    const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+// The bus into a 5.1 master: three stereo pairs of `frames` frames one after
+// the other in `destination` (front, centre and LFE, rear), each panned by
+// the bus's surround pan and law through its gains and volume envelope, over
+// the runs its mute and mute envelope let play (its pan envelope is not read).
+void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
+                           uint32_t frames, float* destination, float* scratch);
 // Adds the bus's send: its level (or level envelope) and its pan by the bus's
 // law (none when unpanned), before the bus's volume, silent where the bus is.
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,

@@ -6,6 +6,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/projectmixplan.h"
+#include "audio/engine/trackgraph.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 
@@ -27,7 +28,20 @@ std::mutex g_lock;
 MixdownSession g_session;
 int32_t g_workers = 0;
 
+// Playback or a render starts or ends: the tracks' graphs are prepared or
+// stopped, and their meters, readers and play positions start afresh.
+void PrepareTracks(QZPROJECT* project, const WAVEFORMATEX* format, bool live, bool start) {
+  TrackGraphTiming timing = TrackGraphTiming_Playback();
+  timing.renderToFile = !live;
+  // A graph that fails to prepare leaves the tracks after it unprepared; the mix goes on.
+  TrackGraph_PrepareAll(project, format, timing, start);
+  TrackMeters_Reset(project);
+  TrackReaders_Reset(project);
+  TrackRender_ResetState(project);
+}
+
 void EndSession() {
+  if (g_session.project) PrepareTracks(g_session.project, nullptr, g_session.live, false);
   delete g_session.mixer;
   g_session.mixer = nullptr;
   g_session.plan.Clear();
@@ -51,6 +65,7 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
     EndSession();
     return hr;
   }
+  PrepareTracks(project, &g_session.plan.Plan().format, live, true);
   g_session.project = project;
   g_session.start = frame;
   g_session.next = frame;

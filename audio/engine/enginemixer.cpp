@@ -7,7 +7,9 @@
 #include "audio/engine/busmix.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/outputfold.h"
+#include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
+#include "framework/engineprefs.h"
 
 namespace {
 
@@ -79,13 +81,18 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     busOrder_ = MixPlan_BusOrder(*plan_);
     const uint32_t rate = plan_->format.nSamplesPerSec;
     for (const MixPlanBus& b : plan_->buses)
-      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate) : nullptr);
+      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate,
+                                                              TRACKFX_OWNER_BUS)
+                                 : nullptr);
     if (plan_->master.fxGraph)
       masterFx_ = std::make_unique<TrackFx>(plan_->master.fxGraph, plan_->master.fxOwner, plan_->master.fxEnvelopes,
-                                            rate);
+                                            rate, TRACKFX_OWNER_BUS);
     scratch_.assign(kChunkSamples, 0.0f);
+    postFx_.assign(kChunkSamples, 0.0f);
     renderers_.reserve(tracks);
-    preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live);
+    EnginePrerollSettings prerollSettings;
+    prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
+    preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live, prerollSettings);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -130,6 +137,13 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   auto* self = static_cast<EngineMixer*>(context);
   const size_t track = size_t(self->audible_[size_t(item)]);
   const MixPlanTrack& t = self->plan_->tracks[track];
+  TrackIdleGuard idle(t.owner);
+  if (t.owner && TrackHold_IsHeld(t.owner)) {
+    // Taken away while it is edited: silent, and nothing of it is read.
+    std::fill(self->trackOut_[track].begin(), self->trackOut_[track].end(), 0.0f);
+    for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
+    return S_OK;
+  }
   float* rendered = self->trackBuffers_[track].data();
   float* scratch = self->trackScratch_[track].data();
   const HRESULT hr = self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK, rendered,
@@ -193,8 +207,37 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   return S_OK;
 }
 
-// Each bus after those that feed it: its chain, then into its output and
-// sends; then the master's chain and fader over what it was fed.
+// Adds one stereo chunk of the bus into the destination through its chain and
+// its fader, in the order its chain position asks for. A chain that runs
+// first runs over `sum` in place (its sends take it from there). A bus panned
+// over the pairs of a 5.1 master (`surround`) runs its chain first whatever
+// its position: its chain has the bus's two channels, not the master's six.
+HRESULT EngineMixer::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware,
+                                          float* destination, bool surround) {
+  const WAVEFORMATEX& format = plan_->format;
+  if (!fx || !bus.fxPostVolume || surround) {
+    if (fx) {
+      const HRESULT hr = fx->Process(sum, chunkStart_, STREAMWORKERS_CHUNK);
+      if (FAILED(hr)) return hr;
+    }
+    if (surround)
+      BusMix_OutputSurround(bus, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data());
+    else
+      BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination,
+                    scratch_.data());
+    return S_OK;
+  }
+  std::fill(postFx_.begin(), postFx_.end(), 0.0f);
+  BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, postFx_.data(),
+                scratch_.data());
+  const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+  if (FAILED(hr)) return hr;
+  for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += postFx_[i];
+  return S_OK;
+}
+
+// Each bus after those that feed it: its chain and fader into its output, and
+// its sends; then the master's chain and fader over what it was fed.
 HRESULT EngineMixer::MixBuses() {
   const WAVEFORMATEX& format = plan_->format;
   std::fill(output_.begin(), output_.end(), 0.0f);
@@ -205,28 +248,25 @@ HRESULT EngineMixer::MixBuses() {
       std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
       continue;
     }
-    if (const auto& fx = busFx_[size_t(index)]) {
-      const HRESULT hr = fx->Process(sum, chunkStart_, STREAMWORKERS_CHUNK);
-      if (FAILED(hr)) return hr;
-    }
     float* destination = bus.hardware                   ? output_.data()
                          : bus.output == MIXPLAN_MASTER ? master_.data()
                                                         : buses_[size_t(bus.output)].data();
-    BusMix_Output(bus, bus.hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination,
-                  scratch_.data());
+    const bool surround = masterPairs_ > 1 && !bus.hardware && bus.output == MIXPLAN_MASTER;
+    const HRESULT hr =
+        BusThroughFxAndFader(bus, busFx_[size_t(index)].get(), sum, bus.hardware, destination, surround);
+    if (FAILED(hr)) return hr;
     for (const MixPlanSend& send : bus.sends)
       BusMix_Send(bus, send, format, sum, chunkStart_, STREAMWORKERS_CHUNK, buses_[size_t(send.bus)].data(),
                   scratch_.data());
   }
-  if (masterFx_) {
-    const HRESULT hr = masterFx_->Process(master_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+  // The master's chain and its fader and mute over each of its pairs; its
+  // chain runs on the front pair.
+  for (int32_t p = 0; p < masterPairs_; ++p) {
+    const HRESULT hr = BusThroughFxAndFader(plan_->master, p == 0 ? masterFx_.get() : nullptr,
+                                            master_.data() + p * kChunkSamples, true,
+                                            output_.data() + p * kChunkSamples);
     if (FAILED(hr)) return hr;
   }
-  // The master's fader and mute over each of its pairs; its chain runs on
-  // the front pair.
-  for (int32_t p = 0; p < masterPairs_; ++p)
-    BusMix_Output(plan_->master, true, plan_->dimGain, format, master_.data() + p * kChunkSamples, chunkStart_,
-                  STREAMWORKERS_CHUNK, output_.data() + p * kChunkSamples, scratch_.data());
   if (lfe_.Order() > 0) {
     // The LFE is the second channel of the centre pair; the filter's memory
     // carries on only into the chunk that follows.

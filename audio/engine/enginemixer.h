@@ -1,8 +1,9 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
 // workers, each with its gains, envelopes and pans applied, then, in track
 // order, adds each audible track into its output and sends; on the caller's
-// thread each bus (after those that feed it) runs its effect chain and is
-// mixed into its output and sends, the master runs its chain and fader, and
+// thread each bus (after those that feed it) runs its effect chain before or
+// after its fader, as its chain position says, into its output and is mixed
+// into its sends, the master runs its chain and fader likewise, and
 // buses on output ports are added beside it. Then its read-ahead asks the
 // disk reader for the media around the next chunk. The same plan gives the same samples with any
 // worker count.
@@ -54,6 +55,8 @@ class EngineMixer {
   // The 5.1 master's frames from `offset` in the chunk as `channels` channels.
   void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
   HRESULT MixBuses();
+  HRESULT BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware, float* destination,
+                               bool surround = false);
 
   const MixPlan* plan_;
   DiskReader* reader_ = nullptr;
@@ -83,6 +86,7 @@ class EngineMixer {
   std::unique_ptr<TrackFx> masterFx_;
   std::unique_ptr<EnginePreroll> preroll_;
   std::vector<float> scratch_;
+  std::vector<float> postFx_;  // a post-volume chain's input and output
   int64_t chunkStart_ = 0;
   bool haveChunk_ = false;
 };

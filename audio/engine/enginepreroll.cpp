@@ -44,14 +44,27 @@ EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool rende
                              const EnginePrerollSettings& settings)
     : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock) {
   held_.resize(plan ? plan->tracks.size() : 0);
+  // Without its thread the passes run on the caller's.
+  if (settings_.threaded && FAILED(PrerollThread::Create(&ThreadPass, this, &thread_))) thread_ = nullptr;
 }
 
 EnginePreroll::~EnginePreroll() {
+  delete thread_;  // runs the pass that waits, then ends
   for (std::vector<Held>& list : held_)
     for (Held& h : list) DiskReader_ReleaseBlock(h.block);
 }
 
-size_t EnginePreroll::HeldBlocks(int32_t track) const {
+void EnginePreroll::ThreadPass(void* context, const PrerollPass& pass) {
+  auto* self = static_cast<EnginePreroll*>(context);
+  self->Run(*static_cast<const std::vector<int32_t>*>(pass.what), pass.position, pass.speed);
+}
+
+void EnginePreroll::Sync() {
+  if (thread_) thread_->Sync();
+}
+
+size_t EnginePreroll::HeldBlocks(int32_t track) {
+  Sync();
   return track >= 0 && size_t(track) < held_.size() ? held_[size_t(track)].size() : 0;
 }
 
@@ -62,7 +75,9 @@ int32_t EnginePreroll::Schedule(const std::vector<int32_t>& tracks, int64_t posi
     lastRun_ = now;
     ran_ = true;
   }
-  return Run(tracks, position, speed);
+  if (!thread_) return Run(tracks, position, speed);
+  thread_->Post({&tracks, position, speed});
+  return 0;
 }
 
 bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e, int64_t from, int64_t to,

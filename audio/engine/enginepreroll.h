@@ -6,10 +6,11 @@
 // window referenced from one pass to the next, and lets go of every block a
 // pass no longer touches, so the reader can recycle what lies behind.
 //
-// Passes run on the mixer's thread: at most once every strobe (100 ms) during
-// playback, at every chunk while rendering. The "AsyncPreroll" thread that
-// would take these passes off the mixer's thread (threaded read scheduling)
-// is not built; the mixer's thread runs them all.
+// Passes are asked for at most once every strobe (100 ms) during playback, at
+// every chunk while rendering. With threaded read scheduling they run on the
+// preroll's own thread, "AsyncPreroll", and the mixer's thread only posts
+// them; without it (or when that thread cannot start) the mixer's thread
+// runs them itself.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,7 @@
 
 #include "audio/engine/diskreader.h"
 #include "audio/engine/mixplan.h"
+#include "audio/engine/prerollthread.h"
 
 // "Engine read behind milliseconds", "Engine read ahead milliseconds",
 // "Engine rendering read ahead milliseconds", "Audio preroll strobe (mS)".
@@ -27,6 +29,7 @@ struct EnginePrerollSettings {
   int32_t aheadMs = 1000;
   int32_t renderAheadMs = 4000;
   int32_t strobeMs = 100;
+  bool threaded = false;  // "Use threaded read scheduling"
 };
 
 class EnginePreroll {
@@ -41,12 +44,19 @@ class EnginePreroll {
 
   // A pass around timeline frame `position` for the listed tracks, unless the
   // last one ran less than a strobe ago (playback only). `speed` below 0 reads
-  // the ahead length behind the position. Returns the blocks asked for anew.
+  // the ahead length behind the position. Returns the blocks asked for anew;
+  // with the thread, 0 (the pass runs there later), and `tracks` must stay as
+  // it is until Sync or the preroll's end (the mixer hands its own list).
   int32_t Schedule(const std::vector<int32_t>& tracks, int64_t position, double speed = 1.0);
+  // Returns when every pass scheduled so far has run (at once without the thread).
+  void Sync();
+  bool IsThreaded() const { return thread_ != nullptr; }
+  // Passes the thread ran (0 without it).
+  int32_t ThreadPasses() const { return thread_ ? thread_->PassesRun() : 0; }
   // The pass itself, whatever the strobe says.
   int32_t Run(const std::vector<int32_t>& tracks, int64_t position, double speed = 1.0);
-  // Blocks held for the track now.
-  size_t HeldBlocks(int32_t track) const;
+  // Blocks held for the track now (after the passes scheduled so far).
+  size_t HeldBlocks(int32_t track);
   // The clock of the strobe (milliseconds); timeGetTime unless a test sets one.
   void SetClock(DWORD (*clock)()) { clock_ = clock; }
 
@@ -60,6 +70,8 @@ class EnginePreroll {
   bool PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e, int64_t from, int64_t to, int64_t position,
                     int32_t* issued, size_t* budget);
 
+  static void ThreadPass(void* context, const PrerollPass& pass);
+
   const MixPlan* plan_;
   DiskReader* reader_;
   bool render_;
@@ -68,4 +80,5 @@ class EnginePreroll {
   DWORD (*clock_)();
   DWORD lastRun_ = 0;
   bool ran_ = false;
+  PrerollThread* thread_ = nullptr;  // with threaded read scheduling
 };

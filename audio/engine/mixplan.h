@@ -13,6 +13,8 @@
 #include "kernel/qzaudiofx.h"
 #include "model/automation/envelope.h"
 
+struct QZTRACK;
+
 // The master is destination -1; buses are numbered from 0.
 constexpr int32_t MIXPLAN_MASTER = -1;
 
@@ -58,6 +60,9 @@ struct MixPlanMonitor {
 };
 
 struct MixPlanTrack {
+  // The project's track (null for plans built without one): a held track is
+  // silent, and the mixer marks it busy while it renders it.
+  QZTRACK* owner = nullptr;
   std::vector<MixPlanEvent> events;  // in start order
   float volume;                      // linear
   float pan;                         // -1 left .. +1 right
@@ -99,11 +104,21 @@ struct MixPlanBus {
   // than through it.
   bool hardware = false;
   int32_t output = MIXPLAN_MASTER;   // the master or another bus
+  // On a 5.1 master, a bus that plays into it is panned over its three
+  // pairs: front/back (-1 rear .. +1 front), the centre's share (0 .. 4) and
+  // the speakers it may reach (PANLAW_CH_* bits).
+  float panY = 0.0f;
+  float centre = 0.0f;
+  uint32_t speakerMask = 0x37;
   Envelope* volumeEnvelope = nullptr;  // or null; not owned
   Envelope* panEnvelope = nullptr;
   Envelope* muteEnvelope = nullptr;    // 0 silences, any other value plays
   std::vector<MixPlanSend> sends;      // towards other buses
   CQzAudioGraph* fxGraph = nullptr;    // its effect chain, or null; not owned
+  // The chain runs after the bus's gains, pan and mute (post-volume), else
+  // before them. Its sends take the bus's signal before its gains either way:
+  // after the chain when that runs first, before it otherwise.
+  bool fxPostVolume = false;
   void* fxOwner = nullptr;             // the bus channel, as the effect automation knows it
   EnvelopeList* fxEnvelopes = nullptr;
 };
@@ -124,9 +139,9 @@ struct MixPlan {
   float dimGain = 1.0f;
   bool live = false;       // played (read ahead by the strobe), not rendered to a file
   bool recording = false;  // the transport records (monitor mode 2 adds the input then)
-  // A 5.1 master: tracks on the master are panned over its three pairs
-  // (front, centre and LFE, rear); buses and hardware buses play on its front
-  // pair. Its LFE channel runs through the low-pass when `lfeCutoff` is above 0.
+  // A 5.1 master: tracks and buses (FX sends too) on the master are panned
+  // over its three pairs (front, centre and LFE, rear); hardware buses play
+  // on its front pair. Its LFE channel runs through the low-pass when `lfeCutoff` is above 0.
   bool surround = false;
   double lfeCutoff = 0;   // Hz; 0 leaves the LFE unfiltered
   int32_t lfeQuality = 0; // 0 .. 2

@@ -21,6 +21,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/busrowcontext.h"
+#include "model/mixer/buses.h"
 #include "model/mixer/channelviews.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr uint32_t kMonitorModeShift = 2, kMonitorModeMask = 0x7;
 
 constexpr double kTicksPerSecond = 10000000.0;
 constexpr int32_t kMaxBuses = 26;
+constexpr float kSurroundCentreMax = 4.0f;
 // A track's send entry: after the fader, following the pan. A send sounds by
 // its level alone; no flag switches it on.
 constexpr uint32_t kSendPostFader = 0x4;
@@ -67,7 +69,11 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
   MixPlanBus bus = MixPlanBus_Default();
   bus.volume = float(channel->GetLevel(0));
   bus.rightVolume = float(channel->GetLevel(1));
-  bus.pan = std::clamp(channel->GetPan().x, -1.0f, 1.0f);
+  const QzMixerPan pan = channel->GetPan();
+  bus.pan = std::clamp(pan.x, -1.0f, 1.0f);
+  bus.panY = std::clamp(pan.y, -1.0f, 1.0f);
+  bus.centre = std::clamp(pan.center, 0.0f, kSurroundCentreMax);
+  bus.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
   bus.mute = channel->GetMute() != FALSE;
   bus.active = channel->IsActive() != FALSE;
   const ChannelComponentFindArgs find = {project, channel, kContextBusTrack, FALSE};
@@ -80,6 +86,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
     chain->AddRef();  // released with the plan
     bus.fxOwner = channel;
     bus.fxEnvelopes = row ? &row->envelopes : nullptr;
+    bus.fxPostVolume = Bus_IsFxChainPostVolume(channel) != FALSE;
   }
   if (channel->GetKind() != kMixerBus) return bus;
   bus.hardware = Project_BusHasOutputAssignment(project, channel) != FALSE;
@@ -193,6 +200,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     const QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);
     if (!track || track->type != QZTRACK_AUDIO) continue;
     MixPlanTrack t = MixPlanTrack_Default();
+    t.owner = const_cast<QZTRACK*>(track);
     t.volume = track->audio.volume;
     t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
     t.panY = std::clamp(track->audio.params[1], -1.0f, 1.0f);

@@ -23,8 +23,8 @@ void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook) {
   ReleaseSRWLockExclusive(&g_hookLock);
 }
 
-TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate)
-    : graph_(graph), owner_(owner), envelopes_(envelopes), rate_(rate) {
+TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate, int32_t ownerKind)
+    : graph_(graph), owner_(owner), ownerKind_(ownerKind), envelopes_(envelopes), rate_(rate) {
   if (graph_) graph_->AddRef();
 }
 
@@ -32,7 +32,7 @@ TrackFx::~TrackFx() {
   if (!graph_) return;
   if (next_ >= 0) {
     const TrackFxAutomationHook hook = Hook();
-    if (hook.stop) hook.stop(owner_, graph_);
+    if (hook.stop) hook.stop(owner_, ownerKind_, graph_);
   }
   graph_->Release();
 }
@@ -44,9 +44,9 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames) {
   const TrackFxAutomationHook hook = Hook();
   if (position != next_) {
     runStart_ = time;
-    if (hook.start) hook.start(owner_, envelopes_, graph_, double(rate_), time);
+    if (hook.start) hook.start(owner_, ownerKind_, envelopes_, graph_, double(rate_), time);
   }
-  if (hook.block) hook.block(owner_, envelopes_, graph_, double(rate_), time, frames);
+  if (hook.block) hook.block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames);
   next_ = position + frames;
   const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), kStereo, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;

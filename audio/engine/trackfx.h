@@ -15,15 +15,21 @@
 
 struct EnvelopeList;
 
+// Who owns a graph, as the effect automation tells them apart: a track (the
+// owner is its QZTRACK) or a bus, FX send or the master (its mixer channel).
+constexpr int32_t TRACKFX_OWNER_TRACK = 1;
+constexpr int32_t TRACKFX_OWNER_BUS = 2;
+
 // What a track's effect graph tells the effect automation.
 struct TrackFxAutomationHook {
   // The graph starts playing at `time` (100-ns), or the play jumped there.
-  void (*start)(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time);
+  void (*start)(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+                int64_t time);
   // The block of `frames` at `time` comes next.
-  void (*block)(void* owner, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
-                int32_t frames);
+  void (*block)(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+                int64_t time, int32_t frames);
   // The graph stopped playing.
-  void (*stop)(void* owner, CQzAudioGraph* graph);
+  void (*stop)(void* owner, int32_t ownerKind, CQzAudioGraph* graph);
 };
 void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook);
 
@@ -31,7 +37,8 @@ void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook);
 class TrackFx {
  public:
   // `graph` may be null (nothing to run); it is referenced while this lives.
-  TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate);
+  TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate,
+          int32_t ownerKind = TRACKFX_OWNER_TRACK);
   ~TrackFx();
   TrackFx(const TrackFx&) = delete;
   TrackFx& operator=(const TrackFx&) = delete;
@@ -46,6 +53,7 @@ class TrackFx {
  private:
   CQzAudioGraph* graph_;
   void* owner_;
+  int32_t ownerKind_;
   EnvelopeList* envelopes_;
   uint32_t rate_;
   int64_t next_ = -1;    // the frame the next block continues from; -1 before the first

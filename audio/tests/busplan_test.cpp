@@ -121,3 +121,34 @@ TEST_F(BusPlanTest, DimMixerOutputAttenuatesPlaybackOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bus's chain runs after its fader unless its position was switched; an FX
+// send's always runs first.
+TEST_F(BusPlanTest, TheChainPositionSwitchDecidesWhetherABusChainRunsAfterItsFader) {
+  CQzAudioGraph* chain = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&chain));
+  ASSERT_EQ(S_OK, chain->Init());
+  MixerChannel* one = Bus(1);
+  MixerChannel* two = Bus(2);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(one && two && master);
+  for (MixerChannel* c : {one, two, master}) c->SetFxChain(chain);
+  ASSERT_EQ(S_OK, Bus_SetFxChainPosition(project, two, -1, 0));
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  const MixPlan& p = plan.Plan();
+  EXPECT_EQ(chain, p.buses[0].fxGraph);
+  EXPECT_TRUE(p.buses[0].fxPostVolume) << "the default position";
+  EXPECT_FALSE(p.buses[1].fxPostVolume) << "switched before the fader";
+  EXPECT_TRUE(p.master.fxPostVolume);
+  EXPECT_TRUE(SUCCEEDED(Bus_ToggleFxChainPosition(project, one, 0)));
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  EXPECT_FALSE(plan.Plan().buses[0].fxPostVolume);
+  plan.Clear();
+  for (MixerChannel* c : {one, two, master}) c->SetFxChain(nullptr);
+  chain->Release();
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "audio/engine/trackfx.h"
 #include "audio/recordinputs.h"
 #include "audio/fxautomation.h"
@@ -236,6 +237,84 @@ TEST_F(TrackFxTest, BusAndMasterChainsRunOverWhatTheyAreFed) {
     for (size_t i = 0; i < out.size(); ++i)
       ASSERT_NEAR(dry[i] * c.gain, out[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << c.name << " sample " << i;
   }
+}
+
+// A chain that adds a constant tells by the output whether it ran before the
+// fader, (x + d) * v, or after it, x * v + d; the chain position decides, on a
+// bus and on the master, with one worker and with several.
+TEST_F(TrackFxTest, ChainsOfBusesAndTheMasterRunBeforeOrAfterTheFaderAsTheirPositionSays) {
+  // {5C2E8A14-93D7-4B6F-A1E0-7F3C9B2D4E68}
+  static const CLSID kOffsetClass = {0x5c2e8a14, 0x93d7, 0x4b6f, {0xa1, 0xe0, 0x7f, 0x3c, 0x9b, 0x2d, 0x4e, 0x68}};
+  constexpr float kOffset = 0.125f;
+  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kOffsetClass, L"Offset", 0, FALSE,
+                                         [](const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+                                           for (uint32_t i = 0; i < frames * channels; ++i) data[i] += kOffset;
+                                         }));
+  CQzAudioGraph* offset = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&offset));
+  ASSERT_EQ(S_OK, offset->Init());
+  ASSERT_EQ(S_OK, offset->AddByClassId(kOffsetClass, L"Offset", -1));
+  const std::vector<float> dry = Mix(false, 1);
+  const struct {
+    const char* name;
+    bool onMaster;
+    bool postVolume;
+  } cases[] = {{"a bus, before its fader", false, false},
+               {"a bus, after its fader", false, true},
+               {"the master, before its fader", true, false},
+               {"the master, after its fader", true, true}};
+  constexpr float kVolume = 0.5f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    MixPlanBus bus = MixPlanBus_Default();
+    bus.panLaw = PANLAW_ADD_CHANNELS;
+    MixPlanBus& chained = c.onMaster ? plan.master : bus;
+    chained.volume = chained.rightVolume = kVolume;
+    chained.fxGraph = offset;
+    chained.fxOwner = track;
+    chained.fxEnvelopes = &track->envelopes;
+    chained.fxPostVolume = c.postVolume;
+    plan.buses.push_back(bus);
+    MixPlanTrack t = MixPlanTrack_Default();
+    t.output = c.onMaster ? MIXPLAN_MASTER : 0;
+    t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(t);
+    const std::vector<float> first = MixRender_Master(plan, reader, 1, kFrames);
+    EXPECT_EQ(first, MixRender_Master(plan, reader, 4, kFrames)) << "the worker count changes the mix";
+    for (size_t i = 0; i < first.size(); ++i) {
+      const double expected = c.postVolume ? dry[i] * kVolume + kOffset : (dry[i] + kOffset) * kVolume;
+      ASSERT_NEAR(expected, first[i], 1e-6) << "sample " << i;
+    }
+  }
+  offset->Release();
+  QzPlugIn_UnregisterClass(kOffsetClass);
+}
+
+// The effect automation is told a bus chain's owner is a bus: the owner (a
+// mixer channel) is never read as a track, whatever its memory holds.
+TEST_F(TrackFxTest, ABusChainsOwnerIsNeverReadAsATrack) {
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(S_OK, plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)));
+  ASSERT_EQ(S_OK, params->SetParam(0, 0.25f));
+  params->Release();
+  std::vector<unsigned char> channel(sizeof(QZTRACK) * 2, 0xCD);  // no track's fields
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  MixPlanBus bus = MixPlanBus_Default();
+  bus.panLaw = PANLAW_ADD_CHANNELS;
+  bus.fxGraph = graph;
+  bus.fxOwner = channel.data();
+  plan.buses.push_back(bus);
+  MixPlanTrack t = MixPlanTrack_Default();
+  t.output = 0;
+  t.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+  plan.tracks.push_back(t);
+  const std::vector<float> dry = Mix(false, 1);
+  const std::vector<float> wet = MixRender_Master(plan, reader, 2, kFrames);
+  for (size_t i = 0; i < wet.size(); ++i)
+    ASSERT_NEAR(dry[i] * 0.5, wet[i], 1e-5 + 1e-4 * std::fabs(dry[i])) << "sample " << i;
 }
 
 }  // namespace

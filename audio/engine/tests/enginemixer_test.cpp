@@ -533,6 +533,7 @@ TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
     ASSERT_EQ(S_OK, EngineMixer::Create(&plan, small, 1, &mixer));
     std::vector<float> out(2048);
     ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, out.data(), 1024, 2));
+    mixer->GetPreroll()->Sync();  // the read-ahead's pass runs on its own thread
     // Found at once: requested by the mixer, whether or not its load has finished.
     ReadBuffer* found = DiskReader_FindBlock(1, small, &stream, 0, k.mediaFrame, 0);
     EXPECT_EQ(!k.muted, found != nullptr) << k.name;

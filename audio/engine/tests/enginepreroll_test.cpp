@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "audio/engine/tests/fakeaudiostream.h"
@@ -147,6 +148,35 @@ TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {
   ASSERT_NE(nullptr, own);
   EXPECT_EQ(S_OK, own->result);
   DiskReader_ReleaseBlock(own);
+}
+
+// With threaded read scheduling the passes run on the preroll's own thread:
+// the caller only posts them, and after a sync the reader and the tracks hold
+// what the same passes leave on the caller's thread.
+TEST_F(EnginePrerollTest, ThreadedPassesRunOnTheirOwnThreadAndLeaveWhatTheCallersThreadWould) {
+  MakeReader(kBlockBytes * 1024);  // room for every window: the pool's share never cuts a pass short
+  const MixPlan plan = Plan(2);
+  const std::vector<int32_t> tracks = {0, 1};
+  const int64_t positions[] = {0, kRate / 2, 3 * kRate, 3 * kRate + 100, 9 * kRate};
+  std::vector<size_t> expected;
+  {
+    EnginePreroll direct(&plan, reader, true);
+    for (int64_t p : positions) direct.Schedule(tracks, p);
+    expected = {direct.HeldBlocks(0), direct.HeldBlocks(1)};
+  }
+  DiskReader_Purge(reader, nullptr);
+  EnginePrerollSettings settings;
+  settings.threaded = true;
+  EnginePreroll threaded(&plan, reader, true, settings);
+  ASSERT_TRUE(threaded.IsThreaded());
+  for (int64_t p : positions) EXPECT_EQ(0, threaded.Schedule(tracks, p)) << "posted, not run here";
+  threaded.Sync();
+  EXPECT_GE(threaded.ThreadPasses(), 1);
+  EXPECT_LE(threaded.ThreadPasses(), int32_t(std::size(positions)));
+  EXPECT_EQ(expected[0], threaded.HeldBlocks(0)) << "the last pass decides what is held";
+  EXPECT_EQ(expected[1], threaded.HeldBlocks(1));
+  EXPECT_TRUE(Cached(&streams[0], 9 * kRate));
+  EXPECT_TRUE(Cached(&streams[1], 9 * kRate + kRate));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The 5.1 master: tracks panned over its three pairs into six channels, the
-// stereo and mono downmix of what it plays, buses on its front pair, and the
-// LFE low-pass, checked sample by sample and by the filter's response.
+// The 5.1 master: tracks and buses panned over its three pairs into six
+// channels, the stereo and mono downmix of what it plays, hardware buses on
+// its front pair, and the LFE low-pass, checked sample by sample and by the
+// filter's response.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,12 +70,11 @@ class SurroundMixTest : public ::testing::Test {
 
 // The six channels a stereo frame pans to: each pair's 2-by-2 matrix from
 // the law (the laws' own values are checked by the pan-law tests).
-void ExpectedSix(const MixPlanTrack& t, double left, double right, double* six) {
+void ExpectedSix(PanLawInput in, int32_t law, double left, double right, double* six) {
   const uint32_t pairs[3] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE, PANLAW_PAIR_SURROUND};
   for (int p = 0; p < 3; ++p) {
-    PanLawInput in = {t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask};
     tQZENGINE_PAN2STEREO g = {};
-    SurroundPan_ComputeGains(&in, &g, t.panLaw, pairs[p]);
+    SurroundPan_ComputeGains(&in, &g, law, pairs[p]);
     six[2 * p] = g.g0 * left + g.g3 * right;
     six[2 * p + 1] = g.g1 * right + g.g2 * left;
   }
@@ -106,7 +106,8 @@ TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
       int64_t at = 0;
       for (int64_t n = 0; n < kFrames; ++n) {
         double six[kSix];
-        ExpectedSix(t, Source(n, 0), Source(n, 1), six);
+        ExpectedSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, Source(n, 0),
+                    Source(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, at = n;
@@ -119,7 +120,7 @@ TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
   }
 }
 
-TEST_F(SurroundMixTest, TheMasterFoldsDownToStereoAndMonoAndBusesPlayOnTheFront) {
+TEST_F(SurroundMixTest, TheMasterFoldsDownToStereoAndMono) {
   MixPlan plan = SurroundPlan();
   plan.tracks[0].panLaw = PANLAW_CONSTANT_POWER;
   plan.tracks[0].pan = 0.5f, plan.tracks[0].panY = -0.25f, plan.tracks[0].centre = 0.5f;
@@ -137,14 +138,50 @@ TEST_F(SurroundMixTest, TheMasterFoldsDownToStereoAndMonoAndBusesPlayOnTheFront)
                       std::fabs(one[size_t(n)] - mono)});
   }
   EXPECT_LT(worst, 1e-6) << "the LFE stays out of the downmix";
-  // A track on a bus reaches the master's front pair through the bus alone.
-  plan.tracks[0].output = 0;
-  plan.tracks[0].panLaw = PANLAW_ADD_CHANNELS, plan.tracks[0].pan = 0.0f;
-  plan.master.volume = plan.master.rightVolume = 1.0f;
-  const std::vector<float> bused = Mix(plan, 2, kSix);
-  for (int64_t n = 0; n < kFrames; n += 97)
-    for (int c = 0; c < kSix; ++c)
-      ASSERT_FLOAT_EQ(c < 2 ? float(Source(n, c)) : 0.0f, bused[size_t(kSix * n + c)]) << n << " channel " << c;
+}
+
+// A track on a bus (added at unity into it) reaches the master through the
+// bus's surround pan, its two gains and its mute; a bus on an output port
+// plays on the front pair.
+TEST_F(SurroundMixTest, BusesPanOverTheSixChannelsAndHardwareBusesPlayOnTheFront) {
+  const struct {
+    const char* name;
+    int32_t law;
+    float x, y, centre, left, right;
+    uint32_t speakers;
+    bool mute, hardware;
+  } cases[] = {
+      {"centred, adding channels", PANLAW_ADD_CHANNELS, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x37, false, false},
+      {"rear left, constant power", PANLAW_CONSTANT_POWER, -0.5f, -1.0f, 0.0f, 0.5f, 0.25f, 0x37, false, false},
+      {"centre speaker, film", PANLAW_FILM, 0.0f, 1.0f, 1.0f, 0.75f, 0.75f, 0x3f, false, false},
+      {"muted: silent on every pair", PANLAW_CONSTANT_POWER, 0.25f, 0.5f, 0.0f, 1.0f, 1.0f, 0x37, true, false},
+      {"on an output port: the front pair", PANLAW_CONSTANT_POWER, 0.5f, -1.0f, 0.0f, 0.5f, 0.5f, 0x37, false, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    MixPlan plan = SurroundPlan();
+    plan.tracks[0].output = 0;
+    plan.tracks[0].panLaw = PANLAW_ADD_CHANNELS;
+    MixPlanBus& bus = plan.buses[0];
+    bus.panLaw = k.law, bus.pan = k.x, bus.panY = k.y, bus.centre = k.centre, bus.speakerMask = k.speakers;
+    bus.volume = k.left, bus.rightVolume = k.right, bus.mute = k.mute, bus.hardware = k.hardware;
+    for (int32_t workers : {1, 4}) {
+      const std::vector<float> out = Mix(plan, workers, kSix);
+      double worst = 0;
+      int64_t at = 0;
+      for (int64_t n = 0; n < kFrames; ++n) {
+        const double left = Source(n, 0), right = Source(n, 1);
+        double six[kSix] = {};
+        if (k.hardware) six[0] = k.left * left, six[1] = k.right * right;
+        else if (!k.mute) ExpectedSix({k.left, k.right, k.x, k.y, k.centre, 0.0f, k.speakers}, k.law, left, right, six);
+        for (int c = 0; c < kSix; ++c) {
+          const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
+          if (error > worst) worst = error, at = n;
+        }
+      }
+      EXPECT_LT(worst, 1e-6) << workers << " workers, worst at frame " << at;
+    }
+  }
 }
 
 // The steady amplitude of a sine of `hz` through a fresh filter.
