@@ -10,3 +10,7 @@ struct TrackViewContext;
 TrackViewContext* Trimmer_GetView();
 // Registers the trimmer's strip (null takes it back).
 void Trimmer_SetView(TrackViewContext* view);
+
+// Selects the whole media the trimmer's strip shows (all), or collapses the
+// selection at the cursor.
+void Trimmer_SelectAll(TrackViewContext* view, bool all);

@@ -239,8 +239,8 @@ TEST_F(TimeRulerTest, CursorAndHelp) {
 }
 
 TEST_F(TimeRulerTest, GridFollowingTheRulerTakesItsInterval) {
-  TrackViewSettings saved = g_trackViewSettings;
-  g_trackViewSettings.gridSpec = 0;
+  const int64_t saved = g_appPrefs.editing.gridSpacing;
+  g_appPrefs.editing.gridSpacing = 0;
   ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
   ShowRange(600 * kSecond, 0, 60 * kSecond);
   MemoryDc memory(window);
@@ -254,11 +254,11 @@ TEST_F(TimeRulerTest, GridFollowingTheRulerTakesItsInterval) {
   EXPECT_DOUBLE_EQ(ctx->gridSpacing, list.step.interval);
   EXPECT_DOUBLE_EQ(TimeRuler_Data(Ruler())->gridQuantizeRate, 25.0);
 
-  g_trackViewSettings.gridSpec = kSecond;  // a grid of its own keeps its spacing
+  g_appPrefs.editing.gridSpacing = kSecond;  // a grid of its own keeps its spacing
   ctx->gridSpacing = 123.0;
   TimeRuler_PaintGridLines(ctx, memory.dc(), &area);
   EXPECT_DOUBLE_EQ(ctx->gridSpacing, 123.0);
-  g_trackViewSettings = saved;
+  g_appPrefs.editing.gridSpacing = saved;
 }
 
 // The trimmer as the model sees it, showing one media.
