@@ -48,6 +48,22 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
   }
   // Below the prerendered strip, in the flags' row.
   POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + kSegmentHitRows + 2}; }
+  // The menu of each spot: its item ids in order (0 a separator, -1 a submenu).
+  struct MenuRow {
+    const char* what;
+    uint32_t part;
+    const _qzmarker* hovered;
+    std::vector<UINT> ids;
+  };
+  void ExpectMenus(const std::vector<MenuRow>& rows) {
+    for (const MenuRow& row : rows) {
+      SCOPED_TRACE(row.what);
+      HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(Ids(menu), row.ids);
+      DestroyMenu(menu);
+    }
+  }
   static std::vector<UINT> Ids(HMENU menu) {
     std::vector<UINT> ids;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
@@ -58,13 +74,7 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
 TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
   _qzmarker* marker = Add(2);
   _qzmarker* region = Add(4, 2);
-  struct Row {
-    const char* what;
-    uint32_t part;
-    const _qzmarker* hovered;
-    std::vector<UINT> ids;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<MenuRow> rows = {
       {"marker", kBarPartMarker, marker, {kCmdGoToMarker, 0, kCmdRenameMarker, kCmdDeleteMarker}},
       {"region start", kBarPartRegionStart, region,
        {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdDeleteMarker}},
@@ -77,13 +87,7 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
         kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents, UINT(-1), 0,
         kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Ids(menu), row.ids);
-    DestroyMenu(menu);
-  }
+  ExpectMenus(rows);
   // A marker with a second text can be neither renamed nor deleted here.
   marker->comment = _wcsdup(L"kept");
   HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), kBarPartMarker, marker);
@@ -96,13 +100,7 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
 TEST_F(MarkerBarMenuTest, TheTrimmersMenusOfferWholeMediaAndSubclips) {
   _qzmarker* region = Add(4, 2);
   Trimmer_SetView(ctx);
-  struct Row {
-    const char* what;
-    uint32_t part;
-    const _qzmarker* hovered;
-    std::vector<UINT> ids;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<MenuRow> rows = {
       {"region start", kBarPartRegionStart, region,
        {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdCreateSubclip,
         kCmdDeleteMarker}},
@@ -115,13 +113,7 @@ TEST_F(MarkerBarMenuTest, TheTrimmersMenusOfferWholeMediaAndSubclips) {
        {kCmdLoopPlayback, kCmdSelectView, kCmdSelectAllMedia, kCmdSelectLoopRegion, 0, UINT(-1), 0, UINT(-1), 0,
         kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Ids(menu), row.ids);
-    DestroyMenu(menu);
-  }
+  ExpectMenus(rows);
 
   TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
   EXPECT_EQ(MarkerBar_OnCommand(ctx, Bar(), kCmdSelectAllMedia, nullptr, nullptr), 0);
