@@ -6,34 +6,59 @@
 
 namespace {
 
-constexpr int kContexts[kToolbarShortcutListCount] = {QZKEYCTX_COMMON, QZKEYCTX_GLOBAL, QZKEYCTX_TRACKVIEW};
+// One set of key-map lists: the live lists while the key maps are loaded,
+// else factory lists of the same contexts made on first use.
+struct ShortcutSet {
+  const int* contexts;
+  int count;
+  tQZLIST** factory;
+  const tQZLIST** lists;
+};
 
+constexpr int kContexts[kToolbarShortcutListCount] = {QZKEYCTX_COMMON, QZKEYCTX_GLOBAL, QZKEYCTX_TRACKVIEW};
 tQZLIST* g_factory[kToolbarShortcutListCount] = {};
 const tQZLIST* g_lists[kToolbarShortcutListCount] = {};
+
+constexpr int kTrimmerContexts[kTrimmerShortcutListCount] = {QZKEYCTX_COMMON, QZKEYCTX_GLOBAL, QZKEYCTX_TRIMMER,
+                                                             QZKEYCTX_TRACKVIEW};
+tQZLIST* g_trimmerFactory[kTrimmerShortcutListCount] = {};
+const tQZLIST* g_trimmerLists[kTrimmerShortcutListCount] = {};
+
+const ShortcutSet kToolbarSet{kContexts, kToolbarShortcutListCount, g_factory, g_lists};
+const ShortcutSet kTrimmerSet{kTrimmerContexts, kTrimmerShortcutListCount, g_trimmerFactory, g_trimmerLists};
 
 const KeyBinding* FactoryTable(int context) {
   return KeyMap_BuiltInContexts()[context].defaults;
 }
 
-}  // namespace
-
-const tQZLIST* const* Toolbar_ShortcutKeyLists() {
-  for (int i = 0; i < kToolbarShortcutListCount; ++i) {
-    if (const tQZLIST* live = KeyMap_BuiltInList(kContexts[i])) {
-      g_lists[i] = live;
+const tQZLIST* const* Lists(const ShortcutSet& set) {
+  for (int i = 0; i < set.count; ++i) {
+    if (const tQZLIST* live = KeyMap_BuiltInList(set.contexts[i])) {
+      set.lists[i] = live;
       continue;
     }
-    if (!g_factory[i] && FAILED(KeyMap_CreateDefaultList(FactoryTable(kContexts[i]), &g_factory[i])))
-      g_factory[i] = nullptr;
-    g_lists[i] = g_factory[i];
+    if (!set.factory[i] && FAILED(KeyMap_CreateDefaultList(FactoryTable(set.contexts[i]), &set.factory[i])))
+      set.factory[i] = nullptr;
+    set.lists[i] = set.factory[i];
   }
-  return g_lists;
+  return set.lists;
 }
 
-void Toolbar_FreeShortcutKeyLists() {
-  for (int i = 0; i < kToolbarShortcutListCount; ++i) {
-    if (g_factory[i]) QzList_Destroy(g_factory[i]);
-    g_factory[i] = nullptr;
-    g_lists[i] = nullptr;
+void Free(const ShortcutSet& set) {
+  for (int i = 0; i < set.count; ++i) {
+    if (set.factory[i]) QzList_Destroy(set.factory[i]);
+    set.factory[i] = nullptr;
+    set.lists[i] = nullptr;
   }
+}
+
+}  // namespace
+
+const tQZLIST* const* Toolbar_ShortcutKeyLists() { return Lists(kToolbarSet); }
+
+const tQZLIST* const* Trimmer_ShortcutKeyLists() { return Lists(kTrimmerSet); }
+
+void Toolbar_FreeShortcutKeyLists() {
+  Free(kToolbarSet);
+  Free(kTrimmerSet);
 }

@@ -11,5 +11,9 @@ constexpr int kToolbarShortcutListCount = 3;
 // The three lists (never null entries while memory lasts); valid until the
 // key maps load or free their lists, so callers ask again for every tooltip.
 const tQZLIST* const* Toolbar_ShortcutKeyLists();
-// Frees the factory lists made for the time before the key maps load.
+// The trimmer's four: the common keys, the Global context, the trimmer's and
+// the timeline's, in that order; valid as the three above.
+constexpr int kTrimmerShortcutListCount = 4;
+const tQZLIST* const* Trimmer_ShortcutKeyLists();
+// Frees the factory lists of both sets made for the time before the key maps load.
 void Toolbar_FreeShortcutKeyLists();

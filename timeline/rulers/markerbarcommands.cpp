@@ -16,6 +16,7 @@
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/trimmerview.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -404,6 +405,20 @@ LRESULT MarkerBar_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id,
     case kCmdSelectLoopRegion:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
       return 0;
+    case kCmdSelectAllMedia:
+      if (ctx == Trimmer_GetView()) Trimmer_SelectAll(ctx, true);
+      return 0;
+    case kCmdCreateSubclip: {
+      // The trimmer's window makes the sub-clip of its media; a window that
+      // hands the command back here is not asked twice.
+      static bool forwarding = false;
+      if (Trimmer_GetView() && ctx->window && !forwarding) {
+        forwarding = true;
+        SendMessageW(ctx->window, WM_COMMAND, kCmdCreateSubclip, 0);
+        forwarding = false;
+      }
+      return 0;
+    }
     default:
       if (!FrameCommand(id)) return 1;
       SendToFrame(ctx, id);

@@ -20,6 +20,7 @@
 #include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/trimmerview.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -265,11 +266,18 @@ HMENU MarkerBar_BuildMenu(TrackViewContext* ctx, TrackViewPane* pane, uint32_t p
     DeleteMenu(menu, kCmdPrerenderVideo, MF_BYCOMMAND);
     DeleteMenu(menu, kCmdCleanPrerenderedVideo, MF_BYCOMMAND);
   }
-  // Whole media and sub-clips are the trimmer's; this strip names the keys
-  // of the main timeline's key maps.
-  DeleteMenu(menu, kCmdSelectAllMedia, MF_BYCOMMAND);
-  DeleteMenu(menu, kCmdCreateSubclip, MF_BYCOMMAND);
-  Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
+  if (ctx == Trimmer_GetView()) {
+    // The trimmer shows one media: no project, snapping or rendering there.
+    for (UINT id : {kCmdSelectProject, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents,
+                    kCmdQuantizeToFrames, kCmdRenderToNewTrack})
+      DeleteMenu(menu, id, MF_BYCOMMAND);
+    Menu_AddShortcutTexts(menu, Trimmer_ShortcutKeyLists(), kTrimmerShortcutListCount, TRUE);
+  } else {
+    // Whole media and sub-clips are the trimmer's.
+    DeleteMenu(menu, kCmdSelectAllMedia, MF_BYCOMMAND);
+    DeleteMenu(menu, kCmdCreateSubclip, MF_BYCOMMAND);
+    Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
+  }
   // A marker with a second text keeps its name and stays outside the command bar.
   if (kind != kBarCommands && HasSecondText(hovered)) {
     DeleteMenu(menu, kCmdRenameMarker, MF_BYCOMMAND);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "kernel/qzuifont.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
@@ -208,7 +209,8 @@ void TimeRuler_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* area) {
   TimeRulerData* data = TimeRuler_Data(ctx->panes[kPaneRuler]);
   data->rulerInterval = interval;
   const TrackViewSettings& settings = g_trackViewSettings;
-  if (settings.gridSpec == 0) {
+  const AppEditingPrefs& prefs = g_appPrefs.editing;
+  if (prefs.gridSpacing == 0) {  // the grid follows the ruler marks
     ctx->gridSpacing = interval;
     data->gridQuantizeRate = step.quantizeRate;
   }
@@ -216,7 +218,7 @@ void TimeRuler_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* area) {
   const int64_t offset = ctx->timeFormat.rulerOffset;
   const int64_t first = static_cast<int64_t>(std::floor((ctx->visibleStart - offset) / interval));
   const int64_t count = CeilToInt64(ctx->visibleDuration / interval) + 2;
-  const bool solid = settings.snapping && settings.snapToGrid;
+  const bool solid = prefs.enableSnapping && prefs.snapToGrid;
   HBRUSH brush = CreateSolidBrush(solid ? settings.snapGridColors[0] : settings.intervalGridColors[0]);
   const COLORREF oldText = SetTextColor(dc, settings.intervalGridColors[0]);
   const COLORREF oldBack = SetBkColor(dc, settings.intervalGridColors[1]);

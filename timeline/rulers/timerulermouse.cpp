@@ -9,9 +9,11 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzuifont.h"
+#include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/trimmer.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/rulers/cursordrag.h"
@@ -21,6 +23,7 @@
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/trimmerview.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -47,6 +50,14 @@ constexpr int kOffsetBoxRightInset = 2;
 constexpr int kHandleBottomGap = 2;
 constexpr int kMainDefaultFormat = kTimeFormatTimeAndFrames;
 
+// The formats in the order the menu lists them; the other codes are not offered.
+constexpr int32_t kMenuFormats[] = {
+    kTimeFormatSamples,       kTimeFormatTime,         kTimeFormatSeconds,     kTimeFormatTimeAndFrames,
+    kTimeFormatAbsoluteFrames, kTimeFormatMeasures,    kTimeFormatFeet16mm,    kTimeFormatFeet35mm,
+    kTimeFormatSmpteIvtc,     kTimeFormatSmpteFilm,    kTimeFormatSmpteEbu,    kTimeFormatSmpteNonDrop,
+    kTimeFormatSmpteDrop,     kTimeFormatSmpte30,      kTimeFormatCdTime,
+};
+
 ITimelineScrub* g_scrub = nullptr;
 
 // The one cursor drag of the program.
@@ -63,6 +74,50 @@ ScrubState g_state;
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 bool IsMain(const TrackViewContext* ctx) { return MainTimeline_FromContext(ctx) != nullptr; }
+bool IsTrimmer(const TrackViewContext* ctx) { return ctx && ctx == Trimmer_GetView(); }
+
+// The project a cursor drag works in: the trimmer's strip scrubs its media
+// within the current project.
+QZPROJECT* ScrubProject(const TrackViewContext* ctx) {
+  return ctx->project ? ctx->project : IsTrimmer(ctx) ? App_CurrentProject : nullptr;
+}
+
+// The trimmer's media and its audio stream, for a scrub of the trimmer's strip.
+TimelineScrubSource g_trimmerSource{};
+void* ScrubSource(const TrackViewContext* ctx) {
+  if (!IsTrimmer(ctx)) return nullptr;
+  QZMEDIA* media = Trimmer_GetMedia();
+  MediaStream* audio = media ? media->FindStream(kMediaStreamAudio) : nullptr;
+  g_trimmerSource = {kScrubSourceMedia, media, audio, audio ? audio->streamIndex : -1, audio ? audio->streamId : 0};
+  return &g_trimmerSource;
+}
+
+// The first frame rate the strip's media gives: each video stream's own rate,
+// or the project's rate for each of them. 0 without one.
+double FrameRateFromMedia(bool mediaRate) {
+  const QZMEDIA* media = Trimmer_GetMedia();
+  const int count = media ? media->CountStreamsOfType(kMediaStreamVideo) : 0;
+  for (int i = 0; i < count; ++i) {
+    const MediaStream* video = media->GetStreamOfType(kMediaStreamVideo, i);
+    const double rate = !video ? 0.0 : mediaRate ? video->frameRate : g_appPrefs.defaultTime.frameRate;
+    if (rate > 0.0) return rate;
+  }
+  return 0.0;
+}
+
+// Removes separators the menu would begin or end with, or show twice in a row.
+void CullSeparators(HMENU menu) {
+  bool previousWasSeparator = true;
+  for (int i = 0; i < GetMenuItemCount(menu);) {
+    const bool separator = (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+    if (separator && (previousWasSeparator || i + 1 == GetMenuItemCount(menu))) {
+      DeleteMenu(menu, i, MF_BYPOSITION);
+      continue;
+    }
+    previousWasSeparator = separator;
+    ++i;
+  }
+}
 
 int HandleX(const TrackViewContext* ctx) {
   if ((ctx->state & kStatePlaying) && ctx->playLineX > -32766) return ctx->playLineX;
@@ -70,7 +125,8 @@ int HandleX(const TrackViewContext* ctx) {
 }
 
 double SampleRate(const TrackViewContext* ctx) {
-  const int32_t rate = ctx->project ? ctx->project->time.sampleRate : ctx->timeFormat.sampleRate;
+  const QZPROJECT* project = ScrubProject(ctx);
+  const int32_t rate = project ? project->time.sampleRate : ctx->timeFormat.sampleRate;
   return rate > 0 ? rate : 48000.0;
 }
 
@@ -136,7 +192,7 @@ void ScrubTo(TrackViewContext* ctx, int64_t samples) {
   if (g_timeRulerSettings.maxScrubRate > 0) rate = std::min(rate, g_timeRulerSettings.maxScrubRate);
   while (delta != 0 && g_scrub) {
     const int64_t piece = std::clamp<int64_t>(delta, -kScrubPieceLimit, kScrubPieceLimit);
-    g_scrub->ScrubBy(ctx->project, piece, rate);
+    g_scrub->ScrubBy(ScrubProject(ctx), piece, rate);
     delta -= piece;
   }
   g_state.reference = samples;
@@ -159,13 +215,13 @@ uint32_t TimeRuler_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
 void TimeRuler_BeginCursorDrag(TrackViewContext* ctx, TrackViewPane*, int x, int, int mode) {
   const int64_t t = TrackView_XToTime(ctx, x);
   SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-  if (!ctx->project) mode = kRulerCursorMove;
+  if (!ScrubProject(ctx)) mode = kRulerCursorMove;
   g_state.mode = mode;
   g_state.lastTime = -1;
   g_state.repaints = g_timeRulerRepaintCount;
   ctx->dragMode = kDragModeCursor;
   if (mode == kRulerCursorScrub) {
-    if (g_scrub) g_scrub->BeginScrub(ctx->project, nullptr, t);
+    if (g_scrub) g_scrub->BeginScrub(ScrubProject(ctx), ScrubSource(ctx), t);
     ShowCursor(FALSE);
     g_state.pointerHidden = true;
     g_state.reference = SamplesAt(ctx, t);
@@ -209,7 +265,7 @@ void TimeRuler_DragCursor(TrackViewContext* ctx, TrackViewPane* pane, int x, int
 void TimeRuler_EndCursorDrag(TrackViewContext* ctx, TrackViewPane*, int, int, bool cancel) {
   if (g_state.mode == kRulerCursorScrub) {
     const int64_t at = cancel ? ctx->cursor : TrackView_QuantizeToFrame(ctx, ctx->playPosition);
-    if (g_scrub) g_scrub->EndScrub(ctx->project, at);
+    if (g_scrub) g_scrub->EndScrub(ScrubProject(ctx), at);
     if (g_state.pointerHidden) ShowCursor(TRUE);
     g_state.pointerHidden = false;
   } else {
@@ -315,8 +371,17 @@ LRESULT TimeRuler_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
 HMENU TimeRuler_CreateFormatMenu(TrackViewContext* ctx) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  for (int code = 0; code < kTimeFormatCodeCount; ++code) {
-    wchar_t name[kFormatNameChars];
+  wchar_t name[kFormatNameChars];
+  const struct {
+    UINT id, text;
+  } kRateItems[] = {{kCmdUseMediaFrameRate, IDS_USE_MEDIA_FRAME_RATE},
+                    {kCmdUseProjectFrameRate, IDS_USE_PROJECT_FRAME_RATE}};
+  for (const auto& item : kRateItems) {
+    if (QzLoadString(nullptr, item.text, name, kFormatNameChars) <= 0) swprintf(name, kFormatNameChars, L"%u", item.id);
+    AppendMenuW(menu, MF_STRING, item.id, name);
+  }
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  for (int32_t code : kMenuFormats) {
     if (QzLoadString(nullptr, IDS_RULER_FORMAT_FIRST + code, name, kFormatNameChars) <= 0)
       swprintf(name, kFormatNameChars, L"%d", code);
     AppendMenuW(menu, MF_STRING, kCmdRulerFormatFirst + code, name);
@@ -337,9 +402,16 @@ void TimeRuler_InitFormatMenu(TrackViewContext* ctx, HMENU menu) {
   EnableMenuItem(menu, kCmdRulerFormatCdTime, MF_BYCOMMAND | (HasCdTracks(ctx) ? MF_ENABLED : MF_GRAYED));
   const int code = std::clamp(ctx->timeFormat.timeFormat, 0, kTimeFormatCodeCount - 1);
   CheckMenuRadioItem(menu, kCmdRulerFormatFirst, kCmdRulerFormatLast, kCmdRulerFormatFirst + code, MF_BYCOMMAND);
-  // The frame-rate choice belongs to strips that show media of their own.
+  if (IsTrimmer(ctx)) {
+    // Only the trimmer shows media of its own, whose frames its formats may count.
+    CheckMenuRadioItem(menu, kCmdUseMediaFrameRate, kCmdUseProjectFrameRate,
+                       g_timeRulerSettings.trimmerMediaFrameRate ? kCmdUseMediaFrameRate : kCmdUseProjectFrameRate,
+                       MF_BYCOMMAND);
+    return;
+  }
   DeleteMenu(menu, kCmdUseMediaFrameRate, MF_BYCOMMAND);
   DeleteMenu(menu, kCmdUseProjectFrameRate, MF_BYCOMMAND);
+  CullSeparators(menu);
 }
 
 int TimeRuler_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
@@ -354,6 +426,16 @@ int TimeRuler_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
     }
     if (IsMain(ctx)) PublishFormat(ctx);
     return 1;
+  }
+  if ((id == kCmdUseMediaFrameRate || id == kCmdUseProjectFrameRate) && IsTrimmer(ctx)) {
+    const bool mediaRate = id == kCmdUseMediaFrameRate;
+    g_timeRulerSettings.trimmerMediaFrameRate = mediaRate ? 1 : 0;
+    const double rate = FrameRateFromMedia(mediaRate);
+    if (rate <= 0.0) return 0;
+    ctx->timeFormat.frameRate = rate;
+    TrackView_SetGridSpacing(ctx, g_appPrefs.editing.gridSpacing);
+    TrackView_Invalidate(ctx, kBandsAll);
+    return 0;
   }
   if (id == kCmdSetTimeAtCursor) TimeRuler_EditOffset(ctx, pane ? pane : ctx->panes[kPaneRuler]);
   return 0;

@@ -11,6 +11,8 @@
 #include "timeline/view/trackviewtypes.h"
 
 struct QZPROJECT;
+struct QZMEDIA;
+struct MediaStream;
 
 // Hit parts of the ruler: the cursor handle, by the sign of the selection.
 constexpr uint32_t kRulerPartHandle = 253;
@@ -41,6 +43,8 @@ enum : UINT {
   kCmdSetTimeAtCursor = 32300,
 };
 constexpr UINT IDS_SET_TIME_AT_CURSOR = 16622;
+constexpr UINT IDS_USE_MEDIA_FRAME_RATE = 46784;
+constexpr UINT IDS_USE_PROJECT_FRAME_RATE = 46785;
 // Names of the twenty formats in the ruler's menu: this id plus the code.
 constexpr UINT IDS_RULER_FORMAT_FIRST = 46750;
 constexpr int kRulerOffsetTextChars = 40;
@@ -51,12 +55,25 @@ struct TimeRulerSettings {
   int32_t dragMode = kRulerCursorMove;
   double scrubUnitsPerPixel = 100000;  // the pace at which a scrub plays at normal speed
   double maxScrubRate = 0;             // 0: no limit
+  int32_t trimmerMediaFrameRate = 1;   // the trimmer's frame formats count the media's frames (0: the project's)
 };
 extern TimeRulerSettings g_timeRulerSettings;
+
+// What a scrub plays: the timeline (no source record), or an audio stream of
+// the media the trimmer shows.
+constexpr int32_t kScrubSourceMedia = 16;
+struct TimelineScrubSource {
+  int32_t kind;          // kScrubSourceMedia
+  QZMEDIA* media;
+  MediaStream* audio;    // the media's audio stream, or null without one
+  int32_t streamIndex;   // the stream's place in its reader, -1 without a stream
+  int32_t streamId;
+};
 
 // What a scrub through the transport needs; the audio side installs it.
 // Without one every call answers E_UNEXPECTED and the drag goes on quietly.
 struct ITimelineScrub {
+  // `source` is null for the timeline, else a TimelineScrubSource.
   virtual HRESULT BeginScrub(QZPROJECT* project, void* source, int64_t time) = 0;
   // Plays `samples` (signed) at `rate` times the normal speed.
   virtual HRESULT ScrubBy(QZPROJECT* project, int64_t samples, double rate) = 0;
@@ -71,8 +88,9 @@ uint32_t TimeRuler_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
 LRESULT TimeRuler_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam);
 // 1 when a format was set, else 0.
 int TimeRuler_OnCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT id);
-// Builds the format menu: the twenty formats with the current one checked
-// (CD time grayed without CD tracks).
+// Builds the format menu: the formats with the current one checked (CD time
+// grayed without CD tracks); the trimmer's strip also picks whose frame rate
+// its frame formats count.
 HMENU TimeRuler_CreateFormatMenu(TrackViewContext* ctx);
 void TimeRuler_InitFormatMenu(TrackViewContext* ctx, HMENU menu);
 void TimeRuler_EditOffset(TrackViewContext* ctx, TrackViewPane* pane);

@@ -85,6 +85,19 @@ int DroppedPerMinute(int32_t kind) {
   return kind == kSmpteDrop2997 ? 2 : kind == kSmpteDrop5994 ? 4 : 0;
 }
 
+// Whether a displayed magnitude shows the same label as 0 (less than one
+// sample, frame, tick or millisecond): a time that little before the offset
+// shows the offset's own label rather than a "-0" no time reads back to.
+bool ShowsAsZero(const QZTIMESETTINGS* format, int64_t magnitude) {
+  constexpr size_t kChars = 64;
+  QZTIMESETTINGS base = *format;
+  base.rulerOffset = 0;
+  wchar_t zero[kChars], shown[kChars];
+  QzNanoTimeToText(&base, 0, zero, kChars);
+  QzNanoTimeToText(&base, magnitude, shown, kChars);
+  return wcscmp(zero, shown) == 0;
+}
+
 int Finish(int n, wchar_t* out) {
   if (n < 0) {
     out[0] = 0;
@@ -314,7 +327,8 @@ int QzNanoTimeToText(const QZTIMESETTINGS* format, int64_t time, wchar_t* out, s
   if (!out || capacity == 0) return 0;
   out[0] = 0;
   if (!format) return 0;
-  const int64_t shown = ShownTime(time, format->rulerOffset);
+  int64_t shown = ShownTime(time, format->rulerOffset);
+  if (shown < 0 && shown != INT64_MIN && ShowsAsZero(format, -shown)) shown = 0;
   const bool negative = shown < 0;
   const uint64_t u = Magnitude(shown);
   const wchar_t* sign = negative ? L"-" : L"";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "kernel/qzuifont.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewsettings.h"
@@ -301,11 +302,12 @@ void (*TrackView_RulerGridPainter)(TrackViewContext* ctx, HDC dc, const RECT* re
 void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect) {
   if (!ctx || ctx->width <= 0 || !rect || ctx->timePerPixel <= 0.0) return;
   const TrackViewSettings& settings = g_trackViewSettings;
-  if (settings.gridSpec == 0) {  // the time ruler draws this grid from its ticks
+  const AppEditingPrefs& prefs = g_appPrefs.editing;
+  if (prefs.gridSpacing == 0) {  // the time ruler draws this grid from its ticks
     if (TrackView_RulerGridPainter) TrackView_RulerGridPainter(ctx, dc, rect);
     return;
   }
-  const bool snapGrid = settings.snapping && settings.snapToGrid;
+  const bool snapGrid = prefs.enableSnapping && prefs.snapToGrid;
   const COLORREF* colours = snapGrid ? settings.snapGridColors : settings.intervalGridColors;
   const int oldMode = SetBkMode(dc, OPAQUE);
   const COLORREF oldText = SetTextColor(dc, colours[0]);
@@ -322,7 +324,7 @@ void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect) {
       PaintGridSeries(ctx, dc, rect, s, d, false);
     }
   } else {
-    const double f = TrackView_GridIntervalForSpec(ctx, settings.gridSpec);
+    const double f = TrackView_GridIntervalForSpec(ctx, prefs.gridSpacing);
     if (f > 0.0 && f / ctx->timePerPixel >= minimum) PaintGridSeries(ctx, dc, rect, f, ctx->visibleDuration, true);
   }
   SelectObject(dc, oldBrush);

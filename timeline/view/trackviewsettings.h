@@ -21,8 +21,6 @@ struct TrackViewSettings {
   int32_t minimumVisibleGrid = 9;       // "Minimum visible grid"
   int32_t defaultAudioTrackHeight = 68; // "Default Audio Track Height"
   int32_t snapping = 1;                 // the snapping switch
-  int32_t snapToGrid = 0;               // the snap-to-grid switch
-  int64_t gridSpec = 0;                 // the program's grid setting
   int32_t dibSectionPaint = 0;
   int32_t moveSelectionOnEdit = 1;       // "Move Selection on Edit"          // event areas that ask for it paint through a DIB section
   int32_t barsFromBitmapsSkinned = 1;   // "Draw Trackview Scrollbars from Bitmaps if Tavro Colors"

@@ -280,6 +280,38 @@ TEST_F(CdBarTest, ATrackDraggedByTheMouseStopsAtItsNeighbourOnACdFrame) {
   }
 }
 
+// With snapping to a 1-second grid a track start snaps to the grid, except in
+// the first two seconds, where it lands on the nearest CD frame alone.
+TEST_F(CdBarTest, ATrackStartInTheFirstTwoSecondsSnapsToCdFramesOnly) {
+  const std::vector<Item> base = {{Frames(6), Frames(16) - Frames(6), true}};
+  struct Row {
+    double drop;       // seconds
+    bool onGrid;       // snapped to the grid line drop rounds to
+  };
+  const Row rows[] = {{1.2, false}, {1.8, false}, {3.2, true}, {4.8, true}};
+  g_appPrefs.editing.enableSnapping = 1;
+  g_appPrefs.editing.snapToGrid = 1;
+  g_appPrefs.editing.snapToMarkers = 0;
+  g_appPrefs.editing.gridSpacing = kSecond;
+  MainTimeline_ApplyGridSettings(ctx);
+  ASSERT_GT(PixelTime(7), kSecond / 4);  // every drop lies within the snap width of a grid line
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "drop at " << r.drop << " s");
+    Layout(base);
+    Drag(X(6 * kSecond) + 2, Y(Cd()), X(int64_t(r.drop * kSecond)) + 2, Y(Cd()));
+    const int64_t start = CdItem(0)->position;
+    EXPECT_EQ(CDLayout_SnapToCDFrame(start), start);
+    EXPECT_EQ(CdItem(0)->position + CdItem(0)->length, Frames(16));
+    if (r.onGrid) {
+      EXPECT_EQ(start, int64_t(r.drop + 0.5) * kSecond);
+    } else {
+      EXPECT_NEAR(double(start), r.drop * kSecond, double(PixelTime(1)));
+      EXPECT_NE(start % kSecond, 0);
+    }
+    Undo();
+  }
+}
+
 TEST_F(CdBarTest, TheEmptyBarMenuInsertsAnIndexAtTheCursor) {
   Layout({{Frames(10), Frames(20), true}});
   Select(27, 0);

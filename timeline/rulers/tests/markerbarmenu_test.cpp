@@ -15,6 +15,7 @@
 #include "timeline/rulers/markerbarmenu.h"
 #include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/trimmerview.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -31,6 +32,7 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
     TrackView_SetLoopRegion(ctx, 8 * kSecond, kSecond);
   }
   void TearDown() override {
+    Trimmer_SetView(nullptr);
     MainTimelineTest::TearDown();
     ModelServices_SetMarkerStreams(nullptr);
   }
@@ -46,6 +48,22 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
   }
   // Below the prerendered strip, in the flags' row.
   POINT Flag(int64_t t) { return {X(t) + 2, Bar()->rect.top + kSegmentHitRows + 2}; }
+  // The menu of each spot: its item ids in order (0 a separator, -1 a submenu).
+  struct MenuRow {
+    const char* what;
+    uint32_t part;
+    const _qzmarker* hovered;
+    std::vector<UINT> ids;
+  };
+  void ExpectMenus(const std::vector<MenuRow>& rows) {
+    for (const MenuRow& row : rows) {
+      SCOPED_TRACE(row.what);
+      HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(Ids(menu), row.ids);
+      DestroyMenu(menu);
+    }
+  }
   static std::vector<UINT> Ids(HMENU menu) {
     std::vector<UINT> ids;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
@@ -56,13 +74,7 @@ class MarkerBarMenuTest : public edit_test::MainTimelineTest {
 TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
   _qzmarker* marker = Add(2);
   _qzmarker* region = Add(4, 2);
-  struct Row {
-    const char* what;
-    uint32_t part;
-    const _qzmarker* hovered;
-    std::vector<UINT> ids;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<MenuRow> rows = {
       {"marker", kBarPartMarker, marker, {kCmdGoToMarker, 0, kCmdRenameMarker, kCmdDeleteMarker}},
       {"region start", kBarPartRegionStart, region,
        {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdDeleteMarker}},
@@ -75,18 +87,54 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
         kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers, kCmdSnapToAllEvents, UINT(-1), 0,
         kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), row.part, row.hovered);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Ids(menu), row.ids);
-    DestroyMenu(menu);
-  }
+  ExpectMenus(rows);
   // A marker with a second text can be neither renamed nor deleted here.
   marker->comment = _wcsdup(L"kept");
   HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), kBarPartMarker, marker);
   EXPECT_EQ(Ids(menu), std::vector<UINT>{kCmdGoToMarker});
   DestroyMenu(menu);
+}
+
+// The trimmer's strip shows one media: its menus select the whole media and
+// make sub-clips instead of selecting the project, snapping and rendering.
+TEST_F(MarkerBarMenuTest, TheTrimmersMenusOfferWholeMediaAndSubclips) {
+  _qzmarker* region = Add(4, 2);
+  Trimmer_SetView(ctx);
+  const std::vector<MenuRow> rows = {
+      {"region start", kBarPartRegionStart, region,
+       {kCmdGoToRegionStart, kCmdGoToRegionEnd, kCmdSelectRegion, 0, kCmdRenameMarker, kCmdCreateSubclip,
+        kCmdDeleteMarker}},
+      {"region end", kBarPartRegionEnd, region,
+       {kCmdGoToRegionEnd, kCmdGoToRegionStart, kCmdSelectRegion, 0, kCmdCreateSubclip, kCmdDeleteMarker}},
+      {"loop strip", kBarPartLoopBody, nullptr,
+       {kCmdInsertRegion, 0, kCmdLoopPlayback, kCmdZoomSelection, kCmdSelectView, kCmdSelectLoopRegion, 0,
+        kCmdPrerenderVideo}},
+      {"elsewhere", kBarPartNone, nullptr,
+       {kCmdLoopPlayback, kCmdSelectView, kCmdSelectAllMedia, kCmdSelectLoopRegion, 0, UINT(-1), 0, UINT(-1), 0,
+        kCmdPrerenderVideo, kCmdCleanPrerenderedVideo}},
+  };
+  ExpectMenus(rows);
+
+  TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+  EXPECT_EQ(MarkerBar_OnCommand(ctx, Bar(), kCmdSelectAllMedia, nullptr, nullptr), 0);
+  EXPECT_EQ(ctx->cursor, 0);
+  EXPECT_EQ(ctx->selectionLength, TrackView_GetTimelineLengthOf(ctx));
+
+  // The sub-clip is made by the trimmer's window, which the command reaches.
+  static std::vector<WPARAM> commands;
+  commands.clear();
+  TrackViewHost host = *ctx->host;
+  host.OnCommand = [](TrackViewContext* c, WPARAM wparam, LPARAM) -> LRESULT {
+    commands.push_back(wparam);
+    return MarkerBar_OnCommand(c, c->panes[kPaneMarkerBar], LOWORD(wparam), nullptr, nullptr);  // handed back
+  };
+  const TrackViewHost* saved = ctx->host;
+  ctx->host = &host;
+  EXPECT_EQ(MarkerBar_OnCommand(ctx, Bar(), kCmdCreateSubclip, nullptr, region), 0);
+  Trimmer_SetView(nullptr);
+  EXPECT_EQ(MarkerBar_OnCommand(ctx, Bar(), kCmdCreateSubclip, nullptr, region), 0);  // no trimmer: nothing
+  ctx->host = saved;
+  EXPECT_EQ(commands, std::vector<WPARAM>{kCmdCreateSubclip});
 }
 
 TEST_F(MarkerBarMenuTest, ARightClickOnAFlagOpensItsMenuAndTheChosenItemRuns) {

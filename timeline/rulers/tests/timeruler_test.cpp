@@ -3,9 +3,12 @@
 #include <string>
 
 #include "kernel/qzuifont.h"
+#include "media/mediarecord.h"
+#include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/trimmerview.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewsettings.h"
 
@@ -84,8 +87,32 @@ TEST_F(TimeRulerTest, LayoutTakesTheFontHeightAtTheTopOrBottom) {
   EXPECT_EQ(tiny.top, 0);
 }
 
-// Every format at zoom levels from a millisecond to forty days: labels keep
-// apart, show in full and name the time of their tick.
+// Lays out the ticks of the visible range and checks the painted list: labels
+// keep apart, show in full and name the time of their tick.
+void ExpectLabelsApart(TrackViewContext* ctx, const RECT& pane, HDC dc, int64_t duration) {
+  TimeRulerTickList list;
+  TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, dc, nullptr, TimeRuler_FormatLabel,
+                        &list);
+  int labelled = 0;
+  const TimeRulerTick* previous = nullptr;
+  for (const TimeRulerTick& tick : list.ticks) {
+    if (previous) EXPECT_GT(tick.time, previous->time);
+    if (!tick.labelled) continue;
+    ++labelled;
+    if (previous && previous->labelled) EXPECT_LE(previous->labelRect.right, tick.labelRect.left);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, tick.label.c_str(), static_cast<int>(tick.label.size()), &extent);
+    if (tick.labelRect.right < pane.right) EXPECT_LE(tick.x + 2 + extent.cx, tick.labelRect.right) << tick.time;
+    wchar_t text[64];
+    const int n = QzNanoTimeToText(&ctx->timeFormat, tick.time, text, 64);
+    EXPECT_EQ(tick.label, std::wstring(text, n));
+    previous = &tick;
+  }
+  if (2 * list.step.interval <= duration) EXPECT_GE(labelled, 2);
+  if (labelled) EXPECT_FALSE(list.edgeLabel);
+}
+
+// Every format at zoom levels from a millisecond to forty days.
 TEST_F(TimeRulerTest, LabelsNeverOverlapAtAnyZoom) {
   const int64_t kDurations[] = {10000,           kSecond / 10,         kSecond,          7 * kSecond,
                                 90 * kSecond,    3600 * kSecond,       26 * 3600 * kSecond, 9 * kUnitsPerDay,
@@ -98,28 +125,40 @@ TEST_F(TimeRulerTest, LabelsNeverOverlapAtAnyZoom) {
       ctx->timeFormat.frameRate = kRates[duration % 2];
       ctx->timeFormat.rulerOffset = (duration % 3) * kSecond;
       ShowRange(50 * kUnitsPerDay, duration / 3, duration);
-      const RECT pane = RulerRect();
-      TimeRulerTickList list;
-      TimeRuler_LayoutTicks(ctx, &pane, ctx->visibleStart, ctx->visibleDuration, 0, memory.dc(), nullptr,
-                            TimeRuler_FormatLabel, &list);
       SCOPED_TRACE(testing::Message() << "code " << code << " duration " << duration);
-      int labelled = 0;
-      const TimeRulerTick* previous = nullptr;
-      for (const TimeRulerTick& tick : list.ticks) {
-        if (previous) EXPECT_GT(tick.time, previous->time);
-        if (!tick.labelled) continue;
-        ++labelled;
-        if (previous && previous->labelled) EXPECT_LE(previous->labelRect.right, tick.labelRect.left);
-        SIZE extent{};
-        GetTextExtentPoint32W(memory.dc(), tick.label.c_str(), static_cast<int>(tick.label.size()), &extent);
-        if (tick.labelRect.right < pane.right) EXPECT_LE(tick.x + 2 + extent.cx, tick.labelRect.right) << tick.time;
-        wchar_t text[64];
-        const int n = QzNanoTimeToText(&ctx->timeFormat, tick.time, text, 64);
-        EXPECT_EQ(tick.label, std::wstring(text, n));
-        previous = &tick;
-      }
-      if (2 * list.step.interval <= duration) EXPECT_GE(labelled, 2);
-      if (labelled) EXPECT_FALSE(list.edgeLabel);
+      ExpectLabelsApart(ctx, RulerRect(), memory.dc(), duration);
+    }
+  }
+}
+
+// Short timelines, whose length labels are narrow, and offsets either way:
+// labels of times below the offset carry a sign, labels past a negative
+// offset show more than the timeline's length.
+TEST_F(TimeRulerTest, LabelsKeepApartOnShortTimelinesAndWithOffsets) {
+  struct Row {
+    int64_t length, duration, offset;
+  };
+  const Row kRows[] = {
+      {kSecond, kSecond, 0},
+      {kSecond, 10000, -kSecond / 3},
+      {10 * kSecond, 10 * kSecond, 5 * kSecond},
+      {10 * kSecond, 10 * kSecond, -99 * 3600 * kSecond},
+      {10 * kSecond, kSecond / 10, -9 * kSecond - kSecond / 7},
+      {10 * kSecond, 3 * kSecond, 3600 * kSecond},
+      {3600 * kSecond, 3600 * kSecond, -kUnitsPerDay},
+      {3600 * kSecond, 60 * kSecond, 1800 * kSecond},
+      {30 * kUnitsPerDay, 30 * kUnitsPerDay, -70 * kUnitsPerDay},
+  };
+  MemoryDc memory(window);
+  for (int code = 0; code < kTimeFormatCodeCount; ++code) {
+    for (const Row& row : kRows) {
+      ctx->timeFormat.timeFormat = code;
+      ctx->timeFormat.frameRate = 29.97;
+      ctx->timeFormat.rulerOffset = row.offset;
+      ShowRange(row.length, row.length - row.duration, row.duration);
+      SCOPED_TRACE(testing::Message() << "code " << code << " length " << row.length << " duration " << row.duration
+                                      << " offset " << row.offset);
+      ExpectLabelsApart(ctx, RulerRect(), memory.dc(), row.duration);
     }
   }
 }
@@ -200,8 +239,8 @@ TEST_F(TimeRulerTest, CursorAndHelp) {
 }
 
 TEST_F(TimeRulerTest, GridFollowingTheRulerTakesItsInterval) {
-  TrackViewSettings saved = g_trackViewSettings;
-  g_trackViewSettings.gridSpec = 0;
+  const int64_t saved = g_appPrefs.editing.gridSpacing;
+  g_appPrefs.editing.gridSpacing = 0;
   ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
   ShowRange(600 * kSecond, 0, 60 * kSecond);
   MemoryDc memory(window);
@@ -215,11 +254,157 @@ TEST_F(TimeRulerTest, GridFollowingTheRulerTakesItsInterval) {
   EXPECT_DOUBLE_EQ(ctx->gridSpacing, list.step.interval);
   EXPECT_DOUBLE_EQ(TimeRuler_Data(Ruler())->gridQuantizeRate, 25.0);
 
-  g_trackViewSettings.gridSpec = kSecond;  // a grid of its own keeps its spacing
+  g_appPrefs.editing.gridSpacing = kSecond;  // a grid of its own keeps its spacing
   ctx->gridSpacing = 123.0;
   TimeRuler_PaintGridLines(ctx, memory.dc(), &area);
   EXPECT_DOUBLE_EQ(ctx->gridSpacing, 123.0);
-  g_trackViewSettings = saved;
+  g_appPrefs.editing.gridSpacing = saved;
+}
+
+// The trimmer as the model sees it, showing one media.
+struct ShownMedia final : IModelTrimmer {
+  QZMEDIA* media = nullptr;
+  HRESULT SaveRestoreMedia(QZPROJECT*, int) override { return S_FALSE; }
+  QZMEDIA* GetMedia() override { return media; }
+  BOOL IsPrivateTrack(const QZTRACK*) override { return FALSE; }
+  BOOL IsVideoInPreview() override { return FALSE; }
+};
+
+// Keeps what a scrub began with.
+struct ScrubStart final : ITimelineScrub {
+  QZPROJECT* project = nullptr;
+  TimelineScrubSource source{};
+  bool sourceGiven = false;
+  HRESULT BeginScrub(QZPROJECT* p, void* s, int64_t) override {
+    project = p;
+    sourceGiven = s != nullptr;
+    if (s) source = *static_cast<const TimelineScrubSource*>(s);
+    return S_OK;
+  }
+  HRESULT ScrubBy(QZPROJECT*, int64_t, double) override { return S_OK; }
+  HRESULT EndScrub(QZPROJECT*, int64_t) override { return S_OK; }
+};
+
+class TrimmerRulerTest : public TimeRulerTest {
+ protected:
+  void SetUp() override {
+    TimeRulerTest::SetUp();
+    savedTrimmer_ = ModelServices_GetTrimmer();
+    savedDefault_ = g_appPrefs.defaultTime;
+    savedRuler_ = g_timeRulerSettings;
+    savedProject_ = App_CurrentProject;
+    clip = Media_Create(L"C:\\clip.avi");
+    clip->AddStream(kMediaStreamAudio, 10 * kSecond)->streamIndex = 1;
+    clip->AddStream(kMediaStreamVideo, 10 * kSecond)->frameRate = 24.0;
+    trimmer.media = clip;
+    ModelServices_SetTrimmer(&trimmer);
+    g_appPrefs.defaultTime.frameRate = 29.97;
+    ctx->timeFormat.frameRate = 25.0;
+  }
+  void TearDown() override {
+    Trimmer_SetView(nullptr);
+    TimeRuler_SetScrubService(nullptr);
+    ModelServices_SetTrimmer(savedTrimmer_);
+    Media_Destroy(clip);
+    g_appPrefs.defaultTime = savedDefault_;
+    g_timeRulerSettings = savedRuler_;
+    App_CurrentProject = savedProject_;
+    TimeRulerTest::TearDown();
+  }
+  std::vector<UINT> MenuIds() {
+    HMENU menu = TimeRuler_CreateFormatMenu(ctx);
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
+    checked.clear();
+    for (UINT id : ids)
+      if (id && id != UINT(-1) && (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED)) checked.push_back(id);
+    DestroyMenu(menu);
+    return ids;
+  }
+
+  QZMEDIA* clip = nullptr;
+  ShownMedia trimmer;
+  std::vector<UINT> checked;
+
+ private:
+  IModelTrimmer* savedTrimmer_ = nullptr;
+  QZTIMESETTINGS savedDefault_{};
+  TimeRulerSettings savedRuler_;
+  QZPROJECT* savedProject_ = nullptr;
+};
+
+constexpr UINT kSeparator = 0;
+const std::vector<UINT> kFormatItems = {44501, 44502, 44503, 44504, 44505, 44506, 44516, 44517,
+                                        44519, 44511, 44510, 44507, 44509, 44508, 44518};
+
+TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
+  ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
+  EXPECT_EQ(MenuIds(), kFormatItems);  // another strip: the formats alone
+  EXPECT_EQ(checked, std::vector<UINT>{44510});
+  TimeRuler_OnCommand(ctx, Ruler(), kCmdUseProjectFrameRate);
+  EXPECT_EQ(ctx->timeFormat.frameRate, 25.0);
+
+  Trimmer_SetView(ctx);
+  std::vector<UINT> want = {kCmdUseMediaFrameRate, kCmdUseProjectFrameRate, kSeparator};
+  want.insert(want.end(), kFormatItems.begin(), kFormatItems.end());
+  EXPECT_EQ(MenuIds(), want);
+  EXPECT_EQ(checked, (std::vector<UINT>{kCmdUseMediaFrameRate, 44510}));
+
+  struct Row {
+    UINT command;
+    bool withVideo;
+    double wantRate;
+    UINT wantChecked;
+  };
+  const Row kRows[] = {
+      {kCmdUseProjectFrameRate, true, 29.97, kCmdUseProjectFrameRate},
+      {kCmdUseMediaFrameRate, true, 24.0, kCmdUseMediaFrameRate},
+      // Media without pictures gives no rate: the choice is kept, the rate stays.
+      {kCmdUseProjectFrameRate, false, 24.0, kCmdUseProjectFrameRate},
+  };
+  for (const Row& row : kRows) {
+    if (!row.withVideo) clip->GetStreamOfType(kMediaStreamVideo, 0)->type = kMediaStreamAudio;
+    SCOPED_TRACE(testing::Message() << "command " << row.command << " video " << row.withVideo);
+    EXPECT_EQ(TimeRuler_OnCommand(ctx, Ruler(), row.command), 0);
+    EXPECT_EQ(ctx->timeFormat.frameRate, row.wantRate);
+    MenuIds();
+    EXPECT_EQ(checked, (std::vector<UINT>{row.wantChecked, 44510}));
+  }
+}
+
+TEST_F(TrimmerRulerTest, AnAltDragOnTheTrimmersRulerScrubsItsMediaInTheCurrentProject) {
+  ScrubStart scrub;
+  TimeRuler_SetScrubService(&scrub);
+  ShowRange(60 * kSecond, 0, 10 * kSecond);
+  const int x = TrackView_TimeToX(ctx, 5 * kSecond), y = RulerRect().top + 4;
+  QZPROJECT* const current = project;
+  ctx->project = nullptr;  // the trimmer's strip has no project of its own
+  App_CurrentProject = current;
+  Trimmer_SetView(ctx);
+  {
+    strip_test::ScopedModifiers alt(false, false, true);
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Pump();
+  }
+  EXPECT_EQ(TimeRuler_CursorDragMode(), kRulerCursorScrub);
+  Mouse(WM_LBUTTONUP, x, y);
+  Pump();
+  ctx->project = current;
+  EXPECT_EQ(scrub.project, current);
+  ASSERT_TRUE(scrub.sourceGiven);
+  EXPECT_EQ(scrub.source.kind, kScrubSourceMedia);
+  EXPECT_EQ(scrub.source.media, clip);
+  EXPECT_EQ(scrub.source.audio, clip->FindStream(kMediaStreamAudio));
+  EXPECT_EQ(scrub.source.streamIndex, 1);
+
+  // The main timeline's scrubs name no source.
+  Trimmer_SetView(nullptr);
+  scrub = ScrubStart{};
+  TimeRuler_BeginCursorDrag(ctx, Ruler(), x, y, kRulerCursorScrub);
+  TimeRuler_EndCursorDrag(ctx, Ruler(), x, y, true);
+  EXPECT_EQ(scrub.project, current);
+  EXPECT_FALSE(scrub.sourceGiven);
 }
 
 }  // namespace

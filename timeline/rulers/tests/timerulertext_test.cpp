@@ -74,6 +74,19 @@ const TextRow kRows[] = {
     {kTimeFormatCdTime, 25, 0, 61 * kSec + 5 * kSec / 75, L"01:01:05"},
     {kTimeFormatSmpteIvtc, 25, 0, 24 * 1001 * kSec / 24000, L"00:00:01:00"},
     {kTimeFormatUnits, 25, 0, 1, L"0.0000001"},
+    // Times before the ruler offset.
+    {kTimeFormatSamples, 25, kSec, 0, L"-48000"},
+    {kTimeFormatTimeAndFrames, 25, 3600 * kSec, 0, L"-01:00:00:00"},
+    {kTimeFormatTimeAndFrames, 25, 3600 * kSec, 2 * kSec + 400000, L"-00:59:57:24"},
+    {kTimeFormatMeasures, 25, 2 * kSec, 0, L"-2.1.000"},
+    {kTimeFormatSmpteDrop, 25, NtscFrame(1800), 0, L"-00:01:00;02"},
+    {kTimeFormatSmpteDrop, 25, -NtscFrame(1799), NtscFrame(1800) - NtscFrame(1799), L"00:01:00;02"},
+    {kTimeFormatSmpteDrop, 25, NtscFrame(24 * 107892), 0, L"-24:00:00;00"},
+    {kTimeFormatSmpteNonDrop, 25, 0, NtscFrame(24 * 3600 * 30), L"24:00:00:00"},
+    {kTimeFormatSmpteNonDrop, 25, NtscFrame(30), 0, L"-00:00:01:00"},
+    {kTimeFormatCdTime, 25, 2 * kSec, 0, L"-00:02:00"},
+    {kTimeFormatFeet16mm, 24, kSec, 0, L"-0+24"},
+    {kTimeFormatSmpteFilm, 25, -25 * 3600 * kSec, 0, L"25:00:00:00"},
 };
 
 TEST(TimeRulerTextTest, EveryFormatFormatsAndParsesBack) {
@@ -148,6 +161,10 @@ const SmpteRow kSmpteRows[] = {
     {kSmpteNonDrop5994, 3600, 0, 1, 0, 0},
     {kSmpteDrop2997, 107892, 1, 0, 0, 0},
     {kSmpteDrop2997, 107892 * 48, 48, 0, 0, 0},
+    {kSmpteDrop5994, 215784, 1, 0, 0, 0},
+    {kSmpteDrop5994, 215784 * 25 + 3600, 25, 1, 0, 4},
+    {kSmpteNonDrop5994, 60 * 3600 * 24, 24, 0, 0, 0},
+    {kSmpteNonDrop5994, 60 * 3600 * 24 - 1, 23, 59, 59, 59},
 };
 
 TEST(TimeRulerTextTest, SmpteCodesCountAndDropFrames) {
@@ -169,6 +186,26 @@ TEST(TimeRulerTextTest, SmpteCodesCountAndDropFrames) {
   QZSMPTE dropped{kSmpteDrop5994, 0, 0, 1, 0, 3};
   int64_t t;
   EXPECT_EQ(QZSMPTE_SMPTEToNano(&dropped, &t), E_INVALIDARG);
+}
+
+// A time less than one unit of its format before the ruler offset shows the
+// label of the offset itself (no "-0"), so the label reads back to a time showing it.
+TEST(TimeRulerTextTest, TimesJustBeforeTheOffsetShowNoSign) {
+  const int64_t kBefore[] = {1, 100, 200000, 399999};
+  for (int code = 0; code < kTimeFormatCodeCount; ++code) {
+    const QZTIMESETTINGS f = Format(code, 25.0, 7 * kSec);
+    for (int64_t before : kBefore) {
+      const int64_t t = f.rulerOffset - before;
+      const std::wstring text = Text(f, t);
+      SCOPED_TRACE(testing::Message() << "code " << code << " " << before << " before the offset: " << text.c_str());
+      int64_t back = 0;
+      ASSERT_EQ(QzTextToNanoTime(&f, text.c_str(), &back), S_OK);
+      EXPECT_EQ(Text(f, back), text);
+      if (text.find(L'-') == std::wstring::npos) {
+        EXPECT_EQ(back, f.rulerOffset);
+      }
+    }
+  }
 }
 
 // Random times in every format: the label parses to the first time that shows

@@ -1,0 +1,16 @@
+// The trimmer's strip. The trimmer window registers the strip that shows its
+// media when it makes it and takes it back when it goes; the timeline's panes
+// ask for it where the trimmer's strip behaves apart from the others (its
+// ruler offers the media's own frame rate, a scrub on it plays the media).
+#pragma once
+
+struct TrackViewContext;
+
+// The trimmer's strip, or null while there is no trimmer window.
+TrackViewContext* Trimmer_GetView();
+// Registers the trimmer's strip (null takes it back).
+void Trimmer_SetView(TrackViewContext* view);
+
+// Selects the whole media the trimmer's strip shows (all), or collapses the
+// selection at the cursor.
+void Trimmer_SelectAll(TrackViewContext* view, bool all);
