@@ -112,6 +112,9 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.lastProjectFolder), PREF_TEXT, 11035, 0, 0},
     {nullptr, PREF_AT(editing.lastMediaFolder), PREF_TEXT, 10356, 0, 0},
     {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562, 0, 0},
+    {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586, 0, 1},
+    {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813, 0, 1},
+    {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814, 0, 1},
 };
 
 #undef PREF_AT

@@ -7,6 +7,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "timeline/rulers/trackmenuitems.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewwindow.h"
@@ -23,6 +24,11 @@ int64_t Position(TrackViewContext*) { return TransportClient_GetPosition(0); }
 
 LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
   return TrackView_OnCommand(ctx, wparam, lparam);
+}
+
+// The track menus' colour and fade type items are drawn by the track list.
+LRESULT HostOwnerDraw(TrackViewContext* ctx, UINT message, WPARAM, LPARAM lparam) {
+  return TrackHeader_DrawMenuItem(ctx, message, lparam);
 }
 
 }  // namespace
@@ -109,7 +115,7 @@ const TrackViewTransport* MainTimeline_TransportTable() {
 
 const TrackViewHost* MainTimeline_HostTable() {
   static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      HostOwnerDraw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr};
   return &table;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/qzlang.h"
+#include "framework/appprefs.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/rulers/trackcontrol.h"
@@ -57,7 +58,6 @@ void WheelFrame(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t, int d
   PlayRate_WheelLeave(ctx);
 }
 
-PlayRateMapping g_mapping;
 PlayRateTransportSetter g_setTransportRate = nullptr;
 uint32_t g_rateFlags = 0;
 
@@ -117,7 +117,13 @@ void DrawThumb(HDC dc, int x, const RECT& band, COLORREF colour) {
 
 }  // namespace
 
-PlayRateMapping& PlayRate_Mapping() { return g_mapping; }
+PlayRateMapping PlayRate_Mapping() {
+  PlayRateMapping mapping;
+  mapping.linear = g_appPrefs.linearScrub != 0;
+  mapping.upperBound = g_appPrefs.audioSpeedUpperBound;
+  mapping.maxScrub = g_appPrefs.maxScrubSpeed;
+  return mapping;
+}
 
 int32_t Rate_ToSliderPosition(double rate, const PlayRateMapping& m) {
   const double magnitude = std::fabs(rate);
@@ -197,7 +203,7 @@ HRESULT TrackList_ApplyTypedRate(TrackViewContext* ctx, const wchar_t* text) {
   const double value = std::wcstod(text, &end);
   while (end && (*end == L' ' || *end == L'\t')) ++end;
   if (!end || end == text || *end) return E_INVALIDARG;
-  if (std::fabs(value) > g_mapping.maxScrub) return S_FALSE;
+  if (std::fabs(value) > PlayRate_Mapping().maxScrub) return S_FALSE;
   if (value > 0) state->normalRate = value;
   state->rate = value;
   Repaint(ctx, state->rateText);
@@ -324,7 +330,7 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
     RECT groove = {s.left, mid - 1, s.right, mid + 1};
     DrawEdge(dc, &groove, BDR_RAISEDINNER, BF_RECT);
     if (active)
-      DrawThumb(dc, XOf(s, Rate_ToSliderPosition(state->rate, g_mapping), -kShuttleRange, kShuttleRange), s,
+      DrawThumb(dc, XOf(s, Rate_ToSliderPosition(state->rate, PlayRate_Mapping()), -kShuttleRange, kShuttleRange), s,
                 Skin_GetColor(kFace));
   }
   if (Shown(state->normalSlider) && active) {
@@ -332,7 +338,7 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
     RECT groove = {n.left, (n.top + n.bottom) / 2 - 1, n.right, (n.top + n.bottom) / 2};
     SetBkColor(dc, Skin_GetColor(kShadow));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &groove, nullptr, 0, nullptr);
-    DrawThumb(dc, XOf(n, Rate_ToSliderPosition(state->normalRate, g_mapping), 0, kNormalRateRange), n,
+    DrawThumb(dc, XOf(n, Rate_ToSliderPosition(state->normalRate, PlayRate_Mapping()), 0, kNormalRateRange), n,
               RGB(96, 160, 96));
   }
   SetBkMode(dc, oldMode);
@@ -361,7 +367,7 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || (state->flags & kListRateInactive)) return;
   if (part == kPartRateSlider) {
-    double rate = Rate_FromSliderPosition(PositionAt(state->shuttle, x, -kShuttleRange, kShuttleRange), g_mapping);
+    double rate = Rate_FromSliderPosition(PositionAt(state->shuttle, x, -kShuttleRange, kShuttleRange), PlayRate_Mapping());
     if (!(GetKeyState(VK_SHIFT) & 0x8000) && std::fabs(rate - 1.0) <= kUnitReach) rate = 1.0;
     state->rate = rate;
     SetTransport(rate);
@@ -369,7 +375,7 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
     Repaint(ctx, state->shuttle);
   } else if (part == kPartNormalRateSlider) {
     state->flags |= kListNormalRateDragged;
-    state->normalRate = Rate_FromSliderPosition(PositionAt(state->normalSlider, x, 0, kNormalRateRange), g_mapping);
+    state->normalRate = Rate_FromSliderPosition(PositionAt(state->normalSlider, x, 0, kNormalRateRange), PlayRate_Mapping());
     if (TrackView_IsPlaying(ctx)) {
       state->rate = state->normalRate;
       SetTransport(state->rate);
@@ -386,7 +392,7 @@ void PlayRate_ShuttleToPosition(TrackViewContext* ctx, int32_t position) {
     g_rateFlags |= kRateStartedPlayback;
     TrackView_HostPlay(ctx, 0);
   }
-  state->rate = Rate_FromSliderPosition(std::clamp(position, -kShuttleRange, kShuttleRange), g_mapping);
+  state->rate = Rate_FromSliderPosition(std::clamp(position, -kShuttleRange, kShuttleRange), PlayRate_Mapping());
   SetTransport(state->rate);
   Repaint(ctx, state->rateText);
   Repaint(ctx, state->shuttle);
@@ -410,7 +416,7 @@ void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part) {
     state->flags &= ~kListNormalRateDragged;
     // The slider pulled to its start means the ordinary rate.
     if (std::fabs(state->normalRate) <= kZeroReach) state->normalRate = 1.0;
-    state->normalRate = std::min(state->normalRate, g_mapping.upperBound);
+    state->normalRate = std::min(state->normalRate, PlayRate_Mapping().upperBound);
     if (TrackView_IsPlaying(ctx)) {
       state->rate = state->normalRate;
       SetTransport(state->rate);
@@ -433,8 +439,8 @@ void PlayRate_Wheel(TrackViewContext* ctx, int delta) {
   }
   const int32_t notches = delta / WHEEL_DELTA != 0 ? delta / WHEEL_DELTA : (delta > 0 ? 1 : -1);
   const int32_t position =
-      std::clamp(Rate_ToSliderPosition(state->rate, g_mapping) + notches * kWheelStep, -kShuttleRange, kShuttleRange);
-  state->rate = Rate_FromSliderPosition(position, g_mapping);
+      std::clamp(Rate_ToSliderPosition(state->rate, PlayRate_Mapping()) + notches * kWheelStep, -kShuttleRange, kShuttleRange);
+  state->rate = Rate_FromSliderPosition(position, PlayRate_Mapping());
   SetTransport(state->rate);
   Repaint(ctx, state->rateText);
   Repaint(ctx, state->shuttle);

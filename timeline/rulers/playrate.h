@@ -12,14 +12,14 @@
 struct TrackViewContext;
 struct TrackListState;
 
-// The mapping between slider positions and rates. The preference block does
-// not hold these three values yet; they keep their defaults here until it does.
+// The mapping between slider positions and rates.
 struct PlayRateMapping {
   bool linear = true;        // "Linear Scrub"
   double upperBound = 4.0;   // "Audio playback speed upper bound" (L)
   double maxScrub = 20.0;    // "Maximum Scrub speed" (U)
 };
-PlayRateMapping& PlayRate_Mapping();
+// The mapping the preference block gives.
+PlayRateMapping PlayRate_Mapping();
 
 constexpr int32_t kShuttleRange = 1536;
 constexpr int32_t kNormalRateRange = 1152;

@@ -1,5 +1,6 @@
 #include "timeline/rulers/trackcompositingmode.h"
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzoverlay.h"
 #include "model/core/compositing.h"
@@ -107,11 +108,6 @@ bool BlockHasMotion(const QZTRACK* track, int mask) {
 
 }  // namespace
 
-CompositingConfirmSettings& CompositingMode_ConfirmSettings() {
-  static CompositingConfirmSettings settings;
-  return settings;
-}
-
 int32_t Compositing_CommandToMode(UINT command, GUID* compositor) {
   if (compositor) *compositor = GUID{};
   if (command >= kCmdCompositorFirst && command <= kCmdCompositorLast) {
@@ -180,8 +176,7 @@ BOOL CompositingMode_GetName(wchar_t* text, int size, int32_t mode, const GUID& 
 
 BOOL CompositingMode_Confirm(HWND owner, const QZTRACK* track, BOOL into3d) {
   if (!track || track->type != QZTRACK_VIDEO) return TRUE;
-  CompositingConfirmSettings& settings = CompositingMode_ConfirmSettings();
-  bool& ask = into3d ? settings.askInto3d : settings.askOutOf3d;
+  int32_t& ask = into3d ? g_appPrefs.askMotionInto3d : g_appPrefs.askMotionOutOf3d;
   // Into 3-D the shadow and glow keyframes go; out of it the 3-D motion keyframes.
   const bool loses = into3d ? BlockHasMotion(track, QZMOTION_SHADOW | QZMOTION_GLOW)
                             : BlockHasMotion(track, QZMOTION_MOTION);
@@ -190,7 +185,7 @@ BOOL CompositingMode_Confirm(HWND owner, const QZTRACK* track, BOOL into3d) {
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), ConfirmTemplate(), owner, ConfirmProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (answer != IDYES) return FALSE;
-  if (state.dontAsk) ask = false;
+  if (state.dontAsk) ask = 0;
   return TRUE;
 }
 

@@ -27,13 +27,6 @@ enum : UINT {
 // The confirmation dialog's "do not show again" box.
 constexpr int kIdConfirmDontAsk = 1386;
 
-// Whether switching asks first; the preference block does not hold these two
-// yet, so they live here (on by default) until it does.
-struct CompositingConfirmSettings {
-  bool askInto3d = true;    // before converting 2-D motion with shadow or glow keyframes to 3-D
-  bool askOutOf3d = true;   // before converting 3-D motion keyframes to 2-D
-};
-CompositingConfirmSettings& CompositingMode_ConfirmSettings();
 
 // The mode of a menu command (filling the compositor's id for plug-ins, zero
 // otherwise); QZCOMPMODE_NONE for a command of no mode.

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmixer.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videopluginkeyframes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/trackfx.h"
@@ -95,7 +100,14 @@ enum : UINT {
   IDS_MENU_COMPOSITING = 46983,
   IDS_MENU_FADE_COLOURS = 46984,
   IDS_MENU_PARENT_COMPOSITING = 46985,
+  IDS_SURROUND_PANNER = 46986,
+  IDS_SURROUND_PAN = 46987,
+  IDS_LFE_ONLY = 46988,
+  IDS_NO_SURROUND_PANNER = 46989,
 };
+
+// Pan modes (speaker masks) of the pan menu's routing.
+constexpr int32_t kPanModeLfeOnly = 8;
 
 // The pan-law items in menu order (constant power after the three balances).
 constexpr UINT kPanLawOrder[kPanLawCount] = {kCmdPanLawFirst + 0, kCmdPanLawFirst + 2, kCmdPanLawFirst + 3,
@@ -248,7 +260,61 @@ LRESULT SetPanLaw(TrackViewContext* ctx, QZTRACK* track, int32_t law) {
   return result;
 }
 
+// Routes the track for surround panning (the preference's default speaker
+// mask) or to the LFE alone. Like the audio header's own pan control menu this
+// is no undo step.
+LRESULT SetSurroundRouting(TrackViewContext* ctx, QZTRACK* track, bool lfeOnly) {
+  if (track->type != QZTRACK_AUDIO) return 1;
+  const int32_t mode = lfeOnly ? kPanModeLfeOnly : g_appPrefs.defaultPanMode;
+  if (track->audio.panMode == mode) return 0;
+  {
+    ProjectLockGuard lock(ctx->project, QZLOCK_MODIFY);
+    track->audio.panMode = mode;
+  }
+  Project_SetChanged(ctx->project, QZCHANGE_ENVELOPES | QZCHANGE_NAMES);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, track);
+  Changed(ctx);
+  return 0;
+}
+
+int VideoFxCount(const QZTRACK* track) {
+  return track->type == QZTRACK_VIDEO && track->video.fxChain ? track->video.fxChain->Count() : 0;
+}
+
+// Bypasses, enables or removes every effect of a video track's chain in one
+// step; the video FX window showing the chain lets go of it first.
+LRESULT EditVideoFxChain(TrackViewContext* ctx, QZTRACK* track, UINT command) {
+  if (VideoFxCount(track) <= 0) return 1;
+  VideoFxTarget shown{};
+  if (VideoFxWindow_GetOpenTarget(kVideoFxTrackChain, &shown) && shown.owner == track) {
+    const VideoFxTarget none{kVideoFxTrackChain, nullptr, 0};
+    VideoFxWindow_SetOpenTarget(&none);
+  }
+  QZPROJECT* project = ctx->project;
+  HRESULT hr = UndoBegin(project, kUndoOpVideoFxChain, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
+  if (SUCCEEDED(hr)) {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    CVideoEffectChain* chain = track->video.fxChain;
+    if (command == kCmdFxDeleteAll) {
+      chain->RemoveAll();
+    } else {
+      for (int i = 0; i < chain->Count() && SUCCEEDED(hr); ++i)
+        if (IVideoPluginKeyframes* plugin = VideoPlugin_GetKeyframes(chain->At(i)))
+          hr = plugin->SetBypass(command == kCmdFxBypassAll);
+    }
+    Revision_Bump(track->revision);
+  }
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  Project_SetChanged(project, QZCHANGE_EVENT_CONTENT | QZCHANGE_TRACK_FLAGS);
+  Changed(ctx);
+  return FAILED(hr) ? hr : 0;
+}
+
 LRESULT SetAllFxBypass(TrackViewContext* ctx, QZTRACK* track, BOOL bypass) {
+  if (track->type == QZTRACK_VIDEO) return EditVideoFxChain(ctx, track, bypass ? kCmdFxBypassAll : kCmdFxEnableAll);
   if (track->type != QZTRACK_AUDIO || Track_GetAudioFxCount(track) <= 0) return 1;
   QZPROJECT* project = ctx->project;
   UndoBegin(project, kUndoOpFxBypass, nullptr);
@@ -263,6 +329,7 @@ LRESULT SetAllFxBypass(TrackViewContext* ctx, QZTRACK* track, BOOL bypass) {
 }
 
 LRESULT DeleteAllFx(TrackViewContext* ctx, QZTRACK* track) {
+  if (track->type == QZTRACK_VIDEO) return EditVideoFxChain(ctx, track, kCmdFxDeleteAll);
   if (track->type != QZTRACK_AUDIO || Track_GetAudioFxCount(track) <= 0) return 1;
   QZPROJECT* project = ctx->project;
   UndoBegin(project, kUndoOpFxDeleteAll, nullptr);
@@ -316,9 +383,7 @@ LRESULT Popup(TrackViewContext* ctx, QZTRACK* track, HMENU menu, POINT screen) {
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
   DestroyMenu(menu);
   if (!chosen) return 0;
-  LRESULT result = 1;
-  TrackHeaderMenus_OnCommand(ctx, chosen, 0, track, &result);
-  return result;
+  return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track);
 }
 
 void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port, HMENU stereo, HMENU mono) {
@@ -577,8 +642,31 @@ HMENU TrackHeader_CreatePanModelMenu(const QZTRACK* track) {
   return menu;
 }
 
-HMENU TrackHeader_CreateFxMenu(const QZTRACK* track) {
+HMENU TrackHeader_CreatePanMenu(const QZTRACK* track) {
   if (!track || track->type != QZTRACK_AUDIO) return nullptr;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  const bool lfeOnly = Track_IsSurroundPanned(track) != FALSE;
+  AppendMenuW(menu, MF_STRING | (lfeOnly ? MF_GRAYED : 0), kCmdSurroundPanner, Text(IDS_SURROUND_PANNER));
+  if (!lfeOnly) SetMenuDefaultItem(menu, kCmdSurroundPanner, FALSE);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kCmdSurroundPan, Text(IDS_SURROUND_PAN));
+  AppendMenuW(menu, MF_STRING, kCmdLfeOnly, Text(IDS_LFE_ONLY));
+  CheckMenuRadioItem(menu, kCmdSurroundPan, kCmdLfeOnly, lfeOnly ? kCmdLfeOnly : kCmdSurroundPan, MF_BYCOMMAND);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  // Pan modes 4 and 8 take no pan envelope, so no pan law either.
+  const bool panType = Track_IsPlainPanMode(track) != FALSE;
+  HMENU laws = panType ? TrackHeader_CreatePanModelMenu(track) : nullptr;
+  if (laws) {
+    AppendSub(menu, laws, kCmdPanTypeMenu, Text(IDS_MENU_PAN_LAW));
+  } else {
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, kCmdPanTypeMenu, Text(IDS_MENU_PAN_LAW));
+  }
+  return menu;
+}
+
+HMENU TrackHeader_CreateFxMenu(const QZTRACK* track) {
+  if (!track || (track->type != QZTRACK_AUDIO && track->type != QZTRACK_VIDEO)) return nullptr;
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   AppendMenuW(menu, MF_STRING, kCmdFxBypassAll, Text(IDS_FX_BYPASS_ALL));
@@ -586,7 +674,7 @@ HMENU TrackHeader_CreateFxMenu(const QZTRACK* track) {
   AppendMenuW(menu, MF_STRING, kCmdFxDeleteAll, Text(IDS_FX_DELETE_ALL));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kCmdFxChooser, Text(IDS_FX_CHOOSER));
-  const bool any = Track_GetAudioFxCount(track) > 0;
+  const bool any = track->type == QZTRACK_VIDEO ? VideoFxCount(track) > 0 : Track_GetAudioFxCount(track) > 0;
   for (UINT id : {kCmdFxBypassAll, kCmdFxEnableAll, kCmdFxDeleteAll})
     EnableMenuItem(menu, id, MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
   return menu;
@@ -599,7 +687,7 @@ LRESULT TrackHeader_ShowFxMenu(TrackViewContext* ctx, QZTRACK* track, POINT scre
 
 LRESULT TrackHeader_ShowPanMenu(TrackViewContext* ctx, QZTRACK* track, POINT screen) {
   if (!ctx || !ctx->window || !track || track->type != QZTRACK_AUDIO) return 1;
-  return Popup(ctx, track, TrackHeader_CreatePanModelMenu(track), screen);
+  return Popup(ctx, track, TrackHeader_CreatePanMenu(track), screen);
 }
 
 LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, POINT screen) {
@@ -695,7 +783,9 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
                         InRange(command, kCmdInputPortStereoFirst, kCmdInputRight) ||
                         InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultRight) ||
                         InRange(command, kCmdMonitorOff, kCmdMonitorAuto) ||
-                        InRange(command, kCmdPanLawFirst, kCmdPanLawLast) ||
+                        InRange(command, kCmdPanLawFirst, kCmdPanLawLast) || command == kCmdSurroundPan ||
+                        command == kCmdLfeOnly || command == kCmdSurroundPanner ||
+                        command == kCmdTrackSurroundPanner ||
                         InRange(command, kCmdFxChooser, kCmdFxDeleteAll) || command == kCmdOpenKeyframeLane ||
                         command == kCmdFadeColourTop || command == kCmdFadeColourBottom ||
                         command == kCmdExpandLayers || command == kPartKeyframeButton || command == kPartLayers ||
@@ -734,10 +824,18 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         r = SetMonitor(ctx, track, command - kCmdMonitorOff);
       } else if (InRange(command, kCmdPanLawFirst, kCmdPanLawLast)) {
         r = SetPanLaw(ctx, track, static_cast<int32_t>(command - kCmdPanLawFirst));
+      } else if (command == kCmdSurroundPan || command == kCmdLfeOnly) {
+        r = SetSurroundRouting(ctx, track, command == kCmdLfeOnly);
+      } else if (command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner) {
+        // The surround panner window is not part of this build.
+        QzErrorHandler_DetailsAddString(E_NOTIMPL, Text(IDS_NO_SURROUND_PANNER));
+        r = E_NOTIMPL;
       } else if (command == kCmdFxBypassAll || command == kCmdFxEnableAll) {
         r = SetAllFxBypass(ctx, track, command == kCmdFxBypassAll);
       } else if (command == kCmdFxDeleteAll) {
         r = DeleteAllFx(ctx, track);
+      } else if (command == kCmdFxChooser && track->type == QZTRACK_VIDEO) {
+        r = OpenTrackFx(ctx, track);
       } else if (command == kCmdFxChooser) {
         const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
         RECT anchor = header ? header->trackFx : RECT{};

@@ -38,6 +38,11 @@ enum : UINT {
   kCmdMonitorAuto = 44632,
   kCmdPanLawFirst = 44300,          // + pan law, 0 to 5
   kCmdPanLawLast = 44305,
+  kCmdSurroundPan = 32957,          // the pan menu: route the track for surround panning
+  kCmdLfeOnly = 32960,              // route the track to the LFE alone
+  kCmdPanTypeMenu = 32962,          // the pan laws' sub-menu
+  kCmdSurroundPanner = 32963,       // open the surround panner window
+  kCmdTrackSurroundPanner = 203,    // the dispatcher's command that opens it
   kCmdFxChooser = 32713,
   kCmdFxBypassAll = 32714,
   kCmdFxEnableAll = 32715,
@@ -71,6 +76,7 @@ enum : int {
   kUndoOpFxDeleteAll = 1095,
   kUndoOpFxBypass = 1098,
   kUndoOpFadeColour = 1102,
+  kUndoOpVideoFxChain = 1138,
 };
 
 // Picks a colour for the fade colour commands (the colour picker dialog);
@@ -90,8 +96,13 @@ HMENU TrackHeader_CreateVideoEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track)
 HMENU TrackHeader_CreateOutputBusMenu(TrackViewContext* ctx, QZTRACK* track, BOOL input);
 // The pan laws with the track's own checked.
 HMENU TrackHeader_CreatePanModelMenu(const QZTRACK* track);
-// The FX button's menu of an audio track; the three all-effects items are
-// greyed when it has none.
+// The pan control's menu of an audio track: the surround panner window (the
+// default item, grey for a track routed to the LFE alone), surround panning
+// or LFE only (the track's routing marked) and the pan laws (grey where the
+// track's pan mode takes no pan envelope).
+HMENU TrackHeader_CreatePanMenu(const QZTRACK* track);
+// The FX button's menu of an audio or video track; the three all-effects
+// items are greyed when it has none.
 HMENU TrackHeader_CreateFxMenu(const QZTRACK* track);
 
 // Menus opened at a screen point; the chosen command is carried out.

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/trackcommands.h"
@@ -12,13 +14,13 @@
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheadermenus.h"
+#include "timeline/rulers/trackmenuitems.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
 
 namespace {
 
 constexpr int kMenuTextChars = 128;
-constexpr int kSwatchWidth = 28, kSwatchHeight = 12;
 
 // Program strings of the menus.
 enum : UINT {
@@ -76,36 +78,6 @@ void Check(HMENU menu, UINT command, bool on) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-HBITMAP Swatch(COLORREF colour) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSwatchWidth, kSwatchHeight);
-  HDC dc = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT r = {0, 0, kSwatchWidth, kSwatchHeight};
-  SetBkColor(dc, RGB(0, 0, 0));
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-  InflateRect(&r, -1, -1);
-  SetBkColor(dc, colour);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return bitmap;
-}
-
-// One item per track colour, showing the colour; the track's own is checked.
-HMENU BuildColourMenu(const QZTRACK* track) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return nullptr;
-  for (int i = 0; i < kTrackColourCount; ++i) {
-    HBITMAP bitmap = Swatch(TrackHeader_TrackColour(i));
-    AppendMenuW(menu, MF_BITMAP, kCmdTrackColourFirst + i, reinterpret_cast<const wchar_t*>(bitmap));
-  }
-  if (track) Check(menu, kCmdTrackColourFirst + (track->colorIndex < 0 ? 0 : track->colorIndex) % kTrackColourCount,
-                   true);
-  return menu;
-}
-
 HMENU BuildGroupMenu() {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
@@ -120,6 +92,14 @@ HMENU BuildGroupMenu() {
   Append(menu, kCmdGroupMute, IDS_MENU_GROUP_MUTE);
   Append(menu, kCmdGroupSolo, IDS_MENU_GROUP_SOLO);
   return menu;
+}
+
+// Without the legacy path behaviour a project gets its folder before work
+// goes into it: an untitled project (or none) takes no new tracks.
+void EnableInsertItems(TrackViewContext* ctx, HMENU menu) {
+  const bool allowed = g_appPrefs.editing.legacyPathBehavior || (ctx->project && !Project_IsUntitled(ctx->project));
+  Enable(menu, kCmdInsertAudioTrack, allowed);
+  Enable(menu, kCmdInsertVideoTrack, allowed);
 }
 
 int32_t AutomationState(const QZTRACK* track, int32_t* writeMode) {
@@ -200,6 +180,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   if (kind == kTrackMenuNoTrack || !track) {
     Append(menu, kCmdInsertAudioTrack, IDS_MENU_INSERT_AUDIO);
     Append(menu, kCmdInsertVideoTrack, IDS_MENU_INSERT_VIDEO);
+    EnableInsertItems(ctx, menu);
     const bool any = TrackView_TrackCount(ctx) > 0;
     if (any) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -212,6 +193,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   Append(menu, kCmdRenameTrack, IDS_MENU_RENAME);
   Append(menu, kCmdInsertAudioTrack, IDS_MENU_INSERT_AUDIO);
   Append(menu, kCmdInsertVideoTrack, IDS_MENU_INSERT_VIDEO);
+  EnableInsertItems(ctx, menu);
   Append(menu, kCmdDuplicateTracks, IDS_MENU_DUPLICATE);
   Append(menu, kCmdDeleteTrack, IDS_MENU_DELETE);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -227,7 +209,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   HMENU group = BuildGroupMenu();
   TrackList_PrepareGroupMenu(ctx, group);
   AppendSub(menu, group, kCmdTrackGroupMenu, IDS_MENU_TRACK_GROUP);
-  AppendSub(menu, BuildColourMenu(track), kCmdTrackColourMenu, IDS_MENU_TRACK_COLOUR);
+  AppendSub(menu, TrackHeader_BuildColorMenu(track), kCmdTrackColourMenu, IDS_MENU_TRACK_COLOUR);
   TrackHeader_AttachMenus(ctx, track, menu);
   // Checks from the track's state.
   Check(menu, kCmdSoloToggle, (track->flags & QZTRACK_F_SOLO) != 0);
@@ -246,29 +228,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
 }
 
 void TrackMenus_Destroy(HMENU menu) {
-  if (!menu) return;
-  // The colour swatches are bitmaps the menu does not own.
-  std::vector<HMENU> menus = {menu};
-  for (size_t m = 0; m < menus.size(); ++m) {
-    for (int i = 0; i < GetMenuItemCount(menus[m]); ++i) {
-      MENUITEMINFOW info{};
-      info.cbSize = sizeof(info);
-      info.fMask = MIIM_SUBMENU | MIIM_FTYPE | MIIM_BITMAP | MIIM_ID;
-      if (!GetMenuItemInfoW(menus[m], i, TRUE, &info)) continue;
-      if (info.hSubMenu) menus.push_back(info.hSubMenu);
-      if (info.wID >= kCmdTrackColourFirst && info.wID <= kCmdTrackColourLast) {
-        // An item made with MF_BITMAP keeps its bitmap as the item's data.
-        MENUITEMINFOW data{};
-        data.cbSize = sizeof(data);
-        data.fMask = MIIM_TYPE;
-        if (GetMenuItemInfoW(menus[m], i, TRUE, &data) && (data.fType & MFT_BITMAP) && data.dwTypeData)
-          DeleteObject(reinterpret_cast<HBITMAP>(data.dwTypeData));
-        else if (info.hbmpItem)
-          DeleteObject(info.hbmpItem);
-      }
-    }
-  }
-  DestroyMenu(menu);
+  if (menu) DestroyMenu(menu);
 }
 
 void TrackList_ShowContextMenu(TrackViewContext* ctx, int index, uint32_t part, POINT screen) {
@@ -278,6 +238,14 @@ void TrackList_ShowContextMenu(TrackViewContext* ctx, int index, uint32_t part, 
   if (track && part == kPartTrackFx) {
     TrackHeader_ShowFxMenu(ctx, track, screen);
     return;
+  }
+  // The pan slider of an audio header stands for its pan control.
+  if (track && track->type == QZTRACK_AUDIO && (part == kPartSlider1 || part == kPartSlider2)) {
+    const HeaderSlider* slider = TrackHeader_SliderOf(TrackList_HeaderAt(ctx, index), part);
+    if (slider && slider->control == kControlPan) {
+      TrackHeader_ShowPanMenu(ctx, track, screen);
+      return;
+    }
   }
   if (track && part == kPartKeyframeArea) {
     POINT client = screen;

@@ -20,7 +20,6 @@ enum : int {
 
 // Builds a menu of the kind for the track (null for kTrackMenuNoTrack),
 // enabled and checked for the current project; null when it cannot be made.
-// The colour items carry bitmaps that TrackMenus_Destroy frees with the menu.
 HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track);
 void TrackMenus_Destroy(HMENU menu);
 // Enables the group menu's items for the current track selection.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 
@@ -164,6 +165,27 @@ TEST_F(PlayRateTest, TheWheelPullsTheShuttleAndLeavingItLetsGo) {
   wheel(POINT{state->normalSlider.left + 10, Mid(state->normalSlider.top, state->normalSlider.bottom)}, 2);
   EXPECT_DOUBLE_EQ(state->rate, 0.0);
   EXPECT_EQ(g_transportRates.size(), told);
+}
+
+TEST_F(PlayRateTest, TheLinearScrubPreferenceChoosesTheShuttlesMapping) {
+  struct Case {
+    const char* name;
+    int32_t linear;
+    int32_t position;
+    double rate;
+  };
+  const Case cases[] = {
+      {"linear: a quarter of the bound", 1, 288, 1.0},
+      {"octaves: the same position", 0, 288, Rate_FromSliderPosition(288, PlayRateMapping{false, 4.0, 20.0})},
+      {"octaves: normal speed", 0, 1280, 1.0},
+  };
+  for (const Case& c : cases) {
+    g_appPrefs.linearScrub = c.linear;
+    EXPECT_EQ(PlayRate_Mapping().linear, c.linear != 0) << c.name;
+    PlayRate_ShuttleToPosition(ctx, c.position);
+    EXPECT_DOUBLE_EQ(state->rate, c.rate) << c.name;
+    PlayRate_EndDrag(ctx, kPartRateSlider);
+  }
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <memory>
 #include <thread>
 
+#include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzoverlay.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/storage/subrecordstream.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/trackmotion.h"
 #include "timeline/rulers/envelopetoggles.h"
@@ -20,9 +23,13 @@
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackmenuitems.h"
+#include "timeline/rulers/trackmenus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewinput.h"
+#include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewpaint.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -121,11 +128,11 @@ class TrackHeaderMenusTest : public TrackListTest {
     ASSERT_NE(project->audioProps, nullptr);
     savedProps_ = *project->audioProps;
     TrackHeader_SetFadeColourPicker(PickRed);
-    savedConfirm_ = CompositingMode_ConfirmSettings();
+    savedPrefs_ = g_appPrefs;
   }
   void TearDown() override {
     TrackHeader_SetFadeColourPicker(nullptr);
-    CompositingMode_ConfirmSettings() = savedConfirm_;
+    g_appPrefs = savedPrefs_;
     *project->audioProps = savedProps_;
     TrackListTest::TearDown();
   }
@@ -170,7 +177,7 @@ class TrackHeaderMenusTest : public TrackListTest {
   int32_t Mode(int row, int block) { return Track(row)->video.blocks[block].mode; }
 
   QZAUDIOPROPS savedProps_{};
-  CompositingConfirmSettings savedConfirm_;
+  AppPrefs savedPrefs_;
 };
 
 TEST_F(TrackHeaderMenusTest, CompositingButtonsChooseTheModeInOneUndoStep) {
@@ -300,8 +307,8 @@ TEST_F(TrackHeaderMenusTest, SwitchingIntoOrOutOf3dAsksFirstWhenKeyframesWouldGo
   };
   for (const Case& c : cases) {
     motion.kinds = c.kinds;
-    CompositingConfirmSettings& settings = CompositingMode_ConfirmSettings();
-    (c.into3d ? settings.askInto3d : settings.askOutOf3d) = c.ask;
+    int32_t& ask = c.into3d ? g_appPrefs.askMotionInto3d : g_appPrefs.askMotionOutOf3d;
+    ask = c.ask ? 1 : 0;
     bool answered = false;
     BOOL result = FALSE;
     {
@@ -312,10 +319,10 @@ TEST_F(TrackHeaderMenusTest, SwitchingIntoOrOutOf3dAsksFirstWhenKeyframesWouldGo
     }
     EXPECT_EQ(answered, c.asked) << c.name;
     EXPECT_EQ(result != FALSE, c.result) << c.name;
-    EXPECT_EQ(c.into3d ? settings.askInto3d : settings.askOutOf3d, c.askAfter) << c.name;
+    EXPECT_EQ(ask != 0, c.askAfter) << c.name;
   }
   // A No leaves the track as it was and opens no undo step.
-  CompositingMode_ConfirmSettings() = CompositingConfirmSettings{};
+  g_appPrefs.askMotionInto3d = g_appPrefs.askMotionOutOf3d = 1;
   motion.kinds = QZMOTION_SHADOW;
   const int32_t mode = Mode(1, QZCOMPOSITE_OWN);
   const int steps = UndoSteps();
@@ -434,7 +441,7 @@ TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
     EXPECT_TRUE(GetMenuState(fx, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_FALSE(GetMenuState(fx, kCmdFxChooser, MF_BYCOMMAND) & MF_GRAYED);
   DestroyMenu(fx);
-  EXPECT_EQ(TrackHeader_CreateFxMenu(Track(1)), nullptr);
+  EXPECT_EQ(TrackHeader_CreateFxMenu(nullptr), nullptr);
 }
 
 TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonTogglesThem) {
@@ -541,6 +548,295 @@ TEST_F(TrackHeaderMenusTest, NamedHeightCommandsStepResetAndMinimiseTheRows) {
     EXPECT_EQ((Track(0)->flags & kTrackFlagMinimized) != 0, c.minimised) << c.name;
     last = Track(0)->height;
   }
+}
+
+// The pan control's menu (right click on an audio header's pan slider):
+// surround panning or the LFE alone, the pan laws where the mode takes them,
+// the surround panner window named as not built.
+TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
+  static int boxes = 0;
+  boxes = 0;
+  struct BoxGuard {
+    BoxGuard() {
+      QzErrorHandler_SetBoxHook([](void*, HWND, const wchar_t*, const wchar_t*, UINT) { return ++boxes, IDOK; }, nullptr);
+    }
+    ~BoxGuard() { QzErrorHandler_SetBoxHook(nullptr, nullptr); }
+  } hook;
+  QZTRACK* audio = Track(0);
+  const HeaderLayout* h = Header(0);
+  const HeaderSlider* pan = h->slider1.control == kControlPan ? &h->slider1 : &h->slider2;
+  ASSERT_EQ(pan->control, kControlPan);
+  const POINT at = Centre(pan->rect);
+  const int32_t surround = g_appPrefs.defaultPanMode;
+  ASSERT_EQ(audio->audio.panMode, surround);
+  // The menu as it opens for each routing.
+  for (int32_t mode : {surround, 8, 4}) {
+    audio->audio.panMode = mode;
+    HMENU menu = TrackHeader_CreatePanMenu(audio);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ((GetMenuState(menu, kCmdSurroundPanner, MF_BYCOMMAND) & MF_GRAYED) != 0, mode == 8) << mode;
+    EXPECT_EQ((GetMenuState(menu, kCmdLfeOnly, MF_BYCOMMAND) & MF_CHECKED) != 0, mode == 8) << mode;
+    EXPECT_EQ((GetMenuState(menu, kCmdSurroundPan, MF_BYCOMMAND) & MF_CHECKED) != 0, mode != 8) << mode;
+    EXPECT_EQ((GetMenuState(menu, kCmdPanTypeMenu, MF_BYCOMMAND) & MF_GRAYED) != 0, mode != surround) << mode;
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), mode == 8 ? static_cast<UINT>(-1) : kCmdSurroundPanner) << mode;
+    DestroyMenu(menu);
+  }
+  audio->audio.panMode = surround;
+  EXPECT_EQ(TrackHeader_CreatePanMenu(Track(1)), nullptr);
+  struct Case {
+    const char* name;
+    const wchar_t* keys;
+    int32_t mode;
+    int32_t panType;
+    int boxes;
+    int steps;  // the routing is no undo step (as on the audio header); the pan law is one
+  };
+  const Case cases[] = {
+      {"LFE only", L"l", 8, 0, 0, 0},
+      {"back to surround panning", L"s", surround, 0, 0, 0},
+      {"the film pan law", L"nf", surround, 5, 0, 1},
+      {"the surround panner window", L"u", surround, 5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const int steps = UndoSteps();
+    const int boxesBefore = boxes;
+    {
+      MenuChooser choose(c.keys);
+      RightClick(at);
+      EXPECT_TRUE(choose.Chose()) << c.name;
+    }
+    Pump();
+    EXPECT_EQ(audio->audio.panMode, c.mode) << c.name;
+    EXPECT_EQ(audio->audio.panType, c.panType) << c.name;
+    EXPECT_EQ(boxes - boxesBefore, c.boxes) << c.name;
+    EXPECT_EQ(UndoSteps(), steps + c.steps) << c.name;
+  }
+}
+
+// A video effect whose stored form is its bypass switch.
+class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
+ public:
+  HRESULT AttachToOwner(void*, int) override { return S_OK; }
+  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* Clone() const override { return new BypassPlugin(*this); }
+  bool IsHidden() const override { return false; }
+  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Blur", size); }
+  bool IsBypassed() const override { return bypassed; }
+  HRESULT SetBypass(bool bypass) override {
+    bypassed = bypass;
+    return S_OK;
+  }
+  int KeyframeCount(int) const override { return 0; }
+  bool GetKeyframe(int, int, KeyframeInfo*) const override { return false; }
+  HRESULT SetKeyframe(int, int, const KeyframeInfo&) override { return E_NOTIMPL; }
+  HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
+  HRESULT DeleteKeyframe(int, int) override { return E_NOTIMPL; }
+  HRESULT SwapKeyframes(int, int, int) override { return S_OK; }
+  bool bypassed = false;
+};
+HRESULT PersistBypassPlugin(CVideoPluginInstance* instance, IStream* stream) {
+  const auto* plugin = dynamic_cast<BypassPlugin*>(instance);
+  if (!plugin) return E_INVALIDARG;
+  const uint8_t bypassed = plugin->bypassed ? 1 : 0;
+  return stream->Write(&bypassed, 1, nullptr);
+}
+HRESULT LoadBypassPlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** instance,
+                         wchar_t*) {
+  uint8_t bypassed = 0;
+  ULONG read = 0;
+  if (FAILED(stream->Read(&bypassed, 1, &read)) || read != 1) return E_FAIL;
+  auto* plugin = new BypassPlugin;
+  plugin->bypassed = bypassed != 0;
+  chain->InsertAtEnd(plugin);
+  if (instance) *instance = plugin;
+  return S_OK;
+}
+const VideoPluginStreamOps kBypassPluginOps = {PersistBypassPlugin, LoadBypassPlugin};
+
+// A video track's FX button menu: greyed without effects; bypass, enable and
+// delete every effect of the chain, each one undo step that undo restores.
+TEST_F(TrackHeaderMenusTest, VideoFxButtonMenuActsOnTheWholeChainInOneStep) {
+  QZTRACK* video = Track(1);
+  HMENU empty = TrackHeader_CreateFxMenu(video);
+  ASSERT_NE(empty, nullptr);
+  for (UINT id : {kCmdFxBypassAll, kCmdFxEnableAll, kCmdFxDeleteAll})
+    EXPECT_TRUE(GetMenuState(empty, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  DestroyMenu(empty);
+  struct OpsGuard {
+    const VideoPluginStreamOps* saved = VideoPluginStream_Install(&kBypassPluginOps);
+    ~OpsGuard() { VideoPluginStream_Install(saved); }
+  } ops;
+  if (!video->video.fxChain) video->video.fxChain = new CVideoEffectChain();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(video->video.fxChain->InsertAtEnd(new BypassPlugin), S_OK);
+  Relayout();
+  auto bypassed = [&](int i) {
+    return VideoPlugin_GetKeyframes(video->video.fxChain->At(i))->IsBypassed();
+  };
+  struct Case {
+    const char* name;
+    UINT command;
+    int count;
+    bool bypass;
+  };
+  const Case cases[] = {
+      {"bypass all", kCmdFxBypassAll, 2, true},
+      {"enable all", kCmdFxEnableAll, 2, false},
+      {"delete all", kCmdFxDeleteAll, 0, false},
+  };
+  for (const Case& c : cases) {
+    if (c.command == kCmdFxEnableAll) {
+      // Start from both bypassed, as the undo below left them.
+      TrackHeaderMenus_OnCommand(ctx, kCmdFxBypassAll, 0, video, nullptr);
+    }
+    const std::string before = StoredContent();
+    const int steps = UndoSteps();
+    EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], c.command, 0, video), 0) << c.name;
+    ASSERT_NE(video->video.fxChain, nullptr) << c.name;
+    EXPECT_EQ(video->video.fxChain->Count(), c.count) << c.name;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(bypassed(i), c.bypass) << c.name;
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    Undo();
+    const std::string after = StoredContent();
+    EXPECT_TRUE(after == before) << c.name << ": " << FirstDifference(after, before);
+    ASSERT_EQ(video->video.fxChain->Count(), 2) << c.name;
+  }
+  // A right click on the FX button opens the menu; Delete All goes through it.
+  const POINT fx = Centre(Header(1)->trackFx);
+  {
+    MenuChooser choose(L"d");
+    RightClick(fx);
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  EXPECT_EQ(video->video.fxChain->Count(), 0);
+}
+
+// The colour items are drawn by the track list: measured from the menu font
+// and painted as a swatch of the colour with the current one marked; fade
+// type items show their curves.
+TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
+  Track(0)->colorIndex = 3;
+  HMENU menu = TrackHeader_BuildColorMenu(Track(0));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), kTrackColourCount);
+  for (int i = 0; i < kTrackColourCount; ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
+    EXPECT_EQ(info.wID, kCmdTrackColourFirst + static_cast<UINT>(i));
+    EXPECT_EQ((info.fState & MFS_CHECKED) != 0, i == 3) << i;
+  }
+  DestroyMenu(menu);
+  // Measuring: a colour item is at least 20 high, a fade item its image + 4.
+  MEASUREITEMSTRUCT m{};
+  m.CtlType = ODT_MENU;
+  m.itemID = kCmdTrackColourFirst + 2;
+  EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m)), TRUE);
+  EXPECT_GE(m.itemHeight, 20u);
+  EXPECT_GT(m.itemWidth, 7u);
+  MEASUREITEMSTRUCT f{};
+  f.CtlType = ODT_MENU;
+  f.itemID = kCmdFadeInFirst;
+  EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&f)), TRUE);
+  EXPECT_EQ(f.itemHeight, static_cast<UINT>(kFadeImageHeight + 4));
+  MEASUREITEMSTRUCT other{};
+  other.CtlType = ODT_MENU;
+  other.itemID = 32373;
+  EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&other)), 0);
+  // Drawing into a bitmap: the swatch shows the colour; a checked item its bullet.
+  const int w = 80, hgt = 24;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -hgt, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto pixel = [&](int x, int y) {
+    const uint32_t v = static_cast<const uint32_t*>(bits)[y * w + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  const int check = GetSystemMetrics(SM_CXMENUCHECK);
+  struct Case {
+    UINT id;
+    UINT state;
+  };
+  for (const Case& c : {Case{kCmdTrackColourFirst + 2, 0u}, Case{kCmdTrackColourFirst + 5, UINT{ODS_CHECKED}}}) {
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_MENU;
+    d.itemID = c.id;
+    d.itemState = c.state;
+    d.hDC = dc;
+    d.rcItem = {0, 0, w, hgt};
+    EXPECT_EQ(SendMessageW(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d)), TRUE);
+    GdiFlush();
+    EXPECT_EQ(pixel(check + 10, hgt / 2), TrackHeader_TrackColour(static_cast<int32_t>(c.id - kCmdTrackColourFirst)));
+    EXPECT_EQ(pixel(check / 2, hgt / 2) != Skin_GetColor(COLOR_MENU), c.state == ODS_CHECKED) << c.id;
+  }
+  // A fade type item made owner-drawn keeps its text (for the keyboard and
+  // for reading the menu).
+  HMENU fades = CreatePopupMenu();
+  AppendMenuW(fades, MF_STRING | MF_CHECKED, kCmdFadeInFirst, L"&Fast");
+  AppendMenuW(fades, MF_STRING, 32373, L"&Mute");
+  TrackHeader_MakeFadeItemOwnerDrawn(fades, kCmdFadeInFirst);
+  TrackHeader_MakeFadeItemOwnerDrawn(fades, 32373);
+  EXPECT_TRUE(GetMenuState(fades, kCmdFadeInFirst, MF_BYCOMMAND) & MF_OWNERDRAW);
+  EXPECT_TRUE(GetMenuState(fades, kCmdFadeInFirst, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(fades, 32373, MF_BYCOMMAND) & MF_OWNERDRAW);
+  wchar_t text[32] = {};
+  GetMenuStringW(fades, kCmdFadeInFirst, text, 32, MF_BYCOMMAND);
+  EXPECT_STREQ(text, L"&Fast");
+  DestroyMenu(fades);
+  // A fade-in item: the rising curve leaves its bottom-left corner and
+  // reaches its top-right one.
+  DRAWITEMSTRUCT d{};
+  d.CtlType = ODT_MENU;
+  d.itemID = kCmdFadeInFirst + 1;  // linear
+  d.hDC = dc;
+  d.rcItem = {0, 0, w, kFadeImageHeight + 4};
+  EXPECT_EQ(SendMessageW(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d)), TRUE);
+  GdiFlush();
+  const COLORREF ink = Skin_GetColor(COLOR_MENUTEXT);
+  EXPECT_EQ(pixel(check, 2 + kFadeImageHeight - 1), ink);
+  bool crossesTheMiddle = false;
+  for (int y = kFadeImageHeight / 2 - 1; y <= kFadeImageHeight / 2 + 3; ++y)
+    crossesTheMiddle = crossesTheMiddle || pixel(check + kFadeImageWidth / 2, y) == ink;
+  EXPECT_TRUE(crossesTheMiddle);
+  EXPECT_NE(pixel(check + kFadeImageWidth / 2, 3), ink);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// Without the legacy path behaviour an untitled project takes no new tracks
+// from the header menus; a saved one (or the legacy behaviour) does.
+TEST_F(TrackHeaderMenusTest, InsertTrackItemsFollowThePathBehaviour) {
+  struct Case {
+    const char* name;
+    int32_t legacy;
+    int32_t untitled;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"untitled", 0, 1, false},
+      {"saved", 0, 0, true},
+      {"untitled, legacy behaviour", 1, 1, true},
+  };
+  const int32_t untitled = project->untitled;
+  for (const Case& c : cases) {
+    g_appPrefs.editing.legacyPathBehavior = c.legacy;
+    project->untitled = c.untitled;
+    for (int kind : {kTrackMenuHeader, kTrackMenuNoTrack}) {
+      HMENU menu = TrackMenus_Build(ctx, kind, kind == kTrackMenuHeader ? Track(0) : nullptr);
+      ASSERT_NE(menu, nullptr) << c.name;
+      for (UINT id : {kCmdInsertAudioTrack, kCmdInsertVideoTrack})
+        EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) == 0, c.enabled) << c.name << " " << kind;
+      TrackMenus_Destroy(menu);
+    }
+  }
+  project->untitled = untitled;
 }
 
 }  // namespace

@@ -398,6 +398,16 @@ TEST_F(TrackListTest, PaintsHeadersOfEveryTrackKind) {
   const POINT litMute = {Header(0)->mute.left + 3, Header(0)->mute.top + 3};
   const POINT plainMute = {Header(2)->mute.left + 3, Header(2)->mute.top + 3};
   EXPECT_NE(picture.At(pane, litMute), picture.At(pane, plainMute));
+  // For a screen capture from outside (under a real display): the window
+  // stays on the screen for the milliseconds the variable gives.
+  if (const char* hold = std::getenv("TAVRO_HEADER_SHOT_HOLD_MS")) {
+    InvalidateRect(window, nullptr, TRUE);
+    const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(hold));
+    while (GetTickCount() < until) {
+      Pump();
+      Sleep(20);
+    }
+  }
 }
 
 TEST_F(TrackListTest, TrackIndicesAreClampedToTheListAndTheFocusFollows) {
