@@ -42,17 +42,13 @@ class FileDialogPageTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    if (FAILED(QzFileIOMgr_GetInstance(&previousManager))) previousManager = nullptr;
-    ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
-    QzFileIOMgr_SetInstance(manager);
+    files.Install();
   }
   void TearDown() override {
     App_CurrentProject->mediaList.ReleaseAll();
     MediaList_GetGlobal()->ReleaseAllReaders();
     MediaList_GetGlobal()->Clear();
-    QzFileIOMgr_SetInstance(previousManager);
-    if (previousManager) previousManager->Release();
-    manager->Release();
+    files.Restore();
     FrameTest::TearDown();
   }
 
@@ -92,8 +88,7 @@ class FileDialogPageTest : public framefixture::FrameTest {
     FileDialog_SetHook(hook);
   }
 
-  IQzFileIOMgrForApp* manager = nullptr;
-  IQzFileIOMgrForApp* previousManager = nullptr;
+  framefixture::FileIOManagerScope files;
   std::wstring first;
   std::vector<std::wstring> pageAsked;
   int askedFrames = 0;
