@@ -25,7 +25,6 @@ constexpr NotBuiltReason kNotBuiltReasons[] = {
     {32156, 32157, IDS_PUBLISH_COMPONENT_MISSING},  // publish, publish setup
     {32861, 32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},
     {32864, 32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},
-    {32947, 32947, IDS_CAPTIONS_NEED_CAPTION_READER},
     {33119, 33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // run script
     {33121, 33121, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // rescan the script menu
     {40300, 40500, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // the scripting host's command objects

@@ -30,7 +30,6 @@ enum : UINT {
   IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD = 46851,
   IDS_SCRIPTS_NEED_SCRIPTING_HOST = 46852,
   IDS_AAF_NEEDS_INTERCHANGE_LIBRARY = 46853,
-  IDS_CAPTIONS_NEED_CAPTION_READER = 46854,
 };
 // The reason string of a command that is not built, or 0 when it names none.
 UINT CommandDispatch_NotBuiltReason(UINT id);

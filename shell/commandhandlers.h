@@ -16,6 +16,7 @@ HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // 32145-32154
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/mediaimport.cpp
+HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/captionimport.cpp
 
 // Edit (shell/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);

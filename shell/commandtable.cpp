@@ -65,7 +65,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(32864, L"File.ImportAAF"),
     NOT_BUILT(32865, L"File.ImportBWF"),
     NOT_BUILT(32868, nullptr),  // import from a camcorder disc
-    NOT_BUILT(32947, L"File.ImportClosedCaptioning"),
+    RUN(32947, L"File.ImportClosedCaptioning", FileCommand_ImportCaptions),
     NOT_BUILT(40047, L"File.GetMediaFromWeb"),
     NOT_BUILT(44740, nullptr),  // insert audio transition
     RUN(33240, nullptr, FileAssocCommand_CheckAndAsk),  // check the project file associations

@@ -6,6 +6,7 @@
 #include "shell/dockmanager.h"
 #include "shell/docktabs.h"
 #include "shell/programstate.h"
+#include "ui/skinlook.h"
 
 const wchar_t kDockAreaClassName[] = L"Tavro.Class.DockArea";
 
@@ -71,6 +72,7 @@ void PaintArea(DockArea* area, HDC dc) {
 void BeginSplitterDrag(DockArea* area) {
   for (DockWindow* w : area->docked) w->flags &= ~DOCKF_MAXIMIZED;
   for (DockColumn& column : area->columns) column.saved = column.rect;
+  area->splitState = 2;  // the windows hear of their places at the release
   DockArea_Layout(area);
   const int i = area->splitColumn;
   const DockColumn& left = area->columns[i - 1];
@@ -113,8 +115,10 @@ LRESULT OnAreaMouse(DockArea* area, UINT message, LPARAM lParam) {
       return 0;
     case WM_LBUTTONUP:
       if (area->splitState != 0) {
+        const bool dragged = area->splitState == 2;
         area->splitState = 0;
         if (GetCapture() == area->window) ReleaseCapture();
+        if (dragged) DockArea_NotifyAll(area, kDockPlacementChangedMessage, 0, 0);
       }
       return 0;
   }
@@ -158,10 +162,34 @@ LRESULT CALLBACK AreaProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (area && area->splitState == 2 && message == WM_CANCELMODE) {
         area->columns[area->splitColumn].rect.left = area->splitLeftAtPress;
         area->columns[area->splitColumn].saved.left = area->splitLeftAtPress;
-        DockArea_Layout(area);
+        area->splitState = 0;
+        DockArea_Layout(area);  // tells every window
       }
       if (area && (message == WM_CANCELMODE || reinterpret_cast<HWND>(lParam) != window)) area->splitState = 0;
       break;
+    case WM_CTLCOLORSTATIC:
+      // Notes and labels of the area in the skin's face colours.
+      SetTextColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
+      SetBkColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(QZSKINCOLOR_FACE));
+      return reinterpret_cast<LRESULT>(Skin_GetBrush(QZSKINCOLOR_FACE));
+    case WM_SYSCOLORCHANGE:
+      if (area) {
+        for (const DockColumn& column : area->columns) {
+          if (column.tabs) SendMessageW(column.tabs, message, wParam, lParam);
+        }
+      }
+      return 0;
+    case kDockFitToContentMessage:
+      if (area) {
+        // The window the user works with in this area, else the first column's.
+        DockWindow* target = nullptr;
+        for (DockWindow* w : area->docked) {
+          if (area->manager && w->kind == area->manager->selectedKind) target = w;
+        }
+        if (!target && !area->columns.empty()) target = area->columns.front().active;
+        if (target && target->window) return SendMessageW(target->window, message, wParam, lParam);
+      }
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
@@ -344,6 +372,8 @@ void DockArea_Layout(DockArea* area) {
     x = r.right + kDockSplitterWidth;
   }
   if (batch) EndDeferWindowPos(batch);
+  // While a splitter is dragged the windows hear of their place once, at the release.
+  if (area->splitState != 2) DockArea_NotifyAll(area, kDockPlacementChangedMessage, 0, 0);
   InvalidateRect(area->window, nullptr, TRUE);
 }
 
@@ -404,14 +434,32 @@ int DockArea_HitSplitter(const DockArea* area, int x) {
   return -1;
 }
 
-void DockArea_NotifyActive(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+void Notify(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly) {
   if (!area) return;
   // A copy: a window may change the columns while it is told.
   std::vector<HWND> targets;
   for (const DockColumn& column : area->columns) {
-    if (column.active && column.active->window) targets.push_back(column.active->window);
+    if (activeOnly || column.windows.size() < 2) {
+      if (column.active && column.active->window) targets.push_back(column.active->window);
+      continue;
+    }
+    for (const DockWindow* w : column.windows) {
+      if (w->window) targets.push_back(w->window);
+    }
   }
   for (HWND target : targets) {
     if (IsWindow(target)) SendMessageW(target, message, wParam, lParam);
   }
+}
+
+}  // namespace
+
+void DockArea_NotifyActive(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam) {
+  Notify(area, message, wParam, lParam, true);
+}
+
+void DockArea_NotifyAll(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam) {
+  Notify(area, message, wParam, lParam, false);
 }

@@ -32,6 +32,8 @@ void DockArea_SelectTab(DockArea* area, DockWindow* window, bool focus);
 constexpr UINT kDockAreaMovedMessage = 1867;
 // Sends a message to every column's active window.
 void DockArea_NotifyActive(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends a message to every window of the area, shown or not.
+void DockArea_NotifyAll(DockArea* area, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The first column whose right edge lies beyond x, or -1.
 int DockArea_FindColumnAt(const DockArea* area, int x);

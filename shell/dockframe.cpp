@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <commctrl.h>
+
 #include "shell/dockwindow.h"
+#include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"
 
@@ -15,6 +18,7 @@ constexpr int kGlyphInset = 3;  // the glyph is drawn this far inside its frame
 constexpr int kGripperLines = 3;
 constexpr int kGripperLineGap = 3;
 constexpr int kCaptionUnderline = 2;
+constexpr int kDockButtonStripResource = 412;  // the skin's "DockWinButtons"
 
 RECT WindowBox(HWND window) {
   RECT r{};
@@ -59,11 +63,51 @@ void DrawGlyph(HDC dc, RECT box, Glyph glyph) {
   DeleteObject(pen);
 }
 
-RECT CloseBox() { return RECT{kButtonInset, kButtonInset, kButtonInset + kButtonSize, kButtonInset + kButtonSize}; }
-RECT MaximizeBox() {
+// The skin's dock-window button strip (close, maximise, restore, gripper), or
+// null while the skin has none loaded.
+HIMAGELIST DockButtonStrip() {
+  static const int index = [] {
+    for (int i = 0; i < kSkinGlyphSetCount; ++i) {
+      if (SkinBitmaps_GlyphElement(i).resource == kDockButtonStripResource) return i;
+    }
+    return -1;
+  }();
+  if (index < 0) return nullptr;
+  HIMAGELIST strip = g_skinBitmaps.glyphs[index].lists[0];
+  return strip && ImageList_GetImageCount(strip) > kDockGlyphGripper ? strip : nullptr;
+}
+
+SIZE CellSize(HIMAGELIST strip) {
+  int width = 0, height = 0;
+  ImageList_GetIconSize(strip, &width, &height);
+  return SIZE{width, height};
+}
+
+// A cell centred in its box.
+void DrawCell(HDC dc, HIMAGELIST strip, int cell, const RECT& box) {
+  const SIZE size = CellSize(strip);
+  ImageList_Draw(strip, cell, dc, box.left + (box.right - box.left - size.cx) / 2,
+                 box.top + (box.bottom - box.top - size.cy) / 2, ILD_TRANSPARENT);
+}
+
+// Three gripper cells stacked from top down the strip.
+void DrawGripperCells(HDC dc, HIMAGELIST strip, int top, int bottom) {
+  const SIZE size = CellSize(strip);
+  int y = top;
+  for (int i = 0; i < kGripperLines && y + size.cy <= bottom; ++i, y += size.cy) {
+    ImageList_Draw(strip, kDockGlyphGripper, dc, (kDockGripperWidth - size.cx) / 2, y, ILD_TRANSPARENT);
+  }
+}
+
+}  // namespace
+
+RECT DockFrame_CloseButtonBox() { return RECT{kButtonInset, kButtonInset, kButtonInset + kButtonSize, kButtonInset + kButtonSize}; }
+RECT DockFrame_MaximizeButtonBox() {
   return RECT{kButtonInset, kDockCloseButtonBottom + kButtonInset, kButtonInset + kButtonSize,
               kDockCloseButtonBottom + kButtonInset + kButtonSize};
 }
+
+namespace {
 
 bool HotButtonsWanted() { return g_skinBitmaps.frameHotButtons != 0; }
 
@@ -124,7 +168,11 @@ LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* w, POINT screen) {
 void DockFrame_PaintDocked(DockWindow* w) {
   HDC dc = GetWindowDC(w->window);
   if (!dc) return;
-  const RECT box = WindowBox(w->window);
+  DockFrame_DrawDocked(dc, w, WindowBox(w->window));
+  ReleaseDC(w->window, dc);
+}
+
+void DockFrame_DrawDocked(HDC dc, const DockWindow* w, const RECT& box) {
   HBRUSH face = Skin_GetBackgroundBrush(&g_skinBitmaps);
   if (!(w->flags & DOCKF_TOOLBAR_STYLE)) {
     RECT strip{0, 0, kDockGripperWidth, box.bottom};
@@ -133,19 +181,25 @@ void DockFrame_PaintDocked(DockWindow* w) {
     FillRect(dc, &right, face);
     const bool hot = HotButtonsWanted();
     const bool maximized = (w->flags & DOCKF_MAXIMIZED) != 0;
-    RECT close = CloseBox(), maximize = MaximizeBox();
-    DrawGlyph(dc, close, Glyph::Close);
-    DrawGlyph(dc, maximize, maximized ? Glyph::Restore : Glyph::Maximize);
+    RECT close = DockFrame_CloseButtonBox(), maximize = DockFrame_MaximizeButtonBox();
+    // The skin's button images when it has them, else drawn glyphs.
+    if (HIMAGELIST strip = DockButtonStrip()) {
+      DrawCell(dc, strip, kDockGlyphClose, close);
+      DrawCell(dc, strip, maximized ? kDockGlyphRestore : kDockGlyphMaximize, maximize);
+    } else {
+      DrawGlyph(dc, close, Glyph::Close);
+      DrawGlyph(dc, maximize, maximized ? Glyph::Restore : Glyph::Maximize);
+    }
     DrawButtonFrame(dc, close, w->pressedButton == HTCLOSE, hot && w->hotButton == HTCLOSE);
     DrawButtonFrame(dc, maximize, w->pressedButton == HTMAXBUTTON, hot && w->hotButton == HTMAXBUTTON);
-    DrawGripperLines(dc, kDockMaximizeButtonBottom + 3, box.bottom);
+    if (HIMAGELIST strip = DockButtonStrip()) DrawGripperCells(dc, strip, kDockMaximizeButtonBottom + 3, box.bottom);
+    else DrawGripperLines(dc, kDockMaximizeButtonBottom + 3, box.bottom);
   }
   if (w->flags & DOCKF_THIN_BORDER) {
     RECT top{0, 0, box.right, 1}, bottom{0, box.bottom - 1, box.right, box.bottom};
     FillRect(dc, &top, face);
     FillRect(dc, &bottom, face);
   }
-  ReleaseDC(w->window, dc);
 }
 
 void DockFrame_PaintSmallCaption(DockWindow* w) {

@@ -25,6 +25,13 @@ LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* window, POINT screen);
 RECT DockFrame_SmallCaptionRect(const DockWindow* window);
 
 void DockFrame_PaintDocked(DockWindow* window);
+// The docked frame drawn into a DC whose origin is the window's top-left
+// corner: the gripper with the skin's button and gripper images (drawn
+// glyphs while the skin has no dock-window button strip), the borders.
+void DockFrame_DrawDocked(HDC dc, const DockWindow* window, const RECT& box);
+// The close and maximise button squares in window coordinates.
+RECT DockFrame_CloseButtonBox();
+RECT DockFrame_MaximizeButtonBox();
 void DockFrame_PaintSmallCaption(DockWindow* window);
 // WM_NCMOUSEMOVE: the hot button (docked) or caption (small caption) under
 // the point; arms mouse-leave tracking once per hover.

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kSplitterSlack = 2;
+constexpr int kMinTrackWidth = 16;
+constexpr int kMinTrackHeight = 26;
 
 DockWindow* DockedOwnerOf(const DockManager* manager, HWND window) {
   if (!manager || !window) return nullptr;
@@ -147,4 +149,20 @@ bool Frame_IsLargeEnough() {
   RECT r{};
   if (!frame || !GetWindowRect(frame, &r)) return false;
   return r.right - r.left >= g_shellPrefs.minUsableWidth && r.bottom - r.top >= g_shellPrefs.minUsableHeight;
+}
+
+void DockWindow_LimitTrackSize(const DockWindow* w, MINMAXINFO* info) {
+  if (!w || !info || DockWindow_IsDocked(w)) return;
+  HWND frame = w->manager && w->manager->host ? w->manager->host : w->window;
+  MONITORINFO monitor{sizeof(monitor)};
+  if (GetMonitorInfoW(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const LONG width = monitor.rcWork.right - monitor.rcWork.left;
+    const LONG height = monitor.rcWork.bottom - monitor.rcWork.top;
+    info->ptMaxTrackSize.x = std::min(info->ptMaxTrackSize.x, width);
+    info->ptMaxTrackSize.y = std::min(info->ptMaxTrackSize.y, height);
+    info->ptMaxSize.x = std::min(info->ptMaxSize.x, width);
+    info->ptMaxSize.y = std::min(info->ptMaxSize.y, height);
+  }
+  info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, static_cast<LONG>(kMinTrackWidth));
+  info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, static_cast<LONG>(kMinTrackHeight));
 }

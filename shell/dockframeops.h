@@ -37,6 +37,9 @@ bool Frame_IsKindFloating(const DockManager* manager, int kind);
 bool Frame_IsKindInMainDockArea(const FrameContext* context, int kind);
 // Enables or disables the floating tool windows.
 void Frame_EnableFloatingWindows(FrameContext* context, BOOL enable);
+// The frame's limits on a floating tool window's size: never larger than the
+// work area of the frame's monitor, never smaller than 16 by 26 pixels.
+void DockWindow_LimitTrackSize(const DockWindow* window, MINMAXINFO* info);
 
 // A tool window's placement as a binary metric of the caller's choice: a
 // reserved word, the flags, dock words A and B, the floating size and the

@@ -71,6 +71,7 @@ void DockManager_Forget(DockManager* manager, DockWindow* window) {
   if (!manager) return;
   manager->windows.erase(std::remove(manager->windows.begin(), manager->windows.end(), window), manager->windows.end());
   if (manager->dragWindow == window) manager->dragWindow = nullptr;
+  if (manager->hotWindow == window) manager->hotWindow = nullptr;
 }
 
 void DockManager_SelectKind(DockManager* manager, int kind) {

@@ -138,6 +138,9 @@ LRESULT CALLBACK TabsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       SetWindowLongPtrW(window, GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
       break;
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:

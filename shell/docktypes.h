@@ -54,6 +54,11 @@ constexpr int DockWordA_Area(uint32_t a) { return static_cast<int>(a >> 16); }
 constexpr int kDockFirstToolKind = 1;
 constexpr int kDockLastToolKind = 23;
 
+// Notices to tool windows, which hand them to their content's client handler
+// (as they do WM_MOUSELEAVE when the pointer leaves the window's client area).
+constexpr UINT kDockPlacementChangedMessage = 1838;  // the window's place or size changed
+constexpr UINT kDockFitToContentMessage = 1859;      // a floating window's caption was double-clicked
+
 enum DockDragState : int {
   DOCKDRAG_NONE = 0,
   DOCKDRAG_CAPTION = 4,  // own caption drag: the window follows the pointer
@@ -131,6 +136,7 @@ struct DockManager {
   DockArea* additional[kDockLastAdditionalArea + 1];  // by area index; [0] unused
   std::vector<DockWindow*> windows;
   DockWindow* dragWindow;  // one drag at a time
+  DockWindow* hotWindow;   // the window whose client area the pointer is over, or null
   bool tabsAtTop;
   int selectedKind;          // the tool-window kind last activated; 0 the main timeline
   DockWindow* activeDocument;  // the active document window, if any

@@ -11,6 +11,7 @@
 #include "shell/menuimages.h"
 #include "shell/dockdrop.h"
 #include "shell/dockframe.h"
+#include "shell/dockframeops.h"
 #include "shell/docksysmenu.h"
 #include "shell/toolwindowheader.h"
 #include "kernel/qzlang.h"
@@ -78,6 +79,33 @@ void PaintClient(DockWindow* w) {
   ToolWindow_PaintEmptyText(dc, client, header.header.bottom, QzGetString(nullptr, IDS_DOCK_EMPTY_WINDOW));
   if (DockWindow_IsDockingDrag(w)) DockFrame_PaintDropOutline(dc, client);
   EndPaint(w->window, &ps);
+}
+
+// The pointer is over the window's client area: it becomes the hot window
+// until the pointer leaves (the previous hot window hears that it left).
+LRESULT TellContent(DockWindow* w, UINT message, WPARAM wParam, LPARAM lParam) {
+  return w->clientHandler && w->client ? w->clientHandler(w, w->client, message, wParam, lParam) : 0;
+}
+
+void MarkHot(DockWindow* w) {
+  DockManager* manager = w->manager;
+  if (!manager || manager->hotWindow == w) return;
+  DockWindow* previous = manager->hotWindow;
+  manager->hotWindow = w;
+  if (previous) TellContent(previous, WM_MOUSELEAVE, 0, 0);
+  TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, w->window, 0};
+  TrackMouseEvent(&track);
+}
+
+LRESULT ReportClientHit(DockWindow* w, LRESULT hit) {
+  if (hit == HTCLIENT && !GetCapture()) MarkHot(w);
+  return hit;
+}
+
+void OnMouseLeave(DockWindow* w) {
+  if (!w->manager || w->manager->hotWindow != w) return;
+  w->manager->hotWindow = nullptr;
+  TellContent(w, WM_MOUSELEAVE, 0, 0);
 }
 
 void EndDrag(DockWindow* w, bool drop) {
@@ -301,9 +329,9 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCHITTEST:
-      if (docked) return DockedHitTest(w, ScreenPoint(window, lParam, false));
-      if (HasSmallCaption(w)) return DockFrame_SmallCaptionHitTest(w, ScreenPoint(window, lParam, false));
-      break;
+      if (docked) return ReportClientHit(w, DockedHitTest(w, ScreenPoint(window, lParam, false)));
+      if (HasSmallCaption(w)) return ReportClientHit(w, DockFrame_SmallCaptionHitTest(w, ScreenPoint(window, lParam, false)));
+      return ReportClientHit(w, DefWindowProcW(window, message, wParam, lParam));
     case WM_NCPAINT:
       if (docked && DockBand_Holds(w)) {
         DockBand_PaintFrame(w);
@@ -360,13 +388,38 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (w->dragState == DOCKDRAG_CAPTION) DragMove(w, ScreenPoint(window, lParam, true), (wParam & MK_CONTROL) != 0);
       return 0;
     case WM_LBUTTONUP:
-      if (w->pressedButton) OnButtonUp(w, ScreenPoint(window, lParam, true));
-      else if (w->dragState == DOCKDRAG_CAPTION) EndDrag(w, true);
+      if (w->pressedButton) {
+        OnButtonUp(w, ScreenPoint(window, lParam, true));
+      } else if (w->dragState == DOCKDRAG_CAPTION) {
+        EndDrag(w, true);
+        // The drop may have closed the window.
+        if (IsWindow(window)) SendMessageW(window, kDockPlacementChangedMessage, 0, 0);
+      }
       return 0;
     case WM_CANCELMODE:
-      if (w->dragState == DOCKDRAG_CAPTION) EndDrag(w, false);
+      if (w->dragState == DOCKDRAG_CAPTION) {
+        EndDrag(w, false);
+        SendMessageW(window, kDockPlacementChangedMessage, 0, 0);
+      }
       w->pressedButton = 0;
       break;
+    case WM_NCLBUTTONDBLCLK:
+      // A floating window's caption asks the content to fit the window to it.
+      if (wParam == HTCAPTION && !docked) {
+        SendMessageW(window, kDockFitToContentMessage, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(w);
+      return 0;
+    case WM_GETMINMAXINFO:
+      DefWindowProcW(window, message, wParam, lParam);
+      DockWindow_LimitTrackSize(w, reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case kDockPlacementChangedMessage:
+    case kDockFitToContentMessage:
+      return TellContent(w, message, wParam, lParam);  // notices for the window's content
     case WM_PAINT:
       PaintClient(w);
       return 0;

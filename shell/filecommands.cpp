@@ -74,10 +74,18 @@ HRESULT FileCommand_NewQuick(CommandCall* call) {
 HRESULT FileCommand_Open(CommandCall* call) {
   call->errorContext = CMDERR_OPEN_OR_IMPORT;
   wchar_t path[MAX_PATH];
-  const HRESULT chosen = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(),
-                                           FILEDIALOG_OPEN_PROJECT, g_appPrefs.editing.lastProjectFolder, path,
-                                           MAX_PATH);
+  FileDialogOpenAs openAs{};
+  const HRESULT chosen = FileDialog_ChooseWithPage(call->frame ? call->frame->frame : Frame_GetWindow(),
+                                                   FILEDIALOG_OPEN_PROJECT, g_appPrefs.editing.lastProjectFolder,
+                                                   path, MAX_PATH, &openAs);
   if (chosen != S_OK) return chosen;
+  if (openAs.imageSequence) {
+    // The chosen still with the files numbered after it, as one media.
+    wchar_t sequence[MAX_PATH];
+    const HRESULT named = FileDialog_ImageSequencePath(path, openAs, sequence, MAX_PATH);
+    if (FAILED(named)) return named;
+    return OpenMedia(call, sequence);
+  }
   if (!IsProjectFile(path)) return OpenMedia(call, path);
   const HRESULT hr = App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();

@@ -7,6 +7,8 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "shell/filedialogpage.h"
+#include "shell/programstate.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ const DialogKind kKinds[] = {
     {IDS_SAVE_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", true},
     {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
     {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {0, 0, nullptr, false},  // the folder chooser is no file dialog
+    {IDS_CAPTION_DIALOG_TITLE, IDS_CAPTION_FILE_FILTER, nullptr, false},
 };
 
 FileDialogHook g_hook{};
@@ -62,17 +66,26 @@ std::wstring FilterText(const DialogKind& kind) {
 
 }  // namespace
 
-HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
+namespace {
+
+bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
+
+HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+               FileDialogOpenAs* openAs) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
+  if (openAs) *openAs = FileDialogOpenAs{};
   if (g_hook.choose) {
     const HRESULT hr = g_hook.choose(g_hook.context, kind, path, capacity);
     path[capacity - 1] = 0;
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
+    if (hr == S_OK && openAs && g_hook.page && HasPage(kind)) g_hook.page(g_hook.context, kind, path, openAs);
     return hr;
   }
   if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
-  if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0]))) return E_INVALIDARG;
+  if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])) || !kKinds[kind].titleId) {
+    return E_INVALIDARG;
+  }
   const DialogKind& shape = kKinds[kind];
   const std::wstring filter = FilterText(shape);
   const bool save = shape.save;
@@ -98,11 +111,32 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
   }
   ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
   if (kind == FILEDIALOG_IMPORT_MEDIA) ofn.Flags |= OFN_ALLOWMULTISELECT;
+  FileDialogPageState page{};
+  if (openAs && HasPage(kind)) {
+    page.result = openAs;
+    ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
+    ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(kOpenPageTemplate);
+    ofn.lpfnHook = FileDialogPage_Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&page);
+  }
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (chosen) return S_OK;
   path[0] = 0;
+  if (openAs) *openAs = FileDialogOpenAs{};
   const DWORD error = CommDlgExtendedError();
   return error ? E_FAIL : QZ_E_CANCELLED;
+}
+
+}  // namespace
+
+HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
+  return Choose(owner, kind, initial, path, capacity, nullptr);
+}
+
+HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                                  FileDialogOpenAs* openAs) {
+  return Choose(owner, kind, initial, path, capacity, openAs);
 }
 
 std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {

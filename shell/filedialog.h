@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ enum FileDialogKind : int {
   FILEDIALOG_SAVE_LAYOUT = 2,
   FILEDIALOG_IMPORT_MEDIA = 3,
   FILEDIALOG_CHOOSE_LAYOUT_FOLDER = 4,  // a folder, not a file
+  FILEDIALOG_IMPORT_CAPTIONS = 5,
 };
 
 // Resource strings of the dialogs.
@@ -25,6 +27,8 @@ enum : UINT {
   IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
   IDS_MEDIA_FILE_FILTER = 45351,   // "All files (*.*)|*.*|"
   IDS_LAYOUT_FOLDER_TITLE = 33173,  // "Choose the folder of window layouts"
+  IDS_CAPTION_DIALOG_TITLE = 11052,  // "Import Closed Captioning"
+  IDS_CAPTION_FILE_FILTER = 18211,
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`
@@ -39,10 +43,40 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
 // left out), within `capacity` characters.
 std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity);
 
+// The open and import dialogs' page: a numbered still and the files numbered
+// after it ("shot0001.png", "shot0002.png", ...) open as one image sequence
+// when the user asks for it.
+enum : int {
+  kOpenPageTemplate = 216,
+  kOpenPageSequenceBox = 46240,
+  kOpenPageFirstFrame = 46241,
+  kOpenPageLastFrame = 46242,
+};
+struct FileDialogOpenAs {
+  BOOL imageSequence;   // the box was checked for the chosen still
+  int64_t firstNumber;  // the chosen file's number
+  int32_t frameCount;   // the files from it up to the last frame asked for
+  int32_t numberWidth;  // the digit count of the chosen file's number
+};
+
+// FileDialog_Choose with the page for FILEDIALOG_OPEN_PROJECT and
+// FILEDIALOG_IMPORT_MEDIA; `openAs` (zeroed here) tells what the user asked for.
+HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                                  FileDialogOpenAs* openAs);
+// True when the file is a still image whose name ends in a number and the file
+// numbered one more exists: `found` gets its number, the count of consecutive
+// files from it and the digit width (imageSequence stays FALSE).
+bool FileDialog_FindImageSequence(const wchar_t* path, FileDialogOpenAs* found);
+// The pseudo path that names the sequence of the chosen still.
+HRESULT FileDialog_ImageSequencePath(const wchar_t* path, const FileDialogOpenAs& openAs, wchar_t* out, int capacity);
+
 typedef HRESULT (*FILEDIALOGHOOK)(void* context, FileDialogKind kind, wchar_t* path, int capacity);
+// What the page was asked for, in place of a user (null: nothing).
+typedef void (*FILEDIALOGPAGEHOOK)(void* context, FileDialogKind kind, const wchar_t* path, FileDialogOpenAs* openAs);
 struct FileDialogHook {
   FILEDIALOGHOOK choose;
   void* context;
+  FILEDIALOGPAGEHOOK page;
 };
 // Installs the hook (null choose restores the dialogs); returns the previous one.
 FileDialogHook FileDialog_SetHook(FileDialogHook hook);

@@ -59,12 +59,26 @@ HRESULT FileCommand_ImportMedia(CommandCall* call) {
   wchar_t folder[MAX_PATH];
   StartFolder(folder);
   std::vector<wchar_t> chosen(kImportSelectionCapacity, 0);
-  const HRESULT result = FileDialog_Choose(call->frame ? call->frame->frame : Frame_GetWindow(), FILEDIALOG_IMPORT_MEDIA,
-                                           folder, chosen.data(), kImportSelectionCapacity);
+  FileDialogOpenAs openAs{};
+  const HRESULT result = FileDialog_ChooseWithPage(call->frame ? call->frame->frame : Frame_GetWindow(),
+                                                   FILEDIALOG_IMPORT_MEDIA, folder, chosen.data(),
+                                                   kImportSelectionCapacity, &openAs);
   if (result != S_OK) return result;
+  std::vector<std::wstring> paths = FileDialog_SplitSelection(chosen.data(), kImportSelectionCapacity);
+  if (openAs.imageSequence && !paths.empty()) {
+    // One still asked to open with the files numbered after it: one media.
+    wchar_t sequence[MAX_PATH];
+    const HRESULT named = FileDialog_ImageSequencePath(paths.front().c_str(), openAs, sequence, MAX_PATH);
+    lstrcpynW(g_importPath, paths.front().c_str(), MAX_PATH);
+    call->extraText = g_importPath;
+    if (FAILED(named)) return named;
+    const HRESULT hr = MediaImport_AddToProject(sequence);
+    if (SUCCEEDED(hr)) RememberFolder(paths.front().c_str());
+    return hr;
+  }
   // Every chosen file is added; the first that fails is named in the error box.
   HRESULT first = S_OK;
-  for (const std::wstring& path : FileDialog_SplitSelection(chosen.data(), kImportSelectionCapacity)) {
+  for (const std::wstring& path : paths) {
     const HRESULT hr = MediaImport_AddToProject(path.c_str());
     if (FAILED(hr)) {
       if (SUCCEEDED(first)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "shell/shellprefs.h"
 #include "shell/dockarea.h"
@@ -359,6 +360,14 @@ HRESULT Frame_ApplyWindowSet(FrameContext* context, const WindowSet& set) {
   g_current = applied;
   FrameDocks_Layout(context);
   if (context->frame) InvalidateRect(context->frame, nullptr, FALSE);
+  // Every tool window hears that its place may have changed.
+  std::vector<HWND> windows;
+  for (const DockWindow* w : context->docks->windows) {
+    if (w->window) windows.push_back(w->window);
+  }
+  for (HWND window : windows) {
+    if (IsWindow(window)) SendMessageW(window, kDockPlacementChangedMessage, 0, 0);
+  }
   return S_OK;
 }
 

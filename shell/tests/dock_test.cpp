@@ -2,6 +2,8 @@
 // the real windows, checked through the resulting layout tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 #include "shell/dockarea.h"
@@ -14,6 +16,7 @@
 #include "shell/dockwindow.h"
 #include "shell/programstate.h"
 #include "shell/windowset.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -721,3 +724,131 @@ TEST_F(DockTest, TheTimeDisplaySnapsToTheViewWithinFortyPixelsAndClosesThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the content of each tool window heard, by kind.
+struct Notices {
+  std::map<int, std::vector<UINT>> heard;
+  int Count(int kind, UINT message) const {
+    auto it = heard.find(kind);
+    return it == heard.end() ? 0 : static_cast<int>(std::count(it->second.begin(), it->second.end(), message));
+  }
+};
+
+LRESULT HearNotices(DockWindow* record, HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDockPlacementChangedMessage || message == WM_MOUSELEAVE || message == kDockFitToContentMessage) {
+    static_cast<Notices*>(record->clientData)->heard[record->kind].push_back(message);
+    return 0;
+  }
+  return DefWindowProcW(client, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The content of a tool window hears when its place changed (after a layout,
+// once at the end of a splitter drag, after its own drag), when the pointer
+// left it, and when a double click on a floating caption asks it to fit.
+TEST_F(DockTest, ToolWindowsHearOfTheirPlaceThePointerLeavingAndFitRequests) {
+  Notices notices;
+  for (int kind : {kExplorer, kTrimmer, kMixer, kPreview}) {
+    DockWindow* w = DockWindow_CreateWithFlags(manager, static_cast<uint16_t>(kind), DockManager_KindTitle(kind),
+                                               kFloatRect, DOCKF_ALLOWED | DOCKF_CLIENT_CHILD);
+    ASSERT_NE(w, nullptr);
+    w->clientData = &notices;
+    w->clientHandler = &HearNotices;
+  }
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  for (int kind : {kExplorer, kTrimmer, kMixer, kPreview}) EXPECT_GE(notices.Count(kind, kDockPlacementChangedMessage), 1) << kind;
+
+  // A splitter drag: nothing while it moves, one notice each at the release.
+  DockArea* area = manager->mainArea;
+  RECT strip{};
+  ASSERT_EQ(DockArea_GetSplitterRect(area, 0, &strip), S_OK);
+  POINT from{(strip.left + strip.right) / 2, 100};
+  ClientToScreen(area->window, &from);
+  notices.heard.clear();
+  Press(area->window, from);
+  MoveTo(POINT{from.x + 40, from.y});
+  MoveTo(POINT{from.x + 60, from.y});
+  for (int kind : {kExplorer, kTrimmer, kMixer, kPreview}) EXPECT_EQ(notices.Count(kind, kDockPlacementChangedMessage), 0);
+  Release(POINT{from.x + 60, from.y});
+  for (int kind : {kExplorer, kTrimmer, kMixer, kPreview}) EXPECT_EQ(notices.Count(kind, kDockPlacementChangedMessage), 1) << kind;
+  // A drag cancelled by the system goes back, and the windows hear of it.
+  const int left = area->columns[1].rect.left;
+  notices.heard.clear();
+  Press(area->window, POINT{from.x + 60, from.y});
+  MoveTo(POINT{from.x + 120, from.y});
+  EXPECT_NE(area->columns[1].rect.left, left);
+  SendMessageW(area->window, WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  EXPECT_EQ(area->columns[1].rect.left, left);
+  EXPECT_GE(notices.Count(kMixer, kDockPlacementChangedMessage), 1);
+
+  // The pointer over one window's client area, then another's: the first
+  // hears it left; leaving the second tells the second, once.
+  DockWindow* mixer = DockManager_FindKind(manager, kMixer);
+  DockWindow* preview = DockManager_FindKind(manager, kPreview);
+  auto overClient = [&](DockWindow* w) {
+    RECT r{};
+    GetWindowRect(w->client, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  notices.heard.clear();
+  EXPECT_EQ(SendMessageW(mixer->window, WM_NCHITTEST, 0, Point(overClient(mixer))), HTCLIENT);
+  EXPECT_EQ(manager->hotWindow, mixer);
+  EXPECT_EQ(SendMessageW(preview->window, WM_NCHITTEST, 0, Point(overClient(preview))), HTCLIENT);
+  EXPECT_EQ(notices.Count(kMixer, WM_MOUSELEAVE), 1);
+  EXPECT_EQ(manager->hotWindow, preview);
+  SendMessageW(preview->window, WM_MOUSELEAVE, 0, 0);
+  SendMessageW(preview->window, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(notices.Count(kPreview, WM_MOUSELEAVE), 1);
+  EXPECT_EQ(manager->hotWindow, nullptr);
+
+  // A double click on a floating caption asks the content to fit; a docked
+  // gripper does not. The dock area hands the request to the window in use.
+  DockWindow* trimmer = DockManager_FindKind(manager, kTrimmer);
+  const RECT shown = WindowRect(trimmer->window);
+  POINT gripper{shown.left + 5, shown.top + kDockMaximizeButtonBottom + 10};
+  SendMessageW(trimmer->window, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(gripper));
+  EXPECT_EQ(notices.Count(kTrimmer, kDockFitToContentMessage), 0);
+  DockManager_SelectKind(manager, kTrimmer);
+  SendMessageW(area->window, kDockFitToContentMessage, 0, 0);
+  EXPECT_EQ(notices.Count(kTrimmer, kDockFitToContentMessage), 1);
+  DockWindow_Float(mixer, kFloatRect);
+  ASSERT_FALSE(DockWindow_IsDocked(mixer));
+  notices.heard.clear();
+  SendMessageW(mixer->window, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(CaptionPoint(mixer->window)));
+  EXPECT_EQ(notices.Count(kMixer, kDockFitToContentMessage), 1);
+  // The floating window's own drag ends with a notice.
+  DragFloatingTo(mixer, POINT{kFloatRect.left + 30, kFloatRect.top + 40}, MK_LBUTTON | MK_CONTROL);
+  EXPECT_FALSE(DockWindow_IsDocked(mixer));
+  EXPECT_EQ(notices.Count(kMixer, kDockPlacementChangedMessage), 1);
+}
+
+// A floating tool window never grows past its monitor's work area; the dock
+// area paints its labels in the skin's colours.
+TEST_F(DockTest, FloatingWindowsKeepToTheMonitorAndAreaLabelsTakeTheSkinsColours) {
+  DockWindow* w = Open(kMixer);
+  ASSERT_NE(w, nullptr);
+  MONITORINFO monitor{sizeof(monitor)};
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(host, MONITOR_DEFAULTTONEAREST), &monitor));
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = POINT{100000, 100000};
+  info.ptMaxSize = POINT{100000, 100000};
+  SendMessageW(w->window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMaxTrackSize.x, monitor.rcWork.right - monitor.rcWork.left);
+  EXPECT_EQ(info.ptMaxTrackSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+  EXPECT_GE(info.ptMinTrackSize.x, 16);
+  EXPECT_GE(info.ptMinTrackSize.y, 26);
+  SetWindowPos(w->window, nullptr, 0, 0, 20000, 20000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r = WindowRect(w->window);
+  EXPECT_LE(r.right - r.left, monitor.rcWork.right - monitor.rcWork.left);
+
+  HDC dc = GetDC(manager->mainArea->window);
+  const LRESULT brush = SendMessageW(manager->mainArea->window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(brush, reinterpret_cast<LRESULT>(Skin_GetBrush(QZSKINCOLOR_FACE)));
+  EXPECT_EQ(GetTextColor(dc), Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
+  EXPECT_EQ(GetBkColor(dc), Skin_GetColor(QZSKINCOLOR_FACE));
+  ReleaseDC(manager->mainArea->window, dc);
+}

@@ -99,9 +99,7 @@ class FrameActivationTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    if (FAILED(QzFileIOMgr_GetInstance(&previousManager))) previousManager = nullptr;
-    ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
-    QzFileIOMgr_SetInstance(manager);
+    files.Install();
     App_SetFlag(APPF_INIT_COMPLETE, true);
     App_SetFlag(APPF_APP_ACTIVE, true);
     previousTransport = ModelServices_GetTransport();
@@ -138,9 +136,7 @@ class FrameActivationTest : public framefixture::FrameTest {
     App_CurrentProject->mediaList.ReleaseAll();
     MediaList_GetGlobal()->ReleaseAllReaders();
     MediaList_GetGlobal()->Clear();
-    QzFileIOMgr_SetInstance(previousManager);
-    if (previousManager) previousManager->Release();
-    if (manager) manager->Release();
+    files.Restore();
     FrameTest::TearDown();
   }
 
@@ -154,8 +150,7 @@ class FrameActivationTest : public framefixture::FrameTest {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
 
-  IQzFileIOMgrForApp* previousManager = nullptr;
-  IQzFileIOMgrForApp* manager = nullptr;
+  framefixture::FileIOManagerScope files;
   std::wstring usedPath, unusedPath;
   QZMEDIA* used = nullptr;
   PROCESS_INFORMATION other{};

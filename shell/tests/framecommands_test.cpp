@@ -388,8 +388,7 @@ TEST_F(FrameTest, CommandsWaitingForASubsystemNameTheReason) {
   };
   const Case cases[] = {{32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},  {32156, IDS_PUBLISH_COMPONENT_MISSING},
                         {32157, IDS_PUBLISH_COMPONENT_MISSING},       {33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},
-                        {32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {32947, IDS_CAPTIONS_NEED_CAPTION_READER},
-                        {40321, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
+                        {32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {40321, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
   for (const Case& c : cases) {
     ASSERT_EQ(CommandTable_State(c.id), COMMAND_NOT_BUILT) << c.id;
     boxes.clear();

@@ -12,6 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
+#include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "model/core/markers.h"
@@ -34,9 +35,32 @@
 
 namespace framefixture {
 
+// A fresh file-I/O manager as the program's while the test runs; the one
+// before comes back afterwards.
+class FileIOManagerScope {
+ public:
+  void Install() {
+    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
+    ASSERT_EQ(QzFileIOMgr_Create(0, &manager_), S_OK);
+    QzFileIOMgr_SetInstance(manager_);
+  }
+  void Restore() {
+    QzFileIOMgr_SetInstance(previous_);
+    if (previous_) previous_->Release();
+    if (manager_) manager_->Release();
+    previous_ = manager_ = nullptr;
+  }
+
+ private:
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  IQzFileIOMgrForApp* previous_ = nullptr;
+};
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As in the program, the frame's thread runs with OLE initialised.
+    oleInitialized = SUCCEEDED(OleInitialize(nullptr));
     savedPrefs = new AppPrefs(g_appPrefs);
     savedShellPrefs = g_shellPrefs;
     savedFlags = g_appState.flags;
@@ -90,6 +114,7 @@ class FrameTest : public ::testing::Test {
     g_shellPrefs = savedShellPrefs;
     g_appState.flags = savedFlags;
     g_appState.instance = savedInstance;
+    if (oleInitialized) OleUninitialize();
   }
 
   // A path in the test's folder, deleted at the end.
@@ -183,6 +208,7 @@ class FrameTest : public ::testing::Test {
   }
 
   AppPrefs* savedPrefs = nullptr;
+  bool oleInitialized = false;
   ShellPrefs savedShellPrefs;
   LONG savedFlags = 0;
   HINSTANCE savedInstance = nullptr;

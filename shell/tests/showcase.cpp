@@ -1,6 +1,7 @@
 // Shows the main frame with a toolbar-style tool window docked in its band
-// by a real drag, with menus showing item images, for a few seconds,
-// so that they can be looked at or photographed under an X server. Not a
+// by a real drag, with menus showing item images, and then the import
+// dialog with a numbered still chosen on its image-sequence page, each for a
+// few seconds, so that they can be looked at or photographed under an X server. Not a
 // test: run it by hand (`shell_showcase.exe`, TAVRO_SHOWCASE_SECONDS sets
 // how long, 8 by default).
 #include <gtest/gtest.h>
@@ -9,10 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "shell/dockband.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
+#include "shell/filedialog.h"
 #include "shell/menuimages.h"
 #include "shell/tests/framefixture.h"
 #include "ui/commandbuttons.h"
@@ -88,6 +92,61 @@ TEST_F(Showcase, ABandWindowAndAMenuWithImages) {
   EndMenu();
   Frame_SetMenuImageList(nullptr);
   ImageList_Destroy(images);
+}
+
+// The import dialog over a folder of three numbered stills, the first one
+// selected (from another thread, as a user's click would) so that the page
+// offers its sequence; the dialog is cancelled when the time is up.
+TEST_F(Showcase, TheImportDialogOffersASequence) {
+  const char* env = std::getenv("TAVRO_SHOWCASE_SECONDS");
+  const int seconds = env ? std::max(1, std::atoi(env)) : 8;
+  ShowWindow(frame, SW_SHOW);
+  std::vector<uint8_t> bmp(54 + 4 * 3 * 2, 0x60);
+  const uint32_t header[] = {static_cast<uint32_t>(bmp.size()), 0, 54, 40, 4, 2};
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  std::memcpy(&bmp[2], header, sizeof(header));
+  const uint16_t planesAndBits[] = {1, 24};
+  std::memcpy(&bmp[26], planesAndBits, sizeof(planesAndBits));
+  std::memset(&bmp[30], 0, 24);
+  for (const wchar_t* name : {L"shot 0007.bmp", L"shot 0008.bmp", L"shot 0009.bmp"}) {
+    HANDLE file = CreateFileW(TempPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  FileDialogHook none = FileDialog_SetHook(FileDialogHook{});
+  static int shownFor = 0;
+  shownFor = seconds;
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](void*) -> DWORD {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !(dialog = FindWindowW(L"#32770", L"Import Media")); ++i) Sleep(20);
+        if (!dialog) return 0;
+        HWND list = nullptr;
+        for (int i = 0; i < 500; ++i, Sleep(20)) {
+          HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+          list = view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+          LVFINDINFOW find{LVFI_PARTIAL | LVFI_STRING, L"shot 0007"};
+          const LRESULT index = list ? SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)) : -1;
+          if (index < 0) continue;
+          LVITEMW item{};
+          item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+          SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+          break;
+        }
+        Sleep(static_cast<DWORD>(shownFor) * 1000);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  std::vector<wchar_t> chosen(4096, 0);
+  FileDialogOpenAs openAs{};
+  FileDialog_ChooseWithPage(frame, FILEDIALOG_IMPORT_MEDIA, tempFolder.c_str(), chosen.data(),
+                            static_cast<int>(chosen.size()), &openAs);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  FileDialog_SetHook(none);
 }
 
 }  // namespace

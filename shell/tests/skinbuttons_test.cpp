@@ -5,9 +5,13 @@
 
 #include <vector>
 
+#include "shell/dockframe.h"
 #include "shell/dockwindow.h"
 #include "shell/tests/framefixture.h"
+#include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"
+
+#include <commctrl.h>
 
 namespace {
 
@@ -96,3 +100,87 @@ TEST_F(SkinButtonsTest, TheGripperButtonsAreDrawnByTheSkinInTheMousesState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit top-down DIB section with its DC.
+struct Canvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  Canvas(int w, int h) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t At(int x, int y) const { return pixels[y * width + x] & 0xFFFFFF; }
+};
+
+HIMAGELIST DockButtonStrip() {
+  for (int i = 0; i < kSkinGlyphSetCount; ++i) {
+    if (SkinBitmaps_GlyphElement(i).resource == 412) return g_skinBitmaps.glyphs[i].lists[0];
+  }
+  return nullptr;
+}
+
+// Pixels of the box in the drawn frame that differ from the cell drawn alone
+// on the same background, centred in the box.
+int DiffersFromCell(const Canvas& drawn, HIMAGELIST strip, int cell, const RECT& box, HBRUSH background) {
+  Canvas alone(drawn.width, drawn.height);
+  RECT all{0, 0, drawn.width, drawn.height};
+  FillRect(alone.dc, &all, background);
+  int w = 0, h = 0;
+  ImageList_GetIconSize(strip, &w, &h);
+  ImageList_Draw(strip, cell, alone.dc, box.left + (box.right - box.left - w) / 2, box.top + (box.bottom - box.top - h) / 2,
+                 ILD_TRANSPARENT);
+  int differing = 0;
+  for (int y = box.top + 1; y < box.bottom - 1; ++y) {
+    for (int x = box.left + 1; x < box.right - 1; ++x) differing += drawn.At(x, y) != alone.At(x, y);
+  }
+  return differing;
+}
+
+}  // namespace
+
+// The gripper's buttons and grip show the skin's dock-window button images:
+// close, maximise (restore while maximised in its column).
+TEST_F(SkinButtonsTest, TheGripperShowsTheSkinsDockWindowButtonImages) {
+  DockWindow* pane = DockedPane();
+  ASSERT_NE(pane, nullptr);
+  HIMAGELIST strip = DockButtonStrip();
+  ASSERT_NE(strip, nullptr) << "the built-in strip is loaded with the frame";
+  ASSERT_GE(ImageList_GetImageCount(strip), 4);
+  RECT box{};
+  GetWindowRect(pane->window, &box);
+  OffsetRect(&box, -box.left, -box.top);
+  HBRUSH background = Skin_GetBackgroundBrush(&g_skinBitmaps);
+  for (bool maximized : {false, true}) {
+    SCOPED_TRACE(maximized ? "maximised" : "normal");
+    const uint32_t saved = pane->flags;
+    if (maximized) pane->flags |= DOCKF_MAXIMIZED;
+    Canvas drawn(box.right, box.bottom);
+    DockFrame_DrawDocked(drawn.dc, pane, box);
+    pane->flags = saved;
+    EXPECT_EQ(DiffersFromCell(drawn, strip, kDockGlyphClose, DockFrame_CloseButtonBox(), background), 0);
+    EXPECT_EQ(DiffersFromCell(drawn, strip, maximized ? kDockGlyphRestore : kDockGlyphMaximize,
+                              DockFrame_MaximizeButtonBox(), background),
+              0);
+    // The other button image is not what shows.
+    EXPECT_GT(DiffersFromCell(drawn, strip, kDockGlyphClose, DockFrame_MaximizeButtonBox(), background), 0);
+    // The grip below the buttons holds ink of the gripper cell.
+    int w = 0, h = 0;
+    ImageList_GetIconSize(strip, &w, &h);
+    const RECT grip{(kDockGripperWidth - w) / 2, kDockMaximizeButtonBottom + 3, (kDockGripperWidth - w) / 2 + w,
+                    kDockMaximizeButtonBottom + 3 + h};
+    EXPECT_EQ(DiffersFromCell(drawn, strip, kDockGlyphGripper, grip, background), 0);
+  }
+}

@@ -1,0 +1,307 @@
+// The open and import dialogs' image-sequence page: a numbered still and the
+// files numbered after it found, offered and opened as one media.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/medialist.h"
+#include "media/metamediapath.h"
+#include "shell/commandids.h"
+#include "shell/filedialog.h"
+#include "shell/tests/framefixture.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// A 4 x 2 24-bit bitmap of one colour.
+std::vector<uint8_t> Bitmap(uint8_t shade) {
+  constexpr int kWidth = 4, kHeight = 2, kRow = kWidth * 3;
+  std::vector<uint8_t> bmp(54 + kRow * kHeight, shade);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bmp[at], &v, 2); };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(6, 0);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kWidth);
+  put32(22, kHeight);
+  put16(26, 1);
+  put16(28, 24);
+  put32(30, 0);
+  put32(34, kRow * kHeight);
+  for (int i = 38; i < 54; ++i) bmp[i] = 0;
+  return bmp;
+}
+
+class FileDialogPageTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    files.Install();
+  }
+  void TearDown() override {
+    App_CurrentProject->mediaList.ReleaseAll();
+    MediaList_GetGlobal()->ReleaseAllReaders();
+    MediaList_GetGlobal()->Clear();
+    files.Restore();
+    FrameTest::TearDown();
+  }
+
+  std::wstring Write(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+    const std::wstring path = TempPath(name);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
+  }
+
+  // Frames 7 to 9 of "shot", and a text file and a lone still beside them.
+  void WriteShots() {
+    first = Write(L"shot 0007.bmp", Bitmap(10));
+    Write(L"shot 0008.bmp", Bitmap(20));
+    Write(L"shot 0009.bmp", Bitmap(30));
+    Write(L"notes1.txt", {'h', 'i'});
+    Write(L"notes2.txt", {'h', 'o'});
+    Write(L"title.bmp", Bitmap(40));
+  }
+
+  static void AskForSequence(void* context, FileDialogKind, const wchar_t* path, FileDialogOpenAs* openAs) {
+    auto* self = static_cast<FileDialogPageTest*>(context);
+    self->pageAsked.push_back(path);
+    if (self->askedFrames > 0 && FileDialog_FindImageSequence(path, openAs)) {
+      openAs->imageSequence = TRUE;
+      openAs->frameCount = self->askedFrames;
+    }
+  }
+  // The page answers as a user who checks the box and asks for `frames`.
+  void UsePage(int frames) {
+    askedFrames = frames;
+    FileDialogHook hook = FileDialog_SetHook(FileDialogHook{});
+    hook.page = &AskForSequence;
+    FileDialog_SetHook(hook);
+  }
+
+  framefixture::FileIOManagerScope files;
+  std::wstring first;
+  std::vector<std::wstring> pageAsked;
+  int askedFrames = 0;
+};
+
+TEST_F(FileDialogPageTest, ANumberedStillWithANextFileStartsASequence) {
+  WriteShots();
+  struct Case {
+    const wchar_t* name;
+    bool found;
+    int64_t number;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {L"shot 0007.bmp", true, 7, 3}, {L"shot 0008.bmp", true, 8, 2}, {L"shot 0009.bmp", false, 0, 0},
+      {L"notes1.txt", false, 0, 0},   {L"title.bmp", false, 0, 0},    {L"shot 0006.bmp", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FileDialogOpenAs found{};
+    EXPECT_EQ(FileDialog_FindImageSequence((tempFolder + c.name).c_str(), &found), c.found) << c.name;
+    EXPECT_EQ(found.firstNumber, c.number) << c.name;
+    EXPECT_EQ(found.frameCount, c.count) << c.name;
+    EXPECT_EQ(found.numberWidth, c.found ? 4 : 0) << c.name;
+    EXPECT_FALSE(found.imageSequence);
+  }
+  // The pseudo path carries the still in braces, its number, the count and the width.
+  FileDialogOpenAs asked{TRUE, 7, 2, 4};
+  wchar_t path[MAX_PATH];
+  ASSERT_EQ(FileDialog_ImageSequencePath(first.c_str(), asked, path, MAX_PATH), S_OK);
+  EXPECT_EQ(std::wstring(path), L"META:\\Image Sequence\\{" + first + L"} (7)[2][4]");
+  MetaMediaDescriptor d{};
+  ASSERT_EQ(MetaMediaPath_Parse(path, &d), S_OK);
+  EXPECT_EQ(d.kind, kMetaMediaImageSequence);
+  EXPECT_EQ(std::wstring(d.name), first);
+  EXPECT_EQ(d.imageCount, 2);
+  // Nothing to name, or a name too long for a media path.
+  asked.frameCount = 0;
+  EXPECT_EQ(FileDialog_ImageSequencePath(first.c_str(), asked, path, MAX_PATH), E_INVALIDARG);
+  asked.frameCount = 2;
+  const std::wstring deep = L"C:\\" + std::wstring(250, L'x') + L"\\shot1.bmp";
+  EXPECT_TRUE(FAILED(FileDialog_ImageSequencePath(deep.c_str(), asked, path, MAX_PATH)));
+}
+
+TEST_F(FileDialogPageTest, ImportAndOpenTakeTheStillAndItsFollowersAsOneMedia) {
+  WriteShots();
+  g_appPrefs.editing.legacyPathBehavior = 1;  // media opened by File.Open join the untitled project
+  QZPROJECT* project = App_CurrentProject;
+  struct Case {
+    UINT command;
+    int frames;  // asked for on the page; 0 leaves the box unchecked
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{CMD_FILE_IMPORT_MEDIA, 0, nullptr},
+                        {CMD_FILE_IMPORT_MEDIA, 3, L" (7)[3][4]"},
+                        {CMD_FILE_OPEN, 2, L" (7)[2][4]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    UsePage(c.frames);
+    project->mediaList.ReleaseAll();
+    ASSERT_EQ(project->mediaList.GetCount(), 0);
+    chosenPath = first;
+    boxes.clear();
+    pageAsked.clear();
+    EXPECT_EQ(Send(c.command).result, S_OK);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(pageAsked.size(), 1u);
+    ASSERT_EQ(project->mediaList.GetCount(), 1);
+    const std::wstring path = c.expected ? L"META:\\Image Sequence\\{" + first + L"}" + c.expected : first;
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindByPath(path.c_str(), &media), S_OK) << path;
+    EXPECT_EQ(media->streamCount, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpiW(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindPage(HWND dialog) {
+  HWND page = nullptr;
+  while ((page = FindWindowExW(dialog, page, L"#32770", nullptr)) != nullptr) {
+    if (GetDlgItem(page, kOpenPageSequenceBox)) return page;
+  }
+  return nullptr;
+}
+
+template <typename Test>
+bool WaitFor(Test test, int milliseconds = 10000) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (test()) return true;
+    Sleep(20);
+  }
+  return test();
+}
+
+// What a user does in the real dialog, from another thread: select a file
+// in the list, check the box when it can be checked, ask for a last frame
+// and press Open. Anything not found cancels the dialog.
+struct DialogUser {
+  std::wstring select;    // the list item's name
+  const wchar_t* last;    // typed into the last-frame field, or null
+  bool boxEnabled = false;
+  std::wstring firstShown, lastShown;
+  std::wstring failure;
+
+  void Run() {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = FindWindowW(L"#32770", L"Import Media")) != nullptr; })) {
+      failure = L"no dialog";
+      return;
+    }
+    HWND page = nullptr, list = nullptr;
+    int index = -1;
+    const bool ready = WaitFor([&] {
+      page = FindPage(dialog);
+      list = FindDescendant(dialog, L"SysListView32");
+      if (!page || !list) return false;
+      LVFINDINFOW find{LVFI_PARTIAL | LVFI_STRING, select.c_str()};
+      index = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+      return index >= 0;
+    });
+    if (!ready) {
+      failure = page ? (list ? L"no list item" : L"no list") : L"no page";
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    HWND box = GetDlgItem(page, kOpenPageSequenceBox);
+    boxEnabled = WaitFor([&] { return IsWindowEnabled(box) != FALSE; }, last ? 5000 : 500);
+    wchar_t text[32] = {};
+    GetDlgItemTextW(page, kOpenPageFirstFrame, text, 32);
+    firstShown = text;
+    GetDlgItemTextW(page, kOpenPageLastFrame, text, 32);
+    lastShown = text;
+    if (boxEnabled && last) {
+      SendMessageW(box, BM_CLICK, 0, 0);
+      SetDlgItemTextW(page, kOpenPageLastFrame, last);
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(FileDialogPageTest, TheRealDialogOffersASelectedStillsSequence) {
+  WriteShots();
+  FileDialogHook none = FileDialog_SetHook(FileDialogHook{});
+  struct Case {
+    const wchar_t* select;
+    const wchar_t* last;
+    bool enabled;
+    BOOL sequence;
+    int32_t frames;
+  };
+  const Case cases[] = {
+      {L"shot 0007", L"8", true, TRUE, 2},   // two of the three frames
+      {L"shot 0007", L"12", true, TRUE, 3},  // past the files found: all three
+      {L"title", nullptr, false, FALSE, 0},  // a still without followers
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    DialogUser user{c.select, c.last};
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](void* data) -> DWORD {
+          static_cast<DialogUser*>(data)->Run();
+          return 0;
+        },
+        &user, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    std::vector<wchar_t> chosen(4096, 0);
+    FileDialogOpenAs openAs{};
+    const HRESULT hr = FileDialog_ChooseWithPage(frame, FILEDIALOG_IMPORT_MEDIA, tempFolder.c_str(), chosen.data(),
+                                                 static_cast<int>(chosen.size()), &openAs);
+    WaitForSingleObject(thread, 20000);
+    CloseHandle(thread);
+    ASSERT_TRUE(user.failure.empty()) << std::string(user.failure.begin(), user.failure.end());
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(user.boxEnabled, c.enabled);
+    const std::vector<std::wstring> paths = FileDialog_SplitSelection(chosen.data(), static_cast<int>(chosen.size()));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_NE(paths[0].find(c.select), std::wstring::npos);
+    EXPECT_EQ(openAs.imageSequence, c.sequence);
+    EXPECT_EQ(openAs.frameCount, c.frames);
+    if (c.enabled) {
+      EXPECT_EQ(user.firstShown, L"7");
+      EXPECT_EQ(user.lastShown, L"9");
+      EXPECT_EQ(openAs.firstNumber, 7);
+      EXPECT_EQ(openAs.numberWidth, 4);
+    } else {
+      EXPECT_TRUE(user.firstShown.empty());
+    }
+  }
+  FileDialog_SetHook(none);
+}
