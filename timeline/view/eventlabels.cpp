@@ -449,6 +449,7 @@ void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, Vi
       continue;
     }
     const QZEVENT* event = EventOf(item);
+    if (!VisibleItem_IsEventPiece(item)) continue;
     if (!item.view || !event || !event->activeTake || (item.view->viewFlags & kViewNameDrawn)) continue;
     item.view->viewFlags &= ~kViewSyncOffsetDrawn;
     const bool muted = (item.flags & kItemMuted) || rowMuted;
@@ -494,7 +495,7 @@ void EventLabels_PaintCrossfadeLengths(TrackViewContext* ctx, HDC dc, const RECT
   if (!g_eventLabelSettings.showCrossfadeLengths) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if ((item.flags & kItemRow) || !item.view) continue;
+    if (!VisibleItem_IsEventPiece(item) || !item.view) continue;
     const QZEVENT* first = EventOf(item);
     if (!first || !first->track) continue;
     // The overlap with the event that follows on the same track.

@@ -35,7 +35,9 @@ const wchar_t* Transition_LabelName(const CVideoEffectChain* chain) {
 }
 
 bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
-  if (!item || !list || (item->flags & kItemRow) || !item->view) return false;
+  // Expanded video tracks show their transitions in the lane between the layers.
+  if (!item || !list || !VisibleItem_IsEventPiece(*item) || (item->flags & kItemLayersExpanded) || !item->view)
+    return false;
   const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
   if (!event || !event->track || event->track->type != QZTRACK_VIDEO) return false;
   const CVideoEffectChain* chain = ChainOf(event, side);
@@ -87,6 +89,33 @@ void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem*
     DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   RestoreDC(dc, saved);
+}
+
+int TrackView_PaintTransitionPiece(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList*) {
+  if (!dc || !item || !(item->flags & kItemTransition) || item->rect.bottom - item->rect.top < 1) return 0;
+  RECT visible = item->rect;
+  if (clip && !IntersectRect(&visible, &item->rect, clip)) return 0;
+  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+  if (!event || !event->track) return 0;
+  const bool selected = (item->flags & kItemSelected) != 0;
+  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
+  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+  SetBkColor(dc, fill);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &item->rect, L"", 0, nullptr);
+  const int side = (item->flags & kItemTransitionOutSide) ? 1 : 0;
+  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
+    HFONT font = QzGetUIFont(kLabelFont);
+    if (font) SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
+    RECT text = {item->rect.left + kLeftInset, item->rect.top,
+                 std::max(item->rect.left + kLeftInset, item->rect.right - kButtonRoom), item->rect.bottom};
+    DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+  RestoreDC(dc, saved);
+  return 1;
 }
 
 void TransitionLabels_Paint(TrackViewContext*, HDC dc, const RECT* clip, const VisibleItemList* list) {

@@ -19,5 +19,11 @@ bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemLis
 // Draws the label of one side of a video piece.
 void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
                                     int side);
+// The painter of a transition piece in the transition lane of an expanded
+// video track: the lane's strip under the transition, filled white (the
+// highlight for a selected event, dimmed when muted) with the name of the
+// transition's effect centred in it, room kept at the right for its button.
+// 1 when drawn.
+int TrackView_PaintTransitionPiece(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
 // The label layer: both sides of every video piece that reaches into the clip.
 void TransitionLabels_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);
