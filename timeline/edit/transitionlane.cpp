@@ -4,15 +4,18 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
+#include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/overlapsegments.h"
+#include "timeline/view/transitionlabels.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewtooltip.h"
+#include "timeline/view/visibleitems.h"
 
 namespace {
 
@@ -22,6 +25,8 @@ constexpr int kButtonInsetFromEnd = 11;
 constexpr int kButtonAboveBottom = 7;
 constexpr int kMinButtonSpanPixels = 28;
 constexpr UINT IDS_TRANSITION_BUTTON = 2014;
+constexpr int kPieceInset = 2;  // event pieces stand 2 pixels inside the row, 3 above its bottom
+constexpr int kPieceBottomInset = 3;
 // Neighbouring spans examined on either side of the one under the pointer.
 constexpr int kNeighbourSpans = 2;
 
@@ -46,6 +51,50 @@ bool SpanButton(const TrackViewContext* ctx, const OverlapSpan& span, int index,
   return true;
 }
 
+// A video track that is not expanded names an event's transition in a label
+// strip at the event's top; its button stands at the strip's right end.
+bool LabelButton(const TrackViewContext* ctx, const QZEVENT* event, int index, int side, POINT* centre) {
+  if (!g_appPrefs.editing.showEventButtons || !event || !event->track || Track_IsLayersExpanded(event->track))
+    return false;
+  TrackRowLayout row{};
+  if (!TrackView_LayoutTrackRow(ctx, index, &row)) return false;
+  const int top = row.eventArea.top + kPieceInset;
+  const int bottom = row.eventArea.bottom - kPieceBottomInset;
+  int64_t from = 0, to = 0;
+  int stripHeight = 0;
+  if (!Transition_LabelSpan(event, side, bottom - top, &from, &to, &stripHeight)) return false;
+  const int xs = TrackView_TimeToX(ctx, from);
+  const int xe = TrackView_TimeToX(ctx, to);
+  if (xe - xs <= kMinButtonSpanPixels) return false;
+  *centre = POINT{xe - kButtonInsetFromEnd, top + 1 + stripHeight - kButtonAboveBottom};
+  return true;
+}
+
+bool InButton(POINT c, int x, int y) {
+  return x >= c.x - kEventButtonHitHalf && x < c.x + kEventButtonHitHalf && y >= c.y - kEventButtonHitHalf &&
+         y < c.y + kEventButtonHitHalf;
+}
+
+void DrawButton(HDC dc, POINT c, bool held) {
+  RECT r{c.x - kEventButtonSize / 2 + 1, c.y - kEventButtonSize / 2 + 1, c.x + kEventButtonSize / 2 - 1,
+         c.y + kEventButtonSize / 2 - 1};
+  const ToolButtonState state{true, false, held, false, false};
+  DrawToolButtonFace(dc, &r, state);
+  DrawToolButtonFrame(dc, &r, state);
+  // Two crossing ramps: the picture of a transition.
+  const int d = held ? 1 : 0;
+  const int cx = c.x + d, cy = c.y + d;
+  for (int k = -4; k <= 4; ++k) {
+    FillBox(dc, cx + k, cy - k / 2, cx + k + 1, cy - k / 2 + 1, RGB(0, 0, 0));
+    FillBox(dc, cx + k, cy + k / 2, cx + k + 1, cy + k / 2 + 1, RGB(0, 0, 0));
+  }
+}
+
+bool Held(const MainTimeline* timeline, const QZEVENT* event, uint32_t part) {
+  return timeline && timeline->buttonEvent == event && timeline->buttonPart == part &&
+         (timeline->buttonInside || timeline->buttonOpen);
+}
+
 void Choose(MainTimeline* timeline, QZTRACK* track, QZEVENT* event) {
   timeline->hit.eventIndex = Track_IndexOfEvent(track, event);
   timeline->hit.event = event;
@@ -59,8 +108,7 @@ uint32_t TransitionTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* 
   uint32_t part = kPartTransition;
   if (Nested(span)) part = span.fadeOutSide ? kPartEventRightEdge : kPartEventLeftEdge;
   POINT c{};
-  if (SpanButton(ctx, span, index, &c) && x >= c.x - kEventButtonHitHalf && x < c.x + kEventButtonHitHalf &&
-      y >= c.y - kEventButtonHitHalf && y < c.y + kEventButtonHitHalf) {
+  if (SpanButton(ctx, span, index, &c) && InButton(c, x, y)) {
     TrackView_SetHitTooltip(ctx, IDS_TRANSITION_BUTTON);
     return ButtonPartOf(span);
   }
@@ -118,11 +166,23 @@ uint32_t TransitionLane_HitTest(TrackViewContext* ctx, MainTimeline* timeline, Q
   return kPartTrackRow;
 }
 
+uint32_t TransitionLane_LabelButtonHit(TrackViewContext* ctx, const QZEVENT* event, int index, int x, int y) {
+  for (int side = 0; side < 2; ++side) {
+    POINT c{};
+    if (LabelButton(ctx, event, index, side, &c) && InButton(c, x, y)) {
+      TrackView_SetHitTooltip(ctx, IDS_TRANSITION_BUTTON);
+      return side ? kPartTransitionOutButton : kPartTransitionInButton;
+    }
+  }
+  return 0;
+}
+
 bool TransitionLane_ButtonCentre(const TrackViewContext* ctx, const QZEVENT* event, int index, uint32_t part,
                                  POINT* centre) {
   if (!event || !event->track) return false;
   const QZTRACK* track = event->track;
   const bool fadeOut = part == kPartTransitionOutButton;
+  if (!Track_IsLayersExpanded(track)) return LabelButton(ctx, event, index, fadeOut ? 1 : 0, centre);
   int j = TrackOverlaps_IndexAt(track, fadeOut ? EndOf(event) - 1 : event->start);
   for (int n = 0; j >= 0 && n < 2 * kNeighbourSpans + 1; ++n, fadeOut ? --j : ++j) {
     OverlapSpan span{};
@@ -149,30 +209,32 @@ void TransitionLane_PaintButtons(TrackViewContext* ctx, HDC dc, const RECT* clip
   const int64_t to = TrackView_XToTime(ctx, right + kEventButtonSize);
   const int rows = TrackView_TrackCount(ctx);
   for (int index = 0; index < rows; ++index) {
-    RECT lane{};
-    if (!TrackView_ExpandedLaneRect(ctx, index, kLaneTransition, &lane)) continue;
-    if (lane.bottom <= area.rect.top || lane.top >= area.rect.top + area.height) continue;
-    if (clip && (lane.bottom + kEventButtonSize <= clip->top || lane.top - kEventButtonSize >= clip->bottom)) continue;
+    TrackRowLayout row{};
+    if (!TrackView_LayoutTrackRow(ctx, index, &row)) break;
+    if (row.row.bottom <= area.rect.top || (clip && row.row.bottom + kEventButtonSize <= clip->top)) continue;
+    if (row.row.top >= area.rect.top + area.height || (clip && row.row.top - kEventButtonSize >= clip->bottom)) break;
     QZTRACK* track = TrackView_TrackAt(ctx, index);
+    if (!track || track->type != QZTRACK_VIDEO || !track->events) continue;
+    if (!Track_IsLayersExpanded(track)) {
+      // The label strips' buttons, at the strips' right ends.
+      const int first = std::max(Track_FindInsertIndexForTime(track, from) - kVisibleLookBack, 0);
+      for (int i = first; i < track->events->count; ++i) {
+        const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+        if (event->start > to) break;
+        if (event->start + event->length < from) continue;
+        for (int side = 0; side < 2; ++side) {
+          POINT c{};
+          const uint32_t part = side ? kPartTransitionOutButton : kPartTransitionInButton;
+          if (LabelButton(ctx, event, index, side, &c)) DrawButton(dc, c, Held(timeline, event, part));
+        }
+      }
+      continue;
+    }
     int j = std::max(TrackOverlaps_IndexAt(track, from), 0);
     for (OverlapSpan span{}; TrackOverlaps_Span(track, j, &span) && span.start <= to; ++j) {
       POINT c{};
       if (span.end < from || !SpanButton(ctx, span, index, &c)) continue;
-      const uint32_t part = ButtonPartOf(span);
-      const bool held = timeline && timeline->buttonEvent == span.first && timeline->buttonPart == part &&
-                        (timeline->buttonInside || timeline->buttonOpen);
-      RECT r{c.x - kEventButtonSize / 2 + 1, c.y - kEventButtonSize / 2 + 1, c.x + kEventButtonSize / 2 - 1,
-             c.y + kEventButtonSize / 2 - 1};
-      const ToolButtonState state{true, false, held, false, false};
-      DrawToolButtonFace(dc, &r, state);
-      DrawToolButtonFrame(dc, &r, state);
-      // Two crossing ramps: the picture of a transition.
-      const int d = held ? 1 : 0;
-      const int cx = c.x + d, cy = c.y + d;
-      for (int k = -4; k <= 4; ++k) {
-        FillBox(dc, cx + k, cy - k / 2, cx + k + 1, cy - k / 2 + 1, RGB(0, 0, 0));
-        FillBox(dc, cx + k, cy + k / 2, cx + k + 1, cy + k / 2 + 1, RGB(0, 0, 0));
-      }
+      DrawButton(dc, c, Held(timeline, span.first, ButtonPartOf(span)));
     }
   }
 }

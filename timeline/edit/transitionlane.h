@@ -26,6 +26,9 @@ constexpr int kTransitionEndZoneMinPixels = 20;
 // `index`; fills the hit record's event. kPartTrackRow when nothing is there.
 uint32_t TransitionLane_HitTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int index, int x,
                                 int y);
+// The button of a transition's label strip on an event of a video row that
+// is not expanded, under (x, y): 10 or 11, 0 for none.
+uint32_t TransitionLane_LabelButtonHit(TrackViewContext* ctx, const QZEVENT* event, int index, int x, int y);
 // The centre of the transition button `part` (10 for the event's fade-in
 // side, 11 for its fade-out side) of `event` on row `index`; false when the
 // button is not shown.
@@ -34,5 +37,5 @@ bool TransitionLane_ButtonCentre(const TrackViewContext* ctx, const QZEVENT* eve
 // The event whose end lies at the end of the overlap `first` takes part in
 // at `time` (the earlier event of a crossfade), or null.
 QZEVENT* TransitionLane_Partner(QZTRACK* track, const QZEVENT* first, int64_t time);
-// Draws the transition buttons of the expanded video rows in the clip.
+// Draws the transition buttons of the video rows in the clip.
 void TransitionLane_PaintButtons(TrackViewContext* ctx, HDC dc, const RECT* clip);

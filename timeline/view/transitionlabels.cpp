@@ -34,30 +34,37 @@ const wchar_t* Transition_LabelName(const CVideoEffectChain* chain) {
   return name && *name ? name : nullptr;
 }
 
-bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
-  // Expanded video tracks show their transitions in the lane between the layers.
-  if (!item || !list || !VisibleItem_IsEventPiece(*item) || (item->flags & kItemLayersExpanded) || !item->view)
-    return false;
-  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+bool Transition_LabelSpan(const QZEVENT* event, int side, int boxHeight, int64_t* from, int64_t* to,
+                          int* stripHeight) {
   if (!event || !event->track || event->track->type != QZTRACK_VIDEO) return false;
   const CVideoEffectChain* chain = ChainOf(event, side);
   if (!chain || chain->Count() == 0) return false;
   const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
   const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length);
-  const int64_t from = side == 0 ? event->start : event->start + event->length - fadeOut;
-  const int64_t to = side == 0 ? event->start + fadeIn : event->start + event->length;
-  if (to <= from) return false;
+  *from = side == 0 ? event->start : event->start + event->length - fadeOut;
+  *to = side == 0 ? event->start + fadeIn : event->start + event->length;
   const int textHeight = QzGetUIFontTextHeight(kLabelFont, L"Ag");
-  const int stripHeight = (textHeight > 0 ? textHeight : 13) + 2 * kStripPad;
+  *stripHeight = (textHeight > 0 ? textHeight : 13) + 2 * kStripPad;
+  return *to > *from && boxHeight >= 2 * *stripHeight;
+}
+
+bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
+  // Expanded video tracks show their transitions in the lane between the layers.
+  if (!item || !list || !VisibleItem_IsEventPiece(*item) || (item->flags & kItemLayersExpanded) || !item->view)
+    return false;
   const RECT& box = item->view->visible;
-  if (box.bottom - box.top < 2 * stripHeight) return false;
+  int64_t from = 0, to = 0;
+  int stripHeight = 0;
+  if (!Transition_LabelSpan(static_cast<const QZEVENT*>(item->subject), side, box.bottom - box.top, &from, &to,
+                            &stripHeight))
+    return false;
   RECT strip = {VisibleItemList_TimeToXClamped(list, from), box.top + 1, VisibleItemList_TimeToXClamped(list, to),
                 box.top + 1 + stripHeight};
   // Inside this piece only.
   strip.left = std::max(strip.left, item->rect.left);
   strip.right = std::min(strip.right, item->rect.right);
   if (strip.right <= strip.left) return false;
-  *out = strip;
+  if (out) *out = strip;
   return true;
 }
 

@@ -1,11 +1,17 @@
 // The labels of video transitions: over the span of a video event's fade
 // that carries a transition effect, a strip at the top of the event names
-// the effect, so the user sees which transition plays there.
+// the effect (room is kept at its right end for the transition's button,
+// which the main timeline draws), so the user sees which transition plays
+// there; in a track expanded into its layers the transition pieces of the
+// lane between the layers are painted here too.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct CVideoEffectChain;
+struct QZEVENT;
 struct TrackViewContext;
 struct VisibleItem;
 struct VisibleItemList;
@@ -13,6 +19,11 @@ struct VisibleItemList;
 // The name the label of a transition chain shows (its first effect's); null
 // when the chain is empty or the effect has no name.
 const wchar_t* Transition_LabelName(const CVideoEffectChain* chain);
+// The time span [from, to) of the label strip on `side` (0 fade-in, 1
+// fade-out) of a video event whose box is `boxHeight` high, and the strip's
+// height; false when the event has no transition there or is too low.
+bool Transition_LabelSpan(const QZEVENT* event, int side, int boxHeight, int64_t* from, int64_t* to,
+                          int* stripHeight);
 // The label strip of the transition on `side` (0 fade-in, 1 fade-out) of a
 // video piece; false when the piece has no transition there or is too low.
 bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out);

@@ -13,6 +13,7 @@
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -283,6 +284,69 @@ TEST_F(TransitionLaneTest, ExpandedRowsListEventsInTheirLayersAndTransitionsBetw
   DeleteObject(bitmap);
   DeleteDC(dc);
   VisibleItemList_Free(list);
+}
+
+class NamedEffect : public CVideoPluginInstance {
+ public:
+  explicit NamedEffect(const wchar_t* name) : name_(name) {}
+  HRESULT AttachToOwner(void*, int) override { return S_OK; }
+  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* Clone() const override { return new NamedEffect(name_); }
+  const wchar_t* DisplayName() const override { return name_; }
+
+ private:
+  const wchar_t* name_;
+};
+
+class LabelButtonTest : public MainTimelineTest {
+ protected:
+  // One collapsed video track: v [1 s, 7 s) with a 3-second fade-in that
+  // carries a transition effect and a plain 1-second fade-out.
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    g_appPrefs.editing.showEventButtons = 1;
+    MakeTimeline({QZTRACK_VIDEO});
+    ctx->verticalExtent = kRowUnits;  // one tall row
+    v = AddEvent(0, 1 * kSecond, 6 * kSecond);
+    v->fade.fadeIn = 3 * kSecond;
+    v->fade.fadeOut = kSecond;
+    v->video.fadeInChain = new CVideoEffectChain();
+    ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new NamedEffect(L"Dissolve")), S_OK);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    g_boxes = 0;
+    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    MainTimelineTest::TearDown();
+  }
+  QZEVENT* v = nullptr;
+};
+
+TEST_F(LabelButtonTest, TheTransitionLabelsButtonIsHitAndAnswersWithTheBox) {
+  POINT centre{};
+  ASSERT_TRUE(TransitionLane_ButtonCentre(ctx, v, 0, kPartTransitionInButton, &centre));
+  // The fade-out carries no transition: no label, no button.
+  EXPECT_FALSE(TransitionLane_ButtonCentre(ctx, v, 0, kPartTransitionOutButton, &centre));
+  ASSERT_TRUE(TransitionLane_ButtonCentre(ctx, v, 0, kPartTransitionInButton, &centre));
+  EXPECT_EQ(centre.x, X(4 * kSecond) - 11);
+  EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], centre.x, centre.y), kPartTransitionInButton);
+  EXPECT_EQ(timeline->hit.event, v);
+  // Below the label the event's body is hit.
+  EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], centre.x, centre.y + 30), kPartEventBody);
+  // (The test's effect cannot be stored, so the event is compared field by field.)
+  const int steps = UndoSteps();
+  Click(centre.x, centre.y);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_EQ(v->start, 1 * kSecond);
+  EXPECT_EQ(v->length, 6 * kSecond);
+  EXPECT_EQ(v->fade.fadeIn, 3 * kSecond);
+  EXPECT_EQ(v->video.fadeInChain->Count(), 1);
+  // Switched off with the event buttons.
+  g_appPrefs.editing.showEventButtons = 0;
+  EXPECT_FALSE(TransitionLane_ButtonCentre(ctx, v, 0, kPartTransitionInButton, &centre));
 }
 
 class CtrlAltBodyTest : public MainTimelineTest {
