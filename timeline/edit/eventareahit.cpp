@@ -133,9 +133,9 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     timeline->hit.track = track;
     if (!EditsEvents(track)) {
       part = kPartTrackRow;
-    } else if (track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track)) {
+    } else if (track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track) &&
+               ((ctx->dragMode == 0 && TrackOverlaps_Update(track)) || TrackOverlaps_Current(track))) {
       // An expanded video track: the layer under y, or its transition lane.
-      if (ctx->dragMode == 0) TrackOverlaps_Update(track);
       const int lane = TrackView_ExpandedLaneAtY(ctx, index, y);
       if (lane == kLaneTransition) {
         part = TransitionLane_HitTest(ctx, timeline, track, index, x, y);

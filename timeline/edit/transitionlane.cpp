@@ -141,7 +141,6 @@ uint32_t CutTest(MainTimeline* timeline, QZTRACK* track, const OverlapSpan& span
 
 uint32_t TransitionLane_HitTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int index, int x,
                                 int y) {
-  if (ctx->dragMode == 0) TrackOverlaps_Update(track);
   const int count = TrackOverlaps_Count(track);
   if (count == 0) return kPartTrackRow;
   const int64_t t = TrackView_XToTime(ctx, x);

@@ -35,11 +35,15 @@ int LayerOfKind(int32_t kind) { return (kind & QZSEGMENT_LANE_A) ? kLaneLower : 
 bool TrackOverlaps_Update(QZTRACK* track) {
   if (!track) return false;
   if ((track->flags & QZTRACK_F_DIRTY) && track->project) Project_UpdateLength(track->project, FALSE, FALSE);
-  return track->playbackSegments && track->playbackSegments->count > 0;
+  return TrackOverlaps_Count(track) > 0;
+}
+
+bool TrackOverlaps_Current(const QZTRACK* track) {
+  return track && !(track->flags & QZTRACK_F_DIRTY) && track->playbackSegments;
 }
 
 int TrackOverlaps_Count(const QZTRACK* track) {
-  return track && track->playbackSegments ? track->playbackSegments->count : 0;
+  return TrackOverlaps_Current(track) ? track->playbackSegments->count : 0;
 }
 
 bool TrackOverlaps_Span(const QZTRACK* track, int index, OverlapSpan* out) {

@@ -26,6 +26,10 @@ struct OverlapSpan {
 // Brings the track's segments up to date when an edit left them stale (the
 // project length is recomputed then); false when the track has none.
 bool TrackOverlaps_Update(QZTRACK* track);
+// Whether the track's segments are up to date. Stale segments may name
+// events an edit has since removed: the readers below are used only on
+// current ones.
+bool TrackOverlaps_Current(const QZTRACK* track);
 // The number of spans, and span `index` (false outside the list or at the
 // list's closing entry).
 int TrackOverlaps_Count(const QZTRACK* track);

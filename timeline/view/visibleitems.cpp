@@ -239,7 +239,9 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     if (hasEventArea && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO))
       CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 1 + static_cast<int32_t>(row.events.size());
-    // Transitions of an expanded video track: at most one between each two events.
+    // Transitions of an expanded video track, at most one between each two
+    // events, come from its overlaps: an edit that left them stale has them
+    // rebuilt first.
     if (hasEventArea && ExpandedVideo(track)) {
       TrackOverlaps_Update(track);
       estimate += 1 + static_cast<int32_t>(row.events.size());

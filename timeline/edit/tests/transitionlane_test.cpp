@@ -20,6 +20,8 @@
 #include "timeline/edit/transitionlane.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/overlapsegments.h"
+#include "timeline/view/tests/namedeffect.h"
+#include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
 
 namespace {
@@ -248,55 +250,17 @@ TEST_F(TransitionLaneTest, ExpandedRowsListEventsInTheirLayersAndTransitionsBetw
 
   // Painted: the transition's strip is white between the layers; a's layer
   // shows its body where b's layer shows the empty row.
-  const int width = clip.right, height = clip.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  TrackView_PaintTracksAndEvents(ctx, dc, &clip, list);
-  TransitionLane_PaintButtons(ctx, dc, &clip);
-  GdiFlush();
-  auto at = [&](int x, int y) { return static_cast<const uint32_t*>(bits)[static_cast<size_t>(y) * width + x] & 0xffffff; };
+  PaintBitmap bitmap(clip.right, clip.bottom);
+  TrackView_PaintTracksAndEvents(ctx, bitmap.dc(), &clip, list);
+  TransitionLane_PaintButtons(ctx, bitmap.dc(), &clip);
   const int mid = (lane.top + lane.bottom) / 2;
-  EXPECT_EQ(at(X(3 * kSecond) + 6, mid), 0xffffffu);
-  EXPECT_NE(at(X(2 * kSecond), (upper.top + upper.bottom) / 2), at(X(2 * kSecond), (lower.top + lower.bottom) / 2));
+  EXPECT_EQ(bitmap.At(X(3 * kSecond) + 6, mid), RGB(255, 255, 255));
+  EXPECT_NE(bitmap.At(X(2 * kSecond), (upper.top + upper.bottom) / 2),
+            bitmap.At(X(2 * kSecond), (lower.top + lower.bottom) / 2));
   wchar_t path[MAX_PATH];
-  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
-    const std::wstring name = std::wstring(path) + L"lanes.bmp";
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(width * height * 4);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, &header, sizeof(header), &written, nullptr);
-    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-    WriteFile(file, bits, static_cast<DWORD>(width * height * 4), &written, nullptr);
-    CloseHandle(file);
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) bitmap.Save(std::wstring(path) + L"lanes.bmp");
   VisibleItemList_Free(list);
 }
-
-class NamedEffect : public CVideoPluginInstance {
- public:
-  explicit NamedEffect(const wchar_t* name) : name_(name) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new NamedEffect(name_); }
-  const wchar_t* DisplayName() const override { return name_; }
-
- private:
-  const wchar_t* name_;
-};
 
 class LabelButtonTest : public MainTimelineTest {
  protected:
