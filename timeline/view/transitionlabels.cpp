@@ -68,34 +68,48 @@ bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemLis
   return true;
 }
 
-void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
-                                    int side) {
-  RECT strip;
-  if (!dc || !TrackView_TransitionLabelRect(item, list, side, &strip)) return;
-  RECT visible = strip;
-  if (clip && !IntersectRect(&visible, &strip, clip)) return;
-  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
-  const bool selected = (item->flags & kItemSelected) != 0;
+namespace {
+
+// One transition strip: white (the highlight for a selected event, dimmed
+// when the event or its track is muted) with the name of the effect on
+// `side` centred in it, room kept at the right for the transition's button;
+// with `frameLine` a line along its bottom keeps it apart from thumbnails.
+void PaintStrip(HDC dc, const RECT& strip, const RECT& visible, const QZEVENT* event, bool selected, int side,
+                bool frameLine) {
   COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
   if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
   SetBkColor(dc, fill);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &strip, L"", 0, nullptr);
-  // A frame line under the strip keeps it apart from the thumbnails.
-  SetBkColor(dc, Skin_GetColor(kColourFrame));
-  const RECT line = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, L"", 0, nullptr);
+  const int line = frameLine ? 1 : 0;
+  if (frameLine) {
+    SetBkColor(dc, Skin_GetColor(kColourFrame));
+    const RECT bottom = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &bottom, L"", 0, nullptr);
+  }
   if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
     HFONT font = QzGetUIFont(kLabelFont);
     if (font) SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
     RECT text = {strip.left + kLeftInset, strip.top, std::max(strip.left + kLeftInset, strip.right - kButtonRoom),
-                 strip.bottom - 1};
+                 strip.bottom - line};
     DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   RestoreDC(dc, saved);
+}
+
+}  // namespace
+
+void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
+                                    int side) {
+  RECT strip;
+  if (!dc || !TrackView_TransitionLabelRect(item, list, side, &strip)) return;
+  RECT visible = strip;
+  if (clip && !IntersectRect(&visible, &strip, clip)) return;
+  PaintStrip(dc, strip, visible, static_cast<const QZEVENT*>(item->subject), (item->flags & kItemSelected) != 0, side,
+             true);
 }
 
 int TrackView_PaintTransitionPiece(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList*) {
@@ -104,24 +118,8 @@ int TrackView_PaintTransitionPiece(HDC dc, const RECT* clip, const VisibleItem* 
   if (clip && !IntersectRect(&visible, &item->rect, clip)) return 0;
   const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
   if (!event || !event->track) return 0;
-  const bool selected = (item->flags & kItemSelected) != 0;
-  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
-  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
-  SetBkColor(dc, fill);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &item->rect, L"", 0, nullptr);
-  const int side = (item->flags & kItemTransitionOutSide) ? 1 : 0;
-  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
-    HFONT font = QzGetUIFont(kLabelFont);
-    if (font) SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
-    RECT text = {item->rect.left + kLeftInset, item->rect.top,
-                 std::max(item->rect.left + kLeftInset, item->rect.right - kButtonRoom), item->rect.bottom};
-    DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-  }
-  RestoreDC(dc, saved);
+  PaintStrip(dc, item->rect, visible, event, (item->flags & kItemSelected) != 0,
+             (item->flags & kItemTransitionOutSide) ? 1 : 0, false);
   return 1;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
@@ -27,14 +26,6 @@
 namespace {
 
 using namespace edit_test;
-
-std::wstring g_boxText;
-int g_boxes = 0;
-int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxText = text ? text : L"";
-  ++g_boxes;
-  return IDOK;
-}
 
 class TransitionLaneTest : public MainTimelineTest {
  protected:
@@ -58,13 +49,6 @@ class TransitionLaneTest : public MainTimelineTest {
     d->fade.fadeIn = kSecond / 2;
     d->fade.fadeOut = kSecond / 2;
     Rebuild();
-    g_boxes = 0;
-    g_boxText.clear();
-    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
-  }
-  void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    MainTimelineTest::TearDown();
   }
 
   void GiveTake(QZEVENT* x) {
@@ -200,16 +184,17 @@ TEST_F(TransitionLaneTest, TheTransitionButtonAnswersWithTheBoxAndChangesNothing
   EXPECT_EQ(PartAt(centre.x, centre.y), kPartTransitionInButton);
   EXPECT_EQ(HitEvent(), b);
   const std::string before = Stored();
+  ScopedBoxCounter boxes;
   Click(centre.x, centre.y);
-  EXPECT_EQ(g_boxes, 1);
-  EXPECT_FALSE(g_boxText.empty());
+  EXPECT_EQ(boxes.boxes, 1);
+  EXPECT_FALSE(boxes.text.empty());
   EXPECT_TRUE(Stored() == before) << "undo left the project changed";
   // A press that leaves the button runs nothing.
   Mouse(WM_MOUSEMOVE, centre.x, centre.y);
   Mouse(WM_LBUTTONDOWN, centre.x, centre.y, MK_LBUTTON);
   Mouse(WM_MOUSEMOVE, centre.x - 30, centre.y, MK_LBUTTON);
   Mouse(WM_LBUTTONUP, centre.x - 30, centre.y);
-  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(boxes.boxes, 1);
   // A transition too narrow for it shows none.
   TrackView_SetVisibleRange(ctx, 0, 200 * kSecond, kRangeKeepFollowing);
   EXPECT_FALSE(TransitionLane_ButtonCentre(ctx, b, 0, kPartTransitionInButton, &centre));
@@ -278,12 +263,6 @@ class LabelButtonTest : public MainTimelineTest {
     ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new NamedEffect(L"Dissolve")), S_OK);
     MainTimeline_InvalidateEvents(ctx);
     Pump();
-    g_boxes = 0;
-    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
-  }
-  void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    MainTimelineTest::TearDown();
   }
   QZEVENT* v = nullptr;
 };
@@ -301,8 +280,9 @@ TEST_F(LabelButtonTest, TheTransitionLabelsButtonIsHitAndAnswersWithTheBox) {
   EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], centre.x, centre.y + 30), kPartEventBody);
   // (The test's effect cannot be stored, so the event is compared field by field.)
   const int steps = UndoSteps();
+  ScopedBoxCounter boxes;
   Click(centre.x, centre.y);
-  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(boxes.boxes, 1);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_EQ(v->start, 1 * kSecond);
   EXPECT_EQ(v->length, 6 * kSecond);
