@@ -9,7 +9,9 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/rulers/snapoffset.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/visibleitems.h"
@@ -51,11 +53,25 @@ void Choose(MainTimeline* timeline, QZTRACK* track, QZEVENT* event) {
   timeline->hit.event = event;
 }
 
+// Layers of an expanded video track: the event of `layer` covering t (the
+// first or second event of the overlap span there), or null.
+QZEVENT* CoverInLayer(QZTRACK* track, int64_t t, int layer) {
+  OverlapSpan span{};
+  if (!TrackOverlaps_Span(track, TrackOverlaps_IndexAt(track, t), &span)) return nullptr;
+  if (span.first && span.firstLayer == layer) return span.first;
+  if (span.second && TrackOverlaps_EventLayer(track, span.second) == layer) return span.second;
+  return nullptr;
+}
+
 // The event under x on one track: the event covering t first; a plain body
 // hit on a small event gives way to a neighbour whose edge zone reaches x.
-uint32_t EventTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int x, int64_t t) {
+// With a layer (kLaneUpper or kLaneLower of an expanded video track) only
+// that layer's events count.
+uint32_t EventTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track, int x, int64_t t,
+                   int layer = kLaneNone) {
   if (!track->events || track->events->count == 0) return kPartTrackRow;
-  QZEVENT* cover = Track_FindEventAtTime(track, t);
+  const bool layered = layer != kLaneNone;
+  QZEVENT* cover = layered ? CoverInLayer(track, t, layer) : Track_FindEventAtTime(track, t);
   uint32_t coverPart = 0;
   if (cover) {
     coverPart = EventPart(ctx, cover, x);
@@ -73,7 +89,7 @@ uint32_t EventTest(TrackViewContext* ctx, MainTimeline* timeline, QZTRACK* track
   int bestDistance = INT32_MAX;
   for (int i = upper - 1; i >= lower; --i) {
     QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-    if (event == cover) continue;
+    if (event == cover || (layered && TrackOverlaps_EventLayer(track, event) != layer)) continue;
     const int xs = TrackView_TimeToX(ctx, event->start);
     const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
     if (x < xs - kEdgeSlopPixels || x > xe + kEdgeSlopPixels) continue;
@@ -115,9 +131,26 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
   if (track) {
     timeline->hit.trackIndex = index;
     timeline->hit.track = track;
-    part = EditsEvents(track) ? EventTest(ctx, timeline, track, x, t) : kPartTrackRow;
+    if (!EditsEvents(track)) {
+      part = kPartTrackRow;
+    } else if (track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track) &&
+               ((ctx->dragMode == 0 && TrackOverlaps_Update(track)) || TrackOverlaps_Current(track))) {
+      // An expanded video track: the layer under y, or its transition lane.
+      const int lane = TrackView_ExpandedLaneAtY(ctx, index, y);
+      if (lane == kLaneTransition) {
+        part = TransitionLane_HitTest(ctx, timeline, track, index, x, y);
+        if (part != kPartTrackRow) return part & kPartMask;
+      } else {
+        part = lane == kLaneNone ? kPartTrackRow : EventTest(ctx, timeline, track, x, t, lane);
+      }
+    } else {
+      part = EventTest(ctx, timeline, track, x, t);
+    }
     if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event)
       if (const uint32_t button = EventButtons_HitTest(ctx, timeline->hit.event, index, x, y)) return button;
+    if ((part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge) && timeline->hit.event &&
+        track->type == QZTRACK_VIDEO)
+      if (const uint32_t button = TransitionLane_LabelButtonHit(ctx, timeline->hit.event, index, x, y)) return button;
     if (part == kPartEventBody && EventSnapOffset_HitTest(ctx, timeline->hit.event, x, y)) part = kPartSnapOffset;
   }
   // Edges of the time selection override rows and bodies, unless all three
@@ -136,6 +169,21 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
   return part & kPartMask;
 }
 
+bool TrackView_OverlapAt(TrackViewContext* ctx, BOOL* overlap, BOOL* plainCut) {
+  if (overlap) *overlap = FALSE;
+  if (plainCut) *plainCut = FALSE;
+  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  const QZEVENT* event = timeline ? timeline->hit.event : nullptr;
+  if (!event || !event->track) return false;
+  OverlapSpan span{};
+  const int64_t t = TrackView_XToTime(ctx, ctx->hitX);
+  if (!TrackOverlaps_Span(event->track, TrackOverlaps_IndexAt(event->track, t), &span)) return false;
+  if (!OverlapSpan_IsOverlap(span) || (span.first != event && span.second != event)) return false;
+  if (overlap) *overlap = TRUE;
+  if (plainCut) *plainCut = span.fadeOutSide ? TRUE : FALSE;
+  return true;
+}
+
 LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* /*pane*/, uint32_t hitCode) {
   const uint32_t part = hitCode & kPartMask;
   if (part & kClassMask) return IDC_ARROW;
@@ -146,8 +194,15 @@ LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* /*pane*/
   switch (part) {
     case kPartEventBody:
       if (alt && !ctrl) return IDC_SIZEWE;  // slip
-      if (ctrl && alt) return IDC_SIZEALL;
+      if (ctrl && alt) return TrackView_OverlapAt(ctx, nullptr, nullptr) ? IDC_SIZEWE : IDC_SIZEALL;
       return IDC_ARROW;
+    case kPartFxButton:
+    case kPartTransitionInButton:
+    case kPartTransitionOutButton:
+    case kPartPanCropButton:
+    case kPartGeneratedMediaButton:
+    case kPartRegenerateButton:
+      return IDC_HAND;
     case kPartEventLeftEdge:
     case kPartEventRightEdge:
       if (!shift || alt) return IDC_SIZEWE;

@@ -29,5 +29,10 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* pane, 
 LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);
 // The drop kind of an event-area part (1 no track, 2 a row, 3 an event).
 int TrackView_DropEventAreaKind(uint32_t part);
+// Whether the last hit event overlaps another event at the last hit x:
+// `overlap` for two events that both cover the time there, `plainCut` when
+// that overlap is where the hit event ends inside the other one. False
+// without an overlap.
+bool TrackView_OverlapAt(TrackViewContext* ctx, BOOL* overlap, BOOL* plainCut);
 // The hit record of the last hit test.
 const EventHitRecord* TrackView_GetHitRecord(const TrackViewContext* ctx);

@@ -10,7 +10,9 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventcommands.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -140,13 +142,23 @@ void PaintEvent(TrackViewContext* ctx, HDC dc, const QZEVENT* event, int row, co
   }
 }
 
-void RepaintButton(TrackViewContext* ctx, const MainTimeline* timeline) {
+// The centre of the held button; false once it is no longer shown.
+bool HeldCentre(const TrackViewContext* ctx, const MainTimeline* timeline, POINT* centre) {
+  if (timeline->buttonPart == kPartTransitionInButton || timeline->buttonPart == kPartTransitionOutButton)
+    return TransitionLane_ButtonCentre(ctx, timeline->buttonEvent, timeline->buttonRow, timeline->buttonPart, centre);
   EventButtonLayout layout{};
   const int button = ButtonOfPart(timeline->buttonPart);
-  if (button < 0 || !ctx->window ||
-      !EventButtons_Layout(ctx, timeline->buttonEvent, timeline->buttonRow, &layout))
-    return;
-  const RECT r = PressSquare(layout.centre[button]);
+  if (button < 0 || !EventButtons_Layout(ctx, timeline->buttonEvent, timeline->buttonRow, &layout) ||
+      !(layout.shown & (1u << button)))
+    return false;
+  *centre = layout.centre[button];
+  return true;
+}
+
+void RepaintButton(TrackViewContext* ctx, const MainTimeline* timeline) {
+  POINT centre{};
+  if (!ctx->window || !HeldCentre(ctx, timeline, &centre)) return;
+  const RECT r = PressSquare(centre);
   InvalidateRect(ctx->window, &r, FALSE);
 }
 
@@ -187,8 +199,13 @@ bool EventButtons_Layout(const TrackViewContext* ctx, const QZEVENT* event, int 
   if (!TrackView_LayoutTrackRow(ctx, trackIndex, &row)) return false;
   const int xs = TrackView_TimeToX(ctx, event->start);
   const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
-  const int top = row.eventArea.top + kPieceInset;
-  const int bottom = row.eventArea.bottom - kPieceInset;
+  RECT area = row.eventArea;
+  // In a video track expanded into its layers the buttons stand in the event's layer.
+  RECT lane{};
+  if (event->track && TrackView_ExpandedLaneRect(ctx, trackIndex, TrackOverlaps_EventLayer(event->track, event), &lane))
+    area = lane;
+  const int top = area.top + kPieceInset;
+  const int bottom = area.bottom - kPieceInset;
   const int height = bottom - top;
   if (xe - xs < kMinEventWidth || height < kMinEventHeight) return false;
   const int x = xe - kButtonInsetFromEnd;
@@ -298,11 +315,8 @@ LRESULT EventButtons_OnMouse(TrackViewContext* ctx, MainTimeline* timeline, UINT
       RepaintButton(ctx, timeline);
       return 0;
     case WM_MOUSEMOVE: {
-      EventButtonLayout layout{};
-      const int button = ButtonOfPart(timeline->buttonPart);
-      const bool inside = button >= 0 &&
-                          EventButtons_Layout(ctx, timeline->buttonEvent, timeline->buttonRow, &layout) &&
-                          (layout.shown & (1u << button)) && Inside(layout.centre[button], x, y);
+      POINT centre{};
+      const bool inside = HeldCentre(ctx, timeline, &centre) && Inside(centre, x, y);
       if (inside != (timeline->buttonInside != 0)) {
         timeline->buttonInside = inside ? 1 : 0;
         RepaintButton(ctx, timeline);
@@ -310,11 +324,8 @@ LRESULT EventButtons_OnMouse(TrackViewContext* ctx, MainTimeline* timeline, UINT
       return 0;
     }
     case WM_LBUTTONUP: {
-      EventButtonLayout layout{};
-      const int button = ButtonOfPart(timeline->buttonPart);
-      const bool inside = button >= 0 &&
-                          EventButtons_Layout(ctx, timeline->buttonEvent, timeline->buttonRow, &layout) &&
-                          (layout.shown & (1u << button)) && Inside(layout.centre[button], x, y);
+      POINT centre{};
+      const bool inside = HeldCentre(ctx, timeline, &centre) && Inside(centre, x, y);
       if (inside) Run(ctx, timeline, (GetKeyState(VK_MENU) & 0x8000) != 0);
       EndPress(ctx, timeline);
       ctx->interaction |= kInteractHitStale;

@@ -13,6 +13,7 @@
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/eventmove.h"
@@ -89,6 +90,7 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   if (!timeline) return;
   KeyframeRows_Paint(ctx, dc, clip);
   EventButtons_PaintAll(ctx, dc, clip);
+  TransitionLane_PaintButtons(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
   TimelineDrop_PaintFeedback(timeline, dc);

@@ -22,8 +22,11 @@
 #include "timeline/edit/fadedrag.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/splittrim.h"
+#include "timeline/edit/transitionlane.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/rulers/snapoffset.h"
+#include "timeline/view/fadecurves.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -126,6 +129,19 @@ void OnPress(TrackViewContext* ctx, MainTimeline* timeline, UINT message, int x,
     timeline->lastDoubleClickMessageTime = press.messageTime;
     timeline->lastDoubleClickPoint = POINT{x, y};
   }
+  // The ends of a transition in the transition lane: a nested event's fade
+  // edge is a fade drag; the end of a crossfade, with automatic crossfades,
+  // the end trim of the earlier event.
+  if (press.hit.event && press.part == kPartTransitionCrossfadeEnd) {
+    if (QZEVENT* partner = TransitionLane_Partner(press.hit.track, press.hit.event, press.time)) {
+      press.part = kPartEventRightEdge;
+      press.hit.event = partner;
+      press.hit.eventIndex = Track_IndexOfEvent(press.hit.track, partner);
+    }
+  } else if (press.hit.event && (press.part == kPartTransitionFadeInEdge || press.part == kPartTransitionFadeOutEdge)) {
+    const int fade = press.part == kPartTransitionFadeInEdge ? kFadePartInEdge : kFadePartOutEdge;
+    if (TrackView_BeginFadeDrag(ctx, press.hit.event, press.hit.trackIndex, fade, message, x, y)) return;
+  }
   const uint32_t part = press.part;
   // A press on a fade handle or the gain line belongs to the fade drag.
   if (press.hit.event && (part == kPartEventBody || part == kPartEventLeftEdge || part == kPartEventRightEdge)) {
@@ -201,9 +217,30 @@ int EdgeModeFor(const EventPressState& press) {
       if (ctrl && alt) return kModeSlide;
       if (alt) return shift ? kModeSlipTrimEnd : kModeSlip;
       return 0;
+    case kPartTransition:
+    case kPartTransitionCut:
+      return kModeRoll;
     default:
       return 0;
   }
+}
+
+// Ctrl+Alt on a body: over an overlap of two events the edge of the
+// overlap's first event that lies in it is trimmed (its start where it
+// fades in over the other event, its end where it ends inside it); over two
+// events that do not overlap their shared edge rolls; elsewhere the event
+// slides. The press then names the event the trim works on.
+int CtrlAltBodyMode(EventPressState* press) {
+  QZTRACK* track = press->hit.track;
+  OverlapSpan span{};
+  if (!track || !TrackOverlaps_Span(track, TrackOverlaps_IndexAt(track, press->time), &span) || !span.first ||
+      !span.second)
+    return kModeSlide;
+  if (!OverlapSpan_IsOverlap(span)) return kModeRoll;
+  if (span.first != press->hit.event && span.second != press->hit.event) return kModeSlide;
+  press->hit.event = span.first;
+  press->hit.eventIndex = Track_IndexOfEvent(track, span.first);
+  return span.fadeOutSide ? kModeTrimEnd : kModeTrimStart;
 }
 
 bool GroupEditing() { return !g_appPrefs.editing.ignoreEventGrouping; }
@@ -246,7 +283,9 @@ void StartDragFromPending(TrackViewContext* ctx, MainTimeline* timeline) {
       ctx->dragMode = kModeMove;
     return;
   }
-  if (const int mode = EdgeModeFor(press)) {
+  int mode = EdgeModeFor(press);
+  if (mode == kModeSlide) mode = CtrlAltBodyMode(&timeline->press);
+  if (mode) {
     StartEdgeDrag(ctx, timeline, mode);
     return;
   }

@@ -45,7 +45,7 @@ void* ServicesFor(TrackViewContext* ctx) {
   return TrackView_EnvelopeServicesFor ? TrackView_EnvelopeServicesFor(ctx) : nullptr;
 }
 
-bool IsPiece(const VisibleItem& item) { return !(item.flags & kItemRow); }
+bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
 
 const VisibleItem* RowOf(const VisibleItemList* list, int index) {
   for (int i = index; i >= 0; --i)

@@ -19,6 +19,8 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/fadetip.h"
 #include "timeline/view/groupmarks.h"
+#include "timeline/view/overlapsegments.h"
+#include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/transitionlabels.h"
 #include "timeline/view/trackviewmapping.h"
@@ -56,7 +58,7 @@ void FillSpans(HDC dc, int left, int top, int right, int bottom, int highlightLe
   Fill(dc, b, top, right, bottom, outside);
 }
 
-bool IsPiece(const VisibleItem& item) { return !(item.flags & kItemRow); }
+bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
 
 const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
 
@@ -86,7 +88,6 @@ COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row) {
 }
 
 void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
-  (void)ctx;
   const EventPaintSettings& s = g_eventPaintSettings;
   const COLORREF highlight = Skin_GetColor(kColourHighlight);
   const COLORREF separator = Skin_GetColor(kColourSeparator);
@@ -104,9 +105,17 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
                 highlighted ? item.highlightRight : 0, colour,
                 BlendColorRef(colour, highlight, s.heavySelectionAlpha));
       Fill(dc, r.left, item.rect.bottom, r.right, item.rect.bottom + 1, separator);
+      // An expanded video track's transition lane, set off from its two layers.
+      RECT lane{};
+      const QZTRACK* track = static_cast<const QZTRACK*>(item.subject);
+      if ((item.flags & kItemLayersExpanded) && track &&
+          TrackView_ExpandedLaneRect(ctx, track->listIndex, kLaneTransition, &lane)) {
+        Fill(dc, r.left, lane.top, r.right, lane.top + 1, separator);
+        Fill(dc, r.left, lane.bottom - 1, r.right, lane.bottom, separator);
+      }
       continue;
     }
-    if (!IntersectRect(&r, &item.rect, clip)) continue;
+    if (!IsPiece(item) || !IntersectRect(&r, &item.rect, clip)) continue;
     const COLORREF body = EventArea_BodyColor(&item, row);
     const COLORREF inSelection = BlendColorRef(body, highlight, s.intersectionAlpha);
     if (item.flags & kItemPartlyInSelection) {
@@ -134,7 +143,7 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   if (s.eventOutlineColor == kNoOutlineColor) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if (!IsPiece(item)) continue;
+    if (item.flags & kItemRow) continue;  // pieces and transitions alike
     int width = 1;
     COLORREF colour = s.eventOutlineColor;
     if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
@@ -176,6 +185,10 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   if (s.drawEventData) {
     for (int i = 0; i < list->count; ++i) {
       const VisibleItem& item = list->items[i];
+      if (item.flags & kItemTransition) {
+        TrackView_PaintTransitionPiece(dc, clip, &item, list);
+        continue;
+      }
       if (!IsPiece(item) || item.rect.right - item.rect.left < kOfflineLabelMinWidth) continue;
       RECT r;
       if (!IntersectRect(&r, &item.rect, clip)) continue;

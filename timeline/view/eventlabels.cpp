@@ -15,6 +15,7 @@
 #include "model/core/track.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/eventmarks.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/trackviewtypes.h"
@@ -449,6 +450,7 @@ void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, Vi
       continue;
     }
     const QZEVENT* event = EventOf(item);
+    if (!VisibleItem_IsEventPiece(item)) continue;
     if (!item.view || !event || !event->activeTake || (item.view->viewFlags & kViewNameDrawn)) continue;
     item.view->viewFlags &= ~kViewSyncOffsetDrawn;
     const bool muted = (item.flags & kItemMuted) || rowMuted;
@@ -494,16 +496,30 @@ void EventLabels_PaintCrossfadeLengths(TrackViewContext* ctx, HDC dc, const RECT
   if (!g_eventLabelSettings.showCrossfadeLengths) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if ((item.flags & kItemRow) || !item.view) continue;
+    if (!VisibleItem_IsEventPiece(item) || !item.view) continue;
     const QZEVENT* first = EventOf(item);
     if (!first || !first->track) continue;
-    // The overlap with the event that follows on the same track.
-    const QZEVENT* second = Event_FindSuccessor(first);
-    if (!second || second->start >= first->start + first->length) continue;
-    if (SelectedForBadge(first) == SelectedForBadge(second)) continue;
-    const int64_t length = first->fade.fadeOut;
-    if (length <= 0) continue;
-    TrackView_DrawTimeBadge(&item, list, dc, ctx, INT_MIN, INT_MAX, length,
-                            first->start + first->length - length / 2);
+    const int64_t end = first->start + first->length;
+    if (!TrackOverlaps_Current(first->track)) {
+      // Overlaps not rebuilt since the last edit: the overlap with the event that follows.
+      const QZEVENT* second = Event_FindSuccessor(first);
+      if (!second || second->start >= end || SelectedForBadge(first) == SelectedForBadge(second)) continue;
+      const int64_t length = first->fade.fadeOut;
+      if (length > 0) TrackView_DrawTimeBadge(&item, list, dc, ctx, INT_MIN, INT_MAX, length, end - length / 2);
+      continue;
+    }
+    // The overlaps the event is the first of: where it fades in over the
+    // event before it, and where it ends inside a longer one.
+    for (int side = 0; side < 2; ++side) {
+      OverlapSpan span{};
+      const int64_t at = side ? end - 1 : first->start;
+      if (!TrackOverlaps_Span(first->track, TrackOverlaps_IndexAt(first->track, at), &span)) continue;
+      if (span.first != first || !span.second || span.fadeOutSide != (side == 1)) continue;
+      if (SelectedForBadge(first) == SelectedForBadge(span.second)) continue;
+      const int64_t length = std::clamp<int64_t>(side ? first->fade.fadeOut : first->fade.fadeIn, 0, first->length);
+      if (length <= 0) continue;
+      TrackView_DrawTimeBadge(&item, list, dc, ctx, INT_MIN, INT_MAX, length,
+                              side ? end - length / 2 : first->start + length / 2);
+    }
   }
 }

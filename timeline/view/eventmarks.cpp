@@ -55,7 +55,7 @@ void Row(HDC dc, int left, int y, int width, COLORREF colour) {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
 }
 
-bool IsPiece(const VisibleItem& item) { return !(item.flags & kItemRow); }
+bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
 const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
 
 // The time selection's columns within the clip, empty when there is none.
@@ -239,7 +239,7 @@ void EventMarks_PaintFadeHandles(TrackViewContext* ctx, HDC dc, const RECT* clip
       rowMuted = (item.flags & kItemMuted) != 0;
       continue;
     }
-    if (!item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
+    if (!IsPiece(item) || !item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
     if (item.view->width <= kHandleMinWidth) continue;
     const COLORREF row = RowColour(PieceMuted(item, rowMuted));
     const COLORREF highlight = Highlight(row);
@@ -262,7 +262,7 @@ void EventMarks_PaintEdgeTicks(TrackViewContext* ctx, HDC dc, const RECT* clip, 
       rowMuted = (item.flags & kItemMuted) != 0;
       continue;
     }
-    if (!item.view || item.view->height < g_eventPaintSettings.minHeightForEnvelopes) continue;
+    if (!IsPiece(item) || !item.view || item.view->height < g_eventPaintSettings.minHeightForEnvelopes) continue;
     if (item.view->width <= kTickMinWidth) continue;
     COLORREF first = kTickColour, second = kTickOverlapColour;
     const int dims = ((item.flags & kItemMuted) ? 1 : 0) + (rowMuted ? 1 : 0);
@@ -295,7 +295,7 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
       highlight = Highlight(row);
       continue;
     }
-    if (!item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
+    if (!IsPiece(item) || !item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
     const QZEVENT* event = EventOf(item);
     const MediaStream* stream = TakeStream(event);
     if (!stream || stream->length <= 0 || HasVelocity(event)) continue;

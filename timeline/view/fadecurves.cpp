@@ -236,7 +236,7 @@ int EventDrag_CursorForPart(int part) {
 }
 
 void TrackView_DrawEventFades(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
-  if (!dc || !item || !list || (item->flags & kItemRow)) return;
+  if (!dc || !item || !list || !VisibleItem_IsEventPiece(*item)) return;
   const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
   const EventViewState* view = item->view;
   if (!event || !view) return;

@@ -34,30 +34,73 @@ const wchar_t* Transition_LabelName(const CVideoEffectChain* chain) {
   return name && *name ? name : nullptr;
 }
 
-bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
-  if (!item || !list || (item->flags & kItemRow) || !item->view) return false;
-  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+bool Transition_LabelSpan(const QZEVENT* event, int side, int boxHeight, int64_t* from, int64_t* to,
+                          int* stripHeight) {
   if (!event || !event->track || event->track->type != QZTRACK_VIDEO) return false;
   const CVideoEffectChain* chain = ChainOf(event, side);
   if (!chain || chain->Count() == 0) return false;
   const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
   const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length);
-  const int64_t from = side == 0 ? event->start : event->start + event->length - fadeOut;
-  const int64_t to = side == 0 ? event->start + fadeIn : event->start + event->length;
-  if (to <= from) return false;
+  *from = side == 0 ? event->start : event->start + event->length - fadeOut;
+  *to = side == 0 ? event->start + fadeIn : event->start + event->length;
   const int textHeight = QzGetUIFontTextHeight(kLabelFont, L"Ag");
-  const int stripHeight = (textHeight > 0 ? textHeight : 13) + 2 * kStripPad;
+  *stripHeight = (textHeight > 0 ? textHeight : 13) + 2 * kStripPad;
+  return *to > *from && boxHeight >= 2 * *stripHeight;
+}
+
+bool TrackView_TransitionLabelRect(const VisibleItem* item, const VisibleItemList* list, int side, RECT* out) {
+  // Expanded video tracks show their transitions in the lane between the layers.
+  if (!item || !list || !VisibleItem_IsEventPiece(*item) || (item->flags & kItemLayersExpanded) || !item->view)
+    return false;
   const RECT& box = item->view->visible;
-  if (box.bottom - box.top < 2 * stripHeight) return false;
+  int64_t from = 0, to = 0;
+  int stripHeight = 0;
+  if (!Transition_LabelSpan(static_cast<const QZEVENT*>(item->subject), side, box.bottom - box.top, &from, &to,
+                            &stripHeight))
+    return false;
   RECT strip = {VisibleItemList_TimeToXClamped(list, from), box.top + 1, VisibleItemList_TimeToXClamped(list, to),
                 box.top + 1 + stripHeight};
   // Inside this piece only.
   strip.left = std::max(strip.left, item->rect.left);
   strip.right = std::min(strip.right, item->rect.right);
   if (strip.right <= strip.left) return false;
-  *out = strip;
+  if (out) *out = strip;
   return true;
 }
+
+namespace {
+
+// One transition strip: white (the highlight for a selected event, dimmed
+// when the event or its track is muted) with the name of the effect on
+// `side` centred in it, room kept at the right for the transition's button;
+// with `frameLine` a line along its bottom keeps it apart from thumbnails.
+void PaintStrip(HDC dc, const RECT& strip, const RECT& visible, const QZEVENT* event, bool selected, int side,
+                bool frameLine) {
+  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
+  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+  SetBkColor(dc, fill);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &strip, L"", 0, nullptr);
+  const int line = frameLine ? 1 : 0;
+  if (frameLine) {
+    SetBkColor(dc, Skin_GetColor(kColourFrame));
+    const RECT bottom = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &bottom, L"", 0, nullptr);
+  }
+  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
+    HFONT font = QzGetUIFont(kLabelFont);
+    if (font) SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
+    RECT text = {strip.left + kLeftInset, strip.top, std::max(strip.left + kLeftInset, strip.right - kButtonRoom),
+                 strip.bottom - line};
+    DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+  RestoreDC(dc, saved);
+}
+
+}  // namespace
 
 void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list,
                                     int side) {
@@ -65,28 +108,19 @@ void TrackView_PaintTransitionLabel(HDC dc, const RECT* clip, const VisibleItem*
   if (!dc || !TrackView_TransitionLabelRect(item, list, side, &strip)) return;
   RECT visible = strip;
   if (clip && !IntersectRect(&visible, &strip, clip)) return;
+  PaintStrip(dc, strip, visible, static_cast<const QZEVENT*>(item->subject), (item->flags & kItemSelected) != 0, side,
+             true);
+}
+
+int TrackView_PaintTransitionPiece(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList*) {
+  if (!dc || !item || !(item->flags & kItemTransition) || item->rect.bottom - item->rect.top < 1) return 0;
+  RECT visible = item->rect;
+  if (clip && !IntersectRect(&visible, &item->rect, clip)) return 0;
   const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
-  const bool selected = (item->flags & kItemSelected) != 0;
-  COLORREF fill = selected ? Skin_GetColor(kColourHighlight) : RGB(255, 255, 255);
-  if ((event->flags & QZEVENT_F_MUTE) || (event->track->flags & kTrackFlagRowMuted)) fill = DimColorRef(fill, 1);
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
-  SetBkColor(dc, fill);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &strip, L"", 0, nullptr);
-  // A frame line under the strip keeps it apart from the thumbnails.
-  SetBkColor(dc, Skin_GetColor(kColourFrame));
-  const RECT line = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, L"", 0, nullptr);
-  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
-    HFONT font = QzGetUIFont(kLabelFont);
-    if (font) SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, selected ? RGB(255, 255, 255) : Skin_GetColor(kColourText));
-    RECT text = {strip.left + kLeftInset, strip.top, std::max(strip.left + kLeftInset, strip.right - kButtonRoom),
-                 strip.bottom - 1};
-    DrawTextW(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-  }
-  RestoreDC(dc, saved);
+  if (!event || !event->track) return 0;
+  PaintStrip(dc, item->rect, visible, event, (item->flags & kItemSelected) != 0,
+             (item->flags & kItemTransitionOutSide) ? 1 : 0, false);
+  return 1;
 }
 
 void TransitionLabels_Paint(TrackViewContext*, HDC dc, const RECT* clip, const VisibleItemList* list) {

@@ -8,6 +8,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -113,6 +114,53 @@ void AddPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RE
   item.flags = f;
 }
 
+bool ExpandedVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track); }
+
+// The transitions of an expanded video track: one piece per overlap of two
+// events in the window, in the transition lane.
+void AddTransitionPieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, int index,
+                         int64_t windowStart, int64_t windowEnd) {
+  RECT lane{};
+  if (!TrackView_ExpandedLaneRect(ctx, index, kLaneTransition, &lane)) return;
+  int j = std::max(TrackOverlaps_IndexAt(track, windowStart), 0);
+  for (OverlapSpan span{}; list->count < list->capacity && TrackOverlaps_Span(track, j, &span); ++j) {
+    if (span.start >= windowEnd) break;
+    if (!span.first || !span.second || span.end <= windowStart || span.end <= span.start) continue;
+    QZEVENT* e = span.first;
+    VisibleItem& item = list->items[list->count++];
+    item = VisibleItem{};
+    item.subject = e;
+    item.take = e->activeTake;
+    item.view = &item.viewStore;
+    const int64_t start = std::max(span.start, windowStart);
+    const int64_t stop = std::min(span.end, windowEnd);
+    item.clippedAway = start - span.start;
+    item.visibleStart = start;
+    item.visibleLength = std::max<int64_t>(stop - start, 0);
+    item.rect.left = TrackView_TimeToX(ctx, start);
+    item.rect.right = std::max<int32_t>(TrackView_TimeToX(ctx, stop), item.rect.left + 1);
+    item.rect.top = lane.top;
+    item.rect.bottom = lane.bottom;
+    item.view->visible = item.rect;
+    item.view->visibleStart = start;
+    item.view->visibleLength = item.visibleLength;
+    item.view->width = item.rect.right - item.rect.left;
+    item.view->height = item.rect.bottom - item.rect.top;
+    item.view->startX = Paint_TimeToX(span.start, ctx);
+    item.view->endX = Paint_TimeToXCeil(span.end, ctx);
+    item.view->viewFlags = kViewLaidOut;
+    item.lane = kLaneTransition;
+    item.colorIndex = ColourIndex(ctx, track->colorIndex);
+    uint32_t f = kItemTransition | kItemLayersExpanded;
+    if (start == span.start) f |= kItemStartVisible;
+    if (stop == span.end) f |= kItemEndVisible;
+    if (span.fadeOutSide) f |= kItemTransitionOutSide;
+    if (e->flags & QZEVENT_F_MUTE) f |= kItemMuted;
+    if (e->flags & QZEVENT_F_SELECTED) f |= kItemSelected;
+    item.flags = f;
+  }
+}
+
 void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
   const bool anySelected = ctx->selectedEvents && ctx->selectedEvents->count > 0;
@@ -191,6 +239,13 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     if (hasEventArea && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO))
       CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 1 + static_cast<int32_t>(row.events.size());
+    // Transitions of an expanded video track, at most one between each two
+    // events, come from its overlaps: an edit that left them stale has them
+    // rebuilt first.
+    if (hasEventArea && ExpandedVideo(track)) {
+      TrackOverlaps_Update(track);
+      estimate += 1 + static_cast<int32_t>(row.events.size());
+    }
     rows.push_back(std::move(row));
   }
 
@@ -233,7 +288,22 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     RECT lane = row.layout.eventArea;
     lane.top += kPieceInset;
     lane.bottom -= 1 + kPieceInset;
-    for (int index : row.events) AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
+    if (!ExpandedVideo(track) || !(row.layout.eventArea.bottom > row.layout.eventArea.top)) {
+      for (int index : row.events) AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
+      continue;
+    }
+    // Each event in its layer, the transitions between them in the lane between the layers.
+    for (int index : row.events) {
+      QZEVENT* e = EventAt(track, index);
+      const int layer = TrackOverlaps_EventLayer(track, e);
+      RECT layerRect{};
+      if (!TrackView_ExpandedLaneRect(ctx, row.index, layer, &layerRect)) layerRect = row.layout.eventArea;
+      layerRect.top += kPieceInset;
+      layerRect.bottom -= kPieceInset;
+      AddPiece(list, ctx, e, layerRect, windowStart, windowEnd);
+      list->items[list->count - 1].lane = layer;
+    }
+    AddTransitionPieces(list, ctx, track, row.index, windowStart, windowEnd);
   }
   ApplyTimeSelection(ctx, list);
   return list;

@@ -54,6 +54,7 @@ struct VisibleItem {
 // Item flags.
 enum : uint32_t {
   kItemRow = 0x1,
+  kItemTransition = 0x2,  // the transition of an overlap, in the transition lane of an expanded video track
   kItemMuted = 0x20,
   kItemRowArmed = 0x100,
   kItemBodyInRowColour = 0x10,
@@ -69,7 +70,13 @@ enum : uint32_t {
   kItemLayersExpanded = 0x80000,
   kItemHasKeyframes = 0x100000,
   kItemKeyframesExpanded = 0x200000,
+  kItemTransitionOutSide = 0x10000000,  // a transition on its first event's fade-out side
 };
+
+// Whether the item is a piece of an event (not a row, not a transition).
+inline bool VisibleItem_IsEventPiece(const VisibleItem& item) {
+  return (item.flags & (kItemRow | kItemTransition)) == 0;
+}
 
 // List flags.
 enum : uint32_t {

@@ -13,6 +13,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -54,6 +55,31 @@ class ScopedModifiers {
 
  private:
   BYTE saved_[256];
+};
+
+// Counts the error boxes shown while it lives (none opens) and keeps the last text.
+class ScopedBoxCounter {
+ public:
+  ScopedBoxCounter() {
+    current_ = this;
+    QzErrorHandler_SetBoxHook(&Hook, nullptr);
+  }
+  ~ScopedBoxCounter() {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    current_ = nullptr;
+  }
+  int boxes = 0;
+  std::wstring text;
+
+ private:
+  static int Hook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
+    if (current_) {
+      ++current_->boxes;
+      current_->text = text ? text : L"";
+    }
+    return IDOK;
+  }
+  static inline ScopedBoxCounter* current_ = nullptr;
 };
 
 class MainTimelineTest : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "timeline/rulers/trackgroup.h"
+#include "timeline/rulers/trackheight.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
@@ -69,6 +71,7 @@ class EventAreaPaintTest : public StripTest {
   void TearDown() override {
     VideoThumbs_Shutdown();
     TrackView_FreeVisibleItems(ctx);
+    TrackHeight_InstallRows(ctx, false);
     if (videoStream_ && videoStream_->typedInterface) {
       videoStream_->typedInterface->Release();
       videoStream_->typedInterface = nullptr;
@@ -132,6 +135,12 @@ class EventAreaPaintTest : public StripTest {
     AddVideoTake(g, 2.0);
     g->flags |= QZEVENT_F_SELECTED;
     TrackView_SetCursorAndSelection(ctx, int64_t(9.5 * kSecond), 0, 0);
+    // The two audio tracks form a track group: its header strip over the
+    // first shows the marks of both tracks' events.
+    TrackHeight_InstallRows(ctx, true);
+    for (QZTRACK* track : {audio, muted, video}) track->height = kRowPixels;
+    ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
+    g_eventPaintSettings.groupHeaderMode = kGroupMarksHiddenTracks | kGroupMarksVisibleTracks;
   }
 
   // Frames of a 25 fps clip of solid colours, read through the thumbnail cache.

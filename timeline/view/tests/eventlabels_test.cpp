@@ -11,8 +11,10 @@
 #include "media/mediastreamside.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
+#include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "timeline/view/eventareapaint.h"
+#include "timeline/view/overlapsegments.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/tests/paintbitmap.h"
@@ -296,20 +298,29 @@ TEST_F(EventLabelTest, CrossfadeBadgeOnlyWhenOneSideIsSelected) {
       {"both", true, true, false},
   };
   const COLORREF fill = Skin_GetColor(24);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    a->flags = c.aSelected ? a->flags | QZEVENT_F_SELECTED : a->flags & ~QZEVENT_F_SELECTED;
-    b->flags = c.bSelected ? b->flags | QZEVENT_F_SELECTED : b->flags & ~QZEVENT_F_SELECTED;
-    PaintBitmap bitmap(kClientWidth, kClientHeight, RGB(1, 1, 1));
-    Paint(bitmap);
-    const VisibleItem* piece = Piece(a);
-    ASSERT_NE(piece, nullptr);
-    const int middle = (piece->view->visible.top + piece->view->visible.bottom) / 2;
-    // The badge's box: black frame around the fill, centred on the overlap.
-    bool framed = false;
-    for (int y = middle - 12; y < middle + 12; ++y)
-      framed = framed || (bitmap.At(X(4.5), y) == RGB(0, 0, 0) && bitmap.At(X(4.5), y + 1) == fill);
-    EXPECT_EQ(framed, c.badge);
+  // First found from the event that follows, then, once the track's overlaps
+  // are rebuilt, from the overlap that b begins.
+  for (int current = 0; current < 2; ++current) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(current ? "overlaps rebuilt" : "overlaps stale");
+      if (current) {
+        Project_UpdateLength(ctx->project, TRUE, FALSE);
+        ASSERT_TRUE(TrackOverlaps_Current(a->track));
+      }
+      a->flags = c.aSelected ? a->flags | QZEVENT_F_SELECTED : a->flags & ~QZEVENT_F_SELECTED;
+      b->flags = c.bSelected ? b->flags | QZEVENT_F_SELECTED : b->flags & ~QZEVENT_F_SELECTED;
+      PaintBitmap bitmap(kClientWidth, kClientHeight, RGB(1, 1, 1));
+      Paint(bitmap);
+      const VisibleItem* piece = Piece(a);
+      ASSERT_NE(piece, nullptr);
+      const int middle = (piece->view->visible.top + piece->view->visible.bottom) / 2;
+      // The badge's box: black frame around the fill, centred on the overlap.
+      bool framed = false;
+      for (int y = middle - 12; y < middle + 12; ++y)
+        framed = framed || (bitmap.At(X(4.5), y) == RGB(0, 0, 0) && bitmap.At(X(4.5), y + 1) == fill);
+      EXPECT_EQ(framed, c.badge);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -20,18 +21,6 @@
 
 namespace strip_test {
 namespace {
-
-class NamedEffect : public CVideoPluginInstance {
- public:
-  explicit NamedEffect(const wchar_t* name) : name_(name) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new NamedEffect(name_); }
-  const wchar_t* DisplayName() const override { return name_; }
-
- private:
-  const wchar_t* name_;
-};
 
 class TransitionLabelTest : public StripTest {
  protected:
