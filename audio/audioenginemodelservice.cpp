@@ -1,11 +1,13 @@
 #include "audio/audioenginemodelservice.h"
 
 #include "audio/audioengine.h"
+#include "audio/engine/enginemixdown.h"
 #include "audio/enginehooks.h"
 #include "audio/enginemeters.h"
 #include "audio/fxtempo.h"
 #include "audio/mixdownrouting.h"
 #include "audio/mixerhold.h"
+#include "media/mediarecord.h"
 
 namespace {
 
@@ -41,6 +43,16 @@ class AudioEngineService final : public IModelAudioEngine {
   const AudioEngine_RenderCallbacks* RenderCallbacks() override { return AudioEngineCore_GetRenderCallbacks(); }
   int32_t MixerGeneration() override { return AudioEngineCore_GetMixerGeneration(); }
   void SyncTempo(const QZTEMPOMAP* map) override { FxTempoHost_SyncWithProject(map); }
+  void FlushStream(MediaStream* stream) override {
+    // The engine reads a stream through its typed interface; one never opened has no readers to drop.
+    IQzReadAudioStream* audio = nullptr;
+    if (stream && stream->typedInterface &&
+        FAILED(stream->typedInterface->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&audio))))
+      audio = nullptr;
+    if (stream && !audio) return;
+    EngineMixdown_FlushStream(audio);
+    if (audio) audio->Release();
+  }
 };
 
 AudioEngineService g_service;

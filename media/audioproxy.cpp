@@ -221,8 +221,12 @@ class TransportHold {
   ~TransportHold() { Resume(); }
   TransportHold(const TransportHold&) = delete;
   TransportHold& operator=(const TransportHold&) = delete;
-  void Suspend() {
-    if (!tried_ && g_proxyHost) suspended_ = g_proxyHost->SuspendTransport() != FALSE;
+  // The first stream acted on suspends the transport; the engine then drops its readers of it.
+  void Suspend(MediaStream* stream) {
+    if (!tried_ && g_proxyHost) {
+      suspended_ = g_proxyHost->SuspendTransport() != FALSE;
+      if (suspended_) g_proxyHost->FlushStream(stream);
+    }
     tried_ = true;
   }
   bool Suspended() const { return suspended_; }
@@ -271,7 +275,9 @@ HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
 HRESULT AudioProxy_Attach(QZPROJECT* project, MediaStream* stream, const wchar_t* path, BOOL transportHeld) {
   if (!stream || !path) return E_INVALIDARG;
   TransportHold hold;
-  if (!transportHeld) hold.Suspend();
+  if (!transportHeld) hold.Suspend(stream);
+  // Whatever the transport does, no reader of the old stream may stay with the engine.
+  if (g_proxyHost) g_proxyHost->FlushStream(stream);
   HRESULT hr;
   {
     ModifyLockScope lock(project);
@@ -367,7 +373,7 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
       hr = QzErrorHandler_TranslateWin(GetLastError());
       break;
     }
-    hold.Suspend();
+    hold.Suspend(stream);
     {
       ModifyLockScope lock(project);
       stream->flags |= AUDIOPROXY_F_NOTUSABLE;

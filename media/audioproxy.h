@@ -88,6 +88,9 @@ struct IAudioProxyProjectHost {
   // The media's readers changed: its tracks are marked; with `attached` the
   // project's change word and length follow the new stream lengths.
   virtual void MediaReadersChanged(QZPROJECT* project, QZMEDIA* media, BOOL attached) = 0;
+  // The audio engine drops every reader it holds of the stream, and waits
+  // until none is in use, before the stream's reader is swapped.
+  virtual void FlushStream(MediaStream* stream) = 0;
 
  protected:
   ~IAudioProxyProjectHost() = default;

@@ -1,6 +1,8 @@
 #include "media/mediaaudioopen.h"
 
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzjobqueue.h"
+#include "media/mediaresult.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 
@@ -32,14 +34,26 @@ HRESULT QZMEDIA::QueueOpenJob() {
   return hr;
 }
 
-void QZMEDIA::SetAudioStreamsOption(int mode) {
+HRESULT QZMEDIA::SetAudioStreamsOption(int mode) {
   IQzAudioStreamOptions* options = nullptr;
   if (reader) reader->QueryInterface(IID_IQzAudioStreamOptions, reinterpret_cast<void**>(&options));
   for (int i = 0; i < streamCount; ++i) {
     MediaStream& stream = streams[i];
-    if (stream.type != 2) continue;
+    if (stream.type != kMediaStreamAudio) continue;
     stream.audioOption = mode;
     stream.audioOptionTaken = options && options->SetStreamOption(stream.index, mode) == S_OK ? 1 : 0;
   }
   if (options) options->Release();
+  // A nested project's audio: its proxy is brought up to date (with a
+  // non-zero mode its failed render may be asked for again).
+  MediaStream* first = FindStream(kMediaStreamAudio);
+  IQzNestedAudioProxy* proxy = nullptr;
+  if (!first || !first->streamInterface ||
+      FAILED(first->streamInterface->QueryInterface(IID_IQzNestedAudioProxy, reinterpret_cast<void**>(&proxy))))
+    return QZ_S_NOPROXYINTERFACE;
+  const HRESULT answer = proxy->UpdateProxy(mode != 0);
+  proxy->Release();
+  if (answer == 0) first->flags &= ~(MEDIASTREAM_F_NOTOPENED | MEDIASTREAM_F_OPENFAILED);
+  if (answer == 1) first->flags |= MEDIASTREAM_F_NOTOPENED;
+  return answer;
 }

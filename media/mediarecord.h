@@ -254,8 +254,11 @@ struct QZMEDIA : GenericMetadataContainer {
   bool NeedsAudioOpen() const;
   // Queues the background job that finishes opening the first audio stream.
   HRESULT QueueOpenJob();
-  // Passes the mode to every audio stream; the streams note whether they took it.
-  void SetAudioStreamsOption(int mode);
+  // Passes the mode to every audio stream; the streams note whether they took
+  // it. A nested project's first audio stream then brings its proxy up to
+  // date: 0 the proxy plays (the stream's bits 0x3 cleared), 1 it is missing
+  // or being made (bit 0x1 set), a failure; QZ_S_NOPROXYINTERFACE for other media.
+  HRESULT SetAudioStreamsOption(int mode);
 
   // Loop information (media/loopinfo.cpp): S_OK with the file's record; S_FALSE
   // without audio or without loop information.

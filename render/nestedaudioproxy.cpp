@@ -1,10 +1,13 @@
 #include "render/nestedaudioproxy.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzresult.h"
 #include "kernel/qzriff64.h"
 #include "media/audioproxy.h"
 #include "model/core/project.h"
@@ -18,7 +21,47 @@ const GUID kWave64Data = {0x61746164, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0
 constexpr int32_t kBlockFrames = 8192;
 constexpr int32_t kMasterBus = -1;
 
+// The renders under way, so that a project is never destroyed under one: its
+// unload asks the render to stop and waits for it to leave.
+struct RunningRender {
+  const QZPROJECT* project;
+  bool stop;
+};
+std::mutex g_runningLock;
+std::condition_variable g_runningLeft;
+std::vector<RunningRender*> g_running;
+
+class RunningScope {
+ public:
+  explicit RunningScope(const QZPROJECT* project) : entry_{project, false} {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    g_running.push_back(&entry_);
+  }
+  ~RunningScope() {
+    {
+      std::lock_guard<std::mutex> hold(g_runningLock);
+      g_running.erase(std::find(g_running.begin(), g_running.end(), &entry_));
+    }
+    g_runningLeft.notify_all();
+  }
+  bool StopAsked() {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    return entry_.stop;
+  }
+
+ private:
+  RunningRender entry_;
+};
+
 }  // namespace
+
+void NestedAudio_EndRenders(const QZPROJECT* project) {
+  std::unique_lock<std::mutex> hold(g_runningLock);
+  auto mine = [project](const RunningRender* r) { return r->project == project; };
+  for (RunningRender* r : g_running)
+    if (mine(r)) r->stop = true;
+  g_runningLeft.wait(hold, [&] { return std::none_of(g_running.begin(), g_running.end(), mine); });
+}
 
 HRESULT NestedAudio_RenderProxy(QZPROJECT* project, const wchar_t* path, const _qzwaveformat& format,
                                 const FILETIME& sourceTime) {
@@ -36,6 +79,7 @@ HRESULT NestedAudio_RenderProxy(QZPROJECT* project, const wchar_t* path, const _
   const int64_t frames =
       static_cast<int64_t>(static_cast<double>(Project_GetLength(project)) * 1e-7 * format.sampleRate + 0.5);
 
+  RunningScope running(project);
   HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return QzErrorHandler_TranslateWin(GetLastError());
   int64_t dataStart = 0;
@@ -45,6 +89,10 @@ HRESULT NestedAudio_RenderProxy(QZPROJECT* project, const wchar_t* path, const _
   std::vector<float> mix(size_t(kBlockFrames) * format.channels);
   std::vector<uint8_t> converted(size_t(kBlockFrames) * out.blockAlign);
   for (int64_t at = 0; SUCCEEDED(hr) && at < frames;) {
+    if (running.StopAsked()) {
+      hr = QZ_E_CANCELLED;
+      break;
+    }
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, frames - at));
     std::fill(mix.begin(), mix.end(), 0.0f);
     hr = engine->render(nullptr, project, kMasterBus, at, mix.data(), count, format.channels);

@@ -11,7 +11,11 @@ struct QZPROJECT;
 
 // Renders the whole project into `path` (replaced) as integer PCM of the
 // format's rate, channels and bits, then stamps it. E_NOTIMPL without an
-// installed audio engine, E_INVALIDARG for an empty format; on any failure
-// no file remains.
+// installed audio engine, E_INVALIDARG for an empty format,
+// QZ_E_CANCELLED when NestedAudio_EndRenders stopped it; on any failure
+// no file remains. Any thread; the project must not change meanwhile.
 HRESULT NestedAudio_RenderProxy(QZPROJECT* project, const wchar_t* path, const _qzwaveformat& format,
                                 const FILETIME& sourceTime);
+// Stops the renders of the project that are under way and waits until they
+// have left; called before the project is destroyed.
+void NestedAudio_EndRenders(const QZPROJECT* project);

@@ -1,15 +1,16 @@
-// Stand-in for the render engine's video render streams: the frames of a
-// nested project are black in its format; the render engine's
-// Render_CreateStreams replaces CreateVideoRenderStream here, in one place.
-// The audio proxy is rendered through the audio engine when it is asked for
-// (there is no deferred-render queue yet, which would run it once the
-// transport and the jobs are idle; it replaces RequestAudioProxy's call).
+// The project layers' side of nested projects as media. The video render
+// stream asks the video engine for each frame of the nested project (the
+// engine's stand-in makes them black); the audio proxy is asked for as the
+// one deferred render request, started once the program is idle.
 #include "render/nestedprojectsource.h"
 
+#include "render/deferredrender.h"
 #include "render/nestedaudioproxy.h"
+#include "render/nestedprojectmeta.h"
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -18,26 +19,25 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
+#include "media/mediarecord.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
+#include "video/projectframes.h"
 
 namespace {
 
 constexpr int kVideoTrack = 3;
 constexpr int kAudioTrack = 2;
-constexpr int kActiveContext = 0;
-constexpr int32_t kPixelFormat32 = 28;
-constexpr int32_t kPixelFormat32Alpha = 29;
-constexpr int32_t kPixelFormatFloat = 32;
-constexpr int32_t kAlphaWord = 2;
-constexpr DWORD kFloatCompression = 0x42445A51;  // "QZDB"
 
-class BlackFrames final : public IQzReadVideoRenderStream {
+// The project's video, frame by frame from the video engine, in the
+// stream's format (or the compression and bit count a read asks for).
+class ProjectFrames final : public IQzReadVideoRenderStream {
  public:
-  BlackFrames(const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension, int64_t frames)
-      : header_(header), extension_(extension), frames_(frames) {}
+  ProjectFrames(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
+                int64_t frames)
+      : project_(project), header_(header), extension_(extension), frames_(frames) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -88,64 +88,69 @@ class BlackFrames final : public IQzReadVideoRenderStream {
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
   HRESULT STDMETHODCALLTYPE ReservedG(DWORD, DWORD) override { return E_FAIL; }
-  HRESULT STDMETHODCALLTYPE LockFrame(int64_t, _qzmemorytoken*, void**, QzFrameRecord*, int32_t*) override {
-    return E_FAIL;
+  // Lends a frame in the stream's own format; UnlockFrame gives it back.
+  HRESULT STDMETHODCALLTYPE LockFrame(int64_t frame, _qzmemorytoken* buffer, void** handle, QzFrameRecord* record,
+                                      int32_t* bytes) override {
+    if (bytes) *bytes = 0;
+    if (!buffer || !handle) return E_POINTER;
+    *handle = nullptr;
+    if (frame < 0 || frame >= frames_) return S_FALSE;
+    void* pixels = HeapAlloc(GetProcessHeap(), 0, header_.biSizeImage ? header_.biSizeImage : 1);
+    if (!pixels) return E_OUTOFMEMORY;
+    const HRESULT hr = VideoEngine_RenderProjectFrame(project_, frame, header_, pixels, header_.biSizeImage);
+    if (FAILED(hr)) {
+      HeapFree(GetProcessHeap(), 0, pixels);
+      return hr;
+    }
+    QzMemoryToken_Init(buffer, pixels, header_.biSizeImage);
+    *handle = pixels;
+    Describe(frame, header_, record);
+    if (bytes) *bytes = static_cast<int32_t>(header_.biSizeImage);
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE UnlockFrame(void*) override { return E_FAIL; }
-  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const _QZFILESTREAMFORMATINFOv2*, _qzmemorytoken buffer,
-                                      QzFrameRecord* record, int32_t* written) override {
+  HRESULT STDMETHODCALLTYPE UnlockFrame(void* handle) override {
+    if (!handle) return E_POINTER;
+    HeapFree(GetProcessHeap(), 0, handle);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const _QZFILESTREAMFORMATINFOv2* requested,
+                                      _qzmemorytoken buffer, QzFrameRecord* record, int32_t* written) override {
     if (written) *written = 0;
     if (frame < 0 || frame >= frames_) return S_FALSE;
-    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
-    if (!mapping.Pointer() || mapping.DataSize() < static_cast<long>(header_.biSizeImage)) return E_INVALIDARG;
-    std::memset(mapping.Pointer(), 0, header_.biSizeImage);
-    if (record) {
-      std::memset(record, 0, sizeof(*record));
-      record->frame = frame;
-      record->scale = 1.0;
-      record->imageSize = header_.biSizeImage;
-      record->extension = extension_;
-      record->header = header_;
-      record->stride = QzFrameStride(header_.biBitCount, header_.biWidth);
+    BITMAPINFOHEADER header = header_;
+    if (requested && requested->type == QZSTREAM_VIDEO && requested->format.header.biBitCount) {
+      header.biCompression = requested->format.header.biCompression;
+      header.biBitCount = requested->format.header.biBitCount;
+      header.biSizeImage = QzFrameStride(header.biBitCount, header.biWidth) * uint32_t(header.biHeight);
     }
-    if (written) *written = static_cast<int32_t>(header_.biSizeImage);
+    CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
+    if (!mapping.Pointer() || mapping.DataSize() < static_cast<long>(header.biSizeImage)) return E_INVALIDARG;
+    const HRESULT hr = VideoEngine_RenderProjectFrame(project_, frame, header, mapping.Pointer(),
+                                                      static_cast<uint32_t>(mapping.DataSize()));
+    if (FAILED(hr)) return hr;
+    Describe(frame, header, record);
+    if (written) *written = static_cast<int32_t>(header.biSizeImage);
     return S_OK;
   }
 
  private:
-  ~BlackFrames() = default;
+  ~ProjectFrames() = default;
+  void Describe(int64_t frame, const BITMAPINFOHEADER& header, QzFrameRecord* record) const {
+    if (!record) return;
+    std::memset(record, 0, sizeof(*record));
+    record->frame = frame;
+    record->scale = 1.0;
+    record->imageSize = header.biSizeImage;
+    record->extension = extension_;
+    record->header = header;
+    record->stride = QzFrameStride(header.biBitCount, header.biWidth);
+  }
   volatile LONG refs_ = 1;
+  QZPROJECT* project_;
   BITMAPINFOHEADER header_;
   tQZVIDEOEXTENSION extension_;
   int64_t frames_;
 };
-
-void VideoFacts(QZPROJECT* project, NestedProjectFacts* facts) {
-  int32_t pixelFormat = 0, rotation = 0, stereo = 0;
-  int32_t size[2] = {0, 0};
-  tQZVIDEOEXTENSION extension{};
-  Project_GetVideoFormat(project, kActiveContext, &pixelFormat, &extension, size, &rotation, &stereo, nullptr);
-  int bits = 24;
-  if (pixelFormat == kPixelFormat32 || pixelFormat == kPixelFormat32Alpha) bits = 32;
-  if (pixelFormat == kPixelFormatFloat) bits = 128;
-  extension.size = sizeof(tQZVIDEOEXTENSION);
-  if (bits != 128) extension.reserved3 = 0;
-  const int32_t alpha = bits == 32 || bits == 128 ? kAlphaWord : 0;
-  std::memcpy(extension.reserved, &alpha, sizeof(alpha));
-  double aspect = extension.pixelAspect;
-  ApplyRotationToFrameSize(Project_GetActiveRotation(project), size, &aspect);
-  extension.pixelAspect = aspect;
-  BITMAPINFOHEADER& h = facts->header;
-  std::memset(&h, 0, sizeof(h));
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = size[0];
-  h.biHeight = size[1];
-  h.biPlanes = 1;
-  h.biBitCount = static_cast<WORD>(bits);
-  h.biCompression = bits > 32 ? kFloatCompression : BI_RGB;
-  h.biSizeImage = QzFrameStride(bits, size[0]) * static_cast<uint32_t>(size[1] > 0 ? size[1] : 0);
-  facts->extension = extension;
-}
 
 class RenderHost final : public INestedProjectHost {
  public:
@@ -180,35 +185,76 @@ class RenderHost final : public INestedProjectHost {
       return hr;
     }
     facts->projectKind = idClass;
+    Project_SetUntitled(project, FALSE);
+    Project_RenumberTracks(project);
     Project_UpdateLength(project, TRUE, TRUE);
     facts->length = Project_GetLength(project);
     facts->videoTracks = Project_CountTracksOfType(project, kVideoTrack);
     facts->audioTracks = Project_CountTracksOfType(project, kAudioTrack);
-    VideoFacts(project, facts);
+    if (FAILED(VideoEngine_GetProjectFrameFormat(project, &facts->header, &facts->extension))) facts->videoTracks = 0;
     WAVEFORMATEX mix{}, fileFormat{};
     if (SUCCEEDED(Project_GetAudioFormats(project, &mix, &fileFormat)))
       facts->audioFormat.InitAsWfx(&fileFormat, sizeof(fileFormat));
     if (facts->audioFormat.IsEmpty()) facts->audioTracks = 0;  // no format to deliver audio in
-    if (facts->header.biWidth <= 0 || facts->header.biHeight <= 0 || !(facts->extension.frameRate > 0))
-      facts->videoTracks = 0;
     *out = project;
     return hr;
   }
   void Unload(void* project) override {
     auto* p = static_cast<QZPROJECT*>(project);
     if (!p) return;
+    // No render may start on the project, nor go on, once it is gone.
+    DeferredRender_Cancel(p);
+    NestedAudio_EndRenders(p);
     Project_SetOwnerThread(p, GetCurrentThreadId());
     Project_Destroy(p, TRUE, TRUE);
   }
-  HRESULT CreateVideoRenderStream(void*, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
+  HRESULT CreateVideoRenderStream(void* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                                   int64_t frames, IQzReadVideoRenderStream** stream) override {
     if (!stream) return E_POINTER;
-    *stream = new (std::nothrow) BlackFrames(header, extension, frames);
+    *stream = nullptr;
+    if (!project) return E_FAIL;
+    *stream = new (std::nothrow) ProjectFrames(static_cast<QZPROJECT*>(project), header, extension, frames);
     return *stream ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT RequestAudioProxy(void* project, const wchar_t* proxyPath, const _qzwaveformat& format,
                             const FILETIME& sourceTime) override {
-    return NestedAudio_RenderProxy(static_cast<QZPROJECT*>(project), proxyPath, format, sourceTime);
+    auto* p = static_cast<QZPROJECT*>(project);
+    if (!p || !proxyPath) return E_POINTER;
+    // The proxy is integer PCM of the stream's rate, channels and bits.
+    WAVEFORMATEX wave{};
+    wave.wFormatTag = WAVE_FORMAT_PCM;
+    wave.nChannels = format.channels;
+    wave.nSamplesPerSec = format.sampleRate;
+    wave.wBitsPerSample = format.bitsPerSample;
+    wave.nBlockAlign = static_cast<WORD>(format.channels * ((format.bitsPerSample + 7) / 8));
+    wave.nAvgBytesPerSec = wave.nBlockAlign * format.sampleRate;
+    DeferredRenderRequest request{};
+    const HRESULT hr = DeferredRender_Fill(&request, p, proxyPath, wave, sourceTime);
+    if (FAILED(hr)) return hr;
+    DeferredRender_Post(request);  // refused while another request waits: asked again later
+    return S_FALSE;
+  }
+  BOOL ProxyRenderFailed(void* project) override {
+    return Project_GetProxyRenderFailed(static_cast<QZPROJECT*>(project));
+  }
+  void ClearProxyRenderFailed(void* project) override {
+    Project_ClearProxyRenderFailed(static_cast<QZPROJECT*>(project));
+  }
+  void UpdateMediaProxies(void* project) override {
+    auto* p = static_cast<QZPROJECT*>(project);
+    if (!p) return;
+    Project_SetOwnerThread(p, GetCurrentThreadId());
+    std::vector<QZMEDIA*> media;
+    p->mediaList.ForEach([](QZMEDIA* m, void* list) { static_cast<std::vector<QZMEDIA*>*>(list)->push_back(m); },
+                         &media);
+    for (QZMEDIA* m : media) m->SetAudioStreamsOption(0);
+  }
+  HRESULT GetProjectFrameInfo(void* project, int64_t frame, const QzFrameRequest* request,
+                              QzFrameRecord* record) override {
+    return VideoEngine_GetProjectFrameInfo(static_cast<QZPROJECT*>(project), frame, request, record);
+  }
+  HRESULT CreateMetadata(void* project, IQzReadMeta** meta) override {
+    return NestedProjectMeta_Create(static_cast<QZPROJECT*>(project), meta);
   }
 };
 

@@ -1,7 +1,12 @@
 #include "shell/mainloop.h"
 
 #include "framework/appprefs.h"
+#include "kernel/qzerrorhandler.h"
+#include "media/readers/nestedproject.h"
+#include "model/core/project.h"
+#include "model/edit/mediaops.h"
 #include "model/services/transport.h"
+#include "shell/appservices.h"
 #include "shell/autosave.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
@@ -15,6 +20,9 @@ constexpr UINT kFirstClientMouseMessage = 0x200;
 constexpr UINT kLastClientMouseMessage = 0x20D;
 constexpr UINT kFirstNcMouseMessage = 0xA0;
 constexpr UINT kLastNcMouseMessage = 0xA9;
+
+constexpr uint32_t kDeferredRenderChange = 0x400;
+constexpr UINT kOpenOperation = 22;
 
 volatile LONG g_flushing = 0;
 
@@ -71,6 +79,14 @@ void Flush(BOOL forced) {
   InterlockedExchange(&g_flushing, 0);
 }
 
+// A deferred render ended: the current project's nested media open the proxy
+// that was made, and the views show it.
+void OnDeferredRenderEnded(HRESULT) {
+  QZPROJECT* current = App_GetCurrentProject();
+  Project_SetMediaAudioStreamsOption(current, 0, FALSE);
+  Project_SetChanged(current, kDeferredRenderChange);
+}
+
 }  // namespace
 
 void App_FlushPendingRefresh() { Flush(TRUE); }
@@ -91,11 +107,32 @@ void App_OnIdle() {
   App_RunDeferredWork();
 }
 
+int App_PostDeferredRender(const DeferredRenderRequest& request) { return DeferredRender_Post(request); }
+
+int App_CancelDeferredRender(const QZPROJECT* project) { return DeferredRender_Cancel(project); }
+
+HRESULT App_RenderDeferredRequest(const DeferredRenderRequest& request) {
+  return DeferredRender_Start(request, &OnDeferredRenderEnded);
+}
+
 int App_RunDeferredWork() {
-  if (TransportClient_IsPlayingAny() || JobManager_IsBusy()) return 1;
-  // Deferred render requests come with the rendering subsystem; until then
-  // there is nothing to start here.
-  return 1;
+  if (TransportClient_IsPlayingAny() || JobManager_IsBusy() || App_GetRenderCount() > 0) return 1;
+  DeferredRenderRequest request{};
+  bool started = false;
+  if (DeferredRender_Take(&request)) started = SUCCEEDED(App_RenderDeferredRequest(request));
+  if (started) {
+    // The current project's nested media look at their proxies again.
+    QZPROJECT* current = App_GetCurrentProject();
+    Project_SetMediaAudioStreamsOption(current, 0, FALSE);
+    Project_SetChanged(current, kDeferredRenderChange);
+  }
+  // A nested project that finished a full load may have left an error to report.
+  if (NestedProject_TakePendingReport()) {
+    const HRESULT last = QzErrorHandler_GetLastError();
+    if (FAILED(last))
+      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONWARNING, kOpenOperation, last, nullptr, 0);
+  }
+  return started ? 0 : 1;
 }
 
 void App_EmulateMouseLeave(const MSG* msg) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "render/deferredrender.h"
+
 // Runs until WM_QUIT; returns its wParam.
 int App_Run();
 // The per-message step: mouse-leave emulation, the modeless dialog, translate, dispatch.
@@ -40,8 +42,17 @@ HWND App_GetHoverWindow();
 int App_SetModelessDialog(HWND dialog);
 HWND App_GetModelessDialog();
 
-// The deferred work of an idle step: 1 nothing started, 0 a request started.
+// The deferred work of an idle step, while neither the transport plays nor a
+// job or a render runs: the one deferred render request is started, then a
+// nested project's pending error report is shown. 1 nothing started, 0 a
+// request started.
 int App_RunDeferredWork();
+// The deferred render slot (any thread): 0 stored, 1 when a request waits
+// already; 0 when the project's waiting request was dropped, else 1.
+int App_PostDeferredRender(const DeferredRenderRequest& request);
+int App_CancelDeferredRender(const QZPROJECT* project);
+// Queues the request's render job; its failure drops the request.
+HRESULT App_RenderDeferredRequest(const DeferredRenderRequest& request);
 
 // For the program's own modal loops: the mouse-leave emulation of one
 // message, one hover check, and the wait of the main loop (the periodic

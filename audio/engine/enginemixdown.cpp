@@ -126,6 +126,15 @@ void EngineMixdown_SetWorkerCount(int32_t workers) {
   g_workers = workers;
 }
 
+void EngineMixdown_FlushStream(IQzReadAudioStream* stream) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_session.mixer) return;
+  bool reads = stream == nullptr;
+  for (const MixPlanTrack& track : g_session.plan.Plan().tracks)
+    for (const MixPlanEvent& event : track.events) reads = reads || event.stream == stream;
+  if (reads) EndSession();
+}
+
 void EngineMixdown_Reset() {
   std::lock_guard<std::mutex> hold(g_lock);
   EndSession();

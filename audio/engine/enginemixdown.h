@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "model/services/audioengine.h"
 
 struct QZPROJECT;
@@ -22,3 +23,7 @@ HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffe
 void EngineMixdown_SetWorkerCount(int32_t workers);
 // Frees the mixer and plan of the render in hand, if any.
 void EngineMixdown_Reset();
+// Lets the render in hand go when its plan reads the stream (null: any
+// stream), waiting for the block being mixed; the next block builds its plan
+// again from the stream's current reader.
+void EngineMixdown_FlushStream(IQzReadAudioStream* stream);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzpathname.h"
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
@@ -22,6 +24,7 @@ INestedProjectHost* g_host = nullptr;
 int32_t g_maxDepth = kNestedProjectDefaultMaxDepth;
 volatile LONG g_pendingReport = 0;
 DWORD g_guiThread = 0;
+constexpr int32_t kMaxProxyNumber = 1000;
 
 // The proxy paths of the live nested audio streams, to keep names unique.
 std::mutex g_proxyLock;
@@ -95,17 +98,7 @@ class NestedVideoStream final : public IQzReadVideoStream {
     *bytes = static_cast<int32_t>(facts_.header.biSizeImage);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest*, QzFrameRecord* record) override {
-    if (!record) return E_POINTER;
-    std::memset(record, 0, sizeof(*record));
-    record->frame = frame;
-    record->scale = 1.0;
-    record->extension = facts_.extension;
-    record->header = facts_.header;
-    record->imageSize = facts_.header.biSizeImage;
-    record->stride = QzFrameStride(facts_.header.biBitCount, facts_.header.biWidth);
-    return frame >= 0 && frame < frames_ ? S_OK : S_FALSE;
-  }
+  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) override;
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
                                       QzFrameRecord* record, int32_t* written) override;
   HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
@@ -116,6 +109,13 @@ class NestedVideoStream final : public IQzReadVideoStream {
     if (!rate) return E_POINTER;
     *rate = facts_.extension.frameRate;
     return S_OK;
+  }
+  // Under the file's lock: a new render stream (or none) for a (re)loaded project.
+  void Attach(IQzReadVideoRenderStream* render, const NestedProjectFacts& facts) {
+    if (render_) render_->Release();
+    render_ = render;
+    facts_ = facts;
+    frames_ = FramesOf(facts.length, facts.extension.frameRate);
   }
 
  private:
@@ -225,6 +225,24 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   HRESULT STDMETHODCALLTYPE UpdateProxy(BOOL invalidate) override;
 
   const std::wstring& ProxyPath() const { return proxyPath_; }
+  // Under the file's lock: the (re)loaded project's facts; a proxy that was
+  // open is looked for again at once.
+  void Attach(const NestedProjectFacts& facts) {
+    const bool hadProxy = proxyStream_ != nullptr;
+    ReleaseProxy();
+    facts_ = facts;
+    samples_ = SamplesOf(facts.length, facts.audioFormat.sampleRate);
+    if (hadProxy) EnsureProxy(true);
+  }
+  void ReleaseProxy() {
+    if (proxyStream_) proxyStream_->Release();
+    proxyStream_ = nullptr;
+    if (proxyFile_) {
+      proxyFile_->Close();
+      proxyFile_->Release();
+    }
+    proxyFile_ = nullptr;
+  }
 
  private:
   ~NestedAudioStream();
@@ -247,6 +265,8 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   HRESULT EnsureProxy(bool allowRender);
   HRESULT OpenProxy(const std::wstring& name);
   std::wstring ChooseName();
+  // The chosen name in the temporary-files folder; empty without one.
+  std::wstring TemporaryName() const;
 
   volatile LONG refs_ = 1;
   NestedFile* file_;
@@ -254,9 +274,9 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   NestedProjectFacts facts_;
   int64_t samples_ = 0;
   std::wstring proxyPath_;
+  int32_t proxyNumber_ = 0;
   IQzReadFile* proxyFile_ = nullptr;
   IQzReadAudioStream* proxyStream_ = nullptr;
-  bool renderFailed_ = false;
 };
 
 class NestedFile final : public IQzReadFile {
@@ -411,12 +431,7 @@ class NestedFile final : public IQzReadFile {
     w.channelMask = mask;
     return S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override {
-    if (meta) *meta = nullptr;
-    Guard g(this);
-    // The nested project's markers and summary come with the render metadata supplier.
-    return project_ ? E_NOTIMPL : E_FAIL;
-  }
+  HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override;
   HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override {
     if (out) *out = 0;
     return E_NOTIMPL;
@@ -469,12 +484,29 @@ class NestedFile final : public IQzReadFile {
     facts_ = facts;
     reloadPending_ = false;
     if (!firstUse_) InterlockedExchange(&g_pendingReport, 1);
+    Reattach();
     return hr;
   }
   void Unload() {
     if (!project_) return;
+    if (innerMeta_) innerMeta_->Release();
+    innerMeta_ = nullptr;
+    if (video_) video_->Attach(nullptr, facts_);
+    if (audio_) audio_->ReleaseProxy();
     g_host->Unload(project_);
     project_ = nullptr;
+  }
+  // The stream objects made before a reload play the project loaded now.
+  void Reattach() {
+    if (video_) {
+      IQzReadVideoRenderStream* render = nullptr;
+      if (HasVideo())
+        g_host->CreateVideoRenderStream(project_, facts_.header, facts_.extension,
+                                        FramesOf(facts_.length, facts_.extension.frameRate), &render);
+      video_->Attach(render, facts_);
+    }
+    if (audio_) audio_->Attach(facts_);
+    if (meta_) g_host->CreateMetadata(project_, &innerMeta_);
   }
   void Reload() {
     Unload();
@@ -493,9 +525,91 @@ class NestedFile final : public IQzReadFile {
   // The one stream object of each kind, weak: a stream holds its file.
   NestedVideoStream* video_ = nullptr;
   NestedAudioStream* audio_ = nullptr;
+  class NestedReadMeta* meta_ = nullptr;  // weak, as the streams
+  IQzReadMeta* innerMeta_ = nullptr;      // the loaded project's metadata
   friend class NestedVideoStream;
   friend class NestedAudioStream;
+  friend class NestedReadMeta;
 };
+
+// The metadata reader: every operation goes to the loaded project's
+// metadata under the reader's lock (E_FAIL while there is none).
+class NestedReadMeta final : public IQzReadMeta {
+ public:
+  explicit NestedReadMeta(NestedFile* file) : file_(file) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadMeta) return E_NOINTERFACE;
+    *out = static_cast<IQzReadMeta*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = InterlockedDecrement(&refs_);
+    if (left == 0) {
+      NestedFile* file = file_;
+      {
+        NestedFile::Guard g(file);
+        if (file->meta_ == this) file->meta_ = nullptr;
+      }
+      delete this;
+      file->Release();
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? file_->innerMeta_->GetMarkerStream(stream) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? file_->innerMeta_->GetCommandStream(stream) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? file_->innerMeta_->GetKeyframeStream(stream) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override {
+    NestedFile::Guard g(file_);
+    if (buffer && capacity > 0) buffer[0] = 0;
+    return file_->innerMeta_ ? file_->innerMeta_->GetSummaryText(key, buffer, capacity) : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? file_->innerMeta_->GetSummaryStream(stream) : E_FAIL;
+  }
+
+ private:
+  ~NestedReadMeta() = default;
+  bool Inner(IStream** stream) const {
+    if (stream) *stream = nullptr;
+    return file_->innerMeta_ != nullptr;
+  }
+  volatile LONG refs_ = 1;
+  NestedFile* file_;
+};
+
+HRESULT NestedFile::GetMetadata(IQzReadMeta** meta) {
+  if (!meta) return E_POINTER;
+  *meta = nullptr;
+  Guard g(this);
+  if (!project_) return E_FAIL;
+  if (!innerMeta_) {
+    const HRESULT hr = g_host->CreateMetadata(project_, &innerMeta_);
+    if (FAILED(hr)) return hr;
+  }
+  if (meta_) {
+    meta_->AddRef();
+  } else {
+    meta_ = new (std::nothrow) NestedReadMeta(this);
+    if (!meta_) return E_OUTOFMEMORY;
+    AddRef();
+  }
+  *meta = meta_;
+  return S_OK;
+}
 
 ULONG NestedVideoStream::AddRef() { return InterlockedIncrement(&refs_); }
 ULONG NestedVideoStream::Release() {
@@ -531,21 +645,45 @@ HRESULT NestedVideoStream::SetFormat(_QZFILESTREAMFORMATINFOv2* format) {
   NestedFile::Guard g(file_);
   return render_ ? render_->SetFormat(format) : E_FAIL;
 }
+HRESULT NestedVideoStream::GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) {
+  if (!record) return E_POINTER;
+  std::memset(record, 0, sizeof(*record));
+  NestedFile::Guard g(file_);
+  file_->ReloadCheck();
+  // A request in a named format is described by the video engine, which renders it.
+  if (request && (request->flags & QZFRAMEREQUEST_USE_FORMAT))
+    return g_host && file_->Project() ? g_host->GetProjectFrameInfo(file_->Project(), frame, request, record)
+                                      : E_FAIL;
+  record->frame = frame;
+  record->scale = 1.0;
+  record->extension = facts_.extension;
+  record->header = facts_.header;
+  record->imageSize = facts_.header.biSizeImage;
+  record->stride = QzFrameStride(facts_.header.biBitCount, facts_.header.biWidth);
+  return frame >= 0 && frame < frames_ ? S_OK : S_FALSE;
+}
 HRESULT NestedVideoStream::ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
                                      QzFrameRecord* record, int32_t* written) {
   if (written) *written = 0;
   NestedFile::Guard g(file_);
+  file_->ReloadCheck();
   if (!render_) return E_FAIL;
   if (frame < 0 || frame >= frames_) return S_FALSE;
-  _QZFILESTREAMFORMATINFOv2 requested{};
-  requested.size = QZFILESTREAMFORMATINFO_SIZE;
-  requested.type = QZSTREAM_VIDEO;
-  requested.format.header = facts_.header;
+  // A named format: the render stream renders into the caller's buffer.
   if (request && (request->flags & QZFRAMEREQUEST_USE_FORMAT)) {
+    _QZFILESTREAMFORMATINFOv2 requested{};
+    requested.size = QZFILESTREAMFORMATINFO_SIZE;
+    requested.type = QZSTREAM_VIDEO;
+    requested.format.header.biSize = sizeof(BITMAPINFOHEADER);
     requested.format.header.biCompression = request->compression;
     requested.format.header.biBitCount = request->bitCount;
+    return render_->ReadFrame(frame, &requested, buffer, record, written);
   }
-  return render_->ReadFrame(frame, &requested, buffer, record, written);
+  _QZFILESTREAMFORMATINFOv2 own{};
+  own.size = QZFILESTREAMFORMATINFO_SIZE;
+  own.type = QZSTREAM_VIDEO;
+  own.format.header = facts_.header;
+  return render_->ReadFrame(frame, &own, buffer, record, written);
 }
 
 ULONG NestedAudioStream::AddRef() { return InterlockedIncrement(&refs_); }
@@ -560,11 +698,7 @@ ULONG NestedAudioStream::Release() {
   return left;
 }
 NestedAudioStream::~NestedAudioStream() {
-  if (proxyStream_) proxyStream_->Release();
-  if (proxyFile_) {
-    proxyFile_->Close();
-    proxyFile_->Release();
-  }
+  ReleaseProxy();
   if (!proxyPath_.empty()) {
     std::lock_guard<std::mutex> hold(g_proxyLock);
     auto it = std::find(g_proxyNames.rbegin(), g_proxyNames.rend(), proxyPath_);
@@ -584,16 +718,28 @@ HRESULT NestedAudioStream::GetStreamId(int32_t* type, int32_t* ordinal, int32_t*
 std::wstring NestedAudioStream::ChooseName() {
   if (!proxyPath_.empty()) return proxyPath_;
   wchar_t name[kPathChars * 2];
-  for (int32_t number = 0; number < 1000; ++number) {
+  for (int32_t number = 0; number < kMaxProxyNumber; ++number) {
     if (FAILED(NestedProject_ProxyName(name, kPathChars * 2, L"", path_.c_str(), number))) break;
     if (!ProxyNameInUse(name)) {
       std::lock_guard<std::mutex> hold(g_proxyLock);
       g_proxyNames.emplace_back(name);
       proxyPath_ = name;
+      proxyNumber_ = number;
       return proxyPath_;
     }
   }
   return {};
+}
+std::wstring NestedAudioStream::TemporaryName() const {
+  const wchar_t* folder = g_appPrefs.startup.tempFolder;
+  if (!*folder || proxyPath_.empty()) return {};
+  std::wstring base = folder;
+  if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  const size_t slash = path_.find_last_of(L"\\/");
+  const std::wstring fileName = slash == std::wstring::npos ? path_ : path_.substr(slash + 1);
+  wchar_t name[kPathChars * 2];
+  if (FAILED(NestedProject_ProxyName(name, kPathChars * 2, base.c_str(), fileName.c_str(), proxyNumber_))) return {};
+  return name;
 }
 HRESULT NestedAudioStream::OpenProxy(const std::wstring& name) {
   // A proxy of another project time or format, or a damaged one, is stale:
@@ -639,24 +785,44 @@ HRESULT NestedAudioStream::EnsureProxy(bool allowRender) {
   NestedFile::Guard g(file_);
   file_->ReloadCheck();
   if (proxyStream_) return S_OK;
+  // Proxies are opened and their renders asked for on the GUI thread only.
   if (g_guiThread && GetCurrentThreadId() != g_guiThread) return E_FAIL;
-  const std::wstring name = ChooseName();
-  if (name.empty()) return E_FAIL;
-  HRESULT hr = QzDoesFileExist(name.c_str()) ? OpenProxy(name) : S_FALSE;
-  if (hr == S_OK) return S_OK;
-  // A render that failed is not asked for again until the proxy is updated.
-  if (!allowRender || renderFailed_ || !g_host || !file_->Project()) return S_FALSE;
-  FILETIME time = facts_.lastWrite;
-  hr = g_host->RequestAudioProxy(file_->Project(), name.c_str(), facts_.audioFormat, time);
-  if (FAILED(hr)) renderFailed_ = true;
-  if (hr == S_OK) return OpenProxy(name);
-  return FAILED(hr) ? hr : S_FALSE;
+  void* project = file_->Project();
+  if (!g_host || !project) return E_FAIL;
+  // Deeper nesting levels first: the nested project's own nested media.
+  g_host->UpdateMediaProxies(project);
+  // Beside the project first, then in the temporary-files folder.
+  const std::wstring names[2] = {ChooseName(), TemporaryName()};
+  if (names[0].empty()) return E_FAIL;
+  for (const std::wstring& name : names)
+    if (!name.empty() && QzDoesFileExist(name.c_str()) && OpenProxy(name) == S_OK) return S_OK;
+  if (!allowRender) return S_FALSE;
+  // A render that failed is not asked for again until the proxy is updated
+  // (and no empty proxy file is left for it).
+  if (g_host->ProxyRenderFailed(project)) return S_FALSE;
+  // The proxy file is made empty now, so that a render may write it later.
+  HRESULT hr = E_FAIL;
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    HANDLE empty = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const DWORD error = GetLastError();
+    SetErrorMode(oldMode);
+    if (empty == INVALID_HANDLE_VALUE) {
+      hr = QzErrorHandler_TranslateWin(error);
+      continue;
+    }
+    CloseHandle(empty);
+    hr = g_host->RequestAudioProxy(project, name.c_str(), facts_.audioFormat, facts_.lastWrite);
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  return hr;
 }
 HRESULT NestedAudioStream::UpdateProxy(BOOL invalidate) {
   if (g_guiThread && GetCurrentThreadId() != g_guiThread) return E_FAIL;
   if (invalidate) {
     NestedFile::Guard g(file_);
-    renderFailed_ = false;
+    if (g_host && file_->Project()) g_host->ClearProxyRenderFailed(file_->Project());
   }
   const HRESULT hr = EnsureProxy(true);
   if (FAILED(hr)) return hr;

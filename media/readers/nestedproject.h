@@ -39,11 +39,26 @@ class INestedProjectHost {
   virtual HRESULT CreateVideoRenderStream(void* project, const BITMAPINFOHEADER& header,
                                           const tQZVIDEOEXTENSION& extension, int64_t frames,
                                           IQzReadVideoRenderStream** stream) = 0;
-  // Renders the project's audio into the proxy file in the format, stamped
-  // with the source time: S_OK when the proxy is there now, S_FALSE while
-  // its render runs later, a failure when it cannot.
+  // Asks for the project's audio to be rendered into the proxy file (which
+  // exists, empty) in the format, stamped with the source time, once the
+  // program is idle: S_FALSE asked for (or another request waits), a failure
+  // when it cannot be asked for. Any thread.
   virtual HRESULT RequestAudioProxy(void* project, const wchar_t* proxyPath, const _qzwaveformat& format,
                                     const FILETIME& sourceTime) = 0;
+  // The project's mark that a render of its proxy failed; no render is asked
+  // for while it is set.
+  virtual BOOL ProxyRenderFailed(void* project) = 0;
+  virtual void ClearProxyRenderFailed(void* project) = 0;
+  // Asks every media of the project to bring its own nested proxies up to
+  // date (deeper nesting levels first). GUI thread.
+  virtual void UpdateMediaProxies(void* project) = 0;
+  // The frame record of the project's frame as the video engine renders it
+  // from the project's active video context; E_FAIL when none can be made.
+  virtual HRESULT GetProjectFrameInfo(void* project, int64_t frame, const QzFrameRequest* request,
+                                      QzFrameRecord* record) = 0;
+  // The project's metadata (markers, regions, summary) for as long as the
+  // project stays loaded.
+  virtual HRESULT CreateMetadata(void* project, IQzReadMeta** meta) = 0;
 
  protected:
   ~INestedProjectHost() = default;

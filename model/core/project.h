@@ -201,6 +201,9 @@ struct QZPROJECT {
   // Video output FX rows: the bus area's layout record of the video bus header (not owned).
   int32_t* videoBusHeaderLayout;
   uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled
+  // A background render of the project's audio proxy failed: no new one is
+  // asked for until the mark is cleared.
+  volatile LONG proxyRenderFailed;
 };
 
 // Creates a project; null on failure. The calling thread becomes its owner.

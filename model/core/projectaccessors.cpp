@@ -159,6 +159,16 @@ void Project_SetAudioEngineSetting(QZPROJECT* p, int32_t value) {
 
 BOOL Project_GetRenderFinishedFlag(const QZPROJECT* p) { return p->renderFinished != 0; }
 void Project_ClearRenderFinishedFlag(QZPROJECT* p) { p->renderFinished = 0; }
+
+BOOL Project_GetProxyRenderFailed(const QZPROJECT* p) {
+  return p && InterlockedCompareExchange(const_cast<volatile LONG*>(&p->proxyRenderFailed), 0, 0) != 0;
+}
+void Project_SetProxyRenderFailed(QZPROJECT* p) {
+  if (p) InterlockedExchange(&p->proxyRenderFailed, 1);
+}
+void Project_ClearProxyRenderFailed(QZPROJECT* p) {
+  if (p) InterlockedExchange(&p->proxyRenderFailed, 0);
+}
 int32_t Project_GetPreviewAdjustEnabled(const QZPROJECT* p) { return p->previewAdjustment; }
 double Project_GetPreviewAdjustValue(const QZPROJECT*) { return 0.0; }
 

@@ -116,6 +116,11 @@ QZTRACK* Project_GetTrackAt(const QZPROJECT* p, int index);
 int Project_CountCaptionCommandMarkers(const QZPROJECT* p);
 int64_t Project_GetMarkerListEnd(const tQZLIST* list);
 
+// The mark of a failed background render of the project's audio proxy (null-safe).
+BOOL Project_GetProxyRenderFailed(const QZPROJECT* p);
+void Project_SetProxyRenderFailed(QZPROJECT* p);
+void Project_ClearProxyRenderFailed(QZPROJECT* p);
+
 // Program-wide.
 void Project_RememberAsLastOpen(const QZPROJECT* p);
 // Sorted-insert comparisons over lists ordered by a 64-bit time: 1 when the

@@ -11,6 +11,7 @@
 #include "model/core/tracklist.h"
 #include "model/edit/mediaops.h"
 #include "model/mixer/transportsuspension.h"
+#include "model/services/audioengine.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class ProjectProxyHost final : public IAudioProxyProjectHost {
     Project_MarkTracksUsingMedia(open, media);
     if (attached) Project_UpdateLength(open, FALSE, TRUE);
   }
+  void FlushStream(MediaStream* stream) override { AudioEngine_FlushStream(stream); }
 };
 
 ProjectProxyHost g_host;

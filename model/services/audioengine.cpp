@@ -78,3 +78,7 @@ int32_t AudioMixer_GetGeneration() {
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map) {
   if (IModelAudioEngine* engine = g_engine.load()) engine->SyncTempo(map);
 }
+
+void AudioEngine_FlushStream(MediaStream* stream) {
+  if (IModelAudioEngine* engine = g_engine.load()) engine->FlushStream(stream);
+}

@@ -14,6 +14,7 @@
 struct QZPROJECT;
 struct QZTRACK;
 struct QZTEMPOMAP;
+struct MediaStream;
 struct AudioEngineStream;  // the engine's per-track stream; the track holds it
 class CQzAudioGraph;
 
@@ -70,6 +71,9 @@ struct IModelAudioEngine {
   virtual int32_t MixerGeneration() = 0;
   // Reloads the plug-ins' tempo host from a project's tempo map.
   virtual void SyncTempo(const QZTEMPOMAP* map) = 0;
+  // Drops every reader the engine holds of the media stream (null: of all
+  // streams) and returns once none of them is in use.
+  virtual void FlushStream(MediaStream* stream) = 0;
 
  protected:
   ~IModelAudioEngine() = default;
@@ -95,3 +99,4 @@ const AudioProps_EngineHooks& AudioEngine_DefaultHooks();                // no h
 const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks();     // no callbacks
 int32_t AudioMixer_GetGeneration();                                      // 0
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map);                     // nothing
+void AudioEngine_FlushStream(MediaStream* stream);                       // nothing

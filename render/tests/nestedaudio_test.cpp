@@ -7,8 +7,10 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
@@ -23,7 +25,9 @@
 #include "model/core/track.h"
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
+#include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
+#include "shell/mainloop.h"
 #include "shell/programservices.h"
 
 namespace {
@@ -76,6 +80,8 @@ class NestedAudioTest : public ::testing::Test {
     MediaList_GetGlobal()->Clear();
   }
   void TearDown() override {
+    DeferredRender_Take(nullptr);
+    NestedProject_SetGuiThread(0);
     ProgramServices_UninstallAudioServices();
     NestedProject_SetHost(old_);
     DeleteFileW(project_.c_str());
@@ -95,6 +101,18 @@ class NestedAudioTest : public ::testing::Test {
     s->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&audio));
     s->Release();
     return audio;
+  }
+  // The first read finds no proxy: it fails and asks for the render, which
+  // the program's next idle step starts (without a job service, at once).
+  void RenderOnIdle(IQzReadAudioStream* audio) {
+    int16_t block[8];
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, block, sizeof(block));
+    int32_t read = 0;
+    EXPECT_EQ(audio->ReadSamples(0, token, 4, &read), E_FAIL);
+    EXPECT_TRUE(DeferredRender_IsPending());
+    EXPECT_EQ(App_RunDeferredWork(), 0);
+    EXPECT_FALSE(DeferredRender_IsPending());
   }
   test_media::FileIOManagerScope files_;
   INestedProjectHost* old_ = nullptr;
@@ -134,6 +152,7 @@ TEST_F(NestedAudioTest, TheProxyIsRenderedFromTheNestedTracksAndPlayed) {
   IQzReadFile* reader = nullptr;
   IQzReadAudioStream* audio = OpenAudio(&reader);
   ASSERT_NE(audio, nullptr);
+  RenderOnIdle(audio);
   int64_t samples = 0;
   audio->GetSampleCount(&samples);
   EXPECT_GE(samples, int64_t(kRate));
@@ -158,6 +177,7 @@ TEST_F(NestedAudioTest, AStaleOrDamagedProxyIsRenderedAgainNeverPlayed) {
     IQzReadFile* reader = nullptr;
     IQzReadAudioStream* audio = OpenAudio(&reader);
     ASSERT_NE(audio, nullptr);
+    RenderOnIdle(audio);
     ExpectTheNoise(audio, noise_);
     audio->Release();
     reader->Release();
@@ -201,6 +221,7 @@ TEST_F(NestedAudioTest, AStaleOrDamagedProxyIsRenderedAgainNeverPlayed) {
     IQzReadFile* reader = nullptr;
     IQzReadAudioStream* audio = OpenAudio(&reader);
     ASSERT_NE(audio, nullptr);
+    RenderOnIdle(audio);
     ExpectTheNoise(audio, noise_);
     audio->Release();
     reader->Release();
@@ -208,20 +229,120 @@ TEST_F(NestedAudioTest, AStaleOrDamagedProxyIsRenderedAgainNeverPlayed) {
 }
 
 // Without an audio engine no proxy can be made: reads fail (never silence
-// passed off as the project's audio), and no file is left behind.
-TEST_F(NestedAudioTest, WithoutAnEngineReadsFailAndLeaveNoFile) {
+// passed off as the project's audio), no file is left behind, and the failed
+// render is not asked for again until the proxy is updated with invalidate.
+TEST_F(NestedAudioTest, AFailedRenderLeavesNoFileAndIsNotAskedForAgainUntilInvalidated) {
   ProgramServices_UninstallAudioServices();
   IQzReadFile* reader = nullptr;
   IQzReadAudioStream* audio = OpenAudio(&reader);
   ASSERT_NE(audio, nullptr);
+  RenderOnIdle(audio);
+  const std::wstring proxyPath = project_ + L".qzap0";
+  EXPECT_EQ(GetFileAttributesW(proxyPath.c_str()), INVALID_FILE_ATTRIBUTES);
   int16_t block[8];
   _qzmemorytoken token{};
   QzMemoryToken_Init(&token, block, sizeof(block));
   int32_t read = 0;
   EXPECT_TRUE(FAILED(audio->ReadSamples(0, token, 4, &read)));
   EXPECT_EQ(read, 0);
-  EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(DeferredRender_IsPending());
+  EXPECT_EQ(GetFileAttributesW(proxyPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(App_RunDeferredWork(), 1);
+  IQzNestedAudioProxy* proxy = nullptr;
+  ASSERT_EQ(audio->QueryInterface(IID_IQzNestedAudioProxy, reinterpret_cast<void**>(&proxy)), S_OK);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 1);
+  EXPECT_FALSE(DeferredRender_IsPending());
+  // With the engine back and the mark cleared the render is asked for and made.
+  ProgramServices_InstallAudioServices();
+  EXPECT_EQ(proxy->UpdateProxy(TRUE), 1);
+  EXPECT_TRUE(DeferredRender_IsPending());
+  EXPECT_EQ(App_RunDeferredWork(), 0);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 0);
+  ExpectTheNoise(audio, noise_);
+  proxy->Release();
   audio->Release();
   reader->Release();
-  ProgramServices_InstallAudioServices();
+}
+
+// Proxies are opened and asked for on the GUI thread only: a read on another
+// thread before any proxy exists fails and asks for nothing.
+TEST_F(NestedAudioTest, AWorkerReadBeforeTheProxyFailsAndAsksForNothing) {
+  NestedProject_SetGuiThread(GetCurrentThreadId());
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  HRESULT onWorker = S_OK;
+  std::thread worker([&] {
+    int16_t block[8];
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, block, sizeof(block));
+    int32_t read = 0;
+    onWorker = audio->ReadSamples(0, token, 4, &read);
+  });
+  worker.join();
+  EXPECT_EQ(onWorker, E_FAIL);
+  EXPECT_FALSE(DeferredRender_IsPending());
+  EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
+  RenderOnIdle(audio);
+  ExpectTheNoise(audio, noise_);
+  audio->Release();
+  reader->Release();
+}
+
+// When the proxy cannot be made beside the project (here a folder takes its
+// name), it is made in the temporary-files folder and played from there.
+TEST_F(NestedAudioTest, AProxyThatCannotBeMadeBesideItsProjectGoesToTheTemporaryFolder) {
+  const std::wstring beside = project_ + L".qzap0";
+  ASSERT_TRUE(CreateDirectoryW(beside.c_str(), nullptr));
+  const std::wstring folder = TempPath(L"proxies\\");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  wchar_t saved[MAX_PATH];
+  lstrcpynW(saved, g_appPrefs.startup.tempFolder, MAX_PATH);
+  lstrcpynW(g_appPrefs.startup.tempFolder, folder.c_str(), MAX_PATH);
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  RenderOnIdle(audio);
+  ExpectTheNoise(audio, noise_);
+  const std::wstring fileName = project_.substr(project_.find_last_of(L'\\') + 1);
+  const std::wstring moved = folder + fileName + L".qzap0";
+  EXPECT_NE(GetFileAttributesW(moved.c_str()), INVALID_FILE_ATTRIBUTES);
+  audio->Release();
+  reader->Release();
+  lstrcpynW(g_appPrefs.startup.tempFolder, saved, MAX_PATH);
+  DeleteFileW(moved.c_str());
+  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(beside.c_str());
+}
+
+// The one request slot: a second request while one waits is refused, and a
+// cancel for another project leaves the waiting one.
+TEST(DeferredRenderTest, OneRequestWaitsAtATimeAndACancelDropsOnlyItsProjects) {
+  DeferredRender_Take(nullptr);
+  auto* a = reinterpret_cast<QZPROJECT*>(0x1000);
+  auto* b = reinterpret_cast<QZPROJECT*>(0x2000);
+  WAVEFORMATEX wave{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+  DeferredRenderRequest first{}, second{};
+  ASSERT_EQ(DeferredRender_Fill(&first, a, L"C:\\a.tav.qzap0", wave, FILETIME{7, 9}), S_OK);
+  ASSERT_EQ(DeferredRender_Fill(&second, b, L"C:\\b.tav.qzap0", wave, FILETIME{1, 2}), S_OK);
+  EXPECT_EQ(App_PostDeferredRender(first), 0);
+  EXPECT_EQ(App_PostDeferredRender(second), 1);
+  EXPECT_EQ(App_CancelDeferredRender(b), 1);
+  EXPECT_TRUE(DeferredRender_IsPending());
+  DeferredRenderRequest taken{};
+  ASSERT_TRUE(DeferredRender_Take(&taken));
+  EXPECT_EQ(taken.project, a);
+  EXPECT_STREQ(taken.outputPath, L"C:\\a.tav.qzap0");
+  const WAVEFORMATEX back = DeferredRender_WaveFormat(taken);
+  EXPECT_EQ(back.nSamplesPerSec, 48000u);
+  EXPECT_EQ(back.nChannels, 2);
+  EXPECT_EQ(back.wBitsPerSample, 16);
+  EXPECT_EQ(taken.format[18], 0);
+  EXPECT_EQ(taken.format[19], 0);
+  EXPECT_EQ(DeferredRender_SourceTime(taken).dwLowDateTime, 7u);
+  EXPECT_EQ(DeferredRender_SourceTime(taken).dwHighDateTime, 9u);
+  EXPECT_FALSE(DeferredRender_Take(&taken));
+  EXPECT_EQ(App_PostDeferredRender(second), 0);
+  EXPECT_EQ(App_CancelDeferredRender(b), 0);
+  EXPECT_FALSE(DeferredRender_IsPending());
 }

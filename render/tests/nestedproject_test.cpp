@@ -3,6 +3,7 @@
 // results, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "persistence/tests/projectfixture.h"
+#include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
 
 namespace {
@@ -69,6 +71,8 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
+    DeferredRender_Take(nullptr);
+    DeleteFileW((path_ + L".qzap0").c_str());
     DeleteFileW(path_.c_str());
     NestedProject_SetHost(old_);
   }
@@ -129,9 +133,38 @@ TEST_F(NestedProjectTest, ASavedProjectOffersItsVideoAndAudio) {
   EXPECT_EQ(v->ReadFrame(0, nullptr, token, &record, &written), S_OK);
   EXPECT_EQ(written, int32_t(frame.size()));
   EXPECT_EQ(v->ReadFrame(formats[0].length, nullptr, token, &record, &written), S_FALSE);
+  // Frames in a named format come from the video engine; a format it does
+  // not make is refused.
+  QzFrameRequest request{};
+  request.flags = QZFRAMEREQUEST_USE_FORMAT;
+  request.compression = BI_RGB;
+  request.bitCount = 32;
+  ASSERT_EQ(v->GetFrameInfo(3, &request, &record), S_OK);
+  EXPECT_EQ(record.frame, 3);
+  EXPECT_EQ(record.header.biBitCount, 32);
+  EXPECT_EQ(record.stride, uint32_t(formats[0].format.header.biWidth) * 4);
+  EXPECT_EQ(record.imageSize, record.stride * uint32_t(formats[0].format.header.biHeight));
+  std::vector<uint8_t> wide(record.imageSize, 0xCD);
+  QzMemoryToken_Init(&token, wide.data(), uint32_t(wide.size()));
+  ASSERT_EQ(v->ReadFrame(3, &request, token, &record, &written), S_OK);
+  EXPECT_EQ(written, int32_t(wide.size()));
+  EXPECT_EQ(std::count(wide.begin(), wide.end(), 0), std::ptrdiff_t(wide.size()));  // the engine's black
+  request.compression = 0x59565955;  // "UYVY"
+  request.bitCount = 16;
+  EXPECT_EQ(v->GetFrameInfo(3, &request, &record), E_FAIL);
+  EXPECT_TRUE(FAILED(v->ReadFrame(3, &request, token, &record, &written)));
+  // The stream's own format; a buffer too small is refused.
+  std::fill(frame.begin(), frame.end(), 0xAB);
+  QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size()));
+  ASSERT_EQ(v->ReadFrame(1, nullptr, token, &record, &written), S_OK);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), std::ptrdiff_t(frame.size()));
+  QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size() - 1));
+  EXPECT_EQ(v->ReadFrame(1, nullptr, token, &record, &written), E_INVALIDARG);
+  QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size()));
   v->Release();
 
-  // Audio plays from a proxy: none exists yet and none is rendered here, so reads fail.
+  // Audio plays from a proxy: none exists yet, so reads fail; the render is
+  // asked for and waits for the program's idle step.
   ASSERT_EQ(reader->OpenStream(&s, QZSTREAM_ANY, 1, 0, nullptr), S_OK);
   IQzReadAudioStream* a = nullptr;
   ASSERT_EQ(s->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&a)), S_OK);
@@ -141,8 +174,11 @@ TEST_F(NestedProjectTest, ASavedProjectOffersItsVideoAndAudio) {
   int32_t read = 0;
   EXPECT_TRUE(FAILED(a->ReadSamples(0, token, 2, &read)));
   EXPECT_EQ(a->ReadSamples(-1, token, 2, &read), static_cast<HRESULT>(0x800A0026));
+  EXPECT_TRUE(DeferredRender_IsPending());
   a->Release();
+  // The project's unload drops its waiting render.
   reader->Release();
+  EXPECT_FALSE(DeferredRender_IsPending());
 }
 
 TEST_F(NestedProjectTest, NestingDepthAndProxyNames) {

@@ -1,0 +1,89 @@
+#include "video/projectframes.h"
+
+#include <cstring>
+
+#include "framework/rounding.h"
+#include "model/video/videocontext.h"
+
+namespace {
+
+constexpr int kActiveContext = 0;
+constexpr int32_t kPixelFormat32 = 28;
+constexpr int32_t kPixelFormat32Alpha = 29;
+constexpr int32_t kPixelFormatFloat = 32;
+constexpr int32_t kAlphaWord = 2;
+constexpr DWORD kFloatCompression = 0x42445A51;  // "QZDB"
+constexpr int kFloatBits = 128;
+
+uint32_t ImageSize(int bits, int32_t width, int32_t height) {
+  return QzFrameStride(bits, width) * static_cast<uint32_t>(height > 0 ? height : 0);
+}
+
+}  // namespace
+
+bool VideoEngine_MakesFormat(DWORD compression, int bitCount) {
+  if (compression == BI_RGB) return bitCount == 24 || bitCount == 32;
+  return compression == kFloatCompression && bitCount == kFloatBits;
+}
+
+HRESULT VideoEngine_GetProjectFrameFormat(QZPROJECT* project, BITMAPINFOHEADER* header,
+                                          tQZVIDEOEXTENSION* extension) {
+  if (!project || !header || !extension) return E_POINTER;
+  int32_t pixelFormat = 0, rotation = 0, stereo = 0;
+  int32_t size[2] = {0, 0};
+  tQZVIDEOEXTENSION ext{};
+  Project_GetVideoFormat(project, kActiveContext, &pixelFormat, &ext, size, &rotation, &stereo, nullptr);
+  int bits = 24;
+  if (pixelFormat == kPixelFormat32 || pixelFormat == kPixelFormat32Alpha) bits = 32;
+  if (pixelFormat == kPixelFormatFloat) bits = kFloatBits;
+  ext.size = sizeof(tQZVIDEOEXTENSION);
+  if (bits != kFloatBits) ext.reserved3 = 0;
+  const int32_t alpha = bits == 32 || bits == kFloatBits ? kAlphaWord : 0;
+  std::memcpy(ext.reserved, &alpha, sizeof(alpha));
+  double aspect = ext.pixelAspect;
+  ApplyRotationToFrameSize(Project_GetActiveRotation(project), size, &aspect);
+  ext.pixelAspect = aspect;
+  std::memset(header, 0, sizeof(*header));
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = size[0];
+  header->biHeight = size[1];
+  header->biPlanes = 1;
+  header->biBitCount = static_cast<WORD>(bits);
+  header->biCompression = bits > 32 ? kFloatCompression : BI_RGB;
+  header->biSizeImage = ImageSize(bits, size[0], size[1]);
+  *extension = ext;
+  return size[0] > 0 && size[1] > 0 && ext.frameRate > 0 ? S_OK : E_FAIL;
+}
+
+HRESULT VideoEngine_GetProjectFrameInfo(QZPROJECT* project, int64_t frame, const QzFrameRequest* request,
+                                        QzFrameRecord* record) {
+  if (!record) return E_POINTER;
+  std::memset(record, 0, sizeof(*record));
+  BITMAPINFOHEADER header{};
+  tQZVIDEOEXTENSION extension{};
+  if (!project || frame < 0 || FAILED(VideoEngine_GetProjectFrameFormat(project, &header, &extension)))
+    return E_FAIL;
+  if (request && (request->flags & QZFRAMEREQUEST_USE_FORMAT)) {
+    if (!VideoEngine_MakesFormat(request->compression, request->bitCount)) return E_FAIL;
+    header.biCompression = request->compression;
+    header.biBitCount = request->bitCount;
+    header.biSizeImage = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
+  }
+  record->frame = frame;
+  record->scale = 1.0;
+  record->imageSize = header.biSizeImage;
+  record->extension = extension;
+  record->header = header;
+  record->stride = QzFrameStride(header.biBitCount, header.biWidth);
+  return S_OK;
+}
+
+HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                       void* pixels, uint32_t bytes) {
+  if (!project || !pixels) return E_POINTER;
+  if (frame < 0 || !VideoEngine_MakesFormat(header.biCompression, header.biBitCount)) return E_INVALIDARG;
+  const uint32_t size = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
+  if (bytes < size) return E_INVALIDARG;
+  std::memset(pixels, 0, size);
+  return S_OK;
+}

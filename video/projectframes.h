@@ -1,0 +1,38 @@
+// Frames of a whole project, as the video engine makes them from the
+// project's active video context: the format a project's frames come in, the
+// record of one frame and the frame itself.
+//
+// Stand-in: there is no frame pipeline or compositor yet, so every frame is
+// black (zero bytes: black, and transparent where the format has alpha). The
+// frame pipeline replaces VideoEngine_RenderProjectFrame here, in one place;
+// the format and the records stay as they are.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+
+struct QZPROJECT;
+
+// The format of the project's frames: 24-bit RGB by default, 32 bits for
+// the 8-bit alpha pixel formats, 128-bit float ("QZDB") for the float one;
+// the size turned with the output's rotation. E_FAIL when the active video
+// context has no usable size or frame rate.
+HRESULT VideoEngine_GetProjectFrameFormat(QZPROJECT* project, BITMAPINFOHEADER* header,
+                                          tQZVIDEOEXTENSION* extension);
+// Fills the 168-byte record of the project's frame: frame number, format,
+// image size, stride, scale 1.0. A request with QZFRAMEREQUEST_USE_FORMAT
+// names the compression and bit count wanted. E_FAIL when no frame can be
+// made (no format, a frame before 0, a format the engine does not make).
+HRESULT VideoEngine_GetProjectFrameInfo(QZPROJECT* project, int64_t frame, const QzFrameRequest* request,
+                                        QzFrameRecord* record);
+// Renders the project's frame in the header's format into `pixels` (at
+// least the header's image size). E_INVALIDARG for a format the engine does
+// not make or a buffer too small.
+HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                       void* pixels, uint32_t bytes);
+// True for the formats the engine makes: uncompressed RGB of 24 or 32 bits,
+// and 128-bit float.
+bool VideoEngine_MakesFormat(DWORD compression, int bitCount);
