@@ -269,7 +269,7 @@ TEST_F(AddMediaTest, ARangeOfTheMediaPlaysFromItsOffset) {
 
 TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerChannel) {
   MakeTimeline({QZTRACK_AUDIO});
-  const std::wstring six = folder_ + L"\six.wav";
+  const std::wstring six = folder_ + L"\\six.wav";
   WriteWav(six, kRate / 2, 6);
   const std::string before = Stored();
   ASSERT_EQ(Add(six), S_OK);
