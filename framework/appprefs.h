@@ -176,6 +176,12 @@ struct AppPrefs {
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D
   int32_t askMotionOutOf3d = 1;              // metric 10814: before converting 3-D motion to 2-D
+  // The keyframe strips' cursor follows the timeline's cursor when set (command 32722).
+  int32_t keyframeSyncMode = 0;              // metric 10443
+  // Saturation and lightness of envelope colours (sat x 1000 + lum, sat 0-240)
+  // out of and in the envelope tool.
+  int32_t envelopeSatLumNormal = 240120;     // "Envelope Sat,Lum (Normal mode)", metric 10029
+  int32_t envelopeSatLumEnvMode = 240120;    // "Envelope Sat,Lum (Env mode)", metric 10030
 };
 
 // The program's preference block.

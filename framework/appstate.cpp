@@ -3,6 +3,7 @@
 namespace {
 volatile LONG g_busy;
 volatile LONG g_prefsDialogOpen;
+volatile LONG g_startupComplete;
 }  // namespace
 
 void App_RaiseBusy() { InterlockedIncrement(&g_busy); }
@@ -16,3 +17,6 @@ LONG App_GetBusyCount() { return InterlockedCompareExchange(&g_busy, 0, 0); }
 
 void App_SetPrefsDialogOpen(BOOL open) { InterlockedExchange(&g_prefsDialogOpen, open ? 1 : 0); }
 BOOL App_IsPrefsDialogOpen() { return InterlockedCompareExchange(&g_prefsDialogOpen, 0, 0) ? TRUE : FALSE; }
+
+void App_SetStartupComplete(BOOL complete) { InterlockedExchange(&g_startupComplete, complete ? 1 : 0); }
+BOOL App_IsStartupComplete() { return InterlockedCompareExchange(&g_startupComplete, 0, 0) ? TRUE : FALSE; }

@@ -14,3 +14,9 @@ LONG App_GetBusyCount();
 // Set while the preferences dialog is open.
 void App_SetPrefsDialogOpen(BOOL open);
 BOOL App_IsPrefsDialogOpen();
+
+// Set by the main frame once start-up has ended with one of the program's
+// windows in the foreground; work that would slow start-up (building peaks
+// of added media) waits for it.
+void App_SetStartupComplete(BOOL complete);
+BOOL App_IsStartupComplete();

@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// The stored defaults and last choices of Paste Repeat.
+struct PasteRepeatSettings {
+  int32_t evenSpacing = 1;          // "Paste Repeat Even Spacing", metric 10247 (1 seamless)
+  int32_t timeFormat = 1;           // "Paste Repeat Default Format", metric 10248
+  int32_t count = 1;                // "Paste Repeat Object Count", metric 10249
+  double spacing = 10000000.0;      // "Paste Repeat Default Spacing", metric 10250, 100-ns units
+};
+
 struct AppEditingPrefs {
   int32_t legacyPathBehavior = 0;     // "Legacy Raz Path Behavior", metric 11110 (read at start-up)
   int32_t enableSnapping = 1;         // metric 10192
@@ -32,6 +40,9 @@ struct AppEditingPrefs {
   int32_t multicamAudioWithVideo = 1;   // metric 10980
   int32_t externalMonitorFullFrame = 0; // metric 11213
   uint32_t shownFxSendEnvelopes = 0;    // metric 10159: bit n shows FX send n's envelope
+  int32_t alwaysUseWindowsClipboard = 0;  // "Always use windows clipboard", metric 10235
+  int32_t buildPeaksForVisibleOnly = 0;   // "Build peaks for visible events only", metric 10679
+  PasteRepeatSettings pasteRepeat;
   wchar_t lastProjectFolder[260] = {};  // metric 11035
   wchar_t lastMediaFolder[260] = {};    // metric 10356
 };

@@ -9,6 +9,7 @@
 #include "audio/mixerhold.h"
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
@@ -262,6 +263,7 @@ void OnInitComplete(FrameContext* context) {
     if (process == GetCurrentProcessId()) {
       if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
       App_SetFlag(APPF_APP_ACTIVE, true);
+      App_SetStartupComplete(TRUE);
     }
   }
   App_EnableUiTick(TRUE);

@@ -115,6 +115,15 @@ const PrefRow kRows[] = {
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586, 0, 1},
     {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813, 0, 1},
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814, 0, 1},
+    {nullptr, PREF_AT(keyframeSyncMode), PREF_INT, 10443, 0, 0},
+    {L"Envelope Sat,Lum (Normal mode)", PREF_AT(envelopeSatLumNormal), PREF_INT, 10029, 0, kMaxInt32},
+    {L"Envelope Sat,Lum (Env mode)", PREF_AT(envelopeSatLumEnvMode), PREF_INT, 10030, 0, kMaxInt32},
+    {L"Always use windows clipboard", PREF_AT(editing.alwaysUseWindowsClipboard), PREF_BOOL, 10235, 0, 1},
+    {L"Build peaks for visible events only", PREF_AT(editing.buildPeaksForVisibleOnly), PREF_BOOL, 10679, 0, 1},
+    {L"Paste Repeat Even Spacing", PREF_AT(editing.pasteRepeat.evenSpacing), PREF_BOOL, 10247, 0, 1},
+    {L"Paste Repeat Default Format", PREF_AT(editing.pasteRepeat.timeFormat), PREF_INT, 10248, 0, 0},
+    {L"Paste Repeat Object Count", PREF_AT(editing.pasteRepeat.count), PREF_INT, 10249, 1, 9999},
+    {L"Paste Repeat Default Spacing", PREF_AT(editing.pasteRepeat.spacing), PREF_DOUBLE, 10250, 0, 1e15},
 };
 
 #undef PREF_AT

@@ -227,7 +227,7 @@ bool ClipHasPoints(const tQZLIST* clipboard) {
 // window placed it there.
 tQZLIST* ReadClipboard(TrackViewContext* ctx) {
   if (!g_tool.clipboard && FAILED(EventClipboard_CreateList(&g_tool.clipboard))) return nullptr;
-  if (ctx->window && GetClipboardOwner() != ctx->window &&
+  if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
       IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     tQZLIST* fresh = nullptr;
     if (SUCCEEDED(EventClipboard_CreateList(&fresh))) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -447,7 +448,8 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   if (!ctx || !ctx->project) return E_POINTER;
   if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
   // Items another strip or instance placed are read back first.
-  if (ctx->window && GetClipboardOwner() != ctx->window && IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
+  if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
+      IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
     const HRESULT read = EventClipboard_ReadSystemClipboard(ctx->window, ctx->project, g_clipboard);
     if (FAILED(read)) return read;

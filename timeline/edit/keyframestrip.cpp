@@ -38,8 +38,7 @@ constexpr UINT kMsgCanCut = 0x7f01, kMsgCanCopy = 0x7f02, kMsgCanDelete = 0x7f04
 constexpr int kJapaneseExtra = 2;
 
 // The program's sync-cursor choice, shared by every strip of this run.
-bool g_syncCursor = false;
-bool SyncCursor() { return g_syncCursor; }
+bool SyncCursor() { return g_appPrefs.keyframeSyncMode != 0; }
 // Guards against a cursor change of one strip re-entering through another.
 bool g_handlingCursor = false;
 
@@ -325,7 +324,7 @@ LRESULT KeyframeStrip_RunCommand(KeyframeStrip* strip, UINT id) {
   }
   if (id == kCmdKeyframeSyncCursor) {
     if (strip->syncButton == kSyncButtonDisabled) return 0;
-    g_syncCursor = !g_syncCursor;
+    g_appPrefs.keyframeSyncMode = SyncCursor() ? 0 : 1;
     strip->syncButton = SyncCursor() ? kSyncButtonOn : kSyncButtonOff;
     const auto* main = static_cast<const TrackViewContext*>(TrackView_Current);
     if (SyncCursor() && main && main != ctx)

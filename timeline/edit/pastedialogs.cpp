@@ -10,7 +10,7 @@
 #include "timeline/rulers/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 
-PasteRepeatSettings g_pasteRepeatSettings;
+PasteRepeatSettings& g_pasteRepeatSettings = g_appPrefs.editing.pasteRepeat;
 
 namespace {
 

@@ -37,14 +37,8 @@ enum : UINT {
 
 constexpr int32_t kPasteRepeatMaxCount = 9999;
 
-// The stored defaults and last choices of Paste Repeat.
-struct PasteRepeatSettings {
-  int32_t evenSpacing = 1;          // "Paste Repeat Even Spacing"
-  int32_t timeFormat = 1;           // "Paste Repeat Default Format"
-  int32_t count = 1;                // "Paste Repeat Object Count"
-  double spacing = 10000000.0;      // "Paste Repeat Default Spacing", 100-ns units
-};
-extern PasteRepeatSettings g_pasteRepeatSettings;
+// The stored defaults and last choices of Paste Repeat (in the preference block).
+extern PasteRepeatSettings& g_pasteRepeatSettings;
 
 // 0 OK (the values updated), 1 cancelled, negative when the dialog could not be made.
 int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,

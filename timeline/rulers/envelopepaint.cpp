@@ -220,7 +220,7 @@ EnvelopeDrawSettings g_envelopeDrawSettings = MakeDefaults();
 
 void EnvelopeColors_Recompute(BOOL envelopeMode) {
   BuildColourSets(&g_envelopeDrawSettings,
-                  envelopeMode ? g_envelopeDrawSettings.satLumEnvelope : g_envelopeDrawSettings.satLumNormal);
+                  envelopeMode ? g_appPrefs.envelopeSatLumEnvMode : g_appPrefs.envelopeSatLumNormal);
 }
 
 int32_t EnvelopeType_ColourIndex(int32_t key) {

@@ -23,15 +23,13 @@ enum EnvelopeColourSet : int32_t {
 struct EnvelopeDrawSettings {
   int32_t showSurroundAutomation = 0;  // "Show Surround Automation Envelopes"
   int32_t drawHighlights = 0;          // "Draw Envelope Highlights"
-  // Saturation of the colours (sat x 1000 + lum, sat 0-240) out of and in the envelope tool.
-  int32_t satLumNormal = 240120;       // "Envelope Sat,Lum (Normal mode)"
-  int32_t satLumEnvelope = 240120;     // "Envelope Sat,Lum (Env mode)"
   COLORREF colours[3][kEnvelopeColourCount];
 };
 extern EnvelopeDrawSettings g_envelopeDrawSettings;
 
 // Rebuilds the colour sets from the envelope colours, their saturation
-// scaled by the preference of the mode (in the envelope tool or out of it):
+// scaled by the preference of the mode (the preference block's envelope
+// saturations) (in the envelope tool or out of it):
 // the colours, dimmed copies (alternate) and lightened ones (highlight).
 void EnvelopeColors_Recompute(BOOL envelopeMode);
 // Colour index of a type key (into the colour sets).

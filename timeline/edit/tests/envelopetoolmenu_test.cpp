@@ -469,10 +469,11 @@ TEST_F(EnvelopeToolMenuTest, ToolChangesRecolourEnvelopesWithTheModesSaturation)
     int32_t satLum;
     double ratio;
   } cases[] = {{240120, 1.0}, {120050, 0.5}, {60000, 0.25}, {0, 0.0}, {999999, 1.0}};
+  const AppPrefs savedPrefs = g_appPrefs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.satLum);
-    g_envelopeDrawSettings.satLumEnvelope = c.satLum;
-    g_envelopeDrawSettings.satLumNormal = 240000;
+    g_appPrefs.envelopeSatLumEnvMode = c.satLum;
+    g_appPrefs.envelopeSatLumNormal = 240000;
     TrackView_SetEditTool(ctx, kEnvelopeTool);
     const COLORREF normal = g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index];
     EXPECT_NEAR(saturation(normal), saturation(full) * c.ratio, 0.02);
@@ -484,6 +485,7 @@ TEST_F(EnvelopeToolMenuTest, ToolChangesRecolourEnvelopesWithTheModesSaturation)
     TrackView_SetEditTool(ctx, 0);
     EXPECT_EQ(g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index], full) << "normal mode again";
   }
+  g_appPrefs = savedPrefs;
 }
 
 }  // namespace
