@@ -481,11 +481,20 @@ TEST_F(RecorderFailures, KillingTheProgramWhileRecordingLeavesAFileWithEverythin
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=RecorderFailures.ChildRecordsUntilKilled";
   SetEnvironmentVariableW(kChildEnv, childFolder.c_str());
+  // The child writes to the null device: a child that outlives its kill
+  // (a slow machine) must not hold the test runner's output pipe open.
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, nul);
   STARTUPINFOW startup = {sizeof startup};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   PROCESS_INFORMATION child = {};
   const BOOL started =
-      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+      CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
   SetEnvironmentVariableW(kChildEnv, nullptr);
+  CloseHandle(nul);
   ASSERT_TRUE(started);
   HANDLE waits[2] = {flushed, child.hProcess};
   const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 4 * kWaitMs);
