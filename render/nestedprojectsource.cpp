@@ -20,6 +20,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
 #include "media/mediarecord.h"
+#include "media/readerobject.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
@@ -33,7 +34,7 @@ constexpr int kAudioTrack = 2;
 
 // The project's video, frame by frame from the video engine, in the
 // stream's format (or the compression and bit count a read asks for).
-class ProjectFrames final : public IQzReadVideoRenderStream {
+class ProjectFrames final : public ReaderObject<IQzReadVideoRenderStream>, public IVideoStreamScaleAndQuality {
  public:
   ProjectFrames(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                 int64_t frames)
@@ -41,16 +42,32 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoRenderStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoRenderStream*>(this);
+    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoRenderStream)
+      *out = static_cast<IQzReadVideoRenderStream*>(this);
+    else if (iid == IID_IVideoStreamScaleAndQuality)
+      *out = static_cast<IVideoStreamScaleAndQuality*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
+  // Both faces share one count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
+  // The engine's stand-in renders every frame whole: it keeps what it is
+  // asked for and reports the scale it was given.
+  HRESULT STDMETHODCALLTYPE SetScaleAndQuality(double scale, int32_t quality) override {
+    if (!(scale > 0)) return E_INVALIDARG;
+    InterlockedExchange64(reinterpret_cast<volatile LONG64*>(&scaleBits_), BitsOf(scale));
+    InterlockedExchange(&quality_, quality);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetScaleAndQuality(double* scale, int32_t* quality) override {
+    if (!scale || !quality) return E_POINTER;
+    const LONG64 bits = InterlockedCompareExchange64(reinterpret_cast<volatile LONG64*>(&scaleBits_), 0, 0);
+    std::memcpy(scale, &bits, sizeof(*scale));
+    *quality = InterlockedCompareExchange(&quality_, 0, 0);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
@@ -134,7 +151,7 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
   }
 
  private:
-  ~ProjectFrames() = default;
+  ~ProjectFrames() override = default;
   void Describe(int64_t frame, const BITMAPINFOHEADER& header, QzFrameRecord* record) const {
     if (!record) return;
     std::memset(record, 0, sizeof(*record));
@@ -145,8 +162,14 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
     record->header = header;
     record->stride = QzFrameStride(header.biBitCount, header.biWidth);
   }
-  volatile LONG refs_ = 1;
+  static LONG64 BitsOf(double value) {
+    LONG64 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+  }
   QZPROJECT* project_;
+  volatile LONG64 scaleBits_ = BitsOf(1.0);
+  volatile LONG quality_ = 0;
   BITMAPINFOHEADER header_;
   tQZVIDEOEXTENSION extension_;
   int64_t frames_;
@@ -254,7 +277,12 @@ class RenderHost final : public INestedProjectHost {
     return VideoEngine_GetProjectFrameInfo(static_cast<QZPROJECT*>(project), frame, request, record);
   }
   HRESULT CreateMetadata(void* project, IQzReadMeta** meta) override {
-    return NestedProjectMeta_Create(static_cast<QZPROJECT*>(project), meta);
+    auto* p = static_cast<QZPROJECT*>(project);
+    // Keyframe items carry the frame rate of the project's video.
+    BITMAPINFOHEADER header{};
+    tQZVIDEOEXTENSION extension{};
+    const double rate = SUCCEEDED(VideoEngine_GetProjectFrameFormat(p, &header, &extension)) ? extension.frameRate : 0.0;
+    return NestedProjectMeta_Create(p, rate, meta);
   }
 };
 
