@@ -16,6 +16,7 @@
 #include "media/medialist.h"
 #include "media/readers/nestedproject.h"
 #include "media/tests/fileiomanager.h"
+#include "media/tests/heldjobs.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -313,6 +314,64 @@ TEST_F(NestedAudioTest, AProxyThatCannotBeMadeBesideItsProjectGoesToTheTemporary
   DeleteFileW(moved.c_str());
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(beside.c_str());
+}
+
+// The proxy's render runs as a job with its progress; cancelling the job (the
+// status bar's cancel button) stops it: no file stays, and the proxy is not
+// asked for again until it is invalidated, when it renders whole.
+TEST_F(NestedAudioTest, CancellingTheRenderJobLeavesNoProxyAndAsksForNoneUntilInvalidated) {
+  HeldJobs jobs;
+  IMediaJobs* previous = MediaServices_GetJobs();
+  MediaServices_SetJobs(&jobs);
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  RenderOnIdle(audio);
+  ASSERT_EQ(jobs.jobs.size(), 1u) << "the render waits as a job";
+  jobs.cancelled = TRUE;
+  jobs.RunAll();
+  const std::wstring proxyPath = project_ + L".qzap0";
+  EXPECT_EQ(GetFileAttributesW(proxyPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  IQzNestedAudioProxy* proxy = nullptr;
+  ASSERT_EQ(audio->QueryInterface(IID_IQzNestedAudioProxy, reinterpret_cast<void**>(&proxy)), S_OK);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 1);
+  EXPECT_FALSE(DeferredRender_IsPending()) << "a cancelled proxy is not rendered again on its own";
+  jobs.cancelled = FALSE;
+  EXPECT_EQ(proxy->UpdateProxy(TRUE), 1);
+  EXPECT_EQ(App_RunDeferredWork(), 0);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  ASSERT_FALSE(jobs.values.empty());
+  EXPECT_TRUE(std::is_sorted(jobs.values.begin(), jobs.values.end()));
+  EXPECT_EQ(jobs.values.back(), 100);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 0);
+  ExpectTheNoise(audio, noise_);
+  proxy->Release();
+  audio->Release();
+  reader->Release();
+  MediaServices_SetJobs(previous);
+}
+
+// A render queued behind other jobs when its project is unloaded never
+// touches the destroyed project: it ends as stopped, leaving no file.
+TEST_F(NestedAudioTest, ARenderQueuedWhenItsProjectIsUnloadedEndsWithoutTouchingIt) {
+  HeldJobs jobs;
+  IMediaJobs* previous = MediaServices_GetJobs();
+  MediaServices_SetJobs(&jobs);
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  RenderOnIdle(audio);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  audio->Release();
+  reader->Release();  // the project goes while its render waits
+  const HRESULT result = jobs.jobs[0].work(jobs.jobs[0].context);
+  EXPECT_EQ(result, QZ_E_CANCELLED);
+  jobs.jobs[0].done(jobs.jobs[0].context, result);
+  jobs.jobs.clear();
+  EXPECT_TRUE(jobs.values.empty()) << "no block was rendered";
+  EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
+  MediaServices_SetJobs(previous);
 }
 
 // The one request slot: a second request while one waits is refused, and a
