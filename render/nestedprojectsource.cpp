@@ -7,6 +7,7 @@
 #include "render/deferredrender.h"
 #include "render/nestedaudioproxy.h"
 #include "render/nestedprojectmeta.h"
+#include "render/prerenderedfiles.h"
 
 #include <cstring>
 #include <new>
@@ -19,6 +20,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
+#include "model/core/compositing.h"
+#include "model/core/tracklist.h"
 #include "media/mediarecord.h"
 #include "media/readerobject.h"
 #include "model/mixer/audioproperties.h"
@@ -209,8 +212,11 @@ class RenderHost final : public INestedProjectHost {
     }
     facts->projectKind = idClass;
     Project_SetUntitled(project, FALSE);
+    Project_UpdateEffectiveMute(project);
     Project_RenumberTracks(project);
+    Project_UpdateCompositingHierarchy(project);
     Project_UpdateLength(project, TRUE, TRUE);
+    PrerenderedFiles_RevalidateOnLoad(project);
     facts->length = Project_GetLength(project);
     facts->videoTracks = Project_CountTracksOfType(project, kVideoTrack);
     facts->audioTracks = Project_CountTracksOfType(project, kAudioTrack);

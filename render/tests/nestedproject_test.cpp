@@ -21,6 +21,7 @@
 #include "persistence/tests/projectfixture.h"
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
+#include "render/prerenderedfiles.h"
 
 namespace {
 
@@ -358,4 +359,25 @@ TEST_F(NestedProjectTest, TheMetadataOffersCommandMarkersKeyframesAndTheProjectL
   link->Release();
   meta->Release();
   reader->Release();
+}
+
+// After a load every valid prerendered segment is one the file refers to, and
+// no stale one is; a project without its lists is refused.
+TEST(PrerenderedRevalidateTest, ValidSegmentsAreMarkedAsInTheFileAndStaleOnesAreNot) {
+  QZPROJECT* project = Project_Create(TRUE, 1);
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(project->prerendered[0] && project->prerendered[1]);
+  PrerenderedSegment* kept = nullptr;
+  const PrerenderedSegmentDesc desc{70, nullptr, 1, 0, 1000, 1000, 0, L"C:\\r\\a.avi", L"a.avi", 0};
+  ASSERT_EQ(PrerenderedVideo_AddSegment(project, &desc, &kept), S_OK);
+  // A stale segment still carrying the mark of an earlier save.
+  void* item = nullptr;
+  ASSERT_EQ(QzList_AllocAndInsertItem(project->prerendered[1], -1, sizeof(PrerenderedSegment), &item), S_OK);
+  auto* stale = static_cast<PrerenderedSegment*>(item);
+  stale->flags = kPrerenderedInSavedFile;
+  EXPECT_EQ(PrerenderedFiles_RevalidateOnLoad(project), S_OK);
+  EXPECT_TRUE(kept->flags & kPrerenderedInSavedFile);
+  EXPECT_FALSE(stale->flags & kPrerenderedInSavedFile);
+  EXPECT_EQ(PrerenderedFiles_RevalidateOnLoad(nullptr), E_FAIL);
+  Project_Destroy(project, TRUE, FALSE);
 }
