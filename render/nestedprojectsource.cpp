@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/rounding.h"
@@ -24,6 +25,11 @@
 #include "model/core/tracklist.h"
 #include "media/mediarecord.h"
 #include "media/readerobject.h"
+#include "media/metamediapath.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
+#include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
@@ -178,6 +184,31 @@ class ProjectFrames final : public ReaderObject<IQzReadVideoRenderStream>, publi
   int64_t frames_;
 };
 
+enum : UINT { IDS_NESTED_MEDIA_MISSING = 1616 };
+constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
+
+// A fully loaded nested project names its first offline media (in the media
+// list's order) among the error details the next box shows. A sub-clip is
+// passed over: it is offline with its source, which the walk names itself.
+void ReportMissingMedia(const QZPROJECT* project) {
+  struct Walk {
+    static int Offline(QZMEDIA* media, void*) {
+      if (!(media->flags & QZMEDIA_F_OFFLINE)) return 1;
+      MetaMediaDescriptor descriptor{};
+      if (IsMetaMediaPath(media->path) && SUCCEEDED(MetaMediaPath_Parse(media->path, &descriptor)) &&
+          descriptor.kind == kMetaMediaSubClip)
+        return 1;
+      return 0;
+    }
+  };
+  QZMEDIA* missing = nullptr;
+  if (project->mediaList.ForEach(&Walk::Offline, nullptr, &missing) != S_OK || !missing) return;
+  // No script can resolve the file here (there is no scripting host): the detail goes to the box.
+  const wchar_t* format = QzGetString(nullptr, IDS_NESTED_MEDIA_MISSING);
+  const std::wstring text = QzFormat(format && *format ? format : L"%s", missing->path);
+  QzErrorHandler_DetailsAddString(QZ_S_NESTED_MEDIA_MISSING, text.c_str());
+}
+
 class RenderHost final : public INestedProjectHost {
  public:
   HRESULT Load(const wchar_t* path, int32_t detachedKind, BOOL skipMedia, void** out,
@@ -211,6 +242,7 @@ class RenderHost final : public INestedProjectHost {
       return hr;
     }
     facts->projectKind = idClass;
+    if (!skipMedia) ReportMissingMedia(project);
     Project_SetUntitled(project, FALSE);
     Project_UpdateEffectiveMute(project);
     Project_RenumberTracks(project);

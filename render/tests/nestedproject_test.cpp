@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/mediaresult.h"
@@ -73,6 +74,7 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
+    QzErrorHandler_DetailsInit();  // no detail line stays for the next box
     DeferredRender_Take(nullptr);
     DeleteFileW((path_ + L".qzap0").c_str());
     DeleteFileW(path_.c_str());
@@ -380,4 +382,21 @@ TEST(PrerenderedRevalidateTest, ValidSegmentsAreMarkedAsInTheFileAndStaleOnesAre
   EXPECT_FALSE(stale->flags & kPrerenderedInSavedFile);
   EXPECT_EQ(PrerenderedFiles_RevalidateOnLoad(nullptr), E_FAIL);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+// The project's media files do not exist here: a full load names the first
+// missing one among the details of the next error box; the quick first open
+// of a nested project of the open document does not read its media at all.
+TEST_F(NestedProjectTest, AFullLoadNamesAMissingSourceMediaAmongTheErrorDetails) {
+  QzErrorHandler_DetailsInit();
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 0) << "quick open";
+  reader->Release();
+  NestedProject_TakePendingReport();
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 1), S_OK);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 1) << "one line for the first missing media only";
+  EXPECT_TRUE(NestedProject_TakePendingReport());
+  EXPECT_FALSE(NestedProject_TakePendingReport());
+  reader->Release();
 }
