@@ -316,18 +316,40 @@ TEST_F(NestedAudioTest, AProxyThatCannotBeMadeBesideItsProjectGoesToTheTemporary
   RemoveDirectoryW(beside.c_str());
 }
 
+// Renders wait as jobs until the test runs them.
+class NestedAudioJobTest : public NestedAudioTest {
+ protected:
+  void SetUp() override {
+    NestedAudioTest::SetUp();
+    previous_ = MediaServices_GetJobs();
+    MediaServices_SetJobs(&jobs);
+  }
+  void TearDown() override {
+    MediaServices_SetJobs(previous_);
+    NestedAudioTest::TearDown();
+  }
+  // A new reader's audio stream whose proxy render waits as the one job.
+  IQzReadAudioStream* OpenWithRenderQueued(IQzReadFile** reader) {
+    IQzReadAudioStream* audio = OpenAudio(reader);
+    if (!audio) return nullptr;
+    RenderOnIdle(audio);
+    EXPECT_EQ(jobs.jobs.size(), 1u) << "the render waits as a job";
+    return audio;
+  }
+  HeldJobs jobs;
+
+ private:
+  IMediaJobs* previous_ = nullptr;
+};
+
 // The proxy's render runs as a job with its progress; cancelling the job (the
 // status bar's cancel button) stops it: no file stays, and the proxy is not
 // asked for again until it is invalidated, when it renders whole.
-TEST_F(NestedAudioTest, CancellingTheRenderJobLeavesNoProxyAndAsksForNoneUntilInvalidated) {
-  HeldJobs jobs;
-  IMediaJobs* previous = MediaServices_GetJobs();
-  MediaServices_SetJobs(&jobs);
+TEST_F(NestedAudioJobTest, CancellingTheRenderJobLeavesNoProxyAndAsksForNoneUntilInvalidated) {
   IQzReadFile* reader = nullptr;
-  IQzReadAudioStream* audio = OpenAudio(&reader);
+  IQzReadAudioStream* audio = OpenWithRenderQueued(&reader);
   ASSERT_NE(audio, nullptr);
-  RenderOnIdle(audio);
-  ASSERT_EQ(jobs.jobs.size(), 1u) << "the render waits as a job";
+  ASSERT_EQ(jobs.jobs.size(), 1u);
   jobs.cancelled = TRUE;
   jobs.RunAll();
   const std::wstring proxyPath = project_ + L".qzap0";
@@ -349,19 +371,14 @@ TEST_F(NestedAudioTest, CancellingTheRenderJobLeavesNoProxyAndAsksForNoneUntilIn
   proxy->Release();
   audio->Release();
   reader->Release();
-  MediaServices_SetJobs(previous);
 }
 
 // A render queued behind other jobs when its project is unloaded never
 // touches the destroyed project: it ends as stopped, leaving no file.
-TEST_F(NestedAudioTest, ARenderQueuedWhenItsProjectIsUnloadedEndsWithoutTouchingIt) {
-  HeldJobs jobs;
-  IMediaJobs* previous = MediaServices_GetJobs();
-  MediaServices_SetJobs(&jobs);
+TEST_F(NestedAudioJobTest, ARenderQueuedWhenItsProjectIsUnloadedEndsWithoutTouchingIt) {
   IQzReadFile* reader = nullptr;
-  IQzReadAudioStream* audio = OpenAudio(&reader);
+  IQzReadAudioStream* audio = OpenWithRenderQueued(&reader);
   ASSERT_NE(audio, nullptr);
-  RenderOnIdle(audio);
   ASSERT_EQ(jobs.jobs.size(), 1u);
   audio->Release();
   reader->Release();  // the project goes while its render waits
@@ -371,7 +388,6 @@ TEST_F(NestedAudioTest, ARenderQueuedWhenItsProjectIsUnloadedEndsWithoutTouching
   jobs.jobs.clear();
   EXPECT_TRUE(jobs.values.empty()) << "no block was rendered";
   EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
-  MediaServices_SetJobs(previous);
 }
 
 // The one request slot: a second request while one waits is refused, and a
