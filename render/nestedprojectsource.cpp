@@ -23,6 +23,10 @@
 #include "model/core/projectlock.h"
 #include "model/core/compositing.h"
 #include "model/core/tracklist.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/mediaops.h"
 #include "media/mediarecord.h"
 #include "media/readerobject.h"
 #include "media/metamediapath.h"
@@ -184,6 +188,12 @@ class ProjectFrames final : public ReaderObject<IQzReadVideoRenderStream>, publi
   int64_t frames_;
 };
 
+bool IsSubClip(const QZMEDIA* media) {
+  MetaMediaDescriptor descriptor{};
+  return IsMetaMediaPath(media->path) && SUCCEEDED(MetaMediaPath_Parse(media->path, &descriptor)) &&
+         descriptor.kind == kMetaMediaSubClip;
+}
+
 enum : UINT { IDS_NESTED_MEDIA_MISSING = 1616 };
 constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
 
@@ -193,12 +203,7 @@ constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
 void ReportMissingMedia(const QZPROJECT* project) {
   struct Walk {
     static int Offline(QZMEDIA* media, void*) {
-      if (!(media->flags & QZMEDIA_F_OFFLINE)) return 1;
-      MetaMediaDescriptor descriptor{};
-      if (IsMetaMediaPath(media->path) && SUCCEEDED(MetaMediaPath_Parse(media->path, &descriptor)) &&
-          descriptor.kind == kMetaMediaSubClip)
-        return 1;
-      return 0;
+      return (media->flags & QZMEDIA_F_OFFLINE) && !IsSubClip(media) ? 0 : 1;
     }
   };
   QZMEDIA* missing = nullptr;
@@ -207,6 +212,57 @@ void ReportMissingMedia(const QZPROJECT* project) {
   const wchar_t* format = QzGetString(nullptr, IDS_NESTED_MEDIA_MISSING);
   const std::wstring text = QzFormat(format && *format ? format : L"%s", missing->path);
   QzErrorHandler_DetailsAddString(QZ_S_NESTED_MEDIA_MISSING, text.c_str());
+}
+
+// Every take of the project that plays `from` plays `to` instead.
+void ReplaceInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
+  std::vector<QZTAKE*> takes;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    for (int j = 0; track->events && j < track->events->count; ++j) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, j);
+      if (event->takes) {
+        for (int k = 0; k < event->takes->count; ++k) takes.push_back(*QzList_Item<QZTAKE*>(event->takes, k));
+      } else if (event->activeTake) {
+        takes.push_back(event->activeTake);
+      }
+    }
+  }
+  for (QZTAKE* take : takes)
+    if (take && take->media == from) Take_ReplaceMedia(take, to);
+}
+
+// Offline media of a loaded nested project (sub-clips aside: they follow
+// their source) whose file lies in the project's folder are replaced by
+// media opened from there, and leave the project's media list.
+void RelinkOfflineMedia(QZPROJECT* project, const wchar_t* projectPath) {
+  std::wstring folder = projectPath;
+  const size_t slash = folder.find_last_of(L"\\/");
+  folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+  if (folder.empty()) return;
+  std::vector<QZMEDIA*> offline;
+  project->mediaList.ForEach(
+      [](QZMEDIA* m, void* list) {
+        if ((m->flags & QZMEDIA_F_OFFLINE) && !IsSubClip(m)) static_cast<std::vector<QZMEDIA*>*>(list)->push_back(m);
+      },
+      &offline);
+  for (QZMEDIA* old : offline) {
+    wchar_t found[kMediaPathChars];
+    lstrcpynW(found, old->path, kMediaPathChars);
+    if (Media_ResolveMissingPath(found, kMediaPathChars, folder.c_str(), nullptr, nullptr, nullptr) != S_OK ||
+        lstrcmpiW(found, old->path) == 0)
+      continue;
+    QZMEDIA* fresh = nullptr;
+    int added = 0;
+    if (FAILED(project->mediaList.FindOrCreate(found, nullptr, &fresh, 0, &added, 0)) || !fresh ||
+        (fresh->flags & QZMEDIA_F_OFFLINE))
+      continue;
+    ReplaceInTakes(project, old, fresh);
+    // The record no take plays any more leaves the project's list (kept while something still uses it).
+    wchar_t stale[kMediaPathChars];
+    lstrcpynW(stale, old->path, kMediaPathChars);
+    project->mediaList.RemoveByPath(stale);
+  }
 }
 
 class RenderHost final : public INestedProjectHost {
@@ -242,7 +298,10 @@ class RenderHost final : public INestedProjectHost {
       return hr;
     }
     facts->projectKind = idClass;
-    if (!skipMedia) ReportMissingMedia(project);
+    if (!skipMedia) {
+      RelinkOfflineMedia(project, path);
+      ReportMissingMedia(project);
+    }
     Project_SetUntitled(project, FALSE);
     Project_UpdateEffectiveMute(project);
     Project_RenumberTracks(project);

@@ -12,6 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
 #include "media/readers/nestedproject.h"
@@ -314,6 +315,54 @@ TEST_F(NestedAudioTest, AProxyThatCannotBeMadeBesideItsProjectGoesToTheTemporary
   DeleteFileW(moved.c_str());
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(beside.c_str());
+}
+
+// The nested project's media file moved next to the project after it was
+// saved: the full load opens it from the project's folder, so the proxy plays
+// the noise.
+TEST_F(NestedAudioTest, AMediaFileMovedBesideTheProjectIsRelinkedOnLoad) {
+  const std::wstring folder = TempPath(L"away");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring fileName = wav_.substr(wav_.find_last_of(L'\\') + 1);
+  const std::wstring away = folder + L"\\" + fileName;
+  // The project is saved again with its media in the other folder, then the file comes back.
+  ASSERT_TRUE(MoveFileW(wav_.c_str(), away.c_str()));
+  {
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, L"Noise", FALSE)));
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    ASSERT_EQ(p->mediaList.FindOrCreate(away.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, p, track, 0, kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = kSecond;
+    ASSERT_EQ(Event_AddTake(p, event, media, &pattern, TRUE, TRUE), S_OK);
+    Project_UpdateLength(p, TRUE, TRUE);
+    HANDLE file = CreateFileW(project_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+      IQzFileStream stream(file);
+      ASSERT_EQ(Project_WriteFile(file, &stream, p, kProjectSaveNormal, nullptr), S_OK);
+    }
+    CloseHandle(file);
+    Project_Destroy(p, TRUE, TRUE);
+    MediaList_GetGlobal()->Clear();
+  }
+  ASSERT_TRUE(MoveFileW(away.c_str(), wav_.c_str()));
+  ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+  QzErrorHandler_DetailsInit();
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 0) << "no media is missing once relinked";
+  RenderOnIdle(audio);
+  ExpectTheNoise(audio, noise_);
+  audio->Release();
+  reader->Release();
+  QzErrorHandler_DetailsInit();
 }
 
 // Renders wait as jobs until the test runs them.
