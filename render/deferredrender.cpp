@@ -8,9 +8,7 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
 #include "media/mediajobs.h"
-#include "model/core/projectaccessors.h"
 #include "render/nestedaudioproxy.h"
 
 namespace {
@@ -26,6 +24,7 @@ struct RenderJob {
   DeferredRenderRequest request;
   DeferredRenderFinished finished;
   wchar_t title[MAX_PATH];
+  NestedAudioRender* render;  // counted from the queuing on, so the project's unload stops it
 };
 
 HRESULT RenderWork(void* context) {
@@ -34,14 +33,8 @@ HRESULT RenderWork(void* context) {
   const WAVEFORMATEX wave = DeferredRender_WaveFormat(r);
   _qzwaveformat format{};
   format.InitAsWfx(&wave, sizeof(wave));
-  const HRESULT hr = NestedAudio_RenderProxy(r.project, r.outputPath, format, DeferredRender_SourceTime(r));
-  if (FAILED(hr)) {
-    // The project is still there: its unload waits for this render to leave.
-    // A stopped render is no failure of the project's.
-    if (hr != QZ_E_CANCELLED) Project_SetProxyRenderFailed(r.project);
-    DeleteFileW(r.outputPath);
-  }
-  return hr;
+  // A failure leaves no file and marks the project (unless its unload stopped the render).
+  return NestedAudio_RenderProxy(job->render, r.outputPath, format, DeferredRender_SourceTime(r));
 }
 
 void RenderTitle(void* context, HRESULT, wchar_t* text, int capacity) {
@@ -51,6 +44,7 @@ void RenderTitle(void* context, HRESULT, wchar_t* text, int capacity) {
 // The project may be gone by now: only the result is passed on.
 void RenderDone(void* context, HRESULT result) {
   auto* job = static_cast<RenderJob*>(context);
+  NestedAudio_FreeRender(job->render);
   if (job->finished) job->finished(result);
   delete job;
 }
@@ -113,13 +107,21 @@ HRESULT DeferredRender_Fill(DeferredRenderRequest* request, QZPROJECT* project, 
 
 HRESULT DeferredRender_Start(const DeferredRenderRequest& request, DeferredRenderFinished finished) {
   if (!request.project || !request.outputPath[0]) return E_INVALIDARG;
-  auto* job = new (std::nothrow) RenderJob{request, finished, {}};
+  auto* job = new (std::nothrow) RenderJob{request, finished, {}, nullptr};
   if (!job) return E_OUTOFMEMORY;
+  HRESULT hr = NestedAudio_QueueRender(request.project, &job->render);
+  if (FAILED(hr)) {
+    delete job;
+    return hr;
+  }
   const wchar_t* name = wcsrchr(request.outputPath, L'\\');
   const wchar_t* format = QzGetString(nullptr, IDS_RENDERING);
   wcsncpy_s(job->title, QzFormat(format && *format ? format : L"Rendering %s", name ? name + 1 : request.outputPath).c_str(),
             _TRUNCATE);
-  const HRESULT hr = MediaJobs_Queue(RenderWork, RenderDone, RenderTitle, job);
-  if (FAILED(hr)) delete job;
+  hr = MediaJobs_Queue(RenderWork, RenderDone, RenderTitle, job);
+  if (FAILED(hr)) {
+    NestedAudio_FreeRender(job->render);
+    delete job;
+  }
   return hr;
 }

@@ -9,13 +9,25 @@
 
 struct QZPROJECT;
 
+// One render of a project's proxy, from its queuing to its end. The
+// project's unload (NestedAudio_EndRenders) stops a render that has not
+// started, so that it never touches the project, and waits for one that runs.
+struct NestedAudioRender;
+// E_POINTER, E_OUTOFMEMORY.
+HRESULT NestedAudio_QueueRender(QZPROJECT* project, NestedAudioRender** render);
+// Lets a render go once its job has ended (or was discarded); null does nothing.
+void NestedAudio_FreeRender(NestedAudioRender* render);
+
 // Renders the whole project into `path` (replaced) as integer PCM of the
-// format's rate, channels and bits, then stamps it. E_NOTIMPL without an
-// installed audio engine, E_INVALIDARG for an empty format,
-// QZ_E_CANCELLED when NestedAudio_EndRenders stopped it; on any failure
-// no file remains. Any thread; the project must not change meanwhile.
-HRESULT NestedAudio_RenderProxy(QZPROJECT* project, const wchar_t* path, const _qzwaveformat& format,
+// format's rate, channels and bits, then stamps it, reporting its progress
+// to the running job. E_NOTIMPL without an installed audio engine,
+// E_INVALIDARG for an empty format, QZ_E_CANCELLED when the project's unload
+// stopped it or the user cancelled its job. On any failure no file remains,
+// and every failure but the unload's stop sets the project's
+// proxy-render-failed mark (a cancelled proxy is not rendered again until it
+// is invalidated). Any thread; the project must not change meanwhile.
+HRESULT NestedAudio_RenderProxy(NestedAudioRender* render, const wchar_t* path, const _qzwaveformat& format,
                                 const FILETIME& sourceTime);
-// Stops the renders of the project that are under way and waits until they
-// have left; called before the project is destroyed.
+// Stops the renders of the project, queued or under way, and waits until
+// those under way have left; called before the project is destroyed.
 void NestedAudio_EndRenders(const QZPROJECT* project);

@@ -1,9 +1,11 @@
 // The metadata a project offers when it is used as media: its markers and
-// regions as the reader's marker stream, and the texts of its summary.
+// regions, command markers and keyframe markers as list streams, the texts
+// of its summary, and a project link that names its file.
 //
-// Stand-in for the render subsystem's metadata supplier (which also hands
-// out command markers, keyframes and the project link); it replaces
-// NestedProjectMeta_Create here, in one place.
+// Stand-in for the render subsystem's metadata supplier (its list streams
+// with their own read and seek, the summary stream and the link items of a
+// render's link record); it replaces NestedProjectMeta_Create here, in one
+// place.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,8 @@
 
 struct QZPROJECT;
 
-// A supplier over the project's marker list as it stands when a stream is
-// asked for. The project must outlive the supplier. E_OUTOFMEMORY.
-HRESULT NestedProjectMeta_Create(QZPROJECT* project, IQzReadMeta** meta);
+// A supplier over the project's marker lists as they stand when a stream is
+// asked for; keyframe items carry `frameRate`. The object also answers
+// IQzReadProjectLinkMeta. The project must outlive the supplier.
+// E_OUTOFMEMORY.
+HRESULT NestedProjectMeta_Create(QZPROJECT* project, double frameRate, IQzReadMeta** meta);

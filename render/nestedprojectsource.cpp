@@ -7,9 +7,11 @@
 #include "render/deferredrender.h"
 #include "render/nestedaudioproxy.h"
 #include "render/nestedprojectmeta.h"
+#include "render/prerenderedfiles.h"
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/rounding.h"
@@ -19,7 +21,19 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
+#include "model/core/compositing.h"
+#include "model/core/tracklist.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/mediaops.h"
 #include "media/mediarecord.h"
+#include "media/readerobject.h"
+#include "media/metamediapath.h"
+#include "kernel/qzerrorhandler.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
+#include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
@@ -33,7 +47,7 @@ constexpr int kAudioTrack = 2;
 
 // The project's video, frame by frame from the video engine, in the
 // stream's format (or the compression and bit count a read asks for).
-class ProjectFrames final : public IQzReadVideoRenderStream {
+class ProjectFrames final : public ReaderObject<IQzReadVideoRenderStream>, public IVideoStreamScaleAndQuality {
  public:
   ProjectFrames(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                 int64_t frames)
@@ -41,16 +55,32 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoRenderStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoRenderStream*>(this);
+    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoRenderStream)
+      *out = static_cast<IQzReadVideoRenderStream*>(this);
+    else if (iid == IID_IVideoStreamScaleAndQuality)
+      *out = static_cast<IVideoStreamScaleAndQuality*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
+  // Both faces share one count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
+  // The engine's stand-in renders every frame whole: it keeps what it is
+  // asked for and reports the scale it was given.
+  HRESULT STDMETHODCALLTYPE SetScaleAndQuality(double scale, int32_t quality) override {
+    if (!(scale > 0)) return E_INVALIDARG;
+    InterlockedExchange64(reinterpret_cast<volatile LONG64*>(&scaleBits_), BitsOf(scale));
+    InterlockedExchange(&quality_, quality);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetScaleAndQuality(double* scale, int32_t* quality) override {
+    if (!scale || !quality) return E_POINTER;
+    const LONG64 bits = InterlockedCompareExchange64(reinterpret_cast<volatile LONG64*>(&scaleBits_), 0, 0);
+    std::memcpy(scale, &bits, sizeof(*scale));
+    *quality = InterlockedCompareExchange(&quality_, 0, 0);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
@@ -134,7 +164,7 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
   }
 
  private:
-  ~ProjectFrames() = default;
+  ~ProjectFrames() override = default;
   void Describe(int64_t frame, const BITMAPINFOHEADER& header, QzFrameRecord* record) const {
     if (!record) return;
     std::memset(record, 0, sizeof(*record));
@@ -145,12 +175,95 @@ class ProjectFrames final : public IQzReadVideoRenderStream {
     record->header = header;
     record->stride = QzFrameStride(header.biBitCount, header.biWidth);
   }
-  volatile LONG refs_ = 1;
+  static LONG64 BitsOf(double value) {
+    LONG64 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+  }
   QZPROJECT* project_;
+  volatile LONG64 scaleBits_ = BitsOf(1.0);
+  volatile LONG quality_ = 0;
   BITMAPINFOHEADER header_;
   tQZVIDEOEXTENSION extension_;
   int64_t frames_;
 };
+
+bool IsSubClip(const QZMEDIA* media) {
+  MetaMediaDescriptor descriptor{};
+  return IsMetaMediaPath(media->path) && SUCCEEDED(MetaMediaPath_Parse(media->path, &descriptor)) &&
+         descriptor.kind == kMetaMediaSubClip;
+}
+
+enum : UINT { IDS_NESTED_MEDIA_MISSING = 1616 };
+constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
+
+// A fully loaded nested project names its first offline media (in the media
+// list's order) among the error details the next box shows. A sub-clip is
+// passed over: it is offline with its source, which the walk names itself.
+void ReportMissingMedia(const QZPROJECT* project) {
+  struct Walk {
+    static int Offline(QZMEDIA* media, void*) {
+      return (media->flags & QZMEDIA_F_OFFLINE) && !IsSubClip(media) ? 0 : 1;
+    }
+  };
+  QZMEDIA* missing = nullptr;
+  if (project->mediaList.ForEach(&Walk::Offline, nullptr, &missing) != S_OK || !missing) return;
+  // No script can resolve the file here (there is no scripting host): the detail goes to the box.
+  const wchar_t* format = QzGetString(nullptr, IDS_NESTED_MEDIA_MISSING);
+  const std::wstring text = QzFormat(format && *format ? format : L"%s", missing->path);
+  QzErrorHandler_DetailsAddString(QZ_S_NESTED_MEDIA_MISSING, text.c_str());
+}
+
+// Every take of the project that plays `from` plays `to` instead.
+void ReplaceInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
+  std::vector<QZTAKE*> takes;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    for (int j = 0; track->events && j < track->events->count; ++j) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, j);
+      if (event->takes) {
+        for (int k = 0; k < event->takes->count; ++k) takes.push_back(*QzList_Item<QZTAKE*>(event->takes, k));
+      } else if (event->activeTake) {
+        takes.push_back(event->activeTake);
+      }
+    }
+  }
+  for (QZTAKE* take : takes)
+    if (take && take->media == from) Take_ReplaceMedia(take, to);
+}
+
+// Offline media of a loaded nested project (sub-clips aside: they follow
+// their source) whose file lies in the project's folder are replaced by
+// media opened from there, and leave the project's media list.
+void RelinkOfflineMedia(QZPROJECT* project, const wchar_t* projectPath) {
+  std::wstring folder = projectPath;
+  const size_t slash = folder.find_last_of(L"\\/");
+  folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+  if (folder.empty()) return;
+  std::vector<QZMEDIA*> offline;
+  project->mediaList.ForEach(
+      [](QZMEDIA* m, void* list) {
+        if ((m->flags & QZMEDIA_F_OFFLINE) && !IsSubClip(m)) static_cast<std::vector<QZMEDIA*>*>(list)->push_back(m);
+      },
+      &offline);
+  for (QZMEDIA* old : offline) {
+    wchar_t found[kMediaPathChars];
+    lstrcpynW(found, old->path, kMediaPathChars);
+    if (Media_ResolveMissingPath(found, kMediaPathChars, folder.c_str(), nullptr, nullptr, nullptr) != S_OK ||
+        lstrcmpiW(found, old->path) == 0)
+      continue;
+    QZMEDIA* fresh = nullptr;
+    int added = 0;
+    if (FAILED(project->mediaList.FindOrCreate(found, nullptr, &fresh, 0, &added, 0)) || !fresh ||
+        (fresh->flags & QZMEDIA_F_OFFLINE))
+      continue;
+    ReplaceInTakes(project, old, fresh);
+    // The record no take plays any more leaves the project's list (kept while something still uses it).
+    wchar_t stale[kMediaPathChars];
+    lstrcpynW(stale, old->path, kMediaPathChars);
+    project->mediaList.RemoveByPath(stale);
+  }
+}
 
 class RenderHost final : public INestedProjectHost {
  public:
@@ -185,9 +298,16 @@ class RenderHost final : public INestedProjectHost {
       return hr;
     }
     facts->projectKind = idClass;
+    if (!skipMedia) {
+      RelinkOfflineMedia(project, path);
+      ReportMissingMedia(project);
+    }
     Project_SetUntitled(project, FALSE);
+    Project_UpdateEffectiveMute(project);
     Project_RenumberTracks(project);
+    Project_UpdateCompositingHierarchy(project);
     Project_UpdateLength(project, TRUE, TRUE);
+    PrerenderedFiles_RevalidateOnLoad(project);
     facts->length = Project_GetLength(project);
     facts->videoTracks = Project_CountTracksOfType(project, kVideoTrack);
     facts->audioTracks = Project_CountTracksOfType(project, kAudioTrack);
@@ -254,7 +374,12 @@ class RenderHost final : public INestedProjectHost {
     return VideoEngine_GetProjectFrameInfo(static_cast<QZPROJECT*>(project), frame, request, record);
   }
   HRESULT CreateMetadata(void* project, IQzReadMeta** meta) override {
-    return NestedProjectMeta_Create(static_cast<QZPROJECT*>(project), meta);
+    auto* p = static_cast<QZPROJECT*>(project);
+    // Keyframe items carry the frame rate of the project's video.
+    BITMAPINFOHEADER header{};
+    tQZVIDEOEXTENSION extension{};
+    const double rate = SUCCEEDED(VideoEngine_GetProjectFrameFormat(p, &header, &extension)) ? extension.frameRate : 0.0;
+    return NestedProjectMeta_Create(p, rate, meta);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <strsafe.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -15,6 +16,9 @@
 #include "kernel/qzpathname.h"
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
+#include "media/readerobject.h"
+
+const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 
 namespace {
 
@@ -44,22 +48,12 @@ int64_t SamplesOf(int64_t length, uint32_t rate) {
 
 class NestedFile;
 
-class NestedVideoStream final : public IQzReadVideoStream {
+class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzReadStream, IID_IQzReadVideoStream> {
  public:
   NestedVideoStream(NestedFile* file, IQzReadVideoRenderStream* render, const NestedProjectFacts& facts)
       : file_(file), render_(render), facts_(facts) {
     frames_ = FramesOf(facts.length, facts.extension.frameRate);
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
     if (file) *file = nullptr;
@@ -93,11 +87,7 @@ class NestedVideoStream final : public IQzReadVideoStream {
   HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override;
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override;
-  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t, const QzFrameRequest*, int32_t* bytes) override {
-    if (!bytes) return E_POINTER;
-    *bytes = static_cast<int32_t>(facts_.header.biSizeImage);
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t, const QzFrameRequest* request, int32_t* bytes) override;
   HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) override;
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
                                       QzFrameRecord* record, int32_t* written) override;
@@ -110,6 +100,20 @@ class NestedVideoStream final : public IQzReadVideoStream {
     *rate = facts_.extension.frameRate;
     return S_OK;
   }
+  // Under the file's lock: the request's quality and scale go to the render
+  // stream (when it takes them); the scale it applies, 1.0 when it has none.
+  double HandOverScale(const QzFrameRequest* request) {
+    IVideoStreamScaleAndQuality* sizing = nullptr;
+    if (!render_ || FAILED(render_->QueryInterface(IID_IVideoStreamScaleAndQuality,
+                                                   reinterpret_cast<void**>(&sizing))) || !sizing)
+      return 1.0;
+    if (request) sizing->SetScaleAndQuality(request->scale, request->quality);
+    double scale = 1.0;
+    int32_t quality = 0;
+    if (FAILED(sizing->GetScaleAndQuality(&scale, &quality))) scale = 1.0;
+    sizing->Release();
+    return scale;
+  }
   // Under the file's lock: a new render stream (or none) for a (re)loaded project.
   void Attach(IQzReadVideoRenderStream* render, const NestedProjectFacts& facts) {
     if (render_) render_->Release();
@@ -119,17 +123,17 @@ class NestedVideoStream final : public IQzReadVideoStream {
   }
 
  private:
-  ~NestedVideoStream() {
+  ~NestedVideoStream() override {
     if (render_) render_->Release();
   }
-  volatile LONG refs_ = 1;
+  void LastRelease() override;
   NestedFile* file_;
   IQzReadVideoRenderStream* render_;
   NestedProjectFacts facts_;
   int64_t frames_ = 0;
 };
 
-class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudioProxy {
+class NestedAudioStream final : public ReaderObject<IQzReadAudioStream>, public IQzNestedAudioProxy {
  public:
   NestedAudioStream(NestedFile* file, const wchar_t* path, const NestedProjectFacts& facts)
       : file_(file), path_(path), facts_(facts) {
@@ -147,8 +151,9 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  // Both faces share one count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     IQzReadAudioStream* proxy = Proxy();
     return proxy ? proxy->GetFileClass(fileClass) : E_FAIL;
@@ -245,7 +250,8 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   }
 
  private:
-  ~NestedAudioStream();
+  ~NestedAudioStream() override;
+  void LastRelease() override;
   HRESULT Format(_QZFILESTREAMFORMATINFOv2* format, bool native) {
     if (!format) return E_POINTER;
     IQzReadAudioStream* proxy = Proxy();
@@ -268,7 +274,6 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   // The chosen name in the temporary-files folder; empty without one.
   std::wstring TemporaryName() const;
 
-  volatile LONG refs_ = 1;
   NestedFile* file_;
   std::wstring path_;
   NestedProjectFacts facts_;
@@ -279,25 +284,11 @@ class NestedAudioStream final : public IQzReadAudioStream, public IQzNestedAudio
   IQzReadAudioStream* proxyStream_ = nullptr;
 };
 
-class NestedFile final : public IQzReadFile {
+class NestedFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
  public:
   NestedFile(const wchar_t* path, int32_t depth) : path_(path), depth_(depth) {
     InitializeCriticalSection(&lock_);
     firstUse_ = depth == 0;
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadFile) return E_NOINTERFACE;
-    *out = static_cast<IQzReadFile*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFileText(wchar_t* buffer, int32_t capacity, int32_t) override {
@@ -462,7 +453,7 @@ class NestedFile final : public IQzReadFile {
   };
 
  private:
-  ~NestedFile() {
+  ~NestedFile() override {
     open_ = false;
     Unload();
     DeleteCriticalSection(&lock_);
@@ -513,7 +504,6 @@ class NestedFile final : public IQzReadFile {
     Load();
   }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   std::wstring path_;
   int32_t depth_;
@@ -534,31 +524,24 @@ class NestedFile final : public IQzReadFile {
 
 // The metadata reader: every operation goes to the loaded project's
 // metadata under the reader's lock (E_FAIL while there is none).
-class NestedReadMeta final : public IQzReadMeta {
+class NestedReadMeta final : public ReaderObject<IQzReadMeta>, public IQzReadProjectLinkMeta {
  public:
   explicit NestedReadMeta(NestedFile* file) : file_(file) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadMeta) return E_NOINTERFACE;
-    *out = static_cast<IQzReadMeta*>(this);
+    if (iid == IID_IUnknown || iid == IID_IQzReadMeta)
+      *out = static_cast<IQzReadMeta*>(this);
+    else if (iid == IID_IQzReadProjectLinkMeta)
+      *out = static_cast<IQzReadProjectLinkMeta*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) {
-      NestedFile* file = file_;
-      {
-        NestedFile::Guard g(file);
-        if (file->meta_ == this) file->meta_ = nullptr;
-      }
-      delete this;
-      file->Release();
-    }
-    return left;
-  }
+  // Both faces share one count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
     NestedFile::Guard g(file_);
     return Inner(stream) ? file_->innerMeta_->GetMarkerStream(stream) : E_FAIL;
@@ -580,14 +563,62 @@ class NestedReadMeta final : public IQzReadMeta {
     NestedFile::Guard g(file_);
     return Inner(stream) ? file_->innerMeta_->GetSummaryStream(stream) : E_FAIL;
   }
+  // IQzReadProjectLinkMeta: the loaded project's link, item by item.
+  HRESULT STDMETHODCALLTYPE GetProjectPathStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetProjectPathStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetCommandLineStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetCommandLineStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetRendererGuidStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetRendererGuidStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetTemplateNameStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetTemplateNameStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetTemplateDataStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetTemplateDataStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetAppTemplateDataStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetAppTemplateDataStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetProjectDataStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetProjectDataStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetCreatorAppInfoStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetCreatorAppInfoStream);
+  }
+  HRESULT STDMETHODCALLTYPE GetCreatorAppWindowClassNameStream(IStream** s) override {
+    return Link(s, &IQzReadProjectLinkMeta::GetCreatorAppWindowClassNameStream);
+  }
 
  private:
-  ~NestedReadMeta() = default;
+  ~NestedReadMeta() override = default;
+  // The reader forgets its metadata object, which then lets the reader go.
+  void LastRelease() override {
+    NestedFile* file = file_;
+    {
+      NestedFile::Guard g(file);
+      if (file->meta_ == this) file->meta_ = nullptr;
+    }
+    delete this;
+    file->Release();
+  }
   bool Inner(IStream** stream) const {
     if (stream) *stream = nullptr;
     return file_->innerMeta_ != nullptr;
   }
-  volatile LONG refs_ = 1;
+  // One item of the inner supplier's project link, under the reader's lock.
+  HRESULT Link(IStream** stream, HRESULT (STDMETHODCALLTYPE IQzReadProjectLinkMeta::*get)(IStream**)) {
+    NestedFile::Guard g(file_);
+    if (!Inner(stream)) return E_FAIL;
+    IQzReadProjectLinkMeta* link = nullptr;
+    HRESULT hr = file_->innerMeta_->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link));
+    if (FAILED(hr) || !link) return E_FAIL;
+    hr = (link->*get)(stream);
+    link->Release();
+    return hr;
+  }
   NestedFile* file_;
 };
 
@@ -611,16 +642,12 @@ HRESULT NestedFile::GetMetadata(IQzReadMeta** meta) {
   return S_OK;
 }
 
-ULONG NestedVideoStream::AddRef() { return InterlockedIncrement(&refs_); }
-ULONG NestedVideoStream::Release() {
-  const ULONG left = InterlockedDecrement(&refs_);
-  if (left == 0) {
-    NestedFile* file = file_;
-    file->Forget(this);
-    delete this;
-    file->Release();
-  }
-  return left;
+// A stream object tells its reader it is gone, then lets the reader go.
+void NestedVideoStream::LastRelease() {
+  NestedFile* file = file_;
+  file->Forget(this);
+  delete this;
+  file->Release();
 }
 HRESULT NestedVideoStream::GetStreamFlags(int32_t* flags) {
   NestedFile::Guard g(file_);
@@ -655,12 +682,29 @@ HRESULT NestedVideoStream::GetFrameInfo(int64_t frame, const QzFrameRequest* req
     return g_host && file_->Project() ? g_host->GetProjectFrameInfo(file_->Project(), frame, request, record)
                                       : E_FAIL;
   record->frame = frame;
-  record->scale = 1.0;
+  record->scale = file_->Project() ? HandOverScale(request) : 1.0;
   record->extension = facts_.extension;
   record->header = facts_.header;
   record->imageSize = facts_.header.biSizeImage;
   record->stride = QzFrameStride(facts_.header.biBitCount, facts_.header.biWidth);
   return frame >= 0 && frame < frames_ ? S_OK : S_FALSE;
+}
+// The size of a frame as the render stream makes it after the request's scale and quality.
+HRESULT NestedVideoStream::GetFrameBufferSize(int64_t, const QzFrameRequest* request, int32_t* bytes) {
+  if (!bytes) return E_POINTER;
+  *bytes = 0;
+  NestedFile::Guard g(file_);
+  file_->ReloadCheck();
+  if (!render_) return E_FAIL;
+  HandOverScale(request);
+  _QZFILESTREAMFORMATINFOv2 format{};
+  format.size = QZFILESTREAMFORMATINFO_SIZE;
+  const HRESULT hr = render_->GetFormat(&format);
+  if (FAILED(hr)) return hr;
+  const BITMAPINFOHEADER& h = format.format.header;
+  *bytes = static_cast<int32_t>(h.biSizeImage ? h.biSizeImage
+                                              : QzFrameStride(h.biBitCount, h.biWidth) * uint32_t(std::abs(h.biHeight)));
+  return S_OK;
 }
 HRESULT NestedVideoStream::ReadFrame(int64_t frame, const QzFrameRequest* request, _qzmemorytoken buffer,
                                      QzFrameRecord* record, int32_t* written) {
@@ -679,6 +723,7 @@ HRESULT NestedVideoStream::ReadFrame(int64_t frame, const QzFrameRequest* reques
     requested.format.header.biBitCount = request->bitCount;
     return render_->ReadFrame(frame, &requested, buffer, record, written);
   }
+  HandOverScale(request);
   _QZFILESTREAMFORMATINFOv2 own{};
   own.size = QZFILESTREAMFORMATINFO_SIZE;
   own.type = QZSTREAM_VIDEO;
@@ -686,16 +731,11 @@ HRESULT NestedVideoStream::ReadFrame(int64_t frame, const QzFrameRequest* reques
   return render_->ReadFrame(frame, &own, buffer, record, written);
 }
 
-ULONG NestedAudioStream::AddRef() { return InterlockedIncrement(&refs_); }
-ULONG NestedAudioStream::Release() {
-  const ULONG left = InterlockedDecrement(&refs_);
-  if (left == 0) {
-    NestedFile* file = file_;
-    file->Forget(this);
-    delete this;
-    file->Release();
-  }
-  return left;
+void NestedAudioStream::LastRelease() {
+  NestedFile* file = file_;
+  file->Forget(this);
+  delete this;
+  file->Release();
 }
 NestedAudioStream::~NestedAudioStream() {
   ReleaseProxy();

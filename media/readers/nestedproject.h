@@ -13,6 +13,15 @@
 
 constexpr int32_t kNestedProjectDefaultMaxDepth = 7;
 
+// {822EE15A-83DE-4790-A70B-9CB271986C83}: a video render stream's side
+// interface: the scale and quality of the frames it makes from now on, and
+// the scale it applies.
+struct IVideoStreamScaleAndQuality : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetScaleAndQuality(double scale, int32_t quality) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetScaleAndQuality(double* scale, int32_t* quality) = 0;
+};
+extern const IID IID_IVideoStreamScaleAndQuality;
+
 // What the reader needs to know of a loaded project.
 struct NestedProjectFacts {
   int64_t length;            // 100 ns

@@ -15,6 +15,7 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
+#include "media/readerobject.h"
 
 namespace {
 
@@ -42,24 +43,7 @@ int64_t TimeToUnits(int64_t time, double rate) {
   return QzRoundNearestInt64(static_cast<double>(time) * 1e-7 * rate + 1.5e-8);
 }
 
-template <typename Interface>
-class RefCounted : public Interface {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~RefCounted() = default;
-
- private:
-  volatile LONG refs_ = 1;
-};
-
-class SubClipVideoStream final : public RefCounted<IQzReadVideoStream> {
+class SubClipVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzReadStream, IID_IQzReadVideoStream> {
  public:
   SubClipVideoStream(IQzReadFile* source, IQzReadVideoStream* stream, int64_t start, int64_t length, double rate,
                      bool reversed, int32_t ordinalOffset, int32_t indexOffset)
@@ -69,14 +53,6 @@ class SubClipVideoStream final : public RefCounted<IQzReadVideoStream> {
     stream_->AddRef();
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoStream*>(this);
-    AddRef();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     return source_->GetFileClass(fileClass);
   }
@@ -176,7 +152,7 @@ class SubClipVideoStream final : public RefCounted<IQzReadVideoStream> {
   int32_t ordinalOffset_, indexOffset_;
 };
 
-class SubClipAudioStream final : public RefCounted<IQzReadAudioStream> {
+class SubClipAudioStream final : public ReaderObject<IQzReadAudioStream, IID_IQzReadStream, IID_IQzReadAudioStream> {
  public:
   SubClipAudioStream(IQzReadFile* source, IQzReadAudioStream* stream, int64_t start, int64_t length, int32_t rate,
                      bool reversed, int32_t ordinalOffset, int32_t indexOffset)
@@ -186,14 +162,6 @@ class SubClipAudioStream final : public RefCounted<IQzReadAudioStream> {
     stream_->AddRef();
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadAudioStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadAudioStream*>(this);
-    AddRef();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     return source_->GetFileClass(fileClass);
   }
@@ -306,19 +274,11 @@ class SubClipAudioStream final : public RefCounted<IQzReadAudioStream> {
   bool filled_ = false;
 };
 
-class SubClipReadMeta final : public RefCounted<IQzReadMeta> {
+class SubClipReadMeta final : public ReaderObject<IQzReadMeta, IID_IQzReadMeta> {
  public:
   SubClipReadMeta(IQzReadMeta* source, int64_t start, int64_t length, bool reversed)
       : source_(source), start_(start), length_(length), reversed_(reversed) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadMeta) return E_NOINTERFACE;
-    *out = static_cast<IQzReadMeta*>(this);
-    AddRef();
-    return S_OK;
-  }
   // The source's markers, shifted into the range, come with the media markers.
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
     if (stream) *stream = nullptr;
@@ -357,7 +317,7 @@ class SubClipReadMeta final : public RefCounted<IQzReadMeta> {
   bool reversed_;
 };
 
-class SubClipFile final : public RefCounted<IQzReadFile> {
+class SubClipFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
  public:
   SubClipFile(IQzReadFile* const* sources, int count, const wchar_t* text, bool reversed) : reversed_(reversed) {
     for (int i = 0; i < count && i < kSubClipMaxSources; ++i) {
@@ -392,14 +352,6 @@ class SubClipFile final : public RefCounted<IQzReadFile> {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzReadFile) return E_NOINTERFACE;
-    *out = static_cast<IQzReadFile*>(this);
-    AddRef();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     return sourceCount_ ? sources_[0]->GetFileClass(fileClass) : E_FAIL;
   }

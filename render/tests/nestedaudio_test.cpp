@@ -12,10 +12,12 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
 #include "media/readers/nestedproject.h"
 #include "media/tests/fileiomanager.h"
+#include "media/tests/heldjobs.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -313,6 +315,128 @@ TEST_F(NestedAudioTest, AProxyThatCannotBeMadeBesideItsProjectGoesToTheTemporary
   DeleteFileW(moved.c_str());
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(beside.c_str());
+}
+
+// The nested project's media file moved next to the project after it was
+// saved: the full load opens it from the project's folder, so the proxy plays
+// the noise.
+TEST_F(NestedAudioTest, AMediaFileMovedBesideTheProjectIsRelinkedOnLoad) {
+  const std::wstring folder = TempPath(L"away");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring fileName = wav_.substr(wav_.find_last_of(L'\\') + 1);
+  const std::wstring away = folder + L"\\" + fileName;
+  // The project is saved again with its media in the other folder, then the file comes back.
+  ASSERT_TRUE(MoveFileW(wav_.c_str(), away.c_str()));
+  {
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, L"Noise", FALSE)));
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    ASSERT_EQ(p->mediaList.FindOrCreate(away.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, p, track, 0, kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = kSecond;
+    ASSERT_EQ(Event_AddTake(p, event, media, &pattern, TRUE, TRUE), S_OK);
+    Project_UpdateLength(p, TRUE, TRUE);
+    HANDLE file = CreateFileW(project_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+      IQzFileStream stream(file);
+      ASSERT_EQ(Project_WriteFile(file, &stream, p, kProjectSaveNormal, nullptr), S_OK);
+    }
+    CloseHandle(file);
+    Project_Destroy(p, TRUE, TRUE);
+    MediaList_GetGlobal()->Clear();
+  }
+  ASSERT_TRUE(MoveFileW(away.c_str(), wav_.c_str()));
+  ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+  QzErrorHandler_DetailsInit();
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenAudio(&reader);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 0) << "no media is missing once relinked";
+  RenderOnIdle(audio);
+  ExpectTheNoise(audio, noise_);
+  audio->Release();
+  reader->Release();
+  QzErrorHandler_DetailsInit();
+}
+
+// Renders wait as jobs until the test runs them.
+class NestedAudioJobTest : public NestedAudioTest {
+ protected:
+  void SetUp() override {
+    NestedAudioTest::SetUp();
+    previous_ = MediaServices_GetJobs();
+    MediaServices_SetJobs(&jobs);
+  }
+  void TearDown() override {
+    MediaServices_SetJobs(previous_);
+    NestedAudioTest::TearDown();
+  }
+  // A new reader's audio stream whose proxy render waits as the one job.
+  IQzReadAudioStream* OpenWithRenderQueued(IQzReadFile** reader) {
+    IQzReadAudioStream* audio = OpenAudio(reader);
+    if (!audio) return nullptr;
+    RenderOnIdle(audio);
+    EXPECT_EQ(jobs.jobs.size(), 1u) << "the render waits as a job";
+    return audio;
+  }
+  HeldJobs jobs;
+
+ private:
+  IMediaJobs* previous_ = nullptr;
+};
+
+// The proxy's render runs as a job with its progress; cancelling the job (the
+// status bar's cancel button) stops it: no file stays, and the proxy is not
+// asked for again until it is invalidated, when it renders whole.
+TEST_F(NestedAudioJobTest, CancellingTheRenderJobLeavesNoProxyAndAsksForNoneUntilInvalidated) {
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenWithRenderQueued(&reader);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.cancelled = TRUE;
+  jobs.RunAll();
+  const std::wstring proxyPath = project_ + L".qzap0";
+  EXPECT_EQ(GetFileAttributesW(proxyPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  IQzNestedAudioProxy* proxy = nullptr;
+  ASSERT_EQ(audio->QueryInterface(IID_IQzNestedAudioProxy, reinterpret_cast<void**>(&proxy)), S_OK);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 1);
+  EXPECT_FALSE(DeferredRender_IsPending()) << "a cancelled proxy is not rendered again on its own";
+  jobs.cancelled = FALSE;
+  EXPECT_EQ(proxy->UpdateProxy(TRUE), 1);
+  EXPECT_EQ(App_RunDeferredWork(), 0);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  jobs.RunAll();
+  ASSERT_FALSE(jobs.values.empty());
+  EXPECT_TRUE(std::is_sorted(jobs.values.begin(), jobs.values.end()));
+  EXPECT_EQ(jobs.values.back(), 100);
+  EXPECT_EQ(proxy->UpdateProxy(FALSE), 0);
+  ExpectTheNoise(audio, noise_);
+  proxy->Release();
+  audio->Release();
+  reader->Release();
+}
+
+// A render queued behind other jobs when its project is unloaded never
+// touches the destroyed project: it ends as stopped, leaving no file.
+TEST_F(NestedAudioJobTest, ARenderQueuedWhenItsProjectIsUnloadedEndsWithoutTouchingIt) {
+  IQzReadFile* reader = nullptr;
+  IQzReadAudioStream* audio = OpenWithRenderQueued(&reader);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_EQ(jobs.jobs.size(), 1u);
+  audio->Release();
+  reader->Release();  // the project goes while its render waits
+  const HRESULT result = jobs.jobs[0].work(jobs.jobs[0].context);
+  EXPECT_EQ(result, QZ_E_CANCELLED);
+  jobs.jobs[0].done(jobs.jobs[0].context, result);
+  jobs.jobs.clear();
+  EXPECT_TRUE(jobs.values.empty()) << "no block was rendered";
+  EXPECT_EQ(GetFileAttributesW((project_ + L".qzap0").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The one request slot: a second request while one waits is refused, and a

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/mediaresult.h"
@@ -20,6 +22,7 @@
 #include "persistence/tests/projectfixture.h"
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
+#include "render/prerenderedfiles.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
+    QzErrorHandler_DetailsInit();  // no detail line stays for the next box
     DeferredRender_Take(nullptr);
     DeleteFileW((path_ + L".qzap0").c_str());
     DeleteFileW(path_.c_str());
@@ -161,6 +165,17 @@ TEST_F(NestedProjectTest, ASavedProjectOffersItsVideoAndAudio) {
   QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size() - 1));
   EXPECT_EQ(v->ReadFrame(1, nullptr, token, &record, &written), E_INVALIDARG);
   QzMemoryToken_Init(&token, frame.data(), uint32_t(frame.size()));
+  // A request's scale and quality reach the render stream, which reports the scale it applies.
+  EXPECT_EQ(v->GetFrameInfo(0, nullptr, &record), S_OK);
+  EXPECT_EQ(record.scale, 1.0);
+  QzFrameRequest sized{};
+  sized.quality = 2;
+  sized.scale = 0.5;
+  ASSERT_EQ(v->GetFrameInfo(0, &sized, &record), S_OK);
+  EXPECT_EQ(record.scale, 0.5);
+  int32_t bytes = 0;
+  ASSERT_EQ(v->GetFrameBufferSize(0, &sized, &bytes), S_OK);
+  EXPECT_EQ(bytes, int32_t(frame.size())) << "the stand-in engine renders every frame whole";
   v->Release();
 
   // Audio plays from a proxy: none exists yet, so reads fail; the render is
@@ -254,4 +269,134 @@ TEST_F(NestedProjectTest, AProjectFileOpensAsAMediaRecord) {
   if (previous) previous->Release();
   manager->Shutdown();
   manager->Release();
+}
+
+namespace {
+
+// The rest of a rewound stream, which is then released.
+std::vector<uint8_t> ReadToEnd(IStream* stream) {
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[256];
+  ULONG got = 0;
+  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &got)) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  stream->Release();
+  return bytes;
+}
+
+template <typename T>
+T At(const std::vector<uint8_t>& bytes, size_t offset) {
+  T value{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+std::wstring TextAt(const std::vector<uint8_t>& bytes, size_t offset, uint32_t byteCount) {
+  if (byteCount < 2 || offset + byteCount > bytes.size()) return L"<none>";
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + offset), byteCount / 2 - 1);
+}
+
+}  // namespace
+
+// The nested project's metadata reader hands out its command markers (command
+// and parameter apart), its keyframe markers with the video's frame rate and a
+// project link that names the nested project's file; the link items it does
+// not hold are absent.
+TEST_F(NestedProjectTest, TheMetadataOffersCommandMarkersKeyframesAndTheProjectLink) {
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 1), S_OK);
+  _QZFILESTREAMFORMATINFOv2 video{};
+  video.size = QZFILESTREAMFORMATINFO_SIZE;
+  ASSERT_EQ(reader->GetStreamFormat(&video, 0, 1), S_OK);
+  IQzReadMeta* meta = nullptr;
+  ASSERT_EQ(reader->GetMetadata(&meta), S_OK);
+  IStream* stream = nullptr;
+  ASSERT_EQ(meta->GetCommandStream(&stream), S_OK);
+  const std::vector<uint8_t> commands = ReadToEnd(stream);
+  ASSERT_GE(commands.size(), 12u + 28u);
+  EXPECT_EQ(At<uint32_t>(commands, 0), 12u);
+  EXPECT_EQ(At<uint32_t>(commands, 4), 100u);
+  EXPECT_EQ(At<uint32_t>(commands, 8), 1u);
+  EXPECT_EQ(At<uint32_t>(commands, 12), 28u);
+  EXPECT_EQ(At<int64_t>(commands, 16), 2 * projectfixture::kSecond);
+  EXPECT_EQ(At<int64_t>(commands, 24), 0);
+  const uint32_t commandBytes = At<uint32_t>(commands, 32), parameterBytes = At<uint32_t>(commands, 36);
+  EXPECT_EQ(TextAt(commands, 40, commandBytes), L"http");
+  EXPECT_EQ(TextAt(commands, 40 + commandBytes, parameterBytes), L"//example.invalid/");
+  EXPECT_EQ(commands.size(), 40u + commandBytes + parameterBytes);
+
+  ASSERT_EQ(meta->GetKeyframeStream(&stream), S_OK);
+  const std::vector<uint8_t> keyframes = ReadToEnd(stream);
+  ASSERT_EQ(keyframes.size(), 12u + 20u);
+  EXPECT_EQ(At<uint32_t>(keyframes, 8), 1u);
+  EXPECT_EQ(At<uint32_t>(keyframes, 12), 20u);
+  EXPECT_EQ(At<int64_t>(keyframes, 16), 3 * projectfixture::kSecond);
+  EXPECT_EQ(At<double>(keyframes, 24), video.extension.video.frameRate);
+
+  ASSERT_EQ(meta->GetMarkerStream(&stream), S_OK);
+  EXPECT_EQ(At<uint32_t>(ReadToEnd(stream), 8), 2u) << "a marker and a region";
+
+  IQzReadProjectLinkMeta* link = nullptr;
+  ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)), S_OK);
+  ASSERT_EQ(link->GetProjectPathStream(&stream), S_OK);
+  const std::vector<uint8_t> path = ReadToEnd(stream);
+  EXPECT_EQ(TextAt(path, 0, uint32_t(path.size())), path_);
+  const struct {
+    HRESULT (STDMETHODCALLTYPE IQzReadProjectLinkMeta::*get)(IStream**);
+    const char* name;
+  } absent[] = {{&IQzReadProjectLinkMeta::GetCommandLineStream, "command line"},
+                {&IQzReadProjectLinkMeta::GetRendererGuidStream, "renderer"},
+                {&IQzReadProjectLinkMeta::GetTemplateNameStream, "template name"},
+                {&IQzReadProjectLinkMeta::GetTemplateDataStream, "template data"},
+                {&IQzReadProjectLinkMeta::GetProjectDataStream, "project data"},
+                {&IQzReadProjectLinkMeta::GetCreatorAppWindowClassNameStream, "window class"}};
+  for (const auto& item : absent) {
+    stream = reinterpret_cast<IStream*>(1);
+    EXPECT_EQ((link->*item.get)(&stream), QZ_E_NOTFOUND) << item.name;
+    EXPECT_EQ(stream, nullptr) << item.name;
+  }
+  IQzReadMeta* back = nullptr;
+  ASSERT_EQ(link->QueryInterface(IID_IQzReadMeta, reinterpret_cast<void**>(&back)), S_OK);
+  EXPECT_EQ(back, meta) << "one object, two faces";
+  back->Release();
+  link->Release();
+  meta->Release();
+  reader->Release();
+}
+
+// After a load every valid prerendered segment is one the file refers to, and
+// no stale one is; a project without its lists is refused.
+TEST(PrerenderedRevalidateTest, ValidSegmentsAreMarkedAsInTheFileAndStaleOnesAreNot) {
+  QZPROJECT* project = Project_Create(TRUE, 1);
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(project->prerendered[0] && project->prerendered[1]);
+  PrerenderedSegment* kept = nullptr;
+  const PrerenderedSegmentDesc desc{70, nullptr, 1, 0, 1000, 1000, 0, L"C:\\r\\a.avi", L"a.avi", 0};
+  ASSERT_EQ(PrerenderedVideo_AddSegment(project, &desc, &kept), S_OK);
+  // A stale segment still carrying the mark of an earlier save.
+  void* item = nullptr;
+  ASSERT_EQ(QzList_AllocAndInsertItem(project->prerendered[1], -1, sizeof(PrerenderedSegment), &item), S_OK);
+  auto* stale = static_cast<PrerenderedSegment*>(item);
+  stale->flags = kPrerenderedInSavedFile;
+  EXPECT_EQ(PrerenderedFiles_RevalidateOnLoad(project), S_OK);
+  EXPECT_TRUE(kept->flags & kPrerenderedInSavedFile);
+  EXPECT_FALSE(stale->flags & kPrerenderedInSavedFile);
+  EXPECT_EQ(PrerenderedFiles_RevalidateOnLoad(nullptr), E_FAIL);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The project's media files do not exist here: a full load names the first
+// missing one among the details of the next error box; the quick first open
+// of a nested project of the open document does not read its media at all.
+TEST_F(NestedProjectTest, AFullLoadNamesAMissingSourceMediaAmongTheErrorDetails) {
+  QzErrorHandler_DetailsInit();
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 0) << "quick open";
+  reader->Release();
+  NestedProject_TakePendingReport();
+  ASSERT_EQ(NestedProject_CreateReader(path_.c_str(), &reader, nullptr, nullptr, 1), S_OK);
+  EXPECT_EQ(QzErrorHandler_DetailsCount(), 1) << "one line for the first missing media only";
+  EXPECT_TRUE(NestedProject_TakePendingReport());
+  EXPECT_FALSE(NestedProject_TakePendingReport());
+  reader->Release();
 }
