@@ -19,6 +19,7 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/fadetip.h"
 #include "timeline/view/groupmarks.h"
+#include "timeline/view/laneicons.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -95,6 +96,10 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     RECT r;
+    if (VisibleItem_IsGroupHeader(item)) {
+      TrackView_PaintGroupHeaderStrip(dc, clip, item);
+      continue;
+    }
     if (item.flags & kItemRow) {
       row = &item;
       const RECT band = {clip->left, item.rect.top, clip->right, item.rect.bottom + 1};
@@ -112,6 +117,7 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
           TrackView_ExpandedLaneRect(ctx, track->listIndex, kLaneTransition, &lane)) {
         Fill(dc, r.left, lane.top, r.right, lane.top + 1, separator);
         Fill(dc, r.left, lane.bottom - 1, r.right, lane.bottom, separator);
+        LaneIcons_PaintRow(ctx, dc, &r, item);
       }
       continue;
     }
@@ -143,7 +149,8 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   if (s.eventOutlineColor == kNoOutlineColor) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if (item.flags & kItemRow) continue;  // pieces and transitions alike
+    // Pieces and transitions alike; not the pieces for the group marks or the overlays of covered parts.
+    if (item.flags & (kItemRow | kItemHidden | kItemThirdEvent)) continue;
     int width = 1;
     COLORREF colour = s.eventOutlineColor;
     if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
@@ -176,29 +183,38 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   }
 
   TrackView_PaintTrackRows(ctx, dc, clip, list);
-  GroupMarks_PaintStrips(ctx, dc, clip, list);
 
   RECT grid = *clip;
   if (!s.drawGridInNonDataArea && list->rowsBottom < clip->bottom) grid.bottom = list->rowsBottom - 1;
   if (grid.bottom > grid.top) TrackView_PaintGridLines(ctx, dc, &grid);
 
+  // Event data, and the marks of grouped pieces in their group's header strip.
   if (s.drawEventData) {
     for (int i = 0; i < list->count; ++i) {
       const VisibleItem& item = list->items[i];
+      if (item.flags & kItemRow) continue;
       if (item.flags & kItemTransition) {
         TrackView_PaintTransitionPiece(dc, clip, &item, list);
-        continue;
+      } else if (IsPiece(item) && item.rect.right - item.rect.left >= kOfflineLabelMinWidth) {
+        RECT r;
+        if (IntersectRect(&r, &item.rect, clip)) {
+          const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
+          if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
+        }
       }
-      if (!IsPiece(item) || item.rect.right - item.rect.left < kOfflineLabelMinWidth) continue;
-      RECT r;
-      if (!IntersectRect(&r, &item.rect, clip)) continue;
-      const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
-      if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
+      if (item.flags & kItemInGroup) TrackView_DrawGroupMark(dc, clip, &item, list);
     }
   }
 
+  // The parts of events an overlap covers.
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    if ((item.flags & (kItemRow | kItemThirdEvent | kItemHidden)) != kItemThirdEvent) continue;
+    RECT r;
+    if (IntersectRect(&r, &item.rect, clip)) Paint_PatternOverlay(dc, &r);
+  }
+
   if (s.drawEventData) TransitionLabels_Paint(ctx, dc, clip, list);
-  GroupMarks_PaintMarks(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
   EventLabels_PaintLabels(ctx, dc, clip, list);
 

@@ -189,7 +189,7 @@ class EventAreaPaintTest : public StripTest {
   const VisibleItem* Row(int index) const {
     int n = 0;
     for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if ((ctx->visibleItems->items[i].flags & kItemRow) && n++ == index) return &ctx->visibleItems->items[i];
+      if (VisibleItem_IsTrackRow(ctx->visibleItems->items[i]) && n++ == index) return &ctx->visibleItems->items[i];
     return nullptr;
   }
   static bool ColumnHas(const PaintBitmap& bitmap, int x, int top, int bottom, COLORREF colour) {
