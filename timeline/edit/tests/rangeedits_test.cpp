@@ -65,6 +65,16 @@ std::string Differ(const std::string& a, const std::string& b) {
          std::to_string(b.size());
 }
 
+// What the stream holds, the stream released.
+std::string Taken(IQzMemoryBufferStream* stream) {
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
+}
+
 int64_t S(double seconds) { return static_cast<int64_t>(seconds * kSecond + (seconds < 0 ? -0.5 : 0.5)); }
 
 class RangeEditTest : public StripTest {
@@ -155,12 +165,7 @@ class RangeEditTest : public StripTest {
       EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
       track->flags = flags;
     }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return Taken(stream);
   }
   QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
   // A volume envelope on the track: 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s.
@@ -723,12 +728,7 @@ class BusClipboardTest : public RangeEditTest {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     EXPECT_EQ(EnvelopeList_Persist(list, stream, TRUE), S_OK);
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return Taken(stream);
   }
   // The stored project with the bus row's and the video bus's envelopes.
   std::string Everything() { return Stored(project) + Bytes(&row_->envelopes) + Bytes(&project->envelopes); }
