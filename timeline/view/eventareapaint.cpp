@@ -5,6 +5,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 #include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -167,6 +168,50 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   }
 }
 
+void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
+  (void)ctx;
+  if (!dc || !clip || !list) return;
+  HDC source = nullptr;
+  HBITMAP black = nullptr;
+  HGDIOBJ old = nullptr;
+  constexpr BYTE kMutedShade = 0x50;
+  constexpr int kClipSlack = 2;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& row = list->items[i];
+    if (!VisibleItem_IsTrackRow(row)) continue;
+    const auto* track = static_cast<const QZTRACK*>(row.subject);
+    const Envelope* mute = track ? EnvelopeList_Find(&track->envelopes, kEnvMute) : nullptr;
+    const int n = mute ? Envelope_PointCount(mute) : 0;
+    if (n <= 0) continue;
+    const tQZENVELOPE_PT* p = Envelope_Points(mute);
+    const int64_t origin = track->envelopes.start;
+    for (int k = 0; k < n; ++k) {
+      const int left = VisibleItemList_TimeToXClamped(list, origin + p[k].time);
+      if (left > clip->right + kClipSlack) break;
+      if (p[k].value != 0.0f) continue;
+      const int right = k + 1 < n ? VisibleItemList_TimeToXClamped(list, origin + p[k + 1].time) : clip->right;
+      if (right < clip->left) continue;
+      const int a = std::max<int>(left, clip->left), b = std::min<int>(right, clip->right);
+      if (b <= a) continue;
+      if (!source) {
+        // One black pixel, stretched over each muted span.
+        source = CreateCompatibleDC(dc);
+        black = source ? CreateCompatibleBitmap(dc, 1, 1) : nullptr;
+        if (!black) break;
+        old = SelectObject(source, black);
+        PatBlt(source, 0, 0, 1, 1, BLACKNESS);
+      }
+      const BLENDFUNCTION blend = {AC_SRC_OVER, 0, kMutedShade, 0};
+      AlphaBlend(dc, a, row.rect.top, b - a, row.rect.bottom + 1 - row.rect.top, source, 0, 0, 1, 1, blend);
+    }
+  }
+  if (source) {
+    if (old) SelectObject(source, old);
+    DeleteDC(source);
+  }
+  if (black) DeleteObject(black);
+}
+
 void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   if (!ctx || !dc || !clip || !list) return;
   const EventPaintSettings& s = g_eventPaintSettings;
@@ -234,6 +279,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   EventMarks_PaintLoopNotches(ctx, dc, clip, list);
   TrackView_PaintEventEnvelopes(ctx, dc, clip, list);
   TrackView_PaintTrackOverlays(ctx, dc, clip, list, 0);
+  TrackView_ShadeMutedTracks(ctx, dc, clip, list);
   TrackView_DrawSnapLine(ctx, dc, nullptr);
   EventLabels_PaintCrossfadeLengths(ctx, dc, clip, list);
   list->dc = nullptr;
