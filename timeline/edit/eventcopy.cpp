@@ -11,6 +11,11 @@
 #include "kernel/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "kernel/qzmixer.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/buses.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -21,6 +26,7 @@
 #include "model/edit/eventedges.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/busrows.h"
 #include "timeline/edit/eventmapper.h"
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
@@ -37,6 +43,8 @@ namespace {
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
+// The undo record of the project's video-bus envelopes.
+constexpr int kUndoPartVideoBusEnvelopes = 30;
 
 tQZLIST* g_clipboard = nullptr;
 const QZPROJECT* g_clipSource = nullptr;
@@ -119,16 +127,26 @@ HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t
 
 namespace {
 
-// An envelope item of the track's envelope points over [s, s + l): each
+// Who an envelope item belongs to: a track (its index), a bus (its kind and
+// index) or the video bus.
+struct EnvelopeOwner {
+  int32_t tag;
+  int32_t mediaType;
+  int32_t index;
+  int32_t busKind;
+};
+
+// An envelope item of the owner's envelope points over [s, s + l): each
 // envelope's points inside, with its values at both ends as points of their
 // own, at their timeline times (the stored form of envelope items); the
-// range fitted to the points copied, the requested range kept beside it.
-// S_FALSE when the track has no points.
-HRESULT AddTrackEnvelopeItem(QZPROJECT* project, QZTRACK* track, int64_t s, int64_t l, tQZLIST* list) {
-  if (!track || EnvelopeList_Count(&track->envelopes) <= 0 || l <= 0) return S_FALSE;
+// range fitted to the points copied. A track's item keeps the requested
+// range beside it, a bus's and the video bus's the bus rate. S_FALSE when
+// the list has no points.
+HRESULT AddOwnerEnvelopeItem(const EnvelopeList& source, const EnvelopeOwner& owner, int64_t s, int64_t l,
+                             tQZLIST* list) {
+  if (EnvelopeList_Count(&source) <= 0 || l <= 0) return S_FALSE;
   ClipEventBody* body = ClipEventBody_Create();
   if (!body) return E_OUTOFMEMORY;
-  const EnvelopeList& source = track->envelopes;
   const int64_t from = s - source.start;  // the range in the list's time
   HRESULT hr = S_OK;
   int64_t first = INT64_MAX, last = INT64_MIN;
@@ -166,19 +184,56 @@ HRESULT AddTrackEnvelopeItem(QZPROJECT* project, QZTRACK* track, int64_t s, int6
     ClipEventBody_Free(body);
     return FAILED(hr) ? hr : S_FALSE;
   }
-  body->ownerTag = kClipOwnerTrack;
+  body->ownerTag = owner.tag;
+  body->ownerBusKind = owner.tag == kClipOwnerBus ? owner.busKind : 0;
   ClipEventHead head{};
   head.kind = kClipItemEnvelope;
-  head.mediaType = track->type;
+  head.mediaType = owner.mediaType;
   head.group = -1;
-  head.sourceTrack = TrackIndex(project, track);
+  head.sourceTrack = owner.index;
+  head.busKind = body->ownerBusKind;
   head.start = first;
   head.length = last - first;
-  head.position = s;  // the requested range: its start, and its length in the rate's place
-  static_assert(sizeof(head.rate) == sizeof(l), "the requested length takes the rate's eight bytes");
-  memcpy(&head.rate, &l, sizeof(l));
+  head.position = s;  // the requested range: its start, and for a track its length in the rate's place
+  if (owner.tag == kClipOwnerTrack) {
+    static_assert(sizeof(head.rate) == sizeof(l), "the requested length takes the rate's eight bytes");
+    memcpy(&head.rate, &l, sizeof(l));
+  } else {
+    head.rate = kClipBusOwnerRate;
+  }
   head.activeTake = -1;
   return EventClipboard_AppendEventItemWithBody(list, head, nullptr, body);
+}
+
+HRESULT AddTrackEnvelopeItem(QZPROJECT* project, QZTRACK* track, int64_t s, int64_t l, tQZLIST* list) {
+  if (!track) return S_FALSE;
+  return AddOwnerEnvelopeItem(track->envelopes, {kClipOwnerTrack, track->type, TrackIndex(project, track), 0}, s, l,
+                              list);
+}
+
+// Whether the view shows the video bus row among its bus rows.
+bool ShowsVideoBusRow(void* view) {
+  const int rows = view ? BusRows_GetCount(view, TRUE) : 0;
+  for (int row = 0; row < rows; ++row)
+    if (BusRows_GetVideoBus(view, row, nullptr, TRUE)) return true;
+  return false;
+}
+
+// The envelope items of the buses the view shows in its bus rows, and of the
+// video bus when its row is shown, over [s, s + l).
+HRESULT AddBusEnvelopeItems(QZPROJECT* project, void* view, int64_t s, int64_t l, tQZLIST* list) {
+  const int rows = view ? BusRows_GetCount(view, TRUE) : 0;
+  for (int row = 0; row < rows; ++row) {
+    const STrackViewBusContext* context = BusRows_GetContext(view, row, TRUE);
+    if (!context || !context->channel) continue;
+    const MixerChannel* bus = context->channel;
+    const EnvelopeOwner owner{kClipOwnerBus, QZTRACK_AUDIO, bus->GetIndex(), bus->GetKind()};
+    const HRESULT hr = AddOwnerEnvelopeItem(context->envelopes, owner, s, l, list);
+    if (FAILED(hr)) return hr;
+  }
+  if (!ShowsVideoBusRow(view)) return S_OK;
+  const HRESULT hr = AddOwnerEnvelopeItem(project->envelopes, {kClipOwnerVideoBus, QZTRACK_VIDEO, 0, 0}, s, l, list);
+  return FAILED(hr) ? hr : S_OK;
 }
 
 // The envelope items of a copy: with a time selection every listed track
@@ -221,13 +276,47 @@ std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
   return out;
 }
 
+// The points of an envelope item `shift` later than they were copied, into
+// `target`; the target's points inside the pasted span give way.
+HRESULT PastePoints(EnvelopeList* target, const ClipEventBody* body, int64_t shift) {
+  // The body holds timeline times; the target counts from its own start.
+  const int64_t offset = body->envelopes.start + shift - target->start;
+  return EnvelopeList_PastePoints(target, &body->envelopes, offset, -1, FALSE, FALSE);
+}
+
+// A bus's item goes back onto the bus of its kind and index, while
+// envelopes are locked to events; a bus the project no longer has, or one
+// without a track row, takes nothing.
+HRESULT PlaceBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift) {
+  if (!g_rangeEditSettings.lockEnvelopesToEvents) return S_FALSE;
+  const int32_t kind = item.body->ownerBusKind;
+  MixerChannel* bus = Project_GetBusByKind(project, kind, item.head.sourceTrack);
+  if (!bus) return S_FALSE;
+  ChannelComponentFindArgs args{project, bus, kContextBusTrack, FALSE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
+  if (!row) return S_FALSE;
+  UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerSendEnvelopes);
+  const HRESULT hr = PastePoints(&row->envelopes, item.body, shift);
+  if (SUCCEEDED(hr)) EnvelopeList_Invalidate(&row->envelopes);
+  return hr;
+}
+
+// The video bus's item goes into the project's video-bus envelopes while
+// the view shows the video bus row.
+HRESULT PlaceVideoBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, void* view) {
+  if (!ShowsVideoBusRow(view)) return S_FALSE;
+  UndoRecordProjectPart(project, kUndoPartVideoBusEnvelopes, FALSE);
+  return PastePoints(&project->envelopes, item.body, shift);
+}
+
 // Pastes the points of a track's envelope item onto the track the mapper
-// decides, `shift` later than they were copied; the points of the target
-// inside the pasted span give way. Bus and video-bus items are not placed
-// here (no strip shows their rows yet).
+// decides, `shift` later than they were copied; bus and video-bus items go
+// back to their owners.
 HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, QZEventMapper* mapper,
-                          std::set<QZTRACK*>* held, std::set<QZTRACK*>* heldEnvelopes) {
+                          void* view, std::set<QZTRACK*>* held, std::set<QZTRACK*>* heldEnvelopes) {
   const ClipEventBody* body = item.body;
+  if (body->ownerTag == kClipOwnerBus) return PlaceBusEnvelopeItem(project, item, shift);
+  if (body->ownerTag == kClipOwnerVideoBus) return PlaceVideoBusEnvelopeItem(project, item, shift, view);
   if (body->ownerTag != kClipOwnerTrack) return S_FALSE;
   if (item.head.mediaType != kAudioType && item.head.mediaType != kVideoType) return S_FALSE;
   EventMapDecision decision{};
@@ -246,15 +335,13 @@ HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t
   }
   if (track->type != item.head.mediaType) return S_FALSE;
   if (heldEnvelopes->insert(track).second) UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
-  // The body holds timeline times; the target counts from its own start.
-  const int64_t offset = body->envelopes.start + shift - track->envelopes.start;
-  return EnvelopeList_PastePoints(&track->envelopes, &body->envelopes, offset, -1, FALSE, FALSE);
+  return PastePoints(&track->envelopes, body, shift);
 }
 
 }  // namespace
 
 HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
-                             EventPlacement* out) {
+                             EventPlacement* out, void* view) {
   if (!project || !list || !mapper || !out) return E_POINTER;
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
@@ -265,7 +352,7 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
     if (item->head.kind == kClipItemEnvelope && item->body) {
-      hr = PlaceEnvelopeItem(project, *item, time - summary.start, mapper, &held, &heldEnvelopes);
+      hr = PlaceEnvelopeItem(project, *item, time - summary.start, mapper, view, &held, &heldEnvelopes);
       continue;
     }
     if (item->head.kind != kClipItemEvent || !item->body) continue;
@@ -334,19 +421,18 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
 
 namespace {
 
-void DeselectAll(QZPROJECT* project) {
-  for (QZEVENT* e : AllEvents(project)) e->flags &= ~QZEVENT_F_SELECTED;
-}
-
 void Refresh(TrackViewContext* ctx) {
   TrackView_SyncSelectedEvents(ctx);
   ctx->cacheDirty = 1;
   if (ctx->window) TrackView_Invalidate(ctx, 0);
 }
 
-bool HasEvents(const tQZLIST* list) {
-  for (int i = 0; list && i < list->count; ++i)
-    if (static_cast<const ClipEventItem*>(ItemAt(list, i))->head.kind == kClipItemEvent) return true;
+// Whether the list holds an event or envelope item: something a paste places.
+bool HasItems(const tQZLIST* list) {
+  for (int i = 0; list && i < list->count; ++i) {
+    const int32_t kind = static_cast<const ClipEventItem*>(ItemAt(list, i))->head.kind;
+    if (kind == kClipItemEvent || kind == kClipItemEnvelope) return true;
+  }
   return false;
 }
 
@@ -393,15 +479,17 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
       hr = EventCopy_AddEventItem(project, e, s, l, g_clipboard);
       if (FAILED(hr)) break;
     }
-    // With envelopes locked to events the tracks' points travel with them.
-    if (SUCCEEDED(hr) && HasEvents(g_clipboard) && g_rangeEditSettings.lockEnvelopesToEvents) {
-      std::vector<QZEVENT*> copied;
-      for (QZEVENT* e : events)
-        if (e->start + e->length > s && e->start < s + l) copied.push_back(e);
+    // With envelopes locked to events the tracks' points travel with them;
+    // a time selection takes every track's points under it.
+    std::vector<QZEVENT*> copied;
+    for (QZEVENT* e : events)
+      if (e->start + e->length > s && e->start < s + l) copied.push_back(e);
+    if (SUCCEEDED(hr) && g_rangeEditSettings.lockEnvelopesToEvents && (noneSelected || !copied.empty()))
       hr = AddTrackEnvelopeItems(project, copied, noneSelected, s, l, g_clipboard);
-    }
+    // A time selection alone takes the shown buses' points as well.
+    if (SUCCEEDED(hr) && noneSelected) hr = AddBusEnvelopeItems(project, ctx, s, l, g_clipboard);
   }
-  if (SUCCEEDED(hr) && !HasEvents(g_clipboard)) hr = S_FALSE;
+  if (SUCCEEDED(hr) && !HasItems(g_clipboard)) hr = S_FALSE;
   if (hr == S_OK) hr = EventClipboard_AddHeader(g_clipboard, l == kEverything ? -1 : s, l == kEverything ? 0 : l);
   if (FAILED(hr) || hr == S_FALSE) {
     ClearList();
@@ -455,7 +543,7 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     if (FAILED(read)) return read;
     if (read == S_OK) g_clipSource = nullptr;
   }
-  if (!HasEvents(g_clipboard)) return S_FALSE;
+  if (!HasItems(g_clipboard)) return S_FALSE;
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
   ClipSummary summary{};
@@ -481,7 +569,7 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
-      hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement);
+      hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }
@@ -499,7 +587,7 @@ HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   if (!ctx || !ctx->project) return E_POINTER;
   // Nothing here or on the Windows clipboard: no question to ask.
-  if (!HasEvents(g_clipboard) && !IsClipboardFormatAvailable(EventClipboard_DataFormat())) return S_FALSE;
+  if (!HasItems(g_clipboard) && !IsClipboardFormatAvailable(EventClipboard_DataFormat())) return S_FALSE;
   PasteRepeatSettings& stored = g_pasteRepeatSettings;
   int32_t copies = stored.count;
   double spacing = stored.spacing;

@@ -56,6 +56,8 @@ struct EventPlacement {
 // `time`, on the tracks the mapper decides, in the source tracks' order,
 // creating the tracks it asks for; the tracks are recorded in the open undo
 // step and the new events are selected. Copies of one group's events form a
-// group of their own.
+// group of their own. Bus items go back to their buses while envelopes are
+// locked to events, video-bus items into the project's video-bus envelopes
+// while `view` shows the video bus row.
 HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
-                             EventPlacement* out);
+                             EventPlacement* out, void* view = nullptr);

@@ -299,6 +299,35 @@ QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
   return parent;
 }
 
+// The skin engine has no UI brush 10016 yet: the overlay is its stand-in,
+// a monochrome pattern of diagonal lines, one pixel in four set.
+HBRUSH Paint_OverlayBrush() {
+  static HBRUSH brush = [] {
+    // Monochrome rows are WORD aligned; a clear bit takes the text colour.
+    static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
+    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
+    if (bits) DeleteObject(bits);
+    return made;
+  }();
+  return brush;
+}
+
+void Paint_PatternOverlay(HDC dc, const RECT* rect) {
+  static constexpr DWORD kDestinationAndNotPattern = 0x000A0329;
+  HBRUSH brush = Paint_OverlayBrush();
+  if (!dc || !rect || !brush || rect->right <= rect->left || rect->bottom <= rect->top) return;
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  const COLORREF oldBk = SetBkColor(dc, RGB(0, 0, 0));
+  const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255));
+  const int oldMode = SetBkMode(dc, OPAQUE);
+  PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, kDestinationAndNotPattern);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBk);
+  SelectObject(dc, oldBrush);
+}
+
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   static constexpr int kCoordinateLimit = 16384;
   if (right <= left || bottom <= top) return;

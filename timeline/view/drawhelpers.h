@@ -26,6 +26,12 @@ void FillOutsideRect(HDC dc, const RECT* outer, const RECT* inner);
 // the range GDI draws reliably; nothing when the box is empty.
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
 void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect);
+// Darkens the rectangle with the overlay pattern (destination AND NOT
+// pattern: the pattern's set pixels turn black), restoring the DC's brush,
+// colours and background mode.
+void Paint_PatternOverlay(HDC dc, const RECT* rect);
+// The overlay pattern's brush, made on first use and kept for the run.
+HBRUSH Paint_OverlayBrush();
 
 struct ToolButtonImages {
   HIMAGELIST normal;

@@ -49,7 +49,7 @@ bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
 
 const VisibleItem* RowOf(const VisibleItemList* list, int index) {
   for (int i = index; i >= 0; --i)
-    if (list->items[i].flags & kItemRow) return &list->items[i];
+    if (VisibleItem_IsTrackRow(list->items[i])) return &list->items[i];
   return nullptr;
 }
 
@@ -108,7 +108,7 @@ void TrackView_PaintTrackOverlays(TrackViewContext* ctx, HDC dc, const RECT* cli
   if (!ctx || !dc || !list || pass != 0 || !s.showTrackEnvelopes) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if (!(item.flags & kItemRow)) continue;
+    if (!VisibleItem_IsTrackRow(item)) continue;
     QZTRACK* track = static_cast<QZTRACK*>(item.subject);
     if (!track || EnvelopeList_Count(&track->envelopes) <= 0) continue;
     const int height = item.rect.bottom - item.rect.top;

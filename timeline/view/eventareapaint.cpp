@@ -5,6 +5,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 #include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -19,6 +20,7 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/fadetip.h"
 #include "timeline/view/groupmarks.h"
+#include "timeline/view/laneicons.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -95,6 +97,10 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     RECT r;
+    if (VisibleItem_IsGroupHeader(item)) {
+      TrackView_PaintGroupHeaderStrip(dc, clip, item);
+      continue;
+    }
     if (item.flags & kItemRow) {
       row = &item;
       const RECT band = {clip->left, item.rect.top, clip->right, item.rect.bottom + 1};
@@ -112,6 +118,7 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
           TrackView_ExpandedLaneRect(ctx, track->listIndex, kLaneTransition, &lane)) {
         Fill(dc, r.left, lane.top, r.right, lane.top + 1, separator);
         Fill(dc, r.left, lane.bottom - 1, r.right, lane.bottom, separator);
+        LaneIcons_PaintRow(ctx, dc, &r, item);
       }
       continue;
     }
@@ -143,7 +150,8 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   if (s.eventOutlineColor == kNoOutlineColor) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
-    if (item.flags & kItemRow) continue;  // pieces and transitions alike
+    // Pieces and transitions alike; not the pieces for the group marks or the overlays of covered parts.
+    if (item.flags & (kItemRow | kItemHidden | kItemThirdEvent)) continue;
     int width = 1;
     COLORREF colour = s.eventOutlineColor;
     if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
@@ -158,6 +166,50 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
     if (item.flags & kItemStartVisible) Fill(dc, p.left, top, p.left + width, bottom, colour);
     if (item.flags & kItemEndVisible) Fill(dc, p.right + 1 - width, top, p.right + 1, bottom, colour);
   }
+}
+
+void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
+  (void)ctx;
+  if (!dc || !clip || !list) return;
+  HDC source = nullptr;
+  HBITMAP black = nullptr;
+  HGDIOBJ old = nullptr;
+  constexpr BYTE kMutedShade = 0x50;
+  constexpr int kClipSlack = 2;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& row = list->items[i];
+    if (!VisibleItem_IsTrackRow(row)) continue;
+    const auto* track = static_cast<const QZTRACK*>(row.subject);
+    const Envelope* mute = track ? EnvelopeList_Find(&track->envelopes, kEnvMute) : nullptr;
+    const int n = mute ? Envelope_PointCount(mute) : 0;
+    if (n <= 0) continue;
+    const tQZENVELOPE_PT* p = Envelope_Points(mute);
+    const int64_t origin = track->envelopes.start;
+    for (int k = 0; k < n; ++k) {
+      const int left = VisibleItemList_TimeToXClamped(list, origin + p[k].time);
+      if (left > clip->right + kClipSlack) break;
+      if (p[k].value != 0.0f) continue;
+      const int right = k + 1 < n ? VisibleItemList_TimeToXClamped(list, origin + p[k + 1].time) : clip->right;
+      if (right < clip->left) continue;
+      const int a = std::max<int>(left, clip->left), b = std::min<int>(right, clip->right);
+      if (b <= a) continue;
+      if (!source) {
+        // One black pixel, stretched over each muted span.
+        source = CreateCompatibleDC(dc);
+        black = source ? CreateCompatibleBitmap(dc, 1, 1) : nullptr;
+        if (!black) break;
+        old = SelectObject(source, black);
+        PatBlt(source, 0, 0, 1, 1, BLACKNESS);
+      }
+      const BLENDFUNCTION blend = {AC_SRC_OVER, 0, kMutedShade, 0};
+      AlphaBlend(dc, a, row.rect.top, b - a, row.rect.bottom + 1 - row.rect.top, source, 0, 0, 1, 1, blend);
+    }
+  }
+  if (source) {
+    if (old) SelectObject(source, old);
+    DeleteDC(source);
+  }
+  if (black) DeleteObject(black);
 }
 
 void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
@@ -176,29 +228,38 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   }
 
   TrackView_PaintTrackRows(ctx, dc, clip, list);
-  GroupMarks_PaintStrips(ctx, dc, clip, list);
 
   RECT grid = *clip;
   if (!s.drawGridInNonDataArea && list->rowsBottom < clip->bottom) grid.bottom = list->rowsBottom - 1;
   if (grid.bottom > grid.top) TrackView_PaintGridLines(ctx, dc, &grid);
 
+  // Event data, and the marks of grouped pieces in their group's header strip.
   if (s.drawEventData) {
     for (int i = 0; i < list->count; ++i) {
       const VisibleItem& item = list->items[i];
+      if (item.flags & kItemRow) continue;
       if (item.flags & kItemTransition) {
         TrackView_PaintTransitionPiece(dc, clip, &item, list);
-        continue;
+      } else if (IsPiece(item) && item.rect.right - item.rect.left >= kOfflineLabelMinWidth) {
+        RECT r;
+        if (IntersectRect(&r, &item.rect, clip)) {
+          const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
+          if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
+        }
       }
-      if (!IsPiece(item) || item.rect.right - item.rect.left < kOfflineLabelMinWidth) continue;
-      RECT r;
-      if (!IntersectRect(&r, &item.rect, clip)) continue;
-      const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
-      if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
+      if (item.flags & kItemInGroup) TrackView_DrawGroupMark(dc, clip, &item, list);
     }
   }
 
+  // The parts of events an overlap covers.
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    if ((item.flags & (kItemRow | kItemThirdEvent | kItemHidden)) != kItemThirdEvent) continue;
+    RECT r;
+    if (IntersectRect(&r, &item.rect, clip)) Paint_PatternOverlay(dc, &r);
+  }
+
   if (s.drawEventData) TransitionLabels_Paint(ctx, dc, clip, list);
-  GroupMarks_PaintMarks(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
   EventLabels_PaintLabels(ctx, dc, clip, list);
 
@@ -218,6 +279,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   EventMarks_PaintLoopNotches(ctx, dc, clip, list);
   TrackView_PaintEventEnvelopes(ctx, dc, clip, list);
   TrackView_PaintTrackOverlays(ctx, dc, clip, list, 0);
+  TrackView_ShadeMutedTracks(ctx, dc, clip, list);
   TrackView_DrawSnapLine(ctx, dc, nullptr);
   EventLabels_PaintCrossfadeLengths(ctx, dc, clip, list);
   list->dc = nullptr;

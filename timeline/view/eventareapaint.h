@@ -31,3 +31,6 @@ int TrackView_PaintItemData(TrackViewContext* ctx, HDC dc, const RECT* clip, con
                             const VisibleItemList* list);
 // The body colour of a piece in its row, after selection, sync tint and muting.
 COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row);
+// Darkens the spans of each listed track that its mute envelope mutes, from
+// a point of value 0 to the next point (or the clip's right).
+void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);

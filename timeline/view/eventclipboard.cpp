@@ -8,6 +8,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
+#include "model/core/track.h"
 
 const wchar_t kEventClipboardDataFormat[] = L"Ulvo Tavro Data 5.0";
 const wchar_t kEventClipboardMetaFormat[] = L"Ulvo Tavro Meta-Data 5.0";
@@ -66,6 +67,7 @@ struct Extent {
   int64_t earliest = kNoStart, latest = 0;
   int32_t lowTrack = INT32_MAX, highTrack = INT32_MIN;
   int events = 0, envelopes = 0;
+  int onTracks = 0;  // event and envelope items of tracks
 };
 
 Extent Measure(const tQZLIST* list) {
@@ -77,6 +79,12 @@ Extent Measure(const tQZLIST* list) {
     (head.kind == kClipItemEvent ? e.events : e.envelopes)++;
     e.earliest = std::min(e.earliest, head.start);
     e.latest = std::max(e.latest, head.start + head.length);
+    // A bus's or the video bus's index is no track: the clip's tracks are
+    // those of its events and track envelopes.
+    const ClipEventBody* body = static_cast<const ClipEventItem*>(item)->body;
+    const int32_t owner = body ? body->ownerTag : ClipEnvelopeItem_OwnerTag(head);
+    if (head.kind == kClipItemEnvelope && owner != kClipOwnerTrack) continue;
+    ++e.onTracks;
     e.lowTrack = std::min(e.lowTrack, head.sourceTrack);
     e.highTrack = std::max(e.highTrack, head.sourceTrack);
   }
@@ -226,15 +234,16 @@ HRESULT EventClipboard_AddHeader(tQZLIST* list, int64_t selectionStart, int64_t 
   header->kind = kClipItemHeader;
   header->contentKind = ContentKind(e);
   header->itemCount = list->count;
-  const bool ranged = e.events + e.envelopes > 0;
+  const bool ranged = e.onTracks > 0;
   header->firstTrack = ranged ? e.lowTrack : 0;
   header->trackSpan = ranged ? e.highTrack - e.lowTrack + 1 : 0;
   if (selectionLength != 0) {
     header->start = selectionStart;
     header->length = selectionLength;
   } else {
-    header->start = ranged ? e.earliest : 0;
-    header->length = ranged ? std::max<int64_t>(0, e.latest - e.earliest) : 0;
+    const bool any = e.events + e.envelopes > 0;
+    header->start = any ? e.earliest : 0;
+    header->length = any ? std::max<int64_t>(0, e.latest - e.earliest) : 0;
   }
   header->one40 = 1;
   header->one52 = 1;
@@ -242,6 +251,11 @@ HRESULT EventClipboard_AddHeader(tQZLIST* list, int64_t selectionStart, int64_t 
   const HRESULT hr = QzList_InsertList(list, 0, &item, 1);
   if (FAILED(hr)) delete header;
   return hr;
+}
+
+int32_t ClipEnvelopeItem_OwnerTag(const ClipEventHead& head) {
+  if (head.rate != kClipBusOwnerRate) return kClipOwnerTrack;
+  return head.mediaType == QZTRACK_VIDEO && head.sourceTrack == 0 ? kClipOwnerVideoBus : kClipOwnerBus;
 }
 
 int ClipItem_Compare(void*, const void* a, const void* b) {
@@ -266,7 +280,7 @@ void EventClipboard_Summarize(const tQZLIST* list, ClipSummary* out) {
     return;
   }
   const Extent e = Measure(list);
-  const bool ranged = e.events + e.envelopes > 0;
+  const bool ranged = e.onTracks > 0;
   out->start = std::min(e.earliest, e.latest);
   out->length = std::max<int64_t>(0, e.latest - e.earliest);
   out->firstTrack = ranged ? e.lowTrack : 0;

@@ -55,8 +55,11 @@ struct ClipEventHead {
   int32_t mediaType;
   int32_t fromDescription;
   int32_t group;
-  int32_t sourceTrack;
-  int32_t reserved20;
+  int32_t sourceTrack;  // envelope items: the owner's index (track, bus, 0 for the video bus)
+  // Envelope items of a bus: its kind (Project_GetBusByKind), which the stream
+  // carries here so that the owner survives the Windows clipboard; 0 in
+  // every other item.
+  int32_t busKind;
   uint32_t eventFlags;
   int32_t reserved28;
   int64_t start;
@@ -99,6 +102,14 @@ struct ClipEventBody {
 constexpr int32_t kClipOwnerTrack = 32;
 constexpr int32_t kClipOwnerBus = 5;
 constexpr int32_t kClipOwnerVideoBus = 73;
+// Bus and video-bus envelope items carry this rate; a track's carry the
+// bits of their requested length in its place.
+constexpr double kClipBusOwnerRate = 1.0;
+
+// The owner an envelope item read back from a stream belongs to (the stream
+// does not carry the tag): an item with the bus rate is the video bus's when
+// it is video with index 0, else a bus's; every other item is a track's.
+int32_t ClipEnvelopeItem_OwnerTag(const ClipEventHead& head);
 
 // A body with empty envelopes and no takes, or null without memory.
 ClipEventBody* ClipEventBody_Create();

@@ -194,10 +194,11 @@ HRESULT LoadEventItem(IStream* stream, QZPROJECT* project, tQZLIST* list) {
   if (SUCCEEDED(hr)) hr = LoadTakes(stream, project, head.takeCount, body);
   if (SUCCEEDED(hr)) hr = LoadAttributes(stream, project, head.mediaType, body);
   if (SUCCEEDED(hr) && head.kind == kClipItemEnvelope) {
-    // The video bus's items keep a rate of 1.0 where a track's keep their
-    // requested length: the first video track is a track, not the bus.
-    const bool rateOne = head.rate == 1.0;
-    body->ownerTag = head.mediaType == kVideo && head.sourceTrack == 0 && rateOne ? kClipOwnerVideoBus : kClipOwnerTrack;
+    // Bus and video-bus items keep a rate of 1.0 where a track's keep their
+    // requested length (whose bits never make 1.0): the first video track is
+    // a track, not the video bus, and an audio item with the rate is a bus's.
+    body->ownerTag = ClipEnvelopeItem_OwnerTag(head);
+    if (body->ownerTag == kClipOwnerBus) body->ownerBusKind = head.busKind;
   }
   if (FAILED(hr)) {
     if (hr == QZ_E_SHORTRECORD) hr = kNotAClip;

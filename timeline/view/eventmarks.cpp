@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
@@ -12,6 +13,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/stretchedmarks.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
@@ -84,11 +86,19 @@ const MediaStream* TakeStream(const QZEVENT* event) {
 bool PieceMuted(const VisibleItem& item, bool rowMuted) { return (item.flags & kItemMuted) || rowMuted; }
 
 // Events whose speed follows a velocity envelope place their markers and
-// notches through the velocity mapping, which these layers do not do yet:
-// they draw none there rather than draw them in the wrong places.
+// notches through the velocity mapping.
 bool HasVelocity(const QZEVENT* event) {
   return event && EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr;
 }
+
+// The time of one pixel, rounded, at least 2: where the halving of a
+// stretched span stops.
+int64_t PainterStep(const VisibleItemList* list) {
+  return std::max<int64_t>(2, std::llround(list->timePerPixel));
+}
+
+// Loop notches this many pixels apart at the least on stretched events.
+constexpr int kStretchedNotchGap = 7;
 
 }  // namespace
 
@@ -177,33 +187,46 @@ void TrackView_DrawPieceMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* 
   pending.visibleRight = VisibleItemList_TimeToXClamped(list, rightBound);
   const bool selected = (item->flags & kItemSelected) != 0;
 
-  const double rate = event->rate;
-  const bool stretched = rate != 1.0 && rate != 0.0;
-  int64_t mediaLength = stream->length > 0 ? stream->length : event->length;
-  if (stretched) mediaLength = static_cast<int64_t>(mediaLength / rate);
-  if (mediaLength <= 0 || mediaLength / list->timePerPixel < kMarkerMinPixels) return;
-  const int64_t passes =
-      (event->flags & QZEVENT_F_LOOP) ? std::llround(double(event->length) / double(mediaLength)) + 1 : 1;
-  const int64_t takeOffset = event->activeTake->offset;
   const bool solid = m.solidMarkerLines != 0;
+  // One marker at timeline time t; a reversed one points the other way.
+  auto draw = [&](const MediaMarkerTableEntry& marker, int64_t t, bool reversed) {
+    const int x = VisibleItemList_TimeToXClamped(list, t);
+    const int colourIndex = marker.kind == kMarkerTableMarker ? kUiColourMarker : kUiColourRegion;
+    if (labels) TrackView_DrawMediaMarkerLabel(x, selected, &pending, dc);
+    const int direction = (marker.kind == kMarkerTableRegionEnd) != reversed ? -1 : 1;
+    if (t >= leftBound)
+      TrackView_DrawMediaMarkerLine(colourIndex, view->visible.top, x, dc, direction, view->visible.bottom, solid,
+                                    selected, pending.visibleLeft, pending.visibleRight);
+    if (labels) {
+      pending.shown = marker.kind != kMarkerTableRegionEnd && marker.name[0] != 0;
+      pending.x = x;
+      pending.colourIndex = colourIndex;
+      pending.name = marker.name;
+    }
+  };
 
-  for (int64_t p = 0; p < passes; ++p) {
-    for (const MediaMarkerTableEntry& marker : *table) {
-      const int64_t position = stretched ? static_cast<int64_t>(marker.position / rate) : marker.position;
-      const int64_t t = event->start + p * mediaLength + position - takeOffset;
-      if (t > rightBound) break;
-      const int x = VisibleItemList_TimeToXClamped(list, t);
-      const int colourIndex = marker.kind == kMarkerTableMarker ? kUiColourMarker : kUiColourRegion;
-      if (labels) TrackView_DrawMediaMarkerLabel(x, selected, &pending, dc);
-      if (t >= leftBound)
-        TrackView_DrawMediaMarkerLine(colourIndex, view->visible.top, x, dc,
-                                      marker.kind == kMarkerTableRegionEnd ? -1 : 1, view->visible.bottom, solid,
-                                      selected, pending.visibleLeft, pending.visibleRight);
-      if (labels) {
-        pending.shown = marker.kind != kMarkerTableRegionEnd && marker.name[0] != 0;
-        pending.x = x;
-        pending.colourIndex = colourIndex;
-        pending.name = marker.name;
+  const StretchedMedia media{event, table, stream->length};
+  if (HasVelocity(event) &&
+      MediaPosition_Differs(MediaPosition_At(media, event->start), MediaPosition_At(media, eventEnd))) {
+    // The speed follows the velocity envelope: the markers lie where the media passes them.
+    std::vector<StretchedMarker> passed;
+    Stretched_CollectMarkers(media, leftBound, rightBound + 1, PainterStep(list), &passed);
+    for (const StretchedMarker& p : passed) draw((*table)[static_cast<size_t>(p.index)], p.time, p.reversed);
+  } else {
+    const double rate = event->rate;
+    const bool stretched = rate != 1.0 && rate != 0.0;
+    int64_t mediaLength = stream->length > 0 ? stream->length : event->length;
+    if (stretched) mediaLength = static_cast<int64_t>(mediaLength / rate);
+    if (mediaLength <= 0 || mediaLength / list->timePerPixel < kMarkerMinPixels) return;
+    const int64_t passes =
+        (event->flags & QZEVENT_F_LOOP) ? std::llround(double(event->length) / double(mediaLength)) + 1 : 1;
+    const int64_t takeOffset = event->activeTake->offset;
+    for (int64_t p = 0; p < passes; ++p) {
+      for (const MediaMarkerTableEntry& marker : *table) {
+        const int64_t position = stretched ? static_cast<int64_t>(marker.position / rate) : marker.position;
+        const int64_t t = event->start + p * mediaLength + position - takeOffset;
+        if (t > rightBound) break;
+        draw(marker, t, false);
       }
     }
   }
@@ -220,7 +243,7 @@ void EventMarks_PaintMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* cli
       continue;
     if (item.rect.right - item.rect.left < kMarkerRectMinWidth) continue;
     const QZEVENT* event = EventOf(item);
-    if (!TakeStream(event) || HasVelocity(event)) continue;
+    if (!TakeStream(event)) continue;
     const MediaMarkerTable* table = event->activeTake->media->GetMarkerTable();
     if (!table || table->empty()) continue;
     TrackView_DrawPieceMediaMarkers(ctx, dc, clip, &item, list, table);
@@ -298,9 +321,24 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
     if (!IsPiece(item) || !item.view || item.rect.right - item.rect.left <= kNotchHalfWidth) continue;
     const QZEVENT* event = EventOf(item);
     const MediaStream* stream = TakeStream(event);
-    if (!stream || stream->length <= 0 || HasVelocity(event)) continue;
+    if (!stream || stream->length <= 0) continue;
     if (stream->type == kVideoStreamType && stream->frameRate == 0.0) continue;
     if (stream->type != kAudioStreamType && stream->type != kVideoStreamType) continue;
+    RECT rect = item.rect;
+    rect.top = item.view->visible.top;
+    const StretchedMedia media{event, nullptr, stream->length};
+    if (HasVelocity(event) && MediaPosition_Differs(MediaPosition_At(media, event->start),
+                                                    MediaPosition_At(media, event->start + event->length))) {
+      std::vector<int64_t> notches;
+      const int64_t gap = std::llround(kStretchedNotchGap * list->timePerPixel);
+      Stretched_CollectNotches(media, std::max(event->start, item.visibleStart),
+                               std::min(event->start + event->length, clipEnd), PainterStep(list), gap, &notches);
+      for (int64_t t : notches)
+        if (t > event->start)
+          TrackView_DrawLoopNotch(VisibleItemList_TimeToXClamped(list, t), dc, &rect, outline, row, highlight,
+                                  selLeft, selRight);
+      continue;
+    }
     int64_t loop = stream->length;
     if (event->rate != 1.0 && event->rate != 0.0) loop = static_cast<int64_t>(loop / event->rate + 0.5);
     if (loop <= 0 || loop / list->timePerPixel <= kNotchMinPixels) continue;
@@ -315,8 +353,6 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
     } else {
       t = event->start + loop - offset;
     }
-    RECT rect = item.rect;
-    rect.top = item.view->visible.top;
     for (; t < end; t += loop) {
       if (t > event->start)
         TrackView_DrawLoopNotch(VisibleItemList_TimeToXClamped(list, t), dc, &rect, outline, row, highlight, selLeft,

@@ -27,27 +27,6 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   FillBox(dc, left, top, right, bottom, colour);
 }
 
-QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
-
-// Calls `visit` for every group header strip that reaches into the clip,
-// with the header's index and its strip.
-template <typename Visit>
-void ForEachStrip(TrackViewContext* ctx, const RECT* clip, Visit visit) {
-  const QZPROJECT* project = ctx ? ctx->project : nullptr;
-  if (!project || !project->tracks || !clip) return;
-  const int count = project->tracks->count;
-  // Only the rows from the first shown one down to the clip's bottom.
-  for (int i = std::max(ctx->firstRow, 0); i < count; ++i) {
-    TrackRowLayout layout{};
-    if (!TrackView_LayoutTrackRow(ctx, i, &layout)) break;
-    if (layout.row.top >= clip->bottom) break;
-    if (!TrackGroup_IsHeader(project, i)) continue;
-    const RECT& strip = layout.groupHeader;
-    if (strip.bottom <= strip.top || strip.bottom <= clip->top) continue;
-    visit(i, strip);
-  }
-}
-
 }  // namespace
 
 bool GroupMark_Place(int stripTop, int stripBottom, int trackCount, int position, int markHeight, int* top,
@@ -75,73 +54,47 @@ bool GroupMark_Place(int stripTop, int stripBottom, int trackCount, int position
   return true;
 }
 
-void TrackView_DrawGroupMark(HDC dc, const RECT* clip, int left, int right, int top, int height, COLORREF colour) {
-  if (!dc) return;
-  RECT bar = {left, top, right, top + height};
-  if (clip && !IntersectRect(&bar, &bar, clip)) return;
-  Fill(dc, bar.left, bar.top, bar.right, bar.bottom, colour);
-}
-
-void GroupMarks_PaintStrips(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
-  if (!dc || !list) return;
+void TrackView_PaintGroupHeaderStrip(HDC dc, const RECT* clip, const VisibleItem& header) {
+  if (!dc || !clip) return;
   const EventPaintSettings& s = g_eventPaintSettings;
+  const RECT& strip = header.rect;
+  const int top = std::max(strip.top, clip->top);
+  const int bottom = std::min<int>(strip.bottom - 1, clip->bottom);
   const COLORREF colour = s.groupHeaderColor;
-  const COLORREF lit = BlendColorRef(colour, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha);
-  const COLORREF separator = Skin_GetColor(kColourSeparator);
-  const bool selection = list->selectionLength != 0;
-  const int64_t selStart = std::min(list->selectionStart, list->selectionStart + list->selectionLength);
-  const int selLeft = selection ? VisibleItemList_TimeToXClamped(list, selStart) : 0;
-  const int selRight = selection ? VisibleItemList_TimeToXClamped(list, selStart + std::abs(list->selectionLength)) : 0;
-  ForEachStrip(ctx, clip, [&](int, const RECT& strip) {
-    const int top = std::max(strip.top, clip->top);
-    const int bottom = std::min<int>(strip.bottom - 1, clip->bottom);
-    const int a = std::clamp(selLeft, static_cast<int>(clip->left), static_cast<int>(clip->right));
-    const int b = std::clamp(selRight, static_cast<int>(clip->left), static_cast<int>(clip->right));
-    if (selection && b > a) {
+  if (bottom > top) {
+    if (header.flags & kItemInSelection) {
+      const COLORREF lit = BlendColorRef(colour, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha);
+      const int a = std::clamp(header.highlightLeft, static_cast<int>(clip->left), static_cast<int>(clip->right));
+      const int b = std::clamp(header.highlightRight, a, static_cast<int>(clip->right));
       Fill(dc, clip->left, top, a, bottom, colour);
       Fill(dc, a, top, b, bottom, lit);
       Fill(dc, b, top, clip->right, bottom, colour);
     } else {
       Fill(dc, clip->left, top, clip->right, bottom, colour);
     }
-    if (strip.bottom - 1 >= clip->top && strip.bottom - 1 < clip->bottom)
-      Fill(dc, clip->left, strip.bottom - 1, clip->right, strip.bottom, separator);
-  });
+  }
+  if (strip.bottom - 1 >= clip->top && strip.bottom - 1 < clip->bottom)
+    Fill(dc, clip->left, strip.bottom - 1, clip->right, strip.bottom, Skin_GetColor(kColourSeparator));
 }
 
-void GroupMarks_PaintMarks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
+void TrackView_DrawGroupMark(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
+  if (!dc || !item || !list || !(item->flags & kItemInGroup) || (item->flags & kItemRow)) return;
+  if (item->groupLink < 0 || item->groupLink >= list->count) return;
+  const VisibleItem& header = list->items[item->groupLink];
+  if (!VisibleItem_IsGroupHeader(header)) return;
   const int32_t mode = g_eventPaintSettings.groupHeaderMode;
-  if (!dc || !list || !(mode & (kGroupMarksHiddenTracks | kGroupMarksVisibleTracks))) return;
-  const COLORREF colour = Skin_GetColor(kColourGroupMark);
-  const int64_t windowStart = VisibleItemList_XToTime(list, clip->left - kVisibleMarginPixels);
-  const int64_t windowEnd = VisibleItemList_XToTime(list, clip->right + kVisibleMarginPixels);
-  ForEachStrip(ctx, clip, [&](int header, const RECT& strip) {
-    const QZPROJECT* project = ctx->project;
-    const bool collapsed = Track_IsHiddenByGroup(TrackAt(project, header));
-    if (!(mode & (collapsed ? kGroupMarksHiddenTracks : kGroupMarksVisibleTracks))) return;
-    const int last = std::max(TrackGroup_GetLastTrackIndex(project, header), header);
-    const int members = last - header + 1;
-    // The strip without its separator row.
-    const int stripBottom = strip.bottom - 1;
-    for (int position = 0; position < members; ++position) {
-      const QZTRACK* track = TrackAt(project, header + position);
-      if (!track || !track->events || track->events->count == 0) continue;
-      int top = 0, height = 0;
-      if (!GroupMark_Place(strip.top, stripBottom, members, position, g_eventPaintSettings.groupMarkHeight, &top,
-                           &height))
-        return;
-      // From the first event that can reach the window (no earlier than the
-      // track's longest event before it) to the first that starts after it.
-      const int64_t earliest = windowStart - TrackView_LongestEvent(ctx, track);
-      int i = std::max(Track_FindInsertIndexForTime(track, earliest), 0);
-      for (; i < track->events->count; ++i) {
-        const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
-        if (e->start >= windowEnd) break;
-        if (e->start + e->length <= windowStart) continue;
-        const int left = VisibleItemList_TimeToXClamped(list, e->start);
-        const int right = std::max(VisibleItemList_TimeToXClamped(list, e->start + e->length), left + 1);
-        TrackView_DrawGroupMark(dc, clip, left, right, top, height, colour);
-      }
-    }
-  });
+  const bool collapsed = (header.flags & kItemGroupCollapsed) != 0;
+  if (!(mode & (collapsed ? kGroupMarksHiddenTracks : kGroupMarksVisibleTracks))) return;
+  const auto* event = static_cast<const QZEVENT*>(item->subject);
+  const auto* first = static_cast<const QZTRACK*>(header.subject);
+  if (!event || !event->track || !first) return;
+  const int position = event->track->listIndex - first->listIndex;
+  int top = 0, height = 0;
+  // The strip without its separator row.
+  if (!GroupMark_Place(header.rect.top, header.rect.bottom - 1, header.groupLink, position,
+                       g_eventPaintSettings.groupMarkHeight, &top, &height))
+    return;
+  RECT bar = {item->rect.left, top, std::max<LONG>(item->rect.right, item->rect.left + 1), top + height};
+  if (clip && !IntersectRect(&bar, &bar, clip)) return;
+  Fill(dc, bar.left, bar.top, bar.right, bar.bottom, Skin_GetColor(kColourGroupMark));
 }

@@ -1,12 +1,14 @@
 // The group header strips of the event area: the strip above the tracks of a
 // track group, filled in the group header colour, and in it one thin bar per
 // event of the group's tracks (the group marks), so that a collapsed group
-// still shows where its events lie.
+// still shows where its events lie. Both are drawn from the visible item
+// list: the strip from its group header item, each bar from a piece linked
+// to it (the pieces of hidden tracks serve the marks alone).
 #pragma once
 
 #include <windows.h>
 
-struct TrackViewContext;
+struct VisibleItem;
 struct VisibleItemList;
 
 // Where the bar of the track at `position` (0 = the group's header track) of
@@ -16,12 +18,11 @@ struct VisibleItemList;
 // when the strip leaves no room.
 bool GroupMark_Place(int stripTop, int stripBottom, int trackCount, int position, int markHeight, int* top,
                      int* height);
-// Draws one bar over [left, right) inside the clip.
-void TrackView_DrawGroupMark(HDC dc, const RECT* clip, int left, int right, int top, int height, COLORREF colour);
 
-// Fills the group header strips that reach into the clip (with the time
-// selection's span) and draws the 1-pixel separator along their bottom.
-void GroupMarks_PaintStrips(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);
-// Draws the marks of every strip that reaches into the clip, for the tracks
-// the group-header mode asks for.
-void GroupMarks_PaintMarks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);
+// Fills a group header item's strip inside the clip (with the time
+// selection's span) and draws the 1-pixel separator along its bottom.
+void TrackView_PaintGroupHeaderStrip(HDC dc, const RECT* clip, const VisibleItem& header);
+// Draws the mark of a piece linked to a group header item in that item's
+// strip, over the piece's x range, when the group-header mode asks for the
+// marks of the piece's tracks (hidden or visible ones).
+void TrackView_DrawGroupMark(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);

@@ -19,6 +19,7 @@ struct OverlapSpan {
   int64_t end;        // the next span's start
   QZEVENT* first;     // the event shown there (null in a gap)
   QZEVENT* second;    // the event it overlaps, or null
+  QZEVENT* third;     // an earlier event still running there that does not play (covered), or null
   bool fadeOutSide;   // the span is the first event's fade-out (else its fade-in or body)
   int firstLayer;     // kLaneUpper or kLaneLower: the first event's layer
 };

@@ -8,6 +8,8 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "timeline/rulers/trackgroup.h"
+#include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
@@ -116,48 +118,125 @@ void AddPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RE
 
 bool ExpandedVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track); }
 
-// The transitions of an expanded video track: one piece per overlap of two
-// events in the window, in the transition lane.
+// The strip above a track group's rows: the group's first track, its member
+// count in the group link.
+void AddGroupHeader(VisibleItemList* list, QZTRACK* track, const RECT& strip, bool collapsed, int members,
+                    const TrackViewContext* ctx) {
+  VisibleItem& item = list->items[list->count++];
+  item = VisibleItem{};
+  item.subject = track;
+  item.rect = strip;
+  item.colorIndex = ColourIndex(ctx, track->colorIndex);
+  item.groupLink = members;
+  item.flags = kItemRow | kItemGroupHeader | (collapsed ? uint32_t{kItemGroupCollapsed} : 0u);
+}
+
+// A piece of a grouped track gets the list index of its group's header
+// strip; `hidden` keeps it from every layer but the group marks.
+void LinkToGroup(VisibleItem* item, int headerItem, bool hidden) {
+  if (hidden) item->flags |= kItemHidden;
+  if (headerItem < 0) return;
+  item->flags |= kItemInGroup;
+  item->groupLink = headerItem;
+}
+
+// Lays out a piece over [spanStart, spanEnd) of the window in `lane`.
+VisibleItem& AddSpanItem(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, int64_t spanStart,
+                         int64_t spanEnd, const RECT& lane, int64_t windowStart, int64_t windowEnd) {
+  VisibleItem& item = list->items[list->count++];
+  item = VisibleItem{};
+  item.subject = e;
+  item.take = e->activeTake;
+  item.view = &item.viewStore;
+  const int64_t start = std::max(spanStart, windowStart);
+  const int64_t stop = std::max(start, std::min(spanEnd, windowEnd));
+  item.clippedAway = start - spanStart;
+  item.visibleStart = start;
+  item.visibleLength = stop - start;
+  item.rect.left = TrackView_TimeToX(ctx, start);
+  item.rect.right = spanEnd > spanStart ? std::max<int32_t>(TrackView_TimeToX(ctx, stop), item.rect.left + 1)
+                                        : item.rect.left;  // a cut has no width
+  item.rect.top = lane.top;
+  item.rect.bottom = lane.bottom;
+  item.view->visible = item.rect;
+  item.view->visibleStart = start;
+  item.view->visibleLength = item.visibleLength;
+  item.view->width = item.rect.right - item.rect.left;
+  item.view->height = item.rect.bottom - item.rect.top;
+  item.view->startX = Paint_TimeToX(spanStart, ctx);
+  item.view->endX = Paint_TimeToXCeil(spanEnd, ctx);
+  item.view->viewFlags = kViewLaidOut;
+  item.colorIndex = ColourIndex(ctx, e->track ? e->track->colorIndex : 0);
+  uint32_t f = kItemLayersExpanded;
+  if (start == spanStart) f |= kItemStartVisible;
+  if (stop == spanEnd) f |= kItemEndVisible;
+  if (e->flags & QZEVENT_F_MUTE) f |= kItemMuted;
+  if (e->flags & QZEVENT_F_SELECTED) f |= kItemSelected;
+  item.flags = f;
+  return item;
+}
+
+// Spans looked back over for the event shown alone before the window.
+constexpr int kCutLookBack = 16;
+
+// The event of the last span before `j` that shows one event alone (null
+// when none lies within the look-back).
+QZEVENT* AloneBefore(const QZTRACK* track, int j) {
+  for (int k = j - 1; k >= 0 && k >= j - kCutLookBack; --k) {
+    OverlapSpan span{};
+    if (TrackOverlaps_Span(track, k, &span) && span.first && !span.second) return span.first;
+  }
+  return nullptr;
+}
+
+// The transitions of an expanded video track, in its transition lane: one
+// piece per overlap of two events in the window, and a piece of no width at
+// each cut, where a span showing one event alone follows one that showed
+// another event alone (overlaps and gaps between them).
 void AddTransitionPieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, int index,
                          int64_t windowStart, int64_t windowEnd) {
   RECT lane{};
   if (!TrackView_ExpandedLaneRect(ctx, index, kLaneTransition, &lane)) return;
   int j = std::max(TrackOverlaps_IndexAt(track, windowStart), 0);
+  const QZEVENT* alone = AloneBefore(track, j);
   for (OverlapSpan span{}; list->count < list->capacity && TrackOverlaps_Span(track, j, &span); ++j) {
     if (span.start >= windowEnd) break;
+    if (span.first && !span.second) {
+      // A cut lies between two events: none before a track's first event.
+      const bool cut = alone && span.first != alone && span.start >= windowStart;
+      alone = span.first;
+      if (cut) {
+        VisibleItem& item = AddSpanItem(list, ctx, span.first, span.start, span.start, lane, windowStart, windowEnd);
+        item.lane = kLaneTransition;
+        item.flags |= kItemTransition;
+      }
+      continue;
+    }
     if (!span.first || !span.second || span.end <= windowStart || span.end <= span.start) continue;
-    QZEVENT* e = span.first;
-    VisibleItem& item = list->items[list->count++];
-    item = VisibleItem{};
-    item.subject = e;
-    item.take = e->activeTake;
-    item.view = &item.viewStore;
-    const int64_t start = std::max(span.start, windowStart);
-    const int64_t stop = std::min(span.end, windowEnd);
-    item.clippedAway = start - span.start;
-    item.visibleStart = start;
-    item.visibleLength = std::max<int64_t>(stop - start, 0);
-    item.rect.left = TrackView_TimeToX(ctx, start);
-    item.rect.right = std::max<int32_t>(TrackView_TimeToX(ctx, stop), item.rect.left + 1);
-    item.rect.top = lane.top;
-    item.rect.bottom = lane.bottom;
-    item.view->visible = item.rect;
-    item.view->visibleStart = start;
-    item.view->visibleLength = item.visibleLength;
-    item.view->width = item.rect.right - item.rect.left;
-    item.view->height = item.rect.bottom - item.rect.top;
-    item.view->startX = Paint_TimeToX(span.start, ctx);
-    item.view->endX = Paint_TimeToXCeil(span.end, ctx);
-    item.view->viewFlags = kViewLaidOut;
+    VisibleItem& item = AddSpanItem(list, ctx, span.first, span.start, span.end, lane, windowStart, windowEnd);
     item.lane = kLaneTransition;
-    item.colorIndex = ColourIndex(ctx, track->colorIndex);
-    uint32_t f = kItemTransition | kItemLayersExpanded;
-    if (start == span.start) f |= kItemStartVisible;
-    if (stop == span.end) f |= kItemEndVisible;
-    if (span.fadeOutSide) f |= kItemTransitionOutSide;
-    if (e->flags & QZEVENT_F_MUTE) f |= kItemMuted;
-    if (e->flags & QZEVENT_F_SELECTED) f |= kItemSelected;
-    item.flags = f;
+    item.flags |= kItemTransition | (span.fadeOutSide ? uint32_t{kItemTransitionOutSide} : 0u);
+  }
+}
+
+// The parts of an expanded video track's events that an overlap covers: an
+// earlier event still running in its layer while a later one plays alone
+// in the other gets the overlay of the covered part.
+void AddCoveredParts(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, int index, int64_t windowStart,
+                     int64_t windowEnd) {
+  int j = std::max(TrackOverlaps_IndexAt(track, windowStart), 0);
+  for (OverlapSpan span{}; list->count < list->capacity && TrackOverlaps_Span(track, j, &span); ++j) {
+    if (span.start >= windowEnd) break;
+    if (!span.first || span.second || !span.third || span.end <= windowStart || span.end <= span.start) continue;
+    const int layer = TrackOverlaps_EventLayer(track, span.third);
+    if (layer == TrackOverlaps_EventLayer(track, span.first)) continue;
+    RECT lane{};
+    if (!TrackView_ExpandedLaneRect(ctx, index, layer, &lane)) continue;
+    lane.top += kPieceInset;
+    lane.bottom -= kPieceInset;
+    VisibleItem& item = AddSpanItem(list, ctx, span.third, span.start, span.end, lane, windowStart, windowEnd);
+    item.lane = layer;
+    item.flags |= kItemThirdEvent;
   }
 }
 
@@ -213,38 +292,75 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
   const int first = std::max(ctx->firstRow, 0);
 
   // Rows that reach into the clip, and their events, before sizing the block.
+  // A group header adds its strip; the tracks of a group whose strip is
+  // listed add pieces for its marks even where their own rows do not show
+  // (hidden in the collapsed group, or below the clip).
   struct Row {
     int index;
     TrackRowLayout layout;
     std::vector<int> events;
+    bool header = false;     // the group header strip comes first
+    bool collapsed = false;  // of the header: the group is collapsed
+    bool marksOnly = false;  // no row of its own: pieces for the group marks alone
+    int groupHeader = -1;    // track index of the listed header of its group
   };
   std::vector<Row> rows;
   int64_t examined = 0;
   int32_t estimate = 0;
   int32_t rowsBottom = area.rect.top;
+  const bool groups = !(ctx->state & kStateRowAlignedResize);  // such strips list no track groups
+  const int32_t markMode = g_eventPaintSettings.groupHeaderMode;
+  int groupHeader = -1, groupLast = -1;  // the listed group the walk is in
+  bool groupCollapsed = false;
   for (int i = first; i < trackCount; ++i) {
     QZTRACK* track = TrackAt(project, i);
     if (!track) break;
     if (track->flags & QZTRACK_F_UNNUMBERED) continue;
     TrackRowLayout layout{};
     if (!TrackView_LayoutTrackRow(ctx, i, &layout)) break;
-    if (layout.row.top >= clip.bottom) break;
-    // Tracks of a collapsed group have rows of no height: nothing of them shows.
-    if (layout.row.bottom <= layout.row.top) continue;
+    if (i > groupLast) groupHeader = groupLast = -1;
+    const bool header = groups && TrackGroup_IsHeader(project, i);
+    if (header && layout.row.top < clip.bottom && layout.groupHeader.bottom > clip.top) {
+      groupHeader = i;
+      groupLast = std::max(TrackGroup_GetLastTrackIndex(project, i), i);
+      groupCollapsed = Track_IsHiddenByGroup(track);
+    }
+    const bool inGroup = groupHeader >= 0;
+    const bool marks = inGroup && (markMode & (groupCollapsed ? kGroupMarksHiddenTracks : kGroupMarksVisibleTracks));
+    const bool hasEventArea = layout.eventArea.bottom > layout.eventArea.top;
+    const bool media = track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO;
+    const bool below = layout.row.top >= clip.bottom;
+    if (below && !(marks && i <= groupLast)) break;
+    // Rows of no height (a collapsed group's tracks) and rows below the clip
+    // show nothing of their own; the group marks may still want their events.
+    if (below || layout.row.bottom <= layout.row.top || (inGroup && groupCollapsed && !hasEventArea)) {
+      Row row{i, layout, {}};
+      row.header = header && i == groupHeader;
+      row.collapsed = groupCollapsed;
+      row.marksOnly = true;
+      row.groupHeader = groupHeader;
+      if (marks && media) CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
+      if (!below) rowsBottom = std::max<int32_t>(rowsBottom, layout.laneArea.bottom);
+      if (row.header || !row.events.empty()) {
+        estimate += 1 + static_cast<int32_t>(row.events.size());
+        rows.push_back(std::move(row));
+      }
+      continue;
+    }
     rowsBottom = std::max<int32_t>(rowsBottom, layout.laneArea.bottom);
     if (layout.eventArea.bottom - 1 < clip.top && layout.laneArea.bottom - 1 < clip.top) continue;
     Row row{i, layout, {}};
-    // A collapsed group's header row is its group strip alone: no events show in it.
-    const bool hasEventArea = layout.eventArea.bottom > layout.eventArea.top;
-    if (hasEventArea && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO))
-      CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
-    estimate += 1 + static_cast<int32_t>(row.events.size());
+    row.header = header && i == groupHeader;
+    row.collapsed = groupCollapsed;
+    row.groupHeader = marks ? groupHeader : -1;
+    if (hasEventArea && media) CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
+    estimate += 2 + static_cast<int32_t>(row.events.size());
     // Transitions of an expanded video track, at most one between each two
     // events, come from its overlaps: an edit that left them stale has them
-    // rebuilt first.
+    // rebuilt first. Each event may add a cut and the overlay of its covered part.
     if (hasEventArea && ExpandedVideo(track)) {
       TrackOverlaps_Update(track);
-      estimate += 1 + static_cast<int32_t>(row.events.size());
+      estimate += 1 + 3 * static_cast<int32_t>(row.events.size());
     }
     rows.push_back(std::move(row));
   }
@@ -278,8 +394,27 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
   TrackView_GetSelection(ctx, &list->selectionStart, &list->selectionLength);
   list->eventsExamined = examined;
 
+  std::vector<std::pair<int, int>> headerItems;  // track index of a listed header, its item
+  auto headerItemOf = [&](int header) {
+    for (const auto& [track, item] : headerItems)
+      if (track == header) return item;
+    return -1;
+  };
   for (const Row& row : rows) {
     QZTRACK* track = TrackAt(project, row.index);
+    if (row.header) {
+      headerItems.push_back({row.index, list->count});
+      AddGroupHeader(list, track, row.layout.groupHeader, row.collapsed,
+                     std::max(TrackGroup_GetLastTrackIndex(project, row.index), row.index) - row.index + 1, ctx);
+    }
+    const int link = row.groupHeader >= 0 ? headerItemOf(row.groupHeader) : -1;
+    if (row.marksOnly) {
+      for (int index : row.events) {
+        AddPiece(list, ctx, EventAt(track, index), row.layout.eventArea, windowStart, windowEnd);
+        LinkToGroup(&list->items[list->count - 1], link, true);
+      }
+      continue;
+    }
     AddRow(list, track, row.layout.eventArea, ctx);
     if (track->type == QZTRACK_AUDIO) list->listFlags |= kListAudioTrack;
     if (track->type == QZTRACK_VIDEO) list->listFlags |= kListVideoTrack;
@@ -289,7 +424,10 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     lane.top += kPieceInset;
     lane.bottom -= 1 + kPieceInset;
     if (!ExpandedVideo(track) || !(row.layout.eventArea.bottom > row.layout.eventArea.top)) {
-      for (int index : row.events) AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
+      for (int index : row.events) {
+        AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
+        LinkToGroup(&list->items[list->count - 1], link, false);
+      }
       continue;
     }
     // Each event in its layer, the transitions between them in the lane between the layers.
@@ -302,8 +440,10 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
       layerRect.bottom -= kPieceInset;
       AddPiece(list, ctx, e, layerRect, windowStart, windowEnd);
       list->items[list->count - 1].lane = layer;
+      LinkToGroup(&list->items[list->count - 1], link, false);
     }
     AddTransitionPieces(list, ctx, track, row.index, windowStart, windowEnd);
+    AddCoveredParts(list, ctx, track, row.index, windowStart, windowEnd);
   }
   ApplyTimeSelection(ctx, list);
   return list;

@@ -55,6 +55,11 @@ struct VisibleItem {
 enum : uint32_t {
   kItemRow = 0x1,
   kItemTransition = 0x2,  // the transition of an overlap, in the transition lane of an expanded video track
+  kItemGroupHeader = 0x4,     // on a row: the group header strip above a track group's rows
+  kItemInGroup = 0x4,         // on a piece: its track lies in a track group (the piece has a group link)
+  kItemGroupCollapsed = 0x8,  // on a group header: the group is collapsed
+  kItemHidden = 0x8,          // on a piece: a piece for the group marks alone (its track's row is hidden)
+  kItemThirdEvent = 0x40,     // the part of an event an overlap covers (its layer's overlay)
   kItemMuted = 0x20,
   kItemRowArmed = 0x100,
   kItemBodyInRowColour = 0x10,
@@ -73,9 +78,19 @@ enum : uint32_t {
   kItemTransitionOutSide = 0x10000000,  // a transition on its first event's fade-out side
 };
 
-// Whether the item is a piece of an event (not a row, not a transition).
+// Whether the item is a piece of an event that the event layers paint (not a
+// row, not a transition, not a piece for the group marks alone, not the
+// overlay of a covered part).
 inline bool VisibleItem_IsEventPiece(const VisibleItem& item) {
-  return (item.flags & (kItemRow | kItemTransition)) == 0;
+  return (item.flags & (kItemRow | kItemTransition | kItemHidden | kItemThirdEvent)) == 0;
+}
+// Whether the item is a track's row (not a group header strip).
+inline bool VisibleItem_IsTrackRow(const VisibleItem& item) {
+  return (item.flags & (kItemRow | kItemGroupHeader)) == kItemRow;
+}
+// Whether the item is a group header strip.
+inline bool VisibleItem_IsGroupHeader(const VisibleItem& item) {
+  return (item.flags & (kItemRow | kItemGroupHeader)) == (kItemRow | kItemGroupHeader);
 }
 
 // List flags.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/memorystream.h"
+#include "kernel/qzmixer.h"
 #include "media/medialist.h"
 #include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
@@ -15,6 +17,10 @@
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
+#include "model/storage/envelopestream.h"
+#include "model/tests/mixerlists.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
 #include "persistence/tests/undo_fixture.h"
@@ -22,6 +28,7 @@
 #include "persistence/undocommands.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "timeline/busrows.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
@@ -56,6 +63,16 @@ std::string Differ(const std::string& a, const std::string& b) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return "stored forms differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
          std::to_string(b.size());
+}
+
+// What the stream holds, the stream released.
+std::string Taken(IQzMemoryBufferStream* stream) {
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
 }
 
 int64_t S(double seconds) { return static_cast<int64_t>(seconds * kSecond + (seconds < 0 ? -0.5 : 0.5)); }
@@ -148,12 +165,7 @@ class RangeEditTest : public StripTest {
       EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
       track->flags = flags;
     }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return Taken(stream);
   }
   QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
   // A volume envelope on the track: 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s.
@@ -672,6 +684,136 @@ TEST_F(RangeEditTest, NothingToCopyOrPaste) {
   EXPECT_EQ(TrackView_PasteRepeat(ctx, 0, 1, 0), E_INVALIDARG);
 }
 
+
+// A project with a bus whose track row shows in the strip's bus rows, and the
+// video bus row after it: their envelope points travel with a time selection.
+class BusClipboardTest : public RangeEditTest {
+ protected:
+  void SetUp() override {
+    RangeEditTest::SetUp();
+    ASSERT_EQ(QzMixer::Create(&mixer_, 2, 0), S_OK);
+    ASSERT_EQ(mixer_->AddChannel(kMixerBus, 1, &bus_), S_OK);
+    bus_->Release();
+    AttachMixerLists(project->audioProps, mixer_);
+    row_ = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus_, kContextBusTrack));
+    ASSERT_NE(row_, nullptr);
+    ShowRows(true);
+  }
+  void TearDown() override {
+    TrackView_SetBusRows(ctx, nullptr, 0, -1);
+    Channel_DestroyComponents(bus_);
+    RangeEditTest::TearDown();
+    QzMixer::Destroy(mixer_);
+  }
+  // The bus row, and with `videoBus` the video bus row below it.
+  void ShowRows(bool videoBus) {
+    STrackViewBusContext* rows[2] = {row_, nullptr};
+    ASSERT_EQ(TrackView_SetBusRows(ctx, rows, videoBus ? 2 : 1, videoBus ? 1 : -1), S_OK);
+  }
+  // 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s on the bus and (key 29) on the video bus.
+  void Points() {
+    tQZENVELOPE_PT points[3] = {};
+    const float values[3] = {0.2f, 0.8f, 0.4f};
+    const double times[3] = {0, 2, 6};
+    for (int i = 0; i < 3; ++i) {
+      points[i].time = S(times[i]);
+      points[i].value = values[i];
+      points[i].curve = 1;
+    }
+    ASSERT_EQ(EnvelopeList_Add(&row_->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 3, points), S_OK);
+    ASSERT_EQ(EnvelopeList_Add(&project->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kVideoBusKey, 3, points),
+              S_OK);
+  }
+  static std::string Bytes(const EnvelopeList* list) {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(EnvelopeList_Persist(list, stream, TRUE), S_OK);
+    return Taken(stream);
+  }
+  // The stored project with the bus row's and the video bus's envelopes.
+  std::string Everything() { return Stored(project) + Bytes(&row_->envelopes) + Bytes(&project->envelopes); }
+  float BusAt(double t) { return Envelope_ValueAtTime(EnvelopeList_Find(&row_->envelopes, kEnvVolume), S(t)); }
+  float VideoBusAt(double t) {
+    return Envelope_ValueAtTime(EnvelopeList_Find(&project->envelopes, kVideoBusKey), S(t));
+  }
+
+  static constexpr int32_t kVideoBusKey = 29;
+  QzMixer* mixer_ = nullptr;
+  MixerChannel* bus_ = nullptr;
+  STrackViewBusContext* row_ = nullptr;
+};
+
+TEST_F(BusClipboardTest, BusAndVideoBusPointsComeBackAtThePasteInOneStep) {
+  struct Case {
+    const char* name;
+    bool locked;                // envelopes locked to events at the paste
+    bool videoRowAtPaste;       // the video bus row still shown when pasting
+    bool throughWindows;        // the paste reads the Windows clipboard
+    bool busPasted, videoBusPasted;
+  };
+  const Case cases[] = {
+      {"both rows shown", true, true, false, true, true},
+      {"read back from the Windows clipboard", true, true, true, true, true},
+      {"envelopes not locked: the bus's points stay", false, true, false, false, true},
+      {"the video bus row hidden since the copy", true, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventClipboard_ReleaseAll();
+    EnvelopeList_Clear(&row_->envelopes);
+    EnvelopeList_Clear(&project->envelopes);
+    ShowRows(true);
+    Points();
+    g_rangeEditSettings.lockEnvelopesToEvents = 1;
+    g_appPrefs.editing.alwaysUseWindowsClipboard = c.throughWindows ? 1 : 0;
+    Select(1, 2);  // [1 s, 3 s): 0.5 at 1 s, 0.8 at 2 s, 0.7 at 3 s
+    ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK) << "envelope points alone make a clip";
+    g_rangeEditSettings.lockEnvelopesToEvents = c.locked ? 1 : 0;
+    ShowRows(c.videoRowAtPaste);
+    Cursor(10);
+    const std::string before = Everything();
+    const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+    ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+    if (c.busPasted) {
+      EXPECT_NEAR(BusAt(10), 0.5f, 1e-4);
+      EXPECT_NEAR(BusAt(11), 0.8f, 1e-4);
+      EXPECT_NEAR(BusAt(12), 0.7f, 1e-4);
+    } else {
+      EXPECT_EQ(Envelope_PointCount(EnvelopeList_Find(&row_->envelopes, kEnvVolume)), 3);
+    }
+    if (c.videoBusPasted) {
+      EXPECT_NEAR(VideoBusAt(10), 0.5f, 1e-4);
+      EXPECT_NEAR(VideoBusAt(11), 0.8f, 1e-4);
+    } else {
+      EXPECT_EQ(Envelope_PointCount(EnvelopeList_Find(&project->envelopes, kVideoBusKey)), 3);
+    }
+    EXPECT_NEAR(BusAt(2), 0.8f, 1e-4) << "the copied points stay where they were";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Everything(), before), "") << "undo did not restore the buses";
+  }
+  g_appPrefs.editing.alwaysUseWindowsClipboard = 0;
+}
+
+// A bus's index is no track: events copied from the third track with bus 1's
+// points land on the focus track, not one below it.
+TEST_F(BusClipboardTest, BusItemsDoNotMoveTheClipsTracks) {
+  Track();
+  Track();
+  QZTRACK* third = Track();
+  Event(third, 1, 2);
+  Points();
+  Select(0.5, 3);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  ClipSummary summary{};
+  EventClipboard_Summarize(EventClipboard_List(), &summary);
+  EXPECT_EQ(summary.firstTrack, 2);
+  EXPECT_EQ(summary.trackSpan, 1);
+  ctx->focusTrack = 2;
+  Cursor(10);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  EXPECT_EQ(Events(), (std::vector<Ev>{{2, S(1), S(2), false}, {2, S(10.5), S(2), true}}));
+}
 
 std::wstring TimeText(const TrackViewContext* ctx, int64_t time) {
   wchar_t text[64] = {};

@@ -18,10 +18,13 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/view/eventareapaint.h"
+#include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/laneicons.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -215,6 +218,7 @@ TEST_F(TransitionLaneTest, ExpandedRowsListEventsInTheirLayersAndTransitionsBetw
     const VisibleItem& item = list->items[i];
     if (item.flags & kItemRow) continue;
     if (item.flags & kItemTransition) {
+      if (item.rect.right == item.rect.left) continue;  // a cut: see below
       if (item.subject == b) {
         ++transitions;
         EXPECT_EQ(item.rect.top, lane.top);
@@ -244,6 +248,84 @@ TEST_F(TransitionLaneTest, ExpandedRowsListEventsInTheirLayersAndTransitionsBetw
             bitmap.At(X(2 * kSecond), (lower.top + lower.bottom) / 2));
   wchar_t path[MAX_PATH];
   if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) bitmap.Save(std::wstring(path) + L"lanes.bmp");
+  VisibleItemList_Free(list);
+}
+
+// Row 0 cuts from a to b where their overlap ends and from b to c; row 1
+// cuts into the nested d and back to e, and e's part behind d (d plays
+// alone there) is overlaid. The lanes' icons show where no event lies.
+TEST_F(TransitionLaneTest, ExpandedRowsShowTheirCutsCoveredPartsAndLaneIcons) {
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  RECT clip = {area.rect.left, area.rect.top, area.rect.left + area.width, area.rect.top + area.height};
+  VisibleItemList* list = TrackView_BuildVisibleItems(ctx, nullptr, &clip, nullptr);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::pair<const void*, int>> cuts;  // event, x
+  std::vector<const VisibleItem*> covered;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& item = list->items[i];
+    if ((item.flags & kItemTransition) && item.rect.right == item.rect.left) cuts.push_back({item.subject, item.rect.left});
+    if (item.flags & kItemThirdEvent) covered.push_back(&item);
+    if (item.flags & kItemThirdEvent) EXPECT_FALSE(VisibleItem_IsEventPiece(item)) << "painted by its overlay alone";
+  }
+  const int64_t half = kSecond / 2;
+  const std::vector<std::pair<const void*, int>> expected = {
+      {b, X(4 * kSecond)}, {c, X(6 * kSecond)}, {d, X(3 * kSecond + half)}, {e, X(5 * kSecond)}};
+  EXPECT_EQ(cuts, expected) << "no cut before a track's first event";
+  ASSERT_EQ(covered.size(), 1u);
+  RECT upper1{};
+  ASSERT_TRUE(TrackView_ExpandedLaneRect(ctx, 1, kLaneUpper, &upper1));
+  EXPECT_EQ(covered[0]->subject, e);
+  EXPECT_EQ(covered[0]->rect.left, X(3 * kSecond + half));
+  EXPECT_EQ(covered[0]->rect.right, X(4 * kSecond + half));
+  EXPECT_GE(covered[0]->rect.top, upper1.top);
+  EXPECT_LE(covered[0]->rect.bottom, upper1.bottom);
+
+  PaintBitmap bitmap(clip.right, clip.bottom);
+  TrackView_PaintTracksAndEvents(ctx, bitmap.dc(), &clip, list);
+  // Without the overlay (its item kept from painting) only the covered part changes.
+  const RECT overlay = covered[0]->rect;
+  const_cast<VisibleItem*>(covered[0])->flags |= kItemHidden;
+  PaintBitmap plain(clip.right, clip.bottom);
+  TrackView_PaintTracksAndEvents(ctx, plain.dc(), &clip, list);
+  int darkened = 0, elsewhere = 0;
+  for (int y = clip.top; y < clip.bottom; ++y)
+    for (int x = clip.left; x < clip.right; ++x) {
+      if (bitmap.At(x, y) == plain.At(x, y)) continue;
+      const POINT p{x, y};
+      if (PtInRect(&overlay, p) && bitmap.At(x, y) == RGB(0, 0, 0)) ++darkened;
+      else ++elsewhere;
+    }
+  const int area4 = (overlay.right - overlay.left) * (overlay.bottom - overlay.top) / 4;
+  EXPECT_GT(darkened, area4 / 2) << "one pixel in four of the covered part turns black";
+  EXPECT_LE(darkened, area4 + overlay.bottom - overlay.top);
+  EXPECT_EQ(elsewhere, 0);
+
+  // The cut between b and c: a line in the outline colour across the lane.
+  RECT lane0{};
+  ASSERT_TRUE(TrackView_ExpandedLaneRect(ctx, 0, kLaneTransition, &lane0));
+  const int mid = (lane0.top + lane0.bottom) / 2;
+  EXPECT_EQ(bitmap.At(X(6 * kSecond), mid), g_eventPaintSettings.eventOutlineColor);
+  EXPECT_NE(bitmap.At(X(6 * kSecond) + 3, mid), g_eventPaintSettings.eventOutlineColor);
+  EXPECT_NE(bitmap.At(X(1 * kSecond), mid), g_eventPaintSettings.eventOutlineColor);
+
+  // Lane icons at the multiples of the step before any event: the upper
+  // layer's with its top half filled, the lower layer's with its bottom half.
+  const int64_t step = LaneIcons_Step(ctx->visibleDuration);
+  const int64_t t = (ctx->visibleStart + step - 1) / step * step;
+  ASSERT_LT(X(t) + 5 + kLaneIconWidth, X(1 * kSecond)) << "the icon lies before the first event";
+  RECT upper0{}, lower0{};
+  ASSERT_TRUE(TrackView_ExpandedLaneRect(ctx, 0, kLaneUpper, &upper0));
+  ASSERT_TRUE(TrackView_ExpandedLaneRect(ctx, 0, kLaneLower, &lower0));
+  const COLORREF ink = Skin_GetColor(16);
+  const int x = X(t) + 5 + kLaneIconWidth / 2;
+  const int upperTop = upper0.top + (upper0.bottom - upper0.top - kLaneIconHeight) / 2;
+  const int lowerTop = lower0.top + (lower0.bottom - lower0.top - kLaneIconHeight) / 2;
+  EXPECT_EQ(bitmap.At(x, upperTop + 2), ink);
+  EXPECT_NE(bitmap.At(x, upperTop + kLaneIconHeight - 3), ink);
+  EXPECT_NE(bitmap.At(x, lowerTop + 2), ink);
+  EXPECT_EQ(bitmap.At(x, lowerTop + kLaneIconHeight - 3), ink);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) bitmap.Save(std::wstring(path) + L"cuts.bmp");
   VisibleItemList_Free(list);
 }
 

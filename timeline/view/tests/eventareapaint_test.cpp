@@ -5,6 +5,8 @@
 // the whole picture against the stored reference image.
 #include <gtest/gtest.h>
 
+#include "model/automation/envelope.h"
+
 #include <random>
 #include <string>
 
@@ -189,7 +191,7 @@ class EventAreaPaintTest : public StripTest {
   const VisibleItem* Row(int index) const {
     int n = 0;
     for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if ((ctx->visibleItems->items[i].flags & kItemRow) && n++ == index) return &ctx->visibleItems->items[i];
+      if (VisibleItem_IsTrackRow(ctx->visibleItems->items[i]) && n++ == index) return &ctx->visibleItems->items[i];
     return nullptr;
   }
   static bool ColumnHas(const PaintBitmap& bitmap, int x, int top, int bottom, COLORREF colour) {
@@ -282,6 +284,34 @@ TEST_F(EventAreaPaintTest, LayerSwitches) {
               c.fades);
     EXPECT_EQ(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, g_eventPaintSettings.waveformColor), c.data);
   }
+}
+
+// Row 0's mute envelope mutes [5.2 s, 5.8 s): that span of the row is
+// darkened by a fifth of black, the row beside it keeps its colour.
+TEST_F(EventAreaPaintTest, TheMuteEnvelopesSpansAreShaded) {
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  tQZENVELOPE_PT points[3] = {};
+  const double times[3] = {0, 5.2, 5.8};
+  const float values[3] = {1.0f, 0.0f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    points[i].time = int64_t(times[i] * kSecond);
+    points[i].value = values[i];
+  }
+  ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvMute, 3, points), S_OK);
+  g_eventPaintSettings.showTrackEnvelopes = 0;  // the line itself out of the way
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* row = Row(0);
+  ASSERT_NE(row, nullptr);
+  const int y = (row->rect.top + row->rect.bottom) / 2;
+  const COLORREF plain = g_eventPaintSettings.emptyTrackColor;
+  const COLORREF shaded = bitmap.At(X(5.5), y);
+  for (int shift : {0, 8, 16}) {
+    const int c = (plain >> shift) & 0xFF;
+    EXPECT_NEAR(int((shaded >> shift) & 0xFF), c * (255 - 0x50) / 255, 1) << "channel at bit " << shift;
+  }
+  EXPECT_EQ(bitmap.At(X(5.1), y), plain) << "before the muted span";
+  EXPECT_EQ(bitmap.At(X(5.9), y), plain) << "after it";
 }
 
 TEST_F(EventAreaPaintTest, SelectedOutlineThicknessKeepsTheNextFramesColour) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/qzlist.h"
+#include "kernel/qzmixer.h"
 #include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
@@ -89,9 +90,11 @@ class EventClipboardStreamTest : public ::testing::Test {
     ASSERT_NE(envelope, nullptr);
     envelope->ownerTag = kClipOwnerTrack;
     ASSERT_EQ(AddPoints(&envelope->envelopes, 6 * kSecond, 0.1f, 0.9f), S_OK);
-    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, Head(kClipItemEnvelope, 2, 4, 6 * kSecond, kSecond),
-                                                     nullptr, envelope),
-              S_OK);
+    // A track's item keeps its requested length in the rate's place.
+    ClipEventHead envelopeHead = Head(kClipItemEnvelope, 2, 4, 6 * kSecond, kSecond);
+    const int64_t requested = kSecond;
+    memcpy(&envelopeHead.rate, &requested, sizeof(requested));
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, envelopeHead, nullptr, envelope), S_OK);
 
     ASSERT_EQ(EventClipboard_AppendMediaItem(list, kTakePath, 29.97), S_OK);
     QZMEDIA* generated = Media_Create(kGeneratedPath);
@@ -197,11 +200,14 @@ TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
     int32_t type, track;
     bool requestedLength;  // a track's item keeps its requested length where others keep a rate of 1.0
     int32_t owner;
+    int32_t busKind;  // a bus's kind, carried by its items
   };
   const Case cases[] = {
-      {"the first video track", 3, 0, true, kClipOwnerTrack},
-      {"an audio track", 2, 0, true, kClipOwnerTrack},
-      {"the video bus", 3, 0, false, kClipOwnerVideoBus},
+      {"the first video track", 3, 0, true, kClipOwnerTrack, 0},
+      {"an audio track", 2, 0, true, kClipOwnerTrack, 0},
+      {"the video bus", 3, 0, false, kClipOwnerVideoBus, 0},
+      {"bus B", 2, 2, false, kClipOwnerBus, kMixerBus},
+      {"the master bus", 2, 0, false, kClipOwnerBus, kMixerMaster},
   };
   for (const Case& k : cases) {
     EventClipboard_Clear(list);
@@ -209,7 +215,9 @@ TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
     ASSERT_NE(body, nullptr);
     body->ownerTag = k.owner;
     ASSERT_EQ(AddPoints(&body->envelopes, 2 * kSecond, 0.1f, 0.9f), S_OK);
+    body->ownerBusKind = k.busKind;
     ClipEventHead head = Head(kClipItemEnvelope, k.type, k.track, 2 * kSecond, kSecond);
+    head.busKind = k.busKind;
     if (k.requestedLength) {
       const int64_t requested = 3 * kSecond;
       memcpy(&head.rate, &requested, sizeof(requested));
@@ -222,6 +230,7 @@ TEST_F(EventClipboardStreamTest, EnvelopeItemsComeBackWithTheirOwner) {
     ASSERT_EQ(Load(bytes.data(), bytes.size(), back), S_OK) << k.name;
     ASSERT_EQ(back->count, 2) << k.name;
     EXPECT_EQ(ItemOf<ClipEventItem>(back, 1)->body->ownerTag, k.owner) << k.name;
+    EXPECT_EQ(ItemOf<ClipEventItem>(back, 1)->body->ownerBusKind, k.busKind) << k.name;
     EventClipboard_DestroyList(back);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -241,6 +242,56 @@ TEST_F(EventMarksTest, MarkersFromTheVisibleStartAndNoLabelForRegionEnds) {
   bool afterEnd = false;
   for (int x = X(4) + 4; x < X(4) + 30; ++x) afterEnd = afterEnd || marks.At(x, top + 4) == regionLabel;
   EXPECT_FALSE(afterEnd) << "a region end gets no label";
+}
+
+// Events whose velocity envelope plays their 10-second media faster or
+// slower: a marker 4 s into the media and the media's end or repeats lie
+// where the media plays them (at twice the speed 2 s and 5 s into the
+// event; looping at three times the speed every 10/3 s).
+TEST_F(EventMarksTest, OnAStretchedEventMarksAndNotchesLieWhereTheMediaPlays) {
+  const struct {
+    const char* what;
+    float velocity;
+    bool loop;
+    std::vector<double> notches;  // seconds into the event
+    std::vector<double> markers;  // seconds into the event
+  } cases[] = {
+      {"twice the speed", 2.0f, false, {5}, {2}},
+      {"three times the speed, looping", 3.0f, true, {10.0 / 3, 20.0 / 3}, {4.0 / 3, 4.0 / 3 + 10.0 / 3, 8}},
+      {"half the speed: the media outlasts the event", 0.5f, false, {}, {8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZEVENT* e = AddEvent(1, 9.5, 10, 0, c.loop);
+    if (!c.loop) e->flags &= ~QZEVENT_F_LOOP;
+    const tQZENVELOPE_PT speed[] = {{0, c.velocity, kCurveHold, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(&e->envelopes, e->start, e->length, -4.0f, 4.0f, 1.0f, kEnvVelocity, 1, speed), S_OK);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* piece = Piece(e);
+    ASSERT_NE(piece, nullptr);
+    const std::vector<int> tips = NotchTips(bitmap, piece);
+    ASSERT_EQ(tips.size(), c.notches.size());
+    for (size_t i = 0; i < tips.size(); ++i) EXPECT_NEAR(tips[i], X(1 + c.notches[i]), 1) << "notch " << i;
+
+    MediaMarkerTable table;
+    MediaMarkerTableEntry m{};
+    m.position = 4 * kSecond;
+    m.kind = kMarkerTableMarker;
+    table.push_back(m);
+    PaintBitmap marks(kClientWidth, kClientHeight, kBody);
+    const RECT clip = {0, 0, kClientWidth, kClientHeight};
+    TrackView_DrawPieceMediaMarkers(ctx, marks.dc(), &clip, piece, ctx->visibleItems, &table);
+    const COLORREF marker = QzGetUIColorAbsolute(kUiColourMarker);
+    const int y = piece->view->visible.bottom - 2;
+    std::vector<int> lines;
+    for (int x = piece->rect.left; x < piece->rect.right; ++x)
+      if (marks.At(x, y) == marker && (lines.empty() || x > lines.back() + 1)) lines.push_back(x);
+    ASSERT_EQ(lines.size(), c.markers.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], X(1 + c.markers[i]), 1) << "marker " << i;
+    Track_DeleteEvent(project, e, 0);
+    TrackView_FreeVisibleItems(ctx);
+  }
 }
 
 TEST_F(EventMarksTest, SnapLineIsDottedOffFramesOnlyWhileAsked) {

@@ -136,16 +136,29 @@ TEST_F(GroupMarksTest, StripsShowTheMarksTheModeAsksFor) {
     }
     // Track 0's bar has its own rows at the top; at 0.5 s no event lies there.
     EXPECT_EQ(bitmap.At(X(0.5), s.top + 2), strip) << k.name;
-    // A collapsed group's events are not listed as pieces (rows of no height
-    // would draw their frames and handles over the next track).
-    int groupPieces = 0;
+    // A collapsed group's events are listed only as pieces for the marks
+    // (rows of no height would draw their frames and handles over the next
+    // track); every piece of the group links to its header strip.
+    int groupPieces = 0, markPieces = 0, headers = 0;
     for (int i = 0; i < ctx->visibleItems->count; ++i) {
       const VisibleItem& item = ctx->visibleItems->items[i];
+      if (VisibleItem_IsGroupHeader(item)) {
+        ++headers;
+        EXPECT_EQ(item.groupLink, 3) << k.name << ": the header counts its tracks";
+        EXPECT_EQ((item.flags & kItemGroupCollapsed) != 0, k.collapsed) << k.name;
+      }
       if (item.flags & kItemRow) continue;
       const QZTRACK* owner = static_cast<const QZEVENT*>(item.subject)->track;
-      for (int t = 0; t < 3; ++t) groupPieces += owner == *QzList_Item<QZTRACK*>(project->tracks, t);
+      bool inGroup = false;
+      for (int t = 0; t < 3; ++t) inGroup = inGroup || owner == *QzList_Item<QZTRACK*>(project->tracks, t);
+      if (!inGroup) continue;
+      if (VisibleItem_IsEventPiece(item)) ++groupPieces;
+      if (item.flags & kItemHidden) ++markPieces;
+      if (item.flags & kItemInGroup) EXPECT_TRUE(VisibleItem_IsGroupHeader(ctx->visibleItems->items[item.groupLink]));
     }
+    EXPECT_EQ(headers, 1) << k.name;
     EXPECT_EQ(groupPieces, k.collapsed ? 0 : 3) << k.name;
+    EXPECT_EQ(markPieces, k.collapsed && k.marks ? 3 : 0) << k.name;
     // A collapsed group shows only its strip: the lone track follows right below.
     TrackRowLayout lone{};
     ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 3, &lone)) << k.name;
