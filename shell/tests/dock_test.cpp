@@ -118,6 +118,16 @@ class DockTest : public ::testing::Test {
   }
   DockWindow* Open(int kind) { return DockManager_OpenKind(manager, kind, kFloatRect); }
   DockLayoutTree Tree() const { return DockLayout_Capture(manager); }
+  // The set describes the tree, and applied to other windows (three docked
+  // columns) it gives the same arrangement back.
+  void ExpectSetGivesTree(const WindowSet& set, const DockLayoutTree& tree) {
+    DockLayoutTree fromSet;
+    ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
+    EXPECT_EQ(fromSet, tree);
+    ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+    ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
+    EXPECT_EQ(Tree(), tree);
+  }
   static std::vector<int> FloatingKinds(const DockLayoutTree& tree) {
     std::vector<int> kinds;
     for (const auto& f : tree.floating) kinds.push_back(f.kind);
@@ -281,13 +291,7 @@ TEST_F(DockTest, WindowSetRoundTripsThroughTheWindows) {
   EXPECT_EQ(set.entries[kMixer].right - set.entries[kMixer].left, 320);
   EXPECT_EQ(set.entries[kTrimmer].flags & kDockStateDocked, kDockStateDocked);
   EXPECT_EQ(set.entries[kDockLastToolKind].command, 0u);
-  DockLayoutTree fromSet;
-  ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
-  EXPECT_EQ(fromSet, tree);
-  // Applying the set to other windows gives the same arrangement back.
-  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
-  ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
-  EXPECT_EQ(Tree(), tree);
+  ExpectSetGivesTree(set, tree);
   EXPECT_TRUE(IsWindowVisible(DockManager_FindKind(manager, kTrimmer)->window));
   EXPECT_FALSE(IsWindowVisible(DockManager_FindKind(manager, kExplorer)->window));
   // Applying three columns afterwards closes the windows it does not name.
@@ -323,14 +327,8 @@ TEST_F(DockTest, AttachedAndNonDockingWindowsRoundTripThroughTheTreeAndTheWindow
       << "the frame's client coordinates";
   EXPECT_EQ(e.floatWidth, preview->floatRect.right - preview->floatRect.left) << "the size it floats at again";
   EXPECT_GT(e.floatWidth, 0);
-  DockLayoutTree fromSet;
-  ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
-  EXPECT_EQ(fromSet, tree);
-
-  // From other states (the preview docked, the mixer docked) the set brings the same arrangement back.
-  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
-  ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
-  EXPECT_EQ(Tree(), tree);
+  // Also from other states (the preview docked, the mixer docked).
+  ExpectSetGivesTree(set, tree);
   // Attached windows dock again when a tree docks them.
   ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
   EXPECT_EQ(Tree(), ThreeColumns());
