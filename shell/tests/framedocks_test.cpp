@@ -302,6 +302,23 @@ TEST_F(FrameDocksTest, APlacementMetricRestoresFloatingAndDockedWindows) {
   EXPECT_EQ(now.left, 100);
   EXPECT_EQ(now.right - now.left, 300);
   EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
+
+  // Attached to the frame without docking: the record brings it back there
+  // from the floating state, and the floating one back out of it.
+  const RECT attachedAt{60, 120, 360, 320};
+  ASSERT_EQ(DockWindow_AttachToFrame(explorer, attachedAt), 1);
+  ASSERT_EQ(DockWindow_SavePlacement(explorer, kMetric + 1), S_OK);
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
+  EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
+  GetWindowRect(explorer->window, &now);
+  EXPECT_EQ(now.left, 100);
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric + 1, &stored), S_OK);
+  EXPECT_TRUE(DockWindow_IsAttachedToFrame(explorer));
+  EXPECT_EQ(GetParent(explorer->window), frame);
+  const RECT placed = ChildRect(explorer->window);
+  EXPECT_TRUE(EqualRect(&placed, &attachedAt));
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
+  EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
   // Another size in the metric changes nothing.
   const uint8_t shorter[39] = {};
   ASSERT_EQ(QzSetMetricBinary(key, kMetric, shorter, sizeof(shorter)), S_OK);
