@@ -1,10 +1,13 @@
 #include "shell/captionimport.h"
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/qzresult.h"
 #include "media/captionfile.h"
+#include "media/cc608codec.h"
 #include "media/mediamarkers.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -29,6 +32,8 @@ namespace {
 constexpr wchar_t kImportStepText[] = L"Captions_ImportAsCommandMarkers";
 constexpr size_t kCommandTextChars = 4000;
 constexpr double kLowestFrameRate = 0.0001;
+constexpr wchar_t kCaptionRowBreak[] = L"[br]";
+constexpr size_t kHexWordDigits = 4;
 
 // The folder of the last imported caption file, for the next dialog.
 wchar_t g_lastCaptionFolder[MAX_PATH];
@@ -52,7 +57,67 @@ void ShowNewMarkers() {
   if (ctx->window) InvalidateRect(ctx->window, nullptr, FALSE);
 }
 
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+// The caption's byte pairs (hexadecimal words separated by spaces) as a
+// caption data record of its channel; null when there are none or a word is
+// not four hexadecimal digits.
+std::unique_ptr<CCLib::CaptionData, decltype(&free)> CaptionDataOf(const CaptionRecord& caption) {
+  std::unique_ptr<CCLib::CaptionData, decltype(&free)> none(nullptr, &free);
+  std::vector<uint8_t> bytes;
+  const std::wstring& words = caption.data;
+  for (size_t i = 0; i < words.size();) {
+    if (words[i] == L' ') {
+      ++i;
+      continue;
+    }
+    if (i + kHexWordDigits > words.size()) return none;
+    int digits[kHexWordDigits];
+    for (size_t d = 0; d < kHexWordDigits; ++d) {
+      digits[d] = HexValue(words[i + d]);
+      if (digits[d] < 0) return none;
+    }
+    bytes.push_back(static_cast<uint8_t>(digits[0] * 16 + digits[1]));
+    bytes.push_back(static_cast<uint8_t>(digits[2] * 16 + digits[3]));
+    i += kHexWordDigits;
+  }
+  if (bytes.empty() || bytes.size() > kCc608MaxDataBytes) return none;
+  const size_t size = CCLib::kCaptionDataHeaderSize + bytes.size();
+  auto* record = static_cast<CCLib::CaptionData*>(calloc(1, size));
+  if (!record) return none;
+  record->kind = CCLib::kCaptionDataKind;
+  record->size = static_cast<uint32_t>(size);
+  record->standard = CCLib::kCaptionStandard608;
+  record->channel = static_cast<uint32_t>(caption.type) & 0xFF;
+  record->start = caption.start;
+  record->display = caption.start;
+  memcpy(record->data, bytes.data(), bytes.size());
+  return std::unique_ptr<CCLib::CaptionData, decltype(&free)>(record, &free);
+}
+
 }  // namespace
+
+std::wstring Captions_MarkedUpText(const CaptionRecord& caption) {
+  if (auto record = CaptionDataOf(caption)) {
+    std::wstring text;
+    if (SUCCEEDED(CC608_DataToText(record.get(), &text)) && !text.empty()) return text;
+  }
+  // Without its byte pairs the caption's rows are joined by the markup's break.
+  std::wstring text;
+  for (wchar_t c : caption.text) {
+    if (c == L'\n') {
+      text += kCaptionRowBreak;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 HRESULT Captions_AddCommandMarker(const CaptionRecord& caption, int64_t base, tQZLIST* list) {
   if (!list) return E_POINTER;
@@ -61,7 +126,8 @@ HRESULT Captions_AddCommandMarker(const CaptionRecord& caption, int64_t base, tQ
   const std::wstring command = Caption_TagName(caption.type);
   if (command.empty()) return S_FALSE;
   std::vector<wchar_t> joined(kCommandTextChars);
-  HRESULT hr = CommandMarker_JoinText(joined.data(), kCommandTextChars, command.c_str(), caption.text.c_str());
+  const std::wstring parameter = Captions_MarkedUpText(caption);
+  HRESULT hr = CommandMarker_JoinText(joined.data(), kCommandTextChars, command.c_str(), parameter.c_str());
   if (FAILED(hr)) return hr;
   _qzmarker* marker = nullptr;
   hr = Marker_Create(&marker, position, 0, 0, caption.text.c_str(), joined.data());

@@ -50,17 +50,20 @@ bool DockBand_Attach(DockWindow* w) {
 
 void DockBand_Detached(DockManager* manager) { RelayoutHost(manager); }
 
-bool DockBand_TakesDrag(const DockWindow* w, const RECT& moving) {
-  if (!w || !(w->flags & DOCKF_TOOLBAR_STYLE) || !(w->flags & DOCKF_ALLOWED) || !w->manager || !w->manager->host) {
-    return false;
-  }
+bool DockBand_TopTakes(HWND frame, const RECT& moving) {
+  if (!frame) return false;
   POINT top{0, 0};
-  ClientToScreen(w->manager->host, &top);
+  ClientToScreen(frame, &top);
   RECT client{};
-  GetClientRect(w->manager->host, &client);
-  MapWindowPoints(w->manager->host, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetClientRect(frame, &client);
+  MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
   const bool overFrame = moving.left < client.right && moving.right > client.left;
   return overFrame && moving.top >= top.y - kDockBandSnapAbove && moving.top <= top.y + kDockBandSnapBelow;
+}
+
+bool DockBand_TakesDrag(const DockWindow* w, const RECT& moving) {
+  if (!w || !(w->flags & DOCKF_TOOLBAR_STYLE) || !(w->flags & DOCKF_ALLOWED) || !w->manager) return false;
+  return DockBand_TopTakes(w->manager->host, moving);
 }
 
 int DockBand_Layout(DockManager* manager, int left, int rowHeight) {

@@ -26,6 +26,10 @@ std::vector<DockWindow*> DockBand_Windows(const DockManager* manager);
 bool DockBand_Attach(DockWindow* window);
 // After a band window left the band: the frame is laid out again.
 void DockBand_Detached(DockManager* manager);
+// Whether a floating window moving at `moving` (screen) reaches the band of
+// the frame: its top edge within 6 pixels above or 4 below the frame's
+// client top, overlapping the frame horizontally.
+bool DockBand_TopTakes(HWND frame, const RECT& moving);
 // Whether a floating toolbar-style window moving at `moving` (screen) docks into the band.
 bool DockBand_TakesDrag(const DockWindow* window, const RECT& moving);
 // Places the band windows after the toolbar panes in the band's row, from

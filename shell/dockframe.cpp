@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "shell/dockwindow.h"
+#include "shell/frametoolbarimages.h"
 #include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"
@@ -66,14 +67,8 @@ void DrawGlyph(HDC dc, RECT box, Glyph glyph) {
 // The skin's dock-window button strip (close, maximise, restore, gripper), or
 // null while the skin has none loaded.
 HIMAGELIST DockButtonStrip() {
-  static const int index = [] {
-    for (int i = 0; i < kSkinGlyphSetCount; ++i) {
-      if (SkinBitmaps_GlyphElement(i).resource == kDockButtonStripResource) return i;
-    }
-    return -1;
-  }();
-  if (index < 0) return nullptr;
-  HIMAGELIST strip = g_skinBitmaps.glyphs[index].lists[0];
+  const SkinImageLists* lists = SkinGlyphs_ByResource(kDockButtonStripResource);
+  HIMAGELIST strip = lists ? lists->lists[0] : nullptr;
   return strip && ImageList_GetImageCount(strip) > kDockGlyphGripper ? strip : nullptr;
 }
 
@@ -165,6 +160,16 @@ LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* w, POINT screen) {
   return HTCLIENT;
 }
 
+LRESULT DockFrame_AttachedHitTest(const DockWindow* w, POINT screen) {
+  RECT frame{};
+  GetWindowRect(w->window, &frame);
+  if (!PtInRect(&frame, screen)) return HTNOWHERE;
+  RECT client{};
+  GetClientRect(w->window, &client);
+  MapWindowPoints(w->window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return PtInRect(&client, screen) ? HTCLIENT : HTBORDER;
+}
+
 void DockFrame_PaintDocked(DockWindow* w) {
   HDC dc = GetWindowDC(w->window);
   if (!dc) return;
@@ -202,16 +207,58 @@ void DockFrame_DrawDocked(HDC dc, const DockWindow* w, const RECT& box) {
   }
 }
 
+namespace {
+
+// The width of one grip glyph in the small caption: a cell of the skin's
+// strip, else one drawn line and its gap.
+int SmallCaptionGripCell() {
+  HIMAGELIST strip = DockButtonStrip();
+  return strip ? static_cast<int>(CellSize(strip).cx) : kGripperLineGap;
+}
+
+// Three grip glyphs side by side in the box, on the face colour: the skin's
+// gripper cells, else raised vertical lines.
+void DrawCaptionGrip(HDC dc, const RECT& grip, HBRUSH face) {
+  FillRect(dc, &grip, face);
+  const int cell = SmallCaptionGripCell();
+  HIMAGELIST strip = DockButtonStrip();
+  for (int i = 0; i < kGripperLines; ++i) {
+    const int x = grip.left + i * cell;
+    if (strip) {
+      DrawCell(dc, strip, kDockGlyphGripper, RECT{x, grip.top, x + cell, grip.bottom});
+    } else {
+      RECT line{x, grip.top + 1, x + 2, grip.bottom - 1};
+      DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
+    }
+  }
+}
+
+}  // namespace
+
+RECT DockFrame_SmallCaptionGripRect(const DockWindow* w) {
+  const RECT caption = DockFrame_SmallCaptionRect(w);
+  const int width = kGripperLines * SmallCaptionGripCell();
+  return RECT{std::max(caption.left, caption.right - width), caption.top, caption.right, caption.bottom};
+}
+
 void DockFrame_PaintSmallCaption(DockWindow* w) {
   HDC dc = GetWindowDC(w->window);
   if (!dc) return;
+  DockFrame_DrawSmallCaption(dc, w);
+  ReleaseDC(w->window, dc);
+}
+
+void DockFrame_DrawSmallCaption(HDC dc, const DockWindow* w) {
   const RECT box = WindowBox(w->window);
-  RECT caption = DockFrame_SmallCaptionRect(w);
+  const RECT caption = DockFrame_SmallCaptionRect(w);
+  const RECT grip = DockFrame_SmallCaptionGripRect(w);
+  RECT title{caption.left, caption.top, grip.left, caption.bottom};
   BOOL gradient = FALSE;
   SystemParametersInfoW(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
   UINT flags = DC_TEXT | DC_SMALLCAP | (gradient ? DC_GRADIENT : 0) | (w->captionHot ? DC_ACTIVE : 0);
-  DrawCaption(w->window, dc, &caption, flags);
+  DrawCaption(w->window, dc, &title, flags);
   HBRUSH face = Skin_GetBackgroundBrush(&g_skinBitmaps);
+  DrawCaptionGrip(dc, grip, face);
   RECT under{caption.left, caption.bottom, caption.right, caption.bottom + kCaptionUnderline};
   FillRect(dc, &under, face);
   // A 2-pixel border in the face colour around the rest.
@@ -220,7 +267,6 @@ void DockFrame_PaintSmallCaption(DockWindow* w) {
                   {box.right - kDockSmallCaptionTopBorder, 0, box.right, box.bottom},
                   {0, box.bottom - kDockSmallCaptionTopBorder, box.right, box.bottom}};
   for (RECT& e : edges) FillRect(dc, &e, face);
-  ReleaseDC(w->window, dc);
 }
 
 void DockFrame_OnNcMouseMove(DockWindow* w, LRESULT hit) {

@@ -21,6 +21,9 @@ void DockFrame_SmallCaptionCalcSize(RECT* rect);
 // Hit codes of a small-caption window at a screen point: the sizing
 // borders, the caption strip, else the client.
 LRESULT DockFrame_SmallCaptionHitTest(const DockWindow* window, POINT screen);
+// Hit codes of a window attached to the frame without docking: the client,
+// else the border (no caption to drag, no buttons); HTNOWHERE outside.
+LRESULT DockFrame_AttachedHitTest(const DockWindow* window, POINT screen);
 // The caption strip in window coordinates.
 RECT DockFrame_SmallCaptionRect(const DockWindow* window);
 
@@ -33,6 +36,12 @@ void DockFrame_DrawDocked(HDC dc, const DockWindow* window, const RECT& box);
 RECT DockFrame_CloseButtonBox();
 RECT DockFrame_MaximizeButtonBox();
 void DockFrame_PaintSmallCaption(DockWindow* window);
+// The small caption drawn into a DC whose origin is the window's top-left
+// corner: the title, three grip glyphs at the caption's right end (the skin's
+// gripper cells, drawn lines while it has none), the line under it, the border.
+void DockFrame_DrawSmallCaption(HDC dc, const DockWindow* window);
+// Where the grip glyphs sit, in window coordinates.
+RECT DockFrame_SmallCaptionGripRect(const DockWindow* window);
 // WM_NCMOUSEMOVE: the hot button (docked) or caption (small caption) under
 // the point; arms mouse-leave tracking once per hover.
 void DockFrame_OnNcMouseMove(DockWindow* window, LRESULT hit);

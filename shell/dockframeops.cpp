@@ -116,16 +116,23 @@ HRESULT DockWindow_LoadPlacement(DockWindow* w, int metric, RECT* rect) {
     w->flags ^= DOCKF_TOOLBAR_STYLE;
   }
   // The state changes through the dock operations, so that the window stays
-  // where its flags say: docked into the stored column, or floating.
+  // where its flags say: docked into the stored column, attached to the
+  // frame, or floating.
   const bool wantDocked = (record.flags & kDockStateDocked) == kDockStateDocked;
+  const bool wantAttached = (record.flags & DOCKF_STATE_MASK) == DOCKF_ATTACHED && !(w->flags & DOCKF_TOOLBAR_STYLE);
   if (wantDocked && !DockWindow_IsDocked(w)) {
-    w->flags |= DOCKF_ALLOWED;
     const int left = DockWordB_Left(record.dockB);
     const RECT drop{left, 1, left + width, 1 + height};
-    DockWindow_SetState(w, DOCKF_ATTACHED, record.dockA & ~kDockWordTabbed, record.dockB, &drop);
+    DockWindow_DockAt(w, record.dockA & ~kDockWordTabbed, record.dockB, &drop);
+  } else if (wantAttached) {
+    // Attached to the frame at the stored rectangle (the frame's client coordinates).
+    w->dockA = record.dockA;
+    w->dockB = record.dockB;
+    DockWindow_AttachToFrame(w, RECT{record.left, record.top, record.right, record.bottom});
   } else if (!wantDocked) {
     if (DockWindow_IsDocked(w)) DockWindow_Float(w, w->floatRect);
-    else SetWindowPos(w->window, nullptr, record.left, record.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (DockWindow_IsAttachedToFrame(w)) DockWindow_SetState(w, DOCKF_ATTACHED, w->dockA, w->dockB, nullptr);
+    SetWindowPos(w->window, nullptr, record.left, record.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     w->flags = (w->flags & ~DOCKF_ALLOWED) | (record.flags & DOCKF_ALLOWED);
     w->dockA = record.dockA;
     w->dockB = record.dockB;

@@ -48,12 +48,18 @@ bool DockLayout_IsValid(const DockLayoutTree& tree) {
     }
     if (area.rect.right <= area.rect.left || area.rect.bottom <= area.rect.top) return false;
   }
-  for (const DockLayoutFloat& f : tree.floating) {
-    if (!claim(f.kind)) return false;
-    for (LONG v : {f.rect.left, f.rect.top, f.rect.right, f.rect.bottom}) {
+  auto placedSound = [&](int kind, const RECT& r) {
+    if (!claim(kind)) return false;
+    for (LONG v : {r.left, r.top, r.right, r.bottom}) {
       if (!CoordinateInRange(v)) return false;
     }
-    if (f.rect.right <= f.rect.left || f.rect.bottom <= f.rect.top) return false;
+    return r.right > r.left && r.bottom > r.top;
+  };
+  for (const DockLayoutFloat& f : tree.floating) {
+    if (!placedSound(f.kind, f.rect)) return false;
+  }
+  for (const DockLayoutAttached& a : tree.attached) {
+    if (!placedSound(a.kind, a.rect)) return false;
   }
   return true;
 }
@@ -82,9 +88,16 @@ DockLayoutTree DockLayout_Capture(const DockManager* manager) {
     if (DockWindow_IsDocked(w)) continue;
     RECT r{};
     GetWindowRect(w->window, &r);
-    tree.floating.push_back(DockLayoutFloat{w->kind, r});
+    if (DockWindow_IsAttachedToFrame(w)) {
+      MapWindowPoints(nullptr, manager->host, reinterpret_cast<POINT*>(&r), 2);
+      tree.attached.push_back(DockLayoutAttached{w->kind, r});
+    } else {
+      tree.floating.push_back(DockLayoutFloat{w->kind, r, (w->flags & DOCKF_ALLOWED) != 0});
+    }
   }
-  std::sort(tree.floating.begin(), tree.floating.end(), [](const auto& a, const auto& b) { return a.kind < b.kind; });
+  const auto byKind = [](const auto& a, const auto& b) { return a.kind < b.kind; };
+  std::sort(tree.floating.begin(), tree.floating.end(), byKind);
+  std::sort(tree.attached.begin(), tree.attached.end(), byKind);
   return tree;
 }
 
@@ -94,6 +107,7 @@ HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree) {
   bool wanted[kDockLastToolKind + 1] = {};
   for (const auto& column : tree.columns) for (int kind : column.kinds) wanted[kind] = true;
   for (const auto& f : tree.floating) wanted[f.kind] = true;
+  for (const auto& a : tree.attached) wanted[a.kind] = true;
   // Close what the tree does not name and float the rest, so the columns are rebuilt from nothing.
   std::vector<DockWindow*> open = manager->windows;
   for (DockWindow* w : open) {
@@ -112,8 +126,7 @@ HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree) {
         DockWindow* w = DockManager_OpenKind(manager, column.kinds[t], kDefaultFloatRect);
         if (!w) return E_OUTOFMEMORY;
         const uint32_t a = DockWordA(area->index, t == 0 ? 0 : kDockWordColumnNamed | kDockWordTabbed);
-        DockWindow_SetState(w, DOCKF_ATTACHED, a, DockWordB(column.left, static_cast<int>(c), static_cast<int>(t), true),
-                            &slot);
+        DockWindow_DockAt(w, a, DockWordB(column.left, static_cast<int>(c), static_cast<int>(t), true), &slot);
       }
       if (DockWindow* active = DockManager_FindKind(manager, column.active)) DockArea_SelectTab(area, active, false);
     }
@@ -130,8 +143,17 @@ HRESULT DockLayout_Apply(DockManager* manager, const DockLayoutTree& tree) {
   for (const DockLayoutFloat& f : tree.floating) {
     DockWindow* w = DockManager_OpenKind(manager, f.kind, f.rect);
     if (!w) return E_OUTOFMEMORY;
+    if (DockWindow_IsAttachedToFrame(w)) DockWindow_SetState(w, DOCKF_ATTACHED, w->dockA, w->dockB, nullptr);
+    if (((w->flags & DOCKF_ALLOWED) != 0) != f.allowsDocking && !(w->flags & DOCKF_TOOLBAR_STYLE)) {
+      DockWindow_SetState(w, DOCKF_ALLOWED, w->dockA, w->dockB, nullptr);
+    }
     SetWindowPos(w->window, nullptr, f.rect.left, f.rect.top, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (const DockLayoutAttached& a : tree.attached) {
+    DockWindow* w = DockManager_OpenKind(manager, a.kind, kDefaultFloatRect);
+    if (!w) return E_OUTOFMEMORY;
+    if (!DockWindow_AttachToFrame(w, a.rect)) return E_FAIL;
   }
   return S_OK;
 }

@@ -30,7 +30,7 @@ void DockFromMenu(DockWindow* w) {
   const RECT drop{left, 1, left + width, client.bottom - 1};
   const uint32_t a = remembered ? (w->dockA & ~kDockWordTabbed) : DockWordA(0, 0);
   const uint32_t b = remembered ? DockWordB(left, 0, 0, true) : 0;
-  DockWindow_SetState(w, DOCKF_ATTACHED, a, b, &drop);
+  DockWindow_DockAt(w, a, b, &drop);
 }
 
 // A docked window changes its place with its style: toolbar-style windows
@@ -39,7 +39,10 @@ void DockFromMenu(DockWindow* w) {
 void ToggleToolbarStyle(DockWindow* w) {
   const bool docked = DockWindow_IsDocked(w);
   if (docked) DockWindow_Float(w, w->floatRect);
+  // A toolbar-style window always may dock: an attached one floats first.
+  if (DockWindow_IsAttachedToFrame(w)) DockWindow_SetState(w, DOCKF_ATTACHED, w->dockA, w->dockB, nullptr);
   w->flags ^= DOCKF_TOOLBAR_STYLE;
+  if (w->flags & DOCKF_TOOLBAR_STYLE) w->flags |= DOCKF_ALLOWED;
   SetWindowPos(w->window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (!docked) return;
   if (w->flags & DOCKF_TOOLBAR_STYLE) DockWindow_SetState(w, DOCKF_ATTACHED, DockWordA(kDockBandAreaIndex, 0), 0, nullptr);
@@ -52,8 +55,9 @@ HMENU DockWindow_BuildSystemMenu(const DockWindow* w) {
   HMENU menu = CreatePopupMenu();
   if (!menu || !w) return menu;
   const bool floating = IsFloating(w);
-  // A floating window docks from the menu only while docking is allowed.
-  Append(menu, kDockSysFloatToggle, IDS_DOCK_MENU_FLOAT, floating, !floating || (w->flags & DOCKF_ALLOWED));
+  // A floating window docks from the menu while docking is allowed, and is
+  // attached to the main window while it is not.
+  Append(menu, kDockSysFloatToggle, IDS_DOCK_MENU_FLOAT, floating, true);
   if (!(w->flags & DOCKF_TOOLBAR_STYLE)) {
     Append(menu, kDockSysAllowDocking, IDS_DOCK_MENU_ALLOW_DOCKING, (w->flags & DOCKF_ALLOWED) != 0, true);
   }
@@ -80,12 +84,14 @@ bool DockWindow_OnSysCommand(DockWindow* w, WPARAM command, LPARAM lParam) {
     case kDockSysFloatToggle:
       if (DockWindow_IsDocked(w)) DockWindow_Float(w, w->floatRect);
       else if (w->flags & DOCKF_ALLOWED) DockFromMenu(w);
+      else DockWindow_SetState(w, DOCKF_ATTACHED, w->dockA, w->dockB, nullptr);  // into or out of the frame
       return true;
     case kDockSysAllowDocking:
       if (w->flags & DOCKF_TOOLBAR_STYLE) return true;
-      // A docked window that may no longer dock floats first.
-      if (DockWindow_IsDocked(w)) DockWindow_Float(w, w->floatRect);
-      w->flags ^= DOCKF_ALLOWED;
+      // A docked window that may no longer dock stays attached to the frame
+      // where it is; an attached one that may dock again docks where it was.
+      if (DockWindow_IsAttachedToFrame(w)) DockFromMenu(w);
+      else DockWindow_SetState(w, DOCKF_ALLOWED, w->dockA, w->dockB, nullptr);
       return true;
     case kDockSysToolbarStyle:
       if (!(w->flags & DOCKF_TOOLBAR_CAPABLE)) return true;

@@ -29,6 +29,8 @@ constexpr DWORD kFloatingExStyle = WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW;
 constexpr DWORD kSmallCaptionStyle = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
 constexpr DWORD kSmallCaptionExStyle = WS_EX_DLGMODALFRAME | WS_EX_NOPARENTNOTIFY | WS_EX_TOOLWINDOW;
 constexpr DWORD kDockedStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+// Attached to the frame without docking: a plain child of the main window.
+constexpr DWORD kAttachedStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr UINT IDS_DOCK_EMPTY_WINDOW = 46850;
 constexpr int kFormNarrowWidth = 40;  // a narrower target takes a dropped window as a tab
 constexpr int kFormTabMin = 40;
@@ -312,6 +314,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   if (Frame_HandleMenuImageMessage(message, wParam, lParam)) return TRUE;
   const bool docked = DockWindow_IsDocked(w);
+  const bool attached = DockWindow_IsAttachedToFrame(w);
   switch (message) {
     case WM_NCCALCSIZE:
       if (docked && wParam && DockBand_Holds(w)) {
@@ -330,6 +333,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_NCHITTEST:
       if (docked) return ReportClientHit(w, DockedHitTest(w, ScreenPoint(window, lParam, false)));
+      if (attached) return ReportClientHit(w, DockFrame_AttachedHitTest(w, ScreenPoint(window, lParam, false)));
       if (HasSmallCaption(w)) return ReportClientHit(w, DockFrame_SmallCaptionHitTest(w, ScreenPoint(window, lParam, false)));
       return ReportClientHit(w, DefWindowProcW(window, message, wParam, lParam));
     case WM_NCPAINT:
@@ -348,7 +352,7 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_NCACTIVATE:
-      if (HasSmallCaption(w) && !docked) {
+      if (HasSmallCaption(w) && !docked && !attached) {
         DockFrame_PaintSmallCaption(w);
         return TRUE;
       }
@@ -380,6 +384,11 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (IsToolbarStyle(w)) return MA_NOACTIVATEANDEAT;
       break;
     case WM_NCLBUTTONDOWN:
+      if (attached) {
+        // An attached window stays where it is: a press only gives it the focus.
+        SetFocus(window);
+        return 0;
+      }
       return OnNcButtonDown(w, wParam, lParam);
     case WM_LBUTTONDOWN:
       if (docked && IsToolbarStyle(w)) DockWindow_BeginDrag(w, ScreenPoint(window, lParam, true));
@@ -428,7 +437,10 @@ LRESULT CALLBACK DockWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return DockClient_Create(w) ? 0 : -1;
     case WM_MOVE:
     case WM_SIZE:
-      if (!docked && !(w->flags & DOCKF_KEEP_FLOAT_SIZE) && !IsIconic(window)) w->floatRect = ScreenRectOf(window);
+      // The floating rectangle is the floating window's; an attached window keeps the one it floats at again.
+      if (!docked && !attached && !(w->flags & DOCKF_KEEP_FLOAT_SIZE) && !IsIconic(window)) {
+        w->floatRect = ScreenRectOf(window);
+      }
       if (message == WM_SIZE) DockClient_Layout(w);
       break;
     case WM_SETFOCUS:
@@ -479,6 +491,10 @@ bool DockWindow_IsDockingDrag(const DockWindow* w) {
 
 bool DockWindow_IsDocked(const DockWindow* window) {
   return window && (window->flags & DOCKF_STATE_MASK & kDockStateDocked) == kDockStateDocked;
+}
+
+bool DockWindow_IsAttachedToFrame(const DockWindow* window) {
+  return window && (window->flags & DOCKF_STATE_MASK) == DOCKF_ATTACHED;
 }
 
 namespace {
@@ -551,15 +567,60 @@ void DockWindow_SetClientSize(DockWindow* w, int width, int height) {
   SetWindowPos(w->window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// A rectangle in the frame's client coordinates moved (and if need be
+// shrunk) to lie inside the client area, so that an attached window can be seen.
+RECT FitIntoClient(HWND frame, RECT r) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  const LONG width = std::min(r.right - r.left, client.right - client.left);
+  const LONG height = std::min(r.bottom - r.top, client.bottom - client.top);
+  const LONG left = std::clamp(r.left, client.left, std::max(client.left, client.right - width));
+  const LONG top = std::clamp(r.top, client.top, std::max(client.top, client.bottom - height));
+  return RECT{left, top, left + std::max(1L, width), top + std::max(1L, height)};
+}
+
+// Enters the attached state: the window leaves its dock area (or the
+// desktop) and becomes a child of the main window where it stands on the
+// screen, above the frame's other children. The floating rectangle is kept
+// for floating again.
+bool EnterFrame(DockWindow* w, uint32_t toggle) {
+  HWND frame = w->manager ? w->manager->host : nullptr;
+  if (!frame) return false;
+  RECT r = ScreenRectOf(w->window);
+  if (DockWindow_IsDocked(w)) DockArea_Detach(w);
+  w->flags ^= toggle;
+  SetParent(w->window, frame);
+  Restyle(w->window, kAttachedStyle, 0);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+  r = FitIntoClient(frame, r);
+  SetWindowPos(w->window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  RedrawWindow(w->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return true;
+}
+
+}  // namespace
+
 int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t dockB, const RECT* slot) {
   if (!w || !w->window) return 0;
   toggle &= DOCKF_ALLOWED | DOCKF_ATTACHED;
+  if (IsToolbarStyle(w)) toggle &= ~DOCKF_ALLOWED;  // a toolbar-style window always may dock
   if (!toggle) return 0;
+  const bool wasAttached = DockWindow_IsAttachedToFrame(w);
+  if (((w->flags & DOCKF_STATE_MASK) ^ toggle) == DOCKF_ATTACHED) return EnterFrame(w, toggle) ? 1 : 0;
+  if (wasAttached && !((w->flags ^ toggle) & DOCKF_ATTACHED)) {
+    // Out of the frame it floats where it stands, at its floating size.
+    const RECT now = ScreenRectOf(w->window);
+    w->floatRect = RECT{now.left, now.top, now.left + std::max(1L, w->floatRect.right - w->floatRect.left),
+                        now.top + std::max(1L, w->floatRect.bottom - w->floatRect.top)};
+  }
   const bool wasDocked = DockWindow_IsDocked(w);
   const bool wasInBand = DockBand_Holds(w);
   w->flags ^= toggle;
   const bool docked = DockWindow_IsDocked(w);
-  if (docked == wasDocked) return 1;
+  if (docked == wasDocked && !wasAttached) return 1;
   if (docked && IsToolbarStyle(w)) {
     // A toolbar-style window docks into the frame's band, not into an area.
     SetParent(w->window, w->manager->host);
@@ -602,6 +663,21 @@ int DockWindow_SetState(DockWindow* w, uint32_t toggle, uint32_t dockA, uint32_t
       DockBand_Detached(w->manager);
     }
   }
+  return 1;
+}
+
+int DockWindow_DockAt(DockWindow* w, uint32_t dockA, uint32_t dockB, const RECT* slot) {
+  if (!w) return 0;
+  const uint32_t toggle = (w->flags & kDockStateDocked) ^ kDockStateDocked;
+  return toggle ? DockWindow_SetState(w, toggle, dockA, dockB, slot) : 1;
+}
+
+int DockWindow_AttachToFrame(DockWindow* w, const RECT& rect) {
+  if (!w || !w->window || IsToolbarStyle(w) || !w->manager || !w->manager->host) return 0;
+  const uint32_t toggle = (w->flags & kDockStateDocked) ^ DOCKF_ATTACHED;
+  if (toggle && !DockWindow_SetState(w, toggle, w->dockA, w->dockB, nullptr)) return 0;
+  const RECT r = FitIntoClient(w->manager->host, rect);
+  SetWindowPos(w->window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
   return 1;
 }
 

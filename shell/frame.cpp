@@ -29,6 +29,7 @@
 #include "shell/framedocks.h"
 #include "shell/menuimages.h"
 #include "shell/frametoolbar.h"
+#include "shell/frametoolbarimages.h"
 #include "shell/framemedia.h"
 #include "shell/framemessages.h"
 #include "shell/jobmanager.h"
@@ -205,6 +206,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (!App_HasFlag(APPF_NO_WINDOW) && !CreateTracksPane(context)) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+  FrameToolbarImages_Load(window);
   context->statusBar = StatusBar_Create(window, kStatusBarControlId);
   if (!context->statusBar) return -1;
   if (!g_shellPrefs.statusBarShown) ShowWindow(context->statusBar, SW_HIDE);
@@ -347,6 +349,7 @@ void OnDestroy(FrameContext* context) {
   Frame_DeInitMenuManager();
   StatusBar_Destroy(context->statusBar);
   context->statusBar = nullptr;
+  FrameToolbarImages_Release();
   SkinBitmaps_Free(&g_skinBitmaps);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
@@ -579,7 +582,9 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       // The scheme's slots and the bitmaps follow the system's new colours.
       BOOL applied = FALSE;
       SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
+      FrameToolbarImages_Release();
       SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+      FrameToolbarImages_Load(window);
       InvalidateRect(window, nullptr, TRUE);
       break;
     }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "shell/commandhandlers.h"
 #include "shell/commandids.h"
 #include "shell/contexthelp.h"
+#include "kernel/qzlang.h"
+#include "shell/dockband.h"
 #include "shell/docktypes.h"
 #include "shell/frame.h"
 #include "shell/frametoolbardropdowns.h"
+#include "shell/frametoolbarimages.h"
 #include "shell/preferencecommands.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"
@@ -52,7 +56,24 @@ constexpr int kStandardImageSize = 16;
 struct BandPane {
   int index;
   CQzMainToolbarPane* pane;
+  bool floating = false;
+  int dockedHeight = kDefaultPaneHeight;  // the height it takes in the band again
 };
+
+// A floating pane is a small-caption tool window of its own, owned by the frame.
+constexpr DWORD kFloatingPaneStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFloatingPaneExStyle = WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+constexpr DWORD kDockedPaneStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr UINT IDS_TOOLBAR_TITLE = 16641;
+constexpr UINT_PTR kPaneSubclassId = 0x54420001;
+
+// The pane being dragged by its own surface (in the band) or caption (floating).
+struct PaneDrag {
+  int index = -1;
+  POINT press{};
+  RECT start{};  // screen
+};
+PaneDrag g_drag;
 
 // The panes in the order they joined the band (left to right).
 std::vector<BandPane> g_band;
@@ -76,27 +97,44 @@ void ContextHelp(int topic) { QzHelp_ContextHelp(1, FrameWindow(), topic, 0, 0);
 int PlacementMetric(int index) { return kMainToolbarId + index + kFrameToolbarPlacementBase; }
 
 // The pane's stored size; the default when nothing (or a record of another size) is stored.
+// The pane's stored placement record; false when none of the right size is stored.
+bool StoredEntry(int index, WindowSetEntry* entry) {
+  if (!g_appState.applicationKey) return false;
+  DWORD bytes = sizeof(*entry);
+  return SUCCEEDED(QzGetMetricBinary(g_appState.applicationKey, PlacementMetric(index), entry, &bytes)) &&
+         bytes == sizeof(*entry);
+}
+
+// A pane stored floating: docking allowed, not attached to the frame.
+bool StoredFloating(const WindowSetEntry& entry) { return (entry.flags & DOCKF_STATE_MASK) == DOCKF_ALLOWED; }
+
 SIZE StoredSize(int index) {
   SIZE size{kDefaultPaneWidth, kDefaultPaneHeight};
-  if (!g_appState.applicationKey) return size;
   WindowSetEntry entry{};
-  DWORD bytes = sizeof(entry);
-  if (FAILED(QzGetMetricBinary(g_appState.applicationKey, PlacementMetric(index), &entry, &bytes)) ||
-      bytes != sizeof(entry))
-    return size;
+  if (!StoredEntry(index, &entry) || StoredFloating(entry)) return size;
   if (entry.right - entry.left >= kMinPaneWidth && entry.bottom - entry.top >= kMinPaneHeight)
     size = SIZE{entry.right - entry.left, entry.bottom - entry.top};
   return size;
 }
 
+// Where a pane stored floating floats again: its screen rectangle, or false.
+bool StoredFloatingRect(int index, RECT* rect) {
+  WindowSetEntry entry{};
+  if (!StoredEntry(index, &entry) || !StoredFloating(entry)) return false;
+  if (entry.right - entry.left < kMinPaneWidth || entry.bottom - entry.top < kMinPaneHeight) return false;
+  *rect = RECT{entry.left, entry.top, entry.right, entry.bottom};
+  return true;
+}
+
 // The pane's placement record: its state bits, dock words, size and normal rectangle.
 void StorePlacement(const BandPane& b) {
-  if (!g_appState.applicationKey || !b.pane->Window()) return;
+  if (!g_appState.applicationKey || !b.pane->Window() || !IsWindow(b.pane->Window())) return;
   RECT r{};
   GetWindowRect(b.pane->Window(), &r);
-  MapWindowPoints(nullptr, GetParent(b.pane->Window()), reinterpret_cast<POINT*>(&r), 2);
+  // In the band the frame's client coordinates; floating the screen's.
+  if (!b.floating) MapWindowPoints(nullptr, GetParent(b.pane->Window()), reinterpret_cast<POINT*>(&r), 2);
   WindowSetEntry entry{};
-  entry.flags = kBandPaneFlags;
+  entry.flags = b.floating ? kBandPaneFlags & ~DOCKF_ATTACHED : kBandPaneFlags;
   entry.dockA = DockWordA(kBandAreaIndex, 0);
   entry.floatWidth = r.right - r.left;
   entry.floatHeight = r.bottom - r.top;
@@ -109,10 +147,159 @@ void StorePlacement(const BandPane& b) {
 
 void OnRefresh(void*, const RefreshMasks&) { FrameToolbar_UpdateMain(); }
 
+// The buttons take the size of the loaded images; without the image strips
+// they keep the standard image size, so that they stay buttons a user can
+// see and click. The pane is as wide as its buttons.
+void SizeButtons(CQzMainToolbarPane* pane) {
+  if (HWND toolbar = pane->Toolbar()) {
+    const bool loaded = g_toolbarImages.normal && SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0);
+    const int width = loaded ? g_toolbarImages.width : kStandardImageSize;
+    const int height = loaded ? g_toolbarImages.height : kStandardImageSize;
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+  }
+  pane->FitPane();
+}
+
 void Relayout(HWND frame) {
   RECT client{};
   GetClientRect(frame, &client);
   SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+// The pane leaves the band and floats at the screen point with the frame as
+// owner, its buttons wrapping; the band closes up behind it.
+void Float(BandPane* b, POINT at) {
+  HWND window = b->pane->Window();
+  FrameContext* context = Frame_GetContext();
+  if (!window || !context || !context->frame || b->floating) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  b->dockedHeight = r.bottom - r.top;
+  const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)) & WS_VISIBLE;
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kFloatingPaneStyle | visible));
+  SetWindowLongPtrW(window, GWL_EXSTYLE, kFloatingPaneExStyle);
+  SetParent(window, nullptr);
+  SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(context->frame));
+  const wchar_t* title = QzGetString(nullptr, IDS_TOOLBAR_TITLE);
+  SetWindowTextW(window, title && title[0] ? title : L"Toolbar");
+  b->floating = true;
+  b->pane->OnAttach(TRUE);
+  SetWindowPos(window, HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  if (!context->closing) Relayout(context->frame);
+}
+
+// The floating pane goes back into the band, after the panes there.
+void Dock(BandPane* b) {
+  HWND window = b->pane->Window();
+  FrameContext* context = Frame_GetContext();
+  if (!window || !context || !context->frame || !b->floating) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)) & WS_VISIBLE;
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(kDockedPaneStyle | visible));
+  SetWindowLongPtrW(window, GWL_EXSTYLE, 0);
+  SetParent(window, context->frame);
+  b->floating = false;
+  SetWindowPos(window, nullptr, 0, kFrameBandTop, r.right - r.left, b->dockedHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  b->pane->OnAttach(FALSE);
+  Relayout(context->frame);
+  InvalidateRect(context->frame, nullptr, TRUE);
+}
+
+void EndPaneDrag(HWND window) {
+  g_drag = PaneDrag{};
+  if (GetCapture() == window) ReleaseCapture();
+}
+
+void BeginPaneDrag(const BandPane& b, HWND window, POINT screen) {
+  g_drag.index = b.index;
+  g_drag.press = screen;
+  GetWindowRect(window, &g_drag.start);
+  SetCapture(window);
+}
+
+// In the band the pane is held until it moves more than 10 pixels up or
+// down, then floats on with the pointer; a floating pane follows the
+// pointer and docks when it reaches the band's top.
+void DragPane(BandPane* b, HWND window, POINT screen) {
+  const int dx = screen.x - g_drag.press.x, dy = screen.y - g_drag.press.y;
+  if (!b->floating) {
+    if (std::abs(dy) <= kDockBandTearOff) return;
+    Float(b, POINT{g_drag.start.left + dx, g_drag.start.top + dy});
+    BeginPaneDrag(*b, window, screen);
+    return;
+  }
+  RECT moving = g_drag.start;
+  OffsetRect(&moving, dx, dy);
+  FrameContext* context = Frame_GetContext();
+  if (context && context->frame && DockBand_TopTakes(context->frame, moving)) {
+    EndPaneDrag(window);
+    Dock(b);
+    return;
+  }
+  SetWindowPos(window, nullptr, moving.left, moving.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+POINT ScreenOf(HWND window, LPARAM lParam, bool client) {
+  POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (client) ClientToScreen(window, &p);
+  return p;
+}
+
+// The pane's own drag: a press on its surface in the band or on its caption
+// while floating; closing the floating pane hides the toolbar.
+LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  const int index = static_cast<int>(data);
+  BandPane* b = Find(index);
+  const bool dragging = b && g_drag.index == index;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      if (b && !b->floating) {
+        BeginPaneDrag(*b, window, ScreenOf(window, lParam, true));
+        return 0;
+      }
+      break;
+    case WM_NCLBUTTONDOWN:
+      if (b && b->floating && wParam == HTCAPTION) {
+        BeginPaneDrag(*b, window, ScreenOf(window, lParam, false));
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (dragging && GetCapture() == window) {
+        DragPane(b, window, ScreenOf(window, lParam, true));
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (dragging) {
+        EndPaneDrag(window);
+        return 0;
+      }
+      break;
+    case WM_CANCELMODE:
+      if (dragging) EndPaneDrag(window);
+      break;
+    case WM_CLOSE:
+      if (b && b->floating) {
+        // The pane goes with its toolbar's View command, after this message.
+        FrameContext* context = Frame_GetContext();
+        if (context && context->frame) PostMessageW(context->frame, WM_COMMAND, MAKEWPARAM(CMD_VIEW_TOOLBAR + index, 0), 0);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      // A floating pane goes before the frame that owns it: its place is kept now.
+      if (b && b->floating) StorePlacement(*b);
+      break;
+    case WM_NCDESTROY:
+      if (dragging) g_drag = PaneDrag{};
+      RemoveWindowSubclass(window, &PaneProc, kPaneSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void Close(BandPane* b, bool store) {
@@ -134,6 +321,7 @@ bool Open(FrameContext* context, int index) {
   int x = 0;
   int rowHeight = 0;
   for (const BandPane& b : g_band) {
+    if (b.floating) continue;
     RECT r{};
     GetWindowRect(b.pane->Window(), &r);
     x += r.right - r.left;
@@ -155,16 +343,15 @@ bool Open(FrameContext* context, int index) {
     delete pane;
     return false;
   }
-  // Without the image strips (no skins file) the buttons keep the standard
-  // image size, so that they stay buttons a user can see and click.
-  if (HWND toolbar = pane->Toolbar()) {
-    if (!SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)) {
-      SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(kStandardImageSize, kStandardImageSize));
-      SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
-    }
+  SizeButtons(pane);
+  SetWindowSubclass(pane->Window(), &PaneProc, kPaneSubclassId, static_cast<DWORD_PTR>(index));
+  // A pane stored floating floats again where it was.
+  RECT floating{};
+  if (StoredFloatingRect(index, &floating)) {
+    BandPane* b = Find(index);
+    b->dockedHeight = height;
+    Float(b, POINT{floating.left, floating.top});
   }
-  // The pane is as wide as its buttons.
-  pane->FitPane();
   return true;
 }
 
@@ -246,6 +433,18 @@ int MainToolbar_Toggle(HWND, int index) {
 
 BOOL FrameToolbar_IsShown(int index) { return Find(index) != nullptr; }
 
+BOOL FrameToolbar_IsFloating(int index) {
+  const BandPane* b = Find(index);
+  return b && b->floating;
+}
+
+void FrameToolbar_SetFloating(int index, BOOL floating, POINT screen) {
+  BandPane* b = Find(index);
+  if (!b) return;
+  if (floating) Float(b, screen);
+  else Dock(b);
+}
+
 BOOL FrameToolbar_IsMainShown() { return FrameToolbar_IsShown(0); }
 
 HWND FrameToolbar_Pane(int index) {
@@ -267,6 +466,7 @@ void FrameToolbar_LayoutBand(FrameContext* context) {
   // Every pane is toolbar-style, so all of them share the first row, each at its own width.
   int x = 0, rowHeight = 0;
   for (const BandPane& b : g_band) {
+    if (b.floating) continue;
     HWND window = b.pane->Window();
     RECT r{};
     GetWindowRect(window, &r);
@@ -276,6 +476,18 @@ void FrameToolbar_LayoutBand(FrameContext* context) {
     x += width;
   }
   context->layoutValues.bandHeight = kFrameBandTop + rowHeight;
+}
+
+void FrameToolbar_AttachImages() {
+  for (const BandPane& b : g_band) {
+    HWND toolbar = b.pane->Toolbar();
+    if (!toolbar) continue;
+    SendMessageW(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(g_toolbarImages.disabled));
+    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(g_toolbarImages.hot));
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(g_toolbarImages.normal));
+    SizeButtons(b.pane);
+    InvalidateRect(toolbar, nullptr, TRUE);
+  }
 }
 
 void FrameToolbar_Destroy(FrameContext*) {

@@ -24,6 +24,14 @@ int MainToolbar_Toggle(HWND ignored, int index);
 BOOL FrameToolbar_IsShown(int index);
 // Whether the main toolbar is shown (its customisation is available then).
 BOOL FrameToolbar_IsMainShown();
+// A shown pane floats on its own (owned by the frame) instead of sitting in
+// the band. Users float a pane by dragging its surface more than 10 pixels up
+// or down out of the band, and dock it by dragging its caption's top to the
+// band's top; closing a floating pane hides its toolbar. The state is kept
+// with the pane's placement.
+BOOL FrameToolbar_IsFloating(int index);
+// Floats the pane with its top-left corner at the screen point, or docks it.
+void FrameToolbar_SetFloating(int index, BOOL floating, POINT screen);
 // The pane's window, null when it is not shown.
 HWND FrameToolbar_Pane(int index);
 
@@ -34,6 +42,9 @@ void FrameToolbar_Create(FrameContext* context);
 void FrameToolbar_LayoutBand(FrameContext* context);
 // At frame destruction: stores each pane's placement and closes it.
 void FrameToolbar_Destroy(FrameContext* context);
+// The band's toolbars take the toolbar image set as it now is (after the
+// skin bitmap set was loaded again, or before it is freed).
+void FrameToolbar_AttachImages();
 // Re-reads the main toolbar's button states (the frame's refresh calls it).
 void FrameToolbar_UpdateMain();
 

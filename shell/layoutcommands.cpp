@@ -33,12 +33,16 @@ DockWindow* OpenAtEntry(DockManager* docks, int kind) {
   const WindowSetEntry& e = WindowSet_Current()->entries[kind];
   const bool known = e.command == WindowSet_KindCommand(kind);
   const bool docked = known && (e.flags & kDockStateDocked) == kDockStateDocked;
+  const bool attached = known && (e.flags & DOCKF_STATE_MASK) == DOCKF_ATTACHED;
+  const bool sized = e.right > e.left && e.bottom > e.top;
   RECT floating = kDefaultFloatRect;
-  if (known && !docked && e.right > e.left && e.bottom > e.top) floating = RECT{e.left, e.top, e.right, e.bottom};
+  if (known && !docked && !attached && sized) floating = RECT{e.left, e.top, e.right, e.bottom};
   DockWindow* w = DockManager_OpenKind(docks, kind, floating);
   if (w && docked && !DockWindow_IsDocked(w)) {
     const RECT slot{e.left, e.top, e.right, e.bottom};
-    DockWindow_SetState(w, DOCKF_ATTACHED, e.dockA, e.dockB, &slot);
+    DockWindow_DockAt(w, e.dockA, e.dockB, &slot);
+  } else if (w && attached && sized && !DockWindow_IsAttachedToFrame(w)) {
+    DockWindow_AttachToFrame(w, RECT{e.left, e.top, e.right, e.bottom});  // the frame's client coordinates
   }
   return w;
 }

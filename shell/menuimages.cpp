@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "shell/frametoolbarimages.h"
 #include "ui/commandbuttons.h"
 #include "ui/maintoolbar.h"
 
@@ -14,6 +15,7 @@ HIMAGELIST g_override = nullptr;
 
 HIMAGELIST CurrentImages() {
   if (g_override) return g_override;
+  if (g_toolbarImages.normal) return g_toolbarImages.normal;  // the loaded strip, toolbar shown or not
   CQzMainToolbarPane* pane = MainToolbar_Get();
   HWND toolbar = pane ? pane->Toolbar() : nullptr;
   return toolbar ? reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)) : nullptr;

@@ -23,8 +23,9 @@ HRESULT Frame_InitMenuManager(HWND frame);
 void Frame_DeInitMenuManager();
 CQzAppMenuManager* Frame_GetMenuManager();
 // WM_INITMENUPOPUP / WM_UNINITMENUPOPUP: a popup that is not the window menu
-// (high word of lParam 0) gets its item images, or loses them. The image list
-// is the main toolbar's while it is shown; without one nothing is added.
+// (high word of lParam 0) gets its item images, or loses them. The images
+// are the loaded toolbar strip's, else the main toolbar's while it is shown;
+// without either nothing is added.
 void Frame_AddMenuButtons(HMENU popup, LPARAM lParam);
 void Frame_FreeMenuButtons(HMENU popup, LPARAM lParam);
 // WM_MEASUREITEM and WM_DRAWITEM: TRUE when the item was one of the manager's.

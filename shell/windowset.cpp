@@ -49,6 +49,7 @@ constexpr VersionShape kShapes[] = {
 int RoundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 bool InRange(int32_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
 bool IsDockedEntry(const WindowSetEntry& e) { return (e.flags & kDockStateDocked) == kDockStateDocked; }
+bool IsAttachedEntry(const WindowSetEntry& e) { return (e.flags & DOCKF_STATE_MASK) == DOCKF_ATTACHED; }
 
 uint32_t WithLeft(uint32_t dockB, int left) {
   return (dockB & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16);
@@ -222,8 +223,10 @@ bool WindowSet_ToTree(const WindowSet& set, DockLayoutTree* tree) {
       Column& c = columns[{area, DockWordB_Column(e.dockB)}];
       c.left = std::min(c.left, std::max(1, DockWordB_Left(e.dockB)));
       c.tabs.push_back(Tab{DockWordB_Tab(e.dockB), kind, (e.dockB & kDockWordVisible) != 0});
+    } else if (IsAttachedEntry(e)) {
+      out.attached.push_back(DockLayoutAttached{kind, RECT{e.left, e.top, e.right, e.bottom}});
     } else {
-      out.floating.push_back(DockLayoutFloat{kind, RECT{e.left, e.top, e.right, e.bottom}});
+      out.floating.push_back(DockLayoutFloat{kind, RECT{e.left, e.top, e.right, e.bottom}, (e.flags & DOCKF_ALLOWED) != 0});
     }
   }
   for (auto& [key, c] : columns) {
@@ -296,9 +299,9 @@ HRESULT WindowSet_ApplyDocks(DockManager* manager, const WindowSet& set) {
   if (!WindowSet_IsSound(set) || !WindowSet_ToTree(set, &tree)) return kDockLayoutDamaged;
   HRESULT hr = DockLayout_Apply(manager, tree);
   if (FAILED(hr)) return hr;
-  // A docked window floats out at its remembered floating size.
+  // A docked or attached window floats out at its remembered floating size.
   for (DockWindow* w : manager->windows) {
-    if (w->kind >= kWindowSetKinds || !DockWindow_IsDocked(w)) continue;
+    if (w->kind >= kWindowSetKinds || !(w->flags & DOCKF_ATTACHED)) continue;
     const WindowSetEntry& e = set.entries[w->kind];
     if (e.floatWidth > 0 && e.floatHeight > 0) {
       w->floatRect.right = w->floatRect.left + e.floatWidth;

@@ -28,7 +28,9 @@ struct WindowSetEntry {
   uint32_t dockB;
   int32_t floatWidth;
   int32_t floatHeight;
-  int32_t left, top, right, bottom;  // normal rectangle (screen when floating, the dock area's client when docked)
+  // The normal rectangle: screen when floating, the dock area's client when
+  // docked, the frame's client when attached without docking.
+  int32_t left, top, right, bottom;
 };
 static_assert(sizeof(WindowSetEntry) == 40, "a window-set entry is 40 bytes");
 

@@ -31,6 +31,11 @@ const char kTwoCaptions[] =
     "00:00:03:00\t942c 942c\r\n\r\n"
     "00:00:04:00\t9420 9420 94ae 94ae 9452 9452 d7ef f2ec 6480 942f 942f\r\n";
 
+// One pop-on caption of two rows, "Hi" above "Two", shown at 00:00:02:09.
+const char kTwoRows[] =
+    "Scenarist_SCC V1.0\r\n\r\n"
+    "00:00:02:00\t9420 9420 94ae 94ae 9152 9152 c8e9 9452 9452 54f7 ef80 942f 942f\r\n";
+
 class CaptionImportTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
@@ -77,7 +82,9 @@ class CaptionImportTest : public framefixture::FrameTest {
     TrackView_SetCursorAndSelection(MainTimeline_Current->ctx, time, 0, 0);
   }
 
-  void ExpectCommand(int index, int64_t position, const wchar_t* name, const wchar_t* command) {
+  // The parameter is the caption's marked-up text; for one row it is the name.
+  void ExpectCommand(int index, int64_t position, const wchar_t* name, const wchar_t* command,
+                     const wchar_t* parameterText = nullptr) {
     ASSERT_LT(index, Commands()->count);
     const _qzmarker* m = CommandAt(index);
     EXPECT_EQ(m->position, position) << index;
@@ -86,7 +93,7 @@ class CaptionImportTest : public framefixture::FrameTest {
     wchar_t stored[64], parameter[256];
     CommandMarker_SplitText(stored, 64, parameter, 256, m->comment);
     EXPECT_STREQ(stored, command) << index;
-    EXPECT_STREQ(parameter, name) << index;
+    EXPECT_STREQ(parameter, parameterText ? parameterText : name) << index;
   }
 };
 
@@ -135,6 +142,20 @@ TEST_F(CaptionImportTest, CaptionsBeforeTheStartAreLeftOutAndOthersSortIn) {
   ASSERT_EQ(Commands()->count, 2);
   ExpectCommand(0, CaptionStart(1) - CaptionStart(0) - 1, L"World", L"608CC1");
   EXPECT_STREQ(CommandAt(1)->name, L"Later");
+}
+
+TEST_F(CaptionImportTest, ACaptionOfSeveralRowsKeepsItsRowsInTheMarkupOfItsParameter) {
+  SetCursor(0);
+  Project()->time.rulerOffset = 0;
+  chosenPath = WriteFile(L"rows.scc", kTwoRows);
+  ASSERT_EQ(Send(kImportCaptions).result, S_OK);
+  ASSERT_EQ(Commands()->count, 1);
+  const double rate = Project_GetVideoFrameRate(Project(), Project_GetActiveVideoContext(Project(), FALSE));
+  std::vector<CaptionRecord> captions;
+  ASSERT_EQ(CaptionFile_Parse(kTwoRows, rate > 0.0001 ? rate : kCaptionDefaultFrameRate, &captions), S_OK);
+  ASSERT_EQ(captions.size(), 1u);
+  const int64_t shift = TrackView_GetCursorTime(MainTimeline_Current->ctx);
+  ExpectCommand(0, shift + captions[0].start, L"Hi\nTwo", L"608CC1", L"Hi[br]Two");
 }
 
 TEST_F(CaptionImportTest, AFileThatIsNoCaptionFileChangesNothing) {
@@ -196,7 +217,7 @@ TEST(CaptionCommandMarker, TheCaptionTypeNamesTheCommand) {
     wchar_t command[16], parameter[64];
     CommandMarker_SplitText(command, 16, parameter, 64, m->comment);
     EXPECT_STREQ(command, c.command);
-    EXPECT_STREQ(parameter, L"Line one\nline two");
+    EXPECT_STREQ(parameter, L"Line one[br]line two");  // no byte pairs: the rows in markup
   }
   const int count = list->count;
   CaptionRecord early;
@@ -207,6 +228,34 @@ TEST(CaptionCommandMarker, TheCaptionTypeNamesTheCommand) {
   EXPECT_EQ(list->count, count);
   _qzmarker::MarkerListDeleteAll(list);
   QzList_Destroy(list);
+}
+
+TEST(CaptionCommandMarker, TheParameterIsTheMarkupTheBytePairsGive) {
+  struct Case {
+    int type;
+    const wchar_t* data;
+    const wchar_t* text;
+    const wchar_t* parameter;
+  };
+  const Case cases[] = {
+      // Preamble codes break rows; a break before any text is left out.
+      {0, L"9420 94ae 9152 c8e9 9452 54f7 ef80 942f", L"Hi\nTwo", L"Hi[br]Two"},
+      // A mid-row style change is a space; a special character is itself.
+      {0, L"9420 c8e9 9120 d4f7 9137 942f", L"Hi Tw\u266a", L"Hi Tw\u266a"},
+      // The second data channel (CC2) has its own control bytes.
+      {1, L"1c20 c8e9 1c52 54f7 ef80 1c2f", L"Hi\nTwo", L"Hi[br]Two"},
+      // Damaged or missing pairs: the plain text's rows in markup.
+      {0, L"9420 c8zz", L"Hi\nTwo", L"Hi[br]Two"},
+      {0, L"9420 c8e", L"Plain", L"Plain"},
+      {0, L"", L"A\nB\nC", L"A[br]B[br]C"},
+  };
+  for (const Case& c : cases) {
+    CaptionRecord caption;
+    caption.type = c.type;
+    caption.data = c.data;
+    caption.text = c.text;
+    EXPECT_EQ(Captions_MarkedUpText(caption), c.parameter) << c.data;
+  }
 }
 
 }  // namespace

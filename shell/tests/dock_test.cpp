@@ -118,6 +118,16 @@ class DockTest : public ::testing::Test {
   }
   DockWindow* Open(int kind) { return DockManager_OpenKind(manager, kind, kFloatRect); }
   DockLayoutTree Tree() const { return DockLayout_Capture(manager); }
+  // The set describes the tree, and applied to other windows (three docked
+  // columns) it gives the same arrangement back.
+  void ExpectSetGivesTree(const WindowSet& set, const DockLayoutTree& tree) {
+    DockLayoutTree fromSet;
+    ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
+    EXPECT_EQ(fromSet, tree);
+    ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+    ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
+    EXPECT_EQ(Tree(), tree);
+  }
   static std::vector<int> FloatingKinds(const DockLayoutTree& tree) {
     std::vector<int> kinds;
     for (const auto& f : tree.floating) kinds.push_back(f.kind);
@@ -281,13 +291,7 @@ TEST_F(DockTest, WindowSetRoundTripsThroughTheWindows) {
   EXPECT_EQ(set.entries[kMixer].right - set.entries[kMixer].left, 320);
   EXPECT_EQ(set.entries[kTrimmer].flags & kDockStateDocked, kDockStateDocked);
   EXPECT_EQ(set.entries[kDockLastToolKind].command, 0u);
-  DockLayoutTree fromSet;
-  ASSERT_TRUE(WindowSet_ToTree(set, &fromSet));
-  EXPECT_EQ(fromSet, tree);
-  // Applying the set to other windows gives the same arrangement back.
-  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
-  ASSERT_EQ(WindowSet_ApplyDocks(manager, set), S_OK);
-  EXPECT_EQ(Tree(), tree);
+  ExpectSetGivesTree(set, tree);
   EXPECT_TRUE(IsWindowVisible(DockManager_FindKind(manager, kTrimmer)->window));
   EXPECT_FALSE(IsWindowVisible(DockManager_FindKind(manager, kExplorer)->window));
   // Applying three columns afterwards closes the windows it does not name.
@@ -295,6 +299,58 @@ TEST_F(DockTest, WindowSetRoundTripsThroughTheWindows) {
   EXPECT_EQ(Tree(), ThreeColumns());
   EXPECT_EQ(DockManager_FindKind(manager, 12), nullptr);
   EXPECT_EQ(DockManager_FindKind(manager, 9), nullptr);
+}
+
+// Windows attached to the main window without docking, and floating ones
+// that may not dock, keep their state through the tree and the window set,
+// whatever state the windows were in before.
+TEST_F(DockTest, AttachedAndNonDockingWindowsRoundTripThroughTheTreeAndTheWindowSet) {
+  DockLayoutTree tree;
+  tree.columns = {{1, kTrimmer, {kExplorer, kTrimmer}}};
+  tree.floating = {{kMixer, RECT{100, 350, 420, 520}, false}, {12, RECT{500, 340, 800, 590}}};
+  tree.attached = {{kPreview, RECT{40, 320, 340, 520}}, {9, RECT{600, 20, 880, 200}}};
+  ASSERT_EQ(DockLayout_Apply(manager, tree), S_OK);
+  EXPECT_EQ(Tree(), tree);
+  DockWindow* preview = DockManager_FindKind(manager, kPreview);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  EXPECT_EQ(GetParent(preview->window), host);
+  EXPECT_EQ(GetWindowLongW(preview->window, GWL_STYLE) & (WS_CHILD | WS_POPUP), WS_CHILD);
+  EXPECT_EQ(DockManager_FindKind(manager, kMixer)->flags & DOCKF_STATE_MASK, 0u);
+
+  WindowSet set{};
+  WindowSet_CaptureDocks(manager, &set);
+  const WindowSetEntry& e = set.entries[kPreview];
+  EXPECT_EQ(e.command, 32222u);
+  EXPECT_EQ(e.flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  EXPECT_EQ((std::vector<int32_t>{e.left, e.top, e.right, e.bottom}), (std::vector<int32_t>{40, 320, 340, 520}))
+      << "the frame's client coordinates";
+  EXPECT_EQ(e.floatWidth, preview->floatRect.right - preview->floatRect.left) << "the size it floats at again";
+  EXPECT_GT(e.floatWidth, 0);
+  // Also from other states (the preview docked, the mixer docked).
+  ExpectSetGivesTree(set, tree);
+  // Attached windows dock again when a tree docks them.
+  ASSERT_EQ(DockLayout_Apply(manager, ThreeColumns()), S_OK);
+  EXPECT_EQ(Tree(), ThreeColumns());
+  EXPECT_EQ(GetParent(DockManager_FindKind(manager, kPreview)->window), manager->mainArea->window);
+
+  // Attached entries that cannot be placed make the set unsound.
+  struct Case {
+    const char* what;
+    RECT rect;
+  };
+  const Case damaged[] = {{"inverted", {340, 320, 40, 520}}, {"empty", {40, 320, 40, 320}},
+                          {"out of range", {40, 320, 340, 70000}}};
+  for (const Case& c : damaged) {
+    WindowSet bad = set;
+    bad.entries[kPreview].left = c.rect.left;
+    bad.entries[kPreview].top = c.rect.top;
+    bad.entries[kPreview].right = c.rect.right;
+    bad.entries[kPreview].bottom = c.rect.bottom;
+    EXPECT_FALSE(WindowSet_IsSound(bad)) << c.what;
+    EXPECT_EQ(WindowSet_ApplyDocks(manager, bad), kDockLayoutDamaged) << c.what;
+    EXPECT_EQ(Tree(), ThreeColumns()) << c.what << ": nothing changed";
+  }
 }
 
 static bool SameRect(RECT a, RECT b) { return EqualRect(&a, &b) != FALSE; }

@@ -149,8 +149,9 @@ TEST_F(DockFrameTest, SystemMenuItemsFollowTheWindowState) {
   };
   const Case cases[] = {
       {"floating, may dock", DOCKF_ALLOWED, {true, true, true}, {true, true, true}, {false, false, false}},
-      {"floating, may not dock", 0, {true, true, false}, {true, false, true}, {false, false, false}},
+      {"floating, may not dock", 0, {true, true, true}, {true, false, true}, {false, false, false}},
       {"docked", kDockStateDocked, {true, false, true}, {true, true, true}, {false, false, false}},
+      {"attached without docking", DOCKF_ATTACHED, {true, false, true}, {true, false, true}, {false, false, false}},
       {"toolbar-capable", DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE, {true, true, true}, {true, true, true}, {true, false, true}},
       {"toolbar style", DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_TOOLBAR_STYLE, {true, true, true},
        {false, false, false}, {true, true, true}},
@@ -202,9 +203,11 @@ TEST_F(DockFrameTest, SystemMenuFloatsAndForbidsDockingByMouseAndKeys) {
   SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
   EXPECT_TRUE(DockWindow_IsDocked(explorer));
   EXPECT_EQ(DockLayout_Capture(manager).columns, (std::vector<DockLayoutColumn>{{1, kExplorer, {kMixer, kExplorer}}}));
-  // The same item on a docked window that may not dock is refused nothing: it floats.
+  // The same item on a docked window: it may no longer dock and stays
+  // attached to the frame, out of the dock area.
   SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
   EXPECT_FALSE(DockWindow_IsDocked(explorer));
+  EXPECT_TRUE(DockWindow_IsAttachedToFrame(explorer));
   EXPECT_FALSE(explorer->flags & DOCKF_ALLOWED);
   // Escape closes the menu without a choice.
   PostKeys(explorer->window, {VK_ESCAPE});
@@ -253,6 +256,114 @@ TEST_F(DockFrameTest, SmallCaptionHitZonesDragAndSurviveDocking) {
   const RECT after = WindowRect(w->window);
   EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(POINT{(after.left + after.right) / 2, after.top + 4})),
             HTCAPTION);
+}
+
+// "Attached without docking": a docked window that may no longer dock stays
+// where it was as a child of the main window, out of its dock area; it has no
+// caption to drag and no buttons, floats from the menu where it stands at
+// its floating size, attaches again from the menu, and docks back into its
+// column once docking is allowed again.
+TEST_F(DockFrameTest, AttachedWithoutDockingIsEnteredAndLeftThroughTheSystemMenu) {
+  DockWindow* explorer = OpenDocked(kExplorer, 2);
+  DockWindow* mixer = OpenDocked(kMixer, 400);
+  ASSERT_TRUE(DockWindow_IsDocked(explorer) && DockWindow_IsDocked(mixer));
+  const SIZE floatingSize{kFloatRect.right - kFloatRect.left, kFloatRect.bottom - kFloatRect.top};
+  const RECT dockedAt = WindowRect(explorer->window);
+  RECT inHost = dockedAt;
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&inHost), 2);
+
+  // The second item of the gripper's menu, chosen with keys.
+  const POINT grip{dockedAt.left + 5, dockedAt.top + 60};
+  PostKeys(explorer->window, {VK_DOWN, VK_DOWN, VK_RETURN});
+  SendMessageW(explorer->window, WM_NCRBUTTONUP, HTCAPTION, Point(grip));
+  EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  EXPECT_EQ(GetParent(explorer->window), host);
+  EXPECT_EQ(GetWindowLongW(explorer->window, GWL_STYLE) & (WS_CHILD | WS_CAPTION | WS_BORDER), WS_CHILD);
+  EXPECT_EQ(GetWindowLongW(explorer->window, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE), 0);
+  EXPECT_TRUE(IsWindowVisible(explorer->window));
+  DockLayoutTree tree = DockLayout_Capture(manager);
+  EXPECT_EQ(tree.columns, (std::vector<DockLayoutColumn>{{1, kMixer, {kMixer}}}));
+  EXPECT_TRUE(tree.floating.empty());
+  EXPECT_EQ(tree.attached, (std::vector<DockLayoutAttached>{{kExplorer, inHost}}));
+  // Over the docked column's old place it lies above the area.
+  EXPECT_EQ(ChildWindowFromPointEx(host, POINT{inHost.left + 40, inHost.top + 40}, CWP_SKIPINVISIBLE), explorer->window);
+
+  // The menu's float item takes it out: floating where it stands, at its
+  // floating size, still without docking.
+  PostKeys(explorer->window, {VK_DOWN, VK_RETURN});
+  SendMessageW(explorer->window, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+  EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, 0u);
+  EXPECT_EQ(GetAncestor(explorer->window, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(GetWindow(explorer->window, GW_OWNER), host);
+  EXPECT_NE(GetWindowLongW(explorer->window, GWL_STYLE) & WS_CAPTION, 0);
+  const RECT floated = WindowRect(explorer->window);
+  EXPECT_EQ(floated.left, dockedAt.left);
+  EXPECT_EQ(floated.top, dockedAt.top);
+  EXPECT_EQ(floated.right - floated.left, floatingSize.cx);
+  EXPECT_EQ(floated.bottom - floated.top, floatingSize.cy);
+  tree = DockLayout_Capture(manager);
+  EXPECT_TRUE(tree.attached.empty());
+  ASSERT_EQ(tree.floating.size(), 1u);
+  EXPECT_FALSE(tree.floating[0].allowsDocking);
+
+  // The float item of a floating window that may not dock attaches it where it floats.
+  SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
+  EXPECT_EQ(explorer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  RECT expected = floated;
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&expected), 2);
+  EXPECT_EQ(DockLayout_Capture(manager).attached, (std::vector<DockLayoutAttached>{{kExplorer, expected}}));
+  EXPECT_EQ(WindowRect(explorer->window).right - WindowRect(explorer->window).left, floatingSize.cx)
+      << "the floating window's own rectangle, not a docked one";
+
+  // Allowing docking again docks it back into its column's place.
+  SendMessageW(explorer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+  EXPECT_TRUE(DockWindow_IsDocked(explorer));
+  EXPECT_EQ(GetParent(explorer->window), manager->mainArea->window);
+  tree = DockLayout_Capture(manager);
+  EXPECT_TRUE(tree.attached.empty());
+  ASSERT_EQ(tree.columns.size(), 1u);
+  EXPECT_EQ(tree.columns[0].kinds, (std::vector<int>{kMixer, kExplorer}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Attached, a small-caption window keeps its caption strip but answers no
+// drag: a press there only gives it the focus; off its caption it is client.
+TEST_F(DockFrameTest, AnAttachedWindowsCaptionIsPlainAndDoesNotDrag) {
+  DockWindow* w = DockWindow_CreateToolWindow(manager, kPreview, L"Video Preview", kFloatRect, true);
+  ASSERT_NE(w, nullptr);
+  SendMessageW(w->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+  SendMessageW(w->window, WM_SYSCOMMAND, kDockSysFloatToggle, 0);
+  ASSERT_TRUE(DockWindow_IsAttachedToFrame(w));
+  const RECT r = WindowRect(w->window);
+  POINT client{0, 0};
+  ClientToScreen(w->window, &client);
+  EXPECT_EQ(client.y - r.top, DockWindow_SmallCaptionHeight() + 1) << "the caption strip stays";
+  const int midX = (r.left + r.right) / 2;
+  struct Case {
+    POINT at;
+    LRESULT hit;
+  };
+  const Case cases[] = {{{midX, r.top + 4}, HTBORDER},
+                        {{r.left, r.top}, HTBORDER},
+                        {{r.right - 1, r.bottom - 1}, HTBORDER},
+                        {{r.right - 2, r.bottom - 2}, HTCLIENT},
+                        {{midX, (r.top + r.bottom) / 2}, HTCLIENT},
+                        {{r.right + 3, r.top + 4}, HTNOWHERE}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageW(w->window, WM_NCHITTEST, 0, Point(c.at)), c.hit) << c.at.x << "," << c.at.y;
+  }
+  SetFocus(host);
+  Press(w->window, POINT{midX, r.top + 4});
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetFocus(), w->window);
+  const RECT after = WindowRect(w->window);
+  EXPECT_TRUE(EqualRect(&r, &after)) << "it did not move";
+  // A rectangle reaching out of the frame's client area is moved inside it.
+  EXPECT_EQ(DockWindow_AttachToFrame(w, RECT{-50, -50, 100, 100}), 1);
+  RECT placed = WindowRect(w->window);
+  MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, 0) << "kept inside the frame's client area";
+  EXPECT_EQ(placed.top, 0);
 }
 
 TEST_F(DockFrameTest, SetClientSizeGivesFloatingWindowsThatClient) {

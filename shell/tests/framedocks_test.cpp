@@ -10,6 +10,7 @@
 #include "shell/dockframeops.h"
 #include "shell/docklayout.h"
 #include "shell/dockmanager.h"
+#include "shell/docksysmenu.h"
 #include "shell/dockwindow.h"
 #include "shell/framedocks.h"
 #include "shell/shellprefs.h"
@@ -122,6 +123,30 @@ TEST_F(FrameDocksTest, TheArrangementIsStoredAtCloseAndRestored) {
   EXPECT_EQ(DockLayout_Capture(Docks()), before);
 }
 
+// A docked window that may no longer dock stays attached to the frame; the
+// stored arrangement brings it back there after a restart.
+TEST_F(FrameDocksTest, AnAttachedWindowIsStoredAtCloseAndRestoredInTheFrame) {
+  DockWindow* trimmer = DockManager_FindKind(Docks(), 2);
+  ASSERT_NE(trimmer, nullptr);
+  const RECT docked = ChildRect(trimmer->window);
+  SendMessageW(trimmer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+  ASSERT_EQ(trimmer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  EXPECT_EQ(GetParent(trimmer->window), frame);
+  const DockLayoutTree before = DockLayout_Capture(Docks());
+  ASSERT_EQ(before.attached.size(), 1u);
+  EXPECT_EQ(before.attached[0].kind, 2);
+  EXPECT_TRUE(EqualRect(&before.attached[0].rect, &docked));
+  Reopen();
+  EXPECT_EQ(DockLayout_Capture(Docks()), before);
+  trimmer = DockManager_FindKind(Docks(), 2);
+  ASSERT_NE(trimmer, nullptr);
+  EXPECT_EQ(trimmer->flags & DOCKF_STATE_MASK, DOCKF_ATTACHED);
+  EXPECT_EQ(GetParent(trimmer->window), frame);
+  // And once more, unchanged.
+  Reopen();
+  EXPECT_EQ(DockLayout_Capture(Docks()), before);
+}
+
 // Stored records that must not be applied: each gives the default set.
 TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
   // A sound record of its own: mixer alone docked, explorer floating.
@@ -157,6 +182,12 @@ TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
   damaged("an inverted floating rectangle", [](WindowSet& s) { std::swap(s.entries[1].left, s.entries[1].right); });
   damaged("a coordinate out of range", [](WindowSet& s) { s.entries[1].bottom = 0x7FFFFFFF; });
   damaged("a negative floating size", [](WindowSet& s) { s.entries[3].floatWidth = -5; });
+  damaged("an attached window without a rectangle", [](WindowSet& s) {
+    s.entries[2] = WindowSetEntry{32220, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 40, 300};
+  });
+  damaged("an attached window out of range", [](WindowSet& s) {
+    s.entries[2] = WindowSetEntry{32220, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 100000, 300};
+  });
   damaged("a placement to apply without its length", [](WindowSet& s) {
     s.applyPlacement = 1;
     s.placement.length = 0;
@@ -270,6 +301,23 @@ TEST_F(FrameDocksTest, APlacementMetricRestoresFloatingAndDockedWindows) {
   GetWindowRect(explorer->window, &now);
   EXPECT_EQ(now.left, 100);
   EXPECT_EQ(now.right - now.left, 300);
+  EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
+
+  // Attached to the frame without docking: the record brings it back there
+  // from the floating state, and the floating one back out of it.
+  const RECT attachedAt{60, 120, 360, 320};
+  ASSERT_EQ(DockWindow_AttachToFrame(explorer, attachedAt), 1);
+  ASSERT_EQ(DockWindow_SavePlacement(explorer, kMetric + 1), S_OK);
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
+  EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
+  GetWindowRect(explorer->window, &now);
+  EXPECT_EQ(now.left, 100);
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric + 1, &stored), S_OK);
+  EXPECT_TRUE(DockWindow_IsAttachedToFrame(explorer));
+  EXPECT_EQ(GetParent(explorer->window), frame);
+  const RECT placed = ChildRect(explorer->window);
+  EXPECT_TRUE(EqualRect(&placed, &attachedAt));
+  ASSERT_EQ(DockWindow_LoadPlacement(explorer, kMetric, &stored), S_OK);
   EXPECT_TRUE(Frame_IsKindFloating(Docks(), 1));
   // Another size in the metric changes nothing.
   const uint8_t shorter[39] = {};

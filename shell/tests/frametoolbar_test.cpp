@@ -13,10 +13,13 @@
 #include "shell/commandids.h"
 #include "shell/dockarea.h"
 #include "shell/frametoolbar.h"
+#include "shell/frametoolbarimages.h"
 #include "shell/menustate.h"
 #include "shell/preferencecommands.h"
 #include "shell/windowset.h"
 #include "shell/tests/framefixture.h"
+#include "skins/skinbitmaps.h"
+#include "ui/commandbuttons.h"
 #include "ui/maintoolbar.h"
 #include "ui/toolbarlayouts.h"
 
@@ -223,6 +226,134 @@ TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDama
   EXPECT_EQ(1u, stored.dockA >> 16);
   EXPECT_EQ(kFrameBandTop, stored.top);
   EXPECT_EQ(kDefaultPaneHeight, stored.bottom - stored.top);
+}
+
+// The frame loads the toolbar strip with the skin's bitmaps: the main
+// toolbar shows its images at their size, the script editor's strip-coded
+// buttons point into the loaded strip, the menus take their images from it
+// with the toolbar hidden too, and a colour change hands the toolbar the
+// reloaded lists.
+TEST_F(FrameToolbarTest, TheLoadedStripGivesTheToolbarAndTheMenusTheirImages) {
+  ASSERT_NE(g_toolbarImages.normal, nullptr) << "the built-in main button strip";
+  EXPECT_GT(g_toolbarImages.count, Command_GetImageIndex(kOpen)) << "Open's image is in the strip";
+  EXPECT_EQ(g_toolbarImages.width, 16);
+  HWND toolbar = Toolbar();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)), g_toolbarImages.normal);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETHOTIMAGELIST, 0, 0)), g_toolbarImages.hot);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETDISABLEDIMAGELIST, 0, 0)), g_toolbarImages.disabled);
+  const LRESULT size = SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0);
+  EXPECT_GT(LOWORD(size), g_toolbarImages.width) << "buttons around the loaded images";
+  EXPECT_GT(HIWORD(size), g_toolbarImages.height);
+  // The script editor's buttons (strip 3) are decoded into the loaded strip.
+  if (g_skinBitmaps.firstScriptGlyph > 0) {
+    EXPECT_EQ(Command_GetImageIndex(33118), g_skinBitmaps.firstScriptGlyph);
+    EXPECT_EQ(Command_GetImageIndex(32634), g_skinBitmaps.firstScriptGlyph + 4);
+  }
+
+  // With the toolbar hidden the File menu still shows Open's image.
+  ASSERT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
+  ASSERT_EQ(MainToolbar_Get(), nullptr);
+  HMENU file = GetSubMenu(GetMenu(frame), 0);
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoW(file, kOpen, FALSE, &info));
+  EXPECT_EQ(info.hbmpItem, HBMMENU_CALLBACK);
+  SendMessageW(frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  ASSERT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
+
+  // A colour change reloads the strip; the toolbar holds the new lists.
+  SendMessageW(frame, WM_SYSCOLORCHANGE, 0, 0);
+  toolbar = Toolbar();
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(g_toolbarImages.normal, nullptr);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0)), g_toolbarImages.normal);
+  EXPECT_EQ(ImageList_GetImageCount(g_toolbarImages.normal), g_toolbarImages.count);
+}
+
+// The main toolbar floats when its surface is dragged more than 10 pixels
+// down out of the band, keeps its buttons, comes back floating after a
+// restart, docks again when its caption's top is dragged to the band's top,
+// and closing it while floating hides the toolbar.
+TEST_F(FrameToolbarTest, TheMainToolbarFloatsByDragAndDocksAtTheBandsTop) {
+  HWND pane = FrameToolbar_Pane(0);
+  ASSERT_NE(pane, nullptr);
+  const std::vector<int> commands = Commands();
+  const RECT docked = ChildRect(pane);
+  RECT start{};
+  GetWindowRect(pane, &start);
+  // A press on the pane's own surface left of the buttons, then moves as the captured window receives them.
+  const POINT press{1, 40};
+  ASSERT_EQ(ChildWindowFromPointEx(pane, press, CWP_SKIPINVISIBLE), pane) << "not over the toolbar";
+  auto moveBy = [&](int dx, int dy) {
+    HWND captured = GetCapture();
+    ASSERT_NE(captured, nullptr);
+    POINT at{start.left + press.x + dx, start.top + press.y + dy};
+    ScreenToClient(captured, &at);
+    SendMessageW(captured, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  };
+  SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  ASSERT_EQ(GetCapture(), pane);
+  moveBy(30, 8);
+  EXPECT_FALSE(FrameToolbar_IsFloating(0)) << "held in the band up to 10 pixels";
+  moveBy(30, 120);
+  ASSERT_TRUE(FrameToolbar_IsFloating(0));
+  moveBy(60, 200);
+  SendMessageW(GetCapture(), WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(FrameToolbar_Pane(0), pane);
+  EXPECT_EQ(GetAncestor(pane, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(GetWindow(pane, GW_OWNER), frame);
+  EXPECT_NE(GetWindowLongW(pane, GWL_STYLE) & WS_CAPTION, 0);
+  RECT floating{};
+  GetWindowRect(pane, &floating);
+  EXPECT_EQ(floating.left, start.left + 60);
+  EXPECT_EQ(floating.top, start.top + 200);
+  EXPECT_EQ(Commands(), commands);
+  EXPECT_EQ(kFrameBandTop, Frame_GetContext()->layoutValues.bandHeight) << "the band closed up";
+  EXPECT_EQ(kFrameBandTop, DockAreaTop());
+  EXPECT_TRUE(ToolbarItemChecked());
+
+  // Stored floating at exit, floating again where it was after a restart.
+  Reopen();
+  pane = FrameToolbar_Pane(0);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(FrameToolbar_IsFloating(0));
+  RECT again{};
+  GetWindowRect(pane, &again);
+  EXPECT_EQ(again.left, floating.left);
+  EXPECT_EQ(again.top, floating.top);
+  EXPECT_EQ(kFrameBandTop, DockAreaTop());
+
+  // Its caption dragged up until its top meets the band's top: docked.
+  POINT clientTop{0, 0};
+  ClientToScreen(frame, &clientTop);
+  const POINT grip{again.left + 20, again.top + 4};
+  ASSERT_EQ(SendMessageW(pane, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTCAPTION);
+  SendMessageW(pane, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grip.x, grip.y));
+  ASSERT_EQ(GetCapture(), pane);
+  for (int top : {static_cast<int>(again.top) - 50, static_cast<int>(clientTop.y) + 20, static_cast<int>(clientTop.y) + 2}) {
+    if (GetCapture() != pane) break;
+    POINT at{grip.x, grip.y + top - again.top};
+    ScreenToClient(pane, &at);
+    SendMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  }
+  EXPECT_FALSE(FrameToolbar_IsFloating(0));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetParent(pane), frame);
+  EXPECT_EQ(ChildRect(pane).top, kFrameBandTop);
+  EXPECT_EQ(ChildRect(pane).bottom - ChildRect(pane).top, docked.bottom - docked.top);
+  EXPECT_EQ(ChildRect(pane).bottom, DockAreaTop());
+
+  // Closing the floating pane hides the toolbar.
+  FrameToolbar_SetFloating(0, TRUE, POINT{300, 300});
+  ASSERT_TRUE(FrameToolbar_IsFloating(0));
+  SendMessageW(pane, WM_CLOSE, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(FrameToolbar_Pane(0), nullptr);
+  EXPECT_FALSE(ToolbarItemChecked());
 }
 
 TEST_F(FrameToolbarTest, CustomiseToolbarRunsTheDialogOnTheMainToolbar) {

@@ -15,7 +15,9 @@
 
 #include "shell/dockband.h"
 #include "shell/dockmanager.h"
+#include "shell/docksysmenu.h"
 #include "shell/dockwindow.h"
+#include "shell/frametoolbar.h"
 #include "shell/filedialog.h"
 #include "shell/menuimages.h"
 #include "shell/tests/framefixture.h"
@@ -46,6 +48,19 @@ HIMAGELIST MakeImages() {
   ImageList_Add(list, strip, nullptr);
   DeleteObject(strip);
   return list;
+}
+
+// The frame's messages for the time asked.
+void RunFor(int seconds) {
+  const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  while (static_cast<int>(until - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
 }
 
 class Showcase : public framefixture::FrameTest {};
@@ -80,18 +95,42 @@ TEST_F(Showcase, ABandWindowAndAMenuWithImages) {
   // The frame runs for the time asked; a real click on "File" (from the X
   // server, for example with xdotool) opens the menu with its images.
   SetForegroundWindow(frame);
-  const DWORD until = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
-  while (static_cast<int>(until - GetTickCount()) > 0) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
+  RunFor(seconds);
   EndMenu();
   Frame_SetMenuImageList(nullptr);
   ImageList_Destroy(images);
+}
+
+// A tool window attached to the frame without docking, the main toolbar
+// floating with its loaded images, and a floating small-caption window with
+// its grip glyphs.
+TEST_F(Showcase, AnAttachedWindowAndTheFloatingToolbar) {
+  const char* env = std::getenv("TAVRO_SHOWCASE_SECONDS");
+  const int seconds = env ? std::max(1, std::atoi(env)) : 8;
+  SetWindowPos(frame, nullptr, 20, 20, 1200, 740, SWP_NOZORDER);
+  ShowWindow(frame, SW_SHOW);
+  DockManager* docks = Frame_GetContext()->docks;
+  if (DockWindow* trimmer = DockManager_FindKind(docks, 2)) {
+    // No longer docking, it stays attached where it was; then it is put over the timeline.
+    SendMessageW(trimmer->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+    DockWindow_AttachToFrame(trimmer, RECT{320, 400, 720, 520});
+  }
+  POINT top{0, 0};
+  ClientToScreen(frame, &top);
+  FrameToolbar_SetFloating(0, TRUE, POINT{top.x + 300, top.y + 520});
+  DockWindow* scopes =
+      DockWindow_CreateToolWindow(docks, 12, L"Video Scopes", RECT{top.x + 760, top.y + 480, top.x + 1060, top.y + 660}, true);
+  SetForegroundWindow(frame);
+  RunFor(2);
+  // The X server stacks the windows as they were shown: raise the floating and attached ones over the frame.
+  DockWindow* trimmer = DockManager_FindKind(docks, 2);
+  for (HWND w : {FrameToolbar_Pane(0), scopes ? scopes->window : nullptr, trimmer ? trimmer->window : nullptr}) {
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_SHOWNA);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  RunFor(seconds);
 }
 
 // The import dialog over a folder of three numbered stills, the first one

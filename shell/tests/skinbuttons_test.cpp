@@ -7,6 +7,7 @@
 
 #include "shell/dockframe.h"
 #include "shell/dockwindow.h"
+#include "shell/frametoolbarimages.h"
 #include "shell/tests/framefixture.h"
 #include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"
@@ -126,10 +127,8 @@ struct Canvas {
 };
 
 HIMAGELIST DockButtonStrip() {
-  for (int i = 0; i < kSkinGlyphSetCount; ++i) {
-    if (SkinBitmaps_GlyphElement(i).resource == 412) return g_skinBitmaps.glyphs[i].lists[0];
-  }
-  return nullptr;
+  const SkinImageLists* lists = SkinGlyphs_ByResource(412);  // the skin's "DockWinButtons"
+  return lists ? lists->lists[0] : nullptr;
 }
 
 // Pixels of the box in the drawn frame that differ from the cell drawn alone
@@ -184,3 +183,41 @@ TEST_F(SkinButtonsTest, TheGripperShowsTheSkinsDockWindowButtonImages) {
     EXPECT_EQ(DiffersFromCell(drawn, strip, kDockGlyphGripper, grip, background), 0);
   }
 }
+
+namespace {
+
+// A floating window's own small caption shows three of the skin's gripper
+// cells at its right end, beside the title.
+TEST_F(SkinButtonsTest, TheSmallCaptionShowsTheSkinsGripperCells) {
+  DockWindow* w = DockWindow_CreateToolWindow(Frame_GetContext()->docks, 12, L"Scopes", RECT{200, 300, 500, 480}, true);
+  ASSERT_NE(w, nullptr);
+  HIMAGELIST strip = DockButtonStrip();
+  ASSERT_NE(strip, nullptr);
+  int cellWidth = 0, cellHeight = 0;
+  ImageList_GetIconSize(strip, &cellWidth, &cellHeight);
+  RECT box{};
+  GetWindowRect(w->window, &box);
+  OffsetRect(&box, -box.left, -box.top);
+  const RECT caption = DockFrame_SmallCaptionRect(w);
+  const RECT grip = DockFrame_SmallCaptionGripRect(w);
+  EXPECT_EQ(grip.right, caption.right);
+  EXPECT_EQ(grip.right - grip.left, 3 * cellWidth);
+  EXPECT_EQ(grip.top, caption.top);
+  Canvas drawn(box.right, box.bottom);
+  DockFrame_DrawSmallCaption(drawn.dc, w);
+  HBRUSH background = Skin_GetBackgroundBrush(&g_skinBitmaps);
+  for (int i = 0; i < 3; ++i) {
+    const RECT cell{grip.left + i * cellWidth, grip.top, grip.left + (i + 1) * cellWidth, grip.bottom};
+    EXPECT_EQ(DiffersFromCell(drawn, strip, kDockGlyphGripper, cell, background), 0) << "cell " << i;
+  }
+  // The title keeps the rest of the strip: it is not the face colour there.
+  Canvas face(box.right, box.bottom);
+  RECT all{0, 0, box.right, box.bottom};
+  FillRect(face.dc, &all, background);
+  int titleInk = 0;
+  for (int x = caption.left + 1; x < grip.left - 1; ++x) titleInk += drawn.At(x, caption.top + 1) != face.At(x, caption.top + 1);
+  EXPECT_GT(titleInk, 0);
+  DestroyWindow(w->window);
+}
+
+}  // namespace
