@@ -19,8 +19,10 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/trackmotion.h"
 #include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackcontrol.h"
@@ -29,6 +31,7 @@
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewinput.h"
+#include "timeline/view/drawhelpers.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/skinlook.h"
@@ -716,6 +719,28 @@ TEST_F(TrackHeaderMenusTest, VideoFxButtonMenuActsOnTheWholeChainInOneStep) {
 // The colour items are drawn by the track list: measured from the menu font
 // and painted as a swatch of the colour with the current one marked; fade
 // type items show their curves.
+// A track colour set through its companion store reaches the number boxes
+// and the colour menu's swatches; the companion is its light blend toward
+// white; the envelope colours' recompute reads the interface set again.
+TEST_F(TrackHeaderMenusTest, TrackColoursKeepTheirCompanionsAndReachTheNumberBoxes) {
+  EXPECT_EQ(TrackColor_Set(-1, RGB(1, 2, 3)), E_INVALIDARG);
+  EXPECT_EQ(TrackColor_Set(kTrackColourCount, RGB(1, 2, 3)), E_INVALIDARG);
+  const COLORREF interfaceColour = TrackColor_Get(3);
+  ASSERT_EQ(TrackColor_Set(3, RGB(200, 0, 0)), S_OK);
+  EXPECT_EQ(TrackColor_Get(3), RGB(200, 0, 0));
+  EXPECT_EQ(TrackColor_Get(3 + kTrackColourCount), RGB(200, 0, 0)) << "indexes wrap round the eight";
+  EXPECT_EQ(TrackColor_GetCompanion(3), BlendColorRef(RGB(200, 0, 0), RGB(255, 255, 255), 90));
+  EXPECT_EQ(TrackHeader_TrackColour(3), RGB(200, 0, 0));
+  Track(0)->colorIndex = 3;
+  Relayout();
+  const Picture picture = PaintList(nullptr);
+  const RECT box = Header(0)->numberBox;
+  EXPECT_EQ(picture.At(*ctx->panes[kPaneTrackList], POINT{box.left + 1, box.top + 1}), 0xC80000u);
+  EnvelopeColors_Recompute(FALSE);
+  EXPECT_EQ(TrackColor_Get(3), interfaceColour);
+  Track(0)->colorIndex = 0;
+}
+
 TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
   Track(0)->colorIndex = 3;
   HMENU menu = TrackHeader_BuildColorMenu(Track(0));
