@@ -288,6 +288,10 @@ TEST_F(EnvelopeToolTest, TheWindowsClipboardSwitchChoosesWhatThePasteReads) {
                   [&] { EXPECT_TRUE(HasPoint(EnvelopeList_Find(List(), kEnvVolume), 11 * kSecond, c.valueAt11)); });
   }
   g_appPrefs.editing.alwaysUseWindowsClipboard = saved;
+  // The Windows clipboard is left empty, as later tests expect it.
+  ASSERT_TRUE(OpenClipboard(window));
+  EmptyClipboard();
+  CloseClipboard();
 }
 
 TEST_F(EnvelopeToolTest, PastingOntoAVideoTrackAddsACompositeLevelEnvelopeInItsRange) {
