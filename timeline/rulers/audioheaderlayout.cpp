@@ -1,6 +1,7 @@
 #include "timeline/rulers/audioheaderlayout.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "kernel/qzlang.h"
 #include "kernel/qzmixer.h"
@@ -319,11 +320,14 @@ void AudioHeader_InputText(const QZTRACK* track, wchar_t* text, int capacity) {
     // The default input, named by the first port.
     const wchar_t* first = ChannelName(Project_GetInputPort(project, 0));
     wsprintfW(buffer, QzGetString(nullptr, kIdsDefaultInput), first ? first : L"");
-    // The menu text carries an accelerator mark; the button shows the plain text.
+    // The menu text carries an accelerator mark; the button shows the plain
+    // text, without the empty brackets of an unnamed port.
     int w = 0;
     for (int r = 0; buffer[r]; ++r)
       if (buffer[r] != L'&') buffer[w++] = buffer[r];
     buffer[w] = 0;
+    if (!first)
+      if (wchar_t* brackets = wcsstr(buffer, L" (")) *brackets = 0;
     name = buffer;
   }
   CopyOrNone(name, text, capacity);
