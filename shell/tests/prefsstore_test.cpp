@@ -147,6 +147,65 @@ TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {
   EXPECT_STREQ(block->lastOpenProject, L"");
 }
 
+// The editing tools' remembered choices: the keyframe strips' cursor sync,
+// the envelope saturations, the Windows clipboard switch and Paste Repeat's
+// last values are stored under their metrics and read back; at their
+// defaults they leave the store.
+TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
+  struct Case {
+    const char* name;
+    int metric;
+    void (*set)(AppPrefs*);
+    bool (*same)(const AppPrefs&, const AppPrefs&);
+  };
+  const Case cases[] = {
+      {"keyframe sync cursor", 10443, [](AppPrefs* p) { p->keyframeSyncMode = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.keyframeSyncMode == b.keyframeSyncMode; }},
+      {"envelope saturation, normal mode", 10029, [](AppPrefs* p) { p->envelopeSatLumNormal = 120050; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.envelopeSatLumNormal == b.envelopeSatLumNormal; }},
+      {"envelope saturation, envelope mode", 10030, [](AppPrefs* p) { p->envelopeSatLumEnvMode = 60000; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.envelopeSatLumEnvMode == b.envelopeSatLumEnvMode; }},
+      {"always use the windows clipboard", 10235, [](AppPrefs* p) { p->editing.alwaysUseWindowsClipboard = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.alwaysUseWindowsClipboard == b.editing.alwaysUseWindowsClipboard;
+       }},
+      {"paste repeat spacing kind", 10247, [](AppPrefs* p) { p->editing.pasteRepeat.evenSpacing = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.pasteRepeat.evenSpacing == b.editing.pasteRepeat.evenSpacing;
+       }},
+      {"paste repeat format", 10248, [](AppPrefs* p) { p->editing.pasteRepeat.timeFormat = 7; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.pasteRepeat.timeFormat == b.editing.pasteRepeat.timeFormat;
+       }},
+      {"paste repeat count", 10249, [](AppPrefs* p) { p->editing.pasteRepeat.count = 12; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.pasteRepeat.count == b.editing.pasteRepeat.count; }},
+      {"paste repeat spacing", 10250, [](AppPrefs* p) { p->editing.pasteRepeat.spacing = 25000000.0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.pasteRepeat.spacing == b.editing.pasteRepeat.spacing;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    const AppPrefs& defaults = AppPrefs_Defaults();
+    EXPECT_TRUE(c.same(*block, defaults)) << "a fresh store gives the default";
+    EXPECT_FALSE(QzDoesMetricExist(key, c.metric));
+    c.set(block.get());
+    EXPECT_FALSE(c.same(*block, defaults));
+    AppPrefs_SaveTo(key, block.get());
+    EXPECT_TRUE(QzDoesMetricExist(key, c.metric)) << "stored under its metric";
+    auto again = std::make_unique<AppPrefs>();
+    BOOL reset = FALSE;
+    AppPrefs_LoadFrom(key, again.get(), &reset);
+    EXPECT_FALSE(reset);
+    EXPECT_TRUE(c.same(*again, *block)) << "read back as stored";
+    *again = AppPrefs_Defaults();
+    AppPrefs_SaveTo(key, again.get());
+    EXPECT_FALSE(QzDoesMetricExist(key, c.metric)) << "the default leaves the store";
+    *block = AppPrefs_Defaults();
+  }
+}
+
 // Damaged or foreign values: clamped into range or left at the default, never
 // taken as they stand.
 TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {

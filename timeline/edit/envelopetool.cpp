@@ -97,6 +97,17 @@ HRESULT EnvelopePoints_Copy(EnvelopeList* list, int64_t start, int64_t length, t
     ClipEventBody_Free(payload);
     return E_OUTOFMEMORY;
   }
+  // The points also go as the item's envelope, the form the Windows
+  // clipboard's event data carries to other strips and instances.
+  HRESULT added = EnvelopeList_Add(&payload->envelopes, 0, kEnvelopeEndless, clip.head.minimum, clip.head.maximum,
+                                   clip.head.defaultValue, clip.head.typeKey, static_cast<int32_t>(clip.points.size()),
+                                   clip.points.data());
+  if (SUCCEEDED(added)) {
+    if (Envelope* copy = EnvelopeList_At(&payload->envelopes, 0)) copy->paramType = clip.head.paramType;
+  } else {
+    ClipEventBody_Free(payload);
+    return added;
+  }
   EventClipboard_Clear(clipboard);
   ClipEventHead item{};
   item.kind = kClipItemEnvelope;
@@ -127,6 +138,32 @@ HRESULT EnvelopePoints_Paste(EnvelopeList* list, const tQZLIST* clipboard, int64
   return EnvelopePoints_PasteSpaced(list, clipboard, at, count, 0, nullptr);
 }
 
+HRESULT EnvelopeClip_FromItem(const ClipEventItem* item, EnvelopeClip* out) {
+  if (!item || !item->body || item->head.kind != kClipItemEnvelope) return S_FALSE;
+  const std::vector<uint8_t>& payload = item->body->pointClip;
+  if (!payload.empty()) return EnvelopeClip_Parse(payload.data(), payload.size(), out);
+  // Read back from the Windows clipboard: the points are the item's envelope.
+  const Envelope* e = EnvelopeList_At(&item->body->envelopes, 0);
+  const int32_t count = e ? Envelope_PointCount(e) : 0;
+  if (count <= 0) return S_FALSE;
+  EnvelopeClip clip;
+  clip.head.typeKey = e->typeKey;
+  clip.head.paramType = e->paramType;
+  clip.head.minimum = e->minimum;
+  clip.head.maximum = e->maximum;
+  clip.head.defaultValue = e->defaultValue;
+  clip.head.count = count;
+  clip.head.start = item->head.start;
+  clip.head.length = item->head.length;
+  try {
+    clip.points.assign(Envelope_Points(e), Envelope_Points(e) + count);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  *out = std::move(clip);
+  return S_OK;
+}
+
 HRESULT EnvelopePoints_PasteSpaced(EnvelopeList* list, const tQZLIST* clipboard, int64_t at, int count,
                                    int64_t spacing, int64_t* clipLength) {
   if (clipLength) *clipLength = 0;
@@ -138,12 +175,9 @@ HRESULT EnvelopePoints_PasteSpaced(EnvelopeList* list, const tQZLIST* clipboard,
     const auto* candidate = *QzList_Item<const ClipEventItem*>(const_cast<tQZLIST*>(clipboard), i);
     if (candidate && candidate->head.kind == kClipItemEnvelope) item = candidate;
   }
-  if (!item || !item->body) return S_FALSE;
-  const std::vector<uint8_t>* payload = &item->body->pointClip;
-  if (payload->empty()) return S_FALSE;
   EnvelopeClip clip;
-  HRESULT hr = EnvelopeClip_Parse(payload->data(), payload->size(), &clip);
-  if (FAILED(hr)) return hr;
+  HRESULT hr = EnvelopeClip_FromItem(item, &clip);
+  if (hr != S_OK) return hr;
   if (clipLength) *clipLength = clip.head.length;
   hr = EnvelopeList_BeginUndo(list);
   if (FAILED(hr)) return hr;

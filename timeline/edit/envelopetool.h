@@ -12,6 +12,8 @@
 
 #include "model/automation/envelope.h"
 
+struct ClipEventItem;
+
 struct tQZLIST;
 
 constexpr uint32_t kEnvelopeClipMagic = 0x53545045;  // "EPTS"
@@ -44,6 +46,11 @@ struct EnvelopeClip {
 std::vector<uint8_t> EnvelopeClip_Serialize(const EnvelopeClip& clip);
 // Reads and checks a payload: S_OK, or kEnvelopeClipDamaged (E_POINTER for null).
 HRESULT EnvelopeClip_Parse(const void* bytes, size_t size, EnvelopeClip* out);
+
+// The point clip an envelope item carries: its own payload, or (read back
+// from the Windows clipboard) the points of its envelope. S_FALSE for an item
+// without points, kEnvelopeClipDamaged for a damaged payload.
+HRESULT EnvelopeClip_FromItem(const ClipEventItem* item, EnvelopeClip* out);
 
 // True when the selection is not empty and the list's current envelope has
 // points inside it.

@@ -218,7 +218,10 @@ HRESULT PasteTarget(TrackViewContext* ctx, EnvelopeList** out) {
 bool ClipHasPoints(const tQZLIST* clipboard) {
   for (int i = 0; clipboard && i < clipboard->count; ++i) {
     const auto* item = *QzList_Item<const ClipEventItem*>(const_cast<tQZLIST*>(clipboard), i);
-    if (item && item->head.kind == kClipItemEnvelope && item->body && !item->body->pointClip.empty()) return true;
+    if (!item || item->head.kind != kClipItemEnvelope || !item->body) continue;
+    // A payload of its own (checked when pasted) or an envelope read back from Windows.
+    EnvelopeClip clip;
+    if (!item->body->pointClip.empty() || EnvelopeClip_FromItem(item, &clip) == S_OK) return true;
   }
   return false;
 }

@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
 #include "ui/colourhsl.h"
 
@@ -219,6 +220,7 @@ bool IsSurroundKey(int32_t key) {
 EnvelopeDrawSettings g_envelopeDrawSettings = MakeDefaults();
 
 void EnvelopeColors_Recompute(BOOL envelopeMode) {
+  TrackColors_Reload();
   BuildColourSets(&g_envelopeDrawSettings,
                   envelopeMode ? g_appPrefs.envelopeSatLumEnvMode : g_appPrefs.envelopeSatLumNormal);
 }

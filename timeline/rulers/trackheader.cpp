@@ -8,6 +8,8 @@
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/track.h"
+#include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
@@ -35,11 +37,9 @@ constexpr int kGroupGlyphWidth = 12;
 constexpr int kGroupNameChars = 16;
 constexpr int kGroupNameMinChars = 3;
 constexpr int kLaneNameChars = 80;
+constexpr int kButtonTextChars = 80;
+constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and phase word
 const COLORREF kGroupColour = RGB(112, 128, 168);
-
-const COLORREF kTrackColours[kTrackColourCount] = {RGB(96, 112, 160), RGB(176, 80, 80),  RGB(80, 150, 90),
-                                                   RGB(180, 150, 60), RGB(130, 90, 170), RGB(60, 150, 160),
-                                                   RGB(190, 110, 50), RGB(120, 120, 120)};
 
 bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
@@ -89,6 +89,19 @@ void PlaceSlider(const TrackListState* state, const QZTRACK* track, int32_t cont
   slider->rect = RECT{left, top, right, top + kSliderHeight};
 }
 
+// The keyframe-rows button at the number box's left: at the foot of the
+// controls while the lanes show, else at the row's foot; beside it the
+// header's side of the lanes.
+void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBottom, HeaderLayout* out) {
+  if (lanes <= 0 || !Shown(out->numberBox)) return;
+  const int b = state->metrics.buttonSize;
+  const bool shown = controlsBottom < out->body.bottom;
+  const int buttonBottom = (shown ? controlsBottom : out->body.bottom) - 2;
+  const RECT button = {out->numberBox.left, buttonBottom - b, out->numberBox.left + b, buttonBottom};
+  if (button.top >= out->numberBox.bottom) out->keyframeButton = button;
+  if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
+}
+
 void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour) {
   if (!Shown(r)) return;
   Fill(dc, r, on ? onColour : Skin_GetColor(kFace));
@@ -97,7 +110,7 @@ void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool press
   SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kText));
   RECT text = r;
   if (pressed) OffsetRect(&text, 1, 1);
-  DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
@@ -137,6 +150,23 @@ void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
   }
 }
 
+// The phase-invert, output and record-input buttons of an audio header; the
+// labelled forms carry the bus's or the input's name.
+void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
+  const QZTRACK* track = h->track;
+  const uint32_t pressed = h->pressed;
+  DrawButton(dc, h->phase, L"\u00D8", (track->audio.monitorPhase & kPhaseInvertBit) != 0, pressed == kPartPhase,
+             RGB(60, 140, 90));
+  wchar_t text[kButtonTextChars];
+  const int32_t output = track->audio.outputSelection;
+  if (h->outputWide) AudioHeader_OutputText(track, text, kButtonTextChars);
+  else QzCchPrintF(text, kButtonTextChars, 0, L"%c", output > 0 ? static_cast<wchar_t>(L'A' + output - 1) : L'\u25B8');
+  DrawButton(dc, h->output, text, false, pressed == kPartOutput, 0);
+  if (h->inputWide) AudioHeader_InputText(track, text, kButtonTextChars);
+  else lstrcpynW(text, L"\u25C2", kButtonTextChars);
+  DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
+}
+
 // The group header row (expand glyph and group name) and the bracket column.
 void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
@@ -169,9 +199,7 @@ void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
 
 }  // namespace
 
-COLORREF TrackHeader_TrackColour(int32_t colourIndex) {
-  return kTrackColours[(colourIndex < 0 ? 0 : colourIndex) % kTrackColourCount];
-}
+COLORREF TrackHeader_TrackColour(int32_t colourIndex) { return TrackColor_Get(colourIndex); }
 
 void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
                         int indent) {
@@ -198,6 +226,11 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int32_t level = track->type == QZTRACK_VIDEO ? std::max(track->video.compositingLevel, 0) : 0;
   int left = std::min<int>(out->body.left + 3 + kCompositingIndent * level, right);
   const int b = m.buttonSize;
+  if (track->type == QZTRACK_AUDIO) {
+    AudioHeader_LayoutRows(state, track, left, top, out->body.right, bottom, out);
+    LayoutKeyframeButton(state, lanes, controlsBottom, out);
+    return;
+  }
   out->minimize = RECT{left, top + 1, left + kMinimizeWidth, top + 1 + kMinimizeHeight};
   if (row->bottom - top >= kMaximizeMinRow)
     out->maximize = RECT{left, out->minimize.bottom + 1, left + kMinimizeWidth, out->minimize.bottom + 1 + kMinimizeHeight};
@@ -205,19 +238,15 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int cursor = left + kNumberBoxWidth + 21;
   // Buttons right-aligned on the first line, right to left; a button that
   // would reach the name's start hides with every one after it.
-  const bool audio = track->type == QZTRACK_AUDIO;
-  RECT* order[7];
-  int widths[7];
+  RECT* order[6];
+  int widths[6];
   int n = 0;
   order[n] = &out->solo, widths[n++] = b;
   order[n] = &out->mute, widths[n++] = b;
-  if (audio) order[n] = &out->arm, widths[n++] = b;
   order[n] = &out->automation, widths[n++] = b + kAutomationArrow;
   order[n] = &out->trackFx, widths[n++] = b;
-  if (!audio) {
-    order[n] = &out->trackMotion, widths[n++] = b;
-    order[n] = &out->bypassBlur, widths[n++] = b;
-  }
+  order[n] = &out->trackMotion, widths[n++] = b;
+  order[n] = &out->bypassBlur, widths[n++] = b;
   int x = right;
   bool full = false;
   for (int i = 0; i < n; ++i) {
@@ -237,8 +266,8 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int line2 = top + b + 4;
   const int line3 = line2 + kSliderHeight + 4;
   const int sliderRight = out->body.right - 6;
-  const int32_t first = audio ? kControlVolume : kControlCompositeLevel;
-  const int32_t second = audio ? state->audioParameter : state->videoParameter;
+  const int32_t first = kControlCompositeLevel;
+  const int32_t second = state->videoParameter;
   out->slider1.control = first;
   out->slider2.control = second;
   int slider1Right = sliderRight;
@@ -253,13 +282,13 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     if (withCompositing)
       out->compositing = RECT{out->makeParent.left - m.buttonGap - b, y, out->makeParent.left - m.buttonGap, y + b};
   };
-  const bool buttonRow = !audio && line2 + b + 4 + 2 * kSliderHeight + 4 <= bottom &&
+  const bool buttonRow = line2 + b + 4 + 2 * kSliderHeight + 4 <= bottom &&
                          sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
   if (buttonRow) {
     placeButtons(line2, true);
     sliderLine1 = line2 + b + 4;
     sliderLine2 = sliderLine1 + kSliderHeight + 4;
-  } else if (!audio && line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+  } else if (line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
     const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
     placeButtons(line2 - 1, roomWithCompositing >= kMinSliderWidth);
     slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
@@ -268,7 +297,7 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     PlaceSlider(state, track, first, cursor, slider1Right, sliderLine1, &out->label1, &out->slider1);
   if (sliderLine2 + kSliderHeight <= bottom)
     PlaceSlider(state, track, second, cursor, sliderRight, sliderLine2, &out->label2, &out->slider2);
-  if (!audio && (track->video.switches & QZVIDEOTRACK_F_PARENT)) {
+  if (track->video.switches & QZVIDEOTRACK_F_PARENT) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.
     const RECT& above = Shown(out->maximize) ? out->maximize : out->minimize;
@@ -280,15 +309,7 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
       if (mode.bottom <= bottom) out->parentCompositing = mode;
     }
   }
-  if (lanes > 0) {
-    // The keyframe-rows button at the number box's left: at the foot of the
-    // controls while the lanes show, else at the row's foot.
-    const bool shown = controlsBottom < out->body.bottom;
-    const int buttonBottom = (shown ? controlsBottom : out->body.bottom) - 2;
-    const RECT button = {out->numberBox.left, buttonBottom - b, out->numberBox.left + b, buttonBottom};
-    if (button.top >= out->numberBox.bottom) out->keyframeButton = button;
-    if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
-  }
+  LayoutKeyframeButton(state, lanes, controlsBottom, out);
 }
 
 void TrackHeader_LayoutGroupRow(const TrackListState* state, const RECT* row, bool grouped, HeaderLayout* out) {
@@ -347,6 +368,9 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->minimize, kPartMinimize},      {&h->maximize, kPartMaximize},
                         {&h->mute, kPartMute},              {&h->solo, kPartSolo},
                         {&h->arm, kPartArm},                {&h->trackFx, kPartTrackFx},
+                        {&h->phase, kPartPhase},            {&h->output, kPartOutput},
+                        {&h->input, kPartInput},            {&h->pan.rect, kPartPanSlider},
+                        {&h->panLabel, kPartPanLabel},
                         {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},
                         {&h->slider1.rect, kPartSlider1},   {&h->label1, kPartSlider1Label},
                         {&h->slider2.rect, kPartSlider2},   {&h->label2, kPartSlider2Label},
@@ -366,6 +390,7 @@ const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t pa
   if (!header) return nullptr;
   if (part == kPartSlider1) return &header->slider1;
   if (part == kPartSlider2) return &header->slider2;
+  if (part == kPartPanSlider) return &header->pan;
   return nullptr;
 }
 
@@ -448,6 +473,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   DrawButton(dc, h->automation, L"A", TrackControl_ShowsAutomation(track) != 0,
              pressed == kPartAutomationSettings, RGB(60, 120, 200));
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
+  if (track->type == QZTRACK_AUDIO) TrackHeader_PaintAudioButtons(dc, h);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
   // Bypassing motion blur is video switch 6 (bit 0x100).
   const bool blurBypassed = track->type == QZTRACK_VIDEO && (track->video.switches & 0x100) != 0;
@@ -466,7 +492,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   const struct {
     const RECT* label;
     const HeaderSlider* slider;
-  } sliders[] = {{&h->label1, &h->slider1}, {&h->label2, &h->slider2}};
+  } sliders[] = {{&h->label1, &h->slider1}, {&h->label2, &h->slider2}, {&h->panLabel, &h->pan}};
   for (const auto& s : sliders) {
     if (Shown(*s.label)) TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
     DrawSlider(dc, *s.slider, track);

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/tracklist.h"
 
 struct QZTRACK;
 
 // The colours the number boxes show, by the track's colour index.
-constexpr int kTrackColourCount = 8;
 COLORREF TrackHeader_TrackColour(int32_t colourIndex);
 
 // Lays out the header of `track` in `row` (strip coordinates), `indent`

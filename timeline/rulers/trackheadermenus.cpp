@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kMenuTextChars = 160;
 constexpr int kBusNameChars = 64;
+constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and phase word
 constexpr int32_t kMenuBuses = 26;
 constexpr int32_t kMenuFxSends = 32;
 constexpr int32_t kPanLawCount = 6;
@@ -260,6 +261,24 @@ LRESULT SetPanLaw(TrackViewContext* ctx, QZTRACK* track, int32_t law) {
   return result;
 }
 
+// Phase invert, as the clicked track has it switched the other way, on
+// every target track; one undo step.
+LRESULT TogglePhase(TrackViewContext* ctx, QZTRACK* track) {
+  if (track->type != QZTRACK_AUDIO) return 1;
+  const uint32_t bit = (track->audio.monitorPhase & kPhaseInvertBit) ^ kPhaseInvertBit;
+  const LRESULT result = EditTracks(ctx, track, kUndoOpPhaseInvert, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+    if (t->type != QZTRACK_AUDIO) return false;
+    const bool differs = (t->audio.monitorPhase & kPhaseInvertBit) != bit;
+    if (apply && differs) {
+      t->audio.monitorPhase = (t->audio.monitorPhase & ~kPhaseInvertBit) | bit;
+      t->flags |= QZTRACK_F_DIRTY;
+    }
+    return differs;
+  });
+  if (result == 0) Project_SetChanged(ctx->project, QZCHANGE_EVENT_PLAYBACK | QZCHANGE_TRACK_FLAGS);
+  return result;
+}
+
 // Routes the track for surround panning (the preference's default speaker
 // mask) or to the LFE alone. Like the audio header's own pan control menu this
 // is no undo step.
@@ -384,6 +403,17 @@ LRESULT Popup(TrackViewContext* ctx, QZTRACK* track, HMENU menu, POINT screen) {
   DestroyMenu(menu);
   if (!chosen) return 0;
   return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track);
+}
+
+// The output or record-input menu under the header's button.
+LRESULT ShowRoutingMenu(TrackViewContext* ctx, QZTRACK* track, bool input) {
+  if (!ctx->window || track->type != QZTRACK_AUDIO) return 1;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  const RECT button = header ? (input ? header->input : header->output) : RECT{};
+  POINT at = {button.left, button.bottom};
+  ClientToScreen(ctx->window, &at);
+  if (input) return TrackHeader_ShowRecordInputMenu(ctx, track, at);
+  return Popup(ctx, track, TrackHeader_CreateOutputBusMenu(ctx, track, FALSE), at);
 }
 
 void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port, HMENU stereo, HMENU mono) {
@@ -790,6 +820,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
                         command == kCmdFadeColourTop || command == kCmdFadeColourBottom ||
                         command == kCmdExpandLayers || command == kPartKeyframeButton || command == kPartLayers ||
                         command == kPartTrackFx || command == kPartBypassMotionBlur ||
+                        command == kPartOutput || command == kPartInput || command == kPartPhase ||
                         command == kPartParentMotion || command == kPartTrackMotion ||
                         InRange(command, kCmdCompositeAdd, kCmdCompositeCustom);
       if (!ours) return FALSE;
@@ -850,6 +881,10 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         r = SetLayersAndRows(ctx, track, kTrackFlagKeyframesExpanded);
       } else if (command == kPartTrackFx) {
         r = OpenTrackFx(ctx, track);
+      } else if (command == kPartOutput || command == kPartInput) {
+        r = ShowRoutingMenu(ctx, track, command == kPartInput);
+      } else if (command == kPartPhase) {
+        r = TogglePhase(ctx, track);
       } else if (command == kPartBypassMotionBlur) {
         r = ToggleBypassBlur(ctx, track);
       } else if (command == kPartTrackMotion || command == kPartParentMotion) {

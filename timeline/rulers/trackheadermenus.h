@@ -73,6 +73,7 @@ enum : int {
   kUndoOpTrackOutput = 99,
   kUndoOpRecordInput = 1101,
   kUndoOpPanLaw = 105,
+  kUndoOpPhaseInvert = 106,
   kUndoOpFxDeleteAll = 1095,
   kUndoOpFxBypass = 1098,
   kUndoOpFadeColour = 1102,

@@ -99,7 +99,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
   } else if (index >= 0 && IsGroupPart(part)) {
     TrackList_OnGroupClick(ctx, index, shift, ctrl);
     ctx->dragMode = kListDragPressed;
-  } else if (index >= 0 && (part == kPartSlider1 || part == kPartSlider2)) {
+  } else if (index >= 0 && (part == kPartSlider1 || part == kPartSlider2 || part == kPartPanSlider)) {
     if (ctrl) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
     else TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragSlider;

@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/audioheaderlayout.h"
 #include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
@@ -35,6 +36,7 @@ constexpr int kPaneMinWidth = 7;
 constexpr int kDefaultGroupHeaderHeight = 16;
 constexpr int kMinGroupHeaderHeight = 23;
 constexpr int kTooltipOffset = 18;
+constexpr UINT kIdsRecordInputTip = 2008;
 constexpr int kNameTipMargin = 12;
 
 // The column width the main timeline keeps between strips; the preference
@@ -405,7 +407,7 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartTrackMotion, kTextTrackMotion},   {kPartBypassMotionBlur, kTextBypassMotionBlur},
                               {kPartAutomationSettings, kTextAutomationSettings},
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
-                              {kPartNumberBox, kTextTrackNumber}};
+                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase}};
   if (part == kPartGroupExpand) {
     QzCchPrintF(text, capacity, 0, L"%s",
                 TrackHeader_Text(Track_IsHiddenByGroup(track) ? kTextExpandGroup : kTextCollapseGroup));
@@ -429,8 +431,18 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
       QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(t.entry));
       return;
     }
-  if (part == kPartSlider1 || part == kPartSlider2) {
-    const HeaderSlider& slider = part == kPartSlider1 ? header->slider1 : header->slider2;
+  if (part == kPartOutput || part == kPartInput) {
+    wchar_t name[128];
+    if (part == kPartOutput) {
+      AudioHeader_OutputText(track, text, capacity);
+    } else {
+      AudioHeader_InputText(track, name, 128);
+      QzCchPrintF(text, capacity, 0, QzGetString(nullptr, kIdsRecordInputTip), name);
+    }
+    return;
+  }
+  if (part == kPartSlider1 || part == kPartSlider2 || part == kPartPanSlider) {
+    const HeaderSlider& slider = *TrackHeader_SliderOf(header, part);
     TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), slider.control, FALSE, text, capacity);
     return;
   }

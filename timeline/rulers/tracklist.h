@@ -49,6 +49,8 @@ enum : uint32_t {
   kPartSlider1Label = 74,
   kPartSlider1 = 75,
   kPartSlider2 = 77,
+  kPartPanSlider = 78,
+  kPartPanLabel = 79,
   kPartFirstButton = 192,
   kPartMinimize = 193,
   kPartMaximize = 194,
@@ -57,6 +59,8 @@ enum : uint32_t {
   kPartMute = 197,
   kPartSolo = 198,
   kPartArm = 199,
+  kPartOutput = 200,
+  kPartInput = 201,
   kPartTrackFx = 202,
   kPartTrackMotion = 206,
   kPartParentMotion = 207,
@@ -65,6 +69,7 @@ enum : uint32_t {
   kPartCompositingMode = 212,
   kPartParentCompositing = 213,
   kPartKeyframeArea = 214,
+  kPartPhase = 215,
   kPartBypassMotionBlur = 218,
   kPartAutomationSettings = 219,
   kPartMakeChild = 220,
@@ -141,6 +146,13 @@ struct HeaderLayout {
   RECT keyframeButton, keyframeArea;
   RECT label1, label2;
   HeaderSlider slider1, slider2;
+  // Audio headers: the phase-invert button, the output and record-input
+  // buttons (`*Wide`: labelled with the bus or input's name) and the pan
+  // slider with its value box.
+  RECT phase, output, input;
+  BOOL outputWide, inputWide;
+  RECT panLabel;
+  HeaderSlider pan;
   // The group header row above a group's first track, with its expand
   // button and name box, and the bracket column beside a group's tracks.
   RECT groupRow, groupExpand, groupName, groupColumn;

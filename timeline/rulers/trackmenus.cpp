@@ -240,9 +240,10 @@ void TrackList_ShowContextMenu(TrackViewContext* ctx, int index, uint32_t part, 
     return;
   }
   // The pan slider of an audio header stands for its pan control.
-  if (track && track->type == QZTRACK_AUDIO && (part == kPartSlider1 || part == kPartSlider2)) {
+  if (track && track->type == QZTRACK_AUDIO &&
+      (part == kPartSlider1 || part == kPartSlider2 || part == kPartPanSlider || part == kPartPanLabel)) {
     const HeaderSlider* slider = TrackHeader_SliderOf(TrackList_HeaderAt(ctx, index), part);
-    if (slider && slider->control == kControlPan) {
+    if (part == kPartPanLabel || (slider && slider->control == kControlPan)) {
       TrackHeader_ShowPanMenu(ctx, track, screen);
       return;
     }

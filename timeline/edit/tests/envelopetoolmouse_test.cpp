@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/automation/envelope.h"
+#include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -14,6 +16,7 @@
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopepaint.h"
+#include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
@@ -251,6 +254,44 @@ TEST_F(EnvelopeToolTest, CopyAndThePastesPlaceThePointsAsOneUndoStepEach) {
                     EXPECT_EQ(ctx->cursor, 5 * kSecond + c.copies * 4 * kSecond) << "the cursor moves past the paste";
                   });
   }
+}
+
+// While the strip owns the Windows clipboard its paste takes the points it
+// holds itself, unless "Always use windows clipboard" is set: then what the
+// Windows clipboard holds is read, even when the strip placed it.
+TEST_F(EnvelopeToolTest, TheWindowsClipboardSwitchChoosesWhatThePasteReads) {
+  MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}, {19 * kSecond, 1.0f}});
+  ctx->focusTrack = 0;
+  TrackView_SetCurrentEnvelopeList(ctx, List());
+  TrackView_SetSelection(ctx, 1 * kSecond, 4 * kSecond);
+  Command(kCmdCopy);  // the strip holds the points of 1..5 s
+  // The Windows clipboard, still owned by the strip's window, gets the
+  // points of 3..5 s only.
+  tQZLIST* other = nullptr;
+  ASSERT_EQ(EventClipboard_CreateList(&other), S_OK);
+  ASSERT_EQ(EnvelopePoints_Copy(List(), 3 * kSecond, 2 * kSecond, other, FALSE), S_OK);
+  ASSERT_EQ(EventClipboard_Render(window, other, 0), S_OK);
+  EventClipboard_DestroyList(other);
+  ASSERT_EQ(GetClipboardOwner(), window);
+  const int32_t saved = g_appPrefs.editing.alwaysUseWindowsClipboard;
+  struct Case {
+    const char* name;
+    int32_t always;
+    float valueAt11;  // the strip's points give 0.5 at 11 s, the Windows clipboard's 1.5
+  };
+  const Case cases[] = {{"the strip's own points", 0, 0.5f}, {"the windows clipboard's points", 1, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.alwaysUseWindowsClipboard = c.always;
+    TrackView_SetSelection(ctx, 10 * kSecond, 0);
+    ExpectOneStep([&] { Command(kCmdPaste); },
+                  [&] { EXPECT_TRUE(HasPoint(EnvelopeList_Find(List(), kEnvVolume), 11 * kSecond, c.valueAt11)); });
+  }
+  g_appPrefs.editing.alwaysUseWindowsClipboard = saved;
+  // The Windows clipboard is left empty, as later tests expect it.
+  ASSERT_TRUE(OpenClipboard(window));
+  EmptyClipboard();
+  CloseClipboard();
 }
 
 TEST_F(EnvelopeToolTest, PastingOntoAVideoTrackAddsACompositeLevelEnvelopeInItsRange) {

@@ -717,6 +717,7 @@ TEST_F(KeyframeStripWindowTest, TheSyncButtonSwitchesTheChoiceOfEveryStrip) {
   ASSERT_EQ(strip->syncButton, kSyncButtonOff);
   SendMessageW(window, WM_COMMAND, MAKEWPARAM(kCmdKeyframeSyncCursor, 0), 0);
   EXPECT_EQ(strip->syncButton, kSyncButtonOn);
+  EXPECT_EQ(g_appPrefs.keyframeSyncMode, 1) << "the choice is the stored preference";
   EXPECT_EQ(Ctx()->cursor, 5 * kSecond - KeyframeSource_GetStart(&strip->keys.desc));
   KeyframeStrip* other = nullptr;
   ASSERT_EQ(KeyframeStrip_Create(&other, GetParent(window), 2), S_OK);
@@ -724,6 +725,12 @@ TEST_F(KeyframeStripWindowTest, TheSyncButtonSwitchesTheChoiceOfEveryStrip) {
   KeyframeStrip_Destroy(other);
   SendMessageW(window, WM_COMMAND, MAKEWPARAM(kCmdKeyframeSyncCursor, 0), 0);
   EXPECT_EQ(strip->syncButton, kSyncButtonOff);
+  EXPECT_EQ(g_appPrefs.keyframeSyncMode, 0);
+  // A choice read from the store at start-up is where every strip begins.
+  g_appPrefs.keyframeSyncMode = 1;
+  ASSERT_EQ(KeyframeStrip_Create(&other, GetParent(window), 2), S_OK);
+  EXPECT_EQ(other->syncButton, kSyncButtonOn);
+  KeyframeStrip_Destroy(other);
   TrackView_Current = nullptr;
 }
 

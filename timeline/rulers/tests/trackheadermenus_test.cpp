@@ -18,15 +18,20 @@
 #include "model/storage/subrecordstream.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/trackmotion.h"
+#include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcompositingmode.h"
+#include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenuitems.h"
 #include "timeline/rulers/trackmenus.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewinput.h"
+#include "timeline/view/drawhelpers.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/skinlook.h"
@@ -564,7 +569,7 @@ TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
   } hook;
   QZTRACK* audio = Track(0);
   const HeaderLayout* h = Header(0);
-  const HeaderSlider* pan = h->slider1.control == kControlPan ? &h->slider1 : &h->slider2;
+  const HeaderSlider* pan = &h->pan;
   ASSERT_EQ(pan->control, kControlPan);
   const POINT at = Centre(pan->rect);
   const int32_t surround = g_appPrefs.defaultPanMode;
@@ -714,6 +719,28 @@ TEST_F(TrackHeaderMenusTest, VideoFxButtonMenuActsOnTheWholeChainInOneStep) {
 // The colour items are drawn by the track list: measured from the menu font
 // and painted as a swatch of the colour with the current one marked; fade
 // type items show their curves.
+// A track colour set through its companion store reaches the number boxes
+// and the colour menu's swatches; the companion is its light blend toward
+// white; the envelope colours' recompute reads the interface set again.
+TEST_F(TrackHeaderMenusTest, TrackColoursKeepTheirCompanionsAndReachTheNumberBoxes) {
+  EXPECT_EQ(TrackColor_Set(-1, RGB(1, 2, 3)), E_INVALIDARG);
+  EXPECT_EQ(TrackColor_Set(kTrackColourCount, RGB(1, 2, 3)), E_INVALIDARG);
+  const COLORREF interfaceColour = TrackColor_Get(3);
+  ASSERT_EQ(TrackColor_Set(3, RGB(200, 0, 0)), S_OK);
+  EXPECT_EQ(TrackColor_Get(3), RGB(200, 0, 0));
+  EXPECT_EQ(TrackColor_Get(3 + kTrackColourCount), RGB(200, 0, 0)) << "indexes wrap round the eight";
+  EXPECT_EQ(TrackColor_GetCompanion(3), BlendColorRef(RGB(200, 0, 0), RGB(255, 255, 255), 90));
+  EXPECT_EQ(TrackHeader_TrackColour(3), RGB(200, 0, 0));
+  Track(0)->colorIndex = 3;
+  Relayout();
+  const Picture picture = PaintList(nullptr);
+  const RECT box = Header(0)->numberBox;
+  EXPECT_EQ(picture.At(*ctx->panes[kPaneTrackList], POINT{box.left + 1, box.top + 1}), 0xC80000u);
+  EnvelopeColors_Recompute(FALSE);
+  EXPECT_EQ(TrackColor_Get(3), interfaceColour);
+  Track(0)->colorIndex = 0;
+}
+
 TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
   Track(0)->colorIndex = 3;
   HMENU menu = TrackHeader_BuildColorMenu(Track(0));
@@ -808,6 +835,193 @@ TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// The audio header's own rows, by the height and width it gets. Rows are
+// counted from 1 at the controls' top; 0 is a control not shown.
+class AudioHeaderTest : public TrackHeaderMenusTest {
+ protected:
+  void TearDown() override {
+    TrackView_SetTrackListWidth(ctx, kListDefaultWidth);
+    TrackHeaderMenusTest::TearDown();
+  }
+  int Step() const { return state->metrics.lineHeight + 2; }
+  // Track 0 as tall as `rows` rows of controls.
+  void MakeRows(int rows, int32_t width = kListDefaultWidth) {
+    TrackView_SetTrackListWidth(ctx, width);
+    TrackView_SetTrackRowHeight(ctx, Track(0), 0, rows * Step() + 3, FALSE);
+    Relayout();
+  }
+  int RowOf(const RECT& r) {
+    if (r.left >= r.right) return 0;
+    const int top = Header(0)->body.top + 2;
+    return (r.top - top) / Step() + 1;
+  }
+  std::string StoredSettled() {
+    Relayout();
+    return StoredContent();
+  }
+};
+
+TEST_F(AudioHeaderTest, ControlsTakeTheirRowsByTheHeadersHeight) {
+  struct Case {
+    int rows;
+    int32_t width;
+    int volume, volumeBox, pan, panBox, automation, output, input, multipurpose;
+    BOOL outputNamed, inputNamed;
+  };
+  const Case cases[] = {
+      // One row: the volume without value box; output and input only with room.
+      {1, kListDefaultWidth, 1, 0, 0, 0, 1, 0, 0, 0, FALSE, FALSE},
+      {1, 420, 1, 0, 0, 0, 1, 1, 1, 0, FALSE, FALSE},
+      // Two rows: volume and pan share the second with their value boxes.
+      {2, kListDefaultWidth, 2, 2, 2, 2, 1, 0, 1, 0, FALSE, FALSE},
+      // Three: automation and volume in the second, pan in the third.
+      {3, kListDefaultWidth, 2, 2, 3, 3, 2, 1, 1, 0, FALSE, FALSE},
+      // Four: the routing buttons with their names in the second.
+      {4, kListDefaultWidth, 3, 3, 4, 4, 3, 2, 2, 0, TRUE, TRUE},
+      {4, 140, 3, 3, 4, 4, 3, 2, 2, 0, TRUE, FALSE},
+      // Five: the multipurpose slider in the fifth.
+      {5, kListDefaultWidth, 3, 3, 4, 4, 3, 2, 2, 5, TRUE, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, width " << c.width);
+    MakeRows(c.rows, c.width);
+    const HeaderLayout* h = Header(0);
+    ASSERT_EQ(AudioHeader_RowCount(state->metrics, h->body.bottom - h->body.top - 4), c.rows);
+    EXPECT_EQ(RowOf(h->slider1.rect), c.volume);
+    EXPECT_EQ(RowOf(h->label1), c.volumeBox);
+    EXPECT_EQ(RowOf(h->pan.rect), c.pan);
+    EXPECT_EQ(RowOf(h->panLabel), c.panBox);
+    EXPECT_EQ(RowOf(h->automation), c.automation);
+    EXPECT_EQ(RowOf(h->output), c.output);
+    EXPECT_EQ(RowOf(h->input), c.input);
+    EXPECT_EQ(RowOf(h->slider2.rect), c.multipurpose);
+    EXPECT_EQ(h->outputWide, c.outputNamed);
+    EXPECT_EQ(h->inputWide, c.inputNamed);
+    // Every header keeps its first row's buttons; the name gives way to the
+    // buttons in a narrow list and to a one-row header's volume.
+    for (const RECT* r : {&h->mute, &h->solo, &h->numberBox, &h->trackFx}) EXPECT_EQ(RowOf(*r), 1);
+    if (c.width >= kListDefaultWidth) EXPECT_EQ(RowOf(h->phase), 1);
+    const bool nameShown = c.width > kListDefaultWidth || (c.width == kListDefaultWidth && c.rows > 1);
+    EXPECT_EQ(RowOf(h->nameBox), nameShown ? 1 : 0);
+    EXPECT_EQ(h->slider1.control, kControlVolume);
+    if (c.pan) EXPECT_EQ(h->pan.control, kControlPan);
+    if (c.pan && c.volume != c.pan)
+      EXPECT_EQ(h->pan.rect.right, h->slider1.rect.right) << "pan ends where the volume ends";
+    EXPECT_TRUE(h->maximize.left < h->maximize.right || c.rows == 1) << "one row has no maximise button";
+  }
+}
+
+// Each right-hand button is placed while its own width fits, right to left:
+// solo, mute, automation, FX, phase invert; a narrower button may still fit
+// where a wider one before it did not.
+TEST_F(AudioHeaderTest, ANarrowListKeepsTheButtonsThatStillFit) {
+  struct Case {
+    int32_t width;
+    bool solo, mute, fx, phase;
+  };
+  const Case cases[] = {{kListDefaultWidth, true, true, true, true},
+                        {140, true, true, true, false},
+                        {115, true, true, false, true},
+                        {90, true, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    MakeRows(3, c.width);
+    const HeaderLayout* h = Header(0);
+    EXPECT_EQ(h->solo.left < h->solo.right, c.solo);
+    EXPECT_EQ(h->mute.left < h->mute.right, c.mute);
+    EXPECT_EQ(h->trackFx.left < h->trackFx.right, c.fx);
+    EXPECT_EQ(h->phase.left < h->phase.right, c.phase);
+    EXPECT_GE(h->solo.left, h->numberBox.right) << "nothing reaches over the number box";
+  }
+}
+
+// The output and record-input buttons open their menus at the button; the
+// choice, the phase button and a pan slider drag are one undo step each
+// that undo takes back exactly.
+TEST_F(AudioHeaderTest, ButtonsAndThePanSliderEditTheTrackInOneUndoStep) {
+  Counts(3, 0);
+  MakeRows(4);
+  QZTRACK* audio = Track(0);
+  struct Case {
+    const char* name;
+    RECT HeaderLayout::*part;
+    const wchar_t* keys;
+    bool (*changed)(const QZTRACK* t);
+  };
+  const Case cases[] = {
+      {"output to bus B", &HeaderLayout::output, L"b", [](const QZTRACK* t) { return t->audio.outputSelection == 2; }},
+      {"record the right channel", &HeaderLayout::input, L"r",
+       [](const QZTRACK* t) { return t->audio.recordChannelMode == 2; }},
+      {"phase inverted", &HeaderLayout::phase, nullptr,
+       [](const QZTRACK* t) { return (t->audio.monitorPhase & 1) != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({});
+    const std::string before = StoredSettled();
+    ASSERT_FALSE(c.changed(audio));
+    const int steps = UndoSteps();
+    const POINT p = Centre(Header(0)->*c.part);
+    if (c.keys) {
+      MenuChooser choose(c.keys);
+      ClickAt(p);
+      EXPECT_TRUE(choose.Chose());
+    } else {
+      ClickAt(p);
+    }
+    EXPECT_TRUE(c.changed(audio));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_FALSE(c.changed(audio));
+    EXPECT_TRUE(StoredSettled() == before) << "undo did not restore the stored project";
+  }
+  // Without a mixer channel behind the output the button says so.
+  wchar_t text[64];
+  AudioHeader_OutputText(audio, text, 64);
+  EXPECT_STREQ(text, Project_GetMasterBus(project) ? Project_GetMasterBus(project)->GetName() : L"None");
+  // Dragging the pan slider to its left end pans fully left in one step.
+  const std::string before = StoredSettled();
+  const int steps = UndoSteps();
+  const RECT pan = Header(0)->pan.rect;
+  const int y = Mid(pan.top, pan.bottom);
+  Mouse(WM_MOUSEMOVE, Mid(pan.left, pan.right), y);
+  Mouse(WM_LBUTTONDOWN, Mid(pan.left, pan.right), y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, pan.left - 20, y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, pan.left - 20, y);
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlPan, audio), -100);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlPan, audio), 0);
+  Select({});  // the press selected the track; selection is no part of the step
+  EXPECT_TRUE(StoredSettled() == before);
+  // A right click on the pan slider opens the pan menu: LFE only.
+  {
+    MenuChooser choose(L"l");
+    const POINT p = Centre(Header(0)->pan.rect);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x, p.y);
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(audio->audio.panMode, 8);
+}
+
+TEST_F(AudioHeaderTest, TheHeaderPaintsItsRows) {
+  Counts(2, 0);
+  MakeRows(5);
+  Track(0)->audio.monitorPhase |= 1;
+  const Picture picture = PaintList("TAVRO_AUDIO_HEADER_SHOT");
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const HeaderLayout* h = Header(0);
+  // The lit phase button, and the slider grooves' shadow in the rows below.
+  const POINT phase = {h->phase.left + 3, h->phase.top + 3};
+  EXPECT_EQ(picture.At(pane, phase), 0x3C8C5Au);
+  for (const HeaderSlider* s : {&h->slider1, &h->pan, &h->slider2}) {
+    const POINT groove = {s->rect.left + 1, Mid(s->rect.top, s->rect.bottom)};
+    EXPECT_NE(picture.At(pane, groove), picture.At(pane, POINT{groove.x, s->rect.top - 1}));
+  }
 }
 
 // Without the legacy path behaviour an untitled project takes no new tracks

@@ -98,7 +98,7 @@ TEST_F(TrackListTest, HitTestNamesEveryPartAndTheTrackUnderThePoint) {
 
 TEST_F(TrackListTest, TooltipsNameTheButtonsAndShowSliderValuesAndCutNames) {
   Track_SetName(project, Track(2), L"A track name far too long for the box beside its number");
-  Track_SetName(project, Track(0), L"Short");
+  Track_SetName(project, Track(0), L"Ab");
   state->flags |= kListRelayout;
   struct Case {
     const char* name;
@@ -123,7 +123,8 @@ TEST_F(TrackListTest, TooltipsNameTheButtonsAndShowSliderValuesAndCutNames) {
   const POINT volume = Centre(Header(0)->slider1.rect);
   Mouse(WM_MOUSEMOVE, volume.x, volume.y);
   EXPECT_STREQ(ctx->trackingText, L"-6.0 dB");
-  const POINT plain = {Header(0)->minimize.right + 4, Header(0)->slider2.rect.bottom + 4};
+  // Above the volume's value box, under the number box: no part.
+  const POINT plain = {Header(0)->minimize.right + 4, Header(0)->label1.top - 1};
   Mouse(WM_MOUSEMOVE, plain.x, plain.y);
   EXPECT_FALSE(state->tipShown);
   EXPECT_FALSE(ctx->trackingToolAdded);

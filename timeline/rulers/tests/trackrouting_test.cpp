@@ -6,6 +6,7 @@
 #include "model/mixer/audioproperties.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackheight.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ TEST_F(TrackRoutingTest, TheChoiceFollowsBusesAndSendsThatGo) {
 
 TEST_F(TrackRoutingTest, TheSliderLabelOpensTheChooserAndTheHeadersShowTheChoice) {
   Counts(3, 4);
+  // Audio headers show the multipurpose slider from five rows on.
+  const int32_t fiveRows = 5 * (state->metrics.lineHeight + 2) + 6;
+  for (int row : {0, 2}) TrackView_SetTrackRowHeight(ctx, Track(row), 0, fiveRows, FALSE);
   state->flags |= kListRelayout;
   Pump();
   ASSERT_LT(Header(0)->label2.left, Header(0)->label2.right);
