@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/engine/panlaw.h"
+#include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/fileio/qzfileiomgr.h"
 
@@ -66,26 +67,8 @@ std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& pcm, uint32_t rate) {
 
 // ---- the formulas ------------------------------------------------------
 
-double Shape(int32_t curve, double s, double e, double t) {
-  switch (curve) {
-    case 0: return s;
-    case 2: return e + (s - e) * (1 - t) * (1 - t);
-    case -2: return s + (e - s) * t * t;
-    case 4: return s + (e - s) * (3 * t * t - 2 * t * t * t);
-    case -4: return s + (e - s) * (4 * t * t * t - 6 * t * t + 3 * t);
-    default: return s + (e - s) * t;
-  }
-}
-
-int64_t PointFrame(const tQZENVELOPE_PT& p) { return int64_t(double(p.time) * 1e-7 * kRate + 0.5); }
-
 double EnvelopeAt(const std::vector<tQZENVELOPE_PT>& points, int64_t frame) {
-  if (points.empty()) return 1.0;
-  size_t h = 0;
-  while (h + 1 < points.size() && PointFrame(points[h + 1]) <= frame) ++h;
-  if (h + 1 == points.size()) return points[h].value;
-  const int64_t a = PointFrame(points[h]), b = PointFrame(points[h + 1]);
-  return Shape(points[h].curve, points[h].value, points[h + 1].value, double(frame - a) / double(b - a));
+  return EnvelopeValueAt(points, frame, kRate);
 }
 
 // 0 at 0, half power at one half, 1 at 1: the constant-power law's taper.
