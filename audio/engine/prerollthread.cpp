@@ -77,26 +77,16 @@ void PrerollThread::Sync() {
   Send(message);
 }
 
-int32_t PrerollThread::PassesRun() const {
+int32_t PrerollThread::Read(const int32_t& counter) const {
   AcquireSRWLockShared(&lock_);
-  const int32_t n = passesRun_;
+  const int32_t n = counter;
   ReleaseSRWLockShared(&lock_);
   return n;
 }
 
-int32_t PrerollThread::PassesReplaced() const {
-  AcquireSRWLockShared(&lock_);
-  const int32_t n = passesReplaced_;
-  ReleaseSRWLockShared(&lock_);
-  return n;
-}
-
-int32_t PrerollThread::Revisits() const {
-  AcquireSRWLockShared(&lock_);
-  const int32_t n = revisits_;
-  ReleaseSRWLockShared(&lock_);
-  return n;
-}
+int32_t PrerollThread::PassesRun() const { return Read(passesRun_); }
+int32_t PrerollThread::PassesReplaced() const { return Read(passesReplaced_); }
+int32_t PrerollThread::Revisits() const { return Read(revisits_); }
 
 bool PrerollThread::ReadAheadInProgress() const {
   AcquireSRWLockShared(&lock_);

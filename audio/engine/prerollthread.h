@@ -111,6 +111,7 @@ class PrerollThread {
   };
   PrerollThread(PrerollHandler* handler, int32_t strobeMs) : handler_(handler), strobeMs_(strobeMs) {}
   bool Enqueue(const Queued& item);
+  int32_t Read(const int32_t& counter) const;  // under the lock
   static DWORD WINAPI ThreadProc(void* param);
   void Loop();
 

@@ -326,7 +326,9 @@ TEST_F(EnginePrerollTest, AStarvedPassGetsItsBlocksWhenTheMixLetsGoOfItsOwn) {
   settings.strobeMs = 5;
   EnginePreroll preroll(&plan, reader, true, settings);
   preroll.Schedule(tracks, 0);
-  Sleep(40);
+  for (int i = 0; i < 1000 && preroll.ThreadPasses() < 1; ++i) Sleep(5);
+  ASSERT_EQ(1, preroll.ThreadPasses());
+  Sleep(20);  // visits come and find nothing free either
   EXPECT_FALSE(Cached(&streams[0], 0)) << "no block was free";
   EXPECT_TRUE(preroll.ReadAheadInProgress());
   for (ReadBuffer* b : mixOwn) DiskReader_ReleaseBlock(b);
