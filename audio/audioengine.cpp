@@ -2,15 +2,18 @@
 
 #include <new>
 
+#include "audio/engine/converterchain.h"
 #include "audio/engine/trackgraph.h"
 
 namespace {
 LONG g_streamCount;
 }
 
+// A track's converter is an engine converter chain, given its disk reader
+// when it is built.
 HRESULT AudioEngineCore_CreateReaderConverter(CQzReaderDataConverter** converter) {
   if (!converter) return E_POINTER;
-  *converter = new (std::nothrow) CQzReaderDataConverter();
+  *converter = new (std::nothrow) ConverterChain(nullptr);
   return *converter ? S_OK : E_OUTOFMEMORY;
 }
 

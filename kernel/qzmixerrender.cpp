@@ -35,23 +35,74 @@ HRESULT WriteAll(IStream* target, const void* data, ULONG bytes) {
   return written == bytes ? S_OK : STG_E_MEDIUMFULL;
 }
 
+constexpr int32_t kPairChannels = 2;
+
+int32_t PairIndex(int32_t mask) {
+  switch (mask) {
+    case 0x03: return 0;
+    case 0x0C: return 1;
+    case 0x30: return 2;
+    default: return -1;
+  }
+}
+
+WAVEFORMATEX FloatFormat(int32_t channels, uint32_t rate) {
+  WAVEFORMATEX f{};
+  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  f.nChannels = static_cast<WORD>(channels);
+  f.nSamplesPerSec = rate;
+  f.wBitsPerSample = 32;
+  f.nBlockAlign = static_cast<WORD>(channels * sizeof(float));
+  f.nAvgBytesPerSec = rate * f.nBlockAlign;
+  return f;
+}
+
+// One pair of the master's six channels in `six`, folded into `part` (the
+// stream's width, zeroed) by the stream's callback or the default fold.
+void FoldPair(const QzMixdownStream& stream, uint32_t rate, const float* six, float* pair, float* scratch,
+              float* part, int32_t frames) {
+  const int32_t mask = stream.flags & kMixdownStreamPairMask;
+  const int32_t first = kPairChannels * PairIndex(mask);
+  for (int32_t f = 0; f < frames; ++f)
+    for (int32_t c = 0; c < kPairChannels; ++c)
+      pair[f * kPairChannels + c] = six[static_cast<size_t>(f) * kMixdownSurroundChannels + first + c];
+  auto fold = reinterpret_cast<QzMixdownPairFoldCallback>(stream.surroundCallback);
+  const WAVEFORMATEX to = FloatFormat(stream.width, rate), from = FloatFormat(kPairChannels, rate);
+  if (fold && fold(&to, part, &from, pair, uint32_t(frames), uint32_t(mask), scratch) == 0) return;
+  for (int32_t f = 0; f < frames; ++f) {
+    const float left = pair[f * kPairChannels], right = pair[f * kPairChannels + 1];
+    if (stream.width == 1) part[f] = 0.5f * (left + right);
+    else part[f * kPairChannels] = left, part[f * kPairChannels + 1] = right;
+  }
+}
+
 HRESULT RunJob(RenderJob& job) {
   std::vector<MixerChannel*> buses(job.count);
   for (int32_t i = 0; i < job.count; ++i)
     if (!(buses[i] = FindBus(job.engine, job.streams[i].busId))) return QZ_E_NOTFOUND;
   std::vector<float> out(static_cast<size_t>(kMixdownBlockFrames) * job.width);
-  std::vector<float> part(static_cast<size_t>(kMixdownBlockFrames) * 6);
+  std::vector<float> part(static_cast<size_t>(kMixdownBlockFrames) * kMixdownSurroundChannels);
+  // A pair stream's six channels, its pair and the fold's scratch.
+  std::vector<float> six(static_cast<size_t>(kMixdownBlockFrames) * kMixdownSurroundChannels);
+  std::vector<float> pair(static_cast<size_t>(kMixdownBlockFrames) * kPairChannels);
+  std::vector<float> scratch(static_cast<size_t>(kMixdownBlockFrames) * kPairChannels);
+  WAVEFORMATEX mix{}, file{};
+  const uint32_t rate = SUCCEEDED(job.engine->GetSampleFormats(&mix, &file)) ? mix.nSamplesPerSec : 0;
   for (int64_t done = 0; done < job.length;) {
     const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kMixdownBlockFrames, job.length - done));
     std::fill(out.begin(), out.end(), 0.0f);
     for (int32_t s = 0; s < job.count; ++s) {
       const QzMixdownStream& stream = job.streams[s];
       std::fill(part.begin(), part.begin() + static_cast<size_t>(frames) * stream.width, 0.0f);
+      const bool folded = (stream.flags & kMixdownStreamPairMask) != 0;
+      if (folded) std::fill(six.begin(), six.end(), 0.0f);
       if (job.callback) {
-        const HRESULT hr = job.callback(job.context, job.project, stream.busId, job.start + done, part.data(),
-                                        frames, stream.width);
+        const HRESULT hr = job.callback(job.context, job.project, stream.busId, job.start + done,
+                                        folded ? six.data() : part.data(), frames,
+                                        folded ? kMixdownSurroundChannels : stream.width);
         if (FAILED(hr)) return hr;
       }
+      if (folded) FoldPair(stream, rate, six.data(), pair.data(), scratch.data(), part.data(), frames);
       const bool mute = buses[s]->GetMute() != FALSE;
       for (int32_t c = 0; c < stream.width; ++c) {
         const float level = mute ? 0.0f : static_cast<float>(buses[s]->GetLevel(c % kMixerStripChannels));
@@ -114,6 +165,9 @@ HRESULT QzMixerEngine_MixdownStreams(QzMixerEngine* engine, IStream* target, voi
     if (s.firstChannel < 0 || s.width < 1 || s.width > kMixerStripChannels ||
         s.firstChannel + s.width > kMixdownMaxStreamChannels)
       return E_INVALIDARG;
+    // A pair is one of the three, folded into one or two channels.
+    const int32_t pairMask = s.flags & kMixdownStreamPairMask;
+    if (pairMask && (PairIndex(pairMask) < 0 || s.width > kPairChannels)) return E_INVALIDARG;
     width = std::max(width, s.firstChannel + s.width);
   }
   RenderJob job{engine, target, options, streams, count, width, start, length, callback, context, project, S_OK};

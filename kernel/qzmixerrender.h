@@ -21,6 +21,18 @@ constexpr int32_t kMixdownMaxStreamChannels = 32;
 typedef HRESULT (*QzMixdownCallback)(void* context, void* project, int32_t busId, int64_t frame, float* buffer,
                                      int32_t frames, int32_t channels);
 
+// A stream's flags: the stereo pair of the 5.1 master it takes (0x03 front,
+// 0x0C centre and LFE, 0x30 rear; 0 for a stream of its bus's own channels).
+constexpr int32_t kMixdownStreamPairMask = 0x3F;
+constexpr int32_t kMixdownSurroundChannels = 6;
+
+// Folds one stereo pair of a 5.1 mix into a destination of one or two
+// channels (zeroed before the call): 0 handled; anything else leaves the
+// default fold (the pair as it is, or its average into one channel).
+typedef int32_t (*QzMixdownPairFoldCallback)(const WAVEFORMATEX* destinationFormat, float* destination,
+                                             const WAVEFORMATEX* sourceFormat, const float* source, uint32_t frames,
+                                             uint32_t pairMask, float* scratch);
+
 // One stream of a multi-stream render.
 struct QzMixdownStream {
   int32_t busId;  // 0 the master, n bus n
@@ -28,7 +40,10 @@ struct QzMixdownStream {
   int32_t reserved;
   int32_t firstChannel;
   int32_t width;
-  int32_t flags;
+  int32_t flags;           // a pair of the 5.1 master (kMixdownStreamPairMask), or 0
+  // With a pair in the flags, its QzMixdownPairFoldCallback (or null for the
+  // default fold); the master's six channels are asked of the render
+  // callback and the pair is folded into the stream's width (1 or 2).
   void* surroundCallback;
   void* callbackProject;
 };

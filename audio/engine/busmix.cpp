@@ -49,19 +49,6 @@ void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMix
   }
 }
 
-template <uint32_t Pair>
-uint32_t StaticPanPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_StaticPanPair(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, Pair);
-}
-constexpr MixRunRoutine kSurroundRoutines[2][TRACKMIX_SURROUND_PAIRS] = {
-    {&StaticPanPair<PANLAW_PAIR_FRONT>, &StaticPanPair<PANLAW_PAIR_CENTRE_LFE>, &StaticPanPair<PANLAW_PAIR_SURROUND>},
-    {&StaticPanVolumeEnvelopePair<PANLAW_PAIR_FRONT>, &StaticPanVolumeEnvelopePair<PANLAW_PAIR_CENTRE_LFE>,
-     &StaticPanVolumeEnvelopePair<PANLAW_PAIR_SURROUND>}};
-
 }  // namespace
 
 bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames) {
@@ -104,7 +91,8 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
     run.centre = bus.centre;
     run.channelMask = bus.speakerMask;
     run.gainEnvelopeA = bus.volumeEnvelope;
-    MixAudibleRuns(bus, kSurroundRoutines[bus.volumeEnvelope ? 1 : 0][p], run,
+    run.panEnvelopes[0] = bus.panEnvelope;
+    MixAudibleRuns(bus, TrackMix_SurroundRoutine(bus.volumeEnvelope != nullptr, bus.panEnvelope != nullptr, p), run,
                    destination + size_t(kStereo) * frames * size_t(p), scratch);
   }
 }

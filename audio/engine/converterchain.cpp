@@ -49,6 +49,12 @@ HRESULT ConverterChain::Reset() {
   return S_OK;
 }
 
+void ConverterChain::SetReader(DiskReader* reader) {
+  if (reader == reader_) return;
+  Reset();
+  reader_ = reader;
+}
+
 HRESULT ConverterChain::Build(const ConverterRequest* request) {
   if (request && request->monitor) return BuildMonitor(request);
   if (!request || !request->stream || !reader_) return E_INVALIDARG;

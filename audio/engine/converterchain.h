@@ -17,6 +17,7 @@
 
 #include "audio/engine/converterworker.h"
 #include "audio/engine/diskreader.h"
+#include "model/services/audioengine.h"
 
 struct ConverterRequest {
   uint32_t valid;               // 1
@@ -55,19 +56,22 @@ struct ConverterRequest {
 // A request for an event played plainly from the media's start.
 ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFORMATEX* outputFormat);
 
-// The owner of one chain. (The model's per-track converter cache still holds
-// the name CQzReaderDataConverter; it will own these chains once the track
-// render takes it over.)
-class ConverterChain {
+// The owner of one chain: the model's reader data converter of a track (its
+// flush tears the chain down). A chain made without a reader (a track's, made
+// when the model creates the track) builds nothing until it is given one.
+class ConverterChain final : public CQzReaderDataConverter {
  public:
   explicit ConverterChain(DiskReader* reader) : reader_(reader) {}
-  ~ConverterChain() { Reset(); }
+  ~ConverterChain() override { Reset(); }
   ConverterChain(const ConverterChain&) = delete;
   ConverterChain& operator=(const ConverterChain&) = delete;
 
   // Tears down any chain, stores the request, builds the stages; the result of the last set-up.
   HRESULT Build(const ConverterRequest* request);
   HRESULT Reset();
+  // The disk reader the next build reads through; a built chain is torn down first.
+  void SetReader(DiskReader* reader);
+  DiskReader* GetReader() const { return reader_; }
   // `frames` frames at `position` into `*data` (valid until the next pull).
   HRESULT Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
                void** data, int32_t* framesOut);
@@ -78,6 +82,7 @@ class ConverterChain {
   CQzDataConverterWorker* GetHead() const { return head_; }
 
  private:
+  void Drop() override { Reset(); }
   void Link(CQzDataConverterWorker* stage);
   HRESULT BuildMonitor(const ConverterRequest* request);
 

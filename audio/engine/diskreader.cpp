@@ -437,6 +437,25 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
   LeaveCriticalSection(&r->lock);
 }
 
+void DiskReader_Drain(DiskReader* r) {
+  if (!r) return;
+  EnterCriticalSection(&r->lock);
+  while (!r->queue.empty() || !r->reading.empty()) {
+    auto next = PickNext(r);
+    if (next != r->queue.end()) LoadQueued(r, next);
+    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  }
+  LeaveCriticalSection(&r->lock);
+}
+
+int32_t DiskReader_GetOutstanding(DiskReader* r) {
+  if (!r) return 0;
+  EnterCriticalSection(&r->lock);
+  const int32_t n = int32_t(r->queue.size() + r->reading.size());
+  LeaveCriticalSection(&r->lock);
+  return n;
+}
+
 int32_t DiskReader_GetBlockSize(DiskReader* r) { return r ? r->sizes.blockBytes : 0; }
 
 int32_t DiskReader_GetMaxBlocks(DiskReader* r) { return r ? r->sizes.maxBlocks : 0; }

@@ -110,6 +110,11 @@ void DiskReader_ReleaseBlock(ReadBuffer* block);
 void DiskReader_Flush(DiskReader* reader);
 // Drops the blocks of one stream, or of all streams.
 void DiskReader_Purge(DiskReader* reader, IQzReadAudioStream* stream);
+// Returns when no load is queued or running: queued loads whose stream is
+// not being read are loaded on the calling thread, the others waited for.
+void DiskReader_Drain(DiskReader* reader);
+// Loads queued or running.
+int32_t DiskReader_GetOutstanding(DiskReader* reader);
 int32_t DiskReader_GetBlockSize(DiskReader* reader);
 int32_t DiskReader_GetTotalBlocks(DiskReader* reader);
 // The most blocks the pool grows to.

@@ -124,7 +124,9 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
 }
 
 EngineMixer::~EngineMixer() {
-  // The workers go first: none may still be in a track render.
+  // The workers go first: none may still be in a track render. The
+  // read-ahead's thread then works off what it was sent and ends, before
+  // the reader it uses can go.
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
@@ -168,6 +170,13 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
 }
 
 HRESULT EngineMixer::RenderChunk(int64_t position) {
+  // "Use threaded read scheduling" is read anew for every chunk.
+  preroll_->SetThreaded(g_enginePrefs.useThreadedReadScheduling != 0);
+  // A jump: what the read-ahead held for the old place goes, and the new
+  // window is asked for while the workers render (the mixer's thread posts
+  // it without waiting).
+  if (rendered_ && position != chunkStart_ + STREAMWORKERS_CHUNK) preroll_->ResetAndRun(audible_, position, false);
+  rendered_ = true;
   haveChunk_ = false;
   chunkStart_ = position;
   const HRESULT hr = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &RenderTrack, this);

@@ -89,4 +89,5 @@ class EngineMixer {
   std::vector<float> postFx_;  // a post-volume chain's input and output
   int64_t chunkStart_ = 0;
   bool haveChunk_ = false;
+  bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

@@ -45,18 +45,181 @@ EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool rende
     : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock) {
   held_.resize(plan ? plan->tracks.size() : 0);
   // Without its thread the passes run on the caller's.
-  if (settings_.threaded && FAILED(PrerollThread::Create(&ThreadPass, this, &thread_))) thread_ = nullptr;
+  if (settings_.threaded && FAILED(PrerollThread::Create(this, settings_.strobeMs, &thread_))) thread_ = nullptr;
 }
 
 EnginePreroll::~EnginePreroll() {
-  delete thread_;  // runs the pass that waits, then ends
-  for (std::vector<Held>& list : held_)
-    for (Held& h : list) DiskReader_ReleaseBlock(h.block);
+  delete thread_;  // handles what was sent, then ends
+  LetGo(-1, nullptr);
 }
 
-void EnginePreroll::ThreadPass(void* context, const PrerollPass& pass) {
-  auto* self = static_cast<EnginePreroll*>(context);
-  self->Run(*static_cast<const std::vector<int32_t>*>(pass.what), pass.position, pass.speed);
+void EnginePreroll::SetThreaded(bool threaded) {
+  if (threaded == settings_.threaded) return;
+  settings_.threaded = threaded;
+  if (threaded) {
+    PrerollThread* thread = nullptr;
+    if (SUCCEEDED(PrerollThread::Create(this, settings_.strobeMs, &thread))) thread_ = thread;
+  } else {
+    delete thread_;  // what is queued is still handled, on the thread
+    thread_ = nullptr;
+  }
+}
+
+void EnginePreroll::Dispatch(PrerollMessage& message, bool wait) {
+  if (!thread_) return Handle(message);
+  // A message that cannot be queued is not sent.
+  if (wait) thread_->Send(message);
+  else thread_->PostUnwaited(message);
+}
+
+void EnginePreroll::Handle(PrerollMessage& m) {
+  switch (m.type) {
+    case PrerollMessageType::Run:
+      Pass(*static_cast<const std::vector<int32_t>*>(m.pass.what), m.pass.position, m.pass.speed);
+      break;
+    case PrerollMessageType::ResetAndRun:
+      LetGo(-1, nullptr);
+      Pass(*static_cast<const std::vector<int32_t>*>(m.pass.what), m.pass.position, 1.0);
+      break;
+    case PrerollMessageType::ClearList: LetGo(m.track, nullptr); break;
+    case PrerollMessageType::ClearStream: LetGo(m.track, m.stream); break;
+    case PrerollMessageType::ResetLists: LetGo(-1, nullptr); break;
+    case PrerollMessageType::RequestBlock: HandleRequest(m.request); break;
+    case PrerollMessageType::DrainReads: DiskReader_Drain(reader_); break;
+    case PrerollMessageType::FlushReads: DiskReader_Flush(reader_); break;
+    case PrerollMessageType::PurgeStream: DiskReader_Purge(reader_, m.stream); break;
+    case PrerollMessageType::Sync:
+    case PrerollMessageType::Quit: break;
+  }
+}
+
+bool EnginePreroll::Revisit(const PrerollPass& pass) {
+  // Blocks the reader had none free for may be free by now.
+  if (starved_) Pass(*static_cast<const std::vector<int32_t>*>(pass.what), pass.position, pass.speed);
+  return starved_ || DiskReader_GetOutstanding(reader_) > 0;
+}
+
+void EnginePreroll::LetGo(int32_t track, IQzReadAudioStream* stream) {
+  for (size_t t = 0; t < held_.size(); ++t) {
+    if (track >= 0 && size_t(track) != t) continue;
+    std::vector<Held>& list = held_[t];
+    auto keep = std::stable_partition(list.begin(), list.end(),
+                                      [&](const Held& h) { return stream && h.block->stream != stream; });
+    for (auto it = keep; it != list.end(); ++it) DiskReader_ReleaseBlock(it->block);
+    list.erase(keep, list.end());
+  }
+}
+
+void EnginePreroll::HandleRequest(PrerollBlockRequest& q) {
+  HRESULT result = S_OK;
+  const DiskReadRequest request = {q.useBits, reader_,    q.stream,   q.stamp,
+                                   q.loadMode, q.position, q.priority, &result};
+  ReadBuffer* block = DiskReader_GetBlock(&request);
+  if (block && q.waitLoaded) result = DiskReader_WaitBlock(block);
+  if (block && q.release) {
+    DiskReader_ReleaseBlock(block);
+    block = nullptr;
+  }
+  q.block = block;
+  q.result = result;
+}
+
+ReadBuffer* EnginePreroll::RequestBlock(uint32_t useBits, IQzReadAudioStream* stream, uint32_t stamp,
+                                        int32_t loadMode, int64_t position, uint32_t priority, int32_t kind,
+                                        HRESULT* result) {
+  HRESULT scratch;
+  if (!result) result = &scratch;
+  if (!thread_)
+    return DiskReader_RequestBlock(useBits, reader_, stream, stamp, loadMode, position, priority, kind, result);
+  *result = S_OK;
+  if (kind < DISKREADER_QUEUE_ONLY || kind > DISKREADER_WAIT_LOADED || !stream) return nullptr;
+  PrerollMessage m = {};
+  m.type = PrerollMessageType::RequestBlock;
+  m.request = {useBits, stream, stamp, loadMode, position, priority, false, false, nullptr, S_OK};
+  if (ReadBuffer* cached = DiskReader_FindBlock(useBits, reader_, stream, stamp, position, priority)) {
+    if (kind == DISKREADER_QUEUE_ONLY) {
+      DiskReader_ReleaseBlock(cached);
+      return nullptr;
+    }
+    const bool loaded = DiskReader_IsLoaded(cached) != 0;
+    if (kind == DISKREADER_WAIT_ISSUED || loaded) {
+      *result = loaded ? S_OK : S_FALSE;
+      return cached;
+    }
+    // Still loading: the thread waits for it.
+    m.request.waitLoaded = m.request.release = true;
+    if (thread_->Send(m)) *result = m.request.result;
+    else *result = DiskReader_WaitBlock(cached);
+    return cached;
+  }
+  if (kind == DISKREADER_QUEUE_ONLY) {
+    m.request.release = true;  // the thread only starts the load
+    thread_->PostUnwaited(m);
+    return nullptr;
+  }
+  m.request.waitLoaded = kind == DISKREADER_WAIT_LOADED;
+  if (!thread_->Send(m)) {
+    *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  *result = m.request.result;
+  if (m.request.block && kind == DISKREADER_WAIT_ISSUED && SUCCEEDED(*result))
+    *result = DiskReader_IsLoaded(m.request.block) ? S_OK : S_FALSE;
+  return m.request.block;
+}
+
+namespace {
+
+PrerollMessage MessageOf(PrerollMessageType type, int32_t track = -1, IQzReadAudioStream* stream = nullptr) {
+  PrerollMessage m = {};
+  m.type = type;
+  m.track = track;
+  m.stream = stream;
+  return m;
+}
+
+}  // namespace
+
+void EnginePreroll::ResetAndRun(const std::vector<int32_t>& tracks, int64_t position, bool wait) {
+  PrerollMessage m = MessageOf(PrerollMessageType::ResetAndRun);
+  m.pass = {&tracks, position, 1.0};
+  Dispatch(m, wait);
+}
+
+void EnginePreroll::ResetLists() {
+  PrerollMessage m = MessageOf(PrerollMessageType::ResetLists);
+  Dispatch(m);
+}
+
+void EnginePreroll::ClearTrack(int32_t track) {
+  PrerollMessage m = MessageOf(PrerollMessageType::ClearList, track);
+  Dispatch(m);
+}
+
+void EnginePreroll::ClearStream(int32_t track, IQzReadAudioStream* stream) {
+  PrerollMessage m = MessageOf(PrerollMessageType::ClearStream, track, stream);
+  Dispatch(m);
+}
+
+void EnginePreroll::DrainReads() {
+  PrerollMessage m = MessageOf(PrerollMessageType::DrainReads);
+  Dispatch(m);
+}
+
+void EnginePreroll::FlushReads() {
+  PrerollMessage m = MessageOf(PrerollMessageType::FlushReads);
+  Dispatch(m);
+}
+
+void EnginePreroll::PurgeStream(IQzReadAudioStream* stream) {
+  PrerollMessage m = MessageOf(PrerollMessageType::PurgeStream, -1, stream);
+  Dispatch(m);
+}
+
+void EnginePreroll::ReleaseMediaStream(IQzReadAudioStream* stream) {
+  if (stream) ClearStream(-1, stream);
+  else ResetLists();
+  PurgeStream(stream);
 }
 
 void EnginePreroll::Sync() {
@@ -75,9 +238,14 @@ int32_t EnginePreroll::Schedule(const std::vector<int32_t>& tracks, int64_t posi
     lastRun_ = now;
     ran_ = true;
   }
-  if (!thread_) return Run(tracks, position, speed);
+  if (!thread_) return Pass(tracks, position, speed);
   thread_->Post({&tracks, position, speed});
   return 0;
+}
+
+int32_t EnginePreroll::Run(const std::vector<int32_t>& tracks, int64_t position, double speed) {
+  Sync();
+  return Pass(tracks, position, speed);
 }
 
 bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e, int64_t from, int64_t to,
@@ -106,7 +274,10 @@ bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e,
       const DiskReadRequest request = {kPrerollUse, reader_, e.stream, 0, DISKREADER_LOAD_DIRECT, at, priority,
                                        &result};
       block = DiskReader_GetBlock(&request);
-      if (!block) return false;
+      if (!block) {
+        starved_ = starved_ || SUCCEEDED(result);  // no block free, rather than a failing stream
+        return false;
+      }
       auto again = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.block == block; });
       if (again != held.end()) {
         again->touched = true;
@@ -129,8 +300,9 @@ bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e,
   return true;
 }
 
-int32_t EnginePreroll::Run(const std::vector<int32_t>& tracks, int64_t position, double speed) {
+int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position, double speed) {
   if (!plan_ || !reader_) return 0;
+  starved_ = false;
   for (std::vector<Held>& list : held_)
     for (Held& h : list) h.touched = false;
   size_t heldNow = 0;

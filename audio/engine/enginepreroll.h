@@ -32,13 +32,14 @@ struct EnginePrerollSettings {
   bool threaded = false;  // "Use threaded read scheduling"
 };
 
-class EnginePreroll {
+class EnginePreroll final : public PrerollHandler {
  public:
   // `render`: a render to a file (every call runs a pass, with the longer
   // window). The plan and reader must outlive this.
   EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
                 const EnginePrerollSettings& settings = EnginePrerollSettings());
-  ~EnginePreroll();  // lets go of every block held
+  // Lets the thread handle what was sent to it, then lets go of every block held.
+  ~EnginePreroll();
   EnginePreroll(const EnginePreroll&) = delete;
   EnginePreroll& operator=(const EnginePreroll&) = delete;
 
@@ -48,14 +49,44 @@ class EnginePreroll {
   // with the thread, 0 (the pass runs there later), and `tracks` must stay as
   // it is until Sync or the preroll's end (the mixer hands its own list).
   int32_t Schedule(const std::vector<int32_t>& tracks, int64_t position, double speed = 1.0);
-  // Returns when every pass scheduled so far has run (at once without the thread).
+  // The start of a stream or a jump: every block held is let go, then a pass
+  // runs at `position` at speed 1. With the thread the caller waits for it,
+  // unless `wait` is false (the mixer's thread never waits).
+  void ResetAndRun(const std::vector<int32_t>& tracks, int64_t position, bool wait = true);
+  // Lets go of every block held; of one track's (-1: every track's); of the
+  // blocks of one stream on a track (-1: on every track).
+  void ResetLists();
+  void ClearTrack(int32_t track);
+  void ClearStream(int32_t track, IQzReadAudioStream* stream);
+  // The disk reader's front door through the read-ahead's thread, kinds as
+  // for DiskReader_RequestBlock: kind 0 queues the load on the thread and
+  // returns null at once; kinds 1 and 2 wait there until it was issued or
+  // loaded. The block returned has one reference for the caller.
+  ReadBuffer* RequestBlock(uint32_t useBits, IQzReadAudioStream* stream, uint32_t stamp, int32_t loadMode,
+                           int64_t position, uint32_t priority, int32_t kind, HRESULT* result);
+  // The reader's drain, flush and purge (null: every stream), in order with
+  // the passes.
+  void DrainReads();
+  void FlushReads();
+  void PurgeStream(IQzReadAudioStream* stream);
+  // A media stream's reader goes away (null: all of them): the tracks let go
+  // of its blocks and the reader drops them.
+  void ReleaseMediaStream(IQzReadAudioStream* stream);
+  // Returns when every message sent so far was handled (at once without the thread).
   void Sync();
+  // "Use threaded read scheduling" changed: switched on the thread starts
+  // (when it cannot, passes stay on the caller); switched off it first
+  // handles every message already queued, then ends.
+  void SetThreaded(bool threaded);
   bool IsThreaded() const { return thread_ != nullptr; }
-  // Passes the thread ran (0 without it).
+  // Passes the thread ran, and its visits of read-aheads in progress (0 without it).
   int32_t ThreadPasses() const { return thread_ ? thread_->PassesRun() : 0; }
-  // The pass itself, whatever the strobe says.
+  int32_t ThreadRevisits() const { return thread_ ? thread_->Revisits() : 0; }
+  bool ReadAheadInProgress() const { return thread_ && thread_->ReadAheadInProgress(); }
+  // The pass itself, whatever the strobe says, on the calling thread once
+  // the thread's queue is worked off.
   int32_t Run(const std::vector<int32_t>& tracks, int64_t position, double speed = 1.0);
-  // Blocks held for the track now (after the passes scheduled so far).
+  // Blocks held for the track now (after the messages sent so far).
   size_t HeldBlocks(int32_t track);
   // The clock of the strobe (milliseconds); timeGetTime unless a test sets one.
   void SetClock(DWORD (*clock)()) { clock_ = clock; }
@@ -65,12 +96,18 @@ class EnginePreroll {
     ReadBuffer* block;
     bool touched;
   };
+  void Handle(PrerollMessage& message) override;
+  bool Revisit(const PrerollPass& pass) override;
+  // To the thread (waiting for it unless `wait` is false), or handled here.
+  void Dispatch(PrerollMessage& message, bool wait = true);
+  int32_t Pass(const std::vector<int32_t>& tracks, int64_t position, double speed);
+  // Lets go of the blocks of `stream` (null: any) held for `track` (-1: any).
+  void LetGo(int32_t track, IQzReadAudioStream* stream);
+  void HandleRequest(PrerollBlockRequest& request);
   // Asks for the blocks of the event's media that the timeline frames
   // [from, to) read; false when the reader had no block to give.
   bool PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e, int64_t from, int64_t to, int64_t position,
                     int32_t* issued, size_t* budget);
-
-  static void ThreadPass(void* context, const PrerollPass& pass);
 
   const MixPlan* plan_;
   DiskReader* reader_;
@@ -80,5 +117,7 @@ class EnginePreroll {
   DWORD (*clock_)();
   DWORD lastRun_ = 0;
   bool ran_ = false;
+  // The last pass found the reader without a free block: its visits ask again.
+  bool starved_ = false;
   PrerollThread* thread_ = nullptr;  // with threaded read scheduling
 };

@@ -271,3 +271,85 @@ uint32_t MixRun_StaticPanTwoVolumeEnvelopesPair(TrackMixRun* run, float* destina
   return MixRun_VolumeSegment(&run->format, destination, scratch, run->timelinePosition, frames, gains,
                               run->gainEnvelopeB, blockMode, add, run->timeFactor);
 }
+
+namespace {
+
+// The pan X envelope over at most one of its segments (and one pan block)
+// into a surround pair; returns the frames done.
+uint32_t PanEnvelopeIntoPair(const TrackMixRun* run, const float* source, float* destination, uint32_t frames,
+                             bool blockMode, bool add, uint32_t pairMask) {
+  QZEnvelopeReadProxy read(run->panEnvelopes[0]);
+  const int32_t count = read.GetCount();
+  const uint32_t rate = run->format.nSamplesPerSec;
+  auto limit = [](double p) { return float(std::clamp(p, -1.0, 1.0)); };
+  auto gainsAt = [&](float x) {
+    PanLawInput in = {run->leftGain, run->rightGain, x, run->panY, run->centre, 0.0f, run->channelMask};
+    tQZENGINE_PAN2STEREO g = {run->leftGain, run->rightGain, 0.0f, 0.0f};
+    SurroundPan_ComputeGains(&in, &g, run->panLaw, pairMask);
+    return g;
+  };
+  if (count == 0) {
+    StaticPan(source, destination, frames, gainsAt(limit(run->panX)), add);
+    return frames;
+  }
+  const tQZENVELOPE_PT* points = read.GetPoint(0);
+  const uint32_t h = FindEnvelopePoint(points, uint32_t(count), rate, run->timelinePosition, run->timeFactor);
+  // Pan envelopes store pan with the opposite sign.
+  if (h + 1 >= uint32_t(count) || points[h].curve == 0) {
+    uint32_t n = frames;
+    if (h + 1 < uint32_t(count)) {
+      const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, run->timeFactor);
+      if (next > run->timelinePosition) n = uint32_t(std::min<int64_t>(n, next - run->timelinePosition));
+    }
+    StaticPan(source, destination, n, gainsAt(limit(-points[h].value + run->panX)), add);
+    return n;
+  }
+  const int64_t first = Envelope_PointFrame(points[h].time, rate, run->timeFactor);
+  const int64_t next = Envelope_PointFrame(points[h + 1].time, rate, run->timeFactor);
+  EnvelopeSegment segment = {points[h].curve, points[h].value, points[h + 1].value, 0, 0,
+                             run->timelinePosition - first, int32_t(std::max<int64_t>(1, next - first)), 1.0, {0, 0}};
+  SegmentSteps steps = EnvelopeSegment_Setup(&segment);
+  if (blockMode) {
+    StaticPan(source, destination, frames, gainsAt(limit(-steps.v + run->panX)), add);
+    return frames;
+  }
+  const int64_t leftInSegment = int64_t(segment.length) - segment.offset;
+  if (leftInSegment >= 1) frames = uint32_t(std::min<int64_t>(frames, leftInSegment));
+  frames = std::min(frames, MIXRUN_PAN_BLOCK);
+  for (uint32_t n = 0; n < frames; ++n) {
+    const tQZENGINE_PAN2STEREO g = gainsAt(limit(-steps.v + run->panX));
+    const float l = source[kStereo * n], r = source[kStereo * n + 1];
+    const float a = g.g0 * l + g.g3 * r, b = g.g1 * r + g.g2 * l;
+    if (add) {
+      destination[kStereo * n] += a;
+      destination[kStereo * n + 1] += b;
+    } else {
+      destination[kStereo * n] = a;
+      destination[kStereo * n + 1] = b;
+    }
+    steps.v += steps.d1;
+    steps.d1 += steps.d2;
+    steps.d2 += steps.d3;
+  }
+  return frames;
+}
+
+}  // namespace
+
+uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float*, bool blockMode, bool add,
+                                uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  return PanEnvelopeIntoPair(run, s, destination, frames, blockMode, add, pairMask);
+}
+
+uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
+                                              bool blockMode, bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  return PanEnvelopeIntoPair(run, scratch, destination, frames, blockMode, add, pairMask);
+}

@@ -60,6 +60,14 @@ uint32_t MixRun_StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination
                                             bool add, uint32_t pairMask);
 uint32_t MixRun_StaticPanTwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch,
                                                 bool blockMode, bool add, uint32_t pairMask);
+// A surround pair panned by the pan X envelope (its value negated, plus the
+// run's pan X as offset), with the run's static y, centre and speaker mask:
+// the pair's gains follow the envelope's curve frame by frame (once per call
+// in block mode); the volume envelope, when there is one, comes first.
+uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add,
+                                uint32_t pairMask);
+uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
+                                              bool blockMode, bool add, uint32_t pairMask);
 
 // One envelope over at most one of its segments; returns the frames done.
 uint32_t MixRun_VolumeSegment(const WAVEFORMATEX* format, float* destination, const float* source,

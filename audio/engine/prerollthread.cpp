@@ -2,15 +2,13 @@
 
 #include <new>
 
-PrerollThread::PrerollThread(PrerollPassRoutine routine, void* context) : routine_(routine), context_(context) {}
-
-HRESULT PrerollThread::Create(PrerollPassRoutine routine, void* context, PrerollThread** out) {
+HRESULT PrerollThread::Create(PrerollHandler* handler, int32_t strobeMs, PrerollThread** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!routine) return E_INVALIDARG;
-  auto* self = new (std::nothrow) PrerollThread(routine, context);
+  if (!handler) return E_INVALIDARG;
+  auto* self = new (std::nothrow) PrerollThread(handler, strobeMs > 0 ? strobeMs : 1);
   if (!self) return E_OUTOFMEMORY;
-  self->thread_ = CreateThread(nullptr, 0, &ThreadProc, self, 0, nullptr);
+  self->thread_ = CreateThread(nullptr, 0, &ThreadProc, self, 0, &self->threadId_);
   if (!self->thread_) {
     const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
     delete self;
@@ -30,52 +28,119 @@ PrerollThread::~PrerollThread() {
   CloseHandle(thread_);
 }
 
+bool PrerollThread::Enqueue(const Queued& item) {
+  AcquireSRWLockExclusive(&lock_);
+  bool queued = true;
+  try {
+    queue_.push_back(item);
+  } catch (const std::bad_alloc&) {
+    queued = false;  // nothing is sent
+  }
+  ReleaseSRWLockExclusive(&lock_);
+  if (queued) WakeConditionVariable(&wake_);
+  return queued;
+}
+
 void PrerollThread::Post(const PrerollPass& pass) {
   AcquireSRWLockExclusive(&lock_);
-  if (havePending_) ++passesReplaced_;
-  pending_ = pass;
-  havePending_ = true;
+  // A pass still waiting in the queue's tail is only replaced.
+  if (!queue_.empty() && queue_.back().message.type == PrerollMessageType::Run && !queue_.back().handled) {
+    queue_.back().message.pass = pass;
+    ++passesReplaced_;
+    ReleaseSRWLockExclusive(&lock_);
+    return;
+  }
   ReleaseSRWLockExclusive(&lock_);
-  WakeConditionVariable(&wake_);
+  PrerollMessage message = {};
+  message.type = PrerollMessageType::Run;
+  message.pass = pass;
+  Enqueue({message, nullptr, nullptr});
 }
 
-int32_t PrerollThread::PassesRun() const {
-  AcquireSRWLockShared(&lock_);
-  const int32_t n = passesRun_;
-  ReleaseSRWLockShared(&lock_);
-  return n;
+void PrerollThread::PostUnwaited(const PrerollMessage& message) {
+  if (message.type == PrerollMessageType::Run) return Post(message.pass);
+  Enqueue({message, nullptr, nullptr});
 }
 
-int32_t PrerollThread::PassesReplaced() const {
-  AcquireSRWLockShared(&lock_);
-  const int32_t n = passesReplaced_;
-  ReleaseSRWLockShared(&lock_);
-  return n;
+bool PrerollThread::Send(PrerollMessage& message) {
+  bool handled = false;
+  if (!Enqueue({message, &message, &handled})) return false;
+  AcquireSRWLockExclusive(&lock_);
+  while (!handled) SleepConditionVariableSRW(&handled_, &lock_, INFINITE, 0);
+  ReleaseSRWLockExclusive(&lock_);
+  return true;
 }
 
 void PrerollThread::Sync() {
-  AcquireSRWLockExclusive(&lock_);
-  while (havePending_ || running_) SleepConditionVariableSRW(&idle_, &lock_, INFINITE, 0);
-  ReleaseSRWLockExclusive(&lock_);
+  PrerollMessage message = {};
+  message.type = PrerollMessageType::Sync;
+  Send(message);
+}
+
+int32_t PrerollThread::Read(const int32_t& counter) const {
+  AcquireSRWLockShared(&lock_);
+  const int32_t n = counter;
+  ReleaseSRWLockShared(&lock_);
+  return n;
+}
+
+int32_t PrerollThread::PassesRun() const { return Read(passesRun_); }
+int32_t PrerollThread::PassesReplaced() const { return Read(passesReplaced_); }
+int32_t PrerollThread::Revisits() const { return Read(revisits_); }
+
+bool PrerollThread::ReadAheadInProgress() const {
+  AcquireSRWLockShared(&lock_);
+  const bool busy = inProgress_;
+  ReleaseSRWLockShared(&lock_);
+  return busy;
 }
 
 DWORD WINAPI PrerollThread::ThreadProc(void* param) {
-  auto* self = static_cast<PrerollThread*>(param);
-  AcquireSRWLockExclusive(&self->lock_);
-  for (;;) {
-    while (!self->havePending_ && !self->quit_) SleepConditionVariableSRW(&self->wake_, &self->lock_, INFINITE, 0);
-    if (!self->havePending_) break;  // asked to end with nothing left
-    const PrerollPass pass = self->pending_;
-    self->havePending_ = false;
-    self->running_ = true;
-    ReleaseSRWLockExclusive(&self->lock_);
-    self->routine_(self->context_, pass);
-    AcquireSRWLockExclusive(&self->lock_);
-    self->running_ = false;
-    ++self->passesRun_;
-    if (!self->havePending_) WakeAllConditionVariable(&self->idle_);
-  }
-  ReleaseSRWLockExclusive(&self->lock_);
-  WakeAllConditionVariable(&self->idle_);
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  static_cast<PrerollThread*>(param)->Loop();
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
+}
+
+void PrerollThread::Loop() {
+  AcquireSRWLockExclusive(&lock_);
+  for (;;) {
+    if (queue_.empty()) {
+      if (quit_) break;
+      if (!inProgress_) {
+        SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
+        continue;
+      }
+      // A read-ahead in progress: its pass is visited again at each strobe
+      // that brings no message.
+      const bool woke = SleepConditionVariableSRW(&wake_, &lock_, DWORD(strobeMs_), 0) != 0;
+      if (woke || !queue_.empty() || quit_ || !inProgress_) continue;
+      const PrerollPass pass = kept_;
+      ++revisits_;
+      ReleaseSRWLockExclusive(&lock_);
+      const bool waiting = handler_->Revisit(pass);
+      AcquireSRWLockExclusive(&lock_);
+      inProgress_ = waiting;
+      continue;
+    }
+    Queued item = queue_.front();
+    queue_.pop_front();
+    const PrerollMessageType type = item.message.type;
+    inProgress_ = false;  // a new message ends the read-ahead in progress
+    ReleaseSRWLockExclusive(&lock_);
+    if (type != PrerollMessageType::Sync && type != PrerollMessageType::Quit) handler_->Handle(item.message);
+    AcquireSRWLockExclusive(&lock_);
+    if (type == PrerollMessageType::Run) {
+      ++passesRun_;
+      inProgress_ = true;
+      kept_ = item.message.pass;
+    }
+    if (item.answer) *item.answer = item.message;
+    if (item.handled) {
+      *item.handled = true;
+      WakeAllConditionVariable(&handled_);
+    }
+    if (type == PrerollMessageType::Quit) break;
+  }
+  ReleaseSRWLockExclusive(&lock_);
 }

@@ -128,6 +128,39 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
 const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
                                                                  PANLAW_PAIR_SURROUND};
 
+namespace {
+
+template <uint32_t Pair>
+uint32_t StaticPanPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_StaticPanPair(run, destination, scratch, blockMode, add, Pair);
+}
+template <uint32_t Pair>
+uint32_t StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, Pair);
+}
+template <uint32_t Pair>
+uint32_t PanEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_PanEnvelopePair(run, destination, scratch, blockMode, add, Pair);
+}
+template <uint32_t Pair>
+uint32_t VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                       bool add) {
+  return MixRun_VolumeEnvelopePanEnvelopePair(run, destination, scratch, blockMode, add, Pair);
+}
+#define TRACKMIX_PAIRS(routine) \
+  { &routine<PANLAW_PAIR_FRONT>, &routine<PANLAW_PAIR_CENTRE_LFE>, &routine<PANLAW_PAIR_SURROUND> }
+// By [volume envelope + 2 x pan envelope][pair].
+constexpr MixRunRoutine kSurroundRoutines[4][TRACKMIX_SURROUND_PAIRS] = {
+    TRACKMIX_PAIRS(StaticPanPair), TRACKMIX_PAIRS(StaticPanVolumeEnvelopePair), TRACKMIX_PAIRS(PanEnvelopePair),
+    TRACKMIX_PAIRS(VolumeEnvelopePanEnvelopePair)};
+#undef TRACKMIX_PAIRS
+
+}  // namespace
+
+MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, bool panEnvelope, int32_t pair) {
+  return kSurroundRoutines[(volumeEnvelope ? 1 : 0) + (panEnvelope ? 2 : 0)][pair];
+}
+
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch) {
   constexpr float kCentreMax = 4.0f;
@@ -137,19 +170,8 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
     run.centre = track.centre < 0.0f ? 0.0f : track.centre > kCentreMax ? kCentreMax : track.centre;
     run.channelMask = track.speakerMask;
     run.gainEnvelopeA = track.volumeEnvelope;
-    float* pair = destination + size_t(kStereo) * frames * size_t(p);
-    while (run.frames > 0) {
-      const uint32_t done =
-          track.volumeEnvelope
-              ? MixRun_StaticPanVolumeEnvelopePair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p])
-              : MixRun_StaticPanPair(&run, pair, scratch, false, true, kTrackMixSurroundPairs[p]);
-      if (done == 0 || done > run.frames) break;
-      run.frames -= done;
-      run.directFrames -= done;
-      run.directData += kStereo * done;
-      run.timelinePosition += done;
-      run.streamPosition += done;
-      pair += kStereo * done;
-    }
+    run.panEnvelopes[0] = track.panEnvelope;
+    TrackMix_RunWhole(TrackMix_SurroundRoutine(track.volumeEnvelope != nullptr, track.panEnvelope != nullptr, p), run,
+                      destination + size_t(kStereo) * frames * size_t(p), scratch);
   }
 }

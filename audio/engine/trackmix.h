@@ -25,8 +25,8 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
 // The track's output on a 5.1 master: three stereo pairs of `frames` frames
 // one after the other in `destination` (front, centre and LFE, rear), each
-// panned by the track's surround pan and law through its volume and volume
-// envelope (its pan envelope is not read on a 5.1 master).
+// panned by the track's surround pan and law, its x following its pan
+// envelope when it has one, through its volume and volume envelope.
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch);
 // The pairs of a 5.1 mix in that order.
@@ -46,4 +46,7 @@ TrackMixRun TrackMix_MakeRun(const WAVEFORMATEX& format, const float* source, in
 // Runs the routine until the run is done (each call may stop at an envelope
 // point), adding into `destination`.
 using MixRunRoutine = uint32_t (*)(TrackMixRun*, float*, float*, bool, bool);
+// The routine mixing a run into surround pair `pair` (0 front, 1 centre and
+// LFE, 2 rear), with or without a volume envelope and a pan envelope.
+MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, bool panEnvelope, int32_t pair);
 void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch);

@@ -13,6 +13,7 @@
 #include "audio/audioengine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginemixer.h"
+#include "audio/engine/converterchain.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/engine/trackenginestream.h"
@@ -163,7 +164,7 @@ TEST_F(TrackGraphTest, TheResetsClearMetersReadersAndPlayPositionsOfTracksNotHel
     t->audio.engineStream->hasReading = 1;
     t->audio.engineStream->peaks[0] = 0.5f;
     t->audio.engineStream->playPosition = 99;
-    t->converters[0] = new CQzReaderDataConverter();
+    t->converters[0] = new ConverterChain(nullptr);
   }
   metered->audio.meterClients[1] = 1;
   held->audio.meterClients[0] = 1;

@@ -113,6 +113,45 @@ TEST(QzMixerRender, StreamsLandOnTheirChannels) {
   bus->Release();
 }
 
+// Folds the centre pair only, into stereo: twice its first channel plus the
+// mask on the left, nothing on the right.
+int32_t FoldCentreOnly(const WAVEFORMATEX* to, float* d, const WAVEFORMATEX* from, const float* s, uint32_t frames,
+                       uint32_t mask, float*) {
+  if (to->nChannels != 2 || from->nChannels != 2 || to->wFormatTag != WAVE_FORMAT_IEEE_FLOAT) return 1;
+  for (uint32_t f = 0; f < frames; ++f) d[2 * f] = 2 * s[2 * f] + float(mask), d[2 * f + 1] = 0;
+  return 0;
+}
+
+// A stream of one pair of the 5.1 master asks the render callback for the
+// master's six channels and folds its pair by the stream's callback, or by
+// default (as it is, or averaged into one channel) when there is none or it
+// declines; other streams are rendered as before.
+TEST(QzMixerRender, APairOfTheSurroundMasterIsFoldedIntoItsStream) {
+  Engine e;
+  void* fold = reinterpret_cast<void*>(&FoldCentreOnly);
+  const QzMixdownStream streams[] = {{0, kMixerMaster, -1, 0, 2, 0x0C, fold, nullptr},
+                                     {0, kMixerMaster, -1, 2, 2, 0x30, nullptr, nullptr},
+                                     {0, kMixerMaster, -1, 4, 1, 0x03, nullptr, nullptr},
+                                     {0, kMixerMaster, -1, 5, 1, 0x30, fold, nullptr},
+                                     {0, kMixerMaster, -1, 6, 2, 0, nullptr, nullptr}};
+  Stream out;
+  Source source;
+  ASSERT_EQ(S_OK, QzMixerEngine_MixdownStreams(e.engine, out.stream, &source, 0, streams, 5, nullptr, 0, 3,
+                                               FillSource, nullptr));
+  const std::vector<float> samples = out.Samples();
+  ASSERT_EQ(24u, samples.size());
+  // The master's six channels are 1.0, 1.1, ... 1.5.
+  const float want[8] = {2 * 1.2f + 12, 0.0f, 1.4f, 1.5f, 0.5f * (1.0f + 1.1f), 0.5f * (1.4f + 1.5f), 1.0f, 1.1f};
+  for (int f = 0; f < 3; ++f)
+    for (int c = 0; c < 8; ++c) EXPECT_FLOAT_EQ(want[c], samples[size_t(8 * f + c)]) << "frame " << f << " channel " << c;
+  const QzMixdownStream wide{0, kMixerMaster, -1, 0, 3, 0x03, nullptr, nullptr};
+  const QzMixdownStream odd{0, kMixerMaster, -1, 0, 2, 0x05, nullptr, nullptr};
+  EXPECT_EQ(E_INVALIDARG, QzMixerEngine_MixdownStreams(e.engine, out.stream, nullptr, 0, &wide, 1, nullptr, 0, 1,
+                                                       FillSource, nullptr));
+  EXPECT_EQ(E_INVALIDARG, QzMixerEngine_MixdownStreams(e.engine, out.stream, nullptr, 0, &odd, 1, nullptr, 0, 1,
+                                                       FillSource, nullptr));
+}
+
 TEST(QzMixerRender, BadRequestsFail) {
   Engine e;
   Stream out;

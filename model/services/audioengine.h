@@ -18,11 +18,21 @@ struct MediaStream;
 struct AudioEngineStream;  // the engine's per-track stream; the track holds it
 class CQzAudioGraph;
 
-// A reader data converter of an audio track: caches the track's reader chains.
+// A reader data converter of an audio track: one of the track's two event
+// converter chains, made and destroyed by the audio engine (its converter
+// chain). A flush lets go of the chain's stages and readers; its next use
+// builds them anew.
 class CQzReaderDataConverter {
  public:
-  void Flush() { ++flushes_; }
+  virtual ~CQzReaderDataConverter() = default;
+  void Flush() {
+    ++flushes_;
+    Drop();
+  }
   int Flushes() const { return flushes_; }
+
+ protected:
+  virtual void Drop() = 0;
 
  private:
   int flushes_ = 0;

@@ -85,6 +85,37 @@ TEST_F(ChainTest, StagesFollowInTheOrderTheRequestCallsFor) {
   }
 }
 
+// A track's reader data converter is a chain: made without a reader it
+// builds nothing; given one it builds, and a flush through the model's
+// interface tears it down (the next build reads again from the start).
+TEST_F(ChainTest, ATracksConverterIsAChainThatAFlushTearsDown) {
+  FakeAudioStream stream(10000, 48000, 2);
+  WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000);
+  ConverterRequest r = ConverterRequest_Make(&stream, &out);
+  ConverterChain chain(nullptr);
+  CQzReaderDataConverter* converter = &chain;
+  EXPECT_EQ(E_INVALIDARG, chain.Build(&r)) << "no reader yet";
+  chain.SetReader(reader);
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  std::vector<float> first = PullAll(chain, 500, 256);
+  converter->Flush();
+  EXPECT_EQ(1, converter->Flushes());
+  EXPECT_FALSE(chain.IsBuilt());
+  void* data = nullptr;
+  int32_t got = 0;
+  EXPECT_TRUE(FAILED(chain.Pull(pool, 500, 0, 256, CONVERTER_FLAG_WAITDISK, &data, &got))) << "torn down";
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  EXPECT_EQ(first, PullAll(chain, 500, 256));
+  // A new reader tears the chain down too: its stages read through the old one.
+  DiskReader* other = nullptr;
+  DiskReaderSettings s;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &other));
+  chain.SetReader(other);
+  EXPECT_FALSE(chain.IsBuilt());
+  chain.SetReader(reader);
+  DiskReader_Destroy(&other);
+}
+
 TEST_F(ChainTest, TheReaderGivesSilenceBeforeTheStartAndLoopsAcrossTheEnd) {
   FakeAudioStream stream(10000, 48000, 2);
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000);

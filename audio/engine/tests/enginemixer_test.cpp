@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/engine/panlaw.h"
+#include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/fileio/qzfileiomgr.h"
 
@@ -66,26 +67,8 @@ std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& pcm, uint32_t rate) {
 
 // ---- the formulas ------------------------------------------------------
 
-double Shape(int32_t curve, double s, double e, double t) {
-  switch (curve) {
-    case 0: return s;
-    case 2: return e + (s - e) * (1 - t) * (1 - t);
-    case -2: return s + (e - s) * t * t;
-    case 4: return s + (e - s) * (3 * t * t - 2 * t * t * t);
-    case -4: return s + (e - s) * (4 * t * t * t - 6 * t * t + 3 * t);
-    default: return s + (e - s) * t;
-  }
-}
-
-int64_t PointFrame(const tQZENVELOPE_PT& p) { return int64_t(double(p.time) * 1e-7 * kRate + 0.5); }
-
 double EnvelopeAt(const std::vector<tQZENVELOPE_PT>& points, int64_t frame) {
-  if (points.empty()) return 1.0;
-  size_t h = 0;
-  while (h + 1 < points.size() && PointFrame(points[h + 1]) <= frame) ++h;
-  if (h + 1 == points.size()) return points[h].value;
-  const int64_t a = PointFrame(points[h]), b = PointFrame(points[h + 1]);
-  return Shape(points[h].curve, points[h].value, points[h + 1].value, double(frame - a) / double(b - a));
+  return EnvelopeValueAt(points, frame, kRate);
 }
 
 // 0 at 0, half power at one half, 1 at 1: the constant-power law's taper.
@@ -545,6 +528,45 @@ TEST_F(EngineMixerTest, TheNextChunksMediaIsRequestedBeforeItIsMixed) {
   }
   DiskReader_Purge(small, &stream);
   DiskReader_Destroy(&small);
+}
+
+// A jump: the mix at the new place is a fresh start's there, and the
+// read-ahead lets go of the old window and asks for the one around the new
+// place.
+TEST_F(EngineMixerTest, AJumpMixesAsAFreshStartAndMovesTheReadAheadWindow) {
+  FakeAudioStream stream(10 * kRate, kRate, 2);
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  plan.tracks = {MixPlanTrack_Default()};
+  plan.tracks[0].events = {MixPlanEvent_Make(&stream, 0, 10 * kRate)};
+  plan.live = true;  // played: the read-ahead's strobe would skip a pass right after the first
+  const int64_t jumpTo = 6 * kRate + 123;
+  auto references = [&](int64_t frame) {
+    ReadBuffer* b = DiskReader_FindBlock(0, reader, &stream, 0, frame, UINT32_MAX);
+    if (!b) return LONG(0);
+    const LONG n = b->references - 1;
+    DiskReader_ReleaseBlock(b);
+    return n;
+  };
+  for (int32_t workers : {1, 4}) {
+    std::vector<float> fresh(2048), first(2048), jumped(2048);
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, fresh.data(), 1024, 2));
+    delete mixer;
+    DiskReader_Purge(reader, &stream);
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, first.data(), 1024, 2));
+    mixer->GetPreroll()->Sync();
+    EXPECT_GE(references(kRate), 1) << workers << " workers: held by the read-ahead before the jump";
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, jumped.data(), 1024, 2));
+    mixer->GetPreroll()->Sync();
+    EXPECT_EQ(0, std::memcmp(fresh.data(), jumped.data(), fresh.size() * sizeof(float))) << workers << " workers";
+    EXPECT_EQ(0, references(kRate)) << workers << " workers: the old window is let go";
+    EXPECT_GE(references(jumpTo + kRate / 2), 1) << workers << " workers: the new window is held";
+    delete mixer;
+    DiskReader_Purge(reader, &stream);
+  }
 }
 
 }  // namespace

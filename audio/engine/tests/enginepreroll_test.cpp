@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "audio/engine/tests/fakeaudiostream.h"
@@ -177,6 +178,188 @@ TEST_F(EnginePrerollTest, ThreadedPassesRunOnTheirOwnThreadAndLeaveWhatTheCaller
   EXPECT_EQ(expected[1], threaded.HeldBlocks(1));
   EXPECT_TRUE(Cached(&streams[0], 9 * kRate));
   EXPECT_TRUE(Cached(&streams[1], 9 * kRate + kRate));
+}
+
+
+// What a preroll holds and what its reader caches, to compare two of them.
+struct Holdings {
+  std::vector<size_t> held;
+  std::vector<bool> cached;
+  bool operator==(const Holdings& o) const { return held == o.held && cached == o.cached; }
+};
+
+// Random sequences of every message kind, once on the caller's thread and
+// once through the thread (each preroll with its own reader): after each step
+// both hold the same blocks and their readers cache the same places.
+TEST_F(EnginePrerollTest, EveryMessageThroughTheThreadLeavesWhatTheCallersThreadWould) {
+  DiskReaderSettings s;
+  s.bufferBytes = s.renderBufferBytes = kBlockBytes;
+  s.poolMinBytes = kBlockBytes * 4;
+  s.poolLimitBytes = s.renderPoolLimitBytes = kBlockBytes * 2048;  // no pass is cut short
+  DiskReader* readers[2] = {};
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &readers[0]));
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &readers[1]));
+  const MixPlan plan = Plan(3);
+  const std::vector<int32_t> tracks = {0, 1, 2};
+  EnginePrerollSettings threaded;
+  threaded.threaded = true;
+  for (uint32_t seed : {3u, 17u, 29u, 41u, 57u, 77u}) {
+    for (DiskReader* r : readers) DiskReader_Purge(r, nullptr);
+    EnginePreroll direct(&plan, readers[0], true);
+    EnginePreroll viaThread(&plan, readers[1], true, threaded);
+    ASSERT_TRUE(viaThread.IsThreaded());
+    std::mt19937 rng(seed);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    auto holdings = [&](EnginePreroll& p, DiskReader* r) {
+      Holdings h;
+      for (int32_t t = 0; t < 3; ++t) h.held.push_back(p.HeldBlocks(t));
+      for (int64_t frame = 0; frame < kMediaFrames; frame += kRate / 2)
+        for (FakeAudioStream& stream : streams) {
+          ReadBuffer* b = DiskReader_FindBlock(0, r, &stream, 0, frame, UINT32_MAX);
+          h.cached.push_back(b != nullptr);
+          DiskReader_ReleaseBlock(b);
+        }
+      return h;
+    };
+    for (int step = 0; step < 24; ++step) {
+      const int op = int(pick(0, 9));
+      const int64_t position = pick(0, kMediaFrames);
+      const int32_t track = int32_t(pick(-1, 2));
+      FakeAudioStream* stream = pick(0, 3) == 0 ? nullptr : &streams[pick(0, 2)];
+      const int32_t kind = int32_t(pick(0, 2));
+      for (EnginePreroll* p : {&direct, &viaThread}) {
+        switch (op) {
+          case 0: case 1: p->Schedule(tracks, position); break;
+          case 2: p->ClearTrack(track); break;
+          case 3: p->ClearStream(track, stream ? stream : &streams[0]); break;
+          case 4: p->ResetLists(); break;
+          case 5: p->ResetAndRun(tracks, position); break;
+          case 6: p->DrainReads(); break;
+          case 7: p->FlushReads(); break;
+          case 8: p->ReleaseMediaStream(stream); break;
+          case 9: {
+            HRESULT result = E_FAIL;
+            ReadBuffer* b = p->RequestBlock(2, &streams[1], 0, DISKREADER_LOAD_THREAD, position, 0, kind, &result);
+            if (kind == DISKREADER_QUEUE_ONLY) {
+              EXPECT_EQ(nullptr, b) << "seed " << seed << " step " << step;
+              p->Sync();  // the load was started on the thread
+            } else {
+              ASSERT_NE(nullptr, b) << "seed " << seed << " step " << step << " kind " << kind;
+              EXPECT_EQ(S_OK, DiskReader_WaitBlock(b)) << "seed " << seed << " step " << step;
+              EXPECT_LE(b->firstSample, position);
+              ASSERT_LT(position, b->firstSample + b->samples) << "seed " << seed << " step " << step;
+              const int16_t* pcm = reinterpret_cast<const int16_t*>(b->begin);
+              EXPECT_EQ(FakeSample(position, 1), pcm[2 * (position - b->firstSample) + 1])
+                  << "seed " << seed << " step " << step;
+              DiskReader_ReleaseBlock(b);
+            }
+            break;
+          }
+        }
+      }
+      // Loads the thread started finish before the caches are compared (and
+      // before a later flush could cancel some on one side only).
+      viaThread.Sync();
+      DiskReader_Drain(readers[0]);
+      DiskReader_Drain(readers[1]);
+      EXPECT_TRUE(holdings(direct, readers[0]) == holdings(viaThread, readers[1]))
+          << "seed " << seed << " step " << step << " op " << op;
+    }
+  }
+  for (DiskReader*& r : readers) {
+    DiskReader_Purge(r, nullptr);
+    DiskReader_Destroy(&r);
+  }
+}
+
+// A pass whose reads wait stays in progress: the thread visits it at every
+// strobe until nothing waits any more; any other message ends it.
+TEST_F(EnginePrerollTest, APassWithReadsOutstandingIsVisitedAtEachStrobeUntilNothingWaits) {
+  const MixPlan plan = Plan(1);
+  const std::vector<int32_t> tracks = {0};
+  EnginePrerollSettings settings;
+  settings.threaded = true;
+  settings.strobeMs = 5;
+  EnginePreroll preroll(&plan, reader, true, settings);
+  auto waitFor = [](auto done) {
+    for (int i = 0; i < 1000 && !done(); ++i) Sleep(5);
+    return done();
+  };
+  DiskReader_SetBusy(reader, 1);  // the reader's thread takes no load
+  preroll.Schedule(tracks, kRate);
+  EXPECT_TRUE(waitFor([&] { return preroll.ThreadRevisits() >= 3; })) << "visited at the strobe";
+  EXPECT_TRUE(preroll.ReadAheadInProgress());
+  EXPECT_GT(DiskReader_GetOutstanding(reader), 0);
+  DiskReader_SetBusy(reader, 0);
+  EXPECT_TRUE(waitFor([&] { return !preroll.ReadAheadInProgress(); })) << "ends once the reads are done";
+  EXPECT_EQ(0, DiskReader_GetOutstanding(reader));
+  const int32_t visits = preroll.ThreadRevisits();
+  Sleep(50);
+  EXPECT_EQ(visits, preroll.ThreadRevisits()) << "no visits after the end";
+  // A sync ends a read-ahead in progress at once.
+  DiskReader_SetBusy(reader, 1);
+  preroll.Schedule(tracks, 6 * kRate);
+  EXPECT_TRUE(waitFor([&] { return preroll.ReadAheadInProgress(); }));
+  preroll.Sync();
+  EXPECT_FALSE(preroll.ReadAheadInProgress());
+  DiskReader_SetBusy(reader, 0);
+  preroll.DrainReads();
+  EXPECT_EQ(0, DiskReader_GetOutstanding(reader));
+}
+
+// A pass that found the reader without a free block asks again at its
+// visits, and gets the blocks once the mix lets go of its own.
+TEST_F(EnginePrerollTest, AStarvedPassGetsItsBlocksWhenTheMixLetsGoOfItsOwn) {
+  MakeReader(kBlockBytes * 16);
+  const MixPlan plan = Plan(1);
+  const std::vector<int32_t> tracks = {0};
+  std::vector<ReadBuffer*> mixOwn;
+  for (int64_t at = 0; int32_t(mixOwn.size()) < DiskReader_GetMaxBlocks(reader); at += kBlockFrames) {
+    HRESULT result = S_OK;
+    const DiskReadRequest q = {2, reader, &streams[2], 0, DISKREADER_LOAD_CALLER, at, 0, &result};
+    ReadBuffer* b = DiskReader_GetBlock(&q);
+    ASSERT_NE(nullptr, b);
+    mixOwn.push_back(b);
+  }
+  EnginePrerollSettings settings;
+  settings.threaded = true;
+  settings.strobeMs = 5;
+  EnginePreroll preroll(&plan, reader, true, settings);
+  preroll.Schedule(tracks, 0);
+  for (int i = 0; i < 1000 && preroll.ThreadPasses() < 1; ++i) Sleep(5);
+  ASSERT_EQ(1, preroll.ThreadPasses());
+  Sleep(20);  // visits come and find nothing free either
+  EXPECT_FALSE(Cached(&streams[0], 0)) << "no block was free";
+  EXPECT_TRUE(preroll.ReadAheadInProgress());
+  for (ReadBuffer* b : mixOwn) DiskReader_ReleaseBlock(b);
+  bool got = false;
+  for (int i = 0; i < 1000 && !(got = Cached(&streams[0], 0)); ++i) Sleep(5);
+  EXPECT_TRUE(got) << "asked again at a visit";
+  EXPECT_GT(preroll.HeldBlocks(0), 0u);
+}
+
+// Threaded read scheduling switched off while messages wait: they are still
+// handled (on the thread), and later operations run on the caller.
+TEST_F(EnginePrerollTest, SwitchingTheThreadOffStillHandlesWhatWasQueued) {
+  const MixPlan plan = Plan(2);
+  const std::vector<int32_t> tracks = {0, 1};
+  EnginePrerollSettings settings;
+  settings.threaded = true;
+  EnginePreroll preroll(&plan, reader, true, settings);
+  ASSERT_TRUE(preroll.IsThreaded());
+  DiskReader_SetBusy(reader, 1);
+  EXPECT_EQ(0, preroll.Schedule(tracks, 2 * kRate));
+  preroll.ResetAndRun(tracks, 7 * kRate, false);
+  preroll.SetThreaded(false);
+  EXPECT_FALSE(preroll.IsThreaded());
+  EXPECT_TRUE(Cached(&streams[1], 7 * kRate)) << "the queued reset and pass were handled";
+  DiskReader_SetBusy(reader, 0);
+  EXPECT_GT(preroll.Schedule(tracks, 15 * kRate), 0) << "runs on the caller now";
+  preroll.SetThreaded(true);
+  EXPECT_TRUE(preroll.IsThreaded());
+  EXPECT_EQ(0, preroll.Schedule(tracks, 17 * kRate));
+  preroll.Sync();
+  EXPECT_TRUE(Cached(&streams[0], 17 * kRate + kRate / 2));
 }
 
 }  // namespace

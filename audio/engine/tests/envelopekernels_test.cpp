@@ -10,23 +10,12 @@
 #include "audio/engine/mixrun.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/panramp.h"
+#include "audio/engine/tests/envelopeformulas.h"
 
 namespace {
 
 const double kPi = std::acos(-1.0);
 constexpr int64_t kSecond = 10000000;
-
-// The curve shapes, written out from their definitions.
-double Shape(int32_t curve, double s, double e, double t) {
-  switch (curve) {
-    case 0: return s;
-    case 2: return e + (s - e) * (1 - t) * (1 - t);
-    case -2: return s + (e - s) * t * t;
-    case 4: return s + (e - s) * (3 * t * t - 2 * t * t * t);
-    case -4: return s + (e - s) * (4 * t * t * t - 6 * t * t + 3 * t);
-    default: return s + (e - s) * t;
-  }
-}
 
 std::vector<float> Ones(uint32_t frames) { return std::vector<float>(2 * frames, 1.0f); }
 

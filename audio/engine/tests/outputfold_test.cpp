@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/engineprefs.h"
+#include "kernel/qzmixerrender.h"
 
 namespace {
 
@@ -172,6 +173,47 @@ TEST_F(OutputFoldTest, ARatioChangedInThePreferencesReachesThePairFoldAtOnceAndT
         ASSERT_NEAR(1.0f + (k.expect ? k.expect(f, c) : 0.0f), out[size_t(f) * k.toChannels + c], 1e-6)
             << k.name << " frame " << f;
   }
+}
+
+// Six channels of the 5.1 master, each a value naming frame and channel.
+HRESULT SurroundSource(void*, void*, int32_t, int64_t frame, float* buffer, int32_t frames, int32_t channels) {
+  for (int32_t f = 0; f < frames; ++f)
+    for (int32_t c = 0; c < channels; ++c) buffer[f * channels + c] = Value(uint32_t(frame + f), uint32_t(c));
+  return S_OK;
+}
+
+// The kernel's mixdown folds each pair of a 5.1 master into its stream by the
+// pair fold, at the preferences' ratios.
+TEST_F(OutputFoldTest, TheKernelMixdownFoldsEachPairOfTheSurroundMasterThroughThePairFold) {
+  g_enginePrefs.downmixFrontRatio = 0.5f;
+  g_enginePrefs.downmixCenterRatio = 0.25f;
+  g_enginePrefs.downmixRearRatio = 0.75f;
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  IStream* target = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &target));
+  void* fold = reinterpret_cast<void*>(&OutputFold_PairCallback);
+  const QzMixdownStream streams[] = {{0, kMixerMaster, -1, 0, 2, 0x03, fold, nullptr},
+                                     {0, kMixerMaster, -1, 2, 2, 0x0C, fold, nullptr},
+                                     {0, kMixerMaster, -1, 4, 1, 0x30, fold, nullptr}};
+  ASSERT_EQ(S_OK, QzMixerEngine_MixdownStreams(engine, target, nullptr, 0, streams, 3, nullptr, 0, kFrames,
+                                               &SurroundSource, nullptr));
+  std::vector<float> out(size_t(kFrames) * 5);
+  LARGE_INTEGER zero = {};
+  target->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  ASSERT_EQ(S_OK, target->Read(out.data(), ULONG(out.size() * sizeof(float)), &read));
+  ASSERT_EQ(out.size() * sizeof(float), size_t(read));
+  for (uint32_t f = 0; f < kFrames; ++f) {
+    const float* o = &out[size_t(f) * 5];
+    EXPECT_NEAR(0.5f * Value(f, 0), o[0], 1e-6) << f;
+    EXPECT_NEAR(0.5f * Value(f, 1), o[1], 1e-6) << f;
+    EXPECT_NEAR(0.25f * Value(f, 2), o[2], 1e-6) << f << ": the centre, without the LFE";
+    EXPECT_NEAR(0.25f * Value(f, 2), o[3], 1e-6) << f;
+    EXPECT_NEAR(0.75f * 0.5f * (Value(f, 4) + Value(f, 5)), o[4], 1e-6) << f;
+  }
+  target->Release();
+  engine->Release();
 }
 
 }  // namespace

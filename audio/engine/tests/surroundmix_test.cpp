@@ -4,12 +4,14 @@
 // filter's response.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/lfefilter.h"
 #include "audio/engine/panlaw.h"
+#include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 
 namespace {
@@ -181,6 +183,78 @@ TEST_F(SurroundMixTest, BusesPanOverTheSixChannelsAndHardwareBusesPlayOnTheFront
       }
       EXPECT_LT(worst, 1e-6) << workers << " workers, worst at frame " << at;
     }
+  }
+}
+
+// Pan envelopes on a 5.1 master: a track's (or a bus's) x follows its pan
+// envelope (stored negated, the static pan as offset) over each curve shape,
+// after its volume envelope, against the law's gains frame by frame.
+TEST_F(SurroundMixTest, PanEnvelopesMoveTracksAndBusesAcrossTheSixChannels) {
+  const struct {
+    const char* name;
+    bool onBus;
+    int32_t law;
+    int32_t curves[2];
+    bool volumeEnvelope;
+    uint32_t speakers;
+  } cases[] = {
+      {"track, constant power, linear then smooth", false, PANLAW_CONSTANT_POWER, {1, 4}, false, 0x37},
+      {"track, film, fast then sharp, volume envelope", false, PANLAW_FILM, {2, -4}, true, 0x37},
+      {"track, balance -3 dB, slow then hold, LFE allowed", false, PANLAW_BALANCE_3DB, {-2, 0}, false, 0x3f},
+      {"track, adding channels across the centre", false, PANLAW_ADD_CHANNELS, {1, 1}, true, 0x37},
+      {"bus, constant power, smooth then linear, volume envelope", true, PANLAW_CONSTANT_POWER, {4, 1}, true, 0x37},
+      {"bus, film, linear then fast", true, PANLAW_FILM, {1, 2}, false, 0x3f},
+  };
+  auto at = [](int64_t frame, float value, int32_t curve) {
+    tQZENVELOPE_PT p = {};
+    p.time = frame * 10000000 / kRate;
+    p.value = value;
+    p.curve = curve;
+    return p;
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<tQZENVELOPE_PT> pan = {at(0, 0.8f, k.curves[0]), at(4000, -0.7f, k.curves[1]),
+                                             at(7100, 0.3f, 1)};
+    const std::vector<tQZENVELOPE_PT> volume = {at(0, 0.2f, 4), at(8000, 1.0f, 1)};
+    Envelope* panEnvelope = nullptr;
+    Envelope* volumeEnvelope = nullptr;
+    ASSERT_EQ(S_OK, Envelope_Create(&panEnvelope, -1.0f, 1.0f, 0.0f, 0, int32_t(pan.size()), pan.data()));
+    ASSERT_EQ(S_OK, Envelope_Create(&volumeEnvelope, 0.0f, 4.0f, 1.0f, 0, int32_t(volume.size()), volume.data()));
+    MixPlan plan = SurroundPlan();
+    const float offset = 0.1f, y = 0.4f, centre = 0.6f, gain = 0.7f;
+    MixPlanTrack& t = plan.tracks[0];
+    if (k.onBus) {
+      t.output = 0;
+      t.panLaw = PANLAW_ADD_CHANNELS;
+      MixPlanBus& b = plan.buses[0];
+      b.panLaw = k.law, b.pan = offset, b.panY = y, b.centre = centre, b.speakerMask = k.speakers;
+      b.volume = b.rightVolume = gain;
+      b.panEnvelope = panEnvelope;
+      b.volumeEnvelope = k.volumeEnvelope ? volumeEnvelope : nullptr;
+    } else {
+      t.panLaw = k.law, t.pan = offset, t.panY = y, t.centre = centre, t.speakerMask = k.speakers, t.volume = gain;
+      t.panEnvelope = panEnvelope;
+      t.volumeEnvelope = k.volumeEnvelope ? volumeEnvelope : nullptr;
+    }
+    for (int32_t workers : {1, 4}) {
+      const std::vector<float> out = Mix(plan, workers, kSix);
+      double worst = 0;
+      int64_t worstAt = 0;
+      for (int64_t n = 0; n < kFrames; ++n) {
+        const double x = std::clamp(-EnvelopeValueAt(pan, n, kRate) + offset, -1.0, 1.0);
+        const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kRate) : 1.0));
+        double six[kSix];
+        ExpectedSix({g, g, float(x), y, centre, 0.0f, k.speakers}, k.law, Source(n, 0), Source(n, 1), six);
+        for (int c = 0; c < kSix; ++c) {
+          const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
+          if (error > worst) worst = error, worstAt = n;
+        }
+      }
+      EXPECT_LT(worst, 1e-6) << workers << " workers, worst at frame " << worstAt;
+    }
+    Envelope_Destroy(panEnvelope);
+    Envelope_Destroy(volumeEnvelope);
   }
 }
 
