@@ -16,6 +16,17 @@
 
 namespace {
 
+// A block of DV_DequantiseBlock16 in the transposed form of DVSegmentCoefficients.
+void ExpectedCoefficients(const DVBlockBuffer* block, uint32_t qno, int16_t* columns) {
+  alignas(16) int16_t raster[64];
+  DV_DequantiseBlock16(block, qno, raster);
+  for (int i = 0; i < 64; ++i) columns[(i & 7) * 8 + (i >> 3)] = raster[i];
+}
+
+}  // namespace
+
+namespace {
+
 // Code (value, length) of each symbol, from the decoding tables.
 std::map<int, std::pair<uint32_t, int>> CodeBook() {
   std::map<int, std::pair<uint32_t, int>> book;
@@ -310,7 +321,7 @@ TEST(DVDecode, DirectFormsEqualTheListsDequantisedOnDamagedSegments) {
       for (int b = 0; b < 30; ++b) {
         const DVBlockBuffer* bb = ctx->mb[b / 6].blocks[b % 6];
         alignas(16) int16_t want[64];
-        DV_DequantiseBlock16(bb, ctx->mb[b / 6].qno, want);
+        ExpectedCoefficients(bb, ctx->mb[b / 6].qno, want);
         ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want))) << "seed " << seed << " round " << round << " block " << b;
         ASSERT_EQ(bb->entry[0][0] == DV_EOB_RUN, direct.acCount[b] == 0) << "seed " << seed << " block " << b;
         ASSERT_EQ(bb->modeClass & 4, direct.mode248[b]) << "seed " << seed << " block " << b;
@@ -362,7 +373,7 @@ TEST(DVDecode, LargestAmplitudesDecodeAlikeAtEveryQuantisation) {
         bool saturated = false;
         for (int b = 0; b < 30; ++b) {
           alignas(16) int16_t want[64];
-          DV_DequantiseBlock16(ctx->mb[b / 6].blocks[b % 6], qno, want);
+          ExpectedCoefficients(ctx->mb[b / 6].blocks[b % 6], qno, want);
           ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want)))
               << "QNO " << qno << " class " << cls << " mode " << mode << " block " << b;
           for (int i = 1; i < 64; ++i) saturated |= want[i] == 32767 || want[i] == -32768;
