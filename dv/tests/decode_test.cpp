@@ -178,6 +178,26 @@ TEST(DVDecode, ThreePassesTakeSpareBitsInOrder) {
     EXPECT_GE(n, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(want[size_t(6 + k)][size_t(i)].second, b->entry[i][1]);
   }
+  // With zeros there (three-bit codes of run 0 and amplitude 1, taken two at a time), the
+  // first overflowing block reads them up to the limit of 63 codes and ends there; the
+  // direct coefficient form gives what its lists give.
+  for (auto& r : segPool)
+    for (int i = 0; i < r.second; ++i) putBit(r.first + i, 0);
+  DV_DecodeSegment(seg, ctx->mb);
+  const DVBlockBuffer* first = ctx->mb[1].blocks[0];
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(want[6][size_t(i)].second, first->entry[i][1]);
+  for (int i = 40; i < 63; ++i) {
+    EXPECT_EQ(0, first->entry[i][0]) << i;
+    EXPECT_EQ(1, first->entry[i][1]) << i;
+  }
+  EXPECT_EQ(DV_EOB_RUN, first->entry[63][0]);
+  DVSegmentCoefficients direct;
+  DV_DecodeSegmentCoefficients(seg, &direct);
+  for (int b = 0; b < 30; ++b) {
+    alignas(16) int16_t expected[64];
+    ExpectedCoefficients(ctx->mb[b / 6].blocks[b % 6], ctx->mb[b / 6].qno, expected);
+    ASSERT_EQ(0, std::memcmp(expected, direct.block[b], sizeof(expected))) << "block " << b;
+  }
   DVCodec_Destroy(ctx);
 }
 
