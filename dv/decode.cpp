@@ -100,8 +100,7 @@ struct EntrySink {
   // written either way, and a later code or the end rewrites it when nothing was put.
   template <bool = true>
   static void PutMaybe(BlockState& b, int run, int amp, int) {
-    b.buf->entry[b.count][0] = run;
-    b.buf->entry[b.count][1] = amp;
+    Put(b, run, amp);
   }
   static void End(BlockState& b) {
     b.buf->entry[b.count][0] = DV_EOB_RUN;
@@ -163,13 +162,7 @@ struct CoefficientSink {
   // Saturate false only where the short codes' products stay in 16 bits.
   template <bool Saturate = true>
   static void Put(BlockState& b, int run, int amp) {
-    b.n += run;
-    if (b.n <= 63) {
-      const DVScanStep s = b.steps[b.n];
-      const int32_t v = (amp * s.mul) >> 9;
-      b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
-    }
-    ++b.n;
+    PutMaybe<Saturate>(b, run, amp, 1);
   }
   // A code (one 1) or nothing (one 0, run 0, amplitude 0): nothing stores a 0 at the
   // next scan position, which no code has reached, and stays there.
@@ -354,12 +347,7 @@ struct UnweightedSink {
   }
   template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
-    b.n += run;
-    if (b.n <= 63) {
-      const DVShiftStep s = b.shifts[b.n];
-      b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
-    }
-    ++b.n;
+    PutMaybe(b, run, amp, 1);
   }
   // A code (one 1) or nothing, as in the coefficient form.
   template <bool = true>
