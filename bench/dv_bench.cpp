@@ -1,9 +1,13 @@
 // Decode speed of the DV kernels: decodes 600 frames of each system at full size and at
 // half size to 32-bit BGRA on one thread and prints frames per second of thread processor time.
-// Usage: dv_bench [file525.dv file625.dv] [--set N] [--dump out.bgra]
+// Each line also gives the least and the median cycles of one frame (time-stamp counter).
+// Usage: dv_bench [file525.dv file625.dv] [--set N] [--frames N] [--dump out.bgra]
 #include <windows.h>
+#include <x86intrin.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,9 +18,10 @@
 int main(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
   const char* dump = nullptr;
-  int set = -1, nf = 0;
+  int set = -1, nf = 0, total = 600;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--set") && i + 1 < argc) set = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--frames") && i + 1 < argc) total = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--dump") && i + 1 < argc) dump = argv[++i];
     else if (nf < 2) files[nf++] = argv[i];
   }
@@ -46,20 +51,32 @@ int main(int argc, char** argv) {
       fclose(f);
       continue;
     }
-    k(ctx, dv.data(), out.data(), 720 * 4);  // warm up
-    const int total = 600;
-    const double t0 = bench::ThreadSeconds();
-    for (int i = 0; i < total; ++i) k(ctx, dv.data() + (i % frames) * fb, out.data(), 720 * 4);
-    const double t = bench::ThreadSeconds() - t0;
+    // Thread time of all frames, and the cycles of each.
+    std::vector<uint64_t> cycles(size_t(total), 0);
+    const auto run = [&](DVKernel kernel, int pitch) {
+      kernel(ctx, dv.data(), out.data(), pitch);  // warm up
+      const double t0 = bench::ThreadSeconds();
+      for (int i = 0; i < total; ++i) {
+        const uint64_t c0 = __rdtsc();
+        kernel(ctx, dv.data() + (i % frames) * fb, out.data(), pitch);
+        cycles[size_t(i)] = __rdtsc() - c0;
+      }
+      const double t = bench::ThreadSeconds() - t0;
+      std::sort(cycles.begin(), cycles.end());
+      return t;
+    };
+    const auto kcycles = [&] { return std::make_pair(double(cycles[0]) / 1e3, double(cycles[cycles.size() / 2]) / 1e3); };
+    const double t = run(k, 720 * 4);
+    const auto full = kcycles();
     printf("%s %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], files[s], total, t, total / t);
+    printf("cycles %s: least %.0f median %.0f kcycles a frame\n", names[is625 ? 1 : 0], full.first, full.second);
     // Half size to 32-bit, as the capture preview decodes.
     const int halfSlot = is625 ? DV_SLOT_DECODE625H_32 : DV_SLOT_DECODE525H_32;
     DVKernel kh = set >= 0 ? DV_DecodeKernelSet(DVKernelSetId(set)).slot[halfSlot] : DVCodec_Kernels[halfSlot].load();
-    kh(ctx, dv.data(), out.data(), 360 * 4);
-    const double h0 = bench::ThreadSeconds();
-    for (int i = 0; i < total; ++i) kh(ctx, dv.data() + (i % frames) * fb, out.data(), 360 * 4);
-    const double th = bench::ThreadSeconds() - h0;
+    const double th = run(kh, 360 * 4);
+    const auto half = kcycles();
     printf("half %s: %d frames in %.3f s, %.1f fps\n", names[is625 ? 1 : 0], total, th, total / th);
+    printf("cycles half %s: least %.0f median %.0f kcycles a frame\n", names[is625 ? 1 : 0], half.first, half.second);
   }
   DVCodec_Destroy(ctx);
   return 0;

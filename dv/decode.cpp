@@ -96,6 +96,12 @@ struct EntrySink {
     b.buf->entry[b.count][0] = run;
     b.buf->entry[b.count][1] = amp;
   }
+  // A code (one 1) or nothing (one 0, run 0, amplitude 0): the entry at the count is
+  // written either way, and a later code or the end rewrites it when nothing was put.
+  template <bool = true>
+  static void PutMaybe(BlockState& b, int run, int amp, int) {
+    Put(b, run, amp);
+  }
   static void End(BlockState& b) {
     b.buf->entry[b.count][0] = DV_EOB_RUN;
     b.buf->entry[b.count][1] = 0;
@@ -156,13 +162,19 @@ struct CoefficientSink {
   // Saturate false only where the short codes' products stay in 16 bits.
   template <bool Saturate = true>
   static void Put(BlockState& b, int run, int amp) {
+    PutMaybe<Saturate>(b, run, amp, 1);
+  }
+  // A code (one 1) or nothing (one 0, run 0, amplitude 0): nothing stores a 0 at the
+  // next scan position, which no code has reached, and stays there.
+  template <bool Saturate = true>
+  static void PutMaybe(BlockState& b, int run, int amp, int one) {
     b.n += run;
     if (b.n <= 63) {
       const DVScanStep s = b.steps[b.n];
       const int32_t v = (amp * s.mul) >> 9;
       b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
     }
-    ++b.n;
+    b.n += one;
   }
   void End(BlockState& b) const { out->acCount[b.index] = uint8_t(b.count); }
   static void Pending(BlockState&) {}
@@ -195,10 +207,42 @@ struct Codes13 {
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
 
+// The segment's pass decodes one block at a time, so each code waits for the length of
+// the one before it (pass 1 overlaps two blocks instead, and the macroblocks' pass is
+// short): there the next 11 bits give up to two codes at once, in 32 bits: their
+// total length in bits 3-0, 1 in bit 4 when there are two, the first code's run in
+// 10-5 and amplitude in 16-11, the second's run (63 for the end of block) in 22-17 and
+// amplitude in 28-23; one code has run and amplitude 0 in the second place. Entries are
+// 0 where the first code is longer than 11 bits or ends the block.
+constexpr int kPairBits = 11;
+struct CodePairs {
+  uint32_t packed[1 << kPairBits];
+  CodePairs() {
+    for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
+      const uint32_t first = g_codes.packed[i << (kCodeBits - kPairBits)];
+      const uint32_t len1 = first & 15, run1 = (first >> 4) & 63;
+      if (len1 == 0 || len1 > uint32_t(kPairBits) || run1 == kCodeEob) {
+        packed[i] = 0;
+        continue;
+      }
+      const uint32_t code1 = run1 << 5 | ((first >> 10) & 63) << 11;
+      const uint32_t rest = (i << (kCodeBits - kPairBits + len1)) & ((1u << kCodeBits) - 1);
+      const uint32_t second = g_codes.packed[rest];
+      const uint32_t len2 = second & 15;
+      if (len2 == 0 || len1 + len2 > uint32_t(kPairBits)) {
+        packed[i] = len1 | code1;
+        continue;
+      }
+      packed[i] = (len1 + len2) | 1u << 4 | code1 | ((second >> 4) & 63) << 17 | ((second >> 10) & 63) << 23;
+    }
+  }
+};
+const CodePairs g_pairs;
+
 // Continues block b from its pending bits followed by pool bits [pos, len). As in pass
 // 1, the 16-bit amplitude codes take their own path and Saturate false stores the short
-// codes' coefficients without saturation.
-template <bool Saturate, class Sink>
+// codes' coefficients without saturation; Pairs reads short codes two at a time.
+template <bool Saturate, bool Pairs, class Sink>
 int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
   const int avail = b.plen + len - pos;
   uint64_t win = uint64_t(b.pend) << 32;  // left-aligned, `have` bits valid
@@ -210,6 +254,29 @@ int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int 
       win |= (Peek57(pool, rp) & TopBits64(k)) >> have;
       have += k;
       rp += k;
+    }
+    if constexpr (Pairs) {
+      // One or two codes at once, unless they are not all in the bits left or would
+      // pass the limit of 63 codes (the single codes below take those cases).
+      const uint32_t p = g_pairs.packed[win >> (64 - kPairBits)];
+      const int total = int(p & 15);
+      if (__builtin_expect(p != 0 && total <= left && b.count < 62, 1)) {
+        win <<= total;
+        have -= total;
+        left -= total;
+        sink.template Put<Saturate>(b, int((p >> 5) & 63), int32_t(p << 15) >> 26);
+        ++b.count;
+        const int run2 = int((p >> 17) & 63), two = int((p >> 4) & 1);
+        if (__builtin_expect(run2 == int(kCodeEob), 0)) {
+          pos += avail - left - b.plen;
+          b.plen = 0;
+          sink.End(b);
+          return kDone;
+        }
+        sink.template PutMaybe<Saturate>(b, run2, int32_t(p << 3) >> 26, two);
+        b.count += two;
+        continue;
+      }
     }
     const uint32_t e = g_codes.packed[win >> (64 - kCodeBits)];
     int clen = int(e & 15), run = int((e >> 4) & 63), amp = int(int16_t(e)) >> 10;
@@ -242,9 +309,10 @@ int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int 
   }
 }
 
-template <class Sink>
+template <bool Pairs, class Sink>
 int Continue(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int len) {
-  return b.saturate ? ContinueBlock<true>(sink, b, pool, pos, len) : ContinueBlock<false>(sink, b, pool, pos, len);
+  return b.saturate ? ContinueBlock<true, Pairs>(sink, b, pool, pos, len)
+                    : ContinueBlock<false, Pairs>(sink, b, pool, pos, len);
 }
 
 constexpr int kAreaStart[6] = {4 * 8, 18 * 8, 32 * 8, 46 * 8, 60 * 8, 70 * 8};
@@ -279,12 +347,17 @@ struct UnweightedSink {
   }
   template <bool = true>
   static void Put(BlockState& b, int run, int amp) {
+    PutMaybe(b, run, amp, 1);
+  }
+  // A code (one 1) or nothing, as in the coefficient form.
+  template <bool = true>
+  static void PutMaybe(BlockState& b, int run, int amp, int one) {
     b.n += run;
     if (b.n <= 63) {
       const DVShiftStep s = b.shifts[b.n];
       b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
     }
-    ++b.n;
+    b.n += one;
   }
   static void End(BlockState&) {}
   static void Pending(BlockState&) {}
@@ -423,7 +496,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
     int u = 0;
     for (; u < nUnfinished; ++u) {
       BlockState& b = st[unfinished[u]];
-      const int r = Continue(sink, b, mbPool[m], pos, mbPoolLen[m]);
+      const int r = Continue<false>(sink, b, mbPool[m], pos, mbPoolLen[m]);
       if (r == kRanOut) {
         sink.Pending(b);
         segList[segCount++] = unfinished[u];
@@ -444,7 +517,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
     int pos = 0;
     for (int i = 0; i < segCount; ++i) {
       BlockState& b = st[segList[i]];
-      const int r = Continue(sink, b, segPool, pos, segPoolLen);
+      const int r = Continue<true>(sink, b, segPool, pos, segPoolLen);
       if (r == kOverflow) break;
       if (r == kRanOut) sink.Pending(b);
     }

@@ -28,8 +28,9 @@ void DV_Decode525H_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
 // descriptors starting at mb and their block buffers.
 void DV_DecodeSegment(const uint8_t* videoBlocks, DVMacroblockDesc* mb);
 // The SSE2 full-size form of a segment's 30 blocks: 16-bit coefficients dequantised and
-// weighted (what DV_DequantiseBlock16 makes of the decoded codes), each block's number
-// of AC codes (0: DC only) and DCT mode bit (0 or 4).
+// weighted (what DV_DequantiseBlock16 makes of the decoded codes), each block transposed
+// (column by column) as the narrow transforms read it, each block's number of AC codes
+// (0: DC only) and DCT mode bit (0 or 4).
 struct DVSegmentCoefficients {
   alignas(16) int16_t block[30][64];
   uint8_t acCount[30];
@@ -38,8 +39,8 @@ struct DVSegmentCoefficients {
 // DV_DecodeSegment straight into that form: no run/amplitude lists in between.
 void DV_DecodeSegmentCoefficients(const uint8_t* videoBlocks, DVSegmentCoefficients* out);
 
-// Per scan index of one mode, QNO and class: the raster position and the weight << shift
-// (coefficient = (amplitude x mul) >> 9).
+// Per scan index of one mode, QNO and class: the position in the transposed block
+// (column by column) and the weight << shift (coefficient = (amplitude x mul) >> 9).
 struct DVScanStep {
   int32_t mul;
   int32_t pos;

@@ -38,10 +38,12 @@ constexpr int32_t kWeight248[64] = {
     16384, 16704, 17733, 18204, 18724, 19265, 21406, 22725, 17733, 18081, 19195, 19704, 20267, 20852, 23170, 24597,
     18724, 19091, 20267, 20805, 21399, 22017, 24464, 25971, 21406, 21826, 23170, 23785, 24464, 25171, 27969, 29691};
 
-// Per mode, QNO and class: for each scan index, the raster position and weight << shift.
+// Per mode, QNO and class: for each scan index, the raster position and weight << shift;
+// and the same with the position in the transposed block (column by column).
 using ScanStep = DVScanStep;
 struct DequantTables {
   ScanStep step[2][16][4][64];
+  ScanStep transposed[2][16][4][64];
   DequantTables() {
     for (int mode = 0; mode < 2; ++mode)
       for (int q = 0; q < 16; ++q)
@@ -51,6 +53,7 @@ struct DequantTables {
             const int area = mode ? kArea248[p] : kArea88[p];
             const int32_t w = mode ? kWeight248[p] : kWeight88[p];
             step[mode][q][c][n] = {w << kShift[q][c][area], p};
+            transposed[mode][q][c][n] = {w << kShift[q][c][area], (p & 7) * 8 + (p >> 3)};
           }
   }
 };
@@ -78,7 +81,7 @@ const UnweightedTables g_unweighted;
 }  // namespace
 
 const DVScanStep* DV_DequantSteps(int mode248, uint32_t qno, int cls) {
-  return g_tables.step[mode248 & 1][qno & 15][cls & 3];
+  return g_tables.transposed[mode248 & 1][qno & 15][cls & 3];
 }
 
 const DVShiftStep* DV_UnweightedSteps(int mode248, uint32_t qno, int cls) {

@@ -13,8 +13,9 @@ void DV_IdctHalf248(int32_t* block);
 // 16 bits before the products. Same layout of input and result as the portable members.
 void DV_Idct88_SSE2(int32_t* block);
 void DV_Idct248_SSE2(int32_t* block);
-// The same from coefficients already saturated to 16 bits (raster order), with the
-// results saturated to 16 bits in a separate block (16-byte aligned blocks).
+// The same from coefficients already saturated to 16 bits and transposed (column by
+// column: the row pass reads each column as one register), with the results saturated
+// to 16 bits in raster order in a separate block (16-byte aligned blocks).
 void DV_Idct88Narrow_SSE2(const int16_t* coefficients, int16_t* samples);
 void DV_Idct248Narrow_SSE2(const int16_t* coefficients, int16_t* samples);
 

@@ -94,9 +94,15 @@ inline void Rows(const int32_t* b, __m128i* z) {
   RowsOf16(z);
 }
 
-inline void Rows16(const int16_t* c, __m128i* z) {
-  for (int r = 0; r < 8; ++r) z[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(c + 8 * r));
-  RowsOf16(z);
+// Row pass of transposed 16-bit coefficients (column k in t[8k..8k+7]): the columns are
+// the registers the row transform works down, so only its result is transposed.
+inline void RowsOfColumns16(const int16_t* t, __m128i* z) {
+  __m128i lo[8], hi[8];
+  for (int k = 0; k < 8; ++k) z[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(t + 8 * k));
+  Idct8Half<13, false>(z, lo);
+  Idct8Half<13, true>(z, hi);
+  for (int k = 0; k < 8; ++k) z[k] = _mm_packs_epi32(lo[k], hi[k]);
+  Transpose8(z);
 }
 
 inline void Store(int32_t* b, const __m128i* lo, const __m128i* hi) {
@@ -133,7 +139,7 @@ inline void StoreNarrow(int16_t* b, const __m128i* lo, const __m128i* hi) {
 
 void DV_Idct88Narrow_SSE2(const int16_t* c, int16_t* out) {
   __m128i z[8], lo[8], hi[8];
-  Rows16(c, z);
+  RowsOfColumns16(c, z);
   Idct8Half<15, false>(z, lo);
   Idct8Half<15, true>(z, hi);
   StoreNarrow(out, lo, hi);
@@ -141,7 +147,7 @@ void DV_Idct88Narrow_SSE2(const int16_t* c, int16_t* out) {
 
 void DV_Idct248Narrow_SSE2(const int16_t* c, int16_t* out) {
   __m128i z[8], lo[8], hi[8];
-  Rows16(c, z);
+  RowsOfColumns16(c, z);
   Column248Half<false>(z, lo);
   Column248Half<true>(z, hi);
   StoreNarrow(out, lo, hi);

@@ -16,6 +16,17 @@
 
 namespace {
 
+// A block of DV_DequantiseBlock16 in the transposed form of DVSegmentCoefficients.
+void ExpectedCoefficients(const DVBlockBuffer* block, uint32_t qno, int16_t* columns) {
+  alignas(16) int16_t raster[64];
+  DV_DequantiseBlock16(block, qno, raster);
+  for (int i = 0; i < 64; ++i) columns[(i & 7) * 8 + (i >> 3)] = raster[i];
+}
+
+}  // namespace
+
+namespace {
+
 // Code (value, length) of each symbol, from the decoding tables.
 std::map<int, std::pair<uint32_t, int>> CodeBook() {
   std::map<int, std::pair<uint32_t, int>> book;
@@ -167,6 +178,26 @@ TEST(DVDecode, ThreePassesTakeSpareBitsInOrder) {
     EXPECT_GE(n, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(want[size_t(6 + k)][size_t(i)].second, b->entry[i][1]);
   }
+  // With zeros there (three-bit codes of run 0 and amplitude 1, taken two at a time), the
+  // first overflowing block reads them up to the limit of 63 codes and ends there; the
+  // direct coefficient form gives what its lists give.
+  for (auto& r : segPool)
+    for (int i = 0; i < r.second; ++i) putBit(r.first + i, 0);
+  DV_DecodeSegment(seg, ctx->mb);
+  const DVBlockBuffer* first = ctx->mb[1].blocks[0];
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(want[6][size_t(i)].second, first->entry[i][1]);
+  for (int i = 40; i < 63; ++i) {
+    EXPECT_EQ(0, first->entry[i][0]) << i;
+    EXPECT_EQ(1, first->entry[i][1]) << i;
+  }
+  EXPECT_EQ(DV_EOB_RUN, first->entry[63][0]);
+  DVSegmentCoefficients direct;
+  DV_DecodeSegmentCoefficients(seg, &direct);
+  for (int b = 0; b < 30; ++b) {
+    alignas(16) int16_t expected[64];
+    ExpectedCoefficients(ctx->mb[b / 6].blocks[b % 6], ctx->mb[b / 6].qno, expected);
+    ASSERT_EQ(0, std::memcmp(expected, direct.block[b], sizeof(expected))) << "block " << b;
+  }
   DVCodec_Destroy(ctx);
 }
 
@@ -310,7 +341,7 @@ TEST(DVDecode, DirectFormsEqualTheListsDequantisedOnDamagedSegments) {
       for (int b = 0; b < 30; ++b) {
         const DVBlockBuffer* bb = ctx->mb[b / 6].blocks[b % 6];
         alignas(16) int16_t want[64];
-        DV_DequantiseBlock16(bb, ctx->mb[b / 6].qno, want);
+        ExpectedCoefficients(bb, ctx->mb[b / 6].qno, want);
         ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want))) << "seed " << seed << " round " << round << " block " << b;
         ASSERT_EQ(bb->entry[0][0] == DV_EOB_RUN, direct.acCount[b] == 0) << "seed " << seed << " block " << b;
         ASSERT_EQ(bb->modeClass & 4, direct.mode248[b]) << "seed " << seed << " block " << b;
@@ -362,7 +393,7 @@ TEST(DVDecode, LargestAmplitudesDecodeAlikeAtEveryQuantisation) {
         bool saturated = false;
         for (int b = 0; b < 30; ++b) {
           alignas(16) int16_t want[64];
-          DV_DequantiseBlock16(ctx->mb[b / 6].blocks[b % 6], qno, want);
+          ExpectedCoefficients(ctx->mb[b / 6].blocks[b % 6], qno, want);
           ASSERT_EQ(0, std::memcmp(want, direct.block[b], sizeof(want)))
               << "QNO " << qno << " class " << cls << " mode " << mode << " block " << b;
           for (int i = 1; i < 64; ++i) saturated |= want[i] == 32767 || want[i] == -32768;

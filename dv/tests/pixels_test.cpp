@@ -415,7 +415,8 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       for (int i = 0; i < 64; ++i) ASSERT_NEAR(b[i], s[i], 3) << "mode " << mode << " at " << i;
     }
   // The MMX and extended MMX members compute exactly what the SSE2 members compute,
-  // also for coefficients beyond the 16-bit range (saturated first).
+  // also for coefficients beyond the 16-bit range (saturated first); so do the narrow
+  // members from the transposed coefficients.
   for (int round = 0; round < 200; ++round)
     for (int mode = 0; mode < 2; ++mode) {
       int32_t s[64], m[64], x[64];
@@ -423,8 +424,8 @@ TEST(DVTransforms, FlatBlocksAndVariantsAgree) {
       const int32_t range = round % 4 == 0 ? 80000 : 4000;
       for (int i = 0; i < 64; ++i) {
         s[i] = m[i] = x[i] = (i < 24 || round % 3 == 0) ? int32_t(Next(seed) % uint32_t(range)) - range / 2 : 0;
-        c16[i] = int16_t(std::max(-32768, std::min(32767, s[i])));
       }
+      for (int i = 0; i < 64; ++i) c16[(i & 7) * 8 + (i >> 3)] = int16_t(std::max(-32768, std::min(32767, s[i])));
       (mode ? DV_Idct248_SSE2 : DV_Idct88_SSE2)(s);
       (mode ? DV_Idct248_MMX : DV_Idct88_MMX)(m);
       (mode ? DV_Idct248_XMMX : DV_Idct88_XMMX)(x);
