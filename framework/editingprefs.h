@@ -42,6 +42,12 @@ struct AppEditingPrefs {
   uint32_t shownFxSendEnvelopes = 0;    // metric 10159: bit n shows FX send n's envelope
   int32_t alwaysUseWindowsClipboard = 0;  // "Always use windows clipboard", metric 10235
   int32_t buildPeaksForVisibleOnly = 0;   // "Build peaks for visible events only", metric 10679
+  // Media with more audio channels than the project plays, added to the timeline.
+  int32_t panNewTracksFromMultichannel = 1;  // "Set Pan for New Tracks from Multichannel", metric 10895
+  int32_t groupMultichannelStereoPairs = 1;  // "Group Multichannel Stereo Pairs", metric 10894
+  int32_t splitStereoIntoMono = 0;         // metric 11105: a two-channel stream counts as multichannel
+  int32_t splitAnyAudioFormat = 0;         // metric 10962: every reader's audio may be split by channel
+  int32_t rotateAddedVideo = 1;            // metric 10989: added video takes the project's output rotation
   PasteRepeatSettings pasteRepeat;
   wchar_t lastProjectFolder[260] = {};  // metric 11035
   wchar_t lastMediaFolder[260] = {};    // metric 10356

@@ -11,34 +11,64 @@
 
 namespace test_wav {
 
-// The bytes of a 16-bit PCM WAV holding the samples (channels interleaved).
-inline std::vector<uint8_t> PcmBytesOf(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples) {
+// The bytes of a 16-bit WAV holding the samples (channels interleaved): PCM,
+// or WAVE_FORMAT_EXTENSIBLE naming its speakers when `channelMask` is not 0.
+inline std::vector<uint8_t> WaveBytesOf(uint32_t rate, uint16_t channels, uint32_t channelMask,
+                                        const std::vector<int16_t>& samples) {
+  const bool extensible = channelMask != 0;
+  const uint32_t formatBytes = extensible ? 40 : 16;
+  const size_t dataAt = 28 + formatBytes;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> bytes(44 + dataBytes, 0);
+  std::vector<uint8_t> bytes(dataAt + dataBytes, 0);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
   auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
   std::memcpy(&bytes[0], "RIFF", 4);
   put32(4, static_cast<uint32_t>(bytes.size() - 8));
   std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
+  put32(16, formatBytes);
+  put16(20, extensible ? 0xFFFE : 1);
   put16(22, channels);
   put32(24, rate);
   put32(28, rate * channels * 2);
   put16(32, static_cast<uint16_t>(channels * 2));
   put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, dataBytes);
-  if (dataBytes) std::memcpy(&bytes[44], samples.data(), dataBytes);
+  if (extensible) {
+    put16(36, 22);  // extension size
+    put16(38, 16);  // valid bits
+    put32(40, channelMask);
+    // KSDATAFORMAT_SUBTYPE_PCM
+    static const uint8_t kPcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                     0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    std::memcpy(&bytes[44], kPcm, 16);
+  }
+  std::memcpy(&bytes[dataAt - 8], "data", 4);
+  put32(dataAt - 4, dataBytes);
+  if (dataBytes) std::memcpy(&bytes[dataAt], samples.data(), dataBytes);
   return bytes;
 }
 
-// The bytes of a 16-bit PCM WAV of `frames` frames; sample i (over all
-// channels in order) is `step` * i, so 0 gives silence.
-inline std::vector<uint8_t> PcmBytes(uint32_t rate, uint16_t channels, uint32_t frames, int step) {
+// The bytes of a 16-bit PCM WAV holding the samples (channels interleaved).
+inline std::vector<uint8_t> PcmBytesOf(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples) {
+  return WaveBytesOf(rate, channels, 0, samples);
+}
+
+// Sample i (over all channels in order) of `frames` frames is `step` * i, so 0 gives silence.
+inline std::vector<int16_t> RampSamples(uint16_t channels, uint32_t frames, int step) {
   std::vector<int16_t> samples(size_t(frames) * channels);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(static_cast<uint16_t>(i * step));
-  return PcmBytesOf(rate, channels, samples);
+  return samples;
+}
+
+// The bytes of a 16-bit PCM WAV of `frames` frames of the ramp.
+inline std::vector<uint8_t> PcmBytes(uint32_t rate, uint16_t channels, uint32_t frames, int step) {
+  return PcmBytesOf(rate, channels, RampSamples(channels, frames, step));
+}
+
+// The bytes of a 16-bit WAVE_FORMAT_EXTENSIBLE WAV naming its speakers by
+// `channelMask`, `frames` frames of the ramp.
+inline std::vector<uint8_t> ExtensibleBytes(uint32_t rate, uint16_t channels, uint32_t channelMask, uint32_t frames,
+                                            int step) {
+  return WaveBytesOf(rate, channels, channelMask, RampSamples(channels, frames, step));
 }
 
 // Writes the bytes to the path (replacing it); false when it cannot.

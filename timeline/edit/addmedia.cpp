@@ -1,22 +1,31 @@
 #include "timeline/edit/addmedia.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "framework/shortcut.h"
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
+#include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "model/mixer/audioproperties.h"
+#include "model/edit/eventsettings.h"
+#include "model/edit/mediaadd.h"
+#include "model/edit/overwrite.h"
 #include "model/edit/ripple.h"
+#include "model/media/mediachannels.h"
 #include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "model/video/videocontext.h"
+#include "timeline/edit/editsettings.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
@@ -25,11 +34,13 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewselection.h"
 
 namespace {
 
 constexpr int kRippleEditAdd = 3;
 constexpr int64_t kTimelineTail = 10LL * 10000000;
+constexpr int32_t kDegreesPerQuarterTurn = 90;
 
 // Slot order of the stream kinds: video, audio, then the others.
 int SlotOf(int trackType) { return trackType == QZTRACK_VIDEO ? 0 : trackType == QZTRACK_AUDIO ? 1 : 2; }
@@ -56,11 +67,10 @@ int IndexOfTrack(TrackViewContext* ctx, const QZTRACK* track) {
   return -1;
 }
 
-// Where one item of the plan goes and which part of its stream it plays.
+// Where one item of the plan goes and where in its stream it starts.
 struct Placement {
   QZTRACK* track;
   int64_t offset;
-  uint16_t firstChannel, channelCount;  // 0, 0: every channel
 };
 
 const MediaStream* StreamOf(const QZMEDIA* media, int32_t type, int32_t ordinal) {
@@ -69,56 +79,95 @@ const MediaStream* StreamOf(const QZMEDIA* media, int32_t type, int32_t ordinal)
   return nullptr;
 }
 
-bool GrowItems(DropPlan* plan, int count) {
-  if (count <= plan->capacity) return true;
-  auto* grown = static_cast<DropItem*>(realloc(plan->items, sizeof(DropItem) * count));
-  if (!grown) return false;
-  plan->items = grown;
-  plan->capacity = count;
-  return true;
-}
-
-// Keeps the items the filter lets through, video first, with the range's
-// length, and splits an audio stream with more channels than the project's
-// output into one item per channel. S_OK; 1 when nothing is left.
-HRESULT Arrange(TrackViewContext* ctx, const QZMEDIA* media, DropPlan* plan, uint32_t filter, int64_t offset,
-                int64_t length, std::vector<Placement>* places) {
+// Keeps the items the filter lets through (the plan has split multichannel
+// audio into its channel groups), video first, with the range's length.
+// S_OK; 1 when nothing is left.
+HRESULT Arrange(QZMEDIA* media, DropPlan* plan, uint32_t filter, int64_t offset, int64_t length,
+                std::vector<Placement>* places) {
   int added = 0;
   for (int i = 0; i < plan->count; ++i) added |= plan->items[i].addedToList;
-  std::vector<DropItem> kept;
+  std::vector<DropItem> items;
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < plan->count; ++i) {
-      const DropItem& item = plan->items[i];
-      if (Passes(filter, item.streamType) && (pass == 0) == (item.streamType == kMediaStreamVideo))
-        kept.push_back(item);
-    }
-  if (kept.empty()) return 1;
-  const uint32_t outputs = std::max<uint32_t>(Project_GetOutputChannelCount(ctx->project), 2);
-  std::vector<DropItem> items;
-  for (DropItem item : kept) {
-    const MediaStream* stream = StreamOf(media, item.streamType, item.streamIndex);
-    const int64_t span = stream && stream->length > 0 ? stream->length : item.length;
-    const int64_t from = std::max<int64_t>(offset, 0);
-    const int64_t to = length < 0 ? span : std::min(span, from + length);
-    if (to <= from) return E_INVALIDARG;
-    item.length = to - from;
-    item.addedToList = 0;
-    const int channels = stream && item.streamType == kMediaStreamAudio ? stream->channels : 0;
-    if (channels > static_cast<int>(outputs)) {
-      for (int c = 0; c < channels; ++c) {
-        items.push_back(item);
-        places->push_back(Placement{nullptr, from, static_cast<uint16_t>(c), 1});
-      }
-    } else {
+      DropItem item = plan->items[i];
+      if (!Passes(filter, item.streamType) || (pass == 0) != (item.streamType == kMediaStreamVideo)) continue;
+      const MediaStream* stream = StreamOf(media, item.streamType, item.streamIndex);
+      const int64_t span = stream && stream->length > 0 ? stream->length : item.length;
+      const int64_t from = std::max<int64_t>(offset, 0);
+      const int64_t to = length < 0 ? span : std::min(span, from + length);
+      if (to <= from) return E_INVALIDARG;
+      item.length = to - from;
+      item.addedToList = 0;
       items.push_back(item);
-      places->push_back(Placement{nullptr, from, 0, 0});
+      places->push_back(Placement{nullptr, from});
     }
-  }
-  if (!GrowItems(plan, static_cast<int>(items.size()))) return E_OUTOFMEMORY;
+  if (items.empty()) return 1;
   items[0].addedToList = added;
   std::copy(items.begin(), items.end(), plan->items);
   plan->count = static_cast<int>(items.size());
   return S_OK;
+}
+
+// The event the drop plan made on the track: the selected one at the start
+// that plays the media (other events may cover the start until an overwrite).
+QZEVENT* MadeEventOf(const QZTRACK* track, int64_t start, const QZMEDIA* media) {
+  const int count = track && track->events ? track->events->count : 0;
+  auto** events = count ? static_cast<QZEVENT**>(track->events->items) : nullptr;
+  for (int i = count - 1; i >= 0; --i) {
+    QZEVENT* event = events[i];
+    if (event->start == start && (event->flags & kEventSelected) && event->activeTake &&
+        event->activeTake->media == media)
+      return event;
+  }
+  return nullptr;
+}
+
+// The rate and overwrite of an add from the trimmer, on one made event.
+HRESULT ApplyRateAndOverwrite(QZTRACK* track, QZEVENT* event, double rate, BOOL overwrite) {
+  if (rate != 0.0) {
+    const int64_t length = event->length;
+    HRESULT hr = Event_SetPlaybackRate(event, rate, FALSE);
+    if (FAILED(hr)) return hr;
+    const double applied = event->rate;
+    if (applied > 0.0) event->length = std::max<int64_t>(std::llround(length / applied), 1);
+  }
+  return overwrite ? Track_ClearUnderEvent(track, event) : S_OK;
+}
+
+// The cursor after an add: past the longest event, less the automatic overlap.
+int64_t CursorAfter(int64_t start, int64_t longest) {
+  if (longest <= 0) return start;
+  int64_t cursor = start + longest;
+  const int64_t overlap = g_timelineEditSettings.autoOverlap ? g_timelineEditSettings.defaultTransitionSize : 0;
+  if (overlap > 0 && cursor > overlap) cursor -= overlap;
+  return cursor;
+}
+
+// Video added to a rotated project turns with it, unless it has its own
+// rotation or is a still.
+void RotateWithProject(QZPROJECT* project, QZMEDIA* media) {
+  const int32_t rotation = Project_GetActiveRotation(project);
+  if (!g_appPrefs.editing.rotateAddedVideo || rotation == 0) return;
+  bool turned = false;
+  for (int s = 0; s < media->streamCount; ++s) {
+    MediaStream& stream = media->streams[s];
+    if (stream.type != kMediaStreamVideo || stream.rotation != 0 || stream.frameRate == 0.0) continue;
+    stream.rotation = rotation * kDegreesPerQuarterTurn;
+    turned = true;
+  }
+  if (turned) media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+}
+
+// Records the add as a post-edit ripple at the start, over every made event.
+void RippleAfterAdd(QZPROJECT* project, const tQZLIST* events, int64_t start, int64_t longest) {
+  if (!events || events->count == 0 || longest <= 0) return;
+  auto** made = static_cast<QZEVENT**>(events->items);
+  Project_RecordRippleEdit(project, made[0]->track, start, start, longest, FALSE, kRippleEditAdd, FALSE);
+  for (int i = 0; i < events->count; ++i) {
+    Project_AddRippleTrack(project, made[i]->track);
+    Project_AddRippleEvent(project, made[i]);
+  }
+  Project_PostEditRipple(project, FALSE);
 }
 
 }  // namespace
@@ -165,8 +214,13 @@ int TrackView_FindDropTrack(TrackViewContext* ctx, int row, int trackType, QZTRA
   return 1;
 }
 
-HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
-                       int64_t length, int64_t start, int32_t row, uint32_t filter, BOOL append) {
+namespace {
+
+// The worker; `fresh` puts every stream on a new track from the row (an
+// append), video above the audio.
+HRESULT PlaceMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
+                   int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite,
+                   bool fresh) {
   if (longest) *longest = 0;
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || !ctx->project || !media || !filter) return 1;
@@ -182,24 +236,27 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
   // Adding lays the streams out side by side, whatever layout the last drag chose.
   plan->layoutMode = kDropAcrossTime;
   std::vector<Placement> places;
-  hr = Arrange(ctx, media, plan, filter, offset, length, &places);
+  hr = Arrange(media, plan, filter, offset, length, &places);
   if (hr != S_OK) {
     DropPlan_Free(timeline, &plan);
     return hr;
   }
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hr = UndoBegin(project, kUndoOpAddMedia, nullptr);
   if (FAILED(hr)) {
     DropPlan_Free(timeline, &plan);
     return hr;
   }
+  if (overwrite) UndoRecordEventGroups(project);
   // Rows: each video stream one row above the last, each audio group one below.
   int videoRow = row, audioRow = row;
   for (size_t i = 0; i < places.size() && SUCCEEDED(hr); ++i) {
     const bool video = plan->items[i].streamType == kMediaStreamVideo;
     const int type = video ? QZTRACK_VIDEO : QZTRACK_AUDIO;
     QZTRACK* track = nullptr;
-    int at = TrackView_TrackCount(ctx);
-    if (!append) TrackView_FindDropTrack(ctx, video ? videoRow : audioRow, type, &track, &at);
+    int at = video ? videoRow : audioRow;
+    if (!fresh) TrackView_FindDropTrack(ctx, at, type, &track, &at);
+    else if (video) at = std::max(videoRow + (videoRow < row ? 1 : 0), 0);  // a further video above the last
     if (!track) {
       track = MakeTrack(ctx, type, at);
       if (!track) hr = E_OUTOFMEMORY;
@@ -217,30 +274,24 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
   }
   if (SUCCEEDED(hr)) hr = TrackView_DropOpDrop(timeline, plan);
   int64_t made = 0;
+  std::vector<QZEVENT*> madeEvents;
   for (size_t i = 0; i < places.size() && SUCCEEDED(hr); ++i) {
-    QZEVENT* event = Track_FindEventAtTime(places[i].track, start);
+    QZEVENT* event = MadeEventOf(places[i].track, start, media);
     QZTAKE* take = event ? event->activeTake : nullptr;
     if (!take) {
       hr = E_FAIL;
       break;
     }
-    take->firstChannel = places[i].firstChannel;
-    take->channelCount = places[i].channelCount;
     if (places[i].offset > 0) {
       int64_t from = places[i].offset;
       Event_SetTakeRange(event, take, &from, nullptr);
     }
+    hr = ApplyRateAndOverwrite(places[i].track, event, rate, overwrite);
     made = std::max(made, event->length);
-    if (events) QzList_InsertList(events, events->count, &event, 1);
+    madeEvents.push_back(event);
   }
-  if (SUCCEEDED(hr) && !append && made > 0) {
-    Project_RecordRippleEdit(project, places[0].track, start, start, made, FALSE, kRippleEditAdd, FALSE);
-    for (const Placement& place : places) {
-      Project_AddRippleTrack(project, place.track);
-      if (QZEVENT* event = Track_FindEventAtTime(place.track, start)) Project_AddRippleEvent(project, event);
-    }
-    Project_PostEditRipple(project, FALSE);
-  }
+  if (SUCCEEDED(hr) && events && !madeEvents.empty())
+    hr = QzList_InsertList(events, events->count, madeEvents.data(), static_cast<int>(madeEvents.size()));
   UndoEnd(project, FAILED(hr));
   DropPlan_Free(timeline, &plan);
   if (FAILED(hr)) {
@@ -249,12 +300,19 @@ HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, i
     return hr;
   }
   if (longest) *longest = made;
-  const int64_t cursor = start + made;
+  const int64_t cursor = CursorAfter(start, made);
   if (cursor + kTimelineTail > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, cursor + kTimelineTail);
   TrackView_SetCursorAndSelection(ctx, cursor, 0, 0);
   TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
   MainTimeline_InvalidateEvents(ctx);
   return hr;
+}
+
+}  // namespace
+
+HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
+                       int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite) {
+  return PlaceMedia(ctx, media, events, longest, offset, length, start, row, filter, rate, overwrite, false);
 }
 
 HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int trackIndex) {
@@ -265,32 +323,54 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
   QZPROJECT* project = ctx->project;
   const bool append = request->attached == kAddMediaAppend;
   int64_t time;
-  int64_t length = 0;
-  TrackView_GetSelection(ctx, &time, &length);
+  int64_t selection = 0;
+  TrackView_GetSelection(ctx, &time, &selection);
   if (request->placement & kAddMediaTimeGiven) time = request->time;
   if (!append) time = TrackView_QuantizeToFrameCeil(ctx, time);
   time = std::max<int64_t>(time, 0);
-  // The media record decides which stream kinds there are.
-  QZMEDIA* media = nullptr;
-  int added = 0;
-  HRESULT hr = project->mediaList.FindOrCreate(request->path, nullptr, &media, 0, &added, 0);
-  if (FAILED(hr) || !media) return FAILED(hr) ? hr : 1;
-  // A record new to the project goes into the media pool's current bin.
-  if (added) MediaBins_AddMediaToCurrentBin(project, media);
-  uint32_t filter = 0;
-  for (int s = 0; s < media->streamCount; ++s) {
-    if (media->streams[s].type == kMediaStreamAudio) filter |= kAddStreamAudio;
-    if (media->streams[s].type == kMediaStreamVideo) filter |= kAddStreamVideo;
+
+  // The whole add is one undo step: entering the file into the project's
+  // media list, fresh tracks of an append, the events and the ripple.
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  HRESULT hr = UndoBegin(project, kUndoOpAddMedia, nullptr);
+  if (FAILED(hr)) return hr;
+  // A shortcut adds the file it points at.
+  wchar_t path[MAX_PATH];
+  QzResolveShortcut(request->path, path, MAX_PATH);
+  const bool listed = Media_FindInList(project, path) != nullptr;
+  hr = Media_AddFileToList(path, project, nullptr);
+  QZMEDIA* media = SUCCEEDED(hr) ? Media_FindInList(project, path) : nullptr;
+  if (FAILED(hr) || !media) {
+    UndoEnd(project, TRUE);
+    return FAILED(hr) ? hr : 1;
   }
+  const int32_t mediaId = media->id;
+  uint32_t filter = 0;
+  if (media->CountStreamsOfType(kMediaStreamAudio) > 0) filter |= kAddStreamAudio;
+  if (media->CountStreamsOfType(kMediaStreamVideo) > 0) filter |= kAddStreamVideo;
+
   int row = trackIndex >= 0 ? trackIndex : std::max(ctx->focusTrack, 0);
   // A focus track hidden in a collapsed group: the add starts at the group's header.
   if (trackIndex < 0 && TrackGroup_IsCollapsedMember(project, row)) row = TrackGroup_GetHeaderIndex(project, row);
-  if (append) row = TrackView_TrackCount(ctx);
-  int64_t longest = 0;
+  if (append) row = Project_GetInsertVideoTracksAtTop(project) ? 0 : TrackView_TrackCount(ctx);
   const bool ranged = (request->placement & kAddMediaRangeGiven) != 0;
-  hr = tvDropAddMedia(ctx, media, nullptr, &longest, ranged ? request->offset : 0, ranged ? request->length : -1, time,
-                      row, filter, append ? TRUE : FALSE);
-  // The look-up took an entry use; the placed events and the drop plan hold their own.
-  project->mediaList.Release(media, TRUE, nullptr, FALSE);
+  int64_t longest = 0;
+  tQZLIST* made = nullptr;
+  if (SUCCEEDED(hr)) hr = QzList_CreateEx(&made, sizeof(QZEVENT*), 8, 8, 0);
+  if (SUCCEEDED(hr))
+    hr = PlaceMedia(ctx, media, made, &longest, ranged ? request->offset : 0, ranged ? request->length : -1, time, row,
+                    filter, 0.0, FALSE, append);
+  if (hr == S_OK) {
+    if (append) RotateWithProject(project, media);
+    else RippleAfterAdd(project, made, time, longest);
+  }
+  // Nothing placed: the media does not stay in the project (nor in its bin) either.
+  UndoEnd(project, hr != S_OK);
+  if (made) QzList_Destroy(made);
+  if (hr != S_OK && !listed) MediaBins_RemoveMedia(project, mediaId);
+  if (hr != S_OK) {
+    TrackView_SyncSelectedEvents(ctx);
+    MainTimeline_InvalidateEvents(ctx);
+  }
   return hr;
 }

@@ -51,14 +51,19 @@ struct MediaAddRequest {
 HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void* unused, int trackIndex);
 
 // The worker: places the range [offset, offset + length) of the streams
-// `filter` lets through (length -1: to the end) at `start` from `row`; an
-// audio stream with more channels than the project's output gives one event
-// per channel on consecutive tracks. Appends the made events to `events` (a
-// list of QZEVENT*, or null), reports the longest event's length and moves
-// the cursor past it. 1 when nothing can be placed, 0 for the row code
-// kAddMediaNoRow, E_INVALIDARG for a range outside the media.
+// `filter` lets through (length -1: to the end) at `start` from `row`: video
+// one row up from the last, audio one row down, new tracks where none fit.
+// An audio stream with more channels than the project's output gives one
+// event per channel (or stereo pair) on consecutive tracks, and an empty
+// track it lands on is panned to the channel's speaker. With a rate other
+// than 0 the events play at that rate (their length divided by it); with
+// overwrite they clear what lies under them on their tracks. Appends the made
+// events to `events` (a list of QZEVENT*, or null), reports the longest
+// event's length and moves the cursor past it. 1 when nothing can be placed,
+// 0 for the row code kAddMediaNoRow, E_INVALIDARG for a range outside the
+// media; on failure nothing changed.
 HRESULT tvDropAddMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64_t* longest, int64_t offset,
-                       int64_t length, int64_t start, int32_t row, uint32_t filter, BOOL append);
+                       int64_t length, int64_t start, int32_t row, uint32_t filter, double rate, BOOL overwrite);
 
 // The track at `row` that takes a stream of `trackType`, or null with the
 // row at which a new track is to be made. Always 1.

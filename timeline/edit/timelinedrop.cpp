@@ -5,19 +5,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 #include "media/mediarecord.h"
+#include "model/automation/automation.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/media/mediachannels.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
@@ -210,18 +214,33 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
     int streams = 0;
     if (SUCCEEDED(hr)) {
       int audioOrdinal = 0, videoOrdinal = 0;
-      for (int s = 0; s < media->streamCount; ++s) {
-        const MediaStream& stream = media->streams[s];
+      int audioItems = 0, videoItems = 0;
+      std::vector<AudioChannelGroup> groups;
+      for (int s = 0; s < media->streamCount && SUCCEEDED(hr); ++s) {
+        MediaStream& stream = media->streams[s];
         if (stream.type != kMediaStreamAudio && stream.type != kMediaStreamVideo) continue;
-        DropItem item{};
-        item.media = media;
-        item.fileIndex = f;
-        item.streamType = stream.type;
-        item.streamIndex = stream.type == kMediaStreamAudio ? audioOrdinal++ : videoOrdinal++;
-        item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
-        item.addedToList = added && streams == 0;
-        if (!AddItem(plan, item)) hr = E_OUTOFMEMORY;
-        ++streams;
+        const bool audio = stream.type == kMediaStreamAudio;
+        // An audio stream with more channels than the project plays: one item per channel group.
+        groups.assign(1, AudioChannelGroup{0, 0, 0.0f, 0.0f, 0});
+        if (audio) hr = MediaStream_GetChannelGroups(project, &stream, &groups);
+        const int streamIndex = audio ? audioOrdinal++ : videoOrdinal++;
+        for (size_t g = 0; g < groups.size() && SUCCEEDED(hr); ++g) {
+          DropItem item{};
+          item.media = media;
+          item.fileIndex = f;
+          item.streamType = stream.type;
+          item.streamIndex = streamIndex;
+          item.ordinal = audio ? audioItems++ : videoItems++;
+          item.length = stream.length > 0 ? stream.length : Project_GetDefaultEventLength(project);
+          item.addedToList = added && streams == 0;
+          item.firstChannel = groups[g].firstChannel;
+          item.channelCount = groups[g].channelCount;
+          item.panX = groups[g].panX;
+          item.panY = groups[g].panY;
+          item.panMode = groups[g].panMode;
+          if (!AddItem(plan, item)) hr = E_OUTOFMEMORY;
+          ++streams;
+        }
       }
       if (SUCCEEDED(hr) && streams == 0) hr = QZ_E_UNKNOWNFORMAT;
     }
@@ -272,14 +291,14 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     }
     fileLength = std::max(fileLength, item.length);
     const int type = TrackTypeForStream(item.streamType);
-    const int nth = (plan->layoutMode == kDropAcrossTracks ? item.fileIndex : 0) * 1 + item.streamIndex;
+    const int nth = (plan->layoutMode == kDropAcrossTracks ? item.fileIndex : 0) * 1 + item.ordinal;
     // Rows of new tracks are shared by all files that need a track of that kind and ordinal.
     int before = newRows;
     item.row = NthRowOfType(ctx, type, baseRow, nth, &newRows);
     for (int k = 0; k < i && newRows > before; ++k) {
       const DropItem& other = plan->items[k];
       if (TrackTypeForStream(other.streamType) == type && other.row >= TrackView_TrackCount(ctx) &&
-          (plan->layoutMode == kDropAcrossTracks ? other.fileIndex : 0) * 1 + other.streamIndex == nth) {
+          (plan->layoutMode == kDropAcrossTracks ? other.fileIndex : 0) * 1 + other.ordinal == nth) {
         item.row = other.row;
         newRows = before;
       }
@@ -326,6 +345,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     if (i == 0 || plan->items[i - 1].media != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
+    if (plan->layoutMode != kDropAsTakes) DropItem_PanTrack(project, track, item);
     if (!event) {
       hr = Track_AddEvent(&event, project, track, item.start, item.length);
       if (FAILED(hr)) break;
@@ -336,6 +356,10 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     pattern.streamIndex = item.streamIndex;
     hr = Event_AddTake(project, event, item.media, &pattern, TRUE, TRUE);
     if (FAILED(hr)) break;
+    if (QZTAKE* take = event->activeTake) {
+      take->firstChannel = item.firstChannel;
+      take->channelCount = item.channelCount;
+    }
     TrackView_AddToSelection(ctx, event);
     // The events of one file form a group that selects together.
     if (plan->layoutMode != kDropAsTakes) {
@@ -361,6 +385,22 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   MainTimeline_InvalidateEvents(ctx);
   TrackView_Invalidate(ctx, kBandsEverything);
   return hr;
+}
+
+void DropItem_PanTrack(QZPROJECT* project, QZTRACK* track, const DropItem& item) {
+  if (!g_appPrefs.editing.panNewTracksFromMultichannel || item.panMode == 0 || !track ||
+      track->type != QZTRACK_AUDIO || (track->events && track->events->count > 0))
+    return;
+  UndoRecordTrack(project, track, kUndoKindAudioTrackData, 0);
+  if (track->automation) {
+    track->automation->StoreValue(kParamPanTrim, 0, kTouchNone, item.panX);
+    track->automation->StoreValue(kParamSurroundFrontBackTrim, 0, kTouchNone, item.panY);
+  } else {
+    track->audio.params[0] = item.panX;
+    track->audio.params[1] = item.panY;
+  }
+  track->audio.panMode = item.panMode;
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
 }
 
 void DropPlan_Free(MainTimeline* timeline, DropPlan** plan) {

@@ -14,6 +14,8 @@
 #include "timeline/edit/maintimeline.h"
 
 struct QZMEDIA;
+struct QZPROJECT;
+struct QZTRACK;
 
 constexpr int kUndoOpDrop = 1142;
 constexpr UINT IDS_DROP_REFUSED = 45550;  // "The file %s cannot be placed on the timeline."
@@ -31,6 +33,12 @@ struct DropItem {
   int64_t start;
   int32_t skipped;
   int32_t addedToList;  // the file entered the media list for this plan (its first item)
+  int32_t ordinal;      // rank among the file's items of its type: the row offset of its track
+  // The channels of an audio stream with more channels than the project
+  // plays (0, 0: every channel), and the pan of their speaker (mode 0: none).
+  uint16_t firstChannel, channelCount;
+  float panX, panY;
+  int32_t panMode;
 };
 
 struct DropPlan {
@@ -59,6 +67,10 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);
 // Creates tracks, events, takes and groups for the plan, as one undo step.
 HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan);
+// An empty audio track that receives one channel group of multichannel media
+// is panned to the group's speaker (with "Set Pan for New Tracks from
+// Multichannel" on), inside the open undo step.
+void DropItem_PanTrack(QZPROJECT* project, QZTRACK* track, const DropItem& item);
 // Frees the plan; media that entered the list only for the look leave it again.
 void DropPlan_Free(MainTimeline* timeline, DropPlan** plan);
 void TimelineDrop_FreePlan(MainTimeline* timeline);

@@ -5,19 +5,29 @@
 // changes nothing.
 #include "timeline/edit/addmedia.h"
 
+#include <shlobj.h>
+
 #include <cstring>
 #include <vector>
 
+#include "framework/appstate.h"
+#include "media/mediapeaks.h"
+#include "media/mediaresult.h"
 #include "media/tests/fileiomanager.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
 #include "model/core/projectlength.h"
+#include "model/edit/eventedit.h"
+#include "model/edit/mediaadd.h"
+#include "model/mixer/audioproperties.h"
+#include "model/video/videocontext.h"
 #include "model/core/take.h"
 #include "model/services/mediabins.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/rulers/trackgroup.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {
@@ -46,6 +56,8 @@ class AddMediaTest : public MainTimelineTest {
   // A listed media record with a video and an audio stream of two seconds.
   std::wstring MovieRecord() {
     const std::wstring path = folder_ + L"\\movie.avi";
+    QZMEDIA* listed = nullptr;
+    if (SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &listed)) && listed) return path;
     QZMEDIA* media = Media_Create(path.c_str());
     EXPECT_NE(media, nullptr);
     media->AddStream(kMediaStreamVideo, 2 * kSecond);
@@ -74,6 +86,12 @@ class AddMediaTest : public MainTimelineTest {
     return s;
   }
   int Groups() { return project->eventGroups ? project->eventGroups->count : 0; }
+  // Undoes the last step and lets the strip collect its selection again, as
+  // the frame's refresh after an undo does.
+  void UndoAndRefresh() {
+    Undo();
+    TrackView_SyncSelectedEvents(ctx);
+  }
 
   std::wstring wav;
 
@@ -214,11 +232,27 @@ TEST_F(AddMediaTest, TheDragLayoutModeDoesNotTurnStreamsIntoTakes) {
   EXPECT_EQ(Groups(), 1);
 }
 
-TEST_F(AddMediaTest, AnAppendMakesFreshTracksAtTheEnd) {
+TEST_F(AddMediaTest, AnAppendMakesFreshTracksAtTheEndOrAtTheTop) {
+  struct Case {
+    const char* name;
+    int32_t atTop;
+    const char* layout;
+  } cases[] = {
+      {"at the end", 0, "a v v20, a20, "},
+      {"at the top with the project's add-at-top setting", 1, "v20, a20, a v "},
+  };
   MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
-  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
-  ASSERT_EQ(Add(MovieRecord(), -1, kAddMediaAppend), S_OK);
-  EXPECT_EQ(Layout(), "a v v20, a20, ");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::wstring movie = MovieRecord();
+    project->insertVideoTracksAtTop = k.atTop;
+    TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
+    const std::string before = Stored();
+    ASSERT_EQ(Add(movie, -1, kAddMediaAppend), S_OK);
+    EXPECT_EQ(Layout(), k.layout);
+    UndoAndRefresh();
+    EXPECT_TRUE(Stored() == before);
+  }
 }
 
 TEST_F(AddMediaTest, AFileThatCannotBeAddedChangesNothing) {
@@ -286,6 +320,313 @@ TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerCha
   Undo();
   EXPECT_TRUE(Stored() == before);
   EXPECT_EQ(project->mediaList.GetCount(), 0);
+}
+
+// One placed event of a multichannel add: its channels and its track's pan
+// (mode 0: the track keeps the default pan).
+struct ChannelEvent {
+  int first, count;
+  float x, y;
+  int32_t mode;
+};
+
+struct MultichannelCase {
+  const char* name;
+  uint16_t channels;
+  uint32_t mask;
+  int32_t pairs, pan;
+  bool focusHasEvent;
+  std::vector<ChannelEvent> events;
+};
+
+// Multichannel media in a stereo project: one event per channel or stereo
+// pair on consecutive tracks, one group, each empty track panned to its
+// speaker; the add is one undo step that restores every track.
+TEST_F(AddMediaTest, ChannelsOfMultichannelMediaLandPannedToTheirSpeakers) {
+  const MultichannelCase cases[] = {
+      {"5.1 with stereo pairs",
+       6, 0x3F, 1, 1, false,
+       {{0, 2, 0.0f, 1.0f, 0x3}, {2, 1, 0.0f, 1.0f, 0x4}, {3, 1, 0.0f, 0.0f, 0x8}, {4, 2, 0.0f, -1.0f, 0x30}}},
+      {"5.1 one channel each",
+       6, 0x3F, 0, 1, false,
+       {{0, 1, -1.0f, 1.0f, 0x1}, {1, 1, 1.0f, 1.0f, 0x2}, {2, 1, 0.0f, 1.0f, 0x4}, {3, 1, 0.0f, 0.0f, 0x8},
+        {4, 1, -1.0f, -1.0f, 0x10}, {5, 1, 1.0f, -1.0f, 0x20}}},
+      {"5.1 without panning new tracks",
+       6, 0x3F, 1, 0, false,
+       {{0, 2, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, {4, 2, 0, 0, 0}}},
+      {"7.1: the side pair feeds the default surround speakers",
+       8, 0x63F, 1, 1, false,
+       {{0, 2, 0.0f, 1.0f, 0x3}, {2, 1, 0.0f, 1.0f, 0x4}, {3, 1, 0.0f, 0.0f, 0x8}, {4, 2, 0.0f, -1.0f, 0x30},
+        {6, 2, 0.0f, 0.0f, 0x37}}},
+      {"four channels naming two speakers: the rest unpanned",
+       4, 0x3, 1, 1, false,
+       {{0, 2, 0.0f, 1.0f, 0x3}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}}},
+      {"a focus track with events keeps its pan",
+       6, 0x3F, 0, 1, true,
+       {{0, 1, 0, 0, 0}, {1, 1, 1.0f, 1.0f, 0x2}, {2, 1, 0.0f, 1.0f, 0x4}, {3, 1, 0.0f, 0.0f, 0x8},
+        {4, 1, -1.0f, -1.0f, 0x10}, {5, 1, 1.0f, -1.0f, 0x20}}},
+  };
+  MakeTimeline({QZTRACK_AUDIO});
+  int n = 0;
+  for (const MultichannelCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.groupMultichannelStereoPairs = k.pairs;
+    g_appPrefs.editing.panNewTracksFromMultichannel = k.pan;
+    const std::wstring path = folder_ + L"\\surround" + std::to_wstring(n++) + L".wav";
+    ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::ExtensibleBytes(kRate, k.channels, k.mask, kRate / 4, 11)));
+    if (k.focusHasEvent) AddEvent(0, 0, kSecond);
+    TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+    ctx->focusTrack = 0;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    ASSERT_EQ(Add(path), S_OK);
+    ASSERT_EQ(project->tracks->count, static_cast<int>(k.events.size()));
+    for (size_t t = 0; t < k.events.size(); ++t) {
+      SCOPED_TRACE(t);
+      const ChannelEvent& want = k.events[t];
+      const QZEVENT* event = EventOf(static_cast<int>(t), k.focusHasEvent && t == 0 ? 1 : 0);
+      ASSERT_NE(event, nullptr);
+      ASSERT_NE(event->activeTake, nullptr);
+      EXPECT_EQ(event->start, 3 * kSecond);
+      EXPECT_EQ(event->activeTake->firstChannel, want.first);
+      EXPECT_EQ(event->activeTake->channelCount, want.count);
+      const QZTRACK* track = Track(static_cast<int>(t));
+      EXPECT_EQ(track->audio.params[0], want.x);
+      EXPECT_EQ(track->audio.params[1], want.y);
+      EXPECT_EQ(track->audio.panMode, want.mode ? want.mode : g_appPrefs.defaultPanMode);
+    }
+    EXPECT_EQ(Groups(), 1);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    UndoAndRefresh();
+    EXPECT_TRUE(Stored() == before);
+    if (k.focusHasEvent) {
+      // Back to the one empty track of the next case.
+      ASSERT_TRUE(SUCCEEDED(Track_DeleteAllEvents(project, Track(0))));
+    }
+  }
+}
+
+// What plays whole stays one event: stereo in a stereo project, 5.1 in a 5.1
+// project; with two-channel audio split into mono a stereo file becomes its
+// left and right channels, panned hard left and right.
+TEST_F(AddMediaTest, StreamsTheOutputPlaysStayWholeAndSplitStereoGoesLeftAndRight) {
+  MakeTimeline({QZTRACK_AUDIO});
+  const std::wstring stereo = folder_ + L"\\stereo.wav";
+  const std::wstring six = folder_ + L"\\six.wav";
+  WriteWav(stereo, kRate / 4, 2);
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate / 4, 3)));
+  struct Case {
+    const char* name;
+    std::wstring path;
+    uint32_t outputs;
+    int32_t splitStereo;
+    std::vector<ChannelEvent> events;
+  };
+  const Case cases[] = {
+      {"stereo in stereo", stereo, 2, 0, {{0, 0, 0, 0, 0}}},
+      {"5.1 in 5.1", six, 6, 0, {{0, 0, 0, 0, 0}}},
+      {"stereo split into mono", stereo, 2, 1, {{0, 1, -1.0f, 1.0f, 0x1}, {1, 1, 1.0f, 1.0f, 0x2}}},
+  };
+  const uint32_t outputs = project->audioProps->outputChannelCount;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    project->audioProps->outputChannelCount = k.outputs;
+    g_appPrefs.editing.splitStereoIntoMono = k.splitStereo;
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    ctx->focusTrack = 0;
+    const std::string before = Stored();
+    ASSERT_EQ(Add(k.path), S_OK);
+    ASSERT_EQ(project->tracks->count, static_cast<int>(k.events.size()));
+    for (size_t t = 0; t < k.events.size(); ++t) {
+      SCOPED_TRACE(t);
+      const QZTAKE* take = EventOf(static_cast<int>(t), 0)->activeTake;
+      ASSERT_NE(take, nullptr);
+      EXPECT_EQ(take->firstChannel, k.events[t].first);
+      EXPECT_EQ(take->channelCount, k.events[t].count);
+      EXPECT_EQ(Track(static_cast<int>(t))->audio.params[0], k.events[t].x);
+    }
+    UndoAndRefresh();
+    EXPECT_TRUE(Stored() == before);
+  }
+  project->audioProps->outputChannelCount = outputs;
+}
+
+// Media entering the project get the audio stream option of the project's
+// media, and their peaks are built at once only while waveforms are shown,
+// not only for the visible events, and once start-up has ended.
+TEST_F(AddMediaTest, PeaksOfAddedMediaAreBuiltAtOnceOnlyWhenThePreferencesAndStartUpAllowIt) {
+  struct Case {
+    const char* name;
+    int32_t waveforms, visibleOnly;
+    BOOL started;
+    bool built;
+  } cases[] = {
+      {"waveforms shown after start-up", 1, 0, TRUE, true},
+      {"during start-up", 1, 0, FALSE, false},
+      {"for the visible events only", 1, 1, TRUE, false},
+      {"waveforms hidden", 0, 0, TRUE, false},
+  };
+  const BOOL started = App_IsStartupComplete();
+  MakeTimeline({QZTRACK_AUDIO});
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.showWaveforms = k.waveforms;
+    g_appPrefs.editing.buildPeaksForVisibleOnly = k.visibleOnly;
+    App_SetStartupComplete(k.started);
+    const std::wstring path = folder_ + L"\\peaks" + std::to_wstring(n++) + L".wav";
+    WriteWav(path, kRate / 2);
+    ASSERT_EQ(Add(path), S_OK);
+    QZMEDIA* media = EventOf(0, EventCount(0) - 1)->activeTake->media;
+    MediaStream* stream = media->FindStream(kMediaStreamAudio);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->audioOption, kAddedMediaAudioOption);
+    EXPECT_EQ(MediaStream_GetPeak(stream) != nullptr, k.built);
+  }
+  App_SetStartupComplete(started);
+}
+
+// An append into a rotated project turns the video that has no rotation of
+// its own with the project's output; stills, video turned already and adds
+// that are no append keep theirs.
+TEST_F(AddMediaTest, AnAppendTurnsVideoWithTheProjectsRotation) {
+  struct Case {
+    const char* name;
+    int32_t preference;
+    bool append;
+    double rate;
+    int32_t own, expected;
+  } cases[] = {
+      {"moving video", 1, true, 25.0, 0, 90},
+      {"a still", 1, true, 0.0, 0, 0},
+      {"video with its own rotation", 1, true, 25.0, 180, 180},
+      {"the preference off", 0, true, 25.0, 0, 0},
+      {"an add at the cursor", 1, false, 25.0, 0, 0},
+  };
+  MakeTimeline({QZTRACK_VIDEO});
+  const int32_t quarter = 1;
+  ASSERT_TRUE(SUCCEEDED(
+      Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, &quarter, nullptr, nullptr, 0.0)));
+  ASSERT_EQ(Project_GetActiveRotation(project), 1);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.rotateAddedVideo = k.preference;
+    const std::wstring path = MovieRecord();
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindByPath(path.c_str(), &media), S_OK);
+    MediaStream* video = media->FindStream(kMediaStreamVideo);
+    video->frameRate = k.rate;
+    video->rotation = k.own;
+    media->flags &= ~(QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED);
+    ASSERT_EQ(Add(path, -1, k.append ? kAddMediaAppend : 0), S_OK);
+    EXPECT_EQ(video->rotation, k.expected);
+    EXPECT_EQ((media->flags & QZMEDIA_F_CHANGED) != 0, k.expected != k.own);
+    UndoAndRefresh();
+  }
+}
+
+// With the automatic overlap on, the next add starts the transition size
+// before the end of the last one.
+TEST_F(AddMediaTest, AutomaticOverlapStartsTheNextAddBeforeTheEndOfTheLast) {
+  MakeTimeline({QZTRACK_AUDIO});
+  g_timelineEditSettings.autoOverlap = 1;
+  g_timelineEditSettings.defaultTransitionSize = kSecond / 4;
+  TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
+  ASSERT_EQ(Add(wav), S_OK);
+  EXPECT_EQ(ctx->cursor, 3 * kSecond - kSecond / 4);
+  ASSERT_EQ(Add(wav), S_OK);
+  ASSERT_EQ(EventCount(0), 2);
+  EXPECT_EQ(EventOf(0, 1)->start, 3 * kSecond - kSecond / 4);
+}
+
+// The trimmer's form of the worker: events at a playback rate (their length
+// divided by it) that overwrite what lies under them, as one undo step.
+TEST_F(AddMediaTest, TheWorkerPlacesAtARateAndOverwritesWhatLiesUnder) {
+  MakeTimeline({QZTRACK_AUDIO});
+  AddEvent(0, kSecond, 4 * kSecond);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(Media_AddFileToList(wav.c_str(), project, &media), S_OK);
+  ASSERT_NE(media, nullptr);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  tQZLIST* made = nullptr;
+  ASSERT_EQ(QzList_CreateEx(&made, sizeof(QZEVENT*), 4, 4, 0), S_OK);
+  int64_t longest = 0;
+  ASSERT_EQ(tvDropAddMedia(ctx, media, made, &longest, 0, -1, 2 * kSecond, 0, kAddStreamAudio, 2.0, TRUE), S_OK);
+  ASSERT_EQ(made->count, 1);
+  QZEVENT* event = static_cast<QZEVENT**>(made->items)[0];
+  EXPECT_EQ(event->rate, 2.0);
+  EXPECT_EQ(event->length, kSecond / 2);
+  EXPECT_EQ(longest, kSecond / 2);
+  // The old event is split around the new one.
+  ASSERT_EQ(EventCount(0), 3);
+  EXPECT_EQ(EventOf(0, 0)->start + EventOf(0, 0)->length, 2 * kSecond);
+  EXPECT_EQ(EventOf(0, 1), event);
+  EXPECT_EQ(EventOf(0, 2)->start, 2 * kSecond + kSecond / 2);
+  EXPECT_EQ(EventOf(0, 2)->start + EventOf(0, 2)->length, 5 * kSecond);
+  EXPECT_EQ(ctx->cursor, 2 * kSecond + kSecond / 2);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  QzList_Destroy(made);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  // The special row places nothing.
+  EXPECT_EQ(tvDropAddMedia(ctx, media, nullptr, &longest, 0, -1, 0, kAddMediaNoRow, kAddStreamAudio, 0.0, FALSE), 0);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Entering a file into the project's list: a new record is one undo step
+// that takes it out again; a listed one makes no second record and no step;
+// without a project the program-wide list takes it.
+TEST_F(AddMediaTest, AFileEntersTheProjectsListOnceAsOneUndoStep) {
+  MakeTimeline({QZTRACK_AUDIO});
+  const int steps = UndoSteps();
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(Media_AddFileToList(wav.c_str(), project, &media), S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(Media_FindInList(project, wav.c_str()), media);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  const int uses = project->mediaList.GetRefCount(media);
+  QZMEDIA* again = nullptr;
+  ASSERT_EQ(Media_AddFileToList(wav.c_str(), project, &again), S_OK);
+  EXPECT_EQ(again, media);
+  EXPECT_EQ(project->mediaList.GetCount(), 1);
+  EXPECT_EQ(project->mediaList.GetRefCount(media), uses);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  media->flags |= QZMEDIA_F_BUSY;
+  EXPECT_EQ(Media_FindInList(project, wav.c_str()), nullptr);
+  media->flags &= ~QZMEDIA_F_BUSY;
+  Undo();
+  EXPECT_EQ(project->mediaList.GetCount(), 0);
+  EXPECT_TRUE(FAILED(Media_AddFileToList((folder_ + L"\\none.wav").c_str(), project, &media)));
+  EXPECT_EQ(media, nullptr);
+  EXPECT_EQ(UndoSteps(), steps);
+  // The program-wide list: no undo step.
+  ASSERT_EQ(Media_AddFileToList(wav.c_str(), nullptr, &media), S_OK);
+  EXPECT_EQ(Media_FindInList(nullptr, wav.c_str()), media);
+  EXPECT_EQ(UndoSteps(), steps);
+  MediaList_GetGlobal()->Release(media, TRUE, nullptr, FALSE);
+}
+
+// A shortcut to a media file adds the file it points at.
+TEST_F(AddMediaTest, AShortcutAddsTheFileItPointsAt) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                             reinterpret_cast<void**>(&link)),
+            S_OK);
+  ASSERT_EQ(link->SetPath(wav.c_str()), S_OK);
+  IPersistFile* file = nullptr;
+  ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+  const std::wstring shortcut = folder_ + L"\\tone.lnk";
+  ASSERT_EQ(file->Save(shortcut.c_str(), TRUE), S_OK);
+  file->Release();
+  link->Release();
+  MakeTimeline({QZTRACK_AUDIO});
+  ASSERT_EQ(Add(shortcut), S_OK);
+  ASSERT_EQ(EventCount(0), 1);
+  EXPECT_EQ(lstrcmpiW(EventOf(0, 0)->activeTake->media->path, wav.c_str()), 0);
+  DeleteFileW(shortcut.c_str());
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 TEST(AddMediaWithoutTimeline, AnswersOne) {

@@ -12,6 +12,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/tests/wavfile.h"
 #include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
@@ -24,32 +25,12 @@ using namespace edit_test;
 constexpr uint32_t kRate = 8000;
 
 void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(test_wav::WriteBytes(path, bytes));
 }
 
 // A 16-bit mono WAV of `samples` samples.
 void WriteWav(const std::wstring& path, uint32_t samples) {
-  std::vector<uint8_t> bytes(44 + samples * 2, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 37));
-  WriteFileBytes(path, bytes);
+  WriteFileBytes(path, test_wav::PcmBytes(kRate, 1, samples, 37));
 }
 
 // A data object that offers the files as CF_HDROP.
@@ -225,6 +206,71 @@ TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {
     EXPECT_NE(g_boxText.find(k.reported), std::wstring::npos) << std::string(g_boxText.begin(), g_boxText.end());
   }
   DeleteFileW(text.c_str());
+}
+
+// A drag that leaves, or a drop refused for another file, leaves the list
+// uses of a file the project already holds as they were.
+TEST_F(TimelineDropTest, ADragThatDoesNotDropLeavesTheUsesOfListedMedia) {
+  DragAndDrop({wav}, X(1 * kSecond), RowY(0));
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(wav.c_str(), &media), S_OK);
+  const int uses = project->mediaList.GetRefCount(media);
+  const std::wstring text = folder_ + L"\\notes.txt";
+  WriteFileBytes(text, std::vector<uint8_t>(200, 'x'));
+  IDropTarget* target = TimelineDrop_GetTarget(timeline);
+  ASSERT_NE(target, nullptr);
+  POINT p = {X(4 * kSecond), RowY(0)};
+  ClientToScreen(window, &p);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto* data = new FileDataObject({wav});
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    target->DragLeave();
+    data->Release();
+    EXPECT_EQ(project->mediaList.GetRefCount(media), uses);
+  }
+  DragAndDrop({wav, text}, X(4 * kSecond), RowY(0));
+  EXPECT_EQ(project->mediaList.GetRefCount(media), uses);
+  target->Release();
+  DeleteFileW(text.c_str());
+}
+
+// A 5.1 file naming its speakers dropped on a stereo project: one event per
+// stereo pair or channel, the first on the audio track under the pointer,
+// the others on new tracks below, each empty track panned to its speaker,
+// all in one group and one undo step.
+TEST_F(TimelineDropTest, AMultichannelFileDropsAsOnePannedEventPerChannelGroup) {
+  const std::wstring six = folder_ + L"\\six.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate / 2, 5)));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  DragAndDrop({six}, X(2 * kSecond), RowY(0));
+  struct Want {
+    int track, first, count;
+    float x, y;
+    int32_t mode;
+  } wants[] = {{0, 0, 2, 0.0f, 1.0f, 0x3}, {2, 2, 1, 0.0f, 1.0f, 0x4}, {3, 3, 1, 0.0f, 0.0f, 0x8},
+               {4, 4, 2, 0.0f, -1.0f, 0x30}};
+  ASSERT_EQ(project->tracks->count, 5);
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.track);
+    ASSERT_EQ(EventCount(w.track), 1);
+    const QZTAKE* take = EventOf(w.track, 0)->activeTake;
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->firstChannel, w.first);
+    EXPECT_EQ(take->channelCount, w.count);
+    EXPECT_EQ(Track(w.track)->audio.params[0], w.x);
+    EXPECT_EQ(Track(w.track)->audio.params[1], w.y);
+    EXPECT_EQ(Track(w.track)->audio.panMode, w.mode);
+  }
+  EXPECT_EQ(EventCount(1), 0);
+  ASSERT_NE(project->eventGroups, nullptr);
+  EXPECT_EQ(project->eventGroups->count, 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
 }
 
 }  // namespace
