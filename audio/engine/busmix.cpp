@@ -91,8 +91,10 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
     run.centre = bus.centre;
     run.channelMask = bus.speakerMask;
     run.gainEnvelopeA = bus.volumeEnvelope;
-    run.panEnvelopes[0] = bus.panEnvelope;
-    MixAudibleRuns(bus, TrackMix_SurroundRoutine(bus.volumeEnvelope != nullptr, bus.panEnvelope != nullptr, p), run,
+    TrackMix_SetSurroundPanEnvelopes(&run, bus.panEnvelope, bus.frontBackEnvelope, bus.smoothnessEnvelope,
+                                     bus.centreEnvelope);
+    const TrackMixSurroundPan pan = TrackMix_SurroundPanOf(bus.panEnvelope, bus.frontBackEnvelope, bus.centreEnvelope);
+    MixAudibleRuns(bus, TrackMix_SurroundRoutine(bus.volumeEnvelope != nullptr, pan, p), run,
                    destination + size_t(kStereo) * frames * size_t(p), scratch);
   }
 }

@@ -21,7 +21,8 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
                    const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
 // The bus into a 5.1 master: three stereo pairs of `frames` frames one after
 // the other in `destination` (front, centre and LFE, rear), each panned by
-// the bus's surround pan and law (its x following its pan envelope) through
+// the bus's surround pan and law (its x following its pan envelope, or its
+// position its surround pan path) through
 // its gains and volume envelope, over the runs its mute and mute envelope let play.
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
                            uint32_t frames, float* destination, float* scratch);

@@ -74,6 +74,12 @@ struct MixPlanTrack {
   float panY = 0.0f;
   float centre = 0.0f;
   uint32_t speakerMask = 0x37;
+  // The surround pan path's front/back, smoothness and centre envelopes (or
+  // null; not owned): on a 5.1 master the track moves along the path when it
+  // has pan and front/back envelopes or a centre envelope.
+  Envelope* frontBackEnvelope = nullptr;
+  Envelope* smoothnessEnvelope = nullptr;
+  Envelope* centreEnvelope = nullptr;
   bool mute;
   bool solo;
   int32_t output;                    // MIXPLAN_MASTER or a bus
@@ -112,6 +118,10 @@ struct MixPlanBus {
   uint32_t speakerMask = 0x37;
   Envelope* volumeEnvelope = nullptr;  // or null; not owned
   Envelope* panEnvelope = nullptr;
+  // Its surround pan path's other envelopes, as a track's.
+  Envelope* frontBackEnvelope = nullptr;
+  Envelope* smoothnessEnvelope = nullptr;
+  Envelope* centreEnvelope = nullptr;
   Envelope* muteEnvelope = nullptr;    // 0 silences, any other value plays
   std::vector<MixPlanSend> sends;      // towards other buses
   CQzAudioGraph* fxGraph = nullptr;    // its effect chain, or null; not owned

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/engine/curvemix.h"
 #include "audio/engine/envelopesegment.h"
 #include "audio/engine/gainramp.h"
 #include "audio/engine/panlaw.h"
@@ -10,6 +11,7 @@
 #include "kernel/qzaudiolowlevel.h"
 #include "kernel/qzaudiosamples.h"
 #include "model/automation/envelopeeval.h"
+#include "model/automation/envelopesurround.h"
 
 namespace {
 
@@ -352,4 +354,105 @@ uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destinati
   frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
                                 run->gainEnvelopeA, blockMode, false, run->timeFactor);
   return PanEnvelopeIntoPair(run, scratch, destination, frames, blockMode, add, pairMask);
+}
+
+namespace {
+
+// A surround pan block: the path is sampled at its start, quarters and end;
+// each gain is the quadratic through the start, middle and end, kept when the
+// quarters lie within kPathFitTolerance of it and halved otherwise (down to a
+// single frame, which takes the gains at its start).
+constexpr uint32_t kPathBlock = 64;
+constexpr int32_t kPathSamples = 5;
+constexpr double kPathFitTolerance = 3e-7;
+constexpr double kTicksPerSecond = 10000000.0;
+constexpr float kCentreMax = 4.0f;
+// Without their envelopes: x and y at the run's offsets, full smoothness, the
+// run's centre.
+constexpr SurroundPanPathPoint kPathFallback = {0.0f, 0.0f, 1.0f, 1.0f};
+
+int64_t FrameTime(int64_t frame, const TrackMixRun* run) {
+  const double t = double(frame) * kTicksPerSecond / (double(run->format.nSamplesPerSec) * run->timeFactor);
+  return int64_t(t < 0 ? t - 0.5 : t + 0.5);
+}
+
+double GainOf(const tQZENGINE_PAN2STEREO& g, int32_t i) {
+  const float gains[4] = {g.g0, g.g1, g.g2, g.g3};
+  return gains[i];
+}
+
+// The pair's gains at each sampled path point.
+bool PathGains(const TrackMixRun* run, uint32_t pairMask, const int64_t* frames, int32_t count,
+               tQZENGINE_PAN2STEREO* gains) {
+  int64_t times[kPathSamples];
+  SurroundPanPathPoint points[kPathSamples];
+  for (int32_t i = 0; i < count; ++i) times[i] = FrameTime(frames[i], run);
+  Envelope* const* e = run->panEnvelopes;
+  if (FAILED(Envelope_EvaluateSurroundPanPathAt(e[0], e[1], e[2], e[3], kPathFallback, times, count, points)))
+    return false;
+  for (int32_t i = 0; i < count; ++i) {
+    PanLawInput in = {run->leftGain,
+                      run->rightGain,
+                      std::clamp(points[i].x + run->panX, -1.0f, 1.0f),
+                      std::clamp(points[i].y + run->panY, -1.0f, 1.0f),
+                      std::clamp(points[i].center * run->centre, 0.0f, kCentreMax),
+                      points[i].z,
+                      run->channelMask};
+    gains[i] = {run->leftGain, run->rightGain, 0.0f, 0.0f};
+    SurroundPan_ComputeGains(&in, &gains[i], run->panLaw, pairMask);
+  }
+  return true;
+}
+
+uint32_t SurroundPathIntoPair(const TrackMixRun* run, const float* source, float* destination, uint32_t frames,
+                              bool blockMode, bool add, uint32_t pairMask) {
+  constexpr int32_t kGains = 4;
+  GainCurveSet set = {CURVEMIX_G0 | CURVEMIX_G1 | CURVEMIX_G2 | CURVEMIX_G3, {}};
+  const int64_t at = run->timelinePosition;
+  tQZENGINE_PAN2STEREO g[kPathSamples];
+  uint32_t span = blockMode ? 1 : kPathBlock;
+  for (; span >= 2; span /= 2) {
+    const int64_t samples[kPathSamples] = {at, at + span / 4, at + span / 2, at + 3 * span / 4, at + span};
+    if (!PathGains(run, pairMask, samples, kPathSamples, g)) return 0;
+    bool fits = true;
+    const double h = span / 2.0;
+    for (int32_t i = 0; i < kGains; ++i) {
+      const double g0 = GainOf(g[0], i), gh = GainOf(g[2], i), gn = GainOf(g[4], i);
+      const double a2 = (gn - 2 * gh + g0) / (2 * h * h), a1 = (gh - g0) / h - a2 * h;
+      set.gains[i] = {2, {g0, a1, a2, 0.0}};
+      for (int32_t q : {1, 3}) {
+        const double n = q * h / 2;
+        fits = fits && std::fabs(g0 + a1 * n + a2 * n * n - GainOf(g[q], i)) <= kPathFitTolerance;
+      }
+    }
+    if (fits) break;
+  }
+  if (span < 2) {
+    if (!PathGains(run, pairMask, &at, 1, g)) return 0;
+    for (int32_t i = 0; i < kGains; ++i) set.gains[i] = {0, {GainOf(g[0], i), 0.0, 0.0, 0.0}};
+    span = blockMode ? frames : 1;
+  }
+  frames = std::min(frames, span);
+  CurveMix_Mix(&set, source, destination, frames, add);
+  return frames;
+}
+
+}  // namespace
+
+uint32_t MixRun_SurroundPanEnvelopes(TrackMixRun* run, float* destination, float*, bool blockMode, bool add,
+                                     uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  return SurroundPathIntoPair(run, s, destination, frames, blockMode, add, pairMask);
+}
+
+uint32_t MixRun_SurroundPanEnvelopesVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch,
+                                                   bool blockMode, bool add, uint32_t pairMask) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
+  return SurroundPathIntoPair(run, scratch, destination, frames, blockMode, add, pairMask);
 }

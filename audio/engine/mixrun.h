@@ -1,8 +1,7 @@
 // Mix-run routines: one run of a track or bus buffer mixed into a stereo
 // destination with its gains, static pan, gain envelopes and pan envelope.
 // Buffers hold interleaved stereo 32-bit floats. Every routine returns the
-// frames it did; the caller stops the run on 0. The surround pan envelope
-// routines come with the surround mixing of buses.
+// frames it did; the caller stops the run on 0.
 #pragma once
 
 #include <windows.h>
@@ -68,6 +67,16 @@ uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float* scr
                                 uint32_t pairMask);
 uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
                                               bool blockMode, bool add, uint32_t pairMask);
+// A surround pair panned along the surround pan path of panEnvelopes (pan,
+// front/back, smoothness, centre; see Envelope_EvaluateSurroundPanPathAt):
+// x and y are the path's plus the run's pan X and Y, the centre the path's
+// times the run's centre; the pair's gains follow the path through the pan
+// law as quadratic curves over short blocks (once per call in block mode).
+// The volume envelope, when there is one, comes first.
+uint32_t MixRun_SurroundPanEnvelopes(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add,
+                                     uint32_t pairMask);
+uint32_t MixRun_SurroundPanEnvelopesVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch,
+                                                   bool blockMode, bool add, uint32_t pairMask);
 
 // One envelope over at most one of its segments; returns the frames done.
 uint32_t MixRun_VolumeSegment(const WAVEFORMATEX* format, float* destination, const float* source,

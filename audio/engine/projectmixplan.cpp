@@ -80,6 +80,9 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
   auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
   bus.volumeEnvelope = PlayedEnvelope(row, kEnvVolume);
   bus.panEnvelope = PlayedEnvelope(row, kEnvPan);
+  bus.frontBackEnvelope = PlayedEnvelope(row, kEnvSurroundFrontBack);
+  bus.smoothnessEnvelope = PlayedEnvelope(row, kEnvSurroundSmoothness);
+  bus.centreEnvelope = PlayedEnvelope(row, kEnvSurroundCenter);
   bus.muteEnvelope = PlayedEnvelope(row, kEnvMute);
   if (auto* chain = static_cast<CQzAudioGraph*>(channel->GetFxChain())) {
     bus.fxGraph = chain;
@@ -105,6 +108,12 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
     bus.sends.push_back(s);
   }
   return bus;
+}
+
+// The track's envelope of the key, unless it has none or it is bypassed.
+Envelope* ActiveEnvelope(const QZTRACK* track, int32_t key) {
+  Envelope* e = EnvelopeList_Find(&track->envelopes, key);
+  return e && !(e->flags & kEnvelopeInactive) ? e : nullptr;
 }
 
 // A track's send entry towards plan bus `bus` (its level envelope by `key`),
@@ -218,6 +227,9 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     t.monitor.phaseInvert = (monitorWord & kPhaseInvert) != 0;
     t.volumeEnvelope = EnvelopeList_Find(&track->envelopes, kEnvVolume);
     t.panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
+    t.frontBackEnvelope = ActiveEnvelope(track, kEnvSurroundFrontBack);
+    t.smoothnessEnvelope = ActiveEnvelope(track, kEnvSurroundSmoothness);
+    t.centreEnvelope = ActiveEnvelope(track, kEnvSurroundCenter);
     const int32_t output = track->audio.outputSelection;
     t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
     MixPlanSend send;

@@ -147,18 +147,41 @@ uint32_t VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, flo
                                        bool add) {
   return MixRun_VolumeEnvelopePanEnvelopePair(run, destination, scratch, blockMode, add, Pair);
 }
+template <uint32_t Pair>
+uint32_t SurroundPanEnvelopesPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return MixRun_SurroundPanEnvelopes(run, destination, scratch, blockMode, add, Pair);
+}
+template <uint32_t Pair>
+uint32_t SurroundPanEnvelopesVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
+                                                bool blockMode, bool add) {
+  return MixRun_SurroundPanEnvelopesVolumeEnvelope(run, destination, scratch, blockMode, add, Pair);
+}
 #define TRACKMIX_PAIRS(routine) \
   { &routine<PANLAW_PAIR_FRONT>, &routine<PANLAW_PAIR_CENTRE_LFE>, &routine<PANLAW_PAIR_SURROUND> }
-// By [volume envelope + 2 x pan envelope][pair].
-constexpr MixRunRoutine kSurroundRoutines[4][TRACKMIX_SURROUND_PAIRS] = {
-    TRACKMIX_PAIRS(StaticPanPair), TRACKMIX_PAIRS(StaticPanVolumeEnvelopePair), TRACKMIX_PAIRS(PanEnvelopePair),
-    TRACKMIX_PAIRS(VolumeEnvelopePanEnvelopePair)};
+// By [volume envelope + 2 x pan kind][pair].
+constexpr MixRunRoutine kSurroundRoutines[6][TRACKMIX_SURROUND_PAIRS] = {
+    TRACKMIX_PAIRS(StaticPanPair),          TRACKMIX_PAIRS(StaticPanVolumeEnvelopePair),
+    TRACKMIX_PAIRS(PanEnvelopePair),        TRACKMIX_PAIRS(VolumeEnvelopePanEnvelopePair),
+    TRACKMIX_PAIRS(SurroundPanEnvelopesPair), TRACKMIX_PAIRS(SurroundPanEnvelopesVolumeEnvelopePair)};
 #undef TRACKMIX_PAIRS
 
 }  // namespace
 
-MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, bool panEnvelope, int32_t pair) {
-  return kSurroundRoutines[(volumeEnvelope ? 1 : 0) + (panEnvelope ? 2 : 0)][pair];
+TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* frontBack, const Envelope* centre) {
+  if ((pan && frontBack) || centre) return TrackMixSurroundPan::kPath;
+  return pan ? TrackMixSurroundPan::kPanEnvelope : TrackMixSurroundPan::kStatic;
+}
+
+MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, TrackMixSurroundPan pan, int32_t pair) {
+  return kSurroundRoutines[(volumeEnvelope ? 1 : 0) + 2 * int32_t(pan)][pair];
+}
+
+void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                      Envelope* centre) {
+  run->panEnvelopes[0] = pan;
+  run->panEnvelopes[1] = frontBack;
+  run->panEnvelopes[2] = smoothness;
+  run->panEnvelopes[3] = centre;
 }
 
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
@@ -170,8 +193,11 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
     run.centre = track.centre < 0.0f ? 0.0f : track.centre > kCentreMax ? kCentreMax : track.centre;
     run.channelMask = track.speakerMask;
     run.gainEnvelopeA = track.volumeEnvelope;
-    run.panEnvelopes[0] = track.panEnvelope;
-    TrackMix_RunWhole(TrackMix_SurroundRoutine(track.volumeEnvelope != nullptr, track.panEnvelope != nullptr, p), run,
+    TrackMix_SetSurroundPanEnvelopes(&run, track.panEnvelope, track.frontBackEnvelope, track.smoothnessEnvelope,
+                                     track.centreEnvelope);
+    const TrackMixSurroundPan pan =
+        TrackMix_SurroundPanOf(track.panEnvelope, track.frontBackEnvelope, track.centreEnvelope);
+    TrackMix_RunWhole(TrackMix_SurroundRoutine(track.volumeEnvelope != nullptr, pan, p), run,
                       destination + size_t(kStereo) * frames * size_t(p), scratch);
   }
 }

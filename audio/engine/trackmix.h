@@ -26,7 +26,8 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
 // The track's output on a 5.1 master: three stereo pairs of `frames` frames
 // one after the other in `destination` (front, centre and LFE, rear), each
 // panned by the track's surround pan and law, its x following its pan
-// envelope when it has one, through its volume and volume envelope.
+// envelope or its position following its surround pan path, through its
+// volume and volume envelope.
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch);
 // The pairs of a 5.1 mix in that order.
@@ -46,7 +47,16 @@ TrackMixRun TrackMix_MakeRun(const WAVEFORMATEX& format, const float* source, in
 // Runs the routine until the run is done (each call may stop at an envelope
 // point), adding into `destination`.
 using MixRunRoutine = uint32_t (*)(TrackMixRun*, float*, float*, bool, bool);
+// How a track or bus moves over a 5.1 master: at its static pan, with its x
+// following its pan envelope, or along its surround pan path (pan and
+// front/back envelopes, or a centre envelope; the envelopes it lacks hold
+// their static values).
+enum class TrackMixSurroundPan : int32_t { kStatic = 0, kPanEnvelope = 1, kPath = 2 };
+TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* frontBack, const Envelope* centre);
 // The routine mixing a run into surround pair `pair` (0 front, 1 centre and
-// LFE, 2 rear), with or without a volume envelope and a pan envelope.
-MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, bool panEnvelope, int32_t pair);
+// LFE, 2 rear), with or without a volume envelope.
+MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, TrackMixSurroundPan pan, int32_t pair);
+// The run's four surround pan envelopes, in the order the path reads them.
+void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                      Envelope* centre);
 void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch);

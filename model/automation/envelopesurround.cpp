@@ -11,7 +11,8 @@ namespace {
 struct PanPathUser {
   QZEnvelopeReadProxy* pan;
   QZEnvelopeReadProxy* frontBack;
-  QZEnvelopeReadProxy* smoothness;
+  QZEnvelopeReadProxy* smoothness;  // null: every point has `smoothnessFallback`
+  float smoothnessFallback;
   int32_t count;
 };
 
@@ -26,7 +27,7 @@ int PanPath_GetPoint(void* user, int, int i, tQZXSPLINEPOINT* out) {
   out->x = pan->value;
   out->y = fb->value;
   out->w = 0.0;
-  out->z = u->smoothness->GetValueAt(pan->time, -1);
+  out->z = u->smoothness ? u->smoothness->GetValueAt(pan->time, -1) : u->smoothnessFallback;
   return 0;
 }
 
@@ -60,36 +61,55 @@ const wchar_t* SourceName(const Envelope* e) {
 
 }  // namespace
 
-HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
-                                         Envelope* center, float* outX, float* outY, float* outZ,
-                                         float* outCenter, int64_t time) {
-  if (!pan || !frontBack || !smoothness || !center) return E_UNEXPECTED;
-  tQZXSPLINEPOINT result{};
-  HRESULT hr;
-  {
+HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                           Envelope* center, const SurroundPanPathPoint& fallback,
+                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out) {
+  if (!times || !out || count < 0) return E_POINTER;
+  for (int32_t i = 0; i < count; ++i) out[i] = fallback;
+  if (pan && frontBack) {
     // Locks in the order pan, front/back, smoothness; released in reverse.
     QZEnvelopeReadProxy panProxy(pan);
     QZEnvelopeReadProxy frontBackProxy(frontBack);
     QZEnvelopeReadProxy smoothnessProxy(smoothness);
-    PanPathUser user{&panProxy, &frontBackProxy, &smoothnessProxy,
+    PanPathUser user{&panProxy, &frontBackProxy, smoothness ? &smoothnessProxy : nullptr, fallback.z,
                      panProxy.GetCount() < frontBackProxy.GetCount() ? panProxy.GetCount()
                                                                       : frontBackProxy.GetCount()};
     CQzXSpline spline;
-    hr = spline.Init(PanPath_CountPoints, PanPath_GetPoint, PanPath_ShapeAt, &user, 0);
-    if (SUCCEEDED(hr)) {
-      spline.SetCurvatureCoefficient(0.7);
-      spline.EnableUltraSmoothing(1);
-      hr = spline.Evaluate(static_cast<double>(time), &result, nullptr);
+    HRESULT hr = spline.Init(PanPath_CountPoints, PanPath_GetPoint, PanPath_ShapeAt, &user, 0);
+    if (FAILED(hr)) return hr;
+    spline.SetCurvatureCoefficient(0.7);
+    spline.EnableUltraSmoothing(1);
+    for (int32_t i = 0; i < count; ++i) {
+      tQZXSPLINEPOINT result{};
+      hr = spline.Evaluate(static_cast<double>(times[i]), &result, nullptr);
+      if (FAILED(hr)) return hr;
+      out[i].x = static_cast<float>(-Clamp(result.x, -1.0, 1.0));
+      out[i].y = static_cast<float>(Clamp(result.y, -1.0, 1.0));
+      out[i].z = static_cast<float>(result.z);
     }
+  } else if (smoothness) {
+    QZEnvelopeReadProxy smoothnessProxy(smoothness);
+    for (int32_t i = 0; i < count; ++i) out[i].z = smoothnessProxy.GetValueAt(times[i], -1);
   }
-  if (FAILED(hr)) return hr;
-  if (outX) *outX = static_cast<float>(-Clamp(result.x, -1.0, 1.0));
-  if (outY) *outY = static_cast<float>(Clamp(result.y, -1.0, 1.0));
-  if (outZ) *outZ = static_cast<float>(result.z);
-  if (outCenter) {
+  if (center) {
     QZEnvelopeReadProxy centerProxy(center);
-    *outCenter = static_cast<float>(Clamp(centerProxy.GetValueAt(time, -1), 0.0, 1.0));
+    for (int32_t i = 0; i < count; ++i)
+      out[i].center = static_cast<float>(Clamp(centerProxy.GetValueAt(times[i], -1), 0.0, 1.0));
   }
+  return S_OK;
+}
+
+HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                         Envelope* center, float* outX, float* outY, float* outZ,
+                                         float* outCenter, int64_t time) {
+  if (!pan || !frontBack || !smoothness || !center) return E_UNEXPECTED;
+  SurroundPanPathPoint point{};
+  const HRESULT hr = Envelope_EvaluateSurroundPanPathAt(pan, frontBack, smoothness, center, point, &time, 1, &point);
+  if (FAILED(hr)) return hr;
+  if (outX) *outX = point.x;
+  if (outY) *outY = point.y;
+  if (outZ) *outZ = point.z;
+  if (outCenter) *outCenter = point.center;
   return hr;
 }
 

@@ -12,6 +12,18 @@
 HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
                                          Envelope* center, float* outX, float* outY, float* outZ,
                                          float* outCenter, int64_t time);
+// The path at several times under one lock of the envelopes. A missing pan or
+// front/back envelope holds x and y at `fallback`'s; a missing smoothness or
+// center envelope gives `fallback`'s z or center.
+struct SurroundPanPathPoint {
+  float x;
+  float y;
+  float z;
+  float center;
+};
+HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
+                                           Envelope* center, const SurroundPanPathPoint& fallback,
+                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out);
 // The same with the envelopes of keys 1, 96, 97 and 101 of a list.
 HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* outX, float* outY,
                                              float* outZ, float* outCenter, int64_t time);

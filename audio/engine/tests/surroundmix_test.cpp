@@ -13,6 +13,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "model/automation/envelopesurround.h"
 
 namespace {
 
@@ -254,6 +255,117 @@ TEST_F(SurroundMixTest, PanEnvelopesMoveTracksAndBusesAcrossTheSixChannels) {
       EXPECT_LT(worst, 1e-6) << workers << " workers, worst at frame " << worstAt;
     }
     Envelope_Destroy(panEnvelope);
+    Envelope_Destroy(volumeEnvelope);
+  }
+}
+
+// The surround pan path on a 5.1 master: a track's (or a bus's) position
+// follows the path the model evaluates from its pan, front/back, smoothness
+// and centre envelopes (the missing ones holding their static values), with
+// its static x and y as offsets and its centre as factor, after its volume
+// envelope, against the law's gains frame by frame (within 2e-6).
+TEST_F(SurroundMixTest, SurroundPanPathsMoveTracksAndBusesOverTheSixChannels) {
+  enum : uint32_t { kPan = 1, kFrontBack = 2, kSmoothness = 4, kCentre = 8, kAll = 15 };
+  const struct {
+    const char* name;
+    bool onBus;
+    int32_t law;
+    uint32_t envelopes;
+    bool volumeEnvelope;
+    float x, y, centre;
+    uint32_t speakers;
+  } cases[] = {
+      {"track, constant power, the whole path", false, PANLAW_CONSTANT_POWER, kAll, false, 0.0f, 0.0f, 1.0f, 0x37},
+      {"track, film, the whole path, offsets, volume envelope", false, PANLAW_FILM, kAll, true, 0.2f, -0.3f, 0.8f,
+       0x37},
+      {"track, balance -3 dB, pan and front/back alone, LFE allowed", false, PANLAW_BALANCE_3DB,
+       kPan | kFrontBack, false, 0.1f, 0.2f, 0.5f, 0x3f},
+      {"track, adding channels, the centre alone", false, PANLAW_ADD_CHANNELS, kCentre, true, -0.4f, 0.5f, 1.0f,
+       0x37},
+      {"bus, constant power, the whole path, volume envelope", true, PANLAW_CONSTANT_POWER, kAll, true, 0.0f, 0.1f,
+       1.0f, 0x37},
+      {"bus, film, pan, front/back and centre", true, PANLAW_FILM, kPan | kFrontBack | kCentre, false, 0.0f, 0.0f,
+       1.0f, 0x3f},
+  };
+  auto at = [](int64_t frame, float value, int32_t curve) {
+    tQZENVELOPE_PT p = {};
+    p.time = frame * 10000000 / kRate;
+    p.value = value;
+    p.curve = curve;
+    return p;
+  };
+  const std::vector<tQZENVELOPE_PT> lanes[4] = {
+      {at(0, 0.8f, 1), at(3000, -0.6f, 4), at(6200, 0.5f, -2), at(8400, -0.2f, 1)},  // pan, stored negated
+      {at(0, 0.9f, 1), at(3000, -0.8f, 1), at(6200, 0.3f, 1), at(8400, -0.9f, 1)},   // front/back
+      {at(0, 1.0f, 1), at(3000, 0.2f, 1), at(6200, 0.7f, 1), at(8400, 0.0f, 1)},     // smoothness
+      {at(0, 0.1f, 4), at(5000, 1.0f, 1), at(8000, 0.4f, 1)},                        // centre
+  };
+  // What stands in for a missing envelope: one point at the static value.
+  const float statics[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const std::vector<tQZENVELOPE_PT> volume = {at(0, 0.2f, 4), at(8000, 1.0f, 1)};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Envelope* played[4] = {};
+    Envelope* model[4] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+      if (k.envelopes & (1u << i)) {
+        ASSERT_EQ(S_OK, Envelope_Create(&played[i], -1.0f, 1.0f, 0.0f, 0, int32_t(lanes[i].size()), lanes[i].data()));
+        model[i] = played[i];
+      } else {
+        const tQZENVELOPE_PT held = at(0, statics[i], 1);
+        ASSERT_EQ(S_OK, Envelope_Create(&model[i], -1.0f, 1.0f, 0.0f, 0, 1, &held));
+      }
+    }
+    Envelope* volumeEnvelope = nullptr;
+    ASSERT_EQ(S_OK, Envelope_Create(&volumeEnvelope, 0.0f, 4.0f, 1.0f, 0, int32_t(volume.size()), volume.data()));
+    MixPlan plan = SurroundPlan();
+    const float gain = 0.7f;
+    MixPlanTrack& t = plan.tracks[0];
+    if (k.onBus) {
+      t.output = 0;
+      t.panLaw = PANLAW_ADD_CHANNELS;
+      MixPlanBus& b = plan.buses[0];
+      b.panLaw = k.law, b.pan = k.x, b.panY = k.y, b.centre = k.centre, b.speakerMask = k.speakers;
+      b.volume = b.rightVolume = gain;
+      b.panEnvelope = played[0], b.frontBackEnvelope = played[1];
+      b.smoothnessEnvelope = played[2], b.centreEnvelope = played[3];
+      b.volumeEnvelope = k.volumeEnvelope ? volumeEnvelope : nullptr;
+    } else {
+      t.panLaw = k.law, t.pan = k.x, t.panY = k.y, t.centre = k.centre, t.speakerMask = k.speakers, t.volume = gain;
+      t.panEnvelope = played[0], t.frontBackEnvelope = played[1];
+      t.smoothnessEnvelope = played[2], t.centreEnvelope = played[3];
+      t.volumeEnvelope = k.volumeEnvelope ? volumeEnvelope : nullptr;
+    }
+    // The model's path at every frame, and how far the position travels.
+    std::vector<PanLawInput> position(static_cast<size_t>(kFrames));
+    float lowestY = 1.0f, highestY = -1.0f;
+    for (int64_t n = 0; n < kFrames; ++n) {
+      float x = 0, y = 0, z = 0, c = 0;
+      const int64_t time = int64_t(double(n) * 10000000.0 / kRate + 0.5);
+      ASSERT_EQ(S_OK, Envelope_EvaluateSurroundPanPath(model[0], model[1], model[2], model[3], &x, &y, &z, &c, time));
+      const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kRate) : 1.0));
+      position[size_t(n)] = {g, g, std::clamp(x + k.x, -1.0f, 1.0f), std::clamp(y + k.y, -1.0f, 1.0f),
+                             std::clamp(c * k.centre, 0.0f, 4.0f), z, k.speakers};
+      lowestY = std::min(lowestY, y), highestY = std::max(highestY, y);
+    }
+    if (k.envelopes & kFrontBack) {
+      EXPECT_GT(highestY - lowestY, 1.0f) << "the path hardly moves";
+    }
+    for (int32_t workers : {1, 4}) {
+      const std::vector<float> out = Mix(plan, workers, kSix);
+      double worst = 0;
+      int64_t worstAt = 0;
+      for (int64_t n = 0; n < kFrames; ++n) {
+        double six[kSix];
+        ExpectedSix(position[size_t(n)], k.law, Source(n, 0), Source(n, 1), six);
+        for (int c = 0; c < kSix; ++c) {
+          const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
+          if (error > worst) worst = error, worstAt = n;
+        }
+      }
+      EXPECT_LT(worst, 2e-6) << workers << " workers, worst at frame " << worstAt;
+    }
+    for (int32_t i = 0; i < 4; ++i) Envelope_Destroy(model[i]);
     Envelope_Destroy(volumeEnvelope);
   }
 }
