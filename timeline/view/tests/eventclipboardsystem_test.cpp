@@ -5,16 +5,20 @@
 // clipboard and leaves one behind, so nothing reaches the tests after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventcopy.h"
+#include "timeline/edit/eventeditmessages.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -160,3 +164,110 @@ TEST_F(SystemClipboardTest, PasteReadsWhatAnotherWindowPlaced) {
 }
 
 }  // namespace
+
+// The Edit menu's queries and the edit messages, sent to the strip's window
+// as the owner sends them.
+class EditMessageTest : public SystemClipboardTest {
+ protected:
+  void SetUp() override {
+    SystemClipboardTest::SetUp();
+    savedHost_ = ctx->host;
+    host_.OnEditMessage = TrackView_OnEditMessage;
+    ctx->host = &host_;
+    savedLegacy_ = g_appPrefs.editing.legacyPathBehavior;
+    savedUntitled_ = Project_IsUntitled(project);
+    Project_SetUntitled(project, 0);  // a saved project takes pastes
+  }
+  void TearDown() override {
+    g_appPrefs.editing.legacyPathBehavior = savedLegacy_;
+    Project_SetUntitled(project, savedUntitled_);
+    ctx->host = savedHost_;
+    SystemClipboardTest::TearDown();
+  }
+  LRESULT Ask(UINT query, WPARAM wparam = 0) { return SendMessageW(window, query, wparam, 0); }
+  QZTRACK* Track() { return *QzList_Item<QZTRACK*>(project->tracks, 0); }
+  TrackViewHost host_{};
+  const TrackViewHost* savedHost_ = nullptr;
+  int32_t savedLegacy_ = 0;
+  BOOL savedUntitled_ = FALSE;
+};
+
+TEST_F(EditMessageTest, QueriesFollowTheClipboardTheSelectionAndTheProject) {
+  // Nothing copied yet: cut, copy and delete see the selected event, paste nothing.
+  EXPECT_EQ(Ask(kEditQueryCanCut), 1);
+  EXPECT_EQ(Ask(kEditQueryCanCopy), 1);
+  EXPECT_EQ(Ask(kEditQueryCanDelete), 1);
+  EXPECT_EQ(Ask(kEditQueryCanPaste), 0);
+  EXPECT_EQ(Ask(kEditQueryHasSelection), 1);
+  EXPECT_EQ(Ask(kEditQueryCanUndo), 0);
+
+  SendMessageW(window, WM_COPY, 0, 0);
+  ASSERT_GT(EventClipboard_List()->count, 0);
+  EXPECT_EQ(GetClipboardOwner(), window);
+  EXPECT_EQ(Ask(kEditQueryCanPaste), 1);
+  EXPECT_EQ(Ask(kEditQueryCanPasteSpecial), 1);
+
+  // An untitled project takes no paste unless the legacy path behaviour is on.
+  Project_SetUntitled(project, 1);
+  g_appPrefs.editing.legacyPathBehavior = 0;
+  EXPECT_EQ(Ask(kEditQueryCanPaste), 0);
+  g_appPrefs.editing.legacyPathBehavior = 1;
+  EXPECT_EQ(Ask(kEditQueryCanPaste), 1);
+  Project_SetUntitled(project, 0);
+
+  // Another window taking the clipboard without event data: nothing to paste.
+  EmptyTheClipboard();
+  EXPECT_EQ(Ask(kEditQueryCanPaste), 0);
+
+  // Without selected events or time selection nothing can be cut.
+  Ask(kEditQuerySelectAll, 1);
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 0);
+  EXPECT_EQ(Ask(kEditQueryHasSelection), 0);
+  EXPECT_EQ(Ask(kEditQueryCanCut), 0);
+  Ask(kEditQuerySelectAll, 0);
+  EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+}
+
+TEST_F(EditMessageTest, PasteMessagesPlaceTheCopiedEvent) {
+  SendMessageW(window, WM_COPY, 0, 0);
+  TrackView_MoveCursor(ctx, 10 * kSecond, 0);
+  SendMessageW(window, WM_PASTE, 0, 0);
+  ASSERT_EQ(Track()->events->count, 2);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(Track()->events, 1))->start, 10 * kSecond);
+
+  // Paste Insert at 0 moves both events right by the clip's length first.
+  TrackView_MoveCursor(ctx, 0, 0);
+  Ask(kEditQueryPasteSpecial, kPasteSpecialInsert);
+  ASSERT_EQ(Track()->events->count, 3);
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 3; ++i) starts.push_back((*QzList_Item<QZEVENT*>(Track()->events, i))->start);
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<int64_t>{0, 3 * kSecond, 12 * kSecond}));
+}
+
+TEST_F(EditMessageTest, ClipboardMatchesSelectionReadsTheSummaryOfKinds) {
+  EXPECT_EQ(TrackView_ClipboardMatchesSelection(ctx), 0);  // no summary on the clipboard
+  SendMessageW(window, WM_COPY, 0, 0);
+  EXPECT_EQ(TrackView_ClipboardMatchesSelection(ctx), 1);  // an audio item for a selected audio event
+  // A selected video event alone finds no video item.
+  QZTRACK* video = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  QZEVENT* frame = nullptr;
+  ASSERT_EQ(Track_AddEvent(&frame, project, video, 0, kSecond), S_OK);
+  for (QZEVENT* e : {frame, *QzList_Item<QZEVENT*>(Track()->events, 0)}) e->flags ^= QZEVENT_F_SELECTED;
+  TrackView_SyncSelectedEvents(ctx);
+  EXPECT_EQ(TrackView_ClipboardMatchesSelection(ctx), 0);
+  // Another window's clipboard without the summary: no match.
+  frame->flags &= ~QZEVENT_F_SELECTED;
+  (*QzList_Item<QZEVENT*>(Track()->events, 0))->flags |= QZEVENT_F_SELECTED;
+  TrackView_SyncSelectedEvents(ctx);
+  EmptyTheClipboard();
+  EXPECT_EQ(TrackView_ClipboardMatchesSelection(ctx), 0);
+}
+
+TEST_F(EditMessageTest, LosingTheClipboardEmptiesTheList) {
+  SendMessageW(window, WM_COPY, 0, 0);
+  ASSERT_GT(EventClipboard_List()->count, 0);
+  SendMessageW(window, WM_DESTROYCLIPBOARD, 0, 0);
+  EXPECT_EQ(EventClipboard_List()->count, 0);
+}
