@@ -43,6 +43,10 @@ namespace {
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
+// A pasted copy is neither locked nor held at its position, and carries no
+// marks of the second flag word.
+constexpr uint32_t kFlagsClearedOnPaste = QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
+constexpr uint32_t kFlags2ClearedOnPaste = 0x40 | 0x80;
 // The undo record of the project's video-bus envelopes.
 constexpr int kUndoPartVideoBusEnvelopes = 30;
 
@@ -346,7 +350,8 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
   std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
-  std::map<int, std::vector<QZEVENT*>> groups;
+  // The copies of each group number, in the order the numbers first appear.
+  std::vector<std::pair<int, std::vector<QZEVENT*>>> groups;
   HRESULT hr = S_OK;
   std::set<QZTRACK*> heldEnvelopes;  // tracks whose envelopes the undo step holds
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
@@ -378,8 +383,8 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
     if (FAILED(hr)) break;
     event->length = item->head.length;
     event->rate = item->head.rate;
-    event->flags = item->head.eventFlags | QZEVENT_F_SELECTED;
-    event->flags2 = body->flags2;
+    event->flags = (item->head.eventFlags & ~kFlagsClearedOnPaste) | QZEVENT_F_SELECTED;
+    event->flags2 = body->flags2 & ~kFlags2ClearedOnPaste;
     event->snapOffset = item->head.position;
     memcpy(&event->fade, item->head.fades, sizeof(event->fade));
     if (item->head.mediaType == kAudioType) {
@@ -400,12 +405,18 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
     }
     out->placed.push_back(event);
     out->end = std::max(out->end, event->start + event->length);
-    if (item->head.group >= 0) groups[item->head.group].push_back(event);
+    if (item->head.group >= 0) {
+      auto found = std::find_if(groups.begin(), groups.end(),
+                                [&](const auto& entry) { return entry.first == item->head.group; });
+      if (found == groups.end()) found = groups.insert(groups.end(), {item->head.group, {}});
+      found->second.push_back(event);
+    }
   }
-  // Copies of one group's events form a group of their own.
+  // Every group number of the clip becomes a new group of its own, the
+  // first number met the first new group.
   bool recorded = false;
   for (auto& [number, members] : groups) {
-    if (members.size() < 2 || FAILED(hr)) continue;
+    if (members.empty() || FAILED(hr)) continue;
     if (!recorded) {
       UndoRecordEventGroups(project);
       recorded = true;

@@ -19,6 +19,8 @@
 #include "model/core/track.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/eventeditmessages.h"
+#include "timeline/edit/eventmapper.h"
+#include "model/core/eventgroups.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -270,4 +272,44 @@ TEST_F(EditMessageTest, LosingTheClipboardEmptiesTheList) {
   ASSERT_GT(EventClipboard_List()->count, 0);
   SendMessageW(window, WM_DESTROYCLIPBOARD, 0, 0);
   EXPECT_EQ(EventClipboard_List()->count, 0);
+}
+
+// Placing a clip: each group number becomes one new group, numbered in the
+// order the numbers first appear; copies come unlocked and selected.
+TEST_F(SystemClipboardTest, PlacedItemsGetNewGroupsAndLoseTheirLocks) {
+  tQZLIST* clip = nullptr;
+  ASSERT_EQ(EventClipboard_CreateList(&clip), S_OK);
+  const int32_t groupsOf[] = {7, 2, 7, -1};
+  for (int i = 0; i < 4; ++i) {
+    ClipEventHead head = Head(kClipItemEvent, 2, 0, i * kSecond, kSecond);
+    head.group = groupsOf[i];
+    head.eventFlags = QZEVENT_F_CONTENT | QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
+    ClipEventBody* body = ClipEventBody_Create();
+    body->flags2 = 0x1 | 0x40 | 0x80;
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip, head, nullptr, body), S_OK);
+  }
+  ASSERT_EQ(EventClipboard_AddHeader(clip, 0, 0), S_OK);
+  const int groupsBefore = Project_CountEventGroups(project);
+  QZPasteEventMapper mapper(ctx);
+  mapper.Init(project, 0);
+  mapper.Begin(project->tracks->count, 0);
+  EventPlacement placement;
+  ASSERT_EQ(EventCopy_PlaceItems(project, clip, 10 * kSecond, &mapper, &placement, nullptr), S_OK);
+  EventClipboard_DestroyList(clip);
+
+  ASSERT_EQ(placement.placed.size(), 4u);
+  for (const QZEVENT* e : placement.placed) {
+    EXPECT_EQ(e->flags & (QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK), 0u);
+    EXPECT_TRUE(e->flags & QZEVENT_F_CONTENT);
+    EXPECT_TRUE(e->flags & QZEVENT_F_SELECTED);
+    EXPECT_EQ(e->flags2, 0x1u);
+  }
+  ASSERT_EQ(Project_CountEventGroups(project), groupsBefore + 2);
+  QZEVENTGROUP* first = Project_GetEventGroup(project, groupsBefore);
+  QZEVENTGROUP* second = Project_GetEventGroup(project, groupsBefore + 1);
+  const QZEVENTGROUP* expected[] = {first, second, first, nullptr};
+  for (int i = 0; i < 4; ++i) {
+    int position = 0;  // the search starts at the first group
+    EXPECT_EQ(Project_FindGroupOfEvent(project, &position, placement.placed[i]), expected[i]) << "item " << i;
+  }
 }
