@@ -30,6 +30,7 @@
 #include "timeline/edit/eventmapper.h"
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/rulers/envelopesection.h"
@@ -577,6 +578,12 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     int64_t at = cursor;
     QZPasteEventMapper mapper(ctx);
     mapper.Init(project, summary.firstTrack);
+    if (!insert) {
+      // The tracks the copies land on are marked, and those a paste needs
+      // inside the track list inserted, before anything is placed.
+      mapper.Begin(TrackCount(project), focus);
+      TrackView_PrepareTargetTracks(ctx, g_clipboard, focus, &mapper, cursor);
+    }
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);

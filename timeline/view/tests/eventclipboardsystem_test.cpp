@@ -20,6 +20,8 @@
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/eventeditmessages.h"
 #include "timeline/edit/eventmapper.h"
+#include "timeline/edit/pastetargets.h"
+#include "timeline/edit/rangeedits.h"
 #include "model/core/eventgroups.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
@@ -312,4 +314,92 @@ TEST_F(SystemClipboardTest, PlacedItemsGetNewGroupsAndLoseTheirLocks) {
     int position = 0;  // the search starts at the first group
     EXPECT_EQ(Project_FindGroupOfEvent(project, &position, placement.placed[i]), expected[i]) << "item " << i;
   }
+}
+
+// The tracks a paste marks before placing: the ones the clip lands on, the
+// tracks of their grouped events that end after the paste time, and a new
+// track inserted where the clip's kind finds none inside the list.
+class PasteTargetTest : public SystemClipboardTest {
+ protected:
+  void SetUp() override {
+    SystemClipboardTest::SetUp();
+    ASSERT_EQ(EventClipboard_CreateList(&clip_), S_OK);
+    ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip_, Head(kClipItemEvent, 2, 0, 0, kSecond), nullptr,
+                                                     ClipEventBody_Create()),
+              S_OK);
+    ASSERT_EQ(EventClipboard_AddHeader(clip_, 0, 0), S_OK);
+  }
+  void TearDown() override {
+    EventClipboard_DestroyList(clip_);
+    SystemClipboardTest::TearDown();
+  }
+  QZTRACK* Add(int type) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, nullptr, FALSE)));
+    return track;
+  }
+  QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+  std::vector<int> Prepare(int focus, int64_t time) {
+    QZPasteEventMapper mapper(ctx);
+    mapper.Init(project, 0);
+    mapper.Begin(project->tracks->count, focus);
+    TrackView_PrepareTargetTracks(ctx, clip_, focus, &mapper, time);
+    std::vector<int> marked;
+    for (int t = 0; t < project->tracks->count; ++t)
+      if (TrackAt(t)->flags & kTrackFlagPasteMark) marked.push_back(t);
+    return marked;
+  }
+  tQZLIST* clip_ = nullptr;
+};
+
+TEST_F(PasteTargetTest, MarksSpreadThroughGroupsEndingAfterThePasteTime) {
+  Add(QZTRACK_AUDIO);
+  QZTRACK* third = Add(QZTRACK_AUDIO);
+  QZTRACK* fourth = Add(QZTRACK_AUDIO);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);  // 1 s to 3 s
+  QZEVENT* onThird = nullptr;
+  QZEVENT* alsoThird = nullptr;
+  QZEVENT* onFourth = nullptr;
+  ASSERT_EQ(Track_AddEvent(&onThird, project, third, kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&alsoThird, project, third, 20 * kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&onFourth, project, fourth, 20 * kSecond, kSecond), S_OK);
+  if (!Project_GetEventGroupList(project)) ASSERT_TRUE(SUCCEEDED(Project_CreateEventGroupList(project)));
+  for (const auto& members : {std::vector<QZEVENT*>{first, onThird}, std::vector<QZEVENT*>{alsoThird, onFourth}}) {
+    QZEVENTGROUP* group = nullptr;
+    int index = -1;
+    ASSERT_EQ(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, &index), S_OK);
+    for (QZEVENT* e : members) ASSERT_EQ(EventGroup_AddEvent(project, group, e), S_OK);
+  }
+  const struct {
+    int64_t time;
+    int32_t defeat;
+    std::vector<int> marked;
+  } cases[] = {
+      {0, 0, {0, 2, 3}},           // through the third track's second group to the fourth
+      {2 * kSecond, 0, {0, 2, 3}},  // the first event still ends after the paste time
+      {5 * kSecond, 0, {0}},        // the grouped event ended before it
+      {0, 1, {0}},                  // group timelock defeated
+  };
+  const int32_t savedDefeat = g_rangeEditSettings.defeatGroupTimelock;
+  for (const auto& c : cases) {
+    g_rangeEditSettings.defeatGroupTimelock = c.defeat;
+    EXPECT_EQ(Prepare(0, c.time), c.marked) << "at " << c.time / kSecond << " s, defeat " << c.defeat;
+  }
+  g_rangeEditSettings.defeatGroupTimelock = savedDefeat;
+  TrackView_ClearPasteMarks(project);
+}
+
+TEST_F(PasteTargetTest, InsertsTheTrackTheClipNeedsInsideTheList) {
+  // Two video tracks above the audio one: the audio clip pasted on the first
+  // finds no audio track below it before the second video track.
+  for (int i = 0; i < 2; ++i) {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, 0, nullptr, FALSE)));
+  }
+  Prepare(0, 0);
+  ASSERT_EQ(project->tracks->count, 4);
+  const int expected[] = {QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO};
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(TrackAt(t)->type, expected[t]) << "track " << t;
+  EXPECT_EQ(TrackAt(1)->events->count, 0);  // the new track, still empty
+  TrackView_ClearPasteMarks(project);
 }
