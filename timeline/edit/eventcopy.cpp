@@ -24,6 +24,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
+#include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -44,6 +45,8 @@ namespace {
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
+// The ripple record's edit kind of a paste: it extends a recorded edit.
+constexpr int kRippleEditExtend = 1;
 // A pasted copy is neither locked nor held at its position, and carries no
 // marks of the second flag word.
 constexpr uint32_t kFlagsClearedOnPaste = QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
@@ -583,14 +586,26 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
       // inside the track list inserted, before anything is placed.
       mapper.Begin(TrackCount(project), focus);
       TrackView_PrepareTargetTracks(ctx, g_clipboard, focus, &mapper, cursor);
+      // The marked tracks ripple by the pasted length after the paste,
+      // when the post-edit ripple runs; the marks are spent then.
+      Project_RecordRippleEdit(project, nullptr, cursor, cursor, total, TRUE, kRippleEditExtend, FALSE);
+      TrackView_ClearPasteMarks(project);
     }
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
       hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
+      // What the paste placed stays where it lands when the ripple runs.
+      if (!insert)
+        for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }
+  }
+  // The post-edit ripple runs inside the paste's step: one undo step.
+  if (SUCCEEDED(hr) && !insert) {
+    const HRESULT rippled = Project_PostEditRipple(project, FALSE);
+    if (FAILED(rippled)) hr = rippled;
   }
   UndoMarkModified(project);
   UndoEnd(project, FALSE);

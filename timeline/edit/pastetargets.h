@@ -7,14 +7,16 @@
 
 #include <cstdint>
 
+#include "model/edit/ripple.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct tQZLIST;
 struct QZPROJECT;
 class QZEventMapper;
 
-// The track flag of a track the current paste uses or ripples.
-constexpr uint32_t kTrackFlagPasteMark = 0x100000;
+// The track flag of a track the current paste uses or ripples: the ripple
+// record takes the marked tracks as its affected tracks.
+constexpr uint32_t kTrackFlagPasteMark = QZTRACK_F_RIPPLE_CANDIDATE;
 
 void TrackView_ClearPasteMarks(QZPROJECT* project);
 // Marks, again and again until nothing changes, the tracks of the group

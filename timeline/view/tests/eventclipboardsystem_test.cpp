@@ -403,3 +403,32 @@ TEST_F(PasteTargetTest, InsertsTheTrackTheClipNeedsInsideTheList) {
   EXPECT_EQ(TrackAt(1)->events->count, 0);  // the new track, still empty
   TrackView_ClearPasteMarks(project);
 }
+
+// With the post-edit ripple on, a paste moves what follows it on the tracks
+// it landed on by the pasted length, in the paste's own step; other tracks
+// and the pasted copy stay.
+TEST_F(SystemClipboardTest, PasteRipplesTheTracksItLandsOn) {
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);  // the 2 s event at 1 s
+  QZTRACK* first = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  QZTRACK* second = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  QZEVENT* later = nullptr;
+  QZEVENT* elsewhere = nullptr;
+  ASSERT_EQ(Track_AddEvent(&later, project, first, 10 * kSecond, kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&elsewhere, project, second, 10 * kSecond, kSecond), S_OK);
+  const AppPrefs saved = g_appPrefs;
+  g_appPrefs.autoPostEditRipple = 1;
+  g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+  TrackView_MoveCursor(ctx, 5 * kSecond, 0);
+  const HRESULT hr = TrackView_Paste(ctx, 0, 1);
+  g_appPrefs = saved;
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(later->start, 12 * kSecond);
+  EXPECT_EQ(elsewhere->start, 10 * kSecond);
+  std::vector<int64_t> starts;
+  for (int i = 0; i < first->events->count; ++i) starts.push_back((*QzList_Item<QZEVENT*>(first->events, i))->start);
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<int64_t>{kSecond, 5 * kSecond, 12 * kSecond}));
+  for (int t = 0; t < project->tracks->count; ++t)
+    EXPECT_EQ((*QzList_Item<QZTRACK*>(project->tracks, t))->flags & kTrackFlagPasteMark, 0u) << "track " << t;
+}
