@@ -24,12 +24,14 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
+#include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/eventmapper.h"
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/rulers/envelopesection.h"
@@ -43,6 +45,12 @@ namespace {
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
+// The ripple record's edit kind of a paste: it extends a recorded edit.
+constexpr int kRippleEditExtend = 1;
+// A pasted copy is neither locked nor held at its position, and carries no
+// marks of the second flag word.
+constexpr uint32_t kFlagsClearedOnPaste = QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
+constexpr uint32_t kFlags2ClearedOnPaste = 0x40 | 0x80;
 // The undo record of the project's video-bus envelopes.
 constexpr int kUndoPartVideoBusEnvelopes = 30;
 
@@ -346,7 +354,8 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
   ClipSummary summary{};
   EventClipboard_Summarize(list, &summary);
   std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
-  std::map<int, std::vector<QZEVENT*>> groups;
+  // The copies of each group number, in the order the numbers first appear.
+  std::vector<std::pair<int, std::vector<QZEVENT*>>> groups;
   HRESULT hr = S_OK;
   std::set<QZTRACK*> heldEnvelopes;  // tracks whose envelopes the undo step holds
   for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
@@ -378,8 +387,8 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
     if (FAILED(hr)) break;
     event->length = item->head.length;
     event->rate = item->head.rate;
-    event->flags = item->head.eventFlags | QZEVENT_F_SELECTED;
-    event->flags2 = body->flags2;
+    event->flags = (item->head.eventFlags & ~kFlagsClearedOnPaste) | QZEVENT_F_SELECTED;
+    event->flags2 = body->flags2 & ~kFlags2ClearedOnPaste;
     event->snapOffset = item->head.position;
     memcpy(&event->fade, item->head.fades, sizeof(event->fade));
     if (item->head.mediaType == kAudioType) {
@@ -400,12 +409,18 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
     }
     out->placed.push_back(event);
     out->end = std::max(out->end, event->start + event->length);
-    if (item->head.group >= 0) groups[item->head.group].push_back(event);
+    if (item->head.group >= 0) {
+      auto found = std::find_if(groups.begin(), groups.end(),
+                                [&](const auto& entry) { return entry.first == item->head.group; });
+      if (found == groups.end()) found = groups.insert(groups.end(), {item->head.group, {}});
+      found->second.push_back(event);
+    }
   }
-  // Copies of one group's events form a group of their own.
+  // Every group number of the clip becomes a new group of its own, the
+  // first number met the first new group.
   bool recorded = false;
   for (auto& [number, members] : groups) {
-    if (members.size() < 2 || FAILED(hr)) continue;
+    if (members.empty() || FAILED(hr)) continue;
     if (!recorded) {
       UndoRecordEventGroups(project);
       recorded = true;
@@ -566,13 +581,31 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     int64_t at = cursor;
     QZPasteEventMapper mapper(ctx);
     mapper.Init(project, summary.firstTrack);
+    if (!insert) {
+      // The tracks the copies land on are marked, and those a paste needs
+      // inside the track list inserted, before anything is placed.
+      mapper.Begin(TrackCount(project), focus);
+      TrackView_PrepareTargetTracks(ctx, g_clipboard, focus, &mapper, cursor);
+      // The marked tracks ripple by the pasted length after the paste,
+      // when the post-edit ripple runs; the marks are spent then.
+      Project_RecordRippleEdit(project, nullptr, cursor, cursor, total, TRUE, kRippleEditExtend, FALSE);
+      TrackView_ClearPasteMarks(project);
+    }
     for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
       hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
+      // What the paste placed stays where it lands when the ripple runs.
+      if (!insert)
+        for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }
+  }
+  // The post-edit ripple runs inside the paste's step: one undo step.
+  if (SUCCEEDED(hr) && !insert) {
+    const HRESULT rippled = Project_PostEditRipple(project, FALSE);
+    if (FAILED(rippled)) hr = rippled;
   }
   UndoMarkModified(project);
   UndoEnd(project, FALSE);

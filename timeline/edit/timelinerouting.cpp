@@ -3,6 +3,7 @@
 #include "framework/appprefs.h"
 #include "model/services/transport.h"
 #include "timeline/edit/eventcommands.h"
+#include "timeline/edit/eventeditmessages.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
@@ -114,7 +115,7 @@ const TrackViewTransport* MainTimeline_TransportTable() {
 }
 
 const TrackViewHost* MainTimeline_HostTable() {
-  static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+  static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr, nullptr,
                                       HostOwnerDraw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr};
   return &table;
