@@ -7,6 +7,7 @@
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/fxautomationmenu.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackheadermenus.h"
 #include "timeline/view/trackviewwindow.h"
@@ -22,11 +23,6 @@ enum : UINT {
   kCmdDelete = 32166,
   kCmdOpen = 32130,
   kCmdPreferences = 32313,
-  kCmdBusEnvelopes = 33009,
-  kCmdShowAllFxEnvelopes = 44480,
-  kCmdHideAllFxEnvelopes = 44481,
-  kCmdFxLaneFirst = 44350,
-  kCmdFxLaneLast = 44479,
   // Show or hide envelope kinds (the view commands).
   kCmdShowVolume = 40100,
   kCmdShowPan = 40101,
@@ -116,6 +112,16 @@ HMENU EventEnvelopeMenu(const QZEVENT* event) {
   return popup;
 }
 
+// The header's envelope menu with the track's effect-automation envelopes at its end.
+HMENU AudioEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track) {
+  HMENU popup = TrackHeader_CreateEnvelopeMenu(ctx, track, FALSE);
+  if (!popup) return nullptr;
+  Separator(popup);
+  AppendMenuW(popup, MF_STRING, kCmdFxAutomationEnvelopes, L"F&X Automation Envelopes");
+  TrackHeader_SetFxAutomationMenu(track, popup);
+  return popup;
+}
+
 bool ListBelongsToEvent(const EnvelopeList* list) {
   return list && list->ownerRecord && *static_cast<const int32_t*>(list->ownerRecord) == QZEVENT_TAG;
 }
@@ -161,7 +167,7 @@ HMENU TrackView_BuildEnvelopeToolMenu(TrackViewContext* ctx, const EventHitRecor
       AppendPopup(menu, TrackHeader_CreateVideoEnvelopeMenu(ctx, hit.track), L"&Insert/Remove Envelope");
       AppendPopup(menu, ShowMenu(kVideoShowItems), L"&Show Envelopes");
     } else {
-      AppendPopup(menu, TrackHeader_CreateEnvelopeMenu(ctx, hit.track, FALSE), L"&Insert/Remove Envelope");
+      AppendPopup(menu, AudioEnvelopeMenu(ctx, hit.track), L"&Insert/Remove Envelope");
       AppendPopup(menu, ShowMenu(kAudioShowItems), L"&Show Envelopes");
     }
     Separator(menu);
@@ -177,7 +183,7 @@ void TrackView_RunEnvelopeToolMenuCommand(TrackViewContext* ctx, UINT id, QZTRAC
   TrackViewPane* trackList = ctx->panes[kPaneTrackList];
   if (id == kCmdInsertAudioTrack || id == kCmdInsertVideoTrack) {
     TrackView_RunFrameCommand(ctx, id);
-  } else if (id == kCmdBusEnvelopes || id == kCmdShowAllFxEnvelopes || id == kCmdHideAllFxEnvelopes ||
+  } else if (id == kCmdFxAutomationChooser || id == kCmdShowAllFxEnvelopes || id == kCmdHideAllFxEnvelopes ||
              (id >= kCmdFxLaneFirst && id <= kCmdFxLaneLast)) {
     if (QZTRACK* focus = TrackView_GetFocusTrackRecord(ctx)) TrackView_OnTrackCommand(ctx, trackList, id, 0, focus);
   } else if (IsTrackEnvelopeCommand(id)) {

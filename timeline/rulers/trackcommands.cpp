@@ -27,6 +27,7 @@
 #include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
+#include "timeline/rulers/fxautomationmenu.h"
 #include "timeline/rulers/trackheadermenus.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackrouting.h"
@@ -255,6 +256,7 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
   if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
     return SUCCEEDED(TrackHeader_ChooseMultipurpose(ctx, track, command)) ? 0 : 1;
   if (LRESULT result = 1; TrackHeaderMenus_OnCommand(ctx, command, argument, track, &result)) return result;
+  if (LRESULT result = 1; FxAutomationMenu_OnCommand(ctx, command, track, &result)) return result;
   switch (command) {
     case kCmdDeleteTracks:
     case kCmdDeleteTrack: {

@@ -20,6 +20,11 @@
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "timeline/rulers/fxautomationmenu.h"
+#include "kernel/qzaudiofx.h"
+#include "kernel/qzerrorhandler.h"
+#include "model/automation/fxenvelopes.h"
+#include "model/mixer/trackfx.h"
 #include "timeline/rulers/trackheadermenus.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -486,6 +491,179 @@ TEST_F(EnvelopeToolMenuTest, ToolChangesRecolourEnvelopesWithTheModesSaturation)
     EXPECT_EQ(g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][index], full) << "normal mode again";
   }
   g_appPrefs = savedPrefs;
+}
+
+// Effect-automation envelopes of an audio track in the track menu: one item
+// per parameter envelope in chain order, named from its plug-in; choosing
+// one shows only its lane, "hide all" none, neither is an undo step; the
+// chooser answers with the box; a track whose effects cannot be automated
+// has the item greyed.
+class EnvelopeToolFxMenuTest : public EnvelopeToolMenuTest {
+ protected:
+  static constexpr CLSID kEffect = {0x6b100001, 0x1, 0x1, {8, 7, 6, 5, 4, 3, 2, 1}};
+  static constexpr CLSID kPlain = {0x6b100002, 0x2, 0x2, {8, 7, 6, 5, 4, 3, 2, 1}};
+  void SetUp() override {
+    EnvelopeToolMenuTest::SetUp();
+    QzPlugIn_RegisterClass(kEffect, L"Effect", 4);
+    QzPlugIn_RegisterClass(kPlain, L"Plain", 0);
+    QzErrorHandler_SetBoxHook(&CountBox, nullptr);
+    boxes_ = 0;
+  }
+  void TearDown() override {
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    EnvelopeToolMenuTest::TearDown();
+    QzPlugIn_UnregisterClass(kEffect);
+    QzPlugIn_UnregisterClass(kPlain);
+  }
+  static int CountBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
+    ++boxes_;
+    return IDOK;
+  }
+  void AddFx(int32_t key, int32_t slot, int32_t param) {
+    tQZENVELOPE_PT point{};
+    point.value = 0.25f;
+    EnvelopeList* list = &Track(0)->envelopes;
+    ASSERT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, key, 1, &point), S_OK);
+    Envelope* e = EnvelopeList_Find(list, key);
+    e->effectSlot = slot;
+    e->classId = kEffect;
+    e->paramIndex = param;
+    e->paramInfoValid = 0;
+  }
+  // A point of track 0's row away from the envelope lines.
+  int AwayFromTheLines() {
+    const EnvelopeList* list = &Track(0)->envelopes;
+    const int line = EnvelopeList_ValueToY(list, EnvelopeList_Find(list, 301), 0.25f);
+    TrackRowLayout layout{};
+    EXPECT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &layout));
+    return line - 12 > layout.eventArea.top ? line - 12 : line + 12;
+  }
+  static HMENU FxMenu(HMENU menu) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      if (HMENU sub = GetSubMenu(menu, i)) {
+        MENUITEMINFOW info{sizeof(info), MIIM_SUBMENU};
+        if (GetMenuItemInfoW(sub, kCmdFxAutomationEnvelopes, FALSE, &info)) return info.hSubMenu;
+      }
+    return nullptr;
+  }
+  static int DownPresses(HMENU menu, UINT id, HMENU* sub) {
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      if (info.wID == id || (info.hSubMenu && Has(info.hSubMenu, id))) {
+        if (sub) *sub = info.wID == id ? nullptr : info.hSubMenu;
+        return steps;
+      }
+      ++steps;
+    }
+    return -1;
+  }
+  // The keys that walk the menu's levels down to `id` and choose it.
+  std::vector<UINT> PathKeys(int x, int y, UINT id) {
+    HMENU menu = MenuAt(x, y, nullptr);
+    std::vector<UINT> keys{VK_DOWN};  // the first press highlights the top item
+    for (HMENU level = menu; level;) {
+      HMENU sub = nullptr;
+      const int steps = DownPresses(level, id, &sub);
+      EXPECT_GE(steps, 0) << id << " is not in the menu";
+      keys.insert(keys.end(), static_cast<size_t>(std::max(steps, 0)), VK_DOWN);
+      if (sub) keys.push_back(VK_RIGHT);
+      level = sub;
+    }
+    keys.push_back(VK_RETURN);
+    DestroyMenu(menu);
+    return keys;
+  }
+  static int boxes_;
+};
+int EnvelopeToolFxMenuTest::boxes_ = 0;
+
+TEST_F(EnvelopeToolFxMenuTest, ParameterEnvelopesAreListedInChainOrderAndChoosingOneShowsItsLane) {
+  Make();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Track_AddAudioFxByClassId(project, Track(0), kEffect, FALSE, FALSE), S_OK);
+  AddFx(305, 1, 2);
+  AddFx(301, 0, 0);
+  AddFx(302, 0, 3);
+  EnvelopeList_SetShownLane(&Track(0)->envelopes, kShownLaneAll);
+  ctx->focusTrack = 0;
+  MainTimeline_InvalidateEvents(ctx);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  Pump();  // the lines are laid out by the paint
+  const int x = X(5 * kSecond), y = AwayFromTheLines();
+
+  int kind = -1;
+  HMENU menu = MenuAt(x, y, &kind);
+  EXPECT_EQ(kind, kEnvelopeToolMenuAudioTrack);
+  HMENU fx = FxMenu(menu);
+  ASSERT_NE(fx, nullptr);
+  const std::vector<std::pair<UINT, std::wstring>> expected = {
+      {44350, L"Parameter 1"}, {44351, L"Parameter 4"}, {44354, L"Parameter 3"}, {0, L""},
+      {kCmdShowAllFxEnvelopes, L"&Show All FX Automation Envelopes"},
+      {kCmdHideAllFxEnvelopes, L"&Hide All FX Automation Envelopes"}, {0, L""},
+      {kCmdFxAutomationChooser, L"F&X Automation..."}};
+  ASSERT_EQ(GetMenuItemCount(fx), static_cast<int>(expected.size()));
+  for (int i = 0; i < GetMenuItemCount(fx); ++i) {
+    wchar_t text[100] = {};
+    GetMenuStringW(fx, i, text, 100, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(fx, i), expected[i].first) << i;
+    EXPECT_EQ(text, expected[i].second) << i;
+  }
+  EXPECT_TRUE(Checked(fx, kCmdShowAllFxEnvelopes));
+  DestroyMenu(menu);
+
+  const int steps = UndoSteps();
+  struct Choice {
+    UINT command;
+    int32_t lane;
+  };
+  for (const Choice c : {Choice{44354, 305}, Choice{kCmdHideAllFxEnvelopes, kShownLaneNone},
+                         Choice{44350, 301}, Choice{kCmdShowAllFxEnvelopes, kShownLaneAll}}) {
+    SCOPED_TRACE(c.command);
+    RightClick(x, y, PathKeys(x, y, c.command));
+    EXPECT_EQ(Track(0)->envelopes.shownLane, c.lane);
+    HMENU again = MenuAt(x, y, nullptr);
+    for (UINT id : {44350u, 44351u, 44354u, static_cast<UINT>(kCmdShowAllFxEnvelopes),
+                    static_cast<UINT>(kCmdHideAllFxEnvelopes)})
+      EXPECT_EQ(Checked(FxMenu(again), id), id == c.command) << id;
+    DestroyMenu(again);
+  }
+  EXPECT_EQ(UndoSteps(), steps) << "showing a lane is no undo step";
+
+  const std::string before = Stored();
+  RightClick(x, y, PathKeys(x, y, kCmdFxAutomationChooser));
+  EXPECT_EQ(boxes_, 1) << "the chooser is not here: the box says so";
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(EnvelopeToolFxMenuTest, TheItemIsGreyWhenTheTracksEffectsCannotBeAutomated) {
+  Make();
+  const struct {
+    const char* name;
+    std::vector<const CLSID*> chain;
+    bool grey;
+  } cases[] = {
+      {"no effects", {}, true},
+      {"effects without parameters", {&kPlain}, true},
+      {"an effect with parameters", {&kPlain, &kEffect}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const CLSID* id : c.chain) ASSERT_EQ(Track_AddAudioFxByClassId(project, Track(0), *id, FALSE, FALSE), S_OK);
+    HMENU menu = MenuAt(X(5 * kSecond), RowInside(0), nullptr);
+    ASSERT_TRUE(Has(menu, kCmdFxAutomationEnvelopes));
+    EXPECT_EQ(Grayed(menu, kCmdFxAutomationEnvelopes), c.grey);
+    EXPECT_EQ(FxMenu(menu) == nullptr, c.grey);
+    if (!c.grey) {
+      EXPECT_EQ(GetMenuItemCount(FxMenu(menu)), 1) << "the chooser alone without envelopes";
+    }
+    DestroyMenu(menu);
+  }
+  HMENU video = MenuAt(X(5 * kSecond), RowInside(1), nullptr);
+  EXPECT_FALSE(Has(video, kCmdFxAutomationEnvelopes)) << "video tracks have no audio effects";
+  DestroyMenu(video);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// The effect-automation menu of a track's (or a bus's) envelope list: an item
+// per plug-in parameter envelope in chain order, "show all" and "hide all",
+// then the automation chooser, with the lane the list shows checked; and the
+// commands those items give. Showing a lane is a view setting, not an undo step.
+#pragma once
+
+#include <windows.h>
+
+struct EnvelopeList;
+struct QZTRACK;
+struct TrackViewContext;
+
+enum : UINT {
+  kCmdFxEnvelopeBase = 44049,  // + the envelope's type key
+  kCmdFxLaneFirst = 44350,
+  kCmdFxLaneLast = 44479,
+  kCmdShowAllFxEnvelopes = 44480,
+  kCmdHideAllFxEnvelopes = 44481,
+  kCmdFxAutomationChooser = 33009,
+  kCmdFxAutomationEnvelopes = 32395,  // the item that carries the menu
+};
+
+// A new popup menu; null when none can be made.
+HMENU EnvelopeList_BuildFxAutomationMenu(EnvelopeList* list);
+// Item kCmdFxAutomationEnvelopes of `menu` gets the track's automation menu
+// when its effects can be automated; otherwise it is greyed.
+void TrackHeader_SetFxAutomationMenu(QZTRACK* track, HMENU menu);
+// Carries out a command of the menu for `track`; false when the id is not one.
+BOOL FxAutomationMenu_OnCommand(TrackViewContext* ctx, UINT command, QZTRACK* track, LRESULT* result);
