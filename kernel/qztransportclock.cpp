@@ -163,6 +163,59 @@ class TransportClock final : public IQzInternalTransport {
     return S_OK;
   }
 
+  HRESULT PreviewStart(uint32_t status, int64_t position) override {
+    Lock lock(lock_);
+    previewPending_ = true;
+    previewStopPending_ = false;
+    previewPendingStatus_ = status;
+    previewPendingPosition_ = position < 0 ? 0 : position;
+    return S_OK;
+  }
+  HRESULT PreviewStop(uint32_t status) override {
+    Lock lock(lock_);
+    if (!previewRunning_ && !previewPending_) return S_FALSE;
+    // A start not yet taken up is still reported, then stopped at once: every
+    // start request ends in a start and a stop event.
+    previewStopPending_ = true;
+    previewStopStatus_ = status;
+    return S_OK;
+  }
+  HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
+    Lock lock(lock_);
+    if (loop) previewLoop_ = *loop;
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    const int64_t first = Transport_TimeToSamples(start < 0 ? 0 : start);
+    const int64_t last = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    if (previewRunning_ && (previewSample_ < first || (last >= 0 && previewSample_ >= last))) {
+      previewSample_ = first;
+      previewFraction_ = 0;
+    }
+    return S_OK;
+  }
+  HRESULT SetPreviewEnd(int64_t end) override {
+    Lock lock(lock_);
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    return S_OK;
+  }
+  HRESULT SetPreviewLoop(const QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    previewLoop_ = *loop;
+    return S_OK;
+  }
+  HRESULT SetPreviewRate(double rate) override {
+    if (!std::isfinite(rate)) return E_INVALIDARG;
+    Lock lock(lock_);
+    previewRate_ = rate;
+    return S_OK;
+  }
+  HRESULT GetPreviewPosition(int64_t* position) override {
+    if (!position) return E_POINTER;
+    Lock lock(lock_);
+    *position = previewRunning_ ? Transport_SamplesToTime(previewSample_) : -1;
+    return S_OK;
+  }
+
   uint32_t Status() {
     Lock lock(lock_);
     return running_ ? status_ : 0;
@@ -177,6 +230,11 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     render_ = hook;
     renderContext_ = context;
+  }
+  void SetPreviewHook(QzTransportPreviewHook hook, void* context) {
+    Lock lock(lock_);
+    preview_ = hook;
+    previewContext_ = context;
   }
   void SetInputHook(QzTransportInputHook hook, void* context) {
     Lock lock(lock_);
@@ -334,6 +392,99 @@ class TransportClock final : public IQzInternalTransport {
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
     if (events.stopped) Send(QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+    PreviewBlock(buffer, frames + uint32_t(counting));
+  }
+
+  // The preview's frames limited by its loop end or its range end, from `sample`
+  // (plus `fraction`) moving by `rate`; `wraps` says the limit is the loop end.
+  uint32_t PreviewSegment(int64_t sample, double fraction, double rate, uint32_t frames, bool* wraps,
+                          bool* ends) const {
+    *wraps = *ends = false;
+    if (!(rate > 0)) return frames;
+    int64_t loopStart = 0, limit = -1;
+    const bool looping = previewLoop_.active && previewLoop_.loopStart >= 0 && previewLoop_.loopLength > 0;
+    if (looping) {
+      loopStart = Transport_TimeToSamples(previewLoop_.loopStart);
+      limit = Transport_TimeToSamples(previewLoop_.loopStart + previewLoop_.loopLength);
+      if (sample >= limit || limit <= loopStart) limit = -1;
+    }
+    const int64_t end = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    bool atLoop = limit >= 0;
+    if (end >= 0 && (limit < 0 || end < limit)) limit = end, atLoop = false;
+    if (limit < 0) return frames;
+    const double left = double(limit - sample) - fraction;
+    const double needed = std::ceil(left / rate);
+    if (needed >= frames) return frames;
+    (atLoop ? *wraps : *ends) = true;
+    return needed > 0 ? uint32_t(needed) : 0;
+  }
+
+  // The media preview's part of the block, after the timeline's.
+  void PreviewBlock(float* buffer, uint32_t frames) {
+    bool started = false, stopped = false;
+    uint32_t startStatus = 0, stopStatus = 0;
+    int64_t startTime = 0;
+    struct Part {
+      uint32_t first, count;
+      int64_t sample;
+    } parts[4];
+    int partCount = 0;
+    double speed = 1.0;
+    QzTransportPreviewHook hook = nullptr;
+    void* context = nullptr;
+    {
+      Lock lock(lock_);
+      if (previewPending_) {
+        previewPending_ = false;
+        previewRunning_ = true;
+        previewStatus_ = previewPendingStatus_;
+        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewFraction_ = 0;
+        started = true;
+        startStatus = previewStatus_;
+        startTime = previewPendingPosition_;
+      }
+      if (previewStopPending_) {
+        previewStopPending_ = false;
+        if (previewRunning_) {
+          previewRunning_ = false;
+          stopped = true;
+          stopStatus = previewStopStatus_;
+        }
+      }
+      if (previewRunning_) {
+        speed = previewRate_;
+        hook = preview_;
+        context = previewContext_;
+        uint32_t done = 0;
+        while (done < frames && partCount < 4) {
+          bool wraps = false, ends = false;
+          const uint32_t n = PreviewSegment(previewSample_, previewFraction_, speed, frames - done, &wraps, &ends);
+          if (n) parts[partCount++] = {done, n, previewSample_};
+          previewFraction_ += speed * n;
+          const int64_t whole = int64_t(std::floor(previewFraction_));
+          previewFraction_ -= double(whole);
+          previewSample_ += whole;
+          done += n;
+          if (wraps) {
+            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewFraction_ = 0;
+          } else if (ends || previewSample_ < 0) {
+            if (previewSample_ < 0) previewSample_ = 0;
+            previewRunning_ = false;
+            stopped = true;
+            stopStatus = previewStatus_;
+            break;
+          }
+        }
+      }
+    }
+    if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
+    if (hook)
+      for (int i = 0; i < partCount; ++i)
+        hook(context, buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count, QZTRANSPORT_CHANNELS,
+             parts[i].sample, speed);
+    if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
   void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
@@ -370,6 +521,17 @@ class TransportClock final : public IQzInternalTransport {
   bool punchRecord_ = false;  // a punch-in reads the input while playback runs
   std::vector<uint8_t> inputBuffer_;
   volatile LONG64 blocks_ = 0;
+  // The media preview.
+  bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
+  uint32_t previewPendingStatus_ = 0, previewStopStatus_ = 0, previewStatus_ = 0;
+  int64_t previewPendingPosition_ = 0;
+  int64_t previewSample_ = 0;
+  double previewFraction_ = 0;
+  double previewRate_ = 1.0;
+  int64_t previewEnd_ = QZT_NO_END;
+  QzTransportLoop previewLoop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  QzTransportPreviewHook preview_ = nullptr;
+  void* previewContext_ = nullptr;
 };
 
 TransportClock* g_clock = nullptr;
@@ -426,6 +588,14 @@ uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
 void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
   if (g_clock) g_clock->SetRenderHook(hook, context);
+}
+void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context) {
+  if (g_clock) g_clock->SetPreviewHook(hook, context);
+}
+int64_t Transport_GetPreviewPos() {
+  int64_t position = -1;
+  if (g_clock) g_clock->GetPreviewPosition(&position);
+  return position;
 }
 void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
   if (g_clock) g_clock->SetInputHook(hook, context);

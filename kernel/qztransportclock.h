@@ -28,6 +28,8 @@ constexpr uint32_t QZTE_STARTED = 1;
 constexpr uint32_t QZTE_STOPPED = 7;
 constexpr uint32_t QZTE_START_IDLE = 11;
 constexpr uint32_t QZTE_END_IDLE = 13;
+constexpr uint32_t QZTE_PREVIEW_STARTED = 0x8001;
+constexpr uint32_t QZTE_PREVIEW_STOPPED = 0x8007;
 
 // Position formats.
 constexpr uint32_t QZTF_TIME = 1;
@@ -61,6 +63,11 @@ using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t
 // timeline sample of its first frame, `stream` the samples rendered since the start.
 using QzTransportRenderHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
                                        int64_t timeline, int64_t stream);
+// The media preview's share of an output block: adds `frames` frames of the
+// preview into `buffer`; `position` is the previewed media's sample (at the
+// clock's rate) under the first frame, `speed` the preview's rate.
+using QzTransportPreviewHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
+                                        int64_t position, double speed);
 // Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
 using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
                                       uint32_t frames, int64_t position);
@@ -87,6 +94,18 @@ class IQzInternalTransport {
   virtual HRESULT SetScrub(BOOL on) = 0;
   // Direction 0 forward, nonzero backward; the speed is in play-speed units.
   virtual HRESULT SetScrubSpeed(uint32_t direction, double speed) = 0;
+  // The media preview runs beside the timeline on its own position (the
+  // previewed media's time), rate, end and loop. Its start and stop are
+  // reported through the callback (QZTE_PREVIEW_STARTED / _STOPPED).
+  virtual HRESULT PreviewStart(uint32_t status, int64_t position) = 0;
+  // S_FALSE when no preview runs.
+  virtual HRESULT PreviewStop(uint32_t status) = 0;
+  // New range and loop of a running preview; a position outside the range goes to its start.
+  virtual HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) = 0;
+  virtual HRESULT SetPreviewEnd(int64_t end) = 0;
+  virtual HRESULT SetPreviewLoop(const QzTransportLoop* loop) = 0;
+  virtual HRESULT SetPreviewRate(double rate) = 0;
+  virtual HRESULT GetPreviewPosition(int64_t* position) = 0;
 
  protected:
   ~IQzInternalTransport() = default;
@@ -113,6 +132,9 @@ uint32_t Transport_GetMixerFlags();
 // Uses the silent output even when a system output exists (tests; set before Transport_Init).
 void Transport_SetSilentOutputOnly(BOOL on);
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
+void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
+// The running preview's position (time), -1 when none runs.
+int64_t Transport_GetPreviewPos();
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while
 // the running status carries QZTS_RECORD (a recording or a monitoring run) or
