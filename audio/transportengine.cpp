@@ -12,6 +12,7 @@
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qztransport.h"
+#include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/services/mediabins.h"
@@ -197,6 +198,7 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   Transport_SetRecordInput(-1);
   Transport_SetRenderHook(&EngineTransport_RenderHook, const_cast<QZPROJECT**>(&g_renderProject));
   Transport_SetPreviewHook(&MediaPreview_RenderHook, nullptr);
+  Transport_SetSyncHook(&MidiSync_OnTransportBlock, nullptr);
   return S_OK;
 }
 

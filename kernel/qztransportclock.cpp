@@ -231,6 +231,11 @@ class TransportClock final : public IQzInternalTransport {
     render_ = hook;
     renderContext_ = context;
   }
+  void SetSyncHook(QzTransportSyncHook hook, void* context) {
+    Lock lock(lock_);
+    sync_ = hook;
+    syncContext_ = context;
+  }
   void SetPreviewHook(QzTransportPreviewHook hook, void* context) {
     Lock lock(lock_);
     preview_ = hook;
@@ -392,7 +397,26 @@ class TransportClock final : public IQzInternalTransport {
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
     if (events.stopped) Send(QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+    SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
     PreviewBlock(buffer, frames + uint32_t(counting));
+  }
+
+  // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
+    QzTransportSyncHook hook = nullptr;
+    void* context = nullptr;
+    int64_t idleAt = 0;
+    double speed = 1.0;
+    {
+      Lock lock(lock_);
+      hook = sync_;
+      context = syncContext_;
+      idleAt = timeline_;
+      speed = scrub_ ? scrubSpeed_ : rate_;
+    }
+    if (!hook) return;
+    if (played > counting) hook(context, blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else hook(context, idleAt, frames, FALSE, speed);
   }
 
   // The preview's frames limited by its loop end or its range end, from `sample`
@@ -532,6 +556,8 @@ class TransportClock final : public IQzInternalTransport {
   QzTransportLoop previewLoop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
   QzTransportPreviewHook preview_ = nullptr;
   void* previewContext_ = nullptr;
+  QzTransportSyncHook sync_ = nullptr;
+  void* syncContext_ = nullptr;
 };
 
 TransportClock* g_clock = nullptr;
@@ -588,6 +614,9 @@ uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
 void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
   if (g_clock) g_clock->SetRenderHook(hook, context);
+}
+void Transport_SetSyncHook(QzTransportSyncHook hook, void* context) {
+  if (g_clock) g_clock->SetSyncHook(hook, context);
 }
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context) {
   if (g_clock) g_clock->SetPreviewHook(hook, context);

@@ -68,6 +68,10 @@ using QzTransportRenderHook = void (*)(void* context, float* buffer, uint32_t fr
 // clock's rate) under the first frame, `speed` the preview's rate.
 using QzTransportPreviewHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
                                         int64_t position, double speed);
+// Every output block, for the MIDI sync outputs: the timeline sample of the
+// block's first timeline frame and its frames, whether the transport runs
+// (FALSE for an idle block; `timeline` is then where it stands) and its speed.
+using QzTransportSyncHook = void (*)(void* context, int64_t timeline, uint32_t frames, BOOL running, double speed);
 // Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
 using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
                                       uint32_t frames, int64_t position);
@@ -135,6 +139,7 @@ void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
 // The running preview's position (time), -1 when none runs.
 int64_t Transport_GetPreviewPos();
+void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while
 // the running status carries QZTS_RECORD (a recording or a monitoring run) or
