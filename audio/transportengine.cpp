@@ -254,6 +254,12 @@ HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* 
     case QZTE_END_IDLE:
       if (OnGuiThread()) RemoveIdleUpdate();
       return S_OK;
+    case QZTE_EXTERNAL_START:
+      // The master starts the transport: it plays the current project from the master's time.
+      g_context.project = App_CurrentProject;
+      if (position && *position < 0) *position = TransportClient_GetCursor();
+      if (status) *status |= 0xA0000000u;
+      return S_OK;
     case 0x4000:
       return g_context.project ? S_OK : kTransportNoProject;
     case 0x8000:
@@ -358,6 +364,9 @@ int TransportClient_IdleUpdate(void* context) {
   }
   return 1;
 }
+
+void TransportClient_InstallIdleUpdate() { InstallIdleUpdate(); }
+void TransportClient_RemoveIdleUpdate() { RemoveIdleUpdate(); }
 
 BOOL TransportClient_IsIdleUpdateInstalled() { return InterlockedCompareExchange(&g_idleInstalled, 0, 0) != 0; }
 int64_t TransportClient_GetPlayCursor() { return InterlockedCompareExchange64(&g_playCursor, 0, 0); }

@@ -13,6 +13,7 @@
 #include <mmreg.h>
 #include <unknwn.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Engine status bits.
@@ -30,6 +31,55 @@ constexpr uint32_t QZTE_START_IDLE = 11;
 constexpr uint32_t QZTE_END_IDLE = 13;
 constexpr uint32_t QZTE_PREVIEW_STARTED = 0x8001;
 constexpr uint32_t QZTE_PREVIEW_STOPPED = 0x8007;
+
+// External sync: its engine events, the state bits of the status word, the
+// kind (MIDI time code) and the answer when it cannot be had.
+constexpr uint32_t QZTE_EXTERNAL_START = 0x2000;
+constexpr uint32_t QZTE_STOPPED_BY_SYNC = 0x4007;
+constexpr uint32_t QZTS_SYNC_WAITING = 0x00010000u;
+constexpr uint32_t QZTS_SYNC_WRONG_FORMAT = 0x00020000u;
+constexpr uint32_t QZTS_SYNC_LOCKED = 0x00040000u;
+constexpr uint32_t QZTS_SYNC_BITS = 0x00070000u;
+constexpr uint32_t QZT_SYNC_TIMECODE = 1;
+constexpr HRESULT QZ_S_SYNC_UNAVAILABLE = 0x0004E005;
+
+// A time code record: format first (0 24, 1 25, 2 29.97 drop, 3 30 fps).
+struct QzSmpteRecord {
+  int32_t format;
+  int32_t hours, minutes, seconds, frames;
+  int32_t subframes;
+};
+static_assert(sizeof(QzSmpteRecord) == 24, "time code record is 24 bytes");
+
+// The sync settings exchanged with the transport (696 bytes).
+struct QzSyncSettings {
+  uint32_t interfaceWord;          // 0: the kernel's interface slot, returned empty here
+  wchar_t inputDeviceName[260];    // 4: "MTC Input Device Name"
+  GUID inputPort;                  // 524: that input port's identity, zero for none
+  int32_t smpteFormat;             // 540: "MTC Input SMPTE Format"
+  uint8_t kernel544[20];
+  QzSmpteRecord frameOffset;       // 564: "MTC Input FrameOffSet"
+  int32_t smpteFormatAgain;        // 588
+  int32_t freeWheel;               // 592: "MTC Input FreeWheel"
+  uint32_t kernel596;
+  int64_t freeWheelTime;           // 600: "MTC Input FreeWheel Time" (100 ns)
+  QzSmpteRecord offset;            // 608: "MTC Input Offset"
+  int64_t freeWheelSlack;          // 632: "MTC Input FreeWheel Slack" (100 ns)
+  QzSmpteRecord freeWheelSlackCode;  // 640
+  int32_t useAsMasterClock;        // 664
+  int32_t chase;                   // 668
+  int32_t alwaysListen;            // 672
+  int32_t ignoreFullFrames;        // 676: "MTC Input Ignore FF Msgs"
+  int32_t zero680;                 // 680
+  int32_t quarterFrameAdjust;      // 684
+  int32_t quarterFramesToLock;     // 688: "MTC Input QuarterFrame to Lock"
+  uint32_t kernel692;
+};
+static_assert(sizeof(QzSyncSettings) == 696, "sync settings record is 696 bytes");
+static_assert(offsetof(QzSyncSettings, inputPort) == 524 && offsetof(QzSyncSettings, frameOffset) == 564 &&
+                  offsetof(QzSyncSettings, freeWheelTime) == 600 && offsetof(QzSyncSettings, offset) == 608 &&
+                  offsetof(QzSyncSettings, useAsMasterClock) == 664 && offsetof(QzSyncSettings, quarterFramesToLock) == 688,
+              "sync settings layout");
 
 // Position formats.
 constexpr uint32_t QZTF_TIME = 1;
@@ -139,6 +189,16 @@ void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
 // The running preview's position (time), -1 when none runs.
 int64_t Transport_GetPreviewPos();
+// External sync listens to MIDI time code arriving at the settings' input
+// port: the transport waits (QZTS_SYNC_WAITING), starts at the master's time
+// once a whole time code arrived (QZTS_SYNC_LOCKED; QZTE_EXTERNAL_START,
+// then QZTE_STARTED), moves to it when the master jumps, and stops
+// (QZTE_STOPPED_BY_SYNC) when the master is silent for the free-wheel time,
+// waiting again.
+HRESULT Transport_CanEnableExternalSync(uint32_t kind);
+HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind);
+HRESULT Transport_GetSyncSettings(QzSyncSettings* settings);
+HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort);
 void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while

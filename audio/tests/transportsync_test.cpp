@@ -10,7 +10,9 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportsync.h"
+#include "kernel/qzmidiloopback.h"
 #include "kernel/qzmidiout.h"
+#include "kernel/qztransport.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 
@@ -193,7 +195,7 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   TransportClient_UpdateSyncMenu(menu, 100, 101, 102);
   EXPECT_EQ(UINT(MF_CHECKED), state(101) & (MF_CHECKED | MF_GRAYED));
   EXPECT_EQ(0u, state(100) & (MF_CHECKED | MF_GRAYED));
-  EXPECT_TRUE(state(102) & MF_GRAYED);
+  EXPECT_EQ(0u, state(102) & (MF_CHECKED | MF_GRAYED)) << "stopped: external sync can be switched on";
 
   PlayFrom(0);
   EXPECT_EQ(kTransportNotDone, TransportClient_ToggleMTCOutput()) << "not while the timeline runs";
@@ -203,6 +205,7 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   TransportClient_UpdateSyncMenu(menu, 100, 101, 102);
   EXPECT_TRUE(state(100) & MF_GRAYED);
   EXPECT_EQ(UINT(MF_CHECKED | MF_GRAYED), state(101) & (MF_CHECKED | MF_GRAYED));
+  EXPECT_TRUE(state(102) & MF_GRAYED) << "playing without a locked master";
   StopPlayback();
 
   ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
@@ -220,6 +223,82 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncClock, TRUE));
   MIDIEngine_SetGlobal(engine_);
   DestroyMenu(menu);
+}
+
+// A simulated master: quarter frames of a 30 fps (or other) code sent through
+// a loopback port, one per clock block of the transport.
+class Master {
+ public:
+  Master(IMIDIOut* port, int32_t format) : port_(port), format_(format) {}
+  // The eight pieces of the code of even frame `frame`, paced by the transport's clock.
+  void SendCode(int64_t frame) {
+    const int32_t nominal = format_ == kMidiTimeCode24 ? 24 : format_ == kMidiTimeCode25 ? 25 : 30;
+    const int32_t f = int32_t(frame % nominal), sec = int32_t(frame / nominal % 60), min = int32_t(frame / nominal / 60 % 60);
+    const int32_t nibbles[8] = {f & 0xF, f >> 4, sec & 0xF, sec >> 4, min & 0xF, min >> 4, 0, format_ << 1};
+    for (int32_t piece = 0; piece < 8; ++piece) {
+      const int64_t block = Transport_GetClockBlocks();
+      port_->SendShortNow(QzMidi_ShortMessage(kMidiQuarterFrame, uint32_t((piece << 4) | nibbles[piece]), 0), 0);
+      while (Transport_GetClockBlocks() == block) Sleep(1);
+    }
+  }
+
+ private:
+  IMIDIOut* port_;
+  int32_t format_;
+};
+
+TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenItFallsSilent) {
+  IMIDIOut* port = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &port));
+  const TransportSyncPrefs saved = g_transportSyncPrefs;
+  wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback MTC");
+  g_transportSyncPrefs.smpteFormat = kMidiTimeCode30;
+
+  EXPECT_EQ(kTransportNotDone, TransportClient_ToggleExternalSync()) << "no input port yet";
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  QzSyncSettings record = {};
+  ASSERT_EQ(S_OK, Transport_GetSyncSettings(&record));
+  GUID identity = {};
+  ASSERT_EQ(S_OK, port->GetIdentity(&identity));
+  EXPECT_TRUE(IsEqualGUID(identity, record.inputPort));
+  EXPECT_STREQ(L"Loopback MTC", record.inputDeviceName);
+  EXPECT_EQ(8, record.quarterFramesToLock);
+  ASSERT_EQ(S_OK, TransportClient_CanEnableExternalSync(kMidiSyncTimeCode));
+
+  ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+  EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_EQ(S_OK, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
+
+  // A master in another format is not followed.
+  Master wrong(port, kMidiTimeCode25);
+  wrong.SendCode(500);
+  EXPECT_EQ(QZTS_SYNC_WRONG_FORMAT, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_FALSE(Playing());
+
+  // 00:00:20:00 complete: the transport starts two frames later, where the master is by then.
+  Master master(port, kMidiTimeCode30);
+  master.SendCode(600);
+  ASSERT_TRUE(WaitStarted());
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
+  const std::vector<BlockSeen> blocks = Blocks();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(Transport_TimeToSamples(20 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
+  EXPECT_EQ(0, blocks.front().stream);
+  master.SendCode(602);
+  EXPECT_TRUE(Playing());
+
+  // Silence from the master ends the run; the transport listens again.
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_TRUE(TransportClient_IsExternalSyncListening());
+
+  ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+  EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
+  port->Release();
+  g_transportSyncPrefs = saved;
+  TransportClient_ApplySyncSettings();
 }
 
 TEST(MidiTimeCode, FramesAreNumberedInEachFormat) {
