@@ -581,7 +581,8 @@ class TransportClock final : public IQzInternalTransport {
     if (limit < 0) return frames;
     const double left = double(limit - sample) - fraction;
     const double needed = std::ceil(left / rate);
-    if (needed >= frames) return frames;
+    // A limit reached exactly at the block's end still wraps (or ends) with this block.
+    if (needed > frames) return frames;
     (atLoop ? *wraps : *ends) = true;
     return needed > 0 ? uint32_t(needed) : 0;
   }

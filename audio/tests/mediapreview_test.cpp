@@ -154,7 +154,8 @@ TEST_F(MediaPreviewTest, ALoopWrapsBackToItsStartUntilThePreviewIsStopped) {
   ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, SamplesToTime(kLoopStart), -1,
                                               SamplesToTime(kLoopStart), SamplesToTime(kLoopLength), TRUE, 1.0,
                                               nullptr, 0));
-  ASSERT_TRUE(WaitUntil([&] { return HeardFrames() >= size_t(3 * kLoopLength); }));
+  // Past four loops: the third loop's end falls exactly on a block's end.
+  ASSERT_TRUE(WaitUntil([&] { return HeardFrames() >= size_t(4 * kLoopLength + 480); }));
   ASSERT_EQ(S_OK, TransportClient_StopPreview(0));
   ASSERT_TRUE(WaitPreviewStopped());
   std::lock_guard<std::mutex> guard(heard_.lock);
