@@ -7,16 +7,13 @@
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiooutput.h"
 #include "kernel/qzmidiloopback.h"
+#include "kernel/qzsectionlock.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
 
 namespace {
 
-struct Lock {
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  CRITICAL_SECTION& section_;
-};
+using Lock = QzSectionLock;
 
 constexpr int32_t kQuarterFramesPerCode = 8;
 constexpr int32_t kDefaultQuarterFramesToLock = 8;

@@ -5,8 +5,11 @@
 
 #include "kernel/qzmidiout.h"
 #include "kernel/qztransportclock.h"
+#include "kernel/qzsectionlock.h"
 
 namespace {
+
+using Lock = QzSectionLock;
 
 constexpr double kUnitsPerSecond = 1e7;
 constexpr double kUnitsPerMinute = 6e8;
@@ -15,12 +18,6 @@ constexpr int32_t kClocksPerSongPositionUnit = 6;  // a song position counts six
 constexpr int32_t kSongPositionMax = 0x3FFF;
 // Drop-frame numbering: frames in ten minutes and in a minute after its first.
 constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
-
-struct Lock {
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  CRITICAL_SECTION& section_;
-};
 
 struct Generator {
   IMIDIOut* output = nullptr;

@@ -16,10 +16,13 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
+#include "kernel/qzsectionlock.h"
 
 PreviewChainPrefs g_previewChainPrefs;
 
 namespace {
+
+using Lock = QzSectionLock;
 
 constexpr uint32_t kStretchMethodShift = 2;
 constexpr uint32_t kStretchMethodMask = 0x3;
@@ -31,12 +34,6 @@ constexpr double kUnityLow = 0.99999999999, kUnityHigh = 1.00000000001;
 constexpr uint32_t kReadAheadPriorityStep = 100;
 constexpr int32_t kResampleQualityMax = 2;
 constexpr int32_t kAudioEventType = 2;
-
-struct Lock {
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  CRITICAL_SECTION& section_;
-};
 
 // One single-stream player: its reader on the stream, its chain and its own
 // buffer pool (the preview runs on the clock's thread beside the mix).
