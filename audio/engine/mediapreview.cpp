@@ -48,6 +48,7 @@ struct SingleStream {
   WAVEFORMATEX output = {};
   PreviewChainRequest preview = {};
   int32_t builds = 0;
+  std::vector<float> scratch;  // the render hook's block
   SingleStream() { InitializeCriticalSection(&lock); }
 
   void Drop() {
@@ -256,10 +257,10 @@ HRESULT MediaPreview_Close() {
   return S_OK;
 }
 
-int32_t MediaPreview_Read(float* buffer, int64_t position, int32_t frames, double speed) {
-  if (!buffer || frames <= 0) return 0;
-  SingleStream& s = Preview();
-  Lock lock(s.lock);
+namespace {
+
+// The preview's frames at a chain position, under the preview lock.
+int32_t ReadLocked(SingleStream& s, float* buffer, int64_t position, int32_t frames, double speed) {
   const size_t frameBytes = s.output.nBlockAlign ? s.output.nBlockAlign : sizeof(float) * 2;
   std::memset(buffer, 0, size_t(frames) * frameBytes);
   if (!s.chain || !(speed >= MEDIAPREVIEW_SPEED_LOWER && speed <= MEDIAPREVIEW_SPEED_UPPER) || speed == 0)
@@ -280,6 +281,15 @@ int32_t MediaPreview_Read(float* buffer, int64_t position, int32_t frames, doubl
   return frames;
 }
 
+}  // namespace
+
+int32_t MediaPreview_Read(float* buffer, int64_t position, int32_t frames, double speed) {
+  if (!buffer || frames <= 0) return 0;
+  SingleStream& s = Preview();
+  Lock lock(s.lock);
+  return ReadLocked(s, buffer, position, frames, speed);
+}
+
 ConverterRequest MediaPreview_GetRequest() {
   SingleStream& s = Preview();
   Lock lock(s.lock);
@@ -297,9 +307,11 @@ void MediaPreview_RenderHook(void* /*context*/, float* buffer, uint32_t frames, 
   if (!buffer || !frames || channels != 2 || !speed) return;
   // The chain's position counts output frames at the preview's speed.
   const int64_t chainPosition = int64_t(std::floor(double(position) / speed));
-  static thread_local std::vector<float> scratch;
+  SingleStream& s = Preview();
+  Lock lock(s.lock);
+  std::vector<float>& scratch = s.scratch;
   scratch.resize(size_t(frames) * channels);
-  if (MediaPreview_Read(scratch.data(), chainPosition, int32_t(frames), speed) <= 0) return;
+  if (ReadLocked(s, scratch.data(), chainPosition, int32_t(frames), speed) <= 0) return;
   for (size_t i = 0; i < scratch.size(); ++i) buffer[i] += scratch[i];
 }
 
