@@ -250,7 +250,16 @@ class Master {
 TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenItFallsSilent) {
   IMIDIOut* port = nullptr;
   ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &port));
-  const TransportSyncPrefs saved = g_transportSyncPrefs;
+  // The port and the preferences go back however the test ends.
+  struct Restore {
+    IMIDIOut* port;
+    TransportSyncPrefs prefs;
+    ~Restore() {
+      port->Release();
+      g_transportSyncPrefs = prefs;
+      TransportClient_ApplySyncSettings();
+    }
+  } restore{port, g_transportSyncPrefs};
   wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback MTC");
   g_transportSyncPrefs.smpteFormat = kMidiTimeCode30;
 
@@ -281,8 +290,9 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   ASSERT_TRUE(WaitStarted());
   EXPECT_TRUE(Playing());
   EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
+  // The start is reported before its first block is rendered.
+  ASSERT_TRUE(WaitUntil([&] { return !Blocks().empty(); }));
   const std::vector<BlockSeen> blocks = Blocks();
-  ASSERT_FALSE(blocks.empty());
   EXPECT_EQ(Transport_TimeToSamples(20 * kSecond + std::llround(2e7 / 30)), blocks.front().timeline);
   EXPECT_EQ(0, blocks.front().stream);
   master.SendCode(602);
@@ -296,9 +306,6 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
   EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
-  port->Release();
-  g_transportSyncPrefs = saved;
-  TransportClient_ApplySyncSettings();
 }
 
 TEST(MidiTimeCode, FramesAreNumberedInEachFormat) {
