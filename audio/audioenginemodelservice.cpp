@@ -2,11 +2,13 @@
 
 #include "audio/audioengine.h"
 #include "audio/engine/enginemixdown.h"
+#include "audio/engine/metronome.h"
 #include "audio/enginehooks.h"
 #include "audio/enginemeters.h"
 #include "audio/fxtempo.h"
 #include "audio/mixdownrouting.h"
 #include "audio/mixerhold.h"
+#include "kernel/qztransportclock.h"
 #include "media/mediarecord.h"
 
 namespace {
@@ -42,7 +44,11 @@ class AudioEngineService final : public IModelAudioEngine {
   const AudioProps_EngineHooks& DefaultHooks() override { return AudioEngineCore_DefaultHooks(); }
   const AudioEngine_RenderCallbacks* RenderCallbacks() override { return AudioEngineCore_GetRenderCallbacks(); }
   int32_t MixerGeneration() override { return AudioEngineCore_GetMixerGeneration(); }
-  void SyncTempo(const QZTEMPOMAP* map) override { FxTempoHost_SyncWithProject(map); }
+  void SyncTempo(const QZTEMPOMAP* map) override {
+    FxTempoHost_SyncWithProject(map);
+    // The tempo or the meter may have changed: the metronome follows on the GUI thread.
+    if (GetCurrentThreadId() == Transport_GetAppGUIThreadID()) Metronome_OnTimeChanged();
+  }
   void FlushStream(MediaStream* stream) override {
     // The engine reads a stream through its typed interface; one never opened has no readers to drop.
     IQzReadAudioStream* audio = nullptr;

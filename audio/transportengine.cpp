@@ -4,12 +4,15 @@
 #include <new>
 
 #include "audio/engine/enginetransport.h"
+#include "audio/engine/mediapreview.h"
 #include "audio/engine/recorder.h"
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
+#include "audio/transportpreview.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qztransport.h"
+#include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/services/mediabins.h"
@@ -26,6 +29,7 @@ constexpr UINT kStringRecordWriteFailed = 45651;  // the recording stopped: a fi
 constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
 constexpr uint32_t kRecordStateMask = 0x3F;
 constexpr uint32_t kExternalSyncBits = 0x00070000;
+constexpr uint32_t kPreviewBits = uint32_t(kTransportPreviewPlaying) | uint32_t(kTransportMidiPreview);
 
 TransportClient* g_client = nullptr;
 TransportPlayContext g_context = {};
@@ -123,6 +127,28 @@ void OnPlayStopped(int64_t position, uint32_t status, LONG_PTR extra) {
   OnPlayStoppedGui(position);
 }
 
+// The preview's engine events: the preview bit follows them at once, the GUI
+// part runs on the GUI thread.
+void OnPreviewStarted(uint32_t status) {
+  const bool midi = (status & QZTS_MIDI) == QZTS_MIDI && !(status & QZTS_AUDIO);
+  ModifyState(0, midi ? uint32_t(kTransportMidiPreview) : uint32_t(kTransportPreviewPlaying));
+  if (!OnGuiThread()) {
+    PostMessageW(g_frame, WM_PREVIEW_STARTED, status, 0);
+    return;
+  }
+  InstallIdleUpdate();
+}
+
+void OnPreviewStopped(uint32_t status, LONG_PTR extra) {
+  ModifyState(kPreviewBits, 0);
+  if (!OnGuiThread()) {
+    InterlockedExchange(&g_context.stopPending, 1);
+    PostMessageW(g_frame, WM_PREVIEW_STOPPED, status, extra);
+    return;
+  }
+  TransportPreview_OnStopped();
+}
+
 }  // namespace
 
 TransportSettings TransportSettings_Default() {
@@ -171,6 +197,8 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   Transport_SetInputHook(&Recorder_InputHook, nullptr);
   Transport_SetRecordInput(-1);
   Transport_SetRenderHook(&EngineTransport_RenderHook, const_cast<QZPROJECT**>(&g_renderProject));
+  Transport_SetPreviewHook(&MediaPreview_RenderHook, nullptr);
+  Transport_SetSyncHook(&MidiSync_OnTransportBlock, nullptr);
   return S_OK;
 }
 
@@ -186,6 +214,7 @@ HRESULT TransportHost_Destroy() {
     g_ownRecorder = nullptr;
   }
   EngineTransport_EndPlayback();
+  TransportPreview_OnStopped();
   g_context = TransportPlayContext{};
   g_renderProject = nullptr;
   TransportClient_SetState(0);
@@ -225,10 +254,22 @@ HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* 
     case QZTE_END_IDLE:
       if (OnGuiThread()) RemoveIdleUpdate();
       return S_OK;
+    case QZTE_EXTERNAL_START:
+      // The master starts the transport: it plays the current project from the master's time.
+      g_context.project = App_CurrentProject;
+      if (position && *position < 0) *position = TransportClient_GetCursor();
+      if (status) *status |= 0xA0000000u;
+      return S_OK;
     case 0x4000:
       return g_context.project ? S_OK : kTransportNoProject;
     case 0x8000:
       if (status) *status = g_context.previewStatus;
+      return S_OK;
+    case QZTE_PREVIEW_STARTED:
+      OnPreviewStarted(word);
+      return S_OK;
+    case QZTE_PREVIEW_STOPPED:
+      OnPreviewStopped(word, extra);
       return S_OK;
     case 3: case 4: case 5: case 6: case 10: case 12: case 16: case 48: case 240: case 0x2500: case 0x4006:
     case 0x8006:
@@ -282,6 +323,14 @@ BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lPar
                                                static_cast<uint32_t>(wParam & (QZTS_RECORD | QZTS_MONITOR_ONLY)),
                                            static_cast<LONG_PTR>(lParam));
       return TRUE;
+    case WM_PREVIEW_STARTED:
+      if (TransportClient_GetState() & kPreviewBits) InstallIdleUpdate();
+      return TRUE;
+    case WM_PREVIEW_STOPPED:
+      if (!(TransportClient_GetState() & kPreviewBits)) TransportPreview_OnStopped();
+      if (static_cast<HRESULT>(lParam) == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
+      InterlockedExchange(&g_context.stopPending, 0);
+      return TRUE;
     case WM_TRANSPORT_SET_LENGTH:
       Transport_SetLength(kUnboundedLength);
       return TRUE;
@@ -315,6 +364,9 @@ int TransportClient_IdleUpdate(void* context) {
   }
   return 1;
 }
+
+void TransportClient_InstallIdleUpdate() { InstallIdleUpdate(); }
+void TransportClient_RemoveIdleUpdate() { RemoveIdleUpdate(); }
 
 BOOL TransportClient_IsIdleUpdateInstalled() { return InterlockedCompareExchange(&g_idleInstalled, 0, 0) != 0; }
 int64_t TransportClient_GetPlayCursor() { return InterlockedCompareExchange64(&g_playCursor, 0, 0); }

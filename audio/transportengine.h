@@ -100,6 +100,8 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra);
 // The GUI idle step while the transport runs: moves the play cursor; 0 when it removed itself.
 int TransportClient_IdleUpdate(void* context);
 BOOL TransportClient_IsIdleUpdateInstalled();
+void TransportClient_InstallIdleUpdate();
+void TransportClient_RemoveIdleUpdate();
 
 // The play cursor the idle update moves (time), and the edit cursor a stop leaves.
 int64_t TransportClient_GetPlayCursor();

@@ -2,6 +2,8 @@
 
 #include "audio/transportactivity.h"
 #include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
 #include "audio/transporthold.h"
 #include "audio/transportpreview.h"
 
@@ -19,6 +21,10 @@ class TransportService final : public IModelTransport {
   void StopPreview() override { TransportState_StopPreview(); }
   HRESULT Suspend() override { return TransportState_Suspend(); }
   HRESULT ResumeHeld() override { return TransportState_ResumeHeld(); }
+  void StopPlayback() override {
+    if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording))
+      TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME);
+  }
 };
 
 TransportService g_service;

@@ -328,6 +328,8 @@ HRESULT TransportClient_StopAll(BOOL /*resetOutputs*/, BOOL /*stopMonitoring*/, 
     TransportClient_StopRecording(context->project, TRUE, FALSE);
   else if (Playing())
     TransportClient_Stop(context->project, -1, QZTF_TIME);
+  // A listening external sync is switched off too.
+  if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
   return S_OK;
 }
 

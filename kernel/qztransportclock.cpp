@@ -6,20 +6,44 @@
 
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiooutput.h"
+#include "kernel/qzmidiloopback.h"
+#include "kernel/qzsectionlock.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
 
 namespace {
 
-struct Lock {
-  explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~Lock() { LeaveCriticalSection(&section_); }
-  CRITICAL_SECTION& section_;
-};
+using Lock = QzSectionLock;
+
+constexpr int32_t kQuarterFramesPerCode = 8;
+constexpr int32_t kDefaultQuarterFramesToLock = 8;
+constexpr int64_t kDefaultFreeWheelTime = 2000000;  // 0.2 s of silence from the master ends the run
+constexpr uint32_t kExternalStartStatus = 0xAC000000u;
+constexpr BYTE kQuarterFrame = 0xF1;
+
+double TimeCodeRate(int32_t format) {
+  switch (format) {
+    case 0: return 24.0;
+    case 1: return 25.0;
+    case 2: return 30000.0 / 1001.0;
+    default: return 30.0;
+  }
+}
+
+// The time of a time code: frames counted as the format numbers them (drop frame skips two numbers a minute).
+int64_t TimeCodeToTime(int32_t format, int32_t hours, int32_t minutes, int32_t seconds, int32_t frames) {
+  const int64_t nominal = format == 0 ? 24 : format == 1 ? 25 : 30;
+  int64_t count = ((int64_t(hours) * 60 + minutes) * 60 + seconds) * nominal + frames;
+  if (format == 2) {
+    const int64_t totalMinutes = int64_t(hours) * 60 + minutes;
+    count -= 2 * (totalMinutes - totalMinutes / 10);
+  }
+  return std::llround(double(count) * 1e7 / TimeCodeRate(format));
+}
 
 // What a block must report, gathered under the lock and sent after it.
 struct BlockEvents {
-  bool openRecord = false, started = false, stopped = false;
+  bool openRecord = false, started = false, stopped = false, stoppedBySync = false, externalStart = false;
   uint32_t startStatus = 0, stopStatus = 0;
   int64_t startTime = 0, stopTime = 0;
 };
@@ -163,9 +187,156 @@ class TransportClock final : public IQzInternalTransport {
     return S_OK;
   }
 
+  HRESULT PreviewStart(uint32_t status, int64_t position) override {
+    Lock lock(lock_);
+    previewPending_ = true;
+    previewStopPending_ = false;
+    previewPendingStatus_ = status;
+    previewPendingPosition_ = position < 0 ? 0 : position;
+    return S_OK;
+  }
+  HRESULT PreviewStop(uint32_t status) override {
+    Lock lock(lock_);
+    if (!previewRunning_ && !previewPending_) return S_FALSE;
+    // A start not yet taken up is still reported, then stopped at once: every
+    // start request ends in a start and a stop event.
+    previewStopPending_ = true;
+    previewStopStatus_ = status;
+    return S_OK;
+  }
+  HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
+    Lock lock(lock_);
+    if (loop) previewLoop_ = *loop;
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    const int64_t first = Transport_TimeToSamples(start < 0 ? 0 : start);
+    const int64_t last = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    if (previewRunning_ && (previewSample_ < first || (last >= 0 && previewSample_ >= last))) {
+      previewSample_ = first;
+      previewFraction_ = 0;
+    }
+    return S_OK;
+  }
+  HRESULT SetPreviewEnd(int64_t end) override {
+    Lock lock(lock_);
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    return S_OK;
+  }
+  HRESULT SetPreviewLoop(const QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    previewLoop_ = *loop;
+    return S_OK;
+  }
+  HRESULT SetPreviewRate(double rate) override {
+    if (!std::isfinite(rate)) return E_INVALIDARG;
+    Lock lock(lock_);
+    previewRate_ = rate;
+    return S_OK;
+  }
+  HRESULT GetPreviewPosition(int64_t* position) override {
+    if (!position) return E_POINTER;
+    Lock lock(lock_);
+    *position = previewRunning_ ? Transport_SamplesToTime(previewSample_) : -1;
+    return S_OK;
+  }
+
   uint32_t Status() {
     Lock lock(lock_);
-    return running_ ? status_ : 0;
+    uint32_t status = running_ ? status_ : 0;
+    if (syncListening_) status |= syncLocked_ ? QZTS_SYNC_LOCKED : syncWrongFormat_ ? QZTS_SYNC_WRONG_FORMAT : QZTS_SYNC_WAITING;
+    return status;
+  }
+
+  HRESULT CanEnableSync(uint32_t kind) {
+    Lock lock(lock_);
+    if (kind != QZT_SYNC_TIMECODE || IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
+    return S_OK;
+  }
+  HRESULT EnableSync(BOOL on) {
+    Lock lock(lock_);
+    if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
+    syncListening_ = on != FALSE;
+    syncLocked_ = syncWrongFormat_ = false;
+    syncPieces_ = 0;
+    syncRun_ = 0;
+    if (!on && syncDriven_ && running_) {
+      pendingStop_ = true;
+      pendingStopStatus_ = status_;
+    }
+    return S_OK;
+  }
+  HRESULT GetSyncSettings(QzSyncSettings* settings) {
+    if (!settings) return E_POINTER;
+    Lock lock(lock_);
+    *settings = syncSettings_;
+    return S_OK;
+  }
+  HRESULT SetSyncSettings(const QzSyncSettings* settings, const GUID* port) {
+    if (!settings) return E_POINTER;
+    Lock lock(lock_);
+    syncSettings_ = *settings;
+    syncSettings_.interfaceWord = 0;
+    if (port) syncSettings_.inputPort = *port;
+    return S_OK;
+  }
+
+  // A MIDI message at an input: quarter frames from the sync port assemble the
+  // master's time code; full frames move a locked transport.
+  void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
+    Lock lock(lock_);
+    if (!syncListening_ || !size || !IsEqualGUID(port, syncSettings_.inputPort)) return;
+    syncLastBlock_ = blocks_;
+    if (data[0] == 0xF0 && size >= 10 && data[1] == 0x7F && data[3] == 0x01 && data[4] == 0x01) {
+      if (syncSettings_.ignoreFullFrames || !syncLocked_) return;
+      const int32_t format = (data[5] >> 5) & 3;
+      MoveTo(TimeCodeToTime(format, data[5] & 0x1F, data[6], data[7], data[8]), format);
+      return;
+    }
+    if (data[0] != kQuarterFrame || size < 2) return;
+    const int32_t piece = data[1] >> 4, nibble = data[1] & 0xF;
+    if (piece == 0) syncPieces_ = 0;
+    if (piece != 0 && !(syncPieces_ & (1u << (piece - 1)))) {
+      syncPieces_ = 0;  // a piece out of turn: wait for the next code
+      syncRun_ = 0;
+      return;
+    }
+    syncPieces_ |= 1u << piece;
+    syncNibbles_[piece] = nibble;
+    ++syncRun_;
+    if (piece != kQuarterFramesPerCode - 1) return;
+    const int32_t format = (syncNibbles_[7] >> 1) & 3;
+    const int32_t frames = syncNibbles_[0] | (syncNibbles_[1] << 4), seconds = syncNibbles_[2] | (syncNibbles_[3] << 4);
+    const int32_t minutes = syncNibbles_[4] | (syncNibbles_[5] << 4), hours = syncNibbles_[6] | ((syncNibbles_[7] & 1) << 4);
+    syncWrongFormat_ = format != syncSettings_.smpteFormat;
+    if (syncWrongFormat_) return;
+    // The code names the frame its first piece began; the last piece ends two frames later.
+    const int64_t time = TimeCodeToTime(format, hours, minutes, seconds, frames) +
+                         std::llround(2e7 / TimeCodeRate(format));
+    const int32_t toLock = syncSettings_.quarterFramesToLock > 0 ? syncSettings_.quarterFramesToLock
+                                                                 : kDefaultQuarterFramesToLock;
+    if (!syncLocked_) {
+      if (syncRun_ < toLock) return;
+      syncLocked_ = true;
+      if (!running_ && !pendingStart_) {
+        pendingStart_ = true;
+        pendingStatus_ = kExternalStartStatus;
+        pendingPosition_ = time;
+        syncStartPending_ = true;
+      }
+      return;
+    }
+    MoveTo(time, format);
+  }
+
+  // A locked, running transport follows the master when it is more than a frame away.
+  void MoveTo(int64_t time, int32_t format) {
+    if (!running_ || !syncDriven_) return;
+    const int64_t target = Transport_TimeToSamples(time);
+    const int64_t frame = Transport_TimeToSamples(std::llround(1e7 / TimeCodeRate(format)));
+    if (std::llabs(target - timeline_) > frame) {
+      timeline_ = target;
+      fraction_ = 0;
+    }
   }
   int64_t TimelineSample() {
     Lock lock(lock_);
@@ -177,6 +348,16 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     render_ = hook;
     renderContext_ = context;
+  }
+  void SetSyncHook(QzTransportSyncHook hook, void* context) {
+    Lock lock(lock_);
+    sync_ = hook;
+    syncContext_ = context;
+  }
+  void SetPreviewHook(QzTransportPreviewHook hook, void* context) {
+    Lock lock(lock_);
+    preview_ = hook;
+    previewContext_ = context;
   }
   void SetInputHook(QzTransportInputHook hook, void* context) {
     Lock lock(lock_);
@@ -242,10 +423,19 @@ class TransportClock final : public IQzInternalTransport {
         countInTotal_ = countInLeft_;
         countIn_ = 0;
         recordStopped_ = false;
+        syncDriven_ = syncStartPending_;
+        events.externalStart = syncStartPending_;
+        syncStartPending_ = false;
         events.openRecord = true;
         events.startStatus = status_;
         events.startTime = pendingPosition_;
       }
+    }
+    if (events.externalStart) {
+      // The master starts the transport: the client learns of it before the start itself.
+      uint32_t status = events.startStatus;
+      int64_t position = events.startTime;
+      callback_(this, QZTE_EXTERNAL_START, &status, context_, &position, 0);
     }
     if (events.openRecord) {
       // Record media open (or the armed start is set) before the clock runs.
@@ -278,6 +468,18 @@ class TransportClock final : public IQzInternalTransport {
           events.stopStatus = pendingStopStatus_;
           events.stopTime = Transport_SamplesToTime(timeline_);
         }
+      }
+      const int64_t freeWheel = Transport_TimeToSamples(syncSettings_.freeWheelTime > 0 ? syncSettings_.freeWheelTime
+                                                                                         : kDefaultFreeWheelTime);
+      if (running_ && syncDriven_ && (blocks_ - syncLastBlock_) * int64_t(frames) > freeWheel) {
+        // The master fell silent: stop and listen for it again.
+        running_ = false;
+        syncLocked_ = false;
+        syncPieces_ = 0;
+        syncRun_ = 0;
+        events.stopped = events.stoppedBySync = true;
+        events.stopStatus = status_;
+        events.stopTime = Transport_SamplesToTime(timeline_);
       }
       if (running_) {
         blockStart = timeline_;
@@ -333,7 +535,121 @@ class TransportClock final : public IQzInternalTransport {
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
-    if (events.stopped) Send(QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+    if (events.stopped) Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus,
+                             events.stopTime, 0);
+    SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
+    PreviewBlock(buffer, frames + uint32_t(counting));
+  }
+
+  // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
+    QzTransportSyncHook hook = nullptr;
+    void* context = nullptr;
+    int64_t idleAt = 0;
+    double speed = 1.0;
+    {
+      Lock lock(lock_);
+      hook = sync_;
+      context = syncContext_;
+      idleAt = timeline_;
+      speed = scrub_ ? scrubSpeed_ : rate_;
+    }
+    if (!hook) return;
+    if (played > counting) hook(context, blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else hook(context, idleAt, frames, FALSE, speed);
+  }
+
+  // The preview's frames limited by its loop end or its range end, from `sample`
+  // (plus `fraction`) moving by `rate`; `wraps` says the limit is the loop end.
+  uint32_t PreviewSegment(int64_t sample, double fraction, double rate, uint32_t frames, bool* wraps,
+                          bool* ends) const {
+    *wraps = *ends = false;
+    if (!(rate > 0)) return frames;
+    int64_t loopStart = 0, limit = -1;
+    const bool looping = previewLoop_.active && previewLoop_.loopStart >= 0 && previewLoop_.loopLength > 0;
+    if (looping) {
+      loopStart = Transport_TimeToSamples(previewLoop_.loopStart);
+      limit = Transport_TimeToSamples(previewLoop_.loopStart + previewLoop_.loopLength);
+      if (sample >= limit || limit <= loopStart) limit = -1;
+    }
+    const int64_t end = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    bool atLoop = limit >= 0;
+    if (end >= 0 && (limit < 0 || end < limit)) limit = end, atLoop = false;
+    if (limit < 0) return frames;
+    const double left = double(limit - sample) - fraction;
+    const double needed = std::ceil(left / rate);
+    // A limit reached exactly at the block's end still wraps (or ends) with this block.
+    if (needed > frames) return frames;
+    (atLoop ? *wraps : *ends) = true;
+    return needed > 0 ? uint32_t(needed) : 0;
+  }
+
+  // The media preview's part of the block, after the timeline's.
+  void PreviewBlock(float* buffer, uint32_t frames) {
+    bool started = false, stopped = false;
+    uint32_t startStatus = 0, stopStatus = 0;
+    int64_t startTime = 0;
+    struct Part {
+      uint32_t first, count;
+      int64_t sample;
+    } parts[4];
+    int partCount = 0;
+    double speed = 1.0;
+    QzTransportPreviewHook hook = nullptr;
+    void* context = nullptr;
+    {
+      Lock lock(lock_);
+      if (previewPending_) {
+        previewPending_ = false;
+        previewRunning_ = true;
+        previewStatus_ = previewPendingStatus_;
+        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewFraction_ = 0;
+        started = true;
+        startStatus = previewStatus_;
+        startTime = previewPendingPosition_;
+      }
+      if (previewStopPending_) {
+        previewStopPending_ = false;
+        if (previewRunning_) {
+          previewRunning_ = false;
+          stopped = true;
+          stopStatus = previewStopStatus_;
+        }
+      }
+      if (previewRunning_) {
+        speed = previewRate_;
+        hook = preview_;
+        context = previewContext_;
+        uint32_t done = 0;
+        while (done < frames && partCount < 4) {
+          bool wraps = false, ends = false;
+          const uint32_t n = PreviewSegment(previewSample_, previewFraction_, speed, frames - done, &wraps, &ends);
+          if (n) parts[partCount++] = {done, n, previewSample_};
+          previewFraction_ += speed * n;
+          const int64_t whole = int64_t(std::floor(previewFraction_));
+          previewFraction_ -= double(whole);
+          previewSample_ += whole;
+          done += n;
+          if (wraps) {
+            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewFraction_ = 0;
+          } else if (ends || previewSample_ < 0) {
+            if (previewSample_ < 0) previewSample_ = 0;
+            previewRunning_ = false;
+            stopped = true;
+            stopStatus = previewStatus_;
+            break;
+          }
+        }
+      }
+    }
+    if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
+    if (hook)
+      for (int i = 0; i < partCount; ++i)
+        hook(context, buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count, QZTRANSPORT_CHANNELS,
+             parts[i].sample, speed);
+    if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
   void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
@@ -370,6 +686,28 @@ class TransportClock final : public IQzInternalTransport {
   bool punchRecord_ = false;  // a punch-in reads the input while playback runs
   std::vector<uint8_t> inputBuffer_;
   volatile LONG64 blocks_ = 0;
+  // The media preview.
+  bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
+  uint32_t previewPendingStatus_ = 0, previewStopStatus_ = 0, previewStatus_ = 0;
+  int64_t previewPendingPosition_ = 0;
+  int64_t previewSample_ = 0;
+  double previewFraction_ = 0;
+  double previewRate_ = 1.0;
+  int64_t previewEnd_ = QZT_NO_END;
+  QzTransportLoop previewLoop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  QzTransportPreviewHook preview_ = nullptr;
+  void* previewContext_ = nullptr;
+  QzTransportSyncHook sync_ = nullptr;
+  void* syncContext_ = nullptr;
+  // External sync.
+  QzSyncSettings syncSettings_ = {};
+  bool syncListening_ = false, syncLocked_ = false, syncWrongFormat_ = false;
+  bool syncStartPending_ = false;  // the pending start is the master's
+  bool syncDriven_ = false;        // the running transport follows the master
+  uint32_t syncPieces_ = 0;        // quarter-frame pieces of the code being assembled
+  int32_t syncNibbles_[8] = {};
+  int32_t syncRun_ = 0;            // quarter frames in turn since the last break
+  int64_t syncLastBlock_ = 0;      // the clock block the master was last heard in
 };
 
 TransportClock* g_clock = nullptr;
@@ -393,11 +731,17 @@ HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*t
     return hr;
   }
   g_mixerFlags = mixerFlags;
+  QzMidiInput_SetListener(
+      [](void* context, const GUID& port, const BYTE* data, DWORD size) {
+        static_cast<TransportClock*>(context)->SyncInput(port, data, size);
+      },
+      clock);
   return S_OK;
 }
 
 HRESULT Transport_Cleanup() {
   if (!g_clock) return S_FALSE;
+  QzMidiInput_SetListener(nullptr, nullptr);
   g_clock->Close();
   delete g_clock;
   g_clock = nullptr;
@@ -426,6 +770,31 @@ uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
 void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
   if (g_clock) g_clock->SetRenderHook(hook, context);
+}
+HRESULT Transport_CanEnableExternalSync(uint32_t kind) {
+  return g_clock ? g_clock->CanEnableSync(kind) : E_UNEXPECTED;
+}
+HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind) {
+  if (!g_clock) return E_UNEXPECTED;
+  if (kind != QZT_SYNC_TIMECODE) return QZ_S_SYNC_UNAVAILABLE;
+  return g_clock->EnableSync(on);
+}
+HRESULT Transport_GetSyncSettings(QzSyncSettings* settings) {
+  return g_clock ? g_clock->GetSyncSettings(settings) : E_UNEXPECTED;
+}
+HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort) {
+  return g_clock ? g_clock->SetSyncSettings(settings, inputPort) : E_UNEXPECTED;
+}
+void Transport_SetSyncHook(QzTransportSyncHook hook, void* context) {
+  if (g_clock) g_clock->SetSyncHook(hook, context);
+}
+void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context) {
+  if (g_clock) g_clock->SetPreviewHook(hook, context);
+}
+int64_t Transport_GetPreviewPos() {
+  int64_t position = -1;
+  if (g_clock) g_clock->GetPreviewPosition(&position);
+  return position;
 }
 void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
   if (g_clock) g_clock->SetInputHook(hook, context);

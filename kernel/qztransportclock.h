@@ -13,6 +13,7 @@
 #include <mmreg.h>
 #include <unknwn.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Engine status bits.
@@ -28,6 +29,57 @@ constexpr uint32_t QZTE_STARTED = 1;
 constexpr uint32_t QZTE_STOPPED = 7;
 constexpr uint32_t QZTE_START_IDLE = 11;
 constexpr uint32_t QZTE_END_IDLE = 13;
+constexpr uint32_t QZTE_PREVIEW_STARTED = 0x8001;
+constexpr uint32_t QZTE_PREVIEW_STOPPED = 0x8007;
+
+// External sync: its engine events, the state bits of the status word, the
+// kind (MIDI time code) and the answer when it cannot be had.
+constexpr uint32_t QZTE_EXTERNAL_START = 0x2000;
+constexpr uint32_t QZTE_STOPPED_BY_SYNC = 0x4007;
+constexpr uint32_t QZTS_SYNC_WAITING = 0x00010000u;
+constexpr uint32_t QZTS_SYNC_WRONG_FORMAT = 0x00020000u;
+constexpr uint32_t QZTS_SYNC_LOCKED = 0x00040000u;
+constexpr uint32_t QZTS_SYNC_BITS = 0x00070000u;
+constexpr uint32_t QZT_SYNC_TIMECODE = 1;
+constexpr HRESULT QZ_S_SYNC_UNAVAILABLE = 0x0004E005;
+
+// A time code record: format first (0 24, 1 25, 2 29.97 drop, 3 30 fps).
+struct QzSmpteRecord {
+  int32_t format;
+  int32_t hours, minutes, seconds, frames;
+  int32_t subframes;
+};
+static_assert(sizeof(QzSmpteRecord) == 24, "time code record is 24 bytes");
+
+// The sync settings exchanged with the transport (696 bytes).
+struct QzSyncSettings {
+  uint32_t interfaceWord;          // 0: the kernel's interface slot, returned empty here
+  wchar_t inputDeviceName[260];    // 4: "MTC Input Device Name"
+  GUID inputPort;                  // 524: that input port's identity, zero for none
+  int32_t smpteFormat;             // 540: "MTC Input SMPTE Format"
+  uint8_t kernel544[20];
+  QzSmpteRecord frameOffset;       // 564: "MTC Input FrameOffSet"
+  int32_t smpteFormatAgain;        // 588
+  int32_t freeWheel;               // 592: "MTC Input FreeWheel"
+  uint32_t kernel596;
+  int64_t freeWheelTime;           // 600: "MTC Input FreeWheel Time" (100 ns)
+  QzSmpteRecord offset;            // 608: "MTC Input Offset"
+  int64_t freeWheelSlack;          // 632: "MTC Input FreeWheel Slack" (100 ns)
+  QzSmpteRecord freeWheelSlackCode;  // 640
+  int32_t useAsMasterClock;        // 664
+  int32_t chase;                   // 668
+  int32_t alwaysListen;            // 672
+  int32_t ignoreFullFrames;        // 676: "MTC Input Ignore FF Msgs"
+  int32_t zero680;                 // 680
+  int32_t quarterFrameAdjust;      // 684
+  int32_t quarterFramesToLock;     // 688: "MTC Input QuarterFrame to Lock"
+  uint32_t kernel692;
+};
+static_assert(sizeof(QzSyncSettings) == 696, "sync settings record is 696 bytes");
+static_assert(offsetof(QzSyncSettings, inputPort) == 524 && offsetof(QzSyncSettings, frameOffset) == 564 &&
+                  offsetof(QzSyncSettings, freeWheelTime) == 600 && offsetof(QzSyncSettings, offset) == 608 &&
+                  offsetof(QzSyncSettings, useAsMasterClock) == 664 && offsetof(QzSyncSettings, quarterFramesToLock) == 688,
+              "sync settings layout");
 
 // Position formats.
 constexpr uint32_t QZTF_TIME = 1;
@@ -61,6 +113,15 @@ using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t
 // timeline sample of its first frame, `stream` the samples rendered since the start.
 using QzTransportRenderHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
                                        int64_t timeline, int64_t stream);
+// The media preview's share of an output block: adds `frames` frames of the
+// preview into `buffer`; `position` is the previewed media's sample (at the
+// clock's rate) under the first frame, `speed` the preview's rate.
+using QzTransportPreviewHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
+                                        int64_t position, double speed);
+// Every output block, for the MIDI sync outputs: the timeline sample of the
+// block's first timeline frame and its frames, whether the transport runs
+// (FALSE for an idle block; `timeline` is then where it stands) and its speed.
+using QzTransportSyncHook = void (*)(void* context, int64_t timeline, uint32_t frames, BOOL running, double speed);
 // Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
 using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
                                       uint32_t frames, int64_t position);
@@ -87,6 +148,18 @@ class IQzInternalTransport {
   virtual HRESULT SetScrub(BOOL on) = 0;
   // Direction 0 forward, nonzero backward; the speed is in play-speed units.
   virtual HRESULT SetScrubSpeed(uint32_t direction, double speed) = 0;
+  // The media preview runs beside the timeline on its own position (the
+  // previewed media's time), rate, end and loop. Its start and stop are
+  // reported through the callback (QZTE_PREVIEW_STARTED / _STOPPED).
+  virtual HRESULT PreviewStart(uint32_t status, int64_t position) = 0;
+  // S_FALSE when no preview runs.
+  virtual HRESULT PreviewStop(uint32_t status) = 0;
+  // New range and loop of a running preview; a position outside the range goes to its start.
+  virtual HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) = 0;
+  virtual HRESULT SetPreviewEnd(int64_t end) = 0;
+  virtual HRESULT SetPreviewLoop(const QzTransportLoop* loop) = 0;
+  virtual HRESULT SetPreviewRate(double rate) = 0;
+  virtual HRESULT GetPreviewPosition(int64_t* position) = 0;
 
  protected:
   ~IQzInternalTransport() = default;
@@ -113,6 +186,20 @@ uint32_t Transport_GetMixerFlags();
 // Uses the silent output even when a system output exists (tests; set before Transport_Init).
 void Transport_SetSilentOutputOnly(BOOL on);
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
+void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
+// The running preview's position (time), -1 when none runs.
+int64_t Transport_GetPreviewPos();
+// External sync listens to MIDI time code arriving at the settings' input
+// port: the transport waits (QZTS_SYNC_WAITING), starts at the master's time
+// once a whole time code arrived (QZTS_SYNC_LOCKED; QZTE_EXTERNAL_START,
+// then QZTE_STARTED), moves to it when the master jumps, and stops
+// (QZTE_STOPPED_BY_SYNC) when the master is silent for the free-wheel time,
+// waiting again.
+HRESULT Transport_CanEnableExternalSync(uint32_t kind);
+HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind);
+HRESULT Transport_GetSyncSettings(QzSyncSettings* settings);
+HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort);
+void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while
 // the running status carries QZTS_RECORD (a recording or a monitoring run) or

@@ -136,6 +136,14 @@ int64_t MeasureSamples(const QZTIMESETTINGS* time, uint32_t rate) {
 
 bool ValidTime(const QZTIMESETTINGS* time) { return time && time->tempo > 0.0 && time->beatsPerMeasure > 0; }
 
+// Held while the clicks are rebuilt; the mixer only tries it and is silent meanwhile.
+SRWLOCK g_clicksLock = SRWLOCK_INIT;
+// The tempo and meter the engine's clicks were last built for.
+double g_builtTempo = 0;
+uint16_t g_builtBeats = 0;
+
+const QZTIMESETTINGS* ActiveTime() { return App_CurrentProject ? &App_CurrentProject->time : &App_TimeFormat; }
+
 }  // namespace
 
 HRESULT Metronome_Create(Metronome** out) {
@@ -291,14 +299,23 @@ void Metronome_Rebuild() {
   CQZAudio5Engine* engine = AudioEngine_Current();
   Metronome* m = engine ? engine->GetMetronome() : nullptr;
   if (!m) return;
-  // No mix may run while the clicks are swapped.
-  if (TransportClient_IsPlayingAny()) TransportClient_StopPreview();
-  const QZTIMESETTINGS* time = App_CurrentProject ? &App_CurrentProject->time : &App_TimeFormat;
+  if (TransportClient_IsPlayingAny()) {
+    TransportClient_StopPlayback();
+    TransportClient_StopPreview();
+  }
+  const QZTIMESETTINGS* time = ActiveTime();
+  // A block still being mixed finds the clicks taken and plays none.
+  AcquireSRWLockExclusive(&g_clicksLock);
   Metronome_RebuildBuffers(m, time, GetModuleHandleW(nullptr), &g_metronomeClickPrefs, &g_appPrefs.metronomeActive);
+  g_builtTempo = time->tempo;
+  g_builtBeats = time->beatsPerMeasure;
+  ReleaseSRWLockExclusive(&g_clicksLock);
 }
 
-int32_t Metronome_Mix(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMATEX* node, void* buffer,
-                      int64_t position, int32_t frames, const MetronomeLoop* loop, int32_t* active) {
+namespace {
+
+int32_t MixClicks(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMATEX* node, void* buffer,
+                  int64_t position, int32_t frames, const MetronomeLoop* loop, int32_t* active) {
   if (!m || !node || !buffer || frames <= 0 || !ValidTime(time)) return METRONOME_NO_CLICKS;
   if (!m->normalClick || !m->accentClick || (active && *active == 0)) return METRONOME_NO_CLICKS;
   if (QzAudio_GetSampleType(node) != QZSAMPLE_FLOAT32 || node->nChannels == 0 || node->nSamplesPerSec == 0)
@@ -360,4 +377,20 @@ int32_t Metronome_Mix(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMAT
     left -= segment;
   }
   return frames;
+}
+
+}  // namespace
+
+int32_t Metronome_Mix(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMATEX* node, void* buffer,
+                      int64_t position, int32_t frames, const MetronomeLoop* loop, int32_t* active) {
+  if (!TryAcquireSRWLockExclusive(&g_clicksLock)) return METRONOME_NO_CLICKS;
+  const int32_t made = MixClicks(m, time, node, buffer, position, frames, loop, active);
+  ReleaseSRWLockExclusive(&g_clicksLock);
+  return made;
+}
+
+void Metronome_OnTimeChanged() {
+  const QZTIMESETTINGS* time = ActiveTime();
+  if (!AudioEngine_Current() || (time->tempo == g_builtTempo && time->beatsPerMeasure == g_builtBeats)) return;
+  Metronome_Rebuild();
 }

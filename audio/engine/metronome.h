@@ -63,6 +63,9 @@ HRESULT Metronome_RebuildBuffers(Metronome* metronome, const QZTIMESETTINGS* tim
 // The engine's metronome rebuilt from the current project's time settings
 // (the program-wide ones without a project); playback and preview stop first.
 void Metronome_Rebuild();
+// Rebuilds when the active tempo or beats per measure differ from those the
+// clicks were built for (the tempo or time signature changed).
+void Metronome_OnTimeChanged();
 
 // A canonical 44-byte-header RIFF/WAVE image of PCM or float samples converted
 // into stereo float at the click format's rate; frames made, 0 for a malformed

@@ -48,6 +48,10 @@ void TransportClient_StopPreview() {
   if (IModelTransport* service = g_transport.load()) service->StopPreview();
 }
 
+void TransportClient_StopPlayback() {
+  if (IModelTransport* service = g_transport.load()) service->StopPlayback();
+}
+
 HRESULT TransportClient_Suspend() {
   IModelTransport* service = g_transport.load();
   return service ? service->Suspend() : S_FALSE;

@@ -29,6 +29,8 @@ struct IModelTransport {
   virtual HRESULT Suspend() = 0;
   // Releases one engine hold level and resumes the transport.
   virtual HRESULT ResumeHeld() = 0;
+  // Stops timeline playback, leaving the edit cursor where it is.
+  virtual void StopPlayback() {}
 
  protected:
   ~IModelTransport() = default;
@@ -47,5 +49,6 @@ BOOL TransportClient_IsAnyActive();                 // FALSE
 BOOL TransportClient_IsFollowingExternalSync();     // FALSE
 BOOL TransportClient_IsPreviewPlaying();            // FALSE
 void TransportClient_StopPreview();                 // nothing
+void TransportClient_StopPlayback();                // nothing
 HRESULT TransportClient_Suspend();                  // S_FALSE, nothing suspended
 HRESULT TransportClient_ResumeHeld();               // S_FALSE, nothing resumed

@@ -1,0 +1,159 @@
+#include "audio/transportsync.h"
+
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "framework/timeformat.h"
+#include "kernel/qzmidiloopback.h"
+#include "kernel/qztransport.h"
+#include "kernel/qztransportclock.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
+#include "model/core/project.h"
+
+TransportSyncPrefs g_transportSyncPrefs;
+
+namespace {
+
+constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
+
+QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
+  const MidiTimeCode code = MidiSync_TimeToCode(time, format);
+  return QzSmpteRecord{format, code.hours, code.minutes, code.seconds, code.frames, 0};
+}
+
+bool HasEngine() { return MIDIEngine_Get() != nullptr; }
+bool TimelineBusy() {
+  return (TransportClient_GetState() & (kTransportPlaying | kTransportRecording)) || TransportState_IsRecording();
+}
+
+HRESULT Toggle(int32_t kind) {
+  if (!HasEngine()) return kTransportNoMidiEngine;
+  if (TimelineBusy()) return kTransportNotDone;
+  if (MidiSync_IsAvailable(kind) != S_OK) return kTransportNotDone;
+  if (MidiSync_IsSending(kind)) MidiSync_Stop(kind);
+  else MidiSync_Start(kind);
+  TransportClient_Locate(TransportClient_GetCursor(), QZTF_TIME);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT TransportClient_QuerySync(int32_t kind, BOOL flag) {
+  if (!HasEngine()) return kTransportNotDone;
+  if (kind == kMidiSyncTimeCode && flag) return MidiSync_IsSending(kMidiSyncTimeCode) ? S_OK : kTransportNotDone;
+  if (kind == kMidiSyncTimeCode) return (Transport_GetStatus() & kStatusExternalSyncBits) ? S_OK : kTransportNotDone;
+  if (kind == kMidiSyncClock && flag) return MidiSync_IsSending(kMidiSyncClock) ? S_OK : kTransportNotDone;
+  return kTransportNotDone;
+}
+
+HRESULT TransportClient_IsSyncOutputAvailable(int32_t kind) {
+  if (!HasEngine()) return kTransportNoMidiEngine;
+  return MidiSync_IsAvailable(kind) == S_OK ? S_OK : kTransportNoMidiEngine;
+}
+
+HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind) {
+  if (!HasEngine()) return kTransportNoMidiEngine;
+  if (MidiSync_IsAvailable(kind) != S_OK) return kTransportNoMidiEngine;
+  return on ? MidiSync_Start(kind) : MidiSync_Stop(kind);
+}
+
+HRESULT TransportClient_ToggleMTCOutput() { return Toggle(kMidiSyncTimeCode); }
+
+HRESULT TransportClient_ToggleMIDIClockOutput() {
+  if (HasEngine() && !TimelineBusy()) TransportClient_SetTempoFromProject(App_CurrentProject);
+  return Toggle(kMidiSyncClock);
+}
+
+HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project) {
+  return MidiSync_SetTempo(project ? project->time.tempo : App_TimeFormat.tempo);
+}
+
+uint32_t TransportClient_GetSyncStatus() {
+  uint32_t status = TransportClient_GetStatus();
+  if (HasEngine() && MidiSync_IsSending(kMidiSyncTimeCode)) status |= kStatusTimeCodeSending;
+  if (HasEngine() && MidiSync_IsSending(kMidiSyncClock)) status |= kStatusClockSending;
+  return status;
+}
+
+HRESULT TransportClient_CanEnableExternalSync(int32_t kind) {
+  return kind == kMidiSyncTimeCode ? Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE) : kTransportNotDone;
+}
+
+HRESULT TransportClient_EnableExternalSync(BOOL on, int32_t kind) {
+  return kind == kMidiSyncTimeCode ? Transport_EnableExternalSync(on, QZT_SYNC_TIMECODE) : kTransportNotDone;
+}
+
+BOOL TransportClient_IsExternalSyncListening() { return (Transport_GetStatus() & kStatusExternalSyncBits) ? TRUE : FALSE; }
+
+HRESULT TransportClient_ToggleExternalSync() {
+  if (TimelineBusy()) return kTransportNotDone;
+  const HRESULT can = Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE);
+  if (can != S_OK) return can == QZ_S_SYNC_UNAVAILABLE ? kTransportNotDone : can;
+  const bool on = !(Transport_GetStatus() & kStatusExternalSyncBits);
+  const HRESULT hr = Transport_EnableExternalSync(on ? TRUE : FALSE, QZT_SYNC_TIMECODE);
+  if (FAILED(hr)) return hr;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  if (on) {
+    context->project = App_CurrentProject;
+    Transport_SetRate(1.0);
+    Transport_SetLength(kUnboundedLength);
+    TransportClient_InstallIdleUpdate();
+  } else {
+    if (!(TransportClient_GetState() & 0x3F)) TransportClient_RemoveIdleUpdate();
+  }
+  return S_OK;
+}
+
+HRESULT TransportClient_ApplySyncSettings() {
+  QzSyncSettings record = {};
+  HRESULT hr = Transport_GetSyncSettings(&record);
+  if (FAILED(hr)) return hr;
+  const TransportSyncPrefs& prefs = g_transportSyncPrefs;
+  wcsncpy_s(record.inputDeviceName, prefs.inputDeviceName, _TRUNCATE);
+  record.smpteFormat = prefs.smpteFormat;
+  record.frameOffset = ToSmpte(prefs.frameOffset, prefs.smpteFormat);
+  record.smpteFormatAgain = prefs.smpteFormat;
+  record.freeWheel = prefs.freeWheel;
+  record.freeWheelTime = prefs.freeWheelTime;
+  record.offset = ToSmpte(prefs.offset, prefs.smpteFormat);
+  record.freeWheelSlack = prefs.freeWheelSlack;
+  record.freeWheelSlackCode = ToSmpte(prefs.freeWheelSlack, prefs.smpteFormat);
+  record.useAsMasterClock = prefs.useAsMasterClock;
+  record.chase = prefs.chase;
+  record.alwaysListen = prefs.alwaysListen;
+  record.ignoreFullFrames = prefs.ignoreFullFrames;
+  record.zero680 = 0;
+  record.quarterFrameAdjust = prefs.quarterFrameAdjust;
+  record.quarterFramesToLock = prefs.quarterFramesToLock;
+  // The input port of that name, none (all zero) without a MIDI engine or a match.
+  GUID port = {};
+  if (HasEngine()) QzMidiInput_FindByName(prefs.inputDeviceName, &port);
+  record.inputPort = port;
+  return Transport_SetSyncSettings(&record, &port);
+}
+
+void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId) {
+  if (!menu || !HasEngine()) return;
+  const bool busy = TimelineBusy();
+  const struct {
+    UINT id;
+    int32_t kind;
+  } outputs[] = {{mtcId, kMidiSyncTimeCode}, {clockId, kMidiSyncClock}};
+  for (const auto& o : outputs) {
+    if (!o.id) continue;
+    EnableMenuItem(menu, o.id, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
+    CheckMenuItem(menu, o.id, MF_BYCOMMAND | (MidiSync_IsSending(o.kind) ? MF_CHECKED : MF_UNCHECKED));
+  }
+  if (!syncId) return;
+  const bool allowed = Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE) == S_OK;
+  const uint32_t status = Transport_GetStatus();
+  bool enabled = true, checked = (status & kStatusExternalSyncBits) && allowed;
+  if (busy) {
+    const bool locked = (status & QZTS_SYNC_LOCKED) != 0;
+    enabled = locked && allowed;
+    checked = locked ? allowed : checked;
+  }
+  EnableMenuItem(menu, syncId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, syncId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}

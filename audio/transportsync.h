@@ -1,0 +1,64 @@
+// The transport's MIDI sync outputs: querying, switching and showing the MIDI
+// time code and MIDI clock generators of the MIDI engine (midi/midisync.h),
+// which follow the transport's clock while they are on. All on the GUI thread.
+//
+// Results follow the transport operations: 0 done, 1 nothing to do in this
+// state, 0x0004E005 no MIDI engine or no such generator.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZPROJECT;
+
+constexpr HRESULT kTransportNoMidiEngine = 0x0004E005;
+// Status word bits of the sending generators.
+constexpr uint32_t kStatusTimeCodeSending = 0x00100000u;
+constexpr uint32_t kStatusClockSending = 0x00400000u;
+constexpr uint32_t kStatusExternalSyncBits = 0x00070000u;
+
+// 0 while the kind is active: kind 1 with the flag the time code generator
+// sends, without it external sync listens; kind 2 with the flag the clock
+// sends. 1 otherwise, and without a MIDI engine.
+HRESULT TransportClient_QuerySync(int32_t kind, BOOL flag);
+HRESULT TransportClient_IsSyncOutputAvailable(int32_t kind);
+// Starts or stops the generator of the kind.
+HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind);
+// While the timeline is stopped and nothing records: switches the generator
+// and moves the transport to the edit cursor (1 otherwise, or without the generator).
+HRESULT TransportClient_ToggleMTCOutput();
+// The same for the clock, which first takes the project's tempo.
+HRESULT TransportClient_ToggleMIDIClockOutput();
+HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project);
+// The engine status word with the generators' bits.
+uint32_t TransportClient_GetSyncStatus();
+// The MTC input preferences handed to the transport (with their defaults).
+struct TransportSyncPrefs {
+  wchar_t inputDeviceName[260] = {};  // "MTC Input Device Name"
+  int32_t smpteFormat = 3;            // "MTC Input SMPTE Format": 0 24, 1 25, 2 29.97 drop, 3 30
+  int64_t frameOffset = 0;            // "MTC Input FrameOffSet" (100 ns)
+  int32_t freeWheel = 1;              // "MTC Input FreeWheel"
+  int64_t freeWheelTime = 2000000;    // "MTC Input FreeWheel Time" (100 ns)
+  int64_t offset = 0;                 // "MTC Input Offset" (100 ns)
+  int64_t freeWheelSlack = 0;         // "MTC Input FreeWheel Slack" (100 ns)
+  int32_t useAsMasterClock = 0;       // "MTC Input Use as Mst Clk"
+  int32_t chase = 1;                  // "MTC Input Chase"
+  int32_t alwaysListen = 0;           // "MTC Input Always Listen"
+  int32_t ignoreFullFrames = 0;       // "MTC Input Ignore FF Msgs"
+  int32_t quarterFrameAdjust = 0;     // "MTC Input QuarterFrame adjust"
+  int32_t quarterFramesToLock = 8;    // "MTC Input QuarterFrame to Lock"
+};
+extern TransportSyncPrefs g_transportSyncPrefs;
+
+// External sync: kind 1 (MIDI time code) only; 1 for other kinds.
+HRESULT TransportClient_CanEnableExternalSync(int32_t kind);
+HRESULT TransportClient_EnableExternalSync(BOOL on, int32_t kind);
+// Switches listening to the external master on or off: 1 while the timeline
+// runs or records, or when the transport cannot follow (no input port).
+HRESULT TransportClient_ToggleExternalSync();
+BOOL TransportClient_IsExternalSyncListening();
+// Hands the MTC input preferences and the input port's identity to the transport.
+HRESULT TransportClient_ApplySyncSettings();
+// Greys and checks the frame menu's sync items (ids of 0 are absent).
+void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId);

@@ -1,0 +1,249 @@
+#include "midi/midisync.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/qzmidiout.h"
+#include "kernel/qztransportclock.h"
+#include "kernel/qzsectionlock.h"
+
+namespace {
+
+using Lock = QzSectionLock;
+
+constexpr double kUnitsPerSecond = 1e7;
+constexpr double kUnitsPerMinute = 6e8;
+constexpr int32_t kQuarterFramesPerCode = 8;
+constexpr int32_t kClocksPerSongPositionUnit = 6;  // a song position counts sixteenth notes
+constexpr int32_t kSongPositionMax = 0x3FFF;
+// Drop-frame numbering: frames in ten minutes and in a minute after its first.
+constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
+
+struct Generator {
+  IMIDIOut* output = nullptr;
+  bool sending = false;
+  bool restart = true;      // the next running block begins a new run (start, jump, speed change)
+  bool running = false;     // the last block ran
+  int64_t expected = 0;     // the timeline sample the next running block should begin at
+  int64_t next = 0;         // the next quarter frame or clock index
+  int64_t lastTime = 0;     // where the last running block ended (100 ns)
+};
+
+struct SyncState {
+  CRITICAL_SECTION lock;
+  Generator timeCode, clock;
+  int32_t format = kMidiTimeCode30;
+  double tempo = 120.0;
+  SyncState() { InitializeCriticalSection(&lock); }
+};
+
+SyncState& State() {
+  static SyncState* state = new SyncState;  // the clock's thread may use it until the process ends
+  return *state;
+}
+
+Generator* Of(int32_t kind) {
+  if (kind == kMidiSyncTimeCode) return &State().timeCode;
+  if (kind == kMidiSyncClock) return &State().clock;
+  return nullptr;
+}
+
+double FramesPerSecond(int32_t format) {
+  switch (format) {
+    case kMidiTimeCode24: return 24.0;
+    case kMidiTimeCode25: return 25.0;
+    case kMidiTimeCode2997Drop: return 30000.0 / 1001.0;
+    default: return 30.0;
+  }
+}
+int32_t NominalFrames(int32_t format) { return format == kMidiTimeCode24 ? 24 : format == kMidiTimeCode25 ? 25 : 30; }
+
+MidiTimeCode FrameToCode(int64_t frame, int32_t format) {
+  if (frame < 0) frame = 0;
+  if (format == kMidiTimeCode2997Drop) {
+    const int64_t tens = frame / kDropTenMinuteFrames, rest = frame % kDropTenMinuteFrames;
+    frame += 18 * tens + (rest < 2 ? 0 : 2 * ((rest - 2) / kDropMinuteFrames));
+  }
+  const int64_t nominal = NominalFrames(format);
+  MidiTimeCode code;
+  code.frames = int32_t(frame % nominal);
+  const int64_t seconds = frame / nominal;
+  code.seconds = int32_t(seconds % 60);
+  code.minutes = int32_t((seconds / 60) % 60);
+  code.hours = int32_t((seconds / 3600) % 24);
+  return code;
+}
+
+int64_t QuarterTime(int64_t q, int32_t format) {
+  return std::llround(double(q) * kUnitsPerSecond / (4.0 * FramesPerSecond(format)));
+}
+
+uint8_t QuarterNibble(const MidiTimeCode& c, int32_t piece, int32_t format) {
+  switch (piece) {
+    case 0: return uint8_t(c.frames & 0xF);
+    case 1: return uint8_t(c.frames >> 4);
+    case 2: return uint8_t(c.seconds & 0xF);
+    case 3: return uint8_t(c.seconds >> 4);
+    case 4: return uint8_t(c.minutes & 0xF);
+    case 5: return uint8_t(c.minutes >> 4);
+    case 6: return uint8_t(c.hours & 0xF);
+    default: return uint8_t((format << 1) | ((c.hours >> 4) & 1));
+  }
+}
+
+void SendFullFrame(IMIDIOut* out, int64_t time, int32_t format) {
+  const MidiTimeCode c = MidiSync_TimeToCode(time, format);
+  const BYTE message[kMidiFullFrameBytes] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, BYTE((format << 5) | c.hours),
+                                             BYTE(c.minutes), BYTE(c.seconds), BYTE(c.frames), 0xF7};
+  out->SendLongAt(message, sizeof message, time);
+}
+
+// Quarter frames due in [t0, t1): each group of eight starts on an even frame
+// and carries that frame's code.
+void TimeCodeBlock(Generator& g, int32_t format, int64_t t0, int64_t t1) {
+  if (g.restart) {
+    SendFullFrame(g.output, t0, format);
+    const double perUnit = 4.0 * FramesPerSecond(format) / kUnitsPerSecond;
+    int64_t q = int64_t(std::ceil(double(t0) * perUnit));
+    while (QuarterTime(q, format) < t0) ++q;
+    g.next = (q + kQuarterFramesPerCode - 1) / kQuarterFramesPerCode * kQuarterFramesPerCode;
+  }
+  for (;; ++g.next) {
+    const int64_t at = QuarterTime(g.next, format);
+    if (at >= t1) break;
+    const int32_t piece = int32_t(g.next % kQuarterFramesPerCode);
+    const MidiTimeCode code = FrameToCode((g.next - piece) / 4, format);
+    g.output->SendShortAt(QzMidi_ShortMessage(kMidiQuarterFrame, uint32_t(piece << 4) | QuarterNibble(code, piece, format), 0),
+                          at);
+  }
+}
+
+void ClockBlock(Generator& g, double tempo, int64_t t0, int64_t t1) {
+  const double period = kUnitsPerMinute / (tempo * kMidiClocksPerQuarter);
+  if (g.restart) {
+    const int64_t position = std::min<int64_t>(int64_t(double(t0) / (period * kClocksPerSongPositionUnit)),
+                                               kSongPositionMax);
+    if (t0 == 0) {
+      g.output->SendShortAt(QzMidi_ShortMessage(kMidiStart, 0, 0), t0);
+    } else {
+      g.output->SendShortAt(QzMidi_ShortMessage(kMidiSongPosition, uint32_t(position & 0x7F), uint32_t(position >> 7)),
+                            t0);
+      g.output->SendShortAt(QzMidi_ShortMessage(kMidiContinue, 0, 0), t0);
+    }
+    g.next = int64_t(std::ceil(double(t0) / period));
+  }
+  for (;; ++g.next) {
+    const int64_t at = std::llround(double(g.next) * period);
+    if (at >= t1) break;
+    if (at >= t0) g.output->SendShortAt(QzMidi_ShortMessage(kMidiClockTick, 0, 0), at);
+  }
+}
+
+}  // namespace
+
+MidiTimeCode MidiSync_TimeToCode(int64_t time, int32_t format) {
+  return FrameToCode(int64_t(std::floor(double(time) * FramesPerSecond(format) / kUnitsPerSecond + 1e-9)), format);
+}
+
+HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output) {
+  Generator* g = Of(kind);
+  if (!g) return E_INVALIDARG;
+  Lock lock(State().lock);
+  if (output) output->AddRef();
+  if (g->output) g->output->Release();
+  g->output = output;
+  if (!output) g->sending = false;
+  return S_OK;
+}
+
+HRESULT MidiSync_IsAvailable(int32_t kind) {
+  Generator* g = Of(kind);
+  if (!g) return E_INVALIDARG;
+  Lock lock(State().lock);
+  return g->output ? S_OK : S_FALSE;
+}
+
+HRESULT MidiSync_Start(int32_t kind) {
+  Generator* g = Of(kind);
+  if (!g) return E_INVALIDARG;
+  Lock lock(State().lock);
+  if (!g->output) return S_FALSE;
+  g->sending = true;
+  g->restart = true;
+  return S_OK;
+}
+
+HRESULT MidiSync_Stop(int32_t kind) {
+  Generator* g = Of(kind);
+  if (!g) return E_INVALIDARG;
+  Lock lock(State().lock);
+  // A clock that was running tells its followers to stop.
+  if (kind == kMidiSyncClock && g->sending && g->running && g->output)
+    g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
+  g->sending = false;
+  g->running = false;
+  return S_OK;
+}
+
+BOOL MidiSync_IsSending(int32_t kind) {
+  Generator* g = Of(kind);
+  if (!g) return FALSE;
+  Lock lock(State().lock);
+  return g->sending ? TRUE : FALSE;
+}
+
+void MidiSync_SetTimeCodeFormat(int32_t format) {
+  Lock lock(State().lock);
+  if (format >= kMidiTimeCode24 && format <= kMidiTimeCode30) {
+    State().format = format;
+    State().timeCode.restart = true;
+  }
+}
+
+int32_t MidiSync_GetTimeCodeFormat() {
+  Lock lock(State().lock);
+  return State().format;
+}
+
+HRESULT MidiSync_SetTempo(double tempo) {
+  if (!(tempo > 0) || !std::isfinite(tempo)) return E_INVALIDARG;
+  Lock lock(State().lock);
+  State().tempo = tempo;
+  State().clock.restart = true;
+  return S_OK;
+}
+
+void MidiSync_Reset() {
+  MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
+  MidiSync_SetOutput(kMidiSyncClock, nullptr);
+  Lock lock(State().lock);
+  State().timeCode = Generator{};
+  State().clock = Generator{};
+  State().format = kMidiTimeCode30;
+  State().tempo = 120.0;
+}
+
+void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t frames, BOOL running, double speed) {
+  SyncState& s = State();
+  Lock lock(s.lock);
+  Generator* generators[] = {&s.timeCode, &s.clock};
+  for (Generator* g : generators) {
+    if (!g->sending || !g->output) continue;
+    // Only playback at normal speed carries sync; anything else ends the run.
+    const bool plays = running && speed == 1.0;
+    if (!plays) {
+      if (g->running && g == &s.clock) g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
+      g->running = false;
+      g->restart = true;
+      continue;
+    }
+    if (g->running && timeline != g->expected) g->restart = true;  // a jump: locate or loop
+    const int64_t t0 = Transport_SamplesToTime(timeline), t1 = Transport_SamplesToTime(timeline + frames);
+    if (g == &s.timeCode) TimeCodeBlock(*g, s.format, t0, t1);
+    else ClockBlock(*g, s.tempo, t0, t1);
+    g->restart = false;
+    g->running = true;
+    g->expected = timeline + frames;
+    g->lastTime = t1;
+  }
+}
