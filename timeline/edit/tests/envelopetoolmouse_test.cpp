@@ -11,6 +11,8 @@
 
 #include "framework/appprefs.h"
 #include "model/automation/envelope.h"
+#include "model/automation/fxenvelopes.h"
+#include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/pastedialogs.h"
@@ -84,6 +86,24 @@ constexpr UINT kCmdPaste = 32164;
 constexpr UINT kCmdDelete = 32166;
 constexpr UINT kCmdPasteRepeat = 32172;
 constexpr UINT kCmdPasteInsert = 32195;
+
+// FX windows that only count the chain windows asked for and keep the last request.
+struct FakeFxWindows : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK* track, const RECT*, int32_t, int32_t argument, int32_t, int32_t,
+                      int32_t) override {
+    ++shown;
+    shownTrack = track;
+    slot = argument;
+    return S_OK;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return E_NOTIMPL; }
+  int shown = 0;
+  QZTRACK* shownTrack = nullptr;
+  int32_t slot = -1;
+};
 
 struct Pt {
   int64_t time;
@@ -296,6 +316,45 @@ TEST_F(EnvelopeToolTest, ThePointMenuNamesItsValueItemsAfterTheEnvelopeRange) {
     EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
     EnvelopeList_Remove(list, nullptr, c.key);
   }
+}
+
+TEST_F(EnvelopeToolTest, ThePropertiesOfAnEffectPointMoveTheCursorAndShowItsEffect) {
+  struct Case {
+    int32_t key, slot;
+    int64_t time;
+  } cases[] = {{301, 2, 5 * kSecond}, {315, 0, 8 * kSecond}};
+  MakeTimeline({2}, 20 * kSecond);
+  TrackView_SetEditTool(ctx, 1);
+  IModelFxWindows* saved = ModelServices_GetFxWindows();
+  FakeFxWindows fake;
+  ModelServices_SetFxWindows(&fake);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EnvelopeList* list = List();
+    tQZENVELOPE_PT raw[] = {{0, 0.5f, 1, {}, 0}, {c.time, 0.5f, 1, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, c.key, 2, raw), S_OK);
+    Envelope* e = EnvelopeList_Find(list, c.key);
+    e->effectSlot = c.slot;
+    e->paramType = 1;
+    EnvelopeList_SetShownLane(list, c.key);
+    list->currentEnvelope = 0;
+    Repaint();
+    TrackView_MoveCursor(ctx, 0, 0);
+    fake = FakeFxWindows();
+    const int x = X(c.time), y = YOf(e, 0.5f);
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    strip_test_menu::Choose(L"p", [&] { Mouse(WM_RBUTTONUP, x, y); });
+    EXPECT_EQ(TrackView_GetCursorTime(ctx), c.time);
+    EXPECT_EQ(fake.shown, 1);
+    EXPECT_EQ(fake.shownTrack, Track(0));
+    EXPECT_EQ(fake.slot, c.slot);
+    EXPECT_EQ(UndoSteps(), steps) << "showing the effect is no edit";
+    EXPECT_TRUE(HasPoint(e, c.time, 0.5f) && Envelope_PointCount(e) == 2) << "the points stay as they were";
+    EnvelopeList_Remove(list, nullptr, c.key);
+  }
+  ModelServices_SetFxWindows(saved);
 }
 
 TEST_F(EnvelopeToolTest, APressAwayFromTheEnvelopePlacesTheCursorAndEditsNothing) {
