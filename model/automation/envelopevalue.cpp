@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "model/automation/envelope.h"
 
@@ -22,6 +23,30 @@ int Decibels(float value, wchar_t* text, int capacity) {
   if (db < -599.0) QzCchPrintF(text, capacity, 0, L"-Inf dB");
   else QzCchPrintF(text, capacity, 0, L"%.1f dB", db);
   return Finish(text);
+}
+
+// String ids of a key's minimum, maximum and default labels.
+struct RangeLabelIds {
+  UINT minimum, maximum, defaultLabel;
+};
+constexpr RangeLabelIds kPanLabels = {1680, 1681, 1682};
+constexpr RangeLabelIds kFrontRearLabels = {1683, 1684, 1685};
+constexpr RangeLabelIds kGainLabels = {1701, 1702, 1703};
+constexpr int kRangeLabelChars = 40;
+
+struct KeyLabels {
+  int32_t key;
+  RangeLabelIds ids;
+};
+constexpr KeyLabels kKeyLabels[] = {
+    {29, {1686, 1687, 1687}},  {30, {1688, 1689, 1690}},  {200, {1691, 1692, 1693}}, {202, {1694, 1695, 1696}},
+    {32, {1697, 1698, 1697}},  {33, {1697, 1698, 1697}},  {31, {1699, 1700, 1700}},
+};
+
+void LoadLabel(UINT id, wchar_t* text, int capacity) {
+  wchar_t loaded[kRangeLabelChars + 1] = {};
+  if (QzLoadString(nullptr, id, loaded, kRangeLabelChars + 1) <= 0) loaded[0] = 0;
+  lstrcpynW(text, loaded, capacity);
 }
 
 int Percent(double fraction) { return static_cast<int>(std::lround(fraction * 100.0)); }
@@ -82,4 +107,27 @@ int Envelope_FormatValue(const Envelope* e, float value, wchar_t* text, int capa
     default: QzCchPrintF(text, capacity, 0, L"%.2f", static_cast<double>(value)); break;
   }
   return Finish(text);
+}
+
+void Envelope_GetRangeLabels(const Envelope* e, wchar_t* minimumText, wchar_t* maximumText, wchar_t* defaultText,
+                             int capacity) {
+  if (!minimumText || !maximumText || !defaultText || capacity <= 0) return;
+  minimumText[0] = maximumText[0] = defaultText[0] = 0;
+  if (!e) return;
+  const int32_t key = e->typeKey;
+  if (key >= 301 && key <= 400 && !(e->flags & (kFlagVolumePlugIn | kFlagPanPlugIn))) {
+    Envelope_FormatParamValue(e, e->minimum, minimumText, capacity);
+    Envelope_FormatParamValue(e, e->maximum, maximumText, capacity);
+    Envelope_FormatParamValue(e, e->defaultValue, defaultText, capacity);
+    return;
+  }
+  RangeLabelIds ids = kGainLabels;
+  if (key == 1 || (e->flags & kFlagPanPlugIn)) ids = kPanLabels;
+  else if (key == 96) ids = kFrontRearLabels;
+  else
+    for (const KeyLabels& k : kKeyLabels)
+      if (k.key == key) ids = k.ids;
+  LoadLabel(ids.minimum, minimumText, capacity);
+  LoadLabel(ids.maximum, maximumText, capacity);
+  LoadLabel(ids.defaultLabel, defaultText, capacity);
 }

@@ -10,3 +10,6 @@ int Envelope_FormatValue(const Envelope* envelope, float value, wchar_t* text, i
 // The text of an effect-parameter value by the parameter's type; empty for
 // an envelope without parameter information.
 int Envelope_FormatParamValue(const Envelope* envelope, float value, wchar_t* text, int capacity);
+// The labels of the envelope's minimum, maximum and default values (each cut to `capacity`).
+void Envelope_GetRangeLabels(const Envelope* envelope, wchar_t* minimumText, wchar_t* maximumText, wchar_t* defaultText,
+                             int capacity);

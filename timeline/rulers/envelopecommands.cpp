@@ -4,16 +4,24 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/qzerrorhandler.h"
 #include "model/automation/envelopeeval.h"
+#include "model/automation/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/timelineview.h"
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopepaint.h"
+#include "timeline/view/trackviewcursor.h"
 
 namespace {
 
 constexpr uint32_t kEnvelopeHidden = 0x8;
 constexpr int64_t kUnitsPerMs = 10000;
 constexpr int kMasterModeSurroundLfe = 3;
+constexpr int32_t kFirstFxKey = 301;
+constexpr int32_t kLastFxKey = 400;
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kErrorBoxKind = 8;
 
 struct CurveCommand {
   UINT command;
@@ -72,6 +80,16 @@ UINT EnvelopeCommand_Canonical(UINT command) {
     case 32410: case 32411: case 32413: case 32416: case 32424: return kCmdEnvelopeMinimum;
     default: return command;
   }
+}
+
+HRESULT Envelope_ShowEffectProperties(Envelope* e, int32_t index) {
+  if (!e) return E_POINTER;
+  EnvelopeList* list = e->owner;
+  if (!list || e->typeKey < kFirstFxKey || e->typeKey > kLastFxKey || e->effectSlot == -1) return S_FALSE;
+  if (index < 0 || index >= Envelope_PointCount(e)) return S_FALSE;
+  if (auto* view = static_cast<TrackViewContext*>(TrackView_Current))
+    TrackView_MoveCursor(view, ToTimeline(list, Envelope_Points(e)[index].time), 0);
+  return FxEnvelope_ShowPluginChain(list->ownerRecord, e->effectSlot);
 }
 
 int Envelope_FlipPointValue(Envelope* e, int32_t index) {
@@ -153,6 +171,13 @@ int Envelope_RunPointCommand(EnvelopeList* list, UINT command, Envelope* e, int3
       if (single) return 0;
       return SUCCEEDED(Envelope_Reset(e)) ? 1 : 0;
     }
+    case kCmdEnvelopeProperties: {
+      const HRESULT hr = Envelope_ShowEffectProperties(e, index);
+      const auto* services = static_cast<const EnvelopeViewServices*>(list->viewServices);
+      if (FAILED(hr))
+        QzErrorHandler_MsgBox(services ? services->window : nullptr, kErrorBoxStyle, 0, hr, nullptr, kErrorBoxKind);
+      return 0;
+    }
     default:
       return 0;
   }
@@ -233,8 +258,8 @@ int EnvelopeList_RunMenuCommand(EnvelopeList* list, Envelope* e, UINT command, i
     } else if (first >= 0) {
       changed = Envelope_ThinPoints(list, e, first, count, 0);
     }
-  } else if ((command >= kCmdEnvelopeDelete && command <= kCmdEnvelopeSetValue) || !HasRun(list) ||
-             !EnvelopeList_PointSelected(list, e, target)) {
+  } else if ((command >= kCmdEnvelopeDelete && command <= kCmdEnvelopeSetValue) || command == kCmdEnvelopeProperties ||
+             !HasRun(list) || !EnvelopeList_PointSelected(list, e, target)) {
     changed = Envelope_RunPointCommand(list, command, e, target, x, y);
   } else {
     for (int32_t i = list->selectedFirst; i < list->selectedFirst + list->selectedCount && i < n; ++i)

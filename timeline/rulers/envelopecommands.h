@@ -34,6 +34,10 @@ enum EnvelopeCommand : UINT {
 UINT EnvelopeCommand_Canonical(UINT command);
 // Runs one command on one point; result 1 when something changed.
 int Envelope_RunPointCommand(EnvelopeList* list, UINT command, Envelope* envelope, int32_t index, int x, int y);
+// Effect envelopes (keys 301..400 with an effect slot): moves the timeline
+// cursor to the point's time and shows the owner's effect at the envelope's
+// slot. S_FALSE for other envelopes or a missing point.
+HRESULT Envelope_ShowEffectProperties(Envelope* envelope, int32_t index);
 // value := maximum - (value - minimum); result 1 when it changed.
 int Envelope_FlipPointValue(Envelope* envelope, int32_t index);
 // Thins the points [first, first + count); gap 0 takes the preference. Result 1 when points went.

@@ -1,5 +1,8 @@
 #include "timeline/rulers/envelopemenu.h"
 
+#include "kernel/qzlang.h"
+#include "kernel/qzprintf.h"
+#include "model/automation/envelopevalue.h"
 #include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopeedit.h"
 
@@ -8,6 +11,9 @@ namespace {
 constexpr int32_t kFirstFxKey = 301;
 constexpr int32_t kLastFxKey = 400;
 constexpr uint32_t kEnvelopeHidden = 0x8;  // the envelope's hidden flag
+constexpr UINT IDS_SET_TO_LABEL = 1704;
+constexpr int kLabelChars = 40;
+constexpr int kItemChars = 80;
 
 struct Item {
   UINT id;
@@ -46,7 +52,31 @@ void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true) {
   AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), id, text);
 }
 
+void SetItemText(HMENU menu, UINT id, const wchar_t* format, const wchar_t* label) {
+  wchar_t text[kItemChars];
+  QzCchPrintF(text, kItemChars, 0, format, label);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  SetMenuItemInfoW(menu, id, FALSE, &info);
+}
+
 }  // namespace
+
+void EnvelopeMenu_SetPointItems(const Envelope* e, HMENU menu) {
+  if (!e || !menu) return;
+  wchar_t minimum[kLabelChars], maximum[kLabelChars], byDefault[kLabelChars];
+  Envelope_GetRangeLabels(e, minimum, maximum, byDefault, kLabelChars);
+  wchar_t format[kLabelChars];
+  if (QzLoadString(nullptr, IDS_SET_TO_LABEL, format, kLabelChars) <= 0) lstrcpynW(format, L"Set to %s", kLabelChars);
+  SetItemText(menu, kCmdEnvelopeMinimum, format, minimum);
+  SetItemText(menu, kCmdEnvelopeMaximum, format, maximum);
+  SetItemText(menu, kCmdEnvelopeDefault, format, byDefault);
+  if (e->defaultValue == e->minimum) DeleteMenu(menu, kCmdEnvelopeMinimum, MF_BYCOMMAND);
+  if (e->defaultValue == e->maximum) DeleteMenu(menu, kCmdEnvelopeMaximum, MF_BYCOMMAND);
+  SetMenuDefaultItem(menu, kCmdEnvelopeDefault, FALSE);
+}
 
 HMENU EnvelopeList_BuildContextMenu(EnvelopeList* list, int x, int y, EnvelopeMenuKind* kind, int32_t* target) {
   if (kind) *kind = kEnvelopeMenuNone;
@@ -79,12 +109,12 @@ HMENU EnvelopeList_BuildContextMenu(EnvelopeList* list, int x, int y, EnvelopeMe
   if (IsEffectEnvelope(e)) Append(menu, kCmdEnvelopeProperties, L"&Properties...");
   if (point >= 0) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    if (e->defaultValue != e->maximum) Append(menu, kCmdEnvelopeMaximum, L"Set to Ma&ximum");
+    Append(menu, kCmdEnvelopeMaximum, L"Set to Ma&ximum");
     Append(menu, kCmdEnvelopeDefault, L"Set to D&efault");
-    SetMenuDefaultItem(menu, kCmdEnvelopeDefault, FALSE);
-    if (e->defaultValue != e->minimum) Append(menu, kCmdEnvelopeMinimum, L"Set to Mi&nimum");
+    Append(menu, kCmdEnvelopeMinimum, L"Set to Mi&nimum");
     if (!stepOnly) Append(menu, kCmdEnvelopeSetValue, L"Set &Value...");
     Append(menu, kCmdEnvelopeDelete, L"&Delete", point > 0);
+    EnvelopeMenu_SetPointItems(e, menu);
   }
   const int32_t on = point >= 0 ? point : segment;
   if (!stepOnly && on >= 0 && on < Envelope_PointCount(e))

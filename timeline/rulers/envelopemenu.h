@@ -16,6 +16,10 @@ enum EnvelopeMenuKind : int {
   kEnvelopeMenuPoint = 2,
 };
 
+// Names the point menu's value items after the envelope's range labels,
+// drops the minimum or maximum item when the default equals it and makes
+// the default item the menu's default.
+void EnvelopeMenu_SetPointItems(const Envelope* envelope, HMENU menu);
 // The menu for a right click at (x, y) (list coordinates) on the hot
 // envelope, and the point it acts on; the caller destroys the menu. Null
 // when the click is on neither a point nor the line.

@@ -4,14 +4,20 @@
 // is one undo step whose undo gives back the stored project byte for byte.
 #include <cmath>
 #include <functional>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/appprefs.h"
 #include "model/automation/envelope.h"
+#include "model/automation/fxenvelopes.h"
+#include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopemenu.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/envelopeedit.h"
@@ -33,12 +39,71 @@ inline void Choose(const wchar_t* keys, const std::function<void()>& open) {
 namespace edit_test {
 namespace {
 
+// The items of the next popup menu to open, read from a thread of its own,
+// which then closes the menu with Escape.
+class MenuReader {
+ public:
+  MenuReader() : thread_([this] { Run(); }) {}
+  ~MenuReader() { Wait(); }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // The text of the item with the id, or "(none)" when the menu lacks it.
+  std::wstring Text(UINT id) const {
+    for (const auto& item : items_)
+      if (item.first == id) return item.second;
+    return L"(none)";
+  }
+  UINT DefaultItem() const { return defaultItem_; }
+
+ private:
+  void Run() {
+    const DWORD deadline = GetTickCount() + kWaitMs;
+    while (GetTickCount() < deadline) {
+      if (HWND window = tracklist_test::OwnVisiblePopupMenu()) {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+          wchar_t text[128] = {};
+          GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+          items_.push_back({GetMenuItemID(menu, i), text});
+        }
+        defaultItem_ = GetMenuDefaultItem(menu, FALSE, 0);
+        PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        return;
+      }
+      Sleep(2);
+    }
+  }
+  static constexpr DWORD kWaitMs = 20000;
+  std::vector<std::pair<UINT, std::wstring>> items_;
+  UINT defaultItem_ = 0;
+  std::thread thread_;
+};
+
 constexpr UINT kCmdCut = 32162;
 constexpr UINT kCmdCopy = 32163;
 constexpr UINT kCmdPaste = 32164;
 constexpr UINT kCmdDelete = 32166;
 constexpr UINT kCmdPasteRepeat = 32172;
 constexpr UINT kCmdPasteInsert = 32195;
+
+// FX windows that only count the chain windows asked for and keep the last request.
+struct FakeFxWindows : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK* track, const RECT*, int32_t, int32_t argument, int32_t, int32_t,
+                      int32_t) override {
+    ++shown;
+    shownTrack = track;
+    slot = argument;
+    return S_OK;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return E_NOTIMPL; }
+  int shown = 0;
+  QZTRACK* shownTrack = nullptr;
+  int32_t slot = -1;
+};
 
 struct Pt {
   int64_t time;
@@ -203,7 +268,7 @@ TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) 
       [&] {
         Mouse(WM_MOUSEMOVE, x, y);
         Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-        strip_test_menu::Choose(L"x", [&] { Mouse(WM_RBUTTONUP, x, y); });
+        strip_test_menu::Choose(L"6", [&] { Mouse(WM_RBUTTONUP, x, y); });
       },
       [&] {
         const std::vector<Pt> p = Points(EnvelopeList_Find(List(), kEnvVolume));
@@ -211,6 +276,85 @@ TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) 
         EXPECT_EQ(p[1].value, 2.0f) << "set to the maximum";
         EXPECT_EQ(p[0].value, 1.0f);
       });
+}
+
+TEST_F(EnvelopeToolTest, ThePointMenuNamesItsValueItemsAfterTheEnvelopeRange) {
+  // The mute envelope's default is its maximum, so it offers no maximum item.
+  struct Case {
+    const char* name;
+    int32_t key;
+    float minimum, maximum, byDefault;
+    const wchar_t *toMinimum, *toMaximum, *toDefault;
+  } cases[] = {
+      {"volume", kEnvVolume, 0.0f, 2.0f, 1.0f, L"Set to -&Inf dB", L"Set to &6.0 dB", L"Set to &0.0 dB"},
+      {"mute", kEnvMute, 0.0f, 1.0f, 1.0f, L"Set to &Muted", L"(none)", L"Set to &Not Muted"},
+  };
+  MakeTimeline({2}, 20 * kSecond);
+  TrackView_SetEditTool(ctx, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvelopeList* list = List();
+    tQZENVELOPE_PT raw[] = {{0, c.byDefault, 1, {}, 0}, {5 * kSecond, c.byDefault, 1, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, c.minimum, c.maximum, c.byDefault, c.key, 2, raw), S_OK);
+    list->currentEnvelope = 0;
+    Repaint();
+    Envelope* e = EnvelopeList_Find(list, c.key);
+    const int x = X(5 * kSecond), y = YOf(e, c.byDefault);
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    {
+      MenuReader reader;
+      Mouse(WM_RBUTTONUP, x, y);
+      Pump();
+      reader.Wait();
+      EXPECT_EQ(reader.Text(kCmdEnvelopeMinimum), c.toMinimum);
+      EXPECT_EQ(reader.Text(kCmdEnvelopeMaximum), c.toMaximum);
+      EXPECT_EQ(reader.Text(kCmdEnvelopeDefault), c.toDefault);
+      EXPECT_EQ(reader.DefaultItem(), kCmdEnvelopeDefault);
+    }
+    EXPECT_EQ(UndoSteps(), steps) << "closing the menu changes nothing";
+    EnvelopeList_Remove(list, nullptr, c.key);
+  }
+}
+
+TEST_F(EnvelopeToolTest, ThePropertiesOfAnEffectPointMoveTheCursorAndShowItsEffect) {
+  struct Case {
+    int32_t key, slot;
+    int64_t time;
+  } cases[] = {{301, 2, 5 * kSecond}, {315, 0, 8 * kSecond}};
+  MakeTimeline({2}, 20 * kSecond);
+  TrackView_SetEditTool(ctx, 1);
+  IModelFxWindows* saved = ModelServices_GetFxWindows();
+  FakeFxWindows fake;
+  ModelServices_SetFxWindows(&fake);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EnvelopeList* list = List();
+    tQZENVELOPE_PT raw[] = {{0, 0.5f, 1, {}, 0}, {c.time, 0.5f, 1, {}, 0}};
+    ASSERT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, c.key, 2, raw), S_OK);
+    Envelope* e = EnvelopeList_Find(list, c.key);
+    e->effectSlot = c.slot;
+    e->paramType = 1;
+    EnvelopeList_SetShownLane(list, c.key);
+    list->currentEnvelope = 0;
+    Repaint();
+    TrackView_MoveCursor(ctx, 0, 0);
+    fake = FakeFxWindows();
+    const int x = X(c.time), y = YOf(e, 0.5f);
+    const int steps = UndoSteps();
+    Mouse(WM_MOUSEMOVE, x, y);
+    Mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    strip_test_menu::Choose(L"p", [&] { Mouse(WM_RBUTTONUP, x, y); });
+    EXPECT_EQ(TrackView_GetCursorTime(ctx), c.time);
+    EXPECT_EQ(fake.shown, 1);
+    EXPECT_EQ(fake.shownTrack, Track(0));
+    EXPECT_EQ(fake.slot, c.slot);
+    EXPECT_EQ(UndoSteps(), steps) << "showing the effect is no edit";
+    EXPECT_TRUE(HasPoint(e, c.time, 0.5f) && Envelope_PointCount(e) == 2) << "the points stay as they were";
+    EnvelopeList_Remove(list, nullptr, c.key);
+  }
+  ModelServices_SetFxWindows(saved);
 }
 
 TEST_F(EnvelopeToolTest, APressAwayFromTheEnvelopePlacesTheCursorAndEditsNothing) {
