@@ -52,6 +52,11 @@ struct SingleStream {
   SingleStream() { InitializeCriticalSection(&lock); }
 
   void Drop() {
+    // Loads the read-ahead queued for the stream must not run once it is let go.
+    if (stream) {
+      CQZAudio5Engine* engine = AudioEngine_Current();
+      if (DiskReader* disk = engine ? engine->GetDiskReader() : nullptr) DiskReader_Purge(disk, stream);
+    }
     delete chain;
     chain = nullptr;
     if (pool) ConverterPool_Destroy(pool);
