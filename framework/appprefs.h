@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/editingprefs.h"
+#include "framework/engineprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
 
@@ -104,7 +105,6 @@ struct AppPrefs {
 
   // Audio track FX chains.
   int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)
-  int64_t fxChainBlockValue = 1000000;       // metric 10081, passed to a new track FX chain
   AppVideoPrefs video;                       // new-project video settings, video caching
   AppFolderPrefs folders;                    // folder preferences by kind
   // Audio properties and automation (added with the mixer channel layout).
@@ -182,6 +182,8 @@ struct AppPrefs {
   // out of and in the envelope tool.
   int32_t envelopeSatLumNormal = 240120;     // "Envelope Sat,Lum (Normal mode)", metric 10029
   int32_t envelopeSatLumEnvMode = 240120;    // "Envelope Sat,Lum (Env mode)", metric 10030
+  // The audio engine's tuning and mixing switches.
+  AppEnginePrefs engine;
 };
 
 // The program's preference block.

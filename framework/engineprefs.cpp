@@ -1,3 +1,5 @@
 #include "framework/engineprefs.h"
 
-AppEnginePrefs g_enginePrefs;
+#include "framework/appprefs.h"
+
+AppEnginePrefs& g_enginePrefs = g_appPrefs.engine;

@@ -1,5 +1,5 @@
 // The audio engine preferences of the preference block that the mixer
-// configuration sync sends, with their factory values.
+// configuration sync sends and the engine reads, with their factory values.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct AppEnginePrefs {
-  int64_t engineTime = 1000000;              // engine property 6 and the buffer time
+  int64_t engineTime = 1000000;              // metric 10081: engine property 6, the playback buffering
   int32_t circbufMultiplier = 2;             // "Mixer Circbuf Multiplier"
   int64_t circbufTime = 2500000;             // engine property 7, derived from the two above
   int32_t property112 = 1;
@@ -40,6 +40,14 @@ struct AppEnginePrefs {
   int32_t preFaderSendsListenToMute = 0;     // "Pre-Fader sends listen to mute"
   int32_t useThreadedReadScheduling = 1;     // "Use threaded read scheduling"
   int32_t trackGraphSwitchOff = 0;           // metric 10681: playing track graphs get processor switch 0
+  int32_t legacyTrackSendGain = 0;           // metric 10996: post-fader sends that don't follow the pan skip it
+  int32_t mixFormatTag = 3;                  // metric 10110: engine property 16, the mix format tag
+  int32_t mixBitDepth = 32;                  // metric 10111: engine property 17, the mix bit depth
+  int32_t rmsVuMeterMode = 1;                // "RMS VU Meter Mode"
+  int32_t vuMeterType = 0;                   // "VU Meter Type"
+  int32_t trackRenderThreadEnable = 1;       // "Trackrender thread enable"
+  int64_t trackRenderLatency = 2500000;      // "Track Render Buffering/Latency", 100-ns units
 };
 
-extern AppEnginePrefs g_enginePrefs;
+// The engine part of the preference block (`g_appPrefs.engine`).
+extern AppEnginePrefs& g_enginePrefs;

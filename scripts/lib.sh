@@ -58,9 +58,11 @@ tavro_wine_prefix() {
     "$TAVRO_WINE64" wineboot -i >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 </dev/null || true
-  # A crashing program ends at once instead of waiting on the debugger.
+  # A crashing program ends at once: no debugger is named, and Auto 1 starts
+  # that (missing) debugger without first asking in a message box, which
+  # nobody would answer under the null driver.
   "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
-  "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+  "$TAVRO_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
   if [ "$driver" = null ]; then
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   else

@@ -340,13 +340,12 @@ HRESULT SendEngineProperties(QzMixerEngine* mixer) {
   AppEnginePrefs& prefs = g_enginePrefs;
   prefs.circbufTime = prefs.engineTime * prefs.circbufMultiplier / 2;
   const int32_t notClosing = prefs.closePortsOnFocusLoss == 0 ? 1 : 0;
-  const int32_t three = 3, thirtyTwo = 32;
   const struct {
     uint32_t id;
     const void* value;
   } table[] = {
-      {7, &prefs.circbufTime},        {6, &prefs.engineTime},         {16, &three},
-      {17, &thirtyTwo},               {112, &prefs.property112},      {113, &prefs.property113},
+      {7, &prefs.circbufTime},        {6, &prefs.engineTime},         {16, &prefs.mixFormatTag},
+      {17, &prefs.mixBitDepth},               {112, &prefs.property112},      {113, &prefs.property113},
       {130, &notClosing},             {96, &prefs.property96},        {97, &prefs.meterPeakSampleSize},
       {64, &prefs.maxFxPerGraph},     {144, &prefs.property144},      {145, &prefs.property145},
       {131, &prefs.groupFxWithBuses}, {10, &prefs.property10},        {11, &prefs.property11},

@@ -105,7 +105,7 @@ HRESULT Track_SetAudioFxGraph(QZTRACK* track, CQzAudioGraph* graph) {
   ResetFpuWhenAsked();
   WAVEFORMATEX format{};
   hr = Project_GetAudioFormats(track->project, &format, nullptr);
-  if (SUCCEEDED(hr)) hr = chain->Init(&format, static_cast<uint64_t>(g_appPrefs.fxChainBlockValue), 0, 0);
+  if (SUCCEEDED(hr)) hr = chain->Init(&format, static_cast<uint64_t>(g_appPrefs.engine.engineTime), 0, 0);
   if (FAILED(hr)) {
     chain->Release();  // the track keeps no chain that could not start
     return hr;

@@ -183,6 +183,29 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.editing.pasteRepeat.spacing == b.editing.pasteRepeat.spacing;
        }},
+      // The audio engine's tuning values and switches.
+      {"playback buffering", 10081, [](AppPrefs* p) { p->engine.engineTime = 2000000; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.engine.engineTime == b.engine.engineTime; }},
+      {"ring-buffer multiplier", 10459, [](AppPrefs* p) { p->engine.circbufMultiplier = 3; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.engine.circbufMultiplier == b.engine.circbufMultiplier; }},
+      {"close ports on focus loss", 10634, [](AppPrefs* p) { p->engine.closePortsOnFocusLoss = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.engine.closePortsOnFocusLoss == b.engine.closePortsOnFocusLoss;
+       }},
+      {"user recording offset, negative", 10442, [](AppPrefs* p) { p->engine.property145 = -250000; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.engine.property145 == b.engine.property145; }},
+      {"pre-fader sends listen to mute", 10994, [](AppPrefs* p) { p->engine.preFaderSendsListenToMute = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.engine.preFaderSendsListenToMute == b.engine.preFaderSendsListenToMute;
+       }},
+      {"legacy track send gain", 10996, [](AppPrefs* p) { p->engine.legacyTrackSendGain = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.engine.legacyTrackSendGain == b.engine.legacyTrackSendGain; }},
+      {"track render thread", 10959, [](AppPrefs* p) { p->engine.trackRenderThreadEnable = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.engine.trackRenderThreadEnable == b.engine.trackRenderThreadEnable;
+       }},
+      {"track render buffering", 10296, [](AppPrefs* p) { p->engine.trackRenderLatency = 5000000; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.engine.trackRenderLatency == b.engine.trackRenderLatency; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +248,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
   memcpy(&fnanBits, &fnan, 4);
   auto bytesOf = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
   const int64_t negativeTime = -5;
+  const int64_t tooLongBuffering = 50000000;
   const std::wstring longText(400, L'x');
   const Case cases[] = {
       {"boolean 7", 10486, DWORD_VALUE, 7, nullptr, {}},
@@ -236,6 +260,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       {"double infinite", 10014, BINARY_VALUE, 0, nullptr, bytesOf(&inf, 8)},
       {"double of the wrong length", 10014, BINARY_VALUE, 0, nullptr, std::string("abc")},
       {"negative time", 10252, BINARY_VALUE, 0, nullptr, bytesOf(&negativeTime, 8)},
+      {"playback buffering above its range", 10081, BINARY_VALUE, 0, nullptr, bytesOf(&tooLongBuffering, 8)},
       {"number stored as text", 10059, TEXT_VALUE, 0, L"1500", {}},
       {"text stored as number", 10869, DWORD_VALUE, 42, nullptr, {}},
       {"text longer than its field", 10869, TEXT_VALUE, 0, longText.c_str(), {}},
@@ -258,6 +283,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       case 10233: EXPECT_EQ(block->defaultSendLevel, d.defaultSendLevel); break;
       case 10014: EXPECT_EQ(block->defaultTime.tempo, d.defaultTime.tempo); break;
       case 10252: EXPECT_EQ(block->audioQuickFadeLength, 0); break;
+      case 10081: EXPECT_EQ(block->engine.engineTime, 10000000); break;
       case 10869: EXPECT_STREQ(s.projectsFolder, d.startup.projectsFolder); break;
     }
     QzDeleteMetric(key, c.metric);
