@@ -26,9 +26,11 @@ struct Strip {
 };
 
 constexpr COLORREF kInk = RGB(0x30, 0x30, 0x30);
+// The main strip covers every image index the command button tables use.
+constexpr int kMainButtonCells = 216;
 
 const Strip kStrips[] = {
-    {400, Look::kPictograms, 16, 48, kInk},               // main buttons
+    {400, Look::kPictograms, 16, kMainButtonCells, kInk},  // main buttons
     {204, Look::kPictograms, 16, 16, kInk},               // other buttons
     {401, Look::kPictograms, 16, 8, RGB(0x20, 0x50, 0x90)},  // script buttons
     {402, Look::kPictograms, 16, 24, kInk},               // track buttons
@@ -87,8 +89,9 @@ Unit ToUnit(int x, int y, int size) {
 }
 bool Inside(const Unit& u) { return u.x >= 0 && u.x <= 1 && u.y >= 0 && u.y <= 1; }
 
-// Sixteen pictograms; the index picks one, and every sixteen the picture is
-// mirrored and a corner dot added so that neighbouring strips stay distinct.
+// Sixteen pictograms; the index picks one, and each further run of sixteen
+// marks its pictures by the bits of the run's number (mirrored, a corner dot,
+// flipped upside down, a bar underneath) so that every cell stays distinct.
 bool PictogramInk(int shape, Unit u, double stroke) {
   const double cx = u.x - 0.5, cy = u.y - 0.5;
   const double r = std::sqrt(cx * cx + cy * cy);
@@ -117,9 +120,11 @@ uint32_t PictogramPixel(const Strip& s, int cell, int x, int y) {
   Unit u = ToUnit(x, y, s.cell);
   if (!Inside(u)) return kClear;
   const int variant = cell / 16;
-  if (variant & 1) u.x = 1 - u.x;
   const double stroke = s.cell >= 16 ? 0.16 : 0.22;
-  if (variant >= 1 && u.x > 0.8 && u.y > 0.8) return Pixel(Shade(s.tint, 60));
+  if ((variant & 8) && u.y > 1 - stroke && u.x > 0.2 && u.x < 0.8) return Pixel(Shade(s.tint, 60));
+  if ((variant & 2) && u.x > 0.8 && u.y > 0.8) return Pixel(Shade(s.tint, 60));
+  if (variant & 1) u.x = 1 - u.x;
+  if (variant & 4) u.y = 1 - u.y;
   return PictogramInk(cell % 16, u, stroke) ? Pixel(s.tint) : kClear;
 }
 

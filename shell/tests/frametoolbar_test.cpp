@@ -236,6 +236,13 @@ TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDama
 TEST_F(FrameToolbarTest, TheLoadedStripGivesTheToolbarAndTheMenusTheirImages) {
   ASSERT_NE(g_toolbarImages.normal, nullptr) << "the built-in main button strip";
   EXPECT_GT(g_toolbarImages.count, Command_GetImageIndex(kOpen)) << "Open's image is in the strip";
+  // Every button of the main commands' table draws from the main strip itself,
+  // not from the strips appended after it.
+  for (int i = 0; const TBBUTTON* button = CommandButtons_MainTableEntry(i); ++i) {
+    if (button->fsStyle & BTNS_SEP) continue;
+    SCOPED_TRACE(button->idCommand);
+    EXPECT_LT(button->iBitmap, g_skinBitmaps.firstOtherGlyph);
+  }
   EXPECT_EQ(g_toolbarImages.width, 16);
   HWND toolbar = Toolbar();
   ASSERT_NE(toolbar, nullptr);

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The built-in main list: 216 main button glyphs, 16 other and 8 script glyphs.
+constexpr int kBuiltInMainGlyphs = 216 + 16 + 8;
+
+
 std::wstring Folder() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -263,7 +267,7 @@ TEST_F(SkinBitmapsTest, TheBuiltInGlyphStripsFillEveryImageListInTheirCellSizes)
     int cell;
     int lists;
   } cases[] = {
-      {L"MainButtonGlyphs", 48 + 16 + 8, 16, 3}, {L"StockMenuButtonGlyphs", 16, 18, 3},
+      {L"MainButtonGlyphs", kBuiltInMainGlyphs, 16, 3}, {L"StockMenuButtonGlyphs", 16, 18, 3},
       {L"TrackButtonGlyphs", 24, 16, 3},         {L"TinyTrackButtonGlyphs", 24, 12, 3},
       {L"ExplorerButtonGlyphs", 16 + 4 + 4, 16, 3}, {L"ExplorerIcons", 16, 16, 1},
       {L"DockWinButtons", 4, 10, 1},             {L"PanSpeakers", 6, 25, 3},
@@ -288,9 +292,9 @@ TEST_F(SkinBitmapsTest, TheBuiltInGlyphStripsFillEveryImageListInTheirCellSizes)
     EXPECT_EQ(w, c.cell);
     EXPECT_EQ(h, c.cell);
   }
-  EXPECT_EQ(set.firstOtherGlyph, 48);
-  EXPECT_EQ(set.firstScriptGlyph, 64);
-  EXPECT_EQ(set.firstCustomGlyph, 72);
+  EXPECT_EQ(set.firstOtherGlyph, 216) << "after every image the main button tables use";
+  EXPECT_EQ(set.firstScriptGlyph, 232);
+  EXPECT_EQ(set.firstCustomGlyph, 240);
   EXPECT_EQ(set.busFxBlocks.count, 8) << "small bus blocks with the small FX blocks after them";
   EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
 
@@ -338,18 +342,18 @@ TEST_F(SkinBitmapsTest, CustomGlyphsJoinTheMainListsOnlyAsThirtyTwoBitSixteenSqu
     EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, wrong.c_str()), c.expected);
   }
   EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, (folder + L"\\missing.bmp").c_str()), 0);
-  EXPECT_EQ(set.glyphs[2].count, 72);
+  EXPECT_EQ(set.glyphs[2].count, kBuiltInMainGlyphs);
 
   WriteBmp32(good, 16, 16);
-  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), 72);
-  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), 73);
-  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), 74);
-  EXPECT_EQ(set.firstScriptGlyph, 64) << "the script glyphs keep their place";
-  EXPECT_EQ(set.firstCustomGlyph, 72);
+  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), kBuiltInMainGlyphs);
+  EXPECT_EQ(SkinBitmaps_AddCustomGlyphs(&set, good.c_str()), kBuiltInMainGlyphs + 1);
+  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), kBuiltInMainGlyphs + 2);
+  EXPECT_EQ(set.firstScriptGlyph, kBuiltInMainGlyphs - 8) << "the script glyphs keep their place";
+  EXPECT_EQ(set.firstCustomGlyph, kBuiltInMainGlyphs);
 
   SkinBitmaps_RemoveCustomGlyphs(&set);
-  EXPECT_EQ(set.glyphs[2].count, 72);
-  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), 72);
+  EXPECT_EQ(set.glyphs[2].count, kBuiltInMainGlyphs);
+  for (HIMAGELIST list : set.glyphs[2].lists) EXPECT_EQ(ImageList_GetImageCount(list), kBuiltInMainGlyphs);
 }
 
 TEST_F(SkinBitmapsTest, DerivedColoursBlendTheSchemeAndTheTrackIconsTakeTheSelectionHue) {
@@ -391,7 +395,7 @@ TEST_F(SkinBitmapsTest, TheProgramsLoadWithAMissingSkinsFileLogsItAndKeepsTheBui
   g_skinColourPrefs = saved;
   EXPECT_EQ(SkinColors_ErrorLog()->Count(QZERRORLOG_ALL), before + 1);
   EXPECT_NE(set.base[18].bitmap, nullptr) << "the built-in meter";
-  EXPECT_EQ(set.glyphs[2].count, 72) << "the built-in main button glyphs";
+  EXPECT_EQ(set.glyphs[2].count, kBuiltInMainGlyphs) << "the built-in main button glyphs";
   EXPECT_FALSE(set.hasTimeFontFace);
 }
 
