@@ -3,6 +3,8 @@
 namespace {
 ControlSurfaceSink g_sink;
 void* g_context;
+ControlSurfaceModalSink g_modalSink;
+void* g_modalContext;
 }  // namespace
 
 HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& change, void* object) {
@@ -17,3 +19,12 @@ void ControlSurface_SetManager(ControlSurfaceSink sink, void* context) {
 }
 
 int ControlSurfaceManager_IsActive() { return g_sink ? -1 : 0; }
+
+void ControlSurface_SetModalSink(ControlSurfaceModalSink sink, void* context) {
+  g_modalSink = sink;
+  g_modalContext = context;
+}
+
+void ControlSurface_SetModalDialog(int open, int second) {
+  if (g_modalSink) g_modalSink(g_modalContext, open, second);
+}

@@ -58,6 +58,8 @@ HRESULT ViewCommand_NextWindow(CommandCall* call);
 HRESULT ViewCommand_MinimizeDock(CommandCall* call);
 // 32201-32203 from the menu bar: the system command to the active document window.
 HRESULT ViewCommand_DocumentWindow(CommandCall* call);
+// 33023: WM_CLOSE to the active document window while there is one.
+HRESULT ViewCommand_CloseDocuments(CommandCall* call);
 BOOL ViewCommand_HasDocumentWindow();
 
 // The frame's own layout (shell/viewcommands.cpp): "View.StatusBar" shows or

@@ -223,7 +223,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(33024, nullptr),  // cascade
     NOT_BUILT_RANGE(33025, 33026, nullptr),  // tile
     NOT_BUILT(33027, nullptr),  // arrange icons
-    NOT_BUILT(33023, nullptr),  // close all documents
+    {33023, 33023, nullptr, &ViewCommand_CloseDocuments, &ViewCommand_HasDocumentWindow},  // close all documents
     {32201, 32203, nullptr, &ViewCommand_DocumentWindow, &ViewCommand_HasDocumentWindow},  // document window commands
 
     // Tools.

@@ -173,3 +173,18 @@ void DockWindow_LimitTrackSize(const DockWindow* w, MINMAXINFO* info) {
   info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, static_cast<LONG>(kMinTrackWidth));
   info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, static_cast<LONG>(kMinTrackHeight));
 }
+
+HWND Frame_GetActiveDocumentWindow() {
+  FrameContext* context = Frame_GetContext();
+  const DockWindow* document = context && context->docks ? context->docks->activeDocument : nullptr;
+  return document ? document->window : nullptr;
+}
+
+LRESULT Frame_SendToActiveDocument(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND document = Frame_GetActiveDocumentWindow();
+  return document ? SendMessageW(document, message, wParam, lParam) : 0;
+}
+
+void DockWindow_SendNcActivate(const DockWindow* window, BOOL active) {
+  if (window && window->window) SendMessageW(window->window, WM_NCACTIVATE, active, 0);
+}

@@ -28,6 +28,12 @@ bool Frame_IsStatusBarShown(const FrameContext* context);
 // Y Frame Size" high; false without a frame.
 bool Frame_IsLargeEnough();
 
+// The frame's active-document slot: the window of the tool window held there,
+// or null; a message sent to it (0 without one); WM_NCACTIVATE to a record's window.
+HWND Frame_GetActiveDocumentWindow();
+LRESULT Frame_SendToActiveDocument(UINT message, WPARAM wParam, LPARAM lParam);
+void DockWindow_SendNcActivate(const DockWindow* window, BOOL active);
+
 // A floating window takes the focus; a docked one un-minimises the main
 // dock area it sits in and becomes its column's shown tab, focused.
 void DockWindow_Activate(DockWindow* window);

@@ -72,6 +72,7 @@ void DockManager_Forget(DockManager* manager, DockWindow* window) {
   manager->windows.erase(std::remove(manager->windows.begin(), manager->windows.end(), window), manager->windows.end());
   if (manager->dragWindow == window) manager->dragWindow = nullptr;
   if (manager->hotWindow == window) manager->hotWindow = nullptr;
+  if (manager->activeDocument == window) manager->activeDocument = nullptr;
 }
 
 void DockManager_SelectKind(DockManager* manager, int kind) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "controlsurface/controlsurface.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
 
@@ -96,9 +97,11 @@ INT_PTR DockWindow_RunModal(DockManager* manager, HWND owner, const wchar_t* tit
   }
   const bool popupModal = App_HasFlag(APPF_POPUP_MODAL);
   App_SetFlag(APPF_POPUP_MODAL, false);
+  ControlSurface_SetModalDialog(1, 0);
   const INT_PTR result = DialogBoxIndirectParamW(g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr),
                                                  reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), owner, ModalProc,
                                                  reinterpret_cast<LPARAM>(&run));
+  ControlSurface_SetModalDialog(0, 0);
   App_SetFlag(APPF_POPUP_MODAL, popupModal);
   if (manager) manager->modalWindow = run.previousModal;
   if (outermost) {

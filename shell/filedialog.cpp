@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
 #include "shell/filedialogpage.h"
@@ -120,7 +121,9 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     ofn.lpfnHook = FileDialogPage_Hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&page);
   }
+  ControlSurface_SetModalDialog(1, 0);
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  ControlSurface_SetModalDialog(0, 0);
   if (chosen) return S_OK;
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};

@@ -166,10 +166,19 @@ HRESULT ViewCommand_MinimizeDock(CommandCall* call) {
 }
 
 HRESULT ViewCommand_DocumentWindow(CommandCall* call) {
-  FrameContext* context = Context(call);
-  DockWindow* document = context && context->docks ? context->docks->activeDocument : nullptr;
-  if (!document || !document->window) return 1;
-  SendMessageW(document->window, WM_SYSCOMMAND, call->id, 0);
+  if (!Frame_GetActiveDocumentWindow()) return 1;
+  Frame_SendToActiveDocument(WM_SYSCOMMAND, call->id, 0);
+  return S_OK;
+}
+
+HRESULT ViewCommand_CloseDocuments(CommandCall*) {
+  // A document that refuses to close stays active: the loop ends there.
+  for (HWND document = Frame_GetActiveDocumentWindow(); document;) {
+    SendMessageW(document, WM_CLOSE, 0, 0);
+    HWND next = Frame_GetActiveDocumentWindow();
+    if (next == document) break;
+    document = next;
+  }
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 // window run as a modal dialog and the free place for a new window.
 #include <gtest/gtest.h>
 
+#include "controlsurface/controlsurface.h"
 #include "framework/appprefs.h"
 #include "shell/dockarea.h"
 #include "shell/dockareas.h"
@@ -502,6 +503,8 @@ TEST_F(DockFrameTest, HoveringADragOverATabSelectsIt) {
 
 struct ModalSeen {
   int creates = 0;
+  std::vector<int> notices;  // what the control surfaces heard, open or closed
+  size_t noticesAtCreate = 0;
   bool ownerEnabled = true;
   bool floatingEnabled = true;
   HWND floating = nullptr;
@@ -513,6 +516,7 @@ INT_PTR ModalHandler(void* context, HWND dialog, UINT message, WPARAM wParam, LP
   auto* seen = static_cast<ModalSeen*>(context);
   if (message == WM_CREATE) {
     ++seen->creates;
+    seen->noticesAtCreate = seen->notices.size();
     if (seen->refuse) return -1;
     PostKeys(dialog, {VK_ESCAPE});
     return 0;
@@ -532,7 +536,13 @@ TEST_F(DockFrameTest, ModalToolWindowDisablesTheOthersUntilEscapeEndsIt) {
   ModalSeen seen;
   seen.owner = host;
   seen.floating = floating->window;
+  ControlSurface_SetModalSink([](void* context, int open, int second) {
+    static_cast<ModalSeen*>(context)->notices.push_back(second == 0 ? open : -1);
+  }, &seen);
   EXPECT_EQ(DockWindow_RunModal(manager, host, L"Modal", RECT{100, 100, 400, 300}, &ModalHandler, &seen), IDCANCEL);
+  ControlSurface_SetModalSink(nullptr, nullptr);
+  EXPECT_EQ(seen.notices, (std::vector<int>{1, 0})) << "the control surfaces hear the dialog open and close";
+  EXPECT_EQ(seen.noticesAtCreate, 1u) << "told before the window is made";
   EXPECT_EQ(seen.creates, 1);
   EXPECT_FALSE(seen.ownerEnabled);
   EXPECT_FALSE(seen.floatingEnabled);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/qzmetric.h"
+#include "shell/commandtable.h"
 #include "shell/dockarea.h"
 #include "shell/dockframeops.h"
 #include "shell/docklayout.h"
@@ -472,3 +473,29 @@ TEST_F(FrameDocksTest, AutoMinimiseTakesTheDockAreaAwayWhileTheTimelineIsWorkedI
 }
 
 }  // namespace
+
+// The window in the frame's active-document slot receives the document
+// window commands from the menu bar; "close all documents" closes it, and the
+// slot empties when its window goes, so both commands become unavailable.
+TEST_F(FrameDocksTest, TheActiveDocumentTakesTheDocumentCommandsUntilCloseAllEndsIt) {
+  EXPECT_EQ(Frame_GetActiveDocumentWindow(), nullptr);
+  EXPECT_EQ(CommandTable_State(33023), COMMAND_UNAVAILABLE) << "no document window";
+  DockWindow* explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_NE(explorer, nullptr);
+  DockWindow_Float(explorer, RECT{100, 400, 400, 600});
+  HWND window = explorer->window;
+  Docks()->activeDocument = explorer;
+  EXPECT_EQ(Frame_GetActiveDocumentWindow(), window);
+  EXPECT_EQ(CommandTable_State(33023), COMMAND_ENABLED);
+
+  const uint32_t attachedBefore = explorer->flags & DOCKF_ATTACHED;
+  EXPECT_EQ(Send(kDockSysFloat).result, S_OK);
+  EXPECT_NE(explorer->flags & DOCKF_ATTACHED, attachedBefore) << "the float item of its system menu ran";
+
+  EXPECT_EQ(Send(33023).result, S_OK);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Docks()->activeDocument, nullptr) << "the slot forgets the destroyed window";
+  EXPECT_EQ(Frame_GetActiveDocumentWindow(), nullptr);
+  EXPECT_EQ(CommandTable_State(33023), COMMAND_UNAVAILABLE);
+  EXPECT_EQ(CommandTable_State(kDockSysFloat), COMMAND_UNAVAILABLE);
+}
