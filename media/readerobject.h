@@ -3,8 +3,8 @@
 // the last Release hands the object to LastRelease, which deletes it unless
 // the object has more to do (a stream tells its file it is gone, then lets
 // the file go). QueryInterface answers IUnknown and the listed interface ids
-// with the object's first face; an object with a second face answers it in
-// a QueryInterface of its own and routes that face's AddRef and Release here.
+// with the object's first face; TwoFaceReaderObject adds a second face that
+// answers its own id and shares the first face's count.
 #pragma once
 
 #include <windows.h>
@@ -37,4 +37,19 @@ class ReaderObject : public Interface {
 
  private:
   volatile LONG refs_ = 1;
+};
+
+template <class Interface, class Second, const IID& SecondId, const IID&... Ids>
+class TwoFaceReaderObject : public ReaderObject<Interface, Ids...>, public Second {
+  using First = ReaderObject<Interface, Ids...>;
+
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out || iid != SecondId) return First::QueryInterface(iid, out);
+    *out = static_cast<Second*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return First::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return First::Release(); }
 };

@@ -108,27 +108,13 @@ static_assert(sizeof(CommandItem) == 28, "stored record");
 static_assert(sizeof(KeyframeItem) == 20, "stored record");
 constexpr uint32_t kListStreamVersion = 100;
 
-class NestedProjectMeta final : public ReaderObject<IQzReadMeta>, public IQzReadProjectLinkMeta {
+class NestedProjectMeta final
+    : public TwoFaceReaderObject<IQzReadMeta, IQzReadProjectLinkMeta, IID_IQzReadProjectLinkMeta, IID_IQzReadMeta> {
  public:
   NestedProjectMeta(QZPROJECT* project, double frameRate) : project_(project), frameRate_(frameRate) {
     // The link names the project's file; an untitled project has no link.
     if (!project->untitled && project->path[0]) linked_ = SUCCEEDED(link_.SetProjectPath(project->path));
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadMeta)
-      *out = static_cast<IQzReadMeta*>(this);
-    else if (iid == IID_IQzReadProjectLinkMeta)
-      *out = static_cast<IQzReadProjectLinkMeta*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  // Both faces share one count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
 
   // The markers and regions in list order, rewound.
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** out) override {

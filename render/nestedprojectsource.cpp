@@ -47,26 +47,13 @@ constexpr int kAudioTrack = 2;
 
 // The project's video, frame by frame from the video engine, in the
 // stream's format (or the compression and bit count a read asks for).
-class ProjectFrames final : public ReaderObject<IQzReadVideoRenderStream>, public IVideoStreamScaleAndQuality {
+class ProjectFrames final
+    : public TwoFaceReaderObject<IQzReadVideoRenderStream, IVideoStreamScaleAndQuality, IID_IVideoStreamScaleAndQuality,
+                                 IID_IQzReadStream, IID_IQzReadVideoRenderStream> {
  public:
   ProjectFrames(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                 int64_t frames)
       : project_(project), header_(header), extension_(extension), frames_(frames) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoRenderStream)
-      *out = static_cast<IQzReadVideoRenderStream*>(this);
-    else if (iid == IID_IVideoStreamScaleAndQuality)
-      *out = static_cast<IVideoStreamScaleAndQuality*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  // Both faces share one count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
   // The engine's stand-in renders every frame whole: it keeps what it is
   // asked for and reports the scale it was given.
   HRESULT STDMETHODCALLTYPE SetScaleAndQuality(double scale, int32_t quality) override {

@@ -133,27 +133,14 @@ class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzR
   int64_t frames_ = 0;
 };
 
-class NestedAudioStream final : public ReaderObject<IQzReadAudioStream>, public IQzNestedAudioProxy {
+class NestedAudioStream final
+    : public TwoFaceReaderObject<IQzReadAudioStream, IQzNestedAudioProxy, IID_IQzNestedAudioProxy, IID_IQzReadStream,
+                                 IID_IQzReadAudioStream> {
  public:
   NestedAudioStream(NestedFile* file, const wchar_t* path, const NestedProjectFacts& facts)
       : file_(file), path_(path), facts_(facts) {
     samples_ = SamplesOf(facts.length, facts.audioFormat.sampleRate);
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadAudioStream)
-      *out = static_cast<IQzReadAudioStream*>(this);
-    else if (iid == IID_IQzNestedAudioProxy)
-      *out = static_cast<IQzNestedAudioProxy*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  // Both faces share one count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     IQzReadAudioStream* proxy = Proxy();
     return proxy ? proxy->GetFileClass(fileClass) : E_FAIL;
@@ -524,24 +511,10 @@ class NestedFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
 
 // The metadata reader: every operation goes to the loaded project's
 // metadata under the reader's lock (E_FAIL while there is none).
-class NestedReadMeta final : public ReaderObject<IQzReadMeta>, public IQzReadProjectLinkMeta {
+class NestedReadMeta final
+    : public TwoFaceReaderObject<IQzReadMeta, IQzReadProjectLinkMeta, IID_IQzReadProjectLinkMeta, IID_IQzReadMeta> {
  public:
   explicit NestedReadMeta(NestedFile* file) : file_(file) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadMeta)
-      *out = static_cast<IQzReadMeta*>(this);
-    else if (iid == IID_IQzReadProjectLinkMeta)
-      *out = static_cast<IQzReadProjectLinkMeta*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  // Both faces share one count.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ReaderObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ReaderObject::Release(); }
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
     NestedFile::Guard g(file_);
     return Inner(stream) ? file_->innerMeta_->GetMarkerStream(stream) : E_FAIL;
