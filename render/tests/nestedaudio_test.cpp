@@ -58,13 +58,17 @@ class NestedAudioTest : public ::testing::Test {
     wav_ = TempPath(L"noise.wav");
     project_ = TempPath(L"nested.tav");
     ASSERT_TRUE(test_wav::WriteBytes(wav_, test_wav::PcmBytesOf(kRate, kChannels, noise_)));
+    SaveProjectOf(wav_);
+  }
+  // The nested project file: one audio track with one second of the media.
+  void SaveProjectOf(const std::wstring& mediaPath) {
     QZPROJECT* p = Project_Create(TRUE, 0);
     ASSERT_NE(p, nullptr);
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, L"Noise", FALSE)));
     QZMEDIA* media = nullptr;
     int added = 0;
-    ASSERT_EQ(p->mediaList.FindOrCreate(wav_.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    ASSERT_EQ(p->mediaList.FindOrCreate(mediaPath.c_str(), nullptr, &media, 0, &added, 0), S_OK);
     QZEVENT* event = nullptr;
     ASSERT_EQ(Track_AddEvent(&event, p, track, 0, kSecond), S_OK);
     QZTAKE pattern{};
@@ -327,30 +331,7 @@ TEST_F(NestedAudioTest, AMediaFileMovedBesideTheProjectIsRelinkedOnLoad) {
   const std::wstring away = folder + L"\\" + fileName;
   // The project is saved again with its media in the other folder, then the file comes back.
   ASSERT_TRUE(MoveFileW(wav_.c_str(), away.c_str()));
-  {
-    QZPROJECT* p = Project_Create(TRUE, 0);
-    ASSERT_NE(p, nullptr);
-    QZTRACK* track = nullptr;
-    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, p, QZTRACK_AUDIO, -1, L"Noise", FALSE)));
-    QZMEDIA* media = nullptr;
-    int added = 0;
-    ASSERT_EQ(p->mediaList.FindOrCreate(away.c_str(), nullptr, &media, 0, &added, 0), S_OK);
-    QZEVENT* event = nullptr;
-    ASSERT_EQ(Track_AddEvent(&event, p, track, 0, kSecond), S_OK);
-    QZTAKE pattern{};
-    pattern.length = kSecond;
-    ASSERT_EQ(Event_AddTake(p, event, media, &pattern, TRUE, TRUE), S_OK);
-    Project_UpdateLength(p, TRUE, TRUE);
-    HANDLE file = CreateFileW(project_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    {
-      IQzFileStream stream(file);
-      ASSERT_EQ(Project_WriteFile(file, &stream, p, kProjectSaveNormal, nullptr), S_OK);
-    }
-    CloseHandle(file);
-    Project_Destroy(p, TRUE, TRUE);
-    MediaList_GetGlobal()->Clear();
-  }
+  SaveProjectOf(away);
   ASSERT_TRUE(MoveFileW(away.c_str(), wav_.c_str()));
   ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
   QzErrorHandler_DetailsInit();
