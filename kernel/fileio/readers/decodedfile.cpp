@@ -15,15 +15,6 @@ constexpr double kUnitsPerSecond = 10000000.0;
 constexpr double kFrameTimeTolerance = 0.499999985;
 constexpr int kTextChars = 160;
 
-HRESULT CopyText(const wchar_t* text, wchar_t* buffer, int32_t capacity) {
-  if (!buffer || capacity <= 0) return E_INVALIDARG;
-  const size_t length = wcslen(text);
-  const size_t n = length < size_t(capacity) ? length : size_t(capacity) - 1;
-  wmemcpy(buffer, text, n);
-  buffer[n] = 0;
-  return n == length ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
-}
-
 // Codings by the first word of their subtype GUID (a FOURCC or a wave format tag).
 struct CodingName {
   uint32_t code;
@@ -84,47 +75,15 @@ HRESULT QzDecodedFile::Create(QzDecodedSourceFactory factory, IQzReadFile** read
   return S_OK;
 }
 
-QzDecodedFile::QzDecodedFile(QzDecodedSourceFactory factory) : factory_(factory) { InitializeCriticalSection(&lock_); }
+QzDecodedFile::QzDecodedFile(QzDecodedSourceFactory factory) : factory_(factory) {}
 
-QzDecodedFile::~QzDecodedFile() {
-  source_.reset();
-  DeleteCriticalSection(&lock_);
+QzDecodedFile::~QzDecodedFile() { source_.reset(); }
+
+int32_t QzDecodedFile::StreamTypeLocked(int32_t index) const {
+  return infos_[index].type == QZ_STREAMTYPE_AUDIO ? QZSTREAM_AUDIO : QZSTREAM_VIDEO;
 }
 
-HRESULT QzDecodedFile::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IQzReadFile)
-    *out = static_cast<IQzReadFile*>(this);
-  else if (iid == IID_IQzReadMeta)
-    *out = static_cast<IQzReadMeta*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG QzDecodedFile::AddRef() { return InterlockedIncrement(&refs_); }
-
-ULONG QzDecodedFile::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT QzDecodedFile::GetFileClass(IQzReadFileClass** fileClass) {
-  if (fileClass) *fileClass = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT QzDecodedFile::GetFileText(wchar_t* buffer, int32_t capacity, int32_t kind) {
-  if (kind != QZTEXT_FORMAT_NAME) return E_NOTIMPL;
-  Lock();
-  std::wstring name = source_ ? source_->FormatName() : L"";
-  Unlock();
-  if (name.empty()) return E_UNEXPECTED;
-  return CopyText(name.c_str(), buffer, capacity);
-}
+std::wstring QzDecodedFile::FormatNameLocked() const { return source_ ? source_->FormatName() : std::wstring(); }
 
 HRESULT QzDecodedFile::GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) {
   Lock();
@@ -165,22 +124,15 @@ HRESULT QzDecodedFile::Close() {
   return S_OK;
 }
 
-HRESULT QzDecodedFile::IsOpen() {
-  Lock();
-  const bool open = source_ != nullptr;
-  Unlock();
-  return open ? S_OK : S_FALSE;
-}
-
 HRESULT QzDecodedFile::Open(DWORD /*flags*/, DWORD /*word*/) {
   Lock();
   HRESULT hr = S_OK;
   if (!source_) {
     std::unique_ptr<QzDecodedSource> source;
     std::vector<QzDecodedStreamInfo> infos;
-    hr = path_.empty() ? E_UNEXPECTED : factory_(&source);
+    hr = PathLocked().empty() ? E_UNEXPECTED : factory_(&source);
     if (SUCCEEDED(hr) && !source) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = source->Open(path_.c_str());
+    if (SUCCEEDED(hr)) hr = source->Open(PathLocked().c_str());
     const int count = SUCCEEDED(hr) ? source->StreamCount() : 0;
     if (SUCCEEDED(hr) && (count <= 0 || count > kQzMaxDecodedStreams)) hr = QZ_E_MALFORMED;
     try {
@@ -197,101 +149,6 @@ HRESULT QzDecodedFile::Open(DWORD /*flags*/, DWORD /*word*/) {
     if (SUCCEEDED(hr)) {
       source_ = std::move(source);
       infos_ = std::move(infos);
-    }
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzDecodedFile::SetPath(const wchar_t* path) {
-  if (!path || !*path || wcslen(path) >= 32768) return E_INVALIDARG;
-  Lock();
-  HRESULT hr = S_OK;
-  if (source_) {
-    hr = E_UNEXPECTED;  // a reader is pointed at its file before it opens
-  } else {
-    try {
-      path_ = path;
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzDecodedFile::GetPath(wchar_t* buffer, int32_t capacity) {
-  Lock();
-  const std::wstring path = path_;
-  Unlock();
-  return CopyText(path.c_str(), buffer, capacity);
-}
-
-HRESULT QzDecodedFile::GetLength(int64_t* length) {
-  if (!length) return E_POINTER;
-  *length = 0;
-  Lock();
-  const HRESULT hr = source_ ? S_OK : E_UNEXPECTED;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < int32_t(infos_.size()); ++i) {
-    const int64_t l = StreamLength(i);
-    if (l > *length) *length = l;
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzDecodedFile::GetStreamCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  Lock();
-  *count = static_cast<int32_t>(infos_.size());
-  const bool open = source_ != nullptr;
-  Unlock();
-  return open ? S_OK : E_UNEXPECTED;
-}
-
-HRESULT QzDecodedFile::GetStreamTypeMask(int32_t* mask) {
-  if (!mask) return E_POINTER;
-  *mask = 0;
-  Lock();
-  for (const QzDecodedStreamInfo& i : infos_)
-    *mask |= i.type == QZ_STREAMTYPE_AUDIO ? QZSTREAMMASK_AUDIO : QZSTREAMMASK_VIDEO;
-  const bool open = source_ != nullptr;
-  Unlock();
-  return open ? S_OK : E_UNEXPECTED;
-}
-
-HRESULT QzDecodedFile::GetStreamFormat(_QZFILESTREAMFORMATINFOv2* records, int32_t first, int32_t count) {
-  if (!records) return E_POINTER;
-  Lock();
-  HRESULT hr = source_ ? S_OK : E_UNEXPECTED;
-  const int32_t streams = static_cast<int32_t>(infos_.size());
-  if (SUCCEEDED(hr) && (first < 0 || count <= 0 || count > streams || first > streams - count)) hr = E_INVALIDARG;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
-    if (records[i].size < QZFILESTREAMFORMATINFO_SIZE) hr = E_INVALIDARG;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) FillNativeFormat(first + i, &records[i]);
-  Unlock();
-  return hr;
-}
-
-HRESULT QzDecodedFile::GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) {
-  Lock();
-  const HRESULT hr = CheckIndex(stream);
-  if (SUCCEEDED(hr)) StreamId(stream, type, ordinal);
-  Unlock();
-  return hr;
-}
-
-HRESULT QzDecodedFile::GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) {
-  if (!stream) return E_POINTER;
-  *stream = -1;
-  Lock();
-  HRESULT hr = source_ ? E_INVALIDARG : E_UNEXPECTED;
-  int32_t seen = 0;
-  for (int32_t i = 0; hr == E_INVALIDARG && i < int32_t(infos_.size()); ++i) {
-    if (infos_[i].type != type) continue;
-    if (seen++ == ordinal) {
-      *stream = i;
-      hr = S_OK;
     }
   }
   Unlock();
@@ -382,18 +239,6 @@ HRESULT QzDecodedFile::NegotiateStreamFormat(int32_t stream, DWORD /*reserved*/,
   return hr;
 }
 
-HRESULT QzDecodedFile::GetMetadata(IQzReadMeta** meta) {
-  if (!meta) return E_POINTER;
-  *meta = static_cast<IQzReadMeta*>(this);
-  AddRef();
-  return S_OK;
-}
-
-HRESULT QzDecodedFile::ReservedB(DWORD* out, DWORD, DWORD) {
-  if (out) *out = 0;
-  return E_NOTIMPL;
-}
-
 HRESULT QzDecodedFile::GetMarkerStream(IStream** stream) {
   if (stream) *stream = nullptr;
   return QZ_E_NOTFOUND;
@@ -430,14 +275,6 @@ void QzDecodedFile::Forget(QzDecodedStreamBase* stream) {
       break;
     }
   Unlock();
-}
-
-void QzDecodedFile::StreamId(int32_t index, int32_t* type, int32_t* ordinal) const {
-  const int t = infos_[index].type;
-  int32_t n = 0;
-  for (int32_t i = 0; i < index; ++i) n += infos_[i].type == t;
-  if (type) *type = t == QZ_STREAMTYPE_AUDIO ? QZSTREAM_AUDIO : QZSTREAM_VIDEO;
-  if (ordinal) *ordinal = n;
 }
 
 void QzDecodedFile::FillNativeFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const {
@@ -513,8 +350,3 @@ int64_t QzDecodedFile::StreamLength(int32_t index) const {
   return static_cast<int64_t>(std::nearbyint(t - kFrameTimeTolerance));
 }
 
-HRESULT QzDecodedFile::CheckIndex(int32_t index) const {
-  if (!source_) return E_UNEXPECTED;
-  if (index < 0 || index >= int32_t(infos_.size())) return E_INVALIDARG;
-  return S_OK;
-}

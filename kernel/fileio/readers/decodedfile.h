@@ -12,46 +12,28 @@
 
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/readers/decodedsource.h"
+#include "kernel/fileio/readers/readfilebase.h"
 
 class QzDecodedStreamBase;
 
 // More streams than this are taken for a damaged file.
 constexpr int kQzMaxDecodedStreams = 64;
 
-class QzDecodedFile final : public IQzReadFile, public IQzReadMeta {
+class QzDecodedFile final : public QzReadFileBase {
  public:
   // A closed reader whose sources come from `factory`; one reference.
   static HRESULT Create(QzDecodedSourceFactory factory, IQzReadFile** reader);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  // IQzReadFile
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override;
-  HRESULT STDMETHODCALLTYPE GetFileText(wchar_t* buffer, int32_t capacity, int32_t kind) override;
+  // IQzReadFile beside what the base answers
   HRESULT STDMETHODCALLTYPE GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) override;
   HRESULT STDMETHODCALLTYPE GetFileInfo(void* buffer, int32_t bytes, int32_t id) override;
   HRESULT STDMETHODCALLTYPE GetStreamInfo(void* buffer, int32_t bytes, int32_t stream, int32_t id) override;
-  HRESULT STDMETHODCALLTYPE ReservedA(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE IsOpen() override;
   HRESULT STDMETHODCALLTYPE Open(DWORD flags, DWORD word) override;
-  HRESULT STDMETHODCALLTYPE SetPath(const wchar_t* path) override;
-  HRESULT STDMETHODCALLTYPE GetPath(wchar_t* buffer, int32_t capacity) override;
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override;
-  HRESULT STDMETHODCALLTYPE GetStreamCount(int32_t* count) override;
-  HRESULT STDMETHODCALLTYPE GetStreamTypeMask(int32_t* mask) override;
-  HRESULT STDMETHODCALLTYPE GetStreamFormat(_QZFILESTREAMFORMATINFOv2* records, int32_t first,
-                                            int32_t count) override;
-  HRESULT STDMETHODCALLTYPE GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) override;
-  HRESULT STDMETHODCALLTYPE GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) override;
   HRESULT STDMETHODCALLTYPE OpenStream(IQzReadStream** stream, int32_t type, int32_t index, DWORD reserved,
                                        const _QZFILESTREAMFORMATINFOv2* requested) override;
   HRESULT STDMETHODCALLTYPE NegotiateStreamFormat(int32_t stream, DWORD reserved,
                                                   _QZFILESTREAMFORMATINFOv2* proposal) override;
-  HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override;
-  HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override;
   // IQzReadMeta: decoded media carry none of their own.
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
@@ -59,34 +41,33 @@ class QzDecodedFile final : public IQzReadFile, public IQzReadMeta {
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
 
-  // For the streams, under the file's lock.
-  void Lock() { EnterCriticalSection(&lock_); }
-  void Unlock() { LeaveCriticalSection(&lock_); }
   // The stream's description; null while closed or out of range.
   const QzDecodedStreamInfo* Info(int32_t index) const;
   bool HasStream(int32_t index) const { return Info(index) != nullptr; }
   QzDecodedSource* Source() const { return source_.get(); }
   bool IsStill() const { return source_ && source_->IsStill(); }
   void Forget(QzDecodedStreamBase* stream);
-  void StreamId(int32_t index, int32_t* type, int32_t* ordinal) const;
   // The native format record of a stream (audio: the coded format; video: the delivered one).
   void FillNativeFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const;
   // The delivered format record of a stream: audio in the layout, video at 32 or 24 bits.
   void FillDeliveredFormat(int32_t index, QzSampleLayout layout, int bitCount, _QZFILESTREAMFORMATINFOv2* record) const;
-  int64_t StreamLength(int32_t index) const;
+  int64_t StreamLength(int32_t index) const override;
   double FrameRate(int32_t index) const;
 
  private:
   explicit QzDecodedFile(QzDecodedSourceFactory factory);
-  ~QzDecodedFile();
-  HRESULT CheckIndex(int32_t index) const;
+  ~QzDecodedFile() override;
+  bool IsOpenLocked() const override { return source_ != nullptr; }
+  int32_t StreamCountLocked() const override { return static_cast<int32_t>(infos_.size()); }
+  int32_t StreamTypeLocked(int32_t index) const override;
+  std::wstring FormatNameLocked() const override;
+  void FillReportedFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const override {
+    FillNativeFormat(index, record);
+  }
   // The delivered layout an audio request asks for; false for one the stream cannot deliver.
   bool LayoutFor(int32_t index, const _QZFILESTREAMFORMATINFOv2* request, QzSampleLayout* layout) const;
 
   QzDecodedSourceFactory factory_;
-  CRITICAL_SECTION lock_;
-  volatile LONG refs_ = 1;
-  std::wstring path_;
   std::unique_ptr<QzDecodedSource> source_;  // null while closed
   std::vector<QzDecodedStreamInfo> infos_;
   // Stream objects, not counted (each counts the file): one per stream and delivered layout.

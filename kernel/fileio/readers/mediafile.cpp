@@ -15,14 +15,6 @@ namespace {
 constexpr double kHundredNsPerSecond = 10000000.0;
 constexpr double kFrameTimeTolerance = 0.499999985;
 
-HRESULT CopyText(const std::wstring& text, wchar_t* buffer, int32_t capacity) {
-  if (!buffer || capacity <= 0) return E_INVALIDARG;
-  const size_t n = text.size() < size_t(capacity) ? text.size() : size_t(capacity) - 1;
-  wmemcpy(buffer, text.data(), n);
-  buffer[n] = 0;
-  return n == text.size() ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
-}
-
 HRESULT Put64(void* buffer, int32_t bytes, int64_t value) {
   if (!buffer) return E_POINTER;
   if (bytes != static_cast<int32_t>(sizeof(int64_t))) return E_INVALIDARG;
@@ -50,45 +42,12 @@ HRESULT QzMediaFile::Create(QzContainerParser parser, IQzReadFile** reader) {
   return S_OK;
 }
 
-QzMediaFile::QzMediaFile(QzContainerParser parser) : parser_(parser) { InitializeCriticalSection(&lock_); }
+QzMediaFile::QzMediaFile(QzContainerParser parser) : parser_(parser) {}
 
-QzMediaFile::~QzMediaFile() { DeleteCriticalSection(&lock_); }
+QzMediaFile::~QzMediaFile() = default;
 
-HRESULT QzMediaFile::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IQzReadFile)
-    *out = static_cast<IQzReadFile*>(this);
-  else if (iid == IID_IQzReadMeta)
-    *out = static_cast<IQzReadMeta*>(this);
-  else if (iid == IID_IQzReadLoopMeta && HasLoopInfo())
-    *out = static_cast<IQzReadLoopMeta*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG QzMediaFile::AddRef() { return InterlockedIncrement(&refs_); }
-
-ULONG QzMediaFile::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT QzMediaFile::GetFileClass(IQzReadFileClass** fileClass) {
-  if (fileClass) *fileClass = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT QzMediaFile::GetFileText(wchar_t* buffer, int32_t capacity, int32_t kind) {
-  if (kind != QZTEXT_FORMAT_NAME) return E_NOTIMPL;
-  Lock();
-  const std::wstring name = media_.formatName;
-  Unlock();
-  if (name.empty()) return E_UNEXPECTED;
-  return CopyText(name, buffer, capacity);
+void* QzMediaFile::QueryMoreInterface(REFIID iid) {
+  return iid == IID_IQzReadLoopMeta && HasLoopInfo() ? static_cast<IQzReadLoopMeta*>(this) : nullptr;
 }
 
 HRESULT QzMediaFile::GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) {
@@ -188,21 +147,14 @@ HRESULT QzMediaFile::Close() {
   return S_OK;
 }
 
-HRESULT QzMediaFile::IsOpen() {
-  Lock();
-  const bool open = access_.IsOpen();
-  Unlock();
-  return open ? S_OK : S_FALSE;
-}
-
 HRESULT QzMediaFile::Open(DWORD /*flags*/, DWORD /*word*/) {
   Lock();
   HRESULT hr = S_OK;
   if (!access_.IsOpen()) {
-    if (path_.empty())
+    if (PathLocked().empty())
       hr = E_UNEXPECTED;
     else
-      hr = access_.Open(path_.c_str());
+      hr = access_.Open(PathLocked().c_str());
     if (SUCCEEDED(hr)) {
       QzParsedMedia parsed;
       try {
@@ -223,102 +175,6 @@ HRESULT QzMediaFile::Open(DWORD /*flags*/, DWORD /*word*/) {
         media_ = std::move(parsed);
       else
         access_.Close();
-    }
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzMediaFile::SetPath(const wchar_t* path) {
-  if (!path || !*path) return E_INVALIDARG;
-  if (wcslen(path) >= 32768) return E_INVALIDARG;
-  Lock();
-  HRESULT hr = S_OK;
-  if (access_.IsOpen()) {
-    hr = E_UNEXPECTED;  // a reader is pointed at its file before it opens
-  } else {
-    try {
-      path_ = path;
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzMediaFile::GetPath(wchar_t* buffer, int32_t capacity) {
-  Lock();
-  const std::wstring path = path_;
-  Unlock();
-  return CopyText(path, buffer, capacity);
-}
-
-HRESULT QzMediaFile::GetLength(int64_t* length) {
-  if (!length) return E_POINTER;
-  *length = 0;
-  Lock();
-  HRESULT hr = access_.IsOpen() ? S_OK : E_UNEXPECTED;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < int32_t(media_.streams.size()); ++i) {
-    const int64_t l = StreamLength(i);
-    if (l > *length) *length = l;
-  }
-  Unlock();
-  return hr;
-}
-
-HRESULT QzMediaFile::GetStreamCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  Lock();
-  *count = static_cast<int32_t>(media_.streams.size());
-  const bool open = access_.IsOpen();
-  Unlock();
-  return open ? S_OK : E_UNEXPECTED;
-}
-
-HRESULT QzMediaFile::GetStreamTypeMask(int32_t* mask) {
-  if (!mask) return E_POINTER;
-  *mask = 0;
-  Lock();
-  for (const QzParsedStream& s : media_.streams)
-    *mask |= s.type == QZSTREAM_AUDIO ? QZSTREAMMASK_AUDIO : QZSTREAMMASK_VIDEO;
-  const bool open = access_.IsOpen();
-  Unlock();
-  return open ? S_OK : E_UNEXPECTED;
-}
-
-HRESULT QzMediaFile::GetStreamFormat(_QZFILESTREAMFORMATINFOv2* records, int32_t first, int32_t count) {
-  if (!records) return E_POINTER;
-  Lock();
-  HRESULT hr = access_.IsOpen() ? S_OK : E_UNEXPECTED;
-  const int32_t streams = static_cast<int32_t>(media_.streams.size());
-  if (SUCCEEDED(hr) && (first < 0 || count <= 0 || count > streams || first > streams - count)) hr = E_INVALIDARG;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
-    if (records[i].size < QZFILESTREAMFORMATINFO_SIZE) hr = E_INVALIDARG;
-  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) FillFormat(first + i, &records[i]);
-  Unlock();
-  return hr;
-}
-
-HRESULT QzMediaFile::GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) {
-  Lock();
-  const HRESULT hr = CheckIndex(stream);
-  if (SUCCEEDED(hr)) StreamId(stream, type, ordinal);
-  Unlock();
-  return hr;
-}
-
-HRESULT QzMediaFile::GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) {
-  if (!stream) return E_POINTER;
-  *stream = -1;
-  Lock();
-  HRESULT hr = access_.IsOpen() ? E_INVALIDARG : E_UNEXPECTED;
-  int32_t seen = 0;
-  for (int32_t i = 0; hr == E_INVALIDARG && i < int32_t(media_.streams.size()); ++i) {
-    if (media_.streams[i].type != type) continue;
-    if (seen++ == ordinal) {
-      *stream = i;
-      hr = S_OK;
     }
   }
   Unlock();
@@ -381,18 +237,6 @@ HRESULT QzMediaFile::NegotiateStreamFormat(int32_t stream, DWORD /*reserved*/, _
   }
   Unlock();
   return hr;
-}
-
-HRESULT QzMediaFile::GetMetadata(IQzReadMeta** meta) {
-  if (!meta) return E_POINTER;
-  *meta = static_cast<IQzReadMeta*>(this);
-  AddRef();
-  return S_OK;
-}
-
-HRESULT QzMediaFile::ReservedB(DWORD* out, DWORD, DWORD) {
-  if (out) *out = 0;
-  return E_NOTIMPL;
 }
 
 HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
@@ -516,14 +360,6 @@ void QzMediaFile::Forget(QzMediaStreamBase* stream) {
   Unlock();
 }
 
-void QzMediaFile::StreamId(int32_t index, int32_t* type, int32_t* ordinal) const {
-  const int32_t t = media_.streams[index].type;
-  int32_t n = 0;
-  for (int32_t i = 0; i < index; ++i) n += media_.streams[i].type == t;
-  if (type) *type = t;
-  if (ordinal) *ordinal = n;
-}
-
 void QzMediaFile::FillFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const {
   const QzParsedStream& s = media_.streams[index];
   std::memset(record, 0, sizeof(*record));
@@ -557,8 +393,3 @@ int64_t QzMediaFile::StreamLength(int32_t index) const {
   return static_cast<int64_t>(std::nearbyint(t - kFrameTimeTolerance));
 }
 
-HRESULT QzMediaFile::CheckIndex(int32_t index) const {
-  if (!access_.IsOpen()) return E_UNEXPECTED;
-  if (index < 0 || index >= int32_t(media_.streams.size())) return E_INVALIDARG;
-  return S_OK;
-}

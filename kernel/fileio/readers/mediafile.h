@@ -12,43 +12,32 @@
 #include "kernel/fileio/qzreadloopmeta.h"
 #include "kernel/fileio/readers/fileaccess.h"
 #include "kernel/fileio/readers/parsedmedia.h"
+#include "kernel/fileio/readers/readfilebase.h"
 
 class QzMediaStreamBase;
 
-class QzMediaFile final : public IQzReadFile, public IQzReadMeta, public IQzReadLoopMeta {
+class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
  public:
   // A closed reader that parses files with `parser`; one reference.
   static HRESULT Create(QzContainerParser parser, IQzReadFile** reader);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  // IQzReadFile
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override;
-  HRESULT STDMETHODCALLTYPE GetFileText(wchar_t* buffer, int32_t capacity, int32_t kind) override;
+  // IUnknown: the count and lookup of the base, which hands the loop face out
+  // through QueryMoreInterface.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    return QzReadFileBase::QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return QzReadFileBase::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return QzReadFileBase::Release(); }
+  // IQzReadFile beside what the base answers
   HRESULT STDMETHODCALLTYPE GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) override;
   HRESULT STDMETHODCALLTYPE GetFileInfo(void* buffer, int32_t bytes, int32_t id) override;
   HRESULT STDMETHODCALLTYPE GetStreamInfo(void* buffer, int32_t bytes, int32_t stream, int32_t id) override;
-  HRESULT STDMETHODCALLTYPE ReservedA(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Close() override;
-  HRESULT STDMETHODCALLTYPE IsOpen() override;
   HRESULT STDMETHODCALLTYPE Open(DWORD flags, DWORD word) override;
-  HRESULT STDMETHODCALLTYPE SetPath(const wchar_t* path) override;
-  HRESULT STDMETHODCALLTYPE GetPath(wchar_t* buffer, int32_t capacity) override;
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override;
-  HRESULT STDMETHODCALLTYPE GetStreamCount(int32_t* count) override;
-  HRESULT STDMETHODCALLTYPE GetStreamTypeMask(int32_t* mask) override;
-  HRESULT STDMETHODCALLTYPE GetStreamFormat(_QZFILESTREAMFORMATINFOv2* records, int32_t first,
-                                            int32_t count) override;
-  HRESULT STDMETHODCALLTYPE GetStreamType(int32_t stream, int32_t* type, int32_t* ordinal) override;
-  HRESULT STDMETHODCALLTYPE GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) override;
   HRESULT STDMETHODCALLTYPE OpenStream(IQzReadStream** stream, int32_t type, int32_t index, DWORD reserved,
                                        const _QZFILESTREAMFORMATINFOv2* requested) override;
   HRESULT STDMETHODCALLTYPE NegotiateStreamFormat(int32_t stream, DWORD reserved,
                                                   _QZFILESTREAMFORMATINFOv2* proposal) override;
-  HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override;
-  HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override;
   // IQzReadMeta
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
@@ -59,32 +48,31 @@ class QzMediaFile final : public IQzReadFile, public IQzReadMeta, public IQzRead
   HRESULT STDMETHODCALLTYPE GetLoopInfo(void* record, int32_t bytes) override;
   HRESULT STDMETHODCALLTYPE GetStretchStream(IStream** stream) override;
 
-  // For the streams: the file's lock, its bytes and its description.
-  void Lock() { EnterCriticalSection(&lock_); }
-  void Unlock() { LeaveCriticalSection(&lock_); }
+  // For the streams: the file's bytes and its description.
   const QzFileAccess& Access() const { return access_; }
   const QzParsedStream* Stream(int32_t index) const;  // null while closed or out of range
   bool HasStream(int32_t index) const { return Stream(index) != nullptr; }
-  bool IsOpenLocked() const { return access_.IsOpen(); }
+  bool IsOpenLocked() const override { return access_.IsOpen(); }
   // A stream object going away takes itself out of the file's table.
   void Forget(QzMediaStreamBase* stream);
-  // The stream's type and ordinal among streams of that type.
-  void StreamId(int32_t index, int32_t* type, int32_t* ordinal) const;
   // Fills a format record of a stream (the delivered format).
   void FillFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const;
   // The length of a stream in 100-ns units.
-  int64_t StreamLength(int32_t index) const;
+  int64_t StreamLength(int32_t index) const override;
 
  private:
   explicit QzMediaFile(QzContainerParser parser);
   bool HasLoopInfo();
-  ~QzMediaFile();
-  HRESULT CheckIndex(int32_t index) const;
+  ~QzMediaFile() override;
+  void* QueryMoreInterface(REFIID iid) override;
+  int32_t StreamCountLocked() const override { return static_cast<int32_t>(media_.streams.size()); }
+  int32_t StreamTypeLocked(int32_t index) const override { return media_.streams[index].type; }
+  std::wstring FormatNameLocked() const override { return media_.formatName; }
+  void FillReportedFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const override {
+    FillFormat(index, record);
+  }
 
   QzContainerParser parser_;
-  CRITICAL_SECTION lock_;
-  volatile LONG refs_ = 1;
-  std::wstring path_;
   QzFileAccess access_;
   QzParsedMedia media_;
   std::vector<QzMediaStreamBase*> streams_;  // not counted: each stream counts the file
