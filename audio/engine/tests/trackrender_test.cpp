@@ -30,6 +30,17 @@ constexpr int32_t kBlockBytes = 16384;
 using Frames = std::vector<float>;
 
 class TrackRenderTest : public ::testing::Test {
+ public:
+  // A faded event of `stream` over [start, start + length).
+  static MixPlanEvent Faded(IQzReadAudioStream* stream, int64_t start, int64_t length, int64_t mediaFrame) {
+    MixPlanEvent e = MixPlanEvent_Make(stream, start, length);
+    e.mediaOffset = mediaFrame * 10000000 / kMediaRate;
+    e.fadeIn = e.fadeOut = 1500;
+    e.fadeInCurve = e.fadeOutCurve = 1;
+    e.gain = 0.75f;
+    return e;
+  }
+
  protected:
   void SetUp() override {
     DiskReaderSettings s;
@@ -43,15 +54,6 @@ class TrackRenderTest : public ::testing::Test {
     ConverterPool_Destroy(pool);
     DiskReader_Purge(reader, nullptr);
     DiskReader_Destroy(&reader);
-  }
-  // A faded event of `stream` over [start, start + length).
-  static MixPlanEvent Faded(IQzReadAudioStream* stream, int64_t start, int64_t length, int64_t mediaFrame) {
-    MixPlanEvent e = MixPlanEvent_Make(stream, start, length);
-    e.mediaOffset = mediaFrame * 10000000 / kMediaRate;
-    e.fadeIn = e.fadeOut = 1500;
-    e.fadeInCurve = e.fadeOutCurve = 1;
-    e.gain = 0.75f;
-    return e;
   }
   // Chunks of `kChunk` frames from `from` on, `chunks` of them.
   Frames Render(TrackRenderer& r, int64_t from, int32_t chunks, HRESULT* failed = nullptr) {
@@ -112,21 +114,39 @@ TEST_F(TrackRenderTest, AJumpStartsTheChainsAfreshAtTheNewPlace) {
   }
 }
 
+// A track record that lends its two converters, and a plan track of its two
+// plain (unresampled) events, with the same track without a record.
+struct LendingTrack {
+  LendingTrack(int64_t firstLength, int64_t secondStart, int64_t secondLength) {
+    owner->converters[0] = converters[0];
+    owner->converters[1] = converters[1];
+    track.owner = owner.get();
+    track.events = {TrackRenderTest::Faded(&plain[0], 0, firstLength, 0),
+                    TrackRenderTest::Faded(&plain[1], secondStart, secondLength, 333)};
+    ownless = track;
+    ownless.owner = nullptr;
+  }
+  ~LendingTrack() {
+    delete converters[0];
+    delete converters[1];
+  }
+  FakeAudioStream plain[2] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
+  std::unique_ptr<QZTRACK> owner = std::make_unique<QZTRACK>();
+  ConverterChain* converters[2] = {new ConverterChain(nullptr), new ConverterChain(nullptr)};
+  MixPlanTrack track = MixPlanTrack_Default();
+  MixPlanTrack ownless;
+};
+
 // The track record's two converters are the chains its events play through
 // (one renderer at a time has them); a flush of them, as an edit makes, lets
 // them be built again from the same request, and the render ends holding
 // nothing of its reader.
 TEST_F(TrackRenderTest, TheTracksOwnConvertersPlayItsEventsAndAFlushRebuildsThem) {
-  FakeAudioStream plain[2] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};  // no resampling
-  auto owner = std::make_unique<QZTRACK>();
-  ConverterChain* converters[2] = {new ConverterChain(nullptr), new ConverterChain(nullptr)};
-  owner->converters[0] = converters[0];
-  owner->converters[1] = converters[1];
-  MixPlanTrack track = MixPlanTrack_Default();
-  track.owner = owner.get();
-  track.events = {Faded(&plain[0], 0, 12000, 0), Faded(&plain[1], 9000, 15000, 333)};
-  MixPlanTrack ownless = track;
-  ownless.owner = nullptr;
+  LendingTrack lending(12000, 9000, 15000);
+  const MixPlanTrack& track = lending.track;
+  const MixPlanTrack& ownless = lending.ownless;
+  ConverterChain* const* converters = lending.converters;
+  QZTRACK* owner = lending.owner.get();
   Frames reference;
   {
     TrackRenderer r(&ownless, reader, format);
@@ -156,24 +176,16 @@ TEST_F(TrackRenderTest, TheTracksOwnConvertersPlayItsEventsAndAFlushRebuildsThem
     TrackRenderer again(&track, reader, format);
     EXPECT_TRUE(again.UsesTrackConverters()) << "given back";
   }
-  delete converters[0];
-  delete converters[1];
 }
 
 // An edit flushes the track's converters on the GUI thread while a worker
 // renders: the render never fails, and every chunk sounds as without the
 // flushes (plain media: a rebuilt chain reads the same frames).
 TEST_F(TrackRenderTest, FlushesFromAnotherThreadWhileTheTrackRendersChangeNothingHeard) {
-  FakeAudioStream plain[2] = {{kMediaFrames, kRate, 2}, {kMediaFrames, kRate, 2}};
-  auto owner = std::make_unique<QZTRACK>();
-  ConverterChain* converters[2] = {new ConverterChain(nullptr), new ConverterChain(nullptr)};
-  owner->converters[0] = converters[0];
-  owner->converters[1] = converters[1];
-  MixPlanTrack track = MixPlanTrack_Default();
-  track.owner = owner.get();
-  track.events = {Faded(&plain[0], 0, 40000, 0), Faded(&plain[1], 30000, 60000, 1000)};
-  MixPlanTrack ownless = track;
-  ownless.owner = nullptr;
+  LendingTrack lending(40000, 30000, 60000);
+  const MixPlanTrack& track = lending.track;
+  const MixPlanTrack& ownless = lending.ownless;
+  QZTRACK* owner = lending.owner.get();
   constexpr int32_t kChunks = 40;
   TrackRenderer alone(&ownless, reader, format);
   const Frames reference = Render(alone, 0, kChunks);
@@ -203,8 +215,6 @@ TEST_F(TrackRenderTest, FlushesFromAnotherThreadWhileTheTrackRendersChangeNothin
     EXPECT_GT(r.Builds(), 2) << "round " << round << ": the flushes let the chains go while it played";
     EXPECT_TRUE(reference == played) << "round " << round;
   }
-  delete converters[0];
-  delete converters[1];
 }
 
 // A reader stage given the read-ahead as its requester has its loads made on
