@@ -1,8 +1,8 @@
 #include "audio/audioenginemodelservice.h"
 
 #include "audio/audioengine.h"
-#include "audio/engine/enginemixdown.h"
 #include "audio/engine/metronome.h"
+#include "audio/engine/streamrelease.h"
 #include "audio/enginehooks.h"
 #include "audio/enginemeters.h"
 #include "audio/fxtempo.h"
@@ -56,7 +56,7 @@ class AudioEngineService final : public IModelAudioEngine {
         FAILED(stream->typedInterface->QueryInterface(IID_IQzReadAudioStream, reinterpret_cast<void**>(&audio))))
       audio = nullptr;
     if (stream && !audio) return;
-    EngineMixdown_FlushStream(audio);
+    AudioEngine_ReleaseMediaStream(audio);
     if (audio) audio->Release();
   }
 };

@@ -38,7 +38,7 @@ void ConverterChain::Link(CQzDataConverterWorker* stage) {
   head_ = stage;
 }
 
-HRESULT ConverterChain::Reset() {
+void ConverterChain::ResetLocked() {
   while (head_) {
     CQzDataConverterWorker* below = head_->source;
     delete head_;
@@ -46,19 +46,64 @@ HRESULT ConverterChain::Reset() {
   }
   request_ = {};
   built_ = false;
+}
+
+HRESULT ConverterChain::Reset() {
+  AcquireSRWLockExclusive(&lock_);
+  ResetLocked();
+  ReleaseSRWLockExclusive(&lock_);
   return S_OK;
 }
 
-void ConverterChain::SetReader(DiskReader* reader) {
-  if (reader == reader_) return;
-  Reset();
-  reader_ = reader;
+void ConverterChain::SetReader(DiskReader* reader, DiskBlockRequester* requester) {
+  AcquireSRWLockExclusive(&lock_);
+  if (reader != reader_ || requester != requester_) {
+    ResetLocked();
+    reader_ = reader;
+    requester_ = requester;
+  }
+  ReleaseSRWLockExclusive(&lock_);
+}
+
+bool ConverterChain::IsBuilt() const {
+  AcquireSRWLockShared(&lock_);
+  const bool built = built_;
+  ReleaseSRWLockShared(&lock_);
+  return built;
+}
+
+ConverterRequest ConverterChain::GetRequest() const {
+  AcquireSRWLockShared(&lock_);
+  const ConverterRequest request = request_;
+  ReleaseSRWLockShared(&lock_);
+  return request;
+}
+
+bool ConverterChain::HoldsRequest(const ConverterRequest& request) const {
+  AcquireSRWLockShared(&lock_);
+  const bool holds = built_ && ConverterRequest_Equal(request_, request);
+  ReleaseSRWLockShared(&lock_);
+  return holds;
+}
+
+bool ConverterChain::HoldsKey(const uint32_t key[2]) const {
+  AcquireSRWLockShared(&lock_);
+  const bool holds = built_ && request_.eventKey[0] == key[0] && request_.eventKey[1] == key[1];
+  ReleaseSRWLockShared(&lock_);
+  return holds;
 }
 
 HRESULT ConverterChain::Build(const ConverterRequest* request) {
+  AcquireSRWLockExclusive(&lock_);
+  const HRESULT hr = BuildLocked(request);
+  ReleaseSRWLockExclusive(&lock_);
+  return hr;
+}
+
+HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
   if (request && request->monitor) return BuildMonitor(request);
   if (!request || !request->stream || !reader_) return E_INVALIDARG;
-  Reset();
+  ResetLocked();
   request_ = *request;
   built_ = true;
   WAVEFORMATEX& out = request_.outputFormat;
@@ -106,7 +151,7 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
   // Played backwards, position p is the media frame just before start - p: the
   // reverse stage reads the reader at -(p + n) and turns the block round.
   hr = readerStage->Init(reader_, request_.stream, 0, startFrame, int32_t(request_.diskLoadMode),
-                         request_.loopFlag != 0, &w, request_.diskUseBits);
+                         request_.loopFlag != 0, &w, request_.diskUseBits, requester_);
   if (w.nChannels > 2) {
     const uint16_t count = request_.channelCount ? request_.channelCount : 2;
     WAVEFORMATEX adapted = ConverterFormat_Make(outType, count > 2 ? 2 : count, w.nSamplesPerSec);
@@ -168,7 +213,7 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
 }
 
 HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
-  Reset();
+  ResetLocked();
   request_ = *request;
   WAVEFORMATEX& out = request_.outputFormat;
   const QzSampleType outType = QzAudio_GetSampleType(&out);
@@ -219,8 +264,8 @@ HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
   return hr;
 }
 
-HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
-                                     uint32_t flags, void** data, int32_t* framesOut) {
+HRESULT ConverterChain::PullLocked(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
+                                   uint32_t flags, void** data, int32_t* framesOut) {
   if (data) *data = nullptr;
   if (framesOut) *framesOut = 0;
   if (!built_ || !head_) return E_UNEXPECTED;
@@ -234,6 +279,30 @@ HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t pass
   ConverterBufferDesc* desc = nullptr;
   const HRESULT hr = head_->Process(pool, position, passOffset, frames, flags, framesOut, &desc);
   if (desc) *data = desc->data;
+  return hr;
+}
+
+HRESULT ConverterChain::Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames,
+                             uint32_t flags, void** data, int32_t* framesOut) {
+  AcquireSRWLockExclusive(&lock_);
+  const HRESULT hr = PullLocked(pool, position, passOffset, frames, flags, data, framesOut);
+  ReleaseSRWLockExclusive(&lock_);
+  return hr;
+}
+
+HRESULT ConverterChain::PullFor(const ConverterRequest* request, ConverterPool* pool, int64_t position,
+                                int32_t passOffset, int32_t frames, uint32_t flags, void** data, int32_t* framesOut,
+                                bool* rebuilt) {
+  if (rebuilt) *rebuilt = false;
+  AcquireSRWLockExclusive(&lock_);
+  HRESULT hr = S_OK;
+  if (!built_) {
+    if (rebuilt) *rebuilt = true;
+    hr = BuildLocked(request);
+    if (FAILED(hr)) ResetLocked();
+  }
+  if (SUCCEEDED(hr)) hr = PullLocked(pool, position, passOffset, frames, flags, data, framesOut);
+  ReleaseSRWLockExclusive(&lock_);
   return hr;
 }
 
@@ -269,19 +338,16 @@ ConverterChain* ConverterChain_Prepare(ConverterChain* chains[2], const Converte
   if (!result) result = &scratch;
   *result = E_INVALIDARG;
   if (!chains || !chains[0] || !chains[1] || !request) return nullptr;
-  auto holds = [](const ConverterChain* c, const uint32_t key[2]) {
-    return c->IsBuilt() && c->GetRequest().eventKey[0] == key[0] && c->GetRequest().eventKey[1] == key[1];
-  };
   ConverterChain* chosen = nullptr;
   for (int i = 0; i < 2 && !chosen; ++i)
-    if (holds(chains[i], request->eventKey)) chosen = chains[i];
-  if (chosen && ConverterRequest_Equal(chosen->GetRequest(), *request)) {
+    if (chains[i]->HoldsKey(request->eventKey)) chosen = chains[i];
+  if (chosen && chosen->HoldsRequest(*request)) {
     *result = S_FALSE;
     return chosen;
   }
   if (!chosen) {
     const bool pair = otherKey && !(otherKey[0] == 0xFFFFFFFFu && otherKey[1] == 0xFFFFFFFFu);
-    chosen = pair && holds(chains[0], otherKey) ? chains[1] : chains[0];
+    chosen = pair && chains[0]->HoldsKey(otherKey) ? chains[1] : chains[0];
   }
   *result = chosen->Build(request);
   return chosen;

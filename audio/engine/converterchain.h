@@ -59,9 +59,15 @@ ConverterRequest ConverterRequest_Make(IQzReadAudioStream* stream, const WAVEFOR
 // The owner of one chain: the model's reader data converter of a track (its
 // flush tears the chain down). A chain made without a reader (a track's, made
 // when the model creates the track) builds nothing until it is given one.
+//
+// A flush may come from another thread than the one pulling (an edit lets
+// the track's readers go while the track plays): the stages are built, pulled
+// and torn down under the chain's own lock, so a flush waits for the pull in
+// hand and the next pull finds the chain torn down (E_UNEXPECTED).
 class ConverterChain final : public CQzReaderDataConverter {
  public:
-  explicit ConverterChain(DiskReader* reader) : reader_(reader) {}
+  explicit ConverterChain(DiskReader* reader, DiskBlockRequester* requester = nullptr)
+      : reader_(reader), requester_(requester) {}
   ~ConverterChain() override { Reset(); }
   ConverterChain(const ConverterChain&) = delete;
   ConverterChain& operator=(const ConverterChain&) = delete;
@@ -69,14 +75,25 @@ class ConverterChain final : public CQzReaderDataConverter {
   // Tears down any chain, stores the request, builds the stages; the result of the last set-up.
   HRESULT Build(const ConverterRequest* request);
   HRESULT Reset();
-  // The disk reader the next build reads through; a built chain is torn down first.
-  void SetReader(DiskReader* reader);
+  // The disk reader the next build reads through, and the requester its
+  // reader stage asks for blocks (null: the reader itself); a built chain is
+  // torn down first when either changes.
+  void SetReader(DiskReader* reader, DiskBlockRequester* requester = nullptr);
   DiskReader* GetReader() const { return reader_; }
   // `frames` frames at `position` into `*data` (valid until the next pull).
   HRESULT Pull(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
                void** data, int32_t* framesOut);
-  bool IsBuilt() const { return built_; }
-  const ConverterRequest& GetRequest() const { return request_; }
+  // As Pull, but a chain torn down since it was built (a flush from another
+  // thread) is first built again from `request`; `rebuilt` says so (a failed
+  // build leaves it torn down and is returned).
+  HRESULT PullFor(const ConverterRequest* request, ConverterPool* pool, int64_t position, int32_t passOffset,
+                  int32_t frames, uint32_t flags, void** data, int32_t* framesOut, bool* rebuilt);
+  bool IsBuilt() const;
+  ConverterRequest GetRequest() const;
+  // Built from a request equal to this one in every field.
+  bool HoldsRequest(const ConverterRequest& request) const;
+  // Built for the event of this key.
+  bool HoldsKey(const uint32_t key[2]) const;
   // Stages from the head (nearest the caller) to the reader; count returned.
   int32_t GetStageKinds(ConverterStageKind* kinds, int32_t capacity) const;
   CQzDataConverterWorker* GetHead() const { return head_; }
@@ -84,9 +101,16 @@ class ConverterChain final : public CQzReaderDataConverter {
  private:
   void Drop() override { Reset(); }
   void Link(CQzDataConverterWorker* stage);
+  // Under the lock.
+  HRESULT BuildLocked(const ConverterRequest* request);
   HRESULT BuildMonitor(const ConverterRequest* request);
+  void ResetLocked();
+  HRESULT PullLocked(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
+                     void** data, int32_t* framesOut);
 
   DiskReader* reader_;
+  DiskBlockRequester* requester_;
+  mutable SRWLOCK lock_ = SRWLOCK_INIT;
   ConverterRequest request_ = {};
   CQzDataConverterWorker* head_ = nullptr;
   bool built_ = false;

@@ -101,6 +101,17 @@ ReadBuffer* DiskReader_FindBlock(uint32_t useBits, DiskReader* reader, IQzReadAu
 ReadBuffer* DiskReader_RequestBlock(uint32_t useBits, DiskReader* reader, IQzReadAudioStream* stream,
                                     uint32_t stamp, int32_t loadMode, int64_t position, uint32_t priority,
                                     int32_t kind, HRESULT* result);
+// The front door a reader stage asks for its blocks, kinds as for
+// DiskReader_RequestBlock: the read-ahead's thread, which serialises every
+// request with its passes, flushes and purges (EnginePreroll).
+class DiskBlockRequester {
+ public:
+  virtual ReadBuffer* RequestBlock(uint32_t useBits, IQzReadAudioStream* stream, uint32_t stamp, int32_t loadMode,
+                                   int64_t position, uint32_t priority, int32_t kind, HRESULT* result) = 0;
+
+ protected:
+  ~DiskBlockRequester() = default;
+};
 int32_t DiskReader_IsLoaded(ReadBuffer* block);
 HRESULT DiskReader_WaitBlock(ReadBuffer* block);
 void DiskReader_AddRefBlock(ReadBuffer* block);

@@ -132,7 +132,11 @@ void EngineMixdown_FlushStream(IQzReadAudioStream* stream) {
   bool reads = stream == nullptr;
   for (const MixPlanTrack& track : g_session.plan.Plan().tracks)
     for (const MixPlanEvent& event : track.events) reads = reads || event.stream == stream;
-  if (reads) EndSession();
+  if (!reads) return;
+  // Its read-ahead lets go of the stream's blocks after what it was sent
+  // before, so no load of the stream queued there runs once this returns.
+  if (EnginePreroll* preroll = g_session.mixer->GetPreroll()) preroll->ReleaseMediaStream(stream);
+  EndSession();
 }
 
 void EngineMixdown_Reset() {

@@ -106,7 +106,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     return E_OUTOFMEMORY;
   }
   for (size_t i = 0; i < tracks; ++i) {
-    auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format);
+    auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format, preroll_.get());
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
     const MixPlanTrack& t = plan_->tracks[i];

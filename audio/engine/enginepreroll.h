@@ -32,7 +32,7 @@ struct EnginePrerollSettings {
   bool threaded = false;  // "Use threaded read scheduling"
 };
 
-class EnginePreroll final : public PrerollHandler {
+class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
  public:
   // `render`: a render to a file (every call runs a pass, with the longer
   // window). The plan and reader must outlive this.
@@ -63,7 +63,7 @@ class EnginePreroll final : public PrerollHandler {
   // returns null at once; kinds 1 and 2 wait there until it was issued or
   // loaded. The block returned has one reference for the caller.
   ReadBuffer* RequestBlock(uint32_t useBits, IQzReadAudioStream* stream, uint32_t stamp, int32_t loadMode,
-                           int64_t position, uint32_t priority, int32_t kind, HRESULT* result);
+                           int64_t position, uint32_t priority, int32_t kind, HRESULT* result) override;
   // The reader's drain, flush and purge (null: every stream), in order with
   // the passes.
   void DrainReads();

@@ -48,7 +48,8 @@ void CQzReaderWorker::Release() {
 }
 
 HRESULT CQzReaderWorker::Init(DiskReader* reader, IQzReadAudioStream* stream, uint32_t stamp, int64_t startFrame,
-                              int32_t loadMode, bool loop, const WAVEFORMATEX* outputFormat, uint32_t useBits) {
+                              int32_t loadMode, bool loop, const WAVEFORMATEX* outputFormat, uint32_t useBits,
+                              DiskBlockRequester* requester) {
   Release();
   if (stream_) stream_->Release();
   stream_ = nullptr;
@@ -69,6 +70,7 @@ HRESULT CQzReaderWorker::Init(DiskReader* reader, IQzReadAudioStream* stream, ui
   stream->AddRef();
   stream_ = stream;
   reader_ = reader;
+  requester_ = requester;
   stamp_ = stamp;
   start_ = startFrame;
   loadMode_ = loadMode;
@@ -82,8 +84,9 @@ HRESULT CQzReaderWorker::Fetch(int64_t at, bool wait) {
   if (held_ && held_->firstSample <= at && at < held_->firstSample + held_->samples) return S_OK;
   Release();
   HRESULT hr = S_OK;
-  held_ = DiskReader_RequestBlock(useBits_, reader_, stream_, stamp_, loadMode_, at, 0,
-                                  wait ? DISKREADER_WAIT_LOADED : DISKREADER_WAIT_ISSUED, &hr);
+  const int32_t kind = wait ? DISKREADER_WAIT_LOADED : DISKREADER_WAIT_ISSUED;
+  held_ = requester_ ? requester_->RequestBlock(useBits_, stream_, stamp_, loadMode_, at, 0, kind, &hr)
+                     : DiskReader_RequestBlock(useBits_, reader_, stream_, stamp_, loadMode_, at, 0, kind, &hr);
   if (!held_) return FAILED(hr) ? hr : E_FAIL;
   if (!DiskReader_IsLoaded(held_)) {
     if (!wait) {

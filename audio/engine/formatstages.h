@@ -17,12 +17,15 @@ constexpr uint32_t CHANNELMODE_SWAPPED = 1006;
 uint32_t ChannelMode_OutputChannels(uint32_t mode);
 
 // The stream's frames, through the disk reader, in the output sample type;
-// silence before the media's start and past its end unless looping.
+// silence before the media's start and past its end unless looping. With a
+// requester its block requests go through it (the read-ahead's thread),
+// else straight to the reader.
 class CQzReaderWorker final : public CQzDataConverterWorker {
  public:
   ~CQzReaderWorker() override;
   HRESULT Init(DiskReader* reader, IQzReadAudioStream* stream, uint32_t stamp, int64_t startFrame,
-               int32_t loadMode, bool loop, const WAVEFORMATEX* output, uint32_t useBits);
+               int32_t loadMode, bool loop, const WAVEFORMATEX* output, uint32_t useBits,
+               DiskBlockRequester* requester = nullptr);
   HRESULT Process(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
                   int32_t* framesOut, ConverterBufferDesc** out) override;
   ConverterStageKind GetKind() const override { return STAGE_READER; }
@@ -32,6 +35,7 @@ class CQzReaderWorker final : public CQzDataConverterWorker {
   void Release();
 
   DiskReader* reader_ = nullptr;
+  DiskBlockRequester* requester_ = nullptr;
   IQzReadAudioStream* stream_ = nullptr;
   uint32_t stamp_ = 0;
   int64_t start_ = 0;

@@ -3,15 +3,63 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "audio/engine/gainramp.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/resampleworker.h"
+#include "model/core/track.h"
 
 namespace {
 
 constexpr int32_t kStereo = 2;
 constexpr int32_t kLinearCurve = 1;
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+constexpr uint32_t kEventPlaybackUse = 1;  // the disk use bit of event playback chains
+
+// The track converters lent to a renderer now: one renderer at a time pulls them.
+SRWLOCK g_lentLock = SRWLOCK_INIT;
+std::vector<const ConverterChain*>& Lent() {
+  static std::vector<const ConverterChain*> lent;
+  return lent;
+}
+
+// The track record's two converters, when both are engine chains no other renderer has.
+bool Borrow(const MixPlanTrack* track, ConverterChain* chains[2]) {
+  if (!track->owner) return false;
+  ConverterChain* wanted[2] = {dynamic_cast<ConverterChain*>(track->owner->converters[0]),
+                               dynamic_cast<ConverterChain*>(track->owner->converters[1])};
+  if (!wanted[0] || !wanted[1] || wanted[0] == wanted[1]) return false;
+  AcquireSRWLockExclusive(&g_lentLock);
+  std::vector<const ConverterChain*>& lent = Lent();
+  bool taken = std::find(lent.begin(), lent.end(), wanted[0]) != lent.end() ||
+               std::find(lent.begin(), lent.end(), wanted[1]) != lent.end();
+  if (!taken) {
+    try {
+      lent.push_back(wanted[0]);
+      lent.push_back(wanted[1]);
+    } catch (const std::bad_alloc&) {
+      lent.erase(std::remove(lent.begin(), lent.end(), wanted[0]), lent.end());
+      taken = true;  // the renderer makes its own
+    }
+  }
+  ReleaseSRWLockExclusive(&g_lentLock);
+  if (taken) return false;
+  chains[0] = wanted[0];
+  chains[1] = wanted[1];
+  return true;
+}
+
+void GiveBack(ConverterChain* const chains[2]) {
+  AcquireSRWLockExclusive(&g_lentLock);
+  std::vector<const ConverterChain*>& lent = Lent();
+  for (int i = 0; i < 2; ++i) lent.erase(std::remove(lent.begin(), lent.end(), chains[i]), lent.end());
+  ReleaseSRWLockExclusive(&g_lentLock);
+}
+
+bool Overlaps(const MixPlanEvent& e, int64_t from, int64_t to) {
+  return !e.muted && std::max(from, e.start) < std::min(to, e.start + e.length);
+}
 
 // The fade-in record: 0 up to the gain over the fade, the gain after it.
 EventGainRecord FadeInRecord(const MixPlanEvent& e, int64_t offset) {
@@ -27,42 +75,51 @@ EventGainRecord FadeOutRecord(const MixPlanEvent& e, int64_t offset) {
 
 }  // namespace
 
-TrackRenderer::TrackRenderer(const MixPlanTrack* track, DiskReader* reader, const WAVEFORMATEX& format)
+TrackRenderer::TrackRenderer(const MixPlanTrack* track, DiskReader* reader, const WAVEFORMATEX& format,
+                             DiskBlockRequester* requester)
     : track_(track), reader_(reader), format_(format),
       fx_(track->fxGraph, track->fxOwner, track->fxEnvelopes, format.nSamplesPerSec) {
-  chains_.assign(track->events.size(), nullptr);
-  nextPull_.assign(track->events.size(), -1);
+  lent_ = Borrow(track, chains_);
+  if (lent_) {
+    // Whatever they held (another render's events, another reader) starts afresh.
+    for (ConverterChain* c : chains_) {
+      c->SetReader(reader, requester);
+      c->Reset();
+    }
+    return;
+  }
+  for (int i = 0; i < 2; ++i) chains_[i] = own_[i] = new (std::nothrow) ConverterChain(reader, requester);
 }
 
 TrackRenderer::~TrackRenderer() {
-  for (ConverterChain* c : chains_) delete c;
+  if (lent_) {
+    // The track keeps its converters, holding nothing of this render's reader.
+    for (ConverterChain* c : chains_) c->SetReader(nullptr, nullptr);
+    GiveBack(chains_);
+  }
+  for (ConverterChain* c : own_) delete c;
   delete monitor_;
-}
-
-int32_t TrackRenderer::LiveChains() const {
-  return int32_t(std::count_if(chains_.begin(), chains_.end(), [](const ConverterChain* c) { return c != nullptr; }));
 }
 
 HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out,
                                    float* scratch, bool recording) {
   if (!pool || !out || !scratch || frames < 0) return E_INVALIDARG;
+  if (!chains_[0] || !chains_[1]) return E_OUTOFMEMORY;
   std::memset(out, 0, sizeof(float) * kStereo * size_t(frames));
   const int64_t end = position + frames;
+  // A render that does not go on from the last one is a reposition: the
+  // events' chains start afresh at the new place.
+  if (position != next_)
+    for (ConverterChain* c : chains_) c->Reset();
+  next_ = end;
   for (size_t i = 0; i < track_->events.size(); ++i) {
     const MixPlanEvent& e = track_->events[i];
+    if (!Overlaps(e, position, end)) continue;
     const int64_t from = std::max(position, e.start), to = std::min(end, e.start + e.length);
-    if (e.muted || from >= to) {
-      if (chains_[i] && (end >= e.start + e.length || position < e.start)) {
-        delete chains_[i];
-        chains_[i] = nullptr;
-      }
-      continue;
-    }
     const HRESULT hr = RenderEvent(i, pool, from, int32_t(to - from), out + kStereo * (from - position), scratch);
-    if (FAILED(hr)) return hr;
-    if (to == e.start + e.length) {
-      delete chains_[i];
-      chains_[i] = nullptr;
+    if (FAILED(hr)) {
+      next_ = -1;  // the chains' places are not to be trusted
+      return hr;
     }
   }
   const MixPlanMonitor& m = track_->monitor;
@@ -103,32 +160,45 @@ HRESULT TrackRenderer::MixMonitorInput(ConverterPool* pool, int64_t position, in
   return S_OK;
 }
 
+ConverterRequest TrackRenderer::RequestOf(size_t index) const {
+  const MixPlanEvent& e = track_->events[index];
+  ConverterRequest request = ConverterRequest_Make(e.stream, &format_);
+  request.eventKey[0] = uint32_t(index);
+  request.eventKey[1] = 0;
+  request.mediaStart = e.mediaOffset;
+  request.diskUseBits = kEventPlaybackUse;
+  return request;
+}
+
 HRESULT TrackRenderer::RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out,
                                    float* scratch) {
   const MixPlanEvent& e = track_->events[index];
   const int64_t offset = from - e.start;
-  ConverterChain*& chain = chains_[index];
-  if (chain && nextPull_[index] != offset) {
-    delete chain;
-    chain = nullptr;
-  }
-  if (!chain) {
-    chain = new (std::nothrow) ConverterChain(reader_);
-    if (!chain) return E_OUTOFMEMORY;
-    ConverterRequest request = ConverterRequest_Make(e.stream, &format_);
-    request.mediaStart = e.mediaOffset;
-    request.diskUseBits = 1;
-    const HRESULT hr = chain->Build(&request);
-    if (FAILED(hr)) {
-      delete chain;
-      chain = nullptr;
-      return hr;
+  const ConverterRequest request = RequestOf(index);
+  // The other event sounding beside this one keeps its chain.
+  uint32_t other[2] = {kNoKey, kNoKey};
+  for (size_t j = 0; j < track_->events.size(); ++j)
+    if (j != index && Overlaps(track_->events[j], from, from + frames)) {
+      other[0] = uint32_t(j);
+      other[1] = 0;
+      break;
     }
+  HRESULT built = S_OK;
+  ConverterChain* chain = ConverterChain_Prepare(chains_, &request, other, &built);
+  if (!chain) return built;
+  if (built != S_FALSE) ++builds_;
+  if (FAILED(built)) {
+    chain->Reset();
+    return built;
   }
   for (int32_t done = 0; done < frames;) {
     void* data = nullptr;
     int32_t got = 0;
-    const HRESULT hr = chain->Pull(pool, offset + done, 0, frames - done, CONVERTER_FLAG_WAITDISK, &data, &got);
+    bool rebuilt = false;
+    // An edit may let the chain go between two pulls: it is built again from the request.
+    const HRESULT hr =
+        chain->PullFor(&request, pool, offset + done, 0, frames - done, CONVERTER_FLAG_WAITDISK, &data, &got, &rebuilt);
+    if (rebuilt) ++builds_;
     if (FAILED(hr)) return hr;
     if (got <= 0 || !data) break;  // past the media's end: silence
     const float* samples = static_cast<const float*>(data);
@@ -137,6 +207,5 @@ HRESULT TrackRenderer::RenderEvent(size_t index, ConverterPool* pool, int64_t fr
     GainRamp_MixHeld(&outFade, scratch, out + kStereo * done, uint32_t(got), true);
     done += got;
   }
-  nextPull_[index] = offset + frames;
   return S_OK;
 }

@@ -3,6 +3,12 @@
 // fades, and summed with the other events (a crossfade is the sum of the
 // fading-out and the fading-in event).
 //
+// The events play through the track's two converter chains: an event keeps
+// the chain that holds it while its request is unchanged, the other event of
+// a pair (a crossfade) keeps its own, and an event new to the track takes the
+// other one. They are the track record's own converters when the track lends
+// them (the model makes them with the track), else two of the renderer's.
+//
 // A monitored track adds its live input through its record-monitor chain
 // (built on the first render that hears it), inverted with the track's phase.
 //
@@ -23,30 +29,42 @@
 
 class TrackRenderer {
  public:
-  TrackRenderer(const MixPlanTrack* track, DiskReader* reader, const WAVEFORMATEX& format);
+  // `requester`: where the chains' reader stages ask for their blocks (the
+  // read-ahead's thread), null for the reader itself. The track's own
+  // converters are used unless another renderer has them.
+  TrackRenderer(const MixPlanTrack* track, DiskReader* reader, const WAVEFORMATEX& format,
+                DiskBlockRequester* requester = nullptr);
+  // Tears the chains down: their blocks go back to the reader.
   ~TrackRenderer();
   TrackRenderer(const TrackRenderer&) = delete;
   TrackRenderer& operator=(const TrackRenderer&) = delete;
 
   // Writes `frames` stereo frames from timeline frame `position` over `out`;
   // `recording` says whether the transport records (monitor mode 2).
-  // `scratch` holds as many frames. A chain is built when its event first
-  // plays and released once the render has passed the event's end; a render
-  // that does not continue the previous one rebuilds the chains it uses.
+  // `scratch` holds as many frames. A render that does not continue the
+  // previous one starts both chains afresh (a reposition).
   HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
                       bool recording = false);
-  // The chains alive now (events playing in or right after the last chunk).
-  int32_t LiveChains() const;
+  // The track's two chains (0 and 1), and whether they are the track record's own.
+  ConverterChain* Chain(int32_t which) const { return which == 0 || which == 1 ? chains_[which] : nullptr; }
+  bool UsesTrackConverters() const { return lent_; }
+  // Chain builds so far (a kept chain is not built again).
+  int32_t Builds() const { return builds_; }
 
  private:
   HRESULT MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out);
   HRESULT RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out, float* scratch);
+  // The request of the event's chain; its key is the event's place on the track.
+  ConverterRequest RequestOf(size_t index) const;
 
   const MixPlanTrack* track_;
   DiskReader* reader_;
   WAVEFORMATEX format_;
-  std::vector<ConverterChain*> chains_;  // one per event, null while it is not playing
-  std::vector<int64_t> nextPull_;        // the chain position its next pull continues from
-  ConverterChain* monitor_ = nullptr;    // the live input's chain while monitoring
+  ConverterChain* chains_[2] = {};
+  ConverterChain* own_[2] = {};        // made when the track lends none
+  bool lent_ = false;                  // chains_ are the track record's converters
+  int64_t next_ = -1;                  // the frame the last render ended at
+  int32_t builds_ = 0;
+  ConverterChain* monitor_ = nullptr;  // the live input's chain while monitoring
   TrackFx fx_;
 };

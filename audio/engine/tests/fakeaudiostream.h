@@ -25,6 +25,9 @@ class FakeAudioStream final : public IQzReadAudioStream {
   // read sets `started` and waits for the gate before it delivers.
   std::atomic<int> inFlight{0}, maxInFlight{0};
   HANDLE gate = nullptr, started = nullptr;
+  // Reads made on the watched thread (0: none watched).
+  DWORD watchedThread = 0;
+  std::atomic<int> readsOnWatched{0};
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
@@ -55,6 +58,7 @@ class FakeAudioStream final : public IQzReadAudioStream {
   HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
                                         int32_t* read) override {
     ++reads;
+    if (watchedThread && GetCurrentThreadId() == watchedThread) ++readsOnWatched;
     const int now = ++inFlight;
     for (int seen = maxInFlight; now > seen && !maxInFlight.compare_exchange_weak(seen, now);) {}
     if (started) SetEvent(started);

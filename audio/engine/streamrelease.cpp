@@ -1,0 +1,11 @@
+#include "audio/engine/streamrelease.h"
+
+#include "audio/engine/diskreader.h"
+#include "audio/engine/engine.h"
+#include "audio/engine/enginemixdown.h"
+
+void AudioEngine_ReleaseMediaStream(IQzReadAudioStream* stream) {
+  EngineMixdown_FlushStream(stream);
+  CQZAudio5Engine* engine = AudioEngine_Current();
+  if (DiskReader* reader = engine ? engine->GetDiskReader() : nullptr) DiskReader_Purge(reader, stream);
+}
