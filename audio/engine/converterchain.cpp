@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/engine/effectstage.h"
 #include "audio/engine/formatstages.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/resampleworker.h"
@@ -90,7 +91,7 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
   // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
   double ratio = double(out.nSamplesPerSec) / sRate / pitch;
   if (stretch) notBuilt = E_NOTIMPL;
-  if (request_.loopInformation || request_.effectChain) notBuilt = E_NOTIMPL;
+  if (request_.loopInformation) notBuilt = E_NOTIMPL;
   const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
 
   WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
@@ -164,6 +165,7 @@ HRESULT ConverterChain::Build(const ConverterRequest* request) {
     Link(stage);
     w = stage->format;
   }
+  if (request_.effectChain && FAILED(hr = AddEffectStage())) return hr;
   return FAILED(notBuilt) ? notBuilt : hr;
 }
 
@@ -215,7 +217,18 @@ HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
     Link(stage);
     if (FAILED(mapped) && SUCCEEDED(hr)) hr = mapped;
   }
-  if (request_.effectChain && SUCCEEDED(hr)) hr = E_NOTIMPL;
+  if (request_.effectChain) {
+    const HRESULT added = AddEffectStage();
+    if (!head_ || head_->GetKind() != STAGE_EFFECTS) return added;
+    if (FAILED(added) && SUCCEEDED(hr)) hr = added;
+  }
+  return hr;
+}
+
+HRESULT ConverterChain::AddEffectStage() {
+  CQzGraphWorker* stage = nullptr;
+  const HRESULT hr = EffectStage_Create(request_.effectChain, &request_.outputFormat, &stage);
+  if (stage) Link(stage);
   return hr;
 }
 

@@ -5,9 +5,9 @@
 // A monitor request's head is the record-monitor stage over a live input's
 // ring in place of the reader.
 //
-// Not built yet, and answered E_NOTIMPL by the builder (the chain is built
-// without them): loop media (the loop-tempo stage), time stretching and the
-// effect-chain stage.
+// The request's effect chain runs last (effectstage.h). Not built yet, and
+// answered E_NOTIMPL by the builder (the chain is built without them): loop
+// media (the loop-tempo stage) and time stretching.
 #pragma once
 
 #include <windows.h>
@@ -85,6 +85,8 @@ class ConverterChain final : public CQzReaderDataConverter {
   void Drop() override { Reset(); }
   void Link(CQzDataConverterWorker* stage);
   HRESULT BuildMonitor(const ConverterRequest* request);
+  // The event's effect-chain stage at the head (Build and BuildMonitor).
+  HRESULT AddEffectStage();
 
   DiskReader* reader_;
   ConverterRequest request_ = {};
