@@ -10,6 +10,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "kernel/qzaudiofx.h"
 
 namespace {
@@ -34,17 +35,6 @@ void Spread(const float*, float* data, uint32_t frames, uint32_t channels, uint3
   for (uint32_t f = 0; f < frames; ++f) SpreadFrame(data + size_t(f) * channels, channels);
 }
 
-// The six channels a stereo frame pans to by the law.
-void PanSix(PanLawInput in, int32_t law, double left, double right, double* six) {
-  const uint32_t pairs[3] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE, PANLAW_PAIR_SURROUND};
-  for (int p = 0; p < 3; ++p) {
-    tQZENGINE_PAN2STEREO g = {};
-    SurroundPan_ComputeGains(&in, &g, law, pairs[p]);
-    six[2 * p] = g.g0 * left + g.g3 * right;
-    six[2 * p + 1] = g.g1 * right + g.g2 * left;
-  }
-}
-
 class SurroundChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,18 +53,6 @@ class SurroundChainTest : public ::testing::Test {
     DiskReader_Destroy(&reader);
     if (graph) graph->Release();
     QzPlugIn_UnregisterClass(kSpreadClass);
-  }
-
-  std::vector<float> Mix(const MixPlan& plan, int32_t workers) {
-    EngineMixer* mixer = nullptr;
-    std::vector<float> out(size_t(kSix * kFrames), -9.0f);
-    HRESULT hr = EngineMixer::Create(&plan, reader, workers, &mixer);
-    EXPECT_EQ(S_OK, hr);
-    for (int64_t at = 0; SUCCEEDED(hr) && at < kFrames; at += kBlock)
-      hr = mixer->Render(MIXPLAN_MASTER, at, out.data() + kSix * at, kBlock, kSix);
-    EXPECT_EQ(S_OK, hr);
-    delete mixer;
-    return out;
   }
 
   FakeAudioStream stream{kFrames, kRate, 2};
@@ -126,14 +104,14 @@ TEST_F(SurroundChainTest, TheMasterTakesItsSpeakersGainsAndRunsItsChainOverAllSi
     }
     plan.tracks.push_back(t);
     for (int32_t workers : {1, 4}) {
-      const std::vector<float> out = Mix(plan, workers);
+      const std::vector<float> out = MixRender_Master(plan, reader, workers, kFrames, kSix, kBlock);
       double worst = 0;
       int64_t at = 0;
       int worstChannel = -1;
       for (int64_t n = 0; n < kFrames; ++n) {
         double left = Source(n, 0), right = Source(n, 1), six[kSix];
         if (!k.throughBus) {
-          PanSix(trackPan, PANLAW_CONSTANT_POWER, left, right, six);
+          MixRender_PanSix(trackPan, PANLAW_CONSTANT_POWER, left, right, six);
         } else {
           PanLawInput pan = busPan;
           if (k.chain == kBusPost) {
@@ -142,7 +120,7 @@ TEST_F(SurroundChainTest, TheMasterTakesItsSpeakersGainsAndRunsItsChainOverAllSi
           }
           double pair[2] = {left, right};
           if (k.chain == kBusPre || k.chain == kBusPost) SpreadFrame(pair, 2);
-          PanSix(pan, PANLAW_FILM, pair[0], pair[1], six);
+          MixRender_PanSix(pan, PANLAW_FILM, pair[0], pair[1], six);
         }
         if (k.chain == kMasterPre) SpreadFrame(six, kSix);
         for (int c = 0; c < kSix; ++c) six[c] *= speakers[c];
