@@ -135,6 +135,12 @@ class EffectStageTest : public ::testing::Test {
       for (int c = 0; c < kStereo; ++c)
         ASSERT_FLOAT_EQ(expect(at + f, c), data[kStereo * f + c]) << "frame " << at + f << " channel " << c;
   }
+  // The stage over the source, opened with the graph (may be null) for blocks of `blockTime`.
+  static void Open(CQzGraphWorker& stage, ValueSource& source, IQzEventFxGraph* graph, int64_t blockTime = 1) {
+    stage.source = &source;
+    const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
+    ASSERT_EQ(S_OK, stage.Init(&format, graph, blockTime));
+  }
   ConverterPool* pool = nullptr;
 };
 
@@ -152,17 +158,14 @@ TEST_F(EffectStageTest, AGraphThatDelaysItsOutputMakesTheStageReadAheadByTheDela
     ValueSource source(1 << 20);
     DelayGraph graph(k.delay);
     CQzGraphWorker stage;
-    stage.source = &source;
-    const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
-    ASSERT_EQ(S_OK, stage.Init(&format, &graph, 123));
+    Open(stage, source, &graph, 123);
     EXPECT_EQ(1, graph.prepared);
     EXPECT_EQ(123, graph.blockTime);
     for (int64_t at = 0; at < 4096; at += 1024) ExpectPull(stage, at, 1024, k.expect);
     EXPECT_EQ(k.lead, stage.Lead());
     EXPECT_EQ(k.delay > 0, stage.Streaming());
     EXPECT_EQ(1, graph.discontinuities) << "only the first pull starts afresh";
-    EXPECT_EQ(3072 + k.lead, source.pulls.back())
-        << "the source is read up to the lead";
+    EXPECT_EQ(3072 + k.lead, source.pulls.back()) << "the source is read up to the lead";
   }
 }
 
@@ -170,9 +173,7 @@ TEST_F(EffectStageTest, AJumpStartsTheGraphAfreshAndAPassThroughPullIsUntouched)
   ValueSource source(1 << 20);
   DelayGraph graph(512);
   CQzGraphWorker stage;
-  stage.source = &source;
-  const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
-  ASSERT_EQ(S_OK, stage.Init(&format, &graph, 1));
+  Open(stage, source, &graph, 1);
   ExpectPull(stage, 0, 1024, &HalfValue);
   ExpectPull(stage, 10000, 1024, &HalfValue);
   EXPECT_EQ(2, graph.discontinuities);
@@ -187,9 +188,7 @@ TEST_F(EffectStageTest, ASourceThatRunsDryEndsTheBlockWithSilenceOrItsOwnCount) 
   {
     ValueSource source(300);
     CQzGraphWorker stage;
-    stage.source = &source;
-    const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
-    ASSERT_EQ(S_OK, stage.Init(&format, nullptr, 1));
+    Open(stage, source, nullptr, 1);
     int32_t got = -1;
     ConverterBufferDesc* out = nullptr;
     ASSERT_EQ(S_OK, stage.Process(pool, 0, 0, 1024, 0, &got, &out));
@@ -199,9 +198,7 @@ TEST_F(EffectStageTest, ASourceThatRunsDryEndsTheBlockWithSilenceOrItsOwnCount) 
   ValueSource source(1024 + 100);
   DelayGraph graph(512);
   CQzGraphWorker stage;
-  stage.source = &source;
-  const WAVEFORMATEX format = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, kRate);
-  ASSERT_EQ(S_OK, stage.Init(&format, &graph, 1));
+  Open(stage, source, &graph, 1);
   ExpectPull(stage, 0, 1024, &HalfValue);
   ExpectPull(stage, 1024, 1024, [](int64_t f, int c) { return f < 1124 ? HalfValue(f, c) : 0.0f; });
   EXPECT_EQ(512, stage.Lead());
