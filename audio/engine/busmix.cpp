@@ -27,9 +27,9 @@ MixRunRoutine RoutineFor(bool pans, float pan, int32_t law, const Envelope* volu
 
 // Runs `routine` over the frames the bus is heard in, adding into `destination`.
 void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMixRun& whole, float* destination,
-                    float* scratch) {
-  if (!bus.active || bus.mute) return;
-  if (!bus.muteEnvelope) {
+                    float* scratch, bool ignoreMute = false) {
+  if (!bus.active || (bus.mute && !ignoreMute)) return;
+  if (!bus.muteEnvelope || ignoreMute) {
     TrackMix_RunWhole(routine, whole, destination, scratch);
     return;
   }
@@ -68,10 +68,11 @@ bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uin
 }
 
 void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
-                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, bus.volume, hardware ? 0.0f : bus.pan,
-                                     hardware ? PANLAW_ADD_CHANNELS : bus.panLaw);
-  run.rightGain = bus.rightVolume;
+                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
+                   const float* gains) {
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gains ? gains[0] : bus.volume,
+                                     hardware ? 0.0f : bus.pan, hardware ? PANLAW_ADD_CHANNELS : bus.panLaw);
+  run.rightGain = gains ? gains[1] : bus.rightVolume;
   if (hardware) {
     run.leftGain *= dimGain;
     run.rightGain *= dimGain;
@@ -83,19 +84,22 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
 }
 
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
-                           uint32_t frames, float* destination, float* scratch) {
+                           uint32_t frames, float* destination, float* scratch, bool panOnly, CQzXSpline* path) {
+  Envelope* volume = panOnly ? nullptr : bus.volumeEnvelope;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
-    TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, bus.volume, bus.pan, bus.panLaw);
-    run.rightGain = bus.rightVolume;
+    TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, panOnly ? 1.0f : bus.volume, bus.pan,
+                                       bus.panLaw);
+    run.rightGain = panOnly ? 1.0f : bus.rightVolume;
     run.panY = bus.panY;
     run.centre = bus.centre;
     run.channelMask = bus.speakerMask;
-    run.gainEnvelopeA = bus.volumeEnvelope;
+    run.gainEnvelopeA = volume;
+    run.path = path;
     TrackMix_SetSurroundPanEnvelopes(&run, bus.panEnvelope, bus.frontBackEnvelope, bus.smoothnessEnvelope,
                                      bus.centreEnvelope);
     const TrackMixSurroundPan pan = TrackMix_SurroundPanOf(bus.panEnvelope, bus.frontBackEnvelope, bus.centreEnvelope);
-    MixAudibleRuns(bus, TrackMix_SurroundRoutine(bus.volumeEnvelope != nullptr, pan, p), run,
-                   destination + size_t(kStereo) * frames * size_t(p), scratch);
+    MixAudibleRuns(bus, TrackMix_SurroundRoutine(volume != nullptr, pan, p), run,
+                   destination + size_t(kStereo) * frames * size_t(p), scratch, panOnly);
   }
 }
 

@@ -12,20 +12,29 @@
 
 #include "audio/engine/mixplan.h"
 
+class CQzXSpline;
+
 // Adds `frames` stereo frames of `source`, from timeline frame `position`, into
 // `destination` through the bus's gains, pan and mute. `hardware` stands for
 // the bus's own flag (the master passes true); `dimGain` multiplies the gains
 // of a hardware bus. Nothing is added for an inactive or muted bus or over a
 // run its mute envelope silences. `scratch` holds `frames` stereo frames.
+// `gains` (may be null) stands for the bus's own pair (volume, rightVolume):
+// the master passes the gains of the 5.1 pair it mixes.
 void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
-                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+                   const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
+                   const float* gains = nullptr);
 // The bus into a 5.1 master: three stereo pairs of `frames` frames one after
 // the other in `destination` (front, centre and LFE, rear), each panned by
 // the bus's surround pan and law (its x following its pan envelope, or its
 // position its surround pan path) through
 // its gains and volume envelope, over the runs its mute and mute envelope let play.
+// `panOnly`: the source has been through the bus's gains, volume envelope and
+// mute already (a post-volume chain ran in between); only the pan is left.
+// `path`: the calling thread's surround pan path object (see TrackMixRun).
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
-                           uint32_t frames, float* destination, float* scratch);
+                           uint32_t frames, float* destination, float* scratch, bool panOnly = false,
+                           CQzXSpline* path = nullptr);
 // Adds the bus's send: its level (or level envelope) and its pan by the bus's
 // law (none when unpanned), before the bus's volume, silent where the bus is.
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,

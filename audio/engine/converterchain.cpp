@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "audio/engine/effectstage.h"
 #include "audio/engine/formatstages.h"
+#include "audio/engine/looptempostage.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/resampleworker.h"
 
@@ -128,6 +130,8 @@ HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
     built_ = false;
     return E_INVALIDARG;
   }
+  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
+  if (request_.loopInformation) return BuildLoop(sRate, sChannels, pitch, mode);
   HRESULT notBuilt = S_OK;
   const bool stretch = !request_.loopInformation && request_.tempoFactor != 0.0 &&
                        (request_.tempoFactor != 1.0 || pitch != 1.0 ||
@@ -135,13 +139,11 @@ HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
   // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
   double ratio = double(out.nSamplesPerSec) / sRate / pitch;
   if (stretch) notBuilt = E_NOTIMPL;
-  if (request_.loopInformation || request_.effectChain) notBuilt = E_NOTIMPL;
   const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
 
   WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
   bool reverse = false;
   if (ratio < 0) reverse = true, ratio = -ratio;
-  const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
   const bool remap = sChannels != 1 && mode != CHANNELMODE_BOTH;
   const bool earlyRemap = remap && ChannelMode_OutputChannels(mode) < sChannels;
 
@@ -209,6 +211,7 @@ HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
     Link(stage);
     w = stage->format;
   }
+  if (request_.effectChain && FAILED(hr = AddEffectStage())) return hr;
   return FAILED(notBuilt) ? notBuilt : hr;
 }
 
@@ -260,7 +263,51 @@ HRESULT ConverterChain::BuildMonitor(const ConverterRequest* request) {
     Link(stage);
     if (FAILED(mapped) && SUCCEEDED(hr)) hr = mapped;
   }
-  if (request_.effectChain && SUCCEEDED(hr)) hr = E_NOTIMPL;
+  if (request_.effectChain) {
+    const HRESULT added = AddEffectStage();
+    if (!head_ || head_->GetKind() != STAGE_EFFECTS) return added;
+    if (FAILED(added) && SUCCEEDED(hr)) hr = added;
+  }
+  return hr;
+}
+
+// Loop media: the loop-tempo stage at the head, then a reverse stage when the
+// pitch is negative and a channel remap for a stereo source's mode; nothing
+// else (no resampler, no effect chain).
+HRESULT ConverterChain::BuildLoop(uint32_t sourceRate, uint32_t sourceChannels, double pitch, uint32_t mode) {
+  constexpr double kMicrosecondsPerMinute = 60000000.0;
+  const WAVEFORMATEX& out = request_.outputFormat;
+  const WAVEFORMATEX w = ConverterFormat_Make(QzAudio_GetSampleType(&out), 2, out.nSamplesPerSec);
+  const double ratio = double(out.nSamplesPerSec) / sourceRate / pitch;
+  QzLoopTempo tempo = {};
+  if (request_.tempoFactor > 0)
+    tempo.microsecondsPerBeat = uint32_t(RoundHalf(kMicrosecondsPerMinute / request_.tempoFactor));
+  const auto frames = [&](int64_t time) { return RoundHalf(double(time) * 1e-7 * sourceRate); };
+  auto* head = new (std::nothrow) CQzKemaWorker;
+  if (!head) return E_OUTOFMEMORY;
+  Link(head);
+  HRESULT hr = head->Init(&w, static_cast<const QzLoopSource*>(request_.loopInformation), std::fabs(1.0 / ratio),
+                          tempo, request_.loopFlag != 0, frames(request_.mediaStart), 1.0, 1.0,
+                          frames(request_.loopRegionStart), frames(request_.loopRegionLength));
+  if (ratio < 0) {
+    auto* stage = new (std::nothrow) CQzReverseWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w);
+    Link(stage);
+  }
+  if (sourceChannels > 1 && mode != CHANNELMODE_BOTH) {
+    auto* stage = new (std::nothrow) CQzChannelRemapWorker;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(&w, &w, mode);
+    Link(stage);
+  }
+  return hr;
+}
+
+HRESULT ConverterChain::AddEffectStage() {
+  CQzGraphWorker* stage = nullptr;
+  const HRESULT hr = EffectStage_Create(request_.effectChain, &request_.outputFormat, &stage);
+  if (stage) Link(stage);
   return hr;
 }
 

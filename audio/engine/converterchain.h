@@ -5,9 +5,10 @@
 // A monitor request's head is the record-monitor stage over a live input's
 // ring in place of the reader.
 //
-// Not built yet, and answered E_NOTIMPL by the builder (the chain is built
-// without them): loop media (the loop-tempo stage), time stretching and the
-// effect-chain stage.
+// The request's effect chain runs last (effectstage.h). Loop media (a request
+// with loop information, a QzLoopSource) play through the loop-tempo stage
+// instead (looptempostage.h). Not built yet, and answered E_NOTIMPL by the
+// builder (the chain is built without it): time stretching.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +29,7 @@ struct ConverterRequest {
   uint32_t monitor;             // 1: the head is the record monitor
   int32_t monitorInputDevice;
   int32_t monitorInputKind;
-  const void* loopInformation;  // non-null selects the loop-tempo stage
+  const void* loopInformation;  // a QzLoopSource; non-null selects the loop-tempo stage
   uint32_t reserved1[2];
   uint32_t diskLoadMode;
   uint32_t reserved2;
@@ -107,6 +108,9 @@ class ConverterChain final : public CQzReaderDataConverter {
   void ResetLocked();
   HRESULT PullLocked(ConverterPool* pool, int64_t position, int32_t passOffset, int32_t frames, uint32_t flags,
                      void** data, int32_t* framesOut);
+  // The event's effect-chain stage at the head (Build and BuildMonitor).
+  HRESULT AddEffectStage();
+  HRESULT BuildLoop(uint32_t sourceRate, uint32_t sourceChannels, double pitch, uint32_t mode);
 
   DiskReader* reader_;
   DiskBlockRequester* requester_;

@@ -10,6 +10,7 @@
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
 #include "framework/engineprefs.h"
+#include "model/automation/envelopesurround.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
       masterFx_ = std::make_unique<TrackFx>(plan_->master.fxGraph, plan_->master.fxOwner, plan_->master.fxEnvelopes,
                                             rate, TRACKFX_OWNER_BUS);
     scratch_.assign(kChunkSamples, 0.0f);
-    postFx_.assign(kChunkSamples, 0.0f);
+    postFx_.assign(kChunkSamples * masterPairs_, 0.0f);
+    if (masterPairs_ > 1) six_.assign(kChunkSamples * masterPairs_, 0.0f);
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
@@ -105,6 +107,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+  if (plan_->surround && !PreparePaths()) return E_OUTOFMEMORY;
   for (size_t i = 0; i < tracks; ++i) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format, preroll_.get());
     if (!r) return E_OUTOFMEMORY;
@@ -121,6 +124,39 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     if (rendered) audible_.push_back(int32_t(i));
   }
   return S_OK;
+}
+
+namespace {
+
+// Follows the path once, so that the path object holds its point list before
+// the mixing starts (it grows again only when the envelopes gain points).
+void PrimePath(CQzXSpline* path, Envelope* pan, Envelope* frontBack, Envelope* smoothness, Envelope* centre) {
+  const int64_t start = 0;
+  SurroundPanPathPoint point = {};
+  Envelope_EvaluateSurroundPanPathAt(pan, frontBack, smoothness, centre, point, &start, 1, &point, path);
+}
+
+}  // namespace
+
+// On a 5.1 master every track that moves along a surround pan path gets the
+// path object its worker follows the path with; the buses share the one of
+// the mixer's own thread.
+bool EngineMixer::PreparePaths() {
+  try {
+    trackPaths_.resize(plan_->tracks.size());
+    for (size_t i = 0; i < plan_->tracks.size(); ++i) {
+      const MixPlanTrack& t = plan_->tracks[i];
+      if (TrackMix_SurroundPanOf(t.panEnvelope, t.frontBackEnvelope, t.centreEnvelope) != TrackMixSurroundPan::kPath)
+        continue;
+      trackPaths_[i] = std::make_unique<CQzXSpline>();
+      PrimePath(trackPaths_[i].get(), t.panEnvelope, t.frontBackEnvelope, t.smoothnessEnvelope, t.centreEnvelope);
+    }
+    for (const MixPlanBus& b : plan_->buses)
+      PrimePath(&busPath_, b.panEnvelope, b.frontBackEnvelope, b.smoothnessEnvelope, b.centreEnvelope);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 EngineMixer::~EngineMixer() {
@@ -155,7 +191,7 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   std::fill(out.begin(), out.end(), 0.0f);
   if (self->heard_[track] && self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER)
     TrackMix_MixOutputSurround(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(),
-                               scratch);
+                               scratch, self->trackPaths_[track].get());
   else if (self->outputHeard_[track])
     TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch,
                        self->heard_[track] != 0);
@@ -164,7 +200,7 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
     std::fill(send.begin(), send.end(), 0.0f);
     if (self->sendHeard_[track][s])
       TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
-                     send.data(), scratch);
+                       send.data(), scratch, self->plan_->postFaderSendsSkipPan);
   }
   return S_OK;
 }
@@ -219,18 +255,31 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
 // Adds one stereo chunk of the bus into the destination through its chain and
 // its fader, in the order its chain position asks for. A chain that runs
 // first runs over `sum` in place (its sends take it from there). A bus panned
-// over the pairs of a 5.1 master (`surround`) runs its chain first whatever
-// its position: its chain has the bus's two channels, not the master's six.
+// over the pairs of a 5.1 master (`surround`) with a post-volume chain runs
+// it between its gains and mute and its pan: the chain has the bus's two
+// channels, not the master's six.
 HRESULT EngineMixer::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware,
                                           float* destination, bool surround) {
   const WAVEFORMATEX& format = plan_->format;
+  if (fx && bus.fxPostVolume && surround) {
+    // Its gains, volume envelope and mute without a pan (and no dim: it is no hardware bus).
+    constexpr float kNoDim = 1.0f;
+    std::fill(postFx_.begin(), postFx_.begin() + kChunkSamples, 0.0f);
+    BusMix_Output(bus, true, kNoDim, format, sum, chunkStart_, STREAMWORKERS_CHUNK, postFx_.data(), scratch_.data());
+    const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+    if (FAILED(hr)) return hr;
+    BusMix_OutputSurround(bus, format, postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data(),
+                          true, &busPath_);
+    return S_OK;
+  }
   if (!fx || !bus.fxPostVolume || surround) {
     if (fx) {
       const HRESULT hr = fx->Process(sum, chunkStart_, STREAMWORKERS_CHUNK);
       if (FAILED(hr)) return hr;
     }
     if (surround)
-      BusMix_OutputSurround(bus, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data());
+      BusMix_OutputSurround(bus, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data(), false,
+                            &busPath_);
     else
       BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination,
                     scratch_.data());
@@ -268,14 +317,8 @@ HRESULT EngineMixer::MixBuses() {
       BusMix_Send(bus, send, format, sum, chunkStart_, STREAMWORKERS_CHUNK, buses_[size_t(send.bus)].data(),
                   scratch_.data());
   }
-  // The master's chain and its fader and mute over each of its pairs; its
-  // chain runs on the front pair.
-  for (int32_t p = 0; p < masterPairs_; ++p) {
-    const HRESULT hr = BusThroughFxAndFader(plan_->master, p == 0 ? masterFx_.get() : nullptr,
-                                            master_.data() + p * kChunkSamples, true,
-                                            output_.data() + p * kChunkSamples);
-    if (FAILED(hr)) return hr;
-  }
+  const HRESULT hr = MasterThroughFxAndFader();
+  if (FAILED(hr)) return hr;
   if (lfe_.Order() > 0) {
     // The LFE is the second channel of the centre pair; the filter's memory
     // carries on only into the chunk that follows.
@@ -283,6 +326,50 @@ HRESULT EngineMixer::MixBuses() {
     lfe_.Process(output_.data() + kChunkSamples + 1, STREAMWORKERS_CHUNK, kStereo);
     lfeNext_ = chunkStart_ + STREAMWORKERS_CHUNK;
   }
+  return S_OK;
+}
+
+// The chain over the three pairs of a 5.1 chunk (one after the other in
+// `pairs`) as six interleaved channels, in place.
+HRESULT EngineMixer::SurroundThroughFx(TrackFx* fx, float* pairs) {
+  constexpr int32_t kSix = kStereo * TRACKMIX_SURROUND_PAIRS;
+  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
+    for (int32_t f = 0; f < STREAMWORKERS_CHUNK; ++f)
+      for (int32_t c = 0; c < kStereo; ++c)
+        six_[size_t(kSix) * f + kStereo * p + c] = pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c];
+  const HRESULT hr = fx->Process(six_.data(), chunkStart_, STREAMWORKERS_CHUNK, kSix);
+  if (FAILED(hr)) return hr;
+  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
+    for (int32_t f = 0; f < STREAMWORKERS_CHUNK; ++f)
+      for (int32_t c = 0; c < kStereo; ++c)
+        pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c] = six_[size_t(kSix) * f + kStereo * p + c];
+  return S_OK;
+}
+
+// The master's chain and its fader and mute into the output: stereo as any
+// hardware bus; on a 5.1 master each pair at its speakers' gains, the chain
+// over all six channels before or after them as its position says.
+HRESULT EngineMixer::MasterThroughFxAndFader() {
+  const MixPlanBus& master = plan_->master;
+  TrackFx* fx = masterFx_.get();
+  if (masterPairs_ == 1) return BusThroughFxAndFader(master, fx, master_.data(), true, output_.data());
+  const bool post = fx && master.fxPostVolume;
+  if (fx && !post) {
+    const HRESULT hr = SurroundThroughFx(fx, master_.data());
+    if (FAILED(hr)) return hr;
+  }
+  if (post) std::fill(postFx_.begin(), postFx_.end(), 0.0f);
+  float* faded = post ? postFx_.data() : output_.data();
+  for (int32_t p = 0; p < masterPairs_; ++p) {
+    float gains[kStereo];
+    MixPlanBus_PairGains(master, p, gains);
+    BusMix_Output(master, true, plan_->dimGain, plan_->format, master_.data() + p * kChunkSamples, chunkStart_,
+                  STREAMWORKERS_CHUNK, faded + p * kChunkSamples, scratch_.data(), gains);
+  }
+  if (!post) return S_OK;
+  const HRESULT hr = SurroundThroughFx(fx, postFx_.data());
+  if (FAILED(hr)) return hr;
+  for (size_t i = 0; i < postFx_.size(); ++i) output_[i] += postFx_[i];
   return S_OK;
 }
 

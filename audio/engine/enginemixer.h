@@ -3,7 +3,8 @@
 // order, adds each audible track into its output and sends; on the caller's
 // thread each bus (after those that feed it) runs its effect chain before or
 // after its fader, as its chain position says, into its output and is mixed
-// into its sends, the master runs its chain and fader likewise, and
+// into its sends, the master runs its chain and fader likewise (on a 5.1
+// master the chain over its six channels, each pair at its speakers' gains), and
 // buses on output ports are added beside it. Then its read-ahead asks the
 // disk reader for the media around the next chunk. The same plan gives the same samples with any
 // worker count.
@@ -22,6 +23,7 @@
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackfx.h"
 #include "audio/engine/trackrender.h"
+#include "kernel/qzxspline.h"
 
 class EngineMixer {
  public:
@@ -57,6 +59,9 @@ class EngineMixer {
   HRESULT MixBuses();
   HRESULT BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware, float* destination,
                                bool surround = false);
+  HRESULT MasterThroughFxAndFader();
+  bool PreparePaths();
+  HRESULT SurroundThroughFx(TrackFx* fx, float* pairs);
 
   const MixPlan* plan_;
   DiskReader* reader_ = nullptr;
@@ -86,7 +91,12 @@ class EngineMixer {
   std::unique_ptr<TrackFx> masterFx_;
   std::unique_ptr<EnginePreroll> preroll_;
   std::vector<float> scratch_;
-  std::vector<float> postFx_;  // a post-volume chain's input and output
+  std::vector<float> postFx_;  // a post-volume chain's input and output (the master's three pairs on 5.1)
+  std::vector<float> six_;     // a 5.1 chunk interleaved for the master's chain
+  // The surround pan path objects: one per track that follows a path (used
+  // only by the worker rendering the track), one for the buses.
+  std::vector<std::unique_ptr<CQzXSpline>> trackPaths_;
+  CQzXSpline busPath_;
   int64_t chunkStart_ = 0;
   bool haveChunk_ = false;
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)

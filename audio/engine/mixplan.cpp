@@ -30,6 +30,12 @@ MixPlanTrack MixPlanTrack_Default() {
 
 MixPlanBus MixPlanBus_Default() { return {1.0f, 0.0f, PANLAW_CONSTANT_POWER, false}; }
 
+void MixPlanBus_PairGains(const MixPlanBus& bus, int32_t pair, float gains[2]) {
+  constexpr int32_t kCentrePair = 1, kRearPair = 2;
+  gains[0] = pair == kCentrePair ? bus.centreVolume : pair == kRearPair ? bus.rearLeftVolume : bus.volume;
+  gains[1] = pair == kCentrePair ? bus.lfeVolume : pair == kRearPair ? bus.rearRightVolume : bus.rightVolume;
+}
+
 std::vector<int32_t> MixPlan_BusOrder(const MixPlan& plan) {
   const size_t count = plan.buses.size();
   // A bus is ready once every bus that feeds it (by output or send) is placed.

@@ -104,6 +104,12 @@ struct MixPlanBus {
   int32_t panLaw;                    // PanLaw
   bool mute;                         // its own mute button
   float rightVolume = volume;        // the right gain of its pair
+  // The 5.1 master's other speakers: the gains of its centre, LFE, rear left
+  // and rear right channels (its front pair takes volume and rightVolume).
+  float centreVolume = volume;
+  float lfeVolume = volume;
+  float rearLeftVolume = volume;
+  float rearRightVolume = volume;
   bool active = true;                // an inactive bus is silent everywhere
   // Assigned to an output port (the master always is): never panned, dimmed
   // by "Dim Mixer Output" in playback, and played beside the master rather
@@ -127,7 +133,10 @@ struct MixPlanBus {
   CQzAudioGraph* fxGraph = nullptr;    // its effect chain, or null; not owned
   // The chain runs after the bus's gains, pan and mute (post-volume), else
   // before them. Its sends take the bus's signal before its gains either way:
-  // after the chain when that runs first, before it otherwise.
+  // after the chain when that runs first, before it otherwise. A bus panned
+  // over a 5.1 master runs a post-volume chain between its gains and mute
+  // and its surround pan (the chain has the bus's two channels); the master's
+  // chain runs over its six.
   bool fxPostVolume = false;
   void* fxOwner = nullptr;             // the bus channel, as the effect automation knows it
   EnvelopeList* fxEnvelopes = nullptr;
@@ -136,6 +145,9 @@ struct MixPlanBus {
 // A track and a bus at unity, centred, on the master, by the constant-power law.
 MixPlanTrack MixPlanTrack_Default();
 MixPlanBus MixPlanBus_Default();
+// The gains of the bus's pair `pair` of a 5.1 master (0 front, 1 centre and
+// LFE, 2 rear); any other pair (and a stereo mix) takes the front pair's.
+void MixPlanBus_PairGains(const MixPlanBus& bus, int32_t pair, float gains[2]);
 
 struct MixPlan {
   WAVEFORMATEX format;  // 32-bit float stereo at the project's rate
@@ -158,8 +170,12 @@ struct MixPlan {
   // "Pre-Fader sends listen to mute": a muted track's pre-fader sends are
   // silent too.
   bool preFaderSendsListenToMute = false;
+  // Metric 10996: a track's post-fader send that does not follow the track's
+  // pan is not panned at all (its own pan value is passed over).
+  bool postFaderSendsSkipPan = false;
   // The FX sends follow the buses in `buses`: plan bus `fxSendBase + j` is FX
-  // send j (tracks reach it through their sends; it plays into the master).
+  // send j (tracks and buses reach it through their sends; it plays into the
+  // master or the bus its output names).
   int32_t fxSendBase = 0;
 };
 

@@ -388,7 +388,8 @@ bool PathGains(const TrackMixRun* run, uint32_t pairMask, const int64_t* frames,
   SurroundPanPathPoint points[kPathSamples];
   for (int32_t i = 0; i < count; ++i) times[i] = FrameTime(frames[i], run);
   Envelope* const* e = run->panEnvelopes;
-  if (FAILED(Envelope_EvaluateSurroundPanPathAt(e[0], e[1], e[2], e[3], kPathFallback, times, count, points)))
+  if (FAILED(Envelope_EvaluateSurroundPanPathAt(e[0], e[1], e[2], e[3], kPathFallback, times, count, points,
+                                                run->path)))
     return false;
   for (int32_t i = 0; i < count; ++i) {
     PanLawInput in = {run->leftGain,

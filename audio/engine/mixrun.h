@@ -11,6 +11,8 @@
 
 #include "model/automation/envelope.h"
 
+class CQzXSpline;
+
 struct TrackMixRun {
   // The track whose render buffer is read. Render buffers arrive with the
   // stream workers; until then a run carries its data directly and a run
@@ -34,6 +36,10 @@ struct TrackMixRun {
   const float* directData;      // used when source is null
   uint32_t directFrames;
   double timeFactor;            // 1.0 from the mixer
+  // The surround pan path object of the thread that mixes the run, kept from
+  // run to run so that following the path allocates nothing (null: one of
+  // the call's own).
+  CQzXSpline* path;
 };
 
 // Pan ramps run at most this many frames per call.

@@ -63,12 +63,21 @@ Envelope* PlayedEnvelope(const STrackViewBusContext* row, int32_t key) {
 
 constexpr int32_t kSendEnvelopeKeyBase = 2;  // the send towards bus n has key n + 2
 
+// The strip channels of the per-speaker gains: front left and right, centre,
+// LFE, rear left and rear right.
+enum : int32_t { kLevelFrontLeft, kLevelFrontRight, kLevelCentre, kLevelLfe, kLevelRearLeft, kLevelRearRight };
+
 // A bus channel's fader, pan, mute, envelopes, effect chain, routing and
-// sends. `row` is its bus row (null without one).
-MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
+// sends (towards buses and, from plan bus `fxSendBase` on, the `fxSends` FX
+// sends).
+MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32_t fxSendBase, int32_t fxSends) {
   MixPlanBus bus = MixPlanBus_Default();
-  bus.volume = float(channel->GetLevel(0));
-  bus.rightVolume = float(channel->GetLevel(1));
+  bus.volume = float(channel->GetLevel(kLevelFrontLeft));
+  bus.rightVolume = float(channel->GetLevel(kLevelFrontRight));
+  bus.centreVolume = float(channel->GetLevel(kLevelCentre));
+  bus.lfeVolume = float(channel->GetLevel(kLevelLfe));
+  bus.rearLeftVolume = float(channel->GetLevel(kLevelRearLeft));
+  bus.rearRightVolume = float(channel->GetLevel(kLevelRearRight));
   const QzMixerPan pan = channel->GetPan();
   bus.pan = std::clamp(pan.x, -1.0f, 1.0f);
   bus.panY = std::clamp(pan.y, -1.0f, 1.0f);
@@ -91,6 +100,12 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
     bus.fxEnvelopes = row ? &row->envelopes : nullptr;
     bus.fxPostVolume = Bus_IsFxChainPostVolume(channel) != FALSE;
   }
+  if (channel->GetKind() == kMixerFxSend) {
+    // An FX send's output is a plain bus number: 0 the master, n bus n.
+    const int32_t word = Project_GetFxSendOutput(project, channel->GetIndex());
+    if (word >= 1 && word <= buses) bus.output = word - 1;
+    return bus;
+  }
   if (channel->GetKind() != kMixerBus) return bus;
   bus.hardware = Project_BusHasOutputAssignment(project, channel) != FALSE;
   const uint32_t word = uint32_t(Project_GetBusOutputAssignment(project, channel));
@@ -105,6 +120,14 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses) {
     if (n == channel->GetIndex() || !channel->GetSend(kMixerBus, n, &send) || !(send.level > 0.0)) continue;
     MixPlanSend s = {n - 1, float(send.level), bus.pan};
     s.levelEnvelope = PlayedEnvelope(row, n + kSendEnvelopeKeyBase);
+    bus.sends.push_back(s);
+  }
+  for (int32_t j = 0; j < fxSends; ++j) {
+    const MixerChannel* target = Project_GetFxSendBus(project, j);
+    QzMixerSend send = {};
+    if (!target || !channel->GetSend(kMixerFxSend, target->GetIndex(), &send) || !(send.level > 0.0)) continue;
+    MixPlanSend s = {fxSendBase + j, float(send.level), bus.pan};
+    s.levelEnvelope = PlayedEnvelope(row, j + kFxSendEnvelopeKeyBase);
     bus.sends.push_back(s);
   }
   return bus;
@@ -179,24 +202,26 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   plan_.format = MixPlan_Format(rate);
   plan_.live = live;
   const int32_t buses = BusCount(project);
-  for (int32_t n = 1; n <= buses; ++n) {
-    MixerChannel* channel = FindBusChannel(project, n);
-    plan_.buses.push_back(channel ? BusOf(project, channel, buses) : MixPlanBus_Default());
-  }
-  // FX sends follow the buses; each plays into the master.
+  // FX sends follow the buses; each plays into the master or the bus its output names.
   plan_.fxSendBase = buses;
   const int32_t fxSends = FxSendCount(project);
+  for (int32_t n = 1; n <= buses; ++n) {
+    MixerChannel* channel = FindBusChannel(project, n);
+    plan_.buses.push_back(channel ? BusOf(project, channel, buses, buses, fxSends) : MixPlanBus_Default());
+  }
   for (int32_t j = 0; j < fxSends; ++j) {
     MixerChannel* channel = Project_GetFxSendBus(project, j);
-    plan_.buses.push_back(channel ? BusOf(project, channel, buses) : MixPlanBus_Default());
+    plan_.buses.push_back(channel ? BusOf(project, channel, buses, buses, fxSends) : MixPlanBus_Default());
   }
-  if (MixerChannel* master = Project_GetMasterBus(project)) plan_.master = BusOf(project, master, buses);
+  if (MixerChannel* master = Project_GetMasterBus(project))
+    plan_.master = BusOf(project, master, buses, buses, fxSends);
   plan_.master.hardware = true;
   // Routing the model let through that loops is played without the looping
   // links rather than refused.
   if (MixPlan_BusOrder(plan_).size() != plan_.buses.size())
     for (MixPlanBus& b : plan_.buses) b.output = MIXPLAN_MASTER, b.sends.clear();
   plan_.preFaderSendsListenToMute = g_enginePrefs.preFaderSendsListenToMute != 0;
+  plan_.postFaderSendsSkipPan = g_enginePrefs.legacyTrackSendGain != 0;
   plan_.surround = project->audioProps && project->audioProps->masterBusMode == kMasterModeSurround;
   if (plan_.surround && project->outputFilterSettings[0]) {
     plan_.lfeCutoff = std::clamp(project->outputFilterSettings[1], kLfeCutoffMin, kLfeCutoffMax);

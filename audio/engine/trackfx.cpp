@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr uint32_t kStereo = 2;
 constexpr double kTicksPerSecond = 1e7;
 
 TrackFxAutomationHook g_hook = {};
@@ -37,9 +36,9 @@ TrackFx::~TrackFx() {
   graph_->Release();
 }
 
-HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames) {
+HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t channels) {
   if (!graph_ || frames <= 0) return S_FALSE;
-  if (!data || !rate_) return E_INVALIDARG;
+  if (!data || !rate_ || channels == 0) return E_INVALIDARG;
   const int64_t time = int64_t(double(position) * kTicksPerSecond / rate_ + (position < 0 ? -0.5 : 0.5));
   const TrackFxAutomationHook hook = Hook();
   if (position != next_) {
@@ -48,6 +47,6 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames) {
   }
   if (hook.block) hook.block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames);
   next_ = position + frames;
-  const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), kStereo, rate_, time - runStart_);
+  const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), channels, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;
 }

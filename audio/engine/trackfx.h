@@ -43,11 +43,12 @@ class TrackFx {
   TrackFx(const TrackFx&) = delete;
   TrackFx& operator=(const TrackFx&) = delete;
 
-  // Runs `frames` stereo frames from timeline frame `position` through the
-  // graph in place. A block that does not follow the last one restarts the
+  // Runs `frames` frames of `channels` interleaved channels (stereo, or the
+  // six of a 5.1 master) from timeline frame `position` through the graph in
+  // place. A block that does not follow the last one restarts the
   // automation at its position. The plug-ins' time, as the automation's
   // segments give it, counts from that restart.
-  HRESULT Process(float* data, int64_t position, int32_t frames);
+  HRESULT Process(float* data, int64_t position, int32_t frames, uint32_t channels = 2);
   bool Active() const { return graph_ != nullptr; }
 
  private:

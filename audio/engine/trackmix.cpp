@@ -103,7 +103,8 @@ bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFa
 }
 
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
-                      const float* source, int64_t position, uint32_t frames, float* destination, float* scratch) {
+                      const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
+                      bool postFaderSkipsPan) {
   // After the fader the track's volume and volume envelope come first; before
   // it the send's level (and level envelope) alone.
   const bool postFader = !send.preFader;
@@ -116,7 +117,7 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
   const float pan = send.followsPan ? track.pan : send.pan;
   PanKind kind;
   if (send.followsPan && track.panEnvelope) kind = PanKind::kEnvelope;
-  else if (!postFader && !send.followsPan) kind = PanKind::kNone;
+  else if (!send.followsPan && (!postFader || postFaderSkipsPan)) kind = PanKind::kNone;
   else kind = pan == 0.0f && track.panLaw == PANLAW_ADD_CHANNELS ? PanKind::kNone : PanKind::kStatic;
   TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gain, pan, track.panLaw);
   run.gainEnvelopeA = envelopeA;
@@ -185,7 +186,8 @@ void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope*
 }
 
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                                int64_t position, uint32_t frames, float* destination, float* scratch) {
+                                int64_t position, uint32_t frames, float* destination, float* scratch,
+                                CQzXSpline* path) {
   constexpr float kCentreMax = 4.0f;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
     TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
@@ -193,6 +195,7 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
     run.centre = track.centre < 0.0f ? 0.0f : track.centre > kCentreMax ? kCentreMax : track.centre;
     run.channelMask = track.speakerMask;
     run.gainEnvelopeA = track.volumeEnvelope;
+    run.path = path;
     TrackMix_SetSurroundPanEnvelopes(&run, track.panEnvelope, track.frontBackEnvelope, track.smoothnessEnvelope,
                                      track.centreEnvelope);
     const TrackMixSurroundPan pan =

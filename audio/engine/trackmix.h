@@ -21,15 +21,20 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
 // Whether the track's output sounds: while it is heard, or through a
 // pre-fader send entry of its output bus.
 bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible);
+// `postFaderSkipsPan`: a post-fader send that does not follow the track's
+// pan is not panned (MixPlan::postFaderSendsSkipPan).
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
-                      const float* source, int64_t position, uint32_t frames, float* destination, float* scratch);
+                      const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
+                      bool postFaderSkipsPan = false);
 // The track's output on a 5.1 master: three stereo pairs of `frames` frames
 // one after the other in `destination` (front, centre and LFE, rear), each
 // panned by the track's surround pan and law, its x following its pan
 // envelope or its position following its surround pan path, through its
 // volume and volume envelope.
+// `path`: the calling thread's surround pan path object (see TrackMixRun).
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                                int64_t position, uint32_t frames, float* destination, float* scratch);
+                                int64_t position, uint32_t frames, float* destination, float* scratch,
+                                CQzXSpline* path = nullptr);
 // The pairs of a 5.1 mix in that order.
 constexpr int32_t TRACKMIX_SURROUND_PAIRS = 3;
 extern const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS];

@@ -152,3 +152,43 @@ TEST_F(BusPlanTest, TheChainPositionSwitchDecidesWhetherABusChainRunsAfterItsFad
 }
 
 }  // namespace
+
+namespace {
+
+// FX sends play into the bus their output names (a plain bus number, 0 the
+// master); buses reach FX sends through their sends; the master brings the
+// gains of all six speakers; metric 10996 reaches the plan.
+TEST_F(BusPlanTest, FxSendsFollowTheirOutputAndTheMasterBringsEverySpeakersGain) {
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(S_OK, Project_AddFxSendChannel(project, nullptr, FALSE));
+  MixerChannel* first = Project_GetFxSendBus(project, 0);
+  MixerChannel* second = Project_GetFxSendBus(project, 1);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ASSERT_TRUE(first && second && master);
+  ASSERT_EQ(S_OK, Project_SetBusOutput(project, second->GetIndex(), 2, kMixerFxSend, 3, FALSE));
+  ASSERT_EQ(S_OK, Bus(1)->SetSendLevel(kMixerFxSend, second->GetIndex(), 0.5));
+  Envelope* level = AddEnvelope(Bus(1), 64 + 1);
+  const float speakers[6] = {0.5f, 0.25f, 0.75f, 0.125f, 1.5f, 0.375f};
+  for (uint32_t c = 0; c < 6; ++c) ASSERT_EQ(S_OK, master->SetLevel(speakers[c], 1u << c));
+  g_enginePrefs.legacyTrackSendGain = 1;
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  const MixPlan& p = plan.Plan();
+  ASSERT_EQ(5u, p.buses.size());
+  ASSERT_EQ(3, p.fxSendBase);
+  EXPECT_EQ(MIXPLAN_MASTER, p.buses[3].output) << "a new FX send plays into the master";
+  EXPECT_EQ(1, p.buses[4].output) << "into bus 2";
+  ASSERT_EQ(1u, p.buses[0].sends.size());
+  EXPECT_EQ(4, p.buses[0].sends[0].bus) << "bus 1's send reaches the second FX send";
+  EXPECT_FLOAT_EQ(0.5f, p.buses[0].sends[0].gain);
+  EXPECT_EQ(level, p.buses[0].sends[0].levelEnvelope);
+  const float got[6] = {p.master.volume,         p.master.rightVolume,    p.master.centreVolume,
+                        p.master.lfeVolume,      p.master.rearLeftVolume, p.master.rearRightVolume};
+  for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(speakers[c], got[c]) << "speaker " << c;
+  EXPECT_TRUE(p.postFaderSendsSkipPan);
+  EXPECT_EQ(S_OK, MixPlan_Validate(p));
+  g_enginePrefs.legacyTrackSendGain = 0;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  EXPECT_FALSE(plan.Plan().postFaderSendsSkipPan);
+}
+
+}  // namespace

@@ -63,7 +63,8 @@ const wchar_t* SourceName(const Envelope* e) {
 
 HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
                                            Envelope* center, const SurroundPanPathPoint& fallback,
-                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out) {
+                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out,
+                                           CQzXSpline* path) {
   if (!times || !out || count < 0) return E_POINTER;
   for (int32_t i = 0; i < count; ++i) out[i] = fallback;
   if (pan && frontBack) {
@@ -74,7 +75,8 @@ HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, E
     PanPathUser user{&panProxy, &frontBackProxy, smoothness ? &smoothnessProxy : nullptr, fallback.z,
                      panProxy.GetCount() < frontBackProxy.GetCount() ? panProxy.GetCount()
                                                                       : frontBackProxy.GetCount()};
-    CQzXSpline spline;
+    CQzXSpline local;
+    CQzXSpline& spline = path ? *path : local;
     HRESULT hr = spline.Init(PanPath_CountPoints, PanPath_GetPoint, PanPath_ShapeAt, &user, 0);
     if (FAILED(hr)) return hr;
     spline.SetCurvatureCoefficient(0.7);

@@ -14,7 +14,10 @@ HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Env
                                          float* outCenter, int64_t time);
 // The path at several times under one lock of the envelopes. A missing pan or
 // front/back envelope holds x and y at `fallback`'s; a missing smoothness or
-// center envelope gives `fallback`'s z or center.
+// center envelope gives `fallback`'s z or center. `path` (may be null) is a
+// path object the caller keeps between calls, so that its point list is
+// allocated once rather than at every call (the mixing threads pass theirs).
+class CQzXSpline;
 struct SurroundPanPathPoint {
   float x;
   float y;
@@ -23,7 +26,8 @@ struct SurroundPanPathPoint {
 };
 HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, Envelope* smoothness,
                                            Envelope* center, const SurroundPanPathPoint& fallback,
-                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out);
+                                           const int64_t* times, int32_t count, SurroundPanPathPoint* out,
+                                           CQzXSpline* path = nullptr);
 // The same with the envelopes of keys 1, 96, 97 and 101 of a list.
 HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* outX, float* outY,
                                              float* outZ, float* outCenter, int64_t time);

@@ -13,6 +13,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/envelopeformulas.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "model/automation/envelopesurround.h"
 
 namespace {
@@ -71,18 +72,6 @@ class SurroundMixTest : public ::testing::Test {
   DiskReader* reader = nullptr;
 };
 
-// The six channels a stereo frame pans to: each pair's 2-by-2 matrix from
-// the law (the laws' own values are checked by the pan-law tests).
-void ExpectedSix(PanLawInput in, int32_t law, double left, double right, double* six) {
-  const uint32_t pairs[3] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE, PANLAW_PAIR_SURROUND};
-  for (int p = 0; p < 3; ++p) {
-    tQZENGINE_PAN2STEREO g = {};
-    SurroundPan_ComputeGains(&in, &g, law, pairs[p]);
-    six[2 * p] = g.g0 * left + g.g3 * right;
-    six[2 * p + 1] = g.g1 * right + g.g2 * left;
-  }
-}
-
 TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
   const struct {
     const char* name;
@@ -109,7 +98,7 @@ TEST_F(SurroundMixTest, TracksPanOverTheSixChannelsInTheirOrder) {
       int64_t at = 0;
       for (int64_t n = 0; n < kFrames; ++n) {
         double six[kSix];
-        ExpectedSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, Source(n, 0),
+        MixRender_PanSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, Source(n, 0),
                     Source(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
@@ -176,7 +165,8 @@ TEST_F(SurroundMixTest, BusesPanOverTheSixChannelsAndHardwareBusesPlayOnTheFront
         const double left = Source(n, 0), right = Source(n, 1);
         double six[kSix] = {};
         if (k.hardware) six[0] = k.left * left, six[1] = k.right * right;
-        else if (!k.mute) ExpectedSix({k.left, k.right, k.x, k.y, k.centre, 0.0f, k.speakers}, k.law, left, right, six);
+        else if (!k.mute)
+          MixRender_PanSix({k.left, k.right, k.x, k.y, k.centre, 0.0f, k.speakers}, k.law, left, right, six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, at = n;
@@ -246,7 +236,7 @@ TEST_F(SurroundMixTest, PanEnvelopesMoveTracksAndBusesAcrossTheSixChannels) {
         const double x = std::clamp(-EnvelopeValueAt(pan, n, kRate) + offset, -1.0, 1.0);
         const float g = float(gain * (k.volumeEnvelope ? EnvelopeValueAt(volume, n, kRate) : 1.0));
         double six[kSix];
-        ExpectedSix({g, g, float(x), y, centre, 0.0f, k.speakers}, k.law, Source(n, 0), Source(n, 1), six);
+        MixRender_PanSix({g, g, float(x), y, centre, 0.0f, k.speakers}, k.law, Source(n, 0), Source(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, worstAt = n;
@@ -357,7 +347,7 @@ TEST_F(SurroundMixTest, SurroundPanPathsMoveTracksAndBusesOverTheSixChannels) {
       int64_t worstAt = 0;
       for (int64_t n = 0; n < kFrames; ++n) {
         double six[kSix];
-        ExpectedSix(position[size_t(n)], k.law, Source(n, 0), Source(n, 1), six);
+        MixRender_PanSix(position[size_t(n)], k.law, Source(n, 0), Source(n, 1), six);
         for (int c = 0; c < kSix; ++c) {
           const double error = std::fabs(out[size_t(kSix * n + c)] - six[c]);
           if (error > worst) worst = error, worstAt = n;

@@ -112,6 +112,17 @@ TEST_F(TrackSendTest, SendsTakeTheFaderAndPanTheirFlagsAskFor) {
       {"after the fader, following the track's pan full right",
        [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f, s.followsPan = true; },
        [&](int64_t n, int c) { return c ? 0.25 * both(n) : 0.0; }},
+      {"after the fader, not following the pan: the track's law at the send's own pan",
+       [](MixPlan&, MixPlanSend& s, auto&) { s.gain = 0.5f, s.pan = 1.0f; },
+       [&](int64_t n, int c) { return c ? 0.25 * both(n) : 0.0; }},
+      {"after the fader, not following the pan, with metric 10996 on: not panned at all",
+       [](MixPlan& p, MixPlanSend& s, auto&) {
+         s.gain = 0.5f, s.pan = 1.0f, p.tracks[0].panLaw = PANLAW_CONSTANT_POWER, p.postFaderSendsSkipPan = true;
+       },
+       [](int64_t n, int c) { return 0.25 * Source(n, c); }},
+      {"after the fader, following the pan, with metric 10996 on: still the track's pan",
+       [](MixPlan& p, MixPlanSend& s, auto&) { s.gain = 0.5f, s.followsPan = true, p.postFaderSendsSkipPan = true; },
+       [&](int64_t n, int c) { return c ? 0.25 * both(n) : 0.0; }},
       {"after the fader: the volume envelope and the level envelope both apply",
        [](MixPlan& p, MixPlanSend& s, auto& env) {
          s.gain = 0.5f, p.tracks[0].volumeEnvelope = env(kEnvVolume), s.levelEnvelope = env(2 + 1);
