@@ -103,12 +103,11 @@ HRESULT RunJob(RenderJob& job) {
         if (FAILED(hr)) return hr;
       }
       if (folded) FoldPair(stream, rate, six.data(), pair.data(), scratch.data(), part.data(), frames);
-      const bool mute = buses[s]->GetMute() != FALSE;
-      for (int32_t c = 0; c < stream.width; ++c) {
-        const float level = mute ? 0.0f : static_cast<float>(buses[s]->GetLevel(c % kMixerStripChannels));
+      // The program's render applies the bus's fader, pan and mute (as it does
+      // in playback): the samples are written as it gave them.
+      for (int32_t c = 0; c < stream.width; ++c)
         for (int32_t f = 0; f < frames; ++f)
-          out[static_cast<size_t>(f) * job.width + stream.firstChannel + c] = part[static_cast<size_t>(f) * stream.width + c] * level;
-      }
+          out[static_cast<size_t>(f) * job.width + stream.firstChannel + c] = part[static_cast<size_t>(f) * stream.width + c];
     }
     const HRESULT hr = WriteAll(job.target, out.data(), static_cast<ULONG>(sizeof(float) * frames * job.width));
     if (FAILED(hr)) return hr;

@@ -1,6 +1,6 @@
 // Mixdown renders of the kernel mixer: the project's mix is pulled in blocks
-// through the audio engine's render callback, scaled by the rendered bus's
-// level (silence when it is muted) and written to the target stream as
+// through the audio engine's render callback, which applies each bus's fader,
+// pan and mute as in playback, and written to the target stream as
 // interleaved 32-bit float samples.
 #pragma once
 

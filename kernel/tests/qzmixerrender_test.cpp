@@ -48,7 +48,9 @@ HRESULT FillSource(void* context, void*, int32_t busId, int64_t frame, float* bu
 }
 HRESULT FailingSource(void*, void*, int32_t, int64_t, float*, int32_t, int32_t) { return E_ABORT; }
 
-TEST(QzMixerRender, MasterRenderScalesByLevelAndCoversTheLength) {
+// The render callback's mix already carries the master's fader (the engine
+// applies it, as in playback): the render writes it unscaled.
+TEST(QzMixerRender, MasterRenderWritesTheCallbacksMixAndCoversTheLength) {
   Engine e;
   Stream out;
   e.engine->GetChannelSet()->FindChannel(kMixerMaster, 0)->SetLevel(0.5, 0);
@@ -57,13 +59,13 @@ TEST(QzMixerRender, MasterRenderScalesByLevelAndCoversTheLength) {
                                         &source, nullptr));
   const std::vector<float> samples = out.Samples();
   ASSERT_EQ(3000u, samples.size());
-  EXPECT_FLOAT_EQ(0.5f, samples[0]);
-  EXPECT_FLOAT_EQ(0.55f, samples[2999]);
+  EXPECT_FLOAT_EQ(1.0f, samples[0]) << "the fader is not applied a second time";
+  EXPECT_FLOAT_EQ(1.1f, samples[2999]);
   EXPECT_EQ(100 + kMixdownBlockFrames, source.lastFrame);
   EXPECT_EQ(GetCurrentThreadId(), source.thread);
 }
 
-TEST(QzMixerRender, MutedBusAndMissingCallbackRenderSilence) {
+TEST(QzMixerRender, ABusMuteIsTheCallbacksAndAMissingCallbackRendersSilence) {
   Engine e;
   MixerChannel* bus = nullptr;
   ASSERT_EQ(S_OK, e.engine->CreateBus(kMixerRouteToBus, &bus));
@@ -74,7 +76,10 @@ TEST(QzMixerRender, MutedBusAndMissingCallbackRenderSilence) {
                                         nullptr));
   ASSERT_EQ(S_OK, QzMixerEngine_Mixdown(e.engine, silent.stream, -1, 0, nullptr, 0, 10, 1, nullptr, nullptr,
                                         nullptr));
-  for (float v : muted.Samples()) EXPECT_EQ(0.0f, v);
+  const std::vector<float> mutedSamples = muted.Samples();
+  ASSERT_EQ(20u, mutedSamples.size());
+  EXPECT_FLOAT_EQ(2.0f, mutedSamples[0]) << "the callback's samples as given";
+  EXPECT_FLOAT_EQ(2.1f, mutedSamples[19]);
   EXPECT_EQ(10u, silent.Samples().size());
   for (float v : silent.Samples()) EXPECT_EQ(0.0f, v);
   bus->Release();
