@@ -36,6 +36,8 @@
 #include "model/automation/envelopeeval.h"
 #include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
+#include "timeline/view/eventclipboardmedia.h"
+#include "timeline/edit/pastegenerated.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
@@ -455,6 +457,19 @@ bool HasItems(const tQZLIST* list) {
 
 tQZLIST* EventClipboard_List() { return g_clipboard; }
 
+tQZLIST* EventClipboard_StartFresh() {
+  if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return nullptr;
+  ClearList();
+  return g_clipboard;
+}
+
+tQZLIST* const* EventClipboard_ListHolder() { return &g_clipboard; }
+
+HRESULT EventCopy_AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, tQZLIST* list) {
+  if (!project || !list) return E_POINTER;
+  return AddTrackEnvelopeItems(project, events, false, 0, kEverything, list);
+}
+
 void EventClipboard_ReleaseAll() {
   // The data this process placed on the Windows clipboard go with the list.
   if (g_clipboard && g_clipboard->count > 0 && IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
@@ -503,6 +518,8 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
       hr = AddTrackEnvelopeItems(project, copied, noneSelected, s, l, g_clipboard);
     // A time selection alone takes the shown buses' points as well.
     if (SUCCEEDED(hr) && noneSelected) hr = AddBusEnvelopeItems(project, ctx, s, l, g_clipboard);
+    // What another instance needs of the media: generated media whole, carried frame rates.
+    if (SUCCEEDED(hr) && HasItems(g_clipboard)) hr = EventClipboard_AddMediaRecords(g_clipboard);
   }
   if (SUCCEEDED(hr) && !HasItems(g_clipboard)) hr = S_FALSE;
   if (hr == S_OK) hr = EventClipboard_AddHeader(g_clipboard, l == kEverything ? -1 : s, l == kEverything ? 0 : l);
@@ -556,9 +573,23 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
     const HRESULT read = EventClipboard_ReadSystemClipboard(ctx->window, ctx->project, g_clipboard);
     if (FAILED(read)) return read;
-    if (read == S_OK) g_clipSource = nullptr;
+    if (read == S_OK) {
+      g_clipSource = nullptr;
+      // Another window's clip: its generated media become media of this
+      // program's own, its carried frame rates apply.
+      if (GetClipboardOwner() != ctx->window) {
+        const HRESULT resolved = EventClipboard_ResolveMedia(g_clipboard);
+        if (FAILED(resolved)) return resolved;
+      }
+    }
   }
   if (!HasItems(g_clipboard)) return S_FALSE;
+  // Own events that play generated media: shared, or each copy its own medium.
+  int32_t clone = 0;
+  if (!ctx->window || GetClipboardOwner() == ctx->window) {
+    const HRESULT asked = EventClipboard_AskGeneratedMedia(ctx->window, g_clipboard, &clone);
+    if (FAILED(asked)) return asked;
+  }
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
   ClipSummary summary{};
@@ -595,6 +626,8 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
       hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
+      for (size_t k = 0; clone && SUCCEEDED(hr) && k < placement.placed.size(); ++k)
+        hr = Event_CloneGeneratedMedia(ctx, placement.placed[k]);
       // What the paste placed stays where it lands when the ripple runs.
       if (!insert)
         for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);

@@ -169,6 +169,9 @@ void PasteDialogs_SetHook(PasteDialogHook hook, void* context) {
   g_hookContext = context;
 }
 
+PasteDialogHook PasteDialogs_Hook() { return g_hook; }
+void* PasteDialogs_HookContext() { return g_hookContext; }
+
 int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,
                            int32_t* evenSpacing) {
   if (!format || !count || !spacing || !evenSpacing) return kDialogFailed;

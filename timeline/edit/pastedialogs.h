@@ -49,6 +49,9 @@ int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* len
 // A hook that answers the dialogs in their place (the frame's tests): it gets
 // which dialog would show and returns its result (0 OK with the values as
 // they are, 1 cancel). Null shows them again.
-enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2 };
+enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2, kGeneratedMediaDialogKind = 3 };
 typedef int (*PasteDialogHook)(void* context, PasteDialogKind kind);
 void PasteDialogs_SetHook(PasteDialogHook hook, void* context);
+// The hook put in (null when none) and its context.
+PasteDialogHook PasteDialogs_Hook();
+void* PasteDialogs_HookContext();
