@@ -1,29 +1,18 @@
 // Pasting events that play generated media: the question whether each
 // pasted event gets a generator of its own (a copy of the medium under a new
 // media number) or shares the medium with the events it was copied from,
-// and the cloning itself. The last answer is kept in the preferences.
+// and the cloning itself. The last answer is kept for the next question.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "timeline/edit/pastedialogs.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct tQZLIST;
 struct QZEVENT;
-
-// Control ids and strings of the question.
-enum : WORD {
-  kGeneratedMediaNewInstances = 1021,
-  kGeneratedMediaShare = 1022,
-};
-enum : UINT {
-  kIdsGeneratedMediaTitle = 46311,
-  kIdsGeneratedMediaText = 46312,
-  kIdsGeneratedMediaNewInstances = 46313,
-  kIdsGeneratedMediaShare = 46314,
-};
 
 // The last answer of the question ("fCreateNewGeneratorInstance"): 1 each
 // pasted copy gets a generator of its own, 0 the copies share the media.
@@ -34,9 +23,6 @@ extern PasteGeneratedSettings g_pasteGeneratedSettings;
 
 // Whether an event item of the list has a take playing generated media.
 bool EventClipboard_PlaysGeneratedMedia(const tQZLIST* list);
-// The question, with *answer (1 new instances, 0 share) preselected: 0 OK
-// with *answer set, 1 cancelled, negative when the dialog could not be made.
-int GeneratedMediaDialog_Show(HWND owner, int32_t* answer);
 // Asks when the list's events play generated media, starting from the stored
 // answer and storing the new one. *clone gets 1 when the pasted events are to
 // get media of their own. S_OK after asking, S_FALSE when there was nothing

@@ -229,7 +229,12 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
     HRESULT result;
     bool ownMedia;  // the copy plays a medium of its own
   } cases[] = {
-      {"new instances, as last time", 1, {[](HWND d) { D::Click(d, IDOK); }}, S_OK, true},
+      {"new instances, as last time", 1,
+       {[](HWND) {
+          if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", nullptr, 0)) Sleep(3000);  // for a screen grab from outside
+        },
+        [](HWND d) { D::Click(d, IDOK); }},
+       S_OK, true},
       {"shared, chosen", 1, {[](HWND d) { D::Click(d, kGeneratedMediaShare); }, [](HWND d) { D::Click(d, IDOK); }},
        S_OK, false},
       {"new instances, chosen", 0,
