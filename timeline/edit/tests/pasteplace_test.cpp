@@ -285,6 +285,12 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
     EXPECT_EQ(Differ(Stored(project), before), "") << "undo did not restore the project";
     EXPECT_EQ(project->mediaList.GetCount(), mediaBefore) << "undo takes the copy out of the project";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    ASSERT_EQ(Events().size(), 2u);
+    const QZTAKE* again = Event_GetTake(EventOf(0, 1), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->media != media, c.ownMedia) << "redo plays what the paste gave";
+    EXPECT_EQ(project->mediaList.GetCount(), mediaBefore + (c.ownMedia ? 1 : 0));
   }
 }
 
