@@ -31,13 +31,13 @@
 #include "timeline/edit/eventmapper.h"
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/eventclipboardmedia.h"
-#include "timeline/edit/pastegenerated.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
@@ -564,10 +564,12 @@ HRESULT TrackView_Cut(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
 
 namespace {
 
-HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
+// The clip a paste places: what another strip or instance placed is read
+// back first. *clone gets whether the copies get generated media of their
+// own. S_FALSE when there is nothing to paste.
+HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
+  *clone = 0;
   if (!ctx || !ctx->project) return E_POINTER;
-  if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
-  // Items another strip or instance placed are read back first.
   if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
       IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
@@ -585,11 +587,16 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   }
   if (!HasItems(g_clipboard)) return S_FALSE;
   // Own events that play generated media: shared, or each copy its own medium.
-  int32_t clone = 0;
   if (!ctx->window || GetClipboardOwner() == ctx->window) {
-    const HRESULT asked = EventClipboard_AskGeneratedMedia(ctx->window, g_clipboard, &clone);
+    const HRESULT asked = EventClipboard_AskGeneratedMedia(ctx->window, g_clipboard, clone);
     if (FAILED(asked)) return asked;
   }
+  return S_OK;
+}
+
+// Places `count` copies of the clip read, end to end with `evenSpacing`,
+// else `spacing` apart from the cursor, in one undo step.
+HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing, int32_t clone) {
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
   ClipSummary summary{};
@@ -647,13 +654,25 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
+  int32_t clone = 0;
+  const HRESULT read = ReadClip(ctx, &clone);
+  if (read != S_OK) return read;
+  return PlaceCopies(ctx, insert, count, evenSpacing, spacing, clone);
+}
+
 }  // namespace
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   if (!ctx || !ctx->project) return E_POINTER;
-  // Nothing here or on the Windows clipboard: no question to ask.
-  if (!HasItems(g_clipboard) && !IsClipboardFormatAvailable(EventClipboard_DataFormat())) return S_FALSE;
+  // Nothing to paste: no question to ask. The generated-media question
+  // comes before the repeat dialog.
+  int32_t clone = 0;
+  const HRESULT read = ReadClip(ctx, &clone);
+  if (read != S_OK) return read;
   PasteRepeatSettings& stored = g_pasteRepeatSettings;
   int32_t copies = stored.count;
   double spacing = stored.spacing;
@@ -666,7 +685,8 @@ HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   stored.spacing = spacing;
   stored.evenSpacing = even;
   stored.timeFormat = format.timeFormat;
-  return PasteCopies(ctx, insert, copies, even, std::llround(spacing));
+  if (copies < 1 || (!even && spacing < 0)) return E_INVALIDARG;
+  return PlaceCopies(ctx, insert, copies, even, std::llround(spacing), clone);
 }
 
 HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing, int64_t spacing) {

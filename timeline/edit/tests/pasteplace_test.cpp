@@ -294,6 +294,44 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
   }
 }
 
+// Paste Repeat asks about the generated media first, then how many copies;
+// each copy gets a medium of its own.
+TEST_F(PastePlaceTest, PasteRepeatAsksAboutGeneratedMediaBeforeTheCount) {
+  using D = DialogDriver;
+  QZTRACK* v = Track(QZTRACK_VIDEO);
+  QZMEDIA* media = Generated();
+  ASSERT_NE(media, nullptr);
+  VideoEventOn(v, media, 1, true);
+  TrackView_SyncSelectedEvents(ctx);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  Cursor(10);
+  g_pasteGeneratedSettings.createNewGeneratorInstance = 1;
+  const PasteRepeatSettings saved = g_pasteRepeatSettings;
+  const std::string before = Stored(project);
+  {
+    DialogDriver driver({[](HWND d) {
+                           EXPECT_NE(GetDlgItem(d, kGeneratedMediaShare), nullptr) << "the question comes first";
+                           D::Click(d, IDOK);
+                         },
+                         [](HWND d) {
+                           EXPECT_NE(GetDlgItem(d, kPasteRepeatCountEdit), nullptr);
+                           D::Type(d, kPasteRepeatCountEdit, L"2");
+                         },
+                         [](HWND d) { D::Click(d, kPasteRepeatEndToEnd); }, [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(TrackView_Paste(ctx, 0, -1), S_OK);
+    EXPECT_TRUE(driver.finished());
+  }
+  g_pasteRepeatSettings = saved;
+  ASSERT_EQ(Events(), (std::vector<Ev>{{0, S(1), S(2), false}, {0, S(10), S(2), true}, {0, S(12), S(2), true}}));
+  const QZMEDIA* first = Event_GetTake(EventOf(0, 1), 0)->media;
+  const QZMEDIA* second = Event_GetTake(EventOf(0, 2), 0)->media;
+  EXPECT_NE(first, media);
+  EXPECT_NE(second, media);
+  EXPECT_NE(first, second) << "every pasted event gets a medium of its own";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(Differ(Stored(project), before), "");
+}
+
 // Another window's clip: its events on generated media paste onto copies of
 // their own; the carried record is not listed anywhere.
 TEST_F(PastePlaceTest, AnotherWindowsGeneratedMediaPasteAsCopiesOfTheirOwn) {
