@@ -64,6 +64,18 @@ class PastePlaceTest : public RangeEditTest {
     EXPECT_EQ(Project_CreateGeneratedMedia(project, kGeneratorId, S(10), &media, -1), S_OK);
     return media;
   }
+  // A selected video event at 1 s on a new generated medium, copied, and
+  // the cursor at 10 s; the medium, or null when something failed.
+  QZMEDIA* CopyGeneratedEvent() {
+    QZTRACK* v = Track(QZTRACK_VIDEO);
+    QZMEDIA* media = Generated();
+    if (!media) return nullptr;
+    VideoEventOn(v, media, 1, true);
+    TrackView_SyncSelectedEvents(ctx);
+    if (TrackView_Copy(ctx, 0) != S_OK) return nullptr;
+    Cursor(10);
+    return media;
+  }
   // A video event playing the medium.
   QZEVENT* VideoEventOn(QZTRACK* track, QZMEDIA* media, double start, bool selected) {
     QZEVENT* e = Event(track, start, 2, selected);
@@ -244,13 +256,8 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    QZTRACK* v = Track(QZTRACK_VIDEO);
-    QZMEDIA* media = Generated();
+    QZMEDIA* media = CopyGeneratedEvent();
     ASSERT_NE(media, nullptr);
-    VideoEventOn(v, media, 1, true);
-    TrackView_SyncSelectedEvents(ctx);
-    ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
-    Cursor(10);
     g_pasteGeneratedSettings.createNewGeneratorInstance = c.stored;
     const std::string before = Stored(project);
     const int mediaBefore = project->mediaList.GetCount();
@@ -298,13 +305,8 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
 // each copy gets a medium of its own.
 TEST_F(PastePlaceTest, PasteRepeatAsksAboutGeneratedMediaBeforeTheCount) {
   using D = DialogDriver;
-  QZTRACK* v = Track(QZTRACK_VIDEO);
-  QZMEDIA* media = Generated();
+  QZMEDIA* media = CopyGeneratedEvent();
   ASSERT_NE(media, nullptr);
-  VideoEventOn(v, media, 1, true);
-  TrackView_SyncSelectedEvents(ctx);
-  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
-  Cursor(10);
   g_pasteGeneratedSettings.createNewGeneratorInstance = 1;
   const PasteRepeatSettings saved = g_pasteRepeatSettings;
   const std::string before = Stored(project);

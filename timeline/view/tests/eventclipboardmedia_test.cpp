@@ -80,6 +80,12 @@ class ClipboardMediaTest : public strip_test::StripTest {
                                                      body),
               S_OK);
   }
+  static QZTAKE Description(QZMEDIA* media, int64_t length) {
+    QZTAKE take{};
+    take.media = media;
+    take.length = length;
+    return take;
+  }
   // The clip written and read back as another instance reads it.
   tQZLIST* ReadBack() {
     IStream* stream = test_streams::StreamOf(nullptr, 0);
@@ -151,12 +157,8 @@ TEST_F(ClipboardMediaTest, ReadingAnotherInstancesClipCopiesItsGeneratedMediaAnd
 }
 
 TEST_F(ClipboardMediaTest, ClipsOfMediaDescriptionsTakeTheirTracksGroupsChannelsAndRate) {
-  QZTAKE video{};
-  video.media = sequence_;
-  video.length = 4 * kSecond;
-  QZTAKE audio{};
-  audio.media = sound_;
-  audio.length = 6 * kSecond;
+  const QZTAKE video = Description(sequence_, 4 * kSecond);
+  const QZTAKE audio = Description(sound_, 6 * kSecond);
   struct Expect {
     int32_t type, track, group;
     int64_t length;
@@ -207,12 +209,8 @@ TEST_F(ClipboardMediaTest, ClipsOfMediaDescriptionsTakeTheirTracksGroupsChannels
 }
 
 TEST_F(ClipboardMediaTest, CopyingMediaPublishesAClipThatPastesAsGroupedEvents) {
-  QZTAKE video{};
-  video.media = sequence_;
-  video.length = 4 * kSecond;
-  QZTAKE audio{};
-  audio.media = sound_;
-  audio.length = 4 * kSecond;
+  const QZTAKE video = Description(sequence_, 4 * kSecond);
+  const QZTAKE audio = Description(sound_, 4 * kSecond);
   EXPECT_EQ(EventClipboard_CopyMedia(ctx, nullptr, nullptr), S_FALSE);
   ASSERT_EQ(EventClipboard_CopyMediaPair(ctx, &video, &audio), S_OK);
   EXPECT_EQ(GetClipboardOwner(), window);
