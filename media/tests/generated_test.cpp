@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "framework/rounding.h"
+#include "media/mediacopy.h"
+#include "media/mediaopen.h"
+#include "media/mediarecord.h"
 #include "media/mediaresult.h"
 #include "media/readers/generated.h"
 #include "media/readers/videogenerator.h"
@@ -297,4 +300,48 @@ TEST_F(GeneratedTest, MissingGeneratorLeavesAnEmptyStream) {
   p->Release();
   v->Release();
   reader->Release();
+}
+
+// A copy of a generated medium is a record of its own under the next media
+// number, with the generator's settings; a snapshot keeps path and id.
+TEST_F(GeneratedTest, CopiesTakeTheNextNumberAndKeepTheGeneratorsSettings) {
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(Media_Create(L"META:\\Video Generator\\{11111111-2222-3333-4444-555555555555} (3)", nullptr, &media,
+                         nullptr, 0),
+            S_OK);
+  ASSERT_NE(host_.last, nullptr);
+  TestGenerator* original = host_.last;
+  original->setting = 77;
+  const int64_t next = GeneratedMedia_TakeNumber(nullptr, 0, nullptr, FALSE);
+
+  QZMEDIA* snapshot = nullptr;
+  ASSERT_EQ(Media_Snapshot(&snapshot, media), S_OK);
+  EXPECT_STREQ(snapshot->path, media->path);
+  EXPECT_EQ(snapshot->id, media->id);
+  EXPECT_NE(host_.last, original);
+  EXPECT_EQ(host_.last->setting, 77u);
+  EXPECT_EQ(GeneratedMedia_TakeNumber(nullptr, 0, nullptr, FALSE), next) << "a snapshot takes no number";
+
+  QZMEDIA* copy = nullptr;
+  ASSERT_EQ(Media_Copy(&copy, media, FALSE), S_OK);
+  MetaMediaDescriptor d{};
+  ASSERT_EQ(MetaMediaPath_Parse(copy->path, &d), S_OK);
+  EXPECT_EQ(d.kind, kMetaMediaGenerator);
+  EXPECT_EQ(d.number, next);
+  EXPECT_NE(copy->id, media->id);
+  EXPECT_TRUE(copy->flags & QZMEDIA_F_GENERATED);
+  EXPECT_EQ(host_.last->setting, 77u);
+  int64_t number = 0;
+  IQzGeneratorPersist* persist = nullptr;
+  ASSERT_EQ(copy->reader->QueryInterface(IID_IQzGeneratorPersist, reinterpret_cast<void**>(&persist)), S_OK);
+  persist->GetNumber(&number);
+  persist->Release();
+  EXPECT_EQ(number, next) << "the generator's number is the path's";
+  EXPECT_GT(GeneratedMedia_TakeNumber(nullptr, 0, nullptr, FALSE), next);
+
+  QZMEDIA* file = Media_Create(L"C:\\clips\\a file.wav");
+  QZMEDIA* none = nullptr;
+  EXPECT_EQ(Media_Copy(&none, file, FALSE), E_INVALIDARG) << "only generated media are copied";
+  EXPECT_EQ(none, nullptr);
+  for (QZMEDIA* m : {media, snapshot, copy, file}) Media_Destroy(m);
 }

@@ -31,11 +31,13 @@
 #include "timeline/edit/eventmapper.h"
 #include "kernel/qzresult.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
+#include "timeline/view/eventclipboardmedia.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
@@ -455,6 +457,19 @@ bool HasItems(const tQZLIST* list) {
 
 tQZLIST* EventClipboard_List() { return g_clipboard; }
 
+tQZLIST* EventClipboard_StartFresh() {
+  if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return nullptr;
+  ClearList();
+  return g_clipboard;
+}
+
+tQZLIST* const* EventClipboard_ListHolder() { return &g_clipboard; }
+
+HRESULT EventCopy_AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, tQZLIST* list) {
+  if (!project || !list) return E_POINTER;
+  return AddTrackEnvelopeItems(project, events, false, 0, kEverything, list);
+}
+
 void EventClipboard_ReleaseAll() {
   // The data this process placed on the Windows clipboard go with the list.
   if (g_clipboard && g_clipboard->count > 0 && IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
@@ -503,6 +518,8 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
       hr = AddTrackEnvelopeItems(project, copied, noneSelected, s, l, g_clipboard);
     // A time selection alone takes the shown buses' points as well.
     if (SUCCEEDED(hr) && noneSelected) hr = AddBusEnvelopeItems(project, ctx, s, l, g_clipboard);
+    // What another instance needs of the media: generated media whole, carried frame rates.
+    if (SUCCEEDED(hr) && HasItems(g_clipboard)) hr = EventClipboard_AddMediaRecords(g_clipboard);
   }
   if (SUCCEEDED(hr) && !HasItems(g_clipboard)) hr = S_FALSE;
   if (hr == S_OK) hr = EventClipboard_AddHeader(g_clipboard, l == kEverything ? -1 : s, l == kEverything ? 0 : l);
@@ -547,18 +564,39 @@ HRESULT TrackView_Cut(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
 
 namespace {
 
-HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
+// The clip a paste places: what another strip or instance placed is read
+// back first. *clone gets whether the copies get generated media of their
+// own. S_FALSE when there is nothing to paste.
+HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
+  *clone = 0;
   if (!ctx || !ctx->project) return E_POINTER;
-  if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
-  // Items another strip or instance placed are read back first.
   if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
       IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
     const HRESULT read = EventClipboard_ReadSystemClipboard(ctx->window, ctx->project, g_clipboard);
     if (FAILED(read)) return read;
-    if (read == S_OK) g_clipSource = nullptr;
+    if (read == S_OK) {
+      g_clipSource = nullptr;
+      // Another window's clip: its generated media become media of this
+      // program's own, its carried frame rates apply.
+      if (GetClipboardOwner() != ctx->window) {
+        const HRESULT resolved = EventClipboard_ResolveMedia(g_clipboard);
+        if (FAILED(resolved)) return resolved;
+      }
+    }
   }
   if (!HasItems(g_clipboard)) return S_FALSE;
+  // Own events that play generated media: shared, or each copy its own medium.
+  if (!ctx->window || GetClipboardOwner() == ctx->window) {
+    const HRESULT asked = EventClipboard_AskGeneratedMedia(ctx->window, g_clipboard, clone);
+    if (FAILED(asked)) return asked;
+  }
+  return S_OK;
+}
+
+// Places `count` copies of the clip read, end to end with `evenSpacing`,
+// else `spacing` apart from the cursor, in one undo step.
+HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing, int32_t clone) {
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
   ClipSummary summary{};
@@ -595,6 +633,8 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
       hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
+      for (size_t k = 0; clone && SUCCEEDED(hr) && k < placement.placed.size(); ++k)
+        hr = Event_CloneGeneratedMedia(ctx, placement.placed[k]);
       // What the paste placed stays where it lands when the ripple runs.
       if (!insert)
         for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);
@@ -614,13 +654,25 @@ HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT PasteCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing) {
+  if (!ctx || !ctx->project) return E_POINTER;
+  if (count < 1 || (!evenSpacing && spacing < 0)) return E_INVALIDARG;
+  int32_t clone = 0;
+  const HRESULT read = ReadClip(ctx, &clone);
+  if (read != S_OK) return read;
+  return PlaceCopies(ctx, insert, count, evenSpacing, spacing, clone);
+}
+
 }  // namespace
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   if (!ctx || !ctx->project) return E_POINTER;
-  // Nothing here or on the Windows clipboard: no question to ask.
-  if (!HasItems(g_clipboard) && !IsClipboardFormatAvailable(EventClipboard_DataFormat())) return S_FALSE;
+  // Nothing to paste: no question to ask. The generated-media question
+  // comes before the repeat dialog.
+  int32_t clone = 0;
+  const HRESULT read = ReadClip(ctx, &clone);
+  if (read != S_OK) return read;
   PasteRepeatSettings& stored = g_pasteRepeatSettings;
   int32_t copies = stored.count;
   double spacing = stored.spacing;
@@ -633,7 +685,8 @@ HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   stored.spacing = spacing;
   stored.evenSpacing = even;
   stored.timeFormat = format.timeFormat;
-  return PasteCopies(ctx, insert, copies, even, std::llround(spacing));
+  if (copies < 1 || (!even && spacing < 0)) return E_INVALIDARG;
+  return PlaceCopies(ctx, insert, copies, even, std::llround(spacing), clone);
 }
 
 HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing, int64_t spacing) {

@@ -21,6 +21,10 @@ class QZEventMapper;
 
 // The list Copy fills and Paste reads (null until the first copy).
 tQZLIST* EventClipboard_List();
+// The list emptied for a clip that comes from no project (made when there
+// is none yet; null without memory), and the place that holds it.
+tQZLIST* EventClipboard_StartFresh();
+tQZLIST* const* EventClipboard_ListHolder();
 // Frees the items (at shutdown, or when the project they came from closes).
 void EventClipboard_ReleaseAll();
 // Frees the items when they came from the project.
@@ -46,6 +50,10 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx);
 // cut away, envelopes, attributes and the event's group number. S_FALSE when
 // the part is empty.
 HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t s, int64_t l, tQZLIST* list);
+
+// The envelope items of the events' tracks, each over the span of that
+// track's events (what travels with copies while envelopes are locked to events).
+HRESULT EventCopy_AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, tQZLIST* list);
 
 // What a placement made: the new events and the latest end among them.
 struct EventPlacement {

@@ -12,6 +12,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/pasteplace.h"
 #include "timeline/view/trackviewselection.h"
 
 namespace {
@@ -70,7 +71,7 @@ HRESULT TrackView_CopyEventsMapped(TrackViewContext* ctx, int64_t delta, int row
     QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
     if (!Locked(e)) sources.push_back(e);
   }
-  for (QZEVENT* e : sources) delta = std::max(delta, -e->start);
+  if (sources.empty()) return S_FALSE;
   const int trackCount = TrackView_TrackCount(ctx);
   // Every target must be a track of the source's kind, or a new row below.
   for (QZEVENT* e : sources) {
@@ -78,38 +79,9 @@ HRESULT TrackView_CopyEventsMapped(TrackViewContext* ctx, int64_t delta, int row
     if (target < 0) return E_INVALIDARG;
     if (target < trackCount && TrackView_TrackAt(ctx, target)->type != e->track->type) return E_FAIL;
   }
-  std::vector<std::pair<int, QZTRACK*>> made;  // target row, new track
-  std::vector<QZEVENT*> copies;
-  HRESULT hr = S_OK;
-  for (QZEVENT* e : sources) {
-    const int row = RowOf(ctx, e->track) + rows;
-    QZTRACK* target = nullptr;
-    if (row < trackCount) {
-      target = TrackView_TrackAt(ctx, row);
-    } else {
-      for (auto& m : made)
-        if (m.first == row && m.second->type == e->track->type) target = m.second;
-      if (!target) {
-        hr = Project_AddTrack(&target, project, e->track->type, -1, nullptr, FALSE);
-        if (FAILED(hr)) break;
-        UndoRecordTrack(project, target, kUndoKindTrackAdded, 0);
-        made.emplace_back(row, target);
-      }
-    }
-    UndoRecordTrack(project, target, kUndoKindEventList, 0);
-    QZEVENT* copy = nullptr;
-    hr = Event_CopyToTrack(project, target, e, &copy);
-    if (FAILED(hr)) break;
-    copies.push_back(copy);
-    hr = Event_Move(project, copy, e->start + delta, nullptr, FALSE);
-    if (FAILED(hr)) break;
-  }
-  if (SUCCEEDED(hr)) {
-    TrackView_ClearSelection(ctx);
-    for (QZEVENT* copy : copies) TrackView_AddToSelection(ctx, copy);
-    UndoMarkModified(project);
-  }
+  // The copies are laid out by the drag mapper from the grabbed event, in one step with the drag's.
+  const HRESULT hr = TrackView_DuplicateEvents(ctx, &sources, delta, rows);
   Project_SetChanged(project, kChangeEvents);
   MainTimeline_InvalidateEvents(ctx);
-  return FAILED(hr) ? hr : S_OK;
+  return hr;
 }

@@ -155,6 +155,35 @@ INT_PTR CALLBACK InsertTimeProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
   return FALSE;
 }
 
+struct GeneratedMediaState {
+  int32_t answer;
+};
+
+INT_PTR CALLBACK GeneratedMediaProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = reinterpret_cast<GeneratedMediaState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      state = reinterpret_cast<GeneratedMediaState*>(lparam);
+      SetWindowTextW(dialog, Text(kIdsGeneratedMediaTitle, L"Paste Generated Media").c_str());
+      CheckRadioButton(dialog, kGeneratedMediaNewInstances, kGeneratedMediaShare,
+                       state->answer ? kGeneratedMediaNewInstances : kGeneratedMediaShare);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK) {
+        state->answer = IsDlgButtonChecked(dialog, kGeneratedMediaNewInstances) == BST_CHECKED ? 1 : 0;
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      if (LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 
 }  // namespace
@@ -215,5 +244,32 @@ int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* len
   if (result == -1) return kDialogFailed;
   if (result != 0) return 1;
   *length = state.length;
+  return 0;
+}
+
+int GeneratedMediaDialog_Show(HWND owner, int32_t* answer) {
+  if (!answer) return kDialogFailed;
+  if (g_hook) return g_hook(g_hookContext, kGeneratedMediaDialogKind);
+  DialogTemplateBuilder b(kDialogStyle, 230, 92, L"");
+  b.Add(L"Static",
+        Text(kIdsGeneratedMediaText,
+             L"The events you are pasting play generated media. Should each pasted event get a generator of its own?")
+            .c_str(),
+        0xFFFF, WS_VISIBLE | SS_LEFT, 7, 7, 216, 26);
+  b.Add(L"Button", Text(kIdsGeneratedMediaNewInstances, L"&Create new generator instances").c_str(),
+        kGeneratedMediaNewInstances, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 38, 216, 12);
+  b.Add(L"Button", Text(kIdsGeneratedMediaShare, L"&Share the generated media with the copied events").c_str(),
+        kGeneratedMediaShare, WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 53, 216, 12);
+  b.Add(L"Button", Text(kIdsDialogOk, L"OK").c_str(), IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+        119, 71, 50, 14);
+  b.Add(L"Button", Text(kIdsDialogCancel, L"Cancel").c_str(), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 173,
+        71, 50, 14);
+  if (b.Failed() || !b.Template()) return kDialogFailed;
+  GeneratedMediaState state{*answer ? 1 : 0};
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), b.Template(), owner, GeneratedMediaProc,
+                                                 reinterpret_cast<LPARAM>(&state));
+  if (result == -1) return kDialogFailed;
+  if (result != 0) return 1;
+  *answer = state.answer;
   return 0;
 }

@@ -1,6 +1,7 @@
-// The two small dialogs of the timeline's paste and range edits: Paste
-// Repeat (how many copies, end to end or a chosen time apart) and Insert
-// Time (how much time to insert). Times are shown and read in the strip's
+// The small dialogs of the timeline's paste and range edits: Paste Repeat
+// (how many copies, end to end or a chosen time apart), Insert Time (how
+// much time to insert) and the generated-media question (whether pasted
+// copies get generators of their own). Times are shown and read in the strip's
 // time format; a value the format does not read, or a count out of range,
 // gets an error box and the dialog stays open.
 #pragma once
@@ -37,6 +38,23 @@ enum : UINT {
 
 constexpr int32_t kPasteRepeatMaxCount = 9999;
 
+// The question asked when pasted events play generated media.
+enum : WORD {
+  kGeneratedMediaNewInstances = 1021,
+  kGeneratedMediaShare = 1022,
+};
+enum : UINT {
+  kIdsGeneratedMediaTitle = 46311,
+  kIdsGeneratedMediaText = 46312,
+  kIdsGeneratedMediaNewInstances = 46313,
+  kIdsGeneratedMediaShare = 46314,
+};
+
+// The question, with *answer (1 new instances, 0 share) preselected: 0 OK
+// with *answer set, 1 cancelled, negative when the dialog could not be made.
+int GeneratedMediaDialog_Show(HWND owner, int32_t* answer);
+
+
 // The stored defaults and last choices of Paste Repeat (in the preference block).
 extern PasteRepeatSettings& g_pasteRepeatSettings;
 
@@ -49,6 +67,6 @@ int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* len
 // A hook that answers the dialogs in their place (the frame's tests): it gets
 // which dialog would show and returns its result (0 OK with the values as
 // they are, 1 cancel). Null shows them again.
-enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2 };
+enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2, kGeneratedMediaDialogKind = 3 };
 typedef int (*PasteDialogHook)(void* context, PasteDialogKind kind);
 void PasteDialogs_SetHook(PasteDialogHook hook, void* context);
