@@ -1,0 +1,184 @@
+// The range-edit and placement tests' project: a real strip over a
+// project with an undo store in a scratch folder, helpers that add tracks,
+// events and groups, list the events, and give the project's stored form so
+// that a test can check that undo restores it byte for byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/memorystream.h"
+#include "kernel/qzlist.h"
+#include "model/automation/envelope.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/storage/projectstream.h"
+#include "model/storage/trackstream.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undobuffer.h"
+#include "timeline/edit/eventcopy.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/view/tests/stripfixture.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace strip_test {
+
+inline constexpr int kEnvelopeKey = 305;
+
+// One event as the checks see it.
+struct Ev {
+  int track;
+  int64_t start, length;
+  bool selected;
+  bool operator==(const Ev& o) const {
+    return track == o.track && start == o.start && length == o.length && selected == o.selected;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const Ev& e) {
+  return out << "{track " << e.track << ", " << e.start << ", " << e.length << (e.selected ? ", selected}" : "}");
+}
+
+// Empty when equal, else where the two stored forms part.
+inline std::string Differ(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "stored forms differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size());
+}
+
+// What the stream holds, the stream released.
+inline std::string Taken(IQzMemoryBufferStream* stream) {
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
+}
+
+inline int64_t S(double seconds) { return static_cast<int64_t>(seconds * kSecond + (seconds < 0 ? -0.5 : 0.5)); }
+
+class RangeEditTest : public StripTest {
+ public:
+  // The case tables reach the strip and the helpers through the fixture.
+  using StripTest::ctx;
+  using StripTest::project;
+  RangeEditTest() : folder_(L"tavro-rangeedit-") {}
+  void SetUp() override {
+    StripTest::SetUp();
+    ProgramServices_InstallTimelineServices();
+    savedPrefs_ = g_appPrefs;
+    g_appPrefs.audioQuickFadeOn = 0;
+    savedEdit_ = g_rangeEditSettings;
+    UndoFiles_SetFolder(folder_.Path().c_str());
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    ctx->frameQuantum = 0.0;
+    ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
+    // Pastes read what another window left on the Windows clipboard: start
+    // from an empty one.
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  void TearDown() override {
+    EventClipboard_ReleaseAll();
+    TrackView_FreeSelectedEventList(ctx);
+    ctx->project = project;
+    if (other_) Project_Destroy(other_, TRUE, TRUE);
+    g_rangeEditSettings = savedEdit_;
+    g_appPrefs = savedPrefs_;
+    StripTest::TearDown();  // destroys the project
+    UndoFiles_SetFolder(nullptr);
+    ProgramServices_UninstallTimelineServices();
+  }
+
+  QZTRACK* Track(int type = QZTRACK_AUDIO, QZPROJECT* in = nullptr) {
+    QZTRACK* t = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&t, in ? in : project, type, -1, nullptr, FALSE)));
+    return t;
+  }
+  QZEVENT* Event(QZTRACK* track, double start, double length, bool selected = false) {
+    QZEVENT* e = nullptr;
+    EXPECT_EQ(Track_AddEvent(&e, track->project, track, S(start), S(length)), S_OK);
+    if (selected) e->flags |= QZEVENT_F_SELECTED;
+    return e;
+  }
+  void Group(std::initializer_list<QZEVENT*> events) {
+    if (!Project_GetEventGroupList(project)) Project_CreateEventGroupList(project);
+    QZEVENTGROUP* g = nullptr;
+    int index = -1;
+    ASSERT_EQ(Project_CreateEventGroup(project, 3, &g, &index), S_OK);
+    for (QZEVENT* e : events) ASSERT_EQ(EventGroup_AddEvent(project, g, e), S_OK);
+  }
+  void Select(double start, double length) {
+    TrackView_SetCursorAndSelection(ctx, S(start), S(length), 0);
+  }
+  void Cursor(double at) { TrackView_SetCursorAndSelection(ctx, S(at), 0, 0); }
+
+  std::vector<Ev> Events(QZPROJECT* p = nullptr) {
+    p = p ? p : project;
+    std::vector<Ev> out;
+    for (int t = 0; t < p->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
+      for (int i = 0; i < track->events->count; ++i) {
+        const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+        out.push_back({t, e->start, e->length, (e->flags & QZEVENT_F_SELECTED) != 0});
+      }
+    }
+    return out;
+  }
+  QZEVENT* EventOf(int track, int index, QZPROJECT* p = nullptr) {
+    p = p ? p : project;
+    return *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(p->tracks, track))->events, index);
+  }
+  std::string Stored(QZPROJECT* p) {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(Project_PersistRecord(p, stream), S_OK);
+    for (int i = 0; i < p->tracks->count; ++i) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, i);
+      const uint32_t flags = track->flags;
+      track->flags &= ~QZTRACK_F_DIRTY;
+      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
+      track->flags = flags;
+    }
+    return Taken(stream);
+  }
+  QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+  // A volume envelope on the track: 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s.
+  static void TrackEnvelope(QZTRACK* track) {
+    tQZENVELOPE_PT points[3] = {};
+    points[0].value = 0.2f;
+    points[1].time = S(2);
+    points[1].value = 0.8f;
+    points[2].time = S(6);
+    points[2].value = 0.4f;
+    for (tQZENVELOPE_PT& p : points) p.curve = 1;
+    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 3, points), S_OK);
+  }
+  int Groups(QZPROJECT* p = nullptr) { return Project_CountEventGroups(p ? p : project); }
+  int GroupSize(int index) {
+    QZEVENTGROUP* g = Project_GetEventGroup(project, index);
+    return g && g->members ? g->members->count : 0;
+  }
+
+  QZPROJECT* other_ = nullptr;
+
+ private:
+  ScratchFolder folder_;
+  AppPrefs savedPrefs_;
+  RangeEditSettings savedEdit_;
+};
+
+}  // namespace strip_test
