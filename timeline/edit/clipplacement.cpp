@@ -12,13 +12,11 @@
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
-#include "model/core/motiondata.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
-#include "model/core/videoeffectchain.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/eventsettings.h"
 #include "model/edit/overwrite.h"
@@ -27,7 +25,6 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/buses.h"
 #include "model/mixer/channelviews.h"
-#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -55,8 +52,6 @@ constexpr uint32_t kFadeEdgesEdited = QZFADE_F_START_EDITED | QZFADE_F_END_EDITE
 constexpr int kBothEdges = 3;
 // The undo record of the project's video-bus envelopes.
 constexpr int kUndoPartVideoBusEnvelopes = 30;
-// Owner kinds of a video event's chains.
-constexpr int kOwnerEventFx = 1, kOwnerFadeInChain = 7, kOwnerFadeOutChain = 8;
 // The wait cursor shows when a placement runs longer than this.
 constexpr DWORD kWaitCursorDelayMs = 500;
 
@@ -350,81 +345,6 @@ class Placement {
   std::set<QZTRACK*> envelopes_;         // tracks whose envelopes the step holds
 };
 
-// A chain copy for the event, attached with the owner kind; null stays null.
-HRESULT CopyChain(const CVideoEffectChain* source, QZEVENT* event, int ownerKind, CVideoEffectChain** out) {
-  *out = nullptr;
-  if (!source) return S_OK;
-  *out = source->Copy();
-  if (!*out) return E_OUTOFMEMORY;
-  return (*out)->AttachAll(event, ownerKind);
-}
-
-// Whether the open video FX window of a transition kind shows the event's
-// chain of that kind.
-bool ShowsTransition(QZEVENT* event, int kind, VideoFxTarget* target) {
-  return VideoFxWindow_GetOpenTarget(kind, target) && target->owner == event;
-}
-
-// The whole-record part of the video half: everything is copied first, so
-// that a copy that cannot be made leaves the event as it was.
-HRESULT ReplaceVideoParts(QZEVENT* event, const QZVIDEOEVENTREC& source) {
-  QZVIDEOEVENTREC& video = event->video;
-  CVideoEffectChain* chains[3] = {};
-  HRESULT hr = CopyChain(source.fxChain, event, kOwnerEventFx, &chains[0]);
-  if (SUCCEEDED(hr)) hr = CopyChain(source.fadeInChain, event, kOwnerFadeInChain, &chains[1]);
-  if (SUCCEEDED(hr)) hr = CopyChain(source.fadeOutChain, event, kOwnerFadeOutChain, &chains[2]);
-  PanCropData panCrop{};
-  if (SUCCEEDED(hr)) hr = PanCropData_Copy(&panCrop, &source.panCrop);
-  EnvelopeList lists[2] = {};
-  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
-    lists[i].kind = video.transitionEnvelopes[i].kind;
-    EnvelopeList_Init(&lists[i], event);
-    lists[i].start = source.transitionEnvelopes[i].start;
-    lists[i].length = source.transitionEnvelopes[i].length;
-    hr = EnvelopeList_CopyFrom(&lists[i], &source.transitionEnvelopes[i], 0);
-  }
-  if (FAILED(hr)) {
-    for (CVideoEffectChain* chain : chains) delete chain;
-    EventPanCrop_FreeData(&panCrop);
-    for (EnvelopeList& list : lists) EnvelopeList_Clear(&list);
-    return hr;
-  }
-
-  // The FX window showing a transition of the event lets go of the old chain
-  // and shows the new one; the focus goes back where it was.
-  const HWND focus = GetFocus();
-  VideoFxTarget shown[2] = {};
-  const bool showing[2] = {ShowsTransition(event, kOwnerFadeInChain, &shown[0]),
-                           ShowsTransition(event, kOwnerFadeOutChain, &shown[1])};
-  CVideoEffectChain** slots[3] = {&video.fxChain, &video.fadeInChain, &video.fadeOutChain};
-  for (int i = 0; i < 3; ++i) {
-    delete *slots[i];
-    *slots[i] = chains[i];
-  }
-  EventPanCrop_FreeData(&video.panCrop);
-  video.panCrop = panCrop;
-  VideoMotion_FreeData(&video.motion, FALSE);
-  video.motion = source.motion;
-  video.motion.keyframes = nullptr;  // the motion code keeps the keyframes
-  video.motion.keyframeCount = 0;
-  for (int i = 0; i < 2; ++i) {
-    EnvelopeList_TakeEnvelopes(&video.transitionEnvelopes[i], &lists[i]);
-    video.transitionEnvelopes[i].start = lists[i].start;
-    video.transitionEnvelopes[i].length = lists[i].length;
-  }
-  for (int i = 0; i < 2; ++i)
-    if (showing[i]) VideoFxWindow_SetOpenTarget(&shown[i]);
-  if ((showing[0] || showing[1]) && focus && GetFocus() != focus) SetFocus(focus);
-  return S_OK;
-}
-
-void MarkTrackChanged(QZEVENT* event) {
-  Revision_Bump(event->revision);
-  if (!event->track) return;
-  event->track->flags |= QZTRACK_F_DIRTY;
-  if (QZPROJECT* project = Event_GetProject(event)) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
-}
-
 HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {
   const bool wantNormalize = (item.head.eventFlags & QZEVENT_F_NORMALIZE) != 0;
   if (wantNormalize != ((event->flags & QZEVENT_F_NORMALIZE) != 0)) {
@@ -437,7 +357,7 @@ HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {
   audio.fxGraph = event->audio.fxGraph;
   event->audio = audio;
   if (event->rate != item.head.rate) Event_SetPlaybackRate(event, item.head.rate, TRUE);
-  MarkTrackChanged(event);
+  EventClip_MarkTrackChanged(event);
   return S_OK;
 }
 
@@ -469,24 +389,6 @@ HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t ti
                              EventPlacement* out, void* view) {
   return TrackView_PlaceClipboardItems(project, static_cast<TrackViewContext*>(view), list, time, mapper,
                                        ClipPlacementOptions{}, out);
-}
-
-HRESULT EventClip_ApplyVideoRecord(QZEVENT* event, const QZVIDEOEVENTREC& source, double rate, BOOL whole) {
-  if (!event) return E_POINTER;
-  if (event->type != kVideoType) return E_INVALIDARG;
-  if (whole) {
-    const HRESULT hr = ReplaceVideoParts(event, source);
-    if (FAILED(hr)) return hr;
-  }
-  QZVIDEOEVENTREC& video = event->video;
-  video.switches = source.switches;
-  video.rates[0] = source.rates[0];
-  video.rates[1] = source.rates[1];
-  std::copy(std::begin(source.colors), std::end(source.colors), std::begin(video.colors));
-  video.undersample = source.undersample;
-  if (event->rate != rate) Event_SetPlaybackRate(event, rate, TRUE);
-  MarkTrackChanged(event);
-  return S_OK;
 }
 
 HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* item) {

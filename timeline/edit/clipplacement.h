@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "timeline/edit/clipvideoattributes.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct tQZLIST;
@@ -77,16 +78,6 @@ HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* ite
 // Flag bits 0x1, 0x2, 0x4, 0x8 and 0x100 of the item, its envelopes (the
 // list's display fields kept), then the stream attributes.
 HRESULT EventClip_ApplyAttributes(QZEVENT* event, const ClipEventItem* item);
-
-// The video half on a whole video record: switches, rates, colours and
-// undersampling of `source`, the event's rate through Event_SetPlaybackRate
-// (the take rescaled) when `rate` differs, and with `whole` copies of the
-// pan/crop data, the motion record, the FX chain and both edge transition
-// chains (attached to the event) and the two transition envelope lists. A
-// video FX window showing one of the event's transitions is pointed at the
-// new chain and the focus given back. Nothing changes when a copy cannot be
-// made (E_OUTOFMEMORY).
-HRESULT EventClip_ApplyVideoRecord(QZEVENT* event, const QZVIDEOEVENTREC& source, double rate, BOOL whole);
 
 // Whether the strip shows the video bus row among its bus rows.
 bool TrackView_ShowsVideoBusRow(void* view);

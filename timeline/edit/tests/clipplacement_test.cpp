@@ -25,6 +25,7 @@
 #include "model/tests/recordfakes.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/clipplacement.h"
+#include "timeline/edit/clipvideoattributes.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
@@ -416,7 +417,11 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
   const std::string before = Stored(project);
   UndoBegin(project, kUndoPasteAttributes, nullptr);
   UndoRecordEvent(project, target, kUndoKindEvent, 0);
-  ASSERT_EQ(EventClip_ApplyVideoRecord(target, from, 1.5, TRUE), S_OK);
+  QZVIDEOEVENTREC carried{};  // what an item of the whole source event carries
+  ASSERT_EQ(ClipVideoRecord_CopyFromEvent(&carried, source, 0, source->length), S_OK);
+  EXPECT_NE(carried.fxChain, from.fxChain);
+  ASSERT_EQ(EventClip_ApplyVideoRecord(target, carried, 1.5, TRUE), S_OK);
+  ClipVideoRecord_Free(&carried);
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
 
@@ -454,6 +459,64 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
   ExpectUndoRestores(before);
   ModelServices_SetFxWindows(nullptr);
   DestroyWindow(focus);
+}
+
+// An effect that notes how its keyframes were shifted, in its clones too.
+struct ShiftNote {
+  int64_t shift = 0, low = 0, high = 0;
+  int calls = 0;
+};
+class ShiftRecorder : public CVideoPluginInstance {
+ public:
+  explicit ShiftRecorder(ShiftNote* note) : note_(note) {}
+  HRESULT AttachToOwner(void*, int) override { return S_OK; }
+  HRESULT ShiftKeyframes(int64_t shift, int64_t low, int64_t high) override {
+    *note_ = {shift, low, high, note_->calls + 1};
+    return S_OK;
+  }
+  CVideoPluginInstance* Clone() const override { return new ShiftRecorder(note_); }
+
+ private:
+  ShiftNote* note_;
+};
+
+// The part of a video event an item keeps: its FX keyframes move earlier by
+// the part cut away; those before the part go only when something was cut
+// at the front, those after it only when the part ends before the event.
+TEST_F(ClipPlacementTest, ACopiedVideoPartShiftsAndBoundsItsKeyframes) {
+  QZTRACK* track = Track(QZTRACK_VIDEO);
+  QZEVENT* event = Event(track, 0, 4);
+  ShiftNote note;
+  delete event->video.fxChain;
+  event->video.fxChain = new CVideoEffectChain();
+  event->video.fxChain->InsertAtEnd(new ShiftRecorder(&note));
+  const struct {
+    const char* name;
+    int64_t cut, length;
+    int64_t low, high;
+  } cases[] = {
+      {"the whole event", 0, S(4), INT64_MIN, INT64_MAX},
+      {"a middle part", S(1), S(2), 0, S(2)},
+      {"a part to the end", S(1), S(3), 0, INT64_MAX},
+      {"a part from the start", 0, S(1), INT64_MIN, S(1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    note = {};
+    QZVIDEOEVENTREC carried{};
+    ASSERT_EQ(ClipVideoRecord_CopyFromEvent(&carried, event, c.cut, c.length), S_OK);
+    ASSERT_NE(carried.fxChain, nullptr);
+    EXPECT_NE(carried.fxChain, event->video.fxChain);
+    EXPECT_EQ(note.calls, 1);
+    EXPECT_EQ(note.shift, -c.cut);
+    EXPECT_EQ(note.low, c.low);
+    EXPECT_EQ(note.high, c.high);
+    ClipVideoRecord_Free(&carried);
+    EXPECT_EQ(carried.fxChain, nullptr);
+  }
+  EXPECT_EQ(ClipVideoRecord_CopyFromEvent(nullptr, event, 0, S(4)), E_POINTER);
+  QZVIDEOEVENTREC carried{};
+  EXPECT_EQ(ClipVideoRecord_CopyFromEvent(&carried, Event(Track(), 0, 1), 0, S(1)), E_INVALIDARG);
 }
 
 }  // namespace
