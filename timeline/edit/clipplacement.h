@@ -46,8 +46,6 @@ struct ClipPlacementOptions {
   // GetTickCount() when the edit began (0: when the placement begins); the
   // wait cursor shows once half a second has passed.
   uint32_t startTick = 0;
-  // The items were made in this process (not read back from another instance).
-  BOOL ownData = TRUE;
   // The new events join the ripple list: they stay where they land when the
   // post-edit ripple runs.
   BOOL recordRippleEvents = FALSE;
