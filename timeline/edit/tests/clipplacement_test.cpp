@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,59 @@ TEST_F(ClipPlacementTest, ItemsArePlacedInSortedOrderAndGroupsNumberedAsMet) {
   EXPECT_EQ(*QzList_Item<const ClipEventItem*>(clip_, 2), first);
   ExpectUndoRestores(before);
   EXPECT_EQ(Groups(), groupsBefore);
+}
+
+// A mapper that answers "the source track's own index" and notes each question.
+struct Question {
+  int32_t sourceTrack, mediaType, trackCount;
+  int64_t time;
+  int32_t isAnchor;
+  bool operator==(const Question& o) const {
+    return sourceTrack == o.sourceTrack && mediaType == o.mediaType && trackCount == o.trackCount &&
+           time == o.time && isAnchor == o.isAnchor;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Question& q) {
+  return out << "{source " << q.sourceTrack << ", type " << q.mediaType << ", " << q.trackCount << " tracks, at "
+             << q.time << (q.isAnchor ? ", anchor}" : "}");
+}
+class NotingMapper final : public QZEventMapper {
+ public:
+  int32_t Init(QZPROJECT*, int32_t) override { return 0; }
+  int32_t MapTrack(int32_t sourceTrack, int32_t mediaType, int32_t trackCount, int64_t time, int32_t isAnchor,
+                   EventMapDecision* out) override {
+    questions.push_back({sourceTrack, mediaType, trackCount, time, isAnchor});
+    *out = {1, sourceTrack};
+    return 0;
+  }
+  int32_t Cancel() override { return 0; }
+  std::vector<Question> questions;
+};
+
+// Every event item and track envelope item asks the mapper, in sorted order,
+// with the live track count, its own target time and whether it is the
+// anchor item; bus items go back to their owners without asking.
+TEST_F(ClipPlacementTest, TheMapperIsAskedForEachTrackItemWithItsTimeAndTheAnchor) {
+  Track();
+  Track(QZTRACK_VIDEO);
+  AddItem(QZTRACK_VIDEO, 1, 2 * kSecond, kSecond, 0, QZEVENT_F_CONTENT);
+  AddItem(QZTRACK_AUDIO, 0, kSecond, kSecond, 0, QZEVENT_F_CONTENT);
+  ClipEventHead busHead = Head(kClipItemEnvelope, QZTRACK_AUDIO, 0, kSecond, kSecond);
+  ClipEventBody* busBody = ClipEventBody_Create();
+  busBody->ownerTag = kClipOwnerBus;
+  ASSERT_EQ(EventClipboard_AppendEventItemWithBody(clip_, busHead, nullptr, busBody), S_OK);
+  ASSERT_EQ(EventClipboard_AddHeader(clip_, -1, 0), S_OK);
+  NotingMapper mapper;
+  ClipPlacementOptions options;
+  options.anchorItem = 3;  // sorted: header, the audio item, the bus item, the video item
+  EventPlacement placement;
+  UndoBegin(project, kUndoPaste, nullptr);
+  ASSERT_EQ(TrackView_PlaceClipboardItems(project, ctx, clip_, 10 * kSecond, &mapper, options, &placement), S_OK);
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  EXPECT_EQ(mapper.questions,
+            (std::vector<Question>{{0, QZTRACK_AUDIO, 2, 10 * kSecond, 0}, {1, QZTRACK_VIDEO, 2, 11 * kSecond, 1}}));
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, S(10), S(1), true}, {1, S(11), S(1), true}}));
 }
 
 // A paste whose new track cannot be added ends there without an error: what
