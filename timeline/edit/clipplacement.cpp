@@ -341,8 +341,8 @@ class Placement {
   int64_t time_ = 0;
   std::vector<int32_t> numbers_;                // the items' group numbers, first met first
   std::vector<std::vector<QZEVENT*>> members_;  // the placed events of each
-  std::set<QZTRACK*> events_;            // tracks whose event list the step holds
-  std::set<QZTRACK*> envelopes_;         // tracks whose envelopes the step holds
+  std::set<QZTRACK*> events_;                   // tracks whose event list the step holds
+  std::set<QZTRACK*> envelopes_;                // tracks whose envelopes the step holds
 };
 
 HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {
