@@ -20,6 +20,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/edit/eventsettings.h"
+#include "model/edit/ripple.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -321,6 +322,28 @@ TEST_F(ClipPlacementTest, ATrackThatCannotBeAddedEndsThePasteQuietly) {
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
   EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {1, 0, S(1), false}, {1, S(5), S(1), true}}));
   ExpectUndoRestores(beforePaste);
+}
+
+// With envelopes locked to events, a paste's ripple moves the later points of
+// the tracks it lands on; undo puts them back with the events.
+TEST_F(ClipPlacementTest, UndoOfARipplingPasteRestoresTheTracksEnvelopes) {
+  g_rangeEditSettings.lockEnvelopesToEvents = 1;
+  g_appPrefs.autoPostEditRipple = 1;
+  g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+  QZTRACK* track = Track();
+  TrackEnvelope(track);  // 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s
+  Event(track, 0, 1, true);
+  Event(track, 4, 2);
+  TrackView_SyncSelectedEvents(ctx);
+  ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+  Cursor(3);
+  const std::string before = Stored(project);
+  ASSERT_EQ(TrackView_Paste(ctx, 0, 1), S_OK);
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(3), S(1), true}, {0, S(5), S(2), false}}));
+  const Envelope* volume = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(Envelope_Points(volume)[Envelope_PointCount(volume) - 1].time, S(7)) << "the last point rippled";
+  ExpectUndoRestores(before);
 }
 
 // With the clear-under flag the events a new event overlaps make room for
