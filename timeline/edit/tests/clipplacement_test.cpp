@@ -181,6 +181,43 @@ TEST_F(ClipPlacementTest, PlacedEventsGetTheQuickFadesOfTheirMediaType) {
   }
 }
 
+// Each take finds its medium by path in the project's list, which gains the
+// media it did not hold (undo takes them out again); the item's active take
+// is the event's.
+TEST_F(ClipPlacementTest, TakesListTheirMediaInTheProjectAndKeepTheActiveOne) {
+  Track();
+  QZMEDIA* second = GlobalMedia(L"C:\\placement\\second take.wav", QZTRACK_AUDIO);
+  ClipEventItem* item = AddItem(QZTRACK_AUDIO, 0, 0, kSecond, 0, QZEVENT_F_CONTENT);
+  QZTAKE pattern{};
+  pattern.offset = 3 * kSecond;
+  pattern.length = kSecond;
+  ASSERT_EQ(ClipEventBody_AddTake(item->body, second, pattern, L"second"), S_OK);
+  item->head.takeCount = 2;
+  item->head.activeTake = 1;
+  ASSERT_EQ(EventClipboard_AddHeader(clip_, -1, 0), S_OK);
+  QZMEDIA* found = nullptr;
+  ASSERT_FALSE(SUCCEEDED(project->mediaList.FindByPath(second->path, &found)) && found);
+  const std::string before = Stored(project);
+
+  EventPlacement placement;
+  ASSERT_EQ(Place(0, {}, &placement), S_OK);
+  ASSERT_EQ(placement.placed.size(), 1u);
+  const QZEVENT* e = placement.placed[0];
+  ASSERT_EQ(Event_GetTakeCount(e), 2);
+  EXPECT_EQ(Event_GetActiveTakeIndex(e), 1);
+  EXPECT_EQ(e->activeTake->media, second);
+  EXPECT_EQ(e->activeTake->offset, 3 * kSecond);
+  for (const QZMEDIA* media : {sound_, second}) {
+    found = nullptr;
+    EXPECT_TRUE(SUCCEEDED(project->mediaList.FindByPath(media->path, &found)) && found == media);
+  }
+  ExpectUndoRestores(before);
+  found = nullptr;
+  EXPECT_FALSE(SUCCEEDED(project->mediaList.FindByPath(second->path, &found)) && found);
+  EventClipboard_Clear(clip_);
+  MediaList_GetGlobal()->ReleaseEntry(second);
+}
+
 // The items are placed in the order the clipboard sorts them (source track
 // by source track), whatever order the list holds them in: the first group
 // number met in that order becomes the first new group. The caller's list
