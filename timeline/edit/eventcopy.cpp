@@ -45,16 +45,9 @@
 namespace {
 
 constexpr int64_t kEverything = int64_t(1) << 61;
-constexpr uint32_t kAttributeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x100;
 constexpr int kAudioType = 2, kVideoType = 3;
 // The ripple record's edit kind of a paste: it extends a recorded edit.
 constexpr int kRippleEditExtend = 1;
-// A pasted copy is neither locked nor held at its position, and carries no
-// marks of the second flag word.
-constexpr uint32_t kFlagsClearedOnPaste = QZEVENT_F_LOCKED | QZEVENT_F_POSITION_LOCK;
-constexpr uint32_t kFlags2ClearedOnPaste = 0x40 | 0x80;
-// The undo record of the project's video-bus envelopes.
-constexpr int kUndoPartVideoBusEnvelopes = 30;
 
 tQZLIST* g_clipboard = nullptr;
 const QZPROJECT* g_clipSource = nullptr;
@@ -221,14 +214,6 @@ HRESULT AddTrackEnvelopeItem(QZPROJECT* project, QZTRACK* track, int64_t s, int6
                               list);
 }
 
-// Whether the view shows the video bus row among its bus rows.
-bool ShowsVideoBusRow(void* view) {
-  const int rows = view ? BusRows_GetCount(view, TRUE) : 0;
-  for (int row = 0; row < rows; ++row)
-    if (BusRows_GetVideoBus(view, row, nullptr, TRUE)) return true;
-  return false;
-}
-
 // The envelope items of the buses the view shows in its bus rows, and of the
 // video bus when its row is shown, over [s, s + l).
 HRESULT AddBusEnvelopeItems(QZPROJECT* project, void* view, int64_t s, int64_t l, tQZLIST* list) {
@@ -241,7 +226,7 @@ HRESULT AddBusEnvelopeItems(QZPROJECT* project, void* view, int64_t s, int64_t l
     const HRESULT hr = AddOwnerEnvelopeItem(context->envelopes, owner, s, l, list);
     if (FAILED(hr)) return hr;
   }
-  if (!ShowsVideoBusRow(view)) return S_OK;
+  if (!TrackView_ShowsVideoBusRow(view)) return S_OK;
   const HRESULT hr = AddOwnerEnvelopeItem(project->envelopes, {kClipOwnerVideoBus, QZTRACK_VIDEO, 0, 0}, s, l, list);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -286,155 +271,7 @@ std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
   return out;
 }
 
-// The points of an envelope item `shift` later than they were copied, into
-// `target`; the target's points inside the pasted span give way.
-HRESULT PastePoints(EnvelopeList* target, const ClipEventBody* body, int64_t shift) {
-  // The body holds timeline times; the target counts from its own start.
-  const int64_t offset = body->envelopes.start + shift - target->start;
-  return EnvelopeList_PastePoints(target, &body->envelopes, offset, -1, FALSE, FALSE);
-}
-
-// A bus's item goes back onto the bus of its kind and index, while
-// envelopes are locked to events; a bus the project no longer has, or one
-// without a track row, takes nothing.
-HRESULT PlaceBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift) {
-  if (!g_rangeEditSettings.lockEnvelopesToEvents) return S_FALSE;
-  const int32_t kind = item.body->ownerBusKind;
-  MixerChannel* bus = Project_GetBusByKind(project, kind, item.head.sourceTrack);
-  if (!bus) return S_FALSE;
-  ChannelComponentFindArgs args{project, bus, kContextBusTrack, FALSE};
-  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&args));
-  if (!row) return S_FALSE;
-  UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerSendEnvelopes);
-  const HRESULT hr = PastePoints(&row->envelopes, item.body, shift);
-  if (SUCCEEDED(hr)) EnvelopeList_Invalidate(&row->envelopes);
-  return hr;
-}
-
-// The video bus's item goes into the project's video-bus envelopes while
-// the view shows the video bus row.
-HRESULT PlaceVideoBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, void* view) {
-  if (!ShowsVideoBusRow(view)) return S_FALSE;
-  UndoRecordProjectPart(project, kUndoPartVideoBusEnvelopes, FALSE);
-  return PastePoints(&project->envelopes, item.body, shift);
-}
-
-// Pastes the points of a track's envelope item onto the track the mapper
-// decides, `shift` later than they were copied; bus and video-bus items go
-// back to their owners.
-HRESULT PlaceEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift, QZEventMapper* mapper,
-                          void* view, std::set<QZTRACK*>* held, std::set<QZTRACK*>* heldEnvelopes) {
-  const ClipEventBody* body = item.body;
-  if (body->ownerTag == kClipOwnerBus) return PlaceBusEnvelopeItem(project, item, shift);
-  if (body->ownerTag == kClipOwnerVideoBus) return PlaceVideoBusEnvelopeItem(project, item, shift, view);
-  if (body->ownerTag != kClipOwnerTrack) return S_FALSE;
-  if (item.head.mediaType != kAudioType && item.head.mediaType != kVideoType) return S_FALSE;
-  EventMapDecision decision{};
-  mapper->MapTrack(item.head.sourceTrack, item.head.mediaType, TrackCount(project), item.head.start + shift, 0,
-                   &decision);
-  QZTRACK* track = nullptr;
-  if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project)) {
-    track = TrackAt(project, decision.index);
-  } else {
-    const int at = std::clamp(decision.index, 0, TrackCount(project));
-    const HRESULT hr = Project_AddTrack(&track, project, item.head.mediaType, at, nullptr, FALSE);
-    if (FAILED(hr)) return hr;
-    UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
-    held->insert(track);
-    heldEnvelopes->insert(track);
-  }
-  if (track->type != item.head.mediaType) return S_FALSE;
-  if (heldEnvelopes->insert(track).second) UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
-  return PastePoints(&track->envelopes, body, shift);
-}
-
 }  // namespace
-
-HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
-                             EventPlacement* out, void* view) {
-  if (!project || !list || !mapper || !out) return E_POINTER;
-  ClipSummary summary{};
-  EventClipboard_Summarize(list, &summary);
-  std::set<QZTRACK*> held;  // tracks whose event list the undo step holds
-  // The copies of each group number, in the order the numbers first appear.
-  std::vector<std::pair<int, std::vector<QZEVENT*>>> groups;
-  HRESULT hr = S_OK;
-  std::set<QZTRACK*> heldEnvelopes;  // tracks whose envelopes the undo step holds
-  for (int i = 0; SUCCEEDED(hr) && i < list->count; ++i) {
-    const auto* item = static_cast<const ClipEventItem*>(ItemAt(list, i));
-    if (item->head.kind == kClipItemEnvelope && item->body) {
-      hr = PlaceEnvelopeItem(project, *item, time - summary.start, mapper, view, &held, &heldEnvelopes);
-      continue;
-    }
-    if (item->head.kind != kClipItemEvent || !item->body) continue;
-    if (item->head.mediaType != kAudioType && item->head.mediaType != kVideoType) continue;
-    const ClipEventBody* body = item->body;
-    EventMapDecision decision{};
-    mapper->MapTrack(item->head.sourceTrack, item->head.mediaType, TrackCount(project),
-                     time + (item->head.start - summary.start), 0, &decision);
-    QZTRACK* track = nullptr;
-    if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project)) {
-      track = TrackAt(project, decision.index);
-      if (held.insert(track).second) UndoRecordTrack(project, track, kUndoKindEventList, 0);
-    } else {
-      const int at = std::clamp(decision.index, 0, TrackCount(project));
-      hr = Project_AddTrack(&track, project, item->head.mediaType, at, nullptr, FALSE);
-      if (FAILED(hr)) break;
-      UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
-      held.insert(track);
-    }
-    const int64_t start = time + (item->head.start - summary.start);
-    QZEVENT* event = nullptr;
-    hr = Track_CreateEvent(&event, project, track, item->head.mediaType, start, item->name, item->head.length);
-    if (FAILED(hr)) break;
-    event->length = item->head.length;
-    event->rate = item->head.rate;
-    event->flags = (item->head.eventFlags & ~kFlagsClearedOnPaste) | QZEVENT_F_SELECTED;
-    event->flags2 = body->flags2 & ~kFlags2ClearedOnPaste;
-    event->snapOffset = item->head.position;
-    memcpy(&event->fade, item->head.fades, sizeof(event->fade));
-    if (item->head.mediaType == kAudioType) {
-      event->audio = body->audio;
-    } else if (item->head.mediaType == kVideoType) {
-      event->video.rates[0] = body->videoRates[0];
-      event->video.rates[1] = body->videoRates[1];
-      event->video.switches = body->videoSwitches;
-      event->video.undersample = body->undersample;
-    }
-    hr = EnvelopeList_CopyFrom(&event->envelopes, &body->envelopes, 0);
-    EnvelopeList_SetOwnerRange(&event->envelopes, event->start, event->length);
-    for (size_t k = 0; SUCCEEDED(hr) && k < body->takes.size(); ++k) {
-      const ClipTake& take = body->takes[k];
-      if (!take.media) continue;
-      hr = Event_AddTake(project, event, take.media, &take.pattern, TRUE, static_cast<int>(k) == item->head.activeTake);
-      if (SUCCEEDED(hr) && take.name) Take_SetName(Event_GetTake(event, Event_GetTakeCount(event) - 1), take.name);
-    }
-    out->placed.push_back(event);
-    out->end = std::max(out->end, event->start + event->length);
-    if (item->head.group >= 0) {
-      auto found = std::find_if(groups.begin(), groups.end(),
-                                [&](const auto& entry) { return entry.first == item->head.group; });
-      if (found == groups.end()) found = groups.insert(groups.end(), {item->head.group, {}});
-      found->second.push_back(event);
-    }
-  }
-  // Every group number of the clip becomes a new group of its own, the
-  // first number met the first new group.
-  bool recorded = false;
-  for (auto& [number, members] : groups) {
-    if (members.empty() || FAILED(hr)) continue;
-    if (!recorded) {
-      UndoRecordEventGroups(project);
-      recorded = true;
-    }
-    if (!Project_GetEventGroupList(project)) Project_CreateEventGroupList(project);
-    QZEVENTGROUP* group = nullptr;
-    int index = -1;
-    if (FAILED(Project_CreateEventGroup(project, g_rangeEditSettings.defaultEventGroupFlags, &group, &index))) continue;
-    for (QZEVENT* e : members) EventGroup_AddEvent(project, group, e);
-  }
-  return hr;
-}
 
 namespace {
 
@@ -597,6 +434,7 @@ HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
 // Places `count` copies of the clip read, end to end with `evenSpacing`,
 // else `spacing` apart from the cursor, in one undo step.
 HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacing, int64_t spacing, int32_t clone) {
+  const uint32_t startTick = GetTickCount();
   QZPROJECT* project = ctx->project;
   QzList_Sort(g_clipboard, nullptr, ClipItem_Compare);
   ClipSummary summary{};
@@ -629,15 +467,17 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
       Project_RecordRippleEdit(project, nullptr, cursor, cursor, total, TRUE, kRippleEditExtend, FALSE);
       TrackView_ClearPasteMarks(project);
     }
-    for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    ClipPlacementOptions options;
+    options.startTick = startTick;
+    // What the paste placed stays where it lands when the ripple runs.
+    options.recordRippleEvents = !insert;
+    // A track that cannot be added ends the paste quietly (S_FALSE).
+    for (int i = 0; i < count && hr == S_OK; ++i) {
       EventPlacement placement;
       mapper.Begin(TrackCount(project), focus);
-      hr = EventCopy_PlaceItems(project, g_clipboard, at, &mapper, &placement, ctx);
+      hr = TrackView_PlaceClipboardItems(project, ctx, g_clipboard, at, &mapper, options, &placement);
       for (size_t k = 0; clone && SUCCEEDED(hr) && k < placement.placed.size(); ++k)
         hr = Event_CloneGeneratedMedia(ctx, placement.placed[k]);
-      // What the paste placed stays where it lands when the ripple runs.
-      if (!insert)
-        for (QZEVENT* placed : placement.placed) Project_AddRippleEvent(project, placed);
       end = std::max(end, std::max(placement.end, at + summary.length));
       at = evenSpacing ? at + summary.length : cursor + std::llround(double(i + 1) * double(spacing));
     }
@@ -714,13 +554,10 @@ HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
       const ClipEventItem* item = last[e->type == kAudioType ? 0 : 1];
       if (!item) continue;
       UndoRecordEvent(project, e, kUndoKindEvent, 0);
-      e->flags = (e->flags & ~kAttributeFlags) | (item->head.eventFlags & kAttributeFlags);
       QZFADERECORD fade;
       memcpy(&fade, item->head.fades, sizeof(fade));
       Event_SetFadeRecord(e, &fade);
-      EnvelopeList_CopyFrom(&e->envelopes, &item->body->envelopes, 0);
-      EnvelopeList_SetOwnerRange(&e->envelopes, e->start, e->length);
-      ++changed;
+      if (SUCCEEDED(EventClip_ApplyAttributes(e, item))) ++changed;
     }
   }
   if (changed) UndoMarkModified(project);

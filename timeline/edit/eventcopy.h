@@ -10,8 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
-
+#include "timeline/edit/clipplacement.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct tQZLIST;
@@ -54,18 +53,3 @@ HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t
 // The envelope items of the events' tracks, each over the span of that
 // track's events (what travels with copies while envelopes are locked to events).
 HRESULT EventCopy_AddTrackEnvelopeItems(QZPROJECT* project, const std::vector<QZEVENT*>& events, tQZLIST* list);
-
-// What a placement made: the new events and the latest end among them.
-struct EventPlacement {
-  int64_t end = 0;
-  std::vector<QZEVENT*> placed;
-};
-// Places every event and track-envelope item of the list, the clip's start at
-// `time`, on the tracks the mapper decides, in the source tracks' order,
-// creating the tracks it asks for; the tracks are recorded in the open undo
-// step and the new events are selected. Copies of one group's events form a
-// group of their own. Bus items go back to their buses while envelopes are
-// locked to events, video-bus items into the project's video-bus envelopes
-// while `view` shows the video bus row.
-HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
-                             EventPlacement* out, void* view = nullptr);
