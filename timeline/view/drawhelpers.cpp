@@ -313,6 +313,35 @@ HBRUSH Paint_OverlayBrush() {
   return brush;
 }
 
+// The skin engine has no UI brush 10001 yet: this checkerboard stands in for it.
+HBRUSH Paint_CrossfadeBrush() {
+  static HBRUSH brush = [] {
+    static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
+    if (bits) DeleteObject(bits);
+    return made;
+  }();
+  return brush;
+}
+
+bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLORREF ink, COLORREF paper) {
+  HBRUSH brush = Paint_CrossfadeBrush();
+  if (!dc || !brush) return false;
+  static constexpr int kCoordinateLimit = 16384;
+  left = std::clamp(left, -kCoordinateLimit, kCoordinateLimit);
+  right = std::clamp(right, -kCoordinateLimit, kCoordinateLimit);
+  if (right <= left || bottom <= top) return true;
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  const COLORREF oldText = SetTextColor(dc, ink);
+  const COLORREF oldBk = SetBkColor(dc, paper);
+  PatBlt(dc, left, top, right - left, bottom - top, PATCOPY);
+  SetBkColor(dc, oldBk);
+  SetTextColor(dc, oldText);
+  SelectObject(dc, oldBrush);
+  return true;
+}
+
 void Paint_PatternOverlay(HDC dc, const RECT* rect) {
   static constexpr DWORD kDestinationAndNotPattern = 0x000A0329;
   HBRUSH brush = Paint_OverlayBrush();
