@@ -301,27 +301,29 @@ QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
 
 // The skin engine has no UI brush 10016 yet: the overlay is its stand-in,
 // a monochrome pattern of diagonal lines, one pixel in four set.
+namespace {
+
+// A brush of an 8 x 8 monochrome pattern (rows are WORD aligned; a clear bit
+// takes the text colour, a set bit the background colour).
+HBRUSH MonochromePatternBrush(const WORD (&rows)[8]) {
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
+  if (bits) DeleteObject(bits);
+  return made;
+}
+
+}  // namespace
+
 HBRUSH Paint_OverlayBrush() {
-  static HBRUSH brush = [] {
-    // Monochrome rows are WORD aligned; a clear bit takes the text colour.
-    static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
-    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
-    HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
-    if (bits) DeleteObject(bits);
-    return made;
-  }();
+  static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
+  static HBRUSH brush = MonochromePatternBrush(rows);
   return brush;
 }
 
 // The skin engine has no UI brush 10001 yet: this checkerboard stands in for it.
 HBRUSH Paint_CrossfadeBrush() {
-  static HBRUSH brush = [] {
-    static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
-    HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
-    if (bits) DeleteObject(bits);
-    return made;
-  }();
+  static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  static HBRUSH brush = MonochromePatternBrush(rows);
   return brush;
 }
 

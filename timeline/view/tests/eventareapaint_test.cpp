@@ -494,7 +494,9 @@ TEST_F(EventAreaPaintTest, TheFocusedEdgeShowsItsBracket) {
   for (int edge : {-1, 1}) {
     SCOPED_TRACE(edge);
     ctx->focusTrack = 0;
-    ASSERT_EQ(TrackView_SelectEdgeForKeys(ctx, edge), 1);  // c is the selected event
+    // c: first the nearest event ending before the cursor (9.5 s), then the
+    // one under the cursor the first move left at its start.
+    ASSERT_EQ(TrackView_SelectEdgeForKeys(ctx, edge), 1);
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     Paint(bitmap);
     TrackView_SelectEdgeForKeys(ctx, 0);
