@@ -290,9 +290,9 @@ void AddCoveredParts(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* trac
   }
 }
 
-// The crossfades of an audio track: a piece over each span where two events
-// overlap, laid over both events' pieces (their bodies and waveforms are
-// the events' own). Its second event's selection shows in it too, unless
+// The crossfades of an audio track or of a video track whose layers are not
+// expanded: a piece over each span where two events overlap, laid over both
+// events' pieces (their bodies, waveforms and thumbnails are the events' own). Its second event's selection shows in it too, unless
 // the track's layers are expanded.
 void AddCrossfadePieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, const RECT& lane,
                         int64_t windowStart, int64_t windowEnd) {
@@ -430,8 +430,9 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     row.groupHeader = marks ? groupHeader : -1;
     if (hasEventArea && media) CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 2 + static_cast<int32_t>(row.events.size());
-    // At most one crossfade between each two events of an audio track.
-    if (hasEventArea && track->type == QZTRACK_AUDIO) estimate += static_cast<int32_t>(row.events.size());
+    // At most one crossfade between each two events of a track (not in
+    // expanded video tracks, whose overlaps are transition pieces).
+    if (hasEventArea && media && !ExpandedVideo(track)) estimate += static_cast<int32_t>(row.events.size());
     // Transitions of an expanded video track, at most one between each two
     // events, come from its overlaps: an edit that left them stale has them
     // rebuilt first. Each event may add a cut and the overlay of its covered part.
@@ -518,8 +519,7 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
         if (buttons && track->type == QZTRACK_AUDIO && e->activeTake && !(e->flags2 & kEventNoButtons))
           TrackView_PlaceAudioEventButtons(e, &piece.rect, piece.view);
       }
-      if (track->type == QZTRACK_AUDIO && !row.events.empty())
-        AddCrossfadePieces(list, ctx, track, lane, windowStart, windowEnd);
+      if (!row.events.empty()) AddCrossfadePieces(list, ctx, track, lane, windowStart, windowEnd);
       continue;
     }
     // Each event in its layer, the transitions between them in the lane between the layers.

@@ -68,7 +68,7 @@ enum : uint32_t {
   kItemGroupCollapsed = 0x8,  // on a group header: the group is collapsed
   kItemHidden = 0x8,          // on a piece: a piece for the group marks alone (its track's row is hidden)
   kItemThirdEvent = 0x40,     // the part of an event an overlap covers (its layer's overlay)
-  kItemCrossfade = 0x80,      // the overlap of two audio events: a piece of its own over both events' pieces
+  kItemCrossfade = 0x80,      // the overlap of two events: a piece of its own over both events' pieces
   kItemCrossfadeSecondSelected = 0x1000,  // of a crossfade: its second event is selected
   kItemMuted = 0x20,
   kItemRowArmed = 0x100,
@@ -100,7 +100,8 @@ enum : uint32_t {
 inline bool VisibleItem_IsEventPiece(const VisibleItem& item) {
   return (item.flags & (kItemRow | kItemTransition | kItemHidden | kItemThirdEvent | kItemCrossfade)) == 0;
 }
-// Whether the item is the crossfade of two audio events.
+// Whether the item is the crossfade of two events (audio, or video in a
+// track whose layers are not expanded).
 inline bool VisibleItem_IsCrossfade(const VisibleItem& item) {
   return (item.flags & (kItemRow | kItemCrossfade)) == kItemCrossfade;
 }

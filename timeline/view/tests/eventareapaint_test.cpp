@@ -450,6 +450,36 @@ TEST_F(EventAreaPaintTest, ACrossfadeIsAPieceInThePatternOfItsEvents) {
   }
 }
 
+// Overlapping video events of a track whose layers are not expanded form a
+// crossfade piece too, in the same pattern (the selected later event's
+// selection colour on the row colour).
+TEST_F(EventAreaPaintTest, OverlappingVideoEventsFormACrossfadeToo) {
+  g_eventPaintSettings.drawEventData = 0;
+  g_eventPaintSettings.showXFadeMode = 0;
+  g->start = int64_t(3.5 * kSecond);  // now over the last half second of f
+  g->track->flags |= QZTRACK_F_DIRTY;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* x = nullptr;
+  for (int i = 0; i < ctx->visibleItems->count; ++i) {
+    const VisibleItem& item = ctx->visibleItems->items[i];
+    if (VisibleItem_IsCrossfade(item) && item.subject == g) x = &item;
+  }
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->rect.left, X(3.5));
+  EXPECT_EQ(x->rect.right, X(4.0));
+  EXPECT_NE(x->flags & kItemSelected, 0u);
+  EXPECT_EQ(x->flags & kItemCrossfadeSecondSelected, 0u) << "f is not selected";
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF ink = BlendColorRef(s.eventBodyColor, Skin_GetColor(13), s.lightSelectionAlpha);
+  const int y = x->rect.top + 4, mid = (x->rect.left + x->rect.right) / 2;
+  const COLORREF p = bitmap.At(mid, y), q = bitmap.At(mid + 1, y);
+  EXPECT_EQ(std::min(p, q), std::min(ink, s.emptyTrackColor));
+  EXPECT_EQ(std::max(p, q), std::max(ink, s.emptyTrackColor));
+  // The audio track's crossfade is still there.
+  EXPECT_NE(Crossfade(), nullptr);
+}
+
 // A time selection over part of the crossfade lights the pattern's ink and
 // paper there, and nothing outside it.
 TEST_F(EventAreaPaintTest, ATimeSelectionLightsPartOfACrossfade) {
