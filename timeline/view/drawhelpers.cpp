@@ -301,16 +301,47 @@ QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
 
 // The skin engine has no UI brush 10016 yet: the overlay is its stand-in,
 // a monochrome pattern of diagonal lines, one pixel in four set.
+namespace {
+
+// A brush of an 8 x 8 monochrome pattern (rows are WORD aligned; a clear bit
+// takes the text colour, a set bit the background colour).
+HBRUSH MonochromePatternBrush(const WORD (&rows)[8]) {
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
+  if (bits) DeleteObject(bits);
+  return made;
+}
+
+}  // namespace
+
 HBRUSH Paint_OverlayBrush() {
-  static HBRUSH brush = [] {
-    // Monochrome rows are WORD aligned; a clear bit takes the text colour.
-    static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
-    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
-    HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
-    if (bits) DeleteObject(bits);
-    return made;
-  }();
+  static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
+  static HBRUSH brush = MonochromePatternBrush(rows);
   return brush;
+}
+
+// The skin engine has no UI brush 10001 yet: this checkerboard stands in for it.
+HBRUSH Paint_CrossfadeBrush() {
+  static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  static HBRUSH brush = MonochromePatternBrush(rows);
+  return brush;
+}
+
+bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLORREF ink, COLORREF paper) {
+  HBRUSH brush = Paint_CrossfadeBrush();
+  if (!dc || !brush) return false;
+  static constexpr int kCoordinateLimit = 16384;
+  left = std::clamp(left, -kCoordinateLimit, kCoordinateLimit);
+  right = std::clamp(right, -kCoordinateLimit, kCoordinateLimit);
+  if (right <= left || bottom <= top) return true;
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  const COLORREF oldText = SetTextColor(dc, ink);
+  const COLORREF oldBk = SetBkColor(dc, paper);
+  PatBlt(dc, left, top, right - left, bottom - top, PATCOPY);
+  SetBkColor(dc, oldBk);
+  SetTextColor(dc, oldText);
+  SelectObject(dc, oldBrush);
+  return true;
 }
 
 void Paint_PatternOverlay(HDC dc, const RECT* rect) {

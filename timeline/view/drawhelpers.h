@@ -32,6 +32,13 @@ void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect);
 void Paint_PatternOverlay(HDC dc, const RECT* rect);
 // The overlay pattern's brush, made on first use and kept for the run.
 HBRUSH Paint_OverlayBrush();
+// The crossfade pattern's brush (every other pixel, a checkerboard): in a
+// PATCOPY its clear pixels take the text colour, its set pixels the
+// background colour. Made on first use and kept for the run.
+HBRUSH Paint_CrossfadeBrush();
+// Fills the rectangle with the crossfade pattern in the two colours,
+// restoring the DC's brush and colours; false without the brush.
+bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLORREF ink, COLORREF paper);
 
 struct ToolButtonImages {
   HIMAGELIST normal;

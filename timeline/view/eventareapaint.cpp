@@ -5,12 +5,17 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 #include "media/mediarecord.h"
+#include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
+#include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "ui/skinlook.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/timerulerticks.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventbadges.h"
 #include "timeline/view/eventareaenvelopes.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventmarks.h"
@@ -39,6 +44,9 @@ constexpr int kColourSeparator = 16;
 constexpr int kLabelFont = 110;
 constexpr int kMinFadeLayerWidth = 3;
 constexpr int kOfflineLabelMinWidth = 2;
+constexpr int kGroupHighlightOutline = 2;
+constexpr BYTE kMutedShade = 0x50;
+constexpr int kClipSlack = 2;
 
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
@@ -74,6 +82,38 @@ COLORREF RowColour(const VisibleItem* row) {
   return (row && (row->flags & kItemMuted)) ? DimColorRef(base, 0) : base;
 }
 
+// A crossfade piece of a track whose layers are not expanded: the pattern
+// in the body colour (the selected-part colour over its time-selected part)
+// on the row's colour (highlighted inside the row's time selection).
+void PaintCrossfadeBody(HDC dc, const RECT& r, const VisibleItem& item, const VisibleItem* row, COLORREF body,
+                        COLORREF inSelection) {
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF rowColour = RowColour(row);
+  const COLORREF rowHighlight = BlendColorRef(rowColour, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha);
+  int pieceA = r.left, pieceB = r.left;  // the piece's selected span
+  if (item.flags & kItemPartlyInSelection) {
+    pieceA = item.highlightLeft;
+    pieceB = item.highlightRight;
+  } else if (item.flags & (kItemInSelection | kItemInSelectionDrawn)) {
+    pieceB = r.right;
+  }
+  int rowA = r.left, rowB = r.left;  // the row's highlighted span
+  if (row && (row->flags & kItemInSelection)) {
+    rowA = row->highlightLeft;
+    rowB = row->highlightRight;
+  }
+  int cuts[6] = {int(r.left), int(r.right), pieceA, pieceB, rowA, rowB};
+  for (int& c : cuts) c = std::clamp<int>(c, r.left, r.right);
+  std::sort(std::begin(cuts), std::end(cuts));
+  for (int k = 0; k + 1 < 6; ++k) {
+    const int a = cuts[k], b = cuts[k + 1];
+    if (b <= a) continue;
+    const bool lit = a >= pieceA && a < pieceB;
+    const bool rowLit = a >= rowA && a < rowB;
+    Paint_CrossfadeFill(dc, a, r.top, b, r.bottom, lit ? inSelection : body, rowLit ? rowHighlight : rowColour);
+  }
+}
+
 }  // namespace
 
 COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row) {
@@ -81,7 +121,8 @@ COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row) {
   const COLORREF rowColour = RowColour(row);
   if (item->flags & kItemBodyInRowColour) return rowColour;
   COLORREF body = s.eventBodyColor;
-  if (item->flags & kItemSelected) body = BlendColorRef(body, Skin_GetColor(kColourHighlight), s.lightSelectionAlpha);
+  if (item->flags & (kItemSelected | kItemCrossfadeSecondSelected))
+    body = BlendColorRef(body, Skin_GetColor(kColourHighlight), s.lightSelectionAlpha);
   const QZEVENT* event = EventOf(*item);
   if (event && event->syncOffset != 0) body = BlendColorRef(body, s.eventSyncColor, s.eventSyncTint);
   if (item->flags & kItemMuted) body = DimColorRef(body, 0);
@@ -122,9 +163,14 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
       }
       continue;
     }
-    if (!IsPiece(item) || !IntersectRect(&r, &item.rect, clip)) continue;
+    const bool crossfade = VisibleItem_IsCrossfade(item);
+    if ((!IsPiece(item) && !crossfade) || !IntersectRect(&r, &item.rect, clip)) continue;
     const COLORREF body = EventArea_BodyColor(&item, row);
     const COLORREF inSelection = BlendColorRef(body, highlight, s.intersectionAlpha);
+    if (crossfade && !(item.flags & kItemLayersExpanded)) {
+      PaintCrossfadeBody(dc, r, item, row, body, inSelection);
+      continue;
+    }
     if (item.flags & kItemPartlyInSelection) {
       FillSpans(dc, r.left, r.top, r.right, r.bottom, item.highlightLeft, item.highlightRight, body, inSelection);
     } else {
@@ -151,10 +197,13 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     // Pieces and transitions alike; not the pieces for the group marks or the overlays of covered parts.
-    if (item.flags & (kItemRow | kItemHidden | kItemThirdEvent)) continue;
+    if (item.flags & (kItemRow | kItemHidden | kItemThirdEvent | kItemCrossfade)) continue;
     int width = 1;
     COLORREF colour = s.eventOutlineColor;
-    if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
+    if (item.flags & kItemGroupHighlighted) {
+      width = kGroupHighlightOutline;
+      colour = Skin_GetColor(kColourHighlight);
+    } else if ((item.flags & kItemSelected) && s.selectionOutlineThickness > 0) {
       width = s.selectionOutlineThickness;
       colour = Skin_GetColor(kColourHighlight);
     }
@@ -168,18 +217,65 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
   }
 }
 
+namespace {
+
+// One black pixel, stretched over each muted span; made on first need.
+class MutedShade {
+ public:
+  explicit MutedShade(HDC dc) : dc_(dc) {}
+  ~MutedShade() {
+    if (source_) {
+      if (old_) SelectObject(source_, old_);
+      DeleteDC(source_);
+    }
+    if (black_) DeleteObject(black_);
+  }
+  MutedShade(const MutedShade&) = delete;
+  MutedShade& operator=(const MutedShade&) = delete;
+
+  // Darkens [left, right) over the rows [top, bottom); false when no bitmap can be had.
+  bool Shade(int left, int top, int right, int bottom) {
+    if (!source_) {
+      source_ = CreateCompatibleDC(dc_);
+      black_ = source_ ? CreateCompatibleBitmap(dc_, 1, 1) : nullptr;
+      if (!black_) return false;
+      old_ = SelectObject(source_, black_);
+      PatBlt(source_, 0, 0, 1, 1, BLACKNESS);
+    }
+    if (!black_) return false;
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, kMutedShade, 0};
+    AlphaBlend(dc_, left, top, right - left, bottom - top, source_, 0, 0, 1, 1, blend);
+    return true;
+  }
+
+ private:
+  HDC dc_;
+  HDC source_ = nullptr;
+  HBITMAP black_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Whether the track is muted for good: automation off and its mute value set.
+bool MutedWithoutAutomation(const QZTRACK* track) {
+  CAutomationInterface* automation = track ? track->automation : nullptr;
+  return automation && automation->GetAutomationMode() == kAutomationOff && automation->GetValue(kParamMute, 0) != 0.0f;
+}
+
+}  // namespace
+
 void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
   (void)ctx;
   if (!dc || !clip || !list) return;
-  HDC source = nullptr;
-  HBITMAP black = nullptr;
-  HGDIOBJ old = nullptr;
-  constexpr BYTE kMutedShade = 0x50;
-  constexpr int kClipSlack = 2;
+  MutedShade shade(dc);
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& row = list->items[i];
     if (!VisibleItem_IsTrackRow(row)) continue;
     const auto* track = static_cast<const QZTRACK*>(row.subject);
+    const int top = row.rect.top, bottom = row.rect.bottom + 1;
+    if (MutedWithoutAutomation(track)) {
+      if (!shade.Shade(clip->left, top, clip->right, bottom)) return;
+      continue;
+    }
     const Envelope* mute = track ? EnvelopeList_Find(&track->envelopes, kEnvMute) : nullptr;
     const int n = mute ? Envelope_PointCount(mute) : 0;
     if (n <= 0) continue;
@@ -192,24 +288,9 @@ void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip,
       const int right = k + 1 < n ? VisibleItemList_TimeToXClamped(list, origin + p[k + 1].time) : clip->right;
       if (right < clip->left) continue;
       const int a = std::max<int>(left, clip->left), b = std::min<int>(right, clip->right);
-      if (b <= a) continue;
-      if (!source) {
-        // One black pixel, stretched over each muted span.
-        source = CreateCompatibleDC(dc);
-        black = source ? CreateCompatibleBitmap(dc, 1, 1) : nullptr;
-        if (!black) break;
-        old = SelectObject(source, black);
-        PatBlt(source, 0, 0, 1, 1, BLACKNESS);
-      }
-      const BLENDFUNCTION blend = {AC_SRC_OVER, 0, kMutedShade, 0};
-      AlphaBlend(dc, a, row.rect.top, b - a, row.rect.bottom + 1 - row.rect.top, source, 0, 0, 1, 1, blend);
+      if (b > a && !shade.Shade(a, top, b, bottom)) return;
     }
   }
-  if (source) {
-    if (old) SelectObject(source, old);
-    DeleteDC(source);
-  }
-  if (black) DeleteObject(black);
 }
 
 void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
@@ -225,6 +306,11 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     FillSpans(dc, clip->left, top, clip->right, clip->bottom, ctx->selectionWidth ? selLeft : 0,
               ctx->selectionWidth ? selRight : 0, s.emptyAreaColor,
               BlendColorRef(s.emptyAreaColor, Skin_GetColor(kColourHighlight), s.heavySelectionAlpha));
+    if (ctx->project && ctx->project->tracks && ctx->project->tracks->count == 0) {
+      const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+      const RECT pane = {area.rect.left, area.rect.top, area.rect.left + area.width, area.rect.top + area.height};
+      TrackView_DrawLogo(dc, &pane);
+    }
   }
 
   TrackView_PaintTrackRows(ctx, dc, clip, list);
@@ -258,6 +344,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     RECT r;
     if (IntersectRect(&r, &item.rect, clip)) Paint_PatternOverlay(dc, &r);
   }
+  EventBadges_PaintSubclipBadges(ctx, dc, clip, list);
 
   if (s.drawEventData) TransitionLabels_Paint(ctx, dc, clip, list);
   EventMarks_PaintMediaMarkers(ctx, dc, clip, list);
@@ -278,6 +365,8 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
   EventMarks_PaintEdgeTicks(ctx, dc, clip, list);
   EventMarks_PaintLoopNotches(ctx, dc, clip, list);
   TrackView_PaintEventEnvelopes(ctx, dc, clip, list);
+  EventBadges_PaintFocusBrackets(dc, clip, list);
+  if (s.showUnquantizedStart || s.showUnquantizedEnd) EventBadges_PaintFrameAlignment(dc, clip, list);
   TrackView_PaintTrackOverlays(ctx, dc, clip, list, 0);
   TrackView_ShadeMutedTracks(ctx, dc, clip, list);
   TrackView_DrawSnapLine(ctx, dc, nullptr);
@@ -318,6 +407,8 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
       TrackView_PaintTracksAndEvents(ctx, dc, &clip, list);
     }
     TrackView_DrawPlacementBracket(ctx, dc);
+    // The lines of the marker lists the pane's flags name, over the events.
+    if (pane->flags & kRulerAnyMarkerLines) MarkerBar_Paint(ctx, pane, dc, &clip);
     // The edit cursor line.
     const int x = TrackView_TimeToX(ctx, TrackView_GetCurrentTime(ctx));
     if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);

@@ -109,7 +109,7 @@ int PieceRightLimit(const VisibleItemList* list, int index) {
   int right = item.rect.right;
   for (int i = index + 1; i < list->count; ++i) {
     const VisibleItem& next = list->items[i];
-    if (next.subject != item.subject || next.rect.top != item.rect.top) break;
+    if (!VisibleItem_IsEventPiece(next) || next.subject != item.subject || next.rect.top != item.rect.top) break;
     right = next.rect.right;
   }
   return right;

@@ -23,6 +23,8 @@ struct EventPaintSettings {
   int32_t drawEventData = 1;                        // "Draw Event Data"
   int32_t showXFadeMode = 2;                        // "Show XFade Mode"
   int32_t drawGridInNonDataArea = 1;                // "Draw Grid in Non-Data Area"
+  int32_t showUnquantizedStart = 0;                 // "Show Unquantized event start"
+  int32_t showUnquantizedEnd = 0;                   // "Show Unquantized event end"
   COLORREF eventBodyColor = RGB(255, 255, 255);
   COLORREF emptyAreaColor = RGB(128, 128, 128);
   COLORREF highlightColor = RGB(51, 153, 255);      // the selection highlight blended into bodies and rows

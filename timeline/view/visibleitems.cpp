@@ -4,10 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/take.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlapsegments.h"
@@ -25,6 +30,30 @@ constexpr int32_t kPieceInset = 2;
 constexpr int kMaxVerticalLevel = 24;
 constexpr int32_t kHeightScaleBase = 32768;
 constexpr uint32_t kSelectionBits = kItemInSelection | kItemInSelectionDrawn;
+// An edge this far (100-ns units) or less from its frame boundary counts as on it.
+constexpr int64_t kOffFrameTolerance = 5;
+// Event buttons: the piece's lowest height and the event's narrowest width
+// that show none, the slot pitch, the margin the slots leave, the room of
+// the take labels, the FX button's height above the bottom and its inset
+// from the event's end.
+constexpr int32_t kButtonMaxHiddenHeight = 24;
+constexpr int32_t kButtonMaxHiddenWidth = 28;
+constexpr int32_t kButtonSlotPixels = 17;
+constexpr int32_t kButtonSlotMargin = 8;
+constexpr int32_t kButtonLabelSpace = 8;
+constexpr int32_t kButtonBottomInset = 17;
+constexpr int32_t kButtonEndInset = 11;
+constexpr uint32_t kEventNoButtons = 0x8;  // second flag word
+
+// The key focus of the strip being painted: its event and edge (-1 left, 1 right).
+struct KeyFocus {
+  const QZEVENT* event = nullptr;
+  int edge = 0;
+};
+
+bool TakeOffline(const QZTAKE* take) {
+  return take && take->media && (take->media->flags & QZMEDIA_F_OFFLINE);
+}
 
 size_t BlockBytes(int32_t capacity) {
   return offsetof(VisibleItemList, items) + sizeof(VisibleItem) * static_cast<size_t>(capacity);
@@ -114,6 +143,27 @@ void AddPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RE
   if (e->flags & QZEVENT_F_SELECTED) f |= kItemSelected;
   if (e->track && Track_IsLayersExpanded(e->track)) f |= kItemLayersExpanded;
   item.flags = f;
+}
+
+// The bits of an event piece that follow from the event and the strip: the
+// group highlight, offline media, the key focus on a visible edge and edges
+// off the frame grid (each shown by its own preference).
+void MarkPiece(VisibleItem* item, const TrackViewContext* ctx, const KeyFocus& focus) {
+  const auto* e = static_cast<const QZEVENT*>(item->subject);
+  if (!e) return;
+  if (Event_IsGroupHighlighted(ctx->project, e)) item->flags |= kItemGroupHighlighted;
+  if (TakeOffline(e->activeTake) || TakeOffline(static_cast<const QZTAKE*>(item->take)))
+    item->flags |= kItemMediaOffline;
+  if (focus.event == e) {
+    if (focus.edge < 0 && (item->flags & kItemStartVisible)) item->flags |= kItemFocusLeft;
+    if (focus.edge > 0 && (item->flags & kItemEndVisible)) item->flags |= kItemFocusRight;
+  }
+  const EventPaintSettings& s = g_eventPaintSettings;
+  auto offFrame = [&](int64_t t) { return std::llabs(TrackView_QuantizeToFrame(ctx, t) - t) > kOffFrameTolerance; };
+  if (s.showUnquantizedStart && (item->flags & kItemStartVisible) && offFrame(e->start))
+    item->flags |= kItemStartOffFrame;
+  if (s.showUnquantizedEnd && (item->flags & kItemEndVisible) && offFrame(e->start + e->length))
+    item->flags |= kItemEndOffFrame;
 }
 
 bool ExpandedVideo(const QZTRACK* track) { return track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track); }
@@ -240,6 +290,27 @@ void AddCoveredParts(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* trac
   }
 }
 
+// The crossfades of an audio track or of a video track whose layers are not
+// expanded: a piece over each span where two events overlap, laid over both
+// events' pieces (their bodies, waveforms and thumbnails are the events' own). Its second event's selection shows in it too, unless
+// the track's layers are expanded.
+void AddCrossfadePieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, const RECT& lane,
+                        int64_t windowStart, int64_t windowEnd) {
+  if (!TrackOverlaps_Update(track)) return;
+  const bool expanded = Track_IsLayersExpanded(track);
+  int j = std::max(TrackOverlaps_IndexAt(track, windowStart), 0);
+  for (OverlapSpan span{}; list->count < list->capacity && TrackOverlaps_Span(track, j, &span); ++j) {
+    if (span.start >= windowEnd) break;
+    if (span.end <= windowStart || !OverlapSpan_IsOverlap(span)) continue;
+    VisibleItem& item = AddSpanItem(list, ctx, span.first, span.start, span.end, lane, windowStart, windowEnd);
+    item.flags &= ~(kItemLayersExpanded | kItemStartVisible | kItemEndVisible);
+    item.flags |= kItemCrossfade;
+    if (expanded) item.flags |= kItemLayersExpanded;
+    else if (span.second->flags & QZEVENT_F_SELECTED) item.flags |= kItemCrossfadeSecondSelected;
+    if (span.first->flags & QZEVENT_F_LOCKED) item.flags |= kItemBodyInRowColour;
+  }
+}
+
 void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
   const TrackViewPane& area = *ctx->panes[kPaneEventArea];
   const bool anySelected = ctx->selectedEvents && ctx->selectedEvents->count > 0;
@@ -253,7 +324,11 @@ void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
       item.highlightRight = std::min<int32_t>(item.rect.right, right);
       item.flags |= kSelectionBits;
       if (item.flags & kItemRow) continue;
-      if (anySelected && !(item.flags & kItemSelected)) item.flags &= ~kSelectionBits;
+      // With events selected only they show the time selection (a crossfade
+      // through its second event too).
+      if (anySelected && !(item.flags & kItemSelected)) item.flags &= ~kItemInSelection;
+      if (anySelected && !(item.flags & (kItemSelected | kItemCrossfadeSecondSelected)))
+        item.flags &= ~kItemInSelectionDrawn;
       if ((item.rect.left < left || item.rect.right > right) && (item.flags & kSelectionBits))
         item.flags |= kItemPartlyInSelection;
     }
@@ -261,7 +336,7 @@ void ApplyTimeSelection(TrackViewContext* ctx, VisibleItemList* list) {
   }
   for (int i = 0; i < list->count; ++i) {
     VisibleItem& item = list->items[i];
-    if (!(item.flags & kItemSelected)) continue;
+    if (!(item.flags & (kItemSelected | kItemCrossfadeSecondSelected))) continue;
     item.highlightLeft = item.rect.left;
     item.highlightRight = item.rect.right;
     item.flags &= ~kSelectionBits;
@@ -355,6 +430,9 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     row.groupHeader = marks ? groupHeader : -1;
     if (hasEventArea && media) CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 2 + static_cast<int32_t>(row.events.size());
+    // At most one crossfade between each two events of a track (not in
+    // expanded video tracks, whose overlaps are transition pieces).
+    if (hasEventArea && media && !ExpandedVideo(track)) estimate += static_cast<int32_t>(row.events.size());
     // Transitions of an expanded video track, at most one between each two
     // events, come from its overlaps: an edit that left them stale has them
     // rebuilt first. Each event may add a cut and the overlay of its covered part.
@@ -394,6 +472,14 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
   TrackView_GetSelection(ctx, &list->selectionStart, &list->selectionLength);
   list->eventsExamined = examined;
 
+  KeyFocus focus;
+  {
+    QZEVENT* event = nullptr;
+    focus.edge = TrackView_GetFocusEvent(ctx, &event);
+    focus.event = event;
+  }
+  const bool buttons = g_appPrefs.editing.showEventButtons != 0;
+
   std::vector<std::pair<int, int>> headerItems;  // track index of a listed header, its item
   auto headerItemOf = [&](int header) {
     for (const auto& [track, item] : headerItems)
@@ -425,9 +511,15 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     lane.bottom -= 1 + kPieceInset;
     if (!ExpandedVideo(track) || !(row.layout.eventArea.bottom > row.layout.eventArea.top)) {
       for (int index : row.events) {
-        AddPiece(list, ctx, EventAt(track, index), lane, windowStart, windowEnd);
-        LinkToGroup(&list->items[list->count - 1], link, false);
+        QZEVENT* e = EventAt(track, index);
+        AddPiece(list, ctx, e, lane, windowStart, windowEnd);
+        VisibleItem& piece = list->items[list->count - 1];
+        MarkPiece(&piece, ctx, focus);
+        LinkToGroup(&piece, link, false);
+        if (buttons && track->type == QZTRACK_AUDIO && e->activeTake && !(e->flags2 & kEventNoButtons))
+          TrackView_PlaceAudioEventButtons(e, &piece.rect, piece.view);
       }
+      if (!row.events.empty()) AddCrossfadePieces(list, ctx, track, lane, windowStart, windowEnd);
       continue;
     }
     // Each event in its layer, the transitions between them in the lane between the layers.
@@ -440,6 +532,7 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
       layerRect.bottom -= kPieceInset;
       AddPiece(list, ctx, e, layerRect, windowStart, windowEnd);
       list->items[list->count - 1].lane = layer;
+      MarkPiece(&list->items[list->count - 1], ctx, focus);
       LinkToGroup(&list->items[list->count - 1], link, false);
     }
     AddTransitionPieces(list, ctx, track, row.index, windowStart, windowEnd);
@@ -464,6 +557,28 @@ int32_t VisibleItemList_TimeToXClamped(const VisibleItemList* list, int64_t time
 int64_t VisibleItemList_XToTime(const VisibleItemList* list, int x) {
   if (!list || list->width <= 0) return list ? list->visibleStart : 0;
   return list->visibleStart + MulDiv64(x - list->originX, list->visibleDuration, list->width);
+}
+
+bool Event_IsGroupHighlighted(const QZPROJECT* project, const QZEVENT* event) {
+  if (!project || !event || (event->flags & QZEVENT_F_SELECTED) || event->groupCount <= 0) return false;
+  return (event->flags2 & QZEVENT_F2_GROUP_MARK) != 0;
+}
+
+void TrackView_PlaceAudioEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view) {
+  if (!event || !piece || !view) return;
+  view->viewFlags &= ~kViewButtonBits;
+  for (POINT& centre : view->buttons) centre = POINT{};
+  const int32_t height = piece->bottom - piece->top;
+  if (height <= kButtonMaxHiddenHeight || view->endX - view->startX <= kButtonMaxHiddenWidth) return;
+  const int32_t labels = g_appPrefs.editing.showActiveTakeInfo ? kButtonLabelSpace : 0;
+  const int32_t slots = (height - kButtonSlotMargin - labels) / kButtonSlotPixels;
+  const POINT fx = {view->endX - kButtonEndInset, piece->bottom - kButtonBottomInset - labels};
+  if (slots >= 1) {
+    view->viewFlags |= kViewButton1;
+    view->buttons[0] = fx;
+  }
+  // Button 4 regenerates generated music: it needs the music-generation
+  // host, which this build does not hold, so it is never placed.
 }
 
 void Event_LayoutView(const QZEVENT* e, const TrackViewContext* ctx, int64_t windowStart, int64_t windowEnd,

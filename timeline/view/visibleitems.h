@@ -13,6 +13,7 @@
 
 struct QZTRACK;
 struct QZEVENT;
+struct QZPROJECT;
 struct VisibleItem;
 struct VisibleItemList;
 
@@ -31,7 +32,14 @@ struct EventViewState {
 };
 
 // View flags.
-enum : uint32_t { kViewLaidOut = 0x1, kViewLabelDrawn = 0x2 };
+enum : uint32_t {
+  kViewLaidOut = 0x1,
+  kViewLabelDrawn = 0x2,
+  kViewButton1 = 0x4,  // FX; buttons 2 to 4 follow at 0x8, 0x10, 0x20
+  kViewButton4 = 0x20,
+  kViewButtonBits = 0x3C,
+  kViewTransitionButtons = 0xC0,
+};
 
 struct VisibleItem {
   void* subject;  // QZTRACK of a row, QZEVENT of a piece
@@ -60,6 +68,8 @@ enum : uint32_t {
   kItemGroupCollapsed = 0x8,  // on a group header: the group is collapsed
   kItemHidden = 0x8,          // on a piece: a piece for the group marks alone (its track's row is hidden)
   kItemThirdEvent = 0x40,     // the part of an event an overlap covers (its layer's overlay)
+  kItemCrossfade = 0x80,      // the overlap of two events: a piece of its own over both events' pieces
+  kItemCrossfadeSecondSelected = 0x1000,  // of a crossfade: its second event is selected
   kItemMuted = 0x20,
   kItemRowArmed = 0x100,
   kItemBodyInRowColour = 0x10,
@@ -75,14 +85,25 @@ enum : uint32_t {
   kItemLayersExpanded = 0x80000,
   kItemHasKeyframes = 0x100000,
   kItemKeyframesExpanded = 0x200000,
+  kItemGroupHighlighted = 0x400000,  // the event's group is highlighted (Event_IsGroupHighlighted)
+  kItemFocusLeft = 0x800000,         // the key focus is on the event's left edge
+  kItemFocusRight = 0x1000000,       // on its right edge
+  kItemStartOffFrame = 0x2000000,    // the event's start is not on a frame boundary (shown by preference)
+  kItemEndOffFrame = 0x4000000,      // its end
+  kItemMediaOffline = 0x8000000,
   kItemTransitionOutSide = 0x10000000,  // a transition on its first event's fade-out side
 };
 
 // Whether the item is a piece of an event that the event layers paint (not a
 // row, not a transition, not a piece for the group marks alone, not the
-// overlay of a covered part).
+// overlay of a covered part, not a crossfade drawn over two events' pieces).
 inline bool VisibleItem_IsEventPiece(const VisibleItem& item) {
-  return (item.flags & (kItemRow | kItemTransition | kItemHidden | kItemThirdEvent)) == 0;
+  return (item.flags & (kItemRow | kItemTransition | kItemHidden | kItemThirdEvent | kItemCrossfade)) == 0;
+}
+// Whether the item is the crossfade of two events (audio, or video in a
+// track whose layers are not expanded).
+inline bool VisibleItem_IsCrossfade(const VisibleItem& item) {
+  return (item.flags & (kItemRow | kItemCrossfade)) == kItemCrossfade;
 }
 // Whether the item is a track's row (not a group header strip).
 inline bool VisibleItem_IsTrackRow(const VisibleItem& item) {
@@ -140,6 +161,16 @@ void VisibleItemList_Free(VisibleItemList* list);
 int32_t VisibleItemList_TimeToX(const VisibleItemList* list, int64_t time);
 int32_t VisibleItemList_TimeToXClamped(const VisibleItemList* list, int64_t time);
 int64_t VisibleItemList_XToTime(const VisibleItemList* list, int x);
+
+// Places the buttons of an audio event's piece in its view state (bits
+// kViewButton1 and kViewButton4 with their centres): none in pieces 24
+// pixels high or less or where the event is 28 pixels wide or less; the FX
+// button 17 pixels above the bottom (8 more with the take labels on), the
+// regenerate button of generated music one slot above it.
+void TrackView_PlaceAudioEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view);
+// 0 when the event is selected or in no event group, else whether its group
+// is highlighted (the group mark of the second flag word).
+bool Event_IsGroupHighlighted(const QZPROJECT* project, const QZEVENT* event);
 
 // Fills an event's view state for a paint over [windowStart, windowEnd).
 void Event_LayoutView(const QZEVENT* event, const TrackViewContext* ctx, int64_t windowStart, int64_t windowEnd,

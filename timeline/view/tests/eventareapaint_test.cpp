@@ -10,13 +10,20 @@
 #include <random>
 #include <string>
 
+#include "kernel/qzlist.h"
 #include "media/mediarecord.h"
+#include "model/automation/automation.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/markers.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "timeline/edit/eventkeys.h"
+#include "timeline/rulers/timerulerticks.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventbadges.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
@@ -192,6 +199,12 @@ class EventAreaPaintTest : public StripTest {
     int n = 0;
     for (int i = 0; i < ctx->visibleItems->count; ++i)
       if (VisibleItem_IsTrackRow(ctx->visibleItems->items[i]) && n++ == index) return &ctx->visibleItems->items[i];
+    return nullptr;
+  }
+  // The crossfade piece of the list (the one of track 0).
+  const VisibleItem* Crossfade() const {
+    for (int i = 0; i < ctx->visibleItems->count; ++i)
+      if (VisibleItem_IsCrossfade(ctx->visibleItems->items[i])) return &ctx->visibleItems->items[i];
     return nullptr;
   }
   static bool ColumnHas(const PaintBitmap& bitmap, int x, int top, int bottom, COLORREF colour) {
@@ -374,6 +387,359 @@ TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
   EXPECT_LE(differing, kReferenceShare * kClientWidth * kClientHeight)
       << "the picture is in " << std::string(actual.begin(), actual.end());
   if (differing <= kReferenceShare * kClientWidth * kClientHeight) DeleteFileW(actual.c_str());
+}
+
+// a and b overlap over [2.5 s, 3 s): that span is a crossfade piece of its
+// own, not an event piece, painted in the checkerboard of the body colour
+// (selected when either event is) on the row colour; in a track whose
+// layers are expanded it is solid. Only bodies and frames are drawn here.
+TEST_F(EventAreaPaintTest, ACrossfadeIsAPieceInThePatternOfItsEvents) {
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF highlight = Skin_GetColor(13);
+  const COLORREF selectedBody = BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha);
+  QZTRACK* track = a->track;
+  const struct {
+    const char* name;
+    bool selectA, selectB, expanded;
+    bool secondSelectedBit, pattern;
+    COLORREF ink;
+  } cases[] = {
+      {"neither selected", false, false, false, false, true, s.eventBodyColor},
+      {"the earlier selected", true, false, false, true, true, selectedBody},
+      {"the later selected", false, true, false, false, true, selectedBody},
+      {"layers expanded", false, false, true, false, false, s.eventBodyColor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_eventPaintSettings.drawEventData = 0;
+    g_eventPaintSettings.showXFadeMode = 0;
+    const uint32_t savedTrack = track->flags;
+    auto select = [](QZEVENT* e, bool on) { e->flags = on ? e->flags | QZEVENT_F_SELECTED : e->flags & ~QZEVENT_F_SELECTED; };
+    select(a, c.selectA);
+    select(b, c.selectB);
+    if (c.expanded) track->flags |= 0x40000;
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    track->flags = savedTrack;
+    select(a, false);
+    select(b, false);
+    const VisibleItem* x = Crossfade();
+    ASSERT_NE(x, nullptr);
+    EXPECT_FALSE(VisibleItem_IsEventPiece(*x));
+    EXPECT_EQ(x->rect.left, X(2.5));
+    EXPECT_EQ(x->rect.right, X(3.0));
+    // The crossfade belongs to the later event, the one playing in from there;
+    // the earlier one, fading out, is its second.
+    EXPECT_EQ(x->subject, b);
+    EXPECT_EQ((x->flags & kItemCrossfadeSecondSelected) != 0, c.secondSelectedBit);
+    const int y = x->rect.top + 4;  // above the crossfade-length label
+    const int mid = (x->rect.left + x->rect.right) / 2;
+    const COLORREF here = bitmap.At(mid, y), next = bitmap.At(mid + 1, y), below = bitmap.At(mid, y + 1);
+    if (c.pattern) {
+      EXPECT_EQ(std::min(here, next), std::min(c.ink, s.emptyTrackColor));
+      EXPECT_EQ(std::max(here, next), std::max(c.ink, s.emptyTrackColor));
+      EXPECT_NE(here, next);
+      EXPECT_EQ(below, next) << "a checkerboard";
+    } else {
+      EXPECT_EQ(here, c.ink);
+      EXPECT_EQ(next, c.ink);
+    }
+    // Beside the crossfade both events keep their solid bodies.
+    EXPECT_EQ(bitmap.At(X(2.0), y), Piece(a)->flags & kItemSelected ? selectedBody : s.eventBodyColor);
+    EXPECT_EQ(bitmap.At(X(3.5), y), Piece(b)->flags & kItemSelected ? selectedBody : s.eventBodyColor);
+  }
+}
+
+// Overlapping video events of a track whose layers are not expanded form a
+// crossfade piece too, in the same pattern (the selected later event's
+// selection colour on the row colour).
+TEST_F(EventAreaPaintTest, OverlappingVideoEventsFormACrossfadeToo) {
+  g_eventPaintSettings.drawEventData = 0;
+  g_eventPaintSettings.showXFadeMode = 0;
+  g->start = int64_t(3.5 * kSecond);  // now over the last half second of f
+  g->track->flags |= QZTRACK_F_DIRTY;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* x = nullptr;
+  for (int i = 0; i < ctx->visibleItems->count; ++i) {
+    const VisibleItem& item = ctx->visibleItems->items[i];
+    if (VisibleItem_IsCrossfade(item) && item.subject == g) x = &item;
+  }
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->rect.left, X(3.5));
+  EXPECT_EQ(x->rect.right, X(4.0));
+  EXPECT_NE(x->flags & kItemSelected, 0u);
+  EXPECT_EQ(x->flags & kItemCrossfadeSecondSelected, 0u) << "f is not selected";
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF ink = BlendColorRef(s.eventBodyColor, Skin_GetColor(13), s.lightSelectionAlpha);
+  const int y = x->rect.top + 4, mid = (x->rect.left + x->rect.right) / 2;
+  const COLORREF p = bitmap.At(mid, y), q = bitmap.At(mid + 1, y);
+  EXPECT_EQ(std::min(p, q), std::min(ink, s.emptyTrackColor));
+  EXPECT_EQ(std::max(p, q), std::max(ink, s.emptyTrackColor));
+  // The audio track's crossfade is still there.
+  EXPECT_NE(Crossfade(), nullptr);
+}
+
+// A time selection over part of the crossfade lights the pattern's ink and
+// paper there, and nothing outside it.
+TEST_F(EventAreaPaintTest, ATimeSelectionLightsPartOfACrossfade) {
+  g_eventPaintSettings.drawEventData = 0;
+  g_eventPaintSettings.showXFadeMode = 0;
+  c->flags &= ~QZEVENT_F_SELECTED;
+  g->flags &= ~QZEVENT_F_SELECTED;
+  TrackView_SetCursorAndSelection(ctx, int64_t(2.6 * kSecond), int64_t(0.2 * kSecond), 0);
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* x = Crossfade();
+  ASSERT_NE(x, nullptr);
+  EXPECT_NE(x->flags & kItemPartlyInSelection, 0u);
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF highlight = Skin_GetColor(13);
+  const COLORREF litInk = BlendColorRef(s.eventBodyColor, highlight, s.intersectionAlpha);
+  const COLORREF litPaper = BlendColorRef(s.emptyTrackColor, highlight, s.heavySelectionAlpha);
+  const int y = x->rect.top + 4;
+  const struct {
+    const char* where;
+    int x;
+    COLORREF ink, paper;
+  } spans[] = {
+      {"before the selection", X(2.55), s.eventBodyColor, s.emptyTrackColor},
+      {"inside it", X(2.7), litInk, litPaper},
+      {"after it", X(2.9), s.eventBodyColor, s.emptyTrackColor},
+  };
+  for (const auto& span : spans) {
+    SCOPED_TRACE(span.where);
+    const COLORREF p = bitmap.At(span.x, y), q = bitmap.At(span.x + 1, y);
+    EXPECT_EQ(std::min(p, q), std::min(span.ink, span.paper));
+    EXPECT_EQ(std::max(p, q), std::max(span.ink, span.paper));
+  }
+}
+
+// The edge that holds the key focus (set as the keys set it) gets a red
+// bracket: a two-pixel column over the piece's height with strokes eight
+// pixels long along its top and bottom.
+TEST_F(EventAreaPaintTest, TheFocusedEdgeShowsItsBracket) {
+  constexpr COLORREF kRed = RGB(255, 0, 0);
+  g_eventPaintSettings.drawEventData = 0;
+  for (int edge : {-1, 1}) {
+    SCOPED_TRACE(edge);
+    ctx->focusTrack = 0;
+    // c: first the nearest event ending before the cursor (9.5 s), then the
+    // one under the cursor the first move left at its start.
+    ASSERT_EQ(TrackView_SelectEdgeForKeys(ctx, edge), 1);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    TrackView_SelectEdgeForKeys(ctx, 0);
+    const VisibleItem* pc = Piece(c);
+    ASSERT_NE(pc, nullptr);
+    EXPECT_NE(pc->flags & (edge < 0 ? kItemFocusLeft : kItemFocusRight), 0u);
+    EXPECT_EQ(pc->flags & (edge < 0 ? kItemFocusRight : kItemFocusLeft), 0u);
+    // The cursor line moved to the edge covers the left bracket's outer column.
+    const std::vector<int> column = edge < 0 ? std::vector<int>{pc->rect.left + 1}
+                                             : std::vector<int>{pc->rect.right - 1, pc->rect.right - 2};
+    const int after = edge < 0 ? pc->rect.left + 2 : pc->rect.right - 3;
+    const int tip = edge < 0 ? pc->rect.left + 7 : pc->rect.right - 8;  // the strokes' ends
+    const int beyond = edge < 0 ? pc->rect.left + 8 : pc->rect.right - 9;
+    const int mid = (pc->rect.top + pc->rect.bottom) / 2;
+    for (int x : column) EXPECT_EQ(bitmap.At(x, mid), kRed) << x;
+    EXPECT_NE(bitmap.At(after, mid), kRed);
+    for (int y : {pc->rect.top, pc->rect.top + 1, pc->rect.bottom - 2, pc->rect.bottom - 1})
+      EXPECT_EQ(bitmap.At(tip, y), kRed) << y;
+    EXPECT_NE(bitmap.At(beyond, pc->rect.top + 1), kRed);
+    EXPECT_NE(bitmap.At(tip, pc->rect.top + 2), kRed);
+    // No other piece carries a focus bit.
+    for (int i = 0; i < ctx->visibleItems->count; ++i)
+      if (&ctx->visibleItems->items[i] != pc)
+        EXPECT_EQ(ctx->visibleItems->items[i].flags & (kItemFocusLeft | kItemFocusRight), 0u) << i;
+  }
+}
+
+// At 25 frames a second b (2.5 s) and g (4.5 s) start half a frame off the
+// grid, every other edge lies on it: with the preferences on, their starts
+// show a red three-pixel column and no other edge does.
+TEST_F(EventAreaPaintTest, EdgesOffTheFrameGridAreMarkedWhenAsked) {
+  constexpr COLORREF kRed = RGB(255, 0, 0);
+  ctx->frameQuantum = 25.0;
+  g_eventPaintSettings.drawEventData = 0;
+  g_eventPaintSettings.showXFadeMode = 0;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    g_eventPaintSettings.showUnquantizedStart = on;
+    g_eventPaintSettings.showUnquantizedEnd = on;
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* pb = Piece(b);
+    ASSERT_NE(pb, nullptr);
+    const int y = pb->rect.top + 3;
+    for (int dx = 0; dx < kOffFrameMarkWidth; ++dx) EXPECT_EQ(bitmap.At(pb->rect.left + dx, y) == kRed, on) << dx;
+    EXPECT_NE(bitmap.At(pb->rect.left + kOffFrameMarkWidth, y), kRed);
+    EXPECT_EQ((pb->flags & kItemStartOffFrame) != 0, on);
+    for (int i = 0; i < ctx->visibleItems->count; ++i) {
+      const VisibleItem& item = ctx->visibleItems->items[i];
+      if (!VisibleItem_IsEventPiece(item)) continue;
+      const bool offStart = on && (item.subject == b || item.subject == g);
+      EXPECT_EQ(item.flags & (kItemStartOffFrame | kItemEndOffFrame), offStart ? kItemStartOffFrame : 0u) << i;
+    }
+  }
+  ctx->frameQuantum = 0.0;
+}
+
+// Events of a highlighted event group (not selected) are framed two pixels
+// wide in the highlight colour; the frames after them keep the outline colour.
+TEST_F(EventAreaPaintTest, AHighlightedGroupIsOutlinedInTheHighlightColour) {
+  QZEVENTGROUP* group = nullptr;
+  ASSERT_EQ(Project_CreateEventGroup(project, 0, &group, nullptr), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, e), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, f), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, g), S_OK);  // selected: never highlighted
+  tQZLIST* listed = nullptr;
+  ASSERT_EQ(QzList_CreateEx(&listed, sizeof(QZEVENT*), 1, 1, 0), S_OK);
+  ASSERT_EQ(QzList_InsertList(listed, 0, &f, 1), S_OK);
+  Project_MarkGroupedEvents(project, listed);
+  QzList_Destroy(listed);
+  ASSERT_TRUE(Event_IsGroupHighlighted(project, f));
+  EXPECT_FALSE(Event_IsGroupHighlighted(project, a)) << "in no group";
+  EXPECT_NE(g->flags2 & QZEVENT_F2_GROUP_MARK, 0u);
+  EXPECT_FALSE(Event_IsGroupHighlighted(project, g));
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const COLORREF highlight = Skin_GetColor(13);
+  const VisibleItem *pf = Piece(f), *pg = Piece(g), *pe = Piece(e);
+  ASSERT_NE(pf, nullptr);
+  EXPECT_NE(pf->flags & kItemGroupHighlighted, 0u);
+  EXPECT_NE(pe->flags & kItemGroupHighlighted, 0u);
+  EXPECT_EQ(pg->flags & kItemGroupHighlighted, 0u);
+  EXPECT_EQ(bitmap.At(X(2.0), pf->rect.top), highlight);
+  EXPECT_EQ(bitmap.At(X(2.0), pf->rect.top + 1), highlight);
+  EXPECT_NE(bitmap.At(X(2.0), pf->rect.top + 2), highlight);
+  EXPECT_EQ(bitmap.At(X(6.0), pg->rect.top), g_eventPaintSettings.eventOutlineColor);
+  EXPECT_EQ(Project_DeleteEventGroup(project, group), 1);
+}
+
+// A track whose automation is off with its mute value set is muted for
+// good: its whole row is darkened; in read mode it is not.
+TEST_F(EventAreaPaintTest, AMutedTrackWithoutAutomationIsShadedWhole) {
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  CAutomationInterface* automation = track->automation;
+  ASSERT_NE(automation, nullptr);
+  const int32_t savedMode = automation->GetAutomationMode();
+  automation->StoreValue(kParamMute, 0, 0, 1.0f);
+  const COLORREF plain = g_eventPaintSettings.emptyTrackColor;
+  auto shaded = [](COLORREF colour) {
+    const auto ch = [&](int shift) { return ((colour >> shift) & 0xFF) * (255 - 0x50) / 255; };
+    return RGB(ch(0), ch(8), ch(16));
+  };
+  for (int mode : {kAutomationOff, kAutomationRead}) {
+    SCOPED_TRACE(mode);
+    automation->SetAutomationState(mode, FALSE);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* row = Row(0);
+    ASSERT_NE(row, nullptr);
+    const int y = (row->rect.top + row->rect.bottom) / 2;
+    for (double t : {5.5, 9.0}) {
+      const COLORREF pixel = bitmap.At(X(t), y);
+      if (mode == kAutomationOff) EXPECT_LE(ChannelDistance(pixel, shaded(plain)), 1) << t;
+      else EXPECT_EQ(pixel, plain) << t;
+    }
+    EXPECT_EQ(bitmap.At(X(8.5), (Row(1)->rect.top + Row(1)->rect.bottom) / 2),
+              DimColorRef(plain, 0)) << "the next row is left alone";
+  }
+  automation->StoreValue(kParamMute, 0, 0, 0.0f);
+  automation->SetAutomationState(savedMode, FALSE);
+}
+
+// An event whose take plays a sub-clip shows the badge at its left; with the
+// take labels off no name label follows it.
+TEST_F(EventAreaPaintTest, ASubclipShowsItsBadge) {
+  QZMEDIA* parent = nullptr;
+  QZMEDIA* sub = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\parent.wav", &parent), S_OK);
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\sub.wav", &sub), S_OK);
+  sub->flags |= QZMEDIA_F_PSEUDO;
+  sub->source = parent;
+  QZTAKE pattern{};
+  pattern.length = e->length;
+  ASSERT_EQ(Event_AddTake(project, e, sub, &pattern, TRUE, TRUE), S_OK);
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* pe = Piece(e);
+  ASSERT_NE(pe, nullptr);
+  EXPECT_NE(pe->view->viewFlags & kViewLabelDrawn, 0u);
+  const int top = pe->view->visible.top + (pe->view->height - kSubclipBadgeHeight) / 2;
+  PaintBitmap glyph(kSubclipBadgeWidth, kSubclipBadgeHeight);
+  EventBadges_DrawSubclipGlyph(glyph.dc(), 0, 0);
+  // Its left column lies under the event's frame.
+  for (int y = 0; y < kSubclipBadgeHeight; ++y)
+    for (int x = 1; x < kSubclipBadgeWidth; ++x)
+      ASSERT_EQ(bitmap.At(pe->view->visible.left + x, top + y), glyph.At(x, y)) << x << ", " << y;
+  // An event of plain media has none.
+  const VisibleItem* pa = Piece(a);
+  EXPECT_EQ(pa->view->viewFlags & kViewLabelDrawn, 0u);
+  sub->source = nullptr;
+}
+
+// A strip without tracks shows the empty area over the whole pane (the logo
+// face is not installed here, so no stand-in glyphs appear either); the
+// marker lines the pane's flags ask for cross it.
+TEST_F(EventAreaPaintTest, AnEmptyStripShowsTheEmptyAreaAndMarkerLines) {
+  QZPROJECT* empty = Project_Create(TRUE, 0);
+  ASSERT_NE(empty, nullptr);
+  QZPROJECT* saved = ctx->project;
+  ctx->project = empty;
+  _qzmarker* marker = nullptr;
+  ASSERT_EQ(Marker_Create(&marker, int64_t(5.5 * kSecond), 0, 0, L"m", nullptr), S_OK);
+  tQZLIST* markers = nullptr;
+  ASSERT_EQ(QzList_CreateEx(&markers, sizeof(_qzmarker*), 1, 1, 0), S_OK);
+  ASSERT_EQ(QzList_InsertList(markers, 0, &marker, 1), S_OK);
+  tQZLIST* savedMarkers = ctx->markerList;
+  TrackViewPane* pane = ctx->panes[kPaneEventArea];
+  const uint32_t savedFlags = pane->flags;
+  g_eventPaintSettings.drawGridInNonDataArea = 0;  // no grid lines in the empty area
+  for (bool lines : {false, true}) {
+    SCOPED_TRACE(lines);
+    ctx->markerList = markers;
+    pane->flags = lines ? savedFlags | kRulerMarkerLines : savedFlags & ~kRulerAnyMarkerLines;
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    ASSERT_NE(ctx->visibleItems, nullptr);
+    EXPECT_EQ(ctx->visibleItems->count, 0);
+    const COLORREF area = g_eventPaintSettings.emptyAreaColor;
+    int others = 0, onLine = 0;
+    const int cursorX = X(9.5), lineX = X(5.5);
+    for (int y = pane->rect.top; y < pane->rect.top + pane->height; ++y)
+      for (int x = pane->rect.left; x < pane->rect.left + pane->width; ++x) {
+        if (x == cursorX) continue;
+        if (x == lineX && bitmap.At(x, y) != area) ++onLine;
+        else if (bitmap.At(x, y) != area) ++others;
+      }
+    EXPECT_EQ(others, 0);
+    if (lines) EXPECT_GE(onLine, pane->height / 3) << "a dotted line";
+    else EXPECT_EQ(onLine, 0);
+  }
+  pane->flags = savedFlags;
+  ctx->markerList = savedMarkers;
+  ctx->project = saved;
+  TrackView_FreeVisibleItems(ctx);
+  Project_Destroy(empty, TRUE, TRUE);
+  QzList_Destroy(markers);
+  Marker_Free(marker);
+}
+
+// The logo needs its own face: under any other face nothing is drawn, and a
+// rectangle lower than 32 pixels never shows it.
+TEST(TimelineLogo, DrawsNothingWithoutItsFaceOrRoom) {
+  for (int height : {20, 120}) {
+    PaintBitmap bitmap(200, 120);
+    const RECT all = {0, 0, 200, 120};
+    FillRect(bitmap.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const RECT r = {0, 0, 200, height};
+    TrackView_DrawLogo(bitmap.dc(), &r);
+    int changed = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) changed += bitmap.At(x, y) != RGB(255, 255, 255);
+    EXPECT_EQ(changed, 0) << height;
+  }
 }
 
 }  // namespace

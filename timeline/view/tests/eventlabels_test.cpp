@@ -259,6 +259,9 @@ TEST_F(EventLabelTest, SyncOffsetLabelOnlyWhereItFits) {
   g_eventLabelSettings.showLabels = 1;
   QZMEDIA* plain = Media(L"C:\\labels\\plain.wav", 2);
   QZEVENT* e = AddEvent(1, 5, plain, L"Vocal");
+  // The model's length update computes sync offsets (a paint runs it on a
+  // track an edit left stale): this one is set after it.
+  Project_UpdateLength(project, FALSE, FALSE);
   e->syncOffset = kSecond / 4;
   const struct {
     const char* what;

@@ -282,3 +282,46 @@ TEST_F(VisibleItemsTest, PaintConversionsAgreeWithTheStripAndClampFarTimes) {
 
 }  // namespace
 }  // namespace strip_test
+
+namespace strip_test {
+namespace {
+
+// The FX button of an audio piece: by the piece's height (and the room the
+// take labels take), never on events 28 pixels wide or less.
+TEST(AudioEventButtons, TheFxButtonTakesItsSlotByHeightAndWidth) {
+  const int32_t savedLabels = g_appPrefs.editing.showActiveTakeInfo;
+  const struct {
+    int height, width;
+    bool labels;
+    bool shown;
+    int yAboveBottom;
+  } cases[] = {
+      {24, 100, false, false, 0}, {25, 100, false, true, 17}, {25, 29, false, true, 17},
+      {25, 28, false, false, 0},  {25, 100, true, false, 0},  {33, 100, true, true, 25},
+      {80, 100, false, true, 17},
+  };
+  QZEVENT event{};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " high, " << c.width << " wide, labels " << c.labels);
+    g_appPrefs.editing.showActiveTakeInfo = c.labels;
+    const RECT piece = {40, 10, 140, 10 + c.height};
+    EventViewState view{};
+    view.startX = 40;
+    view.endX = 40 + c.width;
+    view.viewFlags = kViewLaidOut | kViewButton4;  // an earlier paint's button goes
+    view.buttons[3] = POINT{5, 5};
+    TrackView_PlaceAudioEventButtons(&event, &piece, &view);
+    EXPECT_EQ((view.viewFlags & kViewButton1) != 0, c.shown);
+    EXPECT_EQ(view.viewFlags & kViewButton4, 0u);
+    EXPECT_EQ(view.buttons[3].x, 0);
+    EXPECT_NE(view.viewFlags & kViewLaidOut, 0u);
+    if (c.shown) {
+      EXPECT_EQ(view.buttons[0].x, view.endX - 11);
+      EXPECT_EQ(view.buttons[0].y, piece.bottom - c.yAboveBottom);
+    }
+  }
+  g_appPrefs.editing.showActiveTakeInfo = savedLabels;
+}
+
+}  // namespace
+}  // namespace strip_test
