@@ -1236,6 +1236,42 @@ TEST_F(AudioHeaderMeterTest, TheWheelAndTheMeterMenuSetEveryMeterOfTheKind) {
   DestroyMenu(menu);
 }
 
+TEST_F(AudioHeaderMeterTest, TheHeaderPaintsItsMetersAndItsMultipurposeRow) {
+  Counts(2, 1);
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+  Track(0)->audio.busSends[1].flags |= kSendFlagPostVolume;
+  Track(2)->flags |= QZTRACK_F_ARMED;
+  MakeRows(5, 420);
+  TrackView_SetTrackRowHeight(ctx, Track(2), 0, 3 * Step() + 3, FALSE);
+  Relayout();
+  streams[0] = {{0.5f, 1.2f}, 0};
+  streams[2] = {{0.05f, 0.02f}, 0};
+  TrackHeader_RefreshAllMeters(ctx, 0, FALSE);
+  const Picture picture = PaintList("TAVRO_AUDIO_METER_SHOT");
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const HeaderLayout* h = Header(0);
+  const RECT& m = h->outputMeter;
+  const int quarter = (m.right - m.left) / 4;
+  // The left bar lit green at its foot, dark near its top; the right one red
+  // up to the lit clip lamp.
+  EXPECT_EQ(picture.At(pane, POINT{m.left + quarter, m.bottom - 3}), 0x28C83Cu);
+  EXPECT_EQ(picture.At(pane, POINT{m.left + quarter, m.top + 8}), 0x181818u);
+  EXPECT_EQ(picture.At(pane, POINT{m.right - quarter, m.top + 8}), 0xE6281Eu);
+  EXPECT_EQ(picture.At(pane, POINT{m.right - quarter, m.top + 2}), 0xFF1E14u);
+  // The lit post-volume button with its text, the mode button's raised face.
+  const POINT post = {h->sendPlacement.left + 2, h->sendPlacement.top + 2};
+  EXPECT_EQ(picture.At(pane, post), 0x3C8C5Au);
+  EXPECT_FALSE(h->sendPlacementNoLabel);
+  EXPECT_NE(picture.At(pane, POINT{h->sliderMode.left, h->sliderMode.top}),
+            picture.At(pane, POINT{h->sliderMode.left + 3, Mid(h->sliderMode.top, h->sliderMode.bottom)}));
+  // The armed track's input meter row with its label, its meter drawn dark.
+  const HeaderLayout* armed = Header(2);
+  ASSERT_LT(armed->inputMeter.left, armed->inputMeter.right);
+  ASSERT_LT(armed->inputMeterLabel.left, armed->inputMeterLabel.right);
+  EXPECT_EQ(picture.At(pane, POINT{armed->inputMeter.right - 8, Mid(armed->inputMeter.top, armed->inputMeter.bottom)}),
+            0x181818u);
+}
+
 // The multipurpose row: its mode button opens the chooser, its pre/post
 // button switches the shown send between pre and post volume in one undo
 // step (on every selected audio track), its slider's right click opens the
