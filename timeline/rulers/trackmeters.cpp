@@ -146,6 +146,25 @@ int DrawIntoWindow(TrackViewContext* ctx, const TrackListState* state, Draw draw
   return drawn;
 }
 
+// Draws, into the strip window, the meter that the visit feeds for each
+// header of the visible rows (null: none); answers how many it drew.
+template <typename Visit>
+int DrawMeters(TrackViewContext* ctx, TrackListState* state, Visit visit) {
+  return DrawIntoWindow(ctx, state, [&](HDC dc) {
+    int drawn = 0;
+    for (int i = 0; i < state->headerCount; ++i) {
+      const HeaderLayout& h = state->headers[i];
+      HeaderMeters::Entry* e = Find(state, h.track);
+      if (!e || h.body.top >= state->rows.bottom || h.body.bottom <= state->rows.top) continue;
+      QzMeter* meter = visit(h, *e);
+      if (!meter) continue;
+      MeterInst_Draw(meter, dc, DrawBackground, const_cast<HeaderLayout*>(&h));
+      ++drawn;
+    }
+    return drawn;
+  });
+}
+
 // Every meter of a kind with its header.
 template <typename Visit>
 void ForEachMeter(TrackListState* state, BOOL output, Visit visit) {
@@ -278,56 +297,39 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
 int TrackHeader_RefreshAllMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || !state->outputMetersShown || !state->meters) return 0;
-  return DrawIntoWindow(ctx, state, [&](HDC dc) {
-    int drawn = 0;
-    for (int i = 0; i < state->headerCount; ++i) {
-      const HeaderLayout& h = state->headers[i];
-      QZTRACK* track = h.track;
-      HeaderMeters::Entry* e = Find(state, track);
-      if (!e || !e->output || !Shown(h.outputMeter) || h.outputMeter.top >= state->rows.bottom) continue;
-      float levels[kMeterMaxChannels];
-      const int n = static_cast<int>(MeterInst_Message(e->output, kMeterGetChannels, 0, 0));
-      std::fill(levels, levels + kMeterMaxChannels, clear ? -1.0f : 0.0f);
-      for (int p = 0; !clear && 2 * p < n && p < 3; ++p) {
-        int32_t values[2] = {};
-        if (Track_GetMeterLevels(track, time, 0, kPairMasks[p], levels + 2 * p, values) != S_OK) break;
-      }
-      MeterInst_Message(e->output, kMeterSetLevels, static_cast<WPARAM>(n) << 16, reinterpret_cast<LPARAM>(levels));
-      MeterInst_Draw(e->output, dc, DrawBackground, const_cast<HeaderLayout*>(&h));
-      ++drawn;
+  return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
+    if (!e.output || !Shown(h.outputMeter)) return nullptr;
+    float levels[kMeterMaxChannels];
+    const int n = static_cast<int>(MeterInst_Message(e.output, kMeterGetChannels, 0, 0));
+    std::fill(levels, levels + kMeterMaxChannels, clear ? -1.0f : 0.0f);
+    for (int p = 0; !clear && 2 * p < n && p < 3; ++p) {
+      int32_t values[2] = {};
+      if (Track_GetMeterLevels(h.track, time, 0, kPairMasks[p], levels + 2 * p, values) != S_OK) break;
     }
-    return drawn;
+    MeterInst_Message(e.output, kMeterSetLevels, static_cast<WPARAM>(n) << 16, reinterpret_cast<LPARAM>(levels));
+    return e.output;
   });
 }
 
 int TrackHeader_UpdateInputMeters(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || !state->meters) return 0;
-  return DrawIntoWindow(ctx, state, [&](HDC dc) {
-    int drawn = 0;
-    for (int i = 0; i < state->headerCount; ++i) {
-      const HeaderLayout& h = state->headers[i];
-      QZTRACK* track = h.track;
-      HeaderMeters::Entry* e = Find(state, track);
-      if (!e || !e->input || !Shown(h.inputMeter) || !(track->flags & QZTRACK_F_ARMED)) continue;
-      // The tracks below the visible rows need no drawing.
-      if (h.inputMeter.top >= state->rows.bottom) break;
-      const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
-      float levels[2] = {-1.0f, -1.0f};
-      int32_t clips[2] = {};
-      if (!port || AudioInput_GetLevels(port->GetIndex(), levels, clips) != S_OK) {
-        levels[0] = levels[1] = -1.0f;
-      } else {
-        for (int c = 0; c < 2; ++c)
-          if (clips[c] && levels[c] <= kClipShown) levels[c] = kClipShown;
-        if (track->audio.recordChannelMode == 1) levels[1] = levels[0];
-        if (track->audio.recordChannelMode == 2) levels[0] = levels[1];
-      }
-      MeterInst_Message(e->input, kMeterSetLevels, 2 << 16, reinterpret_cast<LPARAM>(levels));
-      MeterInst_Draw(e->input, dc, DrawBackground, const_cast<HeaderLayout*>(&h));
-      ++drawn;
+  return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
+    const QZTRACK* track = h.track;
+    if (!e.input || !Shown(h.inputMeter) || !(track->flags & QZTRACK_F_ARMED)) return nullptr;
+    const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
+    float levels[2] = {-1.0f, -1.0f};
+    int32_t clips[2] = {};
+    if (!port || AudioInput_GetLevels(port->GetIndex(), levels, clips) != S_OK) {
+      levels[0] = levels[1] = -1.0f;
+    } else {
+      for (int c = 0; c < 2; ++c)
+        if (clips[c] && levels[c] <= kClipShown) levels[c] = kClipShown;
+      if (track->audio.recordChannelMode == 1) levels[1] = levels[0];
+      if (track->audio.recordChannelMode == 2) levels[0] = levels[1];
     }
-    return drawn;
+    MeterInst_Message(e.input, kMeterSetLevels, 2 << 16, reinterpret_cast<LPARAM>(levels));
+    return e.input;
   });
 }
 
