@@ -405,6 +405,36 @@ HMENU TrackMeters_CreateMenu(const QzMeter* meter) {
   return menu;
 }
 
+HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track) {
+  const TrackListState* state = TrackList_GetState(ctx);
+  if (!state || !track || track->type != QZTRACK_AUDIO) return nullptr;
+  const QzMeter* meter = TrackMeters_Output(state, track);
+  HMENU menu = meter ? TrackMeters_CreateMenu(meter) : CreatePopupMenu();
+  if (!menu) return nullptr;
+  if (meter) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (state->outputMetersShown ? MF_CHECKED : 0), kCmdShowOutputMeters,
+              QzGetString(nullptr, kCmdShowOutputMeters));
+  return menu;
+}
+
+BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTRACK* track, LRESULT* result) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state) return FALSE;
+  if (command == kCmdShowOutputMeters) {
+    state->outputMetersShown = !state->outputMetersShown;
+    state->flags |= kListRelayout;
+    ctx->interaction |= kInteractHitStale;
+    if (ctx->window) InvalidateRect(ctx->window, &state->rows, FALSE);
+    *result = 0;
+    return TRUE;
+  }
+  const bool meterCommand = (command >= kMeterCmdFloorFirst && command <= kMeterCmdFloorLast) ||
+                            (command >= kMeterCmdShowLabels && command <= kMeterCmdHoldValleys);
+  if (!meterCommand) return FALSE;
+  *result = TrackMeters_OnCommand(ctx, TrackMeters_Output(state, track), command, TRUE);
+  return TRUE;
+}
+
 LRESULT TrackMeters_OnCommand(TrackViewContext* ctx, QzMeter* meter, UINT command, BOOL output) {
   if (!meter) return 1;
   const int32_t floor = static_cast<int32_t>(MeterInst_Message(meter, kMeterGetFloor, 0, 0));

@@ -61,5 +61,12 @@ LRESULT TrackMeters_OnMouse(TrackViewContext* ctx, const QZTRACK* track, uint32_
 // The meter menu of a meter: its range items (those within its range, the
 // floor marked), show labels, reset clip, hold peaks and hold valleys.
 HMENU TrackMeters_CreateMenu(const QzMeter* meter);
+// The header menu's "Meters" sub-menu of an audio track: its output meter's
+// menu and "Show Output Meters" (checked while they show); and its commands
+// (FALSE when the command is none of them).
+constexpr UINT kCmdMetersMenu = 33222;
+constexpr UINT kCmdShowOutputMeters = 33171;
+HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track);
+BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTRACK* track, LRESULT* result);
 // Runs a meter menu command on the meter and applies the result to its kind.
 LRESULT TrackMeters_OnCommand(TrackViewContext* ctx, QzMeter* meter, UINT command, BOOL output);

@@ -1272,6 +1272,46 @@ TEST_F(AudioHeaderMeterTest, TheHeaderPaintsItsMetersAndItsMultipurposeRow) {
             0x181818u);
 }
 
+// The header menu's Meters sub-menu: the output meter's menu and the switch
+// that shows or hides every output meter.
+TEST_F(AudioHeaderMeterTest, TheHeaderMenuShowsAndHidesTheOutputMeters) {
+  MakeRows(3);
+  auto meters = [&](bool* checked) {
+    HMENU menu = TrackMenus_Build(ctx, kTrackMenuHeader, Track(0));
+    EXPECT_NE(menu, nullptr);
+    bool found = false;
+    *checked = false;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      if (GetMenuItemID(menu, i) != static_cast<UINT>(-1)) continue;
+      HMENU sub = GetSubMenu(menu, i);
+      if (GetMenuState(sub, kCmdShowOutputMeters, MF_BYCOMMAND) == 0xFFFFFFFF) continue;
+      found = true;
+      *checked = (GetMenuState(sub, kCmdShowOutputMeters, MF_BYCOMMAND) & MF_CHECKED) != 0;
+      // With a meter the range items come first.
+      EXPECT_EQ(GetMenuState(sub, kMeterCmdFloorFirst, MF_BYCOMMAND) != 0xFFFFFFFF, *checked);
+    }
+    if (menu) TrackMenus_Destroy(menu);
+    return found;
+  };
+  bool checked = false;
+  ASSERT_TRUE(meters(&checked));
+  EXPECT_TRUE(checked);
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kMeterCmdFloorFirst + 1, 0, Track(0)), 0);
+  EXPECT_EQ(MeterInst_Message(Output(2), kMeterGetFloor, 0, 0), 16) << "-24 dB on every output meter";
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdShowOutputMeters, 0, Track(0)), 0);
+  Relayout();
+  EXPECT_EQ(Output(0), nullptr);
+  EXPECT_EQ(Header(0)->outputMeter.right, 0);
+  ASSERT_TRUE(meters(&checked));
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdShowOutputMeters, 0, Track(0)), 0);
+  Relayout();
+  ASSERT_NE(Output(0), nullptr);
+  EXPECT_EQ(MeterInst_Message(Output(0), kMeterGetFloor, 0, 0), 16) << "new meters take the kind's floor";
+  EXPECT_EQ(Clients(0), 1);
+}
+
 // The multipurpose row: its mode button opens the chooser, its pre/post
 // button switches the shown send between pre and post volume in one undo
 // step (on every selected audio track), its slider's right click opens the
