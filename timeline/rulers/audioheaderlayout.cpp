@@ -39,6 +39,7 @@ struct Rows {
   int labelled;     // Lw: a value box with its label
   int text;         // T: text height
   int rows;         // n: the rows the header has
+  int restRows;     // the rows left for the controls after the meter rows
   int left, right;  // the header's columns
   bool armed;       // armed for recording: the input meter takes a row
   int modeText;     // Mw: the widest automation mode name
@@ -116,14 +117,14 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   PlaceRight(&c, y, h, b, kSpacing, &out->mute);
   // The automation button stays compact in the first row of short headers;
   // taller headers give it a row further down.
-  if ((g.rows <= 2 || (g.rows == 3 && g.armed)) && PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->automation))
+  if (g.restRows <= 2 && PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->automation))
     out->automationCompact = TRUE;
   PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->trackFx);
   PlaceRight(&c, y, h, b, kSpacing, &out->phase);
-  const bool volumeHere = g.rows == 1 || (g.rows == 2 && g.armed);
+  const bool volumeHere = g.restRows == 1;
   const int reserve = std::max(g.name, b) + (volumeHere ? 2 * b : 0);
   // Output and input take the first row while the second does not hold them.
-  if (g.rows <= 3 || (g.armed && g.rows == 4)) {
+  if (g.restRows <= 3) {
     if (c.width >= reserve + 3 * (b + kSpacing)) PlaceRight(&c, y, h, b, kSpacing, &out->output);
     if (c.width >= reserve + 2 * (b + kSpacing)) PlaceRight(&c, y, h, b, kSpacing, &out->input);
   }
@@ -296,17 +297,17 @@ void LayoutSliderRow(const TrackListState* state, const Rows& g, QZTRACK* track,
     Widen(&out->slider2.rect, c.width);
 }
 
-// The record input meter of an armed track in the row under the first, with
-// its label while there is room.
-void LayoutInputMeterRow(const Rows& g, int y, HeaderLayout* out) {
+// A meter row: the record input meter of an armed track under the first
+// row, or a horizontal output meter; with its label while there is room.
+void LayoutMeterRow(const Rows& g, int y, RECT* label, RECT* meter) {
   Cursor c = RowCursor(g);
   const int t = CentredTop(g, y, kMeterThickness);
-  const int label = g.meterLabel + 2 * kSpacing;
-  if (c.width >= label + 3 * g.button) {
-    out->inputMeterLabel = RECT{c.left, t, c.left + label, t + kMeterThickness};
-    c.width -= label, c.left += label;
+  const int labelWidth = g.meterLabel + 2 * kSpacing;
+  if (c.width >= labelWidth + 3 * g.button) {
+    *label = RECT{c.left, t, c.left + labelWidth, t + kMeterThickness};
+    c.width -= labelWidth, c.left += labelWidth;
   }
-  if (c.width > kSpacing) out->inputMeter = RECT{c.left + kSpacing, t, c.left + c.width - kRightMargin, t + kMeterThickness};
+  if (c.width > kSpacing) *meter = RECT{c.left + kSpacing, t, c.left + c.width - kRightMargin, t + kMeterThickness};
 }
 
 const wchar_t* ChannelName(const MixerChannel* channel) {
@@ -342,20 +343,30 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   g.modeText = m.automationModeWidth;
   g.prePost = m.prePostWidth;
   g.meterLabel = m.outputWidth;
-  // The output meter: a column at the right over the header's whole height.
+  // The output meter: a column at the right over the header's whole height,
+  // or a row of its own under the first.
+  const bool horizontal = state->outputMetersShown && state->outputMetersHorizontal;
   const int meterWidth = 4 * m.charWidth - 1;
-  if (state->outputMetersShown && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
+  if (state->outputMetersShown && !horizontal && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
     out->outputMeter = RECT{right - kSpacing - meterWidth, top, right - kSpacing, bottom};
     g.right = right - meterWidth - kSpacing;
   }
+  // An armed track's input meter takes the second row, a horizontal output
+  // meter the next while two rows are left; the rows after them move down.
+  const bool inputRow = g.armed && g.rows >= 2;
+  const bool outputRow = horizontal && g.rows - (inputRow ? 1 : 0) >= 2;
+  g.restRows = g.rows - (inputRow ? 1 : 0) - (outputRow ? 1 : 0);
   const int step = g.height + kRowGap;
   LayoutFirstRow(g, track, top, out);
-  // An armed track's input meter takes the second row; the rows after it move down.
   Rows rest = g;
+  rest.rows = g.restRows;
   int y = top + step;
-  if (g.armed && g.rows >= 2) {
-    LayoutInputMeterRow(g, y, out);
-    rest.rows = g.rows - 1;
+  if (inputRow) {
+    LayoutMeterRow(g, y, &out->inputMeterLabel, &out->inputMeter);
+    y += step;
+  }
+  if (outputRow) {
+    LayoutMeterRow(g, y, &out->outputMeterLabel, &out->outputMeter);
     y += step;
   }
   LayoutSecondRow(rest, track, y, out);

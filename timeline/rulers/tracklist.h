@@ -166,7 +166,7 @@ struct HeaderLayout {
   BOOL automationCompact;
   // The level meters: the output meter column or row, and the record input
   // meter of an armed track with its label.
-  RECT outputMeter, inputMeter, inputMeterLabel;
+  RECT outputMeter, outputMeterLabel, inputMeter, inputMeterLabel;
   // The group header row above a group's first track, with its expand
   // button and name box, and the bracket column beside a group's tracks.
   RECT groupRow, groupExpand, groupName, groupColumn;
@@ -221,6 +221,7 @@ struct TrackListState {
   // The audio headers' level meters (trackmeters.h) and their shared settings.
   struct HeaderMeters* meters;
   BOOL outputMetersShown;
+  BOOL outputMetersHorizontal;  // in header rows rather than a column
   int32_t outputMeterFloor, outputMeterStyle;
   int32_t inputMeterFloor, inputMeterStyle;
 };

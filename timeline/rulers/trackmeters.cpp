@@ -37,6 +37,7 @@ constexpr UINT kIdsMeterResetClip = 40011;
 constexpr UINT kIdsMeterHoldPeaks = 40012;
 constexpr UINT kIdsMeterHoldValleys = 40013;
 constexpr UINT kIdsInputShort = 1530;
+constexpr UINT kIdsOutputShort = 1529;
 // The stored look takes only the user's bits.
 constexpr uint32_t kStoredLook = kMeterLookBits;
 
@@ -284,12 +285,17 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   void* data = const_cast<HeaderLayout*>(h);
   if (e->output && Shown(h->outputMeter) && state->outputMetersShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
   if (e->input && Shown(h->inputMeter)) MeterInst_Draw(e->input, dc, DrawBackground, data);
-  if (Shown(h->inputMeterLabel)) {
-    RECT r = h->inputMeterLabel;
+  const struct {
+    const RECT* rect;
+    UINT text;
+  } labels[] = {{&h->inputMeterLabel, kIdsInputShort}, {&h->outputMeterLabel, kIdsOutputShort}};
+  for (const auto& label : labels) {
+    if (!Shown(*label.rect)) continue;
+    RECT r = *label.rect;
     InflateRect(&r, -kLabelInset, 0);
     SetTextColor(dc, Skin_GetColor(kText));
     HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
-    DrawTextW(dc, QzGetString(nullptr, kIdsInputShort), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, QzGetString(nullptr, label.text), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
   }
 }
@@ -412,6 +418,8 @@ HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track) 
   HMENU menu = meter ? TrackMeters_CreateMenu(meter) : CreatePopupMenu();
   if (!menu) return nullptr;
   if (meter) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (state->outputMetersHorizontal ? 0 : MF_CHECKED), kCmdVerticalMeters,
+              QzGetString(nullptr, kCmdVerticalMeters));
   AppendMenuW(menu, MF_STRING | (state->outputMetersShown ? MF_CHECKED : 0), kCmdShowOutputMeters,
               QzGetString(nullptr, kCmdShowOutputMeters));
   return menu;
@@ -420,8 +428,9 @@ HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track) 
 BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTRACK* track, LRESULT* result) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return FALSE;
-  if (command == kCmdShowOutputMeters) {
-    state->outputMetersShown = !state->outputMetersShown;
+  if (command == kCmdShowOutputMeters || command == kCmdVerticalMeters) {
+    BOOL& setting = command == kCmdShowOutputMeters ? state->outputMetersShown : state->outputMetersHorizontal;
+    setting = !setting;
     state->flags |= kListRelayout;
     ctx->interaction |= kInteractHitStale;
     if (ctx->window) InvalidateRect(ctx->window, &state->rows, FALSE);

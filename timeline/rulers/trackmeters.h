@@ -62,9 +62,11 @@ LRESULT TrackMeters_OnMouse(TrackViewContext* ctx, const QZTRACK* track, uint32_
 // floor marked), show labels, reset clip, hold peaks and hold valleys.
 HMENU TrackMeters_CreateMenu(const QzMeter* meter);
 // The header menu's "Meters" sub-menu of an audio track: its output meter's
-// menu and "Show Output Meters" (checked while they show); and its commands
-// (FALSE when the command is none of them).
+// menu, "Use Vertical Meters" (checked while output meters are columns rather
+// than rows) and "Show Output Meters" (checked while they show); and its
+// commands (FALSE when the command is none of them).
 constexpr UINT kCmdMetersMenu = 33222;
+constexpr UINT kCmdVerticalMeters = 33170;
 constexpr UINT kCmdShowOutputMeters = 33171;
 HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track);
 BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTRACK* track, LRESULT* result);

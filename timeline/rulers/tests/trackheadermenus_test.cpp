@@ -1312,6 +1312,46 @@ TEST_F(AudioHeaderMeterTest, TheHeaderMenuShowsAndHidesTheOutputMeters) {
   EXPECT_EQ(Clients(0), 1);
 }
 
+// "Use Vertical Meters" switched off puts the output meter in a row of its
+// own under the first (after an armed track's input meter), with its label.
+TEST_F(AudioHeaderMeterTest, HorizontalOutputMetersTakeARowOfTheirOwn) {
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  ASSERT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdVerticalMeters, 0, Track(0)), 0);
+  ASSERT_TRUE(state->outputMetersHorizontal);
+  struct Case {
+    int rows;
+    bool armed;
+    int input, output, volume, pan;
+  };
+  const Case cases[] = {{1, false, 0, 0, 1, 0},  {2, false, 0, 2, 1, 0}, {3, false, 0, 2, 3, 3},
+                        {4, false, 0, 2, 3, 4},  {3, true, 2, 3, 1, 0},  {4, true, 2, 3, 4, 4},
+                        {5, true, 2, 3, 4, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows" << (c.armed ? ", armed" : ""));
+    Track(0)->flags = c.armed ? Track(0)->flags | QZTRACK_F_ARMED : Track(0)->flags & ~QZTRACK_F_ARMED;
+    MakeRows(c.rows, 420);
+    const HeaderLayout* h = Header(0);
+    EXPECT_EQ(RowOf(h->inputMeter), c.input);
+    EXPECT_EQ(RowOf(h->outputMeter), c.output);
+    EXPECT_EQ(RowOf(h->outputMeterLabel), c.output);
+    EXPECT_EQ(RowOf(h->slider1.rect), c.volume);
+    EXPECT_EQ(RowOf(h->pan.rect), c.pan);
+    if (c.output) {
+      QzMeter* meter = Output(0);
+      ASSERT_NE(meter, nullptr);
+      EXPECT_FALSE(MeterInst_Message(meter, kMeterGetOptions, 0, 0) & kMeterVertical);
+      EXPECT_EQ(Clients(0), 1);
+    }
+  }
+  Track(0)->flags &= ~QZTRACK_F_ARMED;
+  // Back to columns: the meter turns vertical at the header's right.
+  ASSERT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdVerticalMeters, 0, Track(0)), 0);
+  MakeRows(3, 420);
+  EXPECT_EQ(Header(0)->outputMeterLabel.right, 0);
+  EXPECT_EQ(Header(0)->outputMeter.top, Header(0)->body.top + 2);
+  EXPECT_TRUE(MeterInst_Message(Output(0), kMeterGetOptions, 0, 0) & kMeterVertical);
+}
+
 // The multipurpose row: its mode button opens the chooser, its pre/post
 // button switches the shown send between pre and post volume in one undo
 // step (on every selected audio track), its slider's right click opens the
