@@ -25,6 +25,8 @@ constexpr int kValueChars = 8;           // the widest value text ("-Inf. dB", "
 constexpr int kRightMargin = 3;
 constexpr int kMultipurposeRows = 5;     // rows a header needs before the multipurpose slider shows
 constexpr int kNameChars = 64;
+constexpr int kMeterThickness = 16;      // Mh: a meter in a row
+constexpr int kModeTextExtra = 20;       // the automation button's glyph gaps and drop part beside its text
 constexpr UINT kIdsNone = 1977;
 constexpr UINT kIdsDefaultInput = 17836;
 
@@ -37,7 +39,12 @@ struct Rows {
   int labelled;     // Lw: a value box with its label
   int text;         // T: text height
   int rows;         // n: the rows the header has
+  int restRows;     // the rows left for the controls after the meter rows
   int left, right;  // the header's columns
+  bool armed;       // armed for recording: the input meter takes a row
+  int modeText;     // Mw: the widest automation mode name
+  int prePost;      // the wider of "Pre" and "Post"
+  int meterLabel;   // Ow: the meters' labels
 };
 
 // One row's cursors: the budget W, the left cursor L and the right cursor R.
@@ -110,13 +117,14 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   PlaceRight(&c, y, h, b, kSpacing, &out->mute);
   // The automation button stays compact in the first row of short headers;
   // taller headers give it a row further down.
-  if (g.rows <= 2) PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->automation);
+  if (g.restRows <= 2 && PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->automation))
+    out->automationCompact = TRUE;
   PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->trackFx);
   PlaceRight(&c, y, h, b, kSpacing, &out->phase);
-  const bool volumeHere = g.rows == 1;
+  const bool volumeHere = g.restRows == 1;
   const int reserve = std::max(g.name, b) + (volumeHere ? 2 * b : 0);
   // Output and input take the first row while the second does not hold them.
-  if (g.rows <= 3) {
+  if (g.restRows <= 3) {
     if (c.width >= reserve + 3 * (b + kSpacing)) PlaceRight(&c, y, h, b, kSpacing, &out->output);
     if (c.width >= reserve + 2 * (b + kSpacing)) PlaceRight(&c, y, h, b, kSpacing, &out->input);
   }
@@ -143,6 +151,20 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
     gained += d;
     c.width -= d;
   }
+}
+
+// The automation button in a row of its own: with its mode text where the
+// row has room for it, else as the glyph and the drop part.
+void PlaceAutomationWide(const Rows& g, Cursor* c, int y, HeaderLayout* out) {
+  const int b = g.button;
+  if (c->width < 3 * b + kDropPart) return;
+  int width = b + kDropPart;
+  out->automationCompact = TRUE;
+  if (c->width >= 3 * kSpacing + g.value + 3 * b + kModeTextExtra + g.modeText) {
+    out->automationCompact = FALSE;
+    width = g.modeText + b + kSpacing + kModeTextExtra;
+  }
+  PlaceRight(c, y, g.height, width, kSpacing, &out->automation);
 }
 
 // The volume with its value box in rows 2 and 3 (row 2 of a two-row header
@@ -177,7 +199,7 @@ void LayoutSecondRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   Cursor c = RowCursor(g);
   if (c.width < g.button) return;
   const int b = g.button, h = g.height;
-  if (g.rows == 3) PlaceRight(&c, y, h, b + kDropPart, kSpacing, &out->automation);
+  if (g.rows == 3) PlaceAutomationWide(g, &c, y, out);
   if (g.rows == 2 || g.rows == 3) PlaceVolumeRow(g, track, &c, y, g.rows == 2, out);
   if (g.rows == 2) PlacePanRow(g, track, &c, y, true, out);
   if (g.rows > 3 && c.width >= b) {
@@ -228,7 +250,7 @@ void LayoutThirdRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   Cursor c = RowCursor(g, kRightMargin);
   if (c.width < g.button) return;
   if (g.rows >= 4) {
-    PlaceRight(&c, y, g.height, g.button + kDropPart, kSpacing, &out->automation);
+    PlaceAutomationWide(g, &c, y, out);
     PlaceVolumeRow(g, track, &c, y, false, out);
     if (c.width > 0 && Shown(out->slider1.rect)) Widen(&out->slider1.rect, c.width);
     return;
@@ -249,18 +271,43 @@ void LayoutFourthRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   if (c.width > 0 && Shown(out->pan.rect)) Widen(&out->pan.rect, c.width);
 }
 
-// Row 5: the multipurpose slider with its mode label.
+// Row 5: the multipurpose slider: its mode button with the mode's label, its
+// value box, the slider and the pre/post volume button of the send it shows.
 void LayoutSliderRow(const TrackListState* state, const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
   if (g.rows < kMultipurposeRows) return;
   Cursor c = RowCursor(g, kRightMargin);
-  const int label = g.labelled + 2 * kSpacing;
-  if (c.width >= label + 2 * (kSpacing + g.button)) {
-    const int t = CentredTop(g, y, kSliderHeight);
-    out->label2 = RECT{c.left, t, c.left + label, t + kSliderHeight};
-    c.width -= label, c.left += label;
+  const int b = g.button;
+  if (c.width >= 3 * b) {
+    const bool withText = c.width >= g.value + 4 * kSpacing + 3 * b + g.prePost;
+    out->sendPlacementNoLabel = !withText;
+    PlaceRight(&c, y, g.height, withText ? b + 2 * kSpacing + g.prePost : b, kSpacing, &out->sendPlacement);
+  }
+  const int value = g.value + 2 * kSpacing;
+  const int mode = std::max(g.labelled - g.value, b);
+  const int t = CentredTop(g, y, kSliderHeight);
+  if (c.width >= mode + value + 2 * (kSpacing + b)) {
+    out->sliderMode = RECT{c.left, t, c.left + mode, t + kSliderHeight};
+    c.width -= mode, c.left += mode;
+  }
+  if (c.width >= value + 2 * (kSpacing + b)) {
+    out->label2 = RECT{c.left, t, c.left + value, t + kSliderHeight};
+    c.width -= value, c.left += value;
   }
   if (PlaceSlider(g, track, &c, y, state->audioParameter, &out->slider2) && c.width > 0)
     Widen(&out->slider2.rect, c.width);
+}
+
+// A meter row: the record input meter of an armed track under the first
+// row, or a horizontal output meter; with its label while there is room.
+void LayoutMeterRow(const Rows& g, int y, RECT* label, RECT* meter) {
+  Cursor c = RowCursor(g);
+  const int t = CentredTop(g, y, kMeterThickness);
+  const int labelWidth = g.meterLabel + 2 * kSpacing;
+  if (c.width >= labelWidth + 3 * g.button) {
+    *label = RECT{c.left, t, c.left + labelWidth, t + kMeterThickness};
+    c.width -= labelWidth, c.left += labelWidth;
+  }
+  if (c.width > kSpacing) *meter = RECT{c.left + kSpacing, t, c.left + c.width - kRightMargin, t + kMeterThickness};
 }
 
 const wchar_t* ChannelName(const MixerChannel* channel) {
@@ -292,12 +339,40 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   g.rows = AudioHeader_RowCount(m, bottom - top);
   g.left = left;
   g.right = right;
+  g.armed = (track->flags & QZTRACK_F_ARMED) != 0;
+  g.modeText = m.automationModeWidth;
+  g.prePost = m.prePostWidth;
+  g.meterLabel = m.outputWidth;
+  // The output meter: a column at the right over the header's whole height,
+  // or a row of its own under the first.
+  const bool horizontal = state->outputMetersShown && state->outputMetersHorizontal;
+  const int meterWidth = 4 * m.charWidth - 1;
+  if (state->outputMetersShown && !horizontal && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
+    out->outputMeter = RECT{right - kSpacing - meterWidth, top, right - kSpacing, bottom};
+    g.right = right - meterWidth - kSpacing;
+  }
+  // An armed track's input meter takes the second row, a horizontal output
+  // meter the next while two rows are left; the rows after them move down.
+  const bool inputRow = g.armed && g.rows >= 2;
+  const bool outputRow = horizontal && g.rows - (inputRow ? 1 : 0) >= 2;
+  g.restRows = g.rows - (inputRow ? 1 : 0) - (outputRow ? 1 : 0);
   const int step = g.height + kRowGap;
   LayoutFirstRow(g, track, top, out);
-  LayoutSecondRow(g, track, top + step, out);
-  LayoutThirdRow(g, track, top + 2 * step, out);
-  LayoutFourthRow(g, track, top + 3 * step, out);
-  LayoutSliderRow(state, g, track, top + 4 * step, out);
+  Rows rest = g;
+  rest.rows = g.restRows;
+  int y = top + step;
+  if (inputRow) {
+    LayoutMeterRow(g, y, &out->inputMeterLabel, &out->inputMeter);
+    y += step;
+  }
+  if (outputRow) {
+    LayoutMeterRow(g, y, &out->outputMeterLabel, &out->outputMeter);
+    y += step;
+  }
+  LayoutSecondRow(rest, track, y, out);
+  LayoutThirdRow(rest, track, y + step, out);
+  LayoutFourthRow(rest, track, y + 2 * step, out);
+  LayoutSliderRow(state, rest, track, y + 3 * step, out);
   // The name needs room for three characters.
   if (out->nameBox.right - out->nameBox.left < 3 * m.charWidth) out->nameBox = RECT{};
 }

@@ -1,5 +1,7 @@
 #include "timeline/rulers/trackcommands.h"
 
+#include "timeline/rulers/audiosend.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -363,7 +365,14 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       RECT r = layout->groupName;
       return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE);
     }
-    case kPartSlider2Label: return TrackHeader_ShowMultipurposeMenu(ctx, track);
+    case kPartSlider2Label:
+    case kPartSliderMode: return TrackHeader_ShowMultipurposeMenu(ctx, track);
+    case kPartSendPlacement: {
+      // Modes without a send leave the button alone.
+      const TrackListState* list = TrackList_GetState(ctx);
+      const HRESULT hr = list ? AudioHeader_ToggleSendPlacement(ctx, track, list->audioParameter) : E_INVALIDARG;
+      return FAILED(hr) || hr == S_FALSE ? 1 : 0;
+    }
     case kCmdGroupMute: return ToggleGroupFlag(ctx, track, QZTRACK_F_MUTE);
     case kCmdGroupSolo: return ToggleGroupFlag(ctx, track, QZTRACK_F_SOLO);
     case kCmdTrackMoveUp: return MoveOne(ctx, track, -1);

@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cwchar>
 
+#include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
+#include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/track.h"
 #include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
 #include "ui/skinlook.h"
@@ -38,6 +42,13 @@ constexpr int kGroupNameChars = 16;
 constexpr int kGroupNameMinChars = 3;
 constexpr int kLaneNameChars = 80;
 constexpr int kButtonTextChars = 80;
+constexpr int kModeTextChars = 32;
+// The automation modes' names.
+constexpr UINT kIdsAutomationOff = 137;
+constexpr UINT kIdsAutomationRead = 138;
+constexpr UINT kIdsAutomationWrite = 139;
+constexpr UINT kIdsAutomationLatch = 140;
+constexpr UINT kIdsAutomationTouch = 141;
 constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and phase word
 const COLORREF kGroupColour = RGB(112, 128, 168);
 
@@ -167,6 +178,70 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
 }
 
+// The automation button: its glyph part (with the mode's name beside the
+// glyph in the wide form) and the drop part with the arrow.
+void TrackHeader_PaintAutomationButton(HDC dc, const TrackListState* state, const HeaderLayout* h) {
+  if (!Shown(h->automation)) return;
+  const QZTRACK* track = h->track;
+  const bool pressed = h->pressed == kPartAutomationSettings;
+  const bool on = TrackControl_ShowsAutomation(track) != 0;
+  RECT body = h->automation, drop = h->automation;
+  body.right = drop.left = std::max<int>(h->automation.right - kAutomationArrow, h->automation.left);
+  const int b = state->metrics.buttonSize;
+  const RECT glyph = {body.left, body.top, std::min<int>(body.left + b, body.right), body.bottom};
+  Fill(dc, body, on ? RGB(60, 120, 200) : Skin_GetColor(kFace));
+  RECT edge = body;
+  DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  const int o = pressed ? 1 : 0;
+  SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kText));
+  RECT g = glyph;
+  OffsetRect(&g, o, o);
+  DrawTextW(dc, L"A", -1, &g, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (!h->automationCompact && track->type == QZTRACK_AUDIO) {
+    wchar_t text[kModeTextChars];
+    TrackHeader_AutomationModeText(track, text, kModeTextChars);
+    RECT r = {glyph.right + 1 + o, body.top + o, body.right - 2, body.bottom};
+    DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  DrawButton(dc, drop, L"\u25BE", false, pressed, 0);
+}
+
+// The multipurpose row: the mode button carrying the mode's label, the value
+// box, and the pre/post volume button of the send it shows (lit for post volume).
+void TrackHeader_PaintMultipurposeRow(HDC dc, const HeaderLayout* h) {
+  const QZTRACK* track = h->track;
+  const int32_t mode = h->slider2.control;
+  if (Shown(h->sliderMode)) {
+    Fill(dc, h->sliderMode, Skin_GetColor(kFace));
+    RECT edge = h->sliderMode;
+    DrawEdge(dc, &edge, h->pressed == kPartSliderMode ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
+  if (Shown(h->label2)) {
+    RECT box = h->label2;
+    Fill(dc, box, Skin_GetColor(kLight));
+    DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
+    if (Shown(h->sliderMode)) {
+      // The label on the mode button, the value in the box.
+      RECT across = {h->sliderMode.left + 1, h->sliderMode.top, h->label2.right - 1, h->label2.bottom};
+      TrackControl_DrawLabelAndValue(dc, &across, track, mode, nullptr);
+    } else {
+      wchar_t value[kButtonTextChars];
+      TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), mode, FALSE, value, kButtonTextChars);
+      SetTextColor(dc, Skin_GetColor(kText));
+      RECT r = box;
+      DrawTextW(dc, value, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  if (Shown(h->sendPlacement)) {
+    const bool post = AudioHeader_IsSendPostVolume(track, mode);
+    const bool send = AudioHeader_SendOf(const_cast<QZTRACK*>(track), mode) != nullptr;
+    // Modes without a send show the button unlit as "Post".
+    const wchar_t* text = TrackHeader_Text(post || !send ? kTextPost : kTextPre);
+    DrawButton(dc, h->sendPlacement, h->sendPlacementNoLabel ? (post || !send ? L"\u25B2" : L"\u25BC") : text,
+               post, h->pressed == kPartSendPlacement, RGB(60, 140, 90));
+  }
+}
+
 // The group header row (expand glyph and group name) and the bracket column.
 void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
@@ -200,6 +275,22 @@ void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
 }  // namespace
 
 COLORREF TrackHeader_TrackColour(int32_t colourIndex) { return TrackColor_Get(colourIndex); }
+
+int TrackHeader_AutomationModeText(const QZTRACK* track, wchar_t* text, int capacity) {
+  if (!track || !text || capacity <= 0) return 0;
+  int32_t mode = track->automationValues.state, write = track->automationValues.writeMode;
+  if (track->automation) {
+    mode = track->automation->GetAutomationMode();
+    write = track->automation->GetWriteMode();
+  }
+  UINT id = kIdsAutomationOff;
+  if (mode == kAutomationRead) id = kIdsAutomationRead;
+  else if (mode == kAutomationWrite)
+    id = write == kWriteModeLatch ? kIdsAutomationLatch : write == kWriteModeTouch ? kIdsAutomationTouch : kIdsAutomationWrite;
+  else if (mode != kAutomationOff) return 0;
+  lstrcpynW(text, QzGetString(nullptr, id), capacity);
+  return lstrlenW(text);
+}
 
 void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
                         int indent) {
@@ -379,6 +470,8 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->compositing, kPartCompositingMode}, {&h->parentMotion, kPartParentMotion},
                         {&h->parentCompositing, kPartParentCompositing},
                         {&h->keyframeButton, kPartKeyframeButton}, {&h->keyframeArea, kPartKeyframeArea},
+                        {&h->sliderMode, kPartSliderMode},   {&h->sendPlacement, kPartSendPlacement},
+                        {&h->outputMeter, kPartOutputMeter}, {&h->inputMeter, kPartInputMeter},
                         {&h->groupExpand, kPartGroupExpand}, {&h->groupName, kPartGroupName},
                         {&h->groupColumn, kPartGroupColumn}, {&h->groupRow, kPartGroupRow}};
   for (const Area& a : areas)
@@ -470,8 +563,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40));
   DrawButton(dc, h->solo, L"S", (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
   DrawButton(dc, h->arm, L"R", (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm, RGB(200, 0, 0));
-  DrawButton(dc, h->automation, L"A", TrackControl_ShowsAutomation(track) != 0,
-             pressed == kPartAutomationSettings, RGB(60, 120, 200));
+  TrackHeader_PaintAutomationButton(dc, state, h);
   DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
   if (track->type == QZTRACK_AUDIO) TrackHeader_PaintAudioButtons(dc, h);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
@@ -494,10 +586,14 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     const HeaderSlider* slider;
   } sliders[] = {{&h->label1, &h->slider1}, {&h->label2, &h->slider2}, {&h->panLabel, &h->pan}};
   for (const auto& s : sliders) {
-    if (Shown(*s.label)) TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
+    if (s.slider == &h->slider2 && track->type == QZTRACK_AUDIO) {
+      TrackHeader_PaintMultipurposeRow(dc, h);
+    } else if (Shown(*s.label)) {
+      TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
+    }
     DrawSlider(dc, *s.slider, track);
   }
-  (void)state;
+  if (track->type == QZTRACK_AUDIO) TrackMeters_Paint(dc, state, h);
   TrackHeader_PaintGroupParts(dc, h);
   SetBkMode(dc, oldMode);
   if (oldFont) SelectObject(dc, oldFont);

@@ -14,6 +14,10 @@ struct QZTRACK;
 // The colours the number boxes show, by the track's colour index.
 COLORREF TrackHeader_TrackColour(int32_t colourIndex);
 
+// The name of the track's automation mode ("Off", "Read", "Touch", "Latch",
+// "Write" for another write mode); answers its length, 0 for an unknown mode.
+int TrackHeader_AutomationModeText(const QZTRACK* track, wchar_t* text, int capacity);
+
 // Lays out the header of `track` in `row` (strip coordinates), `indent`
 // pixels right of the list's left edge (a group's bracket column).
 void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,

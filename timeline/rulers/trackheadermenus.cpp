@@ -30,6 +30,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/rulers/trackcompositingmode.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
@@ -777,6 +778,7 @@ void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu) 
     AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, FALSE), kCmdOutputMenu, Text(IDS_MENU_OUTPUT));
     AppendSub(menu, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), kCmdInputMenu, Text(IDS_MENU_INPUT));
     AppendSub(menu, TrackHeader_CreatePanModelMenu(track), kCmdPanModelMenu, Text(IDS_MENU_PAN_LAW));
+    AppendSub(menu, TrackMeters_CreateHeaderMenu(ctx, track), kCmdMetersMenu, Text(kCmdMetersMenu));
     return;
   }
   if (track->type != QZTRACK_VIDEO) return;
@@ -795,6 +797,7 @@ void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu) 
 }
 
 BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZTRACK* track, LRESULT* result) {
+  if (TrackMeters_OnHeaderCommand(ctx, command, track, result)) return TRUE;
   LRESULT r = 1;
   switch (command) {
     case kCmdMinTrackHeight: TrackView_SetAllTracksMinimized(ctx, TRUE); r = 0; break;

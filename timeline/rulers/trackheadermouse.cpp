@@ -8,6 +8,7 @@
 
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackcontrolchange.h"
@@ -20,6 +21,8 @@
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
+#include "timeline/rulers/trackmeters.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
@@ -31,6 +34,19 @@ constexpr int kAutomationArrowWidth = 10;
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
+bool IsMeter(uint32_t part) { return part == kPartOutputMeter || part == kPartInputMeter; }
+
+// The header under a point and its part there; null over no header.
+HeaderLayout* HeaderAtPoint(TrackViewContext* ctx, TrackListState* state, int x, int y, uint32_t* part) {
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
+    HeaderLayout* header = TrackList_HeaderAt(ctx, i);
+    if (!header || !PtInRect(&header->body, POINT{x, y})) continue;
+    *part = TrackHeader_PartAt(header, x, y);
+    return header;
+  }
+  (void)state;
+  return nullptr;
+}
 
 // The hit track's row height follows the pointer, at most to the event area's bottom - 2.
 void HeightTo(TrackViewContext* ctx, TrackListState* state, int y) {
@@ -125,6 +141,16 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     if (!doubleClick)
       TrackHeader_ShowCompositingMenu(ctx, TrackView_TrackAt(ctx, index), part == kPartParentCompositing);
+    return 0;
+  } else if (index >= 0 && IsMeter(part)) {
+    // The meter takes its own clicks: they clear its holds and clip lamps.
+    TrackMeters_OnMouse(ctx, TrackView_TrackAt(ctx, index), part, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN,
+                        MK_LBUTTON, MAKELPARAM(x, y));
+    return 0;
+  } else if (index >= 0 && part == kPartSliderMode) {
+    // The mode menu opens at once.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick) TrackHeader_ShowMultipurposeMenu(ctx, TrackView_TrackAt(ctx, index));
     return 0;
   } else if (index >= 0 && part == kPartKeyframeArea) {
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
@@ -312,6 +338,16 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
     case WM_RBUTTONUP: {
       if (!state->rightPressed || (wparam & MK_LBUTTON)) return 0;
       state->rightPressed = FALSE;
+      QZTRACK* track = TrackView_TrackAt(ctx, state->menuTrack);
+      // The meters have their own menu, the multipurpose slider its send or pan-law menu.
+      if (track && IsMeter(state->menuPart))
+        return TrackMeters_OnMouse(ctx, track, state->menuPart, WM_RBUTTONUP, wparam, lparam), 0;
+      if (track && track->type == QZTRACK_AUDIO && state->menuPart == kPartSlider2) {
+        POINT at = {x, y};
+        ClientToScreen(ctx->window, &at);
+        AudioHeader_ShowSliderMenu(ctx, track, state->audioParameter, at);
+        return 0;
+      }
       TrackView_ShowContextMenu(ctx, x, y, (static_cast<uint32_t>(kPaneTrackList) << 16) | state->menuPart, 1);
       return 0;
     }
@@ -333,7 +369,14 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
       // The wheel's point is on the screen; only the shuttle slider takes it.
       POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       ScreenToClient(ctx->window, &at);
-      if (ctx->dragMode != kListDragNone || PlayRate_PartAt(state, at.x, at.y) != kPartRateSlider) return 0;
+      if (ctx->dragMode != kListDragNone) return 0;
+      uint32_t part = 0;
+      if (HeaderLayout* header = HeaderAtPoint(ctx, state, at.x, at.y, &part); header && IsMeter(part)) {
+        // The wheel over a meter steps its floor.
+        TrackMeters_OnMouse(ctx, header->track, part, WM_MOUSEWHEEL, wparam, lparam);
+        return kWheelHandled;
+      }
+      if (PlayRate_PartAt(state, at.x, at.y) != kPartRateSlider) return 0;
       PlayRate_Wheel(ctx, GET_WHEEL_DELTA_WPARAM(wparam));
       TRACKMOUSEEVENT leave = {sizeof(leave), TME_LEAVE, ctx->window, 0};
       TrackMouseEvent(&leave);

@@ -13,10 +13,12 @@
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackrowlayout.h"
@@ -170,6 +172,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
     if (!state) return 1;
     if (TrackControl_GetTexts() == &state->texts) TrackControl_SetTexts(nullptr);
     TrackHeader_FreeTexts(&state->texts);
+    TrackMeters_Destroy(ctx, state);
     std::free(state->headers);
     std::free(state->gangBases);
     std::free(state);
@@ -198,6 +201,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->rate = 0.0;
   state->normalRate = 1.0;
   state->audioParameter = kControlPan;
+  TrackMeters_InitSettings(state);
   state->audioSendParameter = kControlFxSend;
   state->videoParameter = kControlFadeToColour;
   state->videoParameterCount = 1;
@@ -261,6 +265,7 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
     TrackHeader_LayoutGroupRow(state, &row.groupHeader, grouped && !collapsedHeader, &header);
   }
   state->headerCount = count;
+  TrackMeters_Place(ctx, state);
   // Compositing parents: the connector down the column their children stand indented in.
   for (int i = 0; i < count; ++i) {
     HeaderLayout& parent = state->headers[i];
@@ -407,7 +412,26 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartTrackMotion, kTextTrackMotion},   {kPartBypassMotionBlur, kTextBypassMotionBlur},
                               {kPartAutomationSettings, kTextAutomationSettings},
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
-                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase}};
+                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase},
+                              {kPartOutputMeter, kTextOutputLevel},   {kPartInputMeter, kTextInputLevel},
+                              {kPartSliderMode, kTextMultipurposeMode}};
+  if (part == kPartSendPlacement) {
+    const bool post = AudioHeader_IsSendPostVolume(track, header->slider2.control);
+    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(post ? kTextPostVolumeSend : kTextPreVolumeSend));
+    return;
+  }
+  if (part == kPartAutomationSettings && !header->automationCompact && track->type == QZTRACK_AUDIO) {
+    // The wide button names the mode beside the button's own text.
+    wchar_t mode[64];
+    TrackHeader_AutomationModeText(track, mode, 64);
+    QzCchPrintF(text, capacity, 0, L"%s: %s", TrackHeader_Text(kTextAutomationSettings), mode);
+    return;
+  }
+  if (part == kPartSlider2 && track->type == QZTRACK_AUDIO &&
+      header->sliderMode.left < header->sliderMode.right) {
+    QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextMultipurposeSlider));
+    return;
+  }
   if (part == kPartGroupExpand) {
     QzCchPrintF(text, capacity, 0, L"%s",
                 TrackHeader_Text(Track_IsHiddenByGroup(track) ? kTextExpandGroup : kTextCollapseGroup));

@@ -44,6 +44,7 @@ enum : uint32_t {
   kPartNormalRateSlider = 35,
   kPartRateText = 36,
   kPartHeader = 64,
+  kPartOutputMeter = 71,
   kPartNameBox = 72,
   kPartNumberBox = 73,
   kPartSlider1Label = 74,
@@ -51,6 +52,7 @@ enum : uint32_t {
   kPartSlider2 = 77,
   kPartPanSlider = 78,
   kPartPanLabel = 79,
+  kPartInputMeter = 80,
   kPartFirstButton = 192,
   kPartMinimize = 193,
   kPartMaximize = 194,
@@ -74,6 +76,8 @@ enum : uint32_t {
   kPartAutomationSettings = 219,
   kPartMakeChild = 220,
   kPartMakeParent = 221,
+  kPartSliderMode = 223,      // the multipurpose slider's mode button
+  kPartSendPlacement = 231,   // the pre/post volume button of the send the slider shows
   kPartGroupRow = 239,
   kPartGroupColumn = 240,
   kPartGroupName = 241,
@@ -153,6 +157,16 @@ struct HeaderLayout {
   BOOL outputWide, inputWide;
   RECT panLabel;
   HeaderSlider pan;
+  // The multipurpose slider's mode button (beside its label2 value box) and
+  // the pre/post volume button of the send it shows, without its text when
+  // `sendPlacementNoLabel`.
+  RECT sliderMode, sendPlacement;
+  BOOL sendPlacementNoLabel;
+  // The automation button without its mode text.
+  BOOL automationCompact;
+  // The level meters: the output meter column or row, and the record input
+  // meter of an armed track with its label.
+  RECT outputMeter, outputMeterLabel, inputMeter, inputMeterLabel;
   // The group header row above a group's first track, with its expand
   // button and name box, and the bracket column beside a group's tracks.
   RECT groupRow, groupExpand, groupName, groupColumn;
@@ -204,6 +218,12 @@ struct TrackListState {
   BOOL rightPressed;
   uint32_t menuPart;
   int32_t menuTrack;
+  // The audio headers' level meters (trackmeters.h) and their shared settings.
+  struct HeaderMeters* meters;
+  BOOL outputMetersShown;
+  BOOL outputMetersHorizontal;  // in header rows rather than a column
+  int32_t outputMeterFloor, outputMeterStyle;
+  int32_t inputMeterFloor, inputMeterStyle;
 };
 
 // The pane's handler table.

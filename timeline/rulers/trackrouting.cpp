@@ -165,7 +165,9 @@ LRESULT TrackHeader_ShowMultipurposeMenu(TrackViewContext* ctx, QZTRACK* track) 
   if (!header) return 1;
   HMENU menu = TrackHeader_CreateMultipurposeMenu(ctx, track, TRUE);
   if (!menu) return 1;
-  POINT at = {header->label2.left + 5, header->label2.bottom + 1};
+  // Under the mode button, or under the value box where the row has none.
+  const RECT& under = header->sliderMode.left < header->sliderMode.right ? header->sliderMode : header->label2;
+  POINT at = {under.left + 5, under.bottom + 1};
   ClientToScreen(ctx->window, &at);
   const UINT chosen =
       static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));

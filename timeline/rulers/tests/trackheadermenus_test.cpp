@@ -17,8 +17,12 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/audioengine.h"
+#include "persistence/undocommands.h"
 #include "model/services/trackmotion.h"
+#include "kernel/qzmeter.h"
 #include "timeline/rulers/audioheaderlayout.h"
+#include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
@@ -29,6 +33,8 @@
 #include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/trackmenuitems.h"
 #include "timeline/rulers/trackmenus.h"
+#include "timeline/rulers/trackmeters.h"
+#include "timeline/rulers/trackrouting.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/drawhelpers.h"
@@ -884,6 +890,8 @@ TEST_F(AudioHeaderTest, ControlsTakeTheirRowsByTheHeadersHeight) {
       // Five: the multipurpose slider in the fifth.
       {5, kListDefaultWidth, 3, 3, 4, 4, 3, 2, 2, 5, TRUE, TRUE},
   };
+  // The rows without the output meter's column (its own test has it).
+  state->outputMetersShown = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, width " << c.width);
     MakeRows(c.rows, c.width);
@@ -925,6 +933,7 @@ TEST_F(AudioHeaderTest, ANarrowListKeepsTheButtonsThatStillFit) {
                         {140, true, true, true, false},
                         {115, true, true, false, true},
                         {90, true, false, false, false}};
+  state->outputMetersShown = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     MakeRows(3, c.width);
@@ -1021,6 +1030,436 @@ TEST_F(AudioHeaderTest, TheHeaderPaintsItsRows) {
   for (const HeaderSlider* s : {&h->slider1, &h->pan, &h->slider2}) {
     const POINT groove = {s->rect.left + 1, Mid(s->rect.top, s->rect.bottom)};
     EXPECT_NE(picture.At(pane, groove), picture.At(pane, POINT{groove.x, s->rect.top - 1}));
+  }
+}
+
+// An engine that reports fixed levels for the streams the tests give the tracks.
+class LevelEngine : public IModelAudioEngine {
+ public:
+  struct Stream {
+    float levels[2];
+    int32_t reads;
+  };
+  HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
+  HRESULT CreateTrackStream(QZTRACK*, AudioEngineStream** stream) override {
+    *stream = nullptr;
+    return S_FALSE;
+  }
+  HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
+  HRESULT GetStreamLevels(AudioEngineStream* stream, int, int64_t, float levels[2], int32_t values[2]) override {
+    if (!stream) return S_FALSE;
+    auto* s = reinterpret_cast<Stream*>(stream);
+    levels[0] = s->levels[0];
+    levels[1] = s->levels[1];
+    values[0] = values[1] = 0;
+    ++s->reads;
+    return S_OK;
+  }
+  HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
+  HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
+  void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
+  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
+    *converter = nullptr;
+    return S_FALSE;
+  }
+  void DestroyReaderConverter(CQzReaderDataConverter*) override {}
+  const AudioProps_EngineHooks& DefaultHooks() override { return hooks_; }
+  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return nullptr; }
+  int32_t MixerGeneration() override { return 0; }
+  void SyncTempo(const QZTEMPOMAP*) override {}
+  void FlushStream(MediaStream*) override {}
+
+ private:
+  AudioProps_EngineHooks hooks_{};
+};
+
+// The meters of the audio headers, fed from the engine's track levels.
+class AudioHeaderMeterTest : public AudioHeaderTest {
+ protected:
+  void SetUp() override {
+    AudioHeaderTest::SetUp();
+    ModelServices_SetAudioEngine(&engine);
+    for (int row : {0, 2}) {
+      saved[row] = Track(row)->audio.engineStream;
+      Track(row)->audio.engineStream = reinterpret_cast<AudioEngineStream*>(&streams[row]);
+    }
+  }
+  void TearDown() override {
+    for (int row : {0, 2}) Track(row)->audio.engineStream = saved[row];
+    ModelServices_SetAudioEngine(nullptr);
+    AudioHeaderTest::TearDown();
+  }
+  QzMeter* Output(int row) { return TrackMeters_Output(state, Track(row)); }
+  float Level(QzMeter* meter, int channel, float* hold = nullptr, bool* clipped = nullptr) {
+    float level = -2;
+    EXPECT_TRUE(MeterInst_GetChannel(meter, channel, &level, hold, clipped));
+    return level;
+  }
+  LONG Clients(int row) { return Track(row)->audio.meterClients[0]; }
+  void Wheel(POINT p, int delta) {
+    POINT screen = p;
+    ClientToScreen(window, &screen);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+  }
+
+  LevelEngine engine;
+  LevelEngine::Stream streams[4] = {};
+  AudioEngineStream* saved[4] = {};
+};
+
+TEST_F(AudioHeaderMeterTest, TheOutputMeterShowsTheTracksLevelsAndAClickClearsItsHolds) {
+  MakeRows(3);
+  const HeaderLayout* h = Header(0);
+  // A column at the header's right over the controls' height; the video tracks have none.
+  ASSERT_LT(h->outputMeter.left, h->outputMeter.right);
+  EXPECT_EQ(h->outputMeter.top, h->body.top + 2);
+  EXPECT_GE(h->outputMeter.left, h->solo.right) << "the buttons stand left of the meter";
+  EXPECT_LT(h->outputMeter.right, h->body.right);
+  EXPECT_EQ(Header(1)->outputMeter.right, 0);
+  EXPECT_EQ(PartAt(Centre(h->outputMeter)), static_cast<uint32_t>(kPartOutputMeter));
+  // Showing, the meter is its track's meter client and reads the engine's levels.
+  QzMeter* meter = Output(0);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(Clients(0), 1);
+  streams[0] = {{0.5f, 1.0f}, 0};
+  streams[2] = {{0.25f, 0.125f}, 0};
+  EXPECT_GE(TrackHeader_RefreshAllMeters(ctx, 0, FALSE), 2);
+  EXPECT_EQ(streams[0].reads, 1);
+  bool clipped = false;
+  float hold = 0;
+  EXPECT_FLOAT_EQ(Level(meter, 0), 0.5f);
+  EXPECT_FLOAT_EQ(Level(meter, 1, &hold, &clipped), 1.0f);
+  EXPECT_TRUE(clipped) << "full scale lights the clip lamp";
+  EXPECT_FLOAT_EQ(Level(Output(2), 1), 0.125f);
+  // The peak holds stay (the default look holds peaks) while the level falls.
+  streams[0] = {{0.1f, 0.1f}, 0};
+  TrackHeader_RefreshAllMeters(ctx, 0, FALSE);
+  Level(meter, 1, &hold, &clipped);
+  EXPECT_FLOAT_EQ(hold, 1.0f);
+  EXPECT_TRUE(clipped);
+  // A click on the meter clears the holds and the lamp and selects nothing.
+  Select({});
+  ClickAt(Centre(Header(0)->outputMeter));
+  Level(meter, 1, &hold, &clipped);
+  EXPECT_FALSE(clipped);
+  EXPECT_EQ(hold, 0.0f);
+  EXPECT_TRUE(SelectedRows().empty());
+  // Clearing shows no signal.
+  TrackHeader_RefreshAllMeters(ctx, 0, TRUE);
+  EXPECT_EQ(Level(meter, 0), -1.0f);
+  // Tooltip.
+  wchar_t tip[128];
+  TrackList_TooltipText(ctx, Header(0), kPartOutputMeter, tip, 128);
+  EXPECT_STREQ(tip, L"Output level");
+  // A list too narrow for the column drops the meter's reading; switching
+  // output meters off frees the meters.
+  MakeRows(3, 60);
+  EXPECT_EQ(Header(0)->outputMeter.right, 0);
+  EXPECT_EQ(Clients(0), 0);
+  MakeRows(3);
+  EXPECT_EQ(Clients(0), 1);
+  state->outputMetersShown = FALSE;
+  Relayout();
+  EXPECT_EQ(Output(0), nullptr);
+  EXPECT_EQ(Clients(0), 0);
+  EXPECT_EQ(TrackHeader_RefreshAllMeters(ctx, 0, FALSE), 0);
+}
+
+TEST_F(AudioHeaderMeterTest, AnArmedTrackShowsItsInputMeterInTheSecondRow) {
+  struct Case {
+    int rows;
+    int input, volume, pan;
+  };
+  // One row keeps the volume; from two rows the meter takes the second and
+  // the rows after it move down one.
+  const Case cases[] = {{1, 0, 1, 0}, {2, 2, 1, 0}, {3, 2, 3, 3}, {4, 2, 3, 4}, {5, 2, 4, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows");
+    Track(0)->flags |= QZTRACK_F_ARMED;
+    MakeRows(c.rows, 420);
+    const HeaderLayout* h = Header(0);
+    EXPECT_EQ(RowOf(h->inputMeter), c.input);
+    EXPECT_EQ(RowOf(h->slider1.rect), c.volume);
+    EXPECT_EQ(RowOf(h->pan.rect), c.pan);
+    EXPECT_EQ(TrackMeters_Input(state, Track(0)) != nullptr, c.input != 0);
+    if (c.input) EXPECT_EQ(PartAt(Centre(h->inputMeter)), static_cast<uint32_t>(kPartInputMeter));
+    // Disarmed, the meter goes and the rows move back up.
+    Track(0)->flags &= ~QZTRACK_F_ARMED;
+    Relayout();
+    EXPECT_EQ(TrackMeters_Input(state, Track(0)), nullptr);
+    EXPECT_EQ(Header(0)->inputMeter.right, 0);
+  }
+}
+
+TEST_F(AudioHeaderMeterTest, TheWheelAndTheMeterMenuSetEveryMeterOfTheKind) {
+  MakeRows(3);
+  QzMeter* first = Output(0);
+  QzMeter* second = Output(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(MeterInst_Message(first, kMeterGetFloor, 0, 0), kMeterDefaultFloor);
+  // Up a step from -60 dB is -42 dB, on both meters and for new ones.
+  Wheel(Centre(Header(0)->outputMeter), WHEEL_DELTA);
+  EXPECT_EQ(MeterInst_Message(first, kMeterGetFloor, 0, 0), 128);
+  EXPECT_EQ(MeterInst_Message(second, kMeterGetFloor, 0, 0), 128);
+  EXPECT_EQ(state->outputMeterFloor, 128);
+  Wheel(Centre(Header(2)->outputMeter), -WHEEL_DELTA);
+  Wheel(Centre(Header(2)->outputMeter), -WHEEL_DELTA);
+  EXPECT_EQ(MeterInst_Message(first, kMeterGetFloor, 0, 0), 8192);
+  // The menu: -90 dB, then hold valleys, each on every meter.
+  const struct {
+    const wchar_t* keys;
+    int32_t floor;
+    bool valleys;
+  } choices[] = {{L"9", 32768, false}, {L"v", 32768, true}};
+  for (const auto& choice : choices) {
+    MenuChooser choose(choice.keys);
+    const POINT p = Centre(Header(0)->outputMeter);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x, p.y);
+    EXPECT_TRUE(choose.Chose());
+    for (QzMeter* m : {first, second}) {
+      EXPECT_EQ(MeterInst_Message(m, kMeterGetFloor, 0, 0), choice.floor);
+      EXPECT_EQ((MeterInst_Message(m, kMeterGetOptions, 0, 0) & kMeterHoldValleys) != 0, choice.valleys);
+    }
+  }
+  EXPECT_TRUE(state->outputMeterStyle & kMeterHoldValleys);
+  EXPECT_FALSE(state->outputMeterStyle & kMeterVertical) << "the orientation is not kept";
+  // A range of 1024 offers the first four range items only.
+  MeterInst_Message(first, kMeterSetRange, 0x10000, 1024);
+  HMENU menu = TrackMeters_CreateMenu(first);
+  ASSERT_NE(menu, nullptr);
+  for (UINT id = kMeterCmdFloorFirst; id <= kMeterCmdFloorLast; ++id)
+    EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) != 0xFFFFFFFF, id < kMeterCmdFloorFirst + 4) << id;
+  DestroyMenu(menu);
+}
+
+TEST_F(AudioHeaderMeterTest, TheHeaderPaintsItsMetersAndItsMultipurposeRow) {
+  Counts(2, 1);
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+  Track(0)->audio.busSends[1].flags |= kSendFlagPostVolume;
+  Track(2)->flags |= QZTRACK_F_ARMED;
+  MakeRows(5, 420);
+  TrackView_SetTrackRowHeight(ctx, Track(2), 0, 3 * Step() + 3, FALSE);
+  Relayout();
+  streams[0] = {{0.5f, 1.2f}, 0};
+  streams[2] = {{0.05f, 0.02f}, 0};
+  TrackHeader_RefreshAllMeters(ctx, 0, FALSE);
+  const Picture picture = PaintList("TAVRO_AUDIO_METER_SHOT");
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const HeaderLayout* h = Header(0);
+  const RECT& m = h->outputMeter;
+  const int quarter = (m.right - m.left) / 4;
+  // The left bar lit green at its foot, dark near its top; the right one red
+  // up to the lit clip lamp.
+  EXPECT_EQ(picture.At(pane, POINT{m.left + quarter, m.bottom - 3}), 0x28C83Cu);
+  EXPECT_EQ(picture.At(pane, POINT{m.left + quarter, m.top + 8}), 0x181818u);
+  EXPECT_EQ(picture.At(pane, POINT{m.right - quarter, m.top + 8}), 0xE6281Eu);
+  EXPECT_EQ(picture.At(pane, POINT{m.right - quarter, m.top + 2}), 0xFF1E14u);
+  // The lit post-volume button with its text, the mode button's raised face.
+  const POINT post = {h->sendPlacement.left + 2, h->sendPlacement.top + 2};
+  EXPECT_EQ(picture.At(pane, post), 0x3C8C5Au);
+  EXPECT_FALSE(h->sendPlacementNoLabel);
+  EXPECT_NE(picture.At(pane, POINT{h->sliderMode.left, h->sliderMode.top}),
+            picture.At(pane, POINT{h->sliderMode.left + 3, Mid(h->sliderMode.top, h->sliderMode.bottom)}));
+  // The armed track's input meter row with its label, its meter drawn dark.
+  const HeaderLayout* armed = Header(2);
+  ASSERT_LT(armed->inputMeter.left, armed->inputMeter.right);
+  ASSERT_LT(armed->inputMeterLabel.left, armed->inputMeterLabel.right);
+  EXPECT_EQ(picture.At(pane, POINT{armed->inputMeter.right - 8, Mid(armed->inputMeter.top, armed->inputMeter.bottom)}),
+            0x181818u);
+}
+
+// The header menu's Meters sub-menu: the output meter's menu and the switch
+// that shows or hides every output meter.
+TEST_F(AudioHeaderMeterTest, TheHeaderMenuShowsAndHidesTheOutputMeters) {
+  MakeRows(3);
+  auto meters = [&](bool* checked) {
+    HMENU menu = TrackMenus_Build(ctx, kTrackMenuHeader, Track(0));
+    EXPECT_NE(menu, nullptr);
+    bool found = false;
+    *checked = false;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      if (GetMenuItemID(menu, i) != static_cast<UINT>(-1)) continue;
+      HMENU sub = GetSubMenu(menu, i);
+      if (GetMenuState(sub, kCmdShowOutputMeters, MF_BYCOMMAND) == 0xFFFFFFFF) continue;
+      found = true;
+      *checked = (GetMenuState(sub, kCmdShowOutputMeters, MF_BYCOMMAND) & MF_CHECKED) != 0;
+      // With a meter the range items come first.
+      EXPECT_EQ(GetMenuState(sub, kMeterCmdFloorFirst, MF_BYCOMMAND) != 0xFFFFFFFF, *checked);
+    }
+    if (menu) TrackMenus_Destroy(menu);
+    return found;
+  };
+  bool checked = false;
+  ASSERT_TRUE(meters(&checked));
+  EXPECT_TRUE(checked);
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kMeterCmdFloorFirst + 1, 0, Track(0)), 0);
+  EXPECT_EQ(MeterInst_Message(Output(2), kMeterGetFloor, 0, 0), 16) << "-24 dB on every output meter";
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdShowOutputMeters, 0, Track(0)), 0);
+  Relayout();
+  EXPECT_EQ(Output(0), nullptr);
+  EXPECT_EQ(Header(0)->outputMeter.right, 0);
+  ASSERT_TRUE(meters(&checked));
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdShowOutputMeters, 0, Track(0)), 0);
+  Relayout();
+  ASSERT_NE(Output(0), nullptr);
+  EXPECT_EQ(MeterInst_Message(Output(0), kMeterGetFloor, 0, 0), 16) << "new meters take the kind's floor";
+  EXPECT_EQ(Clients(0), 1);
+}
+
+// "Use Vertical Meters" switched off puts the output meter in a row of its
+// own under the first (after an armed track's input meter), with its label.
+TEST_F(AudioHeaderMeterTest, HorizontalOutputMetersTakeARowOfTheirOwn) {
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  ASSERT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdVerticalMeters, 0, Track(0)), 0);
+  ASSERT_TRUE(state->outputMetersHorizontal);
+  struct Case {
+    int rows;
+    bool armed;
+    int input, output, volume, pan;
+  };
+  const Case cases[] = {{1, false, 0, 0, 1, 0},  {2, false, 0, 2, 1, 0}, {3, false, 0, 2, 3, 3},
+                        {4, false, 0, 2, 3, 4},  {3, true, 2, 3, 1, 0},  {4, true, 2, 3, 4, 4},
+                        {5, true, 2, 3, 4, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows" << (c.armed ? ", armed" : ""));
+    Track(0)->flags = c.armed ? Track(0)->flags | QZTRACK_F_ARMED : Track(0)->flags & ~QZTRACK_F_ARMED;
+    MakeRows(c.rows, 420);
+    const HeaderLayout* h = Header(0);
+    EXPECT_EQ(RowOf(h->inputMeter), c.input);
+    EXPECT_EQ(RowOf(h->outputMeter), c.output);
+    EXPECT_EQ(RowOf(h->outputMeterLabel), c.output);
+    EXPECT_EQ(RowOf(h->slider1.rect), c.volume);
+    EXPECT_EQ(RowOf(h->pan.rect), c.pan);
+    if (c.output) {
+      QzMeter* meter = Output(0);
+      ASSERT_NE(meter, nullptr);
+      EXPECT_FALSE(MeterInst_Message(meter, kMeterGetOptions, 0, 0) & kMeterVertical);
+      EXPECT_EQ(Clients(0), 1);
+    }
+  }
+  Track(0)->flags &= ~QZTRACK_F_ARMED;
+  // Back to columns: the meter turns vertical at the header's right.
+  ASSERT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdVerticalMeters, 0, Track(0)), 0);
+  MakeRows(3, 420);
+  EXPECT_EQ(Header(0)->outputMeterLabel.right, 0);
+  EXPECT_EQ(Header(0)->outputMeter.top, Header(0)->body.top + 2);
+  EXPECT_TRUE(MeterInst_Message(Output(0), kMeterGetOptions, 0, 0) & kMeterVertical);
+}
+
+// The multipurpose row: its mode button opens the chooser, its pre/post
+// button switches the shown send between pre and post volume in one undo
+// step (on every selected audio track), its slider's right click opens the
+// send menu.
+TEST_F(AudioHeaderTest, ThePrePostButtonSwitchesTheShownSendInOneUndoStep) {
+  Counts(2, 1);
+  MakeRows(5);
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+  Relayout();
+  const HeaderLayout* h = Header(0);
+  ASSERT_LT(h->sendPlacement.left, h->sendPlacement.right);
+  ASSERT_LT(h->sliderMode.left, h->sliderMode.right);
+  EXPECT_EQ(RowOf(h->sendPlacement), 5);
+  EXPECT_LE(h->slider2.rect.right, h->sendPlacement.left) << "the button ends the row";
+  EXPECT_EQ(h->slider2.control, kControlBusSend + 1);
+  QZTRACK* audio = Track(0);
+  ASSERT_FALSE(audio->audio.busSends[1].flags & kSendFlagPostVolume) << "bus sends start pre volume";
+  wchar_t tip[128];
+  TrackList_TooltipText(ctx, h, kPartSendPlacement, tip, 128);
+  EXPECT_STREQ(tip, L"Pre volume send");
+  struct Case {
+    std::vector<int> selected;
+    bool post;
+  };
+  const Case cases[] = {{{}, true}, {{}, false}, {{0, 2}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected.size());
+    Select({});
+    for (int r : c.selected) Track(r)->flags |= QZTRACK_F_SELECTED;
+    const std::string before = StoredSettled();
+    const int steps = UndoSteps();
+    ClickAt(Centre(Header(0)->sendPlacement));
+    EXPECT_EQ((audio->audio.busSends[1].flags & kSendFlagPostVolume) != 0, c.post);
+    if (!c.selected.empty()) EXPECT_EQ((Track(2)->audio.busSends[1].flags & kSendFlagPostVolume) != 0, c.post);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    Select({});
+    for (int r : c.selected) Track(r)->flags |= QZTRACK_F_SELECTED;
+    EXPECT_TRUE(StoredSettled() == before) << "undo did not restore the stored project";
+    Undo_OnCommand(project, kCmdEditRedo, 1);
+    EXPECT_EQ((audio->audio.busSends[1].flags & kSendFlagPostVolume) != 0, c.post);
+  }
+  Select({});
+  // Choosing the placement the send has (post, redone) opens no step.
+  const int steps = UndoSteps();
+  EXPECT_EQ(AudioHeader_OnSendCommand(ctx, audio, kControlBusSend + 1, kCmdSendPostVolume), S_FALSE);
+  EXPECT_EQ(UndoSteps(), steps);
+  // The send menu of the slider: link to the track's pan.
+  {
+    MenuChooser choose(L"l");
+    const POINT p = Centre(Header(0)->slider2.rect);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x, p.y);
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_TRUE(audio->audio.busSends[1].flags & kSendFlagLinkedToPan);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // The pan mode has no send: the button changes nothing.
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, audio, kCmdMultipurposeBase + kControlPan), S_OK);
+  Relayout();
+  const std::string before = StoredSettled();
+  ClickAt(Centre(Header(0)->sendPlacement));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_TRUE(StoredSettled() == before);
+  // The mode button opens the chooser: FX 1 is its second item.
+  {
+    MenuChooser choose(2);
+    ClickAt(Centre(Header(0)->sliderMode));
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(state->audioParameter, kControlFxSend);
+  Relayout();
+  TrackList_TooltipText(ctx, Header(0), kPartSliderMode, tip, 128);
+  EXPECT_STREQ(tip, L"Multipurpose slider mode");
+  TrackList_TooltipText(ctx, Header(0), kPartSendPlacement, tip, 128);
+  EXPECT_STREQ(tip, L"Post volume send") << "effect sends start post volume";
+}
+
+// The automation button names the track's mode where its row has room.
+TEST_F(AudioHeaderTest, TheAutomationButtonNamesTheTracksMode) {
+  struct Mode {
+    int downs;  // the menu lists off, read, touch, latch
+    const wchar_t* text;
+  };
+  const Mode modes[] = {{2, L"Read"}, {3, L"Touch"}, {4, L"Latch"}, {1, L"Off"}};
+  MakeRows(4, 420);
+  ASSERT_FALSE(Header(0)->automationCompact);
+  EXPECT_EQ(RowOf(Header(0)->automation), 3);
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(testing::Message() << m.text);
+    {
+      MenuChooser choose(m.downs);
+      const RECT& r = Header(0)->automation;
+      ClickAt(POINT{r.right - 3, Mid(r.top, r.bottom)});  // the drop part
+      EXPECT_TRUE(choose.Chose());
+    }
+    wchar_t text[32];
+    EXPECT_EQ(TrackHeader_AutomationModeText(Track(0), text, 32), lstrlenW(m.text));
+    EXPECT_STREQ(text, m.text);
+    wchar_t tip[128];
+    TrackList_TooltipText(ctx, Header(0), kPartAutomationSettings, tip, 128);
+    EXPECT_EQ(std::wstring(tip), std::wstring(L"Automation settings: ") + m.text);
+  }
+  // A short or narrow header shows the glyph alone.
+  for (const auto& [rows, width] : {std::pair{2, kListDefaultWidth}, std::pair{4, 150}}) {
+    MakeRows(rows, width);
+    EXPECT_TRUE(Header(0)->automationCompact) << rows << " rows, width " << width;
   }
 }
 

@@ -143,9 +143,10 @@ TEST_F(TrackListTest, HeaderButtonsRunTheirCommandOnReleaseInsideOnly) {
                         {"video mute", 1, &HeaderLayout::mute, QZTRACK_F_MUTE},
                         {"automation controls", 3, &HeaderLayout::automation, QZTRACK_F_AUTOMATION_CTRLS}};
   for (const Case& c : cases) {
-    const POINT p = Centre(Header(c.row)->*c.button);
-    ClickAt(p);
+    ClickAt(Centre(Header(c.row)->*c.button));
     EXPECT_TRUE(Track(c.row)->flags & c.flag) << c.name;
+    // An armed track's input meter takes a row: its buttons may move.
+    const POINT p = Centre(Header(c.row)->*c.button);
     // Pressed, then released outside: nothing runs.
     Mouse(WM_MOUSEMOVE, p.x, p.y);
     Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);

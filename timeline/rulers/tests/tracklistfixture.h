@@ -52,10 +52,12 @@ class MenuChooser {
     const DWORD deadline = GetTickCount() + kWaitMs;
     while (!done_ && GetTickCount() < deadline) {
       if (HWND menu = OwnVisiblePopupMenu()) {
+        // Marked before the keys go: the menu may close on them before this
+        // thread runs again.
+        chose_ = true;
         for (wchar_t key : keys_) PostMessageW(menu, WM_CHAR, key, 0);
         for (int i = 0; i < downs_; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
         if (downs_ > 0) PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-        chose_ = true;
         return;
       }
       Sleep(2);

@@ -1,0 +1,181 @@
+#include "kernel/qzmeter.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+DWORD g_now = 0;
+DWORD TestClock() { return g_now; }
+
+float Db(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+
+class QzMeterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block.assign(MeterInst_GetSize(), 0);
+    meter = reinterpret_cast<QzMeter*>(block.data());
+    const RECT r = {0, 0, 24, 100};
+    ASSERT_EQ(MeterInst_Init(meter, kMeterVertical, &r, nullptr, 7), S_OK);
+    g_now = 1000;
+    MeterInst_SetClock(meter, TestClock);
+  }
+  void TearDown() override { MeterInst_Deinit(meter); }
+  void Feed(float left, float right) {
+    const float levels[2] = {left, right};
+    MeterInst_Message(meter, kMeterSetLevels, 2 << 16, reinterpret_cast<LPARAM>(levels));
+  }
+  float Hold(int c) {
+    float hold = -2;
+    EXPECT_TRUE(MeterInst_GetChannel(meter, c, nullptr, &hold, nullptr));
+    return hold;
+  }
+  bool Clipped(int c) {
+    bool clipped = false;
+    EXPECT_TRUE(MeterInst_GetChannel(meter, c, nullptr, nullptr, &clipped));
+    return clipped;
+  }
+  LRESULT ClickAt(int x, int y) { return MeterInst_Message(meter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+
+  std::vector<unsigned char> block;
+  QzMeter* meter = nullptr;
+};
+
+TEST(QzMeterScale, LevelsMapToPixelsExactlyAtTheFloorTheTopAndBetween) {
+  struct Case {
+    float level;
+    int32_t floor;
+    int length;
+    int pixels;
+  } const cases[] = {
+      {0.0f, 1024, 100, 0},          {-1.0f, 1024, 100, 0},        {1.0f / 1024, 1024, 100, 0},
+      {1.0f / 2048, 1024, 100, 0},   {1.0f, 1024, 100, 100},       {2.0f, 1024, 100, 100},
+      {1.0f / 32, 1024, 100, 50},    {0.5f, 4, 60, 30},            {1.0f / 1024, 1048576, 120, 60},
+      {0.5f, 1024, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MeterInst_LevelToPixels(c.level, c.floor, c.length), c.pixels)
+        << "level " << c.level << " floor " << c.floor << " length " << c.length;
+  EXPECT_NEAR(MeterInst_FloorDb(1024), -60.206, 0.001);
+  EXPECT_NEAR(MeterInst_FloorDb(4), -12.041, 0.001);
+}
+
+TEST_F(QzMeterTest, APeakHoldStaysUntilItsTimeThenFallsToTheLevel) {
+  Feed(Db(-6), Db(-20));
+  Feed(Db(-30), Db(-10));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-6));
+  EXPECT_FLOAT_EQ(Hold(1), Db(-10));
+  g_now += kMeterPeakHoldMs;
+  Feed(Db(-30), Db(-40));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-6)) << "still held at exactly the hold time";
+  g_now += 1;
+  Feed(Db(-30), Db(-40));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-30));
+  EXPECT_FLOAT_EQ(Hold(1), Db(-40));
+  // No signal leaves the hold where it was.
+  Feed(-1.0f, -1.0f);
+  float level = 0;
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  EXPECT_EQ(level, -1.0f);
+  EXPECT_FLOAT_EQ(Hold(0), Db(-30));
+}
+
+TEST_F(QzMeterTest, HoldPeaksKeepsTheHighestUntilAClickAndValleysFollowTheLowest) {
+  ASSERT_EQ(MeterInst_Message(meter, WM_COMMAND, kMeterCmdHoldPeaks, 0), 0);
+  EXPECT_TRUE(MeterInst_Message(meter, kMeterGetOptions, 0, 0) & kMeterHoldPeaks);
+  Feed(Db(-3), Db(-3));
+  g_now += 10 * kMeterPeakHoldMs;
+  Feed(Db(-40), Db(-40));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-3));
+  // A click outside is not the meter's; inside it clears the holds.
+  EXPECT_EQ(ClickAt(30, 50), 0);
+  EXPECT_FLOAT_EQ(Hold(0), Db(-3));
+  EXPECT_EQ(ClickAt(10, 50), 1);
+  EXPECT_EQ(Hold(0), 0.0f) << "no hold until the next reading";
+  Feed(Db(-40), Db(-40));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-40));
+
+  ASSERT_EQ(MeterInst_Message(meter, WM_COMMAND, kMeterCmdHoldValleys, 0), 0);
+  Feed(Db(-20), Db(-20));
+  Feed(Db(-10), Db(-30));
+  EXPECT_FLOAT_EQ(Hold(0), Db(-20));
+  EXPECT_FLOAT_EQ(Hold(1), Db(-30));
+}
+
+TEST_F(QzMeterTest, FullScaleLightsTheClipLampUntilResetOrClicked) {
+  Feed(0.5f, 1.00001f);
+  EXPECT_FALSE(Clipped(0));
+  EXPECT_TRUE(Clipped(1));
+  Feed(0.1f, 0.1f);
+  EXPECT_TRUE(Clipped(1)) << "the lamp stays lit";
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, kMeterCmdResetClip, 0), 0);
+  EXPECT_FALSE(Clipped(1));
+  Feed(1.0f, 0.1f);
+  EXPECT_TRUE(Clipped(0));
+  EXPECT_EQ(MeterInst_Message(meter, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(0, 99)), 1);
+  EXPECT_FALSE(Clipped(0));
+  EXPECT_FALSE(MeterInst_GetChannel(meter, 2, nullptr, nullptr, nullptr));
+}
+
+TEST_F(QzMeterTest, MenuCommandsSetTheFloorWithinTheRangeAndToggleTheLook) {
+  struct Case {
+    UINT id;
+    int32_t floor;
+  } const floors[] = {{40001, 4}, {40004, 1024}, {40007, 1048576}, {40008, 8388608}};
+  for (const Case& c : floors) {
+    EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, c.id, 0), 0) << c.id;
+    EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), c.floor) << c.id;
+  }
+  MeterInst_Message(meter, kMeterSetRange, 0x10000, 1024);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetRange, 0, 0), 1024);
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, 40005, 0), 1) << "beyond the range";
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, 40002, 0), 0);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), 16);
+  const LRESULT before = MeterInst_Message(meter, kMeterGetOptions, 0, 0);
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, kMeterCmdShowLabels, 0), 0);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetOptions, 0, 0), before ^ kMeterShowLabels);
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, 40009, 0), 1);
+  // Options set and clear; the creation bit stays.
+  MeterInst_Message(meter, kMeterSetOptions, kMeterVertical | kMeterCreated, 0);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetOptions, 0, 0) & (kMeterVertical | kMeterCreated), kMeterCreated);
+  MeterInst_Message(meter, kMeterSetChannels, 0x10000, 6);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetChannels, 0, 0), 6);
+  MeterInst_Message(meter, kMeterSetChannels, 0x10000, 9);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetChannels, 0, 0), 6);
+}
+
+TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
+  const int w = 24, h = 100;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  MeterInst_Message(meter, kMeterSetFloor, 0, 64);  // about -36 dB: -6 dB lies at 5/6 of the bar
+  Feed(Db(-30), 1.5f);
+  Feed(Db(-30), Db(-6));
+  MeterInst_Draw(meter, dc, nullptr, nullptr);
+  GdiFlush();
+  auto at = [&](int x, int y) { return static_cast<const uint32_t*>(bits)[y * w + x] & 0xFFFFFF; };
+  auto rgb = [](COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+  // Bars from y 5 (under the lamp) to 98; the left channel lit to 1/6, the right to 5/6.
+  EXPECT_EQ(at(5, 96), rgb(RGB(40, 200, 60)));
+  EXPECT_EQ(at(5, 40), rgb(RGB(24, 24, 24)));
+  EXPECT_EQ(at(18, 90), rgb(RGB(40, 200, 60)));
+  EXPECT_EQ(at(18, 30), rgb(RGB(230, 210, 40))) << "between -12 and -3 dB the bar is yellow";
+  EXPECT_EQ(at(18, 15), rgb(RGB(24, 24, 24)));
+  EXPECT_EQ(at(18, 5), rgb(RGB(230, 40, 30))) << "the held peak above -3 dB is a red mark at the top";
+  EXPECT_EQ(at(5, 2), rgb(RGB(90, 20, 20))) << "left lamp dark";
+  EXPECT_EQ(at(18, 2), rgb(RGB(255, 30, 20))) << "right lamp lit";
+  EXPECT_EQ(at(0, 50), rgb(GetSysColor(COLOR_BTNFACE))) << "the frame is the background";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace
