@@ -1,10 +1,13 @@
 #include "audio/transportpreview.h"
 
 #include "audio/engine/mediapreview.h"
+#include "audio/hostmixerengine.h"
+#include "audio/transportclientcontext.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzmixersettings.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
@@ -18,7 +21,7 @@ constexpr UINT kKindEngineError = 11;
 // The previewed stream and media-pool entry (cleared by a stop request), and the
 // media-list hold taken at the start (given back when the engine reports the stop).
 MediaStream* g_stream = nullptr;
-void* g_mediaPoolEntry = nullptr;
+const TransportPreviewPoolEntry* g_mediaPoolEntry = nullptr;
 QZMEDIA* g_held = nullptr;
 TransportPreviewSaved g_saved = {};
 bool g_hasSaved = false;
@@ -66,8 +69,8 @@ WAVEFORMATEX ClockFormat() {
 
 HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int32_t audioIndex, int32_t videoIndex,
                                     void* ownerView, int64_t rangeStart, int64_t rangeLength, int64_t loopStart,
-                                    int64_t loopLength, BOOL loopOn, double rate, void* mediaPoolEntry,
-                                    uint32_t /*flags*/) {
+                                    int64_t loopLength, BOOL loopOn, double rate,
+                                    const TransportPreviewPoolEntry* mediaPoolEntry, uint32_t /*flags*/) {
   // A preview already playing, or started and not yet reported: one at a time.
   if ((TransportClient_GetState() & kTransportPreviewPlaying) || g_held) return kTransportNotDone;
   IQzInternalTransport* transport = Interface();
@@ -83,7 +86,8 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   if (!Usable(media, video)) video = nullptr;
   if (!audio && !video) return kTransportNotDone;
   int64_t start = rangeStart < 0 ? 0 : rangeStart;
-  int64_t length = rangeLength;
+  // From the media pool the entry says how far to play.
+  int64_t length = mediaPoolEntry ? mediaPoolEntry->length : rangeLength;
   if (length < 0) length = (audio ? audio->length : video->length) - start;
   if (video) {
     int64_t last = video->length;
@@ -96,6 +100,7 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   TransportPlayContext* context = TransportClient_GetPlayContext();
   context->previewOwner = ownerView;
   context->project = project;
+  TransportClient_RegisterPlayContext();  // the engine's events reach the dispatcher over the play context
   g_stream = audio ? audio : video;
   g_mediaPoolEntry = mediaPoolEntry;
 
@@ -161,11 +166,12 @@ HRESULT TransportClient_StopPortPreview() {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
   transport->PreviewStop(kStatusStopPortPreview);
+  HostMixerEngine_SetPreviewPort(kMixerNoPreviewPort);
   return S_OK;
 }
 
 MediaStream* TransportPreview_GetStream() { return g_stream; }
-void* TransportPreview_GetMediaPoolEntry() { return g_mediaPoolEntry; }
+const TransportPreviewPoolEntry* TransportPreview_GetMediaPoolEntry() { return g_mediaPoolEntry; }
 const TransportPreviewSaved* TransportPreview_GetSaved() { return g_hasSaved ? &g_saved : nullptr; }
 
 void TransportPreview_OnStopped() {
