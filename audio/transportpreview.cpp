@@ -2,13 +2,16 @@
 
 #include "audio/engine/mediapreview.h"
 #include "audio/hostmixerengine.h"
+#include "audio/previewvideo.h"
 #include "audio/transportclientcontext.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixersettings.h"
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
+#include "media/mediastreamopen.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -23,6 +26,7 @@ constexpr UINT kKindEngineError = 11;
 MediaStream* g_stream = nullptr;
 const TransportPreviewPoolEntry* g_mediaPoolEntry = nullptr;
 QZMEDIA* g_held = nullptr;
+bool g_videoShown = false;  // the trimmer output shows the preview's video stream
 TransportPreviewSaved g_saved = {};
 bool g_hasSaved = false;
 
@@ -52,6 +56,13 @@ void ReleaseHold() {
   QZMEDIA* media = g_held;
   g_held = nullptr;
   ChangeHold(media, false);
+}
+
+// The trimmer output stops showing the preview's video.
+void HideVideo() {
+  if (!g_videoShown) return;
+  g_videoShown = false;
+  TrimmerOutput_PopSource(FALSE);
 }
 
 WAVEFORMATEX ClockFormat() {
@@ -89,6 +100,8 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   // From the media pool the entry says how far to play.
   int64_t length = mediaPoolEntry ? mediaPoolEntry->length : rangeLength;
   if (length < 0) length = (audio ? audio->length : video->length) - start;
+  IQzReadVideoStream* videoReader = nullptr;
+  if (video && FAILED(MediaStream_GetVideoStream(video, &videoReader))) return kTransportNotDone;
   if (video) {
     int64_t last = video->length;
     if (audio && audio->length < last) last = audio->length;
@@ -113,8 +126,10 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   const WAVEFORMATEX format = ClockFormat();
   HRESULT hr = audio ? MediaPreview_Open(project, audio, &format, nullptr) : MediaPreview_Close();
   if (SUCCEEDED(hr)) {
+    if (videoReader) g_videoShown = TrimmerOutput_PushSource(videoReader, video) == kTrimmerSourceShown;
     g_held = media;
     ChangeHold(media, true);
+    VideoPreview_SetLoopRegion(loop.loopStart, loop.loopLength, loop.active);
     context->previewStatus = status;
     transport->SetPreviewLoop(&loop);
     transport->SetPreviewRate(rate);
@@ -124,11 +139,13 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), kErrorBoxStyle, kKindEngineError, hr, nullptr, 0);
     ReleaseHold();
+    HideVideo();
     MediaPreview_Close();
     g_stream = nullptr;
     g_mediaPoolEntry = nullptr;
     context->previewOwner = nullptr;
   }
+  if (videoReader) videoReader->Release();  // the trimmer output keeps its own reference
   return hr;
 }
 
@@ -142,7 +159,9 @@ HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t l
   g_saved.loopStart = loopStart;
   g_saved.loopLength = loopLength;
   g_saved.loopOn = loopOn;
-  return transport->PreviewUpdateRange(start, end, &loop);
+  const HRESULT hr = transport->PreviewUpdateRange(start, end, &loop);
+  VideoPreview_SetLoopRegion(loop.loopStart, loop.loopLength, loop.active);
+  return hr;
 }
 
 HRESULT TransportClient_StopPreview(uint32_t /*flag*/) {
@@ -176,6 +195,7 @@ const TransportPreviewSaved* TransportPreview_GetSaved() { return g_hasSaved ? &
 
 void TransportPreview_OnStopped() {
   ReleaseHold();
+  HideVideo();
   MediaPreview_Close();
   g_stream = nullptr;
   g_mediaPoolEntry = nullptr;

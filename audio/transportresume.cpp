@@ -72,13 +72,11 @@ HRESULT TransportClient_SuspendForEngine() {
 HRESULT TransportClient_RestoreAfterEngine(uint32_t flag) {
   if (g_resume.suspendCount == 0) return kTransportNotDone;
   --g_resume.suspendCount;
-  const bool held = (g_resume.savedFlags & kResumeStoppedAndHeld) != 0;
-  if (flag != 0 || g_resume.suspendCount > 0) {
-    // An inner restore, or one after a failed change: nothing starts again.
-    if (g_resume.suspendCount > 0 && held) HostMixer_SetEngineHold(kReleaseEngine);
-    return kTransportNotDone;
-  }
-  if (held) HostMixer_SetEngineHold(kReleaseEngine);
+  if (g_resume.suspendCount > 0) return kTransportNotDone;  // an inner restore
+  // The outermost restore gives back the one hold the outermost suspend took,
+  // also after a failed change, where nothing starts again.
+  if (g_resume.savedFlags & kResumeStoppedAndHeld) HostMixer_SetEngineHold(kReleaseEngine);
+  if (flag != 0) return kTransportNotDone;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   const uint32_t saved = g_resume.savedFlags;
   HRESULT result = kTransportNotDone;
