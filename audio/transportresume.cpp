@@ -80,7 +80,10 @@ HRESULT TransportClient_RestoreAfterEngine(uint32_t flag) {
   TransportPlayContext* context = TransportClient_GetPlayContext();
   const uint32_t saved = g_resume.savedFlags;
   HRESULT result = kTransportNotDone;
-  if (saved & kResumeSyncLocked) return TransportClient_ToggleExternalSync();  // the master starts it again
+  if (saved & kResumeSyncLocked) {
+    TransportClient_ToggleExternalSync();  // listening again: the master starts playback
+    return kTransportNotDone;
+  }
   if ((saved & kResumeTimelineRan) && !(saved & (kResumeRecording | kResumeMonitoring)))
     result = TransportClient_Play(context->project, g_resume.start, g_resume.end, g_resume.loopStart,
                                   g_resume.loopLength, QZTF_TIME, g_resume.loopOn, g_resume.rate, nullptr);
