@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "audio/hostmixerprefs.h"
+#include "kernel/qzmixersettings.h"
 #include "midi/midiengineobject.h"
 
 namespace {
@@ -44,10 +46,17 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
     DestroyHost(host);
     return hr;
   }
+  // The kernel asks the host its tuning values from now on.
+  hr = Mixer_SetMixerPrefs(&HostMixer_PrefsCallback, 0);
+  if (FAILED(hr)) {
+    DestroyHost(host);
+    return hr;
+  }
   if (engine) engine->AddRef();
   host->mixer = engine;
   MIDIEngine_SetGlobal(host->midiEngine);
   g_host = host;
+  if (engine) HostMixer_PushPreferences();  // an activated mixer starts with every value
   return S_OK;
 }
 
@@ -55,6 +64,7 @@ void HostMixer_Shutdown() {
   if (!g_host) return;
   HostMixer* host = g_host;
   g_host = nullptr;
+  Mixer_SetMixerPrefs(nullptr, 0);
   DestroyHost(host);
 }
 
@@ -65,6 +75,7 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
   if (engine) engine->AddRef();
   if (g_host->mixer) g_host->mixer->Release();
   g_host->mixer = engine;
+  if (engine) HostMixer_PushPreferences();
   return S_OK;
 }
 

@@ -17,14 +17,15 @@
 #include "kernel/qzmixerengine.h"
 
 // Creates the host mixer over a kernel mixer engine (referenced; may be null)
-// and, when asked, enumerates the system's MIDI devices. S_FALSE when it
-// exists already (the engine is then left as it was).
+// and, when asked, enumerates the system's MIDI devices; it registers the
+// preference callback (audio/hostmixerprefs.h) and gives the engine every
+// preference value. S_FALSE when it exists already (the engine is then left as it was).
 HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices);
 // Releases the ports and the engine; nothing happens without a host mixer.
 void HostMixer_Shutdown();
 BOOL HostMixer_Exists();
-// Installs or replaces the host mixer's engine (referenced; null removes it).
-// E_UNEXPECTED without a host mixer.
+// Installs or replaces the host mixer's engine (referenced; null removes it);
+// an installed engine is given every preference value. E_UNEXPECTED without a host mixer.
 HRESULT HostMixer_SetEngine(QzMixerEngine* engine);
 // The engine without a reference; null without a host mixer or engine. The
 // engine door in audio/hostmixerengine.h hands out referenced interfaces.

@@ -1,5 +1,6 @@
 #include "audio/hostmixerengine.h"
 
+#include "kernel/qzmixersettings.h"
 #include "kernel/qzresult.h"
 
 HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out) {
@@ -37,4 +38,9 @@ int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id) {
 HRESULT HostMixerEngine_SetPreviewLevel(double level) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->SetPreviewLevel(level) : S_FALSE;
+}
+
+HRESULT HostMixerEngine_SetPreviewPort(int32_t port) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? QzMixerEngine_SetPreviewPort(engine, port) : S_FALSE;
 }

@@ -22,3 +22,5 @@ int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id);
 // Hands the media preview level to the kernel mixer; 1 without a mixer,
 // E_INVALIDARG outside a channel's level range.
 HRESULT HostMixerEngine_SetPreviewLevel(double level);
+// The kernel mixer's MIDI preview port (-1 none); 1 without a mixer.
+HRESULT HostMixerEngine_SetPreviewPort(int32_t port);

@@ -9,6 +9,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
+#include "audio/transportresume.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qztransport.h"
@@ -216,6 +217,7 @@ HRESULT TransportHost_Destroy() {
   EngineTransport_EndPlayback();
   TransportPreview_OnStopped();
   g_context = TransportPlayContext{};
+  TransportResumeState_Reset();
   g_renderProject = nullptr;
   TransportClient_SetState(0);
   return S_OK;
@@ -260,6 +262,10 @@ HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* 
       if (position && *position < 0) *position = TransportClient_GetCursor();
       if (status) *status |= 0xA0000000u;
       return S_OK;
+    case QZTE_SUSPEND:
+      return TransportClient_SuspendForEngine();
+    case QZTE_RESTORE:
+      return TransportClient_RestoreAfterEngine(word);
     case 0x4000:
       return g_context.project ? S_OK : kTransportNoProject;
     case 0x8000:

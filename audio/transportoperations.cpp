@@ -5,6 +5,7 @@
 #include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportresume.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
@@ -83,6 +84,8 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   // A negative end means none in either format (handed on as is, the clock would stop at 0).
   if (end < 0) end = QZT_NO_END;
   context->project = project;
+  TransportResume_NotePlay(project, start < 0 ? TransportClient_GetCursor() : start, end == QZT_NO_END ? -1 : end,
+                           loop.loopStart, loop.loopLength, loopOn, rate);
   transport->SetRate(rate);
   transport->SetEnd(end);
   transport->SetLoop(&loop);

@@ -1,11 +1,17 @@
 #include "audio/transportpreview.h"
 
 #include "audio/engine/mediapreview.h"
+#include "audio/hostmixerengine.h"
+#include "audio/previewvideo.h"
+#include "audio/transportclientcontext.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzmixersettings.h"
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
+#include "media/mediastreamopen.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -18,8 +24,9 @@ constexpr UINT kKindEngineError = 11;
 // The previewed stream and media-pool entry (cleared by a stop request), and the
 // media-list hold taken at the start (given back when the engine reports the stop).
 MediaStream* g_stream = nullptr;
-void* g_mediaPoolEntry = nullptr;
+const TransportPreviewPoolEntry* g_mediaPoolEntry = nullptr;
 QZMEDIA* g_held = nullptr;
+bool g_videoShown = false;  // the trimmer output shows the preview's video stream
 TransportPreviewSaved g_saved = {};
 bool g_hasSaved = false;
 
@@ -51,6 +58,13 @@ void ReleaseHold() {
   ChangeHold(media, false);
 }
 
+// The trimmer output stops showing the preview's video.
+void HideVideo() {
+  if (!g_videoShown) return;
+  g_videoShown = false;
+  TrimmerOutput_PopSource(FALSE);
+}
+
 WAVEFORMATEX ClockFormat() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -66,8 +80,8 @@ WAVEFORMATEX ClockFormat() {
 
 HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int32_t audioIndex, int32_t videoIndex,
                                     void* ownerView, int64_t rangeStart, int64_t rangeLength, int64_t loopStart,
-                                    int64_t loopLength, BOOL loopOn, double rate, void* mediaPoolEntry,
-                                    uint32_t /*flags*/) {
+                                    int64_t loopLength, BOOL loopOn, double rate,
+                                    const TransportPreviewPoolEntry* mediaPoolEntry, uint32_t /*flags*/) {
   // A preview already playing, or started and not yet reported: one at a time.
   if ((TransportClient_GetState() & kTransportPreviewPlaying) || g_held) return kTransportNotDone;
   IQzInternalTransport* transport = Interface();
@@ -83,8 +97,11 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   if (!Usable(media, video)) video = nullptr;
   if (!audio && !video) return kTransportNotDone;
   int64_t start = rangeStart < 0 ? 0 : rangeStart;
-  int64_t length = rangeLength;
+  // From the media pool the entry says how far to play.
+  int64_t length = mediaPoolEntry ? mediaPoolEntry->length : rangeLength;
   if (length < 0) length = (audio ? audio->length : video->length) - start;
+  IQzReadVideoStream* videoReader = nullptr;
+  if (video && FAILED(MediaStream_GetVideoStream(video, &videoReader))) return kTransportNotDone;
   if (video) {
     int64_t last = video->length;
     if (audio && audio->length < last) last = audio->length;
@@ -96,6 +113,7 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   TransportPlayContext* context = TransportClient_GetPlayContext();
   context->previewOwner = ownerView;
   context->project = project;
+  TransportClient_RegisterPlayContext();  // the engine's events reach the dispatcher over the play context
   g_stream = audio ? audio : video;
   g_mediaPoolEntry = mediaPoolEntry;
 
@@ -108,8 +126,10 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   const WAVEFORMATEX format = ClockFormat();
   HRESULT hr = audio ? MediaPreview_Open(project, audio, &format, nullptr) : MediaPreview_Close();
   if (SUCCEEDED(hr)) {
+    if (videoReader) g_videoShown = TrimmerOutput_PushSource(videoReader, video) == kTrimmerSourceShown;
     g_held = media;
     ChangeHold(media, true);
+    VideoPreview_SetLoopRegion(loop.loopStart, loop.loopLength, loop.active);
     context->previewStatus = status;
     transport->SetPreviewLoop(&loop);
     transport->SetPreviewRate(rate);
@@ -119,11 +139,13 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), kErrorBoxStyle, kKindEngineError, hr, nullptr, 0);
     ReleaseHold();
+    HideVideo();
     MediaPreview_Close();
     g_stream = nullptr;
     g_mediaPoolEntry = nullptr;
     context->previewOwner = nullptr;
   }
+  if (videoReader) videoReader->Release();  // the trimmer output keeps its own reference
   return hr;
 }
 
@@ -137,7 +159,9 @@ HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t l
   g_saved.loopStart = loopStart;
   g_saved.loopLength = loopLength;
   g_saved.loopOn = loopOn;
-  return transport->PreviewUpdateRange(start, end, &loop);
+  const HRESULT hr = transport->PreviewUpdateRange(start, end, &loop);
+  VideoPreview_SetLoopRegion(loop.loopStart, loop.loopLength, loop.active);
+  return hr;
 }
 
 HRESULT TransportClient_StopPreview(uint32_t /*flag*/) {
@@ -161,15 +185,17 @@ HRESULT TransportClient_StopPortPreview() {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
   transport->PreviewStop(kStatusStopPortPreview);
+  HostMixerEngine_SetPreviewPort(kMixerNoPreviewPort);
   return S_OK;
 }
 
 MediaStream* TransportPreview_GetStream() { return g_stream; }
-void* TransportPreview_GetMediaPoolEntry() { return g_mediaPoolEntry; }
+const TransportPreviewPoolEntry* TransportPreview_GetMediaPoolEntry() { return g_mediaPoolEntry; }
 const TransportPreviewSaved* TransportPreview_GetSaved() { return g_hasSaved ? &g_saved : nullptr; }
 
 void TransportPreview_OnStopped() {
   ReleaseHold();
+  HideVideo();
   MediaPreview_Close();
   g_stream = nullptr;
   g_mediaPoolEntry = nullptr;

@@ -22,6 +22,12 @@ struct TransportPreviewRequest {
   int64_t length;
 };
 
+// What a preview started from the media pool reads of the pool's entry: the
+// length it plays from the range start.
+struct TransportPreviewPoolEntry {
+  int64_t length;
+};
+
 // The last preview's request and parameters, kept for the media pool (it asks
 // whether media it removes are being previewed).
 struct TransportPreviewSaved {
@@ -41,10 +47,11 @@ constexpr uint32_t kStatusStopPortPreview = 0x2C000000u;
 
 // 0 started; 1 an audio preview already plays, or no usable stream; E_FAIL
 // without a request or transport; a failed kernel start (after the error box).
+// With a media-pool entry only the audio stream plays, for the entry's length.
 HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int32_t audioIndex, int32_t videoIndex,
                                     void* ownerView, int64_t rangeStart, int64_t rangeLength, int64_t loopStart,
-                                    int64_t loopLength, BOOL loopOn, double rate, void* mediaPoolEntry,
-                                    uint32_t flags);
+                                    int64_t loopLength, BOOL loopOn, double rate,
+                                    const TransportPreviewPoolEntry* mediaPoolEntry, uint32_t flags);
 // New range and loop of the playing preview. 1 without the client, E_UNEXPECTED without the transport.
 HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                                            BOOL loopOn);
@@ -52,13 +59,14 @@ HRESULT TransportClient_UpdatePreviewRange(int64_t start, int64_t end, int64_t l
 HRESULT TransportClient_StopPreview(uint32_t flag);
 // Stops the preview only when `ownerView` started it; else 1.
 HRESULT TransportClient_StopPreviewOf(void* ownerView);
-// The MIDI-port preview's stop (before a soft-synth bus goes). 1 without the client.
+// The MIDI-port preview's stop (before a soft-synth bus goes); the kernel
+// mixer's preview port becomes none. 1 without the client.
 HRESULT TransportClient_StopPortPreview();
 
 // The previewed stream (the audio stream's, or the video stream's without
 // audio), the media-pool entry and the saved copy of the last request.
 MediaStream* TransportPreview_GetStream();
-void* TransportPreview_GetMediaPoolEntry();
+const TransportPreviewPoolEntry* TransportPreview_GetMediaPoolEntry();
 const TransportPreviewSaved* TransportPreview_GetSaved();
 // The GUI part of the engine's preview stop: the media reference taken at the
 // start goes back, the engine's preview closes and the references are cleared.

@@ -55,6 +55,24 @@ class TransportClock final : public IQzInternalTransport {
   }
   ~TransportClock() { DeleteCriticalSection(&lock_); }
 
+  // The client's callback and context, replaced by Transport_SetClientContext;
+  // every event is sent outside the lock.
+  void SetClient(QzTransportCallback callback, void* context) {
+    Lock lock(lock_);
+    callback_ = callback;
+    context_ = context;
+  }
+  HRESULT Call(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
+    QzTransportCallback callback;
+    void* context;
+    {
+      Lock lock(lock_);
+      callback = callback_;
+      context = context_;
+    }
+    return callback(this, code, status, context, position, extra);
+  }
+
   HRESULT Open(bool silentOnly) {
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -395,9 +413,7 @@ class TransportClock final : public IQzInternalTransport {
     static_cast<TransportClock*>(self)->Block(static_cast<float*>(buffer), frames);
   }
 
-  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) {
-    callback_(this, code, &status, context_, &position, extra);
-  }
+  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) { Call(code, &status, &position, extra); }
 
   // The loop end in samples, or -1 when the loop is off.
   int64_t LoopEndSample(int64_t* loopStart) const {
@@ -435,13 +451,13 @@ class TransportClock final : public IQzInternalTransport {
       // The master starts the transport: the client learns of it before the start itself.
       uint32_t status = events.startStatus;
       int64_t position = events.startTime;
-      callback_(this, QZTE_EXTERNAL_START, &status, context_, &position, 0);
+      Call(QZTE_EXTERNAL_START, &status, &position, 0);
     }
     if (events.openRecord) {
       // Record media open (or the armed start is set) before the clock runs.
       uint32_t status = events.startStatus;
       int64_t position = events.startTime;
-      const HRESULT hr = callback_(this, QZTE_OPEN_RECORD_MEDIA, &status, context_, &position, 0);
+      const HRESULT hr = Call(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
       if (FAILED(hr) && (events.startStatus & QZTS_RECORD) && !(events.startStatus & QZTS_MONITOR_ONLY)) {
         // The recording could not start: the engine reports a stop carrying the failure.
         Send(QZTE_STOPPED, events.startStatus, events.startTime, hr);
@@ -767,6 +783,24 @@ double Transport_GetRate() {
   return rate;
 }
 uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
+HRESULT Transport_SetClientContext(QzTransportCallback callback, void* context) {
+  if (!callback) return E_POINTER;
+  if (!g_clock) return E_UNEXPECTED;
+  g_clock->SetClient(callback, context);
+  return S_OK;
+}
+HRESULT Transport_SuspendForDeviceChange() {
+  if (!g_clock) return E_UNEXPECTED;
+  uint32_t status = 0;
+  int64_t position = -1;
+  return g_clock->Call(QZTE_SUSPEND, &status, &position, 0);
+}
+HRESULT Transport_RestoreAfterDeviceChange(BOOL failed) {
+  if (!g_clock) return E_UNEXPECTED;
+  uint32_t status = failed ? 1u : 0u;
+  int64_t position = -1;
+  return g_clock->Call(QZTE_RESTORE, &status, &position, 0);
+}
 void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
   if (g_clock) g_clock->SetRenderHook(hook, context);

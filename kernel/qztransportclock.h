@@ -31,6 +31,10 @@ constexpr uint32_t QZTE_START_IDLE = 11;
 constexpr uint32_t QZTE_END_IDLE = 13;
 constexpr uint32_t QZTE_PREVIEW_STARTED = 0x8001;
 constexpr uint32_t QZTE_PREVIEW_STOPPED = 0x8007;
+// The client is asked to stop what runs before the engine changes its
+// devices, and to start it again after (the status word tells a failed change).
+constexpr uint32_t QZTE_SUSPEND = 0x600;
+constexpr uint32_t QZTE_RESTORE = 0x700;
 
 // External sync: its engine events, the state bits of the status word, the
 // kind (MIDI time code) and the answer when it cannot be had.
@@ -182,6 +186,15 @@ HRESULT Transport_SetRate(double rate);
 double Transport_GetRate();
 // The mixer and transport flags handed to Transport_Init.
 uint32_t Transport_GetMixerFlags();
+// Registers the client's callback again with another context; the events
+// from then on reach it. E_POINTER without a callback, E_UNEXPECTED before Transport_Init.
+HRESULT Transport_SetClientContext(QzTransportCallback callback, void* context);
+// Around a change of the engine's devices: the client's answer to the suspend
+// request (QZTE_SUSPEND), and to the restore request after the change
+// (QZTE_RESTORE with status 1 when the change failed, else 0). Sent on the
+// caller's thread. E_UNEXPECTED before Transport_Init.
+HRESULT Transport_SuspendForDeviceChange();
+HRESULT Transport_RestoreAfterDeviceChange(BOOL failed);
 
 // Uses the silent output even when a system output exists (tests; set before Transport_Init).
 void Transport_SetSilentOutputOnly(BOOL on);

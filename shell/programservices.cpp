@@ -23,6 +23,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
+#include "preview/trimmeroutput.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobsmodelservice.h"
 #include "shell/mediajobsservice.h"
@@ -150,6 +151,7 @@ void ProgramServices_InstallTimelineServices() {
   MediaServices_SetJobs(JobManager_MediaService());
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
+  PreviewVideo_SetOutputs(PreviewVideo_Outputs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Set(UndoJob_Windows());
   TrackView_SetInPlaceEditor(TimelineInPlaceEdit);
@@ -163,6 +165,8 @@ void ProgramServices_UninstallTimelineServices() {
   PlayRate_SetTransportSetter(nullptr);
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
+  TrimmerOutput_PopSource(TRUE);
+  PreviewVideo_SetOutputs(nullptr);
   ModelServices_SetVideoCache(nullptr);
   MediaServices_SetJobs(nullptr);
   ModelServices_SetJobs(nullptr);

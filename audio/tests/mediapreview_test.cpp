@@ -15,9 +15,15 @@
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/tests/transportfixture.h"
+#include "audio/hostmixer.h"
+#include "audio/previewvideo.h"
 #include "audio/transportpreview.h"
+#include "audio/transportresume.h"
+#include "kernel/qzmixersettings.h"
 #include "media/medialist.h"
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
+#include "preview/trimmeroutput.h"
 #include "framework/timeformat.h"
 #include "model/core/event.h"
 
@@ -63,6 +69,44 @@ WAVEFORMATEX StereoFloat() {
   return f;
 }
 
+// A video reader that only counts its references.
+class FakeVideoStream final : public IQzReadVideoStream {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoStream) return E_NOINTERFACE;
+    *out = static_cast<IQzReadVideoStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t, const QzFrameRequest*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t, const QzFrameRequest*, QzFrameRecord*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t, const QzFrameRequest*, _qzmemorytoken, QzFrameRecord*,
+                                      int32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFrameRate(double*) override { return E_NOTIMPL; }
+  volatile LONG refs = 1;
+};
+
 // A media record whose audio stream is a fake of known samples (and, when
 // asked, a video stream of the given length).
 struct FakeMedia {
@@ -72,18 +116,24 @@ struct FakeMedia {
     audio->typedInterface = &stream;
     audio->sampleRate = kRate;
     audio->channels = 2;
-    if (videoLength >= 0) media->AddStream(kMediaStreamVideo, videoLength);
+    if (videoLength >= 0) {
+      video = media->AddStream(kMediaStreamVideo, videoLength);
+      video->typedInterface = &videoReader;
+    }
   }
   ~FakeMedia() {
     audio->typedInterface = nullptr;
+    if (video) video->typedInterface = nullptr;
     // A record the preview held stays listed at no uses; taking it out of the list frees it.
     MediaList* list = MediaList_GetGlobal();
     if (list && list->GetRefCount(media) >= 0) list->RemoveByPath(media->path);
     else Media_Destroy(media);
   }
   FakeAudioStream stream;
+  FakeVideoStream videoReader;
   QZMEDIA* media = nullptr;
   MediaStream* audio = nullptr;
+  MediaStream* video = nullptr;
 };
 
 class MediaPreviewTest : public TransportFixture {
@@ -249,6 +299,95 @@ TEST_F(MediaPreviewTest, TheRangeCanMoveWhileThePreviewPlays) {
   ASSERT_GE(heard_.positions.size(), 2400u);
   EXPECT_EQ(62399, heard_.positions.back());
   EXPECT_EQ(60000, heard_.positions[heard_.positions.size() - 2400]);
+}
+
+TEST_F(MediaPreviewTest, TheTrimmerOutputShowsThePreviewsVideoUntilTheEngineStopsIt) {
+  PreviewVideo_SetOutputs(PreviewVideo_Outputs());
+  FakeMedia fake(SamplesToTime(96000));
+  const TransportPreviewRequest request = {fake.media, 0, -1};
+  ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, SamplesToTime(9600), SamplesToTime(2400),
+                                              SamplesToTime(4800), TRUE, 1.0, nullptr, 0));
+  EXPECT_EQ(&fake.videoReader, TrimmerOutput_GetShown());
+  EXPECT_EQ(1, TrimmerOutput_CountSources());
+  EXPECT_EQ(2, fake.videoReader.refs) << "the output holds one reference";
+  int64_t loopStart = 0, loopLength = 0;
+  BOOL loopOn = FALSE;
+  VideoPreview_GetLoopRegion(&loopStart, &loopLength, &loopOn);
+  EXPECT_EQ(SamplesToTime(2400), loopStart);
+  EXPECT_EQ(SamplesToTime(4800), loopLength);
+  EXPECT_TRUE(loopOn);
+  ASSERT_TRUE(WaitUntil([&] { return HeardFrames() > 0; }));
+  ASSERT_EQ(S_OK, TransportClient_UpdatePreviewRange(0, SamplesToTime(9600), -1, -1, FALSE));
+  VideoPreview_GetLoopRegion(&loopStart, &loopLength, &loopOn);
+  EXPECT_FALSE(loopOn);
+  ASSERT_EQ(S_OK, TransportClient_StopPreview(0));
+  ASSERT_TRUE(WaitPreviewStopped());
+  EXPECT_EQ(nullptr, TrimmerOutput_GetShown());
+  EXPECT_EQ(1, fake.videoReader.refs);
+
+  // A video stream whose reader cannot be opened plays nothing.
+  FakeMedia closed(SamplesToTime(96000));
+  closed.video->typedInterface = nullptr;
+  closed.video->media = nullptr;
+  const TransportPreviewRequest second = {closed.media, 0, -1};
+  EXPECT_EQ(kTransportNotDone,
+            TransportClient_PlayPreview(&second, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
+  EXPECT_EQ(0, closed.media->useCount);
+  EXPECT_EQ(0, TrimmerOutput_CountSources());
+  PreviewVideo_SetOutputs(nullptr);
+}
+
+TEST_F(MediaPreviewTest, FromTheMediaPoolTheEntrysLengthIsPlayedAndTheVideoIsLeftOut) {
+  FakeMedia fake(SamplesToTime(3000));  // a video stream shorter than the entry
+  const TransportPreviewRequest request = {fake.media, 0, -1};
+  const TransportPreviewPoolEntry entry = {SamplesToTime(7200)};
+  ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, SamplesToTime(1000), -1, -1, -1, FALSE, 1.0,
+                                              &entry, 0));
+  EXPECT_EQ(&entry, TransportPreview_GetMediaPoolEntry());
+  EXPECT_EQ(fake.audio, TransportPreview_GetStream());
+  ASSERT_TRUE(WaitPreviewStopped());
+  EXPECT_EQ(7200u, HeardFrames());
+  std::lock_guard<std::mutex> guard(heard_.lock);
+  ASSERT_FALSE(heard_.positions.empty());
+  EXPECT_EQ(1000, heard_.positions.front());
+  EXPECT_EQ(nullptr, TransportPreview_GetMediaPoolEntry());
+}
+
+TEST_F(MediaPreviewTest, APreviewStoppedByASuspendIsNotRestartedAndItsRequestStaysReadable) {
+  FakeMedia fake;
+  int owner = 0;
+  const TransportPreviewRequest request = {fake.media, SamplesToTime(100), SamplesToTime(200)};
+  ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, &owner, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
+  ASSERT_TRUE(WaitUntil([&] { return HeardFrames() > 4800; }));
+  EXPECT_EQ(nullptr, TransportResumeState_GetSavedPreview()) << "not suspended";
+  ASSERT_EQ(S_OK, Transport_SuspendForDeviceChange());
+  EXPECT_TRUE(TransportResumeState_WasPreviewing());
+  const TransportPreviewSaved* saved = TransportResumeState_GetSavedPreview();
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ(fake.media, saved->request.media);
+  EXPECT_EQ(&owner, saved->ownerView);
+  EXPECT_GT(TransportResumeState_Get()->start, 0) << "the preview's position";
+  ASSERT_TRUE(WaitPreviewStopped());
+  EXPECT_EQ(0, fake.media->useCount);
+  ClearSeen();
+  EXPECT_EQ(kTransportNotDone, Transport_RestoreAfterDeviceChange(FALSE));
+  EXPECT_EQ(nullptr, TransportResumeState_GetSavedPreview());
+  EXPECT_TRUE(WaitBlocks(0));
+  PumpPending();
+  EXPECT_EQ(0, Count(WM_PREVIEW_STARTED));
+  EXPECT_FALSE(TransportState_IsPreviewPlaying());
+}
+
+TEST_F(MediaPreviewTest, StoppingThePortPreviewLeavesTheMixerWithoutAPreviewPort) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, QzMixerEngine_SetPreviewPort(engine, 3));
+  EXPECT_EQ(3, QzMixerEngine_GetPreviewPort(engine));
+  EXPECT_EQ(S_OK, TransportClient_StopPortPreview());
+  EXPECT_EQ(kMixerNoPreviewPort, QzMixerEngine_GetPreviewPort(engine));
+  HostMixer_Shutdown();
+  engine->Release();
 }
 
 // The engine side alone: reads at a chain position, the speed bounds and the chain kept or rebuilt.

@@ -10,6 +10,8 @@
 #include "audio/engine/recordmonitor.h"
 #include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
+#include "audio/mixerhold.h"
+#include "audio/transportresume.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiopeak.h"
 #include "kernel/qzaudioinput.h"
@@ -518,6 +520,26 @@ TEST_F(RecorderFailures, KillingTheProgramWhileRecordingLeavesAFileWithEverythin
   HandToPeer("killed", path, 2, 0, 0, data / kInputBlockAlign, 0);
   EmptyFolder(childFolder);
   RemoveDirectoryW(childFolder.c_str());
+}
+
+TEST_F(RecorderFailures, ASuspendEndsARecordingThatTheRestoreDoesNotStartAgain) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* track = ArmedTrack(L"Suspended", 0);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(10));
+  ASSERT_EQ(S_OK, Transport_SuspendForDeviceChange());
+  EXPECT_EQ(kResumeTimelineRan | kResumeRecording | kResumeStoppedAndHeld, TransportResumeState_Get()->savedFlags);
+  EXPECT_TRUE(HostMixerEngine_IsHeld());
+  ASSERT_TRUE(WaitForTake(track)) << "the take of what was recorded lands";
+  ClearSeen();
+  EXPECT_EQ(kTransportNotDone, Transport_RestoreAfterDeviceChange(FALSE));
+  EXPECT_FALSE(HostMixerEngine_IsHeld());
+  EXPECT_TRUE(WaitBlocks(0));
+  PumpPending();
+  EXPECT_EQ(0, Count(WM_TRANSPORT_STARTED));
+  EXPECT_FALSE(TransportState_IsRecording());
+  EXPECT_EQ(1, track->events->count);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/services/midithru.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
+#include "model/mixer/mixerprefcodes.h"
 #include "model/automation/envelope.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -23,8 +24,6 @@ constexpr uint32_t kResetLevelCodes[8] = {0x40000003, 0x40000030, 0x40000004, 0x
                                           0x80000003, 0x80000030, 0x80000004, 0x80000008};
 
 QZPROJECT* g_hooksProject = nullptr;
-
-HRESULT SendEngineProperties(QzMixerEngine* mixer);
 
 // Channel pairs of a block: the output channel count halved, rounded up (at most three words).
 int32_t PairsOf(const QZAUDIOPROPS& block) {
@@ -98,7 +97,7 @@ struct SyncRun {
       if (FAILED(hr = mixer->SetBufferTime(g_enginePrefs.engineTime, -1))) return hr;
     }
     // A property the mixer refused fails the sync rather than going unnoticed.
-    if ((flags & kSyncEngineProperties) && FAILED(hr = SendEngineProperties(mixer))) return hr;
+    if ((flags & kSyncEngineProperties) && FAILED(hr = MixerPrefs_PushTo(mixer))) return hr;
     if (flags & kSyncBusCounts) {
       if (FAILED(hr = Counts(kMixerBus, Clamp(b.busCount, kMixerMaxBuses)))) return hr;
       if (FAILED(hr = Counts(kMixerInputBus, Clamp(b.inputBusCount, kMixerMaxInputBuses)))) return hr;
@@ -333,37 +332,8 @@ uint32_t Project_DiffAudioProperties(const QZPROJECT* project, const QZAUDIOPROP
   return flags;
 }
 
-namespace {
-
-// Sends the engine properties; the first failure, after trying them all.
-HRESULT SendEngineProperties(QzMixerEngine* mixer) {
-  AppEnginePrefs& prefs = g_enginePrefs;
-  prefs.circbufTime = prefs.engineTime * prefs.circbufMultiplier / 2;
-  const int32_t notClosing = prefs.closePortsOnFocusLoss == 0 ? 1 : 0;
-  const struct {
-    uint32_t id;
-    const void* value;
-  } table[] = {
-      {7, &prefs.circbufTime},        {6, &prefs.engineTime},         {16, &prefs.mixFormatTag},
-      {17, &prefs.mixBitDepth},               {112, &prefs.property112},      {113, &prefs.property113},
-      {130, &notClosing},             {96, &prefs.property96},        {97, &prefs.meterPeakSampleSize},
-      {64, &prefs.maxFxPerGraph},     {144, &prefs.property144},      {145, &prefs.property145},
-      {131, &prefs.groupFxWithBuses}, {10, &prefs.property10},        {11, &prefs.property11},
-      {114, &prefs.try24BitPackedOnPlay}, {115, &prefs.property115}, {116, &prefs.try24BitPackedOnRecord},
-      {128, &prefs.property128},      {129, &prefs.property129},
-  };
-  HRESULT first = S_OK;
-  for (const auto& row : table) {
-    HRESULT hr = mixer->SetEngineProperty(row.id, row.value);
-    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
-  }
-  return first;
-}
-
-}  // namespace
-
 void Mixer_SetEngineProperties(QzMixerEngine* mixer) {
-  if (mixer) SendEngineProperties(mixer);
+  if (mixer) MixerPrefs_PushTo(mixer);
 }
 
 HRESULT Project_SyncMidiPortEnables(QzMixerEngine* mixer, QZPROJECT* project) {
