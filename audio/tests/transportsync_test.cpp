@@ -369,8 +369,12 @@ TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepT
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.clockOn != bool(MidiSync_IsSending(kMidiSyncClock))) ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
-    if (c.timeCodeOn != bool(MidiSync_IsSending(kMidiSyncTimeCode))) ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+    if (c.clockOn != bool(MidiSync_IsSending(kMidiSyncClock))) {
+      ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
+    }
+    if (c.timeCodeOn != bool(MidiSync_IsSending(kMidiSyncTimeCode))) {
+      ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+    }
     if (c.playing) PlayFrom(0);
     SendMessageW(toolbar, TB_SETSTATE, 101, MAKELPARAM(TBSTATE_PRESSED, 0));
     TransportClient_UpdateSyncButtons(toolbar, 100, 101, 102);
