@@ -5,6 +5,7 @@
 #include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportsync.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
@@ -321,13 +322,14 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   return hr;
 }
 
-HRESULT TransportClient_StopAll(BOOL /*resetOutputs*/, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
   if (!TransportClient_Get()) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   if (TransportClient_GetState() & kTransportRecording)
     TransportClient_StopRecording(context->project, TRUE, FALSE);
   else if (Playing())
     TransportClient_Stop(context->project, -1, QZTF_TIME);
+  if (resetOutputs) TransportClient_StopSyncOutputs();
   // A listening external sync is switched off too.
   if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
   return S_OK;

@@ -66,6 +66,12 @@ HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind) {
   return on ? MidiSync_Start(kind) : MidiSync_Stop(kind);
 }
 
+void TransportClient_StopSyncOutputs() {
+  if (!HasEngine()) return;
+  MidiSync_Stop(kMidiSyncClock);
+  MidiSync_Stop(kMidiSyncTimeCode);
+}
+
 HRESULT TransportClient_ToggleMTCOutput() { return Toggle(kMidiSyncTimeCode); }
 
 HRESULT TransportClient_ToggleMIDIClockOutput() {

@@ -25,6 +25,8 @@ HRESULT TransportClient_QuerySync(int32_t kind, BOOL flag);
 HRESULT TransportClient_IsSyncOutputAvailable(int32_t kind);
 // Starts or stops the generator of the kind.
 HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind);
+// Stops both generators (a stop-everything that resets the outputs).
+void TransportClient_StopSyncOutputs();
 // While the timeline is stopped and nothing records: switches the generator
 // and moves the transport to the edit cursor (1 otherwise, or without the generator).
 HRESULT TransportClient_ToggleMTCOutput();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiout.h"
 #include "kernel/qztransportclock.h"
 #include "kernel/qzsectionlock.h"
@@ -48,14 +49,7 @@ Generator* Of(int32_t kind) {
   return nullptr;
 }
 
-double FramesPerSecond(int32_t format) {
-  switch (format) {
-    case kMidiTimeCode24: return 24.0;
-    case kMidiTimeCode25: return 25.0;
-    case kMidiTimeCode2997Drop: return 30000.0 / 1001.0;
-    default: return 30.0;
-  }
-}
+double FramesPerSecond(int32_t format) { return QzTimeCode_Rate(format); }
 int32_t NominalFrames(int32_t format) { return format == kMidiTimeCode24 ? 24 : format == kMidiTimeCode25 ? 25 : 30; }
 
 MidiTimeCode FrameToCode(int64_t frame, int32_t format) {

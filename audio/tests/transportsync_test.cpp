@@ -171,6 +171,16 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock));
   EXPECT_FALSE(TransportClient_GetSyncStatus() & kStatusClockSending);
 
+  // Stopping everything stops the generators only when it resets the outputs.
+  ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
+  ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+  TransportClient_StopAll(FALSE, FALSE, FALSE);
+  EXPECT_TRUE(MidiSync_IsSending(kMidiSyncClock));
+  EXPECT_TRUE(MidiSync_IsSending(kMidiSyncTimeCode));
+  TransportClient_StopAll(TRUE, FALSE, FALSE);
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock));
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
+
   // A generator without an output is unavailable; without a MIDI engine nothing is.
   MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
