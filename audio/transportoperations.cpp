@@ -77,6 +77,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
   Transport_SetCountIn(0);
+  TransportClient_SetTempoFromProject(project);  // the MIDI clock output plays the tempo map as it is now
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
     if (FAILED(hr)) return hr;

@@ -140,6 +140,22 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
   }
 }
 
+TEST_F(TransportSyncTest, TheClockPlaysTheTempoMapAsItIsWhenPlaybackStarts) {
+  ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());  // at the project's 120 beats per minute
+  // The tempo changes to 60 after the clock was switched on.
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, 0, 1000000, kRampNone, 0, 0));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, TRUE));
+  PlayFrom(0);
+  ASSERT_TRUE(WaitUntil([&] { return clock_.Count(kMidiClockTick) >= 4; }));
+  StopPlayback();
+  std::vector<int64_t> ticks;
+  for (const Sent& s : clock_.Messages())
+    if (s.bytes[0] == kMidiClockTick) ticks.push_back(s.time);
+  ASSERT_GE(ticks.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(int64_t(i) * 416666, ticks[i]) << "clock " << i << " at 60 beats per minute";
+  MidiTempo_TakeMap(nullptr);
+}
+
 TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenerators) {
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, 100, L"MTC");
