@@ -6,6 +6,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportresume.h"
+#include "audio/transportsync.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/project.h"
@@ -77,6 +78,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;
   Transport_SetCountIn(0);
+  TransportClient_SetTempoFromProject(project);  // the MIDI clock output plays the tempo map as it is now
   if (format == QZTF_TICKS && start >= 0) {
     hr = TicksToTimeWithCountIn(project, kMetronomeCountInPlayback, 0, &start, &end);
     if (FAILED(hr)) return hr;
@@ -324,13 +326,14 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   return hr;
 }
 
-HRESULT TransportClient_StopAll(BOOL /*resetOutputs*/, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
   if (!TransportClient_Get()) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   if (TransportClient_GetState() & kTransportRecording)
     TransportClient_StopRecording(context->project, TRUE, FALSE);
   else if (Playing())
     TransportClient_Stop(context->project, -1, QZTF_TIME);
+  if (resetOutputs) TransportClient_StopSyncOutputs();
   // A listening external sync is switched off too.
   if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
   return S_OK;

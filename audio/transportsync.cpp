@@ -9,7 +9,9 @@
 #include "kernel/qztransportclock.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
+#include "midi/miditempo.h"
 #include "model/core/project.h"
+#include "ui/toolbarhelpers.h"
 
 TransportSyncPrefs g_transportSyncPrefs;
 
@@ -22,7 +24,13 @@ QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
   return QzSmpteRecord{format, code.hours, code.minutes, code.seconds, code.frames, 0};
 }
 
+// Toolbar button state bits.
+constexpr BYTE kButtonChecked = 1, kButtonEnabled = 4;
+
 bool HasEngine() { return MIDIEngine_Get() != nullptr; }
+
+// The clock master's ticks on the tempo the sync outputs use.
+int64_t SyncTicksToTime(void*, int64_t ticks) { return MidiTempo_TicksToTime(ticks); }
 bool TimelineBusy() {
   return (TransportClient_GetState() & (kTransportPlaying | kTransportRecording)) || TransportState_IsRecording();
 }
@@ -58,6 +66,12 @@ HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind) {
   return on ? MidiSync_Start(kind) : MidiSync_Stop(kind);
 }
 
+void TransportClient_StopSyncOutputs() {
+  if (!HasEngine()) return;
+  MidiSync_Stop(kMidiSyncClock);
+  MidiSync_Stop(kMidiSyncTimeCode);
+}
+
 HRESULT TransportClient_ToggleMTCOutput() { return Toggle(kMidiSyncTimeCode); }
 
 HRESULT TransportClient_ToggleMIDIClockOutput() {
@@ -66,7 +80,9 @@ HRESULT TransportClient_ToggleMIDIClockOutput() {
 }
 
 HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project) {
-  return MidiSync_SetTempo(project ? project->time.tempo : App_TimeFormat.tempo);
+  if (!project || !project->tempoMap.points) return MidiSync_SetTempo(project ? project->time.tempo : App_TimeFormat.tempo);
+  MidiSync_SetTempoMap(&project->tempoMap);
+  return S_OK;
 }
 
 uint32_t TransportClient_GetSyncStatus() {
@@ -96,6 +112,7 @@ HRESULT TransportClient_ToggleExternalSync() {
   TransportPlayContext* context = TransportClient_GetPlayContext();
   if (on) {
     context->project = App_CurrentProject;
+    TransportClient_SetTempoFromProject(App_CurrentProject);  // a clock master's beats
     Transport_SetRate(1.0);
     Transport_SetLength(kUnboundedLength);
     TransportClient_InstallIdleUpdate();
@@ -130,7 +147,9 @@ HRESULT TransportClient_ApplySyncSettings() {
   GUID port = {};
   if (HasEngine()) QzMidiInput_FindByName(prefs.inputDeviceName, &port);
   record.inputPort = port;
-  return Transport_SetSyncSettings(&record, &port);
+  hr = Transport_SetSyncSettings(&record, &port);
+  if (SUCCEEDED(hr)) Transport_SetSyncTicksToTime(&SyncTicksToTime, nullptr);
+  return hr;
 }
 
 void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId) {
@@ -156,4 +175,29 @@ void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT s
   }
   EnableMenuItem(menu, syncId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
   CheckMenuItem(menu, syncId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+BYTE TransportClient_GetSyncButtonState(int32_t kind) {
+  if (kind == kMidiSyncTimeCode || kind == kMidiSyncClock) {
+    if (!HasEngine()) return 0;
+    const bool recording = (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording();
+    return BYTE((recording ? 0 : kButtonEnabled) | (MidiSync_IsSending(kind) ? kButtonChecked : 0));
+  }
+  const bool allowed = Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE) == S_OK;
+  const uint32_t status = Transport_GetStatus();
+  const bool syncOn = (status & kStatusExternalSyncBits) && allowed;
+  if (!TimelineBusy()) return BYTE(kButtonEnabled | (syncOn ? kButtonChecked : 0));
+  if (status & QZTS_SYNC_LOCKED) return allowed ? BYTE(kButtonEnabled | kButtonChecked) : 0;
+  return syncOn ? kButtonChecked : 0;
+}
+
+void TransportClient_UpdateSyncButtons(HWND toolbar, UINT mtcId, UINT clockId, UINT syncId) {
+  if (!toolbar) return;
+  const struct {
+    UINT id;
+    int32_t kind;
+  } buttons[] = {{mtcId, kMidiSyncTimeCode}, {clockId, kMidiSyncClock}, {syncId, kSyncButtonExternal}};
+  for (const auto& b : buttons)
+    if (b.id && SendMessageW(toolbar, TB_COMMANDTOINDEX, b.id, 0) >= 0)
+      ToolbarButton_SetStateKeepPressed(toolbar, b.id, TransportClient_GetSyncButtonState(b.kind));
 }

@@ -25,6 +25,8 @@ HRESULT TransportClient_QuerySync(int32_t kind, BOOL flag);
 HRESULT TransportClient_IsSyncOutputAvailable(int32_t kind);
 // Starts or stops the generator of the kind.
 HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind);
+// Stops both generators (a stop-everything that resets the outputs).
+void TransportClient_StopSyncOutputs();
 // While the timeline is stopped and nothing records: switches the generator
 // and moves the transport to the edit cursor (1 otherwise, or without the generator).
 HRESULT TransportClient_ToggleMTCOutput();
@@ -37,13 +39,13 @@ uint32_t TransportClient_GetSyncStatus();
 struct TransportSyncPrefs {
   wchar_t inputDeviceName[260] = {};  // "MTC Input Device Name"
   int32_t smpteFormat = 3;            // "MTC Input SMPTE Format": 0 24, 1 25, 2 29.97 drop, 3 30
-  int64_t frameOffset = 0;            // "MTC Input FrameOffSet" (100 ns)
-  int32_t freeWheel = 1;              // "MTC Input FreeWheel"
-  int64_t freeWheelTime = 2000000;    // "MTC Input FreeWheel Time" (100 ns)
-  int64_t offset = 0;                 // "MTC Input Offset" (100 ns)
-  int64_t freeWheelSlack = 0;         // "MTC Input FreeWheel Slack" (100 ns)
-  int32_t useAsMasterClock = 0;       // "MTC Input Use as Mst Clk"
-  int32_t chase = 1;                  // "MTC Input Chase"
+  int64_t frameOffset = 20000000;     // "MTC Input FrameOffSet" (100 ns): the synchronisation delay
+  int32_t freeWheel = 1;              // "MTC Input FreeWheel": keep playing a while when the code is lost
+  int64_t freeWheelTime = 20000000;   // "MTC Input FreeWheel Time" (100 ns): that while
+  int64_t offset = 0;                 // "MTC Input Offset" (100 ns): the master's time at the timeline's start
+  int64_t freeWheelSlack = 2000000;   // "MTC Input FreeWheel Slack" (100 ns): silence that is not yet a loss
+  int32_t useAsMasterClock = 0;       // "MTC Input Use as Mst Clk": follow MIDI clock instead of time code
+  int32_t chase = 1;                  // "MTC Input Chase": follow the master's jumps (0: it only starts the transport)
   int32_t alwaysListen = 0;           // "MTC Input Always Listen"
   int32_t ignoreFullFrames = 0;       // "MTC Input Ignore FF Msgs"
   int32_t quarterFrameAdjust = 0;     // "MTC Input QuarterFrame adjust"
@@ -62,3 +64,11 @@ BOOL TransportClient_IsExternalSyncListening();
 HRESULT TransportClient_ApplySyncSettings();
 // Greys and checks the frame menu's sync items (ids of 0 are absent).
 void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId);
+// The toolbar state (TBSTATE_ENABLED 4, TBSTATE_CHECKED 1) of a sync button:
+// kind 1 the time code output, 2 the clock output, kSyncButtonExternal the
+// external sync; the same rules as the menu's items.
+constexpr int32_t kSyncButtonExternal = 0;
+BYTE TransportClient_GetSyncButtonState(int32_t kind);
+// Sets the three buttons of a toolbar (ids of 0, or buttons it does not hold,
+// are left alone), keeping each one's pressed bit.
+void TransportClient_UpdateSyncButtons(HWND toolbar, UINT mtcId, UINT clockId, UINT syncId);

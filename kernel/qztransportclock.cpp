@@ -6,6 +6,7 @@
 
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiooutput.h"
+#include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzsectionlock.h"
 
@@ -15,31 +16,7 @@ namespace {
 
 using Lock = QzSectionLock;
 
-constexpr int32_t kQuarterFramesPerCode = 8;
-constexpr int32_t kDefaultQuarterFramesToLock = 8;
-constexpr int64_t kDefaultFreeWheelTime = 2000000;  // 0.2 s of silence from the master ends the run
 constexpr uint32_t kExternalStartStatus = 0xAC000000u;
-constexpr BYTE kQuarterFrame = 0xF1;
-
-double TimeCodeRate(int32_t format) {
-  switch (format) {
-    case 0: return 24.0;
-    case 1: return 25.0;
-    case 2: return 30000.0 / 1001.0;
-    default: return 30.0;
-  }
-}
-
-// The time of a time code: frames counted as the format numbers them (drop frame skips two numbers a minute).
-int64_t TimeCodeToTime(int32_t format, int32_t hours, int32_t minutes, int32_t seconds, int32_t frames) {
-  const int64_t nominal = format == 0 ? 24 : format == 1 ? 25 : 30;
-  int64_t count = ((int64_t(hours) * 60 + minutes) * 60 + seconds) * nominal + frames;
-  if (format == 2) {
-    const int64_t totalMinutes = int64_t(hours) * 60 + minutes;
-    count -= 2 * (totalMinutes - totalMinutes / 10);
-  }
-  return std::llround(double(count) * 1e7 / TimeCodeRate(format));
-}
 
 // What a block must report, gathered under the lock and sent after it.
 struct BlockEvents {
@@ -261,8 +238,7 @@ class TransportClock final : public IQzInternalTransport {
   uint32_t Status() {
     Lock lock(lock_);
     uint32_t status = running_ ? status_ : 0;
-    if (syncListening_) status |= syncLocked_ ? QZTS_SYNC_LOCKED : syncWrongFormat_ ? QZTS_SYNC_WRONG_FORMAT : QZTS_SYNC_WAITING;
-    return status;
+    return status | follower_.StatusBits();
   }
 
   HRESULT CanEnableSync(uint32_t kind) {
@@ -273,10 +249,8 @@ class TransportClock final : public IQzInternalTransport {
   HRESULT EnableSync(BOOL on) {
     Lock lock(lock_);
     if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
-    syncListening_ = on != FALSE;
-    syncLocked_ = syncWrongFormat_ = false;
-    syncPieces_ = 0;
-    syncRun_ = 0;
+    follower_.Listen(on != FALSE);
+    syncStartPending_ = false;
     if (!on && syncDriven_ && running_) {
       pendingStop_ = true;
       pendingStopStatus_ = status_;
@@ -295,67 +269,45 @@ class TransportClock final : public IQzInternalTransport {
     syncSettings_ = *settings;
     syncSettings_.interfaceWord = 0;
     if (port) syncSettings_.inputPort = *port;
+    follower_.Configure(syncSettings_);
     return S_OK;
   }
+  void SetSyncTicksToTime(QzSyncTicksToTime convert, void* context) {
+    Lock lock(lock_);
+    follower_.SetTicksToTime(convert, context);
+  }
 
-  // A MIDI message at an input: quarter frames from the sync port assemble the
-  // master's time code; full frames move a locked transport.
+  // A MIDI message at an input: the one from the sync port goes to the
+  // follower, and the clock does what it decides.
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
     Lock lock(lock_);
-    if (!syncListening_ || !size || !IsEqualGUID(port, syncSettings_.inputPort)) return;
-    syncLastBlock_ = blocks_;
-    if (data[0] == 0xF0 && size >= 10 && data[1] == 0x7F && data[3] == 0x01 && data[4] == 0x01) {
-      if (syncSettings_.ignoreFullFrames || !syncLocked_) return;
-      const int32_t format = (data[5] >> 5) & 3;
-      MoveTo(TimeCodeToTime(format, data[5] & 0x1F, data[6], data[7], data[8]), format);
-      return;
-    }
-    if (data[0] != kQuarterFrame || size < 2) return;
-    const int32_t piece = data[1] >> 4, nibble = data[1] & 0xF;
-    if (piece == 0) syncPieces_ = 0;
-    if (piece != 0 && !(syncPieces_ & (1u << (piece - 1)))) {
-      syncPieces_ = 0;  // a piece out of turn: wait for the next code
-      syncRun_ = 0;
-      return;
-    }
-    syncPieces_ |= 1u << piece;
-    syncNibbles_[piece] = nibble;
-    ++syncRun_;
-    if (piece != kQuarterFramesPerCode - 1) return;
-    const int32_t format = (syncNibbles_[7] >> 1) & 3;
-    const int32_t frames = syncNibbles_[0] | (syncNibbles_[1] << 4), seconds = syncNibbles_[2] | (syncNibbles_[3] << 4);
-    const int32_t minutes = syncNibbles_[4] | (syncNibbles_[5] << 4), hours = syncNibbles_[6] | ((syncNibbles_[7] & 1) << 4);
-    syncWrongFormat_ = format != syncSettings_.smpteFormat;
-    if (syncWrongFormat_) return;
-    // The code names the frame its first piece began; the last piece ends two frames later.
-    const int64_t time = TimeCodeToTime(format, hours, minutes, seconds, frames) +
-                         std::llround(2e7 / TimeCodeRate(format));
-    const int32_t toLock = syncSettings_.quarterFramesToLock > 0 ? syncSettings_.quarterFramesToLock
-                                                                 : kDefaultQuarterFramesToLock;
-    if (!syncLocked_) {
-      if (syncRun_ < toLock) return;
-      syncLocked_ = true;
-      if (!running_ && !pendingStart_) {
+    if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
+    const bool driven = running_ && syncDriven_;
+    const QzSyncDecision d =
+        follower_.OnMessage(data, size, driven, Transport_SamplesToTime(timeline_), Transport_SamplesToTime(clockSamples_));
+    switch (d.kind) {
+      case QzSyncDecision::kStart:
+        if (running_ || pendingStart_) break;
         pendingStart_ = true;
         pendingStatus_ = kExternalStartStatus;
-        pendingPosition_ = time;
+        pendingPosition_ = d.time;
         syncStartPending_ = true;
-      }
-      return;
+        break;
+      case QzSyncDecision::kMove:
+        timeline_ = Transport_TimeToSamples(d.time);
+        fraction_ = 0;
+        break;
+      case QzSyncDecision::kStop:
+        if (!driven) break;
+        pendingStop_ = true;
+        pendingStopStatus_ = status_;
+        pendingStopBySync_ = true;
+        break;
+      case QzSyncDecision::kNone:
+        break;
     }
-    MoveTo(time, format);
   }
 
-  // A locked, running transport follows the master when it is more than a frame away.
-  void MoveTo(int64_t time, int32_t format) {
-    if (!running_ || !syncDriven_) return;
-    const int64_t target = Transport_TimeToSamples(time);
-    const int64_t frame = Transport_TimeToSamples(std::llround(1e7 / TimeCodeRate(format)));
-    if (std::llabs(target - timeline_) > frame) {
-      timeline_ = target;
-      fraction_ = 0;
-    }
-  }
   int64_t TimelineSample() {
     Lock lock(lock_);
     return timeline_;
@@ -476,23 +428,22 @@ class TransportClock final : public IQzInternalTransport {
     uint32_t played = 0;
     {
       Lock lock(lock_);
+      clockSamples_ += frames;
       if (pendingStop_) {
         pendingStop_ = false;
         if (running_) {
           running_ = false;
           events.stopped = true;
+          events.stoppedBySync = pendingStopBySync_;
           events.stopStatus = pendingStopStatus_;
           events.stopTime = Transport_SamplesToTime(timeline_);
         }
+        pendingStopBySync_ = false;
       }
-      const int64_t freeWheel = Transport_TimeToSamples(syncSettings_.freeWheelTime > 0 ? syncSettings_.freeWheelTime
-                                                                                         : kDefaultFreeWheelTime);
-      if (running_ && syncDriven_ && (blocks_ - syncLastBlock_) * int64_t(frames) > freeWheel) {
-        // The master fell silent: stop and listen for it again.
+      if (follower_.OnBlock(running_ && syncDriven_, Transport_SamplesToTime(clockSamples_)).kind ==
+          QzSyncDecision::kStop) {
+        // The master fell silent for longer than free-wheeling allows: stop and listen for it again.
         running_ = false;
-        syncLocked_ = false;
-        syncPieces_ = 0;
-        syncRun_ = 0;
         events.stopped = events.stoppedBySync = true;
         events.stopStatus = status_;
         events.stopTime = Transport_SamplesToTime(timeline_);
@@ -717,13 +668,11 @@ class TransportClock final : public IQzInternalTransport {
   void* syncContext_ = nullptr;
   // External sync.
   QzSyncSettings syncSettings_ = {};
-  bool syncListening_ = false, syncLocked_ = false, syncWrongFormat_ = false;
+  QzExternalSync follower_;
   bool syncStartPending_ = false;  // the pending start is the master's
   bool syncDriven_ = false;        // the running transport follows the master
-  uint32_t syncPieces_ = 0;        // quarter-frame pieces of the code being assembled
-  int32_t syncNibbles_[8] = {};
-  int32_t syncRun_ = 0;            // quarter frames in turn since the last break
-  int64_t syncLastBlock_ = 0;      // the clock block the master was last heard in
+  bool pendingStopBySync_ = false; // the pending stop is the master's
+  int64_t clockSamples_ = 0;       // samples the clock has run, the time silence is measured in
 };
 
 TransportClock* g_clock = nullptr;
@@ -818,6 +767,9 @@ HRESULT Transport_GetSyncSettings(QzSyncSettings* settings) {
 }
 HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort) {
   return g_clock ? g_clock->SetSyncSettings(settings, inputPort) : E_UNEXPECTED;
+}
+void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context) {
+  if (g_clock) g_clock->SetSyncTicksToTime(convert, context);
 }
 void Transport_SetSyncHook(QzTransportSyncHook hook, void* context) {
   if (g_clock) g_clock->SetSyncHook(hook, context);

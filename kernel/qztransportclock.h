@@ -202,16 +202,23 @@ void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
 // The running preview's position (time), -1 when none runs.
 int64_t Transport_GetPreviewPos();
-// External sync listens to MIDI time code arriving at the settings' input
-// port: the transport waits (QZTS_SYNC_WAITING), starts at the master's time
-// once a whole time code arrived (QZTS_SYNC_LOCKED; QZTE_EXTERNAL_START,
-// then QZTE_STARTED), moves to it when the master jumps, and stops
-// (QZTE_STOPPED_BY_SYNC) when the master is silent for the free-wheel time,
-// waiting again.
+// External sync listens to MIDI time code (or, with "Use as Mst Clk", MIDI
+// clock) arriving at the settings' input port: the transport waits
+// (QZTS_SYNC_WAITING), starts at the master's time less the offset once a
+// whole time code arrived or the clock master started (QZTS_SYNC_LOCKED;
+// QZTE_EXTERNAL_START, then QZTE_STARTED), moves to it when the master jumps
+// (with chase on), and stops (QZTE_STOPPED_BY_SYNC) when the master stops or
+// stays silent past the slack and the free-wheel time, waiting again
+// (kernel/qzexternalsync.h).
 HRESULT Transport_CanEnableExternalSync(uint32_t kind);
 HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind);
 HRESULT Transport_GetSyncSettings(QzSyncSettings* settings);
 HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort);
+// Ticks (24,576 per quarter note) to timeline time, for a MIDI clock master
+// ("MTC Input Use as Mst Clk"); called on the MIDI input's thread. Without
+// one the clock master's ticks count at 120 beats per minute.
+using QzSyncTicksToTime = int64_t (*)(void* context, int64_t ticks);
+void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context);
 void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiout.h"
 #include "kernel/qztransportclock.h"
 #include "kernel/qzsectionlock.h"
+#include "midi/miditempo.h"
 
 namespace {
 
 using Lock = QzSectionLock;
 
 constexpr double kUnitsPerSecond = 1e7;
-constexpr double kUnitsPerMinute = 6e8;
 constexpr int32_t kQuarterFramesPerCode = 8;
 constexpr int32_t kClocksPerSongPositionUnit = 6;  // a song position counts sixteenth notes
 constexpr int32_t kSongPositionMax = 0x3FFF;
@@ -27,13 +28,13 @@ struct Generator {
   int64_t expected = 0;     // the timeline sample the next running block should begin at
   int64_t next = 0;         // the next quarter frame or clock index
   int64_t lastTime = 0;     // where the last running block ended (100 ns)
+  int64_t nextTime = 0;     // the clock generator's next clock (100 ns)
 };
 
 struct SyncState {
   CRITICAL_SECTION lock;
   Generator timeCode, clock;
   int32_t format = kMidiTimeCode30;
-  double tempo = 120.0;
   SyncState() { InitializeCriticalSection(&lock); }
 };
 
@@ -48,14 +49,7 @@ Generator* Of(int32_t kind) {
   return nullptr;
 }
 
-double FramesPerSecond(int32_t format) {
-  switch (format) {
-    case kMidiTimeCode24: return 24.0;
-    case kMidiTimeCode25: return 25.0;
-    case kMidiTimeCode2997Drop: return 30000.0 / 1001.0;
-    default: return 30.0;
-  }
-}
+double FramesPerSecond(int32_t format) { return QzTimeCode_Rate(format); }
 int32_t NominalFrames(int32_t format) { return format == kMidiTimeCode24 ? 24 : format == kMidiTimeCode25 ? 25 : 30; }
 
 MidiTimeCode FrameToCode(int64_t frame, int32_t format) {
@@ -118,11 +112,14 @@ void TimeCodeBlock(Generator& g, int32_t format, int64_t t0, int64_t t1) {
   }
 }
 
-void ClockBlock(Generator& g, double tempo, int64_t t0, int64_t t1) {
-  const double period = kUnitsPerMinute / (tempo * kMidiClocksPerQuarter);
+// Clocks due in [t0, t1) on the tempo map: a run starts at the first clock at
+// or after t0 (start from 0, else song position and continue), and every clock
+// lies one interval of the tempo at its tick after the one before.
+void ClockBlock(Generator& g, int64_t t0, int64_t t1) {
   if (g.restart) {
-    const int64_t position = std::min<int64_t>(int64_t(double(t0) / (period * kClocksPerSongPositionUnit)),
-                                               kSongPositionMax);
+    const int64_t ticks = std::max<int64_t>(MidiTempo_TimeToTicks(t0), 0);
+    const int64_t clocks = int64_t((double(ticks) + 0.5) * kMidiClocksPerQuarter / double(kMidiTicksPerQuarter));
+    const int64_t position = std::min<int64_t>(clocks / kClocksPerSongPositionUnit, kSongPositionMax);
     if (t0 == 0) {
       g.output->SendShortAt(QzMidi_ShortMessage(kMidiStart, 0, 0), t0);
     } else {
@@ -130,12 +127,13 @@ void ClockBlock(Generator& g, double tempo, int64_t t0, int64_t t1) {
                             t0);
       g.output->SendShortAt(QzMidi_ShortMessage(kMidiContinue, 0, 0), t0);
     }
-    g.next = int64_t(std::ceil(double(t0) / period));
+    g.next = (ticks + kMidiTicksPerClock - 1) / kMidiTicksPerClock;
+    g.nextTime = MidiTempo_TicksToTime(g.next * kMidiTicksPerClock);
   }
-  for (;; ++g.next) {
-    const int64_t at = std::llround(double(g.next) * period);
-    if (at >= t1) break;
-    if (at >= t0) g.output->SendShortAt(QzMidi_ShortMessage(kMidiClockTick, 0, 0), at);
+  while (g.nextTime < t1) {
+    if (g.nextTime >= t0) g.output->SendShortAt(QzMidi_ShortMessage(kMidiClockTick, 0, 0), g.nextTime);
+    g.nextTime += std::max<int64_t>(MidiTempo_ClockInterval(g.next * kMidiTicksPerClock), 1);
+    ++g.next;
   }
 }
 
@@ -205,13 +203,9 @@ int32_t MidiSync_GetTimeCodeFormat() {
   return State().format;
 }
 
-HRESULT MidiSync_SetTempo(double tempo) {
-  if (!(tempo > 0) || !std::isfinite(tempo)) return E_INVALIDARG;
-  Lock lock(State().lock);
-  State().tempo = tempo;
-  State().clock.restart = true;
-  return S_OK;
-}
+HRESULT MidiSync_SetTempo(double tempo) { return MidiTempo_SetConstant(tempo) ? S_OK : E_INVALIDARG; }
+
+void MidiSync_SetTempoMap(const QZTEMPOMAP* map) { MidiTempo_TakeMap(map); }
 
 void MidiSync_Reset() {
   MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
@@ -220,7 +214,7 @@ void MidiSync_Reset() {
   State().timeCode = Generator{};
   State().clock = Generator{};
   State().format = kMidiTimeCode30;
-  State().tempo = 120.0;
+  MidiTempo_TakeMap(nullptr);
 }
 
 void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t frames, BOOL running, double speed) {
@@ -240,7 +234,7 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     if (g->running && timeline != g->expected) g->restart = true;  // a jump: locate or loop
     const int64_t t0 = Transport_SamplesToTime(timeline), t1 = Transport_SamplesToTime(timeline + frames);
     if (g == &s.timeCode) TimeCodeBlock(*g, s.format, t0, t1);
-    else ClockBlock(*g, s.tempo, t0, t1);
+    else ClockBlock(*g, t0, t1);
     g->restart = false;
     g->running = true;
     g->expected = timeline + frames;

@@ -1,6 +1,6 @@
 // The MIDI engine's two sync outputs: the MIDI time code generator (quarter
 // frames, and a full-frame message at every start and jump) and the MIDI
-// clock generator (24 clocks per quarter note, song position and continue at
+// clock generator (24 clocks per quarter note on the project's tempo map, song position and continue at
 // every start and jump, stop when the transport stops). Each sends to its
 // output while it is switched on and the transport runs; the transport's
 // clock hands them every block (MidiSync_OnTransportBlock), and each message
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct IMIDIOut;
+struct QZTEMPOMAP;
 
 enum : int32_t {
   kMidiSyncTimeCode = 1,
@@ -46,8 +47,11 @@ HRESULT MidiSync_Stop(int32_t kind);
 BOOL MidiSync_IsSending(int32_t kind);
 void MidiSync_SetTimeCodeFormat(int32_t format);
 int32_t MidiSync_GetTimeCodeFormat();
-// The clock generator's tempo (beats per minute; not positive or not finite is refused).
+// The clock generator's tempo: one tempo throughout (beats per minute; not
+// positive or not finite is refused), or a copy of a tempo map (null: 120),
+// whose changes the clocks follow.
 HRESULT MidiSync_SetTempo(double tempo);
+void MidiSync_SetTempoMap(const QZTEMPOMAP* map);
 // Both generators off and their outputs released.
 void MidiSync_Reset();
 

@@ -23,6 +23,11 @@ HRESULT EditCommand_Undo(CommandCall* call);
 HRESULT EditCommand_Clipboard(CommandCall* call);
 BOOL EditCommand_HasFocusWindow();
 
+// MIDI sync (shell/synccommands.cpp).
+HRESULT SyncCommand_ListenToMtc(CommandCall* call);
+HRESULT SyncCommand_GenerateMtc(CommandCall* call);
+HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
+
 // Preference switches and the grid (shell/preferencecommands.cpp).
 HRESULT PreferenceCommand_Flip(CommandCall* call);
 HRESULT PreferenceCommand_SetGrid(CommandCall* call);

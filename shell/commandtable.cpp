@@ -293,9 +293,9 @@ const CommandRow kRows[] = {
     NOT_BUILT(32303, L"Options.MuteAllVideo"),
     RUN(32314, L"Options.BypassAllAudioFX", PreferenceCommand_BypassAudioFx),
     NOT_BUILT(32783, L"Options.Metronome"),
-    NOT_BUILT(32680, L"Sync.ListenToMTC"),
-    NOT_BUILT(32681, L"Sync.GenerateMTC"),
-    NOT_BUILT(32683, L"Sync.GenerateMIDI"),
+    RUN(32680, L"Sync.ListenToMTC", SyncCommand_ListenToMtc),
+    RUN(32681, L"Sync.GenerateMTC", SyncCommand_GenerateMtc),
+    RUN(32683, L"Sync.GenerateMIDI", SyncCommand_GenerateMidiClock),
     NOT_BUILT(32706, L"Mixer.Downmix"),
     NOT_BUILT(32707, L"Mixer.Dim"),
     FLIP(33209, nullptr),  // multicamera: show take names

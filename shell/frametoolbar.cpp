@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "audio/transportsync.h"
+#include "midi/midisync.h"
 #include "framework/appprefs.h"
 #include "kernel/qzmetric.h"
 #include "model/core/project.h"
@@ -384,6 +386,9 @@ QZMAINTOOLBARSTATE ProgramState(FrameContext* context) {
   s.canPaste = s.timelineFocused;
   s.recording = TransportClient_IsRecording();
   s.audioFxBypassed = App_IsAudioFxBypassed();
+  s.midiSyncStates[0] = TransportClient_GetSyncButtonState(kSyncButtonExternal);
+  s.midiSyncStates[1] = TransportClient_GetSyncButtonState(kMidiSyncTimeCode);
+  s.midiSyncStates[2] = TransportClient_GetSyncButtonState(kMidiSyncClock);
   if (QZPROJECT* project = App_CurrentProject) {
     s.projectHasTracks = Project_GetTrackCount(project) > 0;
     s.projectHasLength = Project_GetLength(project) > 0;

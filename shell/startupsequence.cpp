@@ -4,6 +4,7 @@
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
 #include "audio/transportengine.h"
+#include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -61,7 +62,10 @@ HRESULT StartHostMixer() {
     g_engine = nullptr;
     return hr;
   }
-  return TransportHost_Create(TransportSettings_Default());
+  hr = TransportHost_Create(TransportSettings_Default());
+  // The transport hears the MTC input preferences at once; without them external sync is only unavailable.
+  if (SUCCEEDED(hr)) TransportClient_ApplySyncSettings();
+  return hr;
 }
 void StopHostMixer() {
   TransportHost_Destroy();

@@ -3,6 +3,8 @@
 // generator's start, song position, continue, clocks and stop, each stamped
 // with its timeline time; and the toggles, queries and menu states around them.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
 #include <mutex>
@@ -10,59 +12,16 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportsync.h"
+#include "midi/tests/midicapture.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzmidiout.h"
 #include "kernel/qztransport.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
+#include "midi/miditempo.h"
+#include "model/core/tempomap.h"
 
 namespace {
-
-struct Sent {
-  std::vector<BYTE> bytes;
-  int64_t time;
-};
-
-// A MIDI output that keeps every message with its time.
-class CaptureOutput final : public QzMidiOutBase {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
-  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t time) override {
-    const BYTE status = BYTE(message & 0xFF);
-    std::vector<BYTE> bytes = {status};
-    if (status == kMidiQuarterFrame) bytes.push_back(BYTE((message >> 8) & 0x7F));
-    if (status == kMidiSongPosition) bytes.insert(bytes.end(), {BYTE((message >> 8) & 0x7F), BYTE((message >> 16) & 0x7F)});
-    std::lock_guard<std::mutex> guard(lock_);
-    sent_.push_back({bytes, time});
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t time) override {
-    std::lock_guard<std::mutex> guard(lock_);
-    sent_.push_back({std::vector<BYTE>(data, data + size), time});
-    return S_OK;
-  }
-  std::vector<Sent> Messages() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return sent_;
-  }
-  size_t Count(BYTE status) {
-    std::lock_guard<std::mutex> guard(lock_);
-    size_t n = 0;
-    for (const Sent& s : sent_) n += s.bytes[0] == status;
-    return n;
-  }
-  ULONG refs() const { return refs_; }
-
- private:
-  std::mutex lock_;
-  std::vector<Sent> sent_;
-  ULONG refs_ = 1;
-};
 
 class TransportSyncTest : public TransportFixture {
  protected:
@@ -154,7 +113,7 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
       {"from three beats in", 15000000, {kMidiSongPosition, 12, 0, kMidiContinue}, 72},
   };
   ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
-  const double period = 6e8 / (120.0 * 24);
+  constexpr int64_t kInterval = 208333;  // one clock at 120 beats per minute, in whole units
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = clock_.Messages().size();
@@ -174,11 +133,27 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
     EXPECT_EQ(c.opening, opening);
     int64_t tick = c.firstTick;
     for (; i < sent.size() && sent[i].bytes[0] == kMidiClockTick; ++i, ++tick)
-      ASSERT_EQ(std::llround(double(tick) * period), sent[i].time) << "clock " << tick;
+      ASSERT_EQ(c.start + (tick - c.firstTick) * kInterval, sent[i].time) << "clock " << tick;
     ASSERT_LT(i, sent.size());
     EXPECT_EQ(kMidiStop, sent[i].bytes[0]) << "the stop follows the last clock";
     EXPECT_GE(sent[i].time, sent[i - 1].time);
   }
+}
+
+TEST_F(TransportSyncTest, TheClockPlaysTheTempoMapAsItIsWhenPlaybackStarts) {
+  ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());  // at the project's 120 beats per minute
+  // The tempo changes to 60 after the clock was switched on.
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, 0, 1000000, kRampNone, 0, 0));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, TRUE));
+  PlayFrom(0);
+  ASSERT_TRUE(WaitUntil([&] { return clock_.Count(kMidiClockTick) >= 4; }));
+  StopPlayback();
+  std::vector<int64_t> ticks;
+  for (const Sent& s : clock_.Messages())
+    if (s.bytes[0] == kMidiClockTick) ticks.push_back(s.time);
+  ASSERT_GE(ticks.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(int64_t(i) * 416666, ticks[i]) << "clock " << i << " at 60 beats per minute";
+  MidiTempo_TakeMap(nullptr);
 }
 
 TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenerators) {
@@ -211,6 +186,16 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock));
   EXPECT_FALSE(TransportClient_GetSyncStatus() & kStatusClockSending);
+
+  // Stopping everything stops the generators only when it resets the outputs.
+  ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
+  ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+  TransportClient_StopAll(FALSE, FALSE, FALSE);
+  EXPECT_TRUE(MidiSync_IsSending(kMidiSyncClock));
+  EXPECT_TRUE(MidiSync_IsSending(kMidiSyncTimeCode));
+  TransportClient_StopAll(TRUE, FALSE, FALSE);
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock));
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
 
   // A generator without an output is unavailable; without a MIDI engine nothing is.
   MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
@@ -306,6 +291,131 @@ TEST_F(TransportSyncTest, ExternalSyncStartsAtTheMastersTimeAndListensAgainWhenI
   ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
   EXPECT_EQ(0u, Transport_GetStatus() & QZTS_SYNC_BITS);
   EXPECT_EQ(kTransportNotDone, TransportClient_QuerySync(kMidiSyncTimeCode, FALSE));
+}
+
+// The sync preferences, the port and the tempo map go back however a test ends.
+struct SyncPrefsRestore {
+  IMIDIOut* port;
+  TransportSyncPrefs prefs = g_transportSyncPrefs;
+  ~SyncPrefsRestore() {
+    if (Transport_GetStatus() & QZTS_SYNC_BITS) TransportClient_ToggleExternalSync();
+    port->Release();
+    g_transportSyncPrefs = prefs;
+    TransportClient_ApplySyncSettings();
+    MidiTempo_TakeMap(nullptr);
+  }
+};
+
+TEST_F(TransportSyncTest, AMidiClockMasterStartsAtItsSongPositionOnTheTempoMapLocatesAndStops) {
+  IMIDIOut* port = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback Clock", &port));
+  SyncPrefsRestore restore{port};
+  wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback Clock");
+  g_transportSyncPrefs.useAsMasterClock = 1;
+  // 60 beats per minute: a quarter note (four song-position units) a second.
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, 0, 1000000, kRampNone, 0, 0));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, TRUE));
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  QzSyncSettings record = {};
+  ASSERT_EQ(S_OK, Transport_GetSyncSettings(&record));
+  EXPECT_EQ(1, record.useAsMasterClock);
+  EXPECT_EQ(2000000, record.freeWheelSlack);
+  ASSERT_EQ(S_OK, TransportClient_ToggleExternalSync());
+  EXPECT_EQ(BYTE(TBSTATE_ENABLED | TBSTATE_CHECKED), TransportClient_GetSyncButtonState(kSyncButtonExternal))
+      << "listening while stopped";
+
+  auto send = [&](std::initializer_list<BYTE> bytes) {
+    const std::vector<BYTE> b(bytes);
+    port->SendShortNow(QzMidi_ShortMessage(b[0], b.size() > 1 ? b[1] : 0, b.size() > 2 ? b[2] : 0), 0);
+  };
+  auto clocks = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int64_t block = Transport_GetClockBlocks();
+      send({kMidiClockTick});
+      while (Transport_GetClockBlocks() == block) Sleep(1);
+    }
+  };
+  ClearSeen();
+  send({kMidiSongPosition, 16, 0});  // four beats: 4 s
+  EXPECT_FALSE(Playing()) << "a song position alone starts nothing";
+  send({kMidiContinue});
+  ASSERT_TRUE(WaitStarted());
+  EXPECT_EQ(QZTS_SYNC_LOCKED, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_EQ(BYTE(TBSTATE_ENABLED | TBSTATE_CHECKED), TransportClient_GetSyncButtonState(kSyncButtonExternal))
+      << "locked while running";
+  clocks(3);
+  ASSERT_TRUE(WaitUntil([&] { return !Blocks().empty(); }));
+  EXPECT_EQ(Transport_TimeToSamples(4 * kSecond), Blocks().front().timeline);
+  EXPECT_EQ(0, Blocks().front().stream);
+
+  // The master locates to eight beats: the next block starts there.
+  send({kMidiSongPosition, 32, 0});
+  clocks(2);
+  bool located = false;
+  for (const BlockSeen& b : Blocks()) located = located || b.timeline == Transport_TimeToSamples(8 * kSecond);
+  EXPECT_TRUE(located);
+
+  // The master's stop stops the transport, which listens again.
+  send({kMidiStop});
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(QZTS_SYNC_WAITING, Transport_GetStatus() & QZTS_SYNC_BITS);
+  EXPECT_TRUE(TransportClient_IsExternalSyncListening());
+}
+
+TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepTheirPressedBit) {
+  INITCOMMONCONTROLSEX init = {sizeof init, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&init);
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | TBSTYLE_FLAT, 0, 0, 300, 30, parent, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(nullptr, toolbar);
+  SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  TBBUTTON buttons[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i].iBitmap = I_IMAGENONE;
+    buttons[i].idCommand = 100 + i;
+    buttons[i].fsState = TBSTATE_ENABLED;
+    buttons[i].fsStyle = BTNS_CHECK;
+  }
+  ASSERT_TRUE(SendMessageW(toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons)));
+  auto state = [&](UINT id) { return LRESULT(SendMessageW(toolbar, TB_GETSTATE, id, 0)) & ~LRESULT(TBSTATE_PRESSED); };
+  constexpr LRESULT kOn = TBSTATE_ENABLED | TBSTATE_CHECKED, kEnabled = TBSTATE_ENABLED;
+
+  const struct {
+    const char* name;
+    bool clockOn, timeCodeOn, playing;
+    LRESULT mtc, clock, sync;
+  } cases[] = {
+      {"stopped, nothing on", false, false, false, kEnabled, kEnabled, kEnabled},
+      {"the clock on", true, false, false, kEnabled, kOn, kEnabled},
+      {"both on", true, true, false, kOn, kOn, kEnabled},
+      // Unlike the menu's items the generators' buttons stay enabled while playing;
+      // external sync without a locked master is not.
+      {"playing with the clock on", true, false, true, kEnabled, kOn, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.clockOn != bool(MidiSync_IsSending(kMidiSyncClock))) {
+      ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
+    }
+    if (c.timeCodeOn != bool(MidiSync_IsSending(kMidiSyncTimeCode))) {
+      ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+    }
+    if (c.playing) PlayFrom(0);
+    SendMessageW(toolbar, TB_SETSTATE, 101, MAKELPARAM(TBSTATE_PRESSED, 0));
+    TransportClient_UpdateSyncButtons(toolbar, 100, 101, 102);
+    EXPECT_EQ(c.mtc, state(100));
+    EXPECT_EQ(c.clock, state(101));
+    EXPECT_EQ(c.sync, state(102));
+    EXPECT_TRUE(SendMessageW(toolbar, TB_GETSTATE, 101, 0) & TBSTATE_PRESSED) << "the pressed bit stays";
+    if (c.playing) StopPlayback();
+  }
+  // Absent ids and buttons the toolbar lacks are left alone.
+  SendMessageW(toolbar, TB_SETSTATE, 100, MAKELPARAM(0, 0));
+  TransportClient_UpdateSyncButtons(toolbar, 0, 555, 0);
+  EXPECT_EQ(0, state(100));
+  TransportClient_UpdateSyncButtons(nullptr, 100, 101, 102);
+  DestroyWindow(parent);
 }
 
 TEST(MidiTimeCode, FramesAreNumberedInEachFormat) {

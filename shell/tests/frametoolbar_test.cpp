@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "kernel/qzmetric.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
+#include "midi/tests/midicapture.h"
 #include "shell/commandids.h"
 #include "shell/dockarea.h"
 #include "shell/frametoolbar.h"
@@ -172,6 +175,57 @@ TEST_F(FrameToolbarTest, ClicksOnTheBandsButtonsRunTheFramesCommands) {
   outcomes.clear();
   Click(kRenderAs);
   EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(FrameToolbarTest, TheSyncButtonsSwitchTheGeneratorsAndShowTheirStates) {
+  constexpr UINT kListen = 32680, kGenerateMtc = 32681, kGenerateClock = 32683;
+  CMIDIEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, MIDIEngine_Create(&engine));
+  CaptureOutput timeCode, clock;
+  // The engine, its outputs and the generators' states go back however the test ends.
+  struct Restore {
+    CMIDIEngine* engine;
+    ~Restore() {
+      MidiSync_Reset();
+      MIDIEngine_SetGlobal(nullptr);
+      engine->Release();
+    }
+  } restore{engine};
+  MIDIEngine_SetGlobal(engine);
+  ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncTimeCode, &timeCode));
+  ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncClock, &clock));
+  const QZTOOLBARLAYOUTENTRY layout[] = {{kListen, 0, 0, 0}, {kGenerateMtc, 0, 0, 0}, {kGenerateClock, 0, 0, 0}};
+  ASSERT_EQ(S_OK, Toolbar_SaveLayout(key, kMainToolbarId, layout, 3));
+  Reopen();
+  auto state = [&](UINT command) { return SendMessageW(Toolbar(), TB_GETSTATE, command, 0) & (TBSTATE_ENABLED | TBSTATE_CHECKED); };
+  constexpr LRESULT kOn = TBSTATE_ENABLED | TBSTATE_CHECKED, kEnabled = TBSTATE_ENABLED;
+  FrameToolbar_UpdateMain();
+  EXPECT_EQ(kEnabled, state(kGenerateMtc));
+  EXPECT_EQ(kEnabled, state(kGenerateClock));
+  EXPECT_EQ(kEnabled, state(kListen)) << "stopped: external sync may be switched on";
+
+  const struct {
+    UINT command;
+    bool clockOn, timeCodeOn;
+  } clicks[] = {{kGenerateClock, true, false}, {kGenerateMtc, true, true}, {kGenerateClock, false, true},
+                {kGenerateMtc, false, false}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.command);
+    outcomes.clear();
+    Click(c.command);
+    ASSERT_EQ(1u, outcomes.size());
+    EXPECT_EQ(c.command, outcomes[0].id);
+    EXPECT_EQ(c.clockOn, MidiSync_IsSending(kMidiSyncClock) != FALSE);
+    EXPECT_EQ(c.timeCodeOn, MidiSync_IsSending(kMidiSyncTimeCode) != FALSE);
+    FrameToolbar_UpdateMain();
+    EXPECT_EQ(c.clockOn ? kOn : kEnabled, state(kGenerateClock));
+    EXPECT_EQ(c.timeCodeOn ? kOn : kEnabled, state(kGenerateMtc));
+  }
+  // Without a MIDI engine the generators' buttons are disabled.
+  MIDIEngine_SetGlobal(nullptr);
+  FrameToolbar_UpdateMain();
+  EXPECT_EQ(0, state(kGenerateMtc));
+  EXPECT_EQ(0, state(kGenerateClock));
 }
 
 TEST_F(FrameToolbarTest, TheStoredLayoutAndPlacementComeBackAfterARestartAndDamagedOnesGiveTheDefaults) {

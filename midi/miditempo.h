@@ -1,0 +1,28 @@
+// The tempo the MIDI sync outputs and inputs run on: a copy of the project's
+// tempo map (its tempo points, ramps already expanded into steps) taken on the
+// GUI thread, read from the transport's clock and the MIDI input without the
+// project lock. Ticks are at 24,576 per quarter note, times in 100-ns units.
+#pragma once
+
+#include <cstdint>
+
+struct QZTEMPOMAP;
+
+constexpr int64_t kMidiTicksPerQuarter = 24576;
+constexpr int64_t kMidiTicksPerClock = 1024;        // one MIDI clock: a 24th of a quarter
+constexpr int64_t kMidiTicksPerSixteenth = 6144;    // one song-position unit
+
+// Takes the tempo points of a map (null: 120 beats per minute throughout).
+void MidiTempo_TakeMap(const QZTEMPOMAP* map);
+// One tempo throughout (beats per minute; refused when not positive and finite).
+bool MidiTempo_SetConstant(double bpm);
+
+int64_t MidiTempo_TicksToTime(int64_t tick);
+int64_t MidiTempo_TimeToTicks(int64_t time);
+// Microseconds per quarter note at a tick.
+uint32_t MidiTempo_TempoAtTick(int64_t tick);
+// The tick of the first tempo change after `tick`, -1 when there is none.
+int64_t MidiTempo_NextPointTick(int64_t tick);
+// The time of one MIDI clock at a tick: the tempo there in beats per minute to
+// three decimals; a change less than a clock ahead gives its tempo early.
+int64_t MidiTempo_ClockInterval(int64_t tick);
