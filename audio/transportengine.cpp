@@ -7,6 +7,7 @@
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/recorder.h"
 #include "audio/transportclient.h"
+#include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
@@ -361,13 +362,17 @@ int TransportClient_IdleUpdate(void* context) {
   const uint32_t state = TransportClient_GetState();
   if (!(state & kRecordStateMask) && !(state & kExternalSyncBits) && !TransportState_IsRecording()) {
     RemoveIdleUpdate();
+    TransportClient_UpdateMeters(0, TRUE);  // the meters fall to no signal as the transport stops
     return 0;
   }
+  int64_t position = 0;
   if ((state & (kTransportPlaying | kTransportRecording)) && play) {
     uint32_t format = QZTF_TIME;
-    InterlockedExchange64(&g_playCursor, TransportClient_GetPositionAs(&format));
+    position = TransportClient_GetPositionAs(&format);
+    InterlockedExchange64(&g_playCursor, position);
     if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
   }
+  TransportClient_UpdateMeters(position, FALSE);
   return 1;
 }
 

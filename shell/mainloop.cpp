@@ -5,6 +5,7 @@
 #include "media/readers/nestedproject.h"
 #include "model/core/project.h"
 #include "model/edit/mediaops.h"
+#include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "shell/appservices.h"
 #include "shell/autosave.h"
@@ -12,6 +13,7 @@
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"
+#include "timeline/edit/mainmeters.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ DWORD g_idleDue = 0;
 
 HWND g_hoverWindow = nullptr;
 HWND g_modelessDialog = nullptr;
+
+// 100-ns units in a millisecond: the header meters read the tick's interval as a time.
+constexpr int64_t kTimePerMs = 10000;
+
+// While the engine plays, the main timeline's header meters show the levels of
+// the tick's interval; the armed tracks' input meters follow their inputs always.
+void RefreshHeaderMeters() {
+  if (!App_CurrentProject) return;
+  if (HostMixer_IsMixerRunning() && TransportClient_IsPlayingAny())
+    MainTimeline_UpdateMeters(static_cast<int64_t>(g_idleInterval) * kTimePerMs, FALSE);
+  else
+    MainTimeline_UpdateInputMeters();
+}
 
 bool IsMouseMessage(UINT message) {
   return (message >= kFirstClientMouseMessage && message <= kLastClientMouseMessage) ||
@@ -236,9 +251,10 @@ void App_EnableUiTick(BOOL on) {
 }
 
 int App_UiTick(void*) {
-  // The engine's meters and the control surfaces' refresh join the tick with
-  // their subsystems; the tick keeps the idle work going.
+  // The mixer window's meters and the control surfaces' refresh join the tick
+  // with their subsystems; the tick keeps the idle work going.
   Autosave_OnUiTick();
+  RefreshHeaderMeters();
   return 1;
 }
 

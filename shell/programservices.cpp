@@ -49,7 +49,9 @@
 #include "audio/trackfxautomation.h"
 #include "audio/engine/peakstreamreader.h"
 #include "media/mediapeaks.h"
+#include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
+#include "timeline/edit/mainmeters.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "audio/transportoperations.h"
@@ -118,9 +120,11 @@ void ProgramServices_InstallAudioServices() {
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
+  TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  TransportClient_SetMeterUpdate(nullptr);
   MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);
   Shuttle_SetRateService(nullptr);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "audio/tests/transportfixture.h"
 #include "audio/fxtempo.h"
 #include "audio/transportcountin.h"
+#include "audio/transportmeters.h"
 #include "framework/appprefs.h"
 #include "model/core/tempomap.h"
 #include "model/mixer/audioproperties.h"
@@ -74,6 +76,51 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"loop", 0, -1, kSecond / 10, kSecond / 20, TRUE, 1.0, false},
                       PlayCase{"rewind_to_zero", kSecond / 10, -1, -1, -1, FALSE, -10.0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The meter display the idle update drives, recorded.
+struct MeterPass {
+  int64_t time;
+  BOOL clear;
+};
+std::vector<MeterPass> g_meterPasses;
+void RecordMeterPass(int64_t time, BOOL clear) { g_meterPasses.push_back({time, clear}); }
+
+class TransportMeters : public TransportFixture {
+ protected:
+  void SetUp() override {
+    TransportFixture::SetUp();
+    g_meterPasses.clear();
+    TransportClient_SetMeterUpdate(&RecordMeterPass);
+  }
+  void TearDown() override {
+    TransportFixture::TearDown();
+    TransportClient_SetMeterUpdate(nullptr);
+    g_meterPasses.clear();
+  }
+};
+
+TEST_F(TransportMeters, TheIdleUpdateDrawsTheMetersAtThePlayPositionAndClearsThemOnceStopped) {
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, kSecond, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(WaitBlocks(3));
+    ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+    ASSERT_FALSE(g_meterPasses.empty());
+    EXPECT_EQ(TransportClient_GetPlayCursor(), g_meterPasses.back().time);
+    EXPECT_GT(g_meterPasses.back().time, kSecond) << "the position moved on from the start";
+    EXPECT_FALSE(g_meterPasses.back().clear);
+  }
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  g_meterPasses.clear();
+  EXPECT_EQ(0, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+  ASSERT_EQ(1u, g_meterPasses.size());
+  EXPECT_TRUE(g_meterPasses.back().clear);
+  // Taken back, the stopped update draws nothing.
+  TransportClient_SetMeterUpdate(nullptr);
+  EXPECT_EQ(0, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+  EXPECT_EQ(1u, g_meterPasses.size());
+}
 
 using TransportControl = TransportFixture;
 

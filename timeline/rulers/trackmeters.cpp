@@ -339,6 +339,10 @@ int TrackHeader_UpdateInputMeters(TrackViewContext* ctx) {
   });
 }
 
+int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
+  return TrackHeader_RefreshAllMeters(ctx, time, clear) + TrackHeader_UpdateInputMeters(ctx);
+}
+
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track) {
   const TrackListState* state = TrackList_GetState(ctx);
   if (state && state->outputMetersShown) ShowNoSignal(TrackMeters_Output(state, track));

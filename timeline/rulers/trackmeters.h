@@ -42,6 +42,10 @@ int TrackHeader_RefreshAllMeters(TrackViewContext* ctx, int64_t time, BOOL clear
 // The input meters of the armed tracks from their record inputs; a clipped
 // channel shows at least 1.00001. Answers the number of meters drawn.
 int TrackHeader_UpdateInputMeters(TrackViewContext* ctx);
+// The periodic pass over a strip's meters: every output meter at the time
+// (`clear`: no signal), then the armed tracks' input meters. Answers the number
+// of meters drawn.
+int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear);
 // Drops a track's meter to no signal.
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track);
 void TrackHeader_ResetInputMeter(TrackViewContext* ctx, const QZTRACK* track);

@@ -21,6 +21,8 @@
 #include "persistence/undocommands.h"
 #include "model/services/trackmotion.h"
 #include "kernel/qzmeter.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/edit/mainmeters.h"
 #include "timeline/rulers/audioheaderlayout.h"
 #include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/envelopepaint.h"
@@ -1164,6 +1166,59 @@ TEST_F(AudioHeaderMeterTest, TheOutputMeterShowsTheTracksLevelsAndAClickClearsIt
   EXPECT_EQ(Output(0), nullptr);
   EXPECT_EQ(Clients(0), 0);
   EXPECT_EQ(TrackHeader_RefreshAllMeters(ctx, 0, FALSE), 0);
+}
+
+// The program's periodic pass over the main timeline's header meters.
+class MainTimelineMeterTest : public AudioHeaderMeterTest {
+ protected:
+  void SetUp() override {
+    AudioHeaderMeterTest::SetUp();
+    main.ctx = ctx;
+    saved = MainTimeline_Current;
+    MainTimeline_Current = &main;
+  }
+  void TearDown() override {
+    MainTimeline_Current = saved;
+    AudioHeaderMeterTest::TearDown();
+  }
+  MainTimeline main = {};
+  MainTimeline* saved = nullptr;
+};
+
+TEST_F(MainTimelineMeterTest, EachPassShowsWhatTheTracksReportAndClearingShowsNoSignal) {
+  constexpr int64_t kOneSecond = 10000000;
+  MakeRows(3);
+  QzMeter* first = Output(0);
+  QzMeter* third = Output(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  struct Case {
+    float first[2], third[2];
+  };
+  const Case cases[] = {{{0.5f, 0.25f}, {0.125f, 0.0625f}}, {{0.1f, 0.7f}, {0.9f, 0.3f}}, {{0, 0}, {0.02f, 0.04f}}};
+  int reads = 0;
+  for (const Case& c : cases) {
+    streams[0] = {{c.first[0], c.first[1]}, streams[0].reads};
+    streams[2] = {{c.third[0], c.third[1]}, streams[2].reads};
+    MainTimeline_UpdateMeters(kOneSecond, FALSE);
+    ++reads;
+    EXPECT_EQ(streams[0].reads, reads);
+    for (int channel = 0; channel < 2; ++channel) {
+      EXPECT_FLOAT_EQ(Level(first, channel), c.first[channel]) << channel;
+      EXPECT_FLOAT_EQ(Level(third, channel), c.third[channel]) << channel;
+    }
+  }
+  MainTimeline_UpdateMeters(0, TRUE);
+  EXPECT_EQ(streams[0].reads, reads) << "clearing reads no levels";
+  EXPECT_EQ(Level(first, 0), -1.0f);
+  EXPECT_EQ(Level(third, 1), -1.0f);
+  // Without a main timeline the pass leaves every meter as it stands.
+  MainTimeline_Current = nullptr;
+  streams[0] = {{0.5f, 0.5f}, reads};
+  MainTimeline_UpdateMeters(0, FALSE);
+  MainTimeline_UpdateInputMeters();
+  EXPECT_EQ(streams[0].reads, reads);
+  EXPECT_EQ(Level(first, 0), -1.0f);
 }
 
 TEST_F(AudioHeaderMeterTest, AnArmedTrackShowsItsInputMeterInTheSecondRow) {
