@@ -9,6 +9,7 @@
 #include "kernel/qztransportclock.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
+#include "midi/midisyncports.h"
 #include "midi/miditempo.h"
 #include "model/core/project.h"
 #include "ui/toolbarhelpers.h"
@@ -149,6 +150,7 @@ HRESULT TransportClient_ApplySyncSettings() {
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
   if (SUCCEEDED(hr)) Transport_SetSyncTicksToTime(&SyncTicksToTime, nullptr);
+  if (HasEngine()) MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
   return hr;
 }
 

@@ -35,7 +35,8 @@ HRESULT TransportClient_ToggleMIDIClockOutput();
 HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project);
 // The engine status word with the generators' bits.
 uint32_t TransportClient_GetSyncStatus();
-// The MTC input preferences handed to the transport (with their defaults).
+// The MIDI sync preferences (with their defaults): the MTC input handed to
+// the transport, and the output ports the MIDI engine gives its generators.
 struct TransportSyncPrefs {
   wchar_t inputDeviceName[260] = {};  // "MTC Input Device Name"
   int32_t smpteFormat = 3;            // "MTC Input SMPTE Format": 0 24, 1 25, 2 29.97 drop, 3 30
@@ -50,6 +51,8 @@ struct TransportSyncPrefs {
   int32_t ignoreFullFrames = 0;       // "MTC Input Ignore FF Msgs"
   int32_t quarterFrameAdjust = 0;     // "MTC Input QuarterFrame adjust"
   int32_t quarterFramesToLock = 8;    // "MTC Input QuarterFrame to Lock"
+  wchar_t timeCodeOutputDeviceName[260] = {};  // "MTC Output Device Name": the time code generator's port
+  wchar_t clockOutputDeviceName[260] = {};     // "MCLK Output Device Name": the clock generator's port
 };
 extern TransportSyncPrefs g_transportSyncPrefs;
 
@@ -60,7 +63,8 @@ HRESULT TransportClient_EnableExternalSync(BOOL on, int32_t kind);
 // runs or records, or when the transport cannot follow (no input port).
 HRESULT TransportClient_ToggleExternalSync();
 BOOL TransportClient_IsExternalSyncListening();
-// Hands the MTC input preferences and the input port's identity to the transport.
+// Hands the MTC input preferences and the input port's identity to the
+// transport, then has the MIDI engine give its generators their output ports.
 HRESULT TransportClient_ApplySyncSettings();
 // Greys and checks the frame menu's sync items (ids of 0 are absent).
 void TransportClient_UpdateSyncMenu(HMENU menu, UINT mtcId, UINT clockId, UINT syncId);

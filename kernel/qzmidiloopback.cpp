@@ -9,9 +9,11 @@
 
 namespace {
 
+// One loopback port: its output (no reference; it leaves the list before it is freed) and its input.
 struct InputPort {
   std::wstring name;
   GUID identity;
+  IMIDIOut* output;
 };
 
 struct Registry {
@@ -55,8 +57,15 @@ class LoopbackOutput final : public QzMidiOutBase {
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+  // The last reference takes the port off the list under its lock, so that a
+  // lookup never hands out a port on its way out.
   ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
+    LONG left;
+    {
+      std::lock_guard<std::mutex> guard(Inputs().lock);
+      left = InterlockedDecrement(&refs_);
+      if (!left) Unlist();
+    }
     if (!left) delete this;
     return ULONG(left);
   }
@@ -87,8 +96,8 @@ class LoopbackOutput final : public QzMidiOutBase {
   }
 
  private:
-  ~LoopbackOutput() override {
-    std::lock_guard<std::mutex> guard(Inputs().lock);
+  ~LoopbackOutput() override = default;
+  void Unlist() {
     auto& inputs = Inputs().inputs;
     for (auto it = inputs.begin(); it != inputs.end(); ++it)
       if (IsEqualGUID(it->identity, identity_)) {
@@ -113,7 +122,7 @@ HRESULT QzMidiLoopback_Create(const wchar_t* name, IMIDIOut** output) {
   if (!port) return E_OUTOFMEMORY;
   {
     std::lock_guard<std::mutex> guard(Inputs().lock);
-    Inputs().inputs.push_back({name, identity});
+    Inputs().inputs.push_back({name, identity, port});
   }
   *output = port;
   return S_OK;
@@ -130,6 +139,26 @@ HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity) {
       return S_OK;
     }
   return S_FALSE;
+}
+
+HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
+  if (!output) return E_POINTER;
+  *output = nullptr;
+  if (!name) return S_FALSE;
+  std::lock_guard<std::mutex> guard(Inputs().lock);
+  for (const InputPort& port : Inputs().inputs)
+    if (port.name == name) {
+      port.output->AddRef();
+      *output = port.output;
+      return S_OK;
+    }
+  return S_FALSE;
+}
+
+void QzMidiInput_GetListener(QzMidiInputListener* listener, void** context) {
+  std::lock_guard<std::mutex> guard(Inputs().lock);
+  if (listener) *listener = Inputs().listener;
+  if (context) *context = Inputs().context;
 }
 
 void QzMidiInput_SetListener(QzMidiInputListener listener, void* context) {

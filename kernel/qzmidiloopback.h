@@ -1,7 +1,7 @@
 // Loopback MIDI ports: what a program sends to the port's output arrives at
-// its input of the same name, as a device's cable would carry it. The inputs
-// are listed by name with an identity, and what arrives goes to the one
-// listener of MIDI input (the transport's external sync).
+// its input of the same name, as a device's cable would carry it. The outputs
+// and inputs are listed by name (the inputs with an identity), and what
+// arrives goes to the one listener of MIDI input (the transport's external sync).
 #pragma once
 
 #include <windows.h>
@@ -12,9 +12,13 @@ struct IMIDIOut;
 
 // A new loopback port named `name`; its output comes back with one reference.
 HRESULT QzMidiLoopback_Create(const wchar_t* name, IMIDIOut** output);
+// The output port of that name (exact, case-sensitive) with a reference: S_OK,
+// or S_FALSE and null when there is none.
+HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output);
 // The identity of the input port of that name: S_OK, or S_FALSE and all zero when there is none.
 HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity);
 
 // Bytes of one MIDI message that arrived at an input port.
 using QzMidiInputListener = void (*)(void* context, const GUID& port, const BYTE* data, DWORD size);
 void QzMidiInput_SetListener(QzMidiInputListener listener, void* context);
+void QzMidiInput_GetListener(QzMidiInputListener* listener, void** context);

@@ -418,6 +418,89 @@ TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepT
   DestroyWindow(parent);
 }
 
+// What arrives at the loopback inputs while a test listens; the listener
+// before it (the transport's external sync) comes back at the end.
+class LoopbackListener {
+ public:
+  LoopbackListener() {
+    QzMidiInput_GetListener(&previous_, &previousContext_);
+    QzMidiInput_SetListener(&Heard, this);
+  }
+  ~LoopbackListener() { QzMidiInput_SetListener(previous_, previousContext_); }
+  size_t Count(const GUID& port, BYTE status) {
+    std::lock_guard<std::mutex> guard(lock_);
+    size_t n = 0;
+    for (const auto& m : heard_) n += IsEqualGUID(m.first, port) && m.second == status;
+    return n;
+  }
+
+ private:
+  static void Heard(void* context, const GUID& port, const BYTE* data, DWORD size) {
+    auto* self = static_cast<LoopbackListener*>(context);
+    std::lock_guard<std::mutex> guard(self->lock_);
+    if (size) self->heard_.push_back({port, data[0]});
+  }
+  QzMidiInputListener previous_ = nullptr;
+  void* previousContext_ = nullptr;
+  std::mutex lock_;
+  std::vector<std::pair<GUID, BYTE>> heard_;
+};
+
+TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeaveThemWithout) {
+  IMIDIOut* port = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback Sync Out", &port));
+  SyncPrefsRestore restore{port};
+  GUID identity = {};
+  ASSERT_EQ(S_OK, port->GetIdentity(&identity));
+  const struct {
+    const wchar_t* timeCodeName;
+    const wchar_t* clockName;
+    bool timeCode, clock;
+  } cases[] = {
+      {L"Loopback Sync Out", L"Loopback Sync Out", true, true},
+      {L"Loopback Sync Out", L"", true, false},
+      {L"", L"Loopback Sync Out", false, true},
+      {L"No Such Port", L"loopback sync out", false, false},  // names match exactly, case too
+      {L"", L"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.timeCodeName << "\", \"" << c.clockName << "\"");
+    wcscpy_s(g_transportSyncPrefs.timeCodeOutputDeviceName, c.timeCodeName);
+    wcscpy_s(g_transportSyncPrefs.clockOutputDeviceName, c.clockName);
+    ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+    EXPECT_EQ(c.timeCode ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
+    EXPECT_EQ(c.clock ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
+    EXPECT_EQ(c.timeCode ? S_OK : kTransportNotDone, TransportClient_ToggleMTCOutput());
+    EXPECT_EQ(c.clock ? S_OK : kTransportNotDone, TransportClient_ToggleMIDIClockOutput());
+    EXPECT_EQ(c.timeCode, bool(MidiSync_IsSending(kMidiSyncTimeCode)));
+    EXPECT_EQ(c.clock, bool(MidiSync_IsSending(kMidiSyncClock)));
+    if (!c.timeCode && !c.clock) continue;
+
+    // What the switched-on generators send arrives at the port's input.
+    {
+      LoopbackListener listener;
+      PlayFrom(0);
+      EXPECT_TRUE(WaitUntil([&] {
+        return (!c.timeCode || listener.Count(identity, kMidiQuarterFrame) >= 8) &&
+               (!c.clock || listener.Count(identity, kMidiClockTick) >= 2);
+      }));
+      StopPlayback();
+      TransportClient_StopSyncOutputs();  // nothing is sent after this, so the listener may go
+      EXPECT_EQ(c.timeCode, listener.Count(identity, kMidiQuarterFrame) > 0);
+      EXPECT_EQ(c.clock, listener.Count(identity, kMidiStart) > 0);
+      EXPECT_EQ(c.clock, listener.Count(identity, kMidiStop) > 0);
+    }
+  }
+  // A reload without the name takes the port back: the generator stops.
+  wcscpy_s(g_transportSyncPrefs.timeCodeOutputDeviceName, L"Loopback Sync Out");
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  ASSERT_EQ(S_OK, TransportClient_ToggleMTCOutput());
+  g_transportSyncPrefs.timeCodeOutputDeviceName[0] = 0;
+  ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
+  EXPECT_EQ(kTransportNotDone, TransportClient_ToggleMTCOutput());
+}
+
 TEST(MidiTimeCode, FramesAreNumberedInEachFormat) {
   const struct {
     int64_t time;

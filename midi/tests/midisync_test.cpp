@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "kernel/qztransportclock.h"
+#include "kernel/qzmidiloopback.h"
 #include "midi/midisync.h"
+#include "midi/midisyncports.h"
 #include "midi/miditempo.h"
 #include "midi/tests/midicapture.h"
 #include "model/core/tempomap.h"
@@ -100,6 +102,32 @@ TEST(MidiTempoSnapshot, ConvertsTicksAndTimeAndNamesTheClockInterval) {
   EXPECT_FALSE(MidiTempo_SetConstant(-5.0));
   EXPECT_EQ(kInterval120, MidiTempo_ClockInterval(0)) << "a refused tempo changes nothing";
   MidiTempo_TakeMap(nullptr);
+}
+
+// The reload holds one reference to the port of each generator that names it
+// and lets it go when the name no longer does.
+TEST(MidiSyncPorts, EachGeneratorHoldsThePortItsNameFinds) {
+  IMIDIOut* port = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Sync Port", &port));
+  auto references = [&] {
+    port->AddRef();
+    return port->Release();
+  };
+  ASSERT_EQ(S_OK, MidiSync_LoadPorts(L"Sync Port", L"Sync Port"));
+  EXPECT_EQ(S_OK, MidiSync_IsAvailable(kMidiSyncTimeCode));
+  EXPECT_EQ(S_OK, MidiSync_IsAvailable(kMidiSyncClock));
+  EXPECT_EQ(3u, references());
+  ASSERT_EQ(S_OK, MidiSync_Start(kMidiSyncClock));
+  ASSERT_EQ(S_OK, MidiSync_LoadPorts(L"Sync Port ", nullptr));
+  EXPECT_EQ(S_FALSE, MidiSync_IsAvailable(kMidiSyncTimeCode));
+  EXPECT_EQ(S_FALSE, MidiSync_IsAvailable(kMidiSyncClock));
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncClock)) << "a generator without a port stops";
+  EXPECT_EQ(1u, references());
+  port->Release();
+  IMIDIOut* gone = nullptr;
+  EXPECT_EQ(S_FALSE, QzMidiOutput_FindByName(L"Sync Port", &gone)) << "a released port leaves the list";
+  EXPECT_EQ(nullptr, gone);
+  MidiSync_Reset();
 }
 
 }  // namespace
