@@ -387,13 +387,34 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
       nullptr);
   TrackView_HitTest(ctx, overlap, y);
   TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+  // The transition popup follows the fade-type popup when the overlap carries
+  // its automatic crossfade (once the track's playback segments are brought up
+  // to date): the keys go down to wherever it stands.
+  // Its crossfade item follows "Convert to Cut" when the overlap already plays
+  // a transition.
+  int transitionAt = -1, crossfadeAt = -1;
+  {
+    ctx->menuPoint = POINT{overlap, y};
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < GetMenuItemCount(menu) && transitionAt < 0; ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      for (int k = 0; sub && k < GetMenuItemCount(sub) && transitionAt < 0; ++k)
+        if (GetMenuItemID(sub, k) == 32794) transitionAt = i, crossfadeAt = k;
+    }
+    DestroyMenu(menu);
+  }
+  ASSERT_GE(transitionAt, 0);
   const std::string before = Stored();
   const int steps = UndoSteps();
-  // The fade-type popup is absent (no fades), so the transition popup comes first.
   Mouse(WM_MOUSEMOVE, overlap, y);
   Mouse(WM_RBUTTONDOWN, overlap, y, MK_RBUTTON);
   PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(overlap, y));
-  for (UINT key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+  std::vector<UINT> keys(static_cast<size_t>(transitionAt) + 1, VK_DOWN);
+  keys.push_back(VK_RIGHT);
+  keys.insert(keys.end(), static_cast<size_t>(crossfadeAt), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  for (UINT key : keys) {
     PostMessageW(window, WM_KEYDOWN, key, 1);
     PostMessageW(window, WM_KEYUP, key, 0xC0000001);
   }
