@@ -119,6 +119,8 @@ struct FakeMedia {
     if (videoLength >= 0) {
       video = media->AddStream(kMediaStreamVideo, videoLength);
       video->typedInterface = &videoReader;
+      // Adding a stream may move the record's stream table.
+      audio = media->GetStreamOfType(kMediaStreamAudio, 0);
     }
   }
   ~FakeMedia() {
