@@ -336,24 +336,34 @@ uint32_t PanEnvelopeIntoPair(const TrackMixRun* run, const float* source, float*
   return frames;
 }
 
+typedef uint32_t (*PairPlacer)(const TrackMixRun* run, const float* source, float* destination, uint32_t frames,
+                               bool blockMode, bool add, uint32_t pairMask);
+
+// The run's source block, through its volume envelope into `scratch` first
+// when asked, placed into the pair by `place`.
+uint32_t IntoPair(TrackMixRun* run, float* destination, float* scratch, bool volumeFirst, bool blockMode, bool add,
+                  uint32_t pairMask, PairPlacer place) {
+  uint32_t frames;
+  const float* s = SourceBlock(run, &frames);
+  if (!s) return NoData(destination, frames, add);
+  if (volumeFirst) {
+    frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
+                                  run->gainEnvelopeA, blockMode, false, run->timeFactor);
+    s = scratch;
+  }
+  return place(run, s, destination, frames, blockMode, add, pairMask);
+}
+
 }  // namespace
 
 uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float*, bool blockMode, bool add,
                                 uint32_t pairMask) {
-  uint32_t frames;
-  const float* s = SourceBlock(run, &frames);
-  if (!s) return NoData(destination, frames, add);
-  return PanEnvelopeIntoPair(run, s, destination, frames, blockMode, add, pairMask);
+  return IntoPair(run, destination, nullptr, false, blockMode, add, pairMask, PanEnvelopeIntoPair);
 }
 
 uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
                                               bool blockMode, bool add, uint32_t pairMask) {
-  uint32_t frames;
-  const float* s = SourceBlock(run, &frames);
-  if (!s) return NoData(destination, frames, add);
-  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
-                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
-  return PanEnvelopeIntoPair(run, scratch, destination, frames, blockMode, add, pairMask);
+  return IntoPair(run, destination, scratch, true, blockMode, add, pairMask, PanEnvelopeIntoPair);
 }
 
 namespace {
@@ -442,18 +452,10 @@ uint32_t SurroundPathIntoPair(const TrackMixRun* run, const float* source, float
 
 uint32_t MixRun_SurroundPanEnvelopes(TrackMixRun* run, float* destination, float*, bool blockMode, bool add,
                                      uint32_t pairMask) {
-  uint32_t frames;
-  const float* s = SourceBlock(run, &frames);
-  if (!s) return NoData(destination, frames, add);
-  return SurroundPathIntoPair(run, s, destination, frames, blockMode, add, pairMask);
+  return IntoPair(run, destination, nullptr, false, blockMode, add, pairMask, SurroundPathIntoPair);
 }
 
 uint32_t MixRun_SurroundPanEnvelopesVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch,
                                                    bool blockMode, bool add, uint32_t pairMask) {
-  uint32_t frames;
-  const float* s = SourceBlock(run, &frames);
-  if (!s) return NoData(destination, frames, add);
-  frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
-                                run->gainEnvelopeA, blockMode, false, run->timeFactor);
-  return SurroundPathIntoPair(run, scratch, destination, frames, blockMode, add, pairMask);
+  return IntoPair(run, destination, scratch, true, blockMode, add, pairMask, SurroundPathIntoPair);
 }
