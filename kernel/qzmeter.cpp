@@ -25,6 +25,11 @@ struct QzMeter {
   bool signal[kMeterMaxChannels];
   bool holding[kMeterMaxChannels];
   bool clipped[kMeterMaxChannels];
+  // The skin's colours; empty tables and unset colours keep the built-in look.
+  int32_t rangeCount[2];  // 0 low, 1 high
+  QzMeterColourRange ranges[2][kMeterColourRangeMax];
+  bool textSet, clipTextSet, clipPeakSet;
+  COLORREF textActive, textDisabled, clipBackground, clipText, clipPeak;
 };
 
 namespace {
@@ -112,6 +117,20 @@ RECT Span(const RECT& bar, bool vertical, int from, int to) {
   return RECT{bar.left + from, bar.top, bar.left + to, bar.bottom};
 }
 
+constexpr int kLowTable = 0;
+constexpr int kHighTable = 1;
+
+// The lit part [0, lit) of a bar in the high table's colours.
+void FillRanges(HDC dc, const QzMeter* m, const RECT& bar, bool vertical, int lit, int32_t floor, int length) {
+  int top = lit;
+  for (int i = 0; i < m->rangeCount[kHighTable] && top > 0; ++i) {
+    const QzMeterColourRange& r = m->ranges[kHighTable][i];
+    const int from = r.threshold > 0.0f ? MeterInst_LevelToPixels(r.threshold, floor, length) : 0;
+    if (from < top) Fill(dc, Span(bar, vertical, from, top), m->enabled ? r.active : r.disabled);
+    top = std::min(top, from);
+  }
+}
+
 void DrawBar(HDC dc, const QzMeter* m, int c, const RECT& bar, bool vertical) {
   const int length = vertical ? bar.bottom - bar.top : bar.right - bar.left;
   const int32_t floor = EffectiveFloor(m);
@@ -124,7 +143,9 @@ void DrawBar(HDC dc, const QzMeter* m, int c, const RECT& bar, bool vertical) {
     }
   }
   if (!m->enabled) return;
-  if (m->signal[c]) {
+  if (m->signal[c] && m->rangeCount[kHighTable] > 0) {
+    FillRanges(dc, m, bar, vertical, MeterInst_LevelToPixels(m->level[c], floor, length), floor, length);
+  } else if (m->signal[c]) {
     const int lit = MeterInst_LevelToPixels(m->level[c], floor, length);
     const int yellow = MeterInst_LevelToPixels(static_cast<float>(std::pow(10.0, kYellowDb / 20.0)), floor, length);
     const int red = MeterInst_LevelToPixels(static_cast<float>(std::pow(10.0, kRedDb / 20.0)), floor, length);
@@ -135,7 +156,9 @@ void DrawBar(HDC dc, const QzMeter* m, int c, const RECT& bar, bool vertical) {
   if (m->holding[c] && m->hold[c] > 0.0f) {
     const int at = std::max(MeterInst_LevelToPixels(m->hold[c], floor, length), 1);
     const double db = LevelToDb(m->hold[c]);
-    Fill(dc, Span(bar, vertical, at - 1, at), db > kRedDb ? kRed : kHoldMark);
+    COLORREF mark = db > kRedDb ? kRed : kHoldMark;
+    MeterInst_RangeColour(m, false, m->hold[c], &mark);
+    Fill(dc, Span(bar, vertical, at - 1, at), mark);
   }
 }
 
@@ -148,8 +171,16 @@ void DrawLabel(HDC dc, const QzMeter* m, const RECT& area) {
   else lstrcpynW(text, L"-Inf", kLabelChars);
   RECT r = area;
   InflateRect(&r, -2, 0);
+  COLORREF colour = m->textSet ? (m->enabled ? m->textActive : m->textDisabled) : kHoldMark;
+  if (peak >= kMeterClipLevel && m->clipTextSet) {
+    // A clipped peak's label stands on the clip colour.
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    Fill(dc, RECT{std::max<LONG>(r.right - extent.cx - 2, area.left), area.top, area.right, area.bottom}, m->clipBackground);
+    colour = m->clipText;
+  }
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColour = SetTextColor(dc, kHoldMark);
+  const COLORREF oldColour = SetTextColor(dc, colour);
   DrawTextW(dc, text, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);
@@ -243,6 +274,29 @@ LRESULT MeterInst_Message(QzMeter* m, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     }
     case kMeterDefaults: ResetHolds(m); return 0;
+    case kMeterSetColourRanges: {
+      const int table = (wparam & 0xFFFF) ? kHighTable : kLowTable;
+      const int count = std::min(static_cast<int>(wparam >> 16), kMeterColourRangeMax);
+      const auto* ranges = reinterpret_cast<const QzMeterColourRange*>(lparam);
+      m->rangeCount[table] = ranges ? count : 0;
+      for (int i = 0; ranges && i < count; ++i) m->ranges[table][i] = ranges[i];
+      Invalidate(m);
+      return 0;
+    }
+    case kMeterSetInnerText:
+      m->textSet = true;
+      m->textActive = static_cast<COLORREF>(wparam);
+      m->textDisabled = static_cast<COLORREF>(lparam);
+      return 0;
+    case kMeterSetClipText:
+      m->clipTextSet = true;
+      m->clipBackground = static_cast<COLORREF>(wparam);
+      m->clipText = static_cast<COLORREF>(lparam);
+      return 0;
+    case kMeterSetClipPeak:
+      m->clipPeakSet = true;
+      m->clipPeak = static_cast<COLORREF>(wparam);
+      return 0;
     case WM_COMMAND: return OnCommand(m, LOWORD(wparam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -284,10 +338,23 @@ void MeterInst_Draw(QzMeter* m, HDC dc, MeterBackgroundProc background, void* da
     if (lamp) {
       const RECT r = vertical ? RECT{bar.left, area.top, bar.right, area.top + lamp}
                               : RECT{area.right - lamp, bar.top, area.right, bar.bottom};
-      Fill(dc, r, m->clipped[c] ? kLampOn : kLampOff);
+      Fill(dc, r, m->clipped[c] ? (m->clipPeakSet ? m->clipPeak : kLampOn) : kLampOff);
     }
   }
   if ((m->options & kMeterShowLabels) && !vertical && length >= kLabelMinLength) DrawLabel(dc, m, bars);
+}
+
+bool MeterInst_RangeColour(const QzMeter* m, bool high, float level, COLORREF* colour) {
+  if (!Valid(m)) return false;
+  const int table = high ? kHighTable : kLowTable;
+  for (int i = 0; i < m->rangeCount[table]; ++i) {
+    const QzMeterColourRange& r = m->ranges[table][i];
+    if (level >= r.threshold) {
+      if (colour) *colour = m->enabled ? r.active : r.disabled;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool MeterInst_GetChannel(const QzMeter* m, int channel, float* level, float* hold, bool* clipped) {

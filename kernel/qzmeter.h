@@ -46,7 +46,23 @@ enum : UINT {
   kMeterGetChannels = 1554,    // () -> channel count
   kMeterSetChannels = 1555,    // (0x10000, channels 1..8)
   kMeterDefaults = 1565,       // (0, 0) after creation
+  // The skin's colours (a colour scheme hands them over):
+  kMeterSetColourRanges = 1563,  // ((count << 16) | 1 high or 0 low, const QzMeterColourRange*)
+  kMeterSetInnerText = 1567,     // (active, disabled): the label's text
+  kMeterSetClipText = 1568,      // (background, text): the label of a clipped peak
+  kMeterSetClipPeak = 1569,      // (colour, -1): a lit clip lamp
 };
+
+// One colour range of a bar: levels (linear, full scale 1.0) at or above the
+// threshold take the colour, a range's span ending where the range before it
+// in the table begins. The high table colours the bars, the low table the
+// hold marks.
+struct QzMeterColourRange {
+  float threshold;
+  COLORREF active;
+  COLORREF disabled;
+};
+constexpr int kMeterColourRangeMax = 10;
 
 // The meter's own menu commands (WM_COMMAND through `MeterInst_Message`,
 // wParam the id): floors from -12 dB to -138 dB, labels, reset clip and the holds.
@@ -85,6 +101,9 @@ void MeterInst_SetClock(QzMeter* meter, MeterClockProc clock);
 LRESULT MeterInst_Message(QzMeter* meter, UINT message, WPARAM wparam, LPARAM lparam);
 void MeterInst_Draw(QzMeter* meter, HDC dc, MeterBackgroundProc background, void* data);
 
+// The colour a level takes in the meter's high (bars) or low (hold marks)
+// table; false while the table is empty (the built-in zones apply).
+bool MeterInst_RangeColour(const QzMeter* meter, bool high, float level, COLORREF* colour);
 // Reading the state (owners and tests): the shown level, the held level and
 // the clip lamp of a channel; false for a channel the meter does not have.
 bool MeterInst_GetChannel(const QzMeter* meter, int channel, float* level, float* hold, bool* clipped);

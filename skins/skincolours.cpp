@@ -1,5 +1,7 @@
 #include "skins/skincolours.h"
 
+#include "kernel/qzmeter.h"
+
 #include <cwchar>
 #include <cwctype>
 
@@ -380,7 +382,11 @@ LRESULT MeterInst_Message(HWND meter, UINT message, WPARAM wParam, LPARAM lParam
   return meter ? SendMessageW(meter, message, wParam, lParam) : 0;
 }
 
-void Skin_ApplyMeterColors(HWND meter) {
+namespace {
+
+// The scheme's meter colours through the meter's own message routine.
+template <typename Meter>
+void ApplyMeterColours(Meter meter) {
   if (!g_schemeOn || !meter) return;
   const UIColorSet& set = g_customColours;
   constexpr int kCountShift = 16;
@@ -399,6 +405,17 @@ void Skin_ApplyMeterColors(HWND meter) {
                     static_cast<LPARAM>(set.named[kColourMeterClipText]));
   MeterInst_Message(meter, QZMETER_SETCLIPPEAK, set.named[kColourMeterClipPeak], -1);
 }
+
+// The kernel's windowless meter reads the ranges in the scheme's own layout.
+static_assert(sizeof(MeterColorRange) == sizeof(QzMeterColourRange), "one colour range layout");
+static_assert(QZMETER_SETCOLORRANGES == kMeterSetColourRanges && QZMETER_SETINNERTEXT == kMeterSetInnerText &&
+                  QZMETER_SETCLIPTEXT == kMeterSetClipText && QZMETER_SETCLIPPEAK == kMeterSetClipPeak,
+              "one set of meter colour messages");
+
+}  // namespace
+
+void Skin_ApplyMeterColors(HWND meter) { ApplyMeterColours(meter); }
+void Skin_ApplyMeterColors(QzMeter* meter) { ApplyMeterColours(meter); }
 
 BOOL Skin_IsSchemeOn() { return g_schemeOn; }
 void Skin_SetSchemeOn(BOOL on) { g_schemeOn = on ? TRUE : FALSE; }

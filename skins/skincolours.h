@@ -141,6 +141,9 @@ LRESULT MeterInst_Message(HWND meter, UINT message, WPARAM wParam, LPARAM lParam
 // Hands the scheme's meter colour ranges and meter text colours to a meter
 // control; nothing while the scheme is off.
 void Skin_ApplyMeterColors(HWND meter);
+// The same for the kernel's windowless meter of a header.
+struct QzMeter;
+void Skin_ApplyMeterColors(QzMeter* meter);
 
 BOOL Skin_IsSchemeOn();
 void Skin_SetSchemeOn(BOOL on);

@@ -178,4 +178,50 @@ TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
   DeleteDC(dc);
 }
 
+// The colour scheme's ranges replace the built-in zones: the bars take the
+// high table, the hold marks the low table, a lit lamp the clip colour.
+TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
+  const int w = 24, h = 100;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255), blue = RGB(80, 165, 237);
+  const QzMeterColourRange high[] = {{Db(-6), red, 0}, {Db(-20), white, 0}, {0.0f, blue, 0}};
+  const QzMeterColourRange low[] = {{Db(-3), RGB(0, 255, 0), 0}, {0.0f, RGB(0, 0, 255), 0}};
+  MeterInst_Message(meter, kMeterSetColourRanges, 3 << 16 | 1, reinterpret_cast<LPARAM>(high));
+  MeterInst_Message(meter, kMeterSetColourRanges, 2 << 16, reinterpret_cast<LPARAM>(low));
+  MeterInst_Message(meter, kMeterSetClipPeak, RGB(255, 0, 255), -1);
+  COLORREF c = 0;
+  EXPECT_TRUE(MeterInst_RangeColour(meter, true, Db(-10), &c));
+  EXPECT_EQ(c, white);
+  EXPECT_TRUE(MeterInst_RangeColour(meter, true, Db(-40), &c));
+  EXPECT_EQ(c, blue);
+  EXPECT_TRUE(MeterInst_RangeColour(meter, false, Db(-1), &c));
+  EXPECT_EQ(c, RGB(0, 255, 0));
+  MeterInst_Message(meter, kMeterSetFloor, 0, 64);  // about -36 dB: -6 dB lies at 5/6 of the bar
+  Feed(Db(-30), 1.5f);
+  Feed(Db(-30), Db(-9));
+  MeterInst_Draw(meter, dc, nullptr, nullptr);
+  GdiFlush();
+  auto at = [&](int x, int y) { return static_cast<const uint32_t*>(bits)[y * w + x] & 0xFFFFFF; };
+  auto rgb = [](COLORREF v) { return static_cast<uint32_t>(GetRValue(v) << 16 | GetGValue(v) << 8 | GetBValue(v)); };
+  // Bars from y 5 to 98: -20 dB at 4/9, -6 dB at 5/6 of the bar from the foot.
+  EXPECT_EQ(at(5, 96), rgb(blue)) << "below -20 dB";
+  EXPECT_EQ(at(18, 90), rgb(blue));
+  EXPECT_EQ(at(18, 40), rgb(white)) << "-9 dB lies between -20 and -6 dB";
+  EXPECT_EQ(at(18, 5), rgb(RGB(0, 255, 0))) << "the held full-scale peak takes the low table's top range";
+  EXPECT_EQ(at(18, 2), rgb(RGB(255, 0, 255))) << "the lit lamp in the clip colour";
+  EXPECT_EQ(at(5, 2), rgb(RGB(90, 20, 20))) << "an unlit lamp keeps its colour";
+  // An empty table gives the built-in zones back.
+  MeterInst_Message(meter, kMeterSetColourRanges, 0 << 16 | 1, reinterpret_cast<LPARAM>(high));
+  EXPECT_FALSE(MeterInst_RangeColour(meter, true, Db(-10), &c));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/errorlog.h"
+#include "kernel/qzmeter.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -214,6 +215,29 @@ TEST_F(SkinColoursTest, MetersTakeTheSchemesRangesAndTextColoursOnlyWhileItIsOn)
     EXPECT_EQ(g_meterMessages[2 + i].wParam, first[i]);
     EXPECT_EQ(g_meterMessages[2 + i].lParam, second[i]);
   }
+}
+
+// The headers' windowless meters take the same colours.
+TEST_F(SkinColoursTest, HeaderMetersTakeTheSchemesColoursOnlyWhileItIsOn) {
+  std::vector<unsigned char> block(MeterInst_GetSize(), 0);
+  auto* meter = reinterpret_cast<QzMeter*>(block.data());
+  const RECT r = {0, 0, 8, 40};
+  ASSERT_EQ(MeterInst_Init(meter, kMeterVertical, &r, nullptr, 0), S_OK);
+  COLORREF c = 0;
+  Skin_ApplyMeterColors(meter);
+  EXPECT_FALSE(MeterInst_RangeColour(meter, true, 0.6f, &c)) << "the scheme is off";
+  SkinColourPrefs prefs;
+  prefs.useScheme = TRUE;
+  ASSERT_EQ(SkinColors_Apply(prefs, &log), S_OK);
+  Skin_ApplyMeterColors(meter);
+  // The custom set: above 0.5 red, above 0.1 white; the low table above 0.708 red.
+  EXPECT_TRUE(MeterInst_RangeColour(meter, true, 0.6f, &c));
+  EXPECT_EQ(c, RGB(0xFF, 0, 0));
+  EXPECT_TRUE(MeterInst_RangeColour(meter, true, 0.2f, &c));
+  EXPECT_EQ(c, RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_TRUE(MeterInst_RangeColour(meter, false, 0.6f, &c));
+  EXPECT_EQ(c, RGB(0xFF, 0xFF, 0xFF));
+  MeterInst_Deinit(meter);
 }
 
 TEST(SkinColourValues, ColourTextsParseOrKeepTheFallback) {

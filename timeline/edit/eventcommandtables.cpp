@@ -22,6 +22,7 @@
 #include "timeline/edit/rangeedits.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewselection.h"
@@ -59,7 +60,6 @@ constexpr WaitingRange kWaiting[] = {
     {32340, 32340, IDS_WAITS_FOR_WINDOW},    // properties
     {32344, 32344, IDS_WAITS_FOR_WINDOW},
     {33088, 33088, IDS_WAITS_FOR_WINDOW},    // edit the source project
-    {33170, 33171, IDS_WAITS_FOR_WINDOW},    // level meters
     {32066, 32066, IDS_WAITS_FOR_EXTERNAL_EDITOR},
     {32326, 32326, IDS_WAITS_FOR_EXTERNAL_EDITOR},
     {32342, 32342, IDS_WAITS_FOR_EXTERNAL_EDITOR},
@@ -345,6 +345,8 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 bool TrackView_CommandTablesRun(UINT id) {
   if (TrackView_ViewCommandIsBuilt(id)) return true;
   switch (id) {
+    case kCmdVerticalMeters:
+    case kCmdShowOutputMeters:
     case kCmdSelectGroup:
     case kCmdSelectGroupAlternative:
     case kCmdNewGroup:
@@ -367,6 +369,18 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     return true;
   }
   if (TrackView_RunViewCommand(ctx, id, result, repaintHits)) return true;
+  if ((id >= kCmdInsertEmptyEvent && id <= kCmdInsertGeneratedMedia) || id == kCmdInsertGeneratedMusic) {
+    // The track list's dispatcher answers these (and shows its own box).
+    TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], id, 0, target ? target->track : nullptr);
+    return true;
+  }
+  if (id == kCmdVerticalMeters || id == kCmdShowOutputMeters) {
+    // The track headers' output meter settings.
+    LRESULT r = 1;
+    TrackMeters_OnHeaderCommand(ctx, id, nullptr, &r);
+    *result = S_OK;
+    return true;
+  }
   QZEVENT* targetEvent = target ? target->event : nullptr;
   QZTRACK* targetTrack = target ? target->track : nullptr;
   if (id >= kCmdFadeCurveFirst && id <= kCmdFadeCurveLast) {

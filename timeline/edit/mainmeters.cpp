@@ -1,6 +1,7 @@
 #include "timeline/edit/mainmeters.h"
 
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackmeters.h"
 
 namespace {
@@ -10,7 +11,11 @@ TrackViewContext* MainContext() { return MainTimeline_Current ? MainTimeline_Cur
 }  // namespace
 
 void MainTimeline_UpdateMeters(int64_t time, BOOL clear) {
-  if (TrackViewContext* ctx = MainContext()) TrackHeader_UpdateMeters(ctx, time, clear);
+  TrackViewContext* ctx = MainContext();
+  if (!ctx) return;
+  TrackHeader_UpdateMeters(ctx, time, clear);
+  // The headers' automated controls follow the play position, and the cursor once it stops.
+  TrackView_UpdateControlsAtTime(ctx, -1, FALSE);
 }
 
 void MainTimeline_UpdateInputMeters() {

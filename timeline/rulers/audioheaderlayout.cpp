@@ -45,6 +45,7 @@ struct Rows {
   int modeText;     // Mw: the widest automation mode name
   int prePost;      // the wider of "Pre" and "Post"
   int meterLabel;   // Ow: the meters' labels
+  bool horizontal;  // output meters in rows rather than a column
 };
 
 // One row's cursors: the budget W, the left cursor L and the right cursor R.
@@ -137,11 +138,19 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
     c.width -= nameWidth;
     c.left += nameWidth;
   }
+  // A one-row header's horizontal output meter sits between the name and the volume.
+  if (g.horizontal && g.rows == 1 && c.width > 4 * b) {
+    const int t = CentredTop(g, y, kMeterThickness);
+    out->outputMeter = RECT{c.left, t, c.left + 2 * b, t + kMeterThickness};
+    c.width -= 2 * b;
+    c.left += 2 * b;
+  }
   if (volumeHere) PlaceSlider(g, track, &c, y, kControlVolume, &out->slider1);
-  // The width left goes in equal shares to the name and the slider.
-  RECT* stretch[2];
+  // The width left goes in equal shares to the name, the meter and the slider.
+  RECT* stretch[3];
   int n = 0;
   if (Shown(out->nameBox)) stretch[n++] = &out->nameBox;
+  if (g.horizontal && Shown(out->outputMeter)) stretch[n++] = &out->outputMeter;
   if (Shown(out->slider1.rect)) stretch[n++] = &out->slider1.rect;
   int gained = 0;
   for (int i = 0; i < n && c.width > 0; ++i) {
@@ -346,6 +355,7 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   // The output meter: a column at the right over the header's whole height,
   // or a row of its own under the first.
   const bool horizontal = state->outputMetersShown && state->outputMetersHorizontal;
+  g.horizontal = horizontal;
   const int meterWidth = 4 * m.charWidth - 1;
   if (state->outputMetersShown && !horizontal && right - left >= meterWidth + 2 * g.button + 2 * kSpacing) {
     out->outputMeter = RECT{right - kSpacing - meterWidth, top, right - kSpacing, bottom};

@@ -81,9 +81,9 @@ BOOL FxAutomationMenu_OnCommand(TrackViewContext* ctx, UINT command, QZTRACK* tr
   int32_t lane = 0;
   if (command >= kCmdFxLaneFirst && command <= kCmdFxLaneLast)
     lane = static_cast<int32_t>(command - kCmdFxEnvelopeBase);
-  else if (command == kCmdShowAllFxEnvelopes)
+  else if (command == kCmdShowAllFxEnvelopes || command == kCmdShowTrackFxEnvelopes)
     lane = kShownLaneAll;
-  else if (command == kCmdHideAllFxEnvelopes)
+  else if (command == kCmdHideAllFxEnvelopes || command == kCmdHideTrackFxEnvelopes)
     lane = kShownLaneNone;
   else if (command != kCmdFxAutomationChooser)
     return FALSE;

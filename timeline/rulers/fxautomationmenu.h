@@ -16,6 +16,8 @@ enum : UINT {
   kCmdFxLaneLast = 44479,
   kCmdShowAllFxEnvelopes = 44480,
   kCmdHideAllFxEnvelopes = 44481,
+  kCmdShowTrackFxEnvelopes = 32393,   // the track's keys: every FX automation envelope shown
+  kCmdHideTrackFxEnvelopes = 32394,   // or hidden
   kCmdFxAutomationChooser = 33009,
   kCmdFxAutomationEnvelopes = 32395,  // the item that carries the menu
 };

@@ -12,6 +12,7 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/compositing.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
@@ -148,6 +149,8 @@ LRESULT SetAutomationMode(TrackViewContext* ctx, QZTRACK* track, int32_t state, 
 LRESULT InsertTrack(TrackViewContext* ctx, QZTRACK* before, int type) {
   QZPROJECT* project = ProjectOf(ctx);
   if (!project) return 1;
+  // Without the legacy path behaviour an untitled project takes no new tracks.
+  if (!g_appPrefs.editing.legacyPathBehavior && Project_IsUntitled(project)) return 1;
   const int index = before ? Project_FindTrackIndex(project, before) : -1;
   UndoBegin(project, kUndoOpAddTrack, nullptr);
   QZTRACK* made = nullptr;
@@ -253,6 +256,10 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
   (void)pane;
   QZPROJECT* project = ProjectOf(ctx);
   if (!project) return 1;
+  // The menu and key names of two header buttons.
+  if (command == kCmdTrackInvertPhase) command = kPartPhase;
+  if (command == kCmdRecordInputButton) command = kPartInput;
+  if (LRESULT result = 1; TrackCommands_OnSwitchCommand(ctx, command, argument, track, &result)) return result;
   if (track && command >= kCmdTrackColourFirst && command <= kCmdTrackColourLast)
     return SetColour(ctx, track, static_cast<int32_t>(command - kCmdTrackColourFirst));
   if (track && command >= kCmdMultipurposeBase && command <= kCmdMultipurposeLast)
@@ -306,6 +313,8 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
   }
   if (!track) return 1;
   switch (command) {
+    case kCmdMuteTrimValue:
+      return ToggleFlag(ctx, track, QZTRACK_F_MUTE, false);
     case kCmdTrackMute:
     case kCmdMuteToggle:
     case kCmdMuteExclusive:
@@ -325,8 +334,11 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       return FAILED(hr) ? hr : 0;
     }
     case kCmdToggleAutomationControls:
+      return ToggleAutomationControls(ctx, track);
     case kPartAutomationSettings:
-      return command == kPartAutomationSettings ? 0 : ToggleAutomationControls(ctx, track);
+      // A video header's button opens the automation mode menu; an audio
+      // header's opens it from its arrow alone.
+      return track->type == QZTRACK_VIDEO ? TrackHeader_OnAutomationButton(ctx, track) : 0;
     case kCmdAutomationOff: return SetAutomationMode(ctx, track, kAutomationOff, 0);
     case kCmdAutomationRead: return SetAutomationMode(ctx, track, kAutomationRead, 0);
     case kCmdAutomationTouch: return SetAutomationMode(ctx, track, kAutomationWrite, kWriteModeTouch);
@@ -358,13 +370,8 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       return 0;
     }
     case kCmdGroupNameEdit:
-    case kCmdGroupRename: {
-      const int header = TrackGroup_GetHeaderIndex(project, Project_FindTrackIndex(project, track));
-      const HeaderLayout* layout = TrackList_HeaderAt(ctx, header);
-      if (!layout || layout->groupName.left >= layout->groupName.right) return 1;
-      RECT r = layout->groupName;
-      return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE);
-    }
+    case kCmdGroupRename:
+      return TrackList_RenameGroup(ctx, track) == S_OK ? 0 : 1;
     case kPartSlider2Label:
     case kPartSliderMode: return TrackHeader_ShowMultipurposeMenu(ctx, track);
     case kPartSendPlacement: {

@@ -64,6 +64,29 @@ enum : UINT {
   kCmdNormalRateHalf = 32850,
   kCmdNormalRateOne = 32851,
   kCmdNormalRateTwo = 32852,
+  // Handed to the main frame.
+  kCmdFrameOpen = 32130,
+  kCmdFramePreferences = 32313,
+  // Inserting events at the time selection and the default track properties.
+  kCmdInsertEmptyEvent = 32368,
+  kCmdInsertTextMedia = 32369,
+  kCmdInsertGeneratedMedia = 32370,
+  kCmdInsertGeneratedMusic = 33093,
+  kCmdDefaultTrackProperties = 32398,
+  // Switches: video switches 0 to 4 and 5 (compositing child), the track
+  // flags 0x4 and 0x8, mute of the trim value.
+  kCmdVideoSwitch0 = 32510,
+  kCmdVideoSwitch1 = 32511,
+  kCmdVideoSwitch2 = 32512,
+  kCmdVideoSwitch3 = 32513,
+  kCmdVideoSwitch4 = 32515,
+  kCmdCompositingChild = 205,
+  kCmdTrackSwitch4 = 32375,
+  kCmdTrackSwitch8 = 32376,
+  kCmdMuteTrimValue = 33084,
+  // Other names of header buttons' commands.
+  kCmdTrackInvertPhase = 32392,
+  kCmdRecordInputButton = 217,
 };
 
 // Undo operation codes of the track commands.
@@ -74,12 +97,22 @@ enum : int {
   kUndoOpMoveTracks = 27,
   kUndoOpInsertTrack = 11,
   kUndoOpRenameTrack = 13,
+  kUndoOpVideoSwitch = 1156,
 };
+
+// The answer of a command that waits for a component this build does not
+// have; the error box names what it waits for.
+constexpr HRESULT kTrackCommandWaits = E_NOTIMPL;
 
 // Answers 1 when the command was not run, 0 (or another non-negative value)
 // when it ran, a negative code on failure (also shown in the error box).
 LRESULT TrackView_OnTrackCommand(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument,
                                  QZTRACK* track);
+
+// The video switches, the track flags 0x4 and 0x8 and the commands handed to
+// the frame or waiting for a component; FALSE when the command is none of them.
+BOOL TrackCommands_OnSwitchCommand(TrackViewContext* ctx, UINT command, LPARAM argument, QZTRACK* track,
+                                   LRESULT* result);
 
 // Duplicates the track, or every selected track when it is selected or none
 // is given; the copies go below the last selected track.

@@ -17,6 +17,8 @@
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "model/storage/trackstream.h"
 #include "kernel/qzuifont.h"
 #include "timeline/view/gainlevels.h"
@@ -45,13 +47,22 @@ const wchar_t* Text(int entry) { return TrackHeader_Text(entry); }
 
 bool IsIndexed(int32_t type, int32_t base, int32_t count) { return type >= base && type < base + count; }
 
-int32_t TruncatePercent(double value) { return static_cast<int32_t>(value * 100.0); }
+// Pans are stored as floats: 0.01f is a little below 0.01, and truncating it
+// would lose the step a slider just wrote. The truncation leaves a ten
+// thousandth of a percent to the float's rounding.
+constexpr double kPercentSlack = 1e-4;
+int32_t TruncatePercent(double value) {
+  return static_cast<int32_t>(value * 100.0 + (value < 0.0 ? -kPercentSlack : kPercentSlack));
+}
 int32_t RoundTo(double value, double scale) { return static_cast<int32_t>(std::lround(value * scale)); }
 
-float ReadParam(const QZTRACK* track, int32_t parameter, int32_t index) {
-  if (track->automation)
-    return track->automation->GetValueAt(parameter, index, TransportClient_GetPosition(0));
+float ReadParamAt(const QZTRACK* track, int32_t parameter, int32_t index, int64_t time) {
+  if (track->automation) return track->automation->GetValueAt(parameter, index, time);
   return Track_GetAutomationValue(track, parameter, index);
+}
+
+float ReadParam(const QZTRACK* track, int32_t parameter, int32_t index) {
+  return ReadParamAt(track, parameter, index, TransportClient_GetPosition(0));
 }
 
 // The parameter pair of a control with its index; false for a control without one.
@@ -334,10 +345,14 @@ BOOL TrackControl_GetParameter(const QZTRACK* track, int32_t type, int32_t* para
 }
 
 int32_t TrackControl_GetSliderValue(int32_t type, const QZTRACK* track) {
+  return TrackControl_GetSliderValueAt(type, track, TransportClient_GetPosition(0));
+}
+
+int32_t TrackControl_GetSliderValueAt(int32_t type, const QZTRACK* track, int64_t time) {
   if (!track) return 0;
   int32_t parameter = 0, index = 0;
   if (!TrackControl_GetParameter(track, type, &parameter, &index)) return 0;
-  const double value = ReadParam(track, parameter, index);
+  const double value = ReadParamAt(track, parameter, index, time);
   switch (type) {
     case kControlPan: return TruncatePercent(value);
     case kControlCompositeLevel:
@@ -418,6 +433,8 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* te
 namespace {
 
 constexpr int kEditMaxChars = 40;
+// The step of a typed value whose parameter names none of its own.
+constexpr int kUndoOpTypedVolume = 103;
 constexpr UINT_PTR kEditSubclassId = 0x7E40;
 
 struct InPlaceEdit {
@@ -428,14 +445,29 @@ struct InPlaceEdit {
   bool done;
 };
 
+// The typed value as one undo step of the track; no step when it changes nothing.
+void ApplyTypedStep(InPlaceEdit* state, const wchar_t* text) {
+  QZTRACK* track = state->track;
+  QZPROJECT* project = track->project;
+  int32_t parameter = 0, index = 0;
+  TrackControl_GetParameter(track, state->type, &parameter, &index, state->staticVariant);
+  const int op = track->automation ? track->automation->GetUndoOp(parameter, index) : 0;
+  if (FAILED(UndoBegin(project, op ? op : kUndoOpTypedVolume, nullptr))) return;
+  const HRESULT recorded =
+      UndoRecordTrack(project, track, track->type == QZTRACK_VIDEO ? kUndoKindVideoTrackData : kUndoKindAudioTrackData, 0);
+  const bool changed = SUCCEEDED(recorded) && TrackControl_ApplyTypedValue(state->type, track, text, state->staticVariant);
+  if (changed) UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  if (changed && state->ctx) TrackView_InvalidateAll(state->ctx, 0);
+}
+
 void FinishEdit(HWND edit, InPlaceEdit* state, bool apply) {
   if (state->done) return;
   state->done = true;
   if (apply) {
     wchar_t text[kEditMaxChars + 1];
     GetWindowTextW(edit, text, kEditMaxChars + 1);
-    if (TrackControl_ApplyTypedValue(state->type, state->track, text, state->staticVariant) && state->ctx)
-      TrackView_InvalidateAll(state->ctx, 0);
+    ApplyTypedStep(state, text);
   }
   PostMessageW(edit, WM_CLOSE, 0, 0);
 }

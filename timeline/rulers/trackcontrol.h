@@ -101,6 +101,8 @@ BOOL TrackControl_ShowsAutomation(const QZTRACK* track);
 // Slider units: tenths of a dB for volume and sends, pan x 100 truncated,
 // composite and fade x 1000 rounded; 0 for other types.
 int32_t TrackControl_GetSliderValue(int32_t type, const QZTRACK* track);
+// The same at a time of the timeline (automated controls follow their envelopes).
+int32_t TrackControl_GetSliderValueAt(int32_t type, const QZTRACK* track, int64_t time);
 // Writes the control from a slider position; 1 when handled, 0 for a type it does not take.
 int TrackControl_SetSliderValue(int32_t type, QZTRACK* track, int32_t value);
 // Sets the composite level from per mille, limited to 0..1000.
@@ -108,6 +110,14 @@ void TrackControl_SetCompositeLevel(QZTRACK* track, int32_t permille);
 // Applies a typed value to the volume or composite level: 1 when it changed
 // the control, 0 when the text did not change it or the type takes no text.
 int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* text, BOOL staticVariant);
+// Header controls that follow their automation: every shown slider whose
+// value at the time differs from what its header shows (or each one with
+// `force`) is repainted. A time below 0: the play position while the
+// transport plays, else the edit cursor. Answers the number of headers
+// repainted.
+int TrackView_UpdateControlsAtTime(TrackViewContext* ctx, int64_t time, BOOL force);
+// Repaints the sliders and value boxes of the track with the id.
+void TrackView_RefreshTrackControls(TrackViewContext* ctx, int32_t trackId);
 // Opens an edit box over the control's value (volume and composite level);
 // Enter applies the text, Escape or leaving the box drops it.
 HRESULT TrackControl_EditValueInPlace(int32_t type, QZTRACK* track, TrackViewContext* ctx, BOOL staticVariant,

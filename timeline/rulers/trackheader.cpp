@@ -10,6 +10,8 @@
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/track.h"
+#include "model/mixer/trackfx.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/rulers/audioheaderlayout.h"
 #include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/trackcolours.h"
@@ -26,6 +28,10 @@ constexpr int kFace = 15;
 constexpr int kShadow = 16;
 constexpr int kText = 18;
 constexpr int kLight = 20;
+constexpr int kDisabledText = 17;
+// The glyph of a button whose subject is set up.
+const COLORREF kMarkedGlyph = RGB(0, 110, 200);
+constexpr int kFocusMarker = 4;  // the focus square in the number box
 
 constexpr int kMinimizeWidth = 16;
 constexpr int kMinimizeHeight = 8;
@@ -53,6 +59,11 @@ constexpr uint32_t kPhaseInvertBit = 0x1;  // of the audio track's monitor and p
 const COLORREF kGroupColour = RGB(112, 128, 168);
 
 bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+
+bool HasEffects(const QZTRACK* track) {
+  if (track->type == QZTRACK_VIDEO) return track->video.fxChain && track->video.fxChain->Count() > 0;
+  return track->type == QZTRACK_AUDIO && Track_GetAudioFxCount(track) > 0;
+}
 
 // The keyframe lanes the track has (track FX, motion, compositors).
 int KeyframeLaneCount(QZTRACK* track) {
@@ -113,12 +124,21 @@ void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBo
   if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
 }
 
-void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour) {
+// How a button's glyph shows beside on and off: greyed while the button
+// cannot act, or in the marked colour of a button whose subject is set up
+// (a track with effects, a motion that is not neutral).
+enum class GlyphLook { kNormal, kDisabled, kMarked };
+
+void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour,
+                GlyphLook look = GlyphLook::kNormal) {
   if (!Shown(r)) return;
   Fill(dc, r, on ? onColour : Skin_GetColor(kFace));
   RECT edge = r;
   DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kText));
+  COLORREF ink = on ? RGB(255, 255, 255) : Skin_GetColor(kText);
+  if (look == GlyphLook::kDisabled) ink = Skin_GetColor(kDisabledText);
+  else if (look == GlyphLook::kMarked && !on) ink = kMarkedGlyph;
+  SetTextColor(dc, ink);
   RECT text = r;
   if (pressed) OffsetRect(&text, 1, 1);
   DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -295,9 +315,12 @@ int TrackHeader_AutomationModeText(const QZTRACK* track, wchar_t* text, int capa
 void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT* row, HeaderLayout* out,
                         int indent) {
   const uint32_t pressed = out->pressed;
+  int32_t shown[3];
+  std::copy(std::begin(out->shownValue), std::end(out->shownValue), shown);
   *out = HeaderLayout{};
   out->track = track;
   out->pressed = pressed;
+  std::copy(std::begin(shown), std::end(shown), out->shownValue);
   const HeaderMetrics& m = state->metrics;
   out->body = RECT{std::min<int>(state->rows.left + indent, state->rows.right - 2), row->top, state->rows.right - 2,
                    row->bottom};
@@ -540,14 +563,19 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     if (!Shown(*r)) continue;
     Fill(dc, *r, Skin_GetColor(kShadow));
   }
-  // Number box in the track's colour.
+  // Number box in the track's colour, with the focus square of the focus track.
   if (Shown(h->numberBox)) {
     Fill(dc, h->numberBox, TrackHeader_TrackColour(track->colorIndex));
     wchar_t number[16];
-    QzCchPrintF(number, 16, 0, L"%d", index + 1);
+    QzCchPrintF(number, 16, 0, L"%d", track->displayNumber > 0 ? track->displayNumber : index + 1);
     SetTextColor(dc, RGB(255, 255, 255));
     RECT r = h->numberBox;
     DrawTextW(dc, number, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (focus) {
+      const RECT marker = {h->numberBox.left + 2, h->numberBox.top + 2, h->numberBox.left + 2 + kFocusMarker,
+                           h->numberBox.top + 2 + kFocusMarker};
+      Fill(dc, marker, RGB(255, 255, 255));
+    }
   }
   if (Shown(h->nameBox)) {
     RECT r = h->nameBox;
@@ -560,18 +588,27 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     DrawTextW(dc, name, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   const uint32_t pressed = h->pressed;
-  DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40));
+  // Mute cannot act while the automation controls read the envelope.
+  const bool readLocked = TrackControl_ShowsAutomation(track) && track->automation &&
+                          track->automation->GetAutomationMode() == kAutomationRead;
+  DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40),
+             readLocked ? GlyphLook::kDisabled : GlyphLook::kNormal);
   DrawButton(dc, h->solo, L"S", (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
   DrawButton(dc, h->arm, L"R", (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm, RGB(200, 0, 0));
   TrackHeader_PaintAutomationButton(dc, state, h);
-  DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0);
+  DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0,
+             HasEffects(track) ? GlyphLook::kMarked : GlyphLook::kNormal);
   if (track->type == QZTRACK_AUDIO) TrackHeader_PaintAudioButtons(dc, h);
   DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
   // Bypassing motion blur is video switch 6 (bit 0x100).
   const bool blurBypassed = track->type == QZTRACK_VIDEO && (track->video.switches & 0x100) != 0;
   DrawButton(dc, h->bypassBlur, L"B", blurBypassed, pressed == kPartBypassMotionBlur, RGB(90, 90, 160));
-  DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0);
-  DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0);
+  // Make child acts below a video track at least as deep, make parent on a nested track.
+  const bool nested = track->type == QZTRACK_VIDEO && track->video.compositingLevel > 0;
+  DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0,
+             h->canNest ? GlyphLook::kNormal : GlyphLook::kDisabled);
+  DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0,
+             nested ? GlyphLook::kNormal : GlyphLook::kDisabled);
   if (track->type == QZTRACK_VIDEO) {
     DrawButton(dc, h->compositing, L"\u25A3", false, pressed == kPartCompositingMode, 0);
     DrawButton(dc, h->parentMotion, L"\u2197", false, pressed == kPartParentMotion, 0);

@@ -305,6 +305,18 @@ LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
 
 }  // namespace
 
+bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
+  static constexpr uint32_t kFocusParts[] = {kPartHeader,       kPartAudioVolumeLabel, kPartParameterMenu,
+                                             kPartNameBox,      kPartNumberBox,        kPartSlider1Label,
+                                             kPartChildConnector, kPartSlider2Label,   kPartKeyframeArea,
+                                             kPartFocusFrame,   kPartGroupRow,         kPartGroupColumn};
+  for (uint32_t p : kFocusParts)
+    if (p == part) return true;
+  // The parameter button takes the focus while the project offers at most one send.
+  const TrackListState* state = TrackList_GetState(ctx);
+  return part == kPartParameterButton && state && state->sendCount <= 1;
+}
+
 LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
@@ -388,18 +400,9 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
 
 LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM lparam) {
   switch (code) {
-    case kNotifyKeyDown: {
-      const UINT key = static_cast<UINT>(wparam);
-      if (key == VK_DELETE) {
-        QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
-        if (!track) return 0;
-        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdDeleteTracks, 0, track);
-        return 1;
-      }
-      return TrackList_OnKey(ctx, key, Down(VK_SHIFT));
-    }
+    case kNotifyKeyDown:
     case kNotifyKeyCommand:
-      return TrackList_OnKey(ctx, LOWORD(wparam), (HIWORD(wparam) & 0x2) != 0);
+      return TrackList_OnKeyNotify(ctx, code, wparam, lparam);
     case kNotifyCaretSize:
       if (auto* size = reinterpret_cast<SIZE*>(lparam)) *size = SIZE{4, 4};
       return 1;
@@ -412,8 +415,7 @@ LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPA
     case kNotifyFocusPane: {
       const uint32_t hit = static_cast<uint32_t>(lparam);
       if ((hit >> 16) != kPaneTrackList) return 0;
-      const uint32_t part = hit & 0xFFFF;
-      return part >= kPartHeader ? kPaneTrackList : -1;
+      return TrackList_PartTakesFocus(ctx, hit & 0xFFFF) ? kPaneTrackList : -1;
     }
     default:
       return 0;

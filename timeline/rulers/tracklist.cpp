@@ -117,6 +117,24 @@ bool LayoutStale(TrackViewContext* ctx, TrackListState* state) {
          state->laidHeight != ctx->height || !EqualRect(&state->laidRows, &state->rows);
 }
 
+// True when the header's name box cuts the track's name (or shows none of it).
+bool NameIsCut(TrackViewContext* ctx, const HeaderLayout* header) {
+  const wchar_t* name = header->track->name && header->track->name[0] ? header->track->name : nullptr;
+  if (!name) return false;
+  const RECT& box = header->nameBox;
+  if (box.left >= box.right) return true;
+  int width = 0;
+  if (ctx->window) {
+    if (HDC dc = GetDC(ctx->window)) {
+      HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
+      width = TextWidth(dc, name);
+      SelectObject(dc, old);
+      ReleaseDC(ctx->window, dc);
+    }
+  }
+  return width > box.right - box.left - kNameTipMargin;
+}
+
 }  // namespace
 
 const TrackViewPaneHandlers* TrackList_PaneHandlers() { return &kTrackListHandlers; }
@@ -211,6 +229,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->dragTrack = -1;
   state->dropIndex = -1;
   state->flags = kListRelayout;
+  TrackList_ForgetDigit();
   SetState(pane, state);
   TrackHeight_InstallRows(ctx, true);
   return 1;
@@ -263,6 +282,8 @@ void TrackList_LayoutHeaders(TrackViewContext* ctx) {
       header.track = track;
     }
     TrackHeader_LayoutGroupRow(state, &row.groupHeader, grouped && !collapsedHeader, &header);
+    header.canNest = track->type == QZTRACK_VIDEO &&
+                     Compositing_ChildLevelAt(ctx, i) >= std::max(track->video.compositingLevel, 0) + 1;
   }
   state->headerCount = count;
   TrackMeters_Place(ctx, state);
@@ -331,6 +352,15 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
       TrackHeader_Paint(dc, state, &header, i, i == ctx->focusTrack, font);
     }
     for (int i = 0; i < state->headerCount; ++i) TrackHeader_PaintConnector(dc, &state->headers[i]);
+    // The bracket of a group that ends the list closes with an edge.
+    if (state->headerCount > 0) {
+      const HeaderLayout& last = state->headers[state->headerCount - 1];
+      if (last.groupColumn.left < last.groupColumn.right && TrackGroup_IsInGroup(ctx->project, state->headerCount - 1)) {
+        RECT column = last.groupColumn;
+        column.right += 2;
+        DrawEdge(dc, &column, EDGE_RAISED, BF_RECT);
+      }
+    }
     TrackList_PaintDropLine(ctx, dc);
     RestoreDC(dc, save);
   }
@@ -414,7 +444,11 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
                               {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase},
                               {kPartOutputMeter, kTextOutputLevel},   {kPartInputMeter, kTextInputLevel},
-                              {kPartSliderMode, kTextMultipurposeMode}};
+                              {kPartSliderMode, kTextMultipurposeMode},
+                              {kPartCompositingMode, kTextCompositingMode},
+                              {kPartParentMotion, kTextParentMotion},
+                              {kPartParentCompositing, kTextParentCompositingMode},
+                              {kPartKeyframeArea, kTextKeyframes}};
   if (part == kPartSendPlacement) {
     const bool post = AudioHeader_IsSendPostVolume(track, header->slider2.control);
     QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(post ? kTextPostVolumeSend : kTextPreVolumeSend));
@@ -446,6 +480,15 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
     QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
     return;
   }
+  if (part == kPartKeyframeButton) {
+    QzCchPrintF(text, capacity, 0, L"%s",
+                TrackHeader_Text(Track_AreKeyframeRowsExpanded(track) ? kTextCollapseKeyframes : kTextExpandKeyframes));
+    return;
+  }
+  if (part == kPartNumberBox && NameIsCut(ctx, header)) {
+    QzCchPrintF(text, capacity, 0, L"%s", track->name);
+    return;
+  }
   if (part == kPartMaximize && TrackView_IsTrackMaximized(ctx)) {
     QzCchPrintF(text, capacity, 0, L"%s", TrackHeader_Text(kTextRestoreHeight));
     return;
@@ -472,20 +515,7 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
   }
   if (part == kPartNameBox) {
     // The full name when the box cuts it, else what the box is for.
-    const wchar_t* name = track->name && track->name[0] ? track->name : nullptr;
-    int width = 0;
-    if (name && ctx->window) {
-      if (HDC dc = GetDC(ctx->window)) {
-        HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, name, lstrlenW(name), &size);
-        width = size.cx;
-        SelectObject(dc, old);
-        ReleaseDC(ctx->window, dc);
-      }
-    }
-    const int room = header->nameBox.right - header->nameBox.left - kNameTipMargin;
-    QzCchPrintF(text, capacity, 0, L"%s", name && width > room ? name : TrackHeader_Text(kTextTrackName));
+    QzCchPrintF(text, capacity, 0, L"%s", NameIsCut(ctx, header) ? track->name : TrackHeader_Text(kTextTrackName));
   }
 }
 

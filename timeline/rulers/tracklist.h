@@ -44,6 +44,8 @@ enum : uint32_t {
   kPartNormalRateSlider = 35,
   kPartRateText = 36,
   kPartHeader = 64,
+  kPartAudioVolumeLabel = 66,  // an audio header's volume value box
+  kPartParameterMenu = 69,     // the parameter button of a project with fewer than two sends
   kPartOutputMeter = 71,
   kPartNameBox = 72,
   kPartNumberBox = 73,
@@ -67,10 +69,12 @@ enum : uint32_t {
   kPartTrackMotion = 206,
   kPartParentMotion = 207,
   kPartChildConnector = 208,
+  kPartParameterButton = 209,
   kPartSlider2Label = 210,
   kPartCompositingMode = 212,
   kPartParentCompositing = 213,
   kPartKeyframeArea = 214,
+  kPartFocusFrame = 222,
   kPartPhase = 215,
   kPartBypassMotionBlur = 218,
   kPartAutomationSettings = 219,
@@ -164,12 +168,17 @@ struct HeaderLayout {
   BOOL sendPlacementNoLabel;
   // The automation button without its mode text.
   BOOL automationCompact;
+  // A video track below one at least as deep: make child can nest it.
+  BOOL canNest;
   // The level meters: the output meter column or row, and the record input
   // meter of an armed track with its label.
   RECT outputMeter, outputMeterLabel, inputMeter, inputMeterLabel;
   // The group header row above a group's first track, with its expand
   // button and name box, and the bracket column beside a group's tracks.
   RECT groupRow, groupExpand, groupName, groupColumn;
+  // The slider values (slider 1, slider 2, pan) the header last showed while
+  // its controls followed the play position; kept across layouts.
+  int32_t shownValue[3];
 };
 
 struct TrackListState {
@@ -240,6 +249,8 @@ LPCWSTR TrackList_GetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t
 LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam);
 LRESULT TrackList_OnHelp(TrackViewContext* ctx, TrackViewPane* pane, WPARAM wparam, LPARAM lparam);
 
+// The header parts a click may give the keyboard focus to (notification 1845).
+bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part);
 // The help topic at a point of the pane.
 UINT TrackList_HelpTopicAt(const TrackViewContext* ctx, int x, int y);
 // Header metrics in the UI font.

@@ -7,6 +7,7 @@
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/trackgroup.h"
+#include "timeline/rulers/trackheight.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcaret.h"
@@ -14,14 +15,6 @@
 #include "timeline/view/trackviewrange.h"
 
 namespace {
-
-// Key commands of the track list's key tables.
-enum : UINT {
-  kKeyFirstDigit = 30174,  // '0' ... '9' through 30183
-  kKeyUp = 30184, kKeyUpExtend = 30185, kKeyDown = 30186, kKeyDownExtend = 30187,
-  kKeyHome = 30188, kKeyHomeExtend = 30189, kKeyEnd = 30190, kKeyEndExtend = 30191,
-  kKeyPageUp = 30192, kKeyPageUpExtend = 30193, kKeyPageDown = 30194, kKeyPageDownExtend = 30195,
-};
 
 constexpr int kFocusNone = -1;
 
@@ -68,11 +61,6 @@ void MoveFocusTo(TrackViewContext* ctx, int index) {
   TrackView_Invalidate(ctx, kBandTrackList);
 }
 
-int RowsPerPage(TrackViewContext* ctx) {
-  const int row = TrackView_RowPixelHeight(ctx);
-  return std::max(1, row > 0 ? ctx->height / row : 1);
-}
-
 }  // namespace
 
 int TrackList_SelectedCount(const TrackViewContext* ctx) {
@@ -110,12 +98,27 @@ void TrackList_SelectRangeFromAnchor(TrackViewContext* ctx, int index, BOOL addi
   index = std::min(index, count - 1);
   TrackListState* state = TrackList_GetState(ctx);
   const int anchor = state && state->anchorTrack >= 0 && state->anchorTrack < count ? state->anchorTrack : index;
-  const int first = std::min(anchor, index), last = std::max(anchor, index);
+  int first = std::min(anchor, index), last = std::max(anchor, index);
+  // A range that ends inside a collapsed group takes the whole group.
+  QZPROJECT* project = ctx->project;
+  if (Track_IsHiddenByGroup(TrackView_TrackAt(ctx, first)))
+    first = std::max(TrackGroup_GetHeaderIndex(project, first), 0);
+  if (Track_IsHiddenByGroup(TrackView_TrackAt(ctx, last)))
+    last = std::max(TrackGroup_GetLastTrackIndex(project, last), last);
   bool changed = false;
   for (int i = 0; i < count; ++i) {
     QZTRACK* track = TrackView_TrackAt(ctx, i);
     if (i >= first && i <= last) changed |= SetSelected(track, true);
     else if (!additive) changed |= SetSelected(track, false);
+  }
+  // Groups lying whole inside the range are selected as groups.
+  for (int i = first; i <= last; ++i) {
+    if (!TrackGroup_IsHeader(project, i)) continue;
+    const int end = TrackGroup_GetLastTrackIndex(project, i);
+    if (end <= last && !Track_IsGroupSelected(TrackView_TrackAt(ctx, i))) {
+      TrackGroup_SetGroupSelected(project, i, true, false);
+      changed = true;
+    }
   }
   if (changed) SelectionChanged(ctx);
 }
@@ -172,47 +175,21 @@ void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index) {
 
 void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend) {
   const int count = TrackView_TrackCount(ctx);
-  if (count == 0) return;
+  if (count == 0 || delta == 0) return;
   const int from = ctx->focusTrack < 0 ? (delta < 0 ? count : -1) : ctx->focusTrack;
   int target = std::clamp(from + delta, 0, count - 1);
   const int step = delta < 0 ? -1 : 1;
-  while (target >= 0 && target < count && Hidden(ctx, target)) target += step;
-  if (target < 0 || target >= count) return;
+  if (Hidden(ctx, target)) {
+    if (extend && !TrackView_IsTrackMaximized(ctx)) {
+      // Extending into a collapsed group takes it whole: up to its header, down to its last track.
+      target = step < 0 ? TrackGroup_GetHeaderIndex(ctx->project, target)
+                        : TrackGroup_GetLastTrackIndex(ctx->project, target);
+    } else {
+      while (target >= 0 && target < count && Hidden(ctx, target)) target += step;
+      if (target < 0 || target >= count) return;
+    }
+  }
   TrackView_SetFocusTrack(ctx, target, extend ? kFocusRange : kFocusSelectAlone, TRUE);
-}
-
-int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend) {
-  const int count = TrackView_TrackCount(ctx);
-  switch (key) {
-    case VK_UP: case kKeyUp: case kKeyUpExtend:
-      TrackList_MoveFocus(ctx, -1, extend || key == kKeyUpExtend);
-      return 1;
-    case VK_DOWN: case kKeyDown: case kKeyDownExtend:
-      TrackList_MoveFocus(ctx, 1, extend || key == kKeyDownExtend);
-      return 1;
-    case VK_PRIOR: case kKeyPageUp: case kKeyPageUpExtend:
-      TrackList_MoveFocus(ctx, -RowsPerPage(ctx), extend || key == kKeyPageUpExtend);
-      return 1;
-    case VK_NEXT: case kKeyPageDown: case kKeyPageDownExtend:
-      TrackList_MoveFocus(ctx, RowsPerPage(ctx), extend || key == kKeyPageDownExtend);
-      return 1;
-    case VK_HOME: case kKeyHome: case kKeyHomeExtend:
-      if (count) TrackView_SetFocusTrack(ctx, 0, extend || key == kKeyHomeExtend ? kFocusRange : kFocusSelectAlone, TRUE);
-      return 1;
-    case VK_END: case kKeyEnd: case kKeyEndExtend:
-      if (count)
-        TrackView_SetFocusTrack(ctx, count - 1, extend || key == kKeyEndExtend ? kFocusRange : kFocusSelectAlone, TRUE);
-      return 1;
-    default:
-      break;
-  }
-  if ((key >= '0' && key <= '9') || (key >= kKeyFirstDigit && key <= kKeyFirstDigit + 9)) {
-    const int digit = key >= kKeyFirstDigit ? static_cast<int>(key - kKeyFirstDigit) : static_cast<int>(key - '0');
-    const int number = digit == 0 ? 10 : digit;
-    if (count) TrackView_SetFocusTrack(ctx, number - 1, extend ? kFocusRange : kFocusSelectAlone, TRUE);
-    return 1;
-  }
-  return 0;
 }
 
 void TrackList_SelectGroup(TrackViewContext* ctx, int index) {

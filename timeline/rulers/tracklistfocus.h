@@ -31,6 +31,29 @@ void TrackView_DeselectAllTracks(TrackViewContext* ctx);
 void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend);
 // 1 when the key or key command was handled.
 int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
+// The key notifications of the track list pane: a key down is translated
+// through the track list's key table, taken by TrackList_OnKey or else
+// handed to the event area; a key command of the event area goes to
+// TrackList_OnKey alone.
+LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam);
+// Focuses the track of a typed digit: 1 to 9, 0 for track 10; a digit typed
+// quickly after another names the track first x 10 + second.
+void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend);
+// The clock that times two-digit track numbers (milliseconds); tests give
+// their own, null restores the tick count.
+typedef DWORD (*TrackListKeyClock)();
+void TrackList_SetKeyClock(TrackListKeyClock clock);
+// Drops a pending first digit (a new track list starts without one).
+void TrackList_ForgetDigit();
+// One step up or down of the track's first control (volume or level) or
+// second (pan, or a video header's multipurpose slider); selected tracks of
+// its type follow. Nothing for a track whose automation controls read the
+// envelope. 1 when a slider took the step.
+int TrackList_NudgeFocusControl(TrackViewContext* ctx, int index, BOOL second, BOOL up);
+// Edits the name of the track's group in place at its header's group name,
+// scrolled into view; E_FAIL when the track is in no group.
+struct QZTRACK;
+HRESULT TrackList_RenameGroup(TrackViewContext* ctx, QZTRACK* track);
 // The tracks selected, in list order.
 int TrackList_SelectedCount(const TrackViewContext* ctx);
 // Selects exactly the tracks of the group holding the track at the index and

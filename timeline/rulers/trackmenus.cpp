@@ -41,6 +41,9 @@ enum : UINT {
   IDS_MENU_GROUP_MUTE = 46715,
   IDS_MENU_GROUP_SOLO = 46716,
   IDS_MENU_AUTOMATION_CONTROLS = 46723,
+  IDS_MENU_OPEN = 47058,
+  IDS_MENU_PREFERENCES = 47059,
+  IDS_MENU_DEFAULT_PROPERTIES = 47060,
   IDS_MENU_RATE_QUARTER = 46717,
   IDS_AUTOMATION_OFF = 137,
   IDS_AUTOMATION_READ = 138,
@@ -178,9 +181,11 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   if (kind == kTrackMenuNoTrack || !track) {
+    Append(menu, kCmdFrameOpen, IDS_MENU_OPEN);
     Append(menu, kCmdInsertAudioTrack, IDS_MENU_INSERT_AUDIO);
     Append(menu, kCmdInsertVideoTrack, IDS_MENU_INSERT_VIDEO);
     EnableInsertItems(ctx, menu);
+    Append(menu, kCmdFramePreferences, IDS_MENU_PREFERENCES);
     const bool any = TrackView_TrackCount(ctx) > 0;
     if (any) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -206,6 +211,9 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   Append(menu, kCmdAutomationTouch, IDS_AUTOMATION_TOUCH);
   Append(menu, kCmdAutomationLatch, IDS_AUTOMATION_LATCH);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  // The default track properties are set in a dialog of their own, not part of this build.
+  Append(menu, kCmdDefaultTrackProperties, IDS_MENU_DEFAULT_PROPERTIES);
+  Enable(menu, kCmdDefaultTrackProperties, false);
   HMENU group = BuildGroupMenu();
   TrackList_PrepareGroupMenu(ctx, group);
   AppendSub(menu, group, kCmdTrackGroupMenu, IDS_MENU_TRACK_GROUP);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
@@ -13,6 +14,7 @@
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/recordinputs.h"
+#include "skins/skincolours.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
@@ -65,6 +67,7 @@ QzMeter* NewMeter(uint32_t options, const RECT& rect, HWND window, int32_t id, i
   MeterInst_Message(meter, kMeterSetRange, 0x10000, kMeterDefaultRange);
   MeterInst_Message(meter, kMeterSetFloor, 0, floor);
   MeterInst_Message(meter, kMeterDefaults, 0, 0);
+  Skin_ApplyMeterColors(meter);
   return meter;
 }
 
@@ -111,6 +114,7 @@ void Release(HeaderMeters::Entry& e, bool trackAlive) {
 uint32_t OutputOptions(const TrackListState* state, const RECT& rect, int rowHeight) {
   const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
   uint32_t options = (static_cast<uint32_t>(state->outputMeterStyle) & kStoredLook) | kMeterCreated;
+  if (Skin_IsSchemeOn()) options |= kMeterSkinned;
   if (vertical) options |= kMeterVertical;
   // The scale shows on a vertical meter of three rows or more, on a row meter always.
   if (!vertical || rect.bottom - rect.top >= 3 * rowHeight) options |= kMeterScale;
@@ -435,6 +439,8 @@ BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTR
   if (command == kCmdShowOutputMeters || command == kCmdVerticalMeters) {
     BOOL& setting = command == kCmdShowOutputMeters ? state->outputMetersShown : state->outputMetersHorizontal;
     setting = !setting;
+    // The headers of every view lay out their meters again.
+    RefreshFlags_Or(3, 1);
     state->flags |= kListRelayout;
     ctx->interaction |= kInteractHitStale;
     if (ctx->window) InvalidateRect(ctx->window, &state->rows, FALSE);

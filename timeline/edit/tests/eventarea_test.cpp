@@ -297,7 +297,7 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   SendMessageW(window, WM_COMMAND, 32346, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(MainTimeline_RunsCommand(32346));
-  EXPECT_FALSE(MainTimeline_RunsCommand(33170));  // level meters: not the timeline's yet
+  EXPECT_TRUE(MainTimeline_RunsCommand(33170));   // the headers' meters
   EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
 }
 

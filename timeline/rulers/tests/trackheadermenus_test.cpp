@@ -1378,7 +1378,8 @@ TEST_F(AudioHeaderMeterTest, HorizontalOutputMetersTakeARowOfTheirOwn) {
     bool armed;
     int input, output, volume, pan;
   };
-  const Case cases[] = {{1, false, 0, 0, 1, 0},  {2, false, 0, 2, 1, 0}, {3, false, 0, 2, 3, 3},
+  // A one-row header keeps its meter in its only row, between name and volume, without label.
+  const Case cases[] = {{1, false, 0, 1, 1, 0},  {2, false, 0, 2, 1, 0}, {3, false, 0, 2, 3, 3},
                         {4, false, 0, 2, 3, 4},  {3, true, 2, 3, 1, 0},  {4, true, 2, 3, 4, 4},
                         {5, true, 2, 3, 4, 5}};
   for (const Case& c : cases) {
@@ -1388,7 +1389,7 @@ TEST_F(AudioHeaderMeterTest, HorizontalOutputMetersTakeARowOfTheirOwn) {
     const HeaderLayout* h = Header(0);
     EXPECT_EQ(RowOf(h->inputMeter), c.input);
     EXPECT_EQ(RowOf(h->outputMeter), c.output);
-    EXPECT_EQ(RowOf(h->outputMeterLabel), c.output);
+    EXPECT_EQ(RowOf(h->outputMeterLabel), c.rows > 1 ? c.output : 0);
     EXPECT_EQ(RowOf(h->slider1.rect), c.volume);
     EXPECT_EQ(RowOf(h->pan.rect), c.pan);
     if (c.output) {

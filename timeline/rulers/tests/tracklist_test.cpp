@@ -215,6 +215,8 @@ TEST_F(TrackListTest, EveryTrackCommandIsOneUndoStepThatUndoRestores) {
       {"move up", {}, 2, kCmdTrackMoveUp, 4},
       {"move down", {}, 0, kCmdTrackMoveDown, 4},
   };
+  // Tracks go into an untitled project only with the legacy path behaviour.
+  g_appPrefs.editing.legacyPathBehavior = 1;
   for (const Case& c : cases) {
     Select({});
     const std::string before = Stored();
