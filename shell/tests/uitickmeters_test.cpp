@@ -1,0 +1,175 @@
+// The program's user-interface tick and the Tracks pane's header meters:
+// while the mixer runs and the transport plays, each tick shows the engine's
+// track levels on the output meters; otherwise the output meters are left
+// alone (only armed tracks' input meters follow).
+#include <gtest/gtest.h>
+
+#include "kernel/qzmeter.h"
+#include "model/core/track.h"
+#include "model/services/audioengine.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
+#include "shell/frame.h"
+#include "shell/mainloop.h"
+#include "shell/tests/framefixture.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/trackmeters.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewrange.h"
+
+namespace {
+
+using framefixture::FrameTest;
+
+// An engine that reports the levels the test gives its one stream.
+class LevelEngine : public IModelAudioEngine {
+ public:
+  HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
+  HRESULT CreateTrackStream(QZTRACK*, AudioEngineStream** stream) override {
+    *stream = nullptr;
+    return S_FALSE;
+  }
+  HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
+  HRESULT GetStreamLevels(AudioEngineStream* stream, int, int64_t, float out[2], int32_t values[2]) override {
+    if (!stream) return S_FALSE;
+    out[0] = levels[0];
+    out[1] = levels[1];
+    values[0] = values[1] = 0;
+    ++reads;
+    return S_OK;
+  }
+  HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
+  HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
+  void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
+  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
+    *converter = nullptr;
+    return S_FALSE;
+  }
+  void DestroyReaderConverter(CQzReaderDataConverter*) override {}
+  const AudioProps_EngineHooks& DefaultHooks() override { return hooks_; }
+  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return nullptr; }
+  int32_t MixerGeneration() override { return 0; }
+  void SyncTempo(const QZTEMPOMAP*) override {}
+  void FlushStream(MediaStream*) override {}
+
+  float levels[2] = {};
+  int reads = 0;
+
+ private:
+  AudioProps_EngineHooks hooks_{};
+};
+
+class PlayingTransport : public IModelTransport {
+ public:
+  int64_t GetPosition(int) override { return 0; }
+  BOOL IsPlaying() override { return playing; }
+  BOOL IsPlayingAny() override { return playing; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return playing; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_FALSE; }
+  HRESULT ResumeHeld() override { return S_FALSE; }
+  BOOL playing = FALSE;
+};
+
+class RunningMixer : public IModelHostMixer {
+ public:
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  BOOL IsMixerRunning() override { return running; }
+  HRESULT SetGraphLive(BOOL, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT SetDriver(int32_t, const wchar_t*, int) override { return S_FALSE; }
+  int32_t CountSoftSynthsOfClass(const CLSID&) override { return 0; }
+  HRESULT SetPreviewLevel(double) override { return S_FALSE; }
+  QzMixer* GetMixer() override { return nullptr; }
+  int32_t CountMIDIOutPorts(BOOL) override { return 0; }
+  int32_t CountMIDIInPorts(BOOL) override { return 0; }
+  IQzMidiPort* GetMIDIOutPort(int32_t) override { return nullptr; }
+  IQzMidiPort* GetMIDIInPort(int32_t) override { return nullptr; }
+  BOOL IsHeld() override { return FALSE; }
+  HRESULT ReapplyInputsBegin() override { return S_FALSE; }
+  HRESULT ReapplyInputsEnd() override { return S_FALSE; }
+  HRESULT ResetPlayingState() override { return S_FALSE; }
+  HRESULT BeginMixdownRouting(QZPROJECT*, const WAVEFORMATEX*, int64_t, int64_t, int32_t, BOOL) override {
+    return S_FALSE;
+  }
+  HRESULT EndMixdownRouting(QZPROJECT*, int32_t, BOOL) override { return S_FALSE; }
+  BOOL running = FALSE;
+};
+
+class UiTickMetersTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ModelServices_SetAudioEngine(&engine);
+    ModelServices_SetTransport(&transport);
+    ModelServices_SetHostMixer(&mixer);
+  }
+  void TearDown() override {
+    if (track) track->audio.engineStream = nullptr;
+    ModelServices_SetHostMixer(nullptr);
+    ModelServices_SetTransport(nullptr);
+    ModelServices_SetAudioEngine(nullptr);
+    FrameTest::TearDown();
+  }
+  float Level(QzMeter* meter, int channel) {
+    float level = -2;
+    EXPECT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
+    return level;
+  }
+
+  LevelEngine engine;
+  PlayingTransport transport;
+  RunningMixer mixer;
+  QZTRACK* track = nullptr;
+  int stream = 0;  // the track's engine stream stands for its reading
+};
+
+TEST_F(UiTickMetersTest, TheTickShowsTheTracksLevelsWhileTheMixerPlays) {
+  MainTimeline* pane = Frame_GetContext()->timeline;
+  ASSERT_NE(pane, nullptr);
+  MoveWindow(frame, 0, 0, 900, 650, TRUE);
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  ASSERT_NE(track, nullptr);
+  track->audio.engineStream = reinterpret_cast<AudioEngineStream*>(&stream);
+  TrackListState* state = TrackList_GetState(pane->ctx);
+  ASSERT_NE(state, nullptr);
+  // The pane shows its rows as a shown frame lays them out.
+  TrackView_SetVerticalRange(pane->ctx, 0, 4 * TrackView_RowUnitsAt(pane->ctx, 0), 4);
+  ASSERT_NE(TrackList_HeaderAt(pane->ctx, 0), nullptr);
+  QzMeter* meter = TrackMeters_Output(state, track);
+  ASSERT_NE(meter, nullptr) << "the audio header shows its output meter";
+
+  struct Tick {
+    const char* name;
+    BOOL running, playing;
+    float levels[2];
+    bool read;
+    float shown[2];
+  };
+  const Tick ticks[] = {
+      {"the mixer plays", TRUE, TRUE, {0.5f, 0.25f}, true, {0.5f, 0.25f}},
+      {"the levels move", TRUE, TRUE, {0.125f, 0.75f}, true, {0.125f, 0.75f}},
+      {"the transport stopped", TRUE, FALSE, {0.9f, 0.9f}, false, {0.125f, 0.75f}},
+      {"the mixer is not running", FALSE, TRUE, {0.9f, 0.9f}, false, {0.125f, 0.75f}},
+  };
+  for (const Tick& t : ticks) {
+    SCOPED_TRACE(t.name);
+    mixer.running = t.running;
+    transport.playing = t.playing;
+    engine.levels[0] = t.levels[0];
+    engine.levels[1] = t.levels[1];
+    const int reads = engine.reads;
+    App_UiTick(nullptr);
+    EXPECT_EQ(engine.reads > reads, t.read);
+    EXPECT_FLOAT_EQ(Level(meter, 0), t.shown[0]);
+    EXPECT_FLOAT_EQ(Level(meter, 1), t.shown[1]);
+  }
+}
+
+}  // namespace
