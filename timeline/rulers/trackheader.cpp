@@ -32,6 +32,7 @@ constexpr int kDisabledText = 17;
 // The glyph of a button whose subject is set up.
 const COLORREF kMarkedGlyph = RGB(0, 110, 200);
 constexpr int kFocusMarker = 4;  // the focus square in the number box
+constexpr int kSelectedTint = 64; // of 255: a selected header's body towards the highlight colour
 
 constexpr int kMinimizeWidth = 16;
 constexpr int kMinimizeHeight = 8;
@@ -296,6 +297,11 @@ void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
 
 COLORREF TrackHeader_TrackColour(int32_t colourIndex) { return TrackColor_Get(colourIndex); }
 
+COLORREF TrackHeader_BodyColour(bool selected) {
+  const COLORREF face = Skin_GetColor(kFace);
+  return selected ? BlendColorRef(face, GetSysColor(COLOR_HIGHLIGHT), kSelectedTint) : face;
+}
+
 int TrackHeader_AutomationModeText(const QZTRACK* track, wchar_t* text, int capacity) {
   if (!track || !text || capacity <= 0) return 0;
   int32_t mode = track->automationValues.state, write = track->automationValues.writeMode;
@@ -549,8 +555,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     return;
   }
   const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
-  const COLORREF face = Skin_GetColor(kFace);
-  Fill(dc, h->body, selected ? BlendColorRef(face, RGB(255, 255, 255), 110) : face);
+  Fill(dc, h->body, TrackHeader_BodyColour(selected));
   RECT frame = h->body;
   DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   if (focus) {

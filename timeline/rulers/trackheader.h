@@ -13,6 +13,9 @@ struct QZTRACK;
 
 // The colours the number boxes show, by the track's colour index.
 COLORREF TrackHeader_TrackColour(int32_t colourIndex);
+// The fill of a header's body (and of its meters' background): the face
+// colour, tinted towards the highlight colour while the track is selected.
+COLORREF TrackHeader_BodyColour(bool selected);
 
 // The name of the track's automation mode ("Off", "Read", "Touch", "Latch",
 // "Write" for another write mode); answers its length, 0 for an unknown mode.

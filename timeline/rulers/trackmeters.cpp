@@ -15,16 +15,14 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/recordinputs.h"
 #include "skins/skincolours.h"
-#include "timeline/view/drawhelpers.h"
+#include "timeline/rulers/trackheader.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
 
 namespace {
 
-// Skin colours of the meters' background and the label.
-constexpr int kFace = 15;
+// Skin colour of the label.
 constexpr int kText = 18;
-constexpr int kSelectedBlend = 110;
 constexpr int kChannelsStereo = 2;
 constexpr int kChannelsSurround = 6;
 // Speaker masks of the channel pairs a six-channel meter shows: front, back, centre and LFE.
@@ -132,8 +130,7 @@ void Restyle(QzMeter* meter, uint32_t options) {
 void DrawBackground(HDC dc, const RECT* rect, void* data) {
   const auto* header = static_cast<const HeaderLayout*>(data);
   const bool selected = header && header->track && (header->track->flags & QZTRACK_F_SELECTED);
-  const COLORREF face = Skin_GetColor(kFace);
-  SetBkColor(dc, selected ? BlendColorRef(face, RGB(255, 255, 255), kSelectedBlend) : face);
+  SetBkColor(dc, TrackHeader_BodyColour(selected));
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
 }
 
