@@ -16,6 +16,7 @@
 #include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcontrol.h"
+#include "timeline/rulers/tracklistlayout.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
@@ -43,6 +44,12 @@ constexpr int kSliderHeight = 14;
 constexpr int kMinSliderWidth = 30;
 constexpr int kLabelRoom = 60;
 constexpr int kAutomationArrow = 10;
+// The stacked rows of a video header: the gap after a row at its wanted
+// size, and the order in which short headers give them up.
+constexpr int kRowGap = 4;
+constexpr int32_t kDropLevelRow = 0;
+constexpr int32_t kDropSecondRow = 1;
+constexpr int32_t kDropButtonRow = 2;
 constexpr int kThumbWidth = 8;
 constexpr int kGroupGlyphWidth = 12;
 constexpr int kGroupNameChars = 16;
@@ -382,41 +389,41 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   const int nameRight = std::max(x - 3 + m.buttonGap, cursor + 1);
   if (nameRight - (cursor + 1) >= 3 * m.charWidth)
     out->nameBox = RECT{cursor + 1, top, nameRight, top + b};
-  // Two slider lines below the name line while they fit in the row.
+  // Below the name line three rows are stacked: the make-child, make-parent
+  // and compositing mode buttons, the level slider and the multipurpose
+  // slider. Short of height the button row goes first (its buttons move to
+  // the end of the level slider's line, whose label then shows only where
+  // room is left, the compositing button first to go), then the
+  // multipurpose slider.
   const int line2 = top + b + 4;
-  const int line3 = line2 + kSliderHeight + 4;
   const int sliderRight = out->body.right - 6;
   const int32_t first = kControlCompositeLevel;
   const int32_t second = state->videoParameter;
   out->slider1.control = first;
   out->slider2.control = second;
   int slider1Right = sliderRight;
-  int sliderLine1 = line2, sliderLine2 = line3;
-  // Make-child, make-parent and compositing mode buttons, right to left: a
-  // row of their own above the sliders when the row has room for three
-  // lines, else at the end of the level slider's line (whose label then
-  // shows only where room is left), the compositing button first to go.
   auto placeButtons = [&](int y, bool withCompositing) {
     out->makeChild = RECT{sliderRight - b, y, sliderRight, y + b};
     out->makeParent = RECT{out->makeChild.left - m.buttonGap - b, y, out->makeChild.left - m.buttonGap, y + b};
     if (withCompositing)
       out->compositing = RECT{out->makeParent.left - m.buttonGap - b, y, out->makeParent.left - m.buttonGap, y + b};
   };
-  const bool buttonRow = line2 + b + 4 + 2 * kSliderHeight + 4 <= bottom &&
-                         sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
-  if (buttonRow) {
-    placeButtons(line2, true);
-    sliderLine1 = line2 + b + 4;
-    sliderLine2 = sliderLine1 + kSliderHeight + 4;
-  } else if (line2 + kSliderHeight <= bottom && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
+  const bool rowRoom = sliderRight - 3 * b - 2 * m.buttonGap >= cursor;
+  RECT buttonsRow{}, levelRow{}, secondRow{};
+  LayoutItem rows[3];
+  LayoutItem_Init(&rows[0], rowRoom ? b : 0, rowRoom ? b + kRowGap : 0, kDropButtonRow, &buttonsRow);
+  LayoutItem_Init(&rows[1], kSliderHeight, kSliderHeight + kRowGap, kDropLevelRow, &levelRow);
+  LayoutItem_Init(&rows[2], kSliderHeight, kSliderHeight + kRowGap, kDropSecondRow, &secondRow);
+  TrackHeader_DistributeSpace(FALSE, rows, 3, cursor, line2, sliderRight, bottom, FALSE);
+  if (rows[0].size > 0) {
+    placeButtons(buttonsRow.top, true);
+  } else if (rows[1].size > 0 && sliderRight - 2 * b - 6 - cursor >= kMinSliderWidth) {
     const int roomWithCompositing = sliderRight - 3 * b - 2 * m.buttonGap - 6 - cursor;
-    placeButtons(line2 - 1, roomWithCompositing >= kMinSliderWidth);
+    placeButtons(levelRow.top - 1, roomWithCompositing >= kMinSliderWidth);
     slider1Right = (Shown(out->compositing) ? out->compositing.left : out->makeParent.left) - 6;
   }
-  if (sliderLine1 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, first, cursor, slider1Right, sliderLine1, &out->label1, &out->slider1);
-  if (sliderLine2 + kSliderHeight <= bottom)
-    PlaceSlider(state, track, second, cursor, sliderRight, sliderLine2, &out->label2, &out->slider2);
+  if (rows[1].size > 0) PlaceSlider(state, track, first, cursor, slider1Right, levelRow.top, &out->label1, &out->slider1);
+  if (rows[2].size > 0) PlaceSlider(state, track, second, cursor, sliderRight, secondRow.top, &out->label2, &out->slider2);
   if (track->video.switches & QZVIDEOTRACK_F_PARENT) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.
