@@ -345,11 +345,16 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
         TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
       }
       state->rightPressed = TRUE;
+      state->rightPressPoint = POINT{x, y};
       return 0;
     }
     case WM_RBUTTONUP: {
       if (!state->rightPressed || (wparam & MK_LBUTTON)) return 0;
       state->rightPressed = FALSE;
+      // A right-button drag starts nothing and shows no menu.
+      if (std::abs(x - state->rightPressPoint.x) > 2 * ctx->dragThresholdX ||
+          std::abs(y - state->rightPressPoint.y) > 2 * ctx->dragThresholdY)
+        return 0;
       QZTRACK* track = TrackView_TrackAt(ctx, state->menuTrack);
       // The meters have their own menu, the multipurpose slider its send or pan-law menu.
       if (track && IsMeter(state->menuPart))

@@ -227,6 +227,7 @@ struct TrackListState {
   BOOL rightPressed;
   uint32_t menuPart;
   int32_t menuTrack;
+  POINT rightPressPoint;  // a release beyond twice the drag threshold was a drag: no menu
   // The audio headers' level meters (trackmeters.h) and their shared settings.
   struct HeaderMeters* meters;
   BOOL outputMetersShown;

@@ -226,4 +226,30 @@ TEST_F(TrackCommandTest, CommandsOfMissingComponentsSayWhatTheyWaitFor) {
   TrackMenus_Destroy(menu);
 }
 
+// A right click opens the header menu and its choice runs on the track; a
+// right-button drag starts nothing and shows no menu.
+TEST_F(TrackCommandTest, ARightClickOpensTheHeaderMenuAndARightDragNone) {
+  const POINT p = {Header(1)->numberBox.right + 4, Header(1)->numberBox.bottom + 6};
+  ASSERT_EQ(PartAt(p), static_cast<uint32_t>(kPartHeader));
+  {
+    MenuChooser choose(L"s");  // "&Solo"
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x, p.y);
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_TRUE(Track(1)->flags & QZTRACK_F_SOLO);
+  EXPECT_EQ(ctx->focusTrack, 1) << "the right press focused the track";
+  {
+    MenuChooser choose(L"s");
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_MOUSEMOVE, p.x + 40, p.y + 30, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x + 40, p.y + 30);
+    Pump();
+    EXPECT_FALSE(choose.Chose());
+  }
+  EXPECT_TRUE(Track(1)->flags & QZTRACK_F_SOLO);
+}
+
 }  // namespace
