@@ -21,6 +21,7 @@
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
+#include "timeline/rulers/tracklisttimedisplay.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/rulers/trackrouting.h"
 #include "timeline/view/trackrowlayout.h"
@@ -31,6 +32,8 @@ namespace {
 
 // The drop-down arrow at the automation button's right end.
 constexpr int kAutomationArrowWidth = 10;
+// The part of the docked time display that drags it out.
+constexpr int kTimeDisplayGrip = 20;
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
@@ -101,6 +104,9 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     PlayRate_BeginDrag(ctx, part, x);
   } else if (part == kPartRateText) {
     ctx->dragMode = kListDragPressed;
+  } else if (part == kPartTimeDisplay) {
+    // The docked time display: a drag from its grip floats it; elsewhere a press starts nothing.
+    ctx->dragMode = x - state->timeDisplay.left <= kTimeDisplayGrip ? kListDragPressed : kListDragNothing;
   } else if (part == kPartSplitter) {
     if (doubleClick) {
       TrackView_ToggleTrackListMinimized(ctx);
@@ -185,6 +191,11 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
     case kListDragPressed: {
       if (std::abs(x - ctx->dragStartX) <= ctx->dragThresholdX && std::abs(y - ctx->dragStartY) <= ctx->dragThresholdY)
         return 0;
+      if (state->dragPart == kPartTimeDisplay) {
+        ctx->dragMode = kListDragNone;
+        TrackList_TimeDisplayUndock(ctx);
+        return 0;
+      }
       if (state->dragPart == kPartSplitter) {
         ctx->dragMode = kListDragWidth;
       } else if (state->dragPart == kPartTrackBottom) {
@@ -371,6 +382,7 @@ LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message,
     case WM_CONTEXTMENU: {
       if (ctx->menuFlags & 1) {
         const POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        if (state->menuPart == kPartTimeDisplay && TrackList_TimeDisplayMenu(ctx, at)) return 0;
         TrackList_ShowContextMenu(ctx, state->menuTrack, state->menuPart, at);
         return 0;
       }

@@ -21,6 +21,7 @@
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/rulers/trackrouting.h"
 #include "timeline/rulers/tracklistfocus.h"
+#include "timeline/rulers/tracklisttimedisplay.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
@@ -330,6 +331,7 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   RECT top = {p.left, p.top, p.right - 1, rows.top};
   Fill(dc, top, Skin_GetColor(kFace));
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
+  TrackList_PaintTopStrip(ctx, dc, &top);
   WorkOutFlags(ctx, state);
   // Bottom strip: the playback-rate controls.
   RECT bottom = {p.left, rows.bottom, p.right - kSplitterWidth, p.bottom};
@@ -384,7 +386,7 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
     return part;
   };
   if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
-  if (y < state->rows.top) return noTip(kPartTopStrip);
+  if (y < state->rows.top) return noTip(TrackList_IsTimeDisplayDocked() ? kPartTimeDisplay : kPartTopStrip);
   if (y >= state->rows.bottom) {
     const RECT bottom = {pane->rect.left, state->rows.bottom, pane->rect.right - kSplitterWidth, pane->rect.bottom};
     if (!EqualRect(&state->laidBottom, &bottom)) {
@@ -529,7 +531,7 @@ LPCWSTR TrackList_GetCursor(TrackViewContext*, TrackViewPane*, uint32_t hitCode)
 
 UINT TrackList_HelpTopicAt(const TrackViewContext* ctx, int x, int y) {
   const TrackListState* state = TrackList_GetState(ctx);
-  if (state) {
+  if (state && TrackList_IsTimeDisplayDocked()) {
     const RECT& r = state->timeDisplay;
     if (r.left < r.right && x >= r.left && x < r.right && y >= r.top && y < r.bottom) return kTimeDisplayHelpTopic;
   }
