@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <new>
 
 #include "framework/appprefs.h"
@@ -400,17 +402,52 @@ void TrackControl_SetCompositeLevel(QZTRACK* track, int32_t permille) {
   WriteParam(track, parameter, 0, permille / 1000.0);
 }
 
-int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* text, BOOL staticVariant) {
-  if (!track || !text) return 0;
+namespace {
+
+constexpr int kTypedChars = 64;
+
+bool EndsWithNoCase(const wchar_t* text, int length, const wchar_t* tail) {
+  const int n = lstrlenW(tail);
+  return length >= n && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text + length - n, n, tail, n) == CSTR_EQUAL;
+}
+
+// The typed text without the unit the value text shows (" dB", "%"), so that
+// a value text typed back reads as the value; TRUE in `minusInfinity` for the
+// floor's own text ("-Inf").
+void StripUnit(const wchar_t* text, wchar_t* out, bool* minusInfinity) {
+  lstrcpynW(out, text, kTypedChars);
+  int length = lstrlenW(out);
+  auto trim = [&] {
+    while (length > 0 && iswspace(out[length - 1])) out[--length] = 0;
+  };
+  trim();
+  if (EndsWithNoCase(out, length, L"dB")) out[length -= 2] = 0;
+  else if (length > 0 && out[length - 1] == L'%') out[--length] = 0;
+  trim();
+  const wchar_t* start = out;
+  while (iswspace(*start)) ++start;
+  *minusInfinity = lstrcmpiW(start, L"-inf") == 0 || lstrcmpW(start, L"-\u221E") == 0;
+}
+
+}  // namespace
+
+int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* typed, BOOL staticVariant) {
+  if (!track || !typed) return 0;
+  wchar_t text[kTypedChars];
+  bool minusInfinity = false;
+  StripUnit(typed, text, &minusInfinity);
   int32_t parameter = 0, index = 0;
   TrackControl_GetParameter(track, type, &parameter, &index, staticVariant);
   if (type == kControlVolume) {
     const int32_t maximum = VolumeMax(track);
     const int32_t current = GainToTenthsDb(ReadParam(track, parameter, 0), kControlDbFloor);
-    const double db = QzTextToDoubleTokenEx(text, current / 10.0, -60.1, maximum / 10.0, nullptr, QZTEXTNUM_CLAMP);
+    const double db = minusInfinity ? -60.1
+                                    : QzTextToDoubleTokenEx(text, current / 10.0, -60.1, maximum / 10.0, nullptr,
+                                                            QZTEXTNUM_CLAMP);
     int32_t tenths = static_cast<int32_t>(std::lround(db * 10.0));
     tenths = tenths < -601 ? -601 : tenths > maximum ? maximum : tenths;
-    if (tenths == current) return 0;
+    // Every level at or below the floor is the same silence.
+    if (std::max(tenths, kControlDbFloor) == std::max(current, kControlDbFloor)) return 0;
     WriteParam(track, parameter, 0, TenthsDbToGain(tenths, kControlDbFloor));
     return 1;
   }

@@ -109,6 +109,8 @@ int TrackControl_SetSliderValue(int32_t type, QZTRACK* track, int32_t value);
 void TrackControl_SetCompositeLevel(QZTRACK* track, int32_t permille);
 // Applies a typed value to the volume or composite level: 1 when it changed
 // the control, 0 when the text did not change it or the type takes no text.
+// The value texts themselves read back: their unit (" dB", "%") may stay,
+// and "-Inf" is the floor.
 int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* text, BOOL staticVariant);
 // Header controls that follow their automation: every shown slider whose
 // value at the time differs from what its header shows (or each one with

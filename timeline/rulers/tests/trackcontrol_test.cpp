@@ -200,6 +200,39 @@ TEST_F(TrackControlTest, TypedValuesAreLimitedAndUnchangedTextsChangeNothing) {
   EXPECT_EQ(TrackControl_ApplyTypedValue(kControlPan, audio, L"10", FALSE), 0);
 }
 
+// What a value box shows reads back as the same value: formatted, typed
+// into a track at another value, parsed.
+TEST_F(TrackControlTest, ValueTextsTypedBackGiveTheirValue) {
+  struct Case {
+    int32_t tenths;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{0, L"0.0 dB"},     {-60, L"-6.0 dB"},  {120, L"12.0 dB"},
+                        {-599, L"-59.9 dB"}, {-35, L"-3.5 dB"}, {kControlDbFloor, L"-Inf dB"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(TrackControl_SetSliderValue(kControlVolume, audio, c.tenths), 1);
+    const std::wstring text = Value(audio, kControlVolume);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(TrackControl_ApplyTypedValue(kControlVolume, audio, text.c_str(), FALSE), 0) << "already the value";
+    TrackControl_SetSliderValue(kControlVolume, audio, c.tenths == 30 ? 40 : 30);
+    EXPECT_EQ(TrackControl_ApplyTypedValue(kControlVolume, audio, text.c_str(), FALSE), 1) << c.text;
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, audio), c.tenths) << c.text;
+  }
+  // Other spellings of the floor; the unit may go or stay.
+  for (const wchar_t* floor : {L"-inf", L" -INF dB ", L"-\u221E"}) {
+    TrackControl_SetSliderValue(kControlVolume, audio, 0);
+    EXPECT_EQ(TrackControl_ApplyTypedValue(kControlVolume, audio, floor, FALSE), 1) << floor;
+    EXPECT_EQ(Param(audio, kParamVolumeTrim), 0.0f) << floor;
+  }
+  for (int32_t permille : {0, 500, 1000, 423}) {
+    TrackControl_SetCompositeLevel(video, permille);
+    const std::wstring text = Value(video, kControlCompositeLevel);
+    TrackControl_SetCompositeLevel(video, 777);
+    EXPECT_EQ(TrackControl_ApplyTypedValue(kControlCompositeLevel, video, text.c_str(), FALSE), 1) << text;
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlCompositeLevel, video), permille) << text;
+  }
+}
+
 TEST_F(TrackControlTest, ParametersFollowTheAutomationControlsFlag) {
   struct Case {
     int32_t type;
