@@ -13,6 +13,30 @@ DWORD TestClock() { return g_now; }
 
 float Db(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
+// A 24 x 100 bitmap the size of the test meter, drawn into by its dc.
+struct Canvas {
+  static constexpr int kWidth = 24, kHeight = 100;
+  Canvas() {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) old = SelectObject(dc, bitmap);
+  }
+  ~Canvas() {
+    if (bitmap) {
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+  }
+  uint32_t At(int x, int y) const { return static_cast<const uint32_t*>(bits)[y * kWidth + x] & 0xFFFFFF; }
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+};
+
 class QzMeterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,20 +172,15 @@ TEST_F(QzMeterTest, MenuCommandsSetTheFloorWithinTheRangeAndToggleTheLook) {
 }
 
 TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
-  const int w = 24, h = 100;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  Canvas canvas;
+  ASSERT_NE(canvas.bits, nullptr);
+  HDC dc = canvas.dc;
   MeterInst_Message(meter, kMeterSetFloor, 0, 64);  // about -36 dB: -6 dB lies at 5/6 of the bar
   Feed(Db(-30), 1.5f);
   Feed(Db(-30), Db(-6));
   MeterInst_Draw(meter, dc, nullptr, nullptr);
   GdiFlush();
-  auto at = [&](int x, int y) { return static_cast<const uint32_t*>(bits)[y * w + x] & 0xFFFFFF; };
+  auto at = [&](int x, int y) { return canvas.At(x, y); };
   auto rgb = [](COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
   // Bars from y 5 (under the lamp) to 98; the left channel lit to 1/6, the right to 5/6.
   EXPECT_EQ(at(5, 96), rgb(RGB(40, 200, 60)));
@@ -173,22 +192,14 @@ TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
   EXPECT_EQ(at(5, 2), rgb(RGB(90, 20, 20))) << "left lamp dark";
   EXPECT_EQ(at(18, 2), rgb(RGB(255, 30, 20))) << "right lamp lit";
   EXPECT_EQ(at(0, 50), rgb(GetSysColor(COLOR_BTNFACE))) << "the frame is the background";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 // The colour scheme's ranges replace the built-in zones: the bars take the
 // high table, the hold marks the low table, a lit lamp the clip colour.
 TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
-  const int w = 24, h = 100;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  Canvas canvas;
+  ASSERT_NE(canvas.bits, nullptr);
+  HDC dc = canvas.dc;
   const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255), blue = RGB(80, 165, 237);
   const QzMeterColourRange high[] = {{Db(-6), red, 0}, {Db(-20), white, 0}, {0.0f, blue, 0}};
   const QzMeterColourRange low[] = {{Db(-3), RGB(0, 255, 0), 0}, {0.0f, RGB(0, 0, 255), 0}};
@@ -207,7 +218,7 @@ TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
   Feed(Db(-30), Db(-9));
   MeterInst_Draw(meter, dc, nullptr, nullptr);
   GdiFlush();
-  auto at = [&](int x, int y) { return static_cast<const uint32_t*>(bits)[y * w + x] & 0xFFFFFF; };
+  auto at = [&](int x, int y) { return canvas.At(x, y); };
   auto rgb = [](COLORREF v) { return static_cast<uint32_t>(GetRValue(v) << 16 | GetGValue(v) << 8 | GetBValue(v)); };
   // Bars from y 5 to 98: -20 dB at 4/9, -6 dB at 5/6 of the bar from the foot.
   EXPECT_EQ(at(5, 96), rgb(blue)) << "below -20 dB";
@@ -219,9 +230,6 @@ TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
   // An empty table gives the built-in zones back.
   MeterInst_Message(meter, kMeterSetColourRanges, 0 << 16 | 1, reinterpret_cast<LPARAM>(high));
   EXPECT_FALSE(MeterInst_RangeColour(meter, true, Db(-10), &c));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace
