@@ -12,6 +12,7 @@ DWORD g_now = 0;
 DWORD TestClock() { return g_now; }
 
 float Db(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+uint32_t Rgb(COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
 
 // A 24 x 100 bitmap the size of the test meter, drawn into by its dc.
 struct Canvas {
@@ -61,6 +62,15 @@ class QzMeterTest : public ::testing::Test {
     bool clipped = false;
     EXPECT_TRUE(MeterInst_GetChannel(meter, c, nullptr, nullptr, &clipped));
     return clipped;
+  }
+  // About -36 dB of floor (-6 dB lies at 5/6 of the bar); the left channel at
+  // -30 dB, the right at full scale (held and clipped), then at `right`; drawn.
+  void DrawHeldFullScale(const Canvas& canvas, float right) {
+    MeterInst_Message(meter, kMeterSetFloor, 0, 64);
+    Feed(Db(-30), 1.5f);
+    Feed(Db(-30), right);
+    MeterInst_Draw(meter, canvas.dc, nullptr, nullptr);
+    GdiFlush();
   }
   LRESULT ClickAt(int x, int y) { return MeterInst_Message(meter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
 
@@ -174,24 +184,18 @@ TEST_F(QzMeterTest, MenuCommandsSetTheFloorWithinTheRangeAndToggleTheLook) {
 TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
   Canvas canvas;
   ASSERT_NE(canvas.bits, nullptr);
-  HDC dc = canvas.dc;
-  MeterInst_Message(meter, kMeterSetFloor, 0, 64);  // about -36 dB: -6 dB lies at 5/6 of the bar
-  Feed(Db(-30), 1.5f);
-  Feed(Db(-30), Db(-6));
-  MeterInst_Draw(meter, dc, nullptr, nullptr);
-  GdiFlush();
+  DrawHeldFullScale(canvas, Db(-6));
   auto at = [&](int x, int y) { return canvas.At(x, y); };
-  auto rgb = [](COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
   // Bars from y 5 (under the lamp) to 98; the left channel lit to 1/6, the right to 5/6.
-  EXPECT_EQ(at(5, 96), rgb(RGB(40, 200, 60)));
-  EXPECT_EQ(at(5, 40), rgb(RGB(24, 24, 24)));
-  EXPECT_EQ(at(18, 90), rgb(RGB(40, 200, 60)));
-  EXPECT_EQ(at(18, 30), rgb(RGB(230, 210, 40))) << "between -12 and -3 dB the bar is yellow";
-  EXPECT_EQ(at(18, 15), rgb(RGB(24, 24, 24)));
-  EXPECT_EQ(at(18, 5), rgb(RGB(230, 40, 30))) << "the held peak above -3 dB is a red mark at the top";
-  EXPECT_EQ(at(5, 2), rgb(RGB(90, 20, 20))) << "left lamp dark";
-  EXPECT_EQ(at(18, 2), rgb(RGB(255, 30, 20))) << "right lamp lit";
-  EXPECT_EQ(at(0, 50), rgb(GetSysColor(COLOR_BTNFACE))) << "the frame is the background";
+  EXPECT_EQ(at(5, 96), Rgb(RGB(40, 200, 60)));
+  EXPECT_EQ(at(5, 40), Rgb(RGB(24, 24, 24)));
+  EXPECT_EQ(at(18, 90), Rgb(RGB(40, 200, 60)));
+  EXPECT_EQ(at(18, 30), Rgb(RGB(230, 210, 40))) << "between -12 and -3 dB the bar is yellow";
+  EXPECT_EQ(at(18, 15), Rgb(RGB(24, 24, 24)));
+  EXPECT_EQ(at(18, 5), Rgb(RGB(230, 40, 30))) << "the held peak above -3 dB is a red mark at the top";
+  EXPECT_EQ(at(5, 2), Rgb(RGB(90, 20, 20))) << "left lamp dark";
+  EXPECT_EQ(at(18, 2), Rgb(RGB(255, 30, 20))) << "right lamp lit";
+  EXPECT_EQ(at(0, 50), Rgb(GetSysColor(COLOR_BTNFACE))) << "the frame is the background";
 }
 
 // The colour scheme's ranges replace the built-in zones: the bars take the
@@ -199,7 +203,6 @@ TEST_F(QzMeterTest, TheMeterPaintsItsBarsHoldsAndClipLamp) {
 TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
   Canvas canvas;
   ASSERT_NE(canvas.bits, nullptr);
-  HDC dc = canvas.dc;
   const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255), blue = RGB(80, 165, 237);
   const QzMeterColourRange high[] = {{Db(-6), red, 0}, {Db(-20), white, 0}, {0.0f, blue, 0}};
   const QzMeterColourRange low[] = {{Db(-3), RGB(0, 255, 0), 0}, {0.0f, RGB(0, 0, 255), 0}};
@@ -213,20 +216,15 @@ TEST_F(QzMeterTest, TheSchemesColourRangesPaintTheBarsHoldsAndLamp) {
   EXPECT_EQ(c, blue);
   EXPECT_TRUE(MeterInst_RangeColour(meter, false, Db(-1), &c));
   EXPECT_EQ(c, RGB(0, 255, 0));
-  MeterInst_Message(meter, kMeterSetFloor, 0, 64);  // about -36 dB: -6 dB lies at 5/6 of the bar
-  Feed(Db(-30), 1.5f);
-  Feed(Db(-30), Db(-9));
-  MeterInst_Draw(meter, dc, nullptr, nullptr);
-  GdiFlush();
+  DrawHeldFullScale(canvas, Db(-9));
   auto at = [&](int x, int y) { return canvas.At(x, y); };
-  auto rgb = [](COLORREF v) { return static_cast<uint32_t>(GetRValue(v) << 16 | GetGValue(v) << 8 | GetBValue(v)); };
   // Bars from y 5 to 98: -20 dB at 4/9, -6 dB at 5/6 of the bar from the foot.
-  EXPECT_EQ(at(5, 96), rgb(blue)) << "below -20 dB";
-  EXPECT_EQ(at(18, 90), rgb(blue));
-  EXPECT_EQ(at(18, 40), rgb(white)) << "-9 dB lies between -20 and -6 dB";
-  EXPECT_EQ(at(18, 5), rgb(RGB(0, 255, 0))) << "the held full-scale peak takes the low table's top range";
-  EXPECT_EQ(at(18, 2), rgb(RGB(255, 0, 255))) << "the lit lamp in the clip colour";
-  EXPECT_EQ(at(5, 2), rgb(RGB(90, 20, 20))) << "an unlit lamp keeps its colour";
+  EXPECT_EQ(at(5, 96), Rgb(blue)) << "below -20 dB";
+  EXPECT_EQ(at(18, 90), Rgb(blue));
+  EXPECT_EQ(at(18, 40), Rgb(white)) << "-9 dB lies between -20 and -6 dB";
+  EXPECT_EQ(at(18, 5), Rgb(RGB(0, 255, 0))) << "the held full-scale peak takes the low table's top range";
+  EXPECT_EQ(at(18, 2), Rgb(RGB(255, 0, 255))) << "the lit lamp in the clip colour";
+  EXPECT_EQ(at(5, 2), Rgb(RGB(90, 20, 20))) << "an unlit lamp keeps its colour";
   // An empty table gives the built-in zones back.
   MeterInst_Message(meter, kMeterSetColourRanges, 0 << 16 | 1, reinterpret_cast<LPARAM>(high));
   EXPECT_FALSE(MeterInst_RangeColour(meter, true, Db(-10), &c));
