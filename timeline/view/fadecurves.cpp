@@ -257,11 +257,15 @@ void TrackView_DrawEventFades(HDC dc, const RECT* clip, const VisibleItem* item,
   const int endX = Event_TimeToX(event, view, event->length);
   const int inEndX = Event_TimeToX(event, view, fadeIn);
   const int outStartX = Event_TimeToX(event, view, event->length - fadeOut);
-  if (fadeIn > 0 && inEndX != startX) {
+  // A video edge whose transition effect plays there shows the transition, not a curve.
+  auto transition = [&](const CVideoEffectChain* chain) { return video && chain && chain->Count() > 0; };
+  const bool inTransition = transition(event->video.fadeInChain);
+  const bool outTransition = transition(event->video.fadeOutChain);
+  if (fadeIn > 0 && inEndX != startX && !inTransition) {
     MoveToEx(dc, startX, zeroY, nullptr);
     FadeCurve_Draw(dc, startX, zeroY, inEndX, gainY, event->fade.curves[0]);
   }
-  if (fadeOut > 0 && outStartX != endX) {
+  if (fadeOut > 0 && outStartX != endX && !outTransition) {
     MoveToEx(dc, outStartX, gainY, nullptr);
     FadeCurve_Draw(dc, outStartX, gainY, endX, zeroY, event->fade.curves[1]);
   }

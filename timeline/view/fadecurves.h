@@ -78,5 +78,6 @@ HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part);
 int EventDrag_CursorForPart(int part);
 
 // Draws the fade-in and fade-out curves and, between them, the gain line of
-// an event piece (the last only with "Show XFade Mode" 2 or more).
+// an event piece (the last only with "Show XFade Mode" 2 or more). A video
+// event's edge that plays a transition effect draws no curve.
 void TrackView_DrawEventFades(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);
