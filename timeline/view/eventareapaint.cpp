@@ -5,6 +5,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
 #include "kernel/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
@@ -117,6 +118,16 @@ void PaintCrossfadeBody(HDC dc, const RECT& r, const VisibleItem& item, const Vi
     const bool rowLit = a >= rowA && a < rowB;
     Paint_CrossfadeFill(dc, a, r.top, b, r.bottom, lit ? inSelection : body, rowLit ? rowHighlight : rowColour);
   }
+}
+
+// Whether a track of the project has segments an edit left stale.
+bool AnyTrackStale(const QZPROJECT* project) {
+  if (!project || !project->tracks) return false;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && (track->flags & QZTRACK_F_DIRTY)) return true;
+  }
+  return project->videoBusTrack && (project->videoBusTrack->flags & QZTRACK_F_DIRTY);
 }
 
 }  // namespace
@@ -403,9 +414,12 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
 
 void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* update) {
   if (!ctx || !pane || !dc) return;
-  // Events of a track changed since the last flush: the tracks' segments and
-  // the project length first, so crossfades and fade zones are current.
-  if ((RefreshFlags[0] & QZCHANGE_TRACK_EVENTS) && ctx->project) Project_UpdateLength(ctx->project, FALSE, TRUE);
+  // Events of a track changed since the last flush: the changed tracks'
+  // segments and the project length first, so crossfades and fade zones are
+  // current (only when a track is still stale: the update also runs the
+  // synchronization pass over every event, too much for every paint).
+  if ((RefreshFlags[0] & QZCHANGE_TRACK_EVENTS) && AnyTrackStale(ctx->project))
+    Project_UpdateLength(ctx->project, FALSE, TRUE);
   RECT clip = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
   if (update && !IntersectRect(&clip, &clip, update)) return;
   if (IsRectEmpty(&clip)) return;
