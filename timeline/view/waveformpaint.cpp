@@ -231,6 +231,10 @@ int64_t Samples_CeilFromTime(int64_t time, double rate) {
   return static_cast<int64_t>(time * 1e-7 * rate + (rate - 1) / rate);
 }
 
+uint64_t MulDivFloor(uint64_t a, uint64_t b, uint64_t c) { return c ? a * b / c : 0; }
+
+uint64_t MulDivCeil(uint64_t a, uint64_t b, uint64_t c) { return c ? (a * b + c - 1) / c : 0; }
+
 int Wave_ApplyChannelMode(int16_t* peaks, int cells, int mode) {
   switch (mode) {
     case kChannelModeSecondOnly:

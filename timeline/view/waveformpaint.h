@@ -46,9 +46,13 @@ struct WaveformSettings {
 };
 extern WaveformSettings g_waveformSettings;
 
-// Samples of a time at a rate: floor, and rounded up.
+// Samples of a time at a rate: floor, and time x rate + (rate - 1) / rate
+// truncated (rounded up for times that fall between samples).
 int64_t Samples_FloorFromTime(int64_t time, double rate);
 int64_t Samples_CeilFromTime(int64_t time, double rate);
+// a x b / c rounded down, and rounded up, on unsigned 64-bit intermediates.
+uint64_t MulDivFloor(uint64_t a, uint64_t b, uint64_t c);
+uint64_t MulDivCeil(uint64_t a, uint64_t b, uint64_t c);
 
 // Applies the stereo channel mode to `cells` cells of 2-channel peaks in place;
 // returns the channels left to draw (1 or 2).

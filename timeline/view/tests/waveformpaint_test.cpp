@@ -104,6 +104,33 @@ class WaveformPaintTest : public ::testing::Test {
 
 std::vector<int16_t> Constant(int64_t n, int16_t value) { return std::vector<int16_t>(n, value); }
 
+// Sample positions of times: whole samples down, and up for times between
+// samples (a time on a sample stays on it); the 64-bit muldivs.
+TEST(WaveSampleArithmetic, TimesToSamplesAndMulDivs) {
+  const struct {
+    int64_t time;
+    double rate;
+    int64_t floor, ceil;
+  } samples[] = {
+      {0, 48000, 0, 0},          {kSecond, 48000, 48000, 48000},  {kSecond / 3, 48000, 15999, 16000},
+      {208, 48000, 0, 1},        {209, 48000, 1, 2},             {3600 * kSecond, 48000, 172800000, 172800000},
+      {kSecond / 2, 44100, 22050, 22050}, {1, 44100, 0, 1},      {227, 44100, 1, 2},
+  };
+  for (const auto& c : samples) {
+    EXPECT_EQ(Samples_FloorFromTime(c.time, c.rate), c.floor) << c.time << " at " << c.rate;
+    EXPECT_EQ(Samples_CeilFromTime(c.time, c.rate), c.ceil) << c.time << " at " << c.rate;
+  }
+  EXPECT_EQ(Samples_CeilFromTime(kSecond, 0), 0);
+  const struct {
+    uint64_t a, b, c, floor, ceil;
+  } muldivs[] = {{7, 3, 2, 10, 11}, {6, 3, 2, 9, 9}, {0, 5, 3, 0, 0}, {1ull << 40, 48000, 1ull << 20, 50331648000ull, 50331648000ull},
+                 {5, 1, 0, 0, 0}};
+  for (const auto& m : muldivs) {
+    EXPECT_EQ(MulDivFloor(m.a, m.b, m.c), m.floor) << m.a << " " << m.b << " " << m.c;
+    EXPECT_EQ(MulDivCeil(m.a, m.b, m.c), m.ceil) << m.a << " " << m.b << " " << m.c;
+  }
+}
+
 TEST_F(WaveformPaintTest, ChannelModesShapeTwoChannelPeaks) {
   const struct {
     int mode;
