@@ -209,7 +209,42 @@ COLORREF QzGetSysColor(DWORD slotOrReference) {
   return g_slotSet[slot] ? g_slots[slot] : GetSysColor(slot);
 }
 
+namespace {
+
+HBRUSH MonochromePatternBrush(const WORD (&rows)[8]) {
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
+  if (bits) DeleteObject(bits);
+  return made;
+}
+
+// Made on first use; they last for the run.
+HBRUSH PatternBrush(int id) {
+  static const WORD kDither[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  static const WORD kHatch[8] = {0x7E, 0xBD, 0xDB, 0xE7, 0xE7, 0xDB, 0xBD, 0x7E};
+  static const WORD kOverlay[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
+  switch (id) {
+    case kUiBrushDither: {
+      static HBRUSH brush = MonochromePatternBrush(kDither);
+      return brush;
+    }
+    case kUiBrushEmptyArea: {
+      static HBRUSH brush = MonochromePatternBrush(kHatch);
+      return brush;
+    }
+    case kUiBrushOverlay: {
+      static HBRUSH brush = MonochromePatternBrush(kOverlay);
+      return brush;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 HBRUSH QzGetUIBrush(int slot) {
+  if (slot >= kUiBrushDither) return PatternBrush(slot);
   if (slot < 0 || slot >= kUiColourSlots) return nullptr;
   if (!g_slotSet[slot]) return GetSysColorBrush(slot);
   const COLORREF colour = g_slots[slot];

@@ -28,7 +28,15 @@ BOOL QzIsUIColorSet(int slot);
 // The colour of a slot, or of a slot reference (kUiColourReference | slot);
 // a slot never set answers the system colour of that index.
 COLORREF QzGetSysColor(DWORD slotOrReference);
-// A brush of the slot's colour, kept by the table (never deleted by callers).
+// The shared pattern brushes: 8 x 8 monochrome patterns that draw in the
+// DC's text colour (clear bits) and background colour (set bits).
+enum : int {
+  kUiBrushDither = 10001,     // every other pixel: checked buttons, fade zones, scroll tracks
+  kUiBrushEmptyArea = 10014,  // diagonal hatch: areas without data
+  kUiBrushOverlay = 10016,    // thin diagonal lines, one pixel in four: covered parts of events
+};
+// A brush of the slot's colour, or one of the pattern brushes above, kept by
+// the table (never deleted by callers); null for other ids.
 HBRUSH QzGetUIBrush(int slot);
 // A colour from an INI file: "#RRGGBB", "R,G,B", or a number (decimal or
 // 0x hex, a COLORREF); absent or malformed keys give `fallback`.

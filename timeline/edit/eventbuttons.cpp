@@ -21,18 +21,8 @@
 
 namespace {
 
-// Layout rules: buttons stand in a column 11 pixels left of the event's
-// right end, one slot of 17 pixels each from the bottom up.
-constexpr int kButtonInsetFromEnd = 11;
-constexpr int kSlotPixels = 17;
-constexpr int kMinEventWidth = 29;   // narrower events show no buttons
-constexpr int kMinEventHeight = 25;  // lower events show no buttons
-constexpr int kSlotMargin = 8;
-constexpr int kLabelSpace = 8;       // room of the take-information label of audio events
-constexpr int kAudioBottomInset = 17;
-constexpr int kVideoBottomInset = 18;
-constexpr int kPieceInset = 2;       // event pieces stand 2 pixels inside the row
-constexpr uint32_t kEventNoButtons = 0x8;  // second flag word
+constexpr int kPieceInset = 2;        // event pieces stand 2 pixels inside the row
+constexpr int kPieceBottomInset = 3;  // and 3 above its bottom (the row's separator line)
 
 // Commands of the buttons.
 constexpr UINT kCmdAudioEventFx = 33421;
@@ -57,24 +47,9 @@ constexpr uint32_t kButtonParts[kEventButtonCount] = {kPartFxButton, kPartPanCro
 constexpr UINT kButtonTips[kEventButtonCount] = {IDS_EVENT_FX_BUTTON, IDS_PAN_CROP_BUTTON,
                                                  IDS_GENERATED_MEDIA_BUTTON, IDS_REGENERATE_BUTTON};
 
-const QZMEDIA* ActiveMedia(const QZEVENT* event) {
-  return event && event->activeTake ? event->activeTake->media : nullptr;
-}
-
 bool GeneratedMedia(const QZEVENT* event) {
-  const QZMEDIA* media = ActiveMedia(event);
+  const QZMEDIA* media = event && event->activeTake ? event->activeTake->media : nullptr;
   return media && (media->flags & QZMEDIA_F_GENERATED) != 0;
-}
-
-// Generated music needs the music-generation host, which this build does not
-// hold: its regenerate button is never shown.
-bool MusicGenerationAvailable(const QZEVENT*) { return false; }
-
-bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
-
-void Show(EventButtonLayout* layout, int button, int x, int y) {
-  layout->shown |= 1u << button;
-  layout->centre[button] = POINT{x, y};
 }
 
 int ButtonOfPart(uint32_t part) {
@@ -94,54 +69,6 @@ bool Inside(POINT centre, int x, int y) {
   return PtInRect(&r, p) != FALSE;
 }
 
-// A small glyph of each button: "fx", a crop frame, a "G", a circular arrow.
-void DrawGlyph(HDC dc, const RECT& r, int button, bool pressed) {
-  const int dx = pressed ? 1 : 0;
-  const COLORREF ink = RGB(0, 0, 0);
-  const int cx = (r.left + r.right) / 2 + dx, cy = (r.top + r.bottom) / 2 + dx;
-  switch (button) {
-    case kButtonFx:
-    case kButtonGenerated: {
-      const wchar_t* text = button == kButtonFx ? L"fx" : L"G";
-      RECT t = r;
-      OffsetRect(&t, dx, dx);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, ink);
-      DrawTextW(dc, text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-      break;
-    }
-    case kButtonPanCrop:
-      FillBox(dc, cx - 5, cy - 4, cx + 5, cy - 3, ink);
-      FillBox(dc, cx - 5, cy + 3, cx + 5, cy + 4, ink);
-      FillBox(dc, cx - 5, cy - 4, cx - 4, cy + 4, ink);
-      FillBox(dc, cx + 4, cy - 4, cx + 5, cy + 4, ink);
-      FillBox(dc, cx - 1, cy - 1, cx + 1, cy + 1, ink);
-      break;
-    default:
-      FillBox(dc, cx - 4, cy - 4, cx + 4, cy - 3, ink);
-      FillBox(dc, cx + 3, cy - 4, cx + 4, cy + 4, ink);
-      FillBox(dc, cx - 4, cy + 3, cx + 4, cy + 4, ink);
-      FillBox(dc, cx - 6, cy - 6, cx - 3, cy - 1, ink);
-      break;
-  }
-}
-
-void PaintEvent(TrackViewContext* ctx, HDC dc, const QZEVENT* event, int row, const MainTimeline* timeline) {
-  EventButtonLayout layout{};
-  if (!EventButtons_Layout(ctx, event, row, &layout)) return;
-  for (int i = 0; i < kEventButtonCount; ++i) {
-    if (!(layout.shown & (1u << i))) continue;
-    RECT r = PressSquare(layout.centre[i]);
-    InflateRect(&r, -1, -1);
-    const bool held = timeline && timeline->buttonEvent == event && timeline->buttonPart == kButtonParts[i] &&
-                      (timeline->buttonInside || timeline->buttonOpen);
-    const ToolButtonState state{true, false, held, false, false};
-    DrawToolButtonFace(dc, &r, state);
-    DrawToolButtonFrame(dc, &r, state);
-    DrawGlyph(dc, r, i, held);
-  }
-}
-
 // The centre of the held button; false once it is no longer shown.
 bool HeldCentre(const TrackViewContext* ctx, const MainTimeline* timeline, POINT* centre) {
   if (timeline->buttonPart == kPartTransitionInButton || timeline->buttonPart == kPartTransitionOutButton)
@@ -158,6 +85,7 @@ bool HeldCentre(const TrackViewContext* ctx, const MainTimeline* timeline, POINT
 void RepaintButton(TrackViewContext* ctx, const MainTimeline* timeline) {
   POINT centre{};
   if (!ctx->window || !HeldCentre(ctx, timeline, &centre)) return;
+  ctx->cacheDirty = 1;  // the buttons are painted with the events
   const RECT r = PressSquare(centre);
   InvalidateRect(ctx->window, &r, FALSE);
 }
@@ -192,44 +120,22 @@ void Run(TrackViewContext* ctx, MainTimeline* timeline, bool alt) {
 bool EventButtons_Layout(const TrackViewContext* ctx, const QZEVENT* event, int trackIndex,
                          EventButtonLayout* layout) {
   *layout = EventButtonLayout{};
-  if (!g_appPrefs.editing.showEventButtons || !event || !event->activeTake || Locked(event) ||
-      (event->flags2 & kEventNoButtons) || (event->type != QZTRACK_AUDIO && event->type != QZTRACK_VIDEO))
-    return false;
+  if (!EventButtons_Wanted(event)) return false;
   TrackRowLayout row{};
   if (!TrackView_LayoutTrackRow(ctx, trackIndex, &row)) return false;
-  const int xs = TrackView_TimeToX(ctx, event->start);
-  const int xe = TrackView_TimeToXCeil(ctx, event->start + event->length);
-  RECT area = row.eventArea;
-  // In a video track expanded into its layers the buttons stand in the event's layer.
+  // The piece the event-area painter lays the event out in: 2 pixels inside
+  // the row's event area, or inside its layer's lane in a video track
+  // expanded into its layers.
+  int top = row.eventArea.top + kPieceInset;
+  int bottom = row.eventArea.bottom - kPieceBottomInset;
   RECT lane{};
-  if (event->track && TrackView_ExpandedLaneRect(ctx, trackIndex, TrackOverlaps_EventLayer(event->track, event), &lane))
-    area = lane;
-  const int top = area.top + kPieceInset;
-  const int bottom = area.bottom - kPieceInset;
-  const int height = bottom - top;
-  if (xe - xs < kMinEventWidth || height < kMinEventHeight) return false;
-  const int x = xe - kButtonInsetFromEnd;
-  if (event->type == QZTRACK_AUDIO) {
-    const int label = g_appPrefs.editing.showActiveTakeInfo ? kLabelSpace : 0;
-    const int slots = (height - kSlotMargin - label) / kSlotPixels;
-    const int y = bottom - kAudioBottomInset - label;
-    if (slots >= 1) Show(layout, kButtonFx, x, y);
-    if (slots >= 2 && MusicGenerationAvailable(event))
-      Show(layout, kButtonRegenerate, x, (layout->shown & 1u) ? y - kSlotPixels : y);
-  } else {
-    const int slots = (height - kSlotMargin) / kSlotPixels;
-    const int generated = GeneratedMedia(event) ? 1 : 0;
-    int y = bottom - kVideoBottomInset;
-    if (slots >= generated + 1) {
-      Show(layout, kButtonFx, x, y);
-      y -= kSlotPixels;
-    }
-    if (slots >= generated + 2) {
-      Show(layout, kButtonPanCrop, x, y);
-      y -= kSlotPixels;
-    }
-    if (generated && slots >= 1) Show(layout, kButtonGenerated, x, y);
+  if (event->track && TrackView_ExpandedLaneRect(ctx, trackIndex, TrackOverlaps_EventLayer(event->track, event), &lane)) {
+    top = lane.top + kPieceInset;
+    bottom = lane.bottom - kPieceInset;
   }
+  const int xs = Paint_TimeToX(event->start, ctx);
+  const int xe = Paint_TimeToXCeil(event->start + event->length, ctx);
+  layout->shown = EventButtons_Place(event, xs, xe, top, bottom, layout->centre);
   return layout->shown != 0;
 }
 
@@ -263,34 +169,13 @@ UINT EventButtons_CommandFor(uint32_t part, const QZEVENT* event, bool alt) {
   }
 }
 
-void EventButtons_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
-  if (!g_appPrefs.editing.showEventButtons || !ctx->project || !ctx->project->tracks) return;
+bool EventButtons_Held(const TrackViewContext* ctx, const QZEVENT** event, uint32_t* part) {
   const MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  const int left = std::max<int>(clip ? clip->left : area.rect.left, area.rect.left);
-  const int right = std::min<int>(clip ? clip->right : area.rect.right, area.rect.left + area.width);
-  const int64_t from = TrackView_XToTime(ctx, left - kEventButtonSize);
-  const int64_t to = TrackView_XToTime(ctx, right + kEventButtonSize);
-  const int count = TrackView_TrackCount(ctx);
-  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  for (int row = 0; row < count; ++row) {
-    TrackRowLayout rowLayout{};
-    if (!TrackView_LayoutTrackRow(ctx, row, &rowLayout)) break;
-    if (rowLayout.row.bottom <= area.rect.top || (clip && rowLayout.row.bottom <= clip->top)) continue;
-    if (rowLayout.row.top >= area.rect.top + area.height || (clip && rowLayout.row.top >= clip->bottom)) break;
-    const QZTRACK* track = TrackView_TrackAt(ctx, row);
-    if (!track || !track->events) continue;
-    // Buttons sit at the right end: events that end inside the window.
-    const int first = std::max(Track_FindInsertIndexForTime(track, from) - kVisibleLookBack, 0);
-    for (int i = first; i < track->events->count; ++i) {
-      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      if (event->start > to) break;
-      const int64_t end = event->start + event->length;
-      if (end < from || end > to) continue;
-      PaintEvent(ctx, dc, event, row, timeline);
-    }
-  }
-  SelectObject(dc, font);
+  if (!timeline || !timeline->buttonEvent || ctx->dragMode != kModeEventButton) return false;
+  if (!timeline->buttonInside && !timeline->buttonOpen) return false;
+  *event = timeline->buttonEvent;
+  *part = timeline->buttonPart;
+  return true;
 }
 
 bool EventButtons_TakesMessage(const TrackViewContext* ctx, UINT message, uint32_t part) {

@@ -1,10 +1,11 @@
-// The buttons drawn on events of the main timeline: the FX button of audio
-// and video events, the pan/crop button of video events, the generated-media
+// The buttons on events of the main timeline: the FX button of audio and
+// video events, the pan/crop button of video events, the generated-media
 // button of events whose media is generated and the regenerate button of
-// generated music. Their places follow the event's right end and its height;
-// a press highlights the button, a release inside it runs the button's
-// command through the event command dispatcher (whose error box says what a
-// window that is not part of this build waits for).
+// generated music. Their places follow the event's right end and its height
+// (timeline/view/eventbuttonpaint.h, where the event-area painter draws
+// them); a press holds the button down, a release inside it runs the
+// button's command through the event command dispatcher (whose error box
+// says what a window that is not part of this build waits for).
 #pragma once
 
 #include <windows.h>
@@ -12,26 +13,13 @@
 #include <cstdint>
 
 #include "timeline/edit/maintimeline.h"
-
-// Part codes of the buttons in the event area's hit test.
-enum : uint32_t {
-  kPartFxButton = 9,
-  kPartTransitionInButton = 10,
-  kPartTransitionOutButton = 11,
-  kPartPanCropButton = 14,
-  kPartGeneratedMediaButton = 15,
-  kPartRegenerateButton = 16,
-};
+#include "timeline/view/eventbuttonpaint.h"
 
 // Drag mode of the event area while a button is held.
 constexpr int32_t kModeEventButton = 3;
 
-// Half the hit square of a button and the side of its press square.
+// Half the hit square of a button.
 constexpr int kEventButtonHitHalf = 8;
-constexpr int kEventButtonSize = 20;
-
-// Buttons in layout order: FX, pan/crop, generated media, regenerate music.
-constexpr int kEventButtonCount = 4;
 
 struct EventButtonLayout {
   uint32_t shown;  // bit n: button n is shown
@@ -45,8 +33,10 @@ bool EventButtons_Layout(const TrackViewContext* ctx, const QZEVENT* event, int 
 uint32_t EventButtons_HitTest(TrackViewContext* ctx, const QZEVENT* event, int trackIndex, int x, int y);
 // The command a release on the button runs for the event (0 for none).
 UINT EventButtons_CommandFor(uint32_t part, const QZEVENT* event, bool alt);
-// Draws the buttons of the visible events of the event area.
-void EventButtons_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip);
+// The held button as the event-area painter asks for it (installed as
+// TrackView_HeldEventButton): the held event and part while the press is
+// inside the button or its command runs.
+bool EventButtons_Held(const TrackViewContext* ctx, const QZEVENT** event, uint32_t* part);
 
 // Whether the message belongs to the button handler (a left press on a
 // button part, or any message while a button is held).

@@ -44,13 +44,6 @@ std::wstring CurveName(int curve) {
   return QzGetString(nullptr, id);
 }
 
-int IndexOnTrack(const QZEVENT* event) {
-  const tQZLIST* events = event && event->track ? event->track->events : nullptr;
-  for (int i = 0; events && i < events->count; ++i)
-    if (*QzList_Item<QZEVENT*>(events, i) == event) return i;
-  return -1;
-}
-
 bool FadeInPart(int part) {
   return part == kFadePartInEdge || part == kFadePartInEdgeCrossfade || part == kFadePartInHandle;
 }
@@ -66,30 +59,6 @@ void Append(HMENU menu, UINT command, const std::wstring& text, bool checked, bo
 }
 
 }  // namespace
-
-QZEVENT* Event_CrossfadeInPartner(const QZEVENT* event) {
-  const int index = IndexOnTrack(event);
-  if (index < 0) return nullptr;
-  // The list is sorted by start: the partner is the nearest earlier event
-  // still running at this one's start.
-  for (int i = index - 1; i >= 0; --i) {
-    QZEVENT* other = *QzList_Item<QZEVENT*>(event->track->events, i);
-    if (other->start < event->start && other->start + other->length > event->start) return other;
-  }
-  return nullptr;
-}
-
-QZEVENT* Event_CrossfadeOutPartner(const QZEVENT* event) {
-  const int index = IndexOnTrack(event);
-  if (index < 0) return nullptr;
-  const int64_t end = event->start + event->length;
-  for (int i = index + 1; i < event->track->events->count; ++i) {
-    QZEVENT* other = *QzList_Item<QZEVENT*>(event->track->events, i);
-    if (other->start >= end) break;
-    if (other->start > event->start && other->start + other->length > end) return other;
-  }
-  return nullptr;
-}
 
 int64_t FadeCurveMenu_TimeForPart(const QZEVENT* event, int part, int64_t t) {
   if (!event) return t;

@@ -11,12 +11,6 @@
 struct QZEVENT;
 struct TrackViewContext;
 
-// The events a fade of `event` crosses into: the earlier event on its track
-// overlapping its start, and the later one starting before its end; null
-// where there is none.
-QZEVENT* Event_CrossfadeInPartner(const QZEVENT* event);
-QZEVENT* Event_CrossfadeOutPartner(const QZEVENT* event);
-
 // The popup for event-relative time `t` (inside the fade-in or the
 // fade-out); null when t lies in neither. *crossfade says whether it offers
 // the curve pairs; *side gets the fade side (kFadePartInEdge or

@@ -89,7 +89,6 @@ void EventAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RE
   else TrackView_PaintEventItems(ctx, pane, dc, clip);
   if (!timeline) return;
   KeyframeRows_Paint(ctx, dc, clip);
-  EventButtons_PaintAll(ctx, dc, clip);
   TransitionLane_PaintButtons(ctx, dc, clip);
   EventSnapOffset_PaintAll(ctx, dc, clip);
   TrackView_PaintMoveGhost(ctx, dc);
@@ -171,6 +170,7 @@ MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project) {
   timeline->buttonRow = -1;
   timeline->scrubPosition = INT32_MIN;
   timeline->eventPainter = &TrackView_PaintEventArea;
+  TrackView_HeldEventButton = &EventButtons_Held;
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   if (FAILED(TrackView_AllocContext(&timeline->ctx)) || !TrackView_RegisterClass(instance)) {
     if (timeline->ctx) TrackView_FreeContext(timeline->ctx);

@@ -8,6 +8,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
+#include "skins/skincolours.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -144,9 +145,7 @@ void DrawToolButtonFrame(HDC dc, const RECT* rect, const ToolButtonState& state)
 void DrawToolButtonFace(HDC dc, const RECT* rect, const ToolButtonState& state) {
   if (state.checked) {
     // A checked button's face is a half-tone of face and highlight.
-    const WORD pattern[8] = {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa};
-    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, pattern);
-    HBRUSH brush = bitmap ? CreatePatternBrush(bitmap) : nullptr;
+    HBRUSH brush = QzGetUIBrush(kUiBrushDither);
     if (brush) {
       SetBrushOrgEx(dc, rect->left, rect->top, nullptr);
       HGDIOBJ old = SelectObject(dc, brush);
@@ -156,9 +155,7 @@ void DrawToolButtonFace(HDC dc, const RECT* rect, const ToolButtonState& state) 
       SetTextColor(dc, oldText);
       SetBkColor(dc, oldBack);
       SelectObject(dc, old);
-      DeleteObject(brush);
     }
-    if (bitmap) DeleteObject(bitmap);
     RECT inner = *rect;
     InflateRect(&inner, -1, -1);
     FrameRect(dc, &inner, Skin_GetBrush(COLOR_BTNFACE));
@@ -299,33 +296,9 @@ QZMEDIA* Event_GetParentMedia(const QZEVENT* event) {
   return parent;
 }
 
-// The skin engine has no UI brush 10016 yet: the overlay is its stand-in,
-// a monochrome pattern of diagonal lines, one pixel in four set.
-namespace {
+HBRUSH Paint_OverlayBrush() { return QzGetUIBrush(kUiBrushOverlay); }
 
-// A brush of an 8 x 8 monochrome pattern (rows are WORD aligned; a clear bit
-// takes the text colour, a set bit the background colour).
-HBRUSH MonochromePatternBrush(const WORD (&rows)[8]) {
-  HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
-  HBRUSH made = bits ? CreatePatternBrush(bits) : nullptr;
-  if (bits) DeleteObject(bits);
-  return made;
-}
-
-}  // namespace
-
-HBRUSH Paint_OverlayBrush() {
-  static const WORD rows[8] = {0x77, 0xBB, 0xDD, 0xEE, 0x77, 0xBB, 0xDD, 0xEE};
-  static HBRUSH brush = MonochromePatternBrush(rows);
-  return brush;
-}
-
-// The skin engine has no UI brush 10001 yet: this checkerboard stands in for it.
-HBRUSH Paint_CrossfadeBrush() {
-  static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-  static HBRUSH brush = MonochromePatternBrush(rows);
-  return brush;
-}
+HBRUSH Paint_CrossfadeBrush() { return QzGetUIBrush(kUiBrushDither); }
 
 bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLORREF ink, COLORREF paper) {
   HBRUSH brush = Paint_CrossfadeBrush();
@@ -342,6 +315,15 @@ bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLOR
   SetTextColor(dc, oldText);
   SelectObject(dc, oldBrush);
   return true;
+}
+
+void TrackView_HatchRect(HDC dc, const RECT* rect) {
+  static constexpr DWORD kDestinationAndPattern = 0x00A000C9;
+  HBRUSH brush = QzGetUIBrush(kUiBrushEmptyArea);
+  if (!dc || !rect || !brush || rect->right <= rect->left || rect->bottom <= rect->top) return;
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, kDestinationAndPattern);
+  SelectObject(dc, oldBrush);
 }
 
 void Paint_PatternOverlay(HDC dc, const RECT* rect) {

@@ -30,12 +30,15 @@ void DrawCenteredLabel(HDC dc, const wchar_t* text, const RECT* rect);
 // pattern: the pattern's set pixels turn black), restoring the DC's brush,
 // colours and background mode.
 void Paint_PatternOverlay(HDC dc, const RECT* rect);
-// The overlay pattern's brush, made on first use and kept for the run.
+// The overlay pattern's brush (the shared UI brush 10016).
 HBRUSH Paint_OverlayBrush();
-// The crossfade pattern's brush (every other pixel, a checkerboard): in a
-// PATCOPY its clear pixels take the text colour, its set pixels the
-// background colour. Made on first use and kept for the run.
+// The crossfade and fade-zone pattern's brush (the shared dither brush
+// 10001, every other pixel): in a PATCOPY its clear pixels take the text
+// colour, its set pixels the background colour.
 HBRUSH Paint_CrossfadeBrush();
+// ANDs the hatch of the shared UI brush 10014 into the rectangle (its clear
+// pixels take the text colour, its set pixels the background colour).
+void TrackView_HatchRect(HDC dc, const RECT* rect);
 // Fills the rectangle with the crossfade pattern in the two colours,
 // restoring the DC's brush and colours; false without the brush.
 bool Paint_CrossfadeFill(HDC dc, int left, int top, int right, int bottom, COLORREF ink, COLORREF paper);

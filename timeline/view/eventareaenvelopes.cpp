@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
@@ -75,7 +76,7 @@ void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64
 
 void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  if (!ctx || !dc || !list || !s.showEventEnvelopes) return;
+  if (!ctx || !dc || !list || !g_appPrefs.editing.showEnvelopes) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!IsPiece(item) || !item.view) continue;
@@ -105,7 +106,7 @@ void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* cl
 
 void TrackView_PaintTrackOverlays(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list, int pass) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  if (!ctx || !dc || !list || pass != 0 || !s.showTrackEnvelopes) return;
+  if (!ctx || !dc || !list || pass != 0 || !g_appPrefs.editing.showEnvelopes) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!VisibleItem_IsTrackRow(item)) continue;

@@ -1,16 +1,23 @@
 #include "timeline/view/eventareapaint.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
 #include "kernel/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/eventbuttonpaint.h"
+#include "ui/colourhsl.h"
 #include "ui/skinlook.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/timerulerticks.h"
@@ -47,6 +54,10 @@ constexpr int kOfflineLabelMinWidth = 2;
 constexpr int kGroupHighlightOutline = 2;
 constexpr BYTE kMutedShade = 0x50;
 constexpr int kClipSlack = 2;
+// Second flag word: the event shows no offline label.
+constexpr uint32_t kEventNoOfflineLabel = 0x8;
+// Selected bodies drawn with data inversion: the track colour at this share of its saturation.
+constexpr double kInvertedSaturation = 0.6;
 
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
@@ -71,11 +82,6 @@ void FillSpans(HDC dc, int left, int top, int right, int bottom, int highlightLe
 bool IsPiece(const VisibleItem& item) { return VisibleItem_IsEventPiece(item); }
 
 const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
-
-bool MediaOffline(const QZEVENT* event) {
-  const QZTAKE* take = event ? event->activeTake : nullptr;
-  return take && take->media && (take->media->flags & QZMEDIA_F_OFFLINE);
-}
 
 COLORREF RowColour(const VisibleItem* row) {
   const COLORREF base = g_eventPaintSettings.emptyTrackColor;
@@ -114,20 +120,48 @@ void PaintCrossfadeBody(HDC dc, const RECT& r, const VisibleItem& item, const Vi
   }
 }
 
+// Whether a track of the project has segments an edit left stale.
+bool AnyTrackStale(const QZPROJECT* project) {
+  if (!project || !project->tracks) return false;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && (track->flags & QZTRACK_F_DIRTY)) return true;
+  }
+  return project->videoBusTrack && (project->videoBusTrack->flags & QZTRACK_F_DIRTY);
+}
+
 }  // namespace
 
-COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row) {
+COLORREF EventArea_ScaleSaturation(COLORREF colour, double factor) {
+  tQZDIBPIXEL pixel{GetBValue(colour) / 255.0f, GetGValue(colour) / 255.0f, GetRValue(colour) / 255.0f, 1.0f};
+  tQZHSLF hsl{};
+  QZDIBPIXEL_To_QZHSL(pixel, &hsl);
+  hsl.saturation = std::clamp(hsl.saturation * factor, 0.0, 1.0);
+  QZHSL_To_QZDIBPIXEL(hsl, &pixel);
+  auto byte = [](float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return RGB(byte(pixel.red), byte(pixel.green), byte(pixel.blue));
+}
+
+EventBodyColours EventArea_BodyColours(const VisibleItem* item, const VisibleItem* row) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF rowColour = RowColour(row);
-  if (item->flags & kItemBodyInRowColour) return rowColour;
-  COLORREF body = s.eventBodyColor;
-  if (item->flags & (kItemSelected | kItemCrossfadeSecondSelected))
-    body = BlendColorRef(body, Skin_GetColor(kColourHighlight), s.lightSelectionAlpha);
+  const COLORREF highlight = Skin_GetColor(kColourHighlight);
+  const bool rowColoured = (item->flags & kItemBodyInRowColour) != 0;
+  const bool inverted = s.useDataInversion != 0;
+  const COLORREF trackColour = EventArea_ScaleSaturation(TrackColor_Get(item->colorIndex), kInvertedSaturation);
+  COLORREF body = rowColoured ? RowColour(row) : s.eventBodyColor;
+  if (!rowColoured && (item->flags & (kItemSelected | kItemCrossfadeSecondSelected)))
+    body = inverted ? trackColour : BlendColorRef(body, highlight, s.lightSelectionAlpha);
   const QZEVENT* event = EventOf(*item);
   if (event && event->syncOffset != 0) body = BlendColorRef(body, s.eventSyncColor, s.eventSyncTint);
-  if (item->flags & kItemMuted) body = DimColorRef(body, 0);
-  if (row && (row->flags & kItemMuted)) body = DimColorRef(body, 0);
-  return body;
+  COLORREF part = rowColoured ? body : BlendColorRef(trackColour, highlight, s.lightSelectionAlpha);
+  // A muted piece in a muted row is dimmed twice.
+  const int dims = ((item->flags & kItemMuted) ? 1 : 0) + ((row && (row->flags & kItemMuted)) ? 1 : 0);
+  for (int k = 0; k < dims; ++k) {
+    body = DimColorRef(body, 0);
+    part = DimColorRef(part, 0);
+  }
+  if (!inverted) part = BlendColorRef(body, highlight, s.intersectionAlpha);
+  return EventBodyColours{body, part};
 }
 
 void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
@@ -163,10 +197,11 @@ void TrackView_PaintTrackRows(TrackViewContext* ctx, HDC dc, const RECT* clip, V
       }
       continue;
     }
-    const bool crossfade = VisibleItem_IsCrossfade(item);
+    const bool crossfade = VisibleItem_IsPatternPiece(item);
     if ((!IsPiece(item) && !crossfade) || !IntersectRect(&r, &item.rect, clip)) continue;
-    const COLORREF body = EventArea_BodyColor(&item, row);
-    const COLORREF inSelection = BlendColorRef(body, highlight, s.intersectionAlpha);
+    const EventBodyColours colours = EventArea_BodyColours(&item, row);
+    const COLORREF body = colours.body;
+    const COLORREF inSelection = colours.selectedPart;
     if (crossfade && !(item.flags & kItemLayersExpanded)) {
       PaintCrossfadeBody(dc, r, item, row, body, inSelection);
       continue;
@@ -330,7 +365,9 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
         RECT r;
         if (IntersectRect(&r, &item.rect, clip)) {
           const int drawn = TrackView_PaintItemData(ctx, dc, clip, &item, list);
-          if (!drawn && MediaOffline(EventOf(item))) TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
+          const QZEVENT* event = EventOf(item);
+          if (!drawn && (item.flags & kItemMediaOffline) && event && !(event->flags2 & kEventNoOfflineLabel))
+            TrackView_DrawOfflineLabel(dc, &item.rect, list, &item);
         }
       }
       if (item.flags & kItemInGroup) TrackView_DrawGroupMark(dc, clip, &item, list);
@@ -360,6 +397,7 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
     }
   }
 
+  if (s.eventOutlineColor != kNoOutlineColor) EventButtons_PaintLayer(ctx, dc, clip, list);
   TrackView_PaintEventFrames(ctx, dc, clip, list);
   EventMarks_PaintFadeHandles(ctx, dc, clip, list);
   EventMarks_PaintEdgeTicks(ctx, dc, clip, list);
@@ -376,6 +414,12 @@ void TrackView_PaintTracksAndEvents(TrackViewContext* ctx, HDC dc, const RECT* c
 
 void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* update) {
   if (!ctx || !pane || !dc) return;
+  // Events of a track changed since the last flush: the changed tracks'
+  // segments and the project length first, so crossfades and fade zones are
+  // current (only when a track is still stale: the update also runs the
+  // synchronization pass over every event, too much for every paint).
+  if ((RefreshFlags[0] & QZCHANGE_TRACK_EVENTS) && AnyTrackStale(ctx->project))
+    Project_UpdateLength(ctx->project, FALSE, TRUE);
   RECT clip = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
   if (update && !IntersectRect(&clip, &clip, update)) return;
   if (IsRectEmpty(&clip)) return;

@@ -29,8 +29,17 @@ void TrackView_PaintEventFrames(TrackViewContext* ctx, HDC dc, const RECT* clip,
 // video events. 1 when drawn.
 int TrackView_PaintItemData(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
                             const VisibleItemList* list);
-// The body colour of a piece in its row, after selection, sync tint and muting.
-COLORREF EventArea_BodyColor(const VisibleItem* item, const VisibleItem* row);
+// The colours of a piece's body in its row, after selection, sync tint and
+// muting: the body, and the colour of its part inside the time selection.
+// With "Use Event Data Inversion" selected bodies take their track's palette
+// colour at 0.6 of its saturation.
+struct EventBodyColours {
+  COLORREF body;
+  COLORREF selectedPart;
+};
+EventBodyColours EventArea_BodyColours(const VisibleItem* item, const VisibleItem* row);
+// The palette colour at `factor` of its saturation (hue and lightness kept).
+COLORREF EventArea_ScaleSaturation(COLORREF colour, double factor);
 // Darkens the spans of each listed track that its mute envelope mutes, from
 // a point of value 0 to the next point (or the clip's right).
 void TrackView_ShadeMutedTracks(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list);

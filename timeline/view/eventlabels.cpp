@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzuifont.h"
@@ -117,7 +118,7 @@ int PieceRightLimit(const VisibleItemList* list, int index) {
 
 bool SelectedForBadge(const QZEVENT* e) {
   if (e->flags & QZEVENT_F_SELECTED) return true;
-  return !g_eventLabelSettings.defeatGroupTimelock && (e->flags2 & kGroupHighlighted);
+  return !g_appPrefs.defeatGroupTimelock && (e->flags2 & kGroupHighlighted);
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ std::wstring EventLabel_NameText(const QZEVENT* event) {
     if (sameType > 1)
       text += L" [" + QzFormat(Resource(kIdsStreamSuffix).c_str(), QzFormat(L"%d", take->streamIndex + 1).c_str()) +
               L"]";
-    const int threshold = g_eventLabelSettings.channelSuffixFromMono ? 1 : 2;
+    const int threshold = g_appPrefs.editing.splitStereoIntoMono ? 1 : 2;
     if (event->type == kAudioType && stream->channels > threshold) {
       const int first = take->firstChannel;
       if (take->channelCount == 1)
@@ -261,7 +262,7 @@ void TrackView_DrawEventName(TrackViewContext* ctx, HDC dc, const VisibleItemLis
   // Under the labels of the media's markers when they are shown.
   const QZTAKE* take = event->activeTake;
   const int markerFont = QzGetUIFontTextHeight(kBadgeFont, L"M");
-  if (g_eventMarkSettings.showMediaMarkers && g_eventMarkSettings.showMediaMarkerLabels && take && take->media &&
+  if (g_appPrefs.editing.showEventMediaMarkers && g_appPrefs.editing.showMediaMarkerLabels && take && take->media &&
       take->media->HasNamedMarkers() && area.bottom - area.top > markerFont + size.cy + 12 &&
       EventLabel_PitchText(event).empty() && EventLabel_RateText(event, false).empty())
     top = area.top + markerFont + 8;
@@ -356,8 +357,12 @@ void TrackView_DrawRepeatedLabel(HDC dc, const RECT* rect, const VisibleItemList
 }
 
 void TrackView_DrawOfflineLabel(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item) {
-  const wchar_t* text = EventLabel_OfflineText();
-  if (!text[0]) return;
+  TrackView_DrawEventNotice(dc, rect, list, item, EventLabel_OfflineText());
+}
+
+void TrackView_DrawEventNotice(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item,
+                               const wchar_t* text) {
+  if (!dc || !rect || !list || !item || !text || !text[0]) return;
   HFONT font = QzGetUIFont(kBadgeFont);
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const COLORREF oldText = SetTextColor(dc, (item->flags & kItemSelected) ? kOfflineSelectedText : kOfflineText);
@@ -434,7 +439,7 @@ void TrackView_DrawMediaMarkerLabel(int nextX, bool selected, PendingMarkerLabel
 void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   (void)clip;
   const EventLabelSettings& s = g_eventLabelSettings;
-  if (!s.showLabels) return;
+  if (!g_appPrefs.editing.showActiveTakeInfo) return;
   HFONT font = QzGetUIFont(kLabelFont);
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   const COLORREF oldBk = GetBkColor(dc);
@@ -493,7 +498,7 @@ void EventLabels_PaintLabels(TrackViewContext* ctx, HDC dc, const RECT* clip, Vi
 
 void EventLabels_PaintCrossfadeLengths(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   (void)clip;
-  if (!g_eventLabelSettings.showCrossfadeLengths) return;
+  if (!g_appPrefs.editing.showFadeLengths) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!VisibleItem_IsEventPiece(item) || !item.view) continue;

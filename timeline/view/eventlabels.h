@@ -35,10 +35,6 @@ enum : uint32_t {
 
 // Settings of the labels.
 struct EventLabelSettings {
-  int32_t showLabels = 0;             // metric 10022: the label layer
-  int32_t showCrossfadeLengths = 1;   // metric 10843
-  int32_t channelSuffixFromMono = 0;  // preference 11105: channel suffix for streams of more than one channel
-  int32_t defeatGroupTimelock = 0;    // "Defeat Group Timelock"
   int32_t germanNoteNames = 0;        // "Language Identifier" is "deu"
   int32_t labelsStickToStart = 0;     // context state 0x200400
   COLORREF labelBackground = RGB(255, 255, 255);
@@ -72,6 +68,10 @@ int TrackView_PlaceEventLabel(TrackViewContext* ctx, HDC dc, const VisibleItemLi
                               const QZEVENT* event, const wchar_t* text, int length, bool rightAligned,
                               int verticalMode, int* xLimit, int* labelTop, int minimumTop, int maximumBottom);
 void TrackView_DrawOfflineLabel(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item);
+// A text of the event's state (offline, peaks being built) in the offline
+// label's look, repeated along the event.
+void TrackView_DrawEventNotice(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item,
+                               const wchar_t* text);
 void TrackView_DrawRepeatedLabel(HDC dc, const RECT* rect, const VisibleItemList* list, const VisibleItem* item,
                                  const wchar_t* text, int length);
 void TrackView_DrawTimeBadge(const VisibleItem* item, const VisibleItemList* list, HDC dc, TrackViewContext* ctx,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
@@ -19,6 +20,10 @@
 #include "ui/skinlook.h"
 
 EventMarkSettings g_eventMarkSettings;
+
+bool EventMarks_SolidMarkerLines() {
+  return g_appPrefs.editing.enableSnapping && g_appPrefs.editing.snapToMarkers;
+}
 
 namespace {
 
@@ -172,8 +177,7 @@ void TrackView_DrawPieceMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* 
   const EventViewState* view = item->view;
   const MediaStream* stream = TakeStream(event);
   if (!event || !view || !stream || !table || table->empty()) return;
-  const EventMarkSettings& m = g_eventMarkSettings;
-  const bool labels = m.showMediaMarkerLabels != 0;
+  const bool labels = g_appPrefs.editing.showMediaMarkerLabels != 0;
   const int64_t eventEnd = event->start + event->length;
   const int leftX = labels ? view->visible.left : clip->left;
   const int64_t leftBound = std::max(event->start, VisibleItemList_XToTime(list, leftX - kClipSlack));
@@ -187,7 +191,7 @@ void TrackView_DrawPieceMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* 
   pending.visibleRight = VisibleItemList_TimeToXClamped(list, rightBound);
   const bool selected = (item->flags & kItemSelected) != 0;
 
-  const bool solid = m.solidMarkerLines != 0;
+  const bool solid = EventMarks_SolidMarkerLines();
   // One marker at timeline time t; a reversed one points the other way.
   auto draw = [&](const MediaMarkerTableEntry& marker, int64_t t, bool reversed) {
     const int x = VisibleItemList_TimeToXClamped(list, t);
@@ -235,7 +239,7 @@ void TrackView_DrawPieceMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* 
 
 void EventMarks_PaintMediaMarkers(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItemList* list) {
   const EventMarkSettings& m = g_eventMarkSettings;
-  if (!m.showMediaMarkers || !(m.solidMarkerLines || m.markersWhenDotted)) return;
+  if (!g_appPrefs.editing.showEventMediaMarkers || !(EventMarks_SolidMarkerLines() || m.markersWhenDotted)) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!IsPiece(item) || !item.view) continue;

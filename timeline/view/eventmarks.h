@@ -69,9 +69,9 @@ void EventMarks_PaintLoopNotches(TrackViewContext* ctx, HDC dc, const RECT* clip
 
 // Switches of the media-marker layer.
 struct EventMarkSettings {
-  int32_t showMediaMarkers = 1;       // "Show Media Markers"
-  int32_t showMediaMarkerLabels = 1;  // "Show Media Marker Labels"
-  int32_t solidMarkerLines = 1;       // metrics 10192 and 10193 both on
   int32_t markersWhenDotted = 1;      // metric 10591
 };
 extern EventMarkSettings g_eventMarkSettings;
+// Media markers are drawn as solid lines while snapping and snapping to
+// markers are both on, else dotted.
+bool EventMarks_SolidMarkerLines();

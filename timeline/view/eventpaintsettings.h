@@ -1,6 +1,8 @@
-// The program-wide settings the event painters read, with their factory
-// values. The preference store fills them when it loads the program's
-// preferences; until it does, the painters use these defaults.
+// The settings of the event painters that are not part of the program's
+// preference block yet, with their factory values: they last for the run
+// and are not stored. The switches the View menu flips (waveforms, take
+// labels, fade lengths, envelopes, media markers and their labels, event
+// buttons) are read from the preference block itself.
 #pragma once
 
 #include <windows.h>
@@ -27,12 +29,8 @@ struct EventPaintSettings {
   int32_t showUnquantizedEnd = 0;                   // "Show Unquantized event end"
   COLORREF eventBodyColor = RGB(255, 255, 255);
   COLORREF emptyAreaColor = RGB(128, 128, 128);
-  COLORREF highlightColor = RGB(51, 153, 255);      // the selection highlight blended into bodies and rows
-  COLORREF waveformColor = RGB(0, 48, 128);
   COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected
                                   {RGB(0, 128, 0), RGB(0, 80, 0)}};      // video: normal, selected
-  int32_t showEventEnvelopes = 1;                   // "Show Event Envelopes"
-  int32_t showTrackEnvelopes = 1;                   // "Show Track Envelopes"
   COLORREF groupHeaderColor = RGB(208, 212, 222);   // the group header strips above grouped tracks
   int32_t groupHeaderMode = 1;                      // "Group header mode for drawing events": kGroupMarks*
   int32_t groupMarkHeight = 5;                      // "Event height when drawn in group header"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
@@ -172,6 +173,13 @@ UINT FadeCurveMenu_FindCommand(int firstCurve, int secondCurve) {
 
 namespace {
 
+int IndexOnTrack(const QZEVENT* event) {
+  const tQZLIST* events = event && event->track ? event->track->events : nullptr;
+  for (int i = 0; events && i < events->count; ++i)
+    if (*QzList_Item<QZEVENT*>(events, i) == event) return i;
+  return -1;
+}
+
 // The video FX window's target kinds of an event's two transition chains.
 constexpr int32_t kVideoFxFadeInChain = 7;
 constexpr int32_t kVideoFxFadeOutChain = 8;
@@ -195,6 +203,30 @@ void DropTransitionChain(QZEVENT* event, bool fadeOutSide) {
 
 }  // namespace
 
+QZEVENT* Event_CrossfadeInPartner(const QZEVENT* event) {
+  const int index = IndexOnTrack(event);
+  if (index < 0) return nullptr;
+  // The list is sorted by start: the partner is the nearest earlier event
+  // still running at this one's start.
+  for (int i = index - 1; i >= 0; --i) {
+    QZEVENT* other = *QzList_Item<QZEVENT*>(event->track->events, i);
+    if (other->start < event->start && other->start + other->length > event->start) return other;
+  }
+  return nullptr;
+}
+
+QZEVENT* Event_CrossfadeOutPartner(const QZEVENT* event) {
+  const int index = IndexOnTrack(event);
+  if (index < 0) return nullptr;
+  const int64_t end = event->start + event->length;
+  for (int i = index + 1; i < event->track->events->count; ++i) {
+    QZEVENT* other = *QzList_Item<QZEVENT*>(event->track->events, i);
+    if (other->start >= end) break;
+    if (other->start > event->start && other->start + other->length > end) return other;
+  }
+  return nullptr;
+}
+
 HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part) {
   if (!event) return E_POINTER;
   const CurveMenuRow* row = FindRow(command);
@@ -214,10 +246,25 @@ HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part) {
   } else {
     record.curves[1] = row->second;
   }
+  // A pair also sets the partner's side of the crossfade: the earlier
+  // event's fade-out plays and shows the pair's outgoing curve, the later
+  // event's fade-in its incoming curve.
+  QZEVENT* partner = nullptr;
+  QZFADERECORD partnerRecord{};
+  if (pair) {
+    partner = IsFadeOutPart(part) ? Event_CrossfadeOutPartner(event) : Event_CrossfadeInPartner(event);
+    if (partner) {
+      partnerRecord = partner->fade;
+      if (IsFadeOutPart(part)) partnerRecord.curves[0] = row->first;
+      else partnerRecord.curves[1] = row->second;
+    }
+  }
   QZPROJECT* project = Event_GetProject(event);
   UndoBegin(project, kUndoFadeCurveOp, nullptr);
   UndoRecordEvent(project, event, kUndoKindEvent, 0);
-  const HRESULT hr = Event_SetFadeCurves(event, &record);
+  if (partner) UndoRecordEvent(project, partner, kUndoKindEvent, 0);
+  HRESULT hr = Event_SetFadeCurves(event, &record);
+  if (SUCCEEDED(hr) && partner) hr = Event_SetFadeCurves(partner, &partnerRecord);
   if (SUCCEEDED(hr)) {
     DropTransitionChain(event, pair ? IsFadeOutPart(part) : command >= kCmdFadeOutFirst);
     UndoMarkModified(project);
@@ -257,11 +304,15 @@ void TrackView_DrawEventFades(HDC dc, const RECT* clip, const VisibleItem* item,
   const int endX = Event_TimeToX(event, view, event->length);
   const int inEndX = Event_TimeToX(event, view, fadeIn);
   const int outStartX = Event_TimeToX(event, view, event->length - fadeOut);
-  if (fadeIn > 0 && inEndX != startX) {
+  // A video edge whose transition effect plays there shows the transition, not a curve.
+  auto transition = [&](const CVideoEffectChain* chain) { return video && chain && chain->Count() > 0; };
+  const bool inTransition = transition(event->video.fadeInChain);
+  const bool outTransition = transition(event->video.fadeOutChain);
+  if (fadeIn > 0 && inEndX != startX && !inTransition) {
     MoveToEx(dc, startX, zeroY, nullptr);
     FadeCurve_Draw(dc, startX, zeroY, inEndX, gainY, event->fade.curves[0]);
   }
-  if (fadeOut > 0 && outStartX != endX) {
+  if (fadeOut > 0 && outStartX != endX && !outTransition) {
     MoveToEx(dc, outStartX, gainY, nullptr);
     FadeCurve_Draw(dc, outStartX, gainY, endX, zeroY, event->fade.curves[1]);
   }

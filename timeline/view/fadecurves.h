@@ -71,12 +71,21 @@ int64_t Event_PixelsToTime(const EventViewState* view, int pixels);
 // The menu command of a curve pair (first: fade-in side, second: fade-out
 // side; 0 for no curve on that side), 0 when none.
 UINT FadeCurveMenu_FindCommand(int firstCurve, int secondCurve);
+// The events a fade of `event` crosses into: the earlier event on its track
+// overlapping its start, and the later one starting before its end; null
+// where there is none.
+QZEVENT* Event_CrossfadeInPartner(const QZEVENT* event);
+QZEVENT* Event_CrossfadeOutPartner(const QZEVENT* event);
+
 // Sets the curves a fade-curve command names, on the side of `part`, in one
-// undo step; on a video event the transition effect chain of the changed side
-// goes with it. E_INVALIDARG for another command.
+// undo step; a curve pair also sets the partner event's side of the
+// crossfade (the earlier event's fade-out curve, or the later event's
+// fade-in curve); on a video event the transition effect chain of the
+// changed side goes with it. E_INVALIDARG for another command.
 HRESULT Event_ApplyFadeCurveCommand(QZEVENT* event, UINT command, int part);
 int EventDrag_CursorForPart(int part);
 
 // Draws the fade-in and fade-out curves and, between them, the gain line of
-// an event piece (the last only with "Show XFade Mode" 2 or more).
+// an event piece (the last only with "Show XFade Mode" 2 or more). A video
+// event's edge that plays a transition effect draws no curve.
 void TrackView_DrawEventFades(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/qzmixer.h"
+
 namespace {
 // Added away from zero before truncating, so a level that falls short of a
 // whole tenth by less than a tenth of a tenth (rounding of the logarithm)
@@ -30,6 +32,15 @@ double TenthsDbToGain(int32_t tenths, int32_t floor) {
   if (tenths == 0) return 1.0;
   if (tenths <= floor) return 0.0;
   return std::pow(10.0, tenths / kTenthsPerDecade);
+}
+
+bool Track_IsLfeOnly(const MixerChannel* channel) {
+  return channel && channel->GetPan().mode == kChannelPanModeLfeOnly;
+}
+
+int Channel_HasPanner(const MixerChannel* channel) {
+  if (!channel || channel->GetKind() == kMixerMaster || Track_IsLfeOnly(channel)) return 0;
+  return 1;
 }
 
 bool Handle_IsValid(intptr_t value) { return value != 0 && value != -1; }

@@ -62,6 +62,7 @@ bool TrackOverlaps_Span(const QZTRACK* track, int index, OverlapSpan* out) {
   span.second = s->eventB;
   span.third = s->tail != s->eventA && s->tail != s->eventB ? s->tail : nullptr;
   span.fadeOutSide = (s->kind & QZSEGMENT_FADE_OUT) != 0;
+  span.fadeZone = s->eventA && s->voiceA.rampLength > 0;
   span.firstLayer = LayerOfKind(s->kind);
   *out = span;
   return true;

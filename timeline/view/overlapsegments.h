@@ -21,6 +21,7 @@ struct OverlapSpan {
   QZEVENT* second;    // the event it overlaps, or null
   QZEVENT* third;     // an earlier event still running there that does not play (covered), or null
   bool fadeOutSide;   // the span is the first event's fade-out (else its fade-in or body)
+  bool fadeZone;      // the first event fades in or out over the span (its gain ramps)
   int firstLayer;     // kLaneUpper or kLaneLower: the first event's layer
 };
 

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtypes.h"
 
-OverlaySettings g_overlaySettings;
 
 namespace {
 
@@ -96,7 +97,7 @@ void TrackView_DrawSnapLine(TrackViewContext* ctx, HDC dc, const RECT* rect) {
   const int paneTop = pane ? pane->rect.top : 0;
   const int paneBottom = pane ? pane->rect.top + pane->height : 0;
   const int x = TrackView_TimeToX(ctx, ctx->snapTime);
-  const bool dotted = g_overlaySettings.dottedOffFrame && ctx->frameQuantum > 0.0 &&
+  const bool dotted = g_appPrefs.editing.quantizeToFrames && ctx->frameQuantum > 0.0 &&
                       TimeQuantize_ToFrame(ctx->snapTime, ctx->frameQuantum) != ctx->snapTime;
   int top, bottom;
   if (fullHeight) {
@@ -128,14 +129,6 @@ void TrackView_SetSnapLine(TrackViewContext* ctx, bool shown, int64_t time, int 
   if (ctx->window) InvalidateRect(ctx->window, nullptr, FALSE);
 }
 
-COLORREF TrackPalette_Color(int32_t index) {
-  // Stand-in for the track colour palette of the skin, which strips do not
-  // keep yet: eight distinct colours by index.
-  static const COLORREF kColours[8] = {RGB(96, 150, 220), RGB(220, 120, 60), RGB(90, 180, 90),  RGB(200, 80, 160),
-                                       RGB(220, 200, 70), RGB(80, 190, 190), RGB(160, 110, 220), RGB(200, 70, 70)};
-  return kColours[((index % 8) + 8) % 8];
-}
-
 void TrackView_DrawPlacementBracket(TrackViewContext* ctx, HDC dc) {
   if (!ctx || !dc || !ctx->bracketShown || !ctx->project || !ctx->project->tracks) return;
   const int index = ctx->bracketTrack;
@@ -156,7 +149,7 @@ void TrackView_DrawPlacementBracket(TrackViewContext* ctx, HDC dc) {
   const int boxBottom = layout.row.bottom - kBracketBoxBottomInset;
   if (ctx->bracketLength != 0 && boxBottom > top + kBracketBoxTop) {
     Fill(dc, left, top + kBracketBoxTop, right + 1, boxBottom, black);
-    Fill(dc, left + 1, top + kBracketBoxTop + 1, right, boxBottom - 1, TrackPalette_Color(track->colorIndex));
+    Fill(dc, left + 1, top + kBracketBoxTop + 1, right, boxBottom - 1, TrackColor_Get(track->colorIndex));
   }
   SetBkColor(dc, oldBk);
 }

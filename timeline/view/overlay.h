@@ -9,10 +9,6 @@
 
 struct TrackViewContext;
 
-struct OverlaySettings {
-  int32_t dottedOffFrame = 1;  // metric 10528
-};
-extern OverlaySettings g_overlaySettings;
 
 // Rows of glow above and below a snap line that does not span pane 0.
 constexpr int kSnapGlowRows = 15;
@@ -34,5 +30,3 @@ void TrackView_SetSnapLine(TrackViewContext* ctx, bool shown, int64_t time, int 
 // arrowhead from its start to its end at row top + 5, an end bar, and a
 // black box with the track's colour inside when it has a length.
 void TrackView_DrawPlacementBracket(TrackViewContext* ctx, HDC dc);
-// The colour a track's palette index stands for.
-COLORREF TrackPalette_Color(int32_t index);

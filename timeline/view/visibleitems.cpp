@@ -14,6 +14,7 @@
 #include "model/core/track.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/rulers/trackgroup.h"
+#include "timeline/view/eventbuttonpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackrowlayout.h"
@@ -32,18 +33,6 @@ constexpr int32_t kHeightScaleBase = 32768;
 constexpr uint32_t kSelectionBits = kItemInSelection | kItemInSelectionDrawn;
 // An edge this far (100-ns units) or less from its frame boundary counts as on it.
 constexpr int64_t kOffFrameTolerance = 5;
-// Event buttons: the piece's lowest height and the event's narrowest width
-// that show none, the slot pitch, the margin the slots leave, the room of
-// the take labels, the FX button's height above the bottom and its inset
-// from the event's end.
-constexpr int32_t kButtonMaxHiddenHeight = 24;
-constexpr int32_t kButtonMaxHiddenWidth = 28;
-constexpr int32_t kButtonSlotPixels = 17;
-constexpr int32_t kButtonSlotMargin = 8;
-constexpr int32_t kButtonLabelSpace = 8;
-constexpr int32_t kButtonBottomInset = 17;
-constexpr int32_t kButtonEndInset = 11;
-constexpr uint32_t kEventNoButtons = 0x8;  // second flag word
 
 // The key focus of the strip being painted: its event and edge (-1 left, 1 right).
 struct KeyFocus {
@@ -290,23 +279,28 @@ void AddCoveredParts(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* trac
   }
 }
 
-// The crossfades of an audio track or of a video track whose layers are not
-// expanded: a piece over each span where two events overlap, laid over both
-// events' pieces (their bodies, waveforms and thumbnails are the events' own). Its second event's selection shows in it too, unless
-// the track's layers are expanded.
-void AddCrossfadePieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, const RECT& lane,
-                        int64_t windowStart, int64_t windowEnd) {
+// The crossfades and fade zones of an audio track or of a video track whose
+// layers are not expanded: a piece over each span where two events overlap
+// and over each span where one event alone fades in or out, laid over the
+// events' pieces (their bodies, waveforms and thumbnails are the events'
+// own). A crossfade's second event's selection shows in it too, unless the
+// track's layers are expanded.
+void AddPatternPieces(VisibleItemList* list, TrackViewContext* ctx, QZTRACK* track, const RECT& lane,
+                      int64_t windowStart, int64_t windowEnd) {
   if (!TrackOverlaps_Update(track)) return;
   const bool expanded = Track_IsLayersExpanded(track);
   int j = std::max(TrackOverlaps_IndexAt(track, windowStart), 0);
   for (OverlapSpan span{}; list->count < list->capacity && TrackOverlaps_Span(track, j, &span); ++j) {
     if (span.start >= windowEnd) break;
-    if (span.end <= windowStart || !OverlapSpan_IsOverlap(span)) continue;
+    if (span.end <= windowStart) continue;
+    const bool overlap = OverlapSpan_IsOverlap(span);
+    const bool fadeZone = !overlap && span.fadeZone && !span.second && span.end > span.start;
+    if (!overlap && !fadeZone) continue;
     VisibleItem& item = AddSpanItem(list, ctx, span.first, span.start, span.end, lane, windowStart, windowEnd);
     item.flags &= ~(kItemLayersExpanded | kItemStartVisible | kItemEndVisible);
-    item.flags |= kItemCrossfade;
+    item.flags |= kItemCrossfade | (fadeZone ? uint32_t{kItemFadeZone} : 0u);
     if (expanded) item.flags |= kItemLayersExpanded;
-    else if (span.second->flags & QZEVENT_F_SELECTED) item.flags |= kItemCrossfadeSecondSelected;
+    else if (overlap && (span.second->flags & QZEVENT_F_SELECTED)) item.flags |= kItemCrossfadeSecondSelected;
     if (span.first->flags & QZEVENT_F_LOCKED) item.flags |= kItemBodyInRowColour;
   }
 }
@@ -430,9 +424,10 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
     row.groupHeader = marks ? groupHeader : -1;
     if (hasEventArea && media) CollectTrackEvents(ctx, track, windowStart, windowEnd, &row.events, &examined);
     estimate += 2 + static_cast<int32_t>(row.events.size());
-    // At most one crossfade between each two events of a track (not in
-    // expanded video tracks, whose overlaps are transition pieces).
-    if (hasEventArea && media && !ExpandedVideo(track)) estimate += static_cast<int32_t>(row.events.size());
+    // At most one crossfade between each two events of a track and a fade
+    // zone at each end of an event (not in expanded video tracks, whose
+    // overlaps are transition pieces).
+    if (hasEventArea && media && !ExpandedVideo(track)) estimate += 3 * static_cast<int32_t>(row.events.size());
     // Transitions of an expanded video track, at most one between each two
     // events, come from its overlaps: an edit that left them stale has them
     // rebuilt first. Each event may add a cut and the overlay of its covered part.
@@ -516,10 +511,9 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
         VisibleItem& piece = list->items[list->count - 1];
         MarkPiece(&piece, ctx, focus);
         LinkToGroup(&piece, link, false);
-        if (buttons && track->type == QZTRACK_AUDIO && e->activeTake && !(e->flags2 & kEventNoButtons))
-          TrackView_PlaceAudioEventButtons(e, &piece.rect, piece.view);
+        if (buttons) TrackView_PlaceEventButtons(e, &piece.rect, piece.view);
       }
-      if (!row.events.empty()) AddCrossfadePieces(list, ctx, track, lane, windowStart, windowEnd);
+      if (!row.events.empty()) AddPatternPieces(list, ctx, track, lane, windowStart, windowEnd);
       continue;
     }
     // Each event in its layer, the transitions between them in the lane between the layers.
@@ -531,9 +525,11 @@ VisibleItemList* TrackView_BuildVisibleItems(TrackViewContext* ctx, HDC dc, cons
       layerRect.top += kPieceInset;
       layerRect.bottom -= kPieceInset;
       AddPiece(list, ctx, e, layerRect, windowStart, windowEnd);
-      list->items[list->count - 1].lane = layer;
-      MarkPiece(&list->items[list->count - 1], ctx, focus);
-      LinkToGroup(&list->items[list->count - 1], link, false);
+      VisibleItem& piece = list->items[list->count - 1];
+      piece.lane = layer;
+      MarkPiece(&piece, ctx, focus);
+      LinkToGroup(&piece, link, false);
+      if (buttons) TrackView_PlaceEventButtons(e, &piece.rect, piece.view);
     }
     AddTransitionPieces(list, ctx, track, row.index, windowStart, windowEnd);
     AddCoveredParts(list, ctx, track, row.index, windowStart, windowEnd);
@@ -564,21 +560,15 @@ bool Event_IsGroupHighlighted(const QZPROJECT* project, const QZEVENT* event) {
   return (event->flags2 & QZEVENT_F2_GROUP_MARK) != 0;
 }
 
-void TrackView_PlaceAudioEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view) {
+void TrackView_PlaceEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view) {
   if (!event || !piece || !view) return;
   view->viewFlags &= ~kViewButtonBits;
-  for (POINT& centre : view->buttons) centre = POINT{};
-  const int32_t height = piece->bottom - piece->top;
-  if (height <= kButtonMaxHiddenHeight || view->endX - view->startX <= kButtonMaxHiddenWidth) return;
-  const int32_t labels = g_appPrefs.editing.showActiveTakeInfo ? kButtonLabelSpace : 0;
-  const int32_t slots = (height - kButtonSlotMargin - labels) / kButtonSlotPixels;
-  const POINT fx = {view->endX - kButtonEndInset, piece->bottom - kButtonBottomInset - labels};
-  if (slots >= 1) {
-    view->viewFlags |= kViewButton1;
-    view->buttons[0] = fx;
-  }
-  // Button 4 regenerates generated music: it needs the music-generation
-  // host, which this build does not hold, so it is never placed.
+  const uint32_t shown = EventButtons_Place(event, view->startX, view->endX, piece->top, piece->bottom, view->buttons);
+  view->viewFlags |= shown * kViewButton1;
+}
+
+void TrackView_PlaceAudioEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view) {
+  TrackView_PlaceEventButtons(event, piece, view);
 }
 
 void Event_LayoutView(const QZEVENT* e, const TrackViewContext* ctx, int64_t windowStart, int64_t windowEnd,

@@ -39,6 +39,7 @@ enum : uint32_t {
   kViewButton4 = 0x20,
   kViewButtonBits = 0x3C,
   kViewTransitionButtons = 0xC0,
+  kViewButton1Pressed = 0x100,  // drawn checked; buttons 2 to 4 follow at 0x200, 0x400, 0x800
 };
 
 struct VisibleItem {
@@ -68,7 +69,7 @@ enum : uint32_t {
   kItemGroupCollapsed = 0x8,  // on a group header: the group is collapsed
   kItemHidden = 0x8,          // on a piece: a piece for the group marks alone (its track's row is hidden)
   kItemThirdEvent = 0x40,     // the part of an event an overlap covers (its layer's overlay)
-  kItemCrossfade = 0x80,      // the overlap of two events: a piece of its own over both events' pieces
+  kItemCrossfade = 0x80,      // an overlap of two events, or a fade zone of one: a piece of its own over the events' pieces
   kItemCrossfadeSecondSelected = 0x1000,  // of a crossfade: its second event is selected
   kItemMuted = 0x20,
   kItemRowArmed = 0x100,
@@ -92,6 +93,7 @@ enum : uint32_t {
   kItemEndOffFrame = 0x4000000,      // its end
   kItemMediaOffline = 0x8000000,
   kItemTransitionOutSide = 0x10000000,  // a transition on its first event's fade-out side
+  kItemFadeZone = 0x20000000,           // with kItemCrossfade: the fade-in or fade-out of one event alone
 };
 
 // Whether the item is a piece of an event that the event layers paint (not a
@@ -100,10 +102,15 @@ enum : uint32_t {
 inline bool VisibleItem_IsEventPiece(const VisibleItem& item) {
   return (item.flags & (kItemRow | kItemTransition | kItemHidden | kItemThirdEvent | kItemCrossfade)) == 0;
 }
-// Whether the item is the crossfade of two events (audio, or video in a
-// track whose layers are not expanded).
-inline bool VisibleItem_IsCrossfade(const VisibleItem& item) {
+// Whether the item is a piece drawn in the crossfade pattern over the
+// events' own pieces: the crossfade of two events or the fade zone of one
+// (audio, or video in a track whose layers are not expanded).
+inline bool VisibleItem_IsPatternPiece(const VisibleItem& item) {
   return (item.flags & (kItemRow | kItemCrossfade)) == kItemCrossfade;
+}
+// Whether the item is the crossfade of two events.
+inline bool VisibleItem_IsCrossfade(const VisibleItem& item) {
+  return (item.flags & (kItemRow | kItemCrossfade | kItemFadeZone)) == kItemCrossfade;
 }
 // Whether the item is a track's row (not a group header strip).
 inline bool VisibleItem_IsTrackRow(const VisibleItem& item) {
@@ -162,12 +169,12 @@ int32_t VisibleItemList_TimeToX(const VisibleItemList* list, int64_t time);
 int32_t VisibleItemList_TimeToXClamped(const VisibleItemList* list, int64_t time);
 int64_t VisibleItemList_XToTime(const VisibleItemList* list, int x);
 
-// Places the buttons of an audio event's piece in its view state (bits
-// kViewButton1 and kViewButton4 with their centres): none in pieces 24
-// pixels high or less or where the event is 28 pixels wide or less; the FX
-// button 17 pixels above the bottom (8 more with the take labels on), the
-// regenerate button of generated music one slot above it.
+// Places the buttons of an event's piece in its view state (bits
+// kViewButton1 to kViewButton4 with their centres) by EventButtons_Place:
+// audio events their FX button, video events FX, pan/crop and the
+// generated-media button.
 void TrackView_PlaceAudioEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view);
+void TrackView_PlaceEventButtons(const QZEVENT* event, const RECT* piece, EventViewState* view);
 // 0 when the event is selected or in no event group, else whether its group
 // is highlighted (the group mark of the second flag word).
 bool Event_IsGroupHighlighted(const QZPROJECT* project, const QZEVENT* event);

@@ -6,16 +6,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "kernel/qzlang.h"
 #include "media/audiopeaks.h"
+#include "media/mediapeaks.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/visibleitems.h"
+#include "ui/skinlook.h"
 
 WaveformSettings g_waveformSettings;
 
@@ -29,6 +35,12 @@ constexpr double kMinimumPixelFactor = 0.001;
 constexpr size_t kCacheEntries = 512;
 // Samples drawn as a line at most; more fall into peak bars.
 constexpr int kLineModeMaxSamples = 16384;
+constexpr uint32_t kEventDrawnInRed = 0x8;  // second flag word: everything of the event in pure red
+constexpr COLORREF kWaveRed = RGB(255, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kInversionAlpha = 128;
+constexpr int kWaveDimLevel = 3;
+constexpr int kColourHighlight = 13;
 
 int64_t g_peakReads = 0;
 
@@ -219,6 +231,10 @@ int64_t Samples_CeilFromTime(int64_t time, double rate) {
   return static_cast<int64_t>(time * 1e-7 * rate + (rate - 1) / rate);
 }
 
+uint64_t MulDivFloor(uint64_t a, uint64_t b, uint64_t c) { return c ? a * b / c : 0; }
+
+uint64_t MulDivCeil(uint64_t a, uint64_t b, uint64_t c) { return c ? (a * b + c - 1) / c : 0; }
+
 int Wave_ApplyChannelMode(int16_t* peaks, int cells, int mode) {
   switch (mode) {
     case kChannelModeSecondOnly:
@@ -264,6 +280,13 @@ void Wave_InvertPhase(int16_t* peaks, int cells, int channels) {
   }
 }
 
+double Wave_FadeShape(int curve, double t) {
+  const int magnitude = std::abs(curve);
+  if (magnitude <= 1) return FadeCurve_Value(kFadeCurveLinear, t);
+  if (magnitude & 4) return FadeCurve_Value(curve > 0 ? kFadeCurveSmooth : kFadeCurveSharp, t);
+  return FadeCurve_Value(curve > 0 ? kFadeCurveFast : kFadeCurveSlow, t);
+}
+
 void Wave_ApplyFade(int16_t* peaks, int columns, int channels, int curve, double a, double b, int extent, int first) {
   if (extent <= 0) return;
   for (int c = 0; c < columns; ++c) {
@@ -274,7 +297,7 @@ void Wave_ApplyFade(int16_t* peaks, int columns, int channels, int curve, double
       continue;
     }
     if (at < 0) continue;
-    const double gain = a + (b - a) * FadeCurve_Value(curve, static_cast<double>(at) / extent);
+    const double gain = a + (b - a) * Wave_FadeShape(curve, static_cast<double>(at) / extent);
     for (int k = 0; k < channels * 2; ++k) cell[k] = ScalePeak(cell[k], gain);
   }
 }
@@ -365,7 +388,13 @@ void Wave_DrawSampleLines(COLORREF colour, HDC dc, const RECT* rect, int samples
 }
 
 int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemList* list, COLORREF colour) {
-  if (!dc || !item || !item->view || !g_waveformSettings.drawWaveforms) return 0;
+  const WaveColours colours{colour, colour, 0, 0};
+  return TrackView_PaintWaveformSpans(dc, item, list, colours);
+}
+
+int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleItemList* list,
+                                 const WaveColours& colours) {
+  if (!dc || !item || !item->view || !g_appPrefs.editing.showWaveforms) return 0;
   const EventViewState* view = item->view;
   const RECT rect = view->visible;
   if (rect.bottom - rect.top < kWaveMinItemHeight || rect.right <= rect.left) return 0;
@@ -376,7 +405,15 @@ int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemLi
   if (media->flags & QZMEDIA_F_OFFLINE) return 0;
   const MediaStream* stream = media->GetStreamOfType(kAudioStreamType, take->streamIndex);
   if (!stream) stream = media->FindStream(kAudioStreamType);
-  if (!stream || !stream->peakReader || stream->sampleRate <= 0) return 0;
+  if (!stream || stream->sampleRate <= 0) return 0;
+  if (!stream->peakReader) {
+    // Peaks still being built, or that could not be built, say so in the event.
+    if (stream->flags & MEDIASTREAM_F_NOTOPENED) return 0;
+    MediaStream* writable = const_cast<MediaStream*>(stream);
+    const UINT id = MediaStream_PeaksTried(writable) ? kIdsPeaksUnavailable : kIdsPeaksBuilding;
+    TrackView_DrawEventNotice(dc, &item->rect, list, item, QzGetString(nullptr, id));
+    return 0;
+  }
 
   const double rate = stream->sampleRate;
   const double playback = event->rate > 0 ? event->rate : 1.0;
@@ -425,25 +462,23 @@ int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemLi
   }
   if (event->audio.stretch & QZSTRETCH_F_PHASE_INVERT) Wave_InvertPhase(peaks.data(), cells, channels);
 
-  // Fades shape the peaks; without them the scale follows the event gain.
+  // Fades shape the peaks, each cell by the level at its time; without them
+  // the scale follows the event gain.
   int scale = kWaveDefaultScale;
   const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
   const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length - fadeIn);
   double gain = event->fade.gain;
   if (g_waveformSettings.drawNormalized && (event->flags & QZEVENT_F_NORMALIZE)) gain *= event->fade.normalizeGain;
-  const bool faded = !lineMode && (fadeIn > 0 || fadeOut > 0);
-  if (faded) {
-    // Column of each fade boundary relative to the piece's first column.
-    const int inEnd = Event_TimeToX(event, view, fadeIn) - rect.left;
-    const int startCol = Event_TimeToX(event, view, 0) - rect.left;
-    const int outStart = Event_TimeToX(event, view, event->length - fadeOut) - rect.left;
-    const int endCol = Event_TimeToX(event, view, event->length) - rect.left;
+  if (fadeIn > 0 || fadeOut > 0) {
+    const double unitsPerCell = lineMode ? kUnitsPerSecond / (rate * playback)
+                                         : static_cast<double>(view->visibleLength) / width;
+    const int64_t fadeOutStart = event->length - fadeOut;
     for (int c = 0; c < cells; ++c) {
+      const double t = static_cast<double>(view->mediaPosition) + c * unitsPerCell;  // event time of the cell
       double g = gain;
-      if (fadeIn > 0 && c < inEnd && inEnd > startCol)
-        g *= FadeCurve_Value(event->fade.curves[0], static_cast<double>(c - startCol) / (inEnd - startCol));
-      if (fadeOut > 0 && c >= outStart && endCol > outStart)
-        g *= FadeCurve_Value(event->fade.curves[1], static_cast<double>(endCol - c) / (endCol - outStart));
+      if (fadeIn > 0 && t < fadeIn) g *= Wave_FadeShape(event->fade.curves[0], t / fadeIn);
+      if (fadeOut > 0 && t >= fadeOutStart)
+        g *= 1.0 - Wave_FadeShape(event->fade.curves[1], (t - fadeOutStart) / fadeOut);
       if (g == 1.0) continue;
       int16_t* cell = peaks.data() + static_cast<size_t>(c) * channels * 2;
       for (int k = 0; k < channels * 2; ++k) cell[k] = ScalePeak(cell[k], g);
@@ -452,23 +487,79 @@ int TrackView_PaintWaveform(HDC dc, const VisibleItem* item, const VisibleItemLi
     scale = gain <= kSilentGain ? kFlatLineScale : static_cast<int>(std::min(kWaveDefaultScale / gain, 2147483647.0));
   }
 
-  if (event->flags2 & 0x8) colour = RGB(255, 0, 0);
-  if (lineMode)
-    Wave_DrawSampleLines(colour, dc, &rect, cells, channels, peaks.data(), scale);
-  else
-    Wave_DrawPeakBars(dc, &rect, channels, peaks.data(), cells, scale, colour);
-  (void)list;
+  // The highlight span in its colour, the rest in the normal one.
+  const int a = std::clamp<int>(colours.highlightLeft, rect.left, rect.right);
+  const int b = std::clamp<int>(colours.highlightRight, rect.left, rect.right);
+  const struct {
+    int left, right;
+    COLORREF colour;
+  } spans[3] = {{rect.left, a, colours.normal}, {a, b, colours.highlight}, {b, rect.right, colours.normal}};
+  for (const auto& span : spans) {
+    if (span.right <= span.left) continue;
+    const bool whole = span.left == rect.left && span.right == rect.right;
+    const int saved = whole ? 0 : SaveDC(dc);
+    if (!whole) IntersectClipRect(dc, span.left, rect.top, span.right, rect.bottom);
+    if (lineMode)
+      Wave_DrawSampleLines(span.colour, dc, &rect, cells, channels, peaks.data(), scale);
+    else
+      Wave_DrawPeakBars(dc, &rect, channels, peaks.data(), cells, scale, span.colour);
+    if (!whole) RestoreDC(dc, saved);
+  }
   return 1;
+}
+
+COLORREF Wave_BlendColor(COLORREF colour, COLORREF target, int alpha) {
+  if (g_waveformSettings.blendWithSelection || g_eventPaintSettings.useDataInversion)
+    return BlendColorRef(colour, target, alpha);
+  return target;
+}
+
+WaveColours Wave_ItemColours(const VisibleItem* item) {
+  WaveColours out{};
+  const QZEVENT* event = static_cast<const QZEVENT*>(item->subject);
+  if (event && (event->flags2 & kEventDrawnInRed)) {
+    out.normal = out.highlight = kWaveRed;
+  } else {
+    const EventPaintSettings& s = g_eventPaintSettings;
+    const COLORREF base = TrackColor_Get(item->colorIndex);
+    const COLORREF highlight = Skin_GetColor(kColourHighlight);
+    const bool selected = (item->flags & kItemSelected) != 0;
+    if (s.useDataInversion) {
+      out.normal = base;
+      out.highlight = Wave_BlendColor(base, kWhite, kInversionAlpha);
+      if (selected) {
+        out.normal = out.highlight;
+        out.highlight = Wave_BlendColor(out.highlight, kWhite, kInversionAlpha);
+      }
+    } else {
+      out.normal = base;
+      out.highlight = Wave_BlendColor(base, highlight, s.lightSelectionAlpha);
+      if (selected) {
+        out.normal = out.highlight;
+        out.highlight = Wave_BlendColor(base, highlight, s.heavySelectionAlpha);
+      }
+    }
+  }
+  if (item->flags & kItemMuted) {
+    out.normal = DimColorRef(out.normal, kWaveDimLevel);
+    out.highlight = DimColorRef(out.highlight, kWaveDimLevel);
+  }
+  // The time-selected part: a span when the piece is partly inside it, the
+  // whole piece when it lies inside it.
+  if (item->flags & kItemPartlyInSelection) {
+    out.highlightLeft = item->highlightLeft;
+    out.highlightRight = item->highlightRight;
+  } else if (item->flags & (kItemInSelection | kItemInSelectionDrawn)) {
+    out.highlightLeft = item->rect.left;
+    out.highlightRight = item->rect.right;
+  }
+  return out;
 }
 
 int TrackView_PaintAudioItem(HDC dc, const RECT* clip, const VisibleItem* item, const VisibleItemList* list) {
   (void)clip;
-  COLORREF colour = g_eventPaintSettings.waveformColor;
-  const bool dim = item && (item->flags & kItemMuted);
-  if (item && (item->flags & kItemSelected) && g_eventPaintSettings.useDataInversion)
-    colour = BlendColorRef(colour, RGB(255, 255, 255), 128);
-  if (dim) colour = DimColorRef(colour, 3);
-  return TrackView_PaintWaveform(dc, item, list, colour);
+  if (!item) return 0;
+  return TrackView_PaintWaveformSpans(dc, item, list, Wave_ItemColours(item));
 }
 
 void EventPeaks_ReleaseAll() {

@@ -10,7 +10,9 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
 #include "ui/skinlook.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
@@ -371,8 +373,9 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
     COLORREF colour;
   } points[] = {
       {"video event body", Mid(v), rows[2].row.top + 4, paint.eventBodyColor},
+      // Drawn with data inversion: the track's colour at 0.6 of its saturation.
       {"selected event body", Mid(a), rows[0].row.top + 4,
-       BlendColorRef(paint.eventBodyColor, Skin_GetColor(13), paint.lightSelectionAlpha)},
+       EventArea_ScaleSaturation(TrackColor_Get(a->track->colorIndex), 0.6)},
       {"empty row", X(45 * kSecond / 10), RowY(1), paint.emptyTrackColor},
       {"below the rows", X(45 * kSecond / 10), rows[2].row.bottom + 8, paint.emptyAreaColor},
   };

@@ -197,7 +197,9 @@ TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) 
   UpdateWindow(window);
   const std::vector<uint32_t> held = Capture(ctx, L"held");
   EXPECT_GT(Differing(shown, held, fx, kEventButtonSize / 2), 0);
-  EXPECT_EQ(Differing(shown, held, crop, kEventButtonSize / 2 - 2), 0);
+  // The 20-pixel squares stand 17 pixels apart: the neighbour is looked at
+  // inside its own part.
+  EXPECT_EQ(Differing(shown, held, crop, kEventButtonSize / 2 - 4), 0);
   Mouse(WM_CANCELMODE, 0, 0);
   EXPECT_EQ(ctx->dragMode, 0);
 }

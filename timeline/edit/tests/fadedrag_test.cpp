@@ -333,6 +333,7 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
       e->fade.curves[0] = e->fade.curves[1] = kFadeCurveLinear;
       e->fade.curves[2] = e->fade.curves[3] = 0;
     }
+    d->fade.curves[0] = kFadeCurveSmooth;
     TrackView_HitTest(ctx, k.x, k.y);
     const int part = TrackView_HitFadeHandle(ctx, k.event, 0, k.x, k.y);
     ASSERT_NE(part, kFadePartNone) << k.name;
@@ -362,6 +363,8 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
     EXPECT_EQ(k.event->fade.curves[1], k.fadeOut) << k.name;
     EXPECT_EQ(k.event->fade.curves[2], k.partnerIn) << k.name;
     EXPECT_EQ(k.event->fade.curves[3], k.partnerOut) << k.name;
+    // A pair sets d's side too: its fade-in plays the pair's incoming curve.
+    if (crossfade) EXPECT_EQ(d->fade.curves[0], k.partnerOut) << k.name;
     EXPECT_EQ(UndoSteps(), steps + 1) << k.name;
     EXPECT_EQ(ctx->dragMode, 0) << k.name;
     EXPECT_EQ(GetCapture(), nullptr) << k.name;

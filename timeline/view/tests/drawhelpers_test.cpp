@@ -102,6 +102,49 @@ TEST(DrawHelpers, FramesFillTheirBandsOrTheWholeRectangle) {
   EXPECT_EQ(canvas.At(4, 5), 0u);
 }
 
+// The shared pattern brushes over a white 16 x 16 square: the crossfade fill
+// is a checkerboard of its two colours, the hatch darkens a quarter and the
+// covered-part overlay one pixel in four, each repeating every 8 pixels.
+TEST(DrawHelpers, SharedPatternsDrawTheirShares) {
+  constexpr int kSide = 16;
+  constexpr uint32_t kWhite = 0xffffff;
+  const RECT all = {0, 0, kSide, kSide};
+  const struct {
+    const char* name;
+    void (*paint)(HDC, const RECT*);
+    int black;
+  } cases[] = {
+      {"crossfade", [](HDC dc, const RECT* r) { Paint_CrossfadeFill(dc, r->left, r->top, r->right, r->bottom, 0, 0xffffff); },
+       kSide * kSide / 2},
+      {"hatch",
+       [](HDC dc, const RECT* r) {
+         SetTextColor(dc, 0);
+         SetBkColor(dc, 0xffffff);
+         TrackView_HatchRect(dc, r);
+       },
+       kSide * kSide / 4},
+      {"overlay", [](HDC dc, const RECT* r) { Paint_PatternOverlay(dc, r); }, kSide * kSide / 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(kSide, kSide);
+    canvas.Clear(kWhite);
+    SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);
+    c.paint(canvas.dc(), &all);
+    EXPECT_EQ(canvas.Count(0), c.black);
+    EXPECT_EQ(canvas.Count(0) + canvas.Count(kWhite), kSide * kSide) << "only the two colours";
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(canvas.At(x, y), canvas.At(x + 8, y)) << x << "," << y;
+        EXPECT_EQ(canvas.At(x, y), canvas.At(x, y + 8)) << x << "," << y;
+      }
+  }
+  Canvas checkerboard(kSide, kSide);
+  Paint_CrossfadeFill(checkerboard.dc(), 0, 0, kSide, kSide, 0, kWhite);
+  EXPECT_NE(checkerboard.At(0, 0), checkerboard.At(1, 0)) << "neighbours differ";
+  EXPECT_NE(checkerboard.At(0, 0), checkerboard.At(0, 1));
+}
+
 TEST(DrawHelpers, RedEyeReduction) {
   constexpr int kSize = 20;
   std::vector<uint8_t> pixels(kSize * kSize * 3);

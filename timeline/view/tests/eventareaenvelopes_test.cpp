@@ -106,13 +106,11 @@ TEST_F(EventAreaEnvelopesTest, TrackAndEventEnvelopesAreDrawnWhereTheirListsSayT
   const Case cases[] = {
       {"both shown", 0, true, true},
       {"scrolled into the event", 3 * kSecond, true, true},
-      {"track envelopes off", 0, false, true},
-      {"event envelopes off", 0, true, false},
+      {"envelopes off", 0, false, false},
   };
   for (const Case& k : cases) {
     TrackView_SetVisibleRange(ctx, k.visibleStart, 10 * kSecond, kRangeKeepFollowing);
-    g_eventPaintSettings.showTrackEnvelopes = k.trackShown;
-    g_eventPaintSettings.showEventEnvelopes = k.eventShown;
+    g_appPrefs.editing.showEnvelopes = k.trackShown && k.eventShown;
     Forget(&audio->envelopes);
     Forget(&clip->envelopes);
     PaintBitmap bitmap(kClientWidth, kClientHeight);

@@ -5,8 +5,10 @@
 // the whole picture against the stored reference image.
 #include <gtest/gtest.h>
 
+#include "framework/appprefs.h"
 #include "model/automation/envelope.h"
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -18,15 +20,19 @@
 #include "model/core/markers.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/rulers/timerulerticks.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventbadges.h"
 #include "timeline/view/eventareapaint.h"
+#include "timeline/view/eventbuttonpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
+#include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/tests/framestream.h"
 #include "timeline/view/tests/generatedpeaks.h"
@@ -35,6 +41,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
 #include "ui/skinlook.h"
@@ -207,6 +214,11 @@ class EventAreaPaintTest : public StripTest {
       if (VisibleItem_IsCrossfade(ctx->visibleItems->items[i])) return &ctx->visibleItems->items[i];
     return nullptr;
   }
+  // The body of a selected event drawn with data inversion: its track's
+  // colour at 0.6 of its saturation.
+  static COLORREF InvertedBody(const QZEVENT* event) {
+    return EventArea_ScaleSaturation(TrackColor_Get(event->track->colorIndex), 0.6);
+  }
   static bool ColumnHas(const PaintBitmap& bitmap, int x, int top, int bottom, COLORREF colour) {
     for (int y = top; y < bottom; ++y)
       if (bitmap.At(x, y) == colour) return true;
@@ -227,7 +239,6 @@ TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
   Paint(bitmap);
   ASSERT_NE(ctx->visibleItems, nullptr);
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF highlight = Skin_GetColor(13);
   const VisibleItem* rows[3] = {Row(0), Row(1), Row(2)};
   for (const VisibleItem* row : rows) ASSERT_NE(row, nullptr);
   const VisibleItem *pa = Piece(a), *pb = Piece(b), *pe = Piece(e), *pd = Piece(d), *pf = Piece(f), *pg = Piece(g);
@@ -241,8 +252,7 @@ TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
       {"empty row between events", X(5.5), (rows[0]->rect.top + rows[0]->rect.bottom) / 2, s.emptyTrackColor},
       {"muted row", X(8.5), (rows[1]->rect.top + rows[1]->rect.bottom) / 2, DimColorRef(s.emptyTrackColor, 0)},
       {"video event body", X(2.0), pf->rect.top + 2, s.eventBodyColor},
-      {"selected video event body", X(6.0), pg->rect.top + 2,
-       BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha)},
+      {"selected video event body", X(6.0), pg->rect.top + 2, InvertedBody(g)},
       {"event in a muted row", X(6.0), pe->rect.top + 4, DimColorRef(s.eventBodyColor, 0)},
       {"muted event in a muted row", X(2.0), pd->rect.top + 4,
        DimColorRef(DimColorRef(s.eventBodyColor, 0), 0)},
@@ -259,7 +269,8 @@ TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
 
   // Data, fades and the gain line.
   const COLORREF fadePen = s.fadePenColors[0][0];
-  EXPECT_TRUE(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, s.waveformColor)) << "waveform of a";
+  const COLORREF wave = TrackColor_Get(a->track->colorIndex);  // the waveform takes its track's colour
+  EXPECT_TRUE(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, wave)) << "waveform of a";
   EXPECT_TRUE(ColumnHas(bitmap, X(0.5), pa->rect.top, pa->rect.bottom, fadePen)) << "fade-in of a";
   EXPECT_TRUE(ColumnHas(bitmap, X(2.75), pa->rect.top, pa->rect.bottom, fadePen)) << "crossfade";
   EXPECT_FALSE(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, fadePen)) << "a at unity has no gain line";
@@ -268,25 +279,28 @@ TEST_F(EventAreaPaintTest, ChosenPixelsHaveTheirColours) {
   const VisibleItem* pc = Piece(c);
   ASSERT_NE(pc, nullptr);
   EXPECT_TRUE(ColumnHas(bitmap, X(7.0), pc->rect.top, pc->rect.bottom,
-                        BlendColorRef(s.waveformColor, RGB(255, 255, 255), 128)));
-  EXPECT_FALSE(ColumnHas(bitmap, X(7.0), pc->rect.top, pc->rect.bottom, s.waveformColor));
+                        BlendColorRef(wave, RGB(255, 255, 255), 128)));
+  EXPECT_FALSE(ColumnHas(bitmap, X(7.0), pc->rect.top, pc->rect.bottom, wave));
 }
 
 TEST_F(EventAreaPaintTest, LayerSwitches) {
   const struct {
     const char* name;
-    void (*set)(EventPaintSettings&);
+    void (*set)();
     bool frame, fades, data;
   } cases[] = {
-      {"everything", [](EventPaintSettings&) {}, true, true, true},
-      {"no outline colour", [](EventPaintSettings& s) { s.eventOutlineColor = kNoOutlineColor; }, false, true, true},
-      {"no crossfade layer", [](EventPaintSettings& s) { s.showXFadeMode = 0; }, true, false, true},
-      {"no event data", [](EventPaintSettings& s) { s.drawEventData = 0; }, true, true, false},
+      {"everything", [] {}, true, true, true},
+      {"no outline colour", [] { g_eventPaintSettings.eventOutlineColor = kNoOutlineColor; }, false, true, true},
+      {"no crossfade layer", [] { g_eventPaintSettings.showXFadeMode = 0; }, true, false, true},
+      {"no event data", [] { g_eventPaintSettings.drawEventData = 0; }, true, true, false},
+      {"waveforms off in the View menu", [] { g_appPrefs.editing.showWaveforms = 0; }, true, true, false},
   };
+  const AppEditingPrefs editing = g_appPrefs.editing;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_eventPaintSettings = EventPaintSettings{};
-    c.set(g_eventPaintSettings);
+    g_appPrefs.editing = editing;
+    c.set();
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     Paint(bitmap);
     const VisibleItem* pf = Piece(f);
@@ -295,7 +309,7 @@ TEST_F(EventAreaPaintTest, LayerSwitches) {
     EXPECT_EQ(bitmap.At(X(2.0), pf->rect.top) == EventPaintSettings{}.eventOutlineColor, c.frame);
     EXPECT_EQ(ColumnHas(bitmap, X(0.5), pa->rect.top, pa->rect.bottom, g_eventPaintSettings.fadePenColors[0][0]),
               c.fades);
-    EXPECT_EQ(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, g_eventPaintSettings.waveformColor), c.data);
+    EXPECT_EQ(ColumnHas(bitmap, X(1.5), pa->rect.top, pa->rect.bottom, TrackColor_Get(a->track->colorIndex)), c.data);
   }
 }
 
@@ -311,7 +325,7 @@ TEST_F(EventAreaPaintTest, TheMuteEnvelopesSpansAreShaded) {
     points[i].value = values[i];
   }
   ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvMute, 3, points), S_OK);
-  g_eventPaintSettings.showTrackEnvelopes = 0;  // the line itself out of the way
+  g_appPrefs.editing.showEnvelopes = 0;  // the line itself out of the way
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   Paint(bitmap);
   const VisibleItem* row = Row(0);
@@ -361,6 +375,23 @@ TEST_F(EventAreaPaintTest, OffscreenCacheServesPaintsInsideItsColumns) {
 }
 
 TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
+  // Beyond the common scene: an event group of a, c and e, highlighted
+  // through the selected c (a and e get its frame), a fade-in on the video
+  // event f and a fade-out on c (fade zones in the crossfade pattern), and a
+  // time selection over [6.5 s, 7.5 s), which only the selected events c
+  // and g show.
+  QZEVENTGROUP* group = nullptr;
+  ASSERT_EQ(Project_CreateEventGroup(project, 0, &group, nullptr), S_OK);
+  for (QZEVENT* member : {a, c, e}) ASSERT_EQ(EventGroup_AddEvent(project, group, member), S_OK);
+  f->fade.fadeIn = kSecond;
+  f->fade.curves[0] = kFadeCurveLinear;
+  c->fade.fadeOut = kSecond / 2;
+  c->fade.curves[1] = kFadeCurveSlow;
+  for (QZEVENT* changed : {f, c}) changed->track->flags |= QZTRACK_F_DIRTY;
+  TrackView_SetCursorAndSelection(ctx, int64_t(6.5 * kSecond), kSecond, 0);
+  // The strip knows its selected events, as the main timeline does.
+  ASSERT_TRUE(SUCCEEDED(TrackView_CreateSelectedEventList(ctx)));
+  ASSERT_EQ(TrackView_SyncSelectedEvents(ctx), S_OK);
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   PaintSettled(bitmap);
   wchar_t temp[MAX_PATH];
@@ -387,6 +418,7 @@ TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
   EXPECT_LE(differing, kReferenceShare * kClientWidth * kClientHeight)
       << "the picture is in " << std::string(actual.begin(), actual.end());
   if (differing <= kReferenceShare * kClientWidth * kClientHeight) DeleteFileW(actual.c_str());
+  TrackView_FreeSelectedEventList(ctx);
 }
 
 // a and b overlap over [2.5 s, 3 s): that span is a crossfade piece of its
@@ -395,8 +427,7 @@ TEST_F(EventAreaPaintTest, MatchesTheReferenceImage) {
 // layers are expanded it is solid. Only bodies and frames are drawn here.
 TEST_F(EventAreaPaintTest, ACrossfadeIsAPieceInThePatternOfItsEvents) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF highlight = Skin_GetColor(13);
-  const COLORREF selectedBody = BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha);
+  const COLORREF selectedBody = InvertedBody(a);
   QZTRACK* track = a->track;
   const struct {
     const char* name;
@@ -471,7 +502,7 @@ TEST_F(EventAreaPaintTest, OverlappingVideoEventsFormACrossfadeToo) {
   EXPECT_NE(x->flags & kItemSelected, 0u);
   EXPECT_EQ(x->flags & kItemCrossfadeSecondSelected, 0u) << "f is not selected";
   const EventPaintSettings& s = g_eventPaintSettings;
-  const COLORREF ink = BlendColorRef(s.eventBodyColor, Skin_GetColor(13), s.lightSelectionAlpha);
+  const COLORREF ink = InvertedBody(g);
   const int y = x->rect.top + 4, mid = (x->rect.left + x->rect.right) / 2;
   const COLORREF p = bitmap.At(mid, y), q = bitmap.At(mid + 1, y);
   EXPECT_EQ(std::min(p, q), std::min(ink, s.emptyTrackColor));
@@ -495,7 +526,9 @@ TEST_F(EventAreaPaintTest, ATimeSelectionLightsPartOfACrossfade) {
   EXPECT_NE(x->flags & kItemPartlyInSelection, 0u);
   const EventPaintSettings& s = g_eventPaintSettings;
   const COLORREF highlight = Skin_GetColor(13);
-  const COLORREF litInk = BlendColorRef(s.eventBodyColor, highlight, s.intersectionAlpha);
+  // With data inversion the time-selected part of a body is its track's
+  // colour (at 0.6 of its saturation) lit by the highlight.
+  const COLORREF litInk = BlendColorRef(InvertedBody(b), highlight, s.lightSelectionAlpha);
   const COLORREF litPaper = BlendColorRef(s.emptyTrackColor, highlight, s.heavySelectionAlpha);
   const int y = x->rect.top + 4;
   const struct {
@@ -724,6 +757,204 @@ TEST_F(EventAreaPaintTest, AnEmptyStripShowsTheEmptyAreaAndMarkerLines) {
   Project_Destroy(empty, TRUE, TRUE);
   QzList_Destroy(markers);
   Marker_Free(marker);
+}
+
+// Bodies of selected events: with data inversion their track's colour at 0.6
+// of its saturation, and inside the time selection that colour lit by the
+// highlight; without it the body colour lit by the highlight, and inside
+// the time selection that lit again. A muted selected event dims both.
+TEST_F(EventAreaPaintTest, SelectedBodiesFollowDataInversion) {
+  g_eventPaintSettings.drawEventData = 0;
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const COLORREF highlight = Skin_GetColor(13);
+  const COLORREF inverted = InvertedBody(g);
+  const COLORREF plain = BlendColorRef(s.eventBodyColor, highlight, s.lightSelectionAlpha);
+  const struct {
+    const char* what;
+    bool inversion, muted, timeSelection;
+    COLORREF colour;
+  } cases[] = {
+      {"inverted", true, false, false, inverted},
+      {"inverted, in the time selection", true, false, true, BlendColorRef(inverted, highlight, s.lightSelectionAlpha)},
+      {"inverted, muted", true, true, false, DimColorRef(inverted, 0)},
+      {"inverted, muted, in the time selection", true, true, true,
+       DimColorRef(BlendColorRef(inverted, highlight, s.lightSelectionAlpha), 0)},
+      {"plain", false, false, false, plain},
+      {"plain, in the time selection", false, false, true, BlendColorRef(plain, highlight, s.intersectionAlpha)},
+      {"plain, muted, in the time selection", false, true, true,
+       BlendColorRef(DimColorRef(plain, 0), highlight, s.intersectionAlpha)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_eventPaintSettings.useDataInversion = c.inversion;
+    g->flags = c.muted ? g->flags | QZEVENT_F_MUTE : g->flags & ~QZEVENT_F_MUTE;
+    TrackView_SetCursorAndSelection(ctx, int64_t(9.5 * kSecond), 0, 0);
+    if (c.timeSelection) TrackView_SetCursorAndSelection(ctx, int64_t(5.0 * kSecond), int64_t(3.0 * kSecond), 0);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* pg = Piece(g);
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(bitmap.At(X(6.0), pg->rect.top + 2), c.colour);
+    // The unselected event beside it keeps the plain body either way.
+    EXPECT_EQ(bitmap.At(X(2.0), Piece(f)->rect.top + 2), s.eventBodyColor);
+  }
+  g->flags &= ~QZEVENT_F_MUTE;
+}
+
+// The saturation scale keeps hue and lightness: greys stay, pure red at
+// 0.6 of its saturation is (204, 51, 51).
+TEST(EventAreaColours, SaturationScaleKeepsHueAndLightness) {
+  const struct {
+    COLORREF in;
+    double factor;
+    COLORREF out;
+  } cases[] = {{RGB(255, 0, 0), 0.6, RGB(204, 51, 51)}, {RGB(128, 128, 128), 0.6, RGB(128, 128, 128)},
+               {RGB(0, 0, 255), 1.0, RGB(0, 0, 255)},   {RGB(0, 255, 0), 0.0, RGB(128, 128, 128)},
+               {RGB(255, 255, 255), 0.6, RGB(255, 255, 255)}};
+  for (const auto& c : cases)
+    EXPECT_EQ(EventArea_ScaleSaturation(c.in, c.factor), c.out) << std::hex << c.in << " x " << c.factor;
+}
+
+// An event alone fading in or out: that span is a piece of its own in the
+// crossfade pattern (a's fade-in over [0 s, 1 s)), beside it the body is
+// solid; b's fade-in is the crossfade with a, not a fade zone.
+TEST_F(EventAreaPaintTest, ALoneFadeZoneIsAPieceInThePattern) {
+  g_eventPaintSettings.drawEventData = 0;
+  g_eventPaintSettings.showXFadeMode = 0;
+  c->fade.fadeOut = kSecond / 2;  // c [6 s, 8 s) fades out over its last half second
+  c->track->flags |= QZTRACK_F_DIRTY;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  std::vector<const VisibleItem*> zones;
+  for (int i = 0; i < ctx->visibleItems->count; ++i) {
+    const VisibleItem& item = ctx->visibleItems->items[i];
+    if (VisibleItem_IsPatternPiece(item) && (item.flags & kItemFadeZone)) zones.push_back(&item);
+  }
+  ASSERT_EQ(zones.size(), 2u);
+  EXPECT_EQ(zones[0]->subject, a);
+  EXPECT_EQ(zones[0]->rect.left, X(0.0));
+  EXPECT_EQ(zones[0]->rect.right, X(1.0));
+  EXPECT_EQ(zones[1]->subject, c);
+  EXPECT_EQ(zones[1]->rect.left, X(7.5));
+  EXPECT_EQ(zones[1]->rect.right, X(8.0));
+  EXPECT_FALSE(VisibleItem_IsCrossfade(*zones[0]));
+  EXPECT_FALSE(VisibleItem_IsEventPiece(*zones[0]));
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const int y = Piece(a)->rect.top + 4;
+  const struct {
+    const char* where;
+    int x;
+    COLORREF ink;
+    bool pattern;
+  } points[] = {
+      {"a's fade-in", X(0.5), s.eventBodyColor, true},
+      {"a's body", X(1.5), s.eventBodyColor, false},
+      {"c's fade-out, c selected", X(7.75), InvertedBody(c), true},
+      {"c's body", X(7.0), InvertedBody(c), false},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.where);
+    const COLORREF here = bitmap.At(p.x, y), next = bitmap.At(p.x + 1, y);
+    if (p.pattern) {
+      EXPECT_EQ(std::min(here, next), std::min(p.ink, s.emptyTrackColor));
+      EXPECT_EQ(std::max(here, next), std::max(p.ink, s.emptyTrackColor));
+      EXPECT_EQ(bitmap.At(p.x, y + 1), next) << "a checkerboard";
+    } else {
+      EXPECT_EQ(here, p.ink);
+      EXPECT_EQ(next, p.ink);
+    }
+  }
+}
+
+// The event buttons are drawn by the painter inside their pieces: the FX
+// button of the audio event, FX and pan/crop of the video ones; none with
+// the buttons switched off or without an outline colour; the FX glyph
+// changes when the event's chain holds an effect, and a held button is
+// drawn pressed.
+TEST_F(EventAreaPaintTest, EventButtonsAreDrawnInTheirPieces) {
+  g_appPrefs.editing.showEventButtons = 1;
+  g_eventPaintSettings.drawEventData = 0;  // thumbnails arriving between paints would blur the comparison
+  auto paint = [&]() {
+    auto bitmap = std::make_unique<PaintBitmap>(kClientWidth, kClientHeight);
+    Paint(*bitmap);
+    return bitmap;
+  };
+  // Pixels that differ in the square of side 2 * half around c (the buttons'
+  // squares overlap by three rows, so an unchanged neighbour is looked at
+  // inside its own part only).
+  auto differing = [](const PaintBitmap& x, const PaintBitmap& y, POINT c, int half = kEventButtonSize / 2) {
+    int n = 0;
+    for (int dy = -half; dy < half; ++dy)
+      for (int dx = -half; dx < half; ++dx) n += x.At(c.x + dx, c.y + dy) != y.At(c.x + dx, c.y + dy);
+    return n;
+  };
+  constexpr int kOwnPart = 6;
+  const auto shown = paint();
+  const VisibleItem* pa = Piece(a);
+  const VisibleItem* pg = Piece(g);
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pg, nullptr);
+  ASSERT_NE(pa->view->viewFlags & kViewButton1, 0u) << "audio FX";
+  ASSERT_EQ(pg->view->viewFlags & kViewButtonBits, uint32_t(kViewButton1 | (kViewButton1 << 1))) << "video FX, pan/crop";
+  const POINT audioFx = pa->view->buttons[0], videoFx = pg->view->buttons[0], crop = pg->view->buttons[1];
+  EXPECT_EQ(videoFx.x, pg->view->endX - 11);
+  EXPECT_EQ(videoFx.y, pg->rect.bottom - 18);
+  EXPECT_EQ(crop.y, videoFx.y - 17);
+  g_appPrefs.editing.showEventButtons = 0;
+  const auto hidden = paint();
+  g_appPrefs.editing.showEventButtons = 1;
+  for (POINT c : {audioFx, videoFx, crop}) EXPECT_GT(differing(*shown, *hidden, c), 10) << c.x << "," << c.y;
+  g_eventPaintSettings.eventOutlineColor = kNoOutlineColor;
+  const auto noOutline = paint();
+  g_eventPaintSettings.eventOutlineColor = EventPaintSettings{}.eventOutlineColor;
+  EXPECT_EQ(differing(*noOutline, *hidden, videoFx), 0) << "no buttons without an outline colour";
+
+  // An effect in g's chain: the FX glyph changes, pan/crop does not.
+  CVideoEffectChain* savedChain = g->video.fxChain;
+  CVideoEffectChain chain;
+  ASSERT_EQ(chain.InsertAtEnd(new NamedEffect(L"Blur")), S_OK);
+  g->video.fxChain = &chain;
+  const auto withEffect = paint();
+  g->video.fxChain = savedChain;
+  EXPECT_GT(differing(*shown, *withEffect, videoFx), 0);
+  EXPECT_EQ(differing(*shown, *withEffect, crop, kOwnPart), 0);
+
+  // Held: only the held button changes.
+  static const QZEVENT* s_held = nullptr;
+  s_held = g;
+  auto* savedHook = TrackView_HeldEventButton;
+  TrackView_HeldEventButton = [](const TrackViewContext*, const QZEVENT** event, uint32_t* part) {
+    *event = s_held;
+    *part = kPartFxButton;
+    return true;
+  };
+  const auto held = paint();
+  TrackView_HeldEventButton = savedHook;
+  EXPECT_GT(differing(*shown, *held, videoFx), 0);
+  EXPECT_EQ(differing(*shown, *held, crop, kOwnPart), 0);
+  EXPECT_EQ(differing(*shown, *held, audioFx), 0);
+}
+
+// A video event's edge that plays a transition effect shows no fade curve:
+// f fades out over [3 s, 4 s); with an effect in its fade-out chain the
+// curve's pen is gone from that span.
+TEST_F(EventAreaPaintTest, AVideoEdgeWithATransitionDrawsNoCurve) {
+  g_eventPaintSettings.drawEventData = 0;
+  f->fade.fadeOut = kSecond;
+  f->fade.curves[1] = kFadeCurveLinear;
+  f->track->flags |= QZTRACK_F_DIRTY;
+  const COLORREF pen = g_eventPaintSettings.fadePenColors[1][0];
+  auto curveShown = [&]() {
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* pf = Piece(f);
+    return ColumnHas(bitmap, X(3.5), pf->rect.top, pf->rect.bottom, pen);
+  };
+  EXPECT_TRUE(curveShown());
+  ASSERT_EQ(f->video.fadeOutChain, nullptr);
+  f->video.fadeOutChain = new CVideoEffectChain;
+  ASSERT_EQ(f->video.fadeOutChain->InsertAtEnd(new NamedEffect(L"Wipe")), S_OK);
+  EXPECT_FALSE(curveShown());
 }
 
 // The logo needs its own face: under any other face nothing is drawn, and a

@@ -5,6 +5,7 @@
 // crossfade-length badge of a selected-versus-unselected overlap.
 #include <gtest/gtest.h>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
@@ -166,7 +167,7 @@ TEST_F(EventLabelTest, NameTexts) {
   // Stereo streams get no channel suffix unless asked from one channel up.
   named->activeTake->channelCount = 1;
   EXPECT_EQ(EventLabel_NameText(named), L"Take A");
-  g_eventLabelSettings.channelSuffixFromMono = 1;
+  g_appPrefs.editing.splitStereoIntoMono = 1;
   EXPECT_EQ(EventLabel_NameText(named), L"Take A [Channel 1]");
 }
 
@@ -223,7 +224,7 @@ TEST_F(EventLabelTest, TrimmedTimesKeepTheLastField) {
 }
 
 TEST_F(EventLabelTest, LabelLayerDrawsNameAndValueLabels) {
-  g_eventLabelSettings.showLabels = 1;
+  g_appPrefs.editing.showActiveTakeInfo = 1;
   QZMEDIA* plain = Media(L"C:\\labels\\plain.wav", 2);
   QZEVENT* e = AddEvent(1, 5, plain, L"Vocal");
   e->audio.pitch = 2.0;
@@ -248,7 +249,7 @@ TEST_F(EventLabelTest, LabelLayerDrawsNameAndValueLabels) {
   EXPECT_TRUE(rateFrame);
 
   // Off: no box at all.
-  g_eventLabelSettings.showLabels = 0;
+  g_appPrefs.editing.showActiveTakeInfo = 0;
   PaintBitmap off(kClientWidth, kClientHeight);
   Paint(off);
   EXPECT_NE(off.At(v.left + 4, v.top + 9), frame);
@@ -256,7 +257,7 @@ TEST_F(EventLabelTest, LabelLayerDrawsNameAndValueLabels) {
 }
 
 TEST_F(EventLabelTest, SyncOffsetLabelOnlyWhereItFits) {
-  g_eventLabelSettings.showLabels = 1;
+  g_appPrefs.editing.showActiveTakeInfo = 1;
   QZMEDIA* plain = Media(L"C:\\labels\\plain.wav", 2);
   QZEVENT* e = AddEvent(1, 5, plain, L"Vocal");
   // The model's length update computes sync offsets (a paint runs it on a
@@ -288,6 +289,7 @@ TEST_F(EventLabelTest, SyncOffsetLabelOnlyWhereItFits) {
 }
 
 TEST_F(EventLabelTest, CrossfadeBadgeOnlyWhenOneSideIsSelected) {
+  g_appPrefs.editing.showFadeLengths = 1;
   QZMEDIA* plain = Media(L"C:\\labels\\plain.wav", 2);
   QZEVENT* a = AddEvent(1, 4, plain, nullptr);
   QZEVENT* b = AddEvent(4, 4, plain, nullptr);

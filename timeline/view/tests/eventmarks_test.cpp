@@ -11,6 +11,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
+#include "timeline/rulers/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventmarks.h"
@@ -96,7 +97,6 @@ class EventMarksTest : public StripTest {
     StripTest::SetUp();
     savedPaint_ = g_eventPaintSettings;
     savedMarks_ = g_eventMarkSettings;
-    savedOverlay_ = g_overlaySettings;
     g_eventPaintSettings.showXFadeMode = 0;  // keep the fade curves out of the notch rows
     ctx->verticalPosition = 0;
     ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
@@ -107,7 +107,6 @@ class EventMarksTest : public StripTest {
     TrackView_FreeVisibleItems(ctx);
     g_eventPaintSettings = savedPaint_;
     g_eventMarkSettings = savedMarks_;
-    g_overlaySettings = savedOverlay_;
     StripTest::TearDown();
   }
   // An audio event over media `mediaSeconds` long (no peaks: nothing drawn inside).
@@ -154,7 +153,6 @@ class EventMarksTest : public StripTest {
   int mediaCount_ = 0;
   EventPaintSettings savedPaint_;
   EventMarkSettings savedMarks_;
-  OverlaySettings savedOverlay_;
 };
 
 TEST_F(EventMarksTest, LoopNotchesWhereTheMediaEndsOrRepeats) {
@@ -310,7 +308,7 @@ TEST_F(EventMarksTest, SnapLineIsDottedOffFramesOnlyWhileAsked) {
   TrackViewPane* area = ctx->panes[kPaneEventArea];
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g_overlaySettings.dottedOffFrame = c.preference;
+    g_appPrefs.editing.quantizeToFrames = c.preference;
     ctx->snapLineShown = 1;
     ctx->snapTime = c.time;
     ctx->snapLineColor = RGB(255, 0, 0);
@@ -353,7 +351,7 @@ TEST_F(EventMarksTest, PlacementBracketOverItsTrack) {
   EXPECT_EQ(bitmap.At(X(5) - 4, top + 2), black) << "the arrowhead's widest column";
   EXPECT_EQ(bitmap.At(X(5), top + 8), black) << "the end bar";
   EXPECT_EQ(bitmap.At(X(2), top + 20), black) << "the box's left side";
-  EXPECT_EQ(bitmap.At(X(3), top + 20), TrackPalette_Color(track->colorIndex)) << "inside the box";
+  EXPECT_EQ(bitmap.At(X(3), top + 20), TrackColor_Get(track->colorIndex)) << "inside the box";
   ctx->bracketTrack = 5;  // no such track: nothing
   PaintBitmap none(kClientWidth, kClientHeight);
   Paint(none);

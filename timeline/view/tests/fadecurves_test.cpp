@@ -159,4 +159,46 @@ TEST(FadeCurvesTest, CurveCommandsSetTheirSide) {
   Project_Destroy(project, TRUE, TRUE);
 }
 
+// A curve pair chosen on a crossfade sets both events' sides: on the later
+// event's fade-in its own curves and the earlier event's fade-out curve, on
+// the earlier event's fade-out its own curves and the later event's fade-in.
+TEST(FadeCurvesTest, ACurvePairSetsThePartnersSideOfTheCrossfade) {
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  ASSERT_NE(project, nullptr);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
+  QZEVENT *early = nullptr, *late = nullptr, *alone = nullptr;
+  ASSERT_EQ(Track_AddEvent(&early, project, track, 0, 30000000), S_OK);
+  ASSERT_EQ(Track_AddEvent(&late, project, track, 20000000, 30000000), S_OK);
+  ASSERT_EQ(Track_AddEvent(&alone, project, track, 90000000, 10000000), S_OK);
+  EXPECT_EQ(Event_CrossfadeInPartner(late), early);
+  EXPECT_EQ(Event_CrossfadeOutPartner(early), late);
+  EXPECT_EQ(Event_CrossfadeInPartner(early), nullptr);
+  EXPECT_EQ(Event_CrossfadeOutPartner(late), nullptr);
+  EXPECT_EQ(Event_CrossfadeInPartner(alone), nullptr);
+  const struct {
+    QZEVENT* event;
+    UINT command;
+    int part;
+    int eventCurves[4], partnerCurves[4];
+  } cases[] = {
+      // Pair fast in (index 1), slow out (index 2) on the later event's fade-in.
+      {late, kCmdCrossfadePairFirst + 5 * 1 + 2, kFadePartInEdgeCrossfade, {2, 1, -2, 1}, {1, -2, 1, 1}},
+      // Pair smooth in (3), sharp out (4) on the earlier event's fade-out.
+      {early, kCmdCrossfadePairFirst + 5 * 3 + 4, kFadePartOutEdgeCrossfade, {1, -4, 1, 4}, {4, 1, -2, 1}},
+  };
+  for (const auto& c : cases) {
+    for (QZEVENT* e : {early, late})
+      for (int i = 0; i < 4; ++i) e->fade.curves[i] = 1;
+    if (c.event == early) late->fade.curves[2] = -2;  // the later event's own partner curve stays
+    QZEVENT* partner = c.event == late ? early : late;
+    ASSERT_EQ(Event_ApplyFadeCurveCommand(c.event, c.command, c.part), S_OK) << c.command;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(c.event->fade.curves[i], c.eventCurves[i]) << c.command << " curve " << i;
+      EXPECT_EQ(partner->fade.curves[i], c.partnerCurves[i]) << c.command << " partner curve " << i;
+    }
+  }
+  Project_Destroy(project, TRUE, TRUE);
+}
+
 }  // namespace

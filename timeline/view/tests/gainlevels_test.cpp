@@ -2,9 +2,11 @@
 // range of tenths the handles use, with the floor, unity and clamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "kernel/qzmixer.h"
 #include "timeline/view/gainlevels.h"
 
 namespace {
@@ -40,6 +42,28 @@ TEST(GainLevelsTest, EveryTenthAboveTheFloorRoundTripsExactly) {
   }
 }
 
+// A dense sweep of gains from far below every floor to +120 dB, against
+// the formulas in long double: 200 log10 |g| with a tenth of a tenth added
+// away from zero, truncated toward zero, held at the floor below it.
+TEST(GainLevelsTest, SweptGainsFollowTheirFormulaAtEveryFloor) {
+  for (int32_t floor : {-600, -1000, -1440, -1}) {
+    for (int step = -4000; step <= 1200; ++step) {
+      const double gain = std::pow(10.0, step / 200.0) * (1.0 + 1e-7 * (step % 7));
+      const long double tenths = 200.0L * std::log10(static_cast<long double>(gain));
+      int32_t expected;
+      if (gain == 1.0) {
+        expected = 0;
+      } else if (gain > 1.0) {
+        expected = static_cast<int32_t>(tenths + 0.1L);
+      } else {
+        expected = std::max<int32_t>(floor, static_cast<int32_t>(std::max<long double>(tenths - 0.1L, floor)));
+      }
+      ASSERT_EQ(GainToTenthsDb(gain, floor), expected) << "gain " << gain << " floor " << floor;
+      ASSERT_EQ(GainToTenthsDb(-gain, floor), expected) << "gain " << -gain << " floor " << floor;
+    }
+  }
+}
+
 TEST(GainLevelsTest, TenthsGiveTheirGains) {
   const struct {
     int32_t tenths, floor;
@@ -62,6 +86,36 @@ TEST(GainLevelsTest, SmallHelpers) {
   for (int i = 1; i < 10; ++i) EXPECT_EQ(record[i], 0u) << i;
   TenWordRecord_InitOne(record);
   EXPECT_EQ(record[0], 1u);
+}
+
+// A channel sending to the LFE alone has no panner, and neither has the
+// master bus; every other channel has one.
+TEST(GainLevelsTest, LfeOnlyChannelsAndTheMasterHaveNoPanner) {
+  QzMixer* mixer = nullptr;
+  ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+  MixerChannel* master = mixer->FindChannel(kMixerMaster, 0);
+  ASSERT_NE(master, nullptr);
+  MixerChannel* bus = nullptr;
+  ASSERT_EQ(mixer->AddChannel(kMixerBus, 0, &bus), S_OK);
+  const struct {
+    MixerChannel* channel;
+    int32_t panMode;
+    bool lfeOnly;
+    int hasPanner;
+  } cases[] = {
+      {bus, 0, false, 1},  {bus, 55, false, 1}, {bus, kChannelPanModeLfeOnly, true, 0}, {bus, 48, false, 1},
+      {master, 0, false, 0}, {master, kChannelPanModeLfeOnly, true, 0},
+  };
+  for (const auto& c : cases) {
+    const QzMixerPan pan = c.channel->GetPan();
+    ASSERT_EQ(c.channel->SetPan(pan.x, pan.y, pan.depth, pan.center, pan.w, c.panMode, pan.extra), S_OK);
+    EXPECT_EQ(Track_IsLfeOnly(c.channel), c.lfeOnly) << "kind " << c.channel->GetKind() << " mode " << c.panMode;
+    EXPECT_EQ(Channel_HasPanner(c.channel), c.hasPanner) << "kind " << c.channel->GetKind() << " mode " << c.panMode;
+  }
+  EXPECT_FALSE(Track_IsLfeOnly(nullptr));
+  EXPECT_EQ(Channel_HasPanner(nullptr), 0);
+  bus->Release();
+  QzMixer::Destroy(mixer);
 }
 
 }  // namespace

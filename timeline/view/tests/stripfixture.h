@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/services/timelineview.h"
 #include "timeline/timelineviewmodelservice.h"
@@ -178,6 +179,8 @@ class StripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedSettings_ = g_trackViewSettings;
+    savedEditing_ = g_appPrefs.editing;
+    savedDefeatTimelock_ = g_appPrefs.defeatGroupTimelock;
     savedCurrent_ = TrackView_Current;
     g_recorder = &recorder;
     g_now = 1000;
@@ -228,6 +231,8 @@ class StripTest : public ::testing::Test {
     Timeline_SetTimeSelection(0, 0);
     TrackView_Current = savedCurrent_;
     g_trackViewSettings = savedSettings_;
+    g_appPrefs.editing = savedEditing_;
+    g_appPrefs.defeatGroupTimelock = savedDefeatTimelock_;
     TrackView_LastScrubPosition = 0;
     g_recorder = nullptr;
   }
@@ -287,6 +292,8 @@ class StripTest : public ::testing::Test {
 
  private:
   TrackViewSettings savedSettings_;
+  AppEditingPrefs savedEditing_;
+  int32_t savedDefeatTimelock_ = 0;
   void* savedCurrent_ = nullptr;
   HINSTANCE instance_ = nullptr;
   HWND parent_ = nullptr;

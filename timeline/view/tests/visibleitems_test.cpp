@@ -7,6 +7,7 @@
 
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -300,7 +301,12 @@ TEST(AudioEventButtons, TheFxButtonTakesItsSlotByHeightAndWidth) {
       {25, 28, false, false, 0},  {25, 100, true, false, 0},  {33, 100, true, true, 25},
       {80, 100, false, true, 17},
   };
+  const int32_t savedButtons = g_appPrefs.editing.showEventButtons;
+  g_appPrefs.editing.showEventButtons = 1;
+  QZTAKE take{};
   QZEVENT event{};
+  event.type = QZTRACK_AUDIO;
+  event.activeTake = &take;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.height << " high, " << c.width << " wide, labels " << c.labels);
     g_appPrefs.editing.showActiveTakeInfo = c.labels;
@@ -321,6 +327,7 @@ TEST(AudioEventButtons, TheFxButtonTakesItsSlotByHeightAndWidth) {
     }
   }
   g_appPrefs.editing.showActiveTakeInfo = savedLabels;
+  g_appPrefs.editing.showEventButtons = savedButtons;
 }
 
 }  // namespace

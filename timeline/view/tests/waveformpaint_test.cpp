@@ -4,20 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "media/mediarecord.h"
+#include "media/mediastreamside.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
+#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/drawhelpers.h"
+#include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/tests/generatedpeaks.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -31,6 +38,8 @@ class WaveformPaintTest : public ::testing::Test {
   void SetUp() override {
     EventPeaks_ReleaseAll();
     saved_ = g_waveformSettings;
+    savedPaint_ = g_eventPaintSettings;
+    savedEditing_ = g_appPrefs.editing;
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
@@ -39,6 +48,8 @@ class WaveformPaintTest : public ::testing::Test {
     EventPeaks_ReleaseAll();
     Project_Destroy(project, TRUE, TRUE);
     g_waveformSettings = saved_;
+    g_eventPaintSettings = savedPaint_;
+    g_appPrefs.editing = savedEditing_;
   }
 
   // An event over media of the samples (per channel) at kRate, read through `reader`.
@@ -87,9 +98,38 @@ class WaveformPaintTest : public ::testing::Test {
 
  private:
   WaveformSettings saved_;
+  EventPaintSettings savedPaint_;
+  AppEditingPrefs savedEditing_;
 };
 
 std::vector<int16_t> Constant(int64_t n, int16_t value) { return std::vector<int16_t>(n, value); }
+
+// Sample positions of times: whole samples down, and up for times between
+// samples (a time on a sample stays on it); the 64-bit muldivs.
+TEST(WaveSampleArithmetic, TimesToSamplesAndMulDivs) {
+  const struct {
+    int64_t time;
+    double rate;
+    int64_t floor, ceil;
+  } samples[] = {
+      {0, 48000, 0, 0},          {kSecond, 48000, 48000, 48000},  {kSecond / 3, 48000, 15999, 16000},
+      {208, 48000, 0, 1},        {209, 48000, 1, 2},             {3600 * kSecond, 48000, 172800000, 172800000},
+      {kSecond / 2, 44100, 22050, 22050}, {1, 44100, 0, 1},      {227, 44100, 1, 2},
+  };
+  for (const auto& c : samples) {
+    EXPECT_EQ(Samples_FloorFromTime(c.time, c.rate), c.floor) << c.time << " at " << c.rate;
+    EXPECT_EQ(Samples_CeilFromTime(c.time, c.rate), c.ceil) << c.time << " at " << c.rate;
+  }
+  EXPECT_EQ(Samples_CeilFromTime(kSecond, 0), 0);
+  const struct {
+    uint64_t a, b, c, floor, ceil;
+  } muldivs[] = {{7, 3, 2, 10, 11}, {6, 3, 2, 9, 9}, {0, 5, 3, 0, 0}, {1ull << 40, 48000, 1ull << 20, 50331648000ull, 50331648000ull},
+                 {5, 1, 0, 0, 0}};
+  for (const auto& m : muldivs) {
+    EXPECT_EQ(MulDivFloor(m.a, m.b, m.c), m.floor) << m.a << " " << m.b << " " << m.c;
+    EXPECT_EQ(MulDivCeil(m.a, m.b, m.c), m.ceil) << m.a << " " << m.b << " " << m.c;
+  }
+}
 
 TEST_F(WaveformPaintTest, ChannelModesShapeTwoChannelPeaks) {
   const struct {
@@ -268,7 +308,7 @@ TEST_F(WaveformPaintTest, NothingIsDrawnWithoutReadablePeaks) {
     MediaStream* stream = media->FindStream(2);
     media->flags = c.offline ? (media->flags | QZMEDIA_F_OFFLINE) : (media->flags & ~QZMEDIA_F_OFFLINE);
     stream->peakReader = c.noReader ? nullptr : &reader;
-    g_waveformSettings.drawWaveforms = c.off ? 0 : 1;
+    g_appPrefs.editing.showWaveforms = c.off ? 0 : 1;
     reader.requests.clear();
     VisibleItem item = Item(event, {0, 0, 100, c.height}, 0, kSecond);
     EXPECT_EQ(TrackView_PaintWaveform(bitmap.dc(), &item, nullptr, kWave), 0);
@@ -285,6 +325,151 @@ TEST_F(WaveformPaintTest, FailedReadDrawsSilence) {
   VisibleItem item = Item(event, {0, 0, 100, 41}, 0, kSecond / 2);
   EXPECT_EQ(TrackView_PaintWaveform(bitmap.dc(), &item, nullptr, kWave), 1);
   for (int x = 0; x < 100; x += 9) EXPECT_LE(WaveRows(bitmap, x).size(), 1u) << x;
+}
+
+// A fade-out ends where its drawn curve ends: level a + (b - a) P(t) from
+// the gain down to 0, so a fast fade-out has lost three quarters of its
+// level halfway (P = 1 - (1 - t)^2) and a slow one a quarter (P = t^2).
+TEST_F(WaveformPaintTest, FadeOutBarsFollowTheDrawnCurve) {
+  std::vector<int16_t> samples = Constant(4 * kRate, 16000);
+  for (size_t i = 0; i < samples.size(); i += 2) samples[i] = -16000;
+  SamplePeakReader reader({samples});
+  QZEVENT* event = Event(L"C:\\w\\fadeout.wav", &reader, 1, 4 * kRate, 0, 4 * kSecond);
+  event->fade.fadeOut = 4 * kSecond;
+  const struct {
+    int curve;
+    double level;  // at the fade's middle
+  } cases[] = {{kFadeCurveLinear, 0.5}, {kFadeCurveFast, 0.25}, {kFadeCurveSlow, 0.75}, {kFadeCurveSmooth, 0.5}};
+  // One lane of 81 rows, half height 40: a full-scale peak of 16000 spans about 2 * 40 * 16000 / 32768 rows.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curve);
+    EventPeaks_ReleaseAll();
+    event->fade.curves[1] = c.curve;
+    PaintBitmap bitmap(200, 81, kPaper);
+    VisibleItem item = Item(event, {0, 0, 200, 81}, 0, 4 * kSecond);
+    ASSERT_EQ(TrackView_PaintWaveform(bitmap.dc(), &item, nullptr, kWave), 1);
+    const double full = 2.0 * 40 * 16000 / 32768;
+    EXPECT_NEAR(double(WaveRows(bitmap, 100).size()), full * c.level, 2.0);
+    EXPECT_NEAR(double(WaveRows(bitmap, 2).size()), full, 2.0) << "the fade starts at the gain";
+  }
+}
+
+// The colours of an item's waveform: its track's colour, lighter when the
+// event is selected (toward white with data inversion, toward the highlight
+// colour without), the highlight over the time-selected part, dimmed for a
+// muted event, pure red for an event so marked.
+TEST_F(WaveformPaintTest, ItemColoursFollowSelectionInversionAndMuting) {
+  QZEVENT* event = Event(L"C:\\w\\colours.wav", nullptr, 1, kRate, 0, kSecond);
+  const COLORREF base = TrackColor_Get(track->colorIndex);
+  const COLORREF white = RGB(255, 255, 255);
+  const COLORREF highlight = Skin_GetColor(13);
+  const EventPaintSettings& s = g_eventPaintSettings;
+  const struct {
+    const char* what;
+    bool inversion, blend, selected, muted;
+    uint32_t flags2;
+    COLORREF normal, lit;
+  } cases[] = {
+      {"inverted", true, false, false, false, 0, base, BlendColorRef(base, white, 128)},
+      {"inverted, selected", true, false, true, false, 0, BlendColorRef(base, white, 128),
+       BlendColorRef(BlendColorRef(base, white, 128), white, 128)},
+      {"plain", false, false, false, false, 0, base, highlight},
+      {"plain, selected", false, false, true, false, 0, highlight, highlight},
+      {"plain with blending", false, true, false, false, 0, base, BlendColorRef(base, highlight, s.lightSelectionAlpha)},
+      {"plain with blending, selected", false, true, true, false, 0,
+       BlendColorRef(base, highlight, s.lightSelectionAlpha), BlendColorRef(base, highlight, s.heavySelectionAlpha)},
+      {"muted", true, false, false, true, 0, DimColorRef(base, 3), DimColorRef(BlendColorRef(base, white, 128), 3)},
+      {"marked red", true, false, true, false, 0x8, RGB(255, 0, 0), RGB(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_eventPaintSettings.useDataInversion = c.inversion;
+    g_waveformSettings.blendWithSelection = c.blend;
+    event->flags2 = c.flags2;
+    VisibleItem item = Item(event, {0, 0, 100, 41}, 0, kSecond);
+    item.colorIndex = track->colorIndex;
+    item.flags = (c.selected ? kItemSelected : 0u) | (c.muted ? kItemMuted : 0u);
+    const WaveColours colours = Wave_ItemColours(&item);
+    EXPECT_EQ(colours.normal, c.normal);
+    EXPECT_EQ(colours.highlight, c.lit);
+    EXPECT_EQ(colours.highlightRight - colours.highlightLeft, 0) << "no time selection";
+  }
+  event->flags2 = 0;
+  VisibleItem partly = Item(event, {0, 0, 100, 41}, 0, kSecond);
+  partly.flags = kItemPartlyInSelection | kItemInSelection;
+  partly.highlightLeft = 30;
+  partly.highlightRight = 60;
+  const WaveColours span = Wave_ItemColours(&partly);
+  EXPECT_EQ(span.highlightLeft, 30);
+  EXPECT_EQ(span.highlightRight, 60);
+  VisibleItem inside = Item(event, {0, 0, 100, 41}, 0, kSecond);
+  inside.flags = kItemInSelection | kItemInSelectionDrawn;
+  EXPECT_EQ(Wave_ItemColours(&inside).highlightLeft, 0);
+  EXPECT_EQ(Wave_ItemColours(&inside).highlightRight, 100);
+}
+
+// A waveform partly inside the time selection: the columns of the span in
+// the highlight colour, the others in the normal one.
+TEST_F(WaveformPaintTest, TheTimeSelectedSpanIsDrawnInTheHighlight) {
+  constexpr COLORREF kLit = RGB(200, 0, 0);
+  std::vector<int16_t> samples = Constant(4 * kRate, 16000);
+  for (size_t i = 0; i < samples.size(); i += 2) samples[i] = -16000;
+  SamplePeakReader reader({samples});
+  QZEVENT* event = Event(L"C:\\w\\span.wav", &reader, 1, 4 * kRate, 0, 4 * kSecond);
+  PaintBitmap bitmap(200, 41, kPaper);
+  VisibleItem item = Item(event, {0, 0, 200, 41}, 0, 4 * kSecond);
+  const WaveColours colours{kWave, kLit, 50, 120};
+  ASSERT_EQ(TrackView_PaintWaveformSpans(bitmap.dc(), &item, nullptr, colours), 1);
+  auto has = [&](int x, COLORREF colour) {
+    for (int y = 0; y < 41; ++y)
+      if (bitmap.At(x, y) == colour) return true;
+    return false;
+  };
+  for (int x : {10, 49, 120, 190}) {
+    EXPECT_TRUE(has(x, kWave)) << x;
+    EXPECT_FALSE(has(x, kLit)) << x;
+  }
+  for (int x : {50, 80, 119}) {
+    EXPECT_TRUE(has(x, kLit)) << x;
+    EXPECT_FALSE(has(x, kWave)) << x;
+  }
+}
+
+// A stream without a peak reader: while its peaks are being built the event
+// says so, once building failed it says they are not available; nothing of a
+// waveform is drawn and the painter reports nothing drawn.
+TEST_F(WaveformPaintTest, MissingPeaksAreNamedInTheEvent) {
+  QZEVENT* event = Event(L"C:\\w\\building.wav", nullptr, 1, kRate, 0, kSecond);
+  MediaStream* stream = event->activeTake->media->FindStream(2);
+  ASSERT_NE(stream, nullptr);
+  std::vector<uint8_t> block(sizeof(VisibleItemList), 0);
+  auto* list = reinterpret_cast<VisibleItemList*>(block.data());
+  list->visibleStart = 0;
+  list->visibleDuration = kSecond;
+  list->width = 200;
+  auto paint = [&](bool failed) {
+    MediaStreamAudioSide* side = MediaStream_AudioSide(stream, true);
+    side->peaksTried = failed ? 1 : 0;
+    auto bitmap = std::make_unique<PaintBitmap>(200, 41, kPaper);
+    VisibleItem item = Item(event, {0, 0, 200, 41}, 0, kSecond);
+    EXPECT_EQ(TrackView_PaintWaveform(bitmap->dc(), &item, list, kWave), 0);
+    return bitmap;
+  };
+  const auto building = paint(false);
+  const auto failed = paint(true);
+  int inked = 0, differing = 0;
+  for (int y = 0; y < 41; ++y)
+    for (int x = 0; x < 200; ++x) {
+      inked += building->At(x, y) != kPaper;
+      differing += building->At(x, y) != failed->At(x, y);
+      EXPECT_NE(building->At(x, y), kWave);
+    }
+  EXPECT_GT(inked, 20) << "a text is drawn";
+  EXPECT_GT(differing, 20) << "the two texts differ";
+  // Without a list to place it the text is left out.
+  PaintBitmap plain(200, 41, kPaper);
+  VisibleItem item = Item(event, {0, 0, 200, 41}, 0, kSecond);
+  EXPECT_EQ(TrackView_PaintWaveform(plain.dc(), &item, nullptr, kWave), 0);
 }
 
 }  // namespace
