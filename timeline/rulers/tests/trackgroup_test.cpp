@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/qzerrorhandler.h"
+#include "timeline/rulers/tests/grouplayout.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackheight.h"
@@ -42,28 +43,11 @@ class TrackGroupTest : public TrackListTest {
     TrackListTest::TearDown();
   }
 
-  // One letter per track: '.' plain, 'H' a group's header, 'M' a member;
-  // lower case when collapsed.
   void Apply(const char* layout) {
-    for (int i = 0; i < project->tracks->count; ++i) {
-      const char c = layout[i];
-      uint32_t& f = Track(i)->flags;
-      f &= ~(QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected);
-      if (c == 'M' || c == 'm') f |= QZTRACK_F_GROUP_MEMBER;
-      if (c == 'h' || c == 'm') f |= QZTRACK_F_GROUP_HIDDEN;
-    }
+    ApplyGroups(project, layout);
     state->flags |= kListRelayout;
   }
-  std::string Describe() {
-    std::string out;
-    for (int i = 0; i < project->tracks->count; ++i) {
-      const uint32_t s = TrackGroup_StateAt(project, i);
-      char c = !(s & kGroupStateInGroup) ? '.' : (s & kGroupStateHeader) ? 'H' : 'M';
-      if ((s & kGroupStateCollapsed) && c != '.') c = static_cast<char>(c - 'A' + 'a');
-      out += c;
-    }
-    return out;
-  }
+  std::string Describe() { return DescribeGroups(project); }
   std::wstring GroupName(int i) { return Track_GetGroupName(Track(i)); }
   void Name(int i, const wchar_t* name) { Track_SetGroupName(project, Track(i), name); }
   void ClearSelection() {

@@ -1,0 +1,61 @@
+// Track groups written and read as one letter per track, for the tests of
+// the track list: '.' a plain track, 'H' a group's header, 'M' a member,
+// lower case when the group is collapsed. And the project's event groups in
+// their stored form, which the project's own stored form leaves out.
+#pragma once
+
+#include <string>
+
+#include "framework/memorystream.h"
+#include "kernel/qzlist.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "timeline/rulers/trackgroup.h"
+
+namespace tracklist_test {
+
+inline void ApplyGroups(QZPROJECT* project, const char* layout) {
+  for (int i = 0; i < project->tracks->count && layout[i]; ++i) {
+    const char c = layout[i];
+    uint32_t& f = (*QzList_Item<QZTRACK*>(project->tracks, i))->flags;
+    f &= ~(QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected);
+    if (c == 'M' || c == 'm') f |= QZTRACK_F_GROUP_MEMBER;
+    if (c == 'h' || c == 'm') f |= QZTRACK_F_GROUP_HIDDEN;
+  }
+}
+
+inline std::string DescribeGroups(const QZPROJECT* project) {
+  std::string out;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const uint32_t s = TrackGroup_StateAt(project, i);
+    char c = !(s & kGroupStateInGroup) ? '.' : (s & kGroupStateHeader) ? 'H' : 'M';
+    if ((s & kGroupStateCollapsed) && c != '.') c = static_cast<char>(c - 'A' + 'a');
+    out += c;
+  }
+  return out;
+}
+
+inline std::string StoredEventGroups(QZPROJECT* project) {
+  IQzMemoryBufferStream* stream = nullptr;
+  if (FAILED(QzMemoryBufferStream_Create(&stream))) return {};
+  for (int i = 0; i < Project_CountEventGroups(project); ++i) EventGroup_Persist(Project_GetEventGroup(project, i), stream);
+  void* data = nullptr;
+  ULONG length = 0;
+  stream->GetBuffer(&data, &length);
+  std::string bytes(static_cast<const char*>(data), length);
+  stream->Release();
+  return bytes;
+}
+
+// Empty when the two stored forms are equal, else where they first differ
+// (and their lengths): stored forms are too long to print whole.
+inline std::string StoredDifference(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+         std::to_string(at);
+}
+
+}  // namespace tracklist_test
