@@ -186,28 +186,44 @@ TEST_F(TrackReorderTest, ADropWhereTheTracksAlreadyAreMakesNoStep) {
   EXPECT_EQ(Order(), first);
 }
 
+// Writes the track list's pixels during the drag to a bitmap file when
+// TAVRO_DROP_LINE_SHOT names one.
 TEST_F(TrackReorderTest, TheDropLineFollowsThePointerAndGoesFarFromTheRows) {
+  ApplyGroups(project, "...HMM");
+  Track_SetGroupName(project, Track(3), L"Video");
   Select({0});
   Relayout();
   const POINT from = BodyPoint(0);
   Mouse(WM_MOUSEMOVE, from.x, from.y);
   Mouse(WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
-  // Over the upper half of track 3: the line stands at its top.
-  for (int y = from.y; y <= DropY(3, At::UpperHalf); y += 8) Mouse(WM_MOUSEMOVE, from.x, y, MK_LBUTTON);
-  Mouse(WM_MOUSEMOVE, from.x, DropY(3, At::UpperHalf), MK_LBUTTON);
-  EXPECT_EQ(state->dropIndex, 3);
+  // Over the upper half of track 4: the line at its top, joining the group,
+  // with the bracket down the group column from the group's first row.
+  const int over = DropY(4, At::UpperHalf);
+  for (int y = from.y; y <= over; y += 8) Mouse(WM_MOUSEMOVE, from.x, y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, from.x, over, MK_LBUTTON);
+  EXPECT_EQ(state->dropIndex, 4);
   RECT line{}, bracket{};
-  TrackList_DropLineRect(ctx, 3, kDropOutsideGroups, &line, &bracket);
-  TrackRowLayout row{};
-  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 3, &row));
-  EXPECT_LE(line.top, row.row.top);
-  EXPECT_GE(line.bottom, row.row.top);
-  EXPECT_EQ(bracket.right - bracket.left, 0);
+  TrackList_DropLineRect(ctx, 4, kDropJoinGroupAt, &line, &bracket);
+  TrackRowLayout group{}, target{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 3, &group));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 4, &target));
+  EXPECT_LE(line.top, target.eventArea.top);
+  EXPECT_GE(line.bottom, target.eventArea.top);
+  EXPECT_EQ(bracket.top, group.row.top);
+  EXPECT_GE(bracket.bottom, line.top);
+  const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
+  const POINT onLine = {Mid(line.left, line.right), Mid(line.top, line.bottom)};
+  const POINT onBracket = {bracket.left + 1, Mid(bracket.top, bracket.bottom)};
+  const Picture dragging = PaintList("TAVRO_DROP_LINE_SHOT");
   // Far below the rows no line shows; a release there drops at the last row.
   Mouse(WM_MOUSEMOVE, from.x, state->rows.bottom + 40, MK_LBUTTON);
   EXPECT_EQ(state->dropIndex, -1);
+  const Picture away = PaintList(nullptr);
+  EXPECT_NE(dragging.At(pane, onLine), away.At(pane, onLine));
+  EXPECT_NE(dragging.At(pane, onBracket), away.At(pane, onBracket));
   Mouse(WM_LBUTTONUP, from.x, state->rows.bottom + 40);
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4, 5, 0}));
+  EXPECT_EQ(DescribeGroups(project), "..HMM.");
 }
 
 TEST_F(TrackReorderTest, TheDropTargetNamesTheKindOfEveryPartOfARow) {
