@@ -475,6 +475,8 @@ HRESULT TrackList_MoveSelectedTracksBefore(TrackViewContext* ctx, int index) {
 namespace {
 
 constexpr UINT_PTR kRenameSubclassId = 0x7E41;
+constexpr int kRenameBoxInset = 4;
+constexpr int kRenameBoxMaxWidth = 200;
 constexpr int kNameMaxChars = QZTRACK_NAME_MAX;
 
 struct RenameEdit {
@@ -537,8 +539,16 @@ LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const REC
   if (!state) return E_OUTOFMEMORY;
   state->group = group != FALSE;
   const wchar_t* name = group ? Track_GetGroupName(track) : Track_GetName(track);
+  // The box stands inside the name's rectangle and is never wider than 200 pixels.
+  RECT box = *rect;
+  if (box.right - box.left > kRenameBoxInset * 2 + kRenameBoxMaxWidth)
+    box.right = box.left + kRenameBoxInset + kRenameBoxMaxWidth;
+  else
+    box.right -= kRenameBoxInset;
+  box.left += kRenameBoxInset;
+  if (box.right <= box.left) box = *rect;
   HWND edit = CreateWindowExW(0, L"EDIT", name ? name : L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                              rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, ctx->window,
+                              box.left, box.top, box.right - box.left, box.bottom - box.top, ctx->window,
                               nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)),
                               nullptr);
   if (!edit) {

@@ -1,7 +1,8 @@
 // Track groups written and read as one letter per track, for the tests of
 // the track list: '.' a plain track, 'H' a group's header, 'M' a member,
-// lower case when the group is collapsed. And the project's event groups in
-// their stored form, which the project's own stored form leaves out.
+// lower case when the group is collapsed. The project's event groups in
+// their stored form, which the project's own stored form leaves out. And a
+// fixture that clicks headers and opens their menu.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackgroup.h"
 
 namespace tracklist_test {
@@ -57,5 +59,25 @@ inline std::string StoredDifference(const std::string& a, const std::string& b) 
   return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
          std::to_string(at);
 }
+
+class HeaderMenuTest : public TrackListTest {
+ protected:
+  // A point of the track's header beside its minimise tab.
+  POINT HeaderPoint(int row) {
+    const HeaderLayout* h = Header(row);
+    return POINT{h->minimize.right + 4, Mid(h->body.top, h->body.bottom)};
+  }
+  void RightClick(POINT p) {
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, p.x, p.y);
+  }
+  // The stored form without any selection.
+  std::string StoredPlain() {
+    for (int i = 0; i < project->tracks->count; ++i)
+      Track(i)->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
+    return Stored();
+  }
+};
 
 }  // namespace tracklist_test

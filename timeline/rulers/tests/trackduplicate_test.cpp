@@ -8,7 +8,6 @@
 #include "model/core/eventgroups.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/rulers/tests/grouplayout.h"
-#include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackheight.h"
 #include "timeline/view/trackviewmapping.h"
@@ -18,10 +17,10 @@ namespace {
 
 using namespace tracklist_test;
 
-class TrackDuplicateTest : public TrackListTest {
+class TrackDuplicateTest : public HeaderMenuTest {
  protected:
   void SetUp() override {
-    TrackListTest::SetUp();
+    HeaderMenuTest::SetUp();
     // One event on each audio track (rows 0 and 2), tied in an event group.
     first = AddEvent(0, 0, kSecond);
     second = AddEvent(2, 0, kSecond);
@@ -34,19 +33,6 @@ class TrackDuplicateTest : public TrackListTest {
     state->flags |= kListRelayout;
     TrackView_InvalidateAll(ctx, 1);
     Pump();
-  }
-  POINT HeaderPoint(int row) {
-    const HeaderLayout* h = Header(row);
-    return POINT{h->minimize.right + 4, Mid(h->body.top, h->body.bottom)};
-  }
-  void RightClick(POINT p) {
-    Mouse(WM_MOUSEMOVE, p.x, p.y);
-    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
-    Mouse(WM_RBUTTONUP, p.x, p.y);
-  }
-  std::string StoredPlain() {
-    Select({});
-    return Stored();
   }
   // The events of the project's group that holds `event`.
   std::vector<int64_t> GroupOf(QZEVENT* event) {

@@ -26,7 +26,7 @@ int CountBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
   return IDOK;
 }
 
-class TrackGroupTest : public TrackListTest {
+class TrackGroupTest : public HeaderMenuTest {
  protected:
   std::initializer_list<int> TrackTypes() const override {
     static const std::initializer_list<int> kTypes = {QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_VIDEO,
@@ -34,13 +34,13 @@ class TrackGroupTest : public TrackListTest {
     return kTypes;
   }
   void SetUp() override {
-    TrackListTest::SetUp();
+    HeaderMenuTest::SetUp();
     g_errorBoxes = 0;
     QzErrorHandler_SetBoxHook(CountBox, nullptr);
   }
   void TearDown() override {
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    TrackListTest::TearDown();
+    HeaderMenuTest::TearDown();
   }
 
   void Apply(const char* layout) {
@@ -53,19 +53,6 @@ class TrackGroupTest : public TrackListTest {
   void ClearSelection() {
     for (int i = 0; i < project->tracks->count; ++i)
       Track(i)->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
-  }
-  std::string StoredPlain() {
-    ClearSelection();
-    return Stored();
-  }
-  POINT HeaderPoint(int row) {
-    const HeaderLayout* h = Header(row);
-    return POINT{h->minimize.right + 4, Mid(h->body.top, h->body.bottom)};
-  }
-  void RightClick(POINT p) {
-    Mouse(WM_MOUSEMOVE, p.x, p.y);
-    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
-    Mouse(WM_RBUTTONUP, p.x, p.y);
   }
   LRESULT Command(UINT command, int row) {
     return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, row >= 0 ? Track(row) : nullptr);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "timeline/rulers/tests/grouplayout.h"
-#include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackheader.h"
@@ -32,7 +31,7 @@ enum class At {
   BelowRows,   // under the last row
 };
 
-class TrackReorderTest : public TrackListTest {
+class TrackReorderTest : public HeaderMenuTest {
  protected:
   // Three audio tracks, then three video tracks.
   std::initializer_list<int> TrackTypes() const override {
@@ -41,7 +40,7 @@ class TrackReorderTest : public TrackListTest {
     return kTypes;
   }
   void SetUp() override {
-    TrackListTest::SetUp();
+    HeaderMenuTest::SetUp();
     ctx->verticalExtent = 6 * kRowUnits;
     Relayout();
     for (int i = 0; i < project->tracks->count; ++i) ids.push_back(Track(i)->id);
@@ -95,11 +94,6 @@ class TrackReorderTest : public TrackListTest {
     for (int i = 0; i < project->tracks->count; ++i)
       if (Track(i)->type == QZTRACK_VIDEO) levels.push_back(Track(i)->video.compositingLevel);
     return levels;
-  }
-  std::string StoredPlain() {
-    for (int i = 0; i < project->tracks->count; ++i)
-      Track(i)->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
-    return Stored();
   }
 
   std::vector<int32_t> ids;
