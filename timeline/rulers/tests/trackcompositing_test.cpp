@@ -13,14 +13,14 @@
 #include "model/core/compositing.h"
 #include "model/services/fxwindows.h"
 #include "model/services/trackmotion.h"
-#include "timeline/rulers/tests/tracklistfixture.h"
+#include "timeline/rulers/tests/grouplayout.h"
 #include "timeline/rulers/trackcompositingmode.h"
 
 namespace {
 
 using namespace tracklist_test;
 
-class CompositingLevelsTest : public TrackListTest {
+class CompositingLevelsTest : public HeaderMenuTest {
  protected:
   // Video, video, audio, video, video, video, audio.
   std::initializer_list<int> TrackTypes() const override {
@@ -115,18 +115,6 @@ class CompositingModeTest : public CompositingLevelsTest {
     CompositingLevelsTest::TearDown();
   }
   int32_t OwnMode(int row) { return Track(row)->video.blocks[QZCOMPOSITE_OWN].mode; }
-  // The stored form without the tracks' change counters, which a change and
-  // its undo both raise.
-  std::string StoredContent() {
-    std::vector<int32_t> counters;
-    for (int i = 0; i < project->tracks->count; ++i) {
-      counters.push_back(Track(i)->revision);
-      Track(i)->revision = 1;
-    }
-    const std::string bytes = Stored();
-    for (int i = 0; i < project->tracks->count; ++i) Track(i)->revision = counters[static_cast<size_t>(i)];
-    return bytes;
-  }
 
   ChooserWindows windows;
   CountingMotion motion;
