@@ -3,6 +3,7 @@
 // marker of them ("mark", "cmrk", "kmrk", "dmrk"), the event groups ("egls"), one media record ("med ") and an
 // event's video effect chain ("evfx") and video motion ("evvm").
 #include <cstdint>
+#include <unordered_map>
 
 #include "framework/streampeek.h"
 #include "kernel/qzresult.h"
@@ -110,6 +111,22 @@ HRESULT RestoreGroups(UndoStore* store, const UndoItemHeader& item, IStream* in,
     // The group keeps the id it was recorded with: edits find groups by id.
     if (SUCCEEDED(hr)) Project_GetEventGroup(project, Project_CountEventGroups(project) - 1)->id = id;
     EventGroup_FreeMembers(&group);
+  }
+  // Freeing the groups counted their events out; the events count the groups
+  // put back (events restored later bring their own counts along).
+  std::unordered_map<int64_t, int32_t> entries;
+  for (int g = 0; g < Project_CountEventGroups(project); ++g) {
+    const QZEVENTGROUP* restored = Project_GetEventGroup(project, g);
+    for (int i = 0; restored->members && i < restored->members->count; ++i)
+      ++entries[QzList_Item<QZEVENTGROUPMEMBER>(restored->members, i)->identity];
+  }
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      const auto it = entries.find(event->identity);
+      event->groupCount = it == entries.end() ? 0 : it->second;
+    }
   }
   return FAILED(hr) ? hr : S_OK;
 }

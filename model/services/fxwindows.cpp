@@ -39,3 +39,13 @@ HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target) {
   IModelFxWindows* windows = g_service.load();
   return windows ? windows->RetargetVideoFx(target) : S_FALSE;
 }
+
+BOOL CompositorChooser_IsAvailable() {
+  IModelFxWindows* windows = g_service.load();
+  return windows ? windows->HasCompositorChooser() : FALSE;
+}
+
+BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child) {
+  IModelFxWindows* windows = g_service.load();
+  return track && windows ? windows->RunCompositorChooser(track, owner, child) : FALSE;
+}

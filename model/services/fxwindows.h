@@ -31,6 +31,11 @@ struct IModelFxWindows {
   virtual HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) = 0;
   virtual BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) = 0;
   virtual HRESULT RetargetVideoFx(const VideoFxTarget* target) = 0;
+  // The compositor chooser of the custom compositing mode: whether the
+  // windows offer one, and running it for the track's own compositing (or,
+  // with `child`, its children's); FALSE when cancelled.
+  virtual BOOL HasCompositorChooser() { return FALSE; }
+  virtual BOOL RunCompositorChooser(QZTRACK* /*track*/, HWND /*owner*/, BOOL /*child*/) { return FALSE; }
 
  protected:
   ~IModelFxWindows() = default;
@@ -57,3 +62,8 @@ BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target);
 // Points the open video FX window of the target's kind at the target; S_FALSE
 // when none is open.
 HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target);
+// Whether a compositor chooser exists; FALSE without FX windows.
+BOOL CompositorChooser_IsAvailable();
+// Runs the compositor chooser for the track; FALSE when cancelled, without a
+// track and without a chooser.
+BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child);

@@ -35,3 +35,9 @@ HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time) {
   IModelTrackMotion* service = g_service.load();
   return service ? service->OpenWindow(track, parentBlock, time) : E_NOTIMPL;
 }
+
+HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) {
+  if (!track) return E_POINTER;
+  IModelTrackMotion* service = g_service.load();
+  return service ? service->SetMode3D(track, parentBlock, threeD) : S_FALSE;
+}

@@ -26,6 +26,9 @@ struct IModelTrackMotion {
   virtual void FreeData(void* motion) = 0;
   virtual ITrackMotionKeyframes* GetKeyframes(void* motion) = 0;
   virtual HRESULT OpenWindow(QZTRACK* track, BOOL parentBlock, int64_t time) = 0;
+  // Converts the motion of the track's block between 2-D and 3-D (`threeD`);
+  // S_FALSE when the block has nothing to convert.
+  virtual HRESULT SetMode3D(QZTRACK* /*track*/, BOOL /*parentBlock*/, BOOL /*threeD*/) { return S_FALSE; }
 
  protected:
   ~IModelTrackMotion() = default;
@@ -45,6 +48,9 @@ void TrackMotion_ReleaseTrack(QZTRACK* track);
 void TrackMotion_FreeData(void* motion);
 // How a block's record shows its keyframes; null for none and without an implementation.
 ITrackMotionKeyframes* TrackMotion_GetKeyframes(void* motion);
+// Converts the motion of a compositing block between 2-D and 3-D; S_FALSE
+// without an implementation (no record was made to convert).
+HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD);
 // Opens the track motion window on the track (the parent block's motion with
 // `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);

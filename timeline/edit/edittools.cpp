@@ -22,6 +22,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/rulers/tracklistlayout.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
@@ -403,7 +404,7 @@ void TrackView_BandEnd(TrackViewContext* ctx, int x, int y, BOOL cancelled) {
       if (band->shape != kBandTimeOnly) {
         // The rows under the box fill the event area.
         const int32_t top = std::max(std::min(band->pressRow, rowAtY), 0);
-        TrackView_SetVerticalRangeOrHost(ctx, top, std::abs(rowAtY - band->pressRow), 0);
+        TrackList_FitTracksToBand(ctx, top, std::abs(rowAtY - band->pressRow));
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "timeline/rulers/tracklistlayout.h"
 #include "timeline/rulers/trackmenuitems.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/thumbnailpaint.h"
@@ -115,8 +116,9 @@ const TrackViewTransport* MainTimeline_TransportTable() {
 }
 
 const TrackViewHost* MainTimeline_HostTable() {
+  // The track list owns the vertical view: its zoom is the track heights.
   static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr, nullptr,
                                       HostOwnerDraw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr};
+                                      nullptr, TrackList_ZoomView, nullptr, TrackList_SetVerticalView, nullptr};
   return &table;
 }

@@ -267,8 +267,9 @@ HRESULT TrackList_EditRate(TrackViewContext* ctx) {
   r.left = std::max<int>(r.left, r.right - kEditChars * state->metrics.charWidth);
   auto* edit = new (std::nothrow) RateEdit{ctx, false};
   if (!edit) return E_OUTOFMEMORY;
+  // The box holds the rate as the rate text shows it (read back as a rate).
   wchar_t text[32];
-  swprintf(text, 32, L"%d", RoundAway(state->rate * 100));
+  swprintf(text, 32, L"%.2f", RoundAway(state->rate * 100) / 100.0);
   HWND box = CreateWindowExW(0, L"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
                              r.right - r.left, r.bottom - r.top, ctx->window, nullptr,
                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)), nullptr);

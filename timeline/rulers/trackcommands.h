@@ -117,8 +117,10 @@ BOOL TrackCommands_OnSwitchCommand(TrackViewContext* ctx, UINT command, LPARAM a
 // Duplicates the track, or every selected track when it is selected or none
 // is given; the copies go below the last selected track.
 HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track);
-// Deletes the track, or every selected track when it is selected or none is given.
-HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track);
-// Moves every selected track before the track at `index` (the end: append),
-// in one undo step; S_FALSE when nothing moves.
-HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index);
+// Deletes the track, or every selected track when it is selected or none is
+// given; the strip (when given) lets go of the selected events.
+HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track, TrackViewContext* strip = nullptr);
+// Moves every selected track before the track at `index` (-1 or the end:
+// append) as a drop of the kind (trackreorder.h; 0 works it out from the
+// list), in one undo step; S_FALSE when nothing moves.
+HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind = 0);

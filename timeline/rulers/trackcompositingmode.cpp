@@ -1,12 +1,18 @@
 #include "timeline/rulers/trackcompositingmode.h"
 
+#include <utility>
+#include <vector>
+
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
 #include "kernel/qzoverlay.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/fxwindows.h"
 #include "model/services/trackmotion.h"
+#include "model/services/undorecorder.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
@@ -143,9 +149,8 @@ HMENU CompositingMode_CreateMenu(int32_t mode, const GUID& compositor) {
     }
     AppendMenuW(menu, MF_STRING, row.command, Text(row.nameId));
   }
-  // The custom mode picks its compositor in the video effects' chooser, which
-  // this program does not have yet.
-  EnableMenuItem(menu, kCmdCompositeCustom, MF_BYCOMMAND | MF_GRAYED);
+  // The custom mode picks its compositor in the video effects' chooser.
+  if (!CompositorChooser_IsAvailable()) EnableMenuItem(menu, kCmdCompositeCustom, MF_BYCOMMAND | MF_GRAYED);
   const int plugins = QzOverlay_GetCount();
   for (int i = 0; i < plugins && kCmdCompositorFirst + static_cast<UINT>(i) <= kCmdCompositorLast; ++i) {
     QzOverlayInfo info{};
@@ -195,7 +200,8 @@ HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL par
   if (track->type != QZTRACK_VIDEO) return S_FALSE;
   const int target = parent ? QZCOMPOSITE_PARENT : QZCOMPOSITE_OWN;
   if (parent && !(track->video.switches & QZVIDEOTRACK_F_PARENT)) return S_FALSE;
-  if (mode == QZCOMPMODE_CUSTOM) return S_FALSE;  // needs the compositor chooser (not built)
+  // The custom mode's compositor is chosen first; a cancel changes nothing.
+  if (mode == QZCOMPMODE_CUSTOM && !CompositorChooser_Run(track, owner, parent)) return S_FALSE;
   int index = -1;
   if (mode == QZCOMPMODE_PLUGIN) {
     const int plugin = QzOverlay_FindById(compositor);
@@ -210,7 +216,24 @@ HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL par
   const bool was3d = block.mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   const bool will3d = mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   if (was3d != will3d && !CompositingMode_Confirm(owner, track, will3d ? TRUE : FALSE)) return S_FALSE;
+  // The tracks the change reaches, with whether each was in 3-D before.
+  QZPROJECT* project = track->project;
+  std::vector<std::pair<QZTRACK*, bool>> reached;
+  const bool all = selectedToo && (track->flags & QZTRACK_F_SELECTED) && project->tracks;
+  for (int i = 0; all && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO && (t->flags & QZTRACK_F_SELECTED))
+      reached.push_back({t, t->video.blocks[target].mode == QZCOMPMODE_3D_SOURCE_ALPHA});
+  }
+  if (!all) reached.push_back({track, was3d});
+  // The mode and the conversion of the motion between 2-D and 3-D are one step.
+  UndoBegin(project, QZUNDO_OP_COMPOSITING_MODE, QzGetString(nullptr, IDS_UNDO_COMPOSITING_MODE));
   const HRESULT hr = Track_SetCompositingModeByIndex(track, target, index, selectedToo);
+  if (hr == S_OK)
+    for (const auto& [t, before] : reached)
+      if (before != will3d && t->video.blocks[target].mode == mode)
+        TrackMotion_SetMode3D(t, parent, will3d ? TRUE : FALSE);
+  UndoEnd(project, FALSE);
   if (hr != S_OK) return hr;
   Project_UpdateCompositingHierarchy(track->project);
   if (ctx) {

@@ -8,6 +8,7 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kUndoOpVolume = 103;
 constexpr int32_t kNoBase = INT32_MIN;
+// The project change bit of a composite level change.
+constexpr uint32_t kChangeCompositeLevel = 0x20000;
 
 bool TakesPart(const QZTRACK* dragged, const QZTRACK* other) {
   return other == dragged ||
@@ -30,6 +33,8 @@ void Write(QZTRACK* track, int32_t control, int32_t value) {
   if (control == kControlCompositeLevel) {
     TrackControl_SetCompositeLevel(track, value);
     RefreshFlags_Or(2, 0x10000);
+    // Prerendered video of the track no longer shows it.
+    PrerenderedVideo_Invalidate(track->project, track, 0);
   } else {
     TrackControl_SetSliderValue(control, track, value);
   }
@@ -42,6 +47,15 @@ int UndoOpOf(const QZTRACK* track, int32_t control) {
     if (op) return op;
   }
   return kUndoOpVolume;
+}
+
+// While a drag writes automation, the tracks hold the control's envelope
+// touched from its begin to its end.
+void Touch(QZTRACK* track, int32_t control, bool on) {
+  int32_t parameter = 0, index = 0;
+  if (!track->automation || track->automation->GetAutomationMode() != kAutomationWrite) return;
+  if (!TrackControl_GetParameter(track, control, &parameter, &index)) return;
+  track->automation->TouchAtCursor(parameter, index, kHeaderValueSource, on ? TRUE : FALSE, FALSE);
 }
 
 }  // namespace
@@ -71,10 +85,13 @@ void TrackHeader_BeginControlChange(TrackViewContext* ctx, QZTRACK* track, int32
     }
     state->gangBases[i] = TrackHeader_ControlValue(t, control);
     UndoRecordTrack(project, t, t->type == QZTRACK_VIDEO ? kUndoKindVideoTrackData : kUndoKindAudioTrackData, 0);
+    if (state->flags & kListDragWritesAutomation) Touch(t, control, true);
     ++members;
   }
   state->gangCount = count;
   state->gangBase = TrackHeader_ControlValue(track, control);
+  // The level's change counter moves with the change (after the undo record).
+  if (control == kControlCompositeLevel) Revision_Bump(track->revision);
   if (members >= 2) state->flags |= kListGangedDrag;
   else state->flags &= ~kListGangedDrag;
 }
@@ -113,6 +130,9 @@ void TrackHeader_EndControlChange(TrackViewContext* ctx, QZTRACK* track, int32_t
     if (state->gangBases[i] != kNoBase && TrackHeader_ControlValue(TrackView_TrackAt(ctx, i), control) != state->gangBases[i])
       changed = true;
   QZPROJECT* project = ctx->project;
+  if (state->flags & kListDragWritesAutomation)
+    for (int i = 0; i < state->gangCount && i < TrackView_TrackCount(ctx); ++i)
+      if (state->gangBases[i] != kNoBase) Touch(TrackView_TrackAt(ctx, i), control, false);
   if (changed) UndoMarkModified(project);
   UndoEnd(project, FALSE);
   state->controlUndoOpen = FALSE;
@@ -120,7 +140,9 @@ void TrackHeader_EndControlChange(TrackViewContext* ctx, QZTRACK* track, int32_t
   std::free(state->gangBases);
   state->gangBases = nullptr;
   state->gangCount = 0;
-  if (changed && project) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  if (changed && project)
+    Project_SetChanged(project, control == kControlCompositeLevel ? QZCHANGE_TRACK_FLAGS | kChangeCompositeLevel
+                                                                  : QZCHANGE_TRACK_FLAGS);
   (void)track;
   TrackView_Invalidate(ctx, kBandTrackList);
 }

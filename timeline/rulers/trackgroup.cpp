@@ -50,12 +50,7 @@ void Refresh(TrackViewContext* ctx) {
   if (ctx->window) TrackView_InvalidateAll(ctx, 0);
 }
 
-// Walks the list; the program-wide words take the bits of the last header.
-void HeaderPass(const QZPROJECT* project) {
-  for (int i = 0; i < Count(project); ++i)
-    if (TrackGroup_IsHeader(project, i))
-      g_lastHeaderBits = At(project, i)->flags & (kCollapsed | kTrackFlagGroupSelected);
-}
+void HeaderPass(const QZPROJECT* project) { TrackGroup_HeaderPass(project); }
 
 void Changed(QZPROJECT* project) {
   Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
@@ -73,6 +68,15 @@ void RunAround(const QZPROJECT* project, int index, int* first, int* last) {
 }
 
 }  // namespace
+
+// Walks the list; the program-wide words take the bits of the last header.
+void TrackGroup_HeaderPass(const QZPROJECT* project) {
+  for (int i = 0; i < Count(project); ++i)
+    if (TrackGroup_IsHeader(project, i))
+      g_lastHeaderBits = At(project, i)->flags & (kCollapsed | kTrackFlagGroupSelected);
+}
+
+uint32_t TrackGroup_LastHeaderBits() { return g_lastHeaderBits; }
 
 uint32_t TrackGroup_StateAt(const QZPROJECT* project, int index) {
   const QZTRACK* track = At(project, index);

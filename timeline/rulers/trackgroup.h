@@ -78,5 +78,9 @@ HRESULT TrackGroup_UngroupSelectedEach(QZPROJECT* project, TrackViewContext* ctx
 // The two as commands, each one undo step; E_UNEXPECTED without a project or strip.
 HRESULT TrackGroup_CmdGroup(QZPROJECT* project, TrackViewContext* ctx);
 HRESULT TrackGroup_CmdUngroup(QZPROJECT* project, TrackViewContext* ctx);
+// The header pass: the collapsed and group-selected bits of the last group
+// header of the list, kept for the track list's commands.
+void TrackGroup_HeaderPass(const QZPROJECT* project);
+uint32_t TrackGroup_LastHeaderBits();
 // Renames the group holding the track in one undo step; S_FALSE when the name is unchanged.
 HRESULT TrackGroup_Rename(QZPROJECT* project, QZTRACK* track, const wchar_t* text);

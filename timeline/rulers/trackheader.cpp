@@ -16,7 +16,7 @@
 #include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/trackcolours.h"
 #include "timeline/rulers/trackcontrol.h"
-#include "timeline/rulers/tracklistlayout.h"
+#include "timeline/rulers/trackheaderspace.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"

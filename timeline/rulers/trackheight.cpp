@@ -12,6 +12,7 @@
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistfocus.h"
+#include "timeline/rulers/tracklistlayout.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
@@ -222,6 +223,8 @@ bool TrackView_AreAllTracksMinimized(const TrackViewContext* ctx) {
 }
 
 bool TrackView_IsTrackMaximized(const TrackViewContext* ctx) { return Maximized(ctx); }
+
+void TrackHeight_SetMaximized(TrackViewContext* ctx, bool on) { SetMaximized(ctx, on); }
 
 void TrackView_ChangeTrackHeight(TrackViewContext* ctx, int delta, BOOL exact) {
   if (!ctx || Count(ctx) == 0) return;

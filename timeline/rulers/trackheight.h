@@ -56,6 +56,8 @@ void TrackView_ChangeTrackHeight(TrackViewContext* ctx, int delta, BOOL exact);
 bool TrackView_AreAllTracksMinimized(const TrackViewContext* ctx);
 // True while one track fills the view.
 bool TrackView_IsTrackMaximized(const TrackViewContext* ctx);
+// Starts or ends the state in which one track fills the view (no relayout).
+void TrackHeight_SetMaximized(TrackViewContext* ctx, bool on);
 // The header's minimise and maximise buttons on the track at the index.
 void TrackView_ToggleTrackMinimized(TrackViewContext* ctx, int index);
 void TrackView_ToggleTrackMaximized(TrackViewContext* ctx, int index);

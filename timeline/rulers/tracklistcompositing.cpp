@@ -63,6 +63,52 @@ int Compositing_FamilyEnd(TrackViewContext* ctx, int index) {
   return end;
 }
 
+namespace {
+
+// A track's level as the family rules read it: an audio track takes the
+// level of the next video track below it.
+int32_t FamilyLevelAt(TrackViewContext* ctx, int index) {
+  const QZTRACK* track = TrackView_TrackAt(ctx, index);
+  if (IsVideo(track)) return Compositing_LevelOf(track);
+  return Compositing_LevelBelow(ctx, index);
+}
+
+}  // namespace
+
+int Compositing_TopParent(TrackViewContext* ctx, int index) {
+  if (!TrackView_TrackAt(ctx, index) || FamilyLevelAt(ctx, index) == 0) return index;
+  for (int i = index - 1; i >= 0; --i) {
+    const QZTRACK* t = TrackView_TrackAt(ctx, i);
+    if (IsVideo(t) && Compositing_LevelOf(t) == 0) return i;
+  }
+  return index;
+}
+
+int Compositing_SelectedRunStart(TrackViewContext* ctx, int index) {
+  const QZTRACK* track = TrackView_TrackAt(ctx, index);
+  if (!track || !Selected(track)) return -1;
+  const int top = Compositing_TopParent(ctx, index);
+  if (top == index) return -1;
+  int start = index;
+  for (int i = index; i >= top; --i) {
+    const QZTRACK* t = TrackView_TrackAt(ctx, i);
+    if (!IsVideo(t)) continue;
+    if (!Selected(t)) break;
+    start = i;
+  }
+  return start;
+}
+
+int32_t Compositing_SelectedFamilyLevel(TrackViewContext* ctx, int index) {
+  const int start = Compositing_SelectedRunStart(ctx, index);
+  if (start < 0) return -1;
+  const int end = std::max(Compositing_FamilyEnd(ctx, start), index);
+  if (end == start) return -1;
+  for (int i = start; i <= end; ++i)
+    if (!Selected(TrackView_TrackAt(ctx, i))) return -1;
+  return FamilyLevelAt(ctx, start);
+}
+
 HRESULT Compositing_MakeChild(QZPROJECT* project, TrackViewContext* ctx, QZTRACK* track, BOOL ctrl) {
   if (!project || !IsVideo(track)) return E_INVALIDARG;
   const int index = Project_FindTrackIndex(project, track);

@@ -159,20 +159,6 @@ int TrackView_SetFocusTrack(TrackViewContext* ctx, int index, int mode, BOOL scr
   return 0;
 }
 
-void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index) {
-  const int32_t top = static_cast<int32_t>(TrackView_RowTopUnits(ctx, index));
-  const int32_t bottom = top + TrackView_RowUnitsAt(ctx, index);
-  int32_t position = ctx->verticalPosition;
-  // Above the view or taller than it: its top; below: just far enough to show its bottom.
-  if (top < position || bottom - top > ctx->verticalExtent) position = top;
-  else if (bottom > position + ctx->verticalExtent) position = bottom - ctx->verticalExtent;
-  if (position != ctx->verticalPosition) {
-    TrackView_SetVerticalRange(ctx, std::max(position, 0), ctx->verticalExtent, 0);
-    if (TrackListState* state = TrackList_GetState(ctx)) state->flags |= kListRelayout;
-    TrackView_InvalidateAll(ctx, 0);
-  }
-}
-
 void TrackList_MoveFocus(TrackViewContext* ctx, int delta, BOOL extend) {
   const int count = TrackView_TrackCount(ctx);
   if (count == 0 || delta == 0) return;

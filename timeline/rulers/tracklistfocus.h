@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "timeline/rulers/tracklistlayout.h"
+
 struct TrackViewContext;
 struct TrackViewPane;
 
@@ -70,5 +72,3 @@ void TrackView_SelectOnlyTrack(TrackViewContext* ctx, int index);
 // too large; -1 for a non-negative index without tracks); the focus track
 // follows when it was at the old index.
 int TrackView_ClampTrackIndex(TrackViewContext* ctx, int oldIndex, int newIndex);
-// Scrolls the track's row into view.
-void TrackList_ScrollTrackIntoView(TrackViewContext* ctx, int index);

@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
+#include "kernel/qzlist.h"
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -109,6 +110,14 @@ void Release(HeaderMeters::Entry& e, bool trackAlive) {
   FreeMeter(e.input);
 }
 
+// The entry's track is in the project's list, or was taken out of it and is
+// kept for undo: its meter registration must go with the meter.
+bool TrackStillExists(const QZPROJECT* project, const HeaderMeters::Entry& e) {
+  if (!project) return false;
+  if (Project_FindTrackById(project, e.trackId) == e.track) return true;
+  return project->removedTracks && QzList_FindSpecificItemRange(project->removedTracks, 0, -1, e.track) >= 0;
+}
+
 uint32_t OutputOptions(const TrackListState* state, const RECT& rect, int rowHeight) {
   const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
   uint32_t options = (static_cast<uint32_t>(state->outputMeterStyle) & kStoredLook) | kMeterCreated;
@@ -198,7 +207,7 @@ void TrackMeters_Destroy(TrackViewContext* ctx, TrackListState* state) {
   if (!state || !state->meters) return;
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   for (HeaderMeters::Entry& e : state->meters->entries)
-    Release(e, project && Project_FindTrackById(project, e.trackId) == e.track);
+    Release(e, TrackStillExists(project, e));
   delete state->meters;
   state->meters = nullptr;
 }
@@ -265,7 +274,7 @@ void TrackMeters_Place(TrackViewContext* ctx, TrackListState* state) {
       SetClient(e, false);
       continue;
     }
-    Release(e, alive);
+    Release(e, TrackStillExists(project, e));
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }

@@ -188,4 +188,25 @@ TEST_F(PlayRateTest, TheLinearScrubPreferenceChoosesTheShuttlesMapping) {
   }
 }
 
+TEST_F(PlayRateTest, TheRateBoxHoldsTheRateAsShownAndEnterKeepsIt) {
+  ASSERT_EQ(TrackList_ApplyTypedRate(ctx, L"0.1"), S_OK);
+  ASSERT_LT(state->rateText.left, state->rateText.right);
+  // A double click on the rate text opens the box over it.
+  const POINT p = {state->rateText.right - 4, Mid(state->rateText.top, state->rateText.bottom)};
+  Mouse(WM_MOUSEMOVE, p.x, p.y);
+  Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, p.x, p.y);
+  Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, p.x, p.y);
+  HWND box = FindWindowExW(window, nullptr, L"EDIT", nullptr);
+  ASSERT_NE(box, nullptr);
+  wchar_t text[32] = {};
+  GetWindowTextW(box, text, 32);
+  EXPECT_STREQ(text, L"0.10");
+  PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_DOUBLE_EQ(state->rate, 0.1);
+  EXPECT_EQ(FindWindowExW(window, nullptr, L"EDIT", nullptr), nullptr);
+}
+
 }  // namespace

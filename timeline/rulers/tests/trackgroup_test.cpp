@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/qzerrorhandler.h"
+#include "timeline/rulers/tests/grouplayout.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackheight.h"
@@ -25,7 +26,7 @@ int CountBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
   return IDOK;
 }
 
-class TrackGroupTest : public TrackListTest {
+class TrackGroupTest : public HeaderMenuTest {
  protected:
   std::initializer_list<int> TrackTypes() const override {
     static const std::initializer_list<int> kTypes = {QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_VIDEO,
@@ -33,55 +34,25 @@ class TrackGroupTest : public TrackListTest {
     return kTypes;
   }
   void SetUp() override {
-    TrackListTest::SetUp();
+    HeaderMenuTest::SetUp();
     g_errorBoxes = 0;
     QzErrorHandler_SetBoxHook(CountBox, nullptr);
   }
   void TearDown() override {
     QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    TrackListTest::TearDown();
+    HeaderMenuTest::TearDown();
   }
 
-  // One letter per track: '.' plain, 'H' a group's header, 'M' a member;
-  // lower case when collapsed.
   void Apply(const char* layout) {
-    for (int i = 0; i < project->tracks->count; ++i) {
-      const char c = layout[i];
-      uint32_t& f = Track(i)->flags;
-      f &= ~(QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | kTrackFlagGroupSelected);
-      if (c == 'M' || c == 'm') f |= QZTRACK_F_GROUP_MEMBER;
-      if (c == 'h' || c == 'm') f |= QZTRACK_F_GROUP_HIDDEN;
-    }
+    ApplyGroups(project, layout);
     state->flags |= kListRelayout;
   }
-  std::string Describe() {
-    std::string out;
-    for (int i = 0; i < project->tracks->count; ++i) {
-      const uint32_t s = TrackGroup_StateAt(project, i);
-      char c = !(s & kGroupStateInGroup) ? '.' : (s & kGroupStateHeader) ? 'H' : 'M';
-      if ((s & kGroupStateCollapsed) && c != '.') c = static_cast<char>(c - 'A' + 'a');
-      out += c;
-    }
-    return out;
-  }
+  std::string Describe() { return DescribeGroups(project); }
   std::wstring GroupName(int i) { return Track_GetGroupName(Track(i)); }
   void Name(int i, const wchar_t* name) { Track_SetGroupName(project, Track(i), name); }
   void ClearSelection() {
     for (int i = 0; i < project->tracks->count; ++i)
       Track(i)->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
-  }
-  std::string StoredPlain() {
-    ClearSelection();
-    return Stored();
-  }
-  POINT HeaderPoint(int row) {
-    const HeaderLayout* h = Header(row);
-    return POINT{h->minimize.right + 4, Mid(h->body.top, h->body.bottom)};
-  }
-  void RightClick(POINT p) {
-    Mouse(WM_MOUSEMOVE, p.x, p.y);
-    Mouse(WM_RBUTTONDOWN, p.x, p.y, MK_RBUTTON);
-    Mouse(WM_RBUTTONUP, p.x, p.y);
   }
   LRESULT Command(UINT command, int row) {
     return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, row >= 0 ? Track(row) : nullptr);

@@ -1,74 +1,210 @@
-// The header layouts' space distributor: a table of spans over the same
-// three items, from more than they want to less than the least of one.
+// The vertical layout of the track rows: the zoom box fitting tracks to the
+// view, the vertical zoom of the track heights (the vertical bar's zoom
+// buttons and the zoom levels), scrolling a track into view, and the rows'
+// offsets with collapsed groups.
 #include "timeline/rulers/tracklistlayout.h"
 
-#include <gtest/gtest.h>
-
+#include <string>
 #include <vector>
+
+#include "timeline/rulers/tests/grouplayout.h"
+#include "timeline/rulers/tests/tracklistfixture.h"
+#include "timeline/rulers/trackheight.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewbars.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  int span;
-  bool fillAfterDrop;
-  std::vector<int> sizes;
+using namespace tracklist_test;
+
+// The strip's vertical extent that shows 300 pixels of stored track heights.
+constexpr int32_t kExtentOf300 = 2259;
+
+class TrackListLayoutTest : public TrackListTest {
+ protected:
+  void Relayout() {
+    state->flags |= kListRelayout;
+    TrackView_InvalidateAll(ctx, 1);
+    Pump();
+  }
+  void AddTracks(int total) {
+    while (project->tracks->count < total) {
+      QZTRACK* track = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    }
+    Relayout();
+  }
+  std::vector<int32_t> Heights() {
+    std::vector<int32_t> heights;
+    for (int i = 0; i < project->tracks->count; ++i)
+      heights.push_back((Track(i)->flags & kTrackFlagMinimized) ? 0 : Track(i)->height);
+    return heights;
+  }
 };
 
-// Items: (least 10, wants 20, level 0), (5, 9, 1), (8, 30, 2).
-TEST(TrackHeaderDistributeSpace, ShortSpansDropTheHighestLevelsAndShareTheRestSmallestGapsFirst) {
+TEST_F(TrackListLayoutTest, TheZoomBoxFitsTheTracksUnderItIntoTheView) {
+  struct Case {
+    const char* name;
+    int tracks;
+    int firstTrack, lastTrack;  // the box covers these rows
+    bool maximised;
+    int32_t height;  // of each covered track afterwards; 0 minimised
+  };
   const Case cases[] = {
-      {"room for every wanted size", 80, false, {20, 9, 30}},
-      {"exactly the wanted sizes", 59, false, {20, 9, 30}},
-      // Least 23: the rest 12 is the smallest gap (4) for each of the three.
-      {"the least sizes and a share", 35, false, {14, 9, 12}},
-      {"one more than the least", 24, false, {11, 5, 8}},
-      {"exactly the least sizes", 23, false, {10, 5, 8}},
-      {"the highest level goes first", 22, false, {10, 5, 0}},
-      {"after a drop nothing is shared out", 20, false, {10, 5, 0}},
-      // The rest 5: 2 each (less than the gap 4 round), then one unit in order.
-      {"unless asked", 20, true, {13, 7, 0}},
-      {"then the next level", 14, false, {10, 0, 0}},
-      {"room for nothing", 9, false, {0, 0, 0}},
-      {"a negative span counts as none", -5, false, {0, 0, 0}},
+      {"a box over one track maximises it", 4, 1, 1, true, 68},
+      {"three tracks of a 300-pixel view get 100 pixels each", 4, 0, 2, false, 100},
+      {"twenty tracks of a 300-pixel view are minimised", 20, 0, 19, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RECT r[3] = {};
-    LayoutItem items[3];
-    LayoutItem_Init(&items[0], 10, 20, 0, &r[0]);
-    LayoutItem_Init(&items[1], 5, 9, 1, &r[1]);
-    LayoutItem_Init(&items[2], 8, 30, 2, &r[2]);
-    TrackHeader_DistributeSpace(FALSE, items, 3, 100, 40, 300, 40 + c.span, c.fillAfterDrop);
-    int top = 40;
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(items[i].size, c.sizes[static_cast<size_t>(i)]) << i;
-      // Laid out one under another, full width unless dropped.
-      EXPECT_EQ(r[i].top, top) << i;
-      EXPECT_EQ(r[i].bottom, top + c.sizes[static_cast<size_t>(i)]) << i;
-      EXPECT_EQ(r[i].right, c.sizes[static_cast<size_t>(i)] ? 300 : 100) << i;
-      top = r[i].bottom;
+    AddTracks(c.tracks);
+    for (int i = 0; i < project->tracks->count; ++i) {
+      Track(i)->height = 68;
+      Track(i)->flags &= ~kTrackFlagMinimized;
     }
+    TrackHeight_SetMaximized(ctx, false);
+    TrackView_SetVerticalRange(ctx, 0, kExtentOf300, 4);
+    ASSERT_EQ(TrackHeight_VisibleHeight(ctx), 300);
+    const int32_t top = TrackList_TrackOffset(ctx, c.firstTrack, nullptr);
+    int32_t last = 0;
+    const int32_t lastTop = TrackList_TrackOffset(ctx, c.lastTrack, &last);
+    // The box ends a little inside the last track's row.
+    TrackList_FitTracksToBand(ctx, top, lastTop + last - top - last / 20);
+    EXPECT_EQ(TrackView_IsTrackMaximized(ctx), c.maximised);
+    for (int i = c.firstTrack; i <= c.lastTrack; ++i) {
+      if (c.height == 0) EXPECT_TRUE(Track(i)->flags & kTrackFlagMinimized) << "track " << i;
+      else EXPECT_EQ(Track(i)->height, c.height) << "track " << i;
+    }
+    EXPECT_EQ(ctx->verticalPosition, c.maximised ? TrackList_TrackOffset(ctx, c.firstTrack, nullptr) : 0);
+    TrackHeight_SetMaximized(ctx, false);
   }
 }
 
-TEST(TrackHeaderDistributeSpace, HorizontalItemsStandSideBySideAndTheLastUnitsGoInOrder) {
-  RECT r[3] = {};
-  LayoutItem items[3];
-  for (int i = 0; i < 3; ++i) LayoutItem_Init(&items[i], 10, 20, 0, &r[i]);
-  // Least 30, the rest 2 cannot go round: one unit each from the first.
-  TrackHeader_DistributeSpace(TRUE, items, 3, 5, 0, 37, 14, FALSE);
-  EXPECT_EQ(items[0].size, 11);
-  EXPECT_EQ(items[1].size, 11);
-  EXPECT_EQ(items[2].size, 10);
-  EXPECT_EQ(r[0].left, 5);
-  EXPECT_EQ(r[1].left, 16);
-  EXPECT_EQ(r[2].left, 27);
-  EXPECT_EQ(r[2].right, 37);
-  EXPECT_EQ(r[2].bottom, 14);
-  LayoutItem_Clear(&items[0]);
-  EXPECT_EQ(items[0].rect, nullptr);
-  EXPECT_EQ(items[0].preferred, 0);
+TEST_F(TrackListLayoutTest, TheZoomToolsBoxOverTwoRowsSharesTheViewBetweenThem) {
+  TrackView_SetVerticalRange(ctx, 0, kExtentOf300, 4);
+  Relayout();
+  TrackView_SetEditTool(ctx, kToolZoom);
+  TrackRowLayout a{}, b{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &a));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &b));
+  const int x = ctx->panes[kPaneEventArea]->rect.left + 40;
+  Drag(x, a.row.top + 3, x + 60, b.row.bottom - 3);
+  EXPECT_EQ(Track(0)->height, 150);
+  EXPECT_EQ(Track(1)->height, 150);
+  EXPECT_EQ(Track(2)->height, g_appPrefs.defaultAudioTrackHeight);
+  EXPECT_FALSE(TrackView_IsTrackMaximized(ctx));
+}
+
+TEST_F(TrackListLayoutTest, TheVerticalZoomChangesTrackHeights) {
+  TrackView_SetVerticalRange(ctx, 0, kExtentOf300, 4);
+  Relayout();
+  const int32_t audio = g_appPrefs.defaultAudioTrackHeight, video = g_appPrefs.defaultVideoTrackHeight;
+  struct Case {
+    const char* name;
+    std::vector<int> selected;
+    int step;
+    std::vector<int32_t> heights;  // 0 minimised
+  };
+  const Case cases[] = {
+      {"ten levels in change the selected track", {1}, -10, {audio, video + 10, audio, video}},
+      {"without a selection every track changes", {}, -10, {audio + 10, video + 10, audio + 10, video + 10}},
+      {"all the way out minimises every track", {}, kZoomFullyOut, {0, 0, 0, 0}},
+      {"the default level restores the default heights", {}, kZoomDefault, {audio, video, audio, video}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < project->tracks->count; ++i) {
+      Track(i)->height = i % 2 ? video : audio;
+      Track(i)->flags &= ~(kTrackFlagMinimized | kTrackFlagMinimizedSaved);
+    }
+    if (TrackView_AreAllTracksMinimized(ctx)) TrackView_SetAllTracksMinimized(ctx, TRUE);
+    Select(std::initializer_list<int>{});
+    for (int r : c.selected) Track(r)->flags |= QZTRACK_F_SELECTED;
+    Relayout();
+    if (c.step == kZoomDefault) TrackList_ZoomView(ctx, 0, -7);  // away from the default first
+    EXPECT_EQ(TrackList_ZoomView(ctx, 0, c.step), 1);
+    EXPECT_EQ(Heights(), c.heights);
+  }
+  // The vertical bar's zoom-in button makes the tracks taller.
+  for (int i = 0; i < project->tracks->count; ++i) {
+    Track(i)->height = audio;
+    Track(i)->flags &= ~(kTrackFlagMinimized | kTrackFlagMinimizedSaved);
+  }
+  if (TrackView_AreAllTracksMinimized(ctx)) TrackView_SetAllTracksMinimized(ctx, TRUE);
+  Select({});
+  Relayout();
+  const TrackViewPane& bar = *ctx->panes[kPaneVerticalBar];
+  const int barX = Mid(bar.rect.left, bar.rect.right);
+  Click(barX, bar.data.vertical.zoomInY + 2);
+  for (int i = 0; i < project->tracks->count; ++i) EXPECT_GT(Track(i)->height, audio) << "track " << i;
+}
+
+TEST_F(TrackListLayoutTest, ScrollingATrackIntoViewMovesTheViewOnlyAsFarAsNeeded) {
+  AddTracks(10);
+  const int32_t row = kRowUnits;  // every track has the reference height
+  for (int i = 0; i < project->tracks->count; ++i) Track(i)->height = kReferenceRowHeight;
+  struct Case {
+    const char* name;
+    int32_t from;       // view position before
+    int index;
+    bool whileDragging;
+    bool maximised;
+    int32_t expected;   // view position afterwards
+  };
+  const Case cases[] = {
+      {"the last track with -1 (no focus track)", 0, -1, false, false, 10 * row - 4 * row},
+      {"a track below the view: its bottom comes into view", 0, 5, false, false, 2 * row},
+      {"a track above the view: its top", 5 * row, 2, false, false, 2 * row},
+      {"a track in view: nothing moves", 2 * row, 3, false, false, 2 * row},
+      {"asked only when idle while a drag runs: nothing moves", 0, 8, true, false, 0},
+      {"a maximised track becomes the one shown", 0, 6, false, true, 6 * (4 * row)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackHeight_SetMaximized(ctx, c.maximised);
+    ctx->focusTrack = -1;
+    TrackView_SetVerticalRange(ctx, 0, 4 * row, 4);
+    TrackView_SetVerticalRange(ctx, c.from, 4 * row, 0);
+    ASSERT_EQ(ctx->verticalPosition, c.from);
+    ctx->dragMode = c.whileDragging ? kListDragReorder : 0;
+    TrackList_ScrollTrackIntoView(ctx, c.index, TRUE);
+    ctx->dragMode = 0;
+    EXPECT_EQ(ctx->verticalPosition, c.expected);
+  }
+  TrackHeight_SetMaximized(ctx, false);
+}
+
+TEST_F(TrackListLayoutTest, RowOffsetsPassOverTheMembersOfCollapsedGroups) {
+  AddTracks(6);
+  for (int i = 0; i < project->tracks->count; ++i) Track(i)->height = kReferenceRowHeight;
+  ApplyGroups(project, ".hmm..");
+  Relayout();
+  const int32_t row = kRowUnits;
+  int32_t header = 0;
+  TrackList_TrackOffset(ctx, 1, &header);
+  ASSERT_GT(header, 0);
+  ASSERT_LT(header, row);
+  struct Case {
+    const char* name;
+    int32_t offset;
+    int track;
+    int32_t top, height;
+  };
+  const Case cases[] = {
+      {"inside the first row", row / 2, 0, 0, row},
+      {"on the collapsed group's header row", row + header / 2, 1, row, header},
+      {"just below it: the track after the group", row + header, 4, row + header, row},
+      {"past every row: the last track", 100 * row, 5, 2 * row + header, row},
+  };
+  for (const Case& c : cases) {
+    int32_t offset = c.offset, height = 0;
+    EXPECT_EQ(TrackList_TrackAtOffset(ctx, &offset, &height), c.track) << c.name;
+    EXPECT_EQ(offset, c.top) << c.name;
+    EXPECT_EQ(height, c.height) << c.name;
+    EXPECT_EQ(TrackList_TrackOffset(ctx, c.track, nullptr), c.top) << c.name;
+  }
 }
 
 }  // namespace
