@@ -5,10 +5,11 @@
 // A monitor request's head is the record-monitor stage over a live input's
 // ring in place of the reader.
 //
+// An event played at another tempo or pitch than its media's goes through
+// the kernel's time stretcher (timestretchstage.h) after the reverse stage.
 // The request's effect chain runs last (effectstage.h). Loop media (a request
 // with loop information, a QzLoopSource) play through the loop-tempo stage
-// instead (looptempostage.h). Not built yet, and answered E_NOTIMPL by the
-// builder (the chain is built without it): time stretching.
+// instead (looptempostage.h).
 #pragma once
 
 #include <windows.h>
