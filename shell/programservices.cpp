@@ -48,7 +48,9 @@
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
 #include "audio/engine/peakstreamreader.h"
+#include "audio/engine/streamrelease.h"
 #include "media/mediapeaks.h"
+#include "media/mediastreamopen.h"
 #include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
 #include "timeline/edit/mainmeters.h"
@@ -118,6 +120,7 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
   TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
+  MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
   TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
@@ -125,6 +128,7 @@ void ProgramServices_InstallAudioServices() {
 
 void ProgramServices_UninstallAudioServices() {
   TransportClient_SetMeterUpdate(nullptr);
+  MediaStream_SetReleaseHook(nullptr);
   MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);
   Shuttle_SetRateService(nullptr);
