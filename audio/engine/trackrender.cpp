@@ -192,7 +192,7 @@ HRESULT TrackRenderer::RenderEvent(size_t index, ConverterPool* pool, int64_t fr
     bool rebuilt = false;
     // An edit may let the chain go between two pulls: it is built again from the request.
     const HRESULT hr =
-        chain->PullFor(&request, pool, offset + done, 0, frames - done, CONVERTER_FLAG_WAITDISK, &data, &got, &rebuilt);
+        chain->PullFor(&request, pool, offset + done, 0, frames - done, pullFlags_, &data, &got, &rebuilt);
     if (rebuilt) ++builds_;
     if (FAILED(hr)) return hr;
     if (got <= 0 || !data) break;  // past the media's end: silence

@@ -51,8 +51,12 @@ struct Bytes {
   }
 };
 
-// A mono 16-bit WAV of the loop with its loop information: a loop of four beats.
-std::vector<uint8_t> LoopWav() {
+// Frames that name their place: a different value at every frame of the loop.
+int16_t PlaceSample(int64_t frame) { return int16_t((frame * 37) % 20011 - 10005); }
+
+// A mono 16-bit WAV of the loop's length, with its loop information (a loop
+// of four beats) when asked.
+std::vector<uint8_t> LoopWav(int16_t (*sample)(int64_t) = &LoopSample, bool acidChunk = true) {
   Bytes fmt;
   fmt.U16(1), fmt.U16(1), fmt.U32(kRate), fmt.U32(kRate * 2), fmt.U16(2), fmt.U16(16);
   Bytes acid;
@@ -60,11 +64,11 @@ std::vector<uint8_t> LoopWav() {
   const float tempo = 120.0f;
   acid.b.insert(acid.b.end(), reinterpret_cast<const uint8_t*>(&tempo), reinterpret_cast<const uint8_t*>(&tempo) + 4);
   Bytes data;
-  for (int64_t f = 0; f < kLoopFrames; ++f) data.U16(uint16_t(LoopSample(f)));
+  for (int64_t f = 0; f < kLoopFrames; ++f) data.U16(uint16_t(sample(f)));
   Bytes body;
   body.Tag("WAVE");
   body.Chunk("fmt ", fmt.b);
-  body.Chunk("acid", acid.b);
+  if (acidChunk) body.Chunk("acid", acid.b);
   body.Chunk("data", data.b);
   Bytes file;
   file.Chunk("RIFF", body.b);
@@ -81,12 +85,9 @@ class EventChainProjectTest : public ModelTest {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     path_ = std::wstring(folder) + L"tavro_loop_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
-    const std::vector<uint8_t> bytes = LoopWav();
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    placePath_ = std::wstring(folder) + L"tavro_place_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+    Write(path_, LoopWav());
+    Write(placePath_, LoopWav(&PlaceSample, false));
     ASSERT_NE(nullptr, project->audioProps);
     project->audioProps->sampleRate = kRate;
     EngineMixdown_Reset();
@@ -101,15 +102,24 @@ class EventChainProjectTest : public ModelTest {
     manager_->Shutdown();
     manager_->Release();
     DeleteFileW(path_.c_str());
+    DeleteFileW(placePath_.c_str());
     EngineMixdown_SetWorkerCount(0);
     QzPlugIn_UnregisterClass(kHalfClass);
   }
-  QZMEDIA* LoopMedia() {
+  static void Write(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  QZMEDIA* Open(const std::wstring& path) {
     QZMEDIA* media = nullptr;
     int added = 0;
-    EXPECT_EQ(S_OK, project->mediaList.FindOrCreate(path_.c_str(), nullptr, &media, 0, &added, 0));
+    EXPECT_EQ(S_OK, project->mediaList.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0));
     return media;
   }
+  QZMEDIA* LoopMedia() { return Open(path_); }
   static int64_t Time(int64_t frames) { return frames * kSecond / kRate; }
   std::vector<float> Mixdown(int64_t frames, int32_t workers) {
     EngineMixdown_SetWorkerCount(workers);
@@ -122,7 +132,7 @@ class EventChainProjectTest : public ModelTest {
     return out;
   }
 
-  std::wstring path_;
+  std::wstring path_, placePath_;
 
  private:
   IQzFileIOMgrForApp* manager_ = nullptr;
@@ -179,6 +189,39 @@ TEST_F(EventChainProjectTest, LoopMediaFollowTheirTempoAndEventsPlayThroughTheir
       const float want = n >= kInvertedAt ? -dry[i] : n >= kWetAt ? 0.5f * dry[i] : dry[i];
       ASSERT_NEAR(want, one[i], 1e-6) << "frame " << n << " channel " << c;
     }
+  const std::vector<float> four = Mixdown(kFrames, 4);
+  EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
+}
+
+// A looped event longer than its media and the same media reversed (the
+// event's reverse command) null against the file's samples.
+TEST_F(EventChainProjectTest, ALoopedAndAReversedEventNullAgainstTheFilesSamples) {
+  QZMEDIA* media = Open(placePath_);
+  ASSERT_NE(nullptr, media);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"t", FALSE)));
+  constexpr int64_t kLoopedAt = 1000, kLoopedLength = 2 * kLoopFrames + 30000, kOffset = 7000;
+  constexpr int64_t kReversedAt = kLoopedAt + kLoopedLength + 5000, kReversedLength = 60000;
+  constexpr int64_t kFrames = kReversedAt + kReversedLength + 2000;
+  QZEVENT* looped = AddEvent(track, Time(kLoopedAt), Time(kLoopedLength), media, Time(kOffset));
+  QZEVENT* reversed = AddEvent(track, Time(kReversedAt), Time(kReversedLength), media, Time(kOffset));
+  ASSERT_TRUE(looped && reversed);
+  ASSERT_TRUE(looped->flags & QZEVENT_F_LOOP);
+  reversed->flags &= ~QZEVENT_F_LOOP;
+  ASSERT_EQ(S_OK, Event_Reverse(project, reversed));
+  // The reversed take starts where the forward span ended, playing towards the media's start.
+  const int64_t reversedFrom = kOffset + kReversedLength;
+  const std::vector<float> one = Mixdown(kFrames, 1);
+  const float unit = one[size_t(2 * (kLoopedAt))] / (PlaceSample(kOffset) / 32768.0f);
+  ASSERT_GT(unit, 0.1f);
+  for (int64_t n = 0; n < kFrames; ++n) {
+    float want = 0;
+    if (n >= kLoopedAt && n < kLoopedAt + kLoopedLength) want = PlaceSample((kOffset + n - kLoopedAt) % kLoopFrames);
+    if (n >= kReversedAt && n < kReversedAt + kReversedLength) want = PlaceSample(reversedFrom - 1 - (n - kReversedAt));
+    want *= unit / 32768.0f;
+    ASSERT_NEAR(want, one[size_t(2 * n)], 1e-6) << "frame " << n;
+    ASSERT_NEAR(want, one[size_t(2 * n + 1)], 1e-6) << "frame " << n;
+  }
   const std::vector<float> four = Mixdown(kFrames, 4);
   EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
 }
