@@ -40,6 +40,7 @@
 #include "timeline/rulers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
+#include "audio/engine/enginehost.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
@@ -105,6 +106,9 @@ class TimelineTransportKeys final : public ITimelineScrub, public ITimelineRate 
   HRESULT SetRate(double rate) override { return TransportClient_SetRate(rate); }
 };
 TimelineTransportKeys g_timelineTransportKeys;
+
+// An engine error stops whatever the transport plays or monitors.
+void StopAllOnEngineError() { TransportClient_StopAll(FALSE, TRUE, TRUE); }
 }  // namespace
 
 // Transport, audio engine, host mixer, MIDI and control surfaces.
@@ -121,6 +125,7 @@ void ProgramServices_InstallAudioServices() {
   TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
   MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
+  AudioEngineHost_SetStopAll(&StopAllOnEngineError);
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
   TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
@@ -128,6 +133,7 @@ void ProgramServices_InstallAudioServices() {
 
 void ProgramServices_UninstallAudioServices() {
   TransportClient_SetMeterUpdate(nullptr);
+  AudioEngineHost_SetStopAll(nullptr);
   MediaStream_SetReleaseHook(nullptr);
   MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);

@@ -172,3 +172,11 @@ void AudioEngine_Shutdown() {
 }
 
 CQZAudio5Engine* AudioEngine_Current() { return g_engine; }
+
+void AudioEngine_ReportError(HRESULT hr) {
+  if (g_host) g_host->ReportError(hr);
+}
+
+LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam) {
+  return g_host ? g_host->OnErrorMessage(wParam, lParam) : 0;
+}

@@ -83,3 +83,8 @@ HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out);
 HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settings);
 void AudioEngine_Shutdown();
 CQZAudio5Engine* AudioEngine_Current();
+// Reports an asynchronous engine error through the host (the first of a
+// burst reaches the main frame); nothing without an engine.
+void AudioEngine_ReportError(HRESULT hr);
+// The main frame's handling of message 1937 (the host's OnErrorMessage); 0 without an engine.
+LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam);
