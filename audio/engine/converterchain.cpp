@@ -52,6 +52,7 @@ void ConverterChain::ResetLocked() {
   }
   request_ = {};
   built_ = false;
+  effectGraph_ = nullptr;
 }
 
 HRESULT ConverterChain::Reset() {
@@ -69,6 +70,22 @@ void ConverterChain::SetReader(DiskReader* reader, DiskBlockRequester* requester
     requester_ = requester;
   }
   ReleaseSRWLockExclusive(&lock_);
+}
+
+HRESULT ConverterChain::SetEffectGraph(IUnknown* graph) {
+  AcquireSRWLockExclusive(&lock_);
+  HRESULT hr = S_FALSE;
+  if (head_ && head_->GetKind() == STAGE_EFFECTS && graph != effectGraph_) {
+    IQzEventFxGraph* fx = nullptr;
+    hr = graph ? graph->QueryInterface(IID_IQzEventFxGraph, reinterpret_cast<void**>(&fx)) : S_OK;
+    if (SUCCEEDED(hr)) {
+      hr = static_cast<CQzGraphWorker*>(head_)->SetGraph(fx);
+      effectGraph_ = SUCCEEDED(hr) ? graph : nullptr;
+    }
+    if (fx) fx->Release();
+  }
+  ReleaseSRWLockExclusive(&lock_);
+  return hr;
 }
 
 bool ConverterChain::IsBuilt() const {
@@ -333,6 +350,7 @@ HRESULT ConverterChain::AddEffectStage() {
   CQzGraphWorker* stage = nullptr;
   const HRESULT hr = EffectStage_Create(request_.effectChain, &request_.outputFormat, &stage);
   if (stage) Link(stage);
+  if (stage) effectGraph_ = request_.effectChain;
   return hr;
 }
 

@@ -41,6 +41,7 @@ struct DiskReader {
   HANDLE thread = nullptr;
   bool quit = false;
   bool seekReads = false;  // "Reader Disable OverlappedIO"
+  bool multipleReadsPerStream = false;  // "Allow multiple audio reads per stream"
   int32_t busy = 0;
   int32_t total = 0;
 };
@@ -157,11 +158,17 @@ bool StreamBeingRead(const DiskReader* r, const IQzReadAudioStream* stream) {
   return std::any_of(r->reading.begin(), r->reading.end(), [&](const ReadBuffer* b) { return b->stream == stream; });
 }
 
-// Under the lock: the most urgent queued load whose stream is not being read.
+// Under the lock: whether a load of the stream may start now. Reads of one
+// stream stay one after another unless "Allow multiple audio reads per stream" is on.
+bool MayStartRead(const DiskReader* r, const IQzReadAudioStream* stream) {
+  return r->multipleReadsPerStream || !StreamBeingRead(r, stream);
+}
+
+// Under the lock: the most urgent queued load whose stream may be read now.
 std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r) {
   auto best = r->queue.end();
   for (auto it = r->queue.begin(); it != r->queue.end(); ++it)
-    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && !StreamBeingRead(r, (*it)->stream))
+    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream))
       best = it;
   return best;
 }
@@ -344,6 +351,7 @@ HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, Disk
   r->mode = mode;
   r->sizes = DiskReader_DeriveSizes(settings ? *settings : defaults, mode);
   r->seekReads = (settings ? *settings : defaults).disableOverlappedIO != 0;
+  r->multipleReadsPerStream = (settings ? *settings : defaults).allowMultipleReadsPerStream != 0;
   InitializeCriticalSection(&r->lock);
   InitializeConditionVariable(&r->loaded);
   InitializeConditionVariable(&r->work);
@@ -501,7 +509,7 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
   // held-back thread could not finish it at all).
   while (b->loading) {
     auto it = std::find(r->queue.begin(), r->queue.end(), b);
-    if (it != r->queue.end() && !StreamBeingRead(r, b->stream)) LoadQueued(r, it);
+    if (it != r->queue.end() && MayStartRead(r, b->stream)) LoadQueued(r, it);
     else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   }
   const HRESULT hr = b->result;

@@ -48,6 +48,7 @@ struct DiskReaderSettings {
   int32_t poolLimitBytes = 67108864;         // "Reader pool limit (bytes)"
   int32_t renderPoolLimitBytes = 134217728;  // "Reader rendering pool limit (bytes)"
   int32_t disableOverlappedIO = 0;           // "Reader Disable OverlappedIO": direct reads seek instead
+  int32_t allowMultipleReadsPerStream = 0;   // "Allow multiple audio reads per stream"
 };
 
 // Block size, maximum blocks and growth step of a mode.

@@ -87,6 +87,10 @@ IUnknown* EffectChainOf(const QZEVENT* event) {
 
 }  // namespace
 
+float Event_GetPitchFactor(const QZEVENT* event) {
+  return event && event->type == kAudioEventType ? float(SemitonesToFactor(event->audio.pitch)) : 1.0f;
+}
+
 bool EventChain_IsLoopTempo(const EventChainState& state) {
   return state.loop && EventChain_StretchMethod(state.flags) == STRETCHMETHOD_LOOP_TEMPO &&
          !(state.flags & EVENTCHAIN_F_VARISPEED);

@@ -59,6 +59,10 @@ inline uint32_t EventChain_StretchMethod(uint32_t flags) {
   return (flags & EVENTCHAIN_STRETCH_MASK) >> EVENTCHAIN_STRETCH_SHIFT;
 }
 
+// 2^(semitones / 12) of an audio event's pitch, as a 32-bit float; 1 for
+// any other event.
+float Event_GetPitchFactor(const QZEVENT* event);
+
 // The request of the event's chain into the mix format: the pitch and tempo
 // factors from its rate, pitch and stretch method (a speed change by
 // resampling, a time stretch, or loop media at the rate times their own

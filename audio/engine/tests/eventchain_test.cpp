@@ -17,6 +17,7 @@
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/engine/timestretchstage.h"
+#include "model/core/event.h"
 
 namespace {
 
@@ -290,6 +291,64 @@ TEST_F(EventChainTest, AnEventPlaysThroughItsOwnPlugIns) {
   fx->Release();
   graph->Release();
   QzPlugIn_UnregisterClass(kHalfClass);
+}
+
+// The chain's effect stage is retargeted in place: its next pulls run the new
+// graph (or none); the graph it has and a chain without the stage change nothing.
+TEST_F(EventChainTest, AChainsEffectStageTakesAnotherGraphInPlace) {
+  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half));
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
+  ASSERT_EQ(S_OK, graph->Init());
+  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
+  ASSERT_EQ(S_OK, graph->Commit());
+  IQzEventFxGraph* half = nullptr;
+  ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(graph, &half));
+  FakeAudioStream* media = Stream(40000);
+  ConverterPool* pool = nullptr;
+  ASSERT_EQ(S_OK, ConverterPool_Create(&pool));
+  const WAVEFORMATEX mix = MixPlan_Format(kRate);
+  EventChainState state;
+  const uint32_t key[2] = {0, 0};
+  ConverterChain chain(reader);
+  ConverterRequest request = AudioEvent_MakeRequest(media, state, mix, 0, key);
+  request.effectChain = nullptr;
+  ASSERT_EQ(S_OK, chain.Build(&request));
+  EXPECT_EQ(S_FALSE, chain.SetEffectGraph(half)) << "no effect stage to retarget";
+  state.effectChain = half;
+  request = AudioEvent_MakeRequest(media, state, mix, 0, key);
+  ASSERT_EQ(S_OK, chain.Build(&request));
+  auto pullScale = [&](int64_t at) {
+    void* data = nullptr;
+    int32_t got = 0;
+    EXPECT_EQ(S_OK, chain.Pull(pool, at, 0, 1000, CONVERTER_FLAG_WAITDISK, &data, &got));
+    const float* f = static_cast<const float*>(data);
+    return double(f[2 * 500]) / Fake(at + 500, 0);
+  };
+  EXPECT_DOUBLE_EQ(0.5, pullScale(0));
+  EXPECT_EQ(S_FALSE, chain.SetEffectGraph(half)) << "the graph it has";
+  EXPECT_EQ(S_OK, chain.SetEffectGraph(nullptr));
+  EXPECT_DOUBLE_EQ(1.0, pullScale(1000));
+  EXPECT_EQ(S_OK, chain.SetEffectGraph(half));
+  EXPECT_DOUBLE_EQ(0.5, pullScale(2000));
+  chain.Reset();
+  ConverterPool_Destroy(pool);
+  half->Release();
+  graph->Release();
+  QzPlugIn_UnregisterClass(kHalfClass);
+}
+
+TEST(EventPitchFactor, AnAudioEventsSemitonesAsAFactor) {
+  std::vector<uint8_t> bytes(sizeof(QZEVENT), 0);
+  auto* event = reinterpret_cast<QZEVENT*>(bytes.data());
+  event->type = 2;
+  for (double semitones : {0.0, 12.0, -12.0, 7.0, -3.5}) {
+    event->audio.pitch = semitones;
+    EXPECT_EQ(float(std::pow(2.0, semitones / 12.0)), Event_GetPitchFactor(event)) << semitones;
+  }
+  event->type = 3;
+  EXPECT_EQ(1.0f, Event_GetPitchFactor(event));
+  EXPECT_EQ(1.0f, Event_GetPitchFactor(nullptr));
 }
 
 }  // namespace
