@@ -217,6 +217,8 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // disk; in between the read-ahead has the blocks asked for, and one not
   // there yet is silence rather than a wait on the output's thread.
   const bool wait = !plan_->live || !rendered_ || jump;
+  // A play goes round the transport's loop only when it started before the loop's end.
+  if (!rendered_) preroll_->SetPlayStart(position);
   for (TrackRenderer* r : renderers_) r->SetWaitForDisk(wait);
   rendered_ = true;
   haveChunk_ = false;

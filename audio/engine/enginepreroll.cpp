@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include "kernel/qzmixerloop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,9 +46,19 @@ uint32_t Priority(double distance) {
 
 }  // namespace
 
+// The running transport's loop, when it loops.
+bool TransportLoop(QzTransportLoop* loop) {
+  IQzInternalTransport* transport = nullptr;
+  if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) ||
+      !transport)
+    return false;
+  return SUCCEEDED(transport->GetLoop(loop)) && loop->active;
+}
+
 EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
                              const EnginePrerollSettings& settings)
-    : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock) {
+    : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock),
+      loopSource_(render ? nullptr : &TransportLoop) {
   held_.resize(plan ? plan->tracks.size() : 0);
   // Without its thread the passes run on the caller's.
   if (settings_.threaded && FAILED(PrerollThread::Create(this, settings_.strobeMs, &thread_))) thread_ = nullptr;
@@ -336,18 +348,34 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
   const int64_t start = position - int64_t(perMs * behind);
   const int64_t end = start + int64_t(perMs * (settings_.behindMs + ahead));
   int32_t issued = 0;
+  // A looping play reads on from the loop's start once its window reaches
+  // the loop's end: the window is walked in pieces mapped into the loop.
+  QzTransportLoop loop = {};
+  const bool looping = loopSource_ && loopSource_(&loop);
+  const uint32_t rate = plan_->format.nSamplesPerSec;
   // The pass's requests are all queued before the reader takes any, so that
   // it loads them nearest first.
   DiskReader_SetBusy(reader_, 1);
-  for (int32_t index : tracks) {
-    if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
-    std::vector<Held>& held = held_[size_t(index)];
-    for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
-      const int64_t from = std::max(start, e.start), to = std::min(end, e.start + e.length);
-      // Loop media played at a tempo are read from their copy in memory.
-      if (e.muted || !e.stream || from >= to || EventChain_IsLoopTempo(e.chain)) continue;
-      if (!PrerollEvent(held, e, from, to, position, &issued, &budget)) continue;
+  for (int64_t at = start; at < end;) {
+    int64_t from = at, length = end - at;
+    if (looping) {
+      QZMixer_AdjustforLoop(&loop, rate, playStart_, &from, 0);
+      QZMixer_BoundbyLoop(&loop, rate, playStart_, from, &length, 0);
     }
+    if (length <= 0) break;
+    // The piece's distance from the play position is its unwrapped one.
+    const int64_t shiftedPosition = position - (at - from);
+    for (int32_t index : tracks) {
+      if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
+      std::vector<Held>& held = held_[size_t(index)];
+      for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
+        const int64_t first = std::max(from, e.start), last = std::min(from + length, e.start + e.length);
+        // Loop media played at a tempo are read from their copy in memory.
+        if (e.muted || !e.stream || first >= last || EventChain_IsLoopTempo(e.chain)) continue;
+        if (!PrerollEvent(held, e, first, last, shiftedPosition, &issued, &budget)) continue;
+      }
+    }
+    at += length;
   }
   DiskReader_SetBusy(reader_, 0);
   // What this pass did not touch is no longer kept.
