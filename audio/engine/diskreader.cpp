@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/threads.h"
 #include "kernel/qzmemorytoken.h"
 
 namespace {
@@ -191,6 +192,8 @@ void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
 
 DWORD WINAPI ThreadProc(void* context) {
   auto* r = static_cast<DiskReader*>(context);
+  // An exception on it is reported under its name.
+  Thread_SetName("Audio5Reader");
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   EnterCriticalSection(&r->lock);
   for (;;) {
