@@ -39,13 +39,6 @@ constexpr uint32_t kMaxLoopChannels = 2;
 
 double SemitonesToFactor(double semitones) { return std::pow(2.0, semitones / kSemitonesPerOctave); }
 
-WAVEFORMATEX Normalised(const WAVEFORMATEX& format) {
-  WAVEFORMATEX out = format;
-  out.nBlockAlign = WORD(out.nChannels * out.wBitsPerSample / 8);
-  out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
-  out.cbSize = 0;
-  return out;
-}
 
 // The loop of a stream with beat information, in memory; null without one
 // (a one-shot, no tempo, a stream the loop renderer cannot play).
@@ -147,7 +140,7 @@ ConverterRequest AudioEvent_MakeRequest(IQzReadAudioStream* stream, const EventC
   r.stretchMethod = method;
   r.stretchMode = state.stretchMode;
   r.loopFlag = (state.flags & EVENTCHAIN_F_LOOP) ? 1 : 0;
-  r.outputFormat = Normalised(mix);
+  r.outputFormat = ConverterFormat_Normalised(mix);
   r.diskUseBits = kEventPlaybackUse;
   r.resampleQuality = state.resampleQuality;
   r.channelMode = state.channelMode ? state.channelMode : CHANNELMODE_BOTH;

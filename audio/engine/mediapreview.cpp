@@ -119,14 +119,6 @@ SingleStream& EventStreamPlayer() {
 
 double SemitonesToFactor(double semitones) { return std::pow(2.0, semitones / 12.0); }
 
-// The output format with its block align and byte rate recomputed.
-WAVEFORMATEX Normalised(const WAVEFORMATEX& format) {
-  WAVEFORMATEX out = format;
-  out.nBlockAlign = WORD(out.nChannels * out.wBitsPerSample / 8);
-  out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
-  out.cbSize = 0;
-  return out;
-}
 
 uint32_t StretchMethodOf(const QZEVENT* event) { return (event->audio.stretch >> kStretchMethodShift) & kStretchMethodMask; }
 
@@ -372,7 +364,7 @@ HRESULT EventStream_Open(QZPROJECT* project, MediaStream* stream, const WAVEFORM
   r.stretchMethod = method;
   r.stretchMode = Event_GetStretchMode(event);
   r.loopFlag = (event->flags & kEventLoopFlag) ? 1 : 0;
-  r.outputFormat = Normalised(*output);
+  r.outputFormat = ConverterFormat_Normalised(*output);
   r.diskUseBits = DISKUSE_EVENT_STREAM;
   r.resampleQuality = uint32_t(ResampleQualityOf(project));
   r.channelMode = uint32_t(event->audio.channelMode);

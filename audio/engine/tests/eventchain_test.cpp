@@ -33,6 +33,18 @@ void Half(const float*, float* data, uint32_t frames, uint32_t channels, uint32_
   for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= 0.5f;
 }
 
+// A plug-in graph of the one plug-in that halves what it is given (its class registered).
+CQzAudioGraph* HalfGraph() {
+  CQzAudioGraph* graph = nullptr;
+  if (FAILED(QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half)) || FAILED(QzAudio_CreateGraphObject(&graph)))
+    return nullptr;
+  if (FAILED(graph->Init()) || FAILED(graph->AddByClassId(kHalfClass, L"Half", -1)) || FAILED(graph->Commit())) {
+    graph->Release();
+    return nullptr;
+  }
+  return graph;
+}
+
 double Fake(int64_t frame, int channel) { return frame < 0 ? 0.0 : FakeSample(frame, channel) / kScale16; }
 
 // 100-ns time of a frame, rounded to nearest.
@@ -261,12 +273,8 @@ TEST_F(EventChainTest, StretchedEventsKeepTheirPitchAndPitchedEventsTheirPace) {
 
 // An event's plug-in graph shapes what it plays, and only its own frames.
 TEST_F(EventChainTest, AnEventPlaysThroughItsOwnPlugIns) {
-  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half));
-  CQzAudioGraph* graph = nullptr;
-  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
-  ASSERT_EQ(S_OK, graph->Init());
-  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
-  ASSERT_EQ(S_OK, graph->Commit());
+  CQzAudioGraph* graph = HalfGraph();
+  ASSERT_NE(nullptr, graph);
   IQzEventFxGraph* fx = nullptr;
   ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(graph, &fx));
   FakeAudioStream* media = Stream(40000);
@@ -296,12 +304,8 @@ TEST_F(EventChainTest, AnEventPlaysThroughItsOwnPlugIns) {
 // The chain's effect stage is retargeted in place: its next pulls run the new
 // graph (or none); the graph it has and a chain without the stage change nothing.
 TEST_F(EventChainTest, AChainsEffectStageTakesAnotherGraphInPlace) {
-  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half));
-  CQzAudioGraph* graph = nullptr;
-  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
-  ASSERT_EQ(S_OK, graph->Init());
-  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
-  ASSERT_EQ(S_OK, graph->Commit());
+  CQzAudioGraph* graph = HalfGraph();
+  ASSERT_NE(nullptr, graph);
   IQzEventFxGraph* half = nullptr;
   ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(graph, &half));
   FakeAudioStream* media = Stream(40000);
