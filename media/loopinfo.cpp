@@ -147,6 +147,25 @@ HRESULT LoopInfo_GetTempo(MediaStream* stream, double* tempo) {
   return S_OK;
 }
 
+HRESULT MediaStream_GetLoopTempo(MediaStream* stream, double* tempo, QzLoopInfo* info) {
+  if (!tempo) return E_POINTER;
+  *tempo = 0;
+  QzLoopInfo record{};
+  if (!stream || !stream->media || stream->type != kMediaStreamAudio || stream->media->ReadLoopInfo(&record) != S_OK)
+    return S_FALSE;
+  LoopInfo_Validate(&record, stream->sampleCount, stream->sampleRate, FALSE);
+  if (info) *info = record;
+  const uint32_t f = record.flags;
+  const bool oneShot = (f & LOOPINFO_F_ONESHOT) || ((f & LOOPINFO_F_8) && !(f & LOOPINFO_F_BEATMAPPED));
+  if (oneShot || (f & LOOPINFO_F_TYPE3)) return S_OK;
+  if (f & LOOPINFO_F_BEATMAPPED) {
+    *tempo = record.tempo;
+  } else if (stream->sampleCount > 0 && stream->sampleRate > 0) {
+    *tempo = record.beats / Seconds(stream->sampleCount, stream->sampleRate) * 60.0;
+  }
+  return S_OK;
+}
+
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats) {
   if (!text || capacity <= 0) return E_INVALIDARG;
   if (note >= 128 || note < 0) {

@@ -68,6 +68,12 @@ void LoopInfo_Validate(QzLoopInfo* info, int64_t samples, int32_t rate, BOOL mar
 QzLoopInfo LoopInfo_Default();
 // The tempo of an audio stream's loop data; 1 without loop data.
 HRESULT LoopInfo_GetTempo(MediaStream* stream, double* tempo);
+// The media's own tempo (beats per minute) from the stream's beat information,
+// the file's loop record as checked by LoopInfo_Validate (copied to `info`
+// when given): 0 for one-shots (flag 0x1, or 0x8 without 0x4), flag 0x20 or
+// a length of 0; the stored tempo with flag 0x4; else the beats over the
+// stream's length. S_FALSE (tempo 0) without beat information.
+HRESULT MediaStream_GetLoopTempo(MediaStream* stream, double* tempo, QzLoopInfo* info = nullptr);
 // The note's name, with the octave (note / 12 + octaveBase - 5) when asked.
 // Note 0 gives the text of none; notes from 128 the error text and E_FAIL.
 HRESULT LoopInfo_RootNoteName(wchar_t* text, int capacity, int note, BOOL withOctave, BOOL flats);

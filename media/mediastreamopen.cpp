@@ -1,5 +1,6 @@
 #include "media/mediastreamopen.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include "media/mediaresult.h"
 
 namespace {
+
+std::atomic<MediaStreamReleaseHook> g_releaseHook{nullptr};
 
 template <typename T>
 void ReleaseInto(T*& pointer) {
@@ -209,8 +212,14 @@ HRESULT MediaStream_Open(MediaStream* s, QZMEDIA* owner, IQzReadFile* reader, co
   return hr;
 }
 
+void MediaStream_SetReleaseHook(MediaStreamReleaseHook hook) { g_releaseHook.store(hook); }
+
 void MediaStream_Close(MediaStream* s) {
   if (!s) return;
+  // The typed interface of an audio stream is its IQzReadAudioStream.
+  if (s->type == kMediaStreamAudio && s->typedInterface)
+    if (MediaStreamReleaseHook hook = g_releaseHook.load())
+      hook(static_cast<IQzReadAudioStream*>(s->typedInterface));
   ReleaseInto(s->typedInterface);
   ReleaseInto(s->streamInterface);
   ReleaseInto(s->sideReader);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "audio/engine/engine.h"
 #include "audio/engine/recorder.h"
 #include "audio/mixerhold.h"
 #include "audio/transportengine.h"
@@ -213,6 +214,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   FrameToolbar_Create(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
+  AudioEngineHost_SetNotifyWindow(window);
   FrameMedia_Attach(window);
   return 0;
 }
@@ -337,6 +339,7 @@ void OnDestroy(FrameContext* context) {
   Frame_RevokeDropTarget(context);
   App_EnableUiTick(FALSE);
   JobManager_SetFrameWindow(nullptr);
+  AudioEngineHost_SetNotifyWindow(nullptr);
   FrameMedia_Detach(context->frame);
   if (!App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
     WINDOWPLACEMENT placement{sizeof(placement)};
@@ -504,6 +507,8 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       TransportClient_StopPreview();
       TransportClient_HandleFrameMessage(message, wParam, lParam);
       return 0;
+    case WM_AUDIOENGINE_ERROR:
+      return AudioEngine_OnErrorMessage(wParam, lParam);
     case WM_TRANSPORT_STARTED:
     case WM_TRANSPORT_STOPPED:
     case WM_PREVIEW_STARTED:

@@ -40,6 +40,7 @@
 #include "timeline/rulers/playrate.h"
 
 #include "audio/audioenginemodelservice.h"
+#include "audio/engine/enginehost.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
@@ -48,7 +49,9 @@
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
 #include "audio/engine/peakstreamreader.h"
+#include "audio/engine/streamrelease.h"
 #include "media/mediapeaks.h"
+#include "media/mediastreamopen.h"
 #include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
 #include "timeline/edit/mainmeters.h"
@@ -103,6 +106,9 @@ class TimelineTransportKeys final : public ITimelineScrub, public ITimelineRate 
   HRESULT SetRate(double rate) override { return TransportClient_SetRate(rate); }
 };
 TimelineTransportKeys g_timelineTransportKeys;
+
+// An engine error stops whatever the transport plays or monitors.
+void StopAllOnEngineError() { TransportClient_StopAll(FALSE, TRUE, TRUE); }
 }  // namespace
 
 // Transport, audio engine, host mixer, MIDI and control surfaces.
@@ -118,6 +124,8 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
   TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
+  MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
+  AudioEngineHost_SetStopAll(&StopAllOnEngineError);
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
   TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
@@ -125,6 +133,8 @@ void ProgramServices_InstallAudioServices() {
 
 void ProgramServices_UninstallAudioServices() {
   TransportClient_SetMeterUpdate(nullptr);
+  AudioEngineHost_SetStopAll(nullptr);
+  MediaStream_SetReleaseHook(nullptr);
   MediaPeaks_SetReaderFactory(nullptr);
   TrackFx_SetAutomationHook(nullptr);
   Shuttle_SetRateService(nullptr);

@@ -9,11 +9,15 @@
 #include "audio/engine/looptempostage.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/resampleworker.h"
+#include "audio/engine/timestretchstage.h"
 
 namespace {
 
 constexpr double kUnityLow = 0.99999999999;
 constexpr double kUnityHigh = 1.00000000001;
+// Stretch methods whose stretcher is not the classic one.
+constexpr uint32_t kStretchMethodSmooth = 2;
+constexpr uint32_t kStretchMethodPlain = 3;
 
 int64_t RoundHalf(double x) { return int64_t(x + (x < 0 ? -0.5 : 0.5)); }
 
@@ -48,6 +52,7 @@ void ConverterChain::ResetLocked() {
   }
   request_ = {};
   built_ = false;
+  effectGraph_ = nullptr;
 }
 
 HRESULT ConverterChain::Reset() {
@@ -65,6 +70,22 @@ void ConverterChain::SetReader(DiskReader* reader, DiskBlockRequester* requester
     requester_ = requester;
   }
   ReleaseSRWLockExclusive(&lock_);
+}
+
+HRESULT ConverterChain::SetEffectGraph(IUnknown* graph) {
+  AcquireSRWLockExclusive(&lock_);
+  HRESULT hr = S_FALSE;
+  if (head_ && head_->GetKind() == STAGE_EFFECTS && graph != effectGraph_) {
+    IQzEventFxGraph* fx = nullptr;
+    hr = graph ? graph->QueryInterface(IID_IQzEventFxGraph, reinterpret_cast<void**>(&fx)) : S_OK;
+    if (SUCCEEDED(hr)) {
+      hr = static_cast<CQzGraphWorker*>(head_)->SetGraph(fx);
+      effectGraph_ = SUCCEEDED(hr) ? graph : nullptr;
+    }
+    if (fx) fx->Release();
+  }
+  ReleaseSRWLockExclusive(&lock_);
+  return hr;
 }
 
 bool ConverterChain::IsBuilt() const {
@@ -133,12 +154,24 @@ HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
   const uint32_t mode = request_.channelMode ? request_.channelMode : CHANNELMODE_BOTH;
   if (request_.loopInformation) return BuildLoop(sRate, sChannels, pitch, mode);
   HRESULT notBuilt = S_OK;
-  const bool stretch = !request_.loopInformation && request_.tempoFactor != 0.0 &&
-                       (request_.tempoFactor != 1.0 || pitch != 1.0 ||
-                        (request_.formantFlag && request_.formantFactor != 1.0));
-  // Without a pitch-shifting stretcher the pitch factor is a speed change by resampling.
-  double ratio = double(out.nSamplesPerSec) / sRate / pitch;
-  if (stretch) notBuilt = E_NOTIMPL;
+  const double tempo = std::fabs(request_.tempoFactor);
+  const bool stretch = !request_.loopInformation && tempo != 0.0 &&
+                       (tempo != 1.0 || pitch != 1.0 || (request_.formantFlag && request_.formantFactor != 1.0));
+  const int32_t stretchType = request_.stretchMethod == kStretchMethodSmooth  ? QZTIMESTRETCH_SMOOTH
+                              : request_.stretchMethod == kStretchMethodPlain ? QZTIMESTRETCH_PLAIN
+                                                                               : QZTIMESTRETCH_CLASSIC;
+  const bool stretcherShifts = stretch && QzTimeStretch_SupportsPitch(stretchType, request_.stretchMode);
+  // A stretcher that shifts pitch takes the pitch; otherwise the pitch is a
+  // speed change by resampling and the stretcher makes up the length.
+  double ratio = double(out.nSamplesPerSec) / sRate;
+  double timeFactor = tempo, stretchPitch = 1.0;
+  if (stretcherShifts) {
+    if (pitch < 0) ratio = -ratio;
+    stretchPitch = std::fabs(pitch);
+  } else {
+    ratio /= pitch;
+    timeFactor = std::fabs(pitch * tempo);
+  }
   const int64_t startFrame = RoundHalf(double(request_.mediaStart + request_.mediaOffset) * 1e-7 * sRate);
 
   WAVEFORMATEX w = ConverterFormat_Make(outType, sChannels, sRate);
@@ -187,6 +220,15 @@ HRESULT ConverterChain::BuildLocked(const ConverterRequest* request) {
     if (!stage) return E_OUTOFMEMORY;
     hr = stage->Init(&w);
     Link(stage);
+  }
+  if (stretch) {
+    auto* stage = new (std::nothrow) CQzTimeStretchStage;
+    if (!stage) return E_OUTOFMEMORY;
+    hr = stage->Init(stretchType, &w, timeFactor, stretchPitch, request_.formantFactor, request_.formantFlag != 0,
+                     request_.stretchMode, TIMESTRETCH_DEFAULT_QUALITY);
+    // A stretcher that cannot take the audio is left out: the event plays unstretched.
+    if (SUCCEEDED(hr)) Link(stage);
+    else delete stage, notBuilt = hr;
   }
   auto addResampler = [&]() -> HRESULT {
     auto* stage = new (std::nothrow) CQzResampleWorker;
@@ -308,6 +350,7 @@ HRESULT ConverterChain::AddEffectStage() {
   CQzGraphWorker* stage = nullptr;
   const HRESULT hr = EffectStage_Create(request_.effectChain, &request_.outputFormat, &stage);
   if (stage) Link(stage);
+  if (stage) effectGraph_ = request_.effectChain;
   return hr;
 }
 

@@ -5,10 +5,11 @@
 // A monitor request's head is the record-monitor stage over a live input's
 // ring in place of the reader.
 //
+// An event played at another tempo or pitch than its media's goes through
+// the kernel's time stretcher (timestretchstage.h) after the reverse stage.
 // The request's effect chain runs last (effectstage.h). Loop media (a request
 // with loop information, a QzLoopSource) play through the loop-tempo stage
-// instead (looptempostage.h). Not built yet, and answered E_NOTIMPL by the
-// builder (the chain is built without it): time stretching.
+// instead (looptempostage.h).
 #pragma once
 
 #include <windows.h>
@@ -89,6 +90,11 @@ class ConverterChain final : public CQzReaderDataConverter {
   // build leaves it torn down and is returned).
   HRESULT PullFor(const ConverterRequest* request, ConverterPool* pool, int64_t position, int32_t passOffset,
                   int32_t frames, uint32_t flags, void** data, int32_t* framesOut, bool* rebuilt);
+  // Retargets the chain's effect-chain stage (its last) to `graph` (an event
+  // graph, or null for none) and remembers it; S_FALSE when the chain ends in
+  // no such stage or the graph is the one set last. A graph that does not open
+  // is dropped again (the stage's failure is returned).
+  HRESULT SetEffectGraph(IUnknown* graph);
   bool IsBuilt() const;
   ConverterRequest GetRequest() const;
   // Built from a request equal to this one in every field.
@@ -118,6 +124,7 @@ class ConverterChain final : public CQzReaderDataConverter {
   ConverterRequest request_ = {};
   CQzDataConverterWorker* head_ = nullptr;
   bool built_ = false;
+  IUnknown* effectGraph_ = nullptr;  // the graph last set on the effect stage (not referenced)
 };
 
 // Every field equal, reserved ones included (an invalid request never equals).

@@ -18,3 +18,11 @@ WAVEFORMATEX ConverterFormat_Make(QzSampleType type, uint32_t channels, uint32_t
   f.cbSize = 0;
   return f;
 }
+
+WAVEFORMATEX ConverterFormat_Normalised(const WAVEFORMATEX& format) {
+  WAVEFORMATEX out = format;
+  out.nBlockAlign = WORD(out.nChannels * out.wBitsPerSample / 8);
+  out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
+  out.cbSize = 0;
+  return out;
+}

@@ -46,3 +46,5 @@ class CQzDataConverterWorker {
 
 // A PCM or float format of the type, channels and rate with its block align and byte rate.
 WAVEFORMATEX ConverterFormat_Make(QzSampleType type, uint32_t channels, uint32_t rate);
+// The format with its block align and byte rate recomputed from its channels, bits and rate (cbSize 0).
+WAVEFORMATEX ConverterFormat_Normalised(const WAVEFORMATEX& format);

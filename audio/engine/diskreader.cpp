@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/threads.h"
 #include "kernel/qzmemorytoken.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr uint32_t kUseBitsMask = 0x7;
 // A stream reader's answers that count as a successful read.
 constexpr HRESULT kEndOfStream = S_FALSE;
 constexpr HRESULT kReaderEndOfData = static_cast<HRESULT>(0x800A0026);
+// Direct reads start at and span multiples of a sector.
+constexpr int64_t kSectorBytes = 2048;
 
 }  // namespace
 
@@ -38,6 +41,8 @@ struct DiskReader {
   std::vector<ReadBuffer*> reading;
   HANDLE thread = nullptr;
   bool quit = false;
+  bool seekReads = false;  // "Reader Disable OverlappedIO"
+  bool multipleReadsPerStream = false;  // "Allow multiple audio reads per stream"
   int32_t busy = 0;
   int32_t total = 0;
 };
@@ -84,8 +89,50 @@ HRESULT Grow(DiskReader* r, int32_t blocks) {
   return S_OK;
 }
 
+// Gives the file handle of a direct read back to the stream's reader.
+void EndDirect(ReadBuffer* b) {
+  if (!b->file) return;
+  b->stream->ReleaseDirectRead(b->file);
+  b->stream->Release();
+  b->file = nullptr;
+}
+
+int64_t PositiveModulo(int64_t v, int64_t m) { return ((v % m) + m) % m; }
+
+// Reads the file's bytes of a direct read into the block (outside the lock).
+void LoadDirect(ReadBuffer* b, bool seek) {
+  const int64_t rounded = (int64_t(b->readBytes) + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
+  const DWORD size = DWORD(std::min<int64_t>(rounded, b->capacity));
+  DWORD got = 0;
+  BOOL ok = FALSE;
+  if (seek) {
+    LARGE_INTEGER at;
+    at.QuadPart = b->fileOffset;
+    ok = SetFilePointerEx(b->file, at, nullptr, FILE_BEGIN) && ReadFile(b->file, b->data, size, &got, nullptr);
+  } else {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(uint64_t(b->fileOffset));
+    at.OffsetHigh = DWORD(uint64_t(b->fileOffset) >> 32);
+    ok = ReadFile(b->file, b->data, size, &got, &at);
+    if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(b->file, &at, &got, TRUE);
+    // Reading on past the file's end is a short read, not a failure.
+    if (!ok && GetLastError() == ERROR_HANDLE_EOF) ok = TRUE, got = 0;
+  }
+  if (!ok) {
+    b->result = QZ_E_DISKREADER_READ;
+    b->samples = 0;
+    b->validBytes = 0;
+  } else {
+    // What the file did not have (a short file) is silence.
+    if (got < DWORD(b->readBytes)) std::fill(b->data + got, b->data + b->readBytes, uint8_t(0));
+    b->result = S_OK;
+  }
+  EndDirect(b);
+}
+
 // Reads the block through its stream (outside the lock).
 void Load(ReadBuffer* b) {
+  if (b->file) return LoadDirect(b, b->owner->seekReads);
   _qzmemorytoken token;
   QzMemoryToken_Init(&token, b->begin, uint32_t(b->capacity));
   int32_t read = 0;
@@ -112,11 +159,17 @@ bool StreamBeingRead(const DiskReader* r, const IQzReadAudioStream* stream) {
   return std::any_of(r->reading.begin(), r->reading.end(), [&](const ReadBuffer* b) { return b->stream == stream; });
 }
 
-// Under the lock: the most urgent queued load whose stream is not being read.
+// Under the lock: whether a load of the stream may start now. Reads of one
+// stream stay one after another unless "Allow multiple audio reads per stream" is on.
+bool MayStartRead(const DiskReader* r, const IQzReadAudioStream* stream) {
+  return r->multipleReadsPerStream || !StreamBeingRead(r, stream);
+}
+
+// Under the lock: the most urgent queued load whose stream may be read now.
 std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r) {
   auto best = r->queue.end();
   for (auto it = r->queue.begin(); it != r->queue.end(); ++it)
-    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && !StreamBeingRead(r, (*it)->stream))
+    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream))
       best = it;
   return best;
 }
@@ -139,6 +192,8 @@ void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
 
 DWORD WINAPI ThreadProc(void* context) {
   auto* r = static_cast<DiskReader*>(context);
+  // An exception on it is reported under its name.
+  Thread_SetName("Audio5Reader");
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   EnterCriticalSection(&r->lock);
   for (;;) {
@@ -205,6 +260,7 @@ void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
       ++it;
       continue;
     }
+    EndDirect(b);
     b->result = QZ_E_DISKREADER_CANCELLED;
     b->stale = 1;
     b->samples = 0;
@@ -214,7 +270,67 @@ void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
   WakeAllConditionVariable(&r->loaded);
 }
 
+// Under the lock: a load that may read the file directly is mapped onto the
+// file when the stream's reader lends it out. S_OK mapped (or no direct
+// access), S_FALSE when the position lies outside the stream's data (the
+// block is then a silent one, loaded).
+HRESULT MapDirect(ReadBuffer* b, IQzReadAudioStream* stream, int64_t position) {
+  int64_t offset = 0, size = 0;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (FAILED(stream->GetDirectReadInfo(&offset, &size, &file)) || file == INVALID_HANDLE_VALUE || !file) return S_OK;
+  const DiskDirectRange m = DiskReader_MapDirectRange(position, b->blockAlign, offset, size, b->capacity);
+  if (!m.covers) {
+    stream->ReleaseDirectRead(file);
+    std::fill(b->data, b->data + b->capacity, uint8_t(0));
+    b->begin = b->data;
+    b->firstSample = position;
+    b->samples = b->capacity / b->blockAlign;
+    b->validBytes = b->samples * b->blockAlign;
+    b->result = S_OK;
+    return S_FALSE;
+  }
+  stream->AddRef();  // it gets the file back after the read
+  b->file = file;
+  b->fileOffset = m.fileOffset;
+  b->readBytes = m.readBytes;
+  b->begin = b->data + m.lead;
+  b->firstSample = m.firstSample;
+  b->samples = m.samples;
+  b->validBytes = m.samples * b->blockAlign;
+  return S_OK;
+}
+
 }  // namespace
+
+DiskDirectRange DiskReader_MapDirectRange(int64_t position, int32_t align, int64_t dataOffset, int64_t dataSize,
+                                          int32_t capacity) {
+  DiskDirectRange m = {};
+  if (align <= 0 || capacity <= 0) return m;
+  const int64_t v = position * align + dataOffset;
+  int64_t f = v;
+  int64_t h = 0;
+  if (v % kSectorBytes != 0) {
+    f = v - PositiveModulo(v, kSectorBytes);
+    h = PositiveModulo(f - dataOffset, align);
+    // The first whole frame must not come after the position's.
+    if (h != 0 && PositiveModulo(v, kSectorBytes) < h) {
+      f -= kSectorBytes;
+      h = PositiveModulo(f - dataOffset, align);
+    }
+  } else {
+    h = PositiveModulo(f - dataOffset, align);
+  }
+  const int64_t lead = PositiveModulo(align - h, align);
+  const int64_t end = dataOffset + dataSize;
+  const int64_t readBytes = f + capacity <= end ? capacity : std::max<int64_t>(0, end - f);
+  m.fileOffset = f;
+  m.lead = int32_t(lead);
+  m.readBytes = int32_t(readBytes);
+  m.firstSample = (f - dataOffset + lead) / align;
+  m.samples = int32_t(std::max<int64_t>(0, (readBytes - lead) / align));
+  m.covers = position >= m.firstSample && position < m.firstSample + m.samples;
+  return m;
+}
 
 DiskReaderSizes DiskReader_DeriveSizes(const DiskReaderSettings& s, int32_t mode) {
   DiskReaderSizes z;
@@ -237,6 +353,8 @@ HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, Disk
   if (!r) return E_OUTOFMEMORY;
   r->mode = mode;
   r->sizes = DiskReader_DeriveSizes(settings ? *settings : defaults, mode);
+  r->seekReads = (settings ? *settings : defaults).disableOverlappedIO != 0;
+  r->multipleReadsPerStream = (settings ? *settings : defaults).allowMultipleReadsPerStream != 0;
   InitializeCriticalSection(&r->lock);
   InitializeConditionVariable(&r->loaded);
   InitializeConditionVariable(&r->work);
@@ -320,6 +438,12 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
   b->priority = q->priority;
   b->references = 1;
   b->useBits = q->useBits & kUseBitsMask;
+  if (q->loadMode == DISKREADER_LOAD_DIRECT && MapDirect(b, q->stream, q->position) == S_FALSE) {
+    // Outside the stream's data: silence, at once.
+    r->inUse.push_front(b);
+    LeaveCriticalSection(&r->lock);
+    return b;
+  }
   if (q->loadMode < DISKREADER_LOAD_CALLER && r->thread) {
     b->loading = 1;
     r->queue.push_back(b);
@@ -388,7 +512,7 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
   // held-back thread could not finish it at all).
   while (b->loading) {
     auto it = std::find(r->queue.begin(), r->queue.end(), b);
-    if (it != r->queue.end() && !StreamBeingRead(r, b->stream)) LoadQueued(r, it);
+    if (it != r->queue.end() && MayStartRead(r, b->stream)) LoadQueued(r, it);
     else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
   }
   const HRESULT hr = b->result;

@@ -3,9 +3,14 @@
 // most-recently-used order, loaded on the calling thread or by the reader
 // thread ("Audio5Reader") in order of urgency (smaller priority first).
 //
-// Blocks are read through the stream's reader interface. Direct overlapped
-// reads of a file's PCM bytes are not built: a load that could use them goes
-// to the reader thread.
+// A load that allows direct file reads (load mode 0) of a stream whose reader
+// lends out its file and where its sample data lies reads the file's PCM
+// bytes straight into the block: from a sector multiple (2,048 bytes) at or
+// before the position, the block beginning at the first whole frame, by a
+// read at the file offset (the OVERLAPPED offset, or a seek with "Reader
+// Disable OverlappedIO"), on the reader thread or a waiting caller; a
+// position outside the stream's data is a silent block. Every other load
+// reads through the stream's reader interface.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +47,8 @@ struct DiskReaderSettings {
   int32_t poolGrowBytes = 3145728;           // "Reader pool grow size (bytes)"
   int32_t poolLimitBytes = 67108864;         // "Reader pool limit (bytes)"
   int32_t renderPoolLimitBytes = 134217728;  // "Reader rendering pool limit (bytes)"
+  int32_t disableOverlappedIO = 0;           // "Reader Disable OverlappedIO": direct reads seek instead
+  int32_t allowMultipleReadsPerStream = 0;   // "Allow multiple audio reads per stream"
 };
 
 // Block size, maximum blocks and growth step of a mode.
@@ -75,7 +82,28 @@ struct ReadBuffer {
   int32_t loading;             // a load is queued or running
   int32_t blockAlign;
   int32_t stale;               // cancelled or purged while held: never found again
+  // A direct read: the file handle the stream's reader lent (null when the
+  // load reads through the reader), where in the file and how many bytes.
+  HANDLE file;
+  int64_t fileOffset;
+  int32_t readBytes;
 };
+
+// Where a direct read of the block at `position` lies (block align `align`,
+// the stream's data at file offset `dataOffset`, `dataSize` bytes, a block
+// of `capacity` bytes): from the sector multiple at or before the position's
+// byte (one sector further back when the first whole frame would otherwise
+// come after the position's), `lead` bytes in to the first whole frame.
+struct DiskDirectRange {
+  int64_t fileOffset;
+  int32_t lead;
+  int32_t readBytes;
+  int64_t firstSample;
+  int32_t samples;
+  bool covers;  // the position lies in the block; else it lies outside the data
+};
+DiskDirectRange DiskReader_MapDirectRange(int64_t position, int32_t align, int64_t dataOffset, int64_t dataSize,
+                                          int32_t capacity);
 
 struct DiskReadRequest {
   uint32_t useBits;

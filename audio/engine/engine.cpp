@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "audio/engine/mediapreview.h"
 #include "audio/engine/outputfold.h"
+#include "audio/engine/peakstreamreader.h"
+#include "audio/engine/streamrelease.h"
 #include "kernel/qzaudiosamples.h"
 #include "model/mixer/mixdown.h"
 
@@ -52,7 +55,9 @@ HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
   if (reader_) return E_UNEXPECTED;
   if (QzAudio_GetSampleType(&settings.outputFormat) != QZSAMPLE_FLOAT32) return E_INVALIDARG;
   settings_ = settings;
-  HRESULT hr = DiskReader_Create(DISKREADER_MODE_PLAYBACK, &settings_.reader, &reader_);
+  DiskReader* reader = nullptr;
+  HRESULT hr = DiskReader_Create(DISKREADER_MODE_PLAYBACK, &settings_.reader, &reader);
+  reader_.store(reader);
   if (SUCCEEDED(hr)) hr = ConverterPool_Create(&pool_);
   if (SUCCEEDED(hr)) hr = Metronome_Create(&metronome_);
   if (SUCCEEDED(hr)) {
@@ -77,23 +82,40 @@ void CQZAudio5Engine::Teardown() {
   ConverterPool_Destroy(pool_);
   pool_ = nullptr;
   Metronome_Destroy(&metronome_);
-  DiskReader_Destroy(&reader_);
+  DiskReader* reader = reader_.exchange(nullptr);
+  if (reader) {
+    // The previews and peak readers hold blocks of it no longer.
+    MediaPreview_ReleaseStream(nullptr);
+    PeakStreamReader_SwitchDiskReader(reader, nullptr);
+  }
+  DiskReader_Destroy(&reader);
   renderMode_ = 0;
+}
+
+HRESULT CQZAudio5Engine::RestartReader(int32_t mode) {
+  if (mode != 0 && mode != 1) return E_INVALIDARG;
+  if (!reader_) return E_UNEXPECTED;
+  DiskReader* fresh = nullptr;
+  const HRESULT hr = DiskReader_Create(mode ? DISKREADER_MODE_RENDER : DISKREADER_MODE_PLAYBACK, &settings_.reader,
+                                       &fresh);
+  // Without a new reader the old one stays: reads go on in the old mode.
+  if (FAILED(hr)) return hr;
+  DiskReader* old = reader_.exchange(fresh);
+  renderMode_ = mode;
+  // Nothing may hold a block of the old reader once it goes: the render in
+  // hand, the previews' chains and the peak readers let go of theirs (each
+  // builds or asks again through the new one).
+  AudioEngine_ReleaseMediaStream(nullptr);
+  PeakStreamReader_SwitchDiskReader(old, fresh);
+  DiskReader_Destroy(&old);
+  return S_OK;
 }
 
 HRESULT CQZAudio5Engine::SetRenderMode(int32_t render) {
   if (render != 0 && render != 1) return E_INVALIDARG;
   if (!reader_) return E_UNEXPECTED;
   if (render == renderMode_) return S_FALSE;
-  DiskReader* fresh = nullptr;
-  const HRESULT hr = DiskReader_Create(render ? DISKREADER_MODE_RENDER : DISKREADER_MODE_PLAYBACK,
-                                       &settings_.reader, &fresh);
-  // Without a new reader the old one stays: reads go on in the old mode.
-  if (FAILED(hr)) return hr;
-  DiskReader_Destroy(&reader_);
-  reader_ = fresh;
-  renderMode_ = render;
-  return S_OK;
+  return RestartReader(render);
 }
 
 HRESULT CQZAudio5Engine::StartOutput() { return output_ ? output_->Start() : E_UNEXPECTED; }
@@ -150,3 +172,11 @@ void AudioEngine_Shutdown() {
 }
 
 CQZAudio5Engine* AudioEngine_Current() { return g_engine; }
+
+void AudioEngine_ReportError(HRESULT hr) {
+  if (g_host) g_host->ReportError(hr);
+}
+
+LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam) {
+  return g_host ? g_host->OnErrorMessage(wParam, lParam) : 0;
+}

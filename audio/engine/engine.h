@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/engine/converterpool.h"
@@ -36,14 +37,19 @@ class CQZAudio5Engine {
   // Creates the parts in order: disk reader (playback mode), converter pool, output.
   HRESULT Init(const AudioEngineSettings& settings);
   void Teardown();
-  // Re-creates the disk reader in render (1) or playback (0) mode.
+  // Re-creates the disk reader in render (1) or playback (0) mode, once
+  // nothing of the engine holds a block of the old one: every media stream
+  // is released first (AudioEngine_ReleaseMediaStream) and the peak readers
+  // move to the new reader. On failure the old reader stays.
+  HRESULT RestartReader(int32_t mode);
+  // RestartReader when the mode changes; S_FALSE when it is the mode already.
   HRESULT SetRenderMode(int32_t render);
   int32_t GetRenderMode() const { return renderMode_; }
   HRESULT StartOutput();
   HRESULT StopOutput();
   void SetBlockSource(AudioEngineBlockSource source, void* context);
 
-  DiskReader* GetDiskReader() const { return reader_; }
+  DiskReader* GetDiskReader() const { return reader_.load(); }
   ConverterPool* GetConverterPool() const { return pool_; }
   Metronome* GetMetronome() const { return metronome_; }
   IQzAudioOutput* GetOutput() const { return output_; }
@@ -60,7 +66,7 @@ class CQZAudio5Engine {
   volatile LONG references_ = 1;
   CQZTavroInterface* host_;
   AudioEngineSettings settings_ = {};
-  DiskReader* reader_ = nullptr;
+  std::atomic<DiskReader*> reader_{nullptr};  // read by the previews and peak readers on their threads
   ConverterPool* pool_ = nullptr;
   Metronome* metronome_ = nullptr;
   IQzAudioOutput* output_ = nullptr;
@@ -77,3 +83,8 @@ HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out);
 HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settings);
 void AudioEngine_Shutdown();
 CQZAudio5Engine* AudioEngine_Current();
+// Reports an asynchronous engine error through the host (the first of a
+// burst reaches the main frame); nothing without an engine.
+void AudioEngine_ReportError(HRESULT hr);
+// The main frame's handling of message 1937 (the host's OnErrorMessage); 0 without an engine.
+LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam);

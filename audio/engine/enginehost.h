@@ -1,6 +1,8 @@
 // The host side of the audio engine: the object through which the engine
 // reports its first asynchronous error to the program (message 1937 to the
-// notification window, latched until cleared).
+// main frame, latched until cleared), and the main frame's answer to it
+// (OnErrorMessage: everything the transport plays or monitors stops, and the
+// latch is cleared).
 #pragma once
 
 #include <windows.h>
@@ -21,6 +23,9 @@ class CQZTavroInterface {
   // dropped until ClearError.
   void ReportError(HRESULT hr);
   HRESULT ClearError();
+  // Message 1937 reached the main frame: the transport stops everything it
+  // plays and monitors (the stop-all hook), then the latch is cleared; 1.
+  LRESULT OnErrorMessage(WPARAM wParam, LPARAM lParam);
   int32_t IsCursorTimeMode() const { return 0; }
   int64_t GetCursorTime() const { return 0; }
 
@@ -31,3 +36,11 @@ class CQZTavroInterface {
   HRESULT error_ = S_OK;
   HWND notify_;
 };
+
+// The main frame, where the first error of a burst is posted (null: the
+// window the host was made with).
+void AudioEngineHost_SetNotifyWindow(HWND frame);
+// What stops everything the transport plays or monitors on an engine error
+// (the transport's stop-all, installed at start-up; null: nothing to stop).
+typedef void (*AudioEngineStopAll)();
+void AudioEngineHost_SetStopAll(AudioEngineStopAll stop);

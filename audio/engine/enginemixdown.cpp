@@ -27,6 +27,14 @@ struct MixdownSession {
 std::mutex g_lock;
 MixdownSession g_session;
 int32_t g_workers = 0;
+// The thread that holds the session's lock now: a stream closed while its plan
+// is built (the build opens the streams) must not wait for the lock it holds.
+thread_local bool t_holdsSession = false;
+struct SessionHold {
+  std::lock_guard<std::mutex> guard{g_lock};
+  SessionHold() { t_holdsSession = true; }
+  ~SessionHold() { t_holdsSession = false; }
+};
 
 // Playback or a render starts or ends: the tracks' graphs are prepared or
 // stopped, and their meters, readers and play positions start afresh.
@@ -83,7 +91,7 @@ bool Continues(QZPROJECT* project, int64_t frame, bool live) {
 HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, int32_t frames, int32_t channels,
                     bool live) {
   if (!p || !buffer) return E_POINTER;
-  std::lock_guard<std::mutex> hold(g_lock);
+  SessionHold hold;
   if (!Continues(p, frame, live)) {
     const HRESULT hr = BeginSession(p, frame, live);
     if (FAILED(hr)) return hr;
@@ -127,6 +135,9 @@ void EngineMixdown_SetWorkerCount(int32_t workers) {
 }
 
 void EngineMixdown_FlushStream(IQzReadAudioStream* stream) {
+  // Called from the session's own build (a stream closed as another opens): the plan
+  // keeps a reference on every reader it took, and the next session reads the new ones.
+  if (t_holdsSession) return;
   std::lock_guard<std::mutex> hold(g_lock);
   if (!g_session.mixer) return;
   bool reads = stream == nullptr;

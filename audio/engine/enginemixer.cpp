@@ -211,7 +211,15 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // A jump: what the read-ahead held for the old place goes, and the new
   // window is asked for while the workers render (the mixer's thread posts
   // it without waiting).
-  if (rendered_ && position != chunkStart_ + STREAMWORKERS_CHUNK) preroll_->ResetAndRun(audible_, position, false);
+  const bool jump = rendered_ && position != chunkStart_ + STREAMWORKERS_CHUNK;
+  if (jump) preroll_->ResetAndRun(audible_, position, false);
+  // Played live, only the first chunk and the one after a jump wait for the
+  // disk; in between the read-ahead has the blocks asked for, and one not
+  // there yet is silence rather than a wait on the output's thread.
+  const bool wait = !plan_->live || !rendered_ || jump;
+  // A play goes round the transport's loop only when it started before the loop's end.
+  if (!rendered_) preroll_->SetPlayStart(position);
+  for (TrackRenderer* r : renderers_) r->SetWaitForDisk(wait);
   rendered_ = true;
   haveChunk_ = false;
   chunkStart_ = position;

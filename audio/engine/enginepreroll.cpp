@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include "kernel/qzmixerloop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +14,8 @@ constexpr uint32_t kPrerollUse = 1;  // the read-ahead's use bit of the reader's
 // The read-ahead never holds more than this share of the reader's pool, so
 // that the mix's own reads always find a free block.
 constexpr int32_t kPoolShareDivisor = 2;
+// How far past the media it plays a stretched event's window reaches.
+constexpr int64_t kStretchReadAhead = 65536;
 
 DWORD SystemClock() { return timeGetTime(); }
 
@@ -24,7 +28,9 @@ bool MapOf(const MixPlanEvent& e, uint32_t outRate, MediaMap* map) {
   _QZFILESTREAMFORMATINFOv2 info = {};
   info.size = sizeof info;
   if (FAILED(e.stream->GetFormat(&info)) || !info.format.wave.sampleRate || !outRate) return false;
-  map->ratio = double(info.format.wave.sampleRate) / outRate;
+  // The event's rate moves it through its media faster or slower, whatever its pitch.
+  map->ratio = double(info.format.wave.sampleRate) / outRate * EventChain_MediaSpeed(e.chain);
+  if (!(map->ratio > 0)) return false;
   map->origin = std::floor(double(e.mediaOffset) * 1e-7 * info.format.wave.sampleRate + 0.5);
   return true;
 }
@@ -40,9 +46,19 @@ uint32_t Priority(double distance) {
 
 }  // namespace
 
+// The running transport's loop, when it loops.
+bool TransportLoop(QzTransportLoop* loop) {
+  IQzInternalTransport* transport = nullptr;
+  if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) ||
+      !transport)
+    return false;
+  return SUCCEEDED(transport->GetLoop(loop)) && loop->active;
+}
+
 EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
                              const EnginePrerollSettings& settings)
-    : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock) {
+    : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock),
+      loopSource_(render ? nullptr : &TransportLoop) {
   held_.resize(plan ? plan->tracks.size() : 0);
   // Without its thread the passes run on the caller's.
   if (settings_.threaded && FAILED(PrerollThread::Create(this, settings_.strobeMs, &thread_))) thread_ = nullptr;
@@ -254,16 +270,33 @@ bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e,
   if (!MapOf(e, plan_->format.nSamplesPerSec, &map)) return true;
   int32_t align = 0;
   if (FAILED(e.stream->GetBlockAlign(&align)) || align <= 0) return true;
+  // A looped event wraps its reads at the media's length.
+  int64_t length = 0;
+  const bool looped = (e.chain.flags & EVENTCHAIN_F_LOOP) && SUCCEEDED(e.stream->GetSampleCount(&length)) && length > 0;
   // Blocks start at multiples of their length, so passes from different
   // positions ask for the same blocks.
   const int64_t blockFrames = std::max(1, DiskReader_GetBlockSize(reader_) / align);
-  int64_t at = std::max<int64_t>(0, int64_t(map.origin + std::floor(double(from - e.start) * map.ratio)));
+  // The media the frames read: forwards from the origin, or backwards from it.
+  const bool backwards = EventChain_PlaysBackwards(e.chain);
+  const double nearest = double(from - e.start) * map.ratio, farthest = double(to - e.start) * map.ratio;
+  const double lo = backwards ? map.origin - std::ceil(farthest) - 1 : map.origin + std::floor(nearest);
+  const double hi = backwards ? map.origin - std::floor(nearest) + 1 : map.origin + std::ceil(farthest) + 1;
+  int64_t at = std::max<int64_t>(0, int64_t(lo));
   at -= at % blockFrames;
-  const int64_t last = int64_t(map.origin + std::ceil(double(to - e.start) * map.ratio)) + 1;
+  int64_t last = int64_t(hi);
+  // A stretched event's stretcher reads a little beyond the media it plays.
+  if (EventChain_Stretches(e.chain)) last += kStretchReadAhead;
+  // Once round a looped media covers all of it.
+  if (looped) last = std::min(last, at + length + blockFrames);
   while (at < last) {
     // Its distance from the play position, in timeline frames.
-    const uint32_t priority = Priority(double(e.start) + (double(at) - map.origin) / map.ratio - double(position));
-    auto found = std::find_if(held.begin(), held.end(), [&](const Held& h) { return Covers(h.block, e.stream, at); });
+    const double fromOrigin = backwards ? map.origin - double(at) : double(at) - map.origin;
+    const uint32_t priority = Priority(double(e.start) + fromOrigin / map.ratio - double(position));
+    // Where it lies in the media (a looped event's unwrapped place goes on past its end).
+    const int64_t wrapped = looped ? at % length : at;
+    const int64_t unwrap = at - wrapped;
+    auto found =
+        std::find_if(held.begin(), held.end(), [&](const Held& h) { return Covers(h.block, e.stream, wrapped); });
     ReadBuffer* block = nullptr;
     if (found != held.end()) {
       found->touched = true;
@@ -271,7 +304,7 @@ bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e,
     } else {
       if (*budget == 0) return false;
       HRESULT result = S_OK;
-      const DiskReadRequest request = {kPrerollUse, reader_, e.stream, 0, DISKREADER_LOAD_DIRECT, at, priority,
+      const DiskReadRequest request = {kPrerollUse, reader_, e.stream, 0, DISKREADER_LOAD_DIRECT, wrapped, priority,
                                        &result};
       block = DiskReader_GetBlock(&request);
       if (!block) {
@@ -293,7 +326,7 @@ bool EnginePreroll::PrerollEvent(std::vector<Held>& held, const MixPlanEvent& e,
         ++*issued;
       }
     }
-    const int64_t next = block->firstSample + std::max(1, block->samples);
+    const int64_t next = unwrap + block->firstSample + std::max(1, block->samples);
     if (next <= at) break;
     at = next;
   }
@@ -315,17 +348,34 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
   const int64_t start = position - int64_t(perMs * behind);
   const int64_t end = start + int64_t(perMs * (settings_.behindMs + ahead));
   int32_t issued = 0;
+  // A looping play reads on from the loop's start once its window reaches
+  // the loop's end: the window is walked in pieces mapped into the loop.
+  QzTransportLoop loop = {};
+  const bool looping = loopSource_ && loopSource_(&loop);
+  const uint32_t rate = plan_->format.nSamplesPerSec;
   // The pass's requests are all queued before the reader takes any, so that
   // it loads them nearest first.
   DiskReader_SetBusy(reader_, 1);
-  for (int32_t index : tracks) {
-    if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
-    std::vector<Held>& held = held_[size_t(index)];
-    for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
-      const int64_t from = std::max(start, e.start), to = std::min(end, e.start + e.length);
-      if (e.muted || !e.stream || from >= to) continue;
-      if (!PrerollEvent(held, e, from, to, position, &issued, &budget)) continue;
+  for (int64_t at = start; at < end;) {
+    int64_t from = at, length = end - at;
+    if (looping) {
+      QZMixer_AdjustforLoop(&loop, rate, playStart_, &from, 0);
+      QZMixer_BoundbyLoop(&loop, rate, playStart_, from, &length, 0);
     }
+    if (length <= 0) break;
+    // The piece's distance from the play position is its unwrapped one.
+    const int64_t shiftedPosition = position - (at - from);
+    for (int32_t index : tracks) {
+      if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
+      std::vector<Held>& held = held_[size_t(index)];
+      for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
+        const int64_t first = std::max(from, e.start), last = std::min(from + length, e.start + e.length);
+        // Loop media played at a tempo are read from their copy in memory.
+        if (e.muted || !e.stream || first >= last || EventChain_IsLoopTempo(e.chain)) continue;
+        if (!PrerollEvent(held, e, first, last, shiftedPosition, &issued, &budget)) continue;
+      }
+    }
+    at += length;
   }
   DiskReader_SetBusy(reader_, 0);
   // What this pass did not touch is no longer kept.

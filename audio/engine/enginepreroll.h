@@ -21,6 +21,7 @@
 #include "audio/engine/diskreader.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/prerollthread.h"
+#include "kernel/qztransportclock.h"
 
 // "Engine read behind milliseconds", "Engine read ahead milliseconds",
 // "Engine rendering read ahead milliseconds", "Audio preroll strobe (mS)".
@@ -90,6 +91,14 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   size_t HeldBlocks(int32_t track);
   // The clock of the strobe (milliseconds); timeGetTime unless a test sets one.
   void SetClock(DWORD (*clock)()) { clock_ = clock; }
+  // Where the loop a played mix goes round lies (true while it loops): the
+  // running transport's loop for playback, none for a render to a file.
+  // Passes read on from the loop's start once their window reaches its end.
+  using LoopSource = bool (*)(QzTransportLoop* loop);
+  void SetLoopSource(LoopSource source) { loopSource_ = source; }
+  // The frame the play started at: only a play that started before the
+  // loop's end goes round it.
+  void SetPlayStart(int64_t frame) { playStart_ = frame; }
 
  private:
   struct Held {
@@ -120,4 +129,6 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   // The last pass found the reader without a free block: its visits ask again.
   bool starved_ = false;
   PrerollThread* thread_ = nullptr;  // with threaded read scheduling
+  LoopSource loopSource_ = nullptr;
+  int64_t playStart_ = 0;
 };

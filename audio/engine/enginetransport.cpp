@@ -72,8 +72,11 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   const uint32_t counting = uint32_t(std::clamp<int64_t>(countIn - stream, 0, frames));
   if (counting < frames) {
     InterlockedExchange(&g_mixing, 1);
-    EngineMixdown_RenderLive(project, timeline + counting, buffer + size_t(counting) * channels,
-                             static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
+    const HRESULT hr = EngineMixdown_RenderLive(project, timeline + counting, buffer + size_t(counting) * channels,
+                                                static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
+    // A mix that cannot be made (its plan or mixer, a failing read) is told
+    // to the user once, and the transport stops.
+    if (FAILED(hr)) AudioEngine_ReportError(hr);
   }
   MixMetronome(project, buffer, frames, channels, timeline, counting);
 }

@@ -94,6 +94,20 @@ struct SingleStream {
   }
 };
 
+DiskReader* EngineReader() {
+  CQZAudio5Engine* engine = AudioEngine_Current();
+  return engine ? engine->GetDiskReader() : nullptr;
+}
+
+// Under the player's lock: a chain torn down by a stream release (or never
+// built) is built again from the request, through the engine's disk reader of now.
+HRESULT Rebuild(SingleStream& s) {
+  s.chain->SetReader(EngineReader());
+  ++s.builds;
+  const HRESULT hr = s.chain->Build(&s.request);
+  return FAILED(hr) && !s.chain->IsBuilt() ? hr : S_OK;
+}
+
 SingleStream& Preview() {
   static SingleStream* preview = new SingleStream;  // lives as long as the process
   return *preview;
@@ -105,14 +119,6 @@ SingleStream& EventStreamPlayer() {
 
 double SemitonesToFactor(double semitones) { return std::pow(2.0, semitones / 12.0); }
 
-// The output format with its block align and byte rate recomputed.
-WAVEFORMATEX Normalised(const WAVEFORMATEX& format) {
-  WAVEFORMATEX out = format;
-  out.nBlockAlign = WORD(out.nChannels * out.wBitsPerSample / 8);
-  out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
-  out.cbSize = 0;
-  return out;
-}
 
 uint32_t StretchMethodOf(const QZEVENT* event) { return (event->audio.stretch >> kStretchMethodShift) & kStretchMethodMask; }
 
@@ -278,8 +284,7 @@ int32_t ReadLocked(SingleStream& s, float* buffer, int64_t position, int32_t fra
   if (!ConverterRequest_Equal(request, s.request) || !s.chain->IsBuilt()) {
     s.request = request;
     s.chain->Reset();
-    ++s.builds;
-    if (FAILED(s.chain->Build(&s.request)) && !s.chain->IsBuilt()) return frames;
+    if (FAILED(Rebuild(s))) return frames;
   }
   ReadAhead(s.request, position);
   PullInto(s, buffer, position, frames);
@@ -359,7 +364,7 @@ HRESULT EventStream_Open(QZPROJECT* project, MediaStream* stream, const WAVEFORM
   r.stretchMethod = method;
   r.stretchMode = Event_GetStretchMode(event);
   r.loopFlag = (event->flags & kEventLoopFlag) ? 1 : 0;
-  r.outputFormat = Normalised(*output);
+  r.outputFormat = ConverterFormat_Normalised(*output);
   r.diskUseBits = DISKUSE_EVENT_STREAM;
   r.resampleQuality = uint32_t(ResampleQualityOf(project));
   r.channelMode = uint32_t(event->audio.channelMode);
@@ -382,7 +387,8 @@ int32_t EventStream_Read(void* buffer, int64_t position, int32_t frames) {
   if (!buffer || frames <= 0) return 0;
   SingleStream& s = EventStreamPlayer();
   Lock lock(s.lock);
-  if (!s.chain || !s.chain->IsBuilt()) return 0;
+  if (!s.chain || !s.request.valid) return 0;
+  if (!s.chain->IsBuilt() && FAILED(Rebuild(s))) return 0;
   return PullInto(s, buffer, position, frames);
 }
 
@@ -391,6 +397,15 @@ HRESULT EventStream_Close() {
   Lock lock(s.lock);
   s.Drop();
   return S_OK;
+}
+
+void MediaPreview_ReleaseStream(IQzReadAudioStream* stream) {
+  for (SingleStream* player : {&Preview(), &EventStreamPlayer()}) {
+    Lock lock(player->lock);
+    // The chain lets go of the stream's reader and of its disk blocks; the
+    // next read builds it again.
+    if (player->chain && (!stream || player->stream == stream)) player->chain->Reset();
+  }
 }
 
 ConverterRequest EventStream_GetRequest() {

@@ -77,6 +77,11 @@ int32_t MediaPreview_GetBuildCount();
 void MediaPreview_RenderHook(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t position,
                              double speed);
 
+// A media stream's reader goes away (null: every stream's): the preview's and
+// the event stream's chains that read it let go of it and of their disk
+// blocks; their next read builds them again.
+void MediaPreview_ReleaseStream(IQzReadAudioStream* stream);
+
 // The stretch mode of an audio event: the sub-mode of its stretch method 0 or
 // 2, else -1; -1 for other events.
 int32_t Event_GetStretchMode(const QZEVENT* event);

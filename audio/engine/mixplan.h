@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/engine/eventchain.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzaudiofx.h"
 #include "model/automation/envelope.h"
@@ -29,6 +30,9 @@ struct MixPlanEvent {
   int32_t fadeInCurve;         // envelope curve codes
   int32_t fadeOutCurve;
   bool muted;
+  // What its chain is built from beside the stream: rate, stretch, channels,
+  // effect graph and loop (not owned; the plan's owner keeps them).
+  EventChainState chain = {};
 };
 
 struct MixPlanSend {

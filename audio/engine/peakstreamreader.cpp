@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <vector>
 
 #include "audio/engine/engine.h"
 #include "media/mediarecord.h"
@@ -19,6 +20,15 @@ bool Holds(const ReadBuffer* b, int64_t frame) {
   return b && b->firstSample <= frame && frame < b->firstSample + b->samples;
 }
 
+class CQzTavroAudioPeakStreamReader;
+
+// Every reader alive, so that a disk reader about to go can be taken from them.
+SRWLOCK g_registryLock = SRWLOCK_INIT;
+std::vector<CQzTavroAudioPeakStreamReader*>& Registry() {
+  static auto* readers = new std::vector<CQzTavroAudioPeakStreamReader*>;
+  return *readers;
+}
+
 class CQzTavroAudioPeakStreamReader final : public CQzAudioPeakStreamReader {
  public:
   CQzTavroAudioPeakStreamReader(DiskReader* reader, IQzReadAudioStream* stream, const _qzwaveformat& format,
@@ -28,16 +38,79 @@ class CQzTavroAudioPeakStreamReader final : public CQzAudioPeakStreamReader {
     wcsncpy(path_, path ? path : L"", kMediaPathChars - 1);
   }
   ~CQzTavroAudioPeakStreamReader() override {
+    Unregister();
     Close();
     stream_->Release();
+  }
+  // False when memory runs out (the reader is then not made).
+  bool Register() {
+    AcquireSRWLockExclusive(&g_registryLock);
+    bool done = true;
+    try {
+      Registry().push_back(this);
+    } catch (const std::bad_alloc&) {
+      done = false;
+    }
+    ReleaseSRWLockExclusive(&g_registryLock);
+    return done;
+  }
+  // Under the registry's lock: a reader reading through `old` lets go of its
+  // blocks and reads through `replacement` from now on.
+  void SwitchReader(DiskReader* old, DiskReader* replacement) {
+    AcquireSRWLockExclusive(&lock_);
+    if (reader_ == old) {
+      ReleaseAhead();
+      reader_ = replacement;
+    }
+    ReleaseSRWLockExclusive(&lock_);
   }
 
   HRESULT Read(int64_t first, int32_t frames, void* destination, int32_t capacity, int32_t* read) override {
     if (!read) return E_POINTER;
     *read = 0;
     if (!destination || frames < 0 || capacity < 0) return E_INVALIDARG;
+    AcquireSRWLockExclusive(&lock_);
+    const HRESULT hr = ReadLocked(first, frames, destination, capacity, read);
+    ReleaseSRWLockExclusive(&lock_);
+    return hr;
+  }
+  HRESULT Close() override {
+    AcquireSRWLockExclusive(&lock_);
+    ReleaseAhead();
+    ReleaseSRWLockExclusive(&lock_);
+    return S_OK;
+  }
+  const _qzwaveformat* Format() override { return &format_; }
+  int32_t StreamIndex() override { return index_; }
+  int64_t Length() override { return length_; }
+  HRESULT SourcePath(wchar_t* buffer, int32_t capacity) override {
+    if (!buffer || capacity <= 0) return E_INVALIDARG;
+    if (int32_t(wcslen(path_)) >= capacity) {
+      buffer[0] = 0;
+      return E_UNEXPECTED;
+    }
+    wcscpy(buffer, path_);
+    return S_OK;
+  }
+
+ private:
+  void Unregister() {
+    AcquireSRWLockExclusive(&g_registryLock);
+    std::vector<CQzTavroAudioPeakStreamReader*>& all = Registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    ReleaseSRWLockExclusive(&g_registryLock);
+  }
+  void ReleaseAhead() {
+    for (ReadBuffer*& b : ahead_) {
+      DiskReader_ReleaseBlock(b);
+      b = nullptr;
+    }
+  }
+
+  HRESULT ReadLocked(int64_t first, int32_t frames, void* destination, int32_t capacity, int32_t* read) {
     const int32_t align = format_.blockAlign;
     if (first < 0 || first >= length_) return S_OK;
+    if (!reader_) return QZ_E_PEAKREADER_NODATA;
     HRESULT hr = S_OK;
     ReadBuffer* block = DiskReader_RequestBlock(kPeakUseBits, reader_, stream_, 0, DISKREADER_LOAD_THREAD, first,
                                                 kPeakPriority, DISKREADER_WAIT_LOADED, &hr);
@@ -60,27 +133,7 @@ class CQzTavroAudioPeakStreamReader final : public CQzAudioPeakStreamReader {
     DiskReader_ReleaseBlock(block);
     return S_OK;
   }
-  HRESULT Close() override {
-    for (ReadBuffer*& b : ahead_) {
-      DiskReader_ReleaseBlock(b);
-      b = nullptr;
-    }
-    return S_OK;
-  }
-  const _qzwaveformat* Format() override { return &format_; }
-  int32_t StreamIndex() override { return index_; }
-  int64_t Length() override { return length_; }
-  HRESULT SourcePath(wchar_t* buffer, int32_t capacity) override {
-    if (!buffer || capacity <= 0) return E_INVALIDARG;
-    if (int32_t(wcslen(path_)) >= capacity) {
-      buffer[0] = 0;
-      return E_UNEXPECTED;
-    }
-    wcscpy(buffer, path_);
-    return S_OK;
-  }
 
- private:
   // Keeps the blocks from `from` on referenced, one per slot, until `to` is covered.
   void ReadAhead(int64_t from, int64_t to) {
     for (ReadBuffer*& slot : ahead_) {
@@ -101,6 +154,7 @@ class CQzTavroAudioPeakStreamReader final : public CQzAudioPeakStreamReader {
     }
   }
 
+  SRWLOCK lock_ = SRWLOCK_INIT;  // reader_ and ahead_: a read against a switch of the disk reader
   DiskReader* reader_;
   IQzReadAudioStream* stream_;
   _qzwaveformat format_;
@@ -120,7 +174,19 @@ CQzAudioPeakStreamReader* PeakStreamReader_Create(DiskReader* reader, IQzReadAud
   int64_t length = 0;
   if (FAILED(stream->GetFormat(&info)) || FAILED(stream->GetSampleCount(&length)) || !info.format.wave.blockAlign)
     return nullptr;
-  return new (std::nothrow) CQzTavroAudioPeakStreamReader(reader, stream, info.format.wave, length, index, path);
+  auto* out = new (std::nothrow) CQzTavroAudioPeakStreamReader(reader, stream, info.format.wave, length, index, path);
+  if (out && !out->Register()) {
+    delete out;
+    out = nullptr;
+  }
+  return out;
+}
+
+void PeakStreamReader_SwitchDiskReader(DiskReader* old, DiskReader* replacement) {
+  if (!old) return;
+  AcquireSRWLockShared(&g_registryLock);
+  for (CQzTavroAudioPeakStreamReader* r : Registry()) r->SwitchReader(old, replacement);
+  ReleaseSRWLockShared(&g_registryLock);
 }
 
 CQzAudioPeakStreamReader* PeakStreamReader_CreateForMedia(MediaStream* stream) {

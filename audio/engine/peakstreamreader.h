@@ -24,6 +24,9 @@ constexpr int32_t PEAKREADER_AHEAD_SLOTS = 8;
 // or memory runs out.
 CQzAudioPeakStreamReader* PeakStreamReader_Create(DiskReader* reader, IQzReadAudioStream* stream, int32_t index,
                                                   const wchar_t* path);
+// The disk reader `old` goes away: every peak reader reading through it lets
+// go of its blocks and reads through `replacement` (null: its reads fail).
+void PeakStreamReader_SwitchDiskReader(DiskReader* old, DiskReader* replacement);
 // The reader of a media stream through the current engine's disk reader;
 // null without an engine (the media code then reads the stream itself).
 CQzAudioPeakStreamReader* PeakStreamReader_CreateForMedia(MediaStream* stream);

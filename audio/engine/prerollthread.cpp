@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "framework/threads.h"
+
 HRESULT PrerollThread::Create(PrerollHandler* handler, int32_t strobeMs, PrerollThread** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -96,6 +98,8 @@ bool PrerollThread::ReadAheadInProgress() const {
 }
 
 DWORD WINAPI PrerollThread::ThreadProc(void* param) {
+  // An exception on it is reported under its name.
+  Thread_SetName("AsyncPreroll");
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   static_cast<PrerollThread*>(param)->Loop();
   if (SUCCEEDED(com)) CoUninitialize();

@@ -155,17 +155,18 @@ int32_t FxSendCount(const QZPROJECT* project) {
   return project->audioProps ? std::clamp(project->audioProps->fxSendCount, 0, kMaxFxSends) : 0;
 }
 
-// The event's active take as a plan event; false when it has no audio stream.
-bool EventOf(const QZEVENT* event, uint32_t rate, MixPlanEvent* out) {
-  const QZTAKE* take = event->activeTake;
-  if (!take) return false;
-  MediaStream* stream = Take_GetStream(take);
+// The event's active take as a plan event with its chain state; false when it
+// has no audio stream.
+bool EventOf(const QZEVENT* event, uint32_t rate, uint32_t resampleQuality, MixPlanEvent* out) {
+  EventChainState chain;
   IQzReadAudioStream* audio = nullptr;
-  if (!stream || FAILED(MediaStream_GetAudioStream(stream, &audio)) || !audio) return false;
+  int64_t mediaStart = 0;
+  if (FAILED(EventChain_FromEvent(event, resampleQuality, &chain, &audio, &mediaStart))) return false;
   *out = MixPlanEvent_Make(audio, ProjectMixPlan_Frames(event->start, rate),
                            ProjectMixPlan_Frames(event->length, rate));
-  out->mediaOffset = take->offset;
-  out->gain = event->fade.gain;
+  out->mediaOffset = mediaStart;
+  out->chain = chain;
+  out->gain = (chain.flags & EVENTCHAIN_F_PHASE_INVERT) ? -event->fade.gain : event->fade.gain;
   out->fadeIn = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeIn, rate));
   out->fadeOut = std::min(out->length, ProjectMixPlan_Frames(event->fade.fadeOut, rate));
   out->fadeInCurve = event->fade.curves[0];
@@ -183,8 +184,10 @@ int64_t ProjectMixPlan_Frames(int64_t time, uint32_t rate) {
 
 void ProjectMixPlan::Clear() {
   for (MixPlanTrack& t : plan_.tracks) {
-    for (MixPlanEvent& e : t.events)
+    for (MixPlanEvent& e : t.events) {
       if (e.stream) e.stream->Release();
+      EventChainState_Free(&e.chain);
+    }
     if (t.fxGraph) t.fxGraph->Release();
   }
   for (MixPlanBus& b : plan_.buses)
@@ -229,6 +232,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   }
   if (live_ && g_enginePrefs.dimMixerOutput)
     plan_.dimGain = float(std::pow(10.0, -double(g_enginePrefs.dimAttenuation) / 20.0));
+  const uint32_t resampleQuality = uint32_t(std::clamp<int32_t>(project->audioEngineSetting, 0, RESAMPLE_BEST));
   const tQZLIST* list = Project_GetTrackList(project);
   for (int32_t i = 0; list && i < list->count; ++i) {
     const QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);
@@ -275,7 +279,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     for (int32_t e = 0; track->events && e < track->events->count; ++e) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
       MixPlanEvent pe;
-      if (event && EventOf(event, rate, &pe)) t.events.push_back(pe);
+      if (event && EventOf(event, rate, resampleQuality, &pe)) t.events.push_back(pe);
     }
     plan_.tracks.push_back(std::move(t));
   }

@@ -3,9 +3,11 @@
 #include "audio/engine/diskreader.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
+#include "audio/engine/mediapreview.h"
 
 void AudioEngine_ReleaseMediaStream(IQzReadAudioStream* stream) {
   EngineMixdown_FlushStream(stream);
+  MediaPreview_ReleaseStream(stream);
   CQZAudio5Engine* engine = AudioEngine_Current();
   if (DiskReader* reader = engine ? engine->GetDiskReader() : nullptr) DiskReader_Purge(reader, stream);
 }

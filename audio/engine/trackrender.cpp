@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t kStereo = 2;
 constexpr int32_t kLinearCurve = 1;
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
-constexpr uint32_t kEventPlaybackUse = 1;  // the disk use bit of event playback chains
 
 // The track converters lent to a renderer now: one renderer at a time pulls them.
 SRWLOCK g_lentLock = SRWLOCK_INIT;
@@ -162,12 +161,8 @@ HRESULT TrackRenderer::MixMonitorInput(ConverterPool* pool, int64_t position, in
 
 ConverterRequest TrackRenderer::RequestOf(size_t index) const {
   const MixPlanEvent& e = track_->events[index];
-  ConverterRequest request = ConverterRequest_Make(e.stream, &format_);
-  request.eventKey[0] = uint32_t(index);
-  request.eventKey[1] = 0;
-  request.mediaStart = e.mediaOffset;
-  request.diskUseBits = kEventPlaybackUse;
-  return request;
+  const uint32_t key[2] = {uint32_t(index), 0};
+  return AudioEvent_MakeRequest(e.stream, e.chain, format_, e.mediaOffset, key);
 }
 
 HRESULT TrackRenderer::RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out,
@@ -197,7 +192,7 @@ HRESULT TrackRenderer::RenderEvent(size_t index, ConverterPool* pool, int64_t fr
     bool rebuilt = false;
     // An edit may let the chain go between two pulls: it is built again from the request.
     const HRESULT hr =
-        chain->PullFor(&request, pool, offset + done, 0, frames - done, CONVERTER_FLAG_WAITDISK, &data, &got, &rebuilt);
+        chain->PullFor(&request, pool, offset + done, 0, frames - done, pullFlags_, &data, &got, &rebuilt);
     if (rebuilt) ++builds_;
     if (FAILED(hr)) return hr;
     if (got <= 0 || !data) break;  // past the media's end: silence

@@ -3,6 +3,9 @@
 // fades, and summed with the other events (a crossfade is the sum of the
 // fading-out and the fading-in event).
 //
+// Each event's chain is built from what the event tells it (eventchain.h):
+// its rate, pitch and stretch, loop, channels, phase and plug-ins.
+//
 // The events play through the track's two converter chains: an event keeps
 // the chain that holds it while its request is unchanged, the other event of
 // a pair (a crossfade) keeps its own, and an event new to the track takes the
@@ -45,6 +48,10 @@ class TrackRenderer {
   // previous one starts both chains afresh (a reposition).
   HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
                       bool recording = false);
+  // Whether the chains' pulls wait for disk blocks still loading (the
+  // default), or play silence for the rest of a pull whose block is not
+  // there yet (live playback between its jumps: the read-ahead has asked for it).
+  void SetWaitForDisk(bool wait) { pullFlags_ = wait ? CONVERTER_FLAG_WAITDISK : 0; }
   // The track's two chains (0 and 1), and whether they are the track record's own.
   ConverterChain* Chain(int32_t which) const { return which == 0 || which == 1 ? chains_[which] : nullptr; }
   bool UsesTrackConverters() const { return lent_; }
@@ -64,6 +71,7 @@ class TrackRenderer {
   ConverterChain* own_[2] = {};        // made when the track lends none
   bool lent_ = false;                  // chains_ are the track record's converters
   int64_t next_ = -1;                  // the frame the last render ended at
+  uint32_t pullFlags_ = CONVERTER_FLAG_WAITDISK;
   int32_t builds_ = 0;
   ConverterChain* monitor_ = nullptr;  // the live input's chain while monitoring
   TrackFx fx_;

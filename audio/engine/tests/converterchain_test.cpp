@@ -9,6 +9,7 @@
 
 #include "audio/engine/formatstages.h"
 #include "audio/engine/resampleworker.h"
+#include "audio/engine/timestretchstage.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudioresample.h"
@@ -273,8 +274,18 @@ TEST_F(ChainTest, RefusesPullsWithoutAChainAndBadRequests) {
   WAVEFORMATEX out = ConverterFormat_Make(QZSAMPLE_FLOAT32, 2, 48000);
   r = ConverterRequest_Make(&stream, &out);
   r.tempoFactor = 2.0;
-  EXPECT_EQ(E_NOTIMPL, chain.Build(&r)) << "time stretching is not built";
+  EXPECT_EQ(S_OK, chain.Build(&r));
+  ConverterStageKind kinds[4];
+  ASSERT_EQ(2, chain.GetStageKinds(kinds, 4));
+  EXPECT_EQ(STAGE_TIMESTRETCH, kinds[0]);
+  // 16-bit frames are more than the stretcher takes: the chain is built without it.
+  const WAVEFORMATEX pcm = ConverterFormat_Make(QZSAMPLE_PCM16, 2, 48000);
+  r = ConverterRequest_Make(&stream, &pcm);
+  r.tempoFactor = 2.0;
+  EXPECT_EQ(E_NOTIMPL, chain.Build(&r)) << "a stretch of samples the stretcher cannot take";
   EXPECT_TRUE(chain.IsBuilt());
+  ASSERT_EQ(1, chain.GetStageKinds(kinds, 4));
+  EXPECT_EQ(STAGE_READER, kinds[0]);
 }
 
 // A WAV file through the file-I/O manager's reader: the chain's frames are the

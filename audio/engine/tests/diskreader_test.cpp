@@ -176,24 +176,26 @@ TEST(DiskReader, TheLeastRecentlyUsedFreeBlockIsRecycledAndHeldBlocksNeverAre) {
 
 // A stream's load held in its read must not hold up another stream's: a
 // waiter reads its queued block itself. One stream is never read twice at once.
+// A caller waiting on its own thread for the block at a position of a stream.
+struct Wait {
+  DiskReader* reader;
+  FakeAudioStream* stream;
+  int64_t position;
+  ReadBuffer* block = nullptr;
+  HRESULT hr = E_FAIL;
+  static DWORD WINAPI Run(void* p) {
+    auto* w = static_cast<Wait*>(p);
+    w->block = DiskReader_RequestBlock(1, w->reader, w->stream, 0, DISKREADER_LOAD_THREAD, w->position, 0,
+                                       DISKREADER_WAIT_LOADED, &w->hr);
+    return 0;
+  }
+};
+
 TEST(DiskReader, WaitersLoadOtherStreamsWhileOneReadHangsButNeverOneStreamTwice) {
   Reader reader;
   FakeAudioStream slow(1000000, 48000, 2), other(1000000, 48000, 2);
   slow.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   slow.started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  struct Wait {
-    DiskReader* reader;
-    FakeAudioStream* stream;
-    int64_t position;
-    ReadBuffer* block = nullptr;
-    HRESULT hr = E_FAIL;
-    static DWORD WINAPI Run(void* p) {
-      auto* w = static_cast<Wait*>(p);
-      w->block = DiskReader_RequestBlock(1, w->reader, w->stream, 0, DISKREADER_LOAD_THREAD, w->position, 0,
-                                         DISKREADER_WAIT_LOADED, &w->hr);
-      return 0;
-    }
-  };
   const int64_t frames = DiskReader_GetBlockSize(reader.r) / 4;
   Wait first{reader.r, &slow, 0}, second{reader.r, &slow, 5 * frames}, unrelated{reader.r, &other, 0};
   HANDLE a = CreateThread(nullptr, 0, &Wait::Run, &first, 0, nullptr);
@@ -216,6 +218,42 @@ TEST(DiskReader, WaitersLoadOtherStreamsWhileOneReadHangsButNeverOneStreamTwice)
     DiskReader_ReleaseBlock(w->block);
   }
   DiskReader_Purge(reader.r, nullptr);
+  CloseHandle(slow.gate);
+  CloseHandle(slow.started);
+}
+
+// "Allow multiple audio reads per stream": a second read of a stream whose
+// first read hangs starts beside it.
+TEST(DiskReader, WithMultipleReadsPerStreamASecondReadOfTheStreamStartsBesideTheFirst) {
+  DiskReaderSettings s;
+  s.bufferBytes = 4096;
+  s.poolMinBytes = 4096 * 8;
+  s.allowMultipleReadsPerStream = 1;
+  DiskReader* reader = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_PLAYBACK, &s, &reader));
+  FakeAudioStream slow(1000000, 48000, 2);
+  slow.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  slow.started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const int64_t frames = DiskReader_GetBlockSize(reader) / 4;
+  Wait first{reader, &slow, 0}, second{reader, &slow, 5 * frames};
+  HANDLE a = CreateThread(nullptr, 0, &Wait::Run, &first, 0, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slow.started, 30000)) << "the first read never began";
+  HANDLE b = CreateThread(nullptr, 0, &Wait::Run, &second, 0, nullptr);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slow.started, 30000)) << "the second read waited for the first";
+  SetEvent(slow.gate);
+  for (HANDLE h : {a, b}) {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 30000));
+    CloseHandle(h);
+  }
+  EXPECT_EQ(2, slow.maxInFlight.load());
+  for (Wait* w : {&first, &second}) {
+    ASSERT_NE(nullptr, w->block);
+    EXPECT_EQ(S_OK, w->hr);
+    EXPECT_TRUE(HoldsFakeSamples(w->block));
+    DiskReader_ReleaseBlock(w->block);
+  }
+  DiskReader_Purge(reader, nullptr);
+  DiskReader_Destroy(&reader);
   CloseHandle(slow.gate);
   CloseHandle(slow.started);
 }

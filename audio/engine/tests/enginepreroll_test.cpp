@@ -91,6 +91,46 @@ TEST_F(EnginePrerollTest, TheWindowReachesBehindAndAheadOfThePlayPosition) {
   }
 }
 
+// A loop from 1 s to 3 s.
+bool OneToThreeSeconds(QzTransportLoop* loop) {
+  *loop = {};
+  loop->loopStart = 10000000;
+  loop->loopLength = 20000000;
+  loop->active = 1;
+  return true;
+}
+
+TEST_F(EnginePrerollTest, AWindowThatReachesTheLoopsEndGoesOnFromTheLoopsStart) {
+  constexpr int64_t kLoopStart = kRate, kLoopEnd = 3 * kRate;
+  const MixPlan plan = Plan(1);
+  EnginePreroll preroll(&plan, reader, false);
+  preroll.SetLoopSource(&OneToThreeSeconds);
+  preroll.SetPlayStart(0);
+  // 83 ms before the loop's end: the window's last 917 ms come from the loop's start.
+  const int64_t p = kLoopEnd - 4000;
+  EXPECT_GT(preroll.Run({0}, p), 0);
+  EXPECT_TRUE(Cached(&streams[0], p - kRate / 4));
+  EXPECT_TRUE(Cached(&streams[0], kLoopEnd - 1));
+  EXPECT_TRUE(Cached(&streams[0], kLoopStart));
+  EXPECT_TRUE(Cached(&streams[0], kLoopStart + kRate - 4000 - 1));
+  EXPECT_FALSE(Cached(&streams[0], kLoopEnd + 2 * kBlockFrames)) << "past the loop's end";
+  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kRate + 2 * kBlockFrames)) << "past the window in the loop";
+  // The loop's start is nearer than its later blocks: its priority says so.
+  uint32_t atStart = 0, later = 0;
+  ASSERT_TRUE(Cached(&streams[0], kLoopStart, &atStart));
+  ASSERT_TRUE(Cached(&streams[0], kLoopStart + kRate - 4000 - 1, &later));
+  EXPECT_LT(atStart, later);
+  EXPECT_LE(atStart, uint32_t(4000 + kBlockFrames));
+  // A play that started after the loop's end does not go round it.
+  DiskReader_Purge(reader, nullptr);
+  EnginePreroll after(&plan, reader, false);
+  after.SetLoopSource(&OneToThreeSeconds);
+  after.SetPlayStart(kLoopEnd + kRate);
+  EXPECT_GT(after.Run({0}, kLoopEnd + 2 * kRate), 0);
+  EXPECT_TRUE(Cached(&streams[0], kLoopEnd + 2 * kRate + kRate / 2));
+  EXPECT_FALSE(Cached(&streams[0], kLoopStart + kBlockFrames));
+}
+
 TEST_F(EnginePrerollTest, APassLetsGoOfWhatItNoLongerTouchesAndSkipsWhatIsNotPlayed) {
   MixPlan plan = Plan(3);
   plan.tracks[1].events[0].muted = true;
