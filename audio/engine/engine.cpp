@@ -173,8 +173,10 @@ void AudioEngine_Shutdown() {
 
 CQZAudio5Engine* AudioEngine_Current() { return g_engine; }
 
-void AudioEngine_ReportError(HRESULT hr) {
-  if (g_host) g_host->ReportError(hr);
+BOOL AudioEngine_ReportError(HRESULT hr) {
+  if (!g_host) return FALSE;
+  g_host->ReportError(hr);
+  return TRUE;
 }
 
 LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam) {

@@ -84,7 +84,7 @@ HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settin
 void AudioEngine_Shutdown();
 CQZAudio5Engine* AudioEngine_Current();
 // Reports an asynchronous engine error through the host (the first of a
-// burst reaches the main frame); nothing without an engine.
-void AudioEngine_ReportError(HRESULT hr);
+// burst reaches the main frame). FALSE when there is no host to report to.
+BOOL AudioEngine_ReportError(HRESULT hr);
 // The main frame's handling of message 1937 (the host's OnErrorMessage); 0 without an engine.
 LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/engine.h"
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
@@ -551,16 +552,20 @@ class CRecordInstance {
 
   void FlushPartial(TrackRecord& state) { WriteHalf(state); }
 
-  // A write failed: the track stops writing and the transport stops the recording.
+  // A write failed: the track writes no more (a later write would leave a
+  // hole in the file's timing) and the first failure of the take is kept for
+  // the error box. The engine host tells the main frame, whose answer stops
+  // everything the transport plays; a recorder without an engine stops the
+  // recording itself.
   void Fail(TrackRecord& state, HRESULT hr) {
     state.failed = true;
-    if (SUCCEEDED(failure_)) {
-      failure_ = hr;
-      failurePath_ = state.path;
-      IQzInternalTransport* transport = nullptr;
-      if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))))
-        transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
-    }
+    if (FAILED(failure_)) return;
+    failure_ = hr;
+    failurePath_ = state.path;
+    if (AudioEngine_ReportError(kRecordWriteFailed)) return;
+    IQzInternalTransport* transport = nullptr;
+    if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))))
+      transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
   }
 
   int64_t WholeFrames(const TrackRecord& state) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/enginetransport.h"
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
 #include "audio/engine/recordmonitor.h"
@@ -336,30 +337,67 @@ int CaptureBox(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
 
 using RecorderFailures = RecorderFixture;
 
+// A disk that fills while recording: the engine's error path (message 1937 to
+// the frame, whose answer stops everything) or, for a recorder without an
+// engine, the recorder itself stops the take; either way one box names the
+// file and the reason, and the file keeps every whole frame that reached the disk.
 TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWasWritten) {
+  const struct {
+    const char* name;
+    bool engine;
+  } cases[] = {{"through the engine's error path", true}, {"a recorder without an engine", false}};
   UseRecorder(RecorderSettings_Default());
-  g_quotaUsed = 0;
-  Recorder_SetWriteFunction(&QuotaWrite);
-  BoxSeen box;
-  QzErrorHandler_SetBoxHook(&CaptureBox, &box);
-  QZTRACK* track = ArmedTrack(L"Full", 0);
-  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
-  ASSERT_TRUE(WaitForTake(track));
-  ASSERT_TRUE(WaitUntil([&] { return box.count > 0; }));
-  EXPECT_EQ(1, box.count);
-  wchar_t reason[512] = {};
-  QzErrorHandler_GetHresultString(HRESULT_FROM_WIN32(ERROR_DISK_FULL), reason, 512);
-  ASSERT_NE(L'\0', reason[0]);
-  EXPECT_NE(std::wstring::npos, box.text.find(reason)) << std::string(box.text.begin(), box.text.end());
-  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
-  const std::wstring path = Event_GetTake(event, 0)->media->path;
-  EXPECT_NE(std::wstring::npos, box.text.find(path));
-  const int64_t kept = kQuotaBytes / kInputBlockAlign;  // whole frames of what reached the disk
-  const std::vector<uint8_t> file = ReadAll(path);
-  ASSERT_EQ(size_t(kRecordHeaderBytes + kept * kInputBlockAlign), file.size());
-  EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
-  EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
-  EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.engine) {
+      AudioEngineSettings engineSettings = AudioEngineSettings_Default();
+      engineSettings.systemOutput = false;
+      ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
+      AudioEngineHost_SetNotifyWindow(frame_);
+      AudioEngineHost_SetStopAll([] { TransportClient_StopAll(FALSE, TRUE, TRUE); });
+    }
+    ClearSeen();
+    g_quotaUsed = 0;
+    Recorder_SetWriteFunction(&QuotaWrite);
+    BoxSeen box;
+    QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+    const std::string name = c.engine ? "Full" : "Full alone";
+    QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
+    ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+    ASSERT_TRUE(WaitForTake(track));
+    ASSERT_TRUE(WaitUntil([&] { return box.count > 0; }));
+    PumpPending();
+    EXPECT_EQ(1, box.count);
+    EXPECT_EQ(c.engine ? 1 : 0, Count(WM_AUDIOENGINE_ERROR));
+    if (c.engine) {
+      CQZAudio5Engine* engine = AudioEngine_Current();
+      ASSERT_NE(nullptr, engine);
+      EXPECT_EQ(0, engine->GetHost()->IsErrorPending()) << "the frame's answer cleared the latch";
+    }
+    wchar_t reason[512] = {};
+    QzErrorHandler_GetHresultString(HRESULT_FROM_WIN32(ERROR_DISK_FULL), reason, 512);
+    ASSERT_NE(L'\0', reason[0]);
+    EXPECT_NE(std::wstring::npos, box.text.find(reason)) << std::string(box.text.begin(), box.text.end());
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    const std::wstring path = Event_GetTake(event, 0)->media->path;
+    EXPECT_NE(std::wstring::npos, box.text.find(path));
+    const int64_t kept = kQuotaBytes / kInputBlockAlign;  // whole frames of what reached the disk
+    const std::vector<uint8_t> file = ReadAll(path);
+    ASSERT_EQ(size_t(kRecordHeaderBytes + kept * kInputBlockAlign), file.size());
+    EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
+    EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
+    EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    Recorder_SetWriteFunction(nullptr);
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+    if (c.engine) {
+      AudioEngineHost_SetStopAll(nullptr);
+      AudioEngineHost_SetNotifyWindow(nullptr);
+      EngineTransport_EndPlayback();
+      AudioEngine_Shutdown();
+    }
+  }
 }
 
 // Punching in and out while playback runs: the take starts where playback stood
@@ -455,6 +493,41 @@ TEST_F(RecorderFailures, TheRecorderFeedsTheRecordMonitorOfMonitoredTracks) {
   Recorder_ClosePendingFile(track);
   EXPECT_EQ(nullptr, RecordMonitor_FindInput(device, 8)) << "the last monitoring track let the input go";
   g_appPrefs.enableRecordInputMonitoring = saved;
+}
+
+// The take's peaks are there while it is recorded, block by block as the
+// signal's own minima and maxima, before any peak file is written.
+TEST_F(RecorderFailures, ThePeaksOfTheTakeAreAnsweredWhileItIsRecorded) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* track = ArmedTrack(L"Peaks", 0);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  RecordPeak* peaks = Recorder_GetPeaks(track);
+  ASSERT_NE(nullptr, peaks);
+  constexpr int32_t kBlocks = 40;
+  ASSERT_TRUE(WaitUntil([&] { return peaks->FramesReceived() >= int64_t(kBlocks) * kRecordPeakFrames; }));
+  EXPECT_TRUE(TransportClient_GetState() & kTransportRecording) << "still recording";
+  wchar_t path[MAX_PATH] = {}, peakPath[MAX_PATH] = {};
+  ASSERT_EQ(S_OK, Recorder_GetFilePath(track, path, MAX_PATH));
+  RecordPeak_PeakFilePath(path, peakPath, MAX_PATH);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(peakPath)) << "the peak file comes with the take's end";
+  std::vector<int16_t> records(size_t(kBlocks) * 4);
+  ASSERT_EQ(kBlocks, peaks->GetPeaks(0, int64_t(kBlocks) * kRecordPeakFrames, records.data(), kBlocks));
+  for (int32_t block = 0; block < kBlocks; ++block)
+    for (uint32_t channel = 0; channel < 2; ++channel) {
+      int32_t lo = 1 << 30, hi = -(1 << 30);
+      for (int64_t f = int64_t(block) * kRecordPeakFrames; f < int64_t(block + 1) * kRecordPeakFrames; ++f) {
+        lo = std::min(lo, SignalOf(0, channel, f) >> 8);
+        hi = std::max(hi, SignalOf(0, channel, f) >> 8);
+      }
+      ASSERT_EQ(lo, records[size_t(block) * 4 + channel * 2]) << "block " << block << " channel " << channel;
+      ASSERT_EQ(hi, records[size_t(block) * 4 + channel * 2 + 1]) << "block " << block << " channel " << channel;
+    }
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitForTake(track));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(peakPath));
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
 }
 
 // The child of the test below: records until it is killed.

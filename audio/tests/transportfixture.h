@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/engine/engine.h"
 #include "audio/engine/recorder.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
@@ -112,6 +113,13 @@ class TransportFixture : public ::testing::Test {
 
  private:
   static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (self_ && message == WM_AUDIOENGINE_ERROR) {
+      {
+        std::lock_guard<std::mutex> lock(self_->mutex_);
+        self_->messages_.push_back(message);
+      }
+      return AudioEngine_OnErrorMessage(wParam, lParam);  // as the main frame answers an engine error
+    }
     if (self_ && message >= WM_TRANSPORT_STOP_REQUEST && message <= WM_RECORDER_NEW_MEDIA) {
       {
         std::lock_guard<std::mutex> lock(self_->mutex_);
