@@ -35,6 +35,11 @@ int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id) {
   return engine ? engine->CountSoftSynthsOfClass(id) : 0;
 }
 
+HRESULT HostMixer_CheckReady() {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine ? engine->CheckReady() : S_FALSE;
+}
+
 HRESULT HostMixerEngine_SetPreviewLevel(double level) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   return engine ? engine->SetPreviewLevel(level) : S_FALSE;

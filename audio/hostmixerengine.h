@@ -19,6 +19,9 @@ HRESULT HostMixerEngine_SetGraphLive(BOOL live, int32_t reserved1, int32_t reser
 HRESULT HostMixerEngine_SetDriver(int32_t model, const wchar_t* name, int capacity);
 // The kernel mixer's soft synth channels whose plug-in has the class; 0 without a mixer.
 int32_t HostMixerEngine_CountSoftSynthsOfClass(const CLSID& id);
+// The kernel mixer's readiness: S_OK when it is ready, its own answer when
+// not, 1 without a host mixer or engine.
+HRESULT HostMixer_CheckReady();
 // Hands the media preview level to the kernel mixer; 1 without a mixer,
 // E_INVALIDARG outside a channel's level range.
 HRESULT HostMixerEngine_SetPreviewLevel(double level);

@@ -11,6 +11,7 @@
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
+#include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qztransport.h"
@@ -57,8 +58,7 @@ void ModifyState(uint32_t clear, uint32_t set) {
 }
 
 void ShowError(UINT operation, HRESULT code, const wchar_t* subject) {
-  if (!InterlockedCompareExchange(&g_showErrors, 0, 0)) return;
-  QzErrorHandler_MsgBox(g_frame, kErrorBoxStyle, operation, code, subject, 0);
+  TransportClient_ShowError(operation, code, subject);
 }
 
 void CALLBACK IdleTimerProc(HWND, UINT, UINT_PTR, DWORD) { TransportClient_IdleUpdate(&g_context); }
@@ -76,11 +76,13 @@ void RemoveIdleUpdate() {
 
 void OnPlayStartedGui(int64_t position) {
   InterlockedExchange64(&g_playCursor, position);
+  TransportView_Started(position);
   InstallIdleUpdate();
 }
 
 void OnPlayStoppedGui(int64_t position) {
   InterlockedExchange64(&g_playCursor, position);
+  TransportView_Stopped();
   if (g_context.project) Project_SetChanged(g_context.project, 0x8000);
   EngineTransport_EndPlayback();
 }
@@ -165,6 +167,10 @@ void TransportClient_SetFrameWindow(HWND frame) {
 }
 HWND TransportClient_GetFrameWindow() { return g_frame; }
 void TransportClient_SetShowErrors(BOOL show) { InterlockedExchange(&g_showErrors, show ? 1 : 0); }
+void TransportClient_ShowError(UINT operation, HRESULT code, const wchar_t* subject) {
+  if (!InterlockedCompareExchange(&g_showErrors, 0, 0)) return;
+  QzErrorHandler_MsgBox(g_frame, kErrorBoxStyle, operation, code, subject, 0);
+}
 
 HRESULT TransportHost_Create(const TransportSettings& settings) {
   if (g_client) return E_UNEXPECTED;
@@ -370,6 +376,7 @@ int TransportClient_IdleUpdate(void* context) {
     uint32_t format = QZTF_TIME;
     position = TransportClient_GetPositionAs(&format);
     InterlockedExchange64(&g_playCursor, position);
+    TransportView_Moved(position);
     if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
   }
   TransportClient_UpdateMeters(position, FALSE);

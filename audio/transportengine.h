@@ -110,3 +110,6 @@ void TransportClient_SetCursor(int64_t time);
 
 // Shows engine errors in boxes; off for programs without a user interface.
 void TransportClient_SetShowErrors(BOOL show);
+// The transport's error box on the frame (an exclamation icon, the operation's
+// text, the code's reason and the subject); nothing while errors are not shown.
+void TransportClient_ShowError(UINT operation, HRESULT code, const wchar_t* subject);

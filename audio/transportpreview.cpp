@@ -7,7 +7,6 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixersettings.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kErrorBoxStyle = MB_ICONEXCLAMATION;
 constexpr UINT kKindEngineError = 11;
 
 // The previewed stream and media-pool entry (cleared by a stop request), and the
@@ -82,6 +80,8 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
                                     void* ownerView, int64_t rangeStart, int64_t rangeLength, int64_t loopStart,
                                     int64_t loopLength, BOOL loopOn, double rate,
                                     const TransportPreviewPoolEntry* mediaPoolEntry, uint32_t /*flags*/) {
+  const HRESULT ready = HostMixer_CheckReady();
+  if (ready != S_OK) return ready;
   // A preview already playing, or started and not yet reported: one at a time.
   if ((TransportClient_GetState() & kTransportPreviewPlaying) || g_held) return kTransportNotDone;
   IQzInternalTransport* transport = Interface();
@@ -137,7 +137,7 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
     hr = transport->PreviewStart(status, start);
   }
   if (FAILED(hr)) {
-    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), kErrorBoxStyle, kKindEngineError, hr, nullptr, 0);
+    TransportClient_ShowError(kKindEngineError, hr, nullptr);
     ReleaseHold();
     HideVideo();
     MediaPreview_Close();

@@ -150,7 +150,10 @@ HRESULT TransportClient_ApplySyncSettings() {
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
   if (SUCCEEDED(hr)) Transport_SetSyncTicksToTime(&SyncTicksToTime, nullptr);
-  if (HasEngine()) MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
+  if (HasEngine()) {
+    MidiSync_LoadSettings(prefs.outputs);
+    MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
+  }
   return hr;
 }
 

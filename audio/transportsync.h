@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "midi/midisync.h"
+
 struct QZPROJECT;
 
 constexpr HRESULT kTransportNoMidiEngine = 0x0004E005;
@@ -53,6 +55,7 @@ struct TransportSyncPrefs {
   int32_t quarterFramesToLock = 8;    // "MTC Input QuarterFrame to Lock"
   wchar_t timeCodeOutputDeviceName[260] = {};  // "MTC Output Device Name": the time code generator's port
   wchar_t clockOutputDeviceName[260] = {};     // "MCLK Output Device Name": the clock generator's port
+  MidiSyncOutputSettings outputs;  // the "MTC Output ..." and "MCLK Output ..." settings of the generators
 };
 extern TransportSyncPrefs g_transportSyncPrefs;
 

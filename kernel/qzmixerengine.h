@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/qzmixer.h"
+#include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
 extern const IID IID_IQzKernelMixer;
@@ -89,6 +90,9 @@ class QzMixerEngine final : public IUnknown {
   HRESULT RefreshPorts();
   int32_t GetPortRefreshCount() const { return config_.portRefreshes; }
 
+  // S_OK when the engine can start a stream; QZ_S_NOTRUN while a
+  // configuration bracket is open (its changes are not yet in effect).
+  HRESULT CheckReady() const { return snapshot_ ? QZ_S_NOTRUN : S_OK; }
   BOOL IsRunning() const { return running_; }
   void SetRunning(BOOL running) { running_ = running ? TRUE : FALSE; }
   HRESULT SetGraphLive(BOOL live);

@@ -23,8 +23,10 @@ constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 struct Generator {
   IMIDIOut* output = nullptr;
   bool sending = false;
-  bool restart = true;      // the next running block begins a new run (start, jump, speed change)
+  bool restart = true;      // the next running block begins a new run (start, speed change, new settings)
   bool running = false;     // the last block ran
+  bool idleKnown = false;   // the generator has seen where the idle transport stands
+  int64_t idleAt = 0;       // that place (100 ns)
   int64_t expected = 0;     // the timeline sample the next running block should begin at
   int64_t next = 0;         // the next quarter frame or clock index
   int64_t lastTime = 0;     // where the last running block ended (100 ns)
@@ -35,6 +37,7 @@ struct SyncState {
   CRITICAL_SECTION lock;
   Generator timeCode, clock;
   int32_t format = kMidiTimeCode30;
+  MidiSyncOutputSettings settings;
   SyncState() { InitializeCriticalSection(&lock); }
 };
 
@@ -49,8 +52,12 @@ Generator* Of(int32_t kind) {
   return nullptr;
 }
 
-double FramesPerSecond(int32_t format) { return QzTimeCode_Rate(format); }
+double FramesPerSecond(int32_t format) {
+  return format == kMidiTimeCode2997 ? QzTimeCode_Rate(kMidiTimeCode2997Drop) : QzTimeCode_Rate(format);
+}
 int32_t NominalFrames(int32_t format) { return format == kMidiTimeCode24 ? 24 : format == kMidiTimeCode25 ? 25 : 30; }
+// The rate bits the code carries: 29.97 fps without drop frames goes out as 30.
+int32_t RateBits(int32_t format) { return format == kMidiTimeCode2997 ? kMidiTimeCode30 : format; }
 
 MidiTimeCode FrameToCode(int64_t frame, int32_t format) {
   if (frame < 0) frame = 0;
@@ -81,52 +88,68 @@ uint8_t QuarterNibble(const MidiTimeCode& c, int32_t piece, int32_t format) {
     case 4: return uint8_t(c.minutes & 0xF);
     case 5: return uint8_t(c.minutes >> 4);
     case 6: return uint8_t(c.hours & 0xF);
-    default: return uint8_t((format << 1) | ((c.hours >> 4) & 1));
+    default: return uint8_t((RateBits(format) << 1) | ((c.hours >> 4) & 1));
   }
 }
 
-void SendFullFrame(IMIDIOut* out, int64_t time, int32_t format) {
-  const MidiTimeCode c = MidiSync_TimeToCode(time, format);
-  const BYTE message[kMidiFullFrameBytes] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, BYTE((format << 5) | c.hours),
+// The code of a timeline time: the time less the offset setting.
+int64_t CodeTime(int64_t time, const MidiSyncOutputSettings& settings) { return time - settings.timeCodeOffset; }
+
+// The full frame naming the code of a timeline time, stamped with that time.
+void SendFullFrame(IMIDIOut* out, int64_t time, int32_t format, const MidiSyncOutputSettings& settings) {
+  const MidiTimeCode c = MidiSync_TimeToCode(CodeTime(time, settings), format);
+  const BYTE message[kMidiFullFrameBytes] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, BYTE((RateBits(format) << 5) | c.hours),
                                              BYTE(c.minutes), BYTE(c.seconds), BYTE(c.frames), 0xF7};
   out->SendLongAt(message, sizeof message, time);
 }
 
+bool FullFramesAtStartAndStop(const MidiSyncOutputSettings& s) { return s.timeCodeFullFrames || s.timeCodeAlwaysOpen; }
+bool SongPositionEnabled(const MidiSyncOutputSettings& s) {
+  return s.clockStartSongPosition != 0 || s.clockSendSongPosition;
+}
+
+// The song position of a timeline time (in sixteenth notes on the tempo map), stamped with that time.
+void SendSongPosition(IMIDIOut* out, int64_t time) {
+  const int64_t ticks = std::max<int64_t>(MidiTempo_TimeToTicks(std::max<int64_t>(time, 0)), 0);
+  const int64_t clocks = int64_t((double(ticks) + 0.5) * kMidiClocksPerQuarter / double(kMidiTicksPerQuarter));
+  const int64_t position = std::min<int64_t>(clocks / kClocksPerSongPositionUnit, kSongPositionMax);
+  out->SendShortAt(QzMidi_ShortMessage(kMidiSongPosition, uint32_t(position & 0x7F), uint32_t(position >> 7)), time);
+}
+
 // Quarter frames due in [t0, t1): each group of eight starts on an even frame
-// and carries that frame's code.
-void TimeCodeBlock(Generator& g, int32_t format, int64_t t0, int64_t t1) {
-  if (g.restart) {
-    SendFullFrame(g.output, t0, format);
+// of the code and carries that frame's code. A new run (`fresh`) or a jump
+// begins a group at the new place.
+void TimeCodeBlock(Generator& g, int32_t format, const MidiSyncOutputSettings& settings, bool fresh, bool jumped,
+                   int64_t t0, int64_t t1) {
+  const int64_t c0 = CodeTime(t0, settings), c1 = CodeTime(t1, settings);
+  if (fresh || jumped) {
+    if (fresh ? FullFramesAtStartAndStop(settings) : settings.timeCodeAlwaysOpen)
+      SendFullFrame(g.output, t0, format, settings);
     const double perUnit = 4.0 * FramesPerSecond(format) / kUnitsPerSecond;
-    int64_t q = int64_t(std::ceil(double(t0) * perUnit));
-    while (QuarterTime(q, format) < t0) ++q;
+    int64_t q = std::max<int64_t>(int64_t(std::ceil(double(c0) * perUnit)), 0);
+    while (QuarterTime(q, format) < c0) ++q;
     g.next = (q + kQuarterFramesPerCode - 1) / kQuarterFramesPerCode * kQuarterFramesPerCode;
   }
   for (;; ++g.next) {
     const int64_t at = QuarterTime(g.next, format);
-    if (at >= t1) break;
+    if (at >= c1) break;
     const int32_t piece = int32_t(g.next % kQuarterFramesPerCode);
     const MidiTimeCode code = FrameToCode((g.next - piece) / 4, format);
     g.output->SendShortAt(QzMidi_ShortMessage(kMidiQuarterFrame, uint32_t(piece << 4) | QuarterNibble(code, piece, format), 0),
-                          at);
+                          at + settings.timeCodeOffset);
   }
 }
 
 // Clocks due in [t0, t1) on the tempo map: a run starts at the first clock at
-// or after t0 (start from 0, else song position and continue), and every clock
-// lies one interval of the tempo at its tick after the one before.
-void ClockBlock(Generator& g, int64_t t0, int64_t t1) {
-  if (g.restart) {
+// or after t0 with the song position (when enabled) and the start message; a
+// jump sends only the song position; every clock lies one interval of the
+// tempo at its tick after the one before.
+void ClockBlock(Generator& g, const MidiSyncOutputSettings& settings, bool fresh, bool jumped, int64_t t0,
+                int64_t t1) {
+  if (fresh || jumped) {
+    if (SongPositionEnabled(settings)) SendSongPosition(g.output, t0);
+    if (fresh) g.output->SendShortAt(QzMidi_ShortMessage(uint8_t(settings.clockStartMessage), 0, 0), t0);
     const int64_t ticks = std::max<int64_t>(MidiTempo_TimeToTicks(t0), 0);
-    const int64_t clocks = int64_t((double(ticks) + 0.5) * kMidiClocksPerQuarter / double(kMidiTicksPerQuarter));
-    const int64_t position = std::min<int64_t>(clocks / kClocksPerSongPositionUnit, kSongPositionMax);
-    if (t0 == 0) {
-      g.output->SendShortAt(QzMidi_ShortMessage(kMidiStart, 0, 0), t0);
-    } else {
-      g.output->SendShortAt(QzMidi_ShortMessage(kMidiSongPosition, uint32_t(position & 0x7F), uint32_t(position >> 7)),
-                            t0);
-      g.output->SendShortAt(QzMidi_ShortMessage(kMidiContinue, 0, 0), t0);
-    }
     g.next = (ticks + kMidiTicksPerClock - 1) / kMidiTicksPerClock;
     g.nextTime = MidiTempo_TicksToTime(g.next * kMidiTicksPerClock);
   }
@@ -137,7 +160,42 @@ void ClockBlock(Generator& g, int64_t t0, int64_t t1) {
   }
 }
 
+// Where an idle transport stands: the first place a generator switched on
+// sees, the place a stop left, or a cursor change. `stopped` says the run
+// ended in this block.
+void IdleBlock(Generator& g, bool isClock, int32_t format, const MidiSyncOutputSettings& settings, bool stopped,
+               int64_t at) {
+  const bool moved = !g.idleKnown || at != g.idleAt;
+  g.idleKnown = true;
+  g.idleAt = at;
+  if (isClock) {
+    if (stopped ? SongPositionEnabled(settings) : moved && settings.clockSendSongPosition)
+      SendSongPosition(g.output, at);
+  } else if (!stopped && moved && settings.timeCodeAlwaysOpen) {
+    SendFullFrame(g.output, at, format, settings);
+  }
+}
+
 }  // namespace
+
+int32_t MidiSync_TimeCodeFormatOf(int32_t preference) {
+  switch (preference) {
+    case 2: return kMidiTimeCode2997Drop;
+    case 3: return kMidiTimeCode25;
+    case 4: return kMidiTimeCode24;
+    case 5: return kMidiTimeCode2997;
+    default: return kMidiTimeCode30;
+  }
+}
+
+void MidiSync_LoadSettings(const MidiSyncOutputSettings& settings) {
+  SyncState& s = State();
+  Lock lock(s.lock);
+  s.settings = settings;
+  if (settings.clockStartMessage != kMidiStart) s.settings.clockStartMessage = kMidiContinue;
+  s.format = MidiSync_TimeCodeFormatOf(settings.timeCodeFormat);
+  s.timeCode.restart = s.clock.restart = true;
+}
 
 MidiTimeCode MidiSync_TimeToCode(int64_t time, int32_t format) {
   return FrameToCode(int64_t(std::floor(double(time) * FramesPerSecond(format) / kUnitsPerSecond + 1e-9)), format);
@@ -168,6 +226,7 @@ HRESULT MidiSync_Start(int32_t kind) {
   if (!g->output) return S_FALSE;
   g->sending = true;
   g->restart = true;
+  g->idleKnown = false;
   return S_OK;
 }
 
@@ -175,9 +234,13 @@ HRESULT MidiSync_Stop(int32_t kind) {
   Generator* g = Of(kind);
   if (!g) return E_INVALIDARG;
   Lock lock(State().lock);
-  // A clock that was running tells its followers to stop.
+  // A clock that was running tells its followers to stop; an always-open time
+  // code names where the transport stands as it closes.
   if (kind == kMidiSyncClock && g->sending && g->running && g->output)
     g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
+  if (kind == kMidiSyncTimeCode && g->sending && g->output && State().settings.timeCodeAlwaysOpen)
+    SendFullFrame(g->output, g->running || !g->idleKnown ? g->lastTime : g->idleAt, State().format,
+                  State().settings);
   g->sending = false;
   g->running = false;
   return S_OK;
@@ -192,7 +255,7 @@ BOOL MidiSync_IsSending(int32_t kind) {
 
 void MidiSync_SetTimeCodeFormat(int32_t format) {
   Lock lock(State().lock);
-  if (format >= kMidiTimeCode24 && format <= kMidiTimeCode30) {
+  if (format >= kMidiTimeCode24 && format <= kMidiTimeCode2997) {
     State().format = format;
     State().timeCode.restart = true;
   }
@@ -214,6 +277,7 @@ void MidiSync_Reset() {
   State().timeCode = Generator{};
   State().clock = Generator{};
   State().format = kMidiTimeCode30;
+  State().settings = MidiSyncOutputSettings{};
   MidiTempo_TakeMap(nullptr);
 }
 
@@ -223,18 +287,28 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
   Generator* generators[] = {&s.timeCode, &s.clock};
   for (Generator* g : generators) {
     if (!g->sending || !g->output) continue;
+    const bool isClock = g == &s.clock;
+    const int64_t t0 = Transport_SamplesToTime(timeline);
     // Only playback at normal speed carries sync; anything else ends the run.
     const bool plays = running && speed == 1.0;
     if (!plays) {
-      if (g->running && g == &s.clock) g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
+      const bool stopped = g->running;
+      if (stopped) {
+        if (isClock) g->output->SendShortAt(QzMidi_ShortMessage(kMidiStop, 0, 0), g->lastTime);
+        else if (FullFramesAtStartAndStop(s.settings)) SendFullFrame(g->output, g->lastTime, s.format, s.settings);
+      }
       g->running = false;
       g->restart = true;
+      // Winding or scrubbing moves the place without messages; the idle transport's place counts.
+      if (running) g->idleKnown = true, g->idleAt = t0;
+      else IdleBlock(*g, isClock, s.format, s.settings, stopped, t0);
       continue;
     }
-    if (g->running && timeline != g->expected) g->restart = true;  // a jump: locate or loop
-    const int64_t t0 = Transport_SamplesToTime(timeline), t1 = Transport_SamplesToTime(timeline + frames);
-    if (g == &s.timeCode) TimeCodeBlock(*g, s.format, t0, t1);
-    else ClockBlock(*g, t0, t1);
+    const bool fresh = g->restart || !g->running;
+    const bool jumped = !fresh && timeline != g->expected;  // a locate or a loop
+    const int64_t t1 = Transport_SamplesToTime(timeline + frames);
+    if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t1);
+    else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t1);
     g->restart = false;
     g->running = true;
     g->expected = timeline + frames;

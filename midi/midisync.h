@@ -1,10 +1,12 @@
 // The MIDI engine's two sync outputs: the MIDI time code generator (quarter
-// frames, and a full-frame message at every start and jump) and the MIDI
-// clock generator (24 clocks per quarter note on the project's tempo map, song position and continue at
-// every start and jump, stop when the transport stops). Each sends to its
-// output while it is switched on and the transport runs; the transport's
-// clock hands them every block (MidiSync_OnTransportBlock), and each message
-// goes out stamped with the timeline time it belongs to.
+// frames of the time less its offset; full-frame messages at starts and stops,
+// and at every cursor change when it is always open) and the MIDI clock
+// generator (24 clocks per quarter note on the project's tempo map; a song
+// position and the start or continue message at every start, a song position
+// at every jump, stop and, when asked, cursor change; stop when the transport
+// stops). Each sends to its output while it is switched on; the transport's
+// clock hands them every block (MidiSync_OnTransportBlock), running or idle,
+// and each message goes out stamped with the timeline time it belongs to.
 #pragma once
 
 #include <windows.h>
@@ -19,12 +21,14 @@ enum : int32_t {
   kMidiSyncClock = 2,
 };
 
-// Time code formats: frames per second and drop-frame numbering.
+// Time code formats: frames per second and drop-frame numbering. 29.97
+// frames per second without drop-frame numbering is sent as 30 fps code.
 enum : int32_t {
   kMidiTimeCode24 = 0,
   kMidiTimeCode25 = 1,
   kMidiTimeCode2997Drop = 2,
   kMidiTimeCode30 = 3,
+  kMidiTimeCode2997 = 4,
 };
 
 // MIDI system messages the generators send.
@@ -52,7 +56,21 @@ int32_t MidiSync_GetTimeCodeFormat();
 // whose changes the clocks follow.
 HRESULT MidiSync_SetTempo(double tempo);
 void MidiSync_SetTempoMap(const QZTEMPOMAP* map);
-// Both generators off and their outputs released.
+// The generators' output settings, as the preferences hold them.
+struct MidiSyncOutputSettings {
+  int32_t timeCodeFormat = 1;         // "MTC Output SMPTE Format": 1 30, 2 29.97 drop, 3 25, 4 24, 5 29.97 fps
+  int64_t timeCodeOffset = 0;         // "MTC Output Offset" (100 ns): taken off the time before it becomes code
+  BOOL timeCodeFullFrames = TRUE;     // "MTC Output Send FF Msgs": a full frame at every start and stop
+  BOOL timeCodeAlwaysOpen = FALSE;    // "MTC Output Always Open": a full frame at every cursor change too
+  int32_t clockStartMessage = kMidiContinue;  // "MCLK Output Start Msg": start (0xFA) or continue (0xFB)
+  int32_t clockStartSongPosition = kMidiSongPosition;  // "MCLK Output Start SPP": nonzero, a song position at start and stop
+  BOOL clockSendSongPosition = FALSE;  // "MCLK Output Send SPP": a song position at every cursor change too
+};
+// The generator format of a preference's time code format (30 fps for an unknown one).
+int32_t MidiSync_TimeCodeFormatOf(int32_t preference);
+// Takes the settings (a running generator begins a new run with them).
+void MidiSync_LoadSettings(const MidiSyncOutputSettings& settings);
+// Both generators off, their outputs released and the settings back at their defaults.
 void MidiSync_Reset();
 
 // The transport clock's sync hook.

@@ -16,10 +16,13 @@
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/hostmixer.h"
+#include "audio/hostmixerengine.h"
 #include "audio/previewvideo.h"
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixersettings.h"
+#include "kernel/qzresult.h"
 #include "media/medialist.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
@@ -145,6 +148,9 @@ class MediaPreviewTest : public TransportFixture {
     AudioEngineSettings settings = AudioEngineSettings_Default();
     settings.systemOutput = false;
     ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
+    // Previews play only through a kernel mixer that is ready.
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&mixer_, 2, 2));
+    ASSERT_EQ(S_OK, HostMixer_Create(mixer_, FALSE));
     g_previewHeard = &heard_;
     Transport_SetPreviewHook(&CapturePreview, nullptr);
   }
@@ -154,6 +160,8 @@ class MediaPreviewTest : public TransportFixture {
     PumpPending();
     TransportFixture::TearDown();
     AudioEngine_Shutdown();
+    HostMixer_Shutdown();
+    if (mixer_) mixer_->Release();
     g_previewHeard = nullptr;
   }
   size_t HeardFrames() {
@@ -174,6 +182,7 @@ class MediaPreviewTest : public TransportFixture {
   }
 
   PreviewHeard heard_;
+  QzMixerEngine* mixer_ = nullptr;
 };
 
 TEST_F(MediaPreviewTest, TheRangeIsHeardSampleForSampleAndTheEndStopsThePreview) {
@@ -381,15 +390,67 @@ TEST_F(MediaPreviewTest, APreviewStoppedByASuspendIsNotRestartedAndItsRequestSta
 }
 
 TEST_F(MediaPreviewTest, StoppingThePortPreviewLeavesTheMixerWithoutAPreviewPort) {
-  QzMixerEngine* engine = nullptr;
-  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
-  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
-  ASSERT_EQ(S_OK, QzMixerEngine_SetPreviewPort(engine, 3));
-  EXPECT_EQ(3, QzMixerEngine_GetPreviewPort(engine));
+  ASSERT_EQ(S_OK, QzMixerEngine_SetPreviewPort(mixer_, 3));
+  EXPECT_EQ(3, QzMixerEngine_GetPreviewPort(mixer_));
   EXPECT_EQ(S_OK, TransportClient_StopPortPreview());
-  EXPECT_EQ(kMixerNoPreviewPort, QzMixerEngine_GetPreviewPort(engine));
+  EXPECT_EQ(kMixerNoPreviewPort, QzMixerEngine_GetPreviewPort(mixer_));
+}
+
+// The kernel mixer's readiness comes first: while its configuration is being
+// changed, or without a host mixer, its answer is the preview's and nothing
+// is held or heard.
+TEST_F(MediaPreviewTest, AMixerThatIsNotReadyGivesItsAnswerAndStartsNothing) {
+  FakeMedia fake;
+  const TransportPreviewRequest request = {fake.media, 0, -1};
+  ASSERT_EQ(S_OK, mixer_->BeginConfiguration());
+  EXPECT_EQ(QZ_S_NOTRUN, HostMixer_CheckReady());
+  EXPECT_EQ(QZ_S_NOTRUN, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
+  EXPECT_EQ(0, fake.media->useCount);
+  ASSERT_EQ(S_OK, mixer_->CommitConfiguration());
   HostMixer_Shutdown();
-  engine->Release();
+  EXPECT_EQ(S_FALSE, HostMixer_CheckReady());
+  EXPECT_EQ(S_FALSE, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
+  EXPECT_TRUE(WaitBlocks(0));
+  EXPECT_EQ(0, Count(WM_PREVIEW_STARTED));
+  ASSERT_EQ(S_OK, HostMixer_Create(mixer_, FALSE));
+  EXPECT_EQ(S_OK, HostMixer_CheckReady());
+  ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, SamplesToTime(4800), -1, -1, FALSE, 1.0,
+                                              nullptr, 0));
+  EXPECT_TRUE(WaitPreviewStopped());
+}
+
+struct BoxCount {
+  int count = 0;
+};
+int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
+  ++static_cast<BoxCount*>(context)->count;
+  return IDOK;
+}
+
+// A stream without a reader cannot be played: the failure is the answer, the
+// hold goes back, and the box shows only while the program has a user interface.
+TEST_F(MediaPreviewTest, AFailedStartShowsItsBoxOnlyWithAUserInterface) {
+  const struct {
+    const char* name;
+    BOOL showErrors;
+    int boxes;
+  } cases[] = {{"with a window", TRUE, 1}, {"without a window", FALSE, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMedia fake;
+    fake.audio->typedInterface = nullptr;
+    const TransportPreviewRequest request = {fake.media, 0, -1};
+    BoxCount boxes;
+    QzErrorHandler_SetBoxHook(&CountBox, &boxes);
+    TransportClient_SetShowErrors(c.showErrors);
+    const HRESULT hr = TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0);
+    TransportClient_SetShowErrors(TRUE);
+    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_EQ(c.boxes, boxes.count);
+    EXPECT_EQ(0, fake.media->useCount);
+    EXPECT_EQ(nullptr, TransportPreview_GetStream());
+  }
 }
 
 // The engine side alone: reads at a chain position, the speed bounds and the chain kept or rebuilt.

@@ -7,6 +7,7 @@
 #include "audio/fxtempo.h"
 #include "audio/transportcountin.h"
 #include "audio/transportmeters.h"
+#include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "model/core/tempomap.h"
 #include "model/mixer/audioproperties.h"
@@ -120,6 +121,81 @@ TEST_F(TransportMeters, TheIdleUpdateDrawsTheMetersAtThePlayPositionAndClearsThe
   TransportClient_SetMeterUpdate(nullptr);
   EXPECT_EQ(0, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
   EXPECT_EQ(1u, g_meterPasses.size());
+}
+
+// The strip playback shows in, recorded: where a run started, every position
+// the idle update moved it to, and the stop.
+struct ViewCalls {
+  std::vector<int64_t> started, moved;
+  int stopped = 0;
+};
+ViewCalls g_viewCalls;
+int g_viewToken = 0;  // the strip the installed view answers with
+void* ShownView() { return &g_viewToken; }
+void ViewStarted(void* view, int64_t position) {
+  EXPECT_EQ(&g_viewToken, view);
+  g_viewCalls.started.push_back(position);
+}
+void ViewMoved(void* view, int64_t position) {
+  EXPECT_EQ(&g_viewToken, view);
+  g_viewCalls.moved.push_back(position);
+}
+void ViewStopped(void* view) {
+  EXPECT_EQ(&g_viewToken, view);
+  ++g_viewCalls.stopped;
+}
+
+class TransportViewTest : public TransportFixture {
+ protected:
+  void SetUp() override {
+    TransportFixture::SetUp();
+    g_viewCalls = ViewCalls{};
+    const TransportView view = {&ShownView, &ViewStarted, &ViewMoved, &ViewStopped};
+    TransportClient_SetView(&view);
+  }
+  void TearDown() override {
+    TransportFixture::TearDown();
+    TransportClient_SetView(nullptr);
+  }
+};
+
+// The strip hears the start at the start position, then at every idle update
+// a play position the clock has reached by its sample count (never beyond the
+// samples it ran, never going back), and the stop once.
+TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 2 * kSecond, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  // The start is told where the transport stands as the frame handles it.
+  ASSERT_EQ(1u, g_viewCalls.started.size());
+  EXPECT_GE(g_viewCalls.started[0], 2 * kSecond);
+  EXPECT_LE(Samples(g_viewCalls.started[0]), Blocks().back().timeline + Blocks().back().frames);
+  EXPECT_EQ(&g_viewToken, TransportClient_GetPlayContext()->mainView);
+  for (int pass = 0; pass < 5; ++pass) {
+    ASSERT_TRUE(WaitBlocks(2));
+    const std::vector<BlockSeen> before = Blocks();
+    ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+    const std::vector<BlockSeen> after = Blocks();
+    ASSERT_FALSE(g_viewCalls.moved.empty());
+    const int64_t at = Samples(g_viewCalls.moved.back());
+    // The position lies between the last block run before the update and
+    // the end of the last one run after it.
+    EXPECT_GE(at, before.back().timeline) << "pass " << pass;
+    EXPECT_LE(at, after.back().timeline + after.back().frames) << "pass " << pass;
+  }
+  for (size_t i = 1; i < g_viewCalls.moved.size(); ++i) EXPECT_GE(g_viewCalls.moved[i], g_viewCalls.moved[i - 1]);
+  EXPECT_EQ(0, g_viewCalls.stopped);
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(1, g_viewCalls.stopped);
+  // Without a strip nothing is told.
+  TransportClient_SetView(nullptr);
+  ClearSeen();
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(1));
+  TransportClient_IdleUpdate(TransportClient_GetPlayContext());
+  EXPECT_EQ(1u, g_viewCalls.started.size());
+  EXPECT_EQ(nullptr, TransportClient_GetPlayContext()->mainView);
 }
 
 using TransportControl = TransportFixture;

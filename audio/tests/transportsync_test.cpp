@@ -109,7 +109,7 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
     std::vector<BYTE> opening;  // the first messages' bytes
     int64_t firstTick;          // index of the first clock
   } cases[] = {
-      {"from the start", 0, {kMidiStart}, 0},
+      {"from the start", 0, {kMidiSongPosition, 0, 0, kMidiContinue}, 0},
       {"from three beats in", 15000000, {kMidiSongPosition, 12, 0, kMidiContinue}, 72},
   };
   ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
@@ -122,6 +122,10 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
     StopPlayback();
     ASSERT_TRUE(WaitBlocks(0));
     ASSERT_TRUE(WaitUntil([&] { return clock_.Count(kMidiStop) >= (c.start ? 2u : 1u); }));
+    ASSERT_TRUE(WaitUntil([&] {  // the song position of where the stop left the transport follows it
+      const std::vector<Sent> m = clock_.Messages();
+      return !m.empty() && m.back().bytes[0] == kMidiSongPosition;
+    }));
     std::vector<Sent> sent = clock_.Messages();
     sent.erase(sent.begin(), sent.begin() + long(before));
     std::vector<BYTE> opening;
@@ -487,7 +491,7 @@ TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeave
       StopPlayback();
       TransportClient_StopSyncOutputs();  // nothing is sent after this, so the listener may go
       EXPECT_EQ(c.timeCode, listener.Count(identity, kMidiQuarterFrame) > 0);
-      EXPECT_EQ(c.clock, listener.Count(identity, kMidiStart) > 0);
+      EXPECT_EQ(c.clock, listener.Count(identity, kMidiContinue) > 0);
       EXPECT_EQ(c.clock, listener.Count(identity, kMidiStop) > 0);
     }
   }

@@ -4,6 +4,8 @@
 // taken early, and the song position of a start inside the map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kernel/qztransportclock.h"
@@ -56,7 +58,9 @@ TEST_F(MidiClockOnTheTempoMap, ClocksFollowEveryTempoChangeAndTakeOneLessThanACl
   Play(0, 4 * QZTRANSPORT_RATE);
   const std::vector<int64_t> times = ClockTimes();
   ASSERT_GE(times.size(), 130u);
-  EXPECT_EQ(kMidiStart, clock_.Messages().front().bytes[0]);
+  const std::vector<BYTE> opening = {kMidiSongPosition, 0, 0};
+  EXPECT_EQ(opening, clock_.Messages().front().bytes) << "the song position, then continue";
+  EXPECT_EQ(kMidiContinue, clock_.Messages()[1].bytes[0]);
   const int64_t at96 = 96 * kInterval120, at120 = at96 + 24 * kInterval60;
   for (int64_t k = 0; k < 130; ++k) {
     const int64_t expected = k <= 96 ? k * kInterval120 : k <= 120 ? at96 + (k - 96) * kInterval60
@@ -90,6 +94,137 @@ TEST_F(MidiClockOnTheTempoMap, AStartInsideTheMapSendsItsSongPositionAndItsFirst
     EXPECT_EQ(kMidiClockTick, sent[2].bytes[0]);
     EXPECT_NEAR(double(c.firstClock), double(sent[2].time), 40.0);
   }
+}
+
+// What both generators send over one session, for a table of output settings:
+// switched on while the transport stands at 1 s, playing from 10 s, a jump to
+// 20 s while playing, the stop, the cursor moved to 5 s, switched off. Each
+// message is written as a word: "FF hh:mm:ss:ff/rate", "QF" (a run of quarter
+// frames, the first one's code time after "@"), "SPP n", "START", "CONT",
+// "STOP", "CLK" (a run of clocks).
+class MidiSyncSettingsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { MidiSync_Reset(); }
+  static void Idle(int64_t second, int blocks) {
+    for (int i = 0; i < blocks; ++i)
+      MidiSync_OnTransportBlock(nullptr, second * QZTRANSPORT_RATE, QZTRANSPORT_BLOCK, FALSE, 1.0);
+  }
+  static int64_t PlayBlocks(int64_t sample, int blocks) {
+    for (int i = 0; i < blocks; ++i, sample += QZTRANSPORT_BLOCK)
+      MidiSync_OnTransportBlock(nullptr, sample, QZTRANSPORT_BLOCK, TRUE, 1.0);
+    return sample;
+  }
+  std::string Session(int32_t kind, const MidiSyncOutputSettings& settings) {
+    CaptureOutput out;
+    MidiSync_LoadSettings(settings);
+    EXPECT_EQ(S_OK, MidiSync_SetOutput(kind, &out));
+    EXPECT_EQ(S_OK, MidiSync_Start(kind));
+    Idle(1, 2);
+    PlayBlocks(10 * QZTRANSPORT_RATE, 5);
+    const int64_t end = PlayBlocks(20 * QZTRANSPORT_RATE, 5);
+    for (int i = 0; i < 2; ++i) MidiSync_OnTransportBlock(nullptr, end, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    Idle(5, 2);
+    MidiSync_Stop(kind);
+    MidiSync_SetOutput(kind, nullptr);
+    std::string words;
+    std::string last;
+    for (const Sent& m : out.Messages()) {
+      char word[64];
+      const BYTE status = m.bytes[0];
+      if (status == 0xF0) {
+        std::snprintf(word, sizeof word, "FF %02d:%02d:%02d:%02d/%d", m.bytes[5] & 0x1F, m.bytes[6], m.bytes[7],
+                      m.bytes[8], m.bytes[5] >> 5);
+      } else if (status == kMidiQuarterFrame) {
+        std::snprintf(word, sizeof word, "QF");
+      } else if (status == kMidiSongPosition) {
+        std::snprintf(word, sizeof word, "SPP %d", m.bytes[1] | m.bytes[2] << 7);
+      } else if (status == kMidiClockTick) {
+        std::snprintf(word, sizeof word, "CLK");
+      } else {
+        std::snprintf(word, sizeof word, "%s", status == kMidiStart ? "START" : status == kMidiContinue ? "CONT"
+                                               : status == kMidiStop ? "STOP" : "?");
+      }
+      if ((last == "QF" || last == "CLK") && last == word) continue;
+      if (status == kMidiQuarterFrame || status == kMidiClockTick) firstTimes_.push_back(m.time);
+      last = word;
+      words += (words.empty() ? "" : " ") + last;
+    }
+    return words;
+  }
+  std::vector<int64_t> firstTimes_;  // the time of the first message of every run of quarter frames or clocks
+};
+
+TEST_F(MidiSyncSettingsTest, TheTimeCodeSendsFullFramesAsItsSettingsAskAndItsCodeLessTheOffset) {
+  const int64_t kSec = 10000000;
+  const struct {
+    const char* name;
+    int32_t format;
+    int64_t offset;
+    BOOL fullFrames, alwaysOpen;
+    const char* words;
+    int64_t firstQuarterFrame;  // time of the first quarter frame after the start
+  } cases[] = {
+      {"the defaults: at starts and stops", 1, 0, TRUE, FALSE,
+       "FF 00:00:10:00/3 QF FF 00:00:20:01/3", 10 * kSec},
+      {"never", 1, 0, FALSE, FALSE, "QF", 10 * kSec},
+      {"at every cursor change", 1, 0, TRUE, TRUE,
+       "FF 00:00:01:00/3 FF 00:00:10:00/3 QF FF 00:00:20:00/3 QF FF 00:00:20:01/3 FF 00:00:05:00/3 "
+       "FF 00:00:05:00/3",
+       10 * kSec},
+      {"an offset of 4 s at 25 fps", 3, 4 * kSec, TRUE, FALSE, "FF 00:00:06:00/1 QF FF 00:00:16:01/1", 10 * kSec},
+      // Before code 0 nothing but the start's full frame of 0 is sent: the
+      // first quarter frames come after the jump.
+      {"an offset past the start at 24 fps", 4, 12 * kSec, TRUE, FALSE, "FF 00:00:00:00/0 QF FF 00:00:08:01/0",
+       20 * kSec},
+      {"29.97 without drop frames goes as 30", 5, 0, TRUE, FALSE, "FF 00:00:09:29/3 QF FF 00:00:20:00/3",
+       10 * kSec},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MidiSyncOutputSettings settings;
+    settings.timeCodeFormat = c.format;
+    settings.timeCodeOffset = c.offset;
+    settings.timeCodeFullFrames = c.fullFrames;
+    settings.timeCodeAlwaysOpen = c.alwaysOpen;
+    firstTimes_.clear();
+    EXPECT_EQ(c.words, Session(kMidiSyncTimeCode, settings));
+    ASSERT_FALSE(firstTimes_.empty());
+    EXPECT_NEAR(double(c.firstQuarterFrame), double(firstTimes_[0]), kSec / 30.0);
+  }
+}
+
+TEST_F(MidiSyncSettingsTest, TheClockSendsItsStartMessageAndSongPositionsAsItsSettingsAsk) {
+  MidiSync_SetTempo(120.0);  // a sixteenth is 0.125 s
+  const struct {
+    const char* name;
+    int32_t startMessage, startSongPosition;
+    BOOL sendSongPosition;
+    const char* words;
+  } cases[] = {
+      {"the defaults: continue, song positions at start and stop", kMidiContinue, kMidiSongPosition, FALSE,
+       "SPP 80 CONT CLK SPP 160 CLK STOP SPP 160"},
+      {"start instead of continue", kMidiStart, kMidiSongPosition, FALSE, "SPP 80 START CLK SPP 160 CLK STOP SPP 160"},
+      {"no song positions", kMidiContinue, 0, FALSE, "CONT CLK STOP"},
+      {"song positions at every cursor change", kMidiContinue, kMidiSongPosition, TRUE,
+       "SPP 8 SPP 80 CONT CLK SPP 160 CLK STOP SPP 160 SPP 40"},
+      {"an unknown start message continues", 0x90, kMidiSongPosition, FALSE,
+       "SPP 80 CONT CLK SPP 160 CLK STOP SPP 160"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MidiSyncOutputSettings settings;
+    settings.clockStartMessage = c.startMessage;
+    settings.clockStartSongPosition = c.startSongPosition;
+    settings.clockSendSongPosition = c.sendSongPosition;
+    EXPECT_EQ(c.words, Session(kMidiSyncClock, settings));
+  }
+}
+
+TEST(MidiSyncFormats, ThePreferencesTimeCodeFormatsNameTheGeneratorsFormats) {
+  const int32_t expected[][2] = {{1, kMidiTimeCode30}, {2, kMidiTimeCode2997Drop}, {3, kMidiTimeCode25},
+                                 {4, kMidiTimeCode24}, {5, kMidiTimeCode2997},     {0, kMidiTimeCode30},
+                                 {9, kMidiTimeCode30}};
+  for (const auto& e : expected) EXPECT_EQ(e[1], MidiSync_TimeCodeFormatOf(e[0])) << "preference " << e[0];
 }
 
 TEST(MidiTempoSnapshot, ConvertsTicksAndTimeAndNamesTheClockInterval) {
