@@ -314,9 +314,11 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   if (g_context.project && recordStopped) {
     const HRESULT hr = Recorder_EndRecording(g_context.project, TRUE, (status & kStopBySync) != 0, -1);
     if (FAILED(hr) && !FAILED(failure)) {
+      // A file that could not be written is named; any other failure of the
+      // take's end is one of its record media.
       wchar_t path[MAX_PATH] = {};
-      Recorder_GetWriteFailure(path, MAX_PATH);
-      ShowError(kStringRecordWriteFailed, hr, path);
+      const bool writeFailed = FAILED(Recorder_GetWriteFailure(path, MAX_PATH));
+      ShowError(writeFailed ? kStringRecordWriteFailed : kStringRecordMediaFailed, hr, writeFailed ? path : nullptr);
     }
   }
   if (failure == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
@@ -385,6 +387,19 @@ int TransportClient_IdleUpdate(void* context) {
 
 void TransportClient_InstallIdleUpdate() { InstallIdleUpdate(); }
 void TransportClient_RemoveIdleUpdate() { RemoveIdleUpdate(); }
+
+namespace {
+BOOL StateHas(uint32_t bits) { return (TransportClient_GetState() & bits) ? TRUE : FALSE; }
+}  // namespace
+
+BOOL TransportClient_IsStopped() { return !StateHas(kTransportPlaying); }
+BOOL TransportClient_IsMIDIOnlyPreview() {
+  return (TransportClient_GetState() & (kTransportMidiPreview | kTransportPreviewPlaying)) == kTransportMidiPreview;
+}
+BOOL TransportClient_IsFastForwarding() { return StateHas(kTransportFastForward); }
+BOOL TransportClient_IsRewinding() { return StateHas(kTransportRewind); }
+BOOL TransportClient_IsScrubbing() { return StateHas(kTransportScrub); }
+BOOL TransportClient_IsShuttling() { return StateHas(kTransportShuttle); }
 
 BOOL TransportClient_IsIdleUpdateInstalled() { return InterlockedCompareExchange(&g_idleInstalled, 0, 0) != 0; }
 int64_t TransportClient_GetPlayCursor() { return InterlockedCompareExchange64(&g_playCursor, 0, 0); }

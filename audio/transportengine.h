@@ -36,6 +36,14 @@ enum : uint32_t {
   kTransportShuttle = 0x1000,
 };
 
+// Queries of the state word beside those of audio/transportclient.h.
+BOOL TransportClient_IsStopped();          // the timeline transport does not run
+BOOL TransportClient_IsMIDIOnlyPreview();  // a MIDI preview plays without an audio preview
+BOOL TransportClient_IsFastForwarding();
+BOOL TransportClient_IsRewinding();
+BOOL TransportClient_IsScrubbing();
+BOOL TransportClient_IsShuttling();
+
 // Composed engine status words.
 constexpr uint32_t kStatusPlay = 0xAC000000u;
 constexpr uint32_t kStatusRecord = 0xBC000000u;

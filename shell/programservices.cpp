@@ -53,8 +53,11 @@
 #include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
 #include "audio/transportmeters.h"
+#include "audio/transportview.h"
 #include "audio/transportoperations.h"
 #include "timeline/edit/mainmeters.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewplayback.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "audio/transportoperations.h"
@@ -107,6 +110,18 @@ class TimelineTransportKeys final : public ITimelineScrub, public ITimelineRate 
 };
 TimelineTransportKeys g_timelineTransportKeys;
 
+// The transport shows playback in the main timeline's strip: its play line
+// moves with the play position and the strip follows it.
+void* MainPlayView() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+void PlayStarted(void* view, int64_t position) {
+  TrackView_OnPlaybackStarted(static_cast<TrackViewContext*>(view), position);
+}
+void PlayMoved(void* view, int64_t position) {
+  TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
+}
+void PlayStopped(void* view) { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
+const TransportView g_mainPlayView = {&MainPlayView, &PlayStarted, &PlayMoved, &PlayStopped};
+
 // An engine error stops whatever the transport plays or monitors.
 void StopAllOnEngineError() { TransportClient_StopAll(FALSE, TRUE, TRUE); }
 }  // namespace
@@ -129,9 +144,11 @@ void ProgramServices_InstallAudioServices() {
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
   TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
+  TransportClient_SetView(&g_mainPlayView);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  TransportClient_SetView(nullptr);
   TransportClient_SetMeterUpdate(nullptr);
   AudioEngineHost_SetStopAll(nullptr);
   MediaStream_SetReleaseHook(nullptr);

@@ -14,6 +14,7 @@
 #include "shell/editdetailspane.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
+#include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
@@ -63,6 +64,8 @@ HRESULT StartHostMixer() {
     return hr;
   }
   hr = TransportHost_Create(TransportSettings_Default());
+  // Without a window the transport's errors reach no box.
+  TransportClient_SetShowErrors(!App_HasFlag(APPF_NO_WINDOW));
   // The transport hears the MTC input preferences at once; without them external sync is only unavailable.
   if (SUCCEEDED(hr)) TransportClient_ApplySyncSettings();
   return hr;

@@ -198,6 +198,36 @@ TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
   EXPECT_EQ(nullptr, TransportClient_GetPlayContext()->mainView);
 }
 
+// The state word's queries, by the bits each one reads.
+TEST(TransportStateQueries, EachQueryReadsItsBitsOfTheStateWord) {
+  const struct {
+    uint32_t state;
+    bool stopped, midiOnlyPreview, forward, rewind, scrub, shuttle;
+  } cases[] = {
+      {0, true, false, false, false, false, false},
+      {kTransportPlaying, false, false, false, false, false, false},
+      {kTransportPlaying | kTransportRecording, false, false, false, false, false, false},
+      {kTransportMidiPreview, true, true, false, false, false, false},
+      {kTransportMidiPreview | kTransportPreviewPlaying, true, false, false, false, false, false},
+      {kTransportPlaying | kTransportFastForward, false, false, true, false, false, false},
+      {kTransportPlaying | kTransportRewind, false, false, false, true, false, false},
+      {kTransportPlaying | kTransportScrub, false, false, false, false, true, false},
+      {kTransportShuttle, true, false, false, false, false, true},
+  };
+  const uint32_t saved = TransportClient_GetState();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    TransportClient_SetState(c.state);
+    EXPECT_EQ(c.stopped, bool(TransportClient_IsStopped()));
+    EXPECT_EQ(c.midiOnlyPreview, bool(TransportClient_IsMIDIOnlyPreview()));
+    EXPECT_EQ(c.forward, bool(TransportClient_IsFastForwarding()));
+    EXPECT_EQ(c.rewind, bool(TransportClient_IsRewinding()));
+    EXPECT_EQ(c.scrub, bool(TransportClient_IsScrubbing()));
+    EXPECT_EQ(c.shuttle, bool(TransportClient_IsShuttling()));
+  }
+  TransportClient_SetState(saved);
+}
+
 using TransportControl = TransportFixture;
 
 TEST_F(TransportControl, PauseLeavesTheCursorWherePlaybackStoodAndPlayGoesOnFromThere) {

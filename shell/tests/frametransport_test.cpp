@@ -1,0 +1,145 @@
+// The main timeline in the frame following the real transport on the clocked
+// silent output: the play line moves to the play position at every idle
+// update while a take records on an armed track and while the project plays,
+// and the strip stops playing with the transport. With TAVRO_FRAME_SHOT set
+// to a folder the frame is shown and photographed in both states
+// ("recording.bmp", "playing.bmp"; under an X server).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "audio/engine/recorder.h"
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "kernel/qzaudioinput.h"
+#include "kernel/qztransportclock.h"
+#include "media/medialist.h"
+#include "model/core/event.h"
+#include "model/core/folderpaths.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "shell/frame.h"
+#include "shell/programservices.h"
+#include "shell/tests/framefixture.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/tests/paintbitmap.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
+
+class FrameTransportTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    files.Install();  // the recorded take opens as media through the file readers
+    ProgramServices_InstallAudioServices();
+    Transport_SetAppGUIThreadID(GetCurrentThreadId());
+    TransportSettings settings = TransportSettings_Default();
+    settings.silentOutputOnly = TRUE;
+    ASSERT_EQ(S_OK, TransportHost_Create(settings));
+    TransportClient_SetFrameWindow(frame);
+    project = App_CurrentProject;
+    ASSERT_EQ(S_OK, Project_SetFolderPath(tempFolder.c_str(), project, QZFOLDER_RECORD));
+  }
+  void TearDown() override {
+    if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
+    else TransportClient_Stop(project, -1, QZTF_TIME);
+    Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
+    TransportHost_Destroy();
+    TransportClient_SetFrameWindow(nullptr);
+    ProgramServices_UninstallAudioServices();
+    MediaList_GetGlobal()->Clear();
+    files.Restore();
+    FrameTest::TearDown();
+  }
+  // Runs the frame's messages until the condition holds; false on the guard's time-out.
+  bool Pump(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > kGuardMs) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    return true;
+  }
+  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+  // After an idle update the strip's play line stands at the transport's play position.
+  void ExpectThePlayLineAtThePlayPosition(const char* state) {
+    SCOPED_TRACE(state);
+    ASSERT_NE(nullptr, Strip());
+    const int64_t before = TransportClient_GetPlayCursor();
+    ASSERT_TRUE(Pump([&] { return TransportClient_GetPlayCursor() > before + kSecond / 10; }));
+    ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+    EXPECT_TRUE(TrackView_IsPlaying(Strip()));
+    EXPECT_EQ(TransportClient_GetPlayCursor(), Strip()->playPosition);
+  }
+  // Shows the frame for a moment and saves what the screen shows of it.
+  void Photograph(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"TAVRO_FRAME_SHOT", folder, MAX_PATH)) return;
+    ShowWindow(frame, SW_SHOW);
+    SetForegroundWindow(frame);
+    const DWORD until = GetTickCount() + 1500;
+    Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
+    RECT r{};
+    GetWindowRect(frame, &r);
+    PaintBitmap shot(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(shot.Save(std::wstring(folder) + L"\\" + name));
+  }
+
+  QZPROJECT* project = nullptr;
+  framefixture::FileIOManagerScope files;
+};
+
+TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayback) {
+  SetWindowPos(frame, nullptr, 20, 20, 1200, 740, SWP_NOZORDER);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
+  track->flags |= QZTRACK_F_ARMED;
+  track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+  track->audio.recordInputKind = 8;
+  // The pane shows its rows as a shown frame lays them out.
+  TrackView_SetVerticalRange(Strip(), 0, 4 * TrackView_RowUnitsAt(Strip(), 0), 4);
+  InvalidateRect(frame, nullptr, TRUE);
+
+  ASSERT_EQ(S_OK, TransportClient_Record(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(Pump([] { return TransportState_IsRecording() && TransportClient_IsIdleUpdateInstalled(); }));
+  ExpectThePlayLineAtThePlayPosition("recording");
+  Photograph(L"recording.bmp");
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project, TRUE, FALSE));
+  const bool landed = Pump([&] {
+    return !TransportState_IsRecording() && track->events && track->events->count == 1 &&
+           Event_GetTakeCount(*QzList_Item<QZEVENT*>(track->events, 0)) == 1;
+  });
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+  ASSERT_TRUE(landed) << "events " << (track->events ? track->events->count : -1) << " recording "
+                      << TransportState_IsRecording();
+  EXPECT_FALSE(TrackView_IsPlaying(Strip())) << "the strip stopped with the recording";
+
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump([] { return TransportClient_IsIdleUpdateInstalled() && (TransportClient_GetState() & kTransportPlaying); }));
+  ExpectThePlayLineAtThePlayPosition("playing");
+  Photograph(L"playing.bmp");
+  ASSERT_EQ(S_OK, TransportClient_Stop(project, -1, QZTF_TIME));
+  ASSERT_TRUE(Pump([] { return !(TransportClient_GetState() & kTransportPlaying); }));
+  ASSERT_TRUE(Pump([&] { return !TrackView_IsPlaying(Strip()); }));
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+}
+
+}  // namespace
