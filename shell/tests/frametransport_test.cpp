@@ -93,6 +93,9 @@ class FrameTransportTest : public framefixture::FrameTest {
     SetForegroundWindow(frame);
     const DWORD until = GetTickCount() + 1500;
     Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
+    // What the program's idle refresh would repaint: the growing or new take.
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TransportClient_IdleUpdate(TransportClient_GetPlayContext());
     RECT r{};
     GetWindowRect(frame, &r);
     PaintBitmap shot(r.right - r.left, r.bottom - r.top);
