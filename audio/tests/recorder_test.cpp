@@ -410,17 +410,16 @@ TEST_F(RecorderFailures, ATakeThatCannotBecomeMediaIsReportedAsRecordMedia) {
   QZTRACK* track = ArmedTrack(L"Unread", 0);
   ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
-  wchar_t path[MAX_PATH] = {};
-  ASSERT_EQ(S_OK, Recorder_GetFilePath(track, path, MAX_PATH));
   QzFileIOMgr_SetInstance(nullptr);  // no reader opens the finished file
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
   ASSERT_TRUE(WaitUntil([&] { return box.count > 0 && !Recorder_IsRecording(); }));
   QzFileIOMgr_SetInstance(manager_);
   PumpPending();
   EXPECT_EQ(1, box.count);
-  // The record-media text with the code; a write failure's box would name the file.
-  EXPECT_NE(std::wstring::npos, box.text.find(L"0x8004E007")) << std::string(box.text.begin(), box.text.end());
-  EXPECT_EQ(std::wstring::npos, box.text.find(path)) << std::string(box.text.begin(), box.text.end());
+  const std::string shown(box.text.begin(), box.text.end());
+  EXPECT_NE(std::wstring::npos, box.text.find(L"Unable to open record media")) << shown;
+  EXPECT_NE(std::wstring::npos, box.text.find(L"0x8004E007")) << shown;
+  EXPECT_EQ(std::wstring::npos, box.text.find(L"could not be written")) << shown;
   track->flags &= ~QZTRACK_F_ARMED;
   Recorder_ClosePendingFile(track);
 }
