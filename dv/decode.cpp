@@ -25,6 +25,12 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
 
+// hi:lo shifted left by n bits (0-15) in two instructions: the compiler's own form of
+// this shift also provides for the counts of 64 and more.
+inline void ShiftWindow(uint64_t& hi, uint64_t& lo, uint32_t n) {
+  asm("shldq %%cl, %[lo], %[hi]\n\tshlq %%cl, %[lo]" : [hi] "+r"(hi), [lo] "+r"(lo) : "c"(n) : "cc");
+}
+
 // Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
 // appended pieces never read back what was just stored.
 struct BitWriter {
@@ -393,8 +399,7 @@ inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
     sink.Pending(b);
     return false;
   }
-  a.hi = (a.hi << len) | (a.lo >> (64 - len));
-  a.lo <<= len;
+  ShiftWindow(a.hi, a.lo, uint32_t(len));
   a.left -= len;
   const int run = int((e >> 4) & 63);
   if (run == int(kCodeEob)) {
@@ -431,28 +436,28 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
   std::memset(seg + 400, 0, 16);
+  // The pools are built only where a block still needs them: a macroblock without
+  // unfinished blocks hands the segment's pool its blocks' spare bits directly, and the
+  // segment's pool is built only for blocks that pass 2 left unfinished.
   alignas(16) uint8_t mbPool[5][88];
   alignas(16) uint8_t segPool[5 * 80 + 16];
-  std::memset(mbPool, 0, sizeof(mbPool));
-  std::memset(segPool, 0, sizeof(segPool));
   int mbPoolLen[5] = {0, 0, 0, 0, 0};
-  BitWriter segWriter(segPool);
+  int mbPoolUsed[5];  // bits of the macroblock's pool its pass 2 took, -1 when not built
+  OwnArea area[30];
   BlockState st[30];
   int segList[30];
   int segCount = 0;
   bool overflow = false;
-  int segPoolLen = 0;
 
   for (int m = 0; m < 5; ++m) {
     const uint8_t* blk = seg + 80 * m;
     sink.Macroblock(m, blk[3] >> 4, blk[3] & 15);
     int unfinished[6];
     int nUnfinished = 0;
-    BitWriter mbWriter(mbPool[m]);
     // Pass 1: each block from its own bits, two blocks at a time so that the steps of
     // one overlap the table reads of the other; the spare bits and the unfinished
     // blocks are then taken in block order.
-    OwnArea area[6];
+    OwnArea* const mbArea = area + 6 * m;
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
       b.count = 0;
@@ -460,7 +465,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       b.pend = 0;
       b.saturate = false;
       const int start = 640 * m + kAreaStart[k];
-      OwnArea& a = area[k];
+      OwnArea& a = mbArea[k];
       a.hi = BigEndian64(seg + start / 8);
       a.lo = BigEndian64(seg + start / 8 + 8);
       const uint32_t hdr = uint32_t(a.hi >> 52);
@@ -475,20 +480,22 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       // Local copies, so that the bit windows and the scan positions stay in registers
       // (the arrays' elements would go through memory on every code).
       BlockState b0 = st[6 * m + k], b1 = st[6 * m + k + 1];
-      OwnArea a0 = area[k], a1 = area[k + 1];
+      OwnArea a0 = mbArea[k], a1 = mbArea[k + 1];
       if (b0.saturate || b1.saturate) OwnAreaPair<true>(sink, b0, b1, a0, a1);
       else OwnAreaPair<false>(sink, b0, b1, a0, a1);
       st[6 * m + k] = b0;
       st[6 * m + k + 1] = b1;
-      area[k] = a0;
-      area[k + 1] = a1;
+      mbArea[k] = a0;
+      mbArea[k + 1] = a1;
     }
-    for (int k = 0; k < 6; ++k) {
-      if (area[k].finished)
-        mbWriter.Append(seg, area[k].end - area[k].left, area[k].left);
-      else
-        unfinished[nUnfinished++] = 6 * m + k;
-    }
+    for (int k = 0; k < 6; ++k)
+      if (!mbArea[k].finished) unfinished[nUnfinished++] = 6 * m + k;
+    mbPoolUsed[m] = -1;
+    if (nUnfinished == 0) continue;
+    std::memset(mbPool[m], 0, sizeof(mbPool[m]));
+    BitWriter mbWriter(mbPool[m]);
+    for (int k = 0; k < 6; ++k)
+      if (mbArea[k].finished) mbWriter.Append(seg, mbArea[k].end - mbArea[k].left, mbArea[k].left);
     mbWriter.Flush();
     mbPoolLen[m] = mbWriter.length;
     // Pass 2: unfinished blocks from the macroblock's spare bits.
@@ -507,13 +514,26 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       }
     }
     for (; u < nUnfinished; ++u) segList[segCount++] = unfinished[u];
-    segWriter.Append(mbPool[m], pos, mbPoolLen[m] - pos);
+    mbPoolUsed[m] = pos;
   }
-  segWriter.Flush();
-  segPoolLen = segWriter.length;
 
-  // Pass 3: what is left, from the segment's spare bits.
-  if (!overflow) {
+  // Pass 3: what is left, from the segment's spare bits (what pass 2 left of each
+  // macroblock's, in macroblock order).
+  if (!overflow && segCount > 0) {
+    std::memset(segPool, 0, sizeof(segPool));
+    BitWriter segWriter(segPool);
+    for (int m = 0; m < 5; ++m) {
+      if (mbPoolUsed[m] >= 0) {
+        segWriter.Append(mbPool[m], mbPoolUsed[m], mbPoolLen[m] - mbPoolUsed[m]);
+        continue;
+      }
+      for (int k = 0; k < 6; ++k) {
+        const OwnArea& a = area[6 * m + k];
+        segWriter.Append(seg, a.end - a.left, a.left);
+      }
+    }
+    segWriter.Flush();
+    const int segPoolLen = segWriter.length;
     int pos = 0;
     for (int i = 0; i < segCount; ++i) {
       BlockState& b = st[segList[i]];
