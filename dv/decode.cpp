@@ -108,6 +108,12 @@ struct EntrySink {
   static void PutMaybe(BlockState& b, int run, int amp, int) {
     Put(b, run, amp);
   }
+  // Whether a code of this run needs no care (the marks' run of 63 does).
+  static bool Fits(const BlockState&, int run) { return run != 63; }
+  template <bool = true>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    Put(b, run, amp);
+  }
   static void End(BlockState& b) {
     b.buf->entry[b.count][0] = DV_EOB_RUN;
     b.buf->entry[b.count][1] = 0;
@@ -182,6 +188,15 @@ struct CoefficientSink {
     }
     b.n += one;
   }
+  // Whether the code's position is at most 63 (never for the marks' run of 63).
+  static bool Fits(const BlockState& b, int run) { return b.n + run <= 63; }
+  template <bool Saturate>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    const DVScanStep s = b.steps[b.n + run];
+    const int32_t v = (amp * s.mul) >> 9;
+    b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
+    b.n += run + 1;
+  }
   void End(BlockState& b) const { out->acCount[b.index] = uint8_t(b.count); }
   static void Pending(BlockState&) {}
 };
@@ -189,11 +204,14 @@ struct CoefficientSink {
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
 // Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
-// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
-// (63 for the end of block), signed amplitude in 15-10. The entries of the 16-bit codes
-// are 0 (every other code is 3 to 13 bits long): a length of 0 marks them.
+// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4,
+// signed amplitude in 15-10. A run of 63 marks the end of block (amplitude 0) and the
+// seven 1 bits that begin a 16-bit code (amplitude 1, length 7), so that one test of
+// the run (its position past 63) lets every ordinary code through.
 constexpr int kCodeBits = 13;
 constexpr uint32_t kCodeEob = 63;
+constexpr int kLongMark = 1;
+constexpr int kLongPrefix = 7;
 constexpr int kLongLength = 16;
 struct Codes13 {
   uint16_t packed[1 << kCodeBits];
@@ -201,7 +219,7 @@ struct Codes13 {
     for (int i = 0; i < (1 << kCodeBits); ++i) {
       const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kCodeBits - 8))];
       if (e.length > kCodeBits) {
-        packed[i] = 0;
+        packed[i] = uint16_t(kLongPrefix | kCodeEob << 4 | kLongMark << 10);
         continue;
       }
       const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kCodeBits - e.length)) + e.base)];
@@ -212,6 +230,12 @@ struct Codes13 {
 };
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
+inline bool IsLongPrefix(uint32_t e) { return ((e >> 4) & 63) == kCodeEob && (int(int16_t(e)) >> 10) == kLongMark; }
+// The amplitude of a 16-bit code whose bits lead w.
+inline int LongAmplitude(uint32_t w) {
+  const int magnitude = int((w >> 17) & 0xFF);
+  return (w >> 16) & 1 ? -magnitude : magnitude;
+}
 
 // The segment's pass decodes one block at a time, so each code waits for the length of
 // the one before it (pass 1 overlaps two blocks instead, and the macroblocks' pass is
@@ -219,7 +243,7 @@ static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
 // total length in bits 3-0, 1 in bit 4 when there are two, the first code's run in
 // 10-5 and amplitude in 16-11, the second's run (63 for the end of block) in 22-17 and
 // amplitude in 28-23; one code has run and amplitude 0 in the second place. Entries are
-// 0 where the first code is longer than 11 bits or ends the block.
+// 0 where the first code is longer than 11 bits, ends the block or begins a 16-bit code.
 constexpr int kPairBits = 11;
 struct CodePairs {
   uint32_t packed[1 << kPairBits];
@@ -227,7 +251,7 @@ struct CodePairs {
     for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
       const uint32_t first = g_codes.packed[i << (kCodeBits - kPairBits)];
       const uint32_t len1 = first & 15, run1 = (first >> 4) & 63;
-      if (len1 == 0 || len1 > uint32_t(kPairBits) || run1 == kCodeEob) {
+      if (len1 > uint32_t(kPairBits) || run1 == kCodeEob) {
         packed[i] = 0;
         continue;
       }
@@ -235,7 +259,7 @@ struct CodePairs {
       const uint32_t rest = (i << (kCodeBits - kPairBits + len1)) & ((1u << kCodeBits) - 1);
       const uint32_t second = g_codes.packed[rest];
       const uint32_t len2 = second & 15;
-      if (len2 == 0 || len1 + len2 > uint32_t(kPairBits)) {
+      if (IsLongPrefix(second) || len1 + len2 > uint32_t(kPairBits)) {
         packed[i] = len1 | code1;
         continue;
       }
@@ -286,13 +310,11 @@ int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int 
     }
     const uint32_t e = g_codes.packed[win >> (64 - kCodeBits)];
     int clen = int(e & 15), run = int((e >> 4) & 63), amp = int(int16_t(e)) >> 10;
-    const bool isLong = __builtin_expect(clen == 0, 0);
+    const bool isLong = __builtin_expect(run == int(kCodeEob) && amp == kLongMark, 0);
     if (isLong) {
-      const uint32_t w = uint32_t(win >> 32);
-      const int magnitude = int((w >> 17) & 0xFF);
       clen = kLongLength;
       run = 0;
-      amp = (w >> 16) & 1 ? -magnitude : magnitude;
+      amp = LongAmplitude(uint32_t(win >> 32));
     }
     if (clen > left) {
       b.pend = uint32_t(win >> 32) & TopBits(left);
@@ -365,34 +387,58 @@ struct UnweightedSink {
     }
     b.n += one;
   }
+  static bool Fits(const BlockState& b, int run) { return b.n + run <= 63; }
+  template <bool>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    const DVShiftStep s = b.shifts[b.n + run];
+    b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
+    b.n += run + 1;
+  }
   static void End(BlockState&) {}
   static void Pending(BlockState&) {}
 };
 
-// Decodes one code of the block's own area; false once the block leaves pass 1 (its
-// end of block read, or its next code not all in the area). The 16-bit amplitude codes
-// (a zero table entry) go through their own, rarely taken path; Saturate false for
-// blocks whose short codes stay in 16 bits.
+// The code of OwnAreaStep that needs care, its window already moved past it: the end of
+// block, the seven 1 bits of a 16-bit code (its 9 further bits still to read) or a
+// position past 63. Inlined like the step itself, so that the blocks' states stay in
+// registers.
 template <bool Saturate, class Sink>
-inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
-  const uint32_t e = g_codes.packed[a.hi >> (64 - kCodeBits)];
-  int len = int(e & 15);
-  if (__builtin_expect(len == 0, 0)) {
-    const uint32_t w = uint32_t(a.hi >> 32);
-    if (kLongLength > a.left) {
-      b.plen = a.left;
-      b.pend = w & TopBits(a.left);
+[[gnu::always_inline]] inline bool OwnAreaMarked(Sink& sink, BlockState& b, OwnArea& a, int32_t e) {
+  const int run = (e >> 4) & 63, amp = e >> 10;
+  if (run == int(kCodeEob) && amp == kLongMark) {
+    constexpr int kRest = kLongLength - kLongPrefix;
+    if (kRest > a.left) {
+      // The code's bits from its first 1 are the pending ones.
+      b.plen = kLongPrefix + a.left;
+      b.pend = (TopBits(kLongPrefix) | uint32_t(a.hi >> 32) >> kLongPrefix) & TopBits(b.plen);
       sink.Pending(b);
       return false;
     }
-    a.hi = (a.hi << kLongLength) | (a.lo >> (64 - kLongLength));
-    a.lo <<= kLongLength;
-    a.left -= kLongLength;
-    const int magnitude = int((w >> 17) & 0xFF);
-    sink.template Put<true>(b, 0, (w >> 16) & 1 ? -magnitude : magnitude);
+    const uint32_t w = TopBits(kLongPrefix) | uint32_t(a.hi >> 32) >> kLongPrefix;
+    ShiftWindow(a.hi, a.lo, kRest);
+    a.left -= kRest;
+    sink.template Put<true>(b, 0, LongAmplitude(w));
     ++b.count;
     return true;
   }
+  if (run == int(kCodeEob)) {
+    sink.End(b);
+    a.finished = true;
+    return false;
+  }
+  sink.template Put<Saturate>(b, run, amp);
+  ++b.count;
+  return true;
+}
+
+// Decodes one code of the block's own area; false once the block leaves pass 1 (its
+// end of block read, or its next code not all in the area). Saturate false for blocks
+// whose short codes stay in 16 bits.
+template <bool Saturate, class Sink>
+inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
+  // Sign-extended, so that the amplitude is one shift away.
+  const int32_t e = int16_t(g_codes.packed[a.hi >> (64 - kCodeBits)]);
+  const int len = e & 15;
   if (len > a.left) {
     b.plen = a.left;
     b.pend = uint32_t(a.hi >> 32) & TopBits(a.left);
@@ -401,13 +447,9 @@ inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
   }
   ShiftWindow(a.hi, a.lo, uint32_t(len));
   a.left -= len;
-  const int run = int((e >> 4) & 63);
-  if (run == int(kCodeEob)) {
-    sink.End(b);
-    a.finished = true;
-    return false;
-  }
-  sink.template Put<Saturate>(b, run, int(int16_t(e)) >> 10);
+  const int run = (e >> 4) & 63;
+  if (__builtin_expect(!sink.Fits(b, run), 0)) return OwnAreaMarked<Saturate>(sink, b, a, e);
+  sink.template PutFitting<Saturate>(b, run, e >> 10);
   ++b.count;
   return true;
 }
