@@ -132,27 +132,34 @@ inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 
 // where it cannot, the short codes' coefficients are stored without saturation. The
 // 16-bit amplitude codes always saturate.
 constexpr int kLargestShortAmplitude = 22;
-struct ShortCodeRanges {
-  bool maySaturate[2][16][4];
-  ShortCodeRanges() {
-    for (int mode = 0; mode < 2; ++mode)
-      for (uint32_t qno = 0; qno < 16; ++qno)
-        for (int cls = 0; cls < 4; ++cls) {
-          const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
-          bool leaves = false;
-          for (int n = 1; n < 64; ++n) {
-            const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
-            const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
-            leaves |= up > 32767 || down < -32768;
-          }
-          maySaturate[mode][qno][cls] = leaves;
+// Per DCT mode, QNO and class (the block's mode and class bits, modeClass): the
+// dequantiser's steps of both forms, and whether the short codes may saturate there.
+struct BlockRow {
+  const DVScanStep* steps;
+  const DVShiftStep* shifts;
+  bool maySaturate;
+};
+struct BlockRows {
+  BlockRow row[16][8];  // [QNO][modeClass]
+  BlockRows() {
+    for (uint32_t qno = 0; qno < 16; ++qno)
+      for (uint32_t modeClass = 0; modeClass < 8; ++modeClass) {
+        const int mode = int(modeClass >> 2) & 1, cls = int(modeClass & 3);
+        const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
+        bool leaves = false;
+        for (int n = 1; n < 64; ++n) {
+          const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
+          const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
+          leaves |= up > 32767 || down < -32768;
         }
+        row[qno][modeClass] = {steps, DV_UnweightedSteps(mode, qno, cls), leaves};
+      }
   }
 };
-inline bool ShortCodesMaySaturate(int mode248, uint32_t qno, uint32_t cls) {
+inline const BlockRow& RowOf(uint32_t qno, uint32_t modeClass) {
   // Made on first use: the dequantiser's tables are another file's objects.
-  static const ShortCodeRanges ranges;
-  return ranges.maySaturate[mode248 & 1][qno & 15][cls & 3];
+  static const BlockRows rows;
+  return rows.row[qno & 15][modeClass & 7];
 }
 
 // Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
@@ -165,11 +172,12 @@ struct CoefficientSink {
     const int index = 6 * m + k;
     b.index = index;
     b.coefficients = out->block[index];
-    b.steps = DV_DequantSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    const BlockRow& row = RowOf(qno[m], modeClass);
+    b.steps = row.steps;
     b.n = 1;
     b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
     out->mode248[index] = uint8_t(modeClass & 4);
-    b.saturate = ShortCodesMaySaturate((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.saturate = row.maySaturate;
   }
   // Saturate false only where the short codes' products stay in 16 bits.
   template <bool Saturate = true>
@@ -368,7 +376,7 @@ struct UnweightedSink {
   void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
     b.index = 6 * m + k;
     b.unweighted = work[m].block[k];
-    b.shifts = DV_UnweightedSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.shifts = RowOf(qno[m], modeClass).shifts;
     b.n = 1;
     b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
     modes[b.index] = modeClass & 4;
