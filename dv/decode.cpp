@@ -85,6 +85,9 @@ struct BlockState {
   bool saturate;            // its short codes' coefficients may leave the 16-bit range
 };
 
+// The run the code table (below) gives the end of block and the start of a 16-bit code.
+constexpr int kMarkRun = 63;
+
 // Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
 struct EntrySink {
   DVMacroblockDesc* mb;
@@ -108,8 +111,8 @@ struct EntrySink {
   static void PutMaybe(BlockState& b, int run, int amp, int) {
     Put(b, run, amp);
   }
-  // Whether a code of this run needs no care (the marks' run of 63 does).
-  static bool Fits(const BlockState&, int run) { return run != 63; }
+  // Whether a code of this run needs no care (the marks' run does).
+  static bool Fits(const BlockState&, int run) { return run != kMarkRun; }
   template <bool = true>
   static void PutFitting(BlockState& b, int run, int amp) {
     Put(b, run, amp);
@@ -196,7 +199,7 @@ struct CoefficientSink {
     }
     b.n += one;
   }
-  // Whether the code's position is at most 63 (never for the marks' run of 63).
+  // Whether the code's position is at most 63 (never for the marks' run).
   static bool Fits(const BlockState& b, int run) { return b.n + run <= 63; }
   template <bool Saturate>
   static void PutFitting(BlockState& b, int run, int amp) {
@@ -217,7 +220,7 @@ enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 // seven 1 bits that begin a 16-bit code (amplitude 1, length 7), so that one test of
 // the run (its position past 63) lets every ordinary code through.
 constexpr int kCodeBits = 13;
-constexpr uint32_t kCodeEob = 63;
+constexpr uint32_t kCodeEob = kMarkRun;
 constexpr int kLongMark = 1;
 constexpr int kLongPrefix = 7;
 constexpr int kLongLength = 16;
