@@ -25,10 +25,11 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
 
-// hi:lo shifted left by n bits (0-15) in two instructions: the compiler's own form of
-// this shift also provides for the counts of 64 and more.
+// hi:lo shifted left by n bits (1-63). Plain shifts: the double-shift instruction by a
+// variable count is slower on some processors.
 inline void ShiftWindow(uint64_t& hi, uint64_t& lo, uint32_t n) {
-  asm("shldq %%cl, %[lo], %[hi]\n\tshlq %%cl, %[lo]" : [hi] "+r"(hi), [lo] "+r"(lo) : "c"(n) : "cc");
+  hi = (hi << n) | (lo >> (64 - n));
+  lo <<= n;
 }
 
 // Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
