@@ -25,6 +25,13 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
 
+// hi:lo shifted left by n bits (1-63). Plain shifts: the double-shift instruction by a
+// variable count is slower on some processors.
+inline void ShiftWindow(uint64_t& hi, uint64_t& lo, uint32_t n) {
+  hi = (hi << n) | (lo >> (64 - n));
+  lo <<= n;
+}
+
 // Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
 // appended pieces never read back what was just stored.
 struct BitWriter {
@@ -79,6 +86,9 @@ struct BlockState {
   bool saturate;            // its short codes' coefficients may leave the 16-bit range
 };
 
+// The run the code table (below) gives the end of block and the start of a 16-bit code.
+constexpr int kMarkRun = 63;
+
 // Where decoded codes go: (run, amplitude) entries of the macroblock descriptors' blocks.
 struct EntrySink {
   DVMacroblockDesc* mb;
@@ -102,6 +112,12 @@ struct EntrySink {
   static void PutMaybe(BlockState& b, int run, int amp, int) {
     Put(b, run, amp);
   }
+  // Whether a code of this run needs no care (the marks' run does).
+  static bool Fits(const BlockState&, int run) { return run != kMarkRun; }
+  template <bool = true>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    Put(b, run, amp);
+  }
   static void End(BlockState& b) {
     b.buf->entry[b.count][0] = DV_EOB_RUN;
     b.buf->entry[b.count][1] = 0;
@@ -120,27 +136,34 @@ inline int16_t Saturate16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 
 // where it cannot, the short codes' coefficients are stored without saturation. The
 // 16-bit amplitude codes always saturate.
 constexpr int kLargestShortAmplitude = 22;
-struct ShortCodeRanges {
-  bool maySaturate[2][16][4];
-  ShortCodeRanges() {
-    for (int mode = 0; mode < 2; ++mode)
-      for (uint32_t qno = 0; qno < 16; ++qno)
-        for (int cls = 0; cls < 4; ++cls) {
-          const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
-          bool leaves = false;
-          for (int n = 1; n < 64; ++n) {
-            const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
-            const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
-            leaves |= up > 32767 || down < -32768;
-          }
-          maySaturate[mode][qno][cls] = leaves;
+// Per DCT mode, QNO and class (the block's mode and class bits, modeClass): the
+// dequantiser's steps of both forms, and whether the short codes may saturate there.
+struct BlockRow {
+  const DVScanStep* steps;
+  const DVShiftStep* shifts;
+  bool maySaturate;
+};
+struct BlockRows {
+  BlockRow row[16][8];  // [QNO][modeClass]
+  BlockRows() {
+    for (uint32_t qno = 0; qno < 16; ++qno)
+      for (uint32_t modeClass = 0; modeClass < 8; ++modeClass) {
+        const int mode = int(modeClass >> 2) & 1, cls = int(modeClass & 3);
+        const DVScanStep* steps = DV_DequantSteps(mode, qno, cls);
+        bool leaves = false;
+        for (int n = 1; n < 64; ++n) {
+          const int32_t up = (kLargestShortAmplitude * steps[n].mul) >> 9;
+          const int32_t down = (-kLargestShortAmplitude * steps[n].mul) >> 9;
+          leaves |= up > 32767 || down < -32768;
         }
+        row[qno][modeClass] = {steps, DV_UnweightedSteps(mode, qno, cls), leaves};
+      }
   }
 };
-inline bool ShortCodesMaySaturate(int mode248, uint32_t qno, uint32_t cls) {
+inline const BlockRow& RowOf(uint32_t qno, uint32_t modeClass) {
   // Made on first use: the dequantiser's tables are another file's objects.
-  static const ShortCodeRanges ranges;
-  return ranges.maySaturate[mode248 & 1][qno & 15][cls & 3];
+  static const BlockRows rows;
+  return rows.row[qno & 15][modeClass & 7];
 }
 
 // Or straight into 16-bit coefficients, dequantised and weighted as DV_DequantiseBlock16
@@ -153,11 +176,12 @@ struct CoefficientSink {
     const int index = 6 * m + k;
     b.index = index;
     b.coefficients = out->block[index];
-    b.steps = DV_DequantSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    const BlockRow& row = RowOf(qno[m], modeClass);
+    b.steps = row.steps;
     b.n = 1;
     b.coefficients[0] = Saturate16((int32_t(dc << 23) >> 23) * 32768 >> 9);
     out->mode248[index] = uint8_t(modeClass & 4);
-    b.saturate = ShortCodesMaySaturate((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.saturate = row.maySaturate;
   }
   // Saturate false only where the short codes' products stay in 16 bits.
   template <bool Saturate = true>
@@ -176,6 +200,15 @@ struct CoefficientSink {
     }
     b.n += one;
   }
+  // Whether the code's position is at most 63 (never for the marks' run).
+  static bool Fits(const BlockState& b, int run) { return b.n + run <= 63; }
+  template <bool Saturate>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    const DVScanStep s = b.steps[b.n + run];
+    const int32_t v = (amp * s.mul) >> 9;
+    b.coefficients[s.pos] = Saturate ? Saturate16(v) : int16_t(v);
+    b.n += run + 1;
+  }
   void End(BlockState& b) const { out->acCount[b.index] = uint8_t(b.count); }
   static void Pending(BlockState&) {}
 };
@@ -183,11 +216,14 @@ struct CoefficientSink {
 enum { kDone = 0, kRanOut = 1, kOverflow = 2 };
 
 // Every code but the 16-bit amplitude codes (seven 1 bits, 8-bit amplitude, sign)
-// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4
-// (63 for the end of block), signed amplitude in 15-10. The entries of the 16-bit codes
-// are 0 (every other code is 3 to 13 bits long): a length of 0 marks them.
+// decoded straight from the next 13 bits, in 16 bits: length in bits 3-0, run in 9-4,
+// signed amplitude in 15-10. A run of 63 marks the end of block (amplitude 0) and the
+// seven 1 bits that begin a 16-bit code (amplitude 1, length 7), so that one test of
+// the run (its position past 63) lets every ordinary code through.
 constexpr int kCodeBits = 13;
-constexpr uint32_t kCodeEob = 63;
+constexpr uint32_t kCodeEob = kMarkRun;
+constexpr int kLongMark = 1;
+constexpr int kLongPrefix = 7;
 constexpr int kLongLength = 16;
 struct Codes13 {
   uint16_t packed[1 << kCodeBits];
@@ -195,7 +231,7 @@ struct Codes13 {
     for (int i = 0; i < (1 << kCodeBits); ++i) {
       const DVVlcPrefix e = DV_VlcPrefix[size_t(i >> (kCodeBits - 8))];
       if (e.length > kCodeBits) {
-        packed[i] = 0;
+        packed[i] = uint16_t(kLongPrefix | kCodeEob << 4 | kLongMark << 10);
         continue;
       }
       const DVRunAmp ra = DV_VlcSymbols[size_t((i >> (kCodeBits - e.length)) + e.base)];
@@ -206,6 +242,12 @@ struct Codes13 {
 };
 const Codes13 g_codes;
 static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
+inline bool IsLongPrefix(uint32_t e) { return ((e >> 4) & 63) == kCodeEob && (int(int16_t(e)) >> 10) == kLongMark; }
+// The amplitude of a 16-bit code whose bits lead w.
+inline int LongAmplitude(uint32_t w) {
+  const int magnitude = int((w >> 17) & 0xFF);
+  return (w >> 16) & 1 ? -magnitude : magnitude;
+}
 
 // The segment's pass decodes one block at a time, so each code waits for the length of
 // the one before it (pass 1 overlaps two blocks instead, and the macroblocks' pass is
@@ -213,7 +255,7 @@ static_assert(DV_VLC_EOB == 4, "end of block is symbol 4");
 // total length in bits 3-0, 1 in bit 4 when there are two, the first code's run in
 // 10-5 and amplitude in 16-11, the second's run (63 for the end of block) in 22-17 and
 // amplitude in 28-23; one code has run and amplitude 0 in the second place. Entries are
-// 0 where the first code is longer than 11 bits or ends the block.
+// 0 where the first code is longer than 11 bits, ends the block or begins a 16-bit code.
 constexpr int kPairBits = 11;
 struct CodePairs {
   uint32_t packed[1 << kPairBits];
@@ -221,7 +263,7 @@ struct CodePairs {
     for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
       const uint32_t first = g_codes.packed[i << (kCodeBits - kPairBits)];
       const uint32_t len1 = first & 15, run1 = (first >> 4) & 63;
-      if (len1 == 0 || len1 > uint32_t(kPairBits) || run1 == kCodeEob) {
+      if (len1 > uint32_t(kPairBits) || run1 == kCodeEob) {
         packed[i] = 0;
         continue;
       }
@@ -229,7 +271,7 @@ struct CodePairs {
       const uint32_t rest = (i << (kCodeBits - kPairBits + len1)) & ((1u << kCodeBits) - 1);
       const uint32_t second = g_codes.packed[rest];
       const uint32_t len2 = second & 15;
-      if (len2 == 0 || len1 + len2 > uint32_t(kPairBits)) {
+      if (IsLongPrefix(second) || len1 + len2 > uint32_t(kPairBits)) {
         packed[i] = len1 | code1;
         continue;
       }
@@ -280,13 +322,11 @@ int ContinueBlock(Sink& sink, BlockState& b, const uint8_t* pool, int& pos, int 
     }
     const uint32_t e = g_codes.packed[win >> (64 - kCodeBits)];
     int clen = int(e & 15), run = int((e >> 4) & 63), amp = int(int16_t(e)) >> 10;
-    const bool isLong = __builtin_expect(clen == 0, 0);
+    const bool isLong = __builtin_expect(run == int(kCodeEob) && amp == kLongMark, 0);
     if (isLong) {
-      const uint32_t w = uint32_t(win >> 32);
-      const int magnitude = int((w >> 17) & 0xFF);
       clen = kLongLength;
       run = 0;
-      amp = (w >> 16) & 1 ? -magnitude : magnitude;
+      amp = LongAmplitude(uint32_t(win >> 32));
     }
     if (clen > left) {
       b.pend = uint32_t(win >> 32) & TopBits(left);
@@ -340,7 +380,7 @@ struct UnweightedSink {
   void Begin(BlockState& b, int m, int k, uint32_t dc, uint32_t modeClass, uint32_t) {
     b.index = 6 * m + k;
     b.unweighted = work[m].block[k];
-    b.shifts = DV_UnweightedSteps((modeClass >> 2) & 1, qno[m], modeClass & 3);
+    b.shifts = RowOf(qno[m], modeClass).shifts;
     b.n = 1;
     b.unweighted[0] = (int32_t(dc << 23) >> 23) * 2;
     modes[b.index] = modeClass & 4;
@@ -359,50 +399,69 @@ struct UnweightedSink {
     }
     b.n += one;
   }
+  static bool Fits(const BlockState& b, int run) { return b.n + run <= 63; }
+  template <bool>
+  static void PutFitting(BlockState& b, int run, int amp) {
+    const DVShiftStep s = b.shifts[b.n + run];
+    b.unweighted[s.pos] = int32_t(uint32_t(amp) << s.shift);
+    b.n += run + 1;
+  }
   static void End(BlockState&) {}
   static void Pending(BlockState&) {}
 };
 
-// Decodes one code of the block's own area; false once the block leaves pass 1 (its
-// end of block read, or its next code not all in the area). The 16-bit amplitude codes
-// (a zero table entry) go through their own, rarely taken path; Saturate false for
-// blocks whose short codes stay in 16 bits.
+// The code of OwnAreaStep that needs care, its window already moved past it: the end of
+// block, the seven 1 bits of a 16-bit code (its 9 further bits still to read) or a
+// position past 63. Inlined like the step itself, so that the blocks' states stay in
+// registers.
 template <bool Saturate, class Sink>
-inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
-  const uint32_t e = g_codes.packed[a.hi >> (64 - kCodeBits)];
-  int len = int(e & 15);
-  if (__builtin_expect(len == 0, 0)) {
-    const uint32_t w = uint32_t(a.hi >> 32);
-    if (kLongLength > a.left) {
-      b.plen = a.left;
-      b.pend = w & TopBits(a.left);
+[[gnu::always_inline]] inline bool OwnAreaMarked(Sink& sink, BlockState& b, OwnArea& a, int32_t e) {
+  const int run = (e >> 4) & 63, amp = e >> 10;
+  if (run == int(kCodeEob) && amp == kLongMark) {
+    constexpr int kRest = kLongLength - kLongPrefix;
+    if (kRest > a.left) {
+      // The code's bits from its first 1 are the pending ones.
+      b.plen = kLongPrefix + a.left;
+      b.pend = (TopBits(kLongPrefix) | uint32_t(a.hi >> 32) >> kLongPrefix) & TopBits(b.plen);
       sink.Pending(b);
       return false;
     }
-    a.hi = (a.hi << kLongLength) | (a.lo >> (64 - kLongLength));
-    a.lo <<= kLongLength;
-    a.left -= kLongLength;
-    const int magnitude = int((w >> 17) & 0xFF);
-    sink.template Put<true>(b, 0, (w >> 16) & 1 ? -magnitude : magnitude);
+    const uint32_t w = TopBits(kLongPrefix) | uint32_t(a.hi >> 32) >> kLongPrefix;
+    ShiftWindow(a.hi, a.lo, kRest);
+    a.left -= kRest;
+    sink.template Put<true>(b, 0, LongAmplitude(w));
     ++b.count;
     return true;
   }
+  if (run == int(kCodeEob)) {
+    sink.End(b);
+    a.finished = true;
+    return false;
+  }
+  sink.template Put<Saturate>(b, run, amp);
+  ++b.count;
+  return true;
+}
+
+// Decodes one code of the block's own area; false once the block leaves pass 1 (its
+// end of block read, or its next code not all in the area). Saturate false for blocks
+// whose short codes stay in 16 bits.
+template <bool Saturate, class Sink>
+inline bool OwnAreaStep(Sink& sink, BlockState& b, OwnArea& a) {
+  // Sign-extended, so that the amplitude is one shift away.
+  const int32_t e = int16_t(g_codes.packed[a.hi >> (64 - kCodeBits)]);
+  const int len = e & 15;
   if (len > a.left) {
     b.plen = a.left;
     b.pend = uint32_t(a.hi >> 32) & TopBits(a.left);
     sink.Pending(b);
     return false;
   }
-  a.hi = (a.hi << len) | (a.lo >> (64 - len));
-  a.lo <<= len;
+  ShiftWindow(a.hi, a.lo, uint32_t(len));
   a.left -= len;
-  const int run = int((e >> 4) & 63);
-  if (run == int(kCodeEob)) {
-    sink.End(b);
-    a.finished = true;
-    return false;
-  }
-  sink.template Put<Saturate>(b, run, int(int16_t(e)) >> 10);
+  const int run = (e >> 4) & 63;
+  if (__builtin_expect(!sink.Fits(b, run), 0)) return OwnAreaMarked<Saturate>(sink, b, a, e);
+  sink.template PutFitting<Saturate>(b, run, e >> 10);
   ++b.count;
   return true;
 }
@@ -431,28 +490,28 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   alignas(16) uint8_t seg[5 * 80 + 16];
   std::memcpy(seg, videoBlocks, 5 * 80);
   std::memset(seg + 400, 0, 16);
+  // The pools are built only where a block still needs them: a macroblock without
+  // unfinished blocks hands the segment's pool its blocks' spare bits directly, and the
+  // segment's pool is built only for blocks that pass 2 left unfinished.
   alignas(16) uint8_t mbPool[5][88];
   alignas(16) uint8_t segPool[5 * 80 + 16];
-  std::memset(mbPool, 0, sizeof(mbPool));
-  std::memset(segPool, 0, sizeof(segPool));
   int mbPoolLen[5] = {0, 0, 0, 0, 0};
-  BitWriter segWriter(segPool);
+  int mbPoolUsed[5];  // bits of the macroblock's pool its pass 2 took, -1 when not built
+  OwnArea area[30];
   BlockState st[30];
   int segList[30];
   int segCount = 0;
   bool overflow = false;
-  int segPoolLen = 0;
 
   for (int m = 0; m < 5; ++m) {
     const uint8_t* blk = seg + 80 * m;
     sink.Macroblock(m, blk[3] >> 4, blk[3] & 15);
     int unfinished[6];
     int nUnfinished = 0;
-    BitWriter mbWriter(mbPool[m]);
     // Pass 1: each block from its own bits, two blocks at a time so that the steps of
     // one overlap the table reads of the other; the spare bits and the unfinished
     // blocks are then taken in block order.
-    OwnArea area[6];
+    OwnArea* const mbArea = area + 6 * m;
     for (int k = 0; k < 6; ++k) {
       BlockState& b = st[6 * m + k];
       b.count = 0;
@@ -460,7 +519,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       b.pend = 0;
       b.saturate = false;
       const int start = 640 * m + kAreaStart[k];
-      OwnArea& a = area[k];
+      OwnArea& a = mbArea[k];
       a.hi = BigEndian64(seg + start / 8);
       a.lo = BigEndian64(seg + start / 8 + 8);
       const uint32_t hdr = uint32_t(a.hi >> 52);
@@ -475,20 +534,22 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       // Local copies, so that the bit windows and the scan positions stay in registers
       // (the arrays' elements would go through memory on every code).
       BlockState b0 = st[6 * m + k], b1 = st[6 * m + k + 1];
-      OwnArea a0 = area[k], a1 = area[k + 1];
+      OwnArea a0 = mbArea[k], a1 = mbArea[k + 1];
       if (b0.saturate || b1.saturate) OwnAreaPair<true>(sink, b0, b1, a0, a1);
       else OwnAreaPair<false>(sink, b0, b1, a0, a1);
       st[6 * m + k] = b0;
       st[6 * m + k + 1] = b1;
-      area[k] = a0;
-      area[k + 1] = a1;
+      mbArea[k] = a0;
+      mbArea[k + 1] = a1;
     }
-    for (int k = 0; k < 6; ++k) {
-      if (area[k].finished)
-        mbWriter.Append(seg, area[k].end - area[k].left, area[k].left);
-      else
-        unfinished[nUnfinished++] = 6 * m + k;
-    }
+    for (int k = 0; k < 6; ++k)
+      if (!mbArea[k].finished) unfinished[nUnfinished++] = 6 * m + k;
+    mbPoolUsed[m] = -1;
+    if (nUnfinished == 0) continue;
+    std::memset(mbPool[m], 0, sizeof(mbPool[m]));
+    BitWriter mbWriter(mbPool[m]);
+    for (int k = 0; k < 6; ++k)
+      if (mbArea[k].finished) mbWriter.Append(seg, mbArea[k].end - mbArea[k].left, mbArea[k].left);
     mbWriter.Flush();
     mbPoolLen[m] = mbWriter.length;
     // Pass 2: unfinished blocks from the macroblock's spare bits.
@@ -507,13 +568,26 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       }
     }
     for (; u < nUnfinished; ++u) segList[segCount++] = unfinished[u];
-    segWriter.Append(mbPool[m], pos, mbPoolLen[m] - pos);
+    mbPoolUsed[m] = pos;
   }
-  segWriter.Flush();
-  segPoolLen = segWriter.length;
 
-  // Pass 3: what is left, from the segment's spare bits.
-  if (!overflow) {
+  // Pass 3: what is left, from the segment's spare bits (what pass 2 left of each
+  // macroblock's, in macroblock order).
+  if (!overflow && segCount > 0) {
+    std::memset(segPool, 0, sizeof(segPool));
+    BitWriter segWriter(segPool);
+    for (int m = 0; m < 5; ++m) {
+      if (mbPoolUsed[m] >= 0) {
+        segWriter.Append(mbPool[m], mbPoolUsed[m], mbPoolLen[m] - mbPoolUsed[m]);
+        continue;
+      }
+      for (int k = 0; k < 6; ++k) {
+        const OwnArea& a = area[6 * m + k];
+        segWriter.Append(seg, a.end - a.left, a.left);
+      }
+    }
+    segWriter.Flush();
+    const int segPoolLen = segWriter.length;
     int pos = 0;
     for (int i = 0; i < segCount; ++i) {
       BlockState& b = st[segList[i]];

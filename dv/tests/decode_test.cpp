@@ -201,6 +201,75 @@ TEST(DVDecode, ThreePassesTakeSpareBitsInOrder) {
   DVCodec_Destroy(ctx);
 }
 
+// A 16-bit code cut by the end of its block's own bits, at every point of the cut, is
+// completed from the spare bits of the block's siblings: its bits before the cut are the
+// block's pending bits, whether they are fewer than the code's seven leading 1 bits or
+// more.
+TEST(DVDecode, SixteenBitCodeCutAtEveryBitContinuesInTheSiblings) {
+  auto book = CodeBook();
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  constexpr int kLongAmplitude = -100;
+  for (int cut = 1; cut <= 15; ++cut) {
+    uint8_t seg[5 * 80 + 8] = {};
+    for (int m = 0; m < 5; ++m) seg[80 * m + 3] = 0x07;  // QNO 7
+    // Y0: run-0 codes of 3 and 4 bits up to where the 16-bit code leaves `cut` of its
+    // bits in the area, then two more codes and the end of block.
+    std::vector<std::pair<int, int>> want;
+    BitWriter y0;
+    y0.Put(0x1F0, 9);
+    y0.Put(0, 3);
+    int filler = kBytes[0] * 8 - cut - int(y0.bits.size());
+    for (int i = 0; filler > 0; ++i) {
+      const int amp = (filler % 3 == 0) ? 1 : 2;  // 3 or 4 bits
+      const auto c = book[SymbolOf(0, i % 2 ? -amp : amp)];
+      want.push_back({0, i % 2 ? -amp : amp});
+      y0.Put(c.first, c.second);
+      filler -= c.second;
+    }
+    ASSERT_EQ(0, filler) << "cut " << cut;
+    const auto longCode = book[SymbolOf(0, kLongAmplitude)];
+    ASSERT_EQ(16, longCode.second);
+    want.push_back({0, kLongAmplitude});
+    y0.Put(longCode.first, longCode.second);
+    for (const auto& [run, amp] : {std::pair<int, int>{1, 3}, {0, -5}}) {
+      const auto c = book[SymbolOf(run, amp)];
+      want.push_back({run, amp});
+      y0.Put(c.first, c.second);
+    }
+    const auto eob = book[DV_VLC_EOB];
+    y0.Put(eob.first, eob.second);
+    const std::vector<int> rest = WriteArea(seg, kStart[0], kBytes[0], y0.bits);
+    // The siblings end at once; their spare bits, in block order, take the rest.
+    std::vector<int> spareStart;
+    for (int k = 1; k < 6; ++k) {
+      BitWriter w;
+      w.Put(0, 12);
+      w.Put(eob.first, eob.second);
+      WriteArea(seg, kStart[k], kBytes[k], w.bits);
+      spareStart.push_back(kStart[k] * 8 + int(w.bits.size()));
+    }
+    size_t next = 0;
+    for (int k = 1; k < 6 && next < rest.size(); ++k)
+      for (int i = spareStart[size_t(k - 1)]; i < (kStart[k] + kBytes[k]) * 8 && next < rest.size(); ++i, ++next)
+        seg[i / 8] = uint8_t((seg[i / 8] & ~(0x80 >> (i % 8))) | (rest[next] << (7 - i % 8)));
+    ASSERT_EQ(rest.size(), next) << "cut " << cut;
+    DV_DecodeSegment(seg, ctx->mb);
+    const DVBlockBuffer* b = ctx->mb[0].blocks[0];
+    for (size_t n = 0; n < want.size(); ++n) {
+      ASSERT_EQ(want[n].first, b->entry[n][0]) << "cut " << cut << " code " << n;
+      ASSERT_EQ(want[n].second, b->entry[n][1]) << "cut " << cut << " code " << n;
+    }
+    EXPECT_EQ(DV_EOB_RUN, b->entry[want.size()][0]) << "cut " << cut;
+    DVSegmentCoefficients direct;
+    DV_DecodeSegmentCoefficients(seg, &direct);
+    alignas(16) int16_t expected[64];
+    ExpectedCoefficients(b, 7, expected);
+    EXPECT_EQ(0, std::memcmp(expected, direct.block[0], sizeof(expected))) << "cut " << cut;
+  }
+  DVCodec_Destroy(ctx);
+}
+
 // A frame whose blocks are all DC plus EOB decodes to flat blocks of DC / 2 + 128.
 TEST(DVDecode, FlatFramesAndBottomUpBitmaps) {
   for (bool is625 : {false, true}) {
