@@ -1,0 +1,158 @@
+// The engine mixer's meter readings: every metered track's share of its
+// output, muted tracks as silence, the master output as the sum, and no
+// readings for a track nobody meters; many chunks on four workers while two
+// threads read the readings give only whole readings and the same mix as
+// one worker with nobody reading.
+#include "audio/engine/mixmeters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
+#include "audio/engine/trackenginestream.h"
+#include "model/core/tracksettings.h"
+#include "model/tests/model_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int32_t kHalfPeriod = 24;  // a 1 kHz square at 48 kHz
+constexpr int64_t kFrames = 300 * int64_t(STREAMWORKERS_CHUNK);
+
+// A square on the left channel of the amplitude, silence on the right.
+template <int16_t A>
+int16_t LeftSquare(int64_t frame, int channel) {
+  if (channel != 0) return 0;
+  return (frame / kHalfPeriod) % 2 ? A : int16_t(-A);
+}
+
+struct TrackCase {
+  const char* name;
+  int16_t (*sample)(int64_t, int);
+  float left;  // the level its meter reads
+  bool muted, metered;
+};
+const TrackCase kTracks[] = {
+    {"loud", &LeftSquare<16384>, 0.5f, false, true},
+    {"soft", &LeftSquare<4096>, 0.125f, false, true},
+    {"muted", &LeftSquare<8192>, 0.0f, true, true},
+    {"not metered", &LeftSquare<2048>, 0.0f, false, false},
+};
+constexpr float kMasterLeft = 0.5f + 0.125f + 0.0625f;  // the tracks heard, in phase
+
+class MixMetersTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    DiskReaderSettings settings;
+    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader_));
+    plan_.format = MixPlan_Format(kRate);
+    for (const TrackCase& c : kTracks) {
+      QZTRACK* track = nullptr;
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+      ASSERT_NE(nullptr, track);
+      ASSERT_EQ(S_OK, TrackEngineStream_Create(track, &track->audio.engineStream));
+      if (c.metered) Track_AddRemoveMeterClient(track, TRUE);
+      auto* stream = new FakeAudioStream(kFrames, kRate, 2);
+      stream->sample = c.sample;
+      streams_.push_back(stream);
+      tracks_.push_back(track);
+      MixPlanTrack t = MixPlanTrack_Default();
+      t.owner = track;
+      t.pan = -1.0f;  // all left: the law gives the left channel unity, the right nothing
+      t.mute = c.muted;
+      t.events.push_back(MixPlanEvent_Make(stream, 0, kFrames));
+      plan_.tracks.push_back(t);
+    }
+  }
+  void TearDown() override {
+    MixMeters_ClearAll(project);
+    for (QZTRACK* t : tracks_) {
+      TrackEngineStream_Destroy(t->audio.engineStream);
+      t->audio.engineStream = nullptr;
+    }
+    DiskReader_Purge(reader_, nullptr);
+    DiskReader_Destroy(&reader_);
+    for (FakeAudioStream* s : streams_) delete s;
+    ModelTest::TearDown();
+  }
+
+  MixPlan plan_;
+  DiskReader* reader_ = nullptr;
+  std::vector<FakeAudioStream*> streams_;
+  std::vector<QZTRACK*> tracks_;
+};
+
+// A whole reading of a track is its case's level on the left and nothing on
+// the right; the master's is the sum of the tracks heard.
+bool Whole(const MeterRingReading& r, float left) {
+  return r.pairs == 1 && r.peaks[0] == left && r.peaks[1] == 0.0f;
+}
+
+TEST_F(MixMetersTest, EachMeteredTrackReadsItsShareAndTheMasterTheSum) {
+  const std::vector<float> heard = MixRender_Master(plan_, reader_, 2, 8 * STREAMWORKERS_CHUNK);
+  float peak = 0;
+  for (size_t i = 0; i < heard.size(); i += 2) peak = std::max(peak, std::fabs(heard[i]));
+  ASSERT_EQ(kMasterLeft, peak) << "the mix itself";
+  constexpr int64_t kSecond100ns = 10000000;
+  for (int64_t frame : {int64_t(100), int64_t(3 * STREAMWORKERS_CHUNK + 7), int64_t(8 * STREAMWORKERS_CHUNK - 1)}) {
+    const int64_t time = frame * kSecond100ns / kRate;
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+      SCOPED_TRACE(kTracks[i].name);
+      MeterRing& ring = tracks_[i]->audio.engineStream->meter;
+      MeterRingReading r;
+      if (!kTracks[i].metered) {
+        EXPECT_FALSE(ring.HasEntries()) << "nobody reads it: it is not fed";
+        EXPECT_EQ(nullptr, MixMeters_TrackRing(tracks_[i]));
+        continue;
+      }
+      ASSERT_TRUE(ring.ReadAt(time, &r)) << "frame " << frame;
+      EXPECT_TRUE(Whole(r, kTracks[i].left)) << "frame " << frame << ": " << r.peaks[0] << ", " << r.peaks[1];
+    }
+    MeterRingReading master;
+    ASSERT_TRUE(MixMeters_BusRing(MIXPLAN_MASTER)->ReadAt(time, &master));
+    EXPECT_TRUE(Whole(master, kMasterLeft)) << master.peaks[0];
+  }
+  EXPECT_EQ(nullptr, MixMeters_BusRing(MIXMETERS_BUSES));
+  // A clear (a stop, a wind) forgets them all.
+  MixMeters_ClearAll(project);
+  MeterRingReading r;
+  EXPECT_FALSE(tracks_[0]->audio.engineStream->meter.ReadAt(-1, &r));
+  EXPECT_FALSE(MixMeters_BusRing(MIXPLAN_MASTER)->ReadAt(-1, &r));
+}
+
+TEST_F(MixMetersTest, ReadersOnOtherThreadsDuringAFourWorkerMixSeeOnlyWholeReadings) {
+  const std::vector<float> alone = MixRender_Master(plan_, reader_, 1, kFrames);
+  MixMeters_ClearAll(project);
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> readings{0}, wrong{0};
+  auto read = [&] {
+    while (!done.load()) {
+      MeterRingReading r;
+      for (size_t i = 0; i < tracks_.size(); ++i) {
+        if (!kTracks[i].metered || !tracks_[i]->audio.engineStream->meter.ReadAt(-1, &r)) continue;
+        ++readings;
+        if (!Whole(r, kTracks[i].left)) ++wrong;
+      }
+      if (MixMeters_BusRing(MIXPLAN_MASTER)->ReadAt(-1, &r) && !Whole(r, kMasterLeft)) ++wrong;
+    }
+  };
+  std::thread a(read), b(read);
+  const std::vector<float> mixed = MixRender_Master(plan_, reader_, 4, kFrames);
+  done = true;
+  a.join();
+  b.join();
+  EXPECT_GT(readings.load(), 0u);
+  EXPECT_EQ(0u, wrong.load()) << "of " << readings.load() << " readings";
+  ASSERT_EQ(alone.size(), mixed.size());
+  for (size_t i = 0; i < mixed.size(); ++i) ASSERT_EQ(alone[i], mixed[i]) << "sample " << i;
+}
+
+}  // namespace
