@@ -25,6 +25,7 @@
 #include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
@@ -215,6 +216,35 @@ class UiTickEngineMetersTest : public FrameTest {
     EXPECT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
     return level;
   }
+  // The colour the track list paints at a point of its pane (0xRRGGBB).
+  static uint32_t PaintedAt(TrackViewContext* ctx, POINT at) {
+    TrackViewPane* pane = ctx->panes[kPaneTrackList];
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pane->width;
+    info.bmiHeader.biHeight = -pane->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+      DeleteDC(dc);
+      return 0xFFFFFFFFu;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetViewportOrgEx(dc, -pane->rect.left, -pane->rect.top, nullptr);
+    TrackList_Paint(ctx, pane, dc, &pane->rect);
+    GdiFlush();
+    const int x = at.x - pane->rect.left, y = at.y - pane->rect.top;
+    uint32_t colour = 0xFFFFFFFFu;
+    if (x >= 0 && y >= 0 && x < pane->width && y < pane->height)
+      colour = static_cast<const uint32_t*>(bits)[size_t(y) * pane->width + x] & 0xFFFFFFu;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colour;
+  }
   // A track of the current project playing the tone from the start.
   QZTRACK* ToneTrack() {
     QZPROJECT* project = App_CurrentProject;
@@ -270,11 +300,21 @@ TEST_F(UiTickEngineMetersTest, TheTickShowsTheEnginesMixOfTheTrackOnItsHeaderMet
   const float expected = float(0.5 * 0.7071067811865476);
   EXPECT_NEAR(Level(meter, 0), expected, 1e-5f);
   EXPECT_NEAR(Level(meter, 1), expected, 1e-5f);
+  // The header paints both bars lit green at their foot, dark at their top.
+  const RECT m = TrackList_HeaderAt(pane->ctx, 0)->outputMeter;
+  const int quarter = (m.right - m.left) / 4;
+  constexpr uint32_t kLitGreen = 0x28C83Cu, kUnlit = 0x181818u;
+  for (int x : {m.left + quarter, m.right - quarter}) {
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kLitGreen) << "x " << x;
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.top + 8}), kUnlit) << "x " << x;
+  }
   // Playback ended: the mix and its readings are gone, the next tick shows no signal.
   EngineMixdown_Reset();
   App_UiTick(nullptr);
   EXPECT_LE(Level(meter, 0), 0.0f);
   EXPECT_LE(Level(meter, 1), 0.0f);
+  for (int x : {m.left + quarter, m.right - quarter})
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kUnlit) << "x " << x;
 }
 
 }  // namespace
