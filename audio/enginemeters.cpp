@@ -9,9 +9,9 @@
 
 namespace {
 
-// One lock for the readings posted from outside the mix (tests, the
-// recording inputs' callback): small, and posted at meter rate. The mix's
-// own readings never take it.
+// One lock for the readings posted from outside the mix (the inputs' and a
+// stream's posted reading): small, and posted at meter rate. The mix's own
+// readings never take it, so none of the mix's threads waits on a reader.
 struct MeterLock {
   CRITICAL_SECTION section;
   MeterLock() { InitializeCriticalSection(&section); }
