@@ -1,6 +1,6 @@
 // The engine mixer's meter readings: every metered track's share of its
-// output, muted tracks as silence, the master output as the sum, and no
-// readings for a track nobody meters; many chunks on four workers while two
+// output, muted tracks as silence, the master output as the sum, no readings
+// for a track nobody meters, the three pairs of a 5.1 master; many chunks on four workers while two
 // threads read the readings give only whole readings and the same mix as
 // one worker with nobody reading.
 #include "audio/engine/mixmeters.h"
@@ -153,6 +153,38 @@ TEST_F(MixMetersTest, ReadersOnOtherThreadsDuringAFourWorkerMixSeeOnlyWholeReadi
   EXPECT_EQ(0u, wrong.load()) << "of " << readings.load() << " readings";
   ASSERT_EQ(alone.size(), mixed.size());
   for (size_t i = 0; i < mixed.size(); ++i) ASSERT_EQ(alone[i], mixed[i]) << "sample " << i;
+}
+
+// On a 5.1 master a track's reading has its three pairs, each as the pan law
+// spreads the track over the six speakers, and the speaker masks of the level
+// query name them: front, centre and LFE, rear.
+TEST_F(MixMetersTest, OnASurroundMasterATracksReadingHoldsItsThreePairs) {
+  plan_.surround = true;
+  plan_.tracks.resize(1);  // the loud track alone
+  MixPlanTrack& t = plan_.tracks[0];
+  t.pan = 0.3f, t.panY = -0.2f, t.centre = 0.5f;
+  MixRender_Master(plan_, reader_, 2, 4 * STREAMWORKERS_CHUNK, 6);
+  double six[METERRING_CHANNELS];
+  MixRender_PanSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, kTracks[0].left, 0.0,
+                   six);
+  MeterRingReading r;
+  ASSERT_TRUE(tracks_[0]->audio.engineStream->meter.ReadAt(-1, &r));
+  ASSERT_EQ(METERRING_PAIRS, r.pairs);
+  const struct {
+    int mask;
+    int32_t pair;
+  } masks[] = {{0x03, 0}, {0x0C, 1}, {0x30, 2}, {0x0F, -1}, {0x01, -1}};
+  for (const auto& m : masks) {
+    SCOPED_TRACE(m.mask);
+    ASSERT_EQ(m.pair, MixMeters_PairOfMask(m.mask));
+    for (int c = 0; m.pair >= 0 && c < 2; ++c)
+      EXPECT_NEAR(std::fabs(six[2 * m.pair + c]), r.peaks[2 * m.pair + c], 1e-6) << "channel " << c;
+  }
+  EXPECT_GT(r.peaks[2], 0.0f) << "the centre hears the track";
+  MeterRingReading master;
+  ASSERT_TRUE(MixMeters_BusRing(MIXPLAN_MASTER)->ReadAt(-1, &master));
+  ASSERT_EQ(METERRING_PAIRS, master.pairs);
+  for (int c = 0; c < METERRING_CHANNELS; ++c) EXPECT_NEAR(r.peaks[c], master.peaks[c], 1e-6) << "channel " << c;
 }
 
 }  // namespace
