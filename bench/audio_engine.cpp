@@ -150,21 +150,25 @@ int main(int argc, char** argv) {
       std::printf("%4d tracks, %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
                   tracks, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
     }
-    // Every track of a project, each with its meter shown.
+    // Every track of a project, first without meters, then each with its meter shown.
     QZPROJECT* project = Project_Create(TRUE, 0);
     for (MixPlanTrack& track : plan.tracks) {
       QZTRACK* owner = nullptr;
       if (!project || FAILED(Project_AddTrack(&owner, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) || !owner) break;
       if (!owner->audio.engineStream && FAILED(TrackEngineStream_Create(owner, &owner->audio.engineStream))) break;
-      Track_AddRemoveMeterClient(owner, TRUE);
       track.owner = owner;
     }
-    int32_t used = 0;
-    double cpu = 0;
-    DiskReader_Purge(reader, nullptr);
-    const double seconds = MixSeconds(plan, reader, 0, &used, &cpu);
-    std::printf("%4d tracks, %2d workers, metered: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
-                tracks, used, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
+    for (const char* pass : {"tracks", "metered"}) {
+      if (pass[0] == 'm')
+        for (MixPlanTrack& track : plan.tracks)
+          if (track.owner) Track_AddRemoveMeterClient(track.owner, TRUE);
+      int32_t used = 0;
+      double cpu = 0;
+      DiskReader_Purge(reader, nullptr);
+      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu);
+      std::printf("%4d tracks, %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
+                  tracks, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
+    }
     for (MixPlanTrack& track : plan.tracks) {
       if (!track.owner) continue;
       TrackEngineStream_Destroy(track.owner->audio.engineStream);

@@ -246,9 +246,12 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // The sums, a slice of the chunk per worker.
   const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
   if (FAILED(summed)) return summed;
-  // The tracks not rendered (muted, soloed away, or heard nowhere) read silence.
+  // The tracks not rendered (muted, soloed away, or heard nowhere) read
+  // silence, those that are metered.
   for (int32_t index : unrendered_) {
-    TrackIdleGuard idle(plan_->tracks[size_t(index)].owner);
+    QZTRACK* owner = plan_->tracks[size_t(index)].owner;
+    if (!MixMeters_TrackRing(owner)) continue;
+    TrackIdleGuard idle(owner);
     PostTrackMeter(size_t(index), nullptr);
   }
   const HRESULT mixed = MixBuses();

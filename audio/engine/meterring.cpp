@@ -1,5 +1,7 @@
 #include "audio/engine/meterring.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,24 @@ constexpr int64_t kTimePerSecond = 10000000;
 // A reader gives an entry up after this many tries while the writer is in it
 // (it is then the oldest entry, being overwritten).
 constexpr int kLoadTries = 4;
+
+// The peaks of `frames` interleaved stereo frames, four samples at a time:
+// the lanes of a vector alternate left and right.
+void StereoPeaks(const float* s, int32_t frames, float* left, float* right) {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 peak = _mm_setzero_ps();
+  int32_t f = 0;
+  for (; f + 2 <= frames; f += 2) peak = _mm_max_ps(peak, _mm_and_ps(_mm_loadu_ps(s + 2 * f), magnitude));
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, peak);
+  float l = std::max(lanes[0], lanes[2]), r = std::max(lanes[1], lanes[3]);
+  for (; f < frames; ++f) {
+    l = std::max(l, std::fabs(s[2 * f]));
+    r = std::max(r, std::fabs(s[2 * f + 1]));
+  }
+  *left = l;
+  *right = r;
+}
 
 }  // namespace
 
@@ -41,16 +61,8 @@ void MeterRing::PostChunk(int64_t start, const float* samples, int32_t frames, i
   for (int32_t from = 0; from < frames; from += METERRING_BLOCK) {
     const int32_t n = std::min(METERRING_BLOCK, frames - from);
     float peaks[METERRING_CHANNELS] = {};
-    for (int32_t p = 0; samples && p < pairs; ++p) {
-      const float* s = samples + p * pairStride + size_t(2) * from;
-      float left = 0.0f, right = 0.0f;
-      for (int32_t f = 0; f < n; ++f) {
-        left = std::max(left, std::fabs(s[2 * f]));
-        right = std::max(right, std::fabs(s[2 * f + 1]));
-      }
-      peaks[2 * p] = left;
-      peaks[2 * p + 1] = right;
-    }
+    for (int32_t p = 0; samples && p < pairs; ++p)
+      StereoPeaks(samples + p * pairStride + size_t(2) * from, n, &peaks[2 * p], &peaks[2 * p + 1]);
     Post(start + from, n, peaks, pairs, rate);
   }
 }
