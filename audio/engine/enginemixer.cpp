@@ -171,6 +171,8 @@ EngineMixer::~EngineMixer() {
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
+  // Its buses' and master's readings go with it.
+  MixMeters_ClearAll(nullptr);
 }
 
 // On a worker: the track's render, then its gains, envelopes and pans into

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -84,6 +85,19 @@ class MixMetersTest : public ModelTest {
     ModelTest::TearDown();
   }
 
+  // Mixes the master's first `frames` frames in blocks of 1000 and keeps the
+  // mixer (the buses' and master's readings last as long as it does).
+  std::unique_ptr<EngineMixer> Mix(int32_t workers, int64_t frames, int32_t channels, std::vector<float>* out) {
+    EngineMixer* mixer = nullptr;
+    EXPECT_EQ(S_OK, EngineMixer::Create(&plan_, reader_, workers, &mixer));
+    out->assign(size_t(channels * frames), 0.0f);
+    constexpr int32_t kBlock = 1000;
+    for (int64_t at = 0; mixer && at < frames; at += kBlock)
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, out->data() + channels * at,
+                                    int32_t(std::min<int64_t>(kBlock, frames - at)), channels));
+    return std::unique_ptr<EngineMixer>(mixer);
+  }
+
   MixPlan plan_;
   DiskReader* reader_ = nullptr;
   std::vector<FakeAudioStream*> streams_;
@@ -97,7 +111,8 @@ bool Whole(const MeterRingReading& r, float left) {
 }
 
 TEST_F(MixMetersTest, EachMeteredTrackReadsItsShareAndTheMasterTheSum) {
-  const std::vector<float> heard = MixRender_Master(plan_, reader_, 2, 8 * STREAMWORKERS_CHUNK);
+  std::vector<float> heard;
+  std::unique_ptr<EngineMixer> mixer = Mix(2, 8 * STREAMWORKERS_CHUNK, 2, &heard);
   float peak = 0;
   for (size_t i = 0; i < heard.size(); i += 2) peak = std::max(peak, std::fabs(heard[i]));
   ASSERT_EQ(kMasterLeft, peak) << "the mix itself";
@@ -121,7 +136,10 @@ TEST_F(MixMetersTest, EachMeteredTrackReadsItsShareAndTheMasterTheSum) {
     EXPECT_TRUE(Whole(master, kMasterLeft)) << master.peaks[0];
   }
   EXPECT_EQ(nullptr, MixMeters_BusRing(MIXMETERS_BUSES));
-  // A clear (a stop, a wind) forgets them all.
+  // The master's readings go with the mixer; a clear (a stop, a wind) forgets the tracks' too.
+  mixer.reset();
+  MeterRingReading gone;
+  EXPECT_FALSE(MixMeters_BusRing(MIXPLAN_MASTER)->ReadAt(-1, &gone));
   MixMeters_ClearAll(project);
   MeterRingReading r;
   EXPECT_FALSE(tracks_[0]->audio.engineStream->meter.ReadAt(-1, &r));
@@ -163,7 +181,8 @@ TEST_F(MixMetersTest, OnASurroundMasterATracksReadingHoldsItsThreePairs) {
   plan_.tracks.resize(1);  // the loud track alone
   MixPlanTrack& t = plan_.tracks[0];
   t.pan = 0.3f, t.panY = -0.2f, t.centre = 0.5f;
-  MixRender_Master(plan_, reader_, 2, 4 * STREAMWORKERS_CHUNK, 6);
+  std::vector<float> heard;
+  std::unique_ptr<EngineMixer> mixer = Mix(2, 4 * STREAMWORKERS_CHUNK, 6, &heard);
   double six[METERRING_CHANNELS];
   MixRender_PanSix({t.volume, t.volume, t.pan, t.panY, t.centre, 0.0f, t.speakerMask}, t.panLaw, kTracks[0].left, 0.0,
                    six);
