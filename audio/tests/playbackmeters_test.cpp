@@ -132,7 +132,8 @@ class PlaybackMeters : public TransportFixture {
     QZMEDIA* media = nullptr;
     ASSERT_EQ(S_OK, project_->mediaList.FindOrCreateByPath(path.c_str(), &media));
     const int64_t length = kToneFrames * kSecond / kRate;
-    MediaStream* stream = media->AddStream(kMediaStreamAudio, length);
+    // The media record may outlive a project (the program-wide list keeps it): its stream is reused.
+    MediaStream* stream = media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
     ASSERT_NE(nullptr, stream);
     stream->typedInterface = tone.get();
     tone->AddRef();

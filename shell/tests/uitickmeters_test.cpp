@@ -256,7 +256,8 @@ class UiTickEngineMetersTest : public FrameTest {
     QZMEDIA* media = nullptr;
     EXPECT_EQ(S_OK, project->mediaList.FindOrCreateByPath(L"C:\\meters\\tone.wav", &media));
     const int64_t length = kToneFrames * 10000000 / kRate;
-    stream_ = media ? media->AddStream(kMediaStreamAudio, length) : nullptr;
+    // The media record may outlive a project (the program-wide list keeps it): its stream is reused.
+    stream_ = !media ? nullptr : media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
     if (!stream_) return nullptr;
     stream_->typedInterface = &tone_;
     tone_.AddRef();
