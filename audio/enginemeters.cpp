@@ -1,11 +1,17 @@
 #include "audio/enginemeters.h"
 
 #include "audio/audioengine.h"
+#include "audio/engine/mixmeters.h"
+#include "audio/engine/trackenginestream.h"
+#include "audio/transportclient.h"
+#include "audio/transportoperations.h"
 #include "model/core/track.h"
 
 namespace {
 
-// One lock for every reading: readings are small and posted at meter rate.
+// One lock for the readings posted from outside the mix (the inputs' and a
+// stream's posted reading): small, and posted at meter rate. The mix's own
+// readings never take it, so none of the mix's threads waits on a reader.
 struct MeterLock {
   CRITICAL_SECTION section;
   MeterLock() { InitializeCriticalSection(&section); }
@@ -27,6 +33,23 @@ struct InputReading {
 InputReading g_inputs[AUDIOENGINE_INPUT_DEVICES];
 
 bool ValidDevice(int device) { return device >= 0 && device < AUDIOENGINE_INPUT_DEVICES; }
+
+enum class MixReading { kNone, kRead, kNotThere };
+
+// The mix's reading of a ring for the pair the speaker mask names, at the
+// time: kNone when the ring holds nothing (the posted reading answers), else
+// whether a reading covers the time for that pair.
+MixReading ReadRing(const MeterRing* ring, int mask, int64_t time, float out[2], int32_t clips[2]) {
+  if (!ring || !ring->HasEntries()) return MixReading::kNone;
+  const int32_t pair = MixMeters_PairOfMask(mask);
+  MeterRingReading reading;
+  if (pair < 0 || !ring->ReadAt(time, &reading) || pair >= reading.pairs) return MixReading::kNotThere;
+  for (int c = 0; c < 2; ++c) {
+    out[c] = reading.peaks[2 * pair + c];
+    if (clips) clips[c] = reading.clips[2 * pair + c];
+  }
+  return MixReading::kRead;
+}
 
 }  // namespace
 
@@ -50,10 +73,15 @@ HRESULT AudioEngineHost_ClearReading(AudioEngineStream* stream) {
   return S_OK;
 }
 
-HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float levels[2],
+HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
                                   int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
   if (!stream) return S_FALSE;
+  switch (ReadRing(&stream->meter, selector, time, levels, values)) {
+    case MixReading::kRead: return S_OK;
+    case MixReading::kNotThere: return S_FALSE;
+    case MixReading::kNone: break;
+  }
   Guard guard;
   if (!stream->hasReading) return S_FALSE;
   for (int i = 0; i < 2; ++i) {
@@ -63,13 +91,38 @@ HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int /*selector*/
   return S_OK;
 }
 
-HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int /*selector*/, int64_t /*time*/, float peaks[2]) {
+HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) {
   if (!peaks) return E_POINTER;
   if (!stream) return S_FALSE;
+  switch (ReadRing(&stream->meter, selector, time, peaks, nullptr)) {
+    case MixReading::kRead: return S_OK;
+    case MixReading::kNotThere: return S_FALSE;
+    case MixReading::kNone: break;
+  }
   Guard guard;
   if (!stream->hasReading) return S_FALSE;
   peaks[0] = stream->peaks[0];
   peaks[1] = stream->peaks[1];
+  return S_OK;
+}
+
+HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
+  if (!levels || !values) return E_POINTER;
+  if (ReadRing(MixMeters_BusRing(bus), selector, time, levels, values) == MixReading::kRead) return S_OK;
+  levels[0] = levels[1] = 0.0f;
+  values[0] = values[1] = 0;
+  return S_FALSE;
+}
+
+HRESULT Engine_RefreshMeters(int64_t* value) {
+  if (!value) return E_POINTER;
+  // The readings stand where the transport plays now; stopped, nothing is read.
+  if (!TransportState_IsPlayingAny()) {
+    *value = -1;
+    return S_FALSE;
+  }
+  uint32_t format = QZTF_TIME;
+  *value = TransportClient_GetPositionAs(&format);
   return S_OK;
 }
 

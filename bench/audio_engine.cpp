@@ -3,7 +3,8 @@
 // as multiples of real time. The events play WAV files through the file
 // readers and the disk reader, starting from an empty cache.
 // bench/audio_engine.sh makes the files and runs it beside an ffmpeg graph of
-// the same mix. Usage: audio_engine.exe FOLDER [tracks...] (32 128 by default),
+// the same mix. A last pass with all workers gives every track a meter, as
+// the track headers do while they show their output meters. Usage: audio_engine.exe FOLDER [tracks...] (32 128 by default),
 // FOLDER holding track01.wav, track02.wav, ... (48 kHz 16-bit stereo).
 #include <windows.h>
 
@@ -16,10 +17,14 @@
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
+#include "audio/engine/trackenginestream.h"
 #include "bench/benchutil.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzmemorytoken.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
 
 namespace {
 
@@ -145,6 +150,31 @@ int main(int argc, char** argv) {
       std::printf("%4d tracks, %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
                   tracks, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
     }
+    // Every track of a project, first without meters, then each with its meter shown.
+    QZPROJECT* project = Project_Create(TRUE, 0);
+    for (MixPlanTrack& track : plan.tracks) {
+      QZTRACK* owner = nullptr;
+      if (!project || FAILED(Project_AddTrack(&owner, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) || !owner) break;
+      if (!owner->audio.engineStream && FAILED(TrackEngineStream_Create(owner, &owner->audio.engineStream))) break;
+      track.owner = owner;
+    }
+    for (const char* pass : {"tracks", "metered"}) {
+      if (pass[0] == 'm')
+        for (MixPlanTrack& track : plan.tracks)
+          if (track.owner) Track_AddRemoveMeterClient(track.owner, TRUE);
+      int32_t used = 0;
+      double cpu = 0;
+      DiskReader_Purge(reader, nullptr);
+      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu);
+      std::printf("%4d tracks, %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
+                  tracks, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
+    }
+    for (MixPlanTrack& track : plan.tracks) {
+      if (!track.owner) continue;
+      TrackEngineStream_Destroy(track.owner->audio.engineStream);
+      track.owner->audio.engineStream = nullptr;
+    }
+    if (project) Project_Destroy(project, TRUE, TRUE);
     for (Envelope* e : envelopes) Envelope_Destroy(e);
   }
   DiskReader_Purge(reader, nullptr);

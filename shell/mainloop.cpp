@@ -1,5 +1,6 @@
 #include "shell/mainloop.h"
 
+#include "audio/enginemeters.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "media/readers/nestedproject.h"
@@ -39,17 +40,21 @@ DWORD g_idleDue = 0;
 HWND g_hoverWindow = nullptr;
 HWND g_modelessDialog = nullptr;
 
-// 100-ns units in a millisecond: the header meters read the tick's interval as a time.
+// 100-ns units in a millisecond.
 constexpr int64_t kTimePerMs = 10000;
 
-// While the engine plays, the main timeline's header meters show the levels of
-// the tick's interval; the armed tracks' input meters follow their inputs always.
+// While the engine plays, the engine's readings are brought to the play
+// position and the main timeline's header meters show them there; the armed
+// tracks' input meters follow their inputs always.
 void RefreshHeaderMeters() {
   if (!App_CurrentProject) return;
-  if (HostMixer_IsMixerRunning() && TransportClient_IsPlayingAny())
-    MainTimeline_UpdateMeters(static_cast<int64_t>(g_idleInterval) * kTimePerMs, FALSE);
-  else
+  if (HostMixer_IsMixerRunning() && TransportClient_IsPlayingAny()) {
+    int64_t time = static_cast<int64_t>(g_idleInterval) * kTimePerMs;
+    Engine_RefreshMeters(&time);  // -1 when only a preview plays: the newest readings
+    MainTimeline_UpdateMeters(time, FALSE);
+  } else {
     MainTimeline_UpdateInputMeters();
+  }
 }
 
 bool IsMouseMessage(UINT message) {

@@ -4,6 +4,7 @@
 
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginemixer.h"
+#include "audio/engine/mixmeters.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/trackgraph.h"
@@ -44,6 +45,7 @@ void PrepareTracks(QZPROJECT* project, const WAVEFORMATEX* format, bool live, bo
   // A graph that fails to prepare leaves the tracks after it unprepared; the mix goes on.
   TrackGraph_PrepareAll(project, format, timing, start);
   TrackMeters_Reset(project);
+  MixMeters_ClearAll(project);
   TrackReaders_Reset(project);
   TrackRender_ResetState(project);
 }
@@ -148,6 +150,11 @@ void EngineMixdown_FlushStream(IQzReadAudioStream* stream) {
   // before, so no load of the stream queued there runs once this returns.
   if (EnginePreroll* preroll = g_session.mixer->GetPreroll()) preroll->ReleaseMediaStream(stream);
   EndSession();
+}
+
+void EngineMixdown_ClearMeters() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_session.project) MixMeters_ClearAll(g_session.project);
 }
 
 void EngineMixdown_Reset() {

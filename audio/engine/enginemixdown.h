@@ -21,6 +21,9 @@ const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks();
 HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels);
 // Stream workers of the renders from now on (0: one per processor and one more).
 void EngineMixdown_SetWorkerCount(int32_t workers);
+// The session's meter readings are forgotten (the mix stopped being heard
+// at its place: a wind or a scrub); the mix itself goes on.
+void EngineMixdown_ClearMeters();
 // Frees the mixer and plan of the render in hand, if any.
 void EngineMixdown_Reset();
 // Lets the render in hand go when its plan reads the stream (null: any

@@ -6,6 +6,7 @@
 
 #include "audio/engine/busmix.h"
 #include "audio/engine/enginepreroll.h"
+#include "audio/engine/mixmeters.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
@@ -61,6 +62,8 @@ HRESULT EngineMixer::Create(const MixPlan* plan, DiskReader* reader, int32_t wor
 
 HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   reader_ = reader;
+  // A new mix: the buses' and the master's readings of an earlier one go.
+  MixMeters_ClearAll(nullptr);
   HRESULT hr = StreamWorkerPool_Create(workers, &workers_);
   if (FAILED(hr)) return hr;
   const size_t tracks = plan_->tracks.size();
@@ -77,6 +80,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
     master_.assign(kChunkSamples * masterPairs_, 0.0f);
     output_.assign(kChunkSamples * masterPairs_, 0.0f);
+    busOut_.assign(kChunkSamples * masterPairs_, 0.0f);
     if (plan_->surround && plan_->lfeCutoff > 0)
       lfe_.Design(plan_->lfeCutoff, plan_->lfeQuality, plan_->format.nSamplesPerSec);
     busOrder_ = MixPlan_BusOrder(*plan_);
@@ -122,6 +126,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
       rendered = rendered || sounds;
     }
     if (rendered) audible_.push_back(int32_t(i));
+    else unrendered_.push_back(int32_t(i));
   }
   return S_OK;
 }
@@ -166,6 +171,8 @@ EngineMixer::~EngineMixer() {
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
+  // Its buses' and master's readings go with it.
+  MixMeters_ClearAll(nullptr);
 }
 
 // On a worker: the track's render, then its gains, envelopes and pans into
@@ -180,6 +187,7 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
     // Taken away while it is edited: silent, and nothing of it is read.
     std::fill(self->trackOut_[track].begin(), self->trackOut_[track].end(), 0.0f);
     for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
+    self->PostTrackMeter(track, nullptr);
     return S_OK;
   }
   float* rendered = self->trackBuffers_[track].data();
@@ -202,7 +210,19 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
       TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
                        send.data(), scratch, self->plan_->postFaderSendsSkipPan);
   }
+  self->PostTrackMeter(track, out.data());
   return S_OK;
+}
+
+// The track's share of its output (null: silence) goes to its meter, when it
+// has one: each track is rendered by one worker per chunk, so its ring has
+// one writer at a time.
+void EngineMixer::PostTrackMeter(size_t track, const float* share) {
+  const MixPlanTrack& t = plan_->tracks[track];
+  MeterRing* ring = MixMeters_TrackRing(t.owner);
+  if (!ring) return;
+  const int32_t pairs = t.output == MIXPLAN_MASTER ? masterPairs_ : 1;
+  ring->PostChunk(chunkStart_, share, STREAMWORKERS_CHUNK, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
 }
 
 HRESULT EngineMixer::RenderChunk(int64_t position) {
@@ -228,6 +248,14 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // The sums, a slice of the chunk per worker.
   const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
   if (FAILED(summed)) return summed;
+  // The tracks not rendered (muted, soloed away, or heard nowhere) read
+  // silence, those that are metered.
+  for (int32_t index : unrendered_) {
+    QZTRACK* owner = plan_->tracks[size_t(index)].owner;
+    if (!MixMeters_TrackRing(owner)) continue;
+    TrackIdleGuard idle(owner);
+    PostTrackMeter(size_t(index), nullptr);
+  }
   const HRESULT mixed = MixBuses();
   if (FAILED(mixed)) return mixed;
   haveChunk_ = true;
@@ -318,9 +346,16 @@ HRESULT EngineMixer::MixBuses() {
                          : bus.output == MIXPLAN_MASTER ? master_.data()
                                                         : buses_[size_t(bus.output)].data();
     const bool surround = masterPairs_ > 1 && !bus.hardware && bus.output == MIXPLAN_MASTER;
+    // The bus's output on its own first, for its meter, then into its destination.
+    const size_t samples = kChunkSamples * (surround ? size_t(masterPairs_) : 1);
+    std::fill(busOut_.begin(), busOut_.begin() + samples, 0.0f);
     const HRESULT hr =
-        BusThroughFxAndFader(bus, busFx_[size_t(index)].get(), sum, bus.hardware, destination, surround);
+        BusThroughFxAndFader(bus, busFx_[size_t(index)].get(), sum, bus.hardware, busOut_.data(), surround);
     if (FAILED(hr)) return hr;
+    for (size_t i = 0; i < samples; ++i) destination[i] += busOut_[i];
+    if (MeterRing* ring = MixMeters_BusRing(index))
+      ring->PostChunk(chunkStart_, busOut_.data(), STREAMWORKERS_CHUNK, surround ? masterPairs_ : 1, kChunkSamples,
+                      format.nSamplesPerSec);
     for (const MixPlanSend& send : bus.sends)
       BusMix_Send(bus, send, format, sum, chunkStart_, STREAMWORKERS_CHUNK, buses_[size_t(send.bus)].data(),
                   scratch_.data());
@@ -334,6 +369,8 @@ HRESULT EngineMixer::MixBuses() {
     lfe_.Process(output_.data() + kChunkSamples + 1, STREAMWORKERS_CHUNK, kStereo);
     lfeNext_ = chunkStart_ + STREAMWORKERS_CHUNK;
   }
+  MixMeters_BusRing(MIXPLAN_MASTER)
+      ->PostChunk(chunkStart_, output_.data(), STREAMWORKERS_CHUNK, masterPairs_, kChunkSamples, format.nSamplesPerSec);
   return S_OK;
 }
 

@@ -7,7 +7,9 @@
 // master the chain over its six channels, each pair at its speakers' gains), and
 // buses on output ports are added beside it. Then its read-ahead asks the
 // disk reader for the media around the next chunk. The same plan gives the same samples with any
-// worker count.
+// worker count. Every chunk posts its meter readings without waiting on a
+// reader (audio/engine/mixmeters.h): each metered track's share of its output,
+// each bus's output after its fader, and the master output.
 #pragma once
 
 #include <windows.h>
@@ -53,6 +55,7 @@ class EngineMixer {
   HRESULT RenderChunk(int64_t position);
   static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
+  void PostTrackMeter(size_t track, const float* share);
   const float* Destination(int32_t destination) const;
   // The 5.1 master's frames from `offset` in the chunk as `channels` channels.
   void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
@@ -74,6 +77,7 @@ class EngineMixer {
   // Indices of the tracks rendered, in order: those heard and the muted ones
   // whose pre-fader sends still sound.
   std::vector<int32_t> audible_;
+  std::vector<int32_t> unrendered_;  // the others
   std::vector<char> heard_;       // per track: not muted, not soloed away
   std::vector<char> outputHeard_; // per track: its output sounds (heard, or a pre-fader entry)
   std::vector<std::vector<char>> sendHeard_;  // per track and send
@@ -84,6 +88,7 @@ class EngineMixer {
   int32_t masterPairs_ = 1;
   std::vector<float> master_;
   std::vector<float> output_;
+  std::vector<float> busOut_;  // one bus's output, for its meter, before it joins its destination
   LfeFilter lfe_;
   int64_t lfeNext_ = -1;       // the frame the LFE filter's memory leads to
   std::vector<int32_t> busOrder_;

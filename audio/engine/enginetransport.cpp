@@ -12,6 +12,9 @@
 
 namespace {
 volatile LONG g_mixing = 0;
+// Set while the transport runs at another rate than 1 (a wind or a scrub):
+// the mix is not heard, and its meter readings were let go once.
+volatile LONG g_unmixedRate = 0;
 // The metronome node's buffer; the clock runs the hook on its one thread.
 std::vector<float> g_clicks;
 
@@ -66,7 +69,12 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
                                 int64_t stream) {
   auto* slot = static_cast<QZPROJECT* volatile*>(context);
   QZPROJECT* project = slot ? *slot : nullptr;
-  if (!project || Transport_GetRate() != 1.0) return;
+  if (!project) return;
+  if (Transport_GetRate() != 1.0) {
+    if (!InterlockedExchange(&g_unmixedRate, 1)) EngineMixdown_ClearMeters();
+    return;
+  }
+  InterlockedExchange(&g_unmixedRate, 0);
   // The count-in's frames come first: before them the project is silent.
   const int64_t countIn = Transport_GetCountInSamples();
   const uint32_t counting = uint32_t(std::clamp<int64_t>(countIn - stream, 0, frames));

@@ -1,6 +1,7 @@
 // Live playback through the engine's mix: the transport's render hook mixes
 // the playing project's master into each output block from the engine
-// mixdown's callbacks, at normal rate; winds and scrubs play silence.
+// mixdown's callbacks, at normal rate; winds and scrubs play silence and let
+// the meter readings go.
 #pragma once
 
 #include <windows.h>

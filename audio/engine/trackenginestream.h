@@ -7,11 +7,17 @@
 
 #include <cstdint>
 
+#include "audio/engine/meterring.h"
+
 struct QZTRACK;
 
 struct AudioEngineStream {
   QZTRACK* track;
-  // Meter readings the engine posts for the track (see audio/enginemeters.h).
+  // The peaks of the track's share of its output, block by block, as the
+  // mixer wrote them (audio/engine/mixmeters.h).
+  MeterRing meter;
+  // A reading posted for the track from outside the mix (audio/enginemeters.h):
+  // the level query answers it while the mix has no readings of the track.
   float levels[2];
   int32_t levelValues[2];
   float peaks[2];

@@ -194,7 +194,10 @@ void TrackMeters_Reset(QZPROJECT* project) {
   for (int32_t i = 0; list && i < list->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);
     AudioEngineStream* stream = StreamOf(track);
-    if (!stream || TrackHold_IsHeld(track)) continue;
+    if (!stream) continue;
+    // The mix's readings go whatever the track's state: nothing writes them now.
+    stream->meter.Clear();
+    if (TrackHold_IsHeld(track)) continue;
     if (track->audio.meterClients[0] > 0 || track->audio.meterClients[1] > 0) {
       InterlockedExchange(&stream->hasReading, 0);
       for (int c = 0; c < 2; ++c) stream->levels[c] = stream->peaks[c] = 0.0f, stream->levelValues[c] = 0;

@@ -1,10 +1,22 @@
 // The program's user-interface tick and the Tracks pane's header meters:
 // while the mixer runs and the transport plays, each tick shows the engine's
 // track levels on the output meters; otherwise the output meters are left
-// alone (only armed tracks' input meters follow).
+// alone (only armed tracks' input meters follow). With the real engine, the
+// header's meter shows what the engine's mix of the track posted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "audio/audioenginemodelservice.h"
+#include "audio/engine/enginemixdown.h"
+#include "audio/engine/tests/fakeaudiostream.h"
 #include "kernel/qzmeter.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/edit/eventedit.h"
+#include "model/mixer/audioproperties.h"
 #include "model/core/track.h"
 #include "model/services/audioengine.h"
 #include "model/services/hostmixer.h"
@@ -13,6 +25,7 @@
 #include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
@@ -170,6 +183,139 @@ TEST_F(UiTickMetersTest, TheTickShowsTheTracksLevelsWhileTheMixerPlays) {
     EXPECT_FLOAT_EQ(Level(meter, 0), t.shown[0]);
     EXPECT_FLOAT_EQ(Level(meter, 1), t.shown[1]);
   }
+}
+
+// A 1 kHz sine of half full scale on both channels at 48 kHz: every block of
+// the mix holds its crest.
+int16_t HalfScaleTone(int64_t frame, int) {
+  constexpr double kTwoPi = 6.283185307179586;
+  return int16_t(std::lround(16384.0 * std::sin(kTwoPi * double(frame % 48) / 48.0)));
+}
+
+class UiTickEngineMetersTest : public FrameTest {
+ protected:
+  static constexpr uint32_t kRate = 48000;
+  static constexpr int64_t kToneFrames = 4 * kRate;
+  void SetUp() override {
+    FrameTest::SetUp();
+    ModelServices_SetAudioEngine(AudioEngine_ModelService());
+    ModelServices_SetTransport(&transport);
+    ModelServices_SetHostMixer(&mixer);
+  }
+  void TearDown() override {
+    EngineMixdown_Reset();
+    if (stream_ && stream_->typedInterface) stream_->typedInterface->Release();
+    if (stream_) stream_->typedInterface = nullptr;
+    ModelServices_SetHostMixer(nullptr);
+    ModelServices_SetTransport(nullptr);
+    FrameTest::TearDown();  // the project's tracks give their engine streams back
+    ModelServices_SetAudioEngine(nullptr);
+  }
+  float Level(QzMeter* meter, int channel) {
+    float level = -2;
+    EXPECT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
+    return level;
+  }
+  // The colour the track list paints at a point of its pane (0xRRGGBB).
+  static uint32_t PaintedAt(TrackViewContext* ctx, POINT at) {
+    TrackViewPane* pane = ctx->panes[kPaneTrackList];
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pane->width;
+    info.bmiHeader.biHeight = -pane->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+      DeleteDC(dc);
+      return 0xFFFFFFFFu;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SetViewportOrgEx(dc, -pane->rect.left, -pane->rect.top, nullptr);
+    TrackList_Paint(ctx, pane, dc, &pane->rect);
+    GdiFlush();
+    const int x = at.x - pane->rect.left, y = at.y - pane->rect.top;
+    uint32_t colour = 0xFFFFFFFFu;
+    if (x >= 0 && y >= 0 && x < pane->width && y < pane->height)
+      colour = static_cast<const uint32_t*>(bits)[size_t(y) * pane->width + x] & 0xFFFFFFu;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colour;
+  }
+  // A track of the current project playing the tone from the start.
+  QZTRACK* ToneTrack() {
+    QZPROJECT* project = App_CurrentProject;
+    project->audioProps->sampleRate = int32_t(kRate);
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    if (!track) return nullptr;
+    tone_.sample = &HalfScaleTone;
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(S_OK, project->mediaList.FindOrCreateByPath(L"C:\\meters\\tone.wav", &media));
+    const int64_t length = kToneFrames * 10000000 / kRate;
+    // The media record may outlive a project (the program-wide list keeps it): its stream is reused.
+    stream_ = !media ? nullptr : media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
+    if (!stream_) return nullptr;
+    stream_->typedInterface = &tone_;
+    tone_.AddRef();
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(S_OK, Track_AddEvent(&event, project, track, 0, length));
+    QZTAKE pattern{};
+    pattern.length = length;
+    EXPECT_EQ(S_OK, Event_AddTake(project, event, media, &pattern, TRUE, TRUE));
+    return track;
+  }
+
+  PlayingTransport transport;
+  RunningMixer mixer;
+  FakeAudioStream tone_{kToneFrames, kRate, 2};
+  MediaStream* stream_ = nullptr;
+};
+
+TEST_F(UiTickEngineMetersTest, TheTickShowsTheEnginesMixOfTheTrackOnItsHeaderMeter) {
+  MainTimeline* pane = Frame_GetContext()->timeline;
+  ASSERT_NE(pane, nullptr);
+  MoveWindow(frame, 0, 0, 900, 650, TRUE);
+  g_appPrefs.audioQuickFadeOn = 0;
+  QZTRACK* track = ToneTrack();
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(track->audio.engineStream, nullptr);
+  TrackListState* state = TrackList_GetState(pane->ctx);
+  ASSERT_NE(state, nullptr);
+  TrackView_SetVerticalRange(pane->ctx, 0, 4 * TrackView_RowUnitsAt(pane->ctx, 0), 4);
+  ASSERT_NE(TrackList_HeaderAt(pane->ctx, 0), nullptr);
+  QzMeter* meter = TrackMeters_Output(state, track);
+  ASSERT_NE(meter, nullptr);
+  ASSERT_GT(track->audio.meterClients[0], 0) << "the shown meter reads the track";
+  // The engine mixes the first blocks of playback as the output asks for them.
+  std::vector<float> block(size_t(2) * 4096);
+  for (int64_t at = 0; at < 3 * 4096; at += 4096)
+    ASSERT_EQ(S_OK, EngineMixdown_RenderLive(App_CurrentProject, at, block.data(), 4096, 2));
+  mixer.running = TRUE;
+  transport.playing = TRUE;
+  App_UiTick(nullptr);
+  // Half scale, centred by the constant-power law: -3 dB on each side.
+  const float expected = float(0.5 * 0.7071067811865476);
+  EXPECT_NEAR(Level(meter, 0), expected, 1e-5f);
+  EXPECT_NEAR(Level(meter, 1), expected, 1e-5f);
+  // The header paints both bars lit green at their foot, dark at their top.
+  const RECT m = TrackList_HeaderAt(pane->ctx, 0)->outputMeter;
+  const int quarter = (m.right - m.left) / 4;
+  constexpr uint32_t kLitGreen = 0x28C83Cu, kUnlit = 0x181818u;
+  for (int x : {m.left + quarter, m.right - quarter}) {
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kLitGreen) << "x " << x;
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.top + 8}), kUnlit) << "x " << x;
+  }
+  // Playback ended: the mix and its readings are gone, the next tick shows no signal.
+  EngineMixdown_Reset();
+  App_UiTick(nullptr);
+  EXPECT_LE(Level(meter, 0), 0.0f);
+  EXPECT_LE(Level(meter, 1), 0.0f);
+  for (int x : {m.left + quarter, m.right - quarter})
+    EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kUnlit) << "x " << x;
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The mix's meter readings of one destination: a reading is the loudest
+// block of the last 1/20 s before its time, of the run played last (blocks
+// the mix wrote ahead of the time, and those of a pass before a jump back,
+// are passed over); a clear forgets everything; and readers on other
+// threads never see half of an entry the writer is overwriting.
+#include "audio/engine/meterring.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int64_t kSecond = 10000000;
+constexpr int64_t kWindow = kRate / METERRING_WINDOW_DIVISOR;  // 2400 frames
+
+int64_t TimeOf(int64_t frame, uint32_t rate = kRate) { return frame * kSecond / rate; }
+
+// A stereo chunk of `frames` frames, silent but for one frame at `loudAt` of the given levels.
+std::vector<float> Chunk(int32_t frames, int32_t loudAt, float left, float right) {
+  std::vector<float> s(size_t(2) * frames, 0.0f);
+  if (loudAt >= 0) {
+    s[size_t(2) * loudAt] = -left;  // the peak is the magnitude
+    s[size_t(2) * loudAt + 1] = right;
+  }
+  return s;
+}
+
+TEST(MeterRingTest, AReadingIsTheLoudestBlockOfTheWindowBeforeItsTime) {
+  MeterRing ring;
+  MeterRingReading r;
+  EXPECT_FALSE(ring.ReadAt(0, &r)) << "nothing posted";
+  EXPECT_FALSE(ring.HasEntries());
+  // Frames 0..8191 with one loud frame: 0.5/0.25 at 1000, 0.75/0.125 at 5000.
+  std::vector<float> chunk(size_t(2) * 8192, 0.0f);
+  chunk[2 * 1000] = 0.5f, chunk[2 * 1000 + 1] = -0.25f;
+  chunk[2 * 5000] = 0.75f, chunk[2 * 5000 + 1] = 0.125f;
+  ring.PostChunk(0, chunk.data(), 8192, 1, chunk.size(), kRate);
+  EXPECT_TRUE(ring.HasEntries());
+  EXPECT_EQ(kRate, ring.Rate());
+  const struct {
+    const char* name;
+    int64_t frame;
+    bool found;
+    float left, right;
+  } cases[] = {
+      {"the block of the loud frame", 1000, true, 0.5f, 0.25f},
+      {"the window reaches back 1/20 s", 1000 + kWindow - 1, true, 0.5f, 0.25f},
+      {"blocks before the window are left out", 4000, true, 0.0f, 0.0f},
+      {"the second peak", 5100, true, 0.75f, 0.125f},
+      {"the window's first frame is the loud block's last", 1023 + kWindow, true, 0.5f, 0.25f},
+      {"one frame on, that block is out", 1024 + kWindow, true, 0.0f, 0.0f},
+      {"the last frame mixed", 8191, true, 0.0f, 0.0f},
+      {"past what was mixed, the window still covers the end", 8191 + kWindow / 2, true, 0.0f, 0.0f},
+      {"far past what was mixed", 8192 + kWindow + 10, false, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.found, ring.ReadAt(TimeOf(c.frame), &r));
+    if (!c.found) continue;
+    EXPECT_EQ(1, r.pairs);
+    EXPECT_EQ(c.left, r.peaks[0]);
+    EXPECT_EQ(c.right, r.peaks[1]);
+  }
+  // The newest reading, wherever it lies.
+  ASSERT_TRUE(ring.ReadAt(-1, &r));
+  EXPECT_EQ(0.0f, r.peaks[0]);
+  ring.Clear();
+  EXPECT_FALSE(ring.HasEntries());
+  EXPECT_FALSE(ring.ReadAt(TimeOf(1000), &r)) << "cleared";
+  EXPECT_FALSE(ring.ReadAt(-1, &r));
+}
+
+TEST(MeterRingTest, ThreePairsAndFullScaleLightTheClipFlags) {
+  MeterRing ring;
+  // Three pairs one after the other, each its own levels.
+  const size_t stride = 2 * METERRING_BLOCK;
+  std::vector<float> pairs(3 * stride, 0.0f);
+  const float levels[6] = {1.0f, 0.5f, 0.25f, 1.5f, 0.125f, 0.999f};
+  for (int p = 0; p < 3; ++p)
+    for (int c = 0; c < 2; ++c) pairs[p * stride + 2 * 7 + c] = levels[2 * p + c];
+  ring.PostChunk(0, pairs.data(), METERRING_BLOCK, 3, stride, kRate);
+  MeterRingReading r;
+  ASSERT_TRUE(ring.ReadAt(TimeOf(100), &r));
+  EXPECT_EQ(3, r.pairs);
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(levels[c], r.peaks[c]) << "channel " << c;
+    EXPECT_EQ(levels[c] >= 1.0f, r.clips[c] != 0) << "channel " << c;
+  }
+  // A silent chunk (no samples) posts zeros.
+  ring.PostChunk(METERRING_BLOCK, nullptr, METERRING_BLOCK, 3, stride, kRate);
+  ASSERT_TRUE(ring.ReadAt(TimeOf(METERRING_BLOCK + kWindow), &r));
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(0.0f, r.peaks[c]);
+}
+
+// Played ahead of the time, looped back, or jumped: the reading is the run
+// the time lies in, never a pass from before the jump over the same frames.
+TEST(MeterRingTest, TheRunPlayedLastAnswersAfterAJumpBack) {
+  MeterRing ring;
+  constexpr int32_t kChunk = 4096;
+  // First pass over frames 0..12287 at 0.25, then back to 0 at 0.75 for one chunk.
+  for (int32_t c = 0; c < 3; ++c) {
+    const std::vector<float> s = Chunk(kChunk, 10, 0.25f, 0.25f);
+    ring.PostChunk(int64_t(c) * kChunk, s.data(), kChunk, 1, s.size(), kRate);
+  }
+  MeterRingReading r;
+  ASSERT_TRUE(ring.ReadAt(TimeOf(kChunk + 100), &r));
+  EXPECT_EQ(0.25f, r.peaks[0]);
+  const std::vector<float> again = Chunk(kChunk, 10, 0.75f, 0.75f);
+  ring.PostChunk(0, again.data(), kChunk, 1, again.size(), kRate);
+  ASSERT_TRUE(ring.ReadAt(TimeOf(100), &r));
+  EXPECT_EQ(0.75f, r.peaks[0]) << "the pass after the jump";
+  // A time the new pass has not reached still finds the pass before (the play
+  // position never runs ahead of the mix).
+  ASSERT_TRUE(ring.ReadAt(TimeOf(2 * kChunk + 100), &r));
+  EXPECT_EQ(0.25f, r.peaks[0]);
+  // The mix runs a chunk ahead of the play position: its blocks beyond the time are passed over.
+  const std::vector<float> ahead = Chunk(kChunk, 10, 1.0f, 1.0f);
+  ring.PostChunk(kChunk, ahead.data(), kChunk, 1, ahead.size(), kRate);
+  ASSERT_TRUE(ring.ReadAt(TimeOf(kChunk - 1), &r));
+  EXPECT_EQ(0.0f, r.peaks[0]) << "the blocks of the window before the loud one ahead";
+}
+
+// One writer posts entries whose every field names the post; readers on two
+// other threads read at times where exactly one entry answers (a window of
+// one frame at 20 Hz) and check that each reading is one post whole.
+TEST(MeterRingStress, ReadersOnOtherThreadsNeverSeeATornReading) {
+  constexpr uint32_t kSlowRate = METERRING_WINDOW_DIVISOR;  // a window of one frame
+  constexpr uint64_t kPosts = 400000;
+  constexpr uint64_t kReadings = 300000;
+  // Posts are numbered within whole laps of the ring, so that a float holds the number exactly.
+  constexpr uint64_t kLaps = uint64_t(METERRING_ENTRIES) * 4096;
+  MeterRing ring;
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> readings{0}, torn{0};
+  auto reader = [&](uint32_t seed) {
+    uint32_t x = seed;
+    while (!done.load()) {
+      x = x * 1664525u + 1013904223u;
+      const int64_t slot = int64_t(x >> 8) % METERRING_ENTRIES;
+      // Never a block's first frame, which the block before also reaches.
+      const int64_t frame = slot * METERRING_BLOCK + 1 + int64_t(x % (METERRING_BLOCK - 1));
+      MeterRingReading r;
+      if (!ring.ReadAt(TimeOf(frame, kSlowRate) + 1, &r)) continue;
+      ++readings;
+      const double post = double(r.peaks[0]) / 8.0;
+      bool whole = r.pairs == METERRING_PAIRS && post == double(int64_t(post)) &&
+                   int64_t(post) % METERRING_ENTRIES == slot;
+      for (int c = 1; c < METERRING_CHANNELS; ++c) whole = whole && r.peaks[c] == r.peaks[0] + float(c);
+      if (!whole) ++torn;
+    }
+  };
+  std::thread a(reader, 17u), b(reader, 29u);
+  // The writer goes on past its posts until the readers have read a good many.
+  float peaks[METERRING_CHANNELS];
+  for (uint64_t i = 0; i < kPosts || readings.load() < kReadings; ++i) {
+    for (int c = 0; c < METERRING_CHANNELS; ++c) peaks[c] = float((i % kLaps) * 8 + uint64_t(c));
+    ring.Post(int64_t(i % METERRING_ENTRIES) * METERRING_BLOCK, METERRING_BLOCK, peaks, METERRING_PAIRS, kSlowRate);
+  }
+  done = true;
+  a.join();
+  b.join();
+  EXPECT_GT(readings.load(), 0u);
+  EXPECT_EQ(0u, torn.load()) << "of " << readings.load() << " readings";
+}
+
+}  // namespace
