@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "framework/engineprefs.h"
+
 namespace {
 
 struct Worker {
@@ -101,10 +103,18 @@ DWORD WINAPI WorkerThread(void* param) {
 int32_t DefaultWorkerCount() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  return std::min<int32_t>(int32_t(info.dwNumberOfProcessors) + 1, STREAMWORKERS_MAX_WORKERS);
+  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), g_enginePrefs.trackRenderThreadDelta,
+                                   g_enginePrefs.trackRenderThreadEnable != 0);
 }
 
 }  // namespace
+
+int32_t StreamWorkerPool_CountFor(int32_t processors, int32_t threadDelta, bool threadsEnabled) {
+  constexpr int32_t kFewest = 2;
+  if (!threadsEnabled) return 1;
+  const int64_t wanted = int64_t(std::max(processors, 1)) + 1 + threadDelta;
+  return int32_t(std::clamp<int64_t>(wanted, kFewest, STREAMWORKERS_MAX_WORKERS));
+}
 
 HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   if (!out) return E_POINTER;

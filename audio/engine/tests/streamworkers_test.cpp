@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "framework/engineprefs.h"
+
 namespace {
 
 struct PassRecord {
@@ -70,6 +72,39 @@ TEST(StreamWorkerPool, APassReportsItsLowestFailingItemAfterRunningThemAll) {
   EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Create(STREAMWORKERS_MAX_WORKERS + 1, &pool));
   EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Create(-1, &pool));
   EXPECT_EQ(E_POINTER, StreamWorkerPool_Create(1, nullptr));
+}
+
+TEST(StreamWorkerPool, TheWorkerCountFollowsTheProcessorsTheThreadDeltaAndTheThreadSwitch) {
+  const struct {
+    int32_t processors, delta;
+    bool enabled;
+    int32_t workers;
+  } cases[] = {{1, 0, true, 2},  {4, -5, true, 2}, {8, 0, true, 9},   {8, 3, true, 12},
+               {8, -2, true, 7}, {96, 0, true, STREAMWORKERS_MAX_WORKERS}, {8, 0, false, 1}, {0, 0, true, 2}};
+  for (const auto& k : cases)
+    EXPECT_EQ(k.workers, StreamWorkerPool_CountFor(k.processors, k.delta, k.enabled))
+        << k.processors << " processors, delta " << k.delta << (k.enabled ? "" : ", threads off");
+  // A pool of the default size reads the preferences.
+  const AppEnginePrefs saved = g_enginePrefs;
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  const struct {
+    int32_t delta, enable;
+  } prefs[] = {{0, 1}, {2, 1}, {-1, 1}, {0, 0}};
+  for (const auto& k : prefs) {
+    g_enginePrefs.trackRenderThreadDelta = k.delta;
+    g_enginePrefs.trackRenderThreadEnable = k.enable;
+    StreamWorkerPool* pool = nullptr;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(0, &pool));
+    EXPECT_EQ(StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), k.delta, k.enable != 0),
+              StreamWorkerPool_GetWorkerCount(pool))
+        << "delta " << k.delta << " enable " << k.enable;
+    PassRecord record{32};
+    EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 32, &CountItem, &record));
+    EXPECT_EQ(32, record.finished.load());
+    StreamWorkerPool_Destroy(&pool);
+  }
+  g_enginePrefs = saved;
 }
 
 }  // namespace
