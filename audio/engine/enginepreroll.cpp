@@ -371,7 +371,7 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
     const int64_t shiftedPosition = position - (at - from);
     for (int32_t index : tracks) {
       if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
-      // The part of the piece within the track's own window.
+      // What of this stretch of the walk lies inside the track's own window.
       const int64_t trackEnd = end + latency * (trackCount - index) / trackCount;
       const int64_t reach = std::min(length, trackEnd - at);
       if (reach <= 0) continue;
