@@ -98,6 +98,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
+    prerollSettings.latencyFrames = TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), plan_->format.nSamplesPerSec);
     preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live, prerollSettings);
   } catch (...) {
     return E_OUTOFMEMORY;
@@ -197,18 +198,33 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   if (FAILED(hr)) return hr;
   std::vector<float>& out = self->trackOut_[track];
   std::fill(out.begin(), out.end(), 0.0f);
-  if (self->heard_[track] && self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER)
-    TrackMix_MixOutputSurround(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(),
-                               scratch, self->trackPaths_[track].get());
-  else if (self->outputHeard_[track])
-    TrackMix_MixOutput(t, self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK, out.data(), scratch,
-                       self->heard_[track] != 0);
-  for (size_t s = 0; s < t.sends.size(); ++s) {
-    std::vector<float>& send = self->trackSends_[track][s];
-    std::fill(send.begin(), send.end(), 0.0f);
-    if (self->sendHeard_[track][s])
-      TrackMix_MixSend(t, t.sends[s], self->plan_->format, rendered, self->chunkStart_, STREAMWORKERS_CHUNK,
-                       send.data(), scratch, self->plan_->postFaderSendsSkipPan);
+  for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
+  const WAVEFORMATEX& format = self->plan_->format;
+  const bool surround = self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER;
+  // The chunk in runs of one state of the track's mute envelope: a muted run
+  // plays as a muted track does (its pre-fader sends and entry only).
+  for (uint32_t at = 0; at < uint32_t(STREAMWORKERS_CHUNK);) {
+    uint32_t frames = uint32_t(STREAMWORKERS_CHUNK) - at;
+    const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec, self->chunkStart_ + at,
+                                                        &frames);
+    if (frames == 0) frames = uint32_t(STREAMWORKERS_CHUNK) - at;
+    const bool heard = self->heard_[track] && open;
+    const float* from = rendered + size_t(kStereo) * at;
+    const int64_t position = self->chunkStart_ + at;
+    if (heard && surround)
+      TrackMix_MixOutputSurround(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch,
+                                 self->trackPaths_[track].get(), uint32_t(STREAMWORKERS_CHUNK));
+    else if (heard ? self->outputHeard_[track] : !surround && TrackMix_OutputIsHeard(t, false))
+      TrackMix_MixOutput(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch, heard);
+    for (size_t s = 0; s < t.sends.size(); ++s) {
+      const bool sounds = open ? self->sendHeard_[track][s] != 0
+                               : TrackMix_SendIsHeard(t.sends[s], false, self->plan_->preFaderSendsListenToMute);
+      if (sounds)
+        TrackMix_MixSend(t, t.sends[s], format, from, position, frames,
+                         self->trackSends_[track][s].data() + size_t(kStereo) * at, scratch,
+                         self->plan_->postFaderSendsSkipPan);
+    }
+    at += frames;
   }
   self->PostTrackMeter(track, out.data());
   return S_OK;

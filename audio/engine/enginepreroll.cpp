@@ -347,6 +347,10 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
   const int32_t behind = speed >= 0 ? settings_.behindMs : ahead;
   const int64_t start = position - int64_t(perMs * behind);
   const int64_t end = start + int64_t(perMs * (settings_.behindMs + ahead));
+  // Each track's window ends past `end` by its share of the output's latency.
+  const int64_t latency = std::max<int64_t>(0, settings_.latencyFrames);
+  const int64_t trackCount = int64_t(plan_->tracks.size());
+  const int64_t walkEnd = end + latency;
   int32_t issued = 0;
   // A looping play reads on from the loop's start once its window reaches
   // the loop's end: the window is walked in pieces mapped into the loop.
@@ -356,8 +360,8 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
   // The pass's requests are all queued before the reader takes any, so that
   // it loads them nearest first.
   DiskReader_SetBusy(reader_, 1);
-  for (int64_t at = start; at < end;) {
-    int64_t from = at, length = end - at;
+  for (int64_t at = start; at < walkEnd;) {
+    int64_t from = at, length = walkEnd - at;
     if (looping) {
       QZMixer_AdjustforLoop(&loop, rate, playStart_, &from, 0);
       QZMixer_BoundbyLoop(&loop, rate, playStart_, from, &length, 0);
@@ -367,9 +371,13 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
     const int64_t shiftedPosition = position - (at - from);
     for (int32_t index : tracks) {
       if (index < 0 || size_t(index) >= plan_->tracks.size()) continue;
+      // What of this stretch of the walk lies inside the track's own window.
+      const int64_t trackEnd = end + latency * (trackCount - index) / trackCount;
+      const int64_t reach = std::min(length, trackEnd - at);
+      if (reach <= 0) continue;
       std::vector<Held>& held = held_[size_t(index)];
       for (const MixPlanEvent& e : plan_->tracks[size_t(index)].events) {
-        const int64_t first = std::max(from, e.start), last = std::min(from + length, e.start + e.length);
+        const int64_t first = std::max(from, e.start), last = std::min(from + reach, e.start + e.length);
         // Loop media played at a tempo are read from their copy in memory.
         if (e.muted || !e.stream || first >= last || EventChain_IsLoopTempo(e.chain)) continue;
         if (!PrerollEvent(held, e, first, last, shiftedPosition, &issued, &budget)) continue;

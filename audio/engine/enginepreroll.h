@@ -6,6 +6,8 @@
 // window referenced from one pass to the next, and lets go of every block a
 // pass no longer touches, so the reader can recycle what lies behind.
 //
+// The output's latency lengthens the windows, the first tracks' the most.
+//
 // Passes are asked for at most once every strobe (100 ms) during playback, at
 // every chunk while rendering. With threaded read scheduling they run on the
 // preroll's own thread, "AsyncPreroll", and the mixer's thread only posts
@@ -31,6 +33,10 @@ struct EnginePrerollSettings {
   int32_t renderAheadMs = 4000;
   int32_t strobeMs = 100;
   bool threaded = false;  // "Use threaded read scheduling"
+  // The output's latency in frames, spread over the tracks' windows: of n
+  // tracks, track i reads latency x (n - i) / n further ahead, so the first
+  // tracks' reads are asked for earliest.
+  int64_t latencyFrames = 0;
 };
 
 class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {

@@ -86,6 +86,9 @@ struct MixPlanTrack {
   Envelope* centreEnvelope = nullptr;
   bool mute;
   bool solo;
+  // Its mute envelope (0 mutes, any other value plays), or null; not owned.
+  // A muted run plays as a muted track: its pre-fader sends only.
+  Envelope* muteEnvelope = nullptr;
   int32_t output;                    // MIXPLAN_MASTER or a bus
   // The send entry of the bus it plays into (switched on, level above 0), or
   // gain 0: after the fader its level multiplies the volume (with its level

@@ -39,6 +39,20 @@ constexpr float kSurroundCentreMax = 4.0f;
 constexpr uint32_t kSendPostFader = 0x4;
 constexpr uint32_t kSendFollowsPan = 0x8;
 constexpr int32_t kFxSendEnvelopeKeyBase = 64;  // the send towards FX send j has key 64 + j
+constexpr uint32_t kSpeakerBits = 0x3F;  // front pair, centre, LFE, rear pair
+
+// The track's own pan law; a number outside the table is the first law.
+int32_t TrackPanLaw(const QZTRACK* track) {
+  const int32_t law = track->audio.panType;
+  return law >= 0 && law < PANLAW_COUNT ? law : PANLAW_ADD_CHANNELS;
+}
+
+// The speakers the track may reach on a 5.1 master (8: the LFE alone); a
+// track that names none takes the default of every speaker but the LFE.
+uint32_t TrackSpeakerMask(const QZTRACK* track) {
+  const uint32_t mask = uint32_t(track->audio.panMode) & kSpeakerBits;
+  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & kSpeakerBits;
+}
 
 MixerChannel* FindBusChannel(const QZPROJECT* project, int32_t number) {
   const QZAUDIOPROPS* props = project->audioProps;
@@ -243,7 +257,8 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
     t.panY = std::clamp(track->audio.params[1], -1.0f, 1.0f);
     t.centre = track->audio.params[2];
-    t.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
+    t.panLaw = TrackPanLaw(track);
+    t.speakerMask = TrackSpeakerMask(track);
     t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
     const uint32_t monitorWord = track->audio.monitorPhase;
@@ -259,6 +274,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     t.frontBackEnvelope = ActiveEnvelope(track, kEnvSurroundFrontBack);
     t.smoothnessEnvelope = ActiveEnvelope(track, kEnvSurroundSmoothness);
     t.centreEnvelope = ActiveEnvelope(track, kEnvSurroundCenter);
+    t.muteEnvelope = ActiveEnvelope(track, kEnvMute);
     const int32_t output = track->audio.outputSelection;
     t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
     MixPlanSend send;

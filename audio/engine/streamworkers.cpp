@@ -2,10 +2,13 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <new>
 #include <vector>
 
 #include <algorithm>
+
+#include "framework/engineprefs.h"
 
 namespace {
 
@@ -22,31 +25,55 @@ struct Worker {
 // events: waking and waiting on one stays inside the process, where an event
 // costs a round trip to the system (under Wine, to its server) per thread and
 // pass, which made more workers slower than one.
+//
+// A pass ends when its last item is done, not when every thread woken for it
+// has come and gone: on a busy machine a woken thread may wait for a
+// processor longer than the whole pass takes the others, and a pass that
+// waited for it would run at the pace of the slowest-scheduled thread. A
+// thread that comes late finds every item taken and sleeps again.
 struct StreamWorkerPool {
   std::vector<Worker> workers;
   CRITICAL_SECTION lock;
   CONDITION_VARIABLE wake;      // a new pass or the quit
-  CONDITION_VARIABLE passDone;  // the last thread left the pass
+  CONDITION_VARIABLE passDone;  // the pass's last item is done
   bool lockMade = false;
-  // The pass being run.
+  // The pass being run; set before the pass is published in `claim`.
   StreamWorkerJob job = nullptr;
   void* context = nullptr;
-  int32_t items = 0;
-  uint32_t pass = 0;          // counts passes; a thread runs each pass once
-  LONG wanted = 0;            // threads asked to join the pass
-  volatile LONG next = 0;     // the next item to take
-  LONG running = 0;           // threads still in the pass (under the lock)
   std::vector<HRESULT> results;
+  // The pass's number, its item count and the next item to take, in one
+  // word, so that an item is only ever taken in the pass it belongs to.
+  std::atomic<uint64_t> claim{0};
+  std::atomic<int32_t> done{0};  // items of the pass finished
+  uint32_t pass = 0;          // counts passes (under the lock); a thread joins each once
+  LONG wanted = 0;            // threads asked to join the pass
   bool quit = false;
 };
 
 namespace {
 
+constexpr uint32_t kItemBits = 16;
+constexpr uint64_t kItemMask = (uint64_t(1) << kItemBits) - 1;
+
+uint64_t ClaimWord(uint32_t pass, uint32_t items, uint32_t next) {
+  return (uint64_t(pass) << 32) | (uint64_t(items) << kItemBits) | next;
+}
+
+// Takes the items of the pass published in `claim` until none is left.
 void TakeItems(StreamWorkerPool* pool, ConverterPool* converters) {
+  uint64_t c = pool->claim.load(std::memory_order_acquire);
   for (;;) {
-    const LONG item = InterlockedIncrement(&pool->next) - 1;
-    if (item >= pool->items) return;
-    pool->results[size_t(item)] = pool->job(pool->context, item, converters);
+    const uint32_t items = uint32_t((c >> kItemBits) & kItemMask), next = uint32_t(c & kItemMask);
+    if (next >= items) return;
+    if (!pool->claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    // The item is ours: the pass cannot end (nor the next one be set up) before it is done.
+    pool->results[next] = pool->job(pool->context, int32_t(next), converters);
+    if (pool->done.fetch_add(1, std::memory_order_acq_rel) + 1 == int32_t(items)) {
+      EnterCriticalSection(&pool->lock);
+      WakeConditionVariable(&pool->passDone);
+      LeaveCriticalSection(&pool->lock);
+    }
+    c = pool->claim.load(std::memory_order_acquire);
   }
 }
 
@@ -67,7 +94,6 @@ DWORD WINAPI WorkerThread(void* param) {
     LeaveCriticalSection(&pool->lock);
     TakeItems(pool, w->converters);
     EnterCriticalSection(&pool->lock);
-    if (--pool->running == 0) WakeConditionVariable(&pool->passDone);
   }
   LeaveCriticalSection(&pool->lock);
   if (SUCCEEDED(com)) CoUninitialize();
@@ -77,10 +103,18 @@ DWORD WINAPI WorkerThread(void* param) {
 int32_t DefaultWorkerCount() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  return std::min<int32_t>(int32_t(info.dwNumberOfProcessors) + 1, STREAMWORKERS_MAX_WORKERS);
+  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), g_enginePrefs.trackRenderThreadDelta,
+                                   g_enginePrefs.trackRenderThreadEnable != 0);
 }
 
 }  // namespace
+
+int32_t StreamWorkerPool_CountFor(int32_t processors, int32_t threadDelta, bool threadsEnabled) {
+  constexpr int32_t kFewest = 2;
+  if (!threadsEnabled) return 1;
+  const int64_t wanted = int64_t(std::max(processors, 1)) + 1 + threadDelta;
+  return int32_t(std::clamp<int64_t>(wanted, kFewest, STREAMWORKERS_MAX_WORKERS));
+}
 
 HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   if (!out) return E_POINTER;
@@ -145,7 +179,7 @@ ConverterPool* StreamWorkerPool_GetFirstConverterPool(const StreamWorkerPool* po
 }
 
 HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorkerJob job, void* context) {
-  if (!pool || !job || items < 0) return E_INVALIDARG;
+  if (!pool || !job || items < 0 || uint64_t(items) > kItemMask) return E_INVALIDARG;
   if (items == 0) return S_OK;
   try {
     pool->results.assign(size_t(items), S_OK);
@@ -156,20 +190,20 @@ HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorker
   const LONG threads = LONG(std::min<size_t>(pool->workers.size() - 1, size_t(items - 1)));
   pool->job = job;
   pool->context = context;
-  pool->items = items;
-  pool->next = 0;
+  pool->done.store(0, std::memory_order_relaxed);
+  EnterCriticalSection(&pool->lock);
+  ++pool->pass;
+  pool->claim.store(ClaimWord(pool->pass, uint32_t(items), 0), std::memory_order_release);
   if (threads > 0) {
-    EnterCriticalSection(&pool->lock);
     pool->wanted = threads;
-    pool->running = threads;
-    ++pool->pass;
     WakeAllConditionVariable(&pool->wake);
-    LeaveCriticalSection(&pool->lock);
   }
+  LeaveCriticalSection(&pool->lock);
   TakeItems(pool, pool->workers[0].converters);
-  if (threads > 0) {
+  if (pool->done.load(std::memory_order_acquire) < items) {
     EnterCriticalSection(&pool->lock);
-    while (pool->running > 0) SleepConditionVariableCS(&pool->passDone, &pool->lock, INFINITE);
+    while (pool->done.load(std::memory_order_acquire) < items)
+      SleepConditionVariableCS(&pool->passDone, &pool->lock, INFINITE);
     LeaveCriticalSection(&pool->lock);
   }
   for (HRESULT hr : pool->results)

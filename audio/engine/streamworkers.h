@@ -20,9 +20,15 @@ struct StreamWorkerPool;
 using StreamWorkerJob = HRESULT (*)(void* context, int32_t item, ConverterPool* pool);
 
 // `workers` from 1 (worker 0 only) to STREAMWORKERS_MAX_WORKERS; 0 picks the
-// processor count plus one. E_INVALIDARG outside that, E_OUTOFMEMORY, or the
-// failure to start a thread (every part made so far is freed).
+// count the engine preferences ask for (StreamWorkerPool_CountFor). E_INVALIDARG
+// outside that, E_OUTOFMEMORY, or the failure to start a thread (every part
+// made so far is freed).
 HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out);
+// Workers for `processors` processors: the processor count plus one plus
+// "Trackrender thread delta", at least 2 and at most STREAMWORKERS_MAX_WORKERS;
+// with "Trackrender thread enable" off, worker 0 alone (every track renders
+// on the caller's thread).
+int32_t StreamWorkerPool_CountFor(int32_t processors, int32_t threadDelta, bool threadsEnabled);
 // Ends the threads and frees the pool; the pointer is cleared.
 void StreamWorkerPool_Destroy(StreamWorkerPool** pool);
 int32_t StreamWorkerPool_GetWorkerCount(const StreamWorkerPool* pool);

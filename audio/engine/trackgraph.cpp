@@ -2,6 +2,8 @@
 
 #include <float.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "audio/engine/trackenginestream.h"
@@ -112,6 +114,10 @@ TrackGraphTiming TrackGraphTiming_Playback() {
 int64_t TrackGraph_BlockTime(const TrackGraphTiming& timing) {
   if (timing.renderToFile) return TRACKGRAPH_RENDER_BLOCK_TIME;
   return timing.bufferCount > 0 ? timing.latency / timing.bufferCount : timing.latency;
+}
+
+int64_t TrackGraph_LatencyFrames(const TrackGraphTiming& timing, uint32_t rate) {
+  return std::llround(double(std::max<int64_t>(0, timing.latency)) * 1e-7 * double(rate));
 }
 
 HRESULT TrackGraph_Prepare(QZPROJECT*, QZTRACK* track, const WAVEFORMATEX* format, const TrackGraphTiming& timing,

@@ -31,6 +31,8 @@ struct TrackGraphTiming {
 TrackGraphTiming TrackGraphTiming_Playback();
 constexpr int64_t TRACKGRAPH_RENDER_BLOCK_TIME = 200000;  // 20 ms in 100-ns units
 int64_t TrackGraph_BlockTime(const TrackGraphTiming& timing);
+// The output's latency in frames at the rate, to the nearest frame.
+int64_t TrackGraph_LatencyFrames(const TrackGraphTiming& timing, uint32_t rate);
 
 // Prepares (start true) or stops one audio track's graph and sets its
 // stream's graph-active flag (the track plays) to `start`, with a graph or

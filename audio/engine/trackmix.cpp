@@ -187,8 +187,9 @@ void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope*
 
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch,
-                                CQzXSpline* path) {
+                                CQzXSpline* path, uint32_t pairStride) {
   constexpr float kCentreMax = 4.0f;
+  if (pairStride == 0) pairStride = frames;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
     TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, track.volume, track.pan, track.panLaw);
     run.panY = track.panY;
@@ -201,6 +202,6 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
     const TrackMixSurroundPan pan =
         TrackMix_SurroundPanOf(track.panEnvelope, track.frontBackEnvelope, track.centreEnvelope);
     TrackMix_RunWhole(TrackMix_SurroundRoutine(track.volumeEnvelope != nullptr, pan, p), run,
-                      destination + size_t(kStereo) * frames * size_t(p), scratch);
+                      destination + size_t(kStereo) * pairStride * size_t(p), scratch);
   }
 }

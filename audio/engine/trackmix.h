@@ -32,9 +32,11 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
 // envelope or its position following its surround pan path, through its
 // volume and volume envelope.
 // `path`: the calling thread's surround pan path object (see TrackMixRun).
+// `pairStride`: frames from one pair's start to the next's (0: `frames`),
+// for a run within a longer chunk.
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch,
-                                CQzXSpline* path = nullptr);
+                                CQzXSpline* path = nullptr, uint32_t pairStride = 0);
 // The pairs of a 5.1 mix in that order.
 constexpr int32_t TRACKMIX_SURROUND_PAIRS = 3;
 extern const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS];

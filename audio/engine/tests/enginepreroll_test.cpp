@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -88,6 +89,45 @@ TEST_F(EnginePrerollTest, TheWindowReachesBehindAndAheadOfThePlayPosition) {
     ASSERT_TRUE(Cached(&streams[0], k.speed < 0 ? p - k.behind : end - 1, &farthest));
     EXPECT_LT(nearest, farthest) << k.name;
     EXPECT_LE(nearest, uint32_t(kBlockFrames)) << k.name;
+  }
+}
+
+// The output's latency lengthens each track's window by its share: of n
+// tracks, track i reads latency x (n - i) / n further, in its own window
+// only (a track that is not listed reads nothing, whatever its place).
+TEST_F(EnginePrerollTest, TheOutputsLatencyIsSpreadOverTheTracksWindowsTheFirstReadingFurthest) {
+  MakeReader(kBlockBytes * 1024);  // room for every window
+  const int64_t p = 5 * kRate;
+  const int64_t windowEnd = p + kRate;  // 1 s ahead
+  const struct {
+    const char* name;
+    int64_t latency;
+    std::vector<int32_t> listed;
+  } cases[] = {
+      {"no latency", 0, {0, 1, 2}},
+      {"2 s over three tracks", 2 * kRate, {0, 1, 2}},
+      {"an odd latency", 12345, {0, 1, 2}},
+      {"the last two tracks", 2 * kRate, {1, 2}},
+  };
+  for (const auto& k : cases) {
+    DiskReader_Purge(reader, nullptr);
+    const MixPlan plan = Plan(3);
+    EnginePrerollSettings settings;
+    settings.latencyFrames = k.latency;
+    EnginePreroll preroll(&plan, reader, false, settings);
+    EXPECT_GT(preroll.Run(k.listed, p), 0) << k.name;
+    for (int32_t i = 0; i < 3; ++i) {
+      const bool listed = std::find(k.listed.begin(), k.listed.end(), i) != k.listed.end();
+      const int64_t end = windowEnd + k.latency * (3 - i) / 3;
+      // Blocks start at multiples of their length: the window's last frame
+      // lies in the last block read, and the block after that is not read.
+      const int64_t lastBlock = (end - 1) / kBlockFrames * kBlockFrames;
+      EXPECT_EQ(listed, Cached(&streams[i], end - 1)) << k.name << ", track " << i;
+      EXPECT_FALSE(Cached(&streams[i], lastBlock + kBlockFrames)) << k.name << ", track " << i << ": past its window";
+      const int64_t firstBlock = (p - kRate / 4) / kBlockFrames * kBlockFrames;
+      const size_t blocks = listed ? size_t((lastBlock - firstBlock) / kBlockFrames + 1) : 0;
+      EXPECT_EQ(blocks, preroll.HeldBlocks(i)) << k.name << ", track " << i;
+    }
   }
 }
 

@@ -3,19 +3,13 @@
 // stretch method follow the tempo of their rate, an event plays through its
 // own plug-ins, an event's phase switch inverts it; the mix is the same with
 // one and four workers.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "audio/engine/enginemixdown.h"
-#include "kernel/fileio/qzfileiomgr.h"
+#include "audio/engine/tests/projectmixdown.h"
 #include "kernel/qzaudiofx.h"
-#include "media/mediarecord.h"
-#include "model/mixer/audioproperties.h"
-#include "model/tests/model_fixture.h"
 
 namespace {
 
@@ -24,7 +18,6 @@ constexpr int32_t kBeats = 4;
 constexpr int64_t kBeatFrames = kRate / 2;  // 120 beats per minute
 constexpr int64_t kLoopFrames = kBeats * kBeatFrames;
 constexpr int64_t kClickFrames = 200;
-constexpr int32_t kBlock = 1000;
 // {7C1D9E52-3A64-4B8F-B0D7-15E9A2C64F38}
 const CLSID kHalfClass = {0x7c1d9e52, 0x3a64, 0x4b8f, {0xb0, 0xd7, 0x15, 0xe9, 0xa2, 0xc6, 0x4f, 0x38}};
 
@@ -38,18 +31,6 @@ int16_t LoopSample(int64_t frame) {
   return frame % kBeatFrames < kClickFrames ? int16_t((beat + 1) * 4096) : int16_t(0);
 }
 
-struct Bytes {
-  std::vector<uint8_t> b;
-  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); }
-  void U16(uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-  void Tag(const char* t) { b.insert(b.end(), t, t + 4); }
-  void Chunk(const char* tag, const std::vector<uint8_t>& body) {
-    Tag(tag);
-    U32(uint32_t(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    if (body.size() & 1) b.push_back(0);
-  }
-};
 
 // Frames that name their place: a different value at every frame of the loop.
 int16_t PlaceSample(int64_t frame) { return int16_t((frame * 37) % 20011 - 10005); }
@@ -57,86 +38,30 @@ int16_t PlaceSample(int64_t frame) { return int16_t((frame * 37) % 20011 - 10005
 // A mono 16-bit WAV of the loop's length, with its loop information (a loop
 // of four beats) when asked.
 std::vector<uint8_t> LoopWav(int16_t (*sample)(int64_t) = &LoopSample, bool acidChunk = true) {
-  Bytes fmt;
-  fmt.U16(1), fmt.U16(1), fmt.U32(kRate), fmt.U32(kRate * 2), fmt.U16(2), fmt.U16(16);
-  Bytes acid;
+  RiffBytes acid;
   acid.U32(0), acid.U16(60), acid.U16(0x8000), acid.U32(0), acid.U32(kBeats), acid.U16(4), acid.U16(4);
   const float tempo = 120.0f;
   acid.b.insert(acid.b.end(), reinterpret_cast<const uint8_t*>(&tempo), reinterpret_cast<const uint8_t*>(&tempo) + 4);
-  Bytes data;
-  for (int64_t f = 0; f < kLoopFrames; ++f) data.U16(uint16_t(sample(f)));
-  Bytes body;
-  body.Tag("WAVE");
-  body.Chunk("fmt ", fmt.b);
-  if (acidChunk) body.Chunk("acid", acid.b);
-  body.Chunk("data", data.b);
-  Bytes file;
-  file.Chunk("RIFF", body.b);
-  return file.b;
+  RiffBytes chunk;
+  if (acidChunk) chunk.Chunk("acid", acid.b);
+  return ProjectMixdown_Wav(kRate, 1, kLoopFrames, [sample](int64_t f, int) { return sample(f); }, chunk.b);
 }
 
-class EventChainProjectTest : public ModelTest {
+class EventChainProjectTest : public ProjectMixdownTest {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    if (FAILED(QzFileIOMgr_GetInstance(&previous_))) previous_ = nullptr;
-    ASSERT_EQ(S_OK, QzFileIOMgr_Create(0, &manager_));
-    QzFileIOMgr_SetInstance(manager_);
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    path_ = std::wstring(folder) + L"tavro_loop_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
-    placePath_ = std::wstring(folder) + L"tavro_place_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
-    Write(path_, LoopWav());
-    Write(placePath_, LoopWav(&PlaceSample, false));
-    ASSERT_NE(nullptr, project->audioProps);
-    project->audioProps->sampleRate = kRate;
-    EngineMixdown_Reset();
+    ProjectMixdownTest::SetUp();
+    path_ = WriteFile(L"loop", LoopWav());
+    placePath_ = WriteFile(L"place", LoopWav(&PlaceSample, false));
     ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half));
   }
   void TearDown() override {
-    EngineMixdown_Reset();
-    ModelTest::TearDown();
-    MediaList_GetGlobal()->Clear();
-    QzFileIOMgr_SetInstance(previous_);
-    if (previous_) previous_->Release();
-    manager_->Shutdown();
-    manager_->Release();
-    DeleteFileW(path_.c_str());
-    DeleteFileW(placePath_.c_str());
-    EngineMixdown_SetWorkerCount(0);
+    ProjectMixdownTest::TearDown();
     QzPlugIn_UnregisterClass(kHalfClass);
   }
-  static void Write(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  QZMEDIA* Open(const std::wstring& path) {
-    QZMEDIA* media = nullptr;
-    int added = 0;
-    EXPECT_EQ(S_OK, project->mediaList.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0));
-    return media;
-  }
   QZMEDIA* LoopMedia() { return Open(path_); }
-  static int64_t Time(int64_t frames) { return frames * kSecond / kRate; }
-  std::vector<float> Mixdown(int64_t frames, int32_t workers) {
-    EngineMixdown_SetWorkerCount(workers);
-    std::vector<float> out(size_t(frames) * 2, 9.0f);
-    for (int64_t at = 0; at < frames; at += kBlock)
-      EXPECT_EQ(S_OK, EngineMixdown_Callbacks()->render(nullptr, project, -1, at, out.data() + 2 * at,
-                                                        int32_t(std::min<int64_t>(kBlock, frames - at)), 2))
-          << at;
-    EngineMixdown_Callbacks()->finished(project);
-    return out;
-  }
 
   std::wstring path_, placePath_;
-
- private:
-  IQzFileIOMgrForApp* manager_ = nullptr;
-  IQzFileIOMgrForApp* previous_ = nullptr;
 };
 
 TEST_F(EventChainProjectTest, LoopMediaFollowTheirTempoAndEventsPlayThroughTheirOwnPlugInsAndPhase) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "audio/engine/enginemixdown.h"
+#include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 
 namespace {
@@ -133,6 +135,36 @@ TEST_F(ProjectPlanTest, ASurroundMasterBringsTheTracksSurroundPanAndTheLfeFilter
     EXPECT_FLOAT_EQ(-0.5f, p.tracks[0].panY);
     EXPECT_FLOAT_EQ(0.75f, p.tracks[0].centre);
   }
+}
+
+TEST_F(ProjectPlanTest, TracksBringTheirPanLawSpeakersAndMuteEnvelopeUnlessBypassed) {
+  QZTRACK* track = AddAudioTrack();
+  ASSERT_NE(nullptr, track);
+  const struct {
+    int32_t panType, panMode;
+    int32_t law;
+    uint32_t speakers;
+  } cases[] = {{0, 0x37, 0, 0x37}, {3, 0x3, 3, 0x3}, {5, 0x8, 5, 0x8},
+               {6, 0x7, 0, 0x7},   {-2, 0x130, 0, 0x30}, {1, 0, 1, uint32_t(g_appPrefs.busSurroundMask)}};
+  for (const auto& k : cases) {
+    track->audio.panType = k.panType;
+    track->audio.panMode = k.panMode;
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, 48000));
+    ASSERT_EQ(1u, plan.Plan().tracks.size());
+    EXPECT_EQ(k.law, plan.Plan().tracks[0].panLaw) << "pan type " << k.panType;
+    EXPECT_EQ(k.speakers, plan.Plan().tracks[0].speakerMask) << "pan mode " << k.panMode;
+  }
+  const tQZENVELOPE_PT points[] = {{}};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, kEnvMute, 1, points));
+  Envelope* mute = EnvelopeList_Find(&track->envelopes, kEnvMute);
+  ASSERT_NE(nullptr, mute);
+  ProjectMixPlan plan;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  EXPECT_EQ(mute, plan.Plan().tracks[0].muteEnvelope);
+  mute->flags |= kEnvelopeInactive;
+  ASSERT_EQ(S_OK, plan.Build(project, 48000));
+  EXPECT_EQ(nullptr, plan.Plan().tracks[0].muteEnvelope) << "a bypassed envelope is not played";
 }
 
 TEST_F(ProjectPlanTest, TimesRoundToTheNearestFrame) {

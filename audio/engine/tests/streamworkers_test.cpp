@@ -1,0 +1,110 @@
+// The stream worker pool runs every item of a pass exactly once, on the
+// caller's thread and its own, and returns only when all of them are done,
+// pass after pass, whatever the item counts and however late a thread wakes.
+#include "audio/engine/streamworkers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <vector>
+
+#include "framework/engineprefs.h"
+
+namespace {
+
+struct PassRecord {
+  std::vector<std::atomic<int32_t>> runs;
+  std::atomic<int32_t> finished{0};
+  int32_t failFrom = -1;  // items from here on fail with their own code
+  uint32_t spin = 0;      // work per item
+  explicit PassRecord(size_t items) : runs(items) {}
+};
+
+HRESULT CountItem(void* context, int32_t item, ConverterPool* pool) {
+  auto* r = static_cast<PassRecord*>(context);
+  if (!pool) return E_POINTER;
+  volatile uint32_t sink = 0;
+  for (uint32_t i = 0; i < r->spin * uint32_t(item % 7 + 1); ++i) sink = sink + i;
+  r->runs[size_t(item)].fetch_add(1);
+  r->finished.fetch_add(1);
+  return r->failFrom >= 0 && item >= r->failFrom ? MAKE_HRESULT(1, 4, 0x100 + item) : S_OK;
+}
+
+TEST(StreamWorkerPool, EveryItemOfEveryPassRunsOnceBeforeThePassReturns) {
+  for (int32_t workers : {1, 3, 9}) {
+    for (uint32_t seed : {5u, 23u, 71u}) {
+      StreamWorkerPool* pool = nullptr;
+      ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool));
+      ASSERT_EQ(workers, StreamWorkerPool_GetWorkerCount(pool));
+      std::mt19937 random(seed);
+      for (int pass = 0; pass < 300; ++pass) {
+        // Passes of one item, of fewer items than threads and of many, some
+        // quick enough that the threads woken for one come after it ended.
+        const int32_t items = int32_t(random() % 3 == 0 ? random() % 4 + 1 : random() % 200 + 1);
+        PassRecord record{size_t(items)};
+        record.spin = random() % 2 ? 0 : 2000;
+        ASSERT_EQ(S_OK, StreamWorkerPool_Run(pool, items, &CountItem, &record))
+            << "seed " << seed << " workers " << workers << " pass " << pass;
+        ASSERT_EQ(items, record.finished.load()) << "seed " << seed << " pass " << pass << ": all done on return";
+        for (int32_t i = 0; i < items; ++i)
+          ASSERT_EQ(1, record.runs[size_t(i)].load()) << "seed " << seed << " pass " << pass << " item " << i;
+      }
+      StreamWorkerPool_Destroy(&pool);
+      EXPECT_EQ(nullptr, pool);
+    }
+  }
+}
+
+TEST(StreamWorkerPool, APassReportsItsLowestFailingItemAfterRunningThemAll) {
+  StreamWorkerPool* pool = nullptr;
+  ASSERT_EQ(S_OK, StreamWorkerPool_Create(4, &pool));
+  PassRecord record{64};
+  record.failFrom = 40;
+  EXPECT_EQ(MAKE_HRESULT(1, 4, 0x100 + 40), StreamWorkerPool_Run(pool, 64, &CountItem, &record));
+  EXPECT_EQ(64, record.finished.load());
+  PassRecord next{8};
+  EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 8, &CountItem, &next)) << "the next pass starts clean";
+  EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 0, &CountItem, &next));
+  EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Run(pool, -1, &CountItem, &next));
+  EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Run(pool, 8, nullptr, &next));
+  StreamWorkerPool_Destroy(&pool);
+  EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Create(STREAMWORKERS_MAX_WORKERS + 1, &pool));
+  EXPECT_EQ(E_INVALIDARG, StreamWorkerPool_Create(-1, &pool));
+  EXPECT_EQ(E_POINTER, StreamWorkerPool_Create(1, nullptr));
+}
+
+TEST(StreamWorkerPool, TheWorkerCountFollowsTheProcessorsTheThreadDeltaAndTheThreadSwitch) {
+  const struct {
+    int32_t processors, delta;
+    bool enabled;
+    int32_t workers;
+  } cases[] = {{1, 0, true, 2},  {4, -5, true, 2}, {8, 0, true, 9},   {8, 3, true, 12},
+               {8, -2, true, 7}, {96, 0, true, STREAMWORKERS_MAX_WORKERS}, {8, 0, false, 1}, {0, 0, true, 2}};
+  for (const auto& k : cases)
+    EXPECT_EQ(k.workers, StreamWorkerPool_CountFor(k.processors, k.delta, k.enabled))
+        << k.processors << " processors, delta " << k.delta << (k.enabled ? "" : ", threads off");
+  // A pool of the default size reads the preferences.
+  const AppEnginePrefs saved = g_enginePrefs;
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  const struct {
+    int32_t delta, enable;
+  } prefs[] = {{0, 1}, {2, 1}, {-1, 1}, {0, 0}};
+  for (const auto& k : prefs) {
+    g_enginePrefs.trackRenderThreadDelta = k.delta;
+    g_enginePrefs.trackRenderThreadEnable = k.enable;
+    StreamWorkerPool* pool = nullptr;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(0, &pool));
+    EXPECT_EQ(StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), k.delta, k.enable != 0),
+              StreamWorkerPool_GetWorkerCount(pool))
+        << "delta " << k.delta << " enable " << k.enable;
+    PassRecord record{32};
+    EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 32, &CountItem, &record));
+    EXPECT_EQ(32, record.finished.load());
+    StreamWorkerPool_Destroy(&pool);
+  }
+  g_enginePrefs = saved;
+}
+
+}  // namespace
