@@ -22,9 +22,12 @@ struct AudioEngineStream {
   int32_t levelValues[2];
   float peaks[2];
   volatile LONG hasReading;
-  // Engine passes working on the track now (TrackIdleGuard); the track's idle
-  // event is set whenever this falls to 0.
+  // Engine passes working on the track now (TrackIdleGuard). A hold waiting
+  // for the track to go idle counts itself in idleWaiters; only then does the
+  // pass that brings busyCount to 0 set the track's idle event, so a mix pass
+  // costs no event calls while nobody waits.
   volatile LONG busyCount;
+  volatile LONG idleWaiters;
   int32_t rebuilds;        // stream rebuilds from the track's audio graph
   int32_t fxGraphChanges;  // FX graph commits the engine was told of
   // The track's effect graph while it plays (audio/engine/trackgraph.h).

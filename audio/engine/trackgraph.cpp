@@ -95,10 +95,17 @@ HRESULT StartGraph(QZTRACK* track, CQzMixerTrackGraph* graph, const WAVEFORMATEX
 
 bool WaitUntilIdle(QZTRACK* track) {
   AudioEngineStream* stream = StreamOf(track);
-  while (stream && InterlockedCompareExchange(&stream->busyCount, 0, 0) > 0) {
+  if (!stream) return true;
+  InterlockedIncrement(&stream->idleWaiters);
+  for (;;) {
+    // Reset before looking: a pass that ends after the look sets it again.
+    if (track->audio.idleEvent) ResetEvent(track->audio.idleEvent);
+    if (InterlockedCompareExchange(&stream->busyCount, 0, 0) == 0) break;
     if (track->audio.idleEvent) WaitForSingleObject(track->audio.idleEvent, kIdlePollMs);
     else Sleep(kIdlePollMs);
   }
+  InterlockedDecrement(&stream->idleWaiters);
+  if (track->audio.idleEvent) SetEvent(track->audio.idleEvent);
   return true;
 }
 
@@ -259,11 +266,11 @@ LONG TrackHold_Change(QZTRACK* track, int hold) {
 TrackIdleGuard::TrackIdleGuard(QZTRACK* track) : stream_(StreamOf(track)), track_(track) {
   if (!stream_) return;
   InterlockedIncrement(&stream_->busyCount);
-  if (track_->audio.idleEvent) ResetEvent(track_->audio.idleEvent);
 }
 
 TrackIdleGuard::~TrackIdleGuard() {
-  if (stream_ && InterlockedDecrement(&stream_->busyCount) == 0 && track_->audio.idleEvent)
+  if (stream_ && InterlockedDecrement(&stream_->busyCount) == 0 && track_->audio.idleEvent &&
+      InterlockedCompareExchange(&stream_->idleWaiters, 0, 0) > 0)
     SetEvent(track_->audio.idleEvent);
 }
 

@@ -72,8 +72,8 @@ LONG TrackHold_Change(QZTRACK* track, int hold);
 bool TrackHold_IsHeld(const QZTRACK* track);
 
 // Marks the time engine code works on a track: its stream's busy count is
-// raised and the track's idle event reset, and lowered (the event set at 0)
-// again. A track without an engine stream is never waited for.
+// raised, and lowered again (setting the track's idle event at 0 when a hold
+// waits for it). A track without an engine stream is never waited for.
 struct AudioEngineStream;
 class TrackIdleGuard {
  public:

@@ -64,7 +64,7 @@ struct QZAUDIOTRACKSETTINGS {
   void* fxChain;
   AudioEngineStream* engineStream;
   CRITICAL_SECTION section;
-  HANDLE idleEvent;          // manual reset, signalled while the stream is idle
+  HANDLE idleEvent;          // manual reset: wakes a hold waiting for the engine to leave the track
   tQZLIST* engineList;
   uint32_t monitorPhase;     // bit 0 phase invert, bits 2-4 monitor mode, bit 1 any mode
   volatile LONG meterClients[2];
