@@ -20,6 +20,20 @@ void Standard(RangeEditTest* t, QZTRACK** tracks) {
   t->Event(tracks[2], 0, 8);
 }
 
+// The point times of the volume envelope of a track (empty without one).
+std::vector<int64_t> VolumePoints(RangeEditTest* t, int track) {
+  std::vector<int64_t> times;
+  const Envelope* env = EnvelopeList_Find(&t->TrackAt(track)->envelopes, kEnvVolume);
+  for (int32_t i = 0; env && i < Envelope_PointCount(env); ++i) times.push_back(Envelope_Points(env)[i].time);
+  return times;
+}
+
+// The standard tracks with the volume envelope on track 0.
+void StandardWithEnvelope(RangeEditTest* t, QZTRACK** tracks) {
+  Standard(t, tracks);
+  RangeEditTest::TrackEnvelope(tracks[0]);
+}
+
 struct EditCase {
   const char* name;
   // Builds the project and the selection; the edit runs as one step and the
@@ -132,6 +146,83 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
        [](RangeEditTest* t) { EXPECT_EQ(TrackView_Cut(t->ctx, 0, 0), S_OK); },
        {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {2, 0, S(8), false}},
        [](RangeEditTest* t) { EXPECT_EQ(EventClipboard_List()->count, 2); }},  // header and one event
+      // Envelope points follow the range edits while envelopes are locked to events.
+      {"delete the selection's time with ripple takes the points inside and moves the later ones",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(5)})); }},
+      {"delete the selection's time without ripple takes only the points inside",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(1), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(3), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(6)})); }},
+      {"delete selected events with ripple: the points under them go, the later ones close the gap",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, S(0), S(2), false}, {1, S(1), S(3), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(1)})); }},
+      {"cut of the selection's time with ripple: the points go with the events",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_Cut(t->ctx, 0, 1), S_OK); },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(5)})); }},
+      {"with envelopes not locked the points stay where they are",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->Select(2, 1);
+         g_rangeEditSettings.lockEnvelopesToEvents = 0;
+       },
+       [](RangeEditTest* t) {
+         TrackView_Delete(t->ctx, 0, 1);
+         g_rangeEditSettings.lockEnvelopesToEvents = 1;
+       },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(6)})); }},
+      // Edits that change nothing leave no step; copying changes nothing.
+      {"copy leaves no undo step",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_Copy(t->ctx, 0), S_OK); },
+       {{0, 0, S(4), true}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       nullptr, 0},
+      {"split while playing splits at the play position's frame",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Select(1, 1);
+         t->ctx->frameQuantum = 25.0;  // frames per second
+         t->ctx->state |= kStatePlaying;
+         t->ctx->playPosition = S(2.01);  // frame 50 starts at 2 s
+       },
+       [](RangeEditTest* t) {
+         TrackView_Split(t->ctx, 0);
+         t->ctx->state &= ~kStatePlaying;
+         t->ctx->frameQuantum = 0.0;
+       },
+       {{0, 0, S(2), false}, {0, S(2), S(2), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(2), S(1), false}, {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(6), false}}},
+      {"split past the end splits nothing", [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Cursor(20); },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       nullptr, 0},
+      {"insert time past the end moves nothing",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(20), S(1), 1), 1); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(6)})); }, 0},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
