@@ -700,6 +700,53 @@ TEST_F(BusClipboardTest, BusAndVideoBusPointsComeBackAtThePasteInOneStep) {
   g_appPrefs.editing.alwaysUseWindowsClipboard = 0;
 }
 
+// The points of the shown buses and the video bus make room for inserted
+// time and follow the deletion of the time selection from every track, in
+// the edit's one undo step.
+TEST_F(BusClipboardTest, BusAndVideoBusPointsFollowInsertedAndDeletedTime) {
+  const struct {
+    const char* name;
+    std::function<void(RangeEditTest*)> edit;
+    std::vector<int64_t> times;  // of both lists' points after the edit
+  } cases[] = {
+      {"insert time", [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(1), S(1), 1), 0); },
+       {0, S(3), S(7)}},
+      {"delete with ripple",
+       [](RangeEditTest* t) {
+         t->Select(1, 2);
+         TrackView_Delete(t->ctx, 0, 1);
+       },
+       {0, S(4)}},
+      {"delete without ripple",
+       [](RangeEditTest* t) {
+         t->Select(1, 2);
+         TrackView_Delete(t->ctx, 0, 0);
+       },
+       {0, S(6)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvelopeList_Clear(&row_->envelopes);
+    EnvelopeList_Clear(&project->envelopes);
+    Points();
+    Event(Track(), 0, 8);
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    const std::string before = Everything();
+    const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+    c.edit(this);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+    for (const Envelope* env :
+         {EnvelopeList_Find(&row_->envelopes, kEnvVolume), EnvelopeList_Find(&project->envelopes, kVideoBusKey)}) {
+      ASSERT_NE(env, nullptr);
+      std::vector<int64_t> times;
+      for (int32_t i = 0; i < Envelope_PointCount(env); ++i) times.push_back(Envelope_Points(env)[i].time);
+      EXPECT_EQ(times, c.times);
+    }
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Everything(), before), "") << "undo did not restore the buses";
+  }
+}
+
 // A bus's index is no track: events copied from the third track with bus 1's
 // points land on the focus track, not one below it.
 TEST_F(BusClipboardTest, BusItemsDoNotMoveTheClipsTracks) {
