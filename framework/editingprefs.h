@@ -49,6 +49,13 @@ struct AppEditingPrefs {
   int32_t splitAnyAudioFormat = 0;         // metric 10962: every reader's audio may be split by channel
   int32_t rotateAddedVideo = 1;            // metric 10989: added video takes the project's output rotation
   PasteRepeatSettings pasteRepeat;
+  // Pasting events that play generated media: 1 each pasted event gets a
+  // generator of its own (the last answer of the question).
+  int32_t createNewGeneratorInstance = 1;  // "fCreateNewGeneratorInstance", metric 11214
+  // One-channel clips made from media pick their channel by the channel word
+  // (1002 first, 1001 second) instead of the take's channels.
+  int32_t monoClipsByChannelWord = 0;      // metric 11215
+  int32_t rippleMarkers = 1;               // "Ripple Markers", metric 11216: inserted time moves the markers
   wchar_t lastProjectFolder[260] = {};  // metric 11035
   wchar_t lastMediaFolder[260] = {};    // metric 10356
 };

@@ -130,6 +130,9 @@ const PrefRow kRows[] = {
     {L"Paste Repeat Default Format", PREF_AT(editing.pasteRepeat.timeFormat), PREF_INT, 10248, 0, 0},
     {L"Paste Repeat Object Count", PREF_AT(editing.pasteRepeat.count), PREF_INT, 10249, 1, 9999},
     {L"Paste Repeat Default Spacing", PREF_AT(editing.pasteRepeat.spacing), PREF_DOUBLE, 10250, 0, 1e15},
+    {L"fCreateNewGeneratorInstance", PREF_AT(editing.createNewGeneratorInstance), PREF_BOOL, 11214, 0, 1},
+    {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215, 0, 1},
+    {L"Ripple Markers", PREF_AT(editing.rippleMarkers), PREF_BOOL, 11216, 0, 1},
     // The audio engine's tuning values and mixing switches.
     {L"Mixer Circbuf Multiplier", PREF_AT(engine.circbufMultiplier), PREF_INT, 10459, 2, 10},
     {nullptr, PREF_AT(engine.circbufTime), PREF_TIME, 10271, 0, 0},

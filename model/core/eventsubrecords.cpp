@@ -72,6 +72,27 @@ void AudioGraph_Release(void* graph) {
   if (graph && g_graphOps && g_graphOps->release) g_graphOps->release(graph);
 }
 
+HRESULT AudioGraph_Clone(void* graph, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!graph || AudioGraph_PluginCount(graph) == 0) return S_FALSE;
+  IStream* stream = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  if (FAILED(hr)) return hr;
+  hr = AudioGraph_Save(graph, stream);
+  if (SUCCEEDED(hr)) {
+    LARGE_INTEGER start{};
+    hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  }
+  if (SUCCEEDED(hr)) hr = AudioGraph_Load(stream, out);
+  stream->Release();
+  if (FAILED(hr)) {
+    AudioGraph_Release(*out);
+    *out = nullptr;
+  }
+  return hr;
+}
+
 int AudioGraph_HolderPluginCount(void* holder) {
   if (!holder || !g_graphOps || !g_graphOps->holderGraph) return AudioGraph_PluginCount(holder);
   void* graph = g_graphOps->holderGraph(holder);

@@ -38,6 +38,9 @@ HRESULT AudioGraph_Save(void* graph, IStream* stream);
 // Reads a graph in the kernel format; E_NOTIMPL without graph operations.
 HRESULT AudioGraph_Load(IStream* stream, void** graph);
 void AudioGraph_Release(void* graph);
+// A copy of a graph made by writing it to memory and reading it back; null
+// (S_FALSE) for a graph without plug-ins. E_NOTIMPL without graph operations.
+HRESULT AudioGraph_Clone(void* graph, void** out);
 // The same for the chain holder of an audio track's settings.
 int AudioGraph_HolderPluginCount(void* holder);
 HRESULT AudioGraph_SaveHolder(void* holder, IStream* stream);

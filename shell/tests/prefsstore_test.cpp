@@ -148,9 +148,10 @@ TEST_F(PrefsStoreTest, ARunThatEndedWithoutSavingDoesNotReopenItsProject) {
 }
 
 // The editing tools' remembered choices: the keyframe strips' cursor sync,
-// the envelope saturations, the Windows clipboard switch and Paste Repeat's
-// last values are stored under their metrics and read back; at their
-// defaults they leave the store.
+// the envelope saturations, the Windows clipboard switch, Paste Repeat's
+// last values, the generated-media answer, the mono clips' channel-word
+// switch and Ripple Markers are stored under their metrics and read back; at
+// their defaults they leave the store.
 TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
   struct Case {
     const char* name;
@@ -183,6 +184,16 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        [](const AppPrefs& a, const AppPrefs& b) {
          return a.editing.pasteRepeat.spacing == b.editing.pasteRepeat.spacing;
        }},
+      {"the generated-media answer", 11214, [](AppPrefs* p) { p->editing.createNewGeneratorInstance = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.createNewGeneratorInstance == b.editing.createNewGeneratorInstance;
+       }},
+      {"mono clips by channel word", 11215, [](AppPrefs* p) { p->editing.monoClipsByChannelWord = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.monoClipsByChannelWord == b.editing.monoClipsByChannelWord;
+       }},
+      {"ripple markers", 11216, [](AppPrefs* p) { p->editing.rippleMarkers = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.rippleMarkers == b.editing.rippleMarkers; }},
       // The audio engine's tuning values and switches.
       {"playback buffering", 10081, [](AppPrefs* p) { p->engine.engineTime = 2000000; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.engine.engineTime == b.engine.engineTime; }},

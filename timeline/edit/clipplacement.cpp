@@ -12,6 +12,7 @@
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
+#include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -25,6 +26,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/buses.h"
 #include "model/mixer/channelviews.h"
+#include "model/services/audioengine.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -116,11 +118,14 @@ bool MapsToTrack(const ClipEventItem& item) {
 }
 
 // The points of an envelope item `shift` later than they were copied, into
-// `target`; the target's points inside the pasted span give way.
-HRESULT PastePoints(EnvelopeList* target, const ClipEventBody* body, int64_t shift) {
+// `target`; the target's points inside the pasted span give way. Points of
+// effect parameters go back only to the owner they came from (`sameOwner`),
+// merging into its envelope of that parameter: another owner has no such
+// effect.
+HRESULT PastePoints(EnvelopeList* target, const ClipEventBody* body, int64_t shift, BOOL sameOwner = FALSE) {
   // The body holds timeline times; the target counts from its own start.
   const int64_t offset = body->envelopes.start + shift - target->start;
-  return EnvelopeList_PastePoints(target, &body->envelopes, offset, -1, FALSE, FALSE);
+  return EnvelopeList_PastePoints(target, &body->envelopes, offset, -1, sameOwner, FALSE);
 }
 
 // A bus's item goes back onto the bus of its kind and index, while
@@ -275,7 +280,10 @@ class Placement {
     }
     if (!track || track->type != item.head.mediaType) return S_FALSE;
     if (envelopes_.insert(track).second) UndoRecordTrack(project_, track, kUndoKindEnvelopes, 0);
-    return PastePoints(&track->envelopes, item.body, shift);
+    // Own data pasted back onto the track it was copied from.
+    const BOOL sameOwner =
+        options_.ownData && Project_FindTrackIndex(project_, track) == item.head.sourceTrack ? TRUE : FALSE;
+    return PastePoints(&track->envelopes, item.body, shift, sameOwner);
   }
 
   // The item's takes on the event: each take's media found (or listed) by
@@ -352,10 +360,26 @@ HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {
     const HRESULT hr = Event_SetNormalize(event, wantNormalize ? TRUE : FALSE, gain);
     if (FAILED(hr)) return hr;
   }
-  // The item carries no plug-in graph: the event keeps its own.
+  // The event plays a copy of the item's plug-in graph (none when the item
+  // has none); the copy is made before anything changes.
+  void* graph = nullptr;
+  if (item.body->audio.fxGraph) {
+    const HRESULT hr = AudioGraph_Clone(item.body->audio.fxGraph, &graph);
+    if (FAILED(hr)) return hr;
+  }
   QZAUDIOEVENTREC audio = item.body->audio;
-  audio.fxGraph = event->audio.fxGraph;
+  void* old = event->audio.fxGraph;
+  QZTRACK* track = event->track;
+  if (old && track) {
+    // The engine lets go of the old graph before it is released.
+    AudioEngine_HoldTrack(track, 1);
+    for (auto* converter : track->converters)
+      if (converter) converter->Flush();
+  }
+  audio.fxGraph = graph;
   event->audio = audio;
+  AudioGraph_Release(old);
+  if (old && track) AudioEngine_HoldTrack(track, 0);
   if (event->rate != item.head.rate) Event_SetPlaybackRate(event, item.head.rate, TRUE);
   EventClip_MarkTrackChanged(event);
   return S_OK;
@@ -387,8 +411,10 @@ HRESULT TrackView_PlaceClipboardItems(QZPROJECT* project, TrackViewContext* ctx,
 
 HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
                              EventPlacement* out, void* view) {
-  return TrackView_PlaceClipboardItems(project, static_cast<TrackViewContext*>(view), list, time, mapper,
-                                       ClipPlacementOptions{}, out);
+  ClipPlacementOptions options;
+  options.ownData = TRUE;
+  return TrackView_PlaceClipboardItems(project, static_cast<TrackViewContext*>(view), list, time, mapper, options,
+                                       out);
 }
 
 HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* item) {
@@ -396,14 +422,8 @@ HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* ite
   if (event->type != item->head.mediaType) return E_INVALIDARG;
   if (event->type == kAudioType) return ApplyAudioAttributes(event, *item);
   if (event->type != kVideoType) return S_FALSE;
-  // What a video item carries: its switches, rates and undersampling; the
-  // event keeps its colours.
-  QZVIDEOEVENTREC source = event->video;
-  source.switches = item->body->videoSwitches;
-  source.rates[0] = item->body->videoRates[0];
-  source.rates[1] = item->body->videoRates[1];
-  source.undersample = item->body->undersample;
-  return EventClip_ApplyVideoRecord(event, source, item->head.rate, FALSE);
+  // A video item carries the whole video record of the copied part.
+  return EventClip_ApplyVideoRecord(event, item->body->video, item->head.rate, TRUE);
 }
 
 HRESULT EventClip_ApplyAttributes(QZEVENT* event, const ClipEventItem* item) {

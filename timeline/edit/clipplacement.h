@@ -51,6 +51,10 @@ struct ClipPlacementOptions {
   BOOL recordRippleEvents = FALSE;
   // Events a new event overlaps on its track make room for it.
   BOOL clearUnderNewEvents = FALSE;
+  // The items were copied in this project: a track's envelope points pasted
+  // back onto the track they came from merge into its envelopes, those of
+  // effect parameters too.
+  BOOL ownData = FALSE;
 };
 
 // Places the list's items with the clip's start at `time` (the list is
@@ -62,16 +66,19 @@ HRESULT TrackView_PlaceClipboardItems(QZPROJECT* project, TrackViewContext* ctx,
                                       QZEventMapper* mapper, const ClipPlacementOptions& options,
                                       EventPlacement* out);
 
-// The shorter form of the callers that place their own items without a
-// strip's anchor or ripple: `view` is the strip whose bus rows decide where
+// The shorter form of the callers that place their own items (own data)
+// without a strip's anchor or ripple: `view` is the strip whose bus rows decide where
 // bus and video-bus items go.
 HRESULT EventCopy_PlaceItems(QZPROJECT* project, const tQZLIST* list, int64_t time, QZEventMapper* mapper,
                              EventPlacement* out, void* view = nullptr);
 
 // Gives the event the audio or video attributes of the item of its kind:
-// audio: normalize switched when it differs, the audio fields, the rate;
-// video: the switches, rates and undersampling, the rate. The track is
-// marked dirty. E_INVALIDARG when the item is of another media type.
+// audio: normalize switched when it differs, the audio fields with a copy of
+// the item's plug-in graph (replacing the event's), the rate; video: the
+// item's whole video record (switches, rates, colours, undersampling,
+// pan/crop, motion, FX and transition chains), the rate. The track is marked
+// dirty. E_INVALIDARG when the item is of another media type; nothing
+// changes when a copy cannot be made.
 HRESULT EventClip_ApplyStreamAttributes(QZEVENT* event, const ClipEventItem* item);
 // Flag bits 0x1, 0x2, 0x4, 0x8 and 0x100 of the item, its envelopes (the
 // list's display fields kept), then the stream attributes.

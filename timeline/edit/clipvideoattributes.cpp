@@ -11,6 +11,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/edit/eventsettings.h"
 #include "model/services/fxwindows.h"
+#include "timeline/view/eventclipboard.h"
 
 namespace {
 
@@ -126,14 +127,6 @@ HRESULT ClipVideoRecord_CopyFromEvent(QZVIDEOEVENTREC* out, const QZEVENT* event
   }
   if (FAILED(hr)) ClipVideoRecord_Free(out);
   return hr;
-}
-
-void ClipVideoRecord_Free(QZVIDEOEVENTREC* record) {
-  if (!record) return;
-  for (CVideoEffectChain* chain : {record->fxChain, record->fadeInChain, record->fadeOutChain}) delete chain;
-  EventPanCrop_FreeData(&record->panCrop);
-  for (EnvelopeList& list : record->transitionEnvelopes) EnvelopeList_Clear(&list);
-  *record = QZVIDEOEVENTREC{};
 }
 
 void EventClip_MarkTrackChanged(QZEVENT* event) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "timeline/view/eventclipboard.h"
+
 struct QZEVENT;
 struct QZVIDEOEVENTREC;
 
@@ -19,8 +21,7 @@ struct QZVIDEOEVENTREC;
 // after it (when the part ends before the event does) dropped. On failure
 // nothing is left to free.
 HRESULT ClipVideoRecord_CopyFromEvent(QZVIDEOEVENTREC* out, const QZEVENT* event, int64_t cut, int64_t length);
-// Frees what a copied record owns and zeroes it.
-void ClipVideoRecord_Free(QZVIDEOEVENTREC* record);
+// (ClipVideoRecord_Free, which frees a copied record, is the clipboard's.)
 
 // Gives a video event the switches, rates, colours and undersampling of
 // `source`, its rate through Event_SetPlaybackRate (the take rescaled) when

@@ -19,6 +19,7 @@
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
+#include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -100,16 +101,16 @@ HRESULT EventCopy_AddEventItem(QZPROJECT* project, const QZEVENT* event, int64_t
   ClipEventBody* body = ClipEventBody_Create();
   if (!body) return E_OUTOFMEMORY;
   body->flags2 = event->flags2;
+  HRESULT hr = S_OK;
   if (event->type == kAudioType) {
     body->audio = event->audio;
     body->audio.fxGraph = nullptr;
+    if (AudioEventFx_HasPlugIns(&event->audio)) hr = AudioGraph_Clone(event->audio.fxGraph, &body->audio.fxGraph);
   } else if (event->type == kVideoType) {
-    body->videoRates[0] = event->video.rates[0];
-    body->videoRates[1] = event->video.rates[1];
-    body->videoSwitches = event->video.switches;
-    body->undersample = event->video.undersample;
+    ClipVideoRecord_Free(&body->video);
+    hr = ClipVideoRecord_CopyFromEvent(&body->video, event, o, length);
   }
-  HRESULT hr = EnvelopeList_CopyFrom(&body->envelopes, &event->envelopes, o);
+  if (SUCCEEDED(hr)) hr = EnvelopeList_CopyFrom(&body->envelopes, &event->envelopes, o);
   if (SUCCEEDED(hr)) EnvelopeList_TrimToLength(&body->envelopes, length);
   for (int i = 0; SUCCEEDED(hr) && i < Event_GetTakeCount(event); ++i) {
     const QZTAKE* take = Event_GetTake(event, i);
@@ -275,11 +276,7 @@ std::vector<QZEVENT*> AllEvents(QZPROJECT* project) {
 
 namespace {
 
-void Refresh(TrackViewContext* ctx) {
-  TrackView_SyncSelectedEvents(ctx);
-  ctx->cacheDirty = 1;
-  if (ctx->window) TrackView_Invalidate(ctx, 0);
-}
+void Refresh(TrackViewContext* ctx) { TrackView_EndEdit(ctx); }
 
 // Whether the list holds an event or envelope item: something a paste places.
 bool HasItems(const tQZLIST* list) {
@@ -448,7 +445,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
   int64_t end = cursor;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    if (insert && total > 0) TrackView_InsertTime(ctx, 0, cursor, total, 1);
+    if (insert && total > 0) TrackView_InsertTime(ctx, 0, cursor, total, 1, g_appPrefs.editing.rippleMarkers);
     for (QZEVENT* e : AllEvents(project))
       if (e->flags & QZEVENT_F_SELECTED) {
         UndoRecordEvent(project, e, kUndoKindEvent, 0);
@@ -471,6 +468,7 @@ HRESULT PlaceCopies(TrackViewContext* ctx, int insert, int count, int evenSpacin
     options.startTick = startTick;
     // What the paste placed stays where it lands when the ripple runs.
     options.recordRippleEvents = !insert;
+    options.ownData = g_clipSource == project ? TRUE : FALSE;
     // A track that cannot be added ends the paste quietly (S_FALSE).
     for (int i = 0; i < count && hr == S_OK; ++i) {
       EventPlacement placement;

@@ -1,5 +1,6 @@
 #include "timeline/edit/pastegenerated.h"
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzresult.h"
 #include "media/mediacopy.h"
@@ -12,9 +13,6 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/view/eventclipboard.h"
-
-PasteGeneratedSettings g_pasteGeneratedSettings;
-
 
 bool EventClipboard_PlaysGeneratedMedia(const tQZLIST* list) {
   for (int i = 0; list && i < list->count; ++i) {
@@ -31,11 +29,11 @@ HRESULT EventClipboard_AskGeneratedMedia(HWND owner, const tQZLIST* list, int32_
   if (!clone) return E_POINTER;
   *clone = 0;
   if (!EventClipboard_PlaysGeneratedMedia(list)) return S_FALSE;
-  int32_t answer = g_pasteGeneratedSettings.createNewGeneratorInstance ? 1 : 0;
+  int32_t answer = g_appPrefs.editing.createNewGeneratorInstance ? 1 : 0;
   const int result = GeneratedMediaDialog_Show(owner, &answer);
   if (result < 0) return E_FAIL;
   if (result > 0) return QZ_E_CANCELLED;
-  g_pasteGeneratedSettings.createNewGeneratorInstance = answer;
+  g_appPrefs.editing.createNewGeneratorInstance = answer;
   *clone = answer;
   return S_OK;
 }

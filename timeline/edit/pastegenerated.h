@@ -14,13 +14,6 @@
 struct tQZLIST;
 struct QZEVENT;
 
-// The last answer of the question ("fCreateNewGeneratorInstance"): 1 each
-// pasted copy gets a generator of its own, 0 the copies share the media.
-struct PasteGeneratedSettings {
-  int32_t createNewGeneratorInstance = 1;
-};
-extern PasteGeneratedSettings g_pasteGeneratedSettings;
-
 // Whether an event item of the list has a take playing generated media.
 bool EventClipboard_PlaysGeneratedMedia(const tQZLIST* list);
 // Asks when the list's events play generated media, starting from the stored

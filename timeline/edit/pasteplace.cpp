@@ -30,9 +30,6 @@ namespace {
 
 constexpr int64_t kEverything = int64_t(1) << 61;
 constexpr int kRippleEditExtend = 1;
-// The edits' refresh: the third change mask.
-constexpr int kEditRefreshMask = 2;
-constexpr uint32_t kEditRefreshBit = 0x200;
 
 int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
 QZTRACK* TrackAt(const QZPROJECT* p, int i) { return *QzList_Item<QZTRACK*>(p->tracks, i); }
@@ -104,12 +101,7 @@ HRESULT ClearUnder(std::vector<QZEVENT*>* placed) {
   return hr;
 }
 
-void Finish(TrackViewContext* ctx) {
-  RefreshFlags_Or(kEditRefreshMask, kEditRefreshBit);
-  TrackView_SyncSelectedEvents(ctx);
-  ctx->cacheDirty = 1;
-  if (ctx->window) TrackView_Invalidate(ctx, 0);
-}
+void Finish(TrackViewContext* ctx) { TrackView_EndEdit(ctx); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "kernel/qzlist.h"
 #include "model/automation/envelope.h"
+#include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -19,8 +20,10 @@
 #include "model/edit/eventedit.h"
 #include "model/services/undorecorder.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/rangeenvelopes.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
+#include "timeline/rulers/markerripple.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
@@ -147,13 +150,42 @@ void RecordTracksThenGroups(QZPROJECT* project, const std::vector<QZEVENT*>& eve
   UndoRecordEventGroups(project);
 }
 
-void Finish(TrackViewContext* ctx) {
-  TrackView_SyncSelectedEvents(ctx);
-  if (ctx->window) TrackView_Invalidate(ctx, 0);
-  ctx->cacheDirty = 1;
+// What follows a deleted range while envelopes are locked to events: the
+// tracks' envelope points (deleted, or rippled with the events) and, with
+// the range taken on every track, their keyframes, the shown buses'
+// envelopes; the video output FX keyframes always on every track, and with
+// a ripple there the markers when "Ripple Markers" is on. With selected
+// events, keyframes follow only a ripple. The number of changes.
+int FollowDeletedRange(TrackViewContext* ctx, const std::vector<QZTRACK*>& tracks, int64_t s, int64_t l, bool ripple,
+                       bool allTracks) {
+  QZPROJECT* project = ctx->project;
+  const int mode = ripple ? kRangeRipple : kRangeDelete;
+  int changes = 0;
+  if (g_rangeEditSettings.lockEnvelopesToEvents) {
+    for (QZTRACK* track : tracks) {
+      if (Track_EditEnvelopesInRange(project, track, s, l, mode) == S_OK) ++changes;
+      if ((allTracks || ripple) && VideoTrack_EditKeyframesInRange(project, track, s, l, mode) == S_OK) ++changes;
+    }
+    if (allTracks && BusEnvelopes_EditRange(project, ctx, s, l, mode) == S_OK) ++changes;
+  }
+  if (!allTracks) return changes;
+  if (VideoOutput_EditKeyframesInRange(project, s, l, mode) == S_OK) ++changes;
+  if (ripple && g_appPrefs.editing.rippleMarkers &&
+      MarkerBar_RippleMarkers(ctx, s, l, false, true, g_markerRippleSettings.shiftMode))
+    ++changes;
+  return changes;
 }
 
+void Finish(TrackViewContext* ctx) { TrackView_EndEdit(ctx); }
+
 }  // namespace
+
+void TrackView_EndEdit(TrackViewContext* ctx) {
+  RefreshFlags_Or(kEditRefreshMask, kEditRefreshBit);
+  TrackView_SyncSelectedEvents(ctx);
+  ctx->cacheDirty = 1;
+  if (ctx->window) TrackView_Invalidate(ctx, 0);
+}
 
 bool Event_IsExcluded(const QZEVENT* event) {
   return (event->flags & kExcludedBit) || (event->flags2 & kExcludedBit);
@@ -189,17 +221,20 @@ std::vector<QZEVENT*> TrackView_CollectEditEvents(TrackViewContext* ctx, int tak
   return out;
 }
 
-int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int64_t delta, int insert) {
+int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int64_t delta, int insert,
+                         int markers) {
   QZPROJECT* project = ctx->project;
   TrackRecorder recorder(project);
   int changes = 0;
+  // Envelope points and keyframes make room for the inserted time while
+  // envelopes are locked to events.
+  const bool follow = insert && delta > 0 && g_rangeEditSettings.lockEnvelopesToEvents;
   for (int t = 0; t < TrackCount(project); ++t) {
     QZTRACK* track = TrackAt(project, t);
     if (mask && !(track->flags & mask)) continue;
-    if (insert && delta != 0 && g_rangeEditSettings.lockEnvelopesToEvents &&
-        EnvelopeList_Count(&track->envelopes) > 0) {
-      UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
-      if (EnvelopeList_ShiftPoints(&track->envelopes, time, delta, -1, FALSE) == S_OK) ++changes;
+    if (follow) {
+      if (Track_EditEnvelopesInRange(project, track, time, delta, kRangeInsert) == S_OK) ++changes;
+      if (VideoTrack_EditKeyframesInRange(project, track, time, delta, kRangeInsert) == S_OK) ++changes;
     }
     std::vector<QZEVENT*> spanning;
     for (QZEVENT* e : EditableEvents(track, time, time + 1))
@@ -216,6 +251,11 @@ int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int
       if (hr == S_OK) ++changes;
     }
   }
+  if (follow && BusEnvelopes_EditRange(project, ctx, time, delta, kRangeInsert) == S_OK) ++changes;
+  if (insert && delta > 0 && markers &&
+      MarkerBar_RippleMarkers(ctx, time, delta, true, true, g_markerRippleSettings.shiftMode))
+    ++changes;
+  if (follow && VideoOutput_EditKeyframesInRange(project, time, delta, kRangeInsert) == S_OK) ++changes;
   return changes;
 }
 
@@ -288,6 +328,10 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
   QZPROJECT* project = ctx->project;
   int64_t start = 0, length = 0;
   TrackView_GetSelection(ctx, &start, &length);
+  // While playing with the view following, the split falls at the play
+  // position's frame.
+  if ((ctx->state & kStatePlaying) && !(ctx->state & kStateFollowSuspended))
+    start = TrackView_QuantizeToFrame(ctx, ctx->playPosition), length = 0;
   if (time != 0) start = time, length = 0;
   std::vector<QZEVENT*> events = TrackView_CollectEditEvents(ctx, 0);
   UndoBegin(project, events.size() == 1 ? kUndoSplitOne : kUndoSplitSeveral, nullptr);
@@ -370,7 +414,7 @@ int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t le
     TrackRecorder first(project);
     RecordTracksThenGroups(project, allTracks ? std::vector<QZEVENT*>{} : events, &first);
     if (allTracks || events.empty()) {
-      changes = TrackView_InsertTime(ctx, 0, start, length, 1);
+      changes = TrackView_InsertTime(ctx, 0, start, length, 1, g_appPrefs.editing.rippleMarkers);
     } else {
       TrackRecorder recorder(project);
       for (QZEVENT* e : events) {
@@ -443,6 +487,7 @@ void TrackView_DeleteRange(TrackViewContext* ctx, int64_t s, int64_t l, int ripp
   QZPROJECT* project = ctx->project;
   const int64_t e = s + l;
   std::vector<QZEVENT*> events = TrackView_CollectEditEvents(ctx, 0);
+  const bool allTracks = events.empty();
   UndoBegin(project, undoCode, nullptr);
   UndoRecordEventGroups(project);
   int changes = 0;
@@ -450,7 +495,7 @@ void TrackView_DeleteRange(TrackViewContext* ctx, int64_t s, int64_t l, int ripp
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     TrackRecorder recorder(project);
     std::vector<QZTRACK*> tracks;
-    if (events.empty()) {
+    if (allTracks) {
       for (int t = 0; t < TrackCount(project); ++t) {
         QZTRACK* track = TrackAt(project, t);
         tracks.push_back(track);
@@ -475,6 +520,7 @@ void TrackView_DeleteRange(TrackViewContext* ctx, int64_t s, int64_t l, int ripp
         changes += ShiftFrom(project, track, s, -l);
       }
     for (QZTRACK* track : recorder.Tracks()) Track_SortEvents(track);
+    changes += FollowDeletedRange(ctx, tracks, s, l, ripple != 0, allTracks);
   }
   if (changes) UndoMarkModified(project);
   UndoEnd(project, FALSE);
@@ -512,11 +558,28 @@ int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVEN
       rangeEnd = runEnd;
     }
   }
+  // The tracks' envelope points under the deleted events go with them.
+  if (g_rangeEditSettings.lockEnvelopesToEvents)
+    for (QZTRACK* track : recorder.Tracks()) {
+      if (EnvelopeList_Count(&track->envelopes) <= 0) continue;
+      UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+      for (const QZEVENT* e : events)
+        if (e->track == track)
+          EnvelopeOwner_ShiftOrDeleteRange(&track->envelopes, e->start - track->envelopes.start, e->length,
+                                           kRangeDelete);
+      EnvelopeList_Invalidate(&track->envelopes);
+    }
   int deleted = 0;
   for (QZEVENT* e : events)
     if (SUCCEEDED(Track_DeleteEvent(project, e, 0))) ++deleted;
   if (ripple && gap != INT64_MAX && gap > 0)
-    for (QZTRACK* track : recorder.Tracks()) ShiftFrom(project, track, rangeEnd, -gap);
+    for (QZTRACK* track : recorder.Tracks()) {
+      ShiftFrom(project, track, rangeEnd, -gap);
+      // What lies after the gap moves with the events, as a ripple moves it.
+      if (!g_rangeEditSettings.lockEnvelopesToEvents) continue;
+      Track_EditEnvelopesInRange(project, track, rangeEnd, -gap, kRangeShift);
+      VideoTrack_EditKeyframesInRange(project, track, rangeEnd, -gap, kRangeShift);
+    }
   return deleted;
 }
 

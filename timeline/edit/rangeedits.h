@@ -39,6 +39,13 @@ extern RangeEditSettings g_rangeEditSettings;
 
 bool Event_IsExcluded(const QZEVENT* event);
 
+// What ends every edit of the clipboard and range commands: the edit bit
+// (0x200) in the third refresh mask, the selection handed to the project, a
+// repaint of the strip.
+constexpr int kEditRefreshMask = 2;
+constexpr uint32_t kEditRefreshBit = 0x200;
+void TrackView_EndEdit(TrackViewContext* ctx);
+
 // Split at `time` (0: the selection's ends, or the cursor). With selected
 // events only they are split; else every event crossing the ends.
 void TrackView_Split(TrackViewContext* ctx, int64_t time);
@@ -59,9 +66,13 @@ void TrackView_DeleteRange(TrackViewContext* ctx, int64_t start, int64_t length,
 void TrackView_DeleteTime(TrackViewContext* ctx, int64_t start, int64_t length, int undoCode);
 
 // The parts a command shares with paste: insert `delta` at `time` in the
-// tracks whose flags match `mask` (0: all) inside an open undo step; the
-// number of changes.
-int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int64_t delta, int insert);
+// tracks whose flags match `mask` (0: all) inside an open undo step, their
+// envelope points and video keyframes, the shown buses' envelopes and the
+// video output FX keyframes following while envelopes are locked to events,
+// and with `markers` the main timeline's markers and regions; the number of
+// changes.
+int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int64_t delta, int insert,
+                         int markers = 0);
 // Selected events of the project in track and start order, expanded to their
 // groups' members when the settings ask for it (or `takeWholeGroups`).
 std::vector<QZEVENT*> TrackView_CollectEditEvents(TrackViewContext* ctx, int takeWholeGroups);

@@ -8,6 +8,8 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
+#include "model/core/motiondata.h"
+#include "model/core/videoeffectchain.h"
 #include "model/core/track.h"
 
 const wchar_t kEventClipboardDataFormat[] = L"Ulvo Tavro Data 5.0";
@@ -126,9 +128,9 @@ void EventClipboard_DestroyList(tQZLIST* list) {
 ClipEventBody* ClipEventBody_Create() {
   auto* body = new (std::nothrow) ClipEventBody{};
   if (!body) return nullptr;
-  body->undersample = 1.0;
   Event_InitAudioRecord(&body->audio);
   body->audio.fxGraph = nullptr;
+  Event_InitVideoRecord(&body->video, nullptr);
   EnvelopeList_Init(&body->envelopes, nullptr);
   return body;
 }
@@ -155,8 +157,19 @@ HRESULT ClipEventBody_AddTake(ClipEventBody* body, QZMEDIA* media, const QZTAKE&
   return S_OK;
 }
 
+void ClipVideoRecord_Free(QZVIDEOEVENTREC* record) {
+  if (!record) return;
+  for (CVideoEffectChain* chain : {record->fxChain, record->fadeInChain, record->fadeOutChain}) delete chain;
+  EventPanCrop_FreeData(&record->panCrop);
+  for (EnvelopeList& list : record->transitionEnvelopes) EnvelopeList_Clear(&list);
+  *record = QZVIDEOEVENTREC{};
+}
+
 void ClipEventBody_Free(ClipEventBody* body) {
   if (!body) return;
+  AudioGraph_Release(body->audio.fxGraph);
+  body->audio.fxGraph = nullptr;
+  ClipVideoRecord_Free(&body->video);
   EnvelopeList_Clear(&body->envelopes);
   for (ClipTake& take : body->takes) {
     if (take.media) MediaList_GetGlobal()->Release(take.media);

@@ -4,8 +4,10 @@
 // program places on the Windows clipboard, the two registered formats, and
 // the stream form of the whole list that travels between instances.
 //
-// The video attributes an item carries are the event's rates, switches and
-// undersampling; its effect chains, motion and pan/crop are not copied.
+// An audio item carries the event's audio settings with a copy of its
+// plug-in graph; a video item the event's whole video record: switches,
+// rates, colours and undersampling with copies of its pan/crop data, motion
+// record, FX chain, both edge transition chains and their envelope lists.
 #pragma once
 
 #include <windows.h>
@@ -86,10 +88,8 @@ struct ClipTake {
 // relative to the item start for event items and absolute for envelope items.
 struct ClipEventBody {
   uint32_t flags2;
-  QZAUDIOEVENTREC audio;  // no graph
-  double videoRates[2];
-  uint32_t videoSwitches;
-  double undersample;
+  QZAUDIOEVENTREC audio;  // its graph (or null) is the body's own copy
+  QZVIDEOEVENTREC video;  // its chains, pan/crop and lists are the body's own copies
   EnvelopeList envelopes;
   int32_t ownerBusKind;  // envelope items of a bus
   int32_t ownerTag;      // 32 a track, 5 a bus, 73 the video bus; 0 in event items
@@ -117,6 +117,9 @@ ClipEventBody* ClipEventBody_Create();
 HRESULT ClipEventBody_AddTake(ClipEventBody* body, QZMEDIA* media, const QZTAKE& pattern, const wchar_t* name);
 // Gives back the media uses and frees everything the body owns.
 void ClipEventBody_Free(ClipEventBody* body);
+// Frees what a copied video record owns (chains, pan/crop, the transition
+// envelope lists) and zeroes it.
+void ClipVideoRecord_Free(QZVIDEOEVENTREC* record);
 
 // An event or envelope item as the list holds it; the item owns its body.
 struct ClipEventItem {

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "media/mediacopy.h"
 #include "media/medialist.h"
@@ -12,7 +13,6 @@
 #include "model/core/take.h"
 #include "timeline/view/eventclipboard.h"
 
-ClipMediaSettings g_clipMediaSettings;
 
 namespace {
 
@@ -154,7 +154,7 @@ HRESULT EventClipboard_AddMediaEvent(tQZLIST* list, const QZTAKE* description, i
   if (!body) return E_OUTOFMEMORY;
   QZTAKE pattern = *description;
   if (channel >= 0 && mediaType == kAudio) {
-    if (g_clipMediaSettings.monoClipsByChannelWord) {
+    if (g_appPrefs.editing.monoClipsByChannelWord) {
       body->audio.channelMode = channel == 0 ? kChannelWordFirst : kChannelWordSecond;
     } else {
       pattern.firstChannel = static_cast<uint16_t>(description->firstChannel + channel);

@@ -29,20 +29,14 @@ HRESULT EventClipboard_ResolveMedia(tQZLIST* list);
 // The media item of the path (case-insensitive) carrying the whole record, or null.
 ClipMediaItem* EventClipboard_FindMediaItem(const tQZLIST* list, const wchar_t* path);
 
-// One-channel clips made from media pick their channel by the channel word
-// (1002 first, 1001 second) instead of the take's channels (off by default).
-struct ClipMediaSettings {
-  int32_t monoClipsByChannelWord = 0;
-};
-extern ClipMediaSettings g_clipMediaSettings;
-
 // One event item made from a media description (its media, stream, offset,
 // length and channels; a name of its own): the length divided by `rate`
 // (rounded to the nearest unit) when the rate is not 1, the default flags of
 // the media type, one take and no envelopes. A one-channel item of an audio
 // stream (`channel` 0 or 1) plays that channel; with the mono channel
-// preference the take keeps the stream's channels and the channel word picks
-// the channel. `channel` -1 takes the description as it is.
+// preference (AppPrefs editing.monoClipsByChannelWord) the take keeps the
+// stream's channels and the channel word picks the channel. `channel` -1
+// takes the description as it is.
 HRESULT EventClipboard_AddMediaEvent(tQZLIST* list, const QZTAKE* description, int32_t mediaType, int32_t sourceTrack,
                                      int32_t group, double rate, int32_t channel);
 // Empties the list and fills it from the descriptions (either may be null): a

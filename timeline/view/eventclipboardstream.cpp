@@ -62,53 +62,31 @@ HRESULT Skip(IStream* stream, uint32_t bytes) {
 
 // ---- attributes ----
 
-QZVIDEOEVENTREC VideoRecordOf(const ClipEventBody* body) {
-  QZVIDEOEVENTREC record{};
-  record.kind = 39;
-  record.undersample = 1.0;
-  if (body) {
-    record.rates[0] = body->videoRates[0];
-    record.rates[1] = body->videoRates[1];
-    record.switches = body->videoSwitches;
-    record.undersample = body->undersample;
-  }
-  return record;
-}
-
+// An item without a body writes the attributes of a fresh event.
 HRESULT SaveAttributes(int32_t mediaType, const ClipEventBody* body, IStream* stream) {
   if (mediaType == kAudio) {
+    if (body) return Event_PersistAudioRecord(&body->audio, stream, TRUE);
     QZAUDIOEVENTREC audio{};
-    if (body) audio = body->audio;
-    else Event_InitAudioRecord(&audio);
+    Event_InitAudioRecord(&audio);
     audio.fxGraph = nullptr;
-    return Event_PersistAudioRecord(&audio, stream, FALSE);
+    return Event_PersistAudioRecord(&audio, stream, TRUE);
   }
   if (mediaType == kVideo) {
-    const QZVIDEOEVENTREC video = VideoRecordOf(body);
-    return VideoEvent_PersistSettings(&video, stream, FALSE);
+    if (body) return VideoEvent_PersistSettings(&body->video, stream, TRUE);
+    QZVIDEOEVENTREC video{};
+    Event_InitVideoRecord(&video, nullptr);
+    const HRESULT hr = VideoEvent_PersistSettings(&video, stream, TRUE);
+    ClipVideoRecord_Free(&video);
+    return hr;
   }
   return S_OK;
 }
 
+// The stored attributes into the body: the audio settings with their graph,
+// the whole video record (its chains belong to no event until placed).
 HRESULT LoadAttributes(IStream* stream, QZPROJECT* project, int32_t mediaType, ClipEventBody* body) {
-  if (mediaType == kAudio) {
-    HRESULT hr = Event_LoadAudioRecord(stream, FALSE, &body->audio);
-    body->audio.fxGraph = nullptr;
-    return hr;
-  }
-  if (mediaType == kVideo) {
-    QZVIDEOEVENTREC video = VideoRecordOf(nullptr);
-    const HRESULT hr = VideoEvent_LoadSettings(stream, FALSE, project, &video, nullptr);
-    // The transition chains of the stored form are not carried.
-    delete video.fadeInChain;
-    delete video.fadeOutChain;
-    delete video.fxChain;
-    if (FAILED(hr)) return hr;
-    body->videoRates[0] = video.rates[0];
-    body->videoRates[1] = video.rates[1];
-    body->videoSwitches = video.switches;
-    body->undersample = video.undersample;
-  }
+  if (mediaType == kAudio) return Event_LoadAudioRecord(stream, TRUE, &body->audio);
+  if (mediaType == kVideo) return VideoEvent_LoadSettings(stream, TRUE, project, &body->video, nullptr);
   return S_OK;
 }
 

@@ -90,7 +90,7 @@ class ClipPlacementTest : public RangeEditTest {
     head.activeTake = 0;
     head.takeCount = 1;
     ClipEventBody* body = ClipEventBody_Create();
-    body->undersample = 1.0;
+    body->video.undersample = 1.0;
     QZTAKE pattern{};
     pattern.offset = offset;
     pattern.length = length;

@@ -5,12 +5,18 @@
 
 #include <string>
 
+#include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
+#include "model/core/markers.h"
+#include "model/services/markerstreams.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"
+#include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {
@@ -113,6 +119,54 @@ TEST_F(MenuCommandTest, InsertTimeAsksHowLong) {
   DialogDriver driver({[twoSeconds](HWND d) { D::Type(d, kInsertTimeLengthEdit, twoSeconds); },
                        [](HWND d) { D::Click(d, IDOK); }});
   RunAndUndo(kCmdInsertTime, {1, 5}, &driver);
+}
+
+// Insert Time over every track and Paste Insert move the markers after the
+// insertion point when "Ripple Markers" is on, in the same undo step; with
+// it off the markers stay.
+TEST_F(MenuCommandTest, InsertedTimeMovesTheMarkersWhenAsked) {
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  const int saved = g_appPrefs.editing.rippleMarkers;
+  const struct {
+    const char* name;
+    int rippleMarkers;
+    bool pasteInsert;
+    std::vector<int64_t> markers;
+  } cases[] = {{"insert time", 1, false, {1, 6}},
+               {"insert time, markers not rippled", 0, false, {1, 5}},
+               {"paste insert", 1, true, {1, 6}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.rippleMarkers = c.rippleMarkers;
+    _qzmarker::MarkerListDeleteAll(project->markers);
+    for (int64_t at : {1, 5}) {
+      _qzmarker* m = nullptr;
+      ASSERT_EQ(Marker_Create(&m, at * kSecond, 0, 0, L"n", nullptr), S_OK);
+      ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &m, 1), S_OK);
+    }
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    TrackView_MoveCursor(ctx, 3 * kSecond, 0);
+    if (c.pasteInsert) {
+      SendMessageW(window, WM_COMMAND, kCmdPasteInsert, 0);  // the copied second
+    } else {
+      TrackView_SetCursorAndSelection(ctx, 3 * kSecond, 0, 0);
+      TrackView_ClearSelectedEvents(ctx);
+      EXPECT_EQ(TrackView_InsertTimeCommand(ctx, 3 * kSecond, kSecond, 1), 0);
+    }
+    std::vector<int64_t> markers;
+    for (int i = 0; i < project->markers->count; ++i)
+      markers.push_back((*QzList_Item<_qzmarker*>(project->markers, i))->position / kSecond);
+    EXPECT_EQ(markers, c.markers);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(g_errorBoxes, 0);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    ASSERT_EQ(project->markers->count, 2);
+    EXPECT_EQ((*QzList_Item<_qzmarker*>(project->markers, 1))->position, 5 * kSecond) << "undo put the marker back";
+  }
+  g_appPrefs.editing.rippleMarkers = saved;
+  ModelServices_SetMarkerStreams(nullptr);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ class PastePlaceTest : public RangeEditTest {
  protected:
   void SetUp() override {
     RangeEditTest::SetUp();
-    saved_ = g_pasteGeneratedSettings;
+    saved_ = g_appPrefs.editing;
   }
   void TearDown() override {
-    g_pasteGeneratedSettings = saved_;
+    g_appPrefs.editing = saved_;
     RangeEditTest::TearDown();
   }
-  PasteGeneratedSettings saved_;
+  AppEditingPrefs saved_;
   void Fresh() {
     EventClipboard_ReleaseAll();
     Project_Destroy(project, TRUE, TRUE);
@@ -258,7 +258,7 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
     Fresh();
     QZMEDIA* media = CopyGeneratedEvent();
     ASSERT_NE(media, nullptr);
-    g_pasteGeneratedSettings.createNewGeneratorInstance = c.stored;
+    g_appPrefs.editing.createNewGeneratorInstance = c.stored;
     const std::string before = Stored(project);
     const int mediaBefore = project->mediaList.GetCount();
     const int steps = Steps();
@@ -273,10 +273,10 @@ TEST_F(PastePlaceTest, PastingGeneratedMediaAsksWhetherEachCopyGetsItsOwn) {
     if (FAILED(c.result)) {
       EXPECT_EQ(Steps(), steps);
       EXPECT_EQ(Events().size(), 1u);
-      EXPECT_EQ(g_pasteGeneratedSettings.createNewGeneratorInstance, c.stored) << "a cancel keeps the last answer";
+      EXPECT_EQ(g_appPrefs.editing.createNewGeneratorInstance, c.stored) << "a cancel keeps the last answer";
       continue;
     }
-    EXPECT_EQ(g_pasteGeneratedSettings.createNewGeneratorInstance, c.ownMedia ? 1 : 0);
+    EXPECT_EQ(g_appPrefs.editing.createNewGeneratorInstance, c.ownMedia ? 1 : 0);
     ASSERT_EQ(Events().size(), 2u);
     const QZMEDIA* pasted = Event_GetTake(EventOf(0, 1), 0)->media;
     EXPECT_EQ(Event_GetTake(EventOf(0, 0), 0)->media, media);
@@ -307,7 +307,7 @@ TEST_F(PastePlaceTest, PasteRepeatAsksAboutGeneratedMediaBeforeTheCount) {
   using D = DialogDriver;
   QZMEDIA* media = CopyGeneratedEvent();
   ASSERT_NE(media, nullptr);
-  g_pasteGeneratedSettings.createNewGeneratorInstance = 1;
+  g_appPrefs.editing.createNewGeneratorInstance = 1;
   const PasteRepeatSettings saved = g_pasteRepeatSettings;
   const std::string before = Stored(project);
   {

@@ -20,6 +20,20 @@ void Standard(RangeEditTest* t, QZTRACK** tracks) {
   t->Event(tracks[2], 0, 8);
 }
 
+// The point times of the volume envelope of a track (empty without one).
+std::vector<int64_t> VolumePoints(RangeEditTest* t, int track) {
+  std::vector<int64_t> times;
+  const Envelope* env = EnvelopeList_Find(&t->TrackAt(track)->envelopes, kEnvVolume);
+  for (int32_t i = 0; env && i < Envelope_PointCount(env); ++i) times.push_back(Envelope_Points(env)[i].time);
+  return times;
+}
+
+// The standard tracks with the volume envelope on track 0.
+void StandardWithEnvelope(RangeEditTest* t, QZTRACK** tracks) {
+  Standard(t, tracks);
+  RangeEditTest::TrackEnvelope(tracks[0]);
+}
+
 struct EditCase {
   const char* name;
   // Builds the project and the selection; the edit runs as one step and the
@@ -132,6 +146,83 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
        [](RangeEditTest* t) { EXPECT_EQ(TrackView_Cut(t->ctx, 0, 0), S_OK); },
        {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {2, 0, S(8), false}},
        [](RangeEditTest* t) { EXPECT_EQ(EventClipboard_List()->count, 2); }},  // header and one event
+      // Envelope points follow the range edits while envelopes are locked to events.
+      {"delete the selection's time with ripple takes the points inside and moves the later ones",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(5)})); }},
+      {"delete the selection's time without ripple takes only the points inside",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(1), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(3), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(6)})); }},
+      {"delete selected events with ripple: the points under them go, the later ones close the gap",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); },
+       {{0, S(0), S(2), false}, {1, S(1), S(3), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(1)})); }},
+      {"cut of the selection's time with ripple: the points go with the events",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); t->Select(2, 1); },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_Cut(t->ctx, 0, 1), S_OK); },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(5)})); }},
+      {"with envelopes not locked the points stay where they are",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->Select(2, 1);
+         g_rangeEditSettings.lockEnvelopesToEvents = 0;
+       },
+       [](RangeEditTest* t) {
+         TrackView_Delete(t->ctx, 0, 1);
+         g_rangeEditSettings.lockEnvelopesToEvents = 1;
+       },
+       {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
+        {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(6)})); }},
+      // Edits that change nothing leave no step; copying changes nothing.
+      {"copy leaves no undo step",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_Copy(t->ctx, 0), S_OK); },
+       {{0, 0, S(4), true}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       nullptr, 0},
+      {"split while playing splits at the play position's frame",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Select(1, 1);
+         t->ctx->frameQuantum = 25.0;  // frames per second
+         t->ctx->state |= kStatePlaying;
+         t->ctx->playPosition = S(2.01);  // frame 50 starts at 2 s
+       },
+       [](RangeEditTest* t) {
+         TrackView_Split(t->ctx, 0);
+         t->ctx->state &= ~kStatePlaying;
+         t->ctx->frameQuantum = 0.0;
+       },
+       {{0, 0, S(2), false}, {0, S(2), S(2), false}, {0, S(5), S(2), false}, {1, S(1), S(1), false},
+        {1, S(2), S(1), false}, {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(6), false}}},
+      {"split past the end splits nothing", [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Cursor(20); },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       nullptr, 0},
+      {"insert time past the end moves nothing",
+       [](RangeEditTest* t, QZTRACK** k) { StandardWithEnvelope(t, k); },
+       [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(20), S(1), 1), 1); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(6)})); }, 0},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -607,6 +698,53 @@ TEST_F(BusClipboardTest, BusAndVideoBusPointsComeBackAtThePasteInOneStep) {
     EXPECT_EQ(Differ(Everything(), before), "") << "undo did not restore the buses";
   }
   g_appPrefs.editing.alwaysUseWindowsClipboard = 0;
+}
+
+// The points of the shown buses and the video bus make room for inserted
+// time and follow the deletion of the time selection from every track, in
+// the edit's one undo step.
+TEST_F(BusClipboardTest, BusAndVideoBusPointsFollowInsertedAndDeletedTime) {
+  const struct {
+    const char* name;
+    std::function<void(RangeEditTest*)> edit;
+    std::vector<int64_t> times;  // of both lists' points after the edit
+  } cases[] = {
+      {"insert time", [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(1), S(1), 1), 0); },
+       {0, S(3), S(7)}},
+      {"delete with ripple",
+       [](RangeEditTest* t) {
+         t->Select(1, 2);
+         TrackView_Delete(t->ctx, 0, 1);
+       },
+       {0, S(4)}},
+      {"delete without ripple",
+       [](RangeEditTest* t) {
+         t->Select(1, 2);
+         TrackView_Delete(t->ctx, 0, 0);
+       },
+       {0, S(6)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvelopeList_Clear(&row_->envelopes);
+    EnvelopeList_Clear(&project->envelopes);
+    Points();
+    Event(Track(), 0, 8);
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    const std::string before = Everything();
+    const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+    c.edit(this);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+    for (const Envelope* env :
+         {EnvelopeList_Find(&row_->envelopes, kEnvVolume), EnvelopeList_Find(&project->envelopes, kVideoBusKey)}) {
+      ASSERT_NE(env, nullptr);
+      std::vector<int64_t> times;
+      for (int32_t i = 0; i < Envelope_PointCount(env); ++i) times.push_back(Envelope_Points(env)[i].time);
+      EXPECT_EQ(times, c.times);
+    }
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Everything(), before), "") << "undo did not restore the buses";
+  }
 }
 
 // A bus's index is no track: events copied from the third track with bus 1's

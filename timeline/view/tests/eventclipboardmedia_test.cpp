@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
@@ -57,10 +58,10 @@ class ClipboardMediaTest : public strip_test::StripTest {
     sound_->AddStream(kMediaStreamAudio, 6 * kSecond)->channels = 2;
     ASSERT_EQ(global->AddRef(sound_, 1), S_OK);
     ASSERT_EQ(EventClipboard_CreateList(&clip_), S_OK);
-    saved_ = g_clipMediaSettings;
+    saved_ = g_appPrefs.editing.monoClipsByChannelWord;
   }
   void TearDown() override {
-    g_clipMediaSettings = saved_;
+    g_appPrefs.editing.monoClipsByChannelWord = saved_;
     EventClipboard_DestroyList(clip_);
     EventClipboard_ReleaseAll();
     if (OpenClipboard(window)) {
@@ -102,7 +103,7 @@ class ClipboardMediaTest : public strip_test::StripTest {
   QZMEDIA* sequence_ = nullptr;
   QZMEDIA* sound_ = nullptr;
   tQZLIST* clip_ = nullptr;
-  ClipMediaSettings saved_;
+  int32_t saved_ = 0;
 };
 
 TEST_F(ClipboardMediaTest, ACopyCarriesEachGeneratedMediumWholeAndEachCarriedRateOnce) {
@@ -185,7 +186,7 @@ TEST_F(ClipboardMediaTest, ClipsOfMediaDescriptionsTakeTheirTracksGroupsChannels
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_clipMediaSettings.monoClipsByChannelWord = c.byChannelWord;
+    g_appPrefs.editing.monoClipsByChannelWord = c.byChannelWord;
     ASSERT_EQ(EventClipboard_SetFromMedia(clip_, c.audio, c.video, c.rate, c.split), S_OK);
     ASSERT_EQ(clip_->count, static_cast<int>(c.items.size()) + 1);
     EXPECT_EQ(ItemOf<ClipHeader>(clip_, 0)->kind, kClipItemHeader);

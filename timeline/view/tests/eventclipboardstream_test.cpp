@@ -79,10 +79,10 @@ class EventClipboardStreamTest : public ::testing::Test {
 
     ClipEventBody* video = ClipEventBody_Create();
     ASSERT_NE(video, nullptr);
-    video->videoRates[0] = 25.0;
-    video->videoRates[1] = 0.5;
-    video->videoSwitches = 0x11;
-    video->undersample = 0.5;
+    video->video.rates[0] = 25.0;
+    video->video.rates[1] = 0.5;
+    video->video.switches = 0x11;
+    video->video.undersample = 0.5;
     ASSERT_EQ(EventClipboard_AppendEventItemWithBody(list, Head(kClipItemEvent, 3, 0, 0, kSecond), nullptr, video),
               S_OK);
 
@@ -161,10 +161,10 @@ TEST_F(EventClipboardStreamTest, EveryItemKindRoundTrips) {
 
   const ClipEventItem* video = ItemOf<ClipEventItem>(back, 2);
   EXPECT_EQ(video->name, nullptr);
-  EXPECT_DOUBLE_EQ(video->body->videoRates[0], 25.0);
-  EXPECT_DOUBLE_EQ(video->body->videoRates[1], 0.5);
-  EXPECT_EQ(video->body->videoSwitches, 0x11u);
-  EXPECT_DOUBLE_EQ(video->body->undersample, 0.5);
+  EXPECT_DOUBLE_EQ(video->body->video.rates[0], 25.0);
+  EXPECT_DOUBLE_EQ(video->body->video.rates[1], 0.5);
+  EXPECT_EQ(video->body->video.switches, 0x11u);
+  EXPECT_DOUBLE_EQ(video->body->video.undersample, 0.5);
 
   const ClipEventItem* envelope = ItemOf<ClipEventItem>(back, 3);
   EXPECT_EQ(envelope->head.kind, kClipItemEnvelope);

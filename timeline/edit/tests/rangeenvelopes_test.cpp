@@ -1,0 +1,155 @@
+// Keyframes following range edits: a row set's keyframes under inserted,
+// deleted and rippled time; and on a strip's project the keyframes of a
+// video track's FX chain and of the video output FX through Insert Time and
+// Delete of a time selection, each one undo step.
+#include <algorithm>
+
+#include "model/core/keyframerowset.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videopluginkeyframes.h"
+#include "model/tests/recordfakes.h"
+#include "timeline/edit/rangeenvelopes.h"
+#include "timeline/edit/tests/rangeeditfixture.h"
+
+namespace strip_test {
+namespace {
+
+// A video effect (stored as the fake formats store it) with one row of
+// keyframes kept in a vector.
+class KeyedEffect : public FakeInstance, public IVideoPluginKeyframes {
+ public:
+  explicit KeyedEffect(std::vector<int64_t> times = {}) : FakeInstance(41) {
+    for (int64_t t : times) keys.push_back({t, 0, 0, 0});
+  }
+  CVideoPluginInstance* Clone() const override { return new KeyedEffect(Times()); }
+  bool IsHidden() const override { return false; }
+  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
+  bool IsBypassed() const override { return false; }
+  HRESULT SetBypass(bool) override { return S_OK; }
+  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
+  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
+    if (index < 0 || index >= KeyframeCount(0)) return false;
+    *info = keys[static_cast<size_t>(index)];
+    return true;
+  }
+  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
+    keys[static_cast<size_t>(index)] = info;
+    return S_OK;
+  }
+  HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
+  HRESULT DeleteKeyframe(int, int index) override {
+    keys.erase(keys.begin() + index);
+    return S_OK;
+  }
+  HRESULT SwapKeyframes(int, int a, int b) override {
+    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+    return S_OK;
+  }
+  std::vector<int64_t> Times() const {
+    std::vector<int64_t> out;
+    for (const KeyframeInfo& k : keys) out.push_back(k.time);
+    return out;
+  }
+  std::vector<KeyframeInfo> keys;
+};
+
+std::vector<int64_t> Seconds(std::initializer_list<double> values) {
+  std::vector<int64_t> out;
+  for (double v : values) out.push_back(S(v));
+  return out;
+}
+
+TEST(RangeKeyframes, RowsFollowInsertedDeletedAndRippledTime) {
+  const struct {
+    const char* name;
+    std::vector<int64_t> before;
+    int mode;
+    double start, length;
+    std::vector<int64_t> after;
+    HRESULT result;
+  } cases[] = {
+      {"inserted time moves what lies at or after it", Seconds({1, 2, 3}), kRangeInsert, 2, 1, Seconds({1, 3, 4}),
+       S_OK},
+      {"a deleted range takes what lies inside it", Seconds({1, 2, 2.5, 3}), kRangeDelete, 2, 1, Seconds({1, 3}),
+       S_OK},
+      {"a rippled range also moves what follows", Seconds({1, 2, 3, 4}), kRangeRipple, 2, 1, Seconds({1, 2, 3}),
+       S_OK},
+      {"a move earlier takes the stretch it moves over", Seconds({1, 2.5, 3, 4}), kRangeShift, 3, -1,
+       Seconds({1, 2, 3}), S_OK},
+      {"a move later is an insert", Seconds({1, 2, 3}), kRangeShift, 2, 1, Seconds({1, 3, 4}), S_OK},
+      {"a range before nothing changes nothing", Seconds({1, 2}), kRangeRipple, 5, 1, Seconds({1, 2}), S_FALSE},
+      {"an empty range changes nothing", Seconds({1, 2}), kRangeDelete, 1, 0, Seconds({1, 2}), S_FALSE},
+      {"time 0", Seconds({0, 1}), kRangeInsert, 0, 2, Seconds({2, 3}), S_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyedEffect rows(c.before);
+    EXPECT_EQ(KeyframeRows_EditRange(&rows, S(c.start), S(c.length), c.mode), c.result);
+    EXPECT_EQ(rows.Times(), c.after);
+  }
+  KeyedEffect rows;
+  EXPECT_EQ(KeyframeRows_EditRange(&rows, 0, S(1), 7), E_INVALIDARG);
+  EXPECT_EQ(KeyframeRows_EditRange(nullptr, 0, S(1), kRangeInsert), E_POINTER);
+}
+
+class RangeKeyframeTest : public RangeEditTest {};
+
+// A video track's FX keyframes and the video output FX keyframes follow
+// Insert Time and the deletion of a time selection from every track; with
+// selected events and no ripple they stay.
+TEST_F(RangeKeyframeTest, VideoTrackAndOutputKeyframesFollowTheEditsOfEveryTrack) {
+  FakeFormats formats;
+  const struct {
+    const char* name;
+    std::function<void(RangeEditTest*)> edit;
+    bool selectEvent;
+    std::vector<int64_t> track, output;
+  } cases[] = {
+      {"insert time", [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(2), S(1), 1), 0); },
+       false, Seconds({1, 4, 6}), Seconds({1, 4, 6})},
+      {"delete of the selection's time with ripple",
+       [](RangeEditTest* t) {
+         t->Select(2, 2);
+         TrackView_Delete(t->ctx, 0, 1);
+       },
+       false, Seconds({1, 3}), Seconds({1, 3})},
+      {"delete of the selection's time without ripple",
+       [](RangeEditTest* t) {
+         t->Select(2, 2);
+         TrackView_Delete(t->ctx, 0, 0);
+       },
+       false, Seconds({1, 5}), Seconds({1, 5})},
+      {"delete of a selected event's part leaves the keyframes",
+       [](RangeEditTest* t) {
+         t->Select(2, 2);
+         TrackView_Delete(t->ctx, 0, 0);
+       },
+       true, Seconds({1, 3, 5}), Seconds({1, 3, 5})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    QZTRACK* video = Track(QZTRACK_VIDEO);
+    Event(video, 0, 8, c.selectEvent);
+    auto* trackEffect = new KeyedEffect(Seconds({1, 3, 5}));
+    video->video.fxChain = new CVideoEffectChain();
+    video->video.fxChain->InsertAtEnd(trackEffect);
+    auto* outputEffect = new KeyedEffect(Seconds({1, 3, 5}));
+    delete project->videoOutputFx;
+    project->videoOutputFx = new CVideoEffectChain();
+    project->videoOutputFx->InsertAtEnd(outputEffect);
+    TrackView_SyncSelectedEvents(ctx);
+    const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+    c.edit(this);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+    EXPECT_EQ(trackEffect->Times(), c.track);
+    EXPECT_EQ(outputEffect->Times(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace strip_test
