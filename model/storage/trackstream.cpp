@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kTextMaxChars = 4096;
 constexpr uint32_t kNewTrackClearedFlags = QZTRACK_F_EVENT_EXTENTS | QZTRACK_F_UNNUMBERED | QZTRACK_F_REMOVED;
-constexpr uint32_t kInPlaceFlags = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN;
+// An undo puts a track's whole group state back: membership, collapse and the
+// group's selection.
+constexpr uint32_t kInPlaceFlags = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | QZTRACK_F_GROUP_SELECTED;
 constexpr int kOwnerTrack = 2;
 
 // Metadata items are the media code's; only an empty container is stored here.

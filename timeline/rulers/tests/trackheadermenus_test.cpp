@@ -395,6 +395,29 @@ TEST_F(TrackHeaderMenusTest, HeaderMenuItemsAreOneUndoStepThatUndoRestores) {
   }
 }
 
+// The three colour commands of a video track edit its first colour and its
+// two fade colours through the colour picker, one undo step each.
+TEST_F(TrackHeaderMenusTest, TheColourCommandsEditTheirColourFieldInOneUndoStep) {
+  const struct {
+    UINT command;
+    int slot;
+  } cases[] = {{kCmdFadeColourFirst, 0}, {kCmdFadeColourTop, 1}, {kCmdFadeColourBottom, 2}};
+  QZTRACK* video = Track(1);
+  for (const auto& c : cases) {
+    Select({});
+    const std::string before = StoredContent();
+    const int steps = UndoSteps();
+    EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], c.command, 0, video), 0) << c.command;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(video->video.colors[c.slot].c[i], g_pickedColour[i]) << c.command;
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.command;
+    Undo();
+    const std::string after = StoredContent();
+    EXPECT_TRUE(after == before) << c.command << ": " << FirstDifference(after, before);
+  }
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdFadeColourFirst, 0, Track(0)), 1)
+      << "an audio track has no colours";
+}
+
 TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
   // 30 effect sends: 30 FX items, the tenth "FX 1&0"; a second update adds none.
   Counts(3, 30);
