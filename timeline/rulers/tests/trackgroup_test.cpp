@@ -396,6 +396,22 @@ TEST_F(TrackGroupTest, UndoOfGroupingAndUngroupingRestoresEveryFlagOfEveryTrack)
       EXPECT_EQ(Track(i)->flags & ~QZTRACK_F_DIRTY, flags[static_cast<size_t>(i)]) << c.name << " track " << i;
     EXPECT_EQ(StoredDifference(Stored(), before), "") << c.name;
   }
+  // A step recorded while a group was selected whole and undone after the
+  // selection moved on leaves the group unselected.
+  Apply(".HMM..");
+  ClearSelection();
+  Pump();
+  ClickAt(Centre(Header(1)->groupRow));
+  ASSERT_TRUE(Track_IsGroupSelected(Track(2)));
+  EXPECT_EQ(Command(kCmdTrackColourFirst + 4, 2), 0);
+  Pump();
+  ClickAt(HeaderPoint(0));
+  ASSERT_EQ(SelectedRows(), (std::vector<int>{0}));
+  Undo();
+  for (int i : {1, 2, 3}) {
+    EXPECT_FALSE(Track_IsGroupSelected(Track(i))) << i;
+    EXPECT_NE(Track(i)->colorIndex, 4) << i;
+  }
 }
 
 }  // namespace

@@ -1348,6 +1348,19 @@ TEST_F(AudioHeaderMeterTest, TheHeaderPaintsItsMetersAndItsMultipurposeRow) {
   ASSERT_LT(armed->inputMeterLabel.left, armed->inputMeterLabel.right);
   EXPECT_EQ(picture.At(pane, POINT{armed->inputMeter.right - 8, Mid(armed->inputMeter.top, armed->inputMeter.bottom)}),
             0x181818u);
+  // "In" shows whole, or not at all where its place is too narrow for it.
+  auto inked = [&](const Picture& p, const RECT& r) {
+    const uint32_t ground = p.At(pane, POINT{r.left, r.top});
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += p.At(pane, POINT{x, y}) != ground;
+    return n;
+  };
+  EXPECT_GT(inked(picture, armed->inputMeterLabel), 0);
+  HeaderLayout* narrow = Header(2);
+  narrow->inputMeterLabel.right = narrow->inputMeterLabel.left + 7;
+  const RECT cut = narrow->inputMeterLabel;
+  EXPECT_EQ(inked(PaintList(nullptr), cut), 0);
 }
 
 // The header menu's Meters sub-menu: the output meter's menu and the switch
