@@ -4,6 +4,7 @@ namespace {
 volatile LONG g_busy;
 volatile LONG g_prefsDialogOpen;
 volatile LONG g_startupComplete;
+volatile LONG g_addingRecordedTakes;
 }  // namespace
 
 void App_RaiseBusy() { InterlockedIncrement(&g_busy); }
@@ -20,3 +21,6 @@ BOOL App_IsPrefsDialogOpen() { return InterlockedCompareExchange(&g_prefsDialogO
 
 void App_SetStartupComplete(BOOL complete) { InterlockedExchange(&g_startupComplete, complete ? 1 : 0); }
 BOOL App_IsStartupComplete() { return InterlockedCompareExchange(&g_startupComplete, 0, 0) ? TRUE : FALSE; }
+
+void App_SetAddingRecordedTakes(BOOL adding) { InterlockedExchange(&g_addingRecordedTakes, adding ? 1 : 0); }
+BOOL App_IsAddingRecordedTakes() { return InterlockedCompareExchange(&g_addingRecordedTakes, 0, 0) ? TRUE : FALSE; }

@@ -20,3 +20,8 @@ BOOL App_IsPrefsDialogOpen();
 // of added media) waits for it.
 void App_SetStartupComplete(BOOL complete);
 BOOL App_IsStartupComplete();
+
+// Set while the takes of a recording that ended are added to the project;
+// the timeline refuses drops and several track commands meanwhile.
+void App_SetAddingRecordedTakes(BOOL adding);
+BOOL App_IsAddingRecordedTakes();

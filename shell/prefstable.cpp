@@ -113,6 +113,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.lastMediaFolder), PREF_TEXT, 10356, 0, 0},
     {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562, 0, 0},
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586, 0, 1},
+    {L"Allow Record Punch-in", PREF_AT(allowRecordPunchIn), PREF_BOOL, 10753, 0, 1},
     {nullptr, PREF_AT(askMotionInto3d), PREF_BOOL, 10813, 0, 1},
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814, 0, 1},
     {nullptr, PREF_AT(keyframeSyncMode), PREF_INT, 10443, 0, 0},

@@ -29,6 +29,7 @@
 #include "model/core/tracksettings.h"
 #include "model/edit/eventedit.h"
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 
 namespace {
 
@@ -375,6 +376,11 @@ class CRecordInstance {
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
     {
+      // The timeline holds back edits of the track list until the takes are in.
+      App_SetAddingRecordedTakes(TRUE);
+      struct TakesAdded {
+        ~TakesAdded() { App_SetAddingRecordedTakes(FALSE); }
+      } takesAdded;
       ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
       Lock lock(instanceLock_);
       if (position >= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kTextMaxChars = 4096;
 constexpr uint32_t kNewTrackClearedFlags = QZTRACK_F_EVENT_EXTENTS | QZTRACK_F_UNNUMBERED | QZTRACK_F_REMOVED;
-constexpr uint32_t kInPlaceFlags = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN;
+// An undo puts a track's whole group state back: membership, collapse and the
+// group's selection (while the track is still selected).
+constexpr uint32_t kInPlaceFlags = QZTRACK_F_GROUP_MEMBER | QZTRACK_F_GROUP_HIDDEN | QZTRACK_F_GROUP_SELECTED;
 constexpr int kOwnerTrack = 2;
 
 // Metadata items are the media code's; only an empty container is stored here.
@@ -283,7 +285,10 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
   if (target) {
     Track_SetName(project, target, texts.name);
     Track_SetGroupName(project, target, texts.groupName);
-    target->flags = (target->flags & ~kInPlaceFlags) | (h.flags & kInPlaceFlags);
+    uint32_t restored = h.flags & kInPlaceFlags;
+    // Selection is no part of undo: a track deselected since keeps no group selection.
+    if (!(target->flags & QZTRACK_F_SELECTED)) restored &= ~QZTRACK_F_GROUP_SELECTED;
+    target->flags = (target->flags & ~kInPlaceFlags) | restored;
     if (deep) {
       TakeContent(target, staged);
       Track_Destroy(staged);

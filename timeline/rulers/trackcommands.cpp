@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "model/automation/automation.h"
@@ -251,10 +252,36 @@ LRESULT GroupSelected(TrackViewContext* ctx) {
   return FAILED(hr) ? hr : 0;
 }
 
+// While the takes of a recording that ended are added to the project, the
+// commands that change the track list or put media on it wait; arming waits
+// too unless arming while the transport runs is allowed.
+bool RefusedWhileAddingTakes(UINT command) {
+  if (!App_IsAddingRecordedTakes()) return false;
+  switch (command) {
+    case kCmdEditCut:
+    case kCmdEditCopy:
+    case kCmdEditPaste:
+    case kCmdDeleteTracks:
+    case kCmdInsertEmptyEvent:
+    case kCmdInsertTextMedia:
+    case kCmdInsertGeneratedMedia:
+    case kCmdDeleteTrack:
+    case kCmdDuplicateTracks:
+    case kCmdInsertGeneratedMusic:
+    case kCmdEditRate:
+      return true;
+    case kCmdTrackArm:
+      return !g_appPrefs.allowRecordPunchIn;
+    default:
+      return false;
+  }
+}
+
 LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARAM argument, QZTRACK* track) {
   (void)pane;
   QZPROJECT* project = ProjectOf(ctx);
   if (!project) return 1;
+  if (RefusedWhileAddingTakes(command)) return 1;
   // The menu and key names of two header buttons.
   if (command == kCmdTrackInvertPhase) command = kPartPhase;
   if (command == kCmdRecordInputButton) command = kPartInput;

@@ -64,6 +64,11 @@ enum : UINT {
   kCmdNormalRateHalf = 32850,
   kCmdNormalRateOne = 32851,
   kCmdNormalRateTwo = 32852,
+  // The edit commands, refused with the others that change the track list
+  // while the takes of a recording are added.
+  kCmdEditCut = 32162,
+  kCmdEditCopy = 32163,
+  kCmdEditPaste = 32164,
   // Handed to the main frame.
   kCmdFrameOpen = 32130,
   kCmdFramePreferences = 32313,

@@ -317,7 +317,13 @@ void TrackControl_DrawLabelAndValue(HDC dc, const RECT* rect, const QZTRACK* tra
   const COLORREF oldBack = SetBkColor(dc, Skin_GetColor(15));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT r = *rect;
-  DrawTextW(dc, label, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // Where the label and the value would run into each other the value stands alone.
+  SIZE labelSize{}, valueSize{}, gap{};
+  GetTextExtentPoint32W(dc, label, lstrlenW(label), &labelSize);
+  GetTextExtentPoint32W(dc, value, lstrlenW(value), &valueSize);
+  GetTextExtentPoint32W(dc, L" ", 1, &gap);
+  if (labelSize.cx + gap.cx + valueSize.cx <= r.right - r.left)
+    DrawTextW(dc, label, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   DrawTextW(dc, value, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetBkMode(dc, oldMode);
   SetBkColor(dc, oldBack);

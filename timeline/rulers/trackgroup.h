@@ -9,13 +9,15 @@
 
 #include <cstdint>
 
+#include "model/core/track.h"
+
 struct QZPROJECT;
 struct QZTRACK;
 struct TrackViewContext;
 
 // The group-selected bit of a track's flag word: every track of a group
 // that was selected as a whole carries it.
-constexpr uint32_t kTrackFlagGroupSelected = 0x80000000u;
+constexpr uint32_t kTrackFlagGroupSelected = QZTRACK_F_GROUP_SELECTED;
 
 // Bits of a track's group state.
 enum : uint32_t {

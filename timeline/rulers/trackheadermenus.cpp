@@ -59,7 +59,7 @@ constexpr uint32_t kMonitorActive = 0x2, kMonitorModeMask = 0x1C;
 constexpr int kMonitorModeShift = 2;
 
 // Colour kinds of a video track's fade colours.
-constexpr int kColourTopFade = 3, kColourBottomFade = 4;
+constexpr int kColourFirst = 1, kColourTopFade = 3, kColourBottomFade = 4;
 
 // Program strings.
 enum : UINT {
@@ -379,12 +379,13 @@ FadeColourPicker g_picker = PickWithDialog;
 
 LRESULT SetFadeColour(TrackViewContext* ctx, QZTRACK* track, int kind) {
   if (track->type != QZTRACK_VIDEO) return 1;
-  const QZCOLOR4& stored = track->video.colors[kind == kColourTopFade ? 1 : 2];
+  const auto slot = [kind] { return kind == kColourFirst ? 0 : kind == kColourTopFade ? 1 : 2; };
+  const QZCOLOR4& stored = track->video.colors[slot()];
   float colour[4] = {stored.c[0], stored.c[1], stored.c[2], stored.c[3]};
   if (!g_picker || !g_picker(ctx->window, colour)) return 1;
   QZPROJECT* project = ctx->project;
   return EditTracks(ctx, track, kUndoOpFadeColour, kUndoKindVideoTrackData, [&](QZTRACK* t, bool apply) {
-    const QZCOLOR4& now = t->video.colors[kind == kColourTopFade ? 1 : 2];
+    const QZCOLOR4& now = t->video.colors[slot()];
     const bool differs = !std::equal(std::begin(now.c), std::end(now.c), colour);
     if (apply && differs) Track_SetVideoColour(project, t, kind, colour);
     return differs;
@@ -820,7 +821,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
                         command == kCmdLfeOnly || command == kCmdSurroundPanner ||
                         command == kCmdTrackSurroundPanner ||
                         InRange(command, kCmdFxChooser, kCmdFxDeleteAll) || command == kCmdOpenKeyframeLane ||
-                        command == kCmdFadeColourTop || command == kCmdFadeColourBottom ||
+                        InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom) ||
                         command == kCmdExpandLayers || command == kPartKeyframeButton || command == kPartLayers ||
                         command == kPartTrackFx || command == kPartBypassMotionBlur ||
                         command == kPartOutput || command == kPartInput || command == kPartPhase ||
@@ -876,8 +877,10 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
         const HRESULT hr = FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
         r = FAILED(hr) ? hr : 0;
-      } else if (command == kCmdFadeColourTop || command == kCmdFadeColourBottom) {
-        r = SetFadeColour(ctx, track, command == kCmdFadeColourTop ? kColourTopFade : kColourBottomFade);
+      } else if (InRange(command, kCmdFadeColourFirst, kCmdFadeColourBottom)) {
+        r = SetFadeColour(ctx, track, command == kCmdFadeColourFirst ? kColourFirst
+                                      : command == kCmdFadeColourTop ? kColourTopFade
+                                                                     : kColourBottomFade);
       } else if (command == kCmdExpandLayers || command == kPartLayers) {
         r = track->type == QZTRACK_VIDEO ? SetLayersAndRows(ctx, track, kTrackFlagLayersExpanded) : 1;
       } else if (command == kPartKeyframeButton) {

@@ -49,6 +49,7 @@ enum : UINT {
   kCmdFxDeleteAll = 32716,
   kCmdOpenKeyframeLane = 32915,
   kCmdAutomationModeFirst = 44601,  // off, read, write (touch), write (latch)
+  kCmdFadeColourFirst = 32520,     // the video track's first colour, edited as the fade colours are
   kCmdFadeColourTop = 32521,
   kCmdFadeColourBottom = 32522,
   kCmdExpandLayers = 32523,

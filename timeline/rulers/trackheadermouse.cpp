@@ -11,6 +11,7 @@
 #include "timeline/rulers/audiosend.h"
 #include "timeline/rulers/playrate.h"
 #include "timeline/rulers/trackcommands.h"
+#include "timeline/rulers/trackcontrol.h"
 #include "timeline/rulers/trackcontrolchange.h"
 #include "timeline/rulers/trackgroup.h"
 #include "timeline/rulers/trackcompositingmode.h"
@@ -26,6 +27,7 @@
 #include "timeline/rulers/trackrouting.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -34,6 +36,8 @@ namespace {
 constexpr int kAutomationArrowWidth = 10;
 // The part of the docked time display that drags it out.
 constexpr int kTimeDisplayGrip = 20;
+// A dragged slider's value shows this far under the pointer.
+constexpr int kValueTipOffset = 18;
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
@@ -86,6 +90,8 @@ void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
   const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
   if (!slider) return;
   TrackHeader_OnSlider(ctx, state->dragTrack, slider->control, code, HeaderSlider_ValueAtX(slider, x));
+  if (code == kSliderEnd) TrackView_HideToolTip(ctx);
+  else TrackList_ShowValueTip(ctx);
 }
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
@@ -315,6 +321,22 @@ LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
 }
 
 }  // namespace
+
+void TrackList_ShowValueTip(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || ctx->dragMode != kListDragSlider) return;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!slider || !header->track) return;
+  wchar_t text[kTrackingTextMax + 1];
+  const BOOL automation = (header->track->flags & QZTRACK_F_AUTOMATION_CTRLS) ? TRUE : FALSE;
+  if (TrackControl_FormatValue(header->track, automation, slider->control, FALSE, text, kTrackingTextMax + 1) <= 0)
+    return;
+  POINT at{};
+  GetCursorPos(&at);
+  if (ctx->window) ScreenToClient(ctx->window, &at);
+  TrackView_ShowToolTip(ctx, at.x, at.y + kValueTipOffset, text, nullptr);
+}
 
 bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
   static constexpr uint32_t kFocusParts[] = {kPartHeader,       kPartAudioVolumeLabel, kPartParameterMenu,

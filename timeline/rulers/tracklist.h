@@ -244,6 +244,9 @@ TrackListState* TrackList_GetState(const TrackViewContext* ctx);
 int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy);
 void TrackList_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free);
 uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
+// While a header slider is dragged: its value as a tooltip 18 pixels under the
+// pointer, replaced when the text changes.
+void TrackList_ShowValueTip(TrackViewContext* ctx);
 LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam);
 void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip);
 LPCWSTR TrackList_GetCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode);

@@ -305,7 +305,12 @@ void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     InflateRect(&r, -kLabelInset, 0);
     SetTextColor(dc, Skin_GetColor(kText));
     HGDIOBJ old = SelectObject(dc, QzGetUIFont(100));
-    DrawTextW(dc, QzGetString(nullptr, label.text), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // A label cut off would read as another word: it shows whole or not at all.
+    const wchar_t* text = QzGetString(nullptr, label.text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    if (size.cx <= r.right - r.left)
+      DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/track.h"
@@ -250,6 +252,63 @@ TEST_F(TrackCommandTest, ARightClickOpensTheHeaderMenuAndARightDragNone) {
     EXPECT_FALSE(choose.Chose());
   }
   EXPECT_TRUE(Track(1)->flags & QZTRACK_F_SOLO);
+}
+
+// While the takes of a recording are added to the project, the commands that
+// change the track list or put media on it do nothing (the Delete key, the
+// header menu's Duplicate, the edit and insert commands, typing the rate);
+// the arm button waits too unless arming while the transport runs is allowed.
+TEST_F(TrackCommandTest, TrackListEditsWaitWhileRecordedTakesAreAdded) {
+  struct Restore {
+    int32_t punchIn = g_appPrefs.allowRecordPunchIn;
+    ~Restore() {
+      App_SetAddingRecordedTakes(FALSE);
+      g_appPrefs.allowRecordPunchIn = punchIn;
+    }
+  } restore;
+  Unselect();
+  const POINT header = {Header(0)->minimize.right + 4, Mid(Header(0)->body.top, Header(0)->body.bottom)};
+  App_SetAddingRecordedTakes(TRUE);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  ClickAt(header);
+  KeyToList(VK_DELETE);
+  EXPECT_EQ(project->tracks->count, 4) << "Delete";
+  {
+    MenuChooser choose(L"d");  // "&Duplicate Track"
+    Mouse(WM_MOUSEMOVE, header.x, header.y);
+    Mouse(WM_RBUTTONDOWN, header.x, header.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, header.x, header.y);
+    EXPECT_TRUE(choose.Chose());
+  }
+  EXPECT_EQ(project->tracks->count, 4) << "Duplicate";
+  const UINT refused[] = {kCmdEditCut,          kCmdEditCopy,        kCmdEditPaste,         kCmdDeleteTracks,
+                          kCmdInsertEmptyEvent, kCmdInsertTextMedia, kCmdInsertGeneratedMedia, kCmdDeleteTrack,
+                          kCmdDuplicateTracks,  kCmdInsertGeneratedMusic, kCmdEditRate};
+  {
+    ScopedBoxCounter boxes;
+    for (UINT command : refused) EXPECT_EQ(Run(command, 0), 1) << command;
+    EXPECT_EQ(boxes.boxes, 0) << "refused quietly";
+  }
+  Unselect();
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(SameStored(Stored(), before));
+  // Arming waits unless punching in is allowed; other buttons work on.
+  g_appPrefs.allowRecordPunchIn = 0;
+  ClickAt(Centre(Header(0)->arm));
+  EXPECT_FALSE(Track(0)->flags & QZTRACK_F_ARMED);
+  ClickAt(Centre(Header(0)->mute));
+  EXPECT_TRUE(Track(0)->flags & QZTRACK_F_MUTE);
+  g_appPrefs.allowRecordPunchIn = 1;
+  ClickAt(Centre(Header(0)->arm));
+  EXPECT_TRUE(Track(0)->flags & QZTRACK_F_ARMED);
+  ClickAt(Centre(Header(0)->arm));
+  EXPECT_FALSE(Track(0)->flags & QZTRACK_F_ARMED);
+  // Once the takes are in, Delete removes the track again.
+  App_SetAddingRecordedTakes(FALSE);
+  ClickAt(header);
+  KeyToList(VK_DELETE);
+  EXPECT_EQ(project->tracks->count, 3);
 }
 
 }  // namespace

@@ -257,4 +257,43 @@ TEST_F(TrackControlTest, ParametersFollowTheAutomationControlsFlag) {
   EXPECT_EQ(parameter, -1);
 }
 
+// Label at the left, value at the right; a rectangle too narrow for both
+// shows the value alone instead of running the two texts together.
+TEST_F(TrackControlTest, ANarrowControlRowShowsItsValueWithoutTheLabel) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SelectObject(dc, font);
+  wchar_t label[64];
+  TrackControl_FormatLabel(kControlPan, FALSE, label, 64, audio);
+  const std::wstring value = Value(audio, kControlPan);
+  SIZE labelSize{}, valueSize{};
+  GetTextExtentPoint32W(dc, label, lstrlenW(label), &labelSize);
+  GetTextExtentPoint32W(dc, value.c_str(), static_cast<int>(value.size()), &valueSize);
+  // Inked columns left of the value's place, after painting into a rectangle `width` wide.
+  auto inkLeftOfValue = [&](int width) {
+    RECT all = {0, 0, 200, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT r = {0, 0, width, 20};
+    TrackControl_DrawLabelAndValue(dc, &r, audio, kControlPan, font);
+    GdiFlush();
+    int ink = 0;
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (int x = 0; x < width - valueSize.cx; ++x)
+      for (int y = 0; y < 20; ++y) ink += (px[y * 200 + x] & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+  };
+  EXPECT_GT(inkLeftOfValue(labelSize.cx + valueSize.cx + 20), 0) << "room for both: the label shows";
+  EXPECT_EQ(inkLeftOfValue(valueSize.cx + labelSize.cx / 2), 0) << "too narrow: the value alone";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 }  // namespace

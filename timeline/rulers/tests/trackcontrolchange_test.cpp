@@ -4,6 +4,8 @@
 // and marks the project's level change.
 #include "timeline/rulers/trackcontrolchange.h"
 
+#include <string>
+
 #include "model/automation/automation.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcontrol.h"
@@ -71,6 +73,30 @@ TEST_F(TrackSliderTest, ADragOfTheLevelMovesTheChangeCounterOnceAndMarksTheLevel
   EXPECT_TRUE(*project->changeWordPtr & 0x20000);
   Undo();
   EXPECT_EQ(TrackHeader_ControlValue(Track(1), kControlCompositeLevel), start);
+}
+
+// While a slider is dragged its value shows as a tooltip under the pointer,
+// following the value; the release takes it away.
+TEST_F(TrackSliderTest, ADraggedSliderShowsItsValueUnderThePointer) {
+  Pump();
+  const HeaderSlider& slider = Header(0)->slider1;
+  ASSERT_EQ(slider.control, kControlVolume);
+  const int32_t start = TrackHeader_ControlValue(Track(0), kControlVolume);
+  auto valueText = [&] {
+    wchar_t text[64];
+    TrackControl_FormatValue(Track(0), FALSE, kControlVolume, FALSE, text, 64);
+    return std::wstring(text);
+  };
+  Press(SliderAt(slider, start));
+  ASSERT_TRUE(ctx->trackingToolAdded);
+  EXPECT_EQ(std::wstring(ctx->trackingText), valueText());
+  MoveHeld(SliderAt(slider, start - 200));
+  EXPECT_NE(TrackHeader_ControlValue(Track(0), kControlVolume), start);
+  EXPECT_EQ(std::wstring(ctx->trackingText), valueText()) << "the tip follows the value";
+  Release(SliderAt(slider, start - 200));
+  EXPECT_FALSE(ctx->trackingToolAdded);
+  Undo();
+  EXPECT_EQ(TrackHeader_ControlValue(Track(0), kControlVolume), start);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "model/core/eventgroups.h"
+#include "persistence/undocommands.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/rulers/tests/grouplayout.h"
 #include "timeline/rulers/trackcommands.h"
 #include "timeline/rulers/trackheight.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 
@@ -110,6 +112,52 @@ TEST_F(TrackDuplicateTest, ADeletedTrackLetsGoOfItsMeterAndOfTheSelectedEvents) 
   TrackView_InvalidateAll(ctx, 1);
   Pump();
   EXPECT_EQ(Track(0)->audio.meterClients[0], 1);
+}
+
+// Through deleting, undoing, redoing and undoing again, each audio track the
+// list shows is one meter client and every track kept for undo is none.
+TEST_F(TrackDuplicateTest, UndoAndRedoOfADeleteLeaveOneMeterClientPerShownMeter) {
+  auto relayout = [&] {
+    state->flags |= kListRelayout;
+    TrackView_InvalidateAll(ctx, 1);
+    Pump();
+  };
+  auto check = [&](const char* when) {
+    for (int i = 0; i < project->tracks->count; ++i) {
+      const QZTRACK* t = Track(i);
+      if (t->type != QZTRACK_AUDIO) continue;
+      const bool shown = TrackMeters_Output(state, t) != nullptr;
+      EXPECT_TRUE(shown) << when << ": track " << i;
+      EXPECT_EQ(t->audio.meterClients[0], shown ? 1 : 0) << when << ": track " << i;
+    }
+    for (int i = 0; project->removedTracks && i < project->removedTracks->count; ++i) {
+      const QZTRACK* t = *QzList_Item<QZTRACK*>(project->removedTracks, i);
+      if (t && t->type == QZTRACK_AUDIO) EXPECT_EQ(t->audio.meterClients[0], 0) << when << ": removed track " << i;
+    }
+  };
+  check("at the start");
+  ClickAt(HeaderPoint(0));
+  KeyToList(VK_DELETE);
+  relayout();
+  ASSERT_EQ(project->tracks->count, 3);
+  check("deleted");
+  Undo();
+  relayout();
+  check("undone");
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  relayout();
+  ASSERT_EQ(project->tracks->count, 3);
+  check("redone");
+  Undo();
+  relayout();
+  ASSERT_EQ(project->tracks->count, 4);
+  check("undone again");
+  // Undo without a layout in between: the next layout settles the counts.
+  ClickAt(HeaderPoint(0));
+  KeyToList(VK_DELETE);
+  Undo();
+  relayout();
+  check("deleted and undone at once");
 }
 
 TEST_F(TrackDuplicateTest, DeletingEveryTrackLeavesAnEmptyViewAndEndsTheMaximisedTrack) {

@@ -353,4 +353,65 @@ TEST_F(TrackGroupTest, TheHeaderMenuDuplicatesAndDeletesInsideAGroup) {
   EXPECT_EQ(StoredPlain(), before);
 }
 
+// Undo gives back every track's flag word as it was, the group-selected bit
+// too: grouping marks the new group selected as a whole, and ungrouping a
+// group that was selected whole clears the bit.
+TEST_F(TrackGroupTest, UndoOfGroupingAndUngroupingRestoresEveryFlagOfEveryTrack) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const wchar_t* keys;  // in the header menu: "Track Group", then the item
+    const char* after;
+  };
+  const Case cases[] = {
+      {"group three tracks chosen with the mouse", "......", L"gg", ".HMM.."},
+      {"ungroup a group clicked whole", ".HMM..", L"gu", "......"},
+  };
+  for (const Case& c : cases) {
+    Apply(c.before);
+    ClearSelection();
+    Pump();
+    if (c.before[1] == 'H') {
+      ClickAt(Centre(Header(1)->groupRow));
+      ASSERT_TRUE(Track_IsGroupSelected(Track(2))) << c.name;
+    } else {
+      ClickAt(HeaderPoint(1));
+      ScopedModifiers shift(true, false);
+      ClickAt(HeaderPoint(3), MK_SHIFT);
+    }
+    ASSERT_EQ(SelectedRows(), (std::vector<int>{1, 2, 3})) << c.name;
+    std::vector<uint32_t> flags;
+    for (int i = 0; i < project->tracks->count; ++i) flags.push_back(Track(i)->flags & ~QZTRACK_F_DIRTY);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    {
+      MenuChooser choose(c.keys);
+      RightClick(HeaderPoint(2));
+      EXPECT_TRUE(choose.Chose()) << c.name;
+    }
+    EXPECT_EQ(Describe(), c.after) << c.name;
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.name;
+    Undo();
+    for (int i = 0; i < project->tracks->count; ++i)
+      EXPECT_EQ(Track(i)->flags & ~QZTRACK_F_DIRTY, flags[static_cast<size_t>(i)]) << c.name << " track " << i;
+    EXPECT_EQ(StoredDifference(Stored(), before), "") << c.name;
+  }
+  // A step recorded while a group was selected whole and undone after the
+  // selection moved on leaves the group unselected.
+  Apply(".HMM..");
+  ClearSelection();
+  Pump();
+  ClickAt(Centre(Header(1)->groupRow));
+  ASSERT_TRUE(Track_IsGroupSelected(Track(2)));
+  EXPECT_EQ(Command(kCmdTrackColourFirst + 4, 2), 0);
+  Pump();
+  ClickAt(HeaderPoint(0));
+  ASSERT_EQ(SelectedRows(), (std::vector<int>{0}));
+  Undo();
+  for (int i : {1, 2, 3}) {
+    EXPECT_FALSE(Track_IsGroupSelected(Track(i))) << i;
+    EXPECT_NE(Track(i)->colorIndex, 4) << i;
+  }
+}
+
 }  // namespace

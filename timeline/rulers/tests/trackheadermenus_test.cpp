@@ -395,6 +395,29 @@ TEST_F(TrackHeaderMenusTest, HeaderMenuItemsAreOneUndoStepThatUndoRestores) {
   }
 }
 
+// The three colour commands of a video track edit its first colour and its
+// two fade colours through the colour picker, one undo step each.
+TEST_F(TrackHeaderMenusTest, TheColourCommandsEditTheirColourFieldInOneUndoStep) {
+  const struct {
+    UINT command;
+    int slot;
+  } cases[] = {{kCmdFadeColourFirst, 0}, {kCmdFadeColourTop, 1}, {kCmdFadeColourBottom, 2}};
+  QZTRACK* video = Track(1);
+  for (const auto& c : cases) {
+    Select({});
+    const std::string before = StoredContent();
+    const int steps = UndoSteps();
+    EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], c.command, 0, video), 0) << c.command;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(video->video.colors[c.slot].c[i], g_pickedColour[i]) << c.command;
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.command;
+    Undo();
+    const std::string after = StoredContent();
+    EXPECT_TRUE(after == before) << c.command << ": " << FirstDifference(after, before);
+  }
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdFadeColourFirst, 0, Track(0)), 1)
+      << "an audio track has no colours";
+}
+
 TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
   // 30 effect sends: 30 FX items, the tenth "FX 1&0"; a second update adds none.
   Counts(3, 30);
@@ -1325,6 +1348,19 @@ TEST_F(AudioHeaderMeterTest, TheHeaderPaintsItsMetersAndItsMultipurposeRow) {
   ASSERT_LT(armed->inputMeterLabel.left, armed->inputMeterLabel.right);
   EXPECT_EQ(picture.At(pane, POINT{armed->inputMeter.right - 8, Mid(armed->inputMeter.top, armed->inputMeter.bottom)}),
             0x181818u);
+  // "In" shows whole, or not at all where its place is too narrow for it.
+  auto inked = [&](const Picture& p, const RECT& r) {
+    const uint32_t ground = p.At(pane, POINT{r.left, r.top});
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += p.At(pane, POINT{x, y}) != ground;
+    return n;
+  };
+  EXPECT_GT(inked(picture, armed->inputMeterLabel), 0);
+  HeaderLayout* narrow = Header(2);
+  narrow->inputMeterLabel.right = narrow->inputMeterLabel.left + 7;
+  const RECT cut = narrow->inputMeterLabel;
+  EXPECT_EQ(inked(PaintList(nullptr), cut), 0);
 }
 
 // The header menu's Meters sub-menu: the output meter's menu and the switch
