@@ -12,6 +12,7 @@
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginetransport.h"
+#include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/enginemeters.h"
 #include "audio/tests/transportfixture.h"
@@ -124,6 +125,7 @@ class PlaybackMeters : public TransportFixture {
     ASSERT_NE(nullptr, track->audio.engineStream) << "the engine made the track's stream";
     track->audio.volume = c.volume;
     track->audio.params[0] = c.pan;
+    track->audio.panType = PANLAW_CONSTANT_POWER;  // the law the expected peaks are computed with
     if (c.muted) track->flags |= QZTRACK_F_MUTE;
     Track_AddRemoveMeterClient(track, TRUE);
     auto tone = std::make_unique<FakeAudioStream>(kToneFrames, kRate, 2);
