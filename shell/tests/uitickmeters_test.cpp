@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/engine/panlaw.h"
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/tests/fakeaudiostream.h"
@@ -252,6 +253,7 @@ class UiTickEngineMetersTest : public FrameTest {
     QZTRACK* track = nullptr;
     EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
     if (!track) return nullptr;
+    track->audio.panType = PANLAW_CONSTANT_POWER;  // the law the expected level is computed with
     tone_.sample = &HalfScaleTone;
     QZMEDIA* media = nullptr;
     EXPECT_EQ(S_OK, project->mediaList.FindOrCreateByPath(L"C:\\meters\\tone.wav", &media));
