@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/qztransport.h"
+
 namespace {
 
 constexpr int32_t kQuarterFramesPerCode = 8;
@@ -10,7 +12,7 @@ constexpr int32_t kDefaultQuarterFramesToLock = 8;
 constexpr int32_t kMinimumSlackFrames = 4;
 constexpr int32_t kMaxQuarterFrameAdjust = 16;
 constexpr int64_t kTicksPerQuarter = 24576, kTicksPerClock = 1024, kTicksPerSongPosition = 6144;
-constexpr double kDefaultUnitsPerTick = 5000000.0 / kTicksPerQuarter;  // 120 beats per minute
+constexpr double kUnitsPerMicrosecond = 10.0;
 
 constexpr BYTE kQuarterFrame = 0xF1, kSongPosition = 0xF2, kClock = 0xF8, kStart = 0xFA, kContinue = 0xFB,
                kStop = 0xFC, kSysEx = 0xF0;
@@ -56,6 +58,7 @@ void QzExternalSync::SetTicksToTime(QzSyncTicksToTime convert, void* context) {
 
 void QzExternalSync::Listen(bool on) {
   listening_ = on;
+  heardCode_ = false;
   wrongFormat_ = false;
   clockTicks_ = 0;
   Relisten();
@@ -66,6 +69,15 @@ void QzExternalSync::Relisten() {
   pieces_ = 0;
   run_ = 0;
   clockRunning_ = false;
+}
+
+bool QzExternalSync::LastTimeCode(QzSmpteRecord* code) const {
+  if (!heardCode_) {
+    *code = {settings_.smpteFormat, 0, 0, 0, 0, 0};
+    return false;
+  }
+  *code = heard_;
+  return true;
 }
 
 uint32_t QzExternalSync::StatusBits() const {
@@ -104,7 +116,8 @@ int64_t QzExternalSync::MasterToTimeline(int64_t masterTime) const {
 
 int64_t QzExternalSync::ClockTicksToTime(int64_t ticks) const {
   if (ticksToTime_) return ticksToTime_(ticksContext_, ticks);
-  return std::llround(double(ticks) * kDefaultUnitsPerTick);
+  // Without a tempo map the ticks count at the transport's tempo.
+  return std::llround(double(ticks) * Transport_GetTempo() * kUnitsPerMicrosecond / kTicksPerQuarter);
 }
 
 // A driven transport that chases moves to the master when it is further away than the tolerance.
@@ -117,8 +130,10 @@ QzSyncDecision QzExternalSync::Follow(bool driven, int64_t timeline, int64_t tar
 QzSyncDecision QzExternalSync::TimeCode(const BYTE* data, DWORD size, bool driven, int64_t timeline) {
   const int64_t frame = FrameTime(settings_.smpteFormat, 1);
   if (IsFullFrame(data, size)) {
-    if (settings_.ignoreFullFrames || !locked_) return {};
     const int32_t format = (data[5] >> 5) & 3;
+    heard_ = {format, data[5] & 0x1F, data[6], data[7], data[8], 0};
+    heardCode_ = true;
+    if (settings_.ignoreFullFrames || !locked_) return {};
     return Follow(driven, timeline,
                   MasterToTimeline(QzTimeCode_ToTime(format, data[5] & 0x1F, data[6], data[7], data[8])), frame);
   }
@@ -137,6 +152,8 @@ QzSyncDecision QzExternalSync::TimeCode(const BYTE* data, DWORD size, bool drive
   const int32_t format = (nibbles_[7] >> 1) & 3;
   const int32_t frames = nibbles_[0] | (nibbles_[1] << 4), seconds = nibbles_[2] | (nibbles_[3] << 4);
   const int32_t minutes = nibbles_[4] | (nibbles_[5] << 4), hours = nibbles_[6] | ((nibbles_[7] & 1) << 4);
+  heard_ = {format, hours, minutes, seconds, frames, 0};
+  heardCode_ = true;
   wrongFormat_ = format != settings_.smpteFormat;
   if (wrongFormat_) return {};
   // The code names the frame its first piece began; the last piece ends two frames later.

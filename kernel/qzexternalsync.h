@@ -29,6 +29,10 @@ class QzExternalSync {
   // Listening starts waiting for the master; off forgets it.
   void Listen(bool on);
   bool Listening() const { return listening_; }
+  // The last whole time code heard since listening started (a quarter-frame
+  // code or a full frame, in its own format); false with the settings'
+  // format and zero fields while none was heard.
+  bool LastTimeCode(QzSmpteRecord* code) const;
   // The status bits: waiting, wrong format or locked (0 while not listening).
   uint32_t StatusBits() const;
   // A message arrived at `clockTime`. `driven` says the transport runs on the
@@ -62,6 +66,8 @@ class QzExternalSync {
   bool clockRunning_ = false; // the clock master sent start or continue and no stop
   int64_t clockTicks_ = 0;    // the clock master's position at its next clock
   int64_t lastHeard_ = 0;
+  QzSmpteRecord heard_ = {};
+  bool heardCode_ = false;
 };
 
 // Time code helpers of the MTC formats (0 24, 1 25, 2 29.97 drop, 3 30 fps).

@@ -276,6 +276,10 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     follower_.SetTicksToTime(convert, context);
   }
+  HRESULT IncomingTimeCode(QzSmpteRecord* code) {
+    Lock lock(lock_);
+    return follower_.LastTimeCode(code) ? S_OK : S_FALSE;
+  }
 
   // A MIDI message at an input: the one from the sync port goes to the
   // follower, and the clock does what it decides.
@@ -770,6 +774,12 @@ HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* in
 }
 void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context) {
   if (g_clock) g_clock->SetSyncTicksToTime(convert, context);
+}
+HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code) {
+  if (which != QZT_SMPTE_INCOMING) return E_INVALIDARG;
+  if (!code) return E_POINTER;
+  if (!g_clock) return E_UNEXPECTED;
+  return g_clock->IncomingTimeCode(code);
 }
 void Transport_SetSyncHook(QzTransportSyncHook hook, void* context) {
   if (g_clock) g_clock->SetSyncHook(hook, context);

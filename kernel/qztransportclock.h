@@ -216,9 +216,17 @@ HRESULT Transport_GetSyncSettings(QzSyncSettings* settings);
 HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort);
 // Ticks (24,576 per quarter note) to timeline time, for a MIDI clock master
 // ("MTC Input Use as Mst Clk"); called on the MIDI input's thread. Without
-// one the clock master's ticks count at 120 beats per minute.
+// one the clock master's ticks count at the transport's tempo
+// (Transport_SetTempo, kernel/qztransport.h).
 using QzSyncTicksToTime = int64_t (*)(void* context, int64_t ticks);
 void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context);
+// The incoming MIDI time code. `which` QZT_SMPTE_INCOMING: the last whole code
+// heard at the sync input since listening began (its format and h:m:s:f);
+// S_FALSE with the input's set format and zero fields while none was heard.
+// E_INVALIDARG for another `which`, E_POINTER without a record, E_UNEXPECTED
+// before Transport_Init.
+constexpr int32_t QZT_SMPTE_INCOMING = 1;
+HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code);
 void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
 void Transport_SetInputHook(QzTransportInputHook hook, void* context);
 // Which input device the record path reads (-1 none). The input is read while

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/qzexternalsync.h"
+#include "kernel/qztransport.h"
 
 namespace {
 
@@ -209,6 +210,61 @@ TEST(ExternalSyncFollower, AMidiClockMasterStartsContinuesChasesAndStopsTheTrans
     if (s.kind == QzSyncDecision::kStart || s.kind == QzSyncDecision::kMove) EXPECT_EQ(s.time, d.time);
     EXPECT_EQ(s.status, sync.StatusBits());
   }
+}
+
+// Without a tempo map a clock master's beats are counted at the transport's tempo.
+TEST(ExternalSyncFollower, WithoutATempoMapTheClockMastersBeatsTakeTheTransportsTempo) {
+  const uint32_t before = Transport_GetTempo();
+  const struct {
+    uint32_t tempo;    // microseconds per quarter note
+    int64_t start;     // where a continue after song position 16 (four quarter notes) starts
+  } cases[] = {{QZT_DEFAULT_TEMPO, 2 * kSecond}, {1000000, 4 * kSecond}, {250000, kSecond}, {428571, 17142840}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    QzSyncSettings settings = Settings();
+    settings.useAsMasterClock = 1;
+    QzExternalSync sync;
+    sync.Configure(settings);
+    sync.Listen(true);
+    ASSERT_EQ(S_OK, Transport_SetTempo(c.tempo));
+    Feed(sync, {0xF2, 16, 0}, false, 0);
+    const QzSyncDecision d = Feed(sync, {0xFB}, false, 0);
+    EXPECT_EQ(QzSyncDecision::kStart, d.kind);
+    EXPECT_EQ(c.start, d.time);
+  }
+  Transport_SetTempo(before);
+}
+
+// The last whole code heard, in its own format, whether or not it locks.
+TEST(ExternalSyncFollower, TheLastCodeHeardIsKeptInItsOwnFormat) {
+  QzExternalSync sync;
+  sync.Configure(Settings(kFormat25));
+  sync.Listen(true);
+  QzSmpteRecord code = {};
+  EXPECT_FALSE(sync.LastTimeCode(&code));
+  EXPECT_EQ(kFormat25, code.format);
+  EXPECT_EQ(0, code.hours + code.minutes + code.seconds + code.frames);
+  const struct {
+    const char* name;
+    std::vector<BYTE> message;  // empty: the code of `frame` at 30 fps as quarter frames
+    int64_t frame;
+    QzSmpteRecord heard;
+  } steps[] = {
+      {"quarter frames of another format", {}, 30 * 3661 + 7, Code(kFormat30, 1, 1, 1, 7)},
+      {"half a code keeps the last whole one", {0xF1, 0x02}, 0, Code(kFormat30, 1, 1, 1, 7)},
+      {"a full frame", {0xF0, 0x7F, 0x7F, 0x01, 0x01, BYTE((kFormat25 << 5) | 2), 3, 4, 5, 0xF7}, 0,
+       Code(kFormat25, 2, 3, 4, 5)},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.message.empty()) FeedCode(sync, kFormat30, s.frame, false, 0);
+    else Feed(sync, s.message, false, 0);
+    ASSERT_TRUE(sync.LastTimeCode(&code));
+    EXPECT_EQ(0, memcmp(&s.heard, &code, sizeof code));
+  }
+  sync.Listen(false);
+  sync.Listen(true);
+  EXPECT_FALSE(sync.LastTimeCode(&code)) << "listening again forgets the code";
 }
 
 TEST(ExternalSyncFollower, TimeCodeRecordsCountDropFrames) {
