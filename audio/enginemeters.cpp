@@ -3,8 +3,11 @@
 #include "audio/audioengine.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/trackenginestream.h"
+#include "audio/hostmixer.h"
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
+#include "framework/engineprefs.h"
+#include "kernel/qzmixersettings.h"
 #include "model/core/track.h"
 
 namespace {
@@ -36,16 +39,28 @@ bool ValidDevice(int device) { return device >= 0 && device < AUDIOENGINE_INPUT_
 
 enum class MixReading { kNone, kRead, kNotThere };
 
+// The meter mode the kernel mixer was told (the preferences while there is none).
+MeterMode CurrentMeterMode() {
+  int32_t rmsMode = g_enginePrefs.rmsVuMeterMode, vuType = g_enginePrefs.vuMeterType;
+  if (QzMixerEngine* engine = HostMixer_GetEngine()) {
+    int32_t told = 0, type = 0;
+    if (SUCCEEDED(QzMixerEngine_GetMeterModes(engine, &told, &type))) rmsMode = told, vuType = type;
+  }
+  return MeterMode_Of(rmsMode, vuType);
+}
+
 // The mix's reading of a ring for the pair the speaker mask names, at the
-// time: kNone when the ring holds nothing (the posted reading answers), else
-// whether a reading covers the time for that pair.
-MixReading ReadRing(const MeterRing* ring, int mask, int64_t time, float out[2], int32_t clips[2]) {
+// time (its levels as the meter mode asks, or its peaks): kNone when the ring
+// holds nothing (the posted reading answers), else whether a reading covers
+// the time for that pair.
+MixReading ReadRing(const MeterRing* ring, int mask, int64_t time, float out[2], int32_t clips[2], bool levels) {
   if (!ring || !ring->HasEntries()) return MixReading::kNone;
   const int32_t pair = MixMeters_PairOfMask(mask);
   MeterRingReading reading;
-  if (pair < 0 || !ring->ReadAt(time, &reading) || pair >= reading.pairs) return MixReading::kNotThere;
+  const MeterMode mode = levels ? CurrentMeterMode() : MeterMode::kPeak;
+  if (pair < 0 || !ring->ReadAt(time, &reading, mode) || pair >= reading.pairs) return MixReading::kNotThere;
   for (int c = 0; c < 2; ++c) {
-    out[c] = reading.peaks[2 * pair + c];
+    out[c] = levels ? reading.levels[2 * pair + c] : reading.peaks[2 * pair + c];
     if (clips) clips[c] = reading.clips[2 * pair + c];
   }
   return MixReading::kRead;
@@ -77,7 +92,7 @@ HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int selector, in
                                   int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
   if (!stream) return S_FALSE;
-  switch (ReadRing(&stream->meter, selector, time, levels, values)) {
+  switch (ReadRing(&stream->meter, selector, time, levels, values, true)) {
     case MixReading::kRead: return S_OK;
     case MixReading::kNotThere: return S_FALSE;
     case MixReading::kNone: break;
@@ -94,7 +109,7 @@ HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int selector, in
 HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) {
   if (!peaks) return E_POINTER;
   if (!stream) return S_FALSE;
-  switch (ReadRing(&stream->meter, selector, time, peaks, nullptr)) {
+  switch (ReadRing(&stream->meter, selector, time, peaks, nullptr, false)) {
     case MixReading::kRead: return S_OK;
     case MixReading::kNotThere: return S_FALSE;
     case MixReading::kNone: break;
@@ -108,7 +123,7 @@ HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int
 
 HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
-  if (ReadRing(MixMeters_BusRing(bus), selector, time, levels, values) == MixReading::kRead) return S_OK;
+  if (ReadRing(MixMeters_BusRing(bus), selector, time, levels, values, true) == MixReading::kRead) return S_OK;
   levels[0] = levels[1] = 0.0f;
   values[0] = values[1] = 0;
   return S_FALSE;

@@ -23,16 +23,20 @@ HRESULT AudioEngineHost_ClearReading(AudioEngineStream* stream);
 // The level query: 0 with a reading, 1 without. While the mix has readings
 // of the stream, the reading is the mix's for the channel pair the selector
 // names (speaker mask 0x03 front, 0x0C centre and LFE, 0x30 rear) at
-// timeline `time` (100-ns units; -1 the newest); the values are clip flags.
+// timeline `time` (100-ns units; -1 the newest), as the meter mode the
+// kernel mixer was told asks (peaks, or a VU meter's RMS or mean level; the
+// preferences "VU Meter Type" and "RMS VU Meter Mode" while no kernel mixer
+// is there); the values are clip flags (lit by the peaks in every mode).
 // Otherwise the posted reading answers.
 HRESULT AudioEngineStreams_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
                                   int32_t values[2]);
-// The peak query: 0 with a reading, 1 without; read as the level query.
+// The peak query: 0 with a reading, 1 without; read as the level query in
+// peak mode whatever the meter mode.
 HRESULT AudioEngineStreams_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]);
 
 // The mix's reading of plan bus `bus` (buses, then FX sends; -1 the master
-// output) for the pair the selector names at timeline `time`: 0 with a
-// reading, else 1 with zeros.
+// output) for the pair the selector names at timeline `time`, in the meter
+// mode of the level query: 0 with a reading, else 1 with zeros.
 HRESULT AudioEngine_GetBusLevels(int32_t bus, int selector, int64_t time, float levels[2], int32_t values[2]);
 // Where the engine's readings are to be read now. In: the elapsed meter
 // interval (100-ns units); out: the transport's play position (100-ns units)

@@ -12,32 +12,57 @@ constexpr int64_t kTimePerSecond = 10000000;
 // (it is then the oldest entry, being overwritten).
 constexpr int kLoadTries = 4;
 
-// The peaks of `frames` interleaved stereo frames, four samples at a time:
-// the lanes of a vector alternate left and right.
-void StereoPeaks(const float* s, int32_t frames, float* left, float* right) {
+// The peaks, mean squares and mean magnitudes of `frames` interleaved stereo
+// frames, four samples at a time: the lanes of a vector alternate left and
+// right; the sums are kept in double precision.
+MeterRingMeasure StereoMeasure(const float* s, int32_t frames) {
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   __m128 peak = _mm_setzero_ps();
+  __m128d squares = _mm_setzero_pd(), magnitudes = _mm_setzero_pd();
   int32_t f = 0;
-  for (; f + 2 <= frames; f += 2) peak = _mm_max_ps(peak, _mm_and_ps(_mm_loadu_ps(s + 2 * f), magnitude));
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, peak);
-  float l = std::max(lanes[0], lanes[2]), r = std::max(lanes[1], lanes[3]);
-  for (; f < frames; ++f) {
-    l = std::max(l, std::fabs(s[2 * f]));
-    r = std::max(r, std::fabs(s[2 * f + 1]));
+  for (; f + 2 <= frames; f += 2) {
+    const __m128 a = _mm_and_ps(_mm_loadu_ps(s + 2 * f), magnitude);
+    peak = _mm_max_ps(peak, a);
+    const __m128d first = _mm_cvtps_pd(a), second = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+    magnitudes = _mm_add_pd(magnitudes, _mm_add_pd(first, second));
+    squares = _mm_add_pd(squares, _mm_add_pd(_mm_mul_pd(first, first), _mm_mul_pd(second, second)));
   }
-  *left = l;
-  *right = r;
+  alignas(16) float lanes[4];
+  alignas(16) double square[2], mean[2];
+  _mm_store_ps(lanes, peak);
+  _mm_store_pd(square, squares);
+  _mm_store_pd(mean, magnitudes);
+  float peaks[2] = {std::max(lanes[0], lanes[2]), std::max(lanes[1], lanes[3])};
+  for (; f < frames; ++f)
+    for (int c = 0; c < 2; ++c) {
+      const double v = std::fabs(s[2 * f + c]);
+      peaks[c] = std::max(peaks[c], float(v));
+      square[c] += v * v;
+      mean[c] += v;
+    }
+  MeterRingMeasure m = {};
+  for (int c = 0; c < 2; ++c) {
+    m.peaks[c] = peaks[c];
+    m.meanSquares[c] = frames > 0 ? float(square[c] / frames) : 0.0f;
+    m.meanMagnitudes[c] = frames > 0 ? float(mean[c] / frames) : 0.0f;
+  }
+  return m;
 }
 
 }  // namespace
+
+MeterMode MeterMode_Of(int32_t rmsVuMeterMode, int32_t vuMeterType) {
+  if (vuMeterType == 0) return MeterMode::kPeak;
+  return rmsVuMeterMode ? MeterMode::kVuRms : MeterMode::kVuAverage;
+}
 
 int64_t MeterRing_FrameOf(int64_t time, uint32_t rate) {
   if (time <= 0 || rate == 0) return 0;
   return (time * int64_t(rate) + kTimePerSecond / 2) / kTimePerSecond;
 }
 
-void MeterRing::Post(int64_t start, int32_t frames, const float* peaks, int32_t pairs, uint32_t rate) {
+void MeterRing::Post(int64_t start, int32_t frames, const float* peaks, int32_t pairs, uint32_t rate,
+                     const MeterRingMeasure* measures) {
   pairs = std::clamp(pairs, 0, METERRING_PAIRS);
   const uint64_t index = posted_.load(std::memory_order_relaxed);
   Entry& e = entries_[index % METERRING_ENTRIES];
@@ -48,8 +73,15 @@ void MeterRing::Post(int64_t start, int32_t frames, const float* peaks, int32_t 
   e.start.store(start, std::memory_order_relaxed);
   e.frames.store(frames, std::memory_order_relaxed);
   e.pairs.store(pairs, std::memory_order_relaxed);
-  for (int32_t c = 0; c < METERRING_CHANNELS; ++c)
-    e.peaks[c].store(c < 2 * pairs && peaks ? peaks[c] : 0.0f, std::memory_order_relaxed);
+  for (int32_t c = 0; c < METERRING_CHANNELS; ++c) {
+    const bool carried = c < 2 * pairs;
+    const float peak = carried && peaks ? peaks[c] : 0.0f;
+    const float square = carried && measures ? measures[c / 2].meanSquares[c % 2] : peak * peak;
+    const float mean = carried && measures ? measures[c / 2].meanMagnitudes[c % 2] : peak;
+    e.peaks[c].store(peak, std::memory_order_relaxed);
+    e.meanSquares[c].store(square, std::memory_order_relaxed);
+    e.meanMagnitudes[c].store(mean, std::memory_order_relaxed);
+  }
   e.sequence.store(sequence + 2, std::memory_order_release);
   rate_.store(rate, std::memory_order_relaxed);
   posted_.store(index + 1, std::memory_order_release);
@@ -61,9 +93,13 @@ void MeterRing::PostChunk(int64_t start, const float* samples, int32_t frames, i
   for (int32_t from = 0; from < frames; from += METERRING_BLOCK) {
     const int32_t n = std::min(METERRING_BLOCK, frames - from);
     float peaks[METERRING_CHANNELS] = {};
-    for (int32_t p = 0; samples && p < pairs; ++p)
-      StereoPeaks(samples + p * pairStride + size_t(2) * from, n, &peaks[2 * p], &peaks[2 * p + 1]);
-    Post(start + from, n, peaks, pairs, rate);
+    MeterRingMeasure measures[METERRING_PAIRS] = {};
+    for (int32_t p = 0; samples && p < pairs; ++p) {
+      measures[p] = StereoMeasure(samples + p * pairStride + size_t(2) * from, n);
+      peaks[2 * p] = measures[p].peaks[0];
+      peaks[2 * p + 1] = measures[p].peaks[1];
+    }
+    Post(start + from, n, peaks, pairs, rate, measures);
   }
 }
 
@@ -82,7 +118,11 @@ bool MeterRing::Load(uint64_t index, Snapshot* out) const {
     out->start = e.start.load(std::memory_order_relaxed);
     out->frames = e.frames.load(std::memory_order_relaxed);
     out->pairs = e.pairs.load(std::memory_order_relaxed);
-    for (int32_t c = 0; c < METERRING_CHANNELS; ++c) out->peaks[c] = e.peaks[c].load(std::memory_order_relaxed);
+    for (int32_t c = 0; c < METERRING_CHANNELS; ++c) {
+      out->peaks[c] = e.peaks[c].load(std::memory_order_relaxed);
+      out->meanSquares[c] = e.meanSquares[c].load(std::memory_order_relaxed);
+      out->meanMagnitudes[c] = e.meanMagnitudes[c].load(std::memory_order_relaxed);
+    }
     std::atomic_thread_fence(std::memory_order_acquire);
     if (e.sequence.load(std::memory_order_relaxed) != before) continue;
     return held == index;
@@ -90,7 +130,7 @@ bool MeterRing::Load(uint64_t index, Snapshot* out) const {
   return false;
 }
 
-bool MeterRing::ReadAt(int64_t time, MeterRingReading* reading) const {
+bool MeterRing::ReadAt(int64_t time, MeterRingReading* reading, MeterMode mode) const {
   if (!reading) return false;
   *reading = MeterRingReading{};
   const uint64_t posted = posted_.load(std::memory_order_acquire);
@@ -105,8 +145,12 @@ bool MeterRing::ReadAt(int64_t time, MeterRingReading* reading) const {
     if (!Load(posted - 1, &newest)) return false;
     frame = newest.start + newest.frames - 1;
   }
-  const int64_t windowStart = frame - std::max<int64_t>(1, rate / METERRING_WINDOW_DIVISOR);
+  const int64_t window = mode == MeterMode::kPeak ? rate / METERRING_WINDOW_DIVISOR
+                                                 : int64_t(rate) * METERRING_VU_WINDOW_MS / 1000;
+  const int64_t windowStart = frame - std::max<int64_t>(1, window);
   bool found = false;
+  double weighed[METERRING_CHANNELS] = {};
+  int64_t frames = 0;
   // Newest first: entries the mix wrote ahead of the time are passed over;
   // after a match the first entry outside the window ends the run played last
   // (what lies beyond it was played before a jump).
@@ -120,8 +164,18 @@ bool MeterRing::ReadAt(int64_t time, MeterRingReading* reading) const {
     }
     found = true;
     reading->pairs = std::max(reading->pairs, s.pairs);
-    for (int32_t c = 0; c < 2 * s.pairs; ++c) reading->peaks[c] = std::max(reading->peaks[c], s.peaks[c]);
+    for (int32_t c = 0; c < 2 * s.pairs; ++c) {
+      reading->peaks[c] = std::max(reading->peaks[c], s.peaks[c]);
+      weighed[c] += double(mode == MeterMode::kVuRms ? s.meanSquares[c] : s.meanMagnitudes[c]) * s.frames;
+    }
+    frames += s.frames;
   }
-  for (int32_t c = 0; c < METERRING_CHANNELS; ++c) reading->clips[c] = reading->peaks[c] >= METERRING_CLIP_LEVEL;
+  for (int32_t c = 0; c < METERRING_CHANNELS; ++c) {
+    reading->clips[c] = reading->peaks[c] >= METERRING_CLIP_LEVEL;
+    const double mean = frames > 0 ? weighed[c] / double(frames) : 0.0;
+    reading->levels[c] = mode == MeterMode::kPeak ? reading->peaks[c]
+                         : mode == MeterMode::kVuRms ? float(std::sqrt(mean))
+                                                     : float(mean);
+  }
   return found;
 }

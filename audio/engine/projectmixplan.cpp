@@ -77,6 +77,31 @@ Envelope* PlayedEnvelope(const STrackViewBusContext* row, int32_t key) {
 
 constexpr int32_t kSendEnvelopeKeyBase = 2;  // the send towards bus n has key n + 2
 
+// A bus's own pan law, kept with its pan; a number outside the table is the first law.
+int32_t BusPanLaw(const MixerChannel* channel) {
+  const int32_t law = channel->Controls().panType;
+  return law >= 0 && law < PANLAW_COUNT ? law : PANLAW_ADD_CHANNELS;
+}
+
+// What the automation value of a bus's send parameter multiplies its level
+// by while the send has no playing envelope: the value, where the bus's
+// automation keeps that parameter, else 1.
+float BusSendFactor(const STrackViewBusContext* row, int32_t type, int32_t index) {
+  CAutomationInterface* automation = row ? row->automation : nullptr;
+  if (!automation || index >= automation->GetParamCount(type)) return 1.0f;
+  return automation->GetAutomationValue(type, index);
+}
+
+// A bus's send of `level` towards plan bus `bus`: its level envelope by
+// `key`, else the level times its automation value; false when that is 0.
+bool BusSendOf(const STrackViewBusContext* row, float level, float pan, int32_t bus, int32_t key, int32_t type,
+               int32_t index, MixPlanSend* out) {
+  *out = {bus, level, pan};
+  out->levelEnvelope = PlayedEnvelope(row, key);
+  if (!out->levelEnvelope) out->gain *= BusSendFactor(row, type, index);
+  return out->gain > 0.0f;
+}
+
 // The strip channels of the per-speaker gains: front left and right, centre,
 // LFE, rear left and rear right.
 enum : int32_t { kLevelFrontLeft, kLevelFrontRight, kLevelCentre, kLevelLfe, kLevelRearLeft, kLevelRearRight };
@@ -94,6 +119,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
   bus.rearRightVolume = float(channel->GetLevel(kLevelRearRight));
   const QzMixerPan pan = channel->GetPan();
   bus.pan = std::clamp(pan.x, -1.0f, 1.0f);
+  bus.panLaw = BusPanLaw(channel);
   bus.panY = std::clamp(pan.y, -1.0f, 1.0f);
   bus.centre = std::clamp(pan.center, 0.0f, kSurroundCentreMax);
   bus.speakerMask = uint32_t(g_appPrefs.busSurroundMask);
@@ -132,17 +158,18 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
   for (int32_t n = 1; n <= buses; ++n) {
     QzMixerSend send = {};
     if (n == channel->GetIndex() || !channel->GetSend(kMixerBus, n, &send) || !(send.level > 0.0)) continue;
-    MixPlanSend s = {n - 1, float(send.level), bus.pan};
-    s.levelEnvelope = PlayedEnvelope(row, n + kSendEnvelopeKeyBase);
-    bus.sends.push_back(s);
+    MixPlanSend s;
+    if (BusSendOf(row, float(send.level), bus.pan, n - 1, n + kSendEnvelopeKeyBase, kParamBusSendLevel, n - 1, &s))
+      bus.sends.push_back(s);
   }
   for (int32_t j = 0; j < fxSends; ++j) {
     const MixerChannel* target = Project_GetFxSendBus(project, j);
     QzMixerSend send = {};
     if (!target || !channel->GetSend(kMixerFxSend, target->GetIndex(), &send) || !(send.level > 0.0)) continue;
-    MixPlanSend s = {fxSendBase + j, float(send.level), bus.pan};
-    s.levelEnvelope = PlayedEnvelope(row, j + kFxSendEnvelopeKeyBase);
-    bus.sends.push_back(s);
+    MixPlanSend s;
+    if (BusSendOf(row, float(send.level), bus.pan, fxSendBase + j, j + kFxSendEnvelopeKeyBase, kParamFxSendLevel, j,
+                  &s))
+      bus.sends.push_back(s);
   }
   return bus;
 }
@@ -153,13 +180,24 @@ Envelope* ActiveEnvelope(const QZTRACK* track, int32_t key) {
   return e && !(e->flags & kEnvelopeInactive) ? e : nullptr;
 }
 
-// A track's send entry towards plan bus `bus` (its level envelope by `key`),
-// or false when it is off or at level 0.
-bool TrackSendOf(const QZTRACK* track, const QZSENDENTRY& entry, int32_t bus, int32_t key, MixPlanSend* out) {
+// The automation value of a track's parameter, which stands in for its
+// envelope while that is missing or bypassed: the value the parameter was set
+// to (1 for levels, 0 for pans and the mute after a reset). A track without
+// an automation interface takes `neutral`.
+float AutomationValue(const QZTRACK* track, int32_t type, int32_t index, float neutral) {
+  return track->automation ? track->automation->GetAutomationValue(type, index) : neutral;
+}
+
+// A track's send entry towards plan bus `bus` (its level envelope by `key`,
+// else the automation value of `param` at `index` times its level), or false
+// when it is off or at level 0.
+bool TrackSendOf(const QZTRACK* track, const QZSENDENTRY& entry, int32_t bus, int32_t key, int32_t param,
+                 int32_t index, MixPlanSend* out) {
   if (!(entry.value > 0.0f)) return false;
   *out = {bus, entry.value, 0.0f};
-  Envelope* e = EnvelopeList_Find(&track->envelopes, key);
-  out->levelEnvelope = e && !(e->flags & kEnvelopeInactive) ? e : nullptr;
+  out->levelEnvelope = ActiveEnvelope(track, key);
+  if (!out->levelEnvelope) out->gain *= AutomationValue(track, param, index, 1.0f);
+  if (!(out->gain > 0.0f)) return false;
   out->preFader = !(entry.flags & kSendPostFader);
   out->followsPan = (entry.flags & kSendFollowsPan) != 0;
   return true;
@@ -253,13 +291,28 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     if (!track || track->type != QZTRACK_AUDIO) continue;
     MixPlanTrack t = MixPlanTrack_Default();
     t.owner = const_cast<QZTRACK*>(track);
+    t.volumeEnvelope = ActiveEnvelope(track, kEnvVolume);
+    t.panEnvelope = ActiveEnvelope(track, kEnvPan);
+    t.frontBackEnvelope = ActiveEnvelope(track, kEnvSurroundFrontBack);
+    t.smoothnessEnvelope = ActiveEnvelope(track, kEnvSurroundSmoothness);
+    t.centreEnvelope = ActiveEnvelope(track, kEnvSurroundCenter);
+    t.muteEnvelope = ActiveEnvelope(track, kEnvMute);
+    // The fader and pan controls are the track's own values; an automated
+    // parameter without its envelope adds its value (pans) or multiplies it
+    // (levels) in.
     t.volume = track->audio.volume;
-    t.pan = std::clamp(track->audio.params[0], -1.0f, 1.0f);
-    t.panY = std::clamp(track->audio.params[1], -1.0f, 1.0f);
+    if (!t.volumeEnvelope) t.volume *= AutomationValue(track, kParamVolume, 0, 1.0f);
+    float pan = track->audio.params[0], panY = track->audio.params[1];
     t.centre = track->audio.params[2];
+    if (!t.panEnvelope) pan += AutomationValue(track, kParamPan, 0, 0.0f);
+    if (!t.frontBackEnvelope) panY += AutomationValue(track, kParamSurroundFrontBack, 0, 0.0f);
+    if (!t.centreEnvelope) t.centre *= AutomationValue(track, kParamSurroundCenter, 0, 1.0f);
+    t.pan = std::clamp(pan, -1.0f, 1.0f);
+    t.panY = std::clamp(panY, -1.0f, 1.0f);
     t.panLaw = TrackPanLaw(track);
     t.speakerMask = TrackSpeakerMask(track);
-    t.mute = (track->flags & QZTRACK_F_MUTE) != 0;
+    t.mute = (track->flags & QZTRACK_F_MUTE) != 0 ||
+             (!t.muteEnvelope && AutomationValue(track, kParamMute, 0, 0.0f) != 0.0f);
     t.solo = (track->flags & QZTRACK_F_SOLO) != 0;
     const uint32_t monitorWord = track->audio.monitorPhase;
     t.monitor.active = g_appPrefs.enableRecordInputMonitoring != 0 && (monitorWord & kMonitorInputOn) &&
@@ -269,22 +322,18 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
     t.monitor.recordChannelMode = track->audio.recordChannelMode;
     t.monitor.mode = int32_t((monitorWord >> kMonitorModeShift) & kMonitorModeMask);
     t.monitor.phaseInvert = (monitorWord & kPhaseInvert) != 0;
-    t.volumeEnvelope = EnvelopeList_Find(&track->envelopes, kEnvVolume);
-    t.panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
-    t.frontBackEnvelope = ActiveEnvelope(track, kEnvSurroundFrontBack);
-    t.smoothnessEnvelope = ActiveEnvelope(track, kEnvSurroundSmoothness);
-    t.centreEnvelope = ActiveEnvelope(track, kEnvSurroundCenter);
-    t.muteEnvelope = ActiveEnvelope(track, kEnvMute);
     const int32_t output = track->audio.outputSelection;
     t.output = output >= 1 && output <= buses ? output - 1 : MIXPLAN_MASTER;
     MixPlanSend send;
     for (int32_t n = 1; n <= buses; ++n) {
-      if (!TrackSendOf(track, track->audio.busSends[n - 1], n - 1, n + kSendEnvelopeKeyBase, &send)) continue;
+      if (!TrackSendOf(track, track->audio.busSends[n - 1], n - 1, n + kSendEnvelopeKeyBase, kParamBusSendLevel,
+                       n - 1, &send)) continue;
       if (n - 1 == t.output) t.outputSend = send;  // shapes the output, not a second path
       else t.sends.push_back(send);
     }
     for (int32_t j = 0; j < fxSends; ++j)
-      if (TrackSendOf(track, track->audio.fxSends[j], buses + j, kFxSendEnvelopeKeyBase + j, &send))
+      if (TrackSendOf(track, track->audio.fxSends[j], buses + j, kFxSendEnvelopeKeyBase + j, kParamFxSendLevel, j,
+                      &send))
         t.sends.push_back(send);
     if (Track_HasAudioFx(track)) {
       // Referenced by the plan until it is cleared.

@@ -1,9 +1,15 @@
 // The project's buses and master as the engine's mix plan reads them: the
-// mixer channels' levels, pan, mute, active state, routing and sends, their
-// bus rows' envelopes, and the dim gain only for playback.
+// mixer channels' levels, pan, pan law, mute, active state, routing and
+// sends, their bus rows' envelopes and automation values, and the dim gain
+// only for playback.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "audio/engine/projectmixplan.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/tests/mixrender.h"
 #include "audio/hostmixerengine.h"
 #include "audio/hostmixermodelservice.h"
 #include "framework/engineprefs.h"
@@ -120,6 +126,90 @@ TEST_F(BusPlanTest, DimMixerOutputAttenuatesPlaybackOnly) {
   }
 }
 
+// A bus's automation that keeps the levels of its sends to buses, as the
+// engine reads them; every other parameter is missing.
+class BusSendValues final : public CAutomationInterface {
+ public:
+  float values[26] = {};
+  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
+  void* GetOwner() override { return nullptr; }
+  QZPROJECT* GetProject() override { return nullptr; }
+  EnvelopeList* GetEnvelopeList() override { return nullptr; }
+  int32_t GetParamCount(int32_t type) override { return type == kParamBusSendLevel ? 26 : 0; }
+  float GetAutomationValue(int32_t type, int32_t index) override {
+    return type == kParamBusSendLevel && index >= 0 && index < 26 ? values[index] : 0.0f;
+  }
+};
+
+// A track of known samples plays into bus 1, which pans by its own law into
+// the master and sends into bus 2 (centred, adding channels) at its level
+// times its automation value, panned by bus 1's pan and law: the master is
+// (1 + level x value) times bus 1's law applied to the track.
+TEST_F(BusPlanTest, ABusPansByItsOwnLawAndSendsAtItsLevelTimesItsAutomationValue) {
+  constexpr int64_t kFrames = 5000;
+  MixerChannel* one = Bus(1);
+  MixerChannel* two = Bus(2);
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(S_OK, two->SetPan(0.0f, 0, 1, 0, 0, 0, 0));
+  two->Controls().panType = 0;
+  const ChannelComponentFindArgs find = {project, one, kContextBusTrack, TRUE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(nullptr, row);
+  BusSendValues sendValues;
+  CAutomationInterface* own = row->automation;
+  DiskReaderSettings settings;
+  settings.bufferBytes = 16384;
+  settings.poolMinBytes = 16384 * 64;
+  DiskReader* reader = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  FakeAudioStream stream{kFrames, 48000, 2};
+  const struct {
+    int32_t law;
+    float pan;
+    double sendLevel;  // 0: no send
+    float sendValue;
+    bool withAutomation;  // else the bus's automation has no send parameters: its level alone
+  } cases[] = {
+      {0, 0.0f, 0, 0, false},    {0, -0.5f, 0, 0, false},  {1, 0.0f, 0, 0, false},     {1, 0.5f, 0, 0, false},
+      {2, -0.75f, 0, 0, false},  {3, 0.25f, 0, 0, false},  {4, -0.25f, 0, 0, false},   {5, 0.0f, 0, 0, false},
+      {9, 0.5f, 0, 0, false},    {1, 0.25f, 0.5, 0.5f, true}, {0, -0.5f, 0.5, 0.0f, true},
+      {3, 0.5f, 0.75, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "law " << c.law << " pan " << c.pan << " send " << c.sendLevel << " x "
+                                    << c.sendValue);
+    ASSERT_EQ(S_OK, one->SetPan(c.pan, 0, 1, 0, 0, 0, 0));
+    one->Controls().panType = c.law;
+    ASSERT_EQ(S_OK, one->SetSendLevel(kMixerBus, 2, c.sendLevel));
+    sendValues.values[1] = c.sendValue;
+    row->automation = c.withAutomation ? &sendValues : own;
+    ProjectMixPlan built;
+    const HRESULT hr = built.Build(project, 48000);
+    row->automation = own;
+    ASSERT_EQ(S_OK, hr);
+    MixPlan plan = built.Plan();
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.panLaw = PANLAW_ADD_CHANNELS;
+    track.output = 0;
+    track.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(track);
+    ASSERT_EQ(S_OK, MixPlan_Validate(plan));
+    // A law outside the table is the first one.
+    const MixRenderGains g = MixRender_StereoGains(c.law >= 0 && c.law <= 5 ? c.law : 0, c.pan);
+    const double scale = 1.0 + c.sendLevel * (c.withAutomation ? c.sendValue : 1.0);
+    const std::vector<float> one1 = MixRender_Master(plan, reader, 1, kFrames);
+    for (int64_t n = 0; n < kFrames; ++n) {
+      const double left = FakeSample(n, 0) / 32768.0, right = FakeSample(n, 1) / 32768.0;
+      ASSERT_NEAR(scale * (g.g0 * left + g.g3 * right), one1[size_t(2 * n)], 2e-6) << "frame " << n;
+      ASSERT_NEAR(scale * (g.g1 * right + g.g2 * left), one1[size_t(2 * n + 1)], 2e-6) << "frame " << n;
+    }
+    const std::vector<float> eight = MixRender_Master(plan, reader, 8, kFrames);
+    EXPECT_EQ(one1, eight) << "one and eight workers";
+    DiskReader_Purge(reader, &stream);
+  }
+  DiskReader_Destroy(&reader);
+}
+
 }  // namespace
 
 namespace {
@@ -149,6 +239,90 @@ TEST_F(BusPlanTest, TheChainPositionSwitchDecidesWhetherABusChainRunsAfterItsFad
   plan.Clear();
   for (MixerChannel* c : {one, two, master}) c->SetFxChain(nullptr);
   chain->Release();
+}
+
+// A bus's automation that keeps the levels of its sends to buses, as the
+// engine reads them; every other parameter is missing.
+class BusSendValues final : public CAutomationInterface {
+ public:
+  float values[26] = {};
+  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
+  void* GetOwner() override { return nullptr; }
+  QZPROJECT* GetProject() override { return nullptr; }
+  EnvelopeList* GetEnvelopeList() override { return nullptr; }
+  int32_t GetParamCount(int32_t type) override { return type == kParamBusSendLevel ? 26 : 0; }
+  float GetAutomationValue(int32_t type, int32_t index) override {
+    return type == kParamBusSendLevel && index >= 0 && index < 26 ? values[index] : 0.0f;
+  }
+};
+
+// A track of known samples plays into bus 1, which pans by its own law into
+// the master and sends into bus 2 (centred, adding channels) at its level
+// times its automation value, panned by bus 1's pan and law: the master is
+// (1 + level x value) times bus 1's law applied to the track.
+TEST_F(BusPlanTest, ABusPansByItsOwnLawAndSendsAtItsLevelTimesItsAutomationValue) {
+  constexpr int64_t kFrames = 5000;
+  MixerChannel* one = Bus(1);
+  MixerChannel* two = Bus(2);
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(S_OK, two->SetPan(0.0f, 0, 1, 0, 0, 0, 0));
+  two->Controls().panType = 0;
+  const ChannelComponentFindArgs find = {project, one, kContextBusTrack, TRUE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(nullptr, row);
+  BusSendValues sendValues;
+  CAutomationInterface* own = row->automation;
+  DiskReaderSettings settings;
+  settings.bufferBytes = 16384;
+  settings.poolMinBytes = 16384 * 64;
+  DiskReader* reader = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  FakeAudioStream stream{kFrames, 48000, 2};
+  const struct {
+    int32_t law;
+    float pan;
+    double sendLevel;  // 0: no send
+    float sendValue;
+    bool withAutomation;  // else the bus's automation has no send parameters: its level alone
+  } cases[] = {
+      {0, 0.0f, 0, 0, false},    {0, -0.5f, 0, 0, false},  {1, 0.0f, 0, 0, false},     {1, 0.5f, 0, 0, false},
+      {2, -0.75f, 0, 0, false},  {3, 0.25f, 0, 0, false},  {4, -0.25f, 0, 0, false},   {5, 0.0f, 0, 0, false},
+      {9, 0.5f, 0, 0, false},    {1, 0.25f, 0.5, 0.5f, true}, {0, -0.5f, 0.5, 0.0f, true},
+      {3, 0.5f, 0.75, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "law " << c.law << " pan " << c.pan << " send " << c.sendLevel << " x "
+                                    << c.sendValue);
+    ASSERT_EQ(S_OK, one->SetPan(c.pan, 0, 1, 0, 0, 0, 0));
+    one->Controls().panType = c.law;
+    ASSERT_EQ(S_OK, one->SetSendLevel(kMixerBus, 2, c.sendLevel));
+    sendValues.values[1] = c.sendValue;
+    row->automation = c.withAutomation ? &sendValues : own;
+    ProjectMixPlan built;
+    const HRESULT hr = built.Build(project, 48000);
+    row->automation = own;
+    ASSERT_EQ(S_OK, hr);
+    MixPlan plan = built.Plan();
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.panLaw = PANLAW_ADD_CHANNELS;
+    track.output = 0;
+    track.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(track);
+    ASSERT_EQ(S_OK, MixPlan_Validate(plan));
+    // A law outside the table is the first one.
+    const MixRenderGains g = MixRender_StereoGains(c.law >= 0 && c.law <= 5 ? c.law : 0, c.pan);
+    const double scale = 1.0 + c.sendLevel * (c.withAutomation ? c.sendValue : 1.0);
+    const std::vector<float> one1 = MixRender_Master(plan, reader, 1, kFrames);
+    for (int64_t n = 0; n < kFrames; ++n) {
+      const double left = FakeSample(n, 0) / 32768.0, right = FakeSample(n, 1) / 32768.0;
+      ASSERT_NEAR(scale * (g.g0 * left + g.g3 * right), one1[size_t(2 * n)], 2e-6) << "frame " << n;
+      ASSERT_NEAR(scale * (g.g1 * right + g.g2 * left), one1[size_t(2 * n + 1)], 2e-6) << "frame " << n;
+    }
+    const std::vector<float> eight = MixRender_Master(plan, reader, 8, kFrames);
+    EXPECT_EQ(one1, eight) << "one and eight workers";
+    DiskReader_Purge(reader, &stream);
+  }
+  DiskReader_Destroy(&reader);
 }
 
 }  // namespace
@@ -189,6 +363,90 @@ TEST_F(BusPlanTest, FxSendsFollowTheirOutputAndTheMasterBringsEverySpeakersGain)
   g_enginePrefs.legacyTrackSendGain = 0;
   ASSERT_EQ(S_OK, plan.Build(project, 48000));
   EXPECT_FALSE(plan.Plan().postFaderSendsSkipPan);
+}
+
+// A bus's automation that keeps the levels of its sends to buses, as the
+// engine reads them; every other parameter is missing.
+class BusSendValues final : public CAutomationInterface {
+ public:
+  float values[26] = {};
+  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
+  void* GetOwner() override { return nullptr; }
+  QZPROJECT* GetProject() override { return nullptr; }
+  EnvelopeList* GetEnvelopeList() override { return nullptr; }
+  int32_t GetParamCount(int32_t type) override { return type == kParamBusSendLevel ? 26 : 0; }
+  float GetAutomationValue(int32_t type, int32_t index) override {
+    return type == kParamBusSendLevel && index >= 0 && index < 26 ? values[index] : 0.0f;
+  }
+};
+
+// A track of known samples plays into bus 1, which pans by its own law into
+// the master and sends into bus 2 (centred, adding channels) at its level
+// times its automation value, panned by bus 1's pan and law: the master is
+// (1 + level x value) times bus 1's law applied to the track.
+TEST_F(BusPlanTest, ABusPansByItsOwnLawAndSendsAtItsLevelTimesItsAutomationValue) {
+  constexpr int64_t kFrames = 5000;
+  MixerChannel* one = Bus(1);
+  MixerChannel* two = Bus(2);
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(S_OK, two->SetPan(0.0f, 0, 1, 0, 0, 0, 0));
+  two->Controls().panType = 0;
+  const ChannelComponentFindArgs find = {project, one, kContextBusTrack, TRUE};
+  auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(nullptr, row);
+  BusSendValues sendValues;
+  CAutomationInterface* own = row->automation;
+  DiskReaderSettings settings;
+  settings.bufferBytes = 16384;
+  settings.poolMinBytes = 16384 * 64;
+  DiskReader* reader = nullptr;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  FakeAudioStream stream{kFrames, 48000, 2};
+  const struct {
+    int32_t law;
+    float pan;
+    double sendLevel;  // 0: no send
+    float sendValue;
+    bool withAutomation;  // else the bus's automation has no send parameters: its level alone
+  } cases[] = {
+      {0, 0.0f, 0, 0, false},    {0, -0.5f, 0, 0, false},  {1, 0.0f, 0, 0, false},     {1, 0.5f, 0, 0, false},
+      {2, -0.75f, 0, 0, false},  {3, 0.25f, 0, 0, false},  {4, -0.25f, 0, 0, false},   {5, 0.0f, 0, 0, false},
+      {9, 0.5f, 0, 0, false},    {1, 0.25f, 0.5, 0.5f, true}, {0, -0.5f, 0.5, 0.0f, true},
+      {3, 0.5f, 0.75, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "law " << c.law << " pan " << c.pan << " send " << c.sendLevel << " x "
+                                    << c.sendValue);
+    ASSERT_EQ(S_OK, one->SetPan(c.pan, 0, 1, 0, 0, 0, 0));
+    one->Controls().panType = c.law;
+    ASSERT_EQ(S_OK, one->SetSendLevel(kMixerBus, 2, c.sendLevel));
+    sendValues.values[1] = c.sendValue;
+    row->automation = c.withAutomation ? &sendValues : own;
+    ProjectMixPlan built;
+    const HRESULT hr = built.Build(project, 48000);
+    row->automation = own;
+    ASSERT_EQ(S_OK, hr);
+    MixPlan plan = built.Plan();
+    MixPlanTrack track = MixPlanTrack_Default();
+    track.panLaw = PANLAW_ADD_CHANNELS;
+    track.output = 0;
+    track.events.push_back(MixPlanEvent_Make(&stream, 0, kFrames));
+    plan.tracks.push_back(track);
+    ASSERT_EQ(S_OK, MixPlan_Validate(plan));
+    // A law outside the table is the first one.
+    const MixRenderGains g = MixRender_StereoGains(c.law >= 0 && c.law <= 5 ? c.law : 0, c.pan);
+    const double scale = 1.0 + c.sendLevel * (c.withAutomation ? c.sendValue : 1.0);
+    const std::vector<float> one1 = MixRender_Master(plan, reader, 1, kFrames);
+    for (int64_t n = 0; n < kFrames; ++n) {
+      const double left = FakeSample(n, 0) / 32768.0, right = FakeSample(n, 1) / 32768.0;
+      ASSERT_NEAR(scale * (g.g0 * left + g.g3 * right), one1[size_t(2 * n)], 2e-6) << "frame " << n;
+      ASSERT_NEAR(scale * (g.g1 * right + g.g2 * left), one1[size_t(2 * n + 1)], 2e-6) << "frame " << n;
+    }
+    const std::vector<float> eight = MixRender_Master(plan, reader, 8, kFrames);
+    EXPECT_EQ(one1, eight) << "one and eight workers";
+    DiskReader_Purge(reader, &stream);
+  }
+  DiskReader_Destroy(&reader);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -165,6 +167,76 @@ TEST(MeterRingStress, ReadersOnOtherThreadsNeverSeeATornReading) {
   b.join();
   EXPECT_GT(readings.load(), 0u);
   EXPECT_EQ(0u, torn.load()) << "of " << readings.load() << " readings";
+}
+
+}  // namespace
+
+namespace {
+
+// A sine whose period (64 frames) divides the ring's blocks, so every block
+// holds whole periods: its mean square is exactly A^2/2 and its mean
+// magnitude A cot(pi/64)/32 (the mean of |sin| over the period's 64 samples).
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kSinePeriod = 64;
+double Sine(int64_t frame, double amplitude) { return amplitude * std::sin(2.0 * kPi * double(frame) / kSinePeriod); }
+double SineMeanMagnitude(double amplitude) { return amplitude / std::tan(kPi / kSinePeriod) / 32.0; }
+
+// Every meter mode reads its level from the blocks the mix posted: a sine
+// of 0.5 on the left and a square of 0.25 on the right (two seconds of
+// each), then two seconds of silence, read while they play and after.
+TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
+  constexpr int64_t kTone = 2 * kRate;
+  constexpr double kSine = 0.5, kSquare = 0.25;
+  std::vector<float> mix(size_t(2) * 2 * kTone, 0.0f);
+  for (int64_t n = 0; n < kTone; ++n) {
+    mix[size_t(2 * n)] = float(Sine(n, kSine));
+    mix[size_t(2 * n + 1)] = (n / 7) % 2 ? float(kSquare) : float(-kSquare);
+  }
+  MeterRing ring;
+  // Posted in chunks of the mixer's size, as the mix posts them.
+  for (int64_t at = 0; at < 2 * kTone; at += 2048)
+    ring.PostChunk(at, mix.data() + 2 * at, 2048, 1, 0, kRate);
+  // A VU reading covers the 300 ms before its frame, weighing each block it
+  // touches by its frames.
+  const int64_t vuWindow = int64_t(kRate) * METERRING_VU_WINDOW_MS / 1000;
+  const auto toneShare = [&](int64_t frame) {
+    const int64_t first = (frame - vuWindow) / METERRING_BLOCK * METERRING_BLOCK;  // first block touched
+    const int64_t end = (frame / METERRING_BLOCK + 1) * METERRING_BLOCK;
+    return double(std::clamp<int64_t>(kTone - first, 0, end - first)) / double(end - first);
+  };
+  const struct {
+    const char* name;
+    int32_t rmsMode, vuType;
+    int64_t frame;
+    double left, right;  // the levels expected
+  } cases[] = {
+      {"peak meters read the tones' peaks", 1, 0, kRate, kSine, kSquare},
+      {"peak meters whatever the RMS flag", 0, 0, kRate, kSine, kSquare},
+      {"RMS VU meters read the root mean square", 1, 1, kRate, kSine / std::sqrt(2.0), kSquare},
+      {"any VU type other than 0 is a VU meter", 1, 2, kRate, kSine / std::sqrt(2.0), kSquare},
+      {"average VU meters read the mean magnitude", 0, 1, kRate, SineMeanMagnitude(kSine), kSquare},
+      {"60 ms after the tones a peak meter reads silence", 1, 0, kTone + 2880, 0.0, 0.0},
+      {"while an RMS VU meter still holds part of them", 1, 1, kTone + 2880,
+       kSine / std::sqrt(2.0) * std::sqrt(toneShare(kTone + 2880)), kSquare * std::sqrt(toneShare(kTone + 2880))},
+      {"and an average one its share of the mean", 0, 1, kTone + 2880,
+       SineMeanMagnitude(kSine) * toneShare(kTone + 2880), kSquare * toneShare(kTone + 2880)},
+      {"400 ms after the tones a VU meter reads silence too", 1, 1, kTone + 19200, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MeterMode mode = MeterMode_Of(c.rmsMode, c.vuType);
+    MeterRingReading r;
+    ASSERT_TRUE(ring.ReadAt(TimeOf(c.frame), &r, mode));
+    ASSERT_EQ(1, r.pairs);
+    EXPECT_NEAR(c.left, r.levels[0], 2e-6);
+    EXPECT_NEAR(c.right, r.levels[1], 2e-6);
+    // The peaks (and clip flags) are those of the blocks the mode's window covers.
+    const int64_t window = mode == MeterMode::kPeak ? kWindow : vuWindow;
+    const bool heard = c.frame - window < kTone;
+    EXPECT_NEAR(heard ? kSine : 0.0, r.peaks[0], 1e-6);
+    EXPECT_NEAR(heard ? kSquare : 0.0, r.peaks[1], 1e-6);
+    EXPECT_EQ(0, r.clips[0] + r.clips[1]);
+  }
 }
 
 }  // namespace

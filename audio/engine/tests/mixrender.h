@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/engine/enginemixer.h"
@@ -34,5 +35,33 @@ inline void MixRender_PanSix(PanLawInput in, int32_t law, double left, double ri
     SurroundPan_ComputeGains(&in, &g, law, pairs[p]);
     six[2 * p] = g.g0 * left + g.g3 * right;
     six[2 * p + 1] = g.g1 * right + g.g2 * left;
+  }
+}
+
+// The stereo matrix of each pan law, worked out from the laws' formulas:
+// left out = g0 left + g3 right, right out = g1 right + g2 left.
+struct MixRenderGains {
+  double g0, g1, g2, g3;
+};
+inline double MixRender_PowerCubic(double t) {
+  return 1.17157287525381 * t * t * t - 2.5857864376269 * t * t + 2.41421356237309 * t;
+}
+inline MixRenderGains MixRender_StereoGains(int32_t law, double x) {
+  switch (law) {
+    case 0:  // add channels: what leaves one side is added to the other
+      return x < 0 ? MixRenderGains{1.0, x + 1.0, 0.0, -x} : MixRenderGains{1.0 - x, 1.0, x, 0.0};
+    case 1:  // constant power and film: -3 dB at the centre
+    case 5: {
+      const double u = 1.0 - (x + 1.0) / 2.0;
+      return {MixRender_PowerCubic(u), MixRender_PowerCubic(1.0 - u), 0.0, 0.0};
+    }
+    case 2:  // balance: the far side fades out
+      return {x > 0 ? 1.0 - x : 1.0, x < 0 ? x + 1.0 : 1.0, 0.0, 0.0};
+    default: {  // balance with a -3 or -6 dB centre, rising to 0 dB at the near side
+      const double e = (law == 3 ? -3.0 : -6.0) / 20.0, k = std::pow(10.0, e);
+      if (x < 0) return {k * std::pow(10.0, e * x), (x + 1.0) * k, 0.0, 0.0};
+      if (x > 0) return {(1.0 - x) * k, k * std::pow(10.0, -e * x), 0.0, 0.0};
+      return {k, k, 0.0, 0.0};
+    }
   }
 }

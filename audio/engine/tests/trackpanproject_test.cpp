@@ -26,34 +26,6 @@ double Source(int64_t frame, int channel) {
   return Sample(frame - kEventAt, channel) / 32768.0;
 }
 
-// The stereo matrix of each law, worked out here from the laws' formulas:
-// left out = g0 left + g3 right, right out = g1 right + g2 left.
-struct Gains {
-  double g0, g1, g2, g3;
-};
-double PowerCubic(double t) {
-  return 1.17157287525381 * t * t * t - 2.5857864376269 * t * t + 2.41421356237309 * t;
-}
-Gains StereoGains(int32_t law, double x) {
-  switch (law) {
-    case 0:  // add channels: what leaves one side is added to the other
-      return x < 0 ? Gains{1.0, x + 1.0, 0.0, -x} : Gains{1.0 - x, 1.0, x, 0.0};
-    case 1:  // constant power and film: -3 dB at the centre
-    case 5: {
-      const double u = 1.0 - (x + 1.0) / 2.0;
-      return {PowerCubic(u), PowerCubic(1.0 - u), 0.0, 0.0};
-    }
-    case 2:  // balance: the far side fades out
-      return {x > 0 ? 1.0 - x : 1.0, x < 0 ? x + 1.0 : 1.0, 0.0, 0.0};
-    default: {  // balance with a -3 or -6 dB centre, rising to 0 dB at the near side
-      const double e = (law == 3 ? -3.0 : -6.0) / 20.0, k = std::pow(10.0, e);
-      if (x < 0) return {k * std::pow(10.0, e * x), (x + 1.0) * k, 0.0, 0.0};
-      if (x > 0) return {(1.0 - x) * k, k * std::pow(10.0, -e * x), 0.0, 0.0};
-      return {k, k, 0.0, 0.0};
-    }
-  }
-}
-
 class TrackPanProjectTest : public ProjectMixdownTest {
  protected:
   void SetUp() override {
@@ -77,7 +49,7 @@ TEST_F(TrackPanProjectTest, EachTrackPansByItsOwnLaw) {
     track_->audio.panType = k.law;
     track_->audio.params[0] = k.pan;
     // A law outside the table is the first one.
-    const Gains g = StereoGains(k.law >= 0 && k.law <= 5 ? k.law : 0, k.pan);
+    const MixRenderGains g = MixRender_StereoGains(k.law >= 0 && k.law <= 5 ? k.law : 0, k.pan);
     const std::vector<float> one = Mixdown(kFrames, 1);
     for (int64_t n = 0; n < kFrames; ++n) {
       const double left = Source(n, 0), right = Source(n, 1);
