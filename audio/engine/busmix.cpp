@@ -98,7 +98,7 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
     TrackMix_SetSurroundPanEnvelopes(&run, bus.panEnvelope, bus.frontBackEnvelope, bus.smoothnessEnvelope,
                                      bus.centreEnvelope);
     const TrackMixSurroundPan pan = TrackMix_SurroundPanOf(bus.panEnvelope, bus.frontBackEnvelope, bus.centreEnvelope);
-    MixAudibleRuns(bus, TrackMix_SurroundRoutine(volume != nullptr, pan, p), run,
+    MixAudibleRuns(bus, TrackMix_SurroundRoutine(volume ? 1 : 0, pan, p), run,
                    destination + size_t(kStereo) * frames * size_t(p), scratch, panOnly);
   }
 }

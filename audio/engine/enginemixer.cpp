@@ -201,28 +201,30 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
   const WAVEFORMATEX& format = self->plan_->format;
   const bool surround = self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER;
+  const int64_t cursor = self->plan_->cursorFrame;
   // The chunk in runs of one state of the track's mute envelope: a muted run
-  // plays as a muted track does (its pre-fader sends and entry only).
+  // plays as a muted track does (its pre-fader sends and entry only). At the
+  // cursor the whole chunk takes the state there.
   for (uint32_t at = 0; at < uint32_t(STREAMWORKERS_CHUNK);) {
     uint32_t frames = uint32_t(STREAMWORKERS_CHUNK) - at;
-    const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec, self->chunkStart_ + at,
-                                                        &frames);
-    if (frames == 0) frames = uint32_t(STREAMWORKERS_CHUNK) - at;
+    const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec,
+                                                        cursor >= 0 ? cursor : self->chunkStart_ + at, &frames);
+    if (frames == 0 || cursor >= 0) frames = uint32_t(STREAMWORKERS_CHUNK) - at;
     const bool heard = self->heard_[track] && open;
     const float* from = rendered + size_t(kStereo) * at;
     const int64_t position = self->chunkStart_ + at;
     if (heard && surround)
       TrackMix_MixOutputSurround(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch,
-                                 self->trackPaths_[track].get(), uint32_t(STREAMWORKERS_CHUNK));
+                                 self->trackPaths_[track].get(), uint32_t(STREAMWORKERS_CHUNK), cursor);
     else if (heard ? self->outputHeard_[track] : !surround && TrackMix_OutputIsHeard(t, false))
-      TrackMix_MixOutput(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch, heard);
+      TrackMix_MixOutput(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch, heard, cursor);
     for (size_t s = 0; s < t.sends.size(); ++s) {
       const bool sounds = open ? self->sendHeard_[track][s] != 0
                                : TrackMix_SendIsHeard(t.sends[s], false, self->plan_->preFaderSendsListenToMute);
       if (sounds)
         TrackMix_MixSend(t, t.sends[s], format, from, position, frames,
                          self->trackSends_[track][s].data() + size_t(kStereo) * at, scratch,
-                         self->plan_->postFaderSendsSkipPan);
+                         self->plan_->postFaderSendsSkipPan, cursor);
     }
     at += frames;
   }

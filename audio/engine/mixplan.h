@@ -180,6 +180,11 @@ struct MixPlan {
   // Metric 10996: a track's post-fader send that does not follow the track's
   // pan is not panned at all (its own pan value is passed over).
   bool postFaderSendsSkipPan = false;
+  // Cursor-time mixing (the host's cursor-time mode): 0 or more is the
+  // timeline frame at which every track's envelopes and mute are read, once
+  // for each chunk, whatever the chunk's own frames; -1 mixes each frame at
+  // its own place.
+  int64_t cursorFrame = -1;
   // The FX sends follow the buses in `buses`: plan bus `fxSendBase + j` is FX
   // send j (tracks and buses reach it through their sends; it plays into the
   // master or the bus its output names).

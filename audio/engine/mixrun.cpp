@@ -339,18 +339,21 @@ uint32_t PanEnvelopeIntoPair(const TrackMixRun* run, const float* source, float*
 typedef uint32_t (*PairPlacer)(const TrackMixRun* run, const float* source, float* destination, uint32_t frames,
                                bool blockMode, bool add, uint32_t pairMask);
 
-// The run's source block, through its volume envelope into `scratch` first
-// when asked, placed into the pair by `place`.
-uint32_t IntoPair(TrackMixRun* run, float* destination, float* scratch, bool volumeFirst, bool blockMode, bool add,
-                  uint32_t pairMask, PairPlacer place) {
+// The run's source block, through its gain envelopes (none, A, or A then B)
+// into `scratch` first, placed into the pair by `place`.
+uint32_t IntoPair(TrackMixRun* run, float* destination, float* scratch, int32_t gainEnvelopes, bool blockMode,
+                  bool add, uint32_t pairMask, PairPlacer place) {
   uint32_t frames;
   const float* s = SourceBlock(run, &frames);
   if (!s) return NoData(destination, frames, add);
-  if (volumeFirst) {
+  if (gainEnvelopes >= 1) {
     frames = MixRun_VolumeSegment(&run->format, scratch, s, run->timelinePosition, frames, kUnity,
                                   run->gainEnvelopeA, blockMode, false, run->timeFactor);
     s = scratch;
   }
+  if (gainEnvelopes >= 2)
+    frames = MixRun_VolumeSegment(&run->format, scratch, scratch, run->timelinePosition, frames, kUnity,
+                                  run->gainEnvelopeB, blockMode, false, run->timeFactor);
   return place(run, s, destination, frames, blockMode, add, pairMask);
 }
 
@@ -358,12 +361,17 @@ uint32_t IntoPair(TrackMixRun* run, float* destination, float* scratch, bool vol
 
 uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float*, bool blockMode, bool add,
                                 uint32_t pairMask) {
-  return IntoPair(run, destination, nullptr, false, blockMode, add, pairMask, PanEnvelopeIntoPair);
+  return IntoPair(run, destination, nullptr, 0, blockMode, add, pairMask, PanEnvelopeIntoPair);
 }
 
 uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
                                               bool blockMode, bool add, uint32_t pairMask) {
-  return IntoPair(run, destination, scratch, true, blockMode, add, pairMask, PanEnvelopeIntoPair);
+  return IntoPair(run, destination, scratch, 1, blockMode, add, pairMask, PanEnvelopeIntoPair);
+}
+
+uint32_t MixRun_TwoVolumeEnvelopesPanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
+                                                  bool blockMode, bool add, uint32_t pairMask) {
+  return IntoPair(run, destination, scratch, 2, blockMode, add, pairMask, PanEnvelopeIntoPair);
 }
 
 namespace {
@@ -457,5 +465,22 @@ uint32_t MixRun_SurroundPanEnvelopes(TrackMixRun* run, float* destination, float
 
 uint32_t MixRun_SurroundPanEnvelopesVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch,
                                                    bool blockMode, bool add, uint32_t pairMask) {
-  return IntoPair(run, destination, scratch, true, blockMode, add, pairMask, SurroundPathIntoPair);
+  return IntoPair(run, destination, scratch, 1, blockMode, add, pairMask, SurroundPathIntoPair);
+}
+
+uint32_t MixRun_SurroundPanEnvelopesTwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch,
+                                                       bool blockMode, bool add, uint32_t pairMask) {
+  return IntoPair(run, destination, scratch, 2, blockMode, add, pairMask, SurroundPathIntoPair);
+}
+
+// A pair that needs no pan takes the source's two channels as they are: the
+// envelopes' curves and the run's gains, as on a stereo destination.
+uint32_t MixRun_VolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add,
+                                   uint32_t) {
+  return MixRun_VolumeEnvelope(run, destination, scratch, blockMode, add);
+}
+
+uint32_t MixRun_TwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                       bool add, uint32_t) {
+  return MixRun_TwoVolumeEnvelopes(run, destination, scratch, blockMode, add);
 }

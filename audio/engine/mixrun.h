@@ -73,6 +73,8 @@ uint32_t MixRun_PanEnvelopePair(TrackMixRun* run, float* destination, float* scr
                                 uint32_t pairMask);
 uint32_t MixRun_VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
                                               bool blockMode, bool add, uint32_t pairMask);
+uint32_t MixRun_TwoVolumeEnvelopesPanEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
+                                                  bool blockMode, bool add, uint32_t pairMask);
 // A surround pair panned along the surround pan path of panEnvelopes (pan,
 // front/back, smoothness, centre; see Envelope_EvaluateSurroundPanPathAt):
 // x and y are the path's plus the run's pan X and Y, the centre the path's
@@ -83,6 +85,17 @@ uint32_t MixRun_SurroundPanEnvelopes(TrackMixRun* run, float* destination, float
                                      uint32_t pairMask);
 uint32_t MixRun_SurroundPanEnvelopesVolumeEnvelope(TrackMixRun* run, float* destination, float* scratch,
                                                    bool blockMode, bool add, uint32_t pairMask);
+// As the previous with both gain envelopes, A then B, before the path.
+uint32_t MixRun_SurroundPanEnvelopesTwoVolumeEnvelopes(TrackMixRun* run, float* destination, float* scratch,
+                                                       bool blockMode, bool add, uint32_t pairMask);
+// A surround pair that needs no pan (a front or rear pair the source covers
+// whole, by a law without a centre dip, at pan 0): the source's two channels
+// into the pair with the run's gains and one gain envelope (A), or both (A
+// then B), following the envelopes' curves.
+uint32_t MixRun_VolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add,
+                                   uint32_t pairMask);
+uint32_t MixRun_TwoVolumeEnvelopesPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
+                                       bool add, uint32_t pairMask);
 
 // One envelope over at most one of its segments; returns the frames done.
 uint32_t MixRun_VolumeSegment(const WAVEFORMATEX* format, float* destination, const float* source,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/engine/engine.h"
+#include "audio/engine/enginehost.h"
 #include "audio/engine/panlaw.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
@@ -276,6 +278,10 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
   if (MixPlan_BusOrder(plan_).size() != plan_.buses.size())
     for (MixPlanBus& b : plan_.buses) b.output = MIXPLAN_MASTER, b.sends.clear();
   plan_.preFaderSendsListenToMute = g_enginePrefs.preFaderSendsListenToMute != 0;
+  // The host's cursor-time mode mixes every track at the host's cursor time.
+  if (const CQZAudio5Engine* engine = AudioEngine_Current())
+    if (CQZTavroInterface* host = engine->GetHost(); host && host->IsCursorTimeMode())
+      plan_.cursorFrame = std::max<int64_t>(0, ProjectMixPlan_Frames(host->GetCursorTime(), rate));
   plan_.postFaderSendsSkipPan = g_enginePrefs.legacyTrackSendGain != 0;
   plan_.surround = project->audioProps && project->audioProps->masterBusMode == kMasterModeSurround;
   if (plan_.surround && project->outputFilterSettings[0]) {

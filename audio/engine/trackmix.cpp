@@ -41,7 +41,26 @@ void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destinatio
   }
 }
 
+void TrackMix_AtCursor(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch) {
+  while (run.frames > 0) {
+    const uint32_t done = routine(&run, destination, scratch, true, true);
+    if (done == 0 || done > run.frames) return;
+    run.frames -= done;
+    run.directFrames -= done;
+    run.directData += kStereo * done;
+    run.streamPosition += done;
+    destination += kStereo * done;
+  }
+}
+
 namespace {
+
+// The run from `position`, or held at the cursor when there is one.
+void Mix(MixRoutine routine, TrackMixRun run, float* destination, float* scratch, int64_t cursor) {
+  if (cursor < 0) return TrackMix_RunWhole(routine, run, destination, scratch);
+  run.timelinePosition = cursor;
+  TrackMix_AtCursor(routine, run, destination, scratch);
+}
 
 MixRoutine StaticRoutine(float pan, int32_t law) {
   return pan == 0.0f && law == PANLAW_ADD_CHANNELS ? &MixRun_StaticGain : &MixRun_StaticPan;
@@ -52,7 +71,8 @@ MixRoutine StaticRoutine(float pan, int32_t law) {
 bool TrackMix_IsAudible(const MixPlanTrack& track, bool anySolo) { return !track.mute && (!anySolo || track.solo); }
 
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible) {
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible,
+                        int64_t cursor) {
   const MixPlanSend& entry = track.outputSend;
   const bool withEntry = entry.gain > 0.0f;
   const float volume = audible ? track.volume : 0.0f;
@@ -75,7 +95,7 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
   } else {
     routine = StaticRoutine(track.pan, track.panLaw);
   }
-  TrackMix_RunWhole(routine, run, destination, scratch);
+  Mix(routine, run, destination, scratch, cursor);
 }
 
 bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible) {
@@ -104,7 +124,7 @@ bool TrackMix_SendIsHeard(const MixPlanSend& send, bool trackAudible, bool preFa
 
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
-                      bool postFaderSkipsPan) {
+                      bool postFaderSkipsPan, int64_t cursor) {
   // After the fader the track's volume and volume envelope come first; before
   // it the send's level (and level envelope) alone.
   const bool postFader = !send.preFader;
@@ -123,7 +143,7 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
   run.gainEnvelopeA = envelopeA;
   run.gainEnvelopeB = envelopeB;
   run.panEnvelopes[0] = send.followsPan ? track.panEnvelope : nullptr;
-  TrackMix_RunWhole(RoutineFor(kind, envelopes), run, destination, scratch);
+  Mix(RoutineFor(kind, envelopes), run, destination, scratch, cursor);
 }
 
 const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
@@ -131,39 +151,21 @@ const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FR
 
 namespace {
 
-template <uint32_t Pair>
-uint32_t StaticPanPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_StaticPanPair(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t StaticPanVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_StaticPanVolumeEnvelopePair(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t PanEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_PanEnvelopePair(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t VolumeEnvelopePanEnvelopePair(TrackMixRun* run, float* destination, float* scratch, bool blockMode,
-                                       bool add) {
-  return MixRun_VolumeEnvelopePanEnvelopePair(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t SurroundPanEnvelopesPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
-  return MixRun_SurroundPanEnvelopes(run, destination, scratch, blockMode, add, Pair);
-}
-template <uint32_t Pair>
-uint32_t SurroundPanEnvelopesVolumeEnvelopePair(TrackMixRun* run, float* destination, float* scratch,
-                                                bool blockMode, bool add) {
-  return MixRun_SurroundPanEnvelopesVolumeEnvelope(run, destination, scratch, blockMode, add, Pair);
+// A pair routine of the pair mask `Pair`, as a mix-run routine.
+template <uint32_t (*Routine)(TrackMixRun*, float*, float*, bool, bool, uint32_t), uint32_t Pair>
+uint32_t OnPair(TrackMixRun* run, float* destination, float* scratch, bool blockMode, bool add) {
+  return Routine(run, destination, scratch, blockMode, add, Pair);
 }
 #define TRACKMIX_PAIRS(routine) \
-  { &routine<PANLAW_PAIR_FRONT>, &routine<PANLAW_PAIR_CENTRE_LFE>, &routine<PANLAW_PAIR_SURROUND> }
-// By [volume envelope + 2 x pan kind][pair].
-constexpr MixRunRoutine kSurroundRoutines[6][TRACKMIX_SURROUND_PAIRS] = {
-    TRACKMIX_PAIRS(StaticPanPair),          TRACKMIX_PAIRS(StaticPanVolumeEnvelopePair),
-    TRACKMIX_PAIRS(PanEnvelopePair),        TRACKMIX_PAIRS(VolumeEnvelopePanEnvelopePair),
-    TRACKMIX_PAIRS(SurroundPanEnvelopesPair), TRACKMIX_PAIRS(SurroundPanEnvelopesVolumeEnvelopePair)};
+  { &OnPair<&routine, PANLAW_PAIR_FRONT>, &OnPair<&routine, PANLAW_PAIR_CENTRE_LFE>, &OnPair<&routine, PANLAW_PAIR_SURROUND> }
+// By [pan kind][gain envelopes][pair].
+constexpr MixRunRoutine kSurroundRoutines[3][3][TRACKMIX_SURROUND_PAIRS] = {
+    {TRACKMIX_PAIRS(MixRun_StaticPanPair), TRACKMIX_PAIRS(MixRun_StaticPanVolumeEnvelopePair),
+     TRACKMIX_PAIRS(MixRun_StaticPanTwoVolumeEnvelopesPair)},
+    {TRACKMIX_PAIRS(MixRun_PanEnvelopePair), TRACKMIX_PAIRS(MixRun_VolumeEnvelopePanEnvelopePair),
+     TRACKMIX_PAIRS(MixRun_TwoVolumeEnvelopesPanEnvelopePair)},
+    {TRACKMIX_PAIRS(MixRun_SurroundPanEnvelopes), TRACKMIX_PAIRS(MixRun_SurroundPanEnvelopesVolumeEnvelope),
+     TRACKMIX_PAIRS(MixRun_SurroundPanEnvelopesTwoVolumeEnvelopes)}};
 #undef TRACKMIX_PAIRS
 
 }  // namespace
@@ -173,8 +175,8 @@ TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* 
   return pan ? TrackMixSurroundPan::kPanEnvelope : TrackMixSurroundPan::kStatic;
 }
 
-MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, TrackMixSurroundPan pan, int32_t pair) {
-  return kSurroundRoutines[(volumeEnvelope ? 1 : 0) + 2 * int32_t(pan)][pair];
+MixRunRoutine TrackMix_SurroundRoutine(int32_t gainEnvelopes, TrackMixSurroundPan pan, int32_t pair) {
+  return kSurroundRoutines[int32_t(pan)][gainEnvelopes < 0 ? 0 : gainEnvelopes > 2 ? 2 : gainEnvelopes][pair];
 }
 
 void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope* frontBack, Envelope* smoothness,
@@ -187,7 +189,7 @@ void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope*
 
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch,
-                                CQzXSpline* path, uint32_t pairStride) {
+                                CQzXSpline* path, uint32_t pairStride, int64_t cursor) {
   constexpr float kCentreMax = 4.0f;
   if (pairStride == 0) pairStride = frames;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
@@ -201,7 +203,7 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
                                      track.centreEnvelope);
     const TrackMixSurroundPan pan =
         TrackMix_SurroundPanOf(track.panEnvelope, track.frontBackEnvelope, track.centreEnvelope);
-    TrackMix_RunWhole(TrackMix_SurroundRoutine(track.volumeEnvelope != nullptr, pan, p), run,
-                      destination + size_t(kStereo) * pairStride * size_t(p), scratch);
+    Mix(TrackMix_SurroundRoutine(track.volumeEnvelope ? 1 : 0, pan, p), run,
+        destination + size_t(kStereo) * pairStride * size_t(p), scratch, cursor);
   }
 }

@@ -16,8 +16,11 @@
 // `position`; they are added into `destination`. `scratch` holds as many frames.
 // `audible` false: the track is muted (or another soloed), and only a
 // pre-fader send entry of its output bus still plays into it.
+// `cursor` 0 or more mixes at the cursor (TrackMix_AtCursor): every
+// envelope is read once, at that timeline frame, for all the frames.
 void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
-                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible = true);
+                        int64_t position, uint32_t frames, float* destination, float* scratch, bool audible = true,
+                        int64_t cursor = -1);
 // Whether the track's output sounds: while it is heard, or through a
 // pre-fader send entry of its output bus.
 bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible);
@@ -25,7 +28,7 @@ bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible);
 // pan is not panned (MixPlan::postFaderSendsSkipPan).
 void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const WAVEFORMATEX& format,
                       const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
-                      bool postFaderSkipsPan = false);
+                      bool postFaderSkipsPan = false, int64_t cursor = -1);
 // The track's output on a 5.1 master: three stereo pairs of `frames` frames
 // one after the other in `destination` (front, centre and LFE, rear), each
 // panned by the track's surround pan and law, its x following its pan
@@ -36,7 +39,7 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
 // for a run within a longer chunk.
 void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& format, const float* source,
                                 int64_t position, uint32_t frames, float* destination, float* scratch,
-                                CQzXSpline* path = nullptr, uint32_t pairStride = 0);
+                                CQzXSpline* path = nullptr, uint32_t pairStride = 0, int64_t cursor = -1);
 // The pairs of a 5.1 mix in that order.
 constexpr int32_t TRACKMIX_SURROUND_PAIRS = 3;
 extern const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS];
@@ -61,9 +64,13 @@ using MixRunRoutine = uint32_t (*)(TrackMixRun*, float*, float*, bool, bool);
 enum class TrackMixSurroundPan : int32_t { kStatic = 0, kPanEnvelope = 1, kPath = 2 };
 TrackMixSurroundPan TrackMix_SurroundPanOf(const Envelope* pan, const Envelope* frontBack, const Envelope* centre);
 // The routine mixing a run into surround pair `pair` (0 front, 1 centre and
-// LFE, 2 rear), with or without a volume envelope.
-MixRunRoutine TrackMix_SurroundRoutine(bool volumeEnvelope, TrackMixSurroundPan pan, int32_t pair);
+// LFE, 2 rear) with none, one (A) or two (A and B) gain envelopes.
+MixRunRoutine TrackMix_SurroundRoutine(int32_t gainEnvelopes, TrackMixSurroundPan pan, int32_t pair);
 // The run's four surround pan envelopes, in the order the path reads them.
 void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope* frontBack, Envelope* smoothness,
                                       Envelope* centre);
 void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch);
+// Cursor-time mixing: the routine runs in block mode with the run's timeline
+// position held where it is (the cursor), so that its envelopes and pan are
+// read once there and hold for every frame, while the source moves on.
+void TrackMix_AtCursor(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch);

@@ -182,10 +182,10 @@ double Sine(int64_t frame, double amplitude) { return amplitude * std::sin(2.0 *
 double SineMeanMagnitude(double amplitude) { return amplitude / std::tan(kPi / kSinePeriod) / 32.0; }
 
 // Every meter mode reads its level from the blocks the mix posted: a sine
-// of 0.5 on the left and a square of 0.25 on the right (two seconds of
-// each), then two seconds of silence, read while they play and after.
+// of 0.5 on the left and a square of 0.25 on the right (a second of each),
+// then a second of silence, read while they play and after.
 TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
-  constexpr int64_t kTone = 2 * kRate;
+  constexpr int64_t kTone = kRate;
   constexpr double kSine = 0.5, kSquare = 0.25;
   std::vector<float> mix(size_t(2) * 2 * kTone, 0.0f);
   for (int64_t n = 0; n < kTone; ++n) {
@@ -210,11 +210,11 @@ TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
     int64_t frame;
     double left, right;  // the levels expected
   } cases[] = {
-      {"peak meters read the tones' peaks", 1, 0, kRate, kSine, kSquare},
-      {"peak meters whatever the RMS flag", 0, 0, kRate, kSine, kSquare},
-      {"RMS VU meters read the root mean square", 1, 1, kRate, kSine / std::sqrt(2.0), kSquare},
-      {"any VU type other than 0 is a VU meter", 1, 2, kRate, kSine / std::sqrt(2.0), kSquare},
-      {"average VU meters read the mean magnitude", 0, 1, kRate, SineMeanMagnitude(kSine), kSquare},
+      {"peak meters read the tones' peaks", 1, 0, kRate / 2, kSine, kSquare},
+      {"peak meters whatever the RMS flag", 0, 0, kRate / 2, kSine, kSquare},
+      {"RMS VU meters read the root mean square", 1, 1, kRate / 2, kSine / std::sqrt(2.0), kSquare},
+      {"any VU type other than 0 is a VU meter", 1, 2, kRate / 2, kSine / std::sqrt(2.0), kSquare},
+      {"average VU meters read the mean magnitude", 0, 1, kRate / 2, SineMeanMagnitude(kSine), kSquare},
       {"60 ms after the tones a peak meter reads silence", 1, 0, kTone + 2880, 0.0, 0.0},
       {"while an RMS VU meter still holds part of them", 1, 1, kTone + 2880,
        kSine / std::sqrt(2.0) * std::sqrt(toneShare(kTone + 2880)), kSquare * std::sqrt(toneShare(kTone + 2880))},
