@@ -571,6 +571,36 @@ void QzAudioPeak_MinMax(const void* samples, QzSampleType type, uint32_t frames,
   }
 }
 
+namespace {
+
+template <QzSampleType Type>
+void MinMaxOfType(const void* samples, uint32_t frames, uint32_t channels, int16_t* minimum, int16_t* maximum) {
+  QzAudioPeak_MinMax(samples, Type, frames, channels, minimum, maximum);
+}
+
+}  // namespace
+
+QzAudioPeakMinMaxFunction QzAudioPeak_GetMinMaxFunction(int32_t kind, QzSampleType source) {
+  if (kind != QZSAMPLE_PCM16) return nullptr;
+  switch (source) {
+    case QZSAMPLE_PCM8: return &MinMaxOfType<QZSAMPLE_PCM8>;
+    case QZSAMPLE_PCM16: return &MinMaxOfType<QZSAMPLE_PCM16>;
+    case QZSAMPLE_PCM24: return &MinMaxOfType<QZSAMPLE_PCM24>;
+    case QZSAMPLE_PCM32: return &MinMaxOfType<QZSAMPLE_PCM32>;
+    case QZSAMPLE_PCM24IN32: return &MinMaxOfType<QZSAMPLE_PCM24IN32>;
+    case QZSAMPLE_FLOAT32: return &MinMaxOfType<QZSAMPLE_FLOAT32>;
+    case QZSAMPLE_FLOAT64: return &MinMaxOfType<QZSAMPLE_FLOAT64>;
+    default: return nullptr;
+  }
+}
+
+void QzAudioPeak_InitMinMaxArray(int16_t* minimum, int16_t* maximum, uint32_t channels) {
+  for (uint32_t c = 0; c < channels; ++c) {
+    if (minimum) minimum[c] = kQzPeakEmptyMin;
+    if (maximum) maximum[c] = kQzPeakEmptyMax;
+  }
+}
+
 HRESULT QzAudioPeak_CreateInstance(CQzAudioPeakStreamReader* reader, const wchar_t* baseName, int32_t peakSetting,
                                    const wchar_t* peakFolder, IQzAudioPeak** peak) {
   if (peak) *peak = nullptr;

@@ -145,3 +145,13 @@ HRESULT QzAudioPeak_WriteFile(const wchar_t* path, uint32_t channels, uint64_t f
 // minimum and maximum per channel (16-bit scale).
 void QzAudioPeak_MinMax(const void* samples, QzSampleType type, uint32_t frames, uint32_t channels, int16_t* minimum,
                         int16_t* maximum);
+
+// The min/max routine of one source sample type: QzAudioPeak_MinMax with the
+// type fixed, chosen once for a stream rather than per call.
+using QzAudioPeakMinMaxFunction = void (*)(const void* samples, uint32_t frames, uint32_t channels, int16_t* minimum,
+                                           int16_t* maximum);
+// `kind` is the accumulators' sample type: QZSAMPLE_PCM16 (16-bit peaks) is
+// the one there is. Null for another kind or a source type without a routine.
+QzAudioPeakMinMaxFunction QzAudioPeak_GetMinMaxFunction(int32_t kind, QzSampleType source);
+// Empties the running minimum and maximum of `channels` channels (kQzPeakEmptyMin / kQzPeakEmptyMax).
+void QzAudioPeak_InitMinMaxArray(int16_t* minimum, int16_t* maximum, uint32_t channels);

@@ -10,6 +10,7 @@
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
+#include "audio/engine/trackrouting.h"
 #include "framework/engineprefs.h"
 #include "model/automation/envelopesurround.h"
 
@@ -113,20 +114,22 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     return E_OUTOFMEMORY;
   }
   if (plan_->surround && !PreparePaths()) return E_OUTOFMEMORY;
+  TrackRouting routing;
   for (size_t i = 0; i < tracks; ++i) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format, preroll_.get());
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
     const MixPlanTrack& t = plan_->tracks[i];
     heard_[i] = TrackMix_IsAudible(t, anySolo);
-    outputHeard_.push_back(TrackMix_OutputIsHeard(t, heard_[i] != 0));
-    bool rendered = outputHeard_[i] != 0;
-    for (const MixPlanSend& send : t.sends) {
-      const bool sounds = TrackMix_SendIsHeard(send, heard_[i] != 0, plan_->preFaderSendsListenToMute);
-      sendHeard_[i].push_back(sounds);
-      rendered = rendered || sounds;
+    // A track whose gain is 0 towards every destination is not rendered.
+    try {
+      TrackRouting_Refresh(*plan_, t, heard_[i] == 0, &routing);
+      outputHeard_.push_back(routing.output != 0.0f);
+      for (float gain : routing.sends) sendHeard_[i].push_back(gain != 0.0f);
+    } catch (...) {
+      return E_OUTOFMEMORY;
     }
-    if (rendered) audible_.push_back(int32_t(i));
+    if (TrackRouting_CountAudible(routing) > 0) audible_.push_back(int32_t(i));
     else unrendered_.push_back(int32_t(i));
   }
   return S_OK;

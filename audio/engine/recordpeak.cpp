@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+
+#include "kernel/qzaudiosamples.h"
 #include <string>
 
 RecordPeak::RecordPeak() { InitializeCriticalSection(&lock_); }
@@ -22,8 +24,9 @@ HRESULT RecordPeak::Init(const WAVEFORMATEX* fileFormat, uint32_t ringStep) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  minimum_[0] = minimum_[1] = kQzPeakEmptyMin;
-  maximum_[0] = maximum_[1] = kQzPeakEmptyMax;
+  minMax_ = QzAudioPeak_GetMinMaxFunction(QZSAMPLE_PCM16, QzAudio_GetSampleType(&format_));
+  if (!minMax_) return E_INVALIDARG;
+  QzAudioPeak_InitMinMaxArray(minimum_, maximum_, format_.nChannels);
   ready_ = true;
   return S_OK;
 }
@@ -52,10 +55,9 @@ HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t pos
   (void)position;  // blocks follow one another: the recorder feeds gap-free data
   const auto* bytes = static_cast<const uint8_t*>(samples);
   const uint32_t channels = format_.nChannels;
-  const QzSampleType type = format_.wBitsPerSample == 16 ? QZSAMPLE_PCM16 : QZSAMPLE_PCM24;
   for (uint32_t f = 0; f < frames;) {
     const uint32_t n = std::min(frames - f, kRecordPeakFrames - inBlock_);
-    QzAudioPeak_MinMax(bytes + size_t(f) * format_.nBlockAlign, type, n, channels, minimum_, maximum_);
+    minMax_(bytes + size_t(f) * format_.nBlockAlign, n, channels, minimum_, maximum_);
     f += n;
     inBlock_ += n;
     if (inBlock_ < kRecordPeakFrames) break;
@@ -66,9 +68,8 @@ HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t pos
     for (uint32_t c = 0; c < channels; ++c) {
       ring_[at + 2 * c] = minimum_[c];
       ring_[at + 2 * c + 1] = maximum_[c];
-      minimum_[c] = kQzPeakEmptyMin;
-      maximum_[c] = kQzPeakEmptyMax;
     }
+    QzAudioPeak_InitMinMaxArray(minimum_, maximum_, channels);
     inBlock_ = 0;
     ++block_;
   }

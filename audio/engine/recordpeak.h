@@ -43,6 +43,7 @@ class RecordPeak {
   uint32_t ringStep_ = kRecordPeakRingStep;
   WAVEFORMATEX format_ = {};
   int64_t framesReceived_ = 0;
+  QzAudioPeakMinMaxFunction minMax_ = nullptr;  // of the file's sample type
   int16_t minimum_[2] = {};
   int16_t maximum_[2] = {};
   uint32_t inBlock_ = 0;
