@@ -3,7 +3,8 @@
 # for every source kind of dv_sources.sh, 600 frames of each system encoded by ffmpeg,
 # decoded at full size (ffmpeg to its native planes and to BGRA) and at half size (its
 # reduced-resolution decode to BGRA). Each case runs RUNS times (5), ours and ffmpeg's
-# runs taking turns so that both see the same load, and the medians are printed.
+# runs taking turns so that both see the same load, and the medians are printed. Ours
+# times at least two seconds of thread time over the same frames (the thread clock is coarse).
 # Usage: bench/dv_ffmpeg.sh [build folder]; DV_SOURCE_KINDS and RUNS choose what runs.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

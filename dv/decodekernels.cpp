@@ -6,7 +6,9 @@
 
 #include "dv/decode.h"
 #include "dv/difframe.h"
+#include "dv/idct_sse2.h"
 #include "dv/pixels.h"
+#include "dv/pixelwriters_sse2.h"
 #include "dv/transforms.h"
 
 namespace {
@@ -294,8 +296,9 @@ inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
 
 // The SSE2 full-size walk: each segment decoded straight into 16-bit coefficients,
 // each block transformed into the narrow 16-bit form (in the context's work area) and
-// written from there.
-template <bool Is625, int Bpp, auto W411, auto W420>
+// written from there. The transforms and writers are inline here, so that the SIMD
+// registers the calling convention preserves are saved once a frame, not once a block.
+template <bool Is625, int Bpp>
 void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   constexpr int n = Is625 ? 12 : 10;
   constexpr int rows = Is625 ? 576 : 480;
@@ -317,33 +320,33 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
             FillFlatNarrow(out, uint32_t(segment.block[index][0] / 64));
             continue;
           }
-          (segment.mode248[index] ? DV_Idct248Narrow_SSE2 : DV_Idct88Narrow_SSE2)(segment.block[index], out);
+          if (segment.mode248[index])
+            dv_sse2::Idct248Narrow(segment.block[index], out);
+          else
+            dv_sse2::Idct88Narrow(segment.block[index], out);
         }
         const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
         if constexpr (Is625)
-          W420(out, narrow, stride);
+          dv_sse2::Write420<Bpp>(out, dv_sse2::Narrow(narrow), stride);
         else
-          W411(out, narrow, stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+          dv_sse2::Write411<Bpp>(out, dv_sse2::Narrow(narrow), stride, p.edge ? stride * 8 - 16 * Bpp : 0);
       }
     }
   }
 }
 
-void NoNarrow411(uint8_t*, const int16_t*, int, int) {}
-void NoNarrow420(uint8_t*, const int16_t*, int) {}
-
 }  // namespace
 
 void DV_Decode525_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<false, 3, DV_WriteMB411Narrow_24_SSE2, NoNarrow420>(c, f, d, s);
+  DecodeFullFrameSse2<false, 3>(c, f, d, s);
 }
 void DV_Decode525_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<false, 4, DV_WriteMB411Narrow_32_SSE2, NoNarrow420>(c, f, d, s);
+  DecodeFullFrameSse2<false, 4>(c, f, d, s);
 }
 void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<true, 3, NoNarrow411, DV_WriteMB420Narrow_24_SSE2>(c, f, d, s);
+  DecodeFullFrameSse2<true, 3>(c, f, d, s);
 }
 void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<true, 4, NoNarrow411, DV_WriteMB420Narrow_32_SSE2>(c, f, d, s);
+  DecodeFullFrameSse2<true, 4>(c, f, d, s);
 }
