@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
@@ -277,7 +278,8 @@ int TrackView_DropKindFromHit(uint32_t hit) {
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   TrackViewContext* ctx = timeline->ctx;
   plan->point = point;
-  if (FAILED(plan->refusal) || plan->count == 0) {
+  // Nothing lands on the timeline while the recorder adds its takes.
+  if (FAILED(plan->refusal) || plan->count == 0 || App_IsAddingRecordedTakes()) {
     plan->dropKind = 0;
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/tests/fileiomanager.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -341,6 +342,28 @@ TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
   EXPECT_EQ(TrackView_DropKindFromHit(0x10012), 5);
   EXPECT_EQ(TrackView_DropKindFromHit(0x60001), 0);
   EXPECT_EQ(TrackView_DropKindFromHit(0x00001), 1);
+}
+
+// While the recorder adds its takes every drop is refused, over the event
+// area and over the track list, and the project stays as it was.
+TEST_F(TimelineDropTest, DropsAreRefusedWhileRecordedTakesAreAdded) {
+  const RECT list = ctx->panes[kPaneTrackList]->rect;
+  const POINT places[] = {{X(2 * kSecond), RowY(0)}, {list.left + 24, RowY(0)}};
+  App_SetAddingRecordedTakes(TRUE);
+  for (const POINT& p : places) {
+    SCOPED_TRACE(p.x);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const auto [over, dropped] = DragAndDrop({wav}, p.x, p.y);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_TRUE(Stored() == before);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_TRUE(g_boxText.empty());
+  }
+  App_SetAddingRecordedTakes(FALSE);
+  DragAndDrop({wav}, X(2 * kSecond), RowY(0));
+  EXPECT_EQ(EventCount(0), 1) << "the drop works again once the takes are in";
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(TrackListSkinTest, TheSkinsImagesFillBodiesGroupRowsAndTheBackground) {
 
 // An armed audio track between a video track and its compositing child: the
 // family's connector runs past the audio header, whose "In" label and input
-// meter show exactly as they do without the family.
+// meter show exactly as they do without the family, in wide and narrow
+// lists; a label that is shown stands whole before its meter.
 TEST_F(TrackListTest, AHeaderBetweenACompositingParentAndItsChildKeepsItsPixels) {
   Track(2)->flags |= QZTRACK_F_ARMED;
   TrackView_SetTrackRowHeight(ctx, Track(2), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
@@ -205,24 +206,31 @@ TEST_F(TrackListTest, AHeaderBetweenACompositingParentAndItsChildKeepsItsPixels)
     Pump();
     return PaintList(nullptr);
   };
-  const Picture alone = paint(0);
-  const Picture family = paint(1);
-  const HeaderLayout& parent = *Header(1);
-  const HeaderLayout& armed = *Header(2);
-  ASSERT_LT(parent.childConnector.left, parent.childConnector.right);
-  ASSERT_LE(parent.childConnector.top, armed.body.top);
-  ASSERT_GT(parent.childConnector.bottom, armed.body.bottom) << "the connector passes the audio header";
-  ASSERT_LT(armed.inputMeterLabel.left, armed.inputMeterLabel.right);
   const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
-  int differing = 0;
-  for (int y = armed.body.top; y < armed.body.bottom; ++y)
-    for (int x = armed.body.left; x < armed.body.right; ++x)
-      differing += alone.At(pane, POINT{x, y}) != family.At(pane, POINT{x, y});
-  EXPECT_EQ(differing, 0);
-  // The connector still shows beside the child's own header.
-  const HeaderLayout& child = *Header(3);
-  const int x = parent.childConnector.left + (parent.childConnector.right - parent.childConnector.left) / 2;
-  EXPECT_NE(alone.At(pane, POINT{x, child.body.top + 2}), family.At(pane, POINT{x, child.body.top + 2}));
+  for (int width : {200, 255, 380}) {
+    SCOPED_TRACE(width);
+    TrackView_SetTrackListWidth(ctx, width);
+    const Picture alone = paint(0);
+    const Picture family = paint(1);
+    const HeaderLayout& parent = *Header(1);
+    const HeaderLayout& armed = *Header(2);
+    ASSERT_LT(parent.childConnector.left, parent.childConnector.right);
+    ASSERT_LE(parent.childConnector.top, armed.body.top);
+    ASSERT_GT(parent.childConnector.bottom, armed.body.bottom) << "the connector passes the audio header";
+    ASSERT_LT(armed.inputMeter.left, armed.inputMeter.right);
+    if (armed.inputMeterLabel.left < armed.inputMeterLabel.right)
+      EXPECT_LE(armed.inputMeterLabel.right, armed.inputMeter.left);
+    int differing = 0;
+    for (int y = armed.body.top; y < armed.body.bottom; ++y)
+      for (int x = armed.body.left; x < armed.body.right; ++x)
+        differing += alone.At(pane, POINT{x, y}) != family.At(pane, POINT{x, y});
+    EXPECT_EQ(differing, 0);
+    // The connector still shows beside the child's own header.
+    const HeaderLayout& child = *Header(3);
+    const int x = parent.childConnector.left + (parent.childConnector.right - parent.childConnector.left) / 2;
+    EXPECT_NE(alone.At(pane, POINT{x, child.body.top + 2}), family.At(pane, POINT{x, child.body.top + 2}));
+  }
+  TrackView_SetTrackListWidth(ctx, kListDefaultWidth);
 }
 
 }  // namespace
