@@ -111,7 +111,7 @@ TEST_F(TrackListPictureTest, HeadersOfEveryTrackKindShowTheirState) {
 // A skin with images of its own: the header bodies (selected and not), the
 // group rows and the list's background below the last track show them,
 // repeated from each part's corner; without them the parts keep the scheme's
-// colours.
+// colours. TAVRO_SKIN_SHOT names a file for the skinned picture.
 class TrackListSkinTest : public TrackListTest {
  protected:
   void TearDown() override {
@@ -167,7 +167,7 @@ TEST_F(TrackListSkinTest, TheSkinsImagesFillBodiesGroupRowsAndTheBackground) {
     return matches * 10 >= (part.right - part.left - 2 * inset) * 9;
   };
   TrackList_ApplySkin(ctx);
-  Picture picture = PaintList(nullptr);
+  Picture picture = PaintList("TAVRO_SKIN_SHOT");
   const HeaderLayout& last = *Header(project->tracks->count - 1);
   const RECT below = {state->rows.left, last.body.bottom + 1, state->rows.right, state->rows.bottom};
   ASSERT_GT(below.bottom - below.top, 4);
