@@ -537,12 +537,16 @@ int SkinBitmaps_TrackIconTint() {
 }
 
 bool SkinBitmap_Tile(HDC dc, const RECT& rect, const SkinBitmap& element) {
+  return SkinBitmap_Tile(dc, rect, POINT{rect.left, rect.top}, element);
+}
+
+bool SkinBitmap_Tile(HDC dc, const RECT& rect, POINT origin, const SkinBitmap& element) {
   if (!dc || !element.bitmap || rect.left >= rect.right || rect.top >= rect.bottom) return false;
   HBRUSH pattern = CreatePatternBrush(element.bitmap);
   if (!pattern) return false;
-  // The brush origin is in device units: the pattern starts at the corner
+  // The brush origin is in device units: the pattern starts at the origin
   // wherever the context's viewport is.
-  POINT corner = {rect.left, rect.top}, oldOrigin{};
+  POINT corner = origin, oldOrigin{};
   LPtoDP(dc, &corner, 1);
   SetBrushOrgEx(dc, corner.x, corner.y, &oldOrigin);
   FillRect(dc, &rect, pattern);

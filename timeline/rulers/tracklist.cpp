@@ -198,6 +198,10 @@ bool TrackList_FillSkin(HDC dc, const RECT& rect, const SkinBitmap* element) {
   return element && SkinBitmap_Tile(dc, rect, *element);
 }
 
+bool TrackList_FillSkin(HDC dc, const RECT& rect, POINT origin, const SkinBitmap* element) {
+  return element && SkinBitmap_Tile(dc, rect, origin, *element);
+}
+
 int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   if (destroy) {
     TrackListState* state = TrackList_GetState(ctx);

@@ -252,8 +252,11 @@ struct TrackListState {
 // Points the list at the skin's images of its headers, group rows and
 // background (the program's skin set).
 void TrackList_ApplySkin(TrackViewContext* ctx);
-// Fills a part with its skin image; false (nothing drawn) without one.
+// Fills a part with its skin image, repeated from the part's corner or from
+// `origin` (a control over a header body continues the body's image); false
+// (nothing drawn) without one.
 bool TrackList_FillSkin(HDC dc, const RECT& rect, const SkinBitmap* element);
+bool TrackList_FillSkin(HDC dc, const RECT& rect, POINT origin, const SkinBitmap* element);
 
 // The pane's handler table.
 const TrackViewPaneHandlers* TrackList_PaneHandlers();

@@ -173,6 +173,12 @@ TEST_F(TrackListSkinTest, TheSkinsImagesFillBodiesGroupRowsAndTheBackground) {
   ASSERT_GT(below.bottom - below.top, 4);
   EXPECT_TRUE(showsImage(picture, Header(0)->body, 4, elements[0])) << "body (inside the focus frame)";
   EXPECT_TRUE(showsImage(picture, Header(1)->body, 2, elements[1])) << "selected body";
+  // The meter column's frame continues the body's image.
+  const HeaderLayout& audio = *Header(0);
+  ASSERT_LT(audio.outputMeter.left, audio.outputMeter.right);
+  const POINT frame = {audio.outputMeter.left, audio.outputMeter.top + 6};
+  const uint32_t phase = ((frame.x - audio.body.left) % 8) < 4 ? elements[0].left : elements[0].right;
+  EXPECT_EQ(picture.At(pane, frame), phase) << "meter background";
   ASSERT_LT(Header(2)->groupRow.top, Header(2)->groupRow.bottom);
   EXPECT_TRUE(showsImage(picture, Header(2)->groupRow, 2, elements[2])) << "group row";
   Track(2)->flags |= QZTRACK_F_GROUP_SELECTED;
