@@ -536,6 +536,25 @@ int SkinBitmaps_TrackIconTint() {
   return t < 0 ? t + 256 : t;
 }
 
+bool SkinBitmap_Tile(HDC dc, const RECT& rect, const SkinBitmap& element) {
+  return SkinBitmap_Tile(dc, rect, POINT{rect.left, rect.top}, element);
+}
+
+bool SkinBitmap_Tile(HDC dc, const RECT& rect, POINT origin, const SkinBitmap& element) {
+  if (!dc || !element.bitmap || rect.left >= rect.right || rect.top >= rect.bottom) return false;
+  HBRUSH pattern = CreatePatternBrush(element.bitmap);
+  if (!pattern) return false;
+  // The brush origin is in device units: the pattern starts at the origin
+  // wherever the context's viewport is.
+  POINT corner = origin, oldOrigin{};
+  LPtoDP(dc, &corner, 1);
+  SetBrushOrgEx(dc, corner.x, corner.y, &oldOrigin);
+  FillRect(dc, &rect, pattern);
+  SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  DeleteObject(pattern);
+  return true;
+}
+
 void SkinBitmaps_Colorize(SkinBitmapSet* set) {
   if (!set) return;
   SkinDerivedColours& d = set->derived;

@@ -130,6 +130,11 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requestedBaseSkin, const SkinBitma
 // The program's load: the skins file when "Use Skins File" is on (a missing
 // one is logged and the built-in images are used), the display's colour depth.
 void SkinBitmaps_LoadForProgram(SkinBitmapSet* set, int requestedBaseSkin);
+// Fills the rectangle with the element's image, repeated from `origin` (the
+// rectangle's top left corner when omitted); false (nothing drawn) when it
+// has no image.
+bool SkinBitmap_Tile(HDC dc, const RECT& rect, const SkinBitmap& element);
+bool SkinBitmap_Tile(HDC dc, const RECT& rect, POINT origin, const SkinBitmap& element);
 // Frees every image and image list and zeroes the set.
 void SkinBitmaps_Free(SkinBitmapSet* set);
 // Derives the drawing colours from the scheme and gives the header elements

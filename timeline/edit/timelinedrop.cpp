@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
@@ -27,6 +28,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -39,6 +41,8 @@ constexpr uint32_t kChangeTracks = 0x1;
 constexpr uint32_t kChangeEvents = 0x2;
 constexpr int kFeedbackInsetTop = 2;
 constexpr int kFeedbackInsetBottom = 4;
+// Pixels left of the event area that still count as its left edge.
+constexpr int kHeaderBorderSnap = 4;
 
 QZPROJECT* ProjectOf(MainTimeline* timeline) { return timeline->ctx->project; }
 
@@ -260,20 +264,33 @@ HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int
   return plan->refusal;
 }
 
+int TrackView_DropKindFromHit(uint32_t hit) {
+  switch (TrackView_HitPane(hit)) {
+    case kPaneEventArea:
+      return TrackView_DropEventAreaKind(hit & 0xffff);
+    case kPaneTrackList:
+      return TrackView_DropTrackListKind(hit);
+    default:
+      return 0;
+  }
+}
+
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   TrackViewContext* ctx = timeline->ctx;
   plan->point = point;
-  if (FAILED(plan->refusal) || plan->count == 0) {
+  // Nothing lands on the timeline while the recorder adds its takes.
+  if (FAILED(plan->refusal) || plan->count == 0 || App_IsAddingRecordedTakes()) {
     plan->dropKind = 0;
     return 0;
   }
-  const uint32_t hit = TrackView_HitTest(ctx, point.x, point.y);
-  if (TrackView_HitPane(hit) != kPaneEventArea) {
-    plan->dropKind = 0;
+  // A drop on the right border of the track headers lands at the view start.
+  const int areaLeft = ctx->panes[kPaneEventArea]->rect.left;
+  if (point.x >= areaLeft - kHeaderBorderSnap && point.x < areaLeft) point.x = areaLeft;
+  plan->dropKind = TrackView_DropKindFromHit(TrackView_HitTest(ctx, point.x, point.y));
+  if (plan->dropKind == 0) {
     MainTimeline_InvalidateEvents(ctx);
     return 0;
   }
-  plan->dropKind = TrackView_DropEventAreaKind(hit & 0xffff);
   const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
   const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
   QZTRACK* base = TrackView_TrackAt(ctx, baseRow);

@@ -63,6 +63,10 @@ IDropTarget* TimelineDrop_GetTarget(MainTimeline* timeline);
 // Builds the plan for files: each enters the project's media list for the
 // look; a failure leaves `refusal` set and no items.
 HRESULT DropPlan_Create(MainTimeline* timeline, const wchar_t* const* paths, int count, DropPlan** plan);
+// What lies under a drop's hit code: 0 refuses it; the event area gives 1 to 4
+// by its part, the track list 5 to 9 (media dropped on a header goes onto the
+// rows from that track's on, as over the event area).
+int TrackView_DropKindFromHit(uint32_t hit);
 // Lays the plan out at a strip point (hit-testing the point); 1 when the drop may happen there.
 int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point);
 // Creates tracks, events, takes and groups for the plan, as one undo step.

@@ -115,10 +115,16 @@ const TrackViewTransport* MainTimeline_TransportTable() {
   return &table;
 }
 
+namespace {
+// The vertical bar's zoom slider sets the level of the track heights.
+void SetTrackHeightLevel(TrackViewContext* ctx, int32_t, int32_t level) { TrackList_SetVerticalLevel(ctx, level); }
+}  // namespace
+
 const TrackViewHost* MainTimeline_HostTable() {
   // The track list owns the vertical view: its zoom is the track heights.
   static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr, nullptr,
                                       HostOwnerDraw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, TrackList_ZoomView, nullptr, TrackList_SetVerticalView, nullptr};
+                                      nullptr, TrackList_ZoomView, TrackList_StepSecondLevel, TrackList_SetVerticalView,
+                                      SetTrackHeightLevel};
   return &table;
 }

@@ -271,10 +271,12 @@ void TrackHeader_PaintMultipurposeRow(HDC dc, const HeaderLayout* h) {
 }
 
 // The group header row (expand glyph and group name) and the bracket column.
-void TrackHeader_PaintGroupParts(HDC dc, const HeaderLayout* h) {
+void TrackHeader_PaintGroupParts(HDC dc, const TrackListState* state, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
   if (Shown(h->groupRow)) {
-    Fill(dc, h->groupRow, BlendColorRef(Skin_GetColor(kFace), kGroupColour, 128));
+    const bool groupSelected = (track->flags & QZTRACK_F_GROUP_SELECTED) != 0;
+    if (!TrackList_FillSkin(dc, h->groupRow, groupSelected ? state->skin.selectedGroupRow : state->skin.groupRow))
+      Fill(dc, h->groupRow, BlendColorRef(Skin_GetColor(kFace), kGroupColour, 128));
     RECT edge = h->groupRow;
     DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
     if (Shown(h->groupExpand)) {
@@ -556,13 +558,14 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   if (!Shown(h->body)) {
     // A collapsed group shows only its group header row.
-    TrackHeader_PaintGroupParts(dc, h);
+    TrackHeader_PaintGroupParts(dc, state, h);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);
     return;
   }
   const bool selected = (track->flags & QZTRACK_F_SELECTED) != 0;
-  Fill(dc, h->body, TrackHeader_BodyColour(selected));
+  if (!TrackList_FillSkin(dc, h->body, selected ? state->skin.selectedBody : state->skin.body))
+    Fill(dc, h->body, TrackHeader_BodyColour(selected));
   RECT frame = h->body;
   DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   if (focus) {
@@ -643,7 +646,7 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     DrawSlider(dc, *s.slider, track);
   }
   if (track->type == QZTRACK_AUDIO) TrackMeters_Paint(dc, state, h);
-  TrackHeader_PaintGroupParts(dc, h);
+  TrackHeader_PaintGroupParts(dc, state, h);
   SetBkMode(dc, oldMode);
   if (oldFont) SelectObject(dc, oldFont);
 }

@@ -11,6 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "skins/skinbitmaps.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/audioheaderlayout.h"
 #include "timeline/rulers/audiosend.h"
@@ -185,6 +186,22 @@ void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* m) {
   SelectObject(dc, old);
 }
 
+void TrackList_ApplySkin(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state) return;
+  const SkinBitmap* base = g_skinBitmaps.base;
+  state->skin = TrackListSkin{&base[kSkinTrackHeader], &base[kSkinSelectedTrackHeader], &base[kSkinTrackGroupHeader],
+                              &base[kSkinSelectedTrackGroupHeader], &base[kSkinBackground]};
+}
+
+bool TrackList_FillSkin(HDC dc, const RECT& rect, const SkinBitmap* element) {
+  return element && SkinBitmap_Tile(dc, rect, *element);
+}
+
+bool TrackList_FillSkin(HDC dc, const RECT& rect, POINT origin, const SkinBitmap* element) {
+  return element && SkinBitmap_Tile(dc, rect, origin, *element);
+}
+
 int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   if (destroy) {
     TrackListState* state = TrackList_GetState(ctx);
@@ -232,6 +249,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->flags = kListRelayout;
   TrackList_ForgetDigit();
   SetState(pane, state);
+  TrackList_ApplySkin(ctx);
   TrackHeight_InstallRows(ctx, true);
   return 1;
 }
@@ -342,7 +360,7 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   // Track rows.
   RECT area{};
   if (IntersectRect(&area, clip, &rows)) {
-    Fill(dc, area, Skin_GetColor(kShadow));
+    if (!TrackList_FillSkin(dc, area, state->skin.background)) Fill(dc, area, Skin_GetColor(kShadow));
     const int save = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
     HFONT font = QzGetUIFont(100);
@@ -353,7 +371,18 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
       if (!IntersectRect(&overlap, &whole, &area)) continue;
       TrackHeader_Paint(dc, state, &header, i, i == ctx->focusTrack, font);
     }
+    // A compositing family's connector runs down its video tracks only: the
+    // headers of other tracks between them keep their own pixels.
+    const int beforeConnectors = SaveDC(dc);
+    for (int i = 0; i < state->headerCount; ++i) {
+      const HeaderLayout& header = state->headers[i];
+      if (!header.track || header.track->type == QZTRACK_VIDEO) continue;
+      RECT whole{};
+      UnionRect(&whole, &header.body, &header.groupRow);
+      ExcludeClipRect(dc, whole.left, whole.top, whole.right, whole.bottom);
+    }
     for (int i = 0; i < state->headerCount; ++i) TrackHeader_PaintConnector(dc, &state->headers[i]);
+    RestoreDC(dc, beforeConnectors);
     // The bracket of a group that ends the list closes with an edge.
     if (state->headerCount > 0) {
       const HeaderLayout& last = state->headers[state->headerCount - 1];
@@ -370,6 +399,23 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   Fill(dc, RECT{p.right - kSplitterWidth, p.top + 1, p.right - 1, p.bottom}, Skin_GetColor(kFace));
   RECT edge = {p.right - kSplitterWidth, rows.top - 1, p.right - 1, rows.bottom + 1};
   DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_RIGHT);
+}
+
+int TrackView_DropTrackListKind(uint32_t hitCode) {
+  constexpr uint32_t kListPaneBit = 0x10000;
+  constexpr uint32_t kListOrHeaderBits = 0x10040;
+  constexpr uint32_t kPartTimeDisplayGrip = 17;
+  struct Kind {
+    uint32_t code;
+    int kind;
+  };
+  static constexpr Kind kKinds[] = {{kListPaneBit | kPartSplitter, 7},
+                                    {kListPaneBit | kPartTimeDisplayGrip, 6},
+                                    {kListPaneBit | kPartTimeDisplay, 5}};
+  for (const Kind& k : kKinds)
+    if (hitCode == k.code) return k.kind;
+  if (hitCode & kListOrHeaderBits) return 8;
+  return (hitCode & kListPaneBit) ? 9 : 0;
 }
 
 uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {

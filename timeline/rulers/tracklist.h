@@ -13,6 +13,7 @@
 #include "timeline/view/trackviewtypes.h"
 
 struct QZTRACK;
+struct SkinBitmap;
 
 // Flags of the track list state.
 enum : uint32_t {
@@ -181,6 +182,17 @@ struct HeaderLayout {
   int32_t shownValue[3];
 };
 
+// The skin's images of the list (elements of the program's skin set, read at
+// every paint, so a skin loaded later shows at the next paint): an element
+// without an image leaves its part in the colour scheme's colour.
+struct TrackListSkin {
+  const SkinBitmap* body;
+  const SkinBitmap* selectedBody;
+  const SkinBitmap* groupRow;
+  const SkinBitmap* selectedGroupRow;
+  const SkinBitmap* background;
+};
+
 struct TrackListState {
   uint32_t flags;
   int32_t firstVisible;
@@ -198,6 +210,7 @@ struct TrackListState {
   int32_t width;
   BOOL minimized;
   RECT rows;  // the track-rows rectangle
+  TrackListSkin skin;
   // Headers, one per track in list order, rebuilt by every layout.
   HeaderLayout* headers;
   int32_t headerCount, headerCapacity;
@@ -236,6 +249,15 @@ struct TrackListState {
   int32_t inputMeterFloor, inputMeterStyle;
 };
 
+// Points the list at the skin's images of its headers, group rows and
+// background (the program's skin set).
+void TrackList_ApplySkin(TrackViewContext* ctx);
+// Fills a part with its skin image, repeated from the part's corner or from
+// `origin` (a control over a header body continues the body's image); false
+// (nothing drawn) without one.
+bool TrackList_FillSkin(HDC dc, const RECT& rect, const SkinBitmap* element);
+bool TrackList_FillSkin(HDC dc, const RECT& rect, POINT origin, const SkinBitmap* element);
+
 // The pane's handler table.
 const TrackViewPaneHandlers* TrackList_PaneHandlers();
 // The state of a strip's track list; null when the strip has none.
@@ -244,6 +266,11 @@ TrackListState* TrackList_GetState(const TrackViewContext* ctx);
 int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy);
 void TrackList_Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free);
 uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
+// What a drop of media over the track list does, from the drop's hit code
+// (pane << 16 | part): the splitter 7, the grip of the docked time display 6,
+// the time display 5, any other part of the list 8 (its rows are the rows
+// of the tracks), a code of no pane 0.
+int TrackView_DropTrackListKind(uint32_t hitCode);
 // While a header slider is dragged: its value as a tooltip 18 pixels under the
 // pointer, replaced when the text changes.
 void TrackList_ShowValueTip(TrackViewContext* ctx);

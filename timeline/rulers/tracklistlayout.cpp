@@ -25,6 +25,7 @@ constexpr int32_t kLevelBase = kTrackMinRowHeight;
 // The zoom box may miss a track's edge by this many pixels of the view.
 constexpr int32_t kBandTolerance = 10;
 constexpr int32_t kBandToleranceMax = 7;
+constexpr int32_t kSecondLevelMaximum = 24;
 // The extent of a timeline without tracks: the main timeline's first view.
 constexpr int64_t kLeastExtent = 20LL * 10000000;
 constexpr uint32_t kChangeRowHeights = 0x1000000;
@@ -140,6 +141,14 @@ void TrackList_SetVerticalView(TrackViewContext* ctx, int32_t origin, int32_t vi
   int32_t offset = ctx->verticalPosition;
   state->firstVisible = Count(ctx) > 0 ? TrackList_TrackAtOffset(ctx, &offset, nullptr) : -1;
   state->flags |= kListRelayout;
+  // The vertical bar's zoom slider shows the level of the track heights.
+  if (!FixedVertical(ctx)) {
+    const TrackListLevels levels = TrackList_VerticalLevels(ctx);
+    TrackViewVerticalData& bar = ctx->panes[kPaneVerticalBar]->data.vertical;
+    bar.zoomLimit = levels.maximum;
+    bar.defaultZoom = levels.preset;
+    bar.zoomLevel = levels.current;
+  }
 }
 
 TrackListLevels TrackList_VerticalLevels(const TrackViewContext* ctx) {
@@ -181,6 +190,18 @@ int TrackList_SetVerticalLevel(TrackViewContext* ctx, int32_t level) {
     return 1;
   }
   return ApplyLevel(ctx, level);
+}
+
+int TrackList_StepSecondLevel(TrackViewContext* ctx, int step) {
+  if (!ctx || step == 0) return 0;
+  int32_t level;
+  if (step == kZoomDefault || step == kZoomFullyOut) level = 0;
+  else if (step == kZoomFullyIn) level = kSecondLevelMaximum;
+  else level = static_cast<int32_t>(std::clamp<int64_t>(int64_t(ctx->secondVerticalLevel) - step, 0, kSecondLevelMaximum));
+  if (level == ctx->secondVerticalLevel) return 0;
+  ctx->secondVerticalLevel = level;
+  TrackView_Invalidate(ctx, kBandsEverything);
+  return 1;
 }
 
 void TrackList_FitTracksToBand(TrackViewContext* ctx, int32_t top, int32_t height) {

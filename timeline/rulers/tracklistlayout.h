@@ -45,6 +45,10 @@ TrackListLevels TrackList_VerticalLevels(const TrackViewContext* ctx);
 int TrackList_ZoomView(TrackViewContext* ctx, int horizontal, int vertical);
 // Sets the level of the track heights.
 int TrackList_SetVerticalLevel(TrackViewContext* ctx, int32_t level);
+// Steps the strip's second vertical level (0 to 24) down by `step`
+// (0x80000000 and 0x80000001: to 0; 0x7FFFFFFF: to 24); 1 when it changed,
+// and the strip is repainted.
+int TrackList_StepSecondLevel(TrackViewContext* ctx, int step);
 
 // The zoom box over the rows from `top` over `height` units: one track fills
 // the view, several share it (minimised when that leaves them less than the

@@ -136,9 +136,22 @@ void Restyle(QzMeter* meter, uint32_t options) {
   MeterInst_Message(meter, kMeterSetOptions, layout & options, 1);
 }
 
+// What a meter's background continues: the list (its skin) and the header.
+struct MeterGround {
+  const TrackListState* state;
+  const HeaderLayout* header;
+};
+
 void DrawBackground(HDC dc, const RECT* rect, void* data) {
-  const auto* header = static_cast<const HeaderLayout*>(data);
+  const auto* ground = static_cast<const MeterGround*>(data);
+  const HeaderLayout* header = ground ? ground->header : nullptr;
   const bool selected = header && header->track && (header->track->flags & QZTRACK_F_SELECTED);
+  if (header && ground->state) {
+    const TrackListSkin& skin = ground->state->skin;
+    if (TrackList_FillSkin(dc, *rect, POINT{header->body.left, header->body.top},
+                           selected ? skin.selectedBody : skin.body))
+      return;
+  }
   SetBkColor(dc, TrackHeader_BodyColour(selected));
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
 }
@@ -169,7 +182,8 @@ int DrawMeters(TrackViewContext* ctx, TrackListState* state, Visit visit) {
       if (!e || h.body.top >= state->rows.bottom || h.body.bottom <= state->rows.top) continue;
       QzMeter* meter = visit(h, *e);
       if (!meter) continue;
-      MeterInst_Draw(meter, dc, DrawBackground, const_cast<HeaderLayout*>(&h));
+      MeterGround ground{state, &h};
+      MeterInst_Draw(meter, dc, DrawBackground, &ground);
       ++drawn;
     }
     return drawn;
@@ -292,7 +306,8 @@ QzMeter* TrackMeters_Input(const TrackListState* state, const QZTRACK* track) {
 void TrackMeters_Paint(HDC dc, const TrackListState* state, const HeaderLayout* h) {
   const HeaderMeters::Entry* e = Find(state, h->track);
   if (!e) return;
-  void* data = const_cast<HeaderLayout*>(h);
+  MeterGround ground{state, h};
+  void* data = &ground;
   if (e->output && Shown(h->outputMeter) && state->outputMetersShown) MeterInst_Draw(e->output, dc, DrawBackground, data);
   if (e->input && Shown(h->inputMeter)) MeterInst_Draw(e->input, dc, DrawBackground, data);
   const struct {

@@ -376,6 +376,10 @@ struct TrackViewContext {
   QZPROJECT* project;
   int32_t rowUnit;
   int32_t verticalLimit;
+  // A second vertical level, 0 to 24, of a strip whose host steps it with the
+  // keyboard's vertical zoom (the main timeline, whose vertical zoom is its
+  // track heights).
+  int32_t secondVerticalLevel;
 
   // Selection history ring.
   TrackViewSelection history[5];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/tests/fileiomanager.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -16,6 +17,9 @@
 #include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trackviewselection.h"
 
 namespace {
@@ -271,6 +275,95 @@ TEST_F(TimelineDropTest, AMultichannelFileDropsAsOnePannedEventPerChannelGroup) 
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// Files dropped on the track list go onto the rows of the headers under the
+// pointer: a header of the file's kind takes the event, another kind's header
+// sends it to a new track, the empty list below the headers makes a new
+// track. The time is the one under the pointer (a list left of the view
+// start gives the timeline's start), except within the border next to the
+// event area, which stands for the view start.
+TEST_F(TimelineDropTest, FilesDroppedOnTheTrackListGoOntoTheRowsUnderThePointer) {
+  const RECT list = ctx->panes[kPaneTrackList]->rect;
+  const RECT area = ctx->panes[kPaneEventArea]->rect;
+  ASSERT_LT(list.left, list.right);
+  const int64_t viewStart = 2 * kSecond;
+  TrackView_SetVisibleRange(ctx, viewStart, 10 * kSecond, kRangeKeepFollowing);
+  Pump();
+  TrackRowLayout last{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &last));
+  const int belowRows = std::min<int>(last.row.bottom + 12, area.bottom - 4);
+  ASSERT_LT(last.row.bottom, belowRows);
+  ASSERT_LT(TrackView_XToTime(ctx, list.left + 24), 0);
+  struct Case {
+    const char* name;
+    int x, y;
+    int track;       // the track that receives the event
+    int trackCount;  // tracks after the drop
+    int64_t start;
+  } cases[] = {
+      {"audio header", list.left + 24, RowY(0), 0, 2, 0},
+      {"video header", list.left + 24, RowY(1), 2, 3, 0},
+      {"below the headers", list.left + 24, belowRows, 2, 3, 0},
+      {"border next to the event area", area.left - 2, RowY(0), 0, 2, viewStart},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(TrackView_HitPane(TrackView_HitTest(ctx, k.x, k.y)), kPaneTrackList);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const auto [over, dropped] = DragAndDrop({wav}, k.x, k.y);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(project->tracks->count, k.trackCount);
+    EXPECT_EQ(Track(k.track)->type, QZTRACK_AUDIO);
+    ASSERT_EQ(EventCount(k.track), 1);
+    EXPECT_EQ(EventOf(k.track, 0)->start, k.start);
+    EXPECT_EQ(EventCount(1), 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_EQ(project->tracks->count, 2);
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
+// The drop kind of every part of the track list; other panes' codes are not its.
+TEST(TrackListDropKind, EachPartOfTheListHasItsKind) {
+  const struct {
+    uint32_t hit;
+    int kind;
+  } cases[] = {{0x10001, 7}, {0x10011, 6}, {0x10012, 5}, {0x10040, 8}, {0x100C5, 8},
+               {0x10000, 8}, {0x10002, 8}, {0x00040, 8}, {0x00001, 0}, {0x60001, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.hit);
+    EXPECT_EQ(TrackView_DropTrackListKind(k.hit), k.kind);
+  }
+  // Through the drop's own choice by pane.
+  EXPECT_EQ(TrackView_DropKindFromHit(0x10012), 5);
+  EXPECT_EQ(TrackView_DropKindFromHit(0x60001), 0);
+  EXPECT_EQ(TrackView_DropKindFromHit(0x00001), 1);
+}
+
+// While the recorder adds its takes every drop is refused, over the event
+// area and over the track list, and the project stays as it was.
+TEST_F(TimelineDropTest, DropsAreRefusedWhileRecordedTakesAreAdded) {
+  const RECT list = ctx->panes[kPaneTrackList]->rect;
+  const POINT places[] = {{X(2 * kSecond), RowY(0)}, {list.left + 24, RowY(0)}};
+  App_SetAddingRecordedTakes(TRUE);
+  for (const POINT& p : places) {
+    SCOPED_TRACE(p.x);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const auto [over, dropped] = DragAndDrop({wav}, p.x, p.y);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_TRUE(Stored() == before);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_TRUE(g_boxText.empty());
+  }
+  App_SetAddingRecordedTakes(FALSE);
+  DragAndDrop({wav}, X(2 * kSecond), RowY(0));
+  EXPECT_EQ(EventCount(0), 1) << "the drop works again once the takes are in";
 }
 
 }  // namespace

@@ -141,6 +141,51 @@ TEST_F(TrackListLayoutTest, TheVerticalZoomChangesTrackHeights) {
   for (int i = 0; i < project->tracks->count; ++i) EXPECT_GT(Track(i)->height, audio) << "track " << i;
 }
 
+// The vertical bar's zoom slider sets the level of the track heights; the
+// keyboard's vertical zoom (Shift+Up and Shift+Down in the event area) steps
+// the strip's second level, 0 to 24, and leaves the heights alone.
+TEST_F(TrackListLayoutTest, TheZoomSliderSetsTheTrackHeightsAndShiftArrowsStepTheSecondLevel) {
+  TrackView_SetVerticalRange(ctx, 0, kExtentOf300, 4);
+  Relayout();
+  const TrackViewPane& bar = *ctx->panes[kPaneVerticalBar];
+  ASSERT_GT(bar.data.vertical.zoomLimit, 0);
+  const std::vector<int32_t> before = Heights();
+  const int x = Mid(bar.rect.left, bar.rect.right);
+  const int y = Mid(bar.data.vertical.sliderY, bar.data.vertical.zoomOutY);
+  Drag(x, y, x, y - 40);
+  const std::vector<int32_t> after = Heights();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_GT(after[i], before[i]) << "track " << i;
+  EXPECT_EQ(TrackList_VerticalLevels(ctx).current, bar.data.vertical.zoomLevel);
+
+  struct Press {
+    UINT key;
+    int32_t level;
+  } presses[] = {{VK_UP, 1}, {VK_UP, 2}, {VK_DOWN, 1}, {VK_DOWN, 0}, {VK_DOWN, 0}};
+  TrackView_SetFocusPane(ctx, kPaneEventArea);
+  for (const Press& k : presses) {
+    ScopedModifiers shift(true, false);
+    Key(k.key);
+    EXPECT_EQ(ctx->secondVerticalLevel, k.level) << (k.key == VK_UP ? "up" : "down");
+  }
+  EXPECT_EQ(Heights(), after);
+
+  struct Step {
+    int32_t from;
+    int step;
+    int32_t level;
+    int changed;
+  } steps[] = {{5, 0, 5, 0},   {5, 3, 2, 1},          {5, -30, 24, 1},         {5, 30, 0, 1},
+               {0, 1, 0, 0},   {5, kZoomFullyIn, 24, 1}, {5, kZoomFullyOut, 0, 1}, {5, kZoomDefault, 0, 1},
+               {24, -1, 24, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << s.from << " by " << s.step);
+    ctx->secondVerticalLevel = s.from;
+    EXPECT_EQ(TrackList_StepSecondLevel(ctx, s.step), s.changed);
+    EXPECT_EQ(ctx->secondVerticalLevel, s.level);
+  }
+}
+
 TEST_F(TrackListLayoutTest, ScrollingATrackIntoViewMovesTheViewOnlyAsFarAsNeeded) {
   AddTracks(10);
   const int32_t row = kRowUnits;  // every track has the reference height
