@@ -2,13 +2,17 @@
 
 #include "audio/engine/recorder.h"
 #include "audio/fxtempo.h"
+#include "audio/hostmixerlive.h"
 #include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportpreview.h"
 #include "audio/transportresume.h"
 #include "audio/transportsync.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
@@ -105,6 +109,7 @@ HRESULT Wind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStar
   TransportClient* client = TransportClient_Get();
   if (!transport || !client || Recording()) return kTransportNotDone;
   if (TransportClient_GetState() & kTransportScrub) TransportClient_EndScrub(project, position);
+  else if (TransportClient_GetState() & kTransportShuttle) TransportClient_EndShuttle(project, position);
   const uint32_t own = forward ? kTransportFastForward : kTransportRewind;
   const uint32_t other = forward ? kTransportRewind : kTransportFastForward;
   const double rate = forward ? client->fastForwardRate : client->rewindRate;
@@ -194,6 +199,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   if (!transport) return S_OK;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
+  if (state & kTransportShuttle) return TransportClient_EndShuttle(project, position);
   if (TransportClient_IsPunchedIn()) TransportClient_PunchOut(project, 0);
   if (state & (kTransportFastForward | kTransportRewind))
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
@@ -326,13 +332,16 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   return hr;
 }
 
-HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL /*refreshView*/) {
   if (!TransportClient_Get()) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();
-  if (TransportClient_GetState() & kTransportRecording)
+  if (TransportClient_GetState() & kTransportRecording) {
     TransportClient_StopRecording(context->project, TRUE, FALSE);
-  else if (Playing())
-    TransportClient_Stop(context->project, -1, QZTF_TIME);
+  } else {
+    if (Playing()) TransportClient_Stop(context->project, -1, QZTF_TIME);
+    if (TransportState_IsPreviewPlaying()) TransportClient_StopPreview(1);
+    if (stopMonitoring && HostMixer_IsMonitoringLive()) HostMixer_StopMonitoring();
+  }
   if (resetOutputs) TransportClient_StopSyncOutputs();
   // A listening external sync is switched off too.
   if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
@@ -356,7 +365,7 @@ double TransportClient_GetRate() {
 HRESULT TransportClient_Scrub(QZPROJECT* project, void* /*source*/, int64_t position, uint32_t format) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return E_UNEXPECTED;
-  if (Recording() || (TransportClient_GetState() & kTransportMonitorRun)) return kTransportNotDone;
+  if (Recording() || TransportClient_IsMonitoringLive()) return kTransportNotDone;
   const uint32_t state = TransportClient_GetState();
   HRESULT hr;
   if (state & kTransportShuttle) {
@@ -416,4 +425,11 @@ int64_t TransportClient_GetPositionAs(uint32_t* format) {
   return position;
 }
 
-uint32_t TransportClient_GetStatus() { return TransportClient_Get() ? Transport_GetStatus() : 0; }
+uint32_t TransportClient_GetStatus() {
+  if (!TransportClient_Get() || !MIDIEngine_Get()) return 0;
+  // The generators' bits say what the MIDI engine's outputs send, not what the kernel last heard.
+  uint32_t status = Transport_GetStatus() & ~(kStatusClockSending | kStatusTimeCodeSending);
+  if (MidiSync_IsSending(kMidiSyncClock)) status |= kStatusClockSending;
+  if (MidiSync_IsSending(kMidiSyncTimeCode)) status |= kStatusTimeCodeSending;
+  return status;
+}
