@@ -155,6 +155,13 @@ HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name) {
   return S_OK;
 }
 
+HRESULT HostMixer_OnInitComplete() {
+  if (!Engine()) return S_OK;
+  const HRESULT hr = HostMixer_ResumeGraph();
+  if (FAILED(hr)) return hr;
+  return HostMixer_StartStreams();
+}
+
 void HostMixerLive_Reset() {
   g_suspendLevel = 0;
   g_monitoredProject = nullptr;

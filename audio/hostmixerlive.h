@@ -61,5 +61,9 @@ HRESULT HostMixer_SelectDriverModel();
 // preferences keep the new model.
 HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name);
 
+// The program's initialisation is complete: the kernel mixer's graph runs
+// and its streams start (the engine runs from then on).
+HRESULT HostMixer_OnInitComplete();
+
 // Forgets the nesting and monitoring state (the host mixer goes).
 void HostMixerLive_Reset();

@@ -46,10 +46,12 @@ HRESULT TransportClient_Shuttle(QZPROJECT* project, int64_t position, uint32_t f
     transport->SetScrub(FALSE);
     const HRESULT hr = transport->SetRate(0.0);
     TransportClient_SetState((state & ~kTransportScrub) | kTransportShuttle);
+    TransportClient_NotifyTransportChange();
     return hr;
   }
   if (Playing()) {
     TransportClient_SetState(state | kTransportShuttle);
+    TransportClient_NotifyTransportChange();
     return kTransportNotDone;
   }
   int64_t selectionStart = 0, selectionLength = 0;

@@ -17,6 +17,8 @@
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/controlsurfacefeed.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   Transport_SetRecordInputSwitch(FALSE);
   hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
   if (FAILED(hr)) QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -207,6 +210,8 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   HRESULT hr = S_OK;
   if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
   if (position >= 0) TransportClient_Locate(position, format);
+  TransportClient_NotifyTransportChange();
+  TransportClient_NotifyPositionChange(-1);
   return hr;
 }
 
@@ -259,6 +264,7 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
                           nullptr, 0);
   }
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -297,6 +303,7 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   Recorder_CreateRecordEvents(project);
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
   TransportClient_SetCursor(position);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -310,6 +317,7 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
   context->punchFlags &= ~kPunchFlags;
   TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -352,7 +360,9 @@ HRESULT TransportClient_SetRate(double rate) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
   if (Recording()) return kTransportRefusedWhileRecording;
-  return transport->SetRate(rate);
+  const HRESULT hr = transport->SetRate(rate);
+  if (SUCCEEDED(hr)) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 double TransportClient_GetRate() {
@@ -380,6 +390,7 @@ HRESULT TransportClient_Scrub(QZPROJECT* project, void* /*source*/, int64_t posi
   }
   transport->SetScrub(TRUE);
   transport->SetScrubSpeed(0, 1.0);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -401,20 +412,36 @@ HRESULT TransportClient_EndScrub(QZPROJECT* project, int64_t position) {
 
 HRESULT TransportClient_FastForward(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
                                     int64_t loopLength, uint32_t format, BOOL loopOn) {
-  return Wind(project, position, end, loopStart, loopLength, format, loopOn, true);
+  const HRESULT hr = Wind(project, position, end, loopStart, loopLength, format, loopOn, true);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 HRESULT TransportClient_Rewind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
                                int64_t loopLength, uint32_t format, BOOL loopOn) {
-  return Wind(project, position, end, loopStart, loopLength, format, loopOn, false);
+  const HRESULT hr = Wind(project, position, end, loopStart, loopLength, format, loopOn, false);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 HRESULT TransportClient_Locate(int64_t position, uint32_t /*format*/) {
   IQzInternalTransport* transport = Interface();
   TransportClient_SetCursor(position);
   if (!transport) return kTransportNotDone;
-  if (Playing()) return transport->Cue(kStatusPlay, position, -1, QZTF_TIME, nullptr);
-  return transport->SetPosition(position);
+  const HRESULT hr =
+      Playing() ? transport->Cue(kStatusPlay, position, -1, QZTF_TIME, nullptr) : transport->SetPosition(position);
+  TransportClient_NotifyPositionChange(position);
+  return hr;
+}
+
+void TransportClient_NotifyTransportChange() {
+  ControlSurface_NotifyChange(kChangeKindTransport, kChangeScopeNone, kChangeMaskNone, nullptr);
+}
+
+void TransportClient_NotifyPositionChange(int64_t position) {
+  const uint64_t bits = static_cast<uint64_t>(position);
+  ControlSurface_NotifyChange(kChangeKindPosition, kChangeScopeNone, kChangeMaskNone, nullptr,
+                              static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
 }
 
 int64_t TransportClient_GetPositionAs(uint32_t* format) {

@@ -83,6 +83,12 @@ HRESULT TransportClient_StopOrStopPreview(QZPROJECT* project, int64_t position);
 // Stops everything (recording, playback, preview, monitoring, the sync
 // outputs, external sync), then resets the live mixer graph and starts it afresh.
 HRESULT TransportClient_Panic();
+// The control surfaces hear of the transport: a start, stop or rate change,
+// and a position change (the position's low and high words follow the
+// object word; -1 none).
+void TransportClient_NotifyTransportChange();
+void TransportClient_NotifyPositionChange(int64_t position);
+
 // Removes one suspension level of the kernel transport without the host
 // mixer's level (it pairs with a plain Transport_SuspendEx of another
 // subsystem; the held form is in audio/transporthold.h).

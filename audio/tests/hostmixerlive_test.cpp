@@ -120,6 +120,11 @@ TEST_F(HostMixerLiveTest, SuspensionLevelsAndTheLiveGraphReachTheMixerOnlyAtTheO
   EXPECT_FALSE(HostMixerEngine_IsHeld());
 
   ASSERT_EQ(S_OK, HostMixer_StopMonitoring());
+  engine_->SetRunning(FALSE);
+  ASSERT_EQ(S_OK, engine_->SetGraphPaused(TRUE));
+  ASSERT_EQ(S_OK, HostMixer_OnInitComplete());
+  EXPECT_TRUE(engine_->IsRunning()) << "the streams start when the program's initialisation completes";
+  EXPECT_FALSE(engine_->IsGraphPaused());
   ASSERT_EQ(S_OK, HostMixer_TakeLiveDown());
   ASSERT_EQ(S_OK, HostMixer_BringLiveUp());
   EXPECT_FALSE(HostMixer_IsMonitoringLive()) << "nor starts monitoring that did not run";

@@ -14,6 +14,8 @@
 #include "kernel/qzmixerengine.h"
 #include "kernel/qztransport.h"
 #include "kernel/qztransportsuspend.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "midi/midiengineobject.h"
 
@@ -115,6 +117,15 @@ TEST_F(TransportControlTest, ScrubShuttleAndPlaybackHandOverAndAStopEndsTheShutt
   ASSERT_EQ(S_OK, HostMixer_StopMonitoring());
 }
 
+// With a timeline run the stop of the transport controls is the timeline's.
+TEST_F(TransportControlTest, TheStopOfTheControlsStopsARunningTimelineAtThePosition) {
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_EQ(S_OK, TransportClient_StopOrStopPreview(project_, 5 * kSecond));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(5 * kSecond, TransportClient_GetCursor());
+}
+
 TEST_F(TransportControlTest, PanicStopsEverythingAndStartsTheLiveGraphAfresh) {
   ASSERT_EQ(S_OK, HostMixer_StartMonitoring(project_));
   ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
@@ -184,6 +195,34 @@ TEST_F(TransportControlTest, RecordMonitoringIsLiveAgainAfterTheRestore) {
   ASSERT_EQ(S_OK, Transport_SuspendForDeviceChange());
   EXPECT_EQ(kTransportNotDone, Transport_RestoreAfterDeviceChange(TRUE)) << "nothing restarts after a failure";
   EXPECT_FALSE(HostMixer_IsMonitoringLive());
+}
+
+// The control surfaces hear of every start, rate change and stop, and of
+// every position the cursor is given (a stop's own position change names none).
+TEST_F(TransportControlTest, TheControlSurfacesHearTheTransportsChangesAndPositions) {
+  struct Feed final : IModelControlSurfaceFeed {
+    std::vector<std::pair<int32_t, int64_t>> heard;  // kind, position (0 for a transport change)
+    HRESULT NotifyChange(const ControlSurfaceChangeEvent& change, void*) override {
+      const int64_t position =
+          change.type == kChangeKindPosition ? int64_t(uint64_t(change.words[1]) | uint64_t(change.words[2]) << 32) : 0;
+      heard.emplace_back(change.type, position);
+      return S_OK;
+    }
+    int IsActive() override { return -1; }
+    void RefreshChannelList() override {}
+  } feed;
+  ModelServices_SetControlSurfaceFeed(&feed);
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_EQ(S_OK, TransportClient_Locate(2 * kSecond, QZTF_TIME));
+  ASSERT_EQ(S_OK, TransportClient_SetRate(2.0));
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, 3 * kSecond, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  const std::vector<std::pair<int32_t, int64_t>> expected = {
+      {kChangeKindTransport, 0},           {kChangeKindPosition, 2 * kSecond}, {kChangeKindTransport, 0},
+      {kChangeKindPosition, 3 * kSecond}, {kChangeKindTransport, 0},          {kChangeKindPosition, -1}};
+  EXPECT_EQ(expected, feed.heard);
 }
 
 TEST_F(TransportControlTest, TheTimeOffsetReachesTheKernelAndTheMidiEngineNegated) {
