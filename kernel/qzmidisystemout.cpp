@@ -73,12 +73,6 @@ class WinmmDevice final : public IQzMidiOutDevice {
   std::vector<std::unique_ptr<LongMessage>> pending_;
 };
 
-DWORD ShortMessageLength(BYTE status) {
-  if (status == 0xF1 || status == 0xF3 || (status >= 0xC0 && status < 0xE0)) return 2;
-  if (status == 0xF2 || (status >= 0x80 && status < 0xF0)) return 3;
-  return 1;
-}
-
 class SystemOutput final : public QzMidiOutBase {
  public:
   SystemOutput(const wchar_t* name, const GUID& identity, IQzMidiOutDevice* device)
@@ -111,7 +105,7 @@ class SystemOutput final : public QzMidiOutBase {
   // Messages go out as they come: the generators send each at its own time.
   HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t) override { return SendShortNow(message, 0); }
   HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD) override {
-    const DWORD bytes = ShortMessageLength(BYTE(message));
+    const DWORD bytes = QzMidi_ShortMessageLength(BYTE(message));
     const DWORD mask = bytes == 1 ? 0xFFu : bytes == 2 ? 0xFFFFu : 0xFFFFFFu;
     std::lock_guard<std::mutex> guard(lock_);
     return device_->SendShort(message & mask);

@@ -200,7 +200,7 @@ class SinkDevice final : public IQzMidiOutDevice {
   explicit SinkDevice(std::vector<std::vector<BYTE>>* bytes, bool* closed) : bytes_(bytes), closed_(closed) {}
   HRESULT SendShort(DWORD message) override {
     const BYTE status = BYTE(message);
-    const size_t length = status == kMidiQuarterFrame ? 2 : status == kMidiSongPosition ? 3 : 1;
+    const size_t length = QzMidi_ShortMessageLength(status);
     EXPECT_EQ(0u, length == 3 ? 0u : message >> (8 * length)) << "bytes past the message's own are cleared";
     const std::vector<BYTE> b = {status, BYTE(message >> 8), BYTE(message >> 16)};
     bytes_->emplace_back(b.begin(), b.begin() + std::ptrdiff_t(length));
