@@ -32,9 +32,10 @@ HRESULT HostMixer_AddSuspendLevel();
 HRESULT HostMixer_RemoveSuspendLevel();
 int32_t HostMixer_GetSuspendLevel();
 
-// Around project-wide changes and mixdown passes: down stops monitoring,
-// the streams and pauses the graph; up resumes the graph, starts the streams
-// and monitoring again (when it ran at the take-down) inside an engine hold.
+// Around project-wide changes (a panic): down stops monitoring, the streams
+// and pauses the graph; up, inside an engine hold of its own, resumes the
+// graph, starts the streams and monitoring again of the project it served
+// when it ran at the take-down.
 HRESULT HostMixer_TakeLiveDown();
 HRESULT HostMixer_BringLiveUp();
 
@@ -42,8 +43,9 @@ HRESULT HostMixer_BringLiveUp();
 HRESULT HostMixer_ResetMixer();
 
 // True while a render to a file plays through the live output in real time.
-// The real-time render itself is not built yet; this answers the state it
-// sets on the kernel mixer (always FALSE until it exists).
+// Stand-in: the real-time render to a wave file is not built yet, so this
+// answers the kernel mixer's render state that the render will set (FALSE
+// until it exists).
 BOOL HostMixer_IsRealTimeRendering();
 
 // The driver model the preferences name ("Mixer Driver Model", "Mixer Driver
