@@ -1,6 +1,7 @@
 #include "audio/enginemeters.h"
 
 #include "audio/audioengine.h"
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/trackenginestream.h"
 #include "audio/hostmixer.h"
@@ -36,6 +37,7 @@ struct InputReading {
 InputReading g_inputs[AUDIOENGINE_INPUT_DEVICES];
 
 bool ValidDevice(int device) { return device >= 0 && device < AUDIOENGINE_INPUT_DEVICES; }
+static_assert(AUDIOENGINE_INPUT_DEVICES == INPUTMETERS_DEVICES, "the input readings and meters cover the same devices");
 
 enum class MixReading { kNone, kRead, kNotThere };
 
@@ -164,6 +166,14 @@ HRESULT AudioInput_ClearReadings() {
 HRESULT RecordInput_GetLevels(int device, float levels[2], int32_t values[2]) {
   if (!levels || !values) return E_POINTER;
   if (!ValidDevice(device)) return S_FALSE;
+  MeterRingReading read;
+  if (InputMeters_Read(device, &read)) {
+    for (int i = 0; i < 2; ++i) {
+      levels[i] = read.peaks[i];
+      values[i] = read.clips[i];
+    }
+    return S_OK;
+  }
   Guard guard;
   const InputReading& reading = g_inputs[device];
   if (!reading.has) return S_FALSE;
@@ -177,6 +187,12 @@ HRESULT RecordInput_GetLevels(int device, float levels[2], int32_t values[2]) {
 HRESULT RecordInput_GetPeaks(int device, float peaks[2]) {
   if (!peaks) return E_POINTER;
   if (!ValidDevice(device)) return S_FALSE;
+  MeterRingReading read;
+  if (InputMeters_Read(device, &read)) {
+    peaks[0] = read.peaks[0];
+    peaks[1] = read.peaks[1];
+    return S_OK;
+  }
   Guard guard;
   const InputReading& reading = g_inputs[device];
   if (!reading.has) return S_FALSE;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/hostmixerlive.h"
 #include "audio/hostmixerprefs.h"
 #include "kernel/qzmixersettings.h"
 #include "midi/midiengineobject.h"
@@ -64,6 +65,7 @@ void HostMixer_Shutdown() {
   if (!g_host) return;
   HostMixer* host = g_host;
   g_host = nullptr;
+  HostMixerLive_Reset();
   Mixer_SetMixerPrefs(nullptr, 0);
   DestroyHost(host);
 }

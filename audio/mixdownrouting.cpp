@@ -122,7 +122,8 @@ HRESULT HostMixerEngine_BeginMixdownRouting(QZPROJECT* project, const WAVEFORMAT
   if (!format) return E_POINTER;
   if (start < 0 || length < 0) return E_INVALIDARG;
   if (g_mixdown.active || g_mixdownMixer) return HRESULT_FROM_WIN32(ERROR_BUSY);
-  HRESULT hr = HostMixerEngine_SetGraphLive(FALSE, 0, 0);
+  HRESULT hr = engine->Reset();  // the pass starts from a clean live graph
+  if (SUCCEEDED(hr)) hr = HostMixerEngine_SetGraphLive(FALSE, 0, 0);
   if (FAILED(hr)) return hr;
 
   // The buses that feed the mix go into the mixdown; buses on hardware ports stay out.

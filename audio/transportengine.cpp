@@ -5,6 +5,7 @@
 
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/mediapreview.h"
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/recorder.h"
 #include "audio/transportclient.h"
 #include "audio/transportmeters.h"
@@ -321,6 +322,8 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
       ShowError(writeFailed ? kStringRecordWriteFailed : kStringRecordMediaFailed, hr, writeFailed ? path : nullptr);
     }
   }
+  // The input is no longer read: its meters fall back to no reading.
+  if (status & QZTS_RECORD) InputMeters_ClearAll();
   if (failure == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
   InterlockedExchange(&g_context.stopPending, 0);
 }

@@ -1,5 +1,6 @@
 #include "audio/transporthold.h"
 
+#include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
 #include "kernel/qztransportsuspend.h"
 
@@ -7,10 +8,12 @@ HRESULT TransportState_Suspend() {
   const HRESULT hr = Transport_SuspendEx();
   if (FAILED(hr)) return hr;
   HostMixer_SetEngineHold(1);
+  HostMixer_AddSuspendLevel();  // E_UNEXPECTED without a kernel mixer: nothing to pause
   return S_OK;
 }
 
-HRESULT TransportState_ResumeHeld() {
+HRESULT TransportState_ResumeHeld(BOOL failed) {
+  HostMixer_RemoveSuspendLevel();
   HostMixer_SetEngineHold(0);
-  return Transport_ResumeEx(FALSE);
+  return Transport_ResumeEx(failed);
 }

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
-// Suspends the kernel transport and adds one engine hold level.
+// Suspends the kernel transport, adds one engine hold level and one level of
+// the host mixer's suspension (the first stops the kernel mixer's streams
+// and pauses its graph).
 HRESULT TransportState_Suspend();
-// Releases one engine hold level (the engine runs again at zero) and resumes the transport.
-HRESULT TransportState_ResumeHeld();
+// Removes the host mixer's level (the last resumes the graph and starts the
+// streams), releases the engine hold level (the engine runs again at zero)
+// and resumes the transport; `failed` tells it the change made meanwhile failed.
+HRESULT TransportState_ResumeHeld(BOOL failed);

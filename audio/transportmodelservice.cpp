@@ -20,7 +20,7 @@ class TransportService final : public IModelTransport {
   BOOL IsPreviewPlaying() override { return TransportState_IsPreviewPlaying(); }
   void StopPreview() override { TransportState_StopPreview(); }
   HRESULT Suspend() override { return TransportState_Suspend(); }
-  HRESULT ResumeHeld() override { return TransportState_ResumeHeld(); }
+  HRESULT ResumeHeld() override { return TransportState_ResumeHeld(FALSE); }
   void StopPlayback() override {
     if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording))
       TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME);

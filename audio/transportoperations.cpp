@@ -2,17 +2,23 @@
 
 #include "audio/engine/recorder.h"
 #include "audio/fxtempo.h"
+#include "audio/hostmixerlive.h"
 #include "audio/transportcountin.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
+#include "audio/transportpreview.h"
 #include "audio/transportresume.h"
 #include "audio/transportsync.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/controlsurfacefeed.h"
 
 namespace {
 
@@ -95,6 +101,7 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   Transport_SetRecordInputSwitch(FALSE);
   hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
   if (FAILED(hr)) QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -105,6 +112,7 @@ HRESULT Wind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStar
   TransportClient* client = TransportClient_Get();
   if (!transport || !client || Recording()) return kTransportNotDone;
   if (TransportClient_GetState() & kTransportScrub) TransportClient_EndScrub(project, position);
+  else if (TransportClient_GetState() & kTransportShuttle) TransportClient_EndShuttle(project, position);
   const uint32_t own = forward ? kTransportFastForward : kTransportRewind;
   const uint32_t other = forward ? kTransportRewind : kTransportFastForward;
   const double rate = forward ? client->fastForwardRate : client->rewindRate;
@@ -194,6 +202,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   if (!transport) return S_OK;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
+  if (state & kTransportShuttle) return TransportClient_EndShuttle(project, position);
   if (TransportClient_IsPunchedIn()) TransportClient_PunchOut(project, 0);
   if (state & (kTransportFastForward | kTransportRewind))
     TransportClient_SetState(state & ~(kTransportFastForward | kTransportRewind | kTransportWindStopsAtEnd |
@@ -201,6 +210,8 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   HRESULT hr = S_OK;
   if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
   if (position >= 0) TransportClient_Locate(position, format);
+  TransportClient_NotifyTransportChange();
+  TransportClient_NotifyPositionChange(-1);
   return hr;
 }
 
@@ -253,6 +264,7 @@ HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, i
     QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, kStringRecordStartFailed, hr,
                           nullptr, 0);
   }
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -291,6 +303,7 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   Recorder_CreateRecordEvents(project);
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
   TransportClient_SetCursor(position);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -304,6 +317,7 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
   context->punchFlags &= ~kPunchFlags;
   TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -326,13 +340,16 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   return hr;
 }
 
-HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL /*stopMonitoring*/, BOOL /*refreshView*/) {
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL /*refreshView*/) {
   if (!TransportClient_Get()) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();
-  if (TransportClient_GetState() & kTransportRecording)
+  if (TransportClient_GetState() & kTransportRecording) {
     TransportClient_StopRecording(context->project, TRUE, FALSE);
-  else if (Playing())
-    TransportClient_Stop(context->project, -1, QZTF_TIME);
+  } else {
+    if (Playing()) TransportClient_Stop(context->project, -1, QZTF_TIME);
+    if (TransportState_IsPreviewPlaying()) TransportClient_StopPreview(1);
+    if (stopMonitoring && HostMixer_IsMonitoringLive()) HostMixer_StopMonitoring();
+  }
   if (resetOutputs) TransportClient_StopSyncOutputs();
   // A listening external sync is switched off too.
   if (Transport_GetStatus() & QZTS_SYNC_BITS) Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE);
@@ -343,7 +360,9 @@ HRESULT TransportClient_SetRate(double rate) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
   if (Recording()) return kTransportRefusedWhileRecording;
-  return transport->SetRate(rate);
+  const HRESULT hr = transport->SetRate(rate);
+  if (SUCCEEDED(hr)) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 double TransportClient_GetRate() {
@@ -356,7 +375,7 @@ double TransportClient_GetRate() {
 HRESULT TransportClient_Scrub(QZPROJECT* project, void* /*source*/, int64_t position, uint32_t format) {
   IQzInternalTransport* transport = Interface();
   if (!transport) return E_UNEXPECTED;
-  if (Recording() || (TransportClient_GetState() & kTransportMonitorRun)) return kTransportNotDone;
+  if (Recording() || TransportClient_IsMonitoringLive()) return kTransportNotDone;
   const uint32_t state = TransportClient_GetState();
   HRESULT hr;
   if (state & kTransportShuttle) {
@@ -371,6 +390,7 @@ HRESULT TransportClient_Scrub(QZPROJECT* project, void* /*source*/, int64_t posi
   }
   transport->SetScrub(TRUE);
   transport->SetScrubSpeed(0, 1.0);
+  TransportClient_NotifyTransportChange();
   return hr;
 }
 
@@ -392,20 +412,36 @@ HRESULT TransportClient_EndScrub(QZPROJECT* project, int64_t position) {
 
 HRESULT TransportClient_FastForward(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
                                     int64_t loopLength, uint32_t format, BOOL loopOn) {
-  return Wind(project, position, end, loopStart, loopLength, format, loopOn, true);
+  const HRESULT hr = Wind(project, position, end, loopStart, loopLength, format, loopOn, true);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 HRESULT TransportClient_Rewind(QZPROJECT* project, int64_t position, int64_t end, int64_t loopStart,
                                int64_t loopLength, uint32_t format, BOOL loopOn) {
-  return Wind(project, position, end, loopStart, loopLength, format, loopOn, false);
+  const HRESULT hr = Wind(project, position, end, loopStart, loopLength, format, loopOn, false);
+  if (hr == S_OK) TransportClient_NotifyTransportChange();
+  return hr;
 }
 
 HRESULT TransportClient_Locate(int64_t position, uint32_t /*format*/) {
   IQzInternalTransport* transport = Interface();
   TransportClient_SetCursor(position);
   if (!transport) return kTransportNotDone;
-  if (Playing()) return transport->Cue(kStatusPlay, position, -1, QZTF_TIME, nullptr);
-  return transport->SetPosition(position);
+  const HRESULT hr =
+      Playing() ? transport->Cue(kStatusPlay, position, -1, QZTF_TIME, nullptr) : transport->SetPosition(position);
+  TransportClient_NotifyPositionChange(position);
+  return hr;
+}
+
+void TransportClient_NotifyTransportChange() {
+  ControlSurface_NotifyChange(kChangeKindTransport, kChangeScopeNone, kChangeMaskNone, nullptr);
+}
+
+void TransportClient_NotifyPositionChange(int64_t position) {
+  const uint64_t bits = static_cast<uint64_t>(position);
+  ControlSurface_NotifyChange(kChangeKindPosition, kChangeScopeNone, kChangeMaskNone, nullptr,
+                              static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
 }
 
 int64_t TransportClient_GetPositionAs(uint32_t* format) {
@@ -416,4 +452,11 @@ int64_t TransportClient_GetPositionAs(uint32_t* format) {
   return position;
 }
 
-uint32_t TransportClient_GetStatus() { return TransportClient_Get() ? Transport_GetStatus() : 0; }
+uint32_t TransportClient_GetStatus() {
+  if (!TransportClient_Get() || !MIDIEngine_Get()) return 0;
+  // The generators' bits say what the MIDI engine's outputs send, not what the kernel last heard.
+  uint32_t status = Transport_GetStatus() & ~(kStatusClockSending | kStatusTimeCodeSending);
+  if (MidiSync_IsSending(kMidiSyncClock)) status |= kStatusClockSending;
+  if (MidiSync_IsSending(kMidiSyncTimeCode)) status |= kStatusTimeCodeSending;
+  return status;
+}

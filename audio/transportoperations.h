@@ -61,5 +61,38 @@ HRESULT TransportClient_Rewind(QZPROJECT* project, int64_t position, int64_t end
 HRESULT TransportClient_Locate(int64_t position, uint32_t format);
 // The position in time; `format` in/out (1 always comes back).
 int64_t TransportClient_GetPositionAs(uint32_t* format);
-// The engine status word; 0 without the client.
+// The engine status word with the MIDI sync generators' bits (0x00400000 the
+// clock sends, 0x00100000 the time code sends); 0 without the client or the
+// MIDI engine.
 uint32_t TransportClient_GetStatus();
+
+// Record monitoring is live: the host mixer's input graph, or a monitoring run of the transport.
+BOOL TransportClient_IsMonitoringLive();
+// Where scrub, shuttle and the winds end: the project's length with "Play
+// past end of project", at least "Min project display length".
+int64_t TransportClient_GetRangeEnd(const QZPROJECT* project);
+// Shuttle: playback whose speed the timeline drives through
+// TransportClient_SetRate. Stopped: plays from the position at rate 0 to the
+// range end; playing: the running playback becomes the shuttle (1); a scrub
+// becomes it at rate 0. 1 while recording or monitoring.
+HRESULT TransportClient_Shuttle(QZPROJECT* project, int64_t position, uint32_t format);
+// Ends the shuttle and stops with the cursor at the position; 1 when not shuttling.
+HRESULT TransportClient_EndShuttle(QZPROJECT* project, int64_t position);
+// Stops the timeline at the position (time); without a timeline run, the media preview.
+HRESULT TransportClient_StopOrStopPreview(QZPROJECT* project, int64_t position);
+// Stops everything (recording, playback, preview, monitoring, the sync
+// outputs, external sync), then resets the live mixer graph and starts it afresh.
+HRESULT TransportClient_Panic();
+// The control surfaces hear of the transport: a start, stop or rate change,
+// and a position change (the position's low and high words follow the
+// object word; -1 none).
+void TransportClient_NotifyTransportChange();
+void TransportClient_NotifyPositionChange(int64_t position);
+
+// Removes one suspension level of the kernel transport without the host
+// mixer's level (it pairs with a plain Transport_SuspendEx of another
+// subsystem; the held form is in audio/transporthold.h).
+HRESULT TransportClient_Resume(uint32_t failed);
+// Hands the program's time offset to the kernel transport and, negated, to
+// the MIDI engine; 1 without a project.
+HRESULT TransportClient_SetOffsetFromProject(const QZPROJECT* project);

@@ -1,5 +1,6 @@
 #include "audio/transportresume.h"
 
+#include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
@@ -13,6 +14,7 @@ constexpr int kHoldEngine = 1;
 constexpr int kReleaseEngine = 0;
 
 TransportResumeState g_resume = {0, nullptr, 0, -1, -1, -1, FALSE, 1.0, QZTF_TIME, 0};
+QZPROJECT* g_monitoredAtSuspend = nullptr;  // the project the live input graph served
 
 uint32_t FlagsNow() {
   const uint32_t state = TransportClient_GetState();
@@ -20,7 +22,7 @@ uint32_t FlagsNow() {
   if (state & kTransportPlaying) flags |= kResumeTimelineRan;
   if (state & (kTransportPreviewPlaying | kTransportMidiPreview)) flags |= kResumePreviewRan;
   if (TransportState_IsRecording()) flags |= kResumeRecording;
-  if (state & kTransportMonitorRun) flags |= kResumeMonitoring;
+  if (TransportClient_IsMonitoringLive()) flags |= kResumeMonitoring;
   if (TransportClient_IsExternalSyncListening()) flags |= kResumeSyncListening;
   if ((flags & kResumeTimelineRan) && (Transport_GetStatus() & QZTS_SYNC_LOCKED)) flags |= kResumeSyncLocked;
   return flags;
@@ -65,6 +67,9 @@ HRESULT TransportClient_SuspendForEngine() {
       result = TransportClient_StopPreview(0);
     }
   }
+  // The live input graph goes down with the devices.
+  g_monitoredAtSuspend = HostMixer_GetMonitoringProject();
+  if (HostMixer_IsMonitoringLive()) HostMixer_StopMonitoring();
   if (g_resume.savedFlags & kResumeSyncListening) TransportClient_ToggleExternalSync();
   return result;
 }
@@ -84,6 +89,12 @@ HRESULT TransportClient_RestoreAfterEngine(uint32_t flag) {
     TransportClient_ToggleExternalSync();  // listening again: the master starts playback
     return kTransportNotDone;
   }
+  // Recording is not started again, but the inputs are monitored as before it.
+  if (saved & (kResumeRecording | kResumeMonitoring)) {
+    const HRESULT hr = HostMixer_StartMonitoring(g_monitoredAtSuspend ? g_monitoredAtSuspend : context->project);
+    g_monitoredAtSuspend = nullptr;
+    if (hr != E_UNEXPECTED) result = hr;  // without a kernel mixer there is nothing to monitor
+  }
   if ((saved & kResumeTimelineRan) && !(saved & (kResumeRecording | kResumeMonitoring)))
     result = TransportClient_Play(context->project, g_resume.start, g_resume.end, g_resume.loopStart,
                                   g_resume.loopLength, QZTF_TIME, g_resume.loopOn, g_resume.rate, nullptr);
@@ -102,4 +113,7 @@ const TransportPreviewSaved* TransportResumeState_GetSavedPreview() {
   return TransportResumeState_IsSuspended() ? TransportPreview_GetSaved() : nullptr;
 }
 
-void TransportResumeState_Reset() { g_resume = TransportResumeState{0, nullptr, 0, -1, -1, -1, FALSE, 1.0, QZTF_TIME, 0}; }
+void TransportResumeState_Reset() {
+  g_monitoredAtSuspend = nullptr;
+  g_resume = TransportResumeState{0, nullptr, 0, -1, -1, -1, FALSE, 1.0, QZTF_TIME, 0};
+}

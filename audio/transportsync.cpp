@@ -12,6 +12,7 @@
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"
 #include "model/core/project.h"
+#include "model/core/tempomap.h"
 #include "ui/toolbarhelpers.h"
 
 TransportSyncPrefs g_transportSyncPrefs;
@@ -19,6 +20,7 @@ TransportSyncPrefs g_transportSyncPrefs;
 namespace {
 
 constexpr int64_t kUnboundedLength = 0x0FFFFFFFFFFFFFFF;
+constexpr double kMicrosecondsPerMinute = 60000000.0;
 
 QzSmpteRecord ToSmpte(int64_t time, int32_t format) {
   const MidiTimeCode code = MidiSync_TimeToCode(time, format);
@@ -81,17 +83,18 @@ HRESULT TransportClient_ToggleMIDIClockOutput() {
 }
 
 HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project) {
-  if (!project || !project->tempoMap.points) return MidiSync_SetTempo(project ? project->time.tempo : App_TimeFormat.tempo);
+  if (!project || !project->tempoMap.points) {
+    const double tempo = project ? project->time.tempo : App_TimeFormat.tempo;
+    if (tempo > 0) Transport_SetTempo(static_cast<uint32_t>(kMicrosecondsPerMinute / tempo + 0.5));
+    return MidiSync_SetTempo(tempo);
+  }
+  // The kernel counts a clock master's beats at the tempo the map starts with.
+  if (const uint32_t atStart = TempoMap_GetTempoAtTick(&project->tempoMap, 0, nullptr)) Transport_SetTempo(atStart);
   MidiSync_SetTempoMap(&project->tempoMap);
   return S_OK;
 }
 
-uint32_t TransportClient_GetSyncStatus() {
-  uint32_t status = TransportClient_GetStatus();
-  if (HasEngine() && MidiSync_IsSending(kMidiSyncTimeCode)) status |= kStatusTimeCodeSending;
-  if (HasEngine() && MidiSync_IsSending(kMidiSyncClock)) status |= kStatusClockSending;
-  return status;
-}
+uint32_t TransportClient_GetSyncStatus() { return TransportClient_GetStatus(); }
 
 HRESULT TransportClient_CanEnableExternalSync(int32_t kind) {
   return kind == kMidiSyncTimeCode ? Transport_CanEnableExternalSync(QZT_SYNC_TIMECODE) : kTransportNotDone;
@@ -152,7 +155,9 @@ HRESULT TransportClient_ApplySyncSettings() {
   if (SUCCEEDED(hr)) Transport_SetSyncTicksToTime(&SyncTicksToTime, nullptr);
   if (HasEngine()) {
     MidiSync_LoadSettings(prefs.outputs);
-    MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
+    // A named device that cannot be opened is the answer (its generator stays without a port).
+    const HRESULT ports = MidiSync_LoadPorts(prefs.timeCodeOutputDeviceName, prefs.clockOutputDeviceName);
+    if (SUCCEEDED(hr) && FAILED(ports)) hr = ports;
   }
   return hr;
 }

@@ -39,12 +39,6 @@ void Deliver(const GUID& port, const BYTE* data, DWORD size) {
   if (listener) listener(context, port, data, size);
 }
 
-DWORD ShortMessageLength(BYTE status) {
-  if (status == 0xF1 || status == 0xF3 || (status >= 0xC0 && status < 0xE0)) return 2;
-  if (status == 0xF2 || (status >= 0x80 && status < 0xF0)) return 3;
-  return 1;
-}
-
 class LoopbackOutput final : public QzMidiOutBase {
  public:
   LoopbackOutput(const wchar_t* name, const GUID& identity) : name_(name), identity_(identity) {}
@@ -83,7 +77,7 @@ class LoopbackOutput final : public QzMidiOutBase {
   HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t) override { return SendShortNow(message, 0); }
   HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD) override {
     const BYTE bytes[3] = {BYTE(message), BYTE(message >> 8), BYTE(message >> 16)};
-    Deliver(identity_, bytes, ShortMessageLength(bytes[0]));
+    Deliver(identity_, bytes, QzMidi_ShortMessageLength(bytes[0]));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t) override {

@@ -99,6 +99,15 @@ class QzMidiOutBase : public IMIDIOut {
   virtual ~QzMidiOutBase() = default;
 };
 
+// The bytes of a short message with that status: 2 for a quarter frame, song
+// select, program change and channel pressure, 3 for a song position and the
+// other channel messages, 1 for the rest.
+constexpr DWORD QzMidi_ShortMessageLength(BYTE status) {
+  if (status == 0xF1 || status == 0xF3 || (status >= 0xC0 && status < 0xE0)) return 2;
+  if (status == 0xF2 || (status >= 0x80 && status < 0xF0)) return 3;
+  return 1;
+}
+
 // Packs a short message.
 constexpr DWORD QzMidi_ShortMessage(uint32_t status, uint32_t data1, uint32_t data2) {
   return (status & 0xFF) | ((data1 & 0x7F) << 8) | ((data2 & 0x7F) << 16);

@@ -55,6 +55,15 @@ class QzMixerEngine final : public IUnknown {
   // Drivers the engine offers; selecting another is QZ_E_NOTFOUND.
   HRESULT AddDriver(int32_t model, const wchar_t* name);
   HRESULT SelectDriver(int32_t model, const wchar_t* name);
+  // The offered drivers in the order they were added (model 0, the default, first).
+  int32_t CountDrivers() const { return static_cast<int32_t>(drivers_.size()); }
+  // E_INVALIDARG out of range; the name stays valid while the driver list is unchanged.
+  HRESULT GetDriver(int32_t i, int32_t* model, const wchar_t** name) const {
+    if (i < 0 || i >= CountDrivers() || !model || !name) return E_INVALIDARG;
+    *model = drivers_[size_t(i)].first;
+    *name = drivers_[size_t(i)].second.c_str();
+    return S_OK;
+  }
   int32_t GetDriverModel() const { return config_.driverModel; }
   const wchar_t* GetDriverName() const { return config_.driverName; }
 
@@ -97,6 +106,37 @@ class QzMixerEngine final : public IUnknown {
   void SetRunning(BOOL running) { running_ = running ? TRUE : FALSE; }
   HRESULT SetGraphLive(BOOL live);
   BOOL IsGraphLive() const { return graphLive_; }
+  // The graph's pause switch (around a suspension of the transport).
+  HRESULT SetGraphPaused(BOOL paused) {
+    if (Fails()) return E_FAIL;
+    graphPaused_ = paused ? TRUE : FALSE;
+    return S_OK;
+  }
+  BOOL IsGraphPaused() const { return graphPaused_; }
+  // Record monitoring: the live input graph of the armed inputs.
+  HRESULT SetMonitoring(BOOL on) {
+    if (Fails()) return E_FAIL;
+    monitoring_ = on ? TRUE : FALSE;
+    return S_OK;
+  }
+  BOOL IsMonitoring() const { return monitoring_; }
+  // The global bypass of every audio effect on tracks and buses.
+  HRESULT SetFxBypass(BOOL on) {
+    if (Fails()) return E_FAIL;
+    fxBypass_ = on ? TRUE : FALSE;
+    return S_OK;
+  }
+  BOOL IsFxBypassed() const { return fxBypass_; }
+  // Set while a render to a file plays through the live output in real time.
+  void SetRealTimeRendering(BOOL on) { realTimeRendering_ = on ? TRUE : FALSE; }
+  BOOL IsRealTimeRendering() const { return realTimeRendering_; }
+  // The reset of the live graph (a panic, the start of a mixdown): the number made so far.
+  HRESULT Reset() {
+    if (Fails()) return E_FAIL;
+    ++resets_;
+    return S_OK;
+  }
+  int32_t GetResetCount() const { return resets_; }
   // The metronome node's mute switch; a new engine has the metronome muted.
   HRESULT SetMetronomeMuted(BOOL muted) {
     if (Fails()) return E_FAIL;
@@ -177,6 +217,11 @@ class QzMixerEngine final : public IUnknown {
   Snapshot* snapshot_ = nullptr;
   BOOL running_ = FALSE;
   BOOL graphLive_ = TRUE;
+  BOOL graphPaused_ = FALSE;
+  BOOL monitoring_ = FALSE;
+  BOOL fxBypass_ = FALSE;
+  BOOL realTimeRendering_ = FALSE;
+  int32_t resets_ = 0;
   BOOL metronomeMuted_ = TRUE;
   double previewLevel_ = 1.0;
   int32_t failCountdown_ = -1;

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <cstdint>
+
 #include "kernel/qzlist.h"
 
 class CMIDIAutoThru;
@@ -24,6 +26,12 @@ class CMIDIEngine final : public IUnknown {
   BOOL IsPlaying() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&playing_), 0, 0) != 0; }
   void SetPlaying(BOOL playing) { InterlockedExchange(&playing_, playing ? 1 : 0); }
 
+  // The program's time offset as the MIDI time base takes it (the negated offset, 100 ns).
+  void SetTimeOffset(int64_t offset) { InterlockedExchange64(&timeOffset_, offset); }
+  int64_t GetTimeOffset() const {
+    return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&timeOffset_), 0, 0);
+  }
+
   // Thru: the targets (interface pointers, one reference each) and the sink.
   // The lock guards the target list: shared while a message is forwarded,
   // exclusive while the list changes.
@@ -39,6 +47,7 @@ class CMIDIEngine final : public IUnknown {
 
   volatile LONG refs_ = 1;
   volatile LONG playing_ = 0;
+  volatile LONG64 timeOffset_ = 0;
   SRWLOCK thruLock_ = SRWLOCK_INIT;
   tQZLIST* thruTargets_ = nullptr;
   CMIDIAutoThru* thruSink_ = nullptr;

@@ -3,22 +3,30 @@
 #include <cstdint>
 
 #include "kernel/qzmidiloopback.h"
+#include "kernel/qzmidisystemout.h"
 #include "kernel/qzmidiout.h"
 #include "midi/midisync.h"
 
 namespace {
 
-void GivePort(int32_t kind, const wchar_t* name) {
+// The loopback port of the name, else the system's MIDI out device of that
+// name: S_OK with a port, S_FALSE without, or the device's open failure.
+HRESULT GivePort(int32_t kind, const wchar_t* name) {
   IMIDIOut* port = nullptr;
-  if (name && *name) QzMidiOutput_FindByName(name, &port);
+  HRESULT hr = S_FALSE;
+  if (name && *name) {
+    hr = QzMidiOutput_FindByName(name, &port);
+    if (hr != S_OK) hr = QzMidiSystemOut_Open(name, &port);
+  }
   MidiSync_SetOutput(kind, port);
   if (port) port->Release();
+  return hr;
 }
 
 }  // namespace
 
 HRESULT MidiSync_LoadPorts(const wchar_t* timeCodePortName, const wchar_t* clockPortName) {
-  GivePort(kMidiSyncTimeCode, timeCodePortName);
-  GivePort(kMidiSyncClock, clockPortName);
-  return S_OK;
+  const HRESULT timeCode = GivePort(kMidiSyncTimeCode, timeCodePortName);
+  const HRESULT clock = GivePort(kMidiSyncClock, clockPortName);
+  return FAILED(timeCode) ? timeCode : FAILED(clock) ? clock : S_OK;
 }

@@ -7,6 +7,7 @@
 
 #include "audio/engine/engine.h"
 #include "audio/engine/recorder.h"
+#include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
@@ -250,6 +251,7 @@ void App_ProcessStartupCommandLine(HWND frame) {
 void OnInitComplete(FrameContext* context) {
   if (context->mainPane) SetFocus(context->mainPane);
   App_SetFlag(APPF_INIT_COMPLETE, true);
+  HostMixer_OnInitComplete();  // the engine's streams run from now on
   Frame_UpdateTitle();
   SendNotifyStatus(context->frame, L"Init Complete");
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {

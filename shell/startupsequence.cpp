@@ -3,6 +3,7 @@
 #include "audio/engine/engine.h"
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
@@ -58,7 +59,10 @@ HRESULT StartHostMixer() {
   if (FAILED(hr)) return hr;
   // Devices are enumerated by the audio device preferences once they exist.
   hr = HostMixer_Create(g_engine, FALSE);
+  // The saved driver model is chosen; one no longer offered falls back to the default.
+  if (SUCCEEDED(hr)) hr = HostMixer_SelectDriverModel();
   if (FAILED(hr)) {
+    HostMixer_Shutdown();
     g_engine->Release();
     g_engine = nullptr;
     return hr;
@@ -72,6 +76,8 @@ HRESULT StartHostMixer() {
 }
 void StopHostMixer() {
   TransportHost_Destroy();
+  HostMixer_StopMonitoring();
+  HostMixer_StopStreams();
   HostMixer_Shutdown();
   if (g_engine) g_engine->Release();
   g_engine = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/engine/engine.h"
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
@@ -727,6 +728,8 @@ void Recorder_CreateRecordEvents(QZPROJECT* project) {
 }
 void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* format, const void* data,
                         uint32_t frames, int64_t position) {
+  // The input meters read every block the transport reads, recorded or only monitored.
+  InputMeters_PostBlock(device, format, data, frames, position);
   if (CRecordInstance* recorder = g_recorder) recorder->OnInput(device, format, data, frames, position);
 }
 HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t position) {

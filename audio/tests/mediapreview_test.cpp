@@ -389,6 +389,18 @@ TEST_F(MediaPreviewTest, APreviewStoppedByASuspendIsNotRestartedAndItsRequestSta
   EXPECT_FALSE(TransportState_IsPreviewPlaying());
 }
 
+// The stop of the transport controls stops the preview while no timeline runs.
+TEST_F(MediaPreviewTest, TheStopStopsThePreviewWhileNoTimelineRuns) {
+  FakeMedia fake;
+  const TransportPreviewRequest request = {fake.media, 0, -1};
+  ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
+  ASSERT_TRUE(WaitUntil([&] { return HeardFrames() > 0; }));
+  ASSERT_EQ(S_OK, TransportClient_StopOrStopPreview(project_, 2 * kSecond));
+  ASSERT_TRUE(WaitPreviewStopped());
+  EXPECT_EQ(0, Count(WM_TRANSPORT_STARTED));
+  EXPECT_EQ(0, fake.media->useCount);
+}
+
 TEST_F(MediaPreviewTest, StoppingThePortPreviewLeavesTheMixerWithoutAPreviewPort) {
   ASSERT_EQ(S_OK, QzMixerEngine_SetPreviewPort(mixer_, 3));
   EXPECT_EQ(3, QzMixerEngine_GetPreviewPort(mixer_));

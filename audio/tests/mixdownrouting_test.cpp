@@ -69,8 +69,10 @@ class MixdownRoutingTest : public ModelTest {
 
 TEST_F(MixdownRoutingTest, EveryBusMeansTheMasterAndTheBusesThatFeedTheMix) {
   const WAVEFORMATEXTENSIBLE target = Target(WAVE_FORMAT_PCM, 16);
+  const int32_t resets = engine->GetResetCount();
   ASSERT_EQ(HostMixerEngine_BeginMixdownRouting(project, &target.Format, 10000000, 50000000, kMixdownMaskAll, TRUE),
             S_OK);
+  EXPECT_EQ(resets + 1, engine->GetResetCount()) << "the pass begins with the mixer's reset";
   EXPECT_FALSE(engine->IsGraphLive());
   const QzMixdownMixer* mixdown = HostMixer_GetMixdownMixer();
   ASSERT_NE(mixdown, nullptr);

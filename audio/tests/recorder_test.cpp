@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/mixerhold.h"
+#include "audio/recordinputsmodelservice.h"
 #include "audio/transportresume.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiopeak.h"
@@ -550,6 +553,41 @@ TEST_F(RecorderFailures, ThePeaksOfTheTakeAreAnsweredWhileItIsRecorded) {
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
   ASSERT_TRUE(WaitForTake(track));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(peakPath));
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+}
+
+// The armed track's input meter reads the input being recorded: the test
+// signal's own peaks on each channel (half of full scale), and nothing once
+// the input is no longer read.
+TEST_F(RecorderFailures, TheInputMeterReadsTheTestSignalWhileItIsRecorded) {
+  UseRecorder(RecorderSettings_Default());
+  ModelServices_SetRecordInputs(RecordInputs_ModelService());
+  QZTRACK* track = ArmedTrack(L"Meter", 0);
+  const int32_t device = QzAudioInput_GetTestSignalIndex();
+  float levels[2] = {}, peaks[2] = {};
+  int32_t clips[2] = {};
+  EXPECT_EQ(S_FALSE, AudioInput_GetLevels(device, levels, clips)) << "the input is not read yet";
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(10));
+  float expected[2] = {};
+  for (uint32_t channel = 0; channel < 2; ++channel)
+    for (int64_t f = 0; f < 480; ++f)
+      expected[channel] = std::max(expected[channel], std::fabs(float(SignalOf(0, channel, f)) / 8388608.0f));
+  ASSERT_GT(expected[0], 0.49f);
+  ASSERT_EQ(S_OK, AudioInput_GetLevels(device, levels, clips));
+  ASSERT_EQ(S_OK, AudioInput_GetPeaks(device, peaks));
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(expected[c], levels[c]) << "channel " << c;
+    EXPECT_EQ(expected[c], peaks[c]) << "channel " << c;
+    EXPECT_EQ(0, clips[c]) << "channel " << c;
+  }
+  EXPECT_EQ(S_FALSE, AudioInput_GetLevels(device + 1, levels, clips)) << "another input is not read";
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitForTake(track));
+  EXPECT_EQ(S_FALSE, AudioInput_GetLevels(device, levels, clips)) << "the input is no longer read";
+  ModelServices_SetRecordInputs(nullptr);
   track->flags &= ~QZTRACK_F_ARMED;
   Recorder_ClosePendingFile(track);
 }

@@ -10,6 +10,7 @@
 
 #include "kernel/qztransportclock.h"
 #include "kernel/qzmidiloopback.h"
+#include "kernel/qzmidisystemout.h"
 #include "midi/midisync.h"
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"
@@ -190,6 +191,70 @@ TEST_F(MidiSyncSettingsTest, TheTimeCodeSendsFullFramesAsItsSettingsAskAndItsCod
     EXPECT_EQ(c.words, Session(kMidiSyncTimeCode, settings));
     ASSERT_FALSE(firstTimes_.empty());
     EXPECT_NEAR(double(c.firstQuarterFrame), double(firstTimes_[0]), kSec / 30.0);
+  }
+}
+
+// A device under a system MIDI output: every message as the bytes that reach the device.
+class SinkDevice final : public IQzMidiOutDevice {
+ public:
+  explicit SinkDevice(std::vector<std::vector<BYTE>>* bytes, bool* closed) : bytes_(bytes), closed_(closed) {}
+  HRESULT SendShort(DWORD message) override {
+    const BYTE status = BYTE(message);
+    const size_t length = QzMidi_ShortMessageLength(status);
+    EXPECT_EQ(0u, length == 3 ? 0u : message >> (8 * length)) << "bytes past the message's own are cleared";
+    const std::vector<BYTE> b = {status, BYTE(message >> 8), BYTE(message >> 16)};
+    bytes_->emplace_back(b.begin(), b.begin() + std::ptrdiff_t(length));
+    return S_OK;
+  }
+  HRESULT SendLong(const BYTE* data, DWORD size) override {
+    bytes_->emplace_back(data, data + size);
+    return S_OK;
+  }
+  void Close() override {
+    *closed_ = true;
+    delete this;
+  }
+
+ private:
+  std::vector<std::vector<BYTE>>* bytes_;
+  bool* closed_;
+};
+
+// The time code and the clock reach a system MIDI output's device byte for
+// byte as the generators send them: a session through the device gives the
+// same messages as the same session through a capturing output.
+TEST_F(MidiSyncSettingsTest, TheGeneratorsMessagesReachASystemDeviceByteForByte) {
+  MidiSync_SetTempo(120.0);
+  for (int32_t kind : {kMidiSyncTimeCode, kMidiSyncClock}) {
+    SCOPED_TRACE(kind);
+    auto run = [&](IMIDIOut* out) {
+      MidiSync_LoadSettings(MidiSyncOutputSettings{});
+      EXPECT_EQ(S_OK, MidiSync_SetOutput(kind, out));
+      EXPECT_EQ(S_OK, MidiSync_Start(kind));
+      Idle(1, 2);
+      const int64_t end = PlayBlocks(10 * QZTRANSPORT_RATE, 20);
+      MidiSync_OnTransportBlock(nullptr, end, QZTRANSPORT_BLOCK, FALSE, 1.0);
+      MidiSync_Stop(kind);
+      MidiSync_SetOutput(kind, nullptr);
+    };
+    std::vector<std::vector<BYTE>> atDevice;
+    bool closed = false;
+    IMIDIOut* port = nullptr;
+    ASSERT_EQ(S_OK, QzMidiSystemOut_Create(L"Sink", new SinkDevice(&atDevice, &closed), &port));
+    run(port);
+    port->Release();
+    EXPECT_TRUE(closed) << "the device closes with the port's last reference";
+    CaptureOutput captured;
+    run(&captured);
+    std::vector<std::vector<BYTE>> expected;
+    for (const Sent& m : captured.Messages()) expected.push_back(m.bytes);
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_EQ(expected, atDevice);
+    if (kind == kMidiSyncTimeCode) {
+      ASSERT_EQ(size_t(kMidiFullFrameBytes), atDevice.front().size()) << "a full frame opens the run";
+      EXPECT_EQ(0xF0, atDevice.front().front());
+      EXPECT_EQ(0xF7, atDevice.front().back());
+    }
   }
 }
 

@@ -14,6 +14,10 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/qzaudioinput.h"
+#include "audio/hostmixer.h"
+#include "kernel/qzmeter.h"
+#include "kernel/qzmixerengine.h"
+#include "model/mixer/channellist.h"
 #include "kernel/qztransportclock.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
@@ -25,6 +29,8 @@
 #include "shell/programservices.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
@@ -47,6 +53,10 @@ class FrameTransportTest : public framefixture::FrameTest {
     ASSERT_EQ(S_OK, TransportHost_Create(settings));
     TransportClient_SetFrameWindow(frame);
     project = App_CurrentProject;
+    // The project's input ports come from the kernel mixer's, as at start-up.
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+    ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+    ASSERT_EQ(S_OK, Project_BuildChannelLists(project, 0));
     ASSERT_EQ(S_OK, Project_SetFolderPath(tempFolder.c_str(), project, QZFOLDER_RECORD));
   }
   void TearDown() override {
@@ -55,6 +65,9 @@ class FrameTransportTest : public framefixture::FrameTest {
     Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
     TransportHost_Destroy();
     TransportClient_SetFrameWindow(nullptr);
+    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine) engine->Release();
     ProgramServices_UninstallAudioServices();
     MediaList_GetGlobal()->Clear();
     files.Restore();
@@ -85,6 +98,21 @@ class FrameTransportTest : public framefixture::FrameTest {
     EXPECT_TRUE(TrackView_IsPlaying(Strip()));
     EXPECT_EQ(TransportClient_GetPlayCursor(), Strip()->playPosition);
   }
+  // The armed track's input meter in its header shows the input it records:
+  // the test signal, half of full scale on each channel.
+  void ExpectTheInputMeterToShowTheTestSignal(const QZTRACK* track) {
+    TrackList_LayoutHeaders(Strip());  // the header places the meter of the track armed above
+    TrackHeader_UpdateInputMeters(Strip());
+    const QzMeter* meter = TrackMeters_Input(TrackList_GetState(Strip()), track);
+    ASSERT_NE(nullptr, meter) << "the armed track shows its input meter";
+    for (int channel = 0; channel < 2; ++channel) {
+      float level = 0.0f, hold = 0.0f;
+      bool clipped = true;
+      ASSERT_TRUE(MeterInst_GetChannel(meter, channel, &level, &hold, &clipped));
+      EXPECT_NEAR(0.5, level, 0.001) << "channel " << channel;
+      EXPECT_FALSE(clipped) << "channel " << channel;
+    }
+  }
   // Shows the frame for a moment and saves what the screen shows of it.
   void Photograph(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
@@ -106,6 +134,7 @@ class FrameTransportTest : public framefixture::FrameTest {
   }
 
   QZPROJECT* project = nullptr;
+  QzMixerEngine* engine = nullptr;
   framefixture::FileIOManagerScope files;
 };
 
@@ -123,6 +152,7 @@ TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayb
   ASSERT_EQ(S_OK, TransportClient_Record(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(Pump([] { return TransportState_IsRecording() && TransportClient_IsIdleUpdateInstalled(); }));
   ExpectThePlayLineAtThePlayPosition("recording");
+  ExpectTheInputMeterToShowTheTestSignal(track);
   Photograph(L"recording.bmp");
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project, TRUE, FALSE));
   const bool landed = Pump([&] {

@@ -1,0 +1,170 @@
+#include "audio/hostmixerlive.h"
+
+#include "audio/hostmixer.h"
+#include "audio/hostmixerengine.h"
+#include "audio/mixerhold.h"
+#include "framework/appprefs.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+constexpr HRESULT kNotDone = 1;
+
+// GUI-thread state of the live graph.
+int32_t g_suspendLevel = 0;
+QZPROJECT* g_monitoredProject = nullptr;
+BOOL g_monitoringAtTakeDown = FALSE;
+QZPROJECT* g_projectAtTakeDown = nullptr;  // the project monitored when the live graph went down
+
+QzMixerEngine* Engine() { return HostMixer_GetEngine(); }
+
+void ClearSavedDriverModel() {
+  g_appPrefs.mixerDriverModel = kDriverModelDefault;
+  g_appPrefs.mixerDriverModelName[0] = L'\0';
+  g_appPrefs.defaultMasterPort = 0;
+}
+
+}  // namespace
+
+BOOL HostMixer_IsMonitoringLive() {
+  QzMixerEngine* engine = Engine();
+  return engine && engine->IsMonitoring();
+}
+
+HRESULT HostMixer_StartMonitoring(QZPROJECT* project) {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  if (engine->IsMonitoring()) return S_OK;
+  g_monitoredProject = project;
+  const HRESULT hr = engine->SetMonitoring(TRUE);
+  if (FAILED(hr)) g_monitoredProject = nullptr;
+  return hr;
+}
+
+HRESULT HostMixer_StopMonitoring() {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  const HRESULT hr = engine->SetMonitoring(FALSE);
+  if (SUCCEEDED(hr)) g_monitoredProject = nullptr;
+  return hr;
+}
+
+QZPROJECT* HostMixer_GetMonitoringProject() { return HostMixer_IsMonitoringLive() ? g_monitoredProject : nullptr; }
+
+HRESULT HostMixer_PauseGraph() {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->SetGraphPaused(TRUE) : E_UNEXPECTED;
+}
+
+HRESULT HostMixer_ResumeGraph() {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->SetGraphPaused(FALSE) : E_UNEXPECTED;
+}
+
+HRESULT HostMixer_StartStreams() {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  engine->SetRunning(TRUE);
+  return S_OK;
+}
+
+HRESULT HostMixer_StopStreams() {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  engine->SetRunning(FALSE);
+  return S_OK;
+}
+
+HRESULT HostMixer_AddSuspendLevel() {
+  if (!Engine()) return E_UNEXPECTED;
+  if (g_suspendLevel++ > 0) return S_FALSE;
+  HostMixer_StopStreams();
+  return HostMixer_PauseGraph();
+}
+
+HRESULT HostMixer_RemoveSuspendLevel() {
+  if (!Engine()) return E_UNEXPECTED;
+  if (g_suspendLevel == 0) return kNotDone;
+  if (--g_suspendLevel > 0) return S_FALSE;
+  const HRESULT hr = HostMixer_ResumeGraph();
+  HostMixer_StartStreams();
+  return hr;
+}
+
+int32_t HostMixer_GetSuspendLevel() { return g_suspendLevel; }
+
+HRESULT HostMixer_TakeLiveDown() {
+  if (!Engine()) return E_UNEXPECTED;
+  g_monitoringAtTakeDown = HostMixer_IsMonitoringLive();
+  g_projectAtTakeDown = HostMixer_GetMonitoringProject();
+  HostMixer_StopMonitoring();
+  HostMixer_StopStreams();
+  return HostMixer_PauseGraph();
+}
+
+HRESULT HostMixer_BringLiveUp() {
+  if (!Engine()) return E_UNEXPECTED;
+  // The engine stays held while the graph comes back.
+  HostMixer_SetEngineHold(1);
+  HRESULT hr = HostMixer_ResumeGraph();
+  if (SUCCEEDED(hr)) hr = HostMixer_StartStreams();
+  if (SUCCEEDED(hr) && g_monitoringAtTakeDown) hr = HostMixer_StartMonitoring(g_projectAtTakeDown);
+  g_monitoringAtTakeDown = FALSE;
+  g_projectAtTakeDown = nullptr;
+  HostMixer_SetEngineHold(0);
+  return hr;
+}
+
+HRESULT HostMixer_ResetMixer() {
+  QzMixerEngine* engine = Engine();
+  return engine ? engine->Reset() : E_UNEXPECTED;
+}
+
+BOOL HostMixer_IsRealTimeRendering() {
+  QzMixerEngine* engine = Engine();
+  return engine && engine->IsRealTimeRendering();
+}
+
+HRESULT HostMixer_SelectDriverModel() {
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
+  if (g_appPrefs.mixerDriverModel == kDriverModelSpecial) ClearSavedDriverModel();
+  if (engine->CountDrivers() == 0) return kNotDone;
+  const int32_t wanted = g_appPrefs.mixerDriverModel;
+  const wchar_t* savedName = g_appPrefs.mixerDriverModelName;
+  for (int32_t i = 0; i < engine->CountDrivers(); ++i) {
+    int32_t model = 0;
+    const wchar_t* name = nullptr;
+    if (FAILED(engine->GetDriver(i, &model, &name)) || model != wanted) continue;
+    if (savedName[0] && lstrcmpW(savedName, name) != 0) continue;
+    const HRESULT hr = engine->SelectDriver(model, name);
+    if (FAILED(hr)) return hr;
+    lstrcpynW(g_appPrefs.mixerDriverModelName, name, ARRAYSIZE(g_appPrefs.mixerDriverModelName));
+    return S_OK;
+  }
+  // The saved model is gone: the default takes its place.
+  ClearSavedDriverModel();
+  return engine->SelectDriver(kDriverModelDefault, L"");
+}
+
+HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name) {
+  const HRESULT hr = HostMixerEngine_SetDriver(model, name, ARRAYSIZE(g_appPrefs.mixerDriverModelName));
+  if (hr != S_OK) return hr;
+  g_appPrefs.mixerDriverModel = model;
+  lstrcpynW(g_appPrefs.mixerDriverModelName, name ? name : L"", ARRAYSIZE(g_appPrefs.mixerDriverModelName));
+  return S_OK;
+}
+
+HRESULT HostMixer_OnInitComplete() {
+  if (!Engine()) return S_OK;
+  const HRESULT hr = HostMixer_ResumeGraph();
+  if (FAILED(hr)) return hr;
+  return HostMixer_StartStreams();
+}
+
+void HostMixerLive_Reset() {
+  g_suspendLevel = 0;
+  g_monitoredProject = nullptr;
+  g_monitoringAtTakeDown = FALSE;
+  g_projectAtTakeDown = nullptr;
+}
