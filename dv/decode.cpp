@@ -14,7 +14,8 @@ inline uint32_t Peek32(const uint8_t* buf, int bitpos) {
   return uint32_t((v << (bitpos & 7)) >> 32);
 }
 
-inline uint32_t TopBits(int n) { return n ? ~0u << (32 - n) : 0u; }
+// The top n bits (0-32) set, without a test of n.
+inline uint32_t TopBits(int n) { return (~0u << (31 - n)) << 1; }
 
 // The 57 or more bits from bitpos, left-aligned (8 readable bytes needed).
 inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
@@ -24,6 +25,8 @@ inline uint64_t Peek57(const uint8_t* buf, int bitpos) {
 }
 
 inline uint64_t TopBits64(int n) { return n ? ~0ull << (64 - n) : 0ull; }
+// The same for n 0-64 without a test.
+inline uint64_t TopBits64Any(int n) { return (~0ull << (63 - n)) << 1; }
 
 // hi:lo shifted left by n bits (1-63). Plain shifts: the double-shift instruction by a
 // variable count is slower on some processors.
@@ -32,28 +35,34 @@ inline void ShiftWindow(uint64_t& hi, uint64_t& lo, uint32_t n) {
   lo <<= n;
 }
 
-// Builds a bit buffer most significant bit first through a 64-bit accumulator, so that
-// appended pieces never read back what was just stored.
+// Builds a bit buffer most significant bit first through a 64-bit accumulator. Every
+// piece stores the accumulator and moves on by the whole bytes it holds, so that
+// appending takes no branch that depends on the lengths.
 struct BitWriter {
-  uint8_t* out;   // next 8 bytes to store
+  uint8_t* out;   // where the accumulator is stored
   uint64_t acc;   // pending bits, left-aligned
-  int pending;    // bits in acc (0-63)
+  int pending;    // bits in acc (0-7)
   int length;     // bits written in all
 
   explicit BitWriter(uint8_t* buf) : out(buf), acc(0), pending(0), length(0) {}
 
-  // The top k bits (k <= 56) of v; the other bits of v are zero.
+  // The top k bits (k <= 56, 0 appends nothing) of v; the other bits of v are zero.
   void Put(uint64_t v, int k) {
     acc |= v >> pending;
+    const uint64_t be = __builtin_bswap64(acc);
+    std::memcpy(out, &be, 8);
     length += k;
     pending += k;
-    if (pending >= 64) {
-      const uint64_t be = __builtin_bswap64(acc);
-      std::memcpy(out, &be, 8);
-      out += 8;
-      pending -= 64;
-      acc = pending ? v << (k - pending) : 0;
-    }
+    const int bytes = pending >> 3;
+    out += bytes;
+    acc <<= 8 * bytes;
+    pending &= 7;
+  }
+  // count bits (at most 112) of src from bit spos.
+  void AppendShort(const uint8_t* src, int spos, int count) {
+    const int k = count < 56 ? count : 56;
+    Put(Peek57(src, spos) & TopBits64Any(k), k);
+    Put(Peek57(src, spos + k) & TopBits64Any(count - k), count - k);
   }
   // count bits of src from bit spos.
   void Append(const uint8_t* src, int spos, int count) {
@@ -64,10 +73,12 @@ struct BitWriter {
       count -= k;
     }
   }
-  // Stores the pending bits (and zeros up to the next 8 bytes).
+  // Stores the pending bits and eight zero bytes after them, so that every byte a reader
+  // of the written bits may load has been stored.
   void Flush() {
     const uint64_t be = __builtin_bswap64(acc);
     std::memcpy(out, &be, 8);
+    std::memset(out + 8, 0, 8);
   }
 };
 
@@ -493,7 +504,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   // The pools are built only where a block still needs them: a macroblock without
   // unfinished blocks hands the segment's pool its blocks' spare bits directly, and the
   // segment's pool is built only for blocks that pass 2 left unfinished.
-  alignas(16) uint8_t mbPool[5][88];
+  alignas(16) uint8_t mbPool[5][96];  // up to 600 spare bits and the flush's 16 bytes
   alignas(16) uint8_t segPool[5 * 80 + 16];
   int mbPoolLen[5] = {0, 0, 0, 0, 0};
   int mbPoolUsed[5];  // bits of the macroblock's pool its pass 2 took, -1 when not built
@@ -542,14 +553,15 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       mbArea[k] = a0;
       mbArea[k + 1] = a1;
     }
-    for (int k = 0; k < 6; ++k)
-      if (!mbArea[k].finished) unfinished[nUnfinished++] = 6 * m + k;
+    for (int k = 0; k < 6; ++k) {  // without a branch on the blocks' ends
+      unfinished[nUnfinished] = 6 * m + k;
+      nUnfinished += !mbArea[k].finished;
+    }
     mbPoolUsed[m] = -1;
     if (nUnfinished == 0) continue;
-    std::memset(mbPool[m], 0, sizeof(mbPool[m]));
     BitWriter mbWriter(mbPool[m]);
     for (int k = 0; k < 6; ++k)
-      if (mbArea[k].finished) mbWriter.Append(seg, mbArea[k].end - mbArea[k].left, mbArea[k].left);
+      if (mbArea[k].finished) mbWriter.AppendShort(seg, mbArea[k].end - mbArea[k].left, mbArea[k].left);
     mbWriter.Flush();
     mbPoolLen[m] = mbWriter.length;
     // Pass 2: unfinished blocks from the macroblock's spare bits.
@@ -574,7 +586,6 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
   // Pass 3: what is left, from the segment's spare bits (what pass 2 left of each
   // macroblock's, in macroblock order).
   if (!overflow && segCount > 0) {
-    std::memset(segPool, 0, sizeof(segPool));
     BitWriter segWriter(segPool);
     for (int m = 0; m < 5; ++m) {
       if (mbPoolUsed[m] >= 0) {
@@ -583,7 +594,7 @@ void DecodeSegmentInto(const uint8_t* videoBlocks, Sink& sink) {
       }
       for (int k = 0; k < 6; ++k) {
         const OwnArea& a = area[6 * m + k];
-        segWriter.Append(seg, a.end - a.left, a.left);
+        segWriter.AppendShort(seg, a.end - a.left, a.left);
       }
     }
     segWriter.Flush();
