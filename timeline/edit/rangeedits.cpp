@@ -20,6 +20,7 @@
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"
 #include "model/services/prerenderedfiles.h"
+#include "model/services/tutorialengine.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videocache.h"
 #include "timeline/edit/maintimeline.h"
@@ -417,6 +418,7 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
   g_tags.clear();
   UndoEnd(project, FALSE);
   Finish(ctx);
+  if (changes) TutorialEngine_ReportEvent(kTutorialEventSplit);
 }
 
 int TrackView_SplitSelectedAtTime(TrackViewContext* ctx, int64_t time, int64_t delta, int ripple) {

@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "model/services/prerenderedfiles.h"
+#include "model/services/tutorialengine.h"
 #include "model/services/videocache.h"
 
 namespace strip_test {
@@ -701,6 +702,24 @@ TEST_F(RangeEditTest, CutsAndSplitsPauseTheVideoCache) {
     const bool stale = std::find(rendered.stale.begin(), rendered.stale.end(), tracks[1]) != rendered.stale.end();
     if (c.staleTrack1) EXPECT_TRUE(stale);
   }
+}
+
+// A running tutorial hears of each split that split something, once.
+TEST_F(RangeEditTest, ARunningTutorialHearsOfSplits) {
+  struct Tutorial : IModelTutorialEngine {
+    std::vector<int32_t> events;
+    void ReportEvent(int32_t code) override { events.push_back(code); }
+  } tutorial;
+  ModelServices_SetTutorialEngine(&tutorial);
+  struct Restore {
+    ~Restore() { ModelServices_SetTutorialEngine(nullptr); }
+  } restore;
+  QZTRACK* tracks[3] = {};
+  Standard(this, tracks);
+  TrackView_Split(ctx, S(2));
+  EXPECT_EQ(tutorial.events, (std::vector<int32_t>{kTutorialEventSplit}));
+  TrackView_Split(ctx, S(20));  // past the end: nothing split
+  EXPECT_EQ(tutorial.events.size(), 1u);
 }
 
 TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
