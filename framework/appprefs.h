@@ -134,7 +134,7 @@ struct AppPrefs {
   // Post-edit ripple.
   int32_t autoPostEditRipple = 0;            // "Auto-execute Post Edit Ripple"
   int32_t autoPostEditRippleCommand = 32192; // "Auto-execute Post Edit Ripple Command"
-  int32_t defeatGroupTimelock = 0;           // "Defeat Group Timelock"
+  uint32_t defaultEventGroupFlags = 3;       // "Default Event Group Flags", metric 10474: groups the timeline makes
   int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
   // Automation writing (added with the automation writers).
   int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744

@@ -22,7 +22,16 @@ struct AppEditingPrefs {
   int32_t snapToMarkers = 1;          // metric 10193
   int32_t snapToAllEvents = 0;        // metric 10934
   int32_t lockEnvelopesToEvents = 1;  // metric 10386
-  int32_t ignoreEventGrouping = 0;    // metric 10366
+  // "Defeat Group Timelock", metric 10366 (command "Options.IgnoreEventGrouping"):
+  // edits and moves ignore event groups.
+  int32_t ignoreEventGrouping = 0;
+  // With groups honoured, Copy, Cut, Delete and the range edits of selected
+  // events also take the unselected members of their groups (metric 11198).
+  int32_t expandEditsToGroupMembers = 1;
+  // Deleting selected events with a ripple closes the shortest gap a track's
+  // run of deleted events leaves; off, the span of all of them
+  // ("Use new event delete ripple logic", metric 11201).
+  int32_t newEventDeleteRippleLogic = 1;
   int32_t slipAllTakes = 0;           // metric 11042
   int32_t autoRipple = 0;             // metric 10626
   int32_t showActiveTakeInfo = 0;     // metric 10022

@@ -62,6 +62,8 @@ void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST d
   g_lists = SharedLists{normal, hot, disabled};
 }
 
+HIMAGELIST Toolbar_GetSharedImageList() { return g_lists.normal; }
+
 HWND Toolbar_Create(HWND parent, UINT id, const TBBUTTON* buttons, int count, HWND* tooltipOut) {
   if (tooltipOut) *tooltipOut = nullptr;
   HWND toolbar = QzCreateToolbarEmpty(Language(), parent, kToolbarStyle, id);

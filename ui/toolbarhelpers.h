@@ -22,6 +22,9 @@ HWND QzCreateToolbarEmpty(HQZLANG language, HWND parent, DWORD style, UINT id);
 
 // The application's shared image lists, attached to every toolbar; they outlive the toolbars.
 void Toolbar_SetSharedImageLists(HIMAGELIST normal, HIMAGELIST hot, HIMAGELIST disabled);
+// The normal one of them (null before the application sets them); other
+// windows draw the program's images from it.
+HIMAGELIST Toolbar_GetSharedImageList();
 
 // The toolbar with the buttons; a string field other than 0 and -1 is a string
 // id whose text is loaded. The tooltip goes to tooltipOut (may be null).

@@ -374,7 +374,7 @@ HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep) {
       return command - QZCMD_RIPPLE_AFFECTED;
   }
   if (ownStep) flags |= QZRIPPLE_OWN_STEP;
-  if (command != QZCMD_RIPPLE_ALL && !prefs.defeatGroupTimelock) flags |= QZRIPPLE_GROUPS;
+  if (command != QZCMD_RIPPLE_ALL && !prefs.editing.ignoreEventGrouping) flags |= QZRIPPLE_GROUPS;
   RippleRunArgs args{project, 0, flags, -1, 0};
   return Project_RunRipple(&args);
 }

@@ -566,7 +566,7 @@ TEST_F(RippleTest, PostEditRippleFollowsThePreferences) {
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), 3);
   // Ripple all tracks, also with the group timelock defeated.
   g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_ALL;
-  g_appPrefs.defeatGroupTimelock = 1;
+  g_appPrefs.editing.ignoreEventGrouping = 1;
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), S_OK);
   EXPECT_EQ(ea->start, 21 * S);
   EXPECT_EQ(eb->start, 21 * S);

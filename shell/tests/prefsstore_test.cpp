@@ -194,6 +194,23 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"ripple markers", 11216, [](AppPrefs* p) { p->editing.rippleMarkers = 0; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.rippleMarkers == b.editing.rippleMarkers; }},
+      // The range edits' group and ripple switches.
+      {"lock envelopes to events", 10386, [](AppPrefs* p) { p->editing.lockEnvelopesToEvents = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.lockEnvelopesToEvents == b.editing.lockEnvelopesToEvents;
+       }},
+      {"defeat group timelock", 10366, [](AppPrefs* p) { p->editing.ignoreEventGrouping = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.editing.ignoreEventGrouping == b.editing.ignoreEventGrouping; }},
+      {"edits take the groups' members", 11198, [](AppPrefs* p) { p->editing.expandEditsToGroupMembers = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.expandEditsToGroupMembers == b.editing.expandEditsToGroupMembers;
+       }},
+      {"new event delete ripple logic", 11201, [](AppPrefs* p) { p->editing.newEventDeleteRippleLogic = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.editing.newEventDeleteRippleLogic == b.editing.newEventDeleteRippleLogic;
+       }},
+      {"default event group flags", 10474, [](AppPrefs* p) { p->defaultEventGroupFlags = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.defaultEventGroupFlags == b.defaultEventGroupFlags; }},
       // The audio engine's tuning values and switches.
       {"playback buffering", 10081, [](AppPrefs* p) { p->engine.engineTime = 2000000; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.engine.engineTime == b.engine.engineTime; }},

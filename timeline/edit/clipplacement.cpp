@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
@@ -27,6 +28,7 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/audioengine.h"
+#include "model/services/mediadatabase.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
@@ -132,7 +134,7 @@ HRESULT PastePoints(EnvelopeList* target, const ClipEventBody* body, int64_t shi
 // envelopes are locked to events; a bus the project no longer has, or one
 // without a track row, takes nothing.
 HRESULT PlaceBusEnvelopeItem(QZPROJECT* project, const ClipEventItem& item, int64_t shift) {
-  if (!g_rangeEditSettings.lockEnvelopesToEvents) return S_FALSE;
+  if (!g_appPrefs.editing.lockEnvelopesToEvents) return S_FALSE;
   MixerChannel* bus = Project_GetBusByKind(project, item.body->ownerBusKind, item.head.sourceTrack);
   if (!bus) return S_FALSE;
   ChannelComponentFindArgs args{project, bus, kContextBusTrack, FALSE};
@@ -235,7 +237,7 @@ class Placement {
       QZEVENTGROUP* group = nullptr;
       int index = -1;
       if (SUCCEEDED(hr))
-        hr = Project_CreateEventGroup(project_, g_rangeEditSettings.defaultEventGroupFlags, &group, &index);
+        hr = Project_CreateEventGroup(project_, g_appPrefs.defaultEventGroupFlags, &group, &index);
       for (size_t i = 0; SUCCEEDED(hr) && i < members.size(); ++i)
         hr = EventGroup_AddEvent(project_, group, members[i]);
       if (FAILED(hr)) return hr;
@@ -253,7 +255,7 @@ class Placement {
     if (decision.useExisting && decision.index >= 0 && decision.index < TrackCount(project_)) {
       QZTRACK* track = TrackAt(project_, decision.index);
       if (events_.insert(track).second) UndoRecordTrack(project_, track, kUndoKindEventList, 0);
-      if (g_rangeEditSettings.lockEnvelopesToEvents && envelopes_.insert(track).second)
+      if (g_appPrefs.editing.lockEnvelopesToEvents && envelopes_.insert(track).second)
         UndoRecordTrack(project_, track, kUndoKindEnvelopes, 0);
       *out = track;
       return S_OK;
@@ -287,8 +289,8 @@ class Placement {
   }
 
   // The item's takes on the event: each take's media found (or listed) by
-  // its path in the project's media list; a take whose media cannot be had
-  // ends the takes.
+  // its path in the project's media list (and the media database told); a
+  // take whose media cannot be had ends the takes.
   HRESULT AddTakes(const ClipEventItem& item, QZEVENT* event) {
     const ClipEventBody* body = item.body;
     for (size_t k = 0; k < body->takes.size(); ++k) {
@@ -302,6 +304,7 @@ class Placement {
       if (!listed) UndoRecordMedia(project_, kUndoKindMediaAdded, media);
       hr = Event_AddTake(project_, event, media, &take.pattern, TRUE, static_cast<int>(k) == item.head.activeTake);
       if (FAILED(hr)) return hr;
+      VaultryMgr_NotifyMediaAdded(project_, media);
       if (take.name) Take_SetName(Event_GetTake(event, Event_GetTakeCount(event) - 1), take.name);
     }
     return S_OK;

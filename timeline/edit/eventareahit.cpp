@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "framework/appstate.h"
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
@@ -131,7 +132,8 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
   if (track) {
     timeline->hit.trackIndex = index;
     timeline->hit.track = track;
-    if (!EditsEvents(track)) {
+    if (!EditsEvents(track) || App_IsAddingRecordedTakes()) {
+      // Events are not hit while recorded takes are added to the project.
       part = kPartTrackRow;
     } else if (track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track) &&
                ((ctx->dragMode == 0 && TrackOverlaps_Update(track)) || TrackOverlaps_Current(track))) {

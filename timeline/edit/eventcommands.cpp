@@ -1,6 +1,7 @@
 #include "timeline/edit/eventcommands.h"
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -121,6 +122,23 @@ bool NeedsEventTool(UINT id) {
   }
 }
 
+// While the takes of a recording that ended are added to the project, only
+// these commands go on (views, track inserts, envelope toggles); every other
+// one waits and is reported as not handled.
+struct CommandRange {
+  UINT first, last;
+};
+constexpr CommandRange kCommandsWhileAddingTakes[] = {
+    {2, 2},         {32130, 32130}, {32169, 32170}, {32200, 32200}, {32214, 32214}, {32313, 32313},
+    {32367, 32367}, {32373, 32374}, {32392, 32392}, {40200, 40261}, {40266, 40266},
+};
+bool WaitsWhileAddingTakes(UINT id) {
+  if (!App_IsAddingRecordedTakes()) return false;
+  for (const CommandRange& r : kCommandsWhileAddingTakes)
+    if (id >= r.first && id <= r.last) return false;
+  return true;
+}
+
 // The time a command works at: the click that opened the menu, else the cursor.
 int64_t CommandTime(TrackViewContext* ctx, const TrackViewCommandTarget* target) {
   return target ? TrackView_XToTime(ctx, ctx->menuPoint.x) : ctx->cursor;
@@ -206,6 +224,10 @@ bool TrackView_EventCommandIsBuilt(UINT id) {
 LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/, UINT id,
                                  const TrackViewCommandTarget* target) {
   if (!ctx) return 1;
+  if (WaitsWhileAddingTakes(id)) {
+    RefreshFlags_Or(2, kRefreshSelectionViews);
+    return 1;
+  }
   QZEVENT* event = target && target->event ? target->event : TrackView_SelectedEventAt(ctx, 0);
   HRESULT result = S_OK;
   bool handled = false;

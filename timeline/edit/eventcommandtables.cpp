@@ -148,7 +148,7 @@ HRESULT NewGroup(TrackViewContext* ctx) {
   QZEVENTGROUP* group = nullptr;
   int index = -1;
   if (SUCCEEDED(hr) && !Project_GetEventGroupList(project)) hr = Project_CreateEventGroupList(project);
-  if (SUCCEEDED(hr)) hr = Project_CreateEventGroup(project, g_rangeEditSettings.defaultEventGroupFlags, &group, &index);
+  if (SUCCEEDED(hr)) hr = Project_CreateEventGroup(project, g_appPrefs.defaultEventGroupFlags, &group, &index);
   for (size_t i = 0; i < events.size() && SUCCEEDED(hr); ++i) {
     Event_RemoveFromAllGroups(project, events[i], TRUE);
     hr = EventGroup_AddEvent(project, group, events[i]);

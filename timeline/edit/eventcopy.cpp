@@ -348,7 +348,7 @@ HRESULT TrackView_Copy(TrackViewContext* ctx, int takeWholeGroups) {
     std::vector<QZEVENT*> copied;
     for (QZEVENT* e : events)
       if (e->start + e->length > s && e->start < s + l) copied.push_back(e);
-    if (SUCCEEDED(hr) && g_rangeEditSettings.lockEnvelopesToEvents && (noneSelected || !copied.empty()))
+    if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents && (noneSelected || !copied.empty()))
       hr = AddTrackEnvelopeItems(project, copied, noneSelected, s, l, g_clipboard);
     // A time selection alone takes the shown buses' points as well.
     if (SUCCEEDED(hr) && noneSelected) hr = AddBusEnvelopeItems(project, ctx, s, l, g_clipboard);

@@ -1,6 +1,7 @@
 #include "timeline/edit/eventeditmessages.h"
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "model/core/event.h"
@@ -40,6 +41,19 @@ LRESULT Report(const TrackViewContext* ctx, HRESULT hr) {
 
 int Ripple() { return g_appPrefs.editing.autoRipple ? 1 : 0; }
 
+// The clipboard edits wait while the takes of a recording that ended are
+// added to the project.
+bool WaitsWhileAddingTakes(UINT message) {
+  switch (message) {
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case kEditQueryPasteSpecial: return App_IsAddingRecordedTakes() != FALSE;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int TrackView_CanPaste(const TrackViewContext* ctx) {
@@ -71,6 +85,7 @@ int TrackView_ClipboardMatchesSelection(const TrackViewContext* ctx) {
 
 LRESULT TrackView_OnEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!ctx) return 0;
+  if (WaitsWhileAddingTakes(message)) return 1;
   if (ctx->dragMode != 0 && ctx->window) SendMessageW(ctx->window, WM_CANCELMODE, 0, 0);
   if (EnvelopeToolIsCurrent(ctx)) return TrackView_EnvelopeEditMessage(ctx, message, wparam, lparam);
   switch (message) {

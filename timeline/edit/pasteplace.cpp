@@ -172,7 +172,7 @@ HRESULT TrackView_DuplicateEvents(TrackViewContext* ctx, const std::vector<QZEVE
       hr = EventCopy_AddEventItem(project, e, 0, kEverything, list);
       if (FAILED(hr)) break;
     }
-    if (SUCCEEDED(hr) && g_rangeEditSettings.lockEnvelopesToEvents)
+    if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents)
       hr = EventCopy_AddTrackEnvelopeItems(project, sources, list);
   }
   if (SUCCEEDED(hr)) hr = EventClipboard_AddHeader(list, 0, 0);

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/qzlist.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -99,5 +100,5 @@ void TrackView_PrepareTargetTracks(TrackViewContext* ctx, const tQZLIST* list, i
     UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
     ++liveCount;
   }
-  if (!g_rangeEditSettings.defeatGroupTimelock) TrackView_MarkGroupNeighbours(ctx, time);
+  if (!g_appPrefs.editing.ignoreEventGrouping) TrackView_MarkGroupNeighbours(ctx, time);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
 #include "model/automation/envelope.h"
 #include "framework/appprefs.h"
@@ -18,18 +19,23 @@
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"
+#include "model/services/prerenderedfiles.h"
+#include "model/services/tutorialengine.h"
 #include "model/services/undorecorder.h"
+#include "model/services/videocache.h"
+#include "timeline/edit/maintimeline.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeenvelopes.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/subrecordstream.h"
+#include "timeline/rulers/markerbarcommands.h"
+#include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerripple.h"
+#include "timeline/rulers/trackcommands.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
-
-RangeEditSettings g_rangeEditSettings;
 
 namespace {
 
@@ -161,7 +167,7 @@ int FollowDeletedRange(TrackViewContext* ctx, const std::vector<QZTRACK*>& track
   QZPROJECT* project = ctx->project;
   const int mode = ripple ? kRangeRipple : kRangeDelete;
   int changes = 0;
-  if (g_rangeEditSettings.lockEnvelopesToEvents) {
+  if (g_appPrefs.editing.lockEnvelopesToEvents) {
     for (QZTRACK* track : tracks) {
       if (Track_EditEnvelopesInRange(project, track, s, l, mode) == S_OK) ++changes;
       if ((allTracks || ripple) && VideoTrack_EditKeyframesInRange(project, track, s, l, mode) == S_OK) ++changes;
@@ -177,6 +183,23 @@ int FollowDeletedRange(TrackViewContext* ctx, const std::vector<QZTRACK*>& track
 }
 
 void Finish(TrackViewContext* ctx) { TrackView_EndEdit(ctx); }
+
+// The video cache's worker waits while events are cut and split.
+class VideoCachePaused {
+ public:
+  VideoCachePaused() { VideoCache_Pause(); }
+  ~VideoCachePaused() { VideoCache_Resume(); }
+  VideoCachePaused(const VideoCachePaused&) = delete;
+  VideoCachePaused& operator=(const VideoCachePaused&) = delete;
+};
+
+// A split or move that failed ends its loop and is reported in the error box;
+// the undo step still closes over what was done before.
+constexpr UINT kEditErrorStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kEditErrorFlags = 8;
+void ReportFailure(TrackViewContext* ctx, HRESULT hr) {
+  if (ctx->window) QzErrorHandler_MsgBox(ctx->window, kEditErrorStyle, 0, hr, nullptr, kEditErrorFlags);
+}
 
 }  // namespace
 
@@ -204,7 +227,7 @@ std::vector<QZEVENT*> TrackView_CollectEditEvents(TrackViewContext* ctx, int tak
     }
   }
   const bool expand =
-      takeWholeGroups || (!g_rangeEditSettings.defeatGroupTimelock && g_rangeEditSettings.expandToGroupMembers);
+      takeWholeGroups || (!g_appPrefs.editing.ignoreEventGrouping && g_appPrefs.editing.expandEditsToGroupMembers);
   if (expand) {
     const size_t selected = out.size();
     for (size_t k = 0; k < selected; ++k) {
@@ -228,7 +251,7 @@ int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int
   int changes = 0;
   // Envelope points and keyframes make room for the inserted time while
   // envelopes are locked to events.
-  const bool follow = insert && delta > 0 && g_rangeEditSettings.lockEnvelopesToEvents;
+  const bool follow = insert && delta > 0 && g_appPrefs.editing.lockEnvelopesToEvents;
   for (int t = 0; t < TrackCount(project); ++t) {
     QZTRACK* track = TrackAt(project, t);
     if (mask && !(track->flags & mask)) continue;
@@ -247,7 +270,10 @@ int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int
       QZEVENT* right = nullptr;
       const HRESULT hr = Event_SplitAt(project, *it, time, insert ? delta : 0, FALSE, &right, kSplitStartLeft,
                                        kSplitStartRight);
-      if (FAILED(hr)) return changes;
+      if (FAILED(hr)) {
+        ReportFailure(ctx, hr);
+        return changes;
+      }
       if (hr == S_OK) ++changes;
     }
   }
@@ -308,7 +334,7 @@ void TrackView_RegroupTaggedEvents(TrackViewContext* ctx) {
         EventGroup_RemoveEvent(project, g, e, FALSE);
         if (!pair.made) {
           int index = -1;
-          if (FAILED(Project_CreateEventGroup(project, g_rangeEditSettings.defaultEventGroupFlags, &pair.made,
+          if (FAILED(Project_CreateEventGroup(project, g_appPrefs.defaultEventGroupFlags, &pair.made,
                                               &index)))
             continue;
           EventGroup_AddEvent(project, pair.made, pair.first);
@@ -337,6 +363,7 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
   UndoBegin(project, events.size() == 1 ? kUndoSplitOne : kUndoSplitSeveral, nullptr);
   int changes = 0;
   {
+    VideoCachePaused paused;
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     TrackRecorder recorder(project);
     RecordTracksThenGroups(project, events, &recorder);
@@ -391,6 +418,60 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
   g_tags.clear();
   UndoEnd(project, FALSE);
   Finish(ctx);
+  if (changes) TutorialEngine_ReportEvent(kTutorialEventSplit);
+}
+
+int TrackView_SplitSelectedAtTime(TrackViewContext* ctx, int64_t time, int64_t delta, int ripple) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project) return 0;
+  TrackRecorder recorder(project);
+  int changes = 0;
+  for (QZEVENT* e : TrackView_CollectEditEvents(ctx, 0)) {
+    if (EndOf(e) <= time) {
+      SetSelected(e, false);
+      continue;
+    }
+    recorder.Record(e->track);
+    if (e->start < time) {
+      // The piece from the time on is the selected one; without a ripple it
+      // makes room itself.
+      QZEVENT* right = nullptr;
+      const HRESULT hr = Event_SplitAt(project, e, time, ripple ? 0 : delta, FALSE, &right, kSplitStartLeft,
+                                       kSplitStartRight);
+      if (FAILED(hr)) {
+        ReportFailure(ctx, hr);
+        break;
+      }
+      if (hr == S_OK && right) {
+        SetSelected(e, false);
+        SetSelected(right, true);
+        ++changes;
+      }
+    } else if (!ripple && delta != 0) {
+      Event_Move(project, e, e->start + delta, nullptr, FALSE);
+      ++changes;
+    }
+  }
+  TrackView_SyncSelectedEvents(ctx);
+  if (!ripple || delta == 0) return changes;
+  // The ripple: on each track of the selection, everything from its first
+  // selected event at or after the time moves on by the inserted length, and
+  // with envelopes locked to events the track's points and keyframes with it.
+  for (QZTRACK* track : recorder.Tracks()) {
+    Track_SortEvents(track);
+    int first = -1;
+    for (int i = 0; track->events && i < track->events->count && first < 0; ++i) {
+      const QZEVENT* e = EventAt(track, i);
+      if ((e->flags & QZEVENT_F_SELECTED) && !Event_IsExcluded(e) && e->start >= time) first = i;
+    }
+    if (first < 0) continue;
+    const int64_t from = EventAt(track, first)->start;
+    if (SUCCEEDED(Track_ShiftEventsFrom(project, track, first, delta))) ++changes;
+    if (!g_appPrefs.editing.lockEnvelopesToEvents) continue;
+    if (Track_EditEnvelopesInRange(project, track, from, delta, kRangeInsert) == S_OK) ++changes;
+    if (VideoTrack_EditKeyframesInRange(project, track, from, delta, kRangeInsert) == S_OK) ++changes;
+  }
+  return changes;
 }
 
 int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t length, int allTracks) {
@@ -410,32 +491,14 @@ int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t le
   UndoBegin(project, kUndoInsertTime, nullptr);
   int changes = 0;
   {
+    VideoCachePaused paused;
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     TrackRecorder first(project);
     RecordTracksThenGroups(project, allTracks ? std::vector<QZEVENT*>{} : events, &first);
     if (allTracks || events.empty()) {
       changes = TrackView_InsertTime(ctx, 0, start, length, 1, g_appPrefs.editing.rippleMarkers);
     } else {
-      TrackRecorder recorder(project);
-      for (QZEVENT* e : events) {
-        if (EndOf(e) <= start) {
-          SetSelected(e, false);
-          continue;
-        }
-        recorder.Record(e->track);
-        if (e->start < start) {
-          QZEVENT* right = nullptr;
-          if (Event_SplitAt(project, e, start, length, FALSE, &right, kSplitStartLeft, kSplitStartRight) == S_OK &&
-              right) {
-            SetSelected(e, false);
-            SetSelected(right, true);
-            ++changes;
-          }
-        } else {
-          Event_Move(project, e, e->start + length, nullptr, FALSE);
-          ++changes;
-        }
-      }
+      changes = TrackView_SplitSelectedAtTime(ctx, start, length, g_appPrefs.editing.autoRipple);
     }
   }
   if (changes) UndoMarkModified(project);
@@ -456,6 +519,7 @@ void TrackView_TrimCommand(TrackViewContext* ctx) {
   UndoRecordEventGroups(project);
   int changes = 0;
   {
+    VideoCachePaused paused;
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     TrackRecorder recorder(project);
     if (events.empty())
@@ -492,6 +556,7 @@ void TrackView_DeleteRange(TrackViewContext* ctx, int64_t s, int64_t l, int ripp
   UndoRecordEventGroups(project);
   int changes = 0;
   {
+    VideoCachePaused paused;
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     TrackRecorder recorder(project);
     std::vector<QZTRACK*> tracks;
@@ -534,13 +599,23 @@ void TrackView_DeleteTime(TrackViewContext* ctx, int64_t start, int64_t length, 
 int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVENT*>& events, int ripple) {
   QZPROJECT* project = ctx->project;
   if (events.empty()) return 0;
+  VideoCachePaused paused;
   TrackRecorder recorder(project);
   for (QZEVENT* e : events) recorder.Record(e->track);
   // Per track the run of deleted events from the first one on, ending at the
   // first later event that stays; the shortest run over the tracks is the gap.
+  // The older rule closes the whole span of the deleted events.
   std::set<const QZEVENT*> doomed(events.begin(), events.end());
   int64_t rangeEnd = 0, gap = INT64_MAX;
-  for (QZTRACK* track : recorder.Tracks()) {
+  if (!g_appPrefs.editing.newEventDeleteRippleLogic) {
+    int64_t first = INT64_MAX;
+    for (const QZEVENT* e : events) {
+      first = std::min(first, e->start);
+      rangeEnd = std::max(rangeEnd, EndOf(e));
+    }
+    gap = rangeEnd - first;
+  }
+  for (QZTRACK* track : g_appPrefs.editing.newEventDeleteRippleLogic ? recorder.Tracks() : std::vector<QZTRACK*>{}) {
     int64_t runStart = INT64_MAX, runEnd = INT64_MIN;
     for (int i = 0; track->events && i < track->events->count; ++i) {
       const QZEVENT* e = EventAt(track, i);
@@ -559,7 +634,7 @@ int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVEN
     }
   }
   // The tracks' envelope points under the deleted events go with them.
-  if (g_rangeEditSettings.lockEnvelopesToEvents)
+  if (g_appPrefs.editing.lockEnvelopesToEvents)
     for (QZTRACK* track : recorder.Tracks()) {
       if (EnvelopeList_Count(&track->envelopes) <= 0) continue;
       UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
@@ -572,11 +647,13 @@ int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVEN
   int deleted = 0;
   for (QZEVENT* e : events)
     if (SUCCEEDED(Track_DeleteEvent(project, e, 0))) ++deleted;
+  // Rendered video of the tracks no longer shows what they play.
+  for (QZTRACK* track : recorder.Tracks()) PrerenderedVideo_Invalidate(project, track, 0);
   if (ripple && gap != INT64_MAX && gap > 0)
     for (QZTRACK* track : recorder.Tracks()) {
       ShiftFrom(project, track, rangeEnd, -gap);
       // What lies after the gap moves with the events, as a ripple moves it.
-      if (!g_rangeEditSettings.lockEnvelopesToEvents) continue;
+      if (!g_appPrefs.editing.lockEnvelopesToEvents) continue;
       Track_EditEnvelopesInRange(project, track, rangeEnd, -gap, kRangeShift);
       VideoTrack_EditKeyframesInRange(project, track, rangeEnd, -gap, kRangeShift);
     }
@@ -585,6 +662,19 @@ int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVEN
 
 void TrackView_Delete(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
   if (!ctx || !ctx->project) return;
+  // With the key focus in the track list Delete takes its tracks, in the
+  // marker bar its focused marker.
+  if (ctx->focusPane == kPaneTrackList) {
+    if (QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack))
+      TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdDeleteTracks, 0, track);
+    return;
+  }
+  if (ctx->focusPane == kPaneMarkerBar) {
+    TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
+    if (_qzmarker* marker = MarkerBar_GetFocusedMarker(ctx, bar))
+      MarkerBar_OnCommand(ctx, bar, kCmdDeleteMarker, nullptr, marker);
+    return;
+  }
   int64_t s = 0, l = 0;
   TrackView_GetSelection(ctx, &s, &l);
   if (l > 0) {

@@ -28,15 +28,6 @@ enum : int {
   kUndoPasteAttributes = 1172,
 };
 
-// Program-wide edit switches (the preference store sets them).
-struct RangeEditSettings {
-  int32_t lockEnvelopesToEvents = 1;   // track envelope points follow inserted and deleted time
-  int32_t defeatGroupTimelock = 0;     // "Defeat Group Timelock"
-  int32_t expandToGroupMembers = 1;    // edits of selected events take their groups' members
-  uint32_t defaultEventGroupFlags = 3; // "Default Event Group Flags"
-};
-extern RangeEditSettings g_rangeEditSettings;
-
 bool Event_IsExcluded(const QZEVENT* event);
 
 // What ends every edit of the clipboard and range commands: the edit bit
@@ -50,13 +41,23 @@ void TrackView_EndEdit(TrackViewContext* ctx);
 // events only they are split; else every event crossing the ends.
 void TrackView_Split(TrackViewContext* ctx, int64_t time);
 // Inserts `length` at `start` on every track (or, without the flag and with
-// selected events, only in their tracks). A negative start or length asks
+// selected events, into them: TrackView_SplitSelectedAtTime, rippling their
+// tracks when auto-ripple is on). A negative start or length asks
 // with the Insert Time dialog at the selection. 0 done, 1 nothing done (or
 // cancelled), negative when the dialog could not be made.
 int TrackView_InsertTimeCommand(TrackViewContext* ctx, int64_t start, int64_t length, int allTracks);
+// Inserts `delta` at `time` into the selected events inside an open undo
+// step: events ending by the time lose their selection, one across it is
+// split there (the piece from the time on stays selected), later ones move.
+// With `ripple` the selected pieces stay where they are split and each of
+// their tracks moves on from its first selected event at or after the time,
+// with the track's envelope points and keyframes while envelopes are locked
+// to events. The number of changes.
+int TrackView_SplitSelectedAtTime(TrackViewContext* ctx, int64_t time, int64_t delta, int ripple);
 // Trims the selected events (or, without, every event) to the time selection.
 void TrackView_TrimCommand(TrackViewContext* ctx);
-// Deletes the time selection's range, or the selected events; with `ripple`
+// Deletes the time selection's range, or the selected events (with the key
+// focus in the track list its tracks, in the marker bar its marker); with `ripple`
 // the later events close the gap (of the selection, or the shortest one the
 // deleted events leave among their tracks).
 void TrackView_Delete(TrackViewContext* ctx, int takeWholeGroups, int ripple);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <commctrl.h>
+
 #include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "ui/toolbarhelpers.h"
 
 namespace {
 
@@ -21,6 +24,25 @@ constexpr wchar_t kLogoFace[] = L"QzLogo";
 
 const QZEVENT* EventOf(const VisibleItem& item) { return static_cast<const QZEVENT*>(item.subject); }
 
+// The sub-clip badge is image 22 of the program's shared image list (the
+// skin's main button images) once the application has loaded it; before,
+// the painter's own glyph.
+constexpr int kSubclipImage = 22;
+struct BadgeImage {
+  HIMAGELIST list = nullptr;  // null: the own glyph
+  int width = kSubclipBadgeWidth;
+  int height = kSubclipBadgeHeight;
+};
+BadgeImage SubclipBadgeImage() {
+  BadgeImage badge;
+  HIMAGELIST shared = Toolbar_GetSharedImageList();
+  int w = 0, h = 0;
+  if (shared && ImageList_GetImageCount(shared) > kSubclipImage && ImageList_GetIconSize(shared, &w, &h) && w > 0 &&
+      h > 0)
+    badge = BadgeImage{shared, w, h};
+  return badge;
+}
+
 bool Shows(const VisibleItem& item, const RECT* clip) {
   RECT r;
   return VisibleItem_IsEventPiece(item) && item.subject && IntersectRect(&r, &item.rect, clip);
@@ -29,8 +51,7 @@ bool Shows(const VisibleItem& item, const RECT* clip) {
 }  // namespace
 
 void EventBadges_DrawSubclipGlyph(HDC dc, int x, int y) {
-  // The skin engine has no shared image list yet: image 22 of it replaces
-  // this glyph (a clip holding a smaller clip) when it does.
+  // A clip holding a smaller clip.
   const COLORREF ink = Skin_GetColor(kBadgeInk);
   const int r = x + kSubclipBadgeWidth, b = y + kSubclipBadgeHeight;
   FillBox(dc, x, y, r, b, kBadgePaper);
@@ -45,15 +66,20 @@ void EventBadges_PaintSubclipBadges(TrackViewContext* ctx, HDC dc, const RECT* c
   if (!ctx || !dc || !clip || !list) return;
   const TrackViewPane& pane = *ctx->panes[kPaneEventArea];
   const bool stick = (ctx->state & kStateLabelsStick) != 0;
+  const BadgeImage badge = SubclipBadgeImage();
   for (int i = 0; i < list->count; ++i) {
     VisibleItem& item = list->items[i];
     if (!Shows(item, clip) || !item.view || (item.view->viewFlags & kViewLabelDrawn)) continue;
     if (!Event_GetParentMedia(EventOf(item))) continue;
     const EventViewState& view = *item.view;
-    if (view.width > kSubclipBadgeWidth && view.height > kSubclipBadgeHeight) {
+    if (view.width > badge.width && view.height > badge.height) {
       int x = view.visible.left;
       if (!stick) x = std::clamp<int>(x, pane.rect.left - kBadgeSlack, pane.rect.left + pane.width + kBadgeSlack);
-      EventBadges_DrawSubclipGlyph(dc, x, view.visible.top + (view.height - kSubclipBadgeHeight) / 2);
+      const int y = view.visible.top + (view.height - badge.height) / 2;
+      if (badge.list)
+        ImageList_Draw(badge.list, kSubclipImage, dc, x, y, ILD_NORMAL);
+      else
+        EventBadges_DrawSubclipGlyph(dc, x, y);
     }
     if (!g_appPrefs.editing.showActiveTakeInfo) item.view->viewFlags |= kViewLabelDrawn;
   }

@@ -9,7 +9,8 @@
 struct TrackViewContext;
 struct VisibleItemList;
 
-// The badge glyph's size (it is drawn only on views wider and higher).
+// The own badge glyph's size (a badge is drawn only on views wider and
+// higher than its image).
 constexpr int kSubclipBadgeWidth = 16;
 constexpr int kSubclipBadgeHeight = 12;
 // The focus bracket's column width and the longest reach of its strokes.
@@ -21,7 +22,9 @@ constexpr int kOffFrameMarkWidth = 3;
 constexpr int kLogoMinHeight = 32;
 
 // The badge on each event piece whose name label is not drawn yet and whose
-// active take plays a sub-clip (pseudo media with a parent); with the take
+// active take plays a sub-clip (pseudo media with a parent): image 22 of the
+// program's shared image list once the application has set it, else the
+// own glyph. With the take
 // labels off the piece's view is marked as labelled, so no name follows.
 void EventBadges_PaintSubclipBadges(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list);
 // The glyph of the badge with its top left at (x, y).

@@ -118,7 +118,7 @@ int PieceRightLimit(const VisibleItemList* list, int index) {
 
 bool SelectedForBadge(const QZEVENT* e) {
   if (e->flags & QZEVENT_F_SELECTED) return true;
-  return !g_appPrefs.defeatGroupTimelock && (e->flags2 & kGroupHighlighted);
+  return !g_appPrefs.editing.ignoreEventGrouping && (e->flags2 & kGroupHighlighted);
 }
 
 }  // namespace

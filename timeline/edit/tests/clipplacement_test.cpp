@@ -22,6 +22,7 @@
 #include "model/edit/eventsettings.h"
 #include "model/edit/ripple.h"
 #include "model/services/fxwindows.h"
+#include "model/services/mediadatabase.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/recordfakes.h"
@@ -184,7 +185,18 @@ TEST_F(ClipPlacementTest, PlacedEventsGetTheQuickFadesOfTheirMediaType) {
 // Each take finds its medium by path in the project's list, which gains the
 // media it did not hold (undo takes them out again); the item's active take
 // is the event's.
+// The media database hears of each placed take's media.
+struct MediaDatabaseLog : IModelMediaDatabase {
+  std::vector<std::pair<QZPROJECT*, QZMEDIA*>> added;
+  void NotifyMediaAdded(QZPROJECT* project, QZMEDIA* media) override { added.emplace_back(project, media); }
+};
+
 TEST_F(ClipPlacementTest, TakesListTheirMediaInTheProjectAndKeepTheActiveOne) {
+  MediaDatabaseLog database;
+  ModelServices_SetMediaDatabase(&database);
+  struct Uninstall {
+    ~Uninstall() { ModelServices_SetMediaDatabase(nullptr); }
+  } uninstall;
   Track();
   QZMEDIA* second = GlobalMedia(L"C:\\placement\\second take.wav", QZTRACK_AUDIO);
   ClipEventItem* item = AddItem(QZTRACK_AUDIO, 0, 0, kSecond, 0, QZEVENT_F_CONTENT);
@@ -211,6 +223,8 @@ TEST_F(ClipPlacementTest, TakesListTheirMediaInTheProjectAndKeepTheActiveOne) {
     found = nullptr;
     EXPECT_TRUE(SUCCEEDED(project->mediaList.FindByPath(media->path, &found)) && found == media);
   }
+  const std::vector<std::pair<QZPROJECT*, QZMEDIA*>> told = {{project, sound_}, {project, second}};
+  EXPECT_EQ(database.added, told) << "the media database hears of each take's media once";
   ExpectUndoRestores(before);
   found = nullptr;
   EXPECT_FALSE(SUCCEEDED(project->mediaList.FindByPath(second->path, &found)) && found);
@@ -364,7 +378,7 @@ TEST_F(ClipPlacementTest, ATrackThatCannotBeAddedEndsThePasteQuietly) {
 // With envelopes locked to events, a paste's ripple moves the later points of
 // the tracks it lands on; undo puts them back with the events.
 TEST_F(ClipPlacementTest, UndoOfARipplingPasteRestoresTheTracksEnvelopes) {
-  g_rangeEditSettings.lockEnvelopesToEvents = 1;
+  g_appPrefs.editing.lockEnvelopesToEvents = 1;
   g_appPrefs.autoPostEditRipple = 1;
   g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
   QZTRACK* track = Track();

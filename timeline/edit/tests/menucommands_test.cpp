@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "kernel/qzerrorhandler.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
@@ -14,16 +15,22 @@
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {
 
 using namespace edit_test;
 
+constexpr UINT kCmdCut = 32162;
 constexpr UINT kCmdCopy = 32163;
+constexpr UINT kCmdPaste = 32164;
+constexpr UINT kCmdDelete = 32166;
+constexpr UINT kCmdSplit = 32183;
 constexpr UINT kCmdPasteRepeat = 32172;
 constexpr UINT kCmdInsertTime = 32184;
 constexpr UINT kCmdPasteInsert = 32195;
@@ -167,6 +174,79 @@ TEST_F(MenuCommandTest, InsertedTimeMovesTheMarkersWhenAsked) {
   }
   g_appPrefs.editing.rippleMarkers = saved;
   ModelServices_SetMarkerStreams(nullptr);
+}
+
+// Edit > Delete takes what holds the key focus: in the track list the
+// focused track, in the marker bar the focused marker; the selected event
+// stays. Each is one undo step that undo gives back exactly.
+TEST_F(MenuCommandTest, DeleteTakesWhatHoldsTheKeyFocus) {
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  _qzmarker* m = nullptr;
+  ASSERT_EQ(Marker_Create(&m, 5 * kSecond, 0, 0, L"n", nullptr), S_OK);
+  ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &m, 1), S_OK);
+  ASSERT_TRUE(a->flags & QZEVENT_F_SELECTED);
+  const struct {
+    const char* name;
+    int pane;
+    int tracks, markers;
+  } cases[] = {{"track list", kPaneTrackList, 0, 1}, {"marker bar", kPaneMarkerBar, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetFocusPane(ctx, c.pane);
+    ctx->focusTrack = 0;
+    if (c.pane == kPaneMarkerBar) MarkerBar_FocusMarker(ctx, ctx->panes[kPaneMarkerBar], 0, 0);
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    SendMessageW(window, WM_COMMAND, kCmdDelete, 0);
+    EXPECT_EQ(project->tracks->count, c.tracks);
+    EXPECT_EQ(project->markers->count, c.markers);
+    if (c.tracks) EXPECT_EQ(Starts(), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(g_errorBoxes, 0);
+    Undo();
+    // Selection is no part of an undo step: the selection of before.
+    a = EventOf(0, 0);
+    a->flags |= QZEVENT_F_SELECTED;
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->flags &= ~QZTRACK_F_SELECTED;
+    EXPECT_TRUE(Stored() == before);
+  }
+  TrackView_SetFocusPane(ctx, kPaneEventArea);
+  ModelServices_SetMarkerStreams(nullptr);
+}
+
+// While the takes of a recording that ended are added to the project, the
+// event area's edits wait: its menu commands, the edit messages and the
+// Delete key change nothing and show no box, and a click on an event does
+// not hit it. Once the takes are in, the same command and click act.
+TEST_F(MenuCommandTest, EventAreaEditsWaitWhileRecordedTakesAreAdded) {
+  struct Restore {
+    ~Restore() { App_SetAddingRecordedTakes(FALSE); }
+  } restore;
+  TrackView_MoveCursor(ctx, 3 * kSecond + kSecond / 2, 0);  // inside b
+  App_SetAddingRecordedTakes(TRUE);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  for (UINT id : {kCmdCut, kCmdDelete, kCmdPaste, kCmdPasteInsert, kCmdSplit}) {
+    SendMessageW(window, WM_COMMAND, id, 0);
+    EXPECT_EQ(Starts(), (std::vector<int64_t>{1, 3})) << id;
+  }
+  for (UINT message : {WM_CUT, WM_PASTE, WM_CLEAR}) EXPECT_EQ(SendMessageW(window, message, 0, 0), 1) << message;
+  Key(VK_DELETE);
+  Pump();
+  EXPECT_EQ(Starts(), (std::vector<int64_t>{1, 3}));
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(g_errorBoxes, 0) << "refused quietly";
+  Click(X(b->start + b->length / 2), RowY(0));
+  EXPECT_FALSE(b->flags & QZEVENT_F_SELECTED) << "no event is hit";
+
+  App_SetAddingRecordedTakes(FALSE);
+  Click(X(b->start + b->length / 2), RowY(0));
+  EXPECT_TRUE(b->flags & QZEVENT_F_SELECTED);
+  SendMessageW(window, WM_COMMAND, kCmdDelete, 0);
+  EXPECT_EQ(Starts(), (std::vector<int64_t>{1}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
 }
 
 }  // namespace

@@ -90,7 +90,6 @@ class RangeEditTest : public StripTest {
     ProgramServices_InstallTimelineServices();
     savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
-    savedEdit_ = g_rangeEditSettings;
     UndoFiles_SetFolder(folder_.Path().c_str());
     Project_Destroy(project, TRUE, TRUE);
     project = Project_Create(TRUE, 0);
@@ -110,7 +109,6 @@ class RangeEditTest : public StripTest {
     TrackView_FreeSelectedEventList(ctx);
     ctx->project = project;
     if (other_) Project_Destroy(other_, TRUE, TRUE);
-    g_rangeEditSettings = savedEdit_;
     g_appPrefs = savedPrefs_;
     StripTest::TearDown();  // destroys the project
     UndoFiles_SetFolder(nullptr);
@@ -192,7 +190,6 @@ class RangeEditTest : public StripTest {
  private:
   ScratchFolder folder_;
   AppPrefs savedPrefs_;
-  RangeEditSettings savedEdit_;
 };
 
 }  // namespace

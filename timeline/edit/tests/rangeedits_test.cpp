@@ -4,6 +4,13 @@
 // gives back the project's stored form byte for byte.
 #include "timeline/edit/tests/rangeeditfixture.h"
 
+#include <algorithm>
+
+#include "framework/appprefs.h"
+#include "model/services/prerenderedfiles.h"
+#include "model/services/tutorialengine.h"
+#include "model/services/videocache.h"
+
 namespace strip_test {
 namespace {
 
@@ -32,6 +39,14 @@ std::vector<int64_t> VolumePoints(RangeEditTest* t, int track) {
 void StandardWithEnvelope(RangeEditTest* t, QZTRACK** tracks) {
   Standard(t, tracks);
   RangeEditTest::TrackEnvelope(tracks[0]);
+}
+
+// Insert Time on the selected events with auto-ripple on.
+int InsertTimeRippling(RangeEditTest* t, int64_t start, int64_t length) {
+  g_appPrefs.editing.autoRipple = 1;
+  const int result = TrackView_InsertTimeCommand(t->ctx, start, length, 0);
+  g_appPrefs.editing.autoRipple = 0;
+  return result;
 }
 
 struct EditCase {
@@ -138,6 +153,57 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
        [](RangeEditTest* t) { EXPECT_EQ(TrackView_InsertTimeCommand(t->ctx, S(2), S(1), 0), 0); },
        {{0, 0, S(2), false}, {0, S(3), S(2), true}, {0, S(5), S(2), false}, {1, S(1), S(2), false},
         {1, S(6), S(3), false}, {2, 0, S(8), false}}},
+      // With auto-ripple the selected events are split where they are and
+      // each of their tracks moves on from its first selected event.
+      {"insert time on a selected event with ripple moves the rest of its track",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(InsertTimeRippling(t, S(3), S(1)), 0); },
+       {{0, 0, S(3), false}, {0, S(4), S(1), true}, {0, S(6), S(2), false}, {1, S(1), S(2), false},
+        {1, S(6), S(3), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(7)})); }},
+      {"insert time with ripple and unlocked envelopes leaves the points",
+       [](RangeEditTest* t, QZTRACK** k) {
+         StandardWithEnvelope(t, k);
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+         g_appPrefs.editing.lockEnvelopesToEvents = 0;
+       },
+       [](RangeEditTest* t) {
+         EXPECT_EQ(InsertTimeRippling(t, S(3), S(1)), 0);
+         g_appPrefs.editing.lockEnvelopesToEvents = 1;
+       },
+       {{0, 0, S(3), false}, {0, S(4), S(1), true}, {0, S(6), S(2), false}, {1, S(1), S(2), false},
+        {1, S(6), S(3), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) { EXPECT_EQ(VolumePoints(t, 0), (std::vector<int64_t>{0, S(2), S(6)})); }},
+      {"insert time with ripple on two tracks: an unselected event across the time stays whole",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(0, 1)->flags |= QZEVENT_F_SELECTED;
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(InsertTimeRippling(t, S(2), S(1)), 0); },
+       {{0, 0, S(4), false}, {0, S(6), S(2), true}, {1, S(1), S(1), false}, {1, S(3), S(1), true},
+        {1, S(7), S(3), false}, {2, 0, S(8), false}}},
+      {"insert time with ripple takes the selected event's group members and their tracks",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Group({t->EventOf(0, 0), t->EventOf(2, 0)});
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(InsertTimeRippling(t, S(2), S(1)), 0); },
+       {{0, 0, S(2), false}, {0, S(3), S(2), true}, {0, S(6), S(2), false}, {1, S(1), S(2), false},
+        {1, S(6), S(3), false}, {2, 0, S(2), false}, {2, S(3), S(6), true}}},
+      {"insert time with ripple after the selected event only deselects it",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+       },
+       [](RangeEditTest* t) { EXPECT_EQ(InsertTimeRippling(t, S(4), S(1)), 1); },
+       {{0, 0, S(4), false}, {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false},
+        {2, 0, S(8), false}},
+       nullptr, 0},
       {"cut selected events",
        [](RangeEditTest* t, QZTRACK** k) {
          Standard(t, k);
@@ -178,11 +244,11 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
        [](RangeEditTest* t, QZTRACK** k) {
          StandardWithEnvelope(t, k);
          t->Select(2, 1);
-         g_rangeEditSettings.lockEnvelopesToEvents = 0;
+         g_appPrefs.editing.lockEnvelopesToEvents = 0;
        },
        [](RangeEditTest* t) {
          TrackView_Delete(t->ctx, 0, 1);
-         g_rangeEditSettings.lockEnvelopesToEvents = 1;
+         g_appPrefs.editing.lockEnvelopesToEvents = 1;
        },
        {{0, 0, S(2), false}, {0, S(2), S(1), false}, {0, S(4), S(2), false}, {1, S(1), S(1), false},
         {1, S(5), S(3), false}, {2, 0, S(2), false}, {2, S(2), S(5), false}},
@@ -421,9 +487,9 @@ TEST_F(RangeEditTest, PastesAreOneStepAndUndoRestoresTheProject) {
          t->Event(a, 1, 2, true);
          TrackEnvelope(a);
          TrackView_SyncSelectedEvents(t->ctx);
-         g_rangeEditSettings.lockEnvelopesToEvents = 0;
+         g_appPrefs.editing.lockEnvelopesToEvents = 0;
          ASSERT_EQ(TrackView_Copy(t->ctx, 0), S_OK);
-         g_rangeEditSettings.lockEnvelopesToEvents = 1;
+         g_appPrefs.editing.lockEnvelopesToEvents = 1;
        },
        [](RangeEditTest* t) {
          t->Cursor(10);
@@ -484,6 +550,176 @@ TEST_F(RangeEditTest, PastesAreOneStepAndUndoRestoresTheProject) {
     EXPECT_EQ(Differ(Stored(target), before), "") << "undo did not restore the project";
     ctx->project = project;
   }
+}
+
+// The range edits read their group and ripple switches from the preference
+// block: each case sets one and checks what the edit leaves.
+TEST_F(RangeEditTest, TheEditSwitchesAreThePreferences) {
+  struct SwitchCase {
+    const char* name;
+    std::function<void()> set;
+    std::function<void(RangeEditTest*)> setUp;
+    std::function<void(RangeEditTest*)> edit;
+    std::vector<Ev> expected;
+    std::function<void(RangeEditTest*)> check;
+  };
+  const auto groupedSelection = [](RangeEditTest* t) {
+    QZTRACK* k[3] = {};
+    Standard(t, k);
+    t->Group({t->EventOf(0, 0), t->EventOf(1, 0)});
+    t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+  };
+  const auto twoSelected = [](RangeEditTest* t) {
+    QZTRACK* k[3] = {};
+    Standard(t, k);
+    t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+    t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+  };
+  const auto deleteSelected = [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 0); };
+  const auto deleteRippling = [](RangeEditTest* t) { TrackView_Delete(t->ctx, 0, 1); };
+  const std::vector<Ev> bothGone = {{0, S(5), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(8), false}};
+  const std::vector<Ev> memberStays = {
+      {0, S(5), S(2), false}, {1, S(1), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(8), false}};
+  const std::vector<SwitchCase> cases = {
+      {"by default a delete takes the selected event's group members", [] {}, groupedSelection, deleteSelected,
+       bothGone},
+      {"Defeat Group Timelock leaves the members", [] { g_appPrefs.editing.ignoreEventGrouping = 1; },
+       groupedSelection, deleteSelected, memberStays},
+      {"without the expansion the members stay", [] { g_appPrefs.editing.expandEditsToGroupMembers = 0; },
+       groupedSelection, deleteSelected, memberStays},
+      {"Delete with groups takes them all the same", [] { g_appPrefs.editing.expandEditsToGroupMembers = 0; },
+       groupedSelection, [](RangeEditTest* t) { TrackView_Delete(t->ctx, 1, 0); }, bothGone},
+      // Track 0's run of deleted events ends at 5 s, track 1's at 6 s: both
+      // 5 s long, the upper track's closes its gap.
+      {"the new delete ripple closes the shortest run's gap", [] {}, twoSelected, deleteRippling,
+       {{0, 0, S(2), false}, {1, S(1), S(3), false}, {2, 0, S(8), false}}},
+      {"the older delete ripple closes the span of the deleted events",
+       [] { g_appPrefs.editing.newEventDeleteRippleLogic = 0; }, twoSelected, deleteRippling,
+       {{0, S(1), S(2), false}, {1, S(2), S(3), false}, {2, 0, S(8), false}}},
+      {"split copies of grouped events get the stored group flags", [] { g_appPrefs.defaultEventGroupFlags = 1; },
+       [](RangeEditTest* t) {
+         QZTRACK* k[3] = {};
+         Standard(t, k);
+         t->Group({t->EventOf(0, 0), t->EventOf(2, 0)});
+         t->Select(1, 2);
+       },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(1), false}, {0, S(1), S(2), false}, {0, S(3), S(1), false}, {0, S(5), S(2), false},
+        {1, S(1), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(1), false}, {2, S(1), S(2), false},
+        {2, S(3), S(5), false}},
+       [](RangeEditTest* t) {
+         ASSERT_EQ(t->Groups(), 2);
+         EXPECT_EQ(Project_GetEventGroup(t->project, 0)->flags, 3u) << "the old group keeps its flags";
+         EXPECT_EQ(Project_GetEventGroup(t->project, 1)->flags, 1u);
+       }},
+  };
+  const AppPrefs saved = g_appPrefs;
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    g_appPrefs = saved;
+    c.set();
+    c.setUp(this);
+    TrackView_SyncSelectedEvents(ctx);
+    const std::string before = Stored(project);
+    c.edit(this);
+    EXPECT_EQ(Events(), c.expected);
+    if (c.check) c.check(this);
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Differ(Stored(project), before), "") << "undo did not restore the project";
+  }
+  g_appPrefs = saved;
+}
+
+// Events are cut and split with the video cache's worker paused (each pause
+// resumed by the end of the edit), and deleting selected events makes the
+// rendered video of their tracks stale.
+TEST_F(RangeEditTest, CutsAndSplitsPauseTheVideoCache) {
+  struct Cache : IModelVideoCache {
+    int depth = 0, pauses = 0;
+    void Pause() override { ++depth, ++pauses; }
+    void Resume() override { --depth; }
+  } cache;
+  struct Rendered : IModelPrerenderedFiles {
+    std::vector<QZTRACK*> stale;
+    void Invalidate(QZPROJECT*, QZTRACK* track, DWORD) override { stale.push_back(track); }
+    void RecheckFiles(QZPROJECT*) override {}
+  } rendered;
+  struct Restore {
+    IModelVideoCache* cache = ModelServices_GetVideoCache();
+    IModelPrerenderedFiles* rendered = ModelServices_GetPrerenderedFiles();
+    ~Restore() {
+      ModelServices_SetVideoCache(cache);
+      ModelServices_SetPrerenderedFiles(rendered);
+    }
+  } restore;
+  ModelServices_SetVideoCache(&cache);
+  ModelServices_SetPrerenderedFiles(&rendered);
+  const struct {
+    const char* name;
+    std::function<void(RangeEditTest*)> edit;
+    bool staleTrack1;  // the deleted event's track
+  } cases[] = {
+      {"split", [](RangeEditTest* t) { TrackView_Split(t->ctx, S(2)); }, false},
+      {"insert time", [](RangeEditTest* t) { TrackView_InsertTimeCommand(t->ctx, S(2), S(1), 1); }, false},
+      {"trim", [](RangeEditTest* t) { t->Select(1.5, 4); TrackView_TrimCommand(t->ctx); }, false},
+      {"delete time", [](RangeEditTest* t) { t->Select(1, 1); TrackView_Delete(t->ctx, 0, 1); }, false},
+      {"delete events",
+       [](RangeEditTest* t) {
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+         TrackView_SyncSelectedEvents(t->ctx);
+         TrackView_Delete(t->ctx, 0, 0);
+       },
+       true},
+      {"cut events",
+       [](RangeEditTest* t) {
+         t->EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+         TrackView_SyncSelectedEvents(t->ctx);
+         EXPECT_EQ(TrackView_Cut(t->ctx, 0, 1), S_OK);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ctx->project = project;
+    TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
+    QZTRACK* tracks[3] = {};
+    Standard(this, tracks);
+    const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+    cache.pauses = 0;
+    rendered.stale.clear();
+    c.edit(this);
+    EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+    EXPECT_GT(cache.pauses, 0);
+    EXPECT_EQ(cache.depth, 0) << "every pause resumed";
+    const bool stale = std::find(rendered.stale.begin(), rendered.stale.end(), tracks[1]) != rendered.stale.end();
+    if (c.staleTrack1) EXPECT_TRUE(stale);
+  }
+}
+
+// A running tutorial hears of each split that split something, once.
+TEST_F(RangeEditTest, ARunningTutorialHearsOfSplits) {
+  struct Tutorial : IModelTutorialEngine {
+    std::vector<int32_t> events;
+    void ReportEvent(int32_t code) override { events.push_back(code); }
+  } tutorial;
+  ModelServices_SetTutorialEngine(&tutorial);
+  struct Restore {
+    ~Restore() { ModelServices_SetTutorialEngine(nullptr); }
+  } restore;
+  QZTRACK* tracks[3] = {};
+  Standard(this, tracks);
+  TrackView_Split(ctx, S(2));
+  EXPECT_EQ(tutorial.events, (std::vector<int32_t>{kTutorialEventSplit}));
+  TrackView_Split(ctx, S(20));  // past the end: nothing split
+  EXPECT_EQ(tutorial.events.size(), 1u);
 }
 
 TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
@@ -669,11 +905,11 @@ TEST_F(BusClipboardTest, BusAndVideoBusPointsComeBackAtThePasteInOneStep) {
     EnvelopeList_Clear(&project->envelopes);
     ShowRows(true);
     Points();
-    g_rangeEditSettings.lockEnvelopesToEvents = 1;
+    g_appPrefs.editing.lockEnvelopesToEvents = 1;
     g_appPrefs.editing.alwaysUseWindowsClipboard = c.throughWindows ? 1 : 0;
     Select(1, 2);  // [1 s, 3 s): 0.5 at 1 s, 0.8 at 2 s, 0.7 at 3 s
     ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK) << "envelope points alone make a clip";
-    g_rangeEditSettings.lockEnvelopesToEvents = c.locked ? 1 : 0;
+    g_appPrefs.editing.lockEnvelopesToEvents = c.locked ? 1 : 0;
     ShowRows(c.videoRowAtPaste);
     Cursor(10);
     const std::string before = Everything();

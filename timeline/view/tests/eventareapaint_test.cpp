@@ -5,6 +5,8 @@
 // the whole picture against the stored reference image.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include "framework/appprefs.h"
 #include "model/automation/envelope.h"
 
@@ -34,6 +36,7 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/thumbnailcache.h"
+#include "ui/toolbarhelpers.h"
 #include "timeline/view/tests/framestream.h"
 #include "timeline/view/tests/generatedpeaks.h"
 #include "timeline/view/tests/paintbitmap.h"
@@ -709,6 +712,62 @@ TEST_F(EventAreaPaintTest, ASubclipShowsItsBadge) {
   // An event of plain media has none.
   const VisibleItem* pa = Piece(a);
   EXPECT_EQ(pa->view->viewFlags & kViewLabelDrawn, 0u);
+  sub->source = nullptr;
+}
+
+// Once the application has loaded the program's shared image list, the
+// badge is its image 22, centred on the row at the event's left.
+TEST_F(EventAreaPaintTest, ASubclipBadgeIsImage22OfTheSharedImageList) {
+  constexpr int kW = 20, kH = 14, kImages = 24;
+  constexpr COLORREF kBadge = RGB(0, 200, 0), kOther = RGB(200, 0, 0);
+  HIMAGELIST images = ImageList_Create(kW, kH, ILC_COLOR24, kImages, 0);
+  ASSERT_NE(images, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC cell = CreateCompatibleDC(screen);
+  for (int i = 0; i < kImages; ++i) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kW, kH);
+    HGDIOBJ old = SelectObject(cell, bitmap);
+    HBRUSH brush = CreateSolidBrush(i == 22 ? kBadge : kOther);
+    const RECT all = {0, 0, kW, kH};
+    FillRect(cell, &all, brush);
+    DeleteObject(brush);
+    SelectObject(cell, old);
+    EXPECT_EQ(ImageList_Add(images, bitmap, nullptr), i);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(cell);
+  ReleaseDC(nullptr, screen);
+  Toolbar_SetSharedImageLists(images, nullptr, nullptr);
+  struct Release {
+    HIMAGELIST images;
+    ~Release() {
+      Toolbar_SetSharedImageLists(nullptr, nullptr, nullptr);
+      ImageList_Destroy(images);
+    }
+  } release{images};
+  QZMEDIA* parent = nullptr;
+  QZMEDIA* sub = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\parent.wav", &parent), S_OK);
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\sub.wav", &sub), S_OK);
+  sub->flags |= QZMEDIA_F_PSEUDO;
+  sub->source = parent;
+  QZTAKE pattern{};
+  pattern.length = e->length;
+  ASSERT_EQ(Event_AddTake(project, e, sub, &pattern, TRUE, TRUE), S_OK);
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* pe = Piece(e);
+  ASSERT_NE(pe, nullptr);
+  const int left = pe->view->visible.left, top = pe->view->visible.top + (pe->view->height - kH) / 2;
+  int badge = 0, other = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 1; x < kW; ++x) {
+      badge += bitmap.At(left + x, top + y) == kBadge;
+      other += bitmap.At(left + x, top + y) == kOther;
+    }
+  EXPECT_EQ(badge, (kW - 1) * kH) << "the whole image right of the event's frame";
+  EXPECT_EQ(other, 0);
+  EXPECT_NE(bitmap.At(left + kW / 2, top - 1), kBadge) << "nothing above it";
   sub->source = nullptr;
 }
 

@@ -380,12 +380,12 @@ TEST_F(PasteTargetTest, MarksSpreadThroughGroupsEndingAfterThePasteTime) {
       {5 * kSecond, 0, {0}},        // the grouped event ended before it
       {0, 1, {0}},                  // group timelock defeated
   };
-  const int32_t savedDefeat = g_rangeEditSettings.defeatGroupTimelock;
+  const int32_t savedDefeat = g_appPrefs.editing.ignoreEventGrouping;
   for (const auto& c : cases) {
-    g_rangeEditSettings.defeatGroupTimelock = c.defeat;
+    g_appPrefs.editing.ignoreEventGrouping = c.defeat;
     EXPECT_EQ(Prepare(0, c.time), c.marked) << "at " << c.time / kSecond << " s, defeat " << c.defeat;
   }
-  g_rangeEditSettings.defeatGroupTimelock = savedDefeat;
+  g_appPrefs.editing.ignoreEventGrouping = savedDefeat;
   TrackView_ClearPasteMarks(project);
 }
 

@@ -180,7 +180,7 @@ class StripTest : public ::testing::Test {
   void SetUp() override {
     savedSettings_ = g_trackViewSettings;
     savedEditing_ = g_appPrefs.editing;
-    savedDefeatTimelock_ = g_appPrefs.defeatGroupTimelock;
+    savedDefeatTimelock_ = g_appPrefs.editing.ignoreEventGrouping;
     savedCurrent_ = TrackView_Current;
     g_recorder = &recorder;
     g_now = 1000;
@@ -232,7 +232,7 @@ class StripTest : public ::testing::Test {
     TrackView_Current = savedCurrent_;
     g_trackViewSettings = savedSettings_;
     g_appPrefs.editing = savedEditing_;
-    g_appPrefs.defeatGroupTimelock = savedDefeatTimelock_;
+    g_appPrefs.editing.ignoreEventGrouping = savedDefeatTimelock_;
     TrackView_LastScrubPosition = 0;
     g_recorder = nullptr;
   }
