@@ -211,7 +211,6 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart
     // Taken away while it is edited: silent, and nothing of it is read.
     std::fill(out.begin(), out.end(), 0.0f);
     for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
-    self->PostTrackMeter(track, chunkStart, nullptr);
     return S_OK;
   }
   float* rendered = self->trackBuffers_[track].data();
@@ -250,13 +249,11 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart
     }
     at += frames;
   }
-  self->PostTrackMeter(track, chunkStart, out.data());
   return S_OK;
 }
 
 // The track's share of its output (null: silence) goes to its meter, when it
-// has one: each track is rendered by one worker per chunk, so its ring has
-// one writer at a time.
+// has one, as the chunk is mixed: the ring's one writer is the mixer's thread.
 void EngineMixer::PostTrackMeter(size_t track, int64_t position, const float* share) {
   const MixPlanTrack& t = plan_->tracks[track];
   MeterRing* ring = MixMeters_TrackRing(t.owner);
@@ -293,13 +290,11 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
     const HRESULT hr = ahead_->Acquire(int32_t(item), chunk, lateAllowed, waitForDisk, own, &available, &slot);
     if (FAILED(hr)) return hr;
     available_[item] = available;
-    if (available) continue;
     const size_t track = size_t(audible_[item]);
-    // Its meter is only written by whoever holds the track.
-    ahead_->WithTrack(int32_t(item), [&] {
-      TrackIdleGuard idle(plan_->tracks[track].owner);
-      PostTrackMeter(track, chunkStart_, nullptr);
-    });
+    QZTRACK* owner = plan_->tracks[track].owner;
+    if (!MixMeters_TrackRing(owner)) continue;
+    TrackIdleGuard idle(owner);
+    PostTrackMeter(track, chunkStart_, available ? trackOut_[track][size_t(slot)].data() : nullptr);
   }
   return S_OK;
 }

@@ -58,16 +58,6 @@ class RenderAhead {
   // The render's failure, when it failed.
   HRESULT Acquire(int32_t track, int64_t chunk, bool lateAllowed, bool waitForDisk, ConverterPool* pool,
                   bool* available, int32_t* slot);
-  // Runs `action` while holding the track's busy flag, when no one else
-  // holds it (false: someone renders it now).
-  template <typename Action>
-  bool WithTrack(int32_t track, Action action) {
-    Track& t = tracks_[size_t(track)];
-    if (t.busy.exchange(1, std::memory_order_acquire) != 0) return false;
-    action();
-    t.busy.store(0, std::memory_order_release);
-    return true;
-  }
   // The mixer is done with chunk `chunk`: its slots may be rendered over,
   // and the workers may go one chunk further.
   void Consumed(StreamWorkerPool* pool, int64_t chunk);

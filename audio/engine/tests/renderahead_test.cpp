@@ -112,7 +112,9 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     // A restart renders from its own place, whatever was ahead before.
     for (int32_t t = 0; t < kTracks; ++t) tracks.last[size_t(t)] = INT64_MIN;
     ahead.Start(pool.pool, 0);
-    if (c.workers > 1) ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
+    if (c.workers > 1) {
+      ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
+    }
     for (int32_t t = 0; t < kTracks; ++t) {
       bool available = false;
       int32_t slot = -1;
