@@ -73,7 +73,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const int64_t lookAhead =
       std::llround(double(std::max<int64_t>(0, g_enginePrefs.trackRenderLatency)) * 1e-7 * double(rate)) +
       TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), rate);
-  const int32_t slots = RenderAhead::ChunksFor(lookAhead) + 1;
+  // Without worker threads nothing is rendered ahead: one slot per track.
+  const int32_t slots = StreamWorkerPool_IsThreaded(workers_) ? RenderAhead::ChunksFor(lookAhead) + 1 : 1;
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));

@@ -12,11 +12,11 @@ constexpr DWORD kWaitLookMs = 10;
 
 RenderAhead::RenderAhead(int32_t tracks, int32_t slots, RenderFn render, void* context)
     : count_(std::max(tracks, 0)),
-      slots_(std::max(slots, 2)),
+      slots_(std::max(slots, 1)),
       render_(render),
       context_(context),
       tracks_(new Track[size_t(std::max(tracks, 0))]),
-      failures_(new HRESULT[size_t(std::max(tracks, 0)) * size_t(std::max(slots, 2))]()) {
+      failures_(new HRESULT[size_t(std::max(tracks, 0)) * size_t(std::max(slots, 1))]()) {
   InitializeCriticalSection(&waitLock_);
   InitializeConditionVariable(&finished_);
 }

@@ -30,7 +30,7 @@ class RenderAhead {
   using RenderFn = HRESULT (*)(void* context, int32_t track, int64_t position, int32_t slot, bool waitForDisk,
                                ConverterPool* pool);
 
-  // `slots` at least 2: the chunk being read and the slots - 1 chunks the
+  // `slots` (at least 1): the chunk being read and the slots - 1 chunks the
   // workers render ahead of the next one the mixer reads.
   RenderAhead(int32_t tracks, int32_t slots, RenderFn render, void* context);
   ~RenderAhead();

@@ -174,7 +174,9 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
     EngineMixer* mixer = nullptr;
     ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
     const int64_t full = workers > 1 ? int64_t(mixer->LookAheadChunks()) * kChunk : 0;
-    EXPECT_GE(mixer->LookAheadChunks(), 2);
+    // Nothing is rendered ahead without worker threads.
+    if (workers > 1) EXPECT_GE(mixer->LookAheadChunks(), 2);
+    else EXPECT_EQ(0, mixer->LookAheadChunks());
     auto settled = [&] {
       for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
         if (mixer->FramesRenderedAhead(0) == full && mixer->FramesRenderedAhead(1) == full) return true;
