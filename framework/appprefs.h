@@ -173,6 +173,7 @@ struct AppPrefs {
   // Scrubbing and the playback-rate sliders.
   int32_t linearScrub = 1;                   // "Linear Scrub", metric 10586
   float audioSpeedUpperBound = 4.0f;         // "Audio playback speed upper bound" (no metric: not stored)
+  float audioSpeedLowerBound = -4.0f;        // "Audio playback speed lower bound" (no metric: not stored)
   float maxScrubSpeed = 20.0f;               // "Maximum Scrub speed" (no metric: not stored)
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D

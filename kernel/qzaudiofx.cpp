@@ -102,6 +102,9 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     return S_OK;
   }
   BOOL STDMETHODCALLTYPE GetBypass() override { return bypass_; }
+  // Frames the processing delays the sound by while it runs (not bypassed).
+  uint32_t Latency() const { return process_ && !bypass_ && !position_ ? latency_ : 0; }
+  void SetLatency(uint32_t frames) { latency_ = frames; }
   STDMETHODIMP SetStateWord(DWORD word) override {
     stateWord_ = word;
     return S_OK;
@@ -337,6 +340,7 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   wchar_t name_[128];
   int paramCount_;
   bool position_;
+  uint32_t latency_ = 0;
   BOOL bypass_ = FALSE;
   DWORD stateWord_ = 0;
   bool dirty_ = false;
@@ -352,6 +356,7 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
   int params = 0;
   bool position = false;
   QzAudioProcessRoutine process = nullptr;
+  uint32_t latency = 0;
   wchar_t nodeName[128] = L"";
   AcquireSRWLockShared(&g_tree.lock);
   const QZPLUGINNODE* node = FindNodeLocked(id);
@@ -359,6 +364,7 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
     params = node->paramCount;
     position = node->positionFilter != 0;
     process = node->process;
+    latency = node->latency;
     lstrcpynW(nodeName, node->name, 128);
   }
   ReleaseSRWLockShared(&g_tree.lock);
@@ -366,6 +372,7 @@ HRESULT CreatePlugIn(const CLSID& id, const wchar_t* name, bool requireRegistere
   // A class that is not installed keeps its place in the chain without parameters.
   auto* plugin = new (std::nothrow) AudioPlugIn(id, name ? name : nodeName, params, position, process);
   if (!plugin) return E_OUTOFMEMORY;
+  plugin->SetLatency(latency);
   *out = plugin;
   return S_OK;
 }
@@ -435,6 +442,7 @@ class AudioGraph final : public CQzAudioGraph {
     if (id == QZAUDIOGRAPH_PROP_OPTIONS) return options_;
     if (id == QZAUDIOGRAPH_PROP_MAXFILTERS) return maxFilters_;
     if (id == QZAUDIOGRAPH_PROP_ENABLED) return enabled_;
+    if (id == QZAUDIOGRAPH_PROP_LATENCY) return Latency();
     return 0;
   }
   HRESULT EnumFilters(CQzAudioFilterEnum** out) override {
@@ -510,6 +518,18 @@ class AudioGraph final : public CQzAudioGraph {
     return S_OK;
   }
   int32_t BuildCount() override { return builds_; }
+  DWORD Latency() {
+    Guard guard(section_);
+    if (!enabled_) return 0;
+    DWORD total = 0;
+    for (IQzAudioFilter* filter : filters_) {
+      AudioPlugIn* plugin = nullptr;
+      if (FAILED(filter->QueryInterface(kIidOwnPlugIn, reinterpret_cast<void**>(&plugin))) || !plugin) continue;
+      total += plugin->Latency();
+      plugin->Release();
+    }
+    return total;
+  }
   HRESULT ProcessInPlace(float* data, uint32_t frames, uint32_t channels, uint32_t rate, int64_t time) override {
     if (!data && frames) return E_POINTER;
     Guard guard(section_);
@@ -745,6 +765,7 @@ HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCo
     node->paramCount = paramCount;
     node->process = process;
     node->positionFilter = positionFilter ? 1 : 0;
+    node->latency = 0;
   }
   ReleaseSRWLockExclusive(&g_tree.lock);
   return hr;
@@ -762,6 +783,14 @@ HRESULT QzPlugIn_UnregisterClass(const CLSID& id) {
   }
   ReleaseSRWLockExclusive(&g_tree.lock);
   return hr;
+}
+
+HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames) {
+  AcquireSRWLockExclusive(&g_tree.lock);
+  QZPLUGINNODE* node = FindNodeLocked(id);
+  if (node) node->latency = frames;
+  ReleaseSRWLockExclusive(&g_tree.lock);
+  return node ? S_OK : E_INVALIDARG;
 }
 
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id) {

@@ -19,6 +19,9 @@ constexpr DWORD QZAUDIOGRAPH_PROP_OPTIONS = 1;
 constexpr DWORD QZAUDIOGRAPH_PROP_MAXFILTERS = 2;
 // Graph property 3: the graph's enable switch (1 on, the default; 0 off).
 constexpr DWORD QZAUDIOGRAPH_PROP_ENABLED = 3;
+// Graph property 4 (read only): the frames the graph delays the sound by, the
+// sum of its plug-ins' latencies (bypassed ones not counted); 0 while off.
+constexpr DWORD QZAUDIOGRAPH_PROP_LATENCY = 4;
 
 // The kernel interface of one plug-in instance in a graph.
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
@@ -171,12 +174,16 @@ struct QZPLUGINNODE {
   int32_t paramCount;
   int32_t positionFilter;  // instances are position filters
   QzAudioProcessRoutine process;  // null: the plug-in passes the sound on unchanged
+  uint32_t latency;               // frames the processing delays the sound by
 };
 
 // Registers (or replaces) a class; the name is cut to 127 characters.
 HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCount, BOOL positionFilter = FALSE,
                                QzAudioProcessRoutine process = nullptr);
 HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
+// The latency of a registered class's processing (frames it delays the sound
+// by); instances made from then on report it. E_INVALIDARG for a class not registered.
+HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames);
 // The node of a class, or null. The node stays valid until the class is unregistered.
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id);
 // Creates a plug-in of a registered class; REGDB_E_CLASSNOTREG for others.

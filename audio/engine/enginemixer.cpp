@@ -1,6 +1,7 @@
 #include "audio/engine/enginemixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -68,16 +69,19 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   HRESULT hr = StreamWorkerPool_Create(workers, &workers_);
   if (FAILED(hr)) return hr;
   const size_t tracks = plan_->tracks.size();
+  // The workers render ahead by the track render buffering and the output's latency.
+  const uint32_t rate = plan_->format.nSamplesPerSec;
+  const int64_t lookAhead =
+      std::llround(double(std::max<int64_t>(0, g_enginePrefs.trackRenderLatency)) * 1e-7 * double(rate)) +
+      TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), rate);
+  // Without worker threads nothing is rendered ahead: one slot per track.
+  const int32_t slots = StreamWorkerPool_IsThreaded(workers_) ? RenderAhead::ChunksFor(lookAhead) + 1 : 1;
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
     masterPairs_ = plan_->surround ? TRACKMIX_SURROUND_PAIRS : 1;
     trackOut_.resize(tracks);
-    for (size_t i = 0; i < tracks; ++i)
-      trackOut_[i].assign(kChunkSamples * (plan_->tracks[i].output == MIXPLAN_MASTER ? masterPairs_ : 1), 0.0f);
     trackSends_.resize(tracks);
-    for (size_t i = 0; i < tracks; ++i)
-      trackSends_[i].assign(plan_->tracks[i].sends.size(), std::vector<float>(kChunkSamples));
     buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
     master_.assign(kChunkSamples * masterPairs_, 0.0f);
     output_.assign(kChunkSamples * masterPairs_, 0.0f);
@@ -85,7 +89,6 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     if (plan_->surround && plan_->lfeCutoff > 0)
       lfe_.Design(plan_->lfeCutoff, plan_->lfeQuality, plan_->format.nSamplesPerSec);
     busOrder_ = MixPlan_BusOrder(*plan_);
-    const uint32_t rate = plan_->format.nSamplesPerSec;
     for (const MixPlanBus& b : plan_->buses)
       busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate,
                                                               TRACKFX_OWNER_BUS)
@@ -129,8 +132,25 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     } catch (...) {
       return E_OUTOFMEMORY;
     }
-    if (TrackRouting_CountAudible(routing) > 0) audible_.push_back(int32_t(i));
-    else unrendered_.push_back(int32_t(i));
+    if (TrackRouting_CountAudible(routing) == 0) {
+      unrendered_.push_back(int32_t(i));
+      continue;
+    }
+    audible_.push_back(int32_t(i));
+    try {
+      const size_t share = kChunkSamples * (t.output == MIXPLAN_MASTER ? size_t(masterPairs_) : 1);
+      trackOut_[i].assign(size_t(slots), std::vector<float>(share));
+      trackSends_[i].assign(size_t(slots), std::vector<std::vector<float>>(t.sends.size(),
+                                                                           std::vector<float>(kChunkSamples)));
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  try {
+    available_.assign(audible_.size(), 0);
+    ahead_ = std::make_unique<RenderAhead>(int32_t(audible_.size()), slots, &RenderTrack, this);
+  } catch (...) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
@@ -172,6 +192,7 @@ EngineMixer::~EngineMixer() {
   // The workers go first: none may still be in a track render. The
   // read-ahead's thread then works off what it was sent and ends, before
   // the reader it uses can go.
+  if (ahead_) ahead_->Stop(workers_);
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
   for (TrackRenderer* r : renderers_) delete r;
@@ -182,26 +203,29 @@ EngineMixer::~EngineMixer() {
 // On a worker: the track's render, then its gains, envelopes and pans into
 // what it adds to its output and to each send, so that only the sums are
 // left to the caller's thread.
-HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* pool) {
+HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart, int32_t slot, bool waitForDisk,
+                                 ConverterPool* pool) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t track = size_t(self->audible_[size_t(item)]);
   const MixPlanTrack& t = self->plan_->tracks[track];
+  std::vector<float>& out = self->trackOut_[track][size_t(slot)];
+  std::vector<std::vector<float>>& sends = self->trackSends_[track][size_t(slot)];
   TrackIdleGuard idle(t.owner);
   if (t.owner && TrackHold_IsHeld(t.owner)) {
     // Taken away while it is edited: silent, and nothing of it is read.
-    std::fill(self->trackOut_[track].begin(), self->trackOut_[track].end(), 0.0f);
-    for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
-    self->PostTrackMeter(track, nullptr);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
     return S_OK;
   }
   float* rendered = self->trackBuffers_[track].data();
   float* scratch = self->trackScratch_[track].data();
-  const HRESULT hr = self->renderers_[track]->RenderChunk(pool, self->chunkStart_, STREAMWORKERS_CHUNK, rendered,
-                                                          scratch, self->plan_->recording);
+  TrackRenderer* renderer = self->renderers_[track];
+  renderer->SetWaitForDisk(waitForDisk);
+  const HRESULT hr =
+      renderer->RenderChunk(pool, chunkStart, STREAMWORKERS_CHUNK, rendered, scratch, self->plan_->recording);
   if (FAILED(hr)) return hr;
-  std::vector<float>& out = self->trackOut_[track];
   std::fill(out.begin(), out.end(), 0.0f);
-  for (std::vector<float>& send : self->trackSends_[track]) std::fill(send.begin(), send.end(), 0.0f);
+  for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
   const WAVEFORMATEX& format = self->plan_->format;
   const bool surround = self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER;
   const int64_t cursor = self->plan_->cursorFrame;
@@ -211,11 +235,11 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
   for (uint32_t at = 0; at < uint32_t(STREAMWORKERS_CHUNK);) {
     uint32_t frames = uint32_t(STREAMWORKERS_CHUNK) - at;
     const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec,
-                                                        cursor >= 0 ? cursor : self->chunkStart_ + at, &frames);
+                                                        cursor >= 0 ? cursor : chunkStart + at, &frames);
     if (frames == 0 || cursor >= 0) frames = uint32_t(STREAMWORKERS_CHUNK) - at;
     const bool heard = self->heard_[track] && open;
     const float* from = rendered + size_t(kStereo) * at;
-    const int64_t position = self->chunkStart_ + at;
+    const int64_t position = chunkStart + at;
     if (heard && surround)
       TrackMix_MixOutputSurround(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch,
                                  self->trackPaths_[track].get(), uint32_t(STREAMWORKERS_CHUNK), cursor);
@@ -226,24 +250,59 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, ConverterPool* poo
                                : TrackMix_SendIsHeard(t.sends[s], false, self->plan_->preFaderSendsListenToMute);
       if (sounds)
         TrackMix_MixSend(t, t.sends[s], format, from, position, frames,
-                         self->trackSends_[track][s].data() + size_t(kStereo) * at, scratch,
+                         sends[s].data() + size_t(kStereo) * at, scratch,
                          self->plan_->postFaderSendsSkipPan, cursor);
     }
     at += frames;
   }
-  self->PostTrackMeter(track, out.data());
   return S_OK;
 }
 
 // The track's share of its output (null: silence) goes to its meter, when it
-// has one: each track is rendered by one worker per chunk, so its ring has
-// one writer at a time.
-void EngineMixer::PostTrackMeter(size_t track, const float* share) {
+// has one, as the chunk is mixed: the ring's one writer is the mixer's thread.
+void EngineMixer::PostTrackMeter(size_t track, int64_t position, const float* share) {
   const MixPlanTrack& t = plan_->tracks[track];
   MeterRing* ring = MixMeters_TrackRing(t.owner);
   if (!ring) return;
   const int32_t pairs = t.output == MIXPLAN_MASTER ? masterPairs_ : 1;
-  ring->PostChunk(chunkStart_, share, STREAMWORKERS_CHUNK, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
+  ring->PostChunk(position, share, STREAMWORKERS_CHUNK, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
+}
+
+int64_t EngineMixer::FramesRenderedAhead(size_t track) const {
+  const auto found = std::find(audible_.begin(), audible_.end(), int32_t(track));
+  if (found == audible_.end() || !ahead_->Started()) return 0;
+  const int64_t end = ahead_->StartPosition() +
+                      ahead_->RenderedTo(int32_t(found - audible_.begin())) * STREAMWORKERS_CHUNK;
+  return std::max<int64_t>(0, end - (chunkStart_ + STREAMWORKERS_CHUNK));
+}
+
+// Takes each audible track's chunk from its render-ahead slots. Rendered to
+// a file, at the first chunk after a start, and always without worker
+// threads, every chunk is made ready (rendered here when no worker has it,
+// else waited for). Played live with workers, a chunk they have not finished
+// is left out: the track is silent for it (and read as silent by its meter).
+// Played live, a chunk rendered here waits for the disk only at a start: in
+// between the read-ahead has the blocks asked for, and one not there yet is
+// silence rather than a wait on the output's thread (the workers' own renders
+// always wait).
+HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
+  const bool between = plan_->live && chunk > 0;
+  const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_);
+  const bool waitForDisk = !between;
+  ConverterPool* own = StreamWorkerPool_GetFirstConverterPool(workers_);
+  for (size_t item = 0; item < audible_.size(); ++item) {
+    bool available = false;
+    int32_t slot = 0;
+    const HRESULT hr = ahead_->Acquire(int32_t(item), chunk, lateAllowed, waitForDisk, own, &available, &slot);
+    if (FAILED(hr)) return hr;
+    available_[item] = available;
+    const size_t track = size_t(audible_[item]);
+    QZTRACK* owner = plan_->tracks[track].owner;
+    if (!MixMeters_TrackRing(owner)) continue;
+    TrackIdleGuard idle(owner);
+    PostTrackMeter(track, chunkStart_, available ? trackOut_[track][size_t(slot)].data() : nullptr);
+  }
+  return S_OK;
 }
 
 HRESULT EngineMixer::RenderChunk(int64_t position) {
@@ -254,17 +313,20 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   // it without waiting).
   const bool jump = rendered_ && position != chunkStart_ + STREAMWORKERS_CHUNK;
   if (jump) preroll_->ResetAndRun(audible_, position, false);
-  // Played live, only the first chunk and the one after a jump wait for the
-  // disk; in between the read-ahead has the blocks asked for, and one not
-  // there yet is silence rather than a wait on the output's thread.
-  const bool wait = !plan_->live || !rendered_ || jump;
   // A play goes round the transport's loop only when it started before the loop's end.
   if (!rendered_) preroll_->SetPlayStart(position);
-  for (TrackRenderer* r : renderers_) r->SetWaitForDisk(wait);
+  // A start or a jump: what was rendered ahead for the old place goes, and
+  // the workers render on from the new one.
+  if (!rendered_ || jump) {
+    ahead_->Stop(workers_);
+    ahead_->Start(workers_, position);
+  }
   rendered_ = true;
   haveChunk_ = false;
   chunkStart_ = position;
-  const HRESULT hr = StreamWorkerPool_Run(workers_, int32_t(audible_.size()), &RenderTrack, this);
+  const int64_t chunk = (position - ahead_->StartPosition()) / STREAMWORKERS_CHUNK;
+  slot_ = int32_t(chunk % ahead_->Slots());
+  const HRESULT hr = TakeTrackChunks(chunk);
   if (FAILED(hr)) return hr;
   // The sums, a slice of the chunk per worker.
   const HRESULT summed = StreamWorkerPool_Run(workers_, kSumSlices, &SumSlice, this);
@@ -275,10 +337,12 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
     QZTRACK* owner = plan_->tracks[size_t(index)].owner;
     if (!MixMeters_TrackRing(owner)) continue;
     TrackIdleGuard idle(owner);
-    PostTrackMeter(size_t(index), nullptr);
+    PostTrackMeter(size_t(index), chunkStart_, nullptr);
   }
   const HRESULT mixed = MixBuses();
   if (FAILED(mixed)) return mixed;
+  // Its slots are free for the workers again.
+  ahead_->Consumed(workers_, chunk);
   haveChunk_ = true;
   // The media around the next chunk loads while this one is handed out.
   preroll_->Schedule(audible_, position + STREAMWORKERS_CHUNK);
@@ -296,15 +360,18 @@ HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
     std::fill(self->master_.begin() + p * kChunkSamples + from,
               self->master_.begin() + p * kChunkSamples + from + kSliceSamples, 0.0f);
   for (std::vector<float>& b : self->buses_) std::fill(b.begin() + from, b.begin() + from + kSliceSamples, 0.0f);
-  for (int32_t index : self->audible_) {
+  for (size_t item = 0; item < self->audible_.size(); ++item) {
+    if (!self->available_[item]) continue;  // left out of this chunk: silent
+    const int32_t index = self->audible_[item];
     const MixPlanTrack& t = self->plan_->tracks[size_t(index)];
-    const float* share = self->trackOut_[size_t(index)].data();
+    const size_t slot = size_t(self->slot_);
+    const float* share = self->trackOut_[size_t(index)][slot].data();
     if (t.output == MIXPLAN_MASTER)
       for (int32_t p = 0; p < pairs; ++p) AddInto(self->master_.data() + p * kChunkSamples, share + p * kChunkSamples, from);
     else
       AddInto(self->buses_[size_t(t.output)].data(), share, from);
     for (size_t s = 0; s < t.sends.size(); ++s)
-      AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][s].data(), from);
+      AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][slot][s].data(), from);
   }
   return S_OK;
 }

@@ -22,6 +22,7 @@
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/lfefilter.h"
 #include "audio/engine/mixplan.h"
+#include "audio/engine/renderahead.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackfx.h"
 #include "audio/engine/trackrender.h"
@@ -48,14 +49,23 @@ class EngineMixer {
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
   // The read-ahead, for tests that look at what it holds.
   EnginePreroll* GetPreroll() { return preroll_.get(); }
+  // The chunks the workers render ahead of the one being mixed.
+  int32_t LookAheadChunks() const { return ahead_ ? ahead_->Slots() - 1 : 0; }
+  // Frames of the plan's track rendered beyond the chunk in hand (0 for a
+  // track not rendered, or before the first chunk).
+  int64_t FramesRenderedAhead(size_t track) const;
 
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
   HRESULT Init(DiskReader* reader, int32_t workers);
   HRESULT RenderChunk(int64_t position);
-  static HRESULT RenderTrack(void* context, int32_t item, ConverterPool* pool);
+  // Renders the track's chunk at `position` into its slot `slot`.
+  static HRESULT RenderTrack(void* context, int32_t item, int64_t position, int32_t slot, bool waitForDisk,
+                             ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
-  void PostTrackMeter(size_t track, const float* share);
+  // Each audible track's chunk in hand, ready or left out.
+  HRESULT TakeTrackChunks(int64_t chunk);
+  void PostTrackMeter(size_t track, int64_t position, const float* share);
   const float* Destination(int32_t destination) const;
   // The 5.1 master's frames from `offset` in the chunk as `channels` channels.
   void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
@@ -72,8 +82,12 @@ class EngineMixer {
   std::vector<TrackRenderer*> renderers_;
   std::vector<std::vector<float>> trackBuffers_;
   std::vector<std::vector<float>> trackScratch_;
-  std::vector<std::vector<float>> trackOut_;                 // each track's share of its output
-  std::vector<std::vector<std::vector<float>>> trackSends_;  // and of each send
+  // Per track and render-ahead slot: the track's share of its output and of each send.
+  std::vector<std::vector<std::vector<float>>> trackOut_;
+  std::vector<std::vector<std::vector<std::vector<float>>>> trackSends_;
+  std::unique_ptr<RenderAhead> ahead_;  // over the audible tracks
+  int32_t slot_ = 0;                    // the slot of the chunk in hand
+  std::vector<char> available_;         // per audible track: its chunk in hand is there
   // Indices of the tracks rendered, in order: those heard and the muted ones
   // whose pre-fader sends still sound.
   std::vector<int32_t> audible_;

@@ -48,6 +48,13 @@ struct StreamWorkerPool {
   uint32_t pass = 0;          // counts passes (under the lock); a thread joins each once
   LONG wanted = 0;            // threads asked to join the pass
   bool quit = false;
+  // Rendering ahead (under the lock): the job, a count of wakes (a thread
+  // that found nothing sleeps until it moves) and the threads inside the job.
+  StreamWorkerAheadJob ahead = nullptr;
+  void* aheadContext = nullptr;
+  uint64_t aheadWakes = 0;
+  int32_t inAhead = 0;
+  CONDITION_VARIABLE aheadLeft;  // the last thread left the job
 };
 
 namespace {
@@ -82,18 +89,33 @@ DWORD WINAPI WorkerThread(void* param) {
   StreamWorkerPool* pool = w->pool;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   uint32_t seen = 0;
+  uint64_t idleAt = ~uint64_t(0);  // the wake count at which the ahead job last found nothing
   EnterCriticalSection(&pool->lock);
   for (;;) {
     // Threads numbered above the pass's wanted count sit the pass out.
-    while (!pool->quit && (pool->pass == seen || w->index > pool->wanted)) {
+    const auto passWaits = [&] { return pool->pass != seen && w->index <= pool->wanted; };
+    const auto aheadWaits = [&] { return pool->ahead && pool->aheadWakes != idleAt; };
+    while (!pool->quit && !passWaits() && !aheadWaits()) {
       if (pool->pass != seen) seen = pool->pass;
       SleepConditionVariableCS(&pool->wake, &pool->lock, INFINITE);
     }
     if (pool->quit) break;
-    seen = pool->pass;
+    if (passWaits()) {
+      seen = pool->pass;
+      LeaveCriticalSection(&pool->lock);
+      TakeItems(pool, w->converters);
+      EnterCriticalSection(&pool->lock);
+      continue;
+    }
+    const StreamWorkerAheadJob job = pool->ahead;
+    void* context = pool->aheadContext;
+    const uint64_t wakes = pool->aheadWakes;
+    ++pool->inAhead;
     LeaveCriticalSection(&pool->lock);
-    TakeItems(pool, w->converters);
+    const bool worked = job(context, w->converters);
     EnterCriticalSection(&pool->lock);
+    if (--pool->inAhead == 0) WakeAllConditionVariable(&pool->aheadLeft);
+    if (!worked) idleAt = wakes;
   }
   LeaveCriticalSection(&pool->lock);
   if (SUCCEEDED(com)) CoUninitialize();
@@ -126,6 +148,7 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   InitializeCriticalSection(&pool->lock);
   InitializeConditionVariable(&pool->wake);
   InitializeConditionVariable(&pool->passDone);
+  InitializeConditionVariable(&pool->aheadLeft);
   pool->lockMade = true;
   StreamWorkerPool* made = pool;
   HRESULT hr = S_OK;
@@ -209,4 +232,37 @@ HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorker
   for (HRESULT hr : pool->results)
     if (FAILED(hr)) return hr;
   return S_OK;
+}
+
+bool StreamWorkerPool_IsThreaded(const StreamWorkerPool* pool) { return pool && pool->workers.size() > 1; }
+
+HRESULT StreamWorkerPool_StartAhead(StreamWorkerPool* pool, StreamWorkerAheadJob job, void* context) {
+  if (!pool || !job) return E_INVALIDARG;
+  if (!StreamWorkerPool_IsThreaded(pool)) return S_FALSE;
+  EnterCriticalSection(&pool->lock);
+  pool->ahead = job;
+  pool->aheadContext = context;
+  ++pool->aheadWakes;
+  WakeAllConditionVariable(&pool->wake);
+  LeaveCriticalSection(&pool->lock);
+  return S_OK;
+}
+
+void StreamWorkerPool_WakeAhead(StreamWorkerPool* pool) {
+  if (!StreamWorkerPool_IsThreaded(pool)) return;
+  EnterCriticalSection(&pool->lock);
+  if (pool->ahead) {
+    ++pool->aheadWakes;
+    WakeAllConditionVariable(&pool->wake);
+  }
+  LeaveCriticalSection(&pool->lock);
+}
+
+void StreamWorkerPool_StopAhead(StreamWorkerPool* pool) {
+  if (!StreamWorkerPool_IsThreaded(pool)) return;
+  EnterCriticalSection(&pool->lock);
+  pool->ahead = nullptr;
+  pool->aheadContext = nullptr;
+  while (pool->inAhead > 0) SleepConditionVariableCS(&pool->aheadLeft, &pool->lock, INFINITE);
+  LeaveCriticalSection(&pool->lock);
 }

@@ -37,3 +37,17 @@ ConverterPool* StreamWorkerPool_GetFirstConverterPool(const StreamWorkerPool* po
 // Runs the job once for each item 0 .. items - 1, spread over the workers, and
 // returns when all are done: S_OK, or the failure of the lowest failing item.
 HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorkerJob job, void* context);
+
+// Rendering ahead: the job renders what is due (one piece) with the worker's
+// converter pool and answers whether it found anything to do.
+using StreamWorkerAheadJob = bool (*)(void* context, ConverterPool* pool);
+// Whether the pool has threads of its own (more than worker 0).
+bool StreamWorkerPool_IsThreaded(const StreamWorkerPool* pool);
+// From now on the threads run the job whenever no pass needs them, again and
+// again while it finds work; a thread that found none sleeps until the next
+// wake or pass. Without threads nothing runs (S_FALSE).
+HRESULT StreamWorkerPool_StartAhead(StreamWorkerPool* pool, StreamWorkerAheadJob job, void* context);
+// The mix moved on (there is room to render further): sleeping threads look again.
+void StreamWorkerPool_WakeAhead(StreamWorkerPool* pool);
+// The threads stop running the job; returns once none is inside it.
+void StreamWorkerPool_StopAhead(StreamWorkerPool* pool);

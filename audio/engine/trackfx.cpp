@@ -50,3 +50,9 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t
   const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), channels, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;
 }
+
+int32_t TrackFx::LatencyFrames() const {
+  constexpr DWORD kMostFrames = 1u << 24;  // a graph claiming more is not believed
+  const DWORD frames = graph_ ? graph_->GetProperty(QZAUDIOGRAPH_PROP_LATENCY) : 0;
+  return frames <= kMostFrames ? int32_t(frames) : 0;
+}

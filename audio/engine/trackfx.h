@@ -50,6 +50,8 @@ class TrackFx {
   // segments give it, counts from that restart.
   HRESULT Process(float* data, int64_t position, int32_t frames, uint32_t channels = 2);
   bool Active() const { return graph_ != nullptr; }
+  // The frames the graph delays the sound by (0 without a graph).
+  int32_t LatencyFrames() const;
 
  private:
   CQzAudioGraph* graph_;

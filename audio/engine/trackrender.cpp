@@ -104,13 +104,45 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
                                    float* scratch, bool recording) {
   if (!pool || !out || !scratch || frames < 0) return E_INVALIDARG;
   if (!chains_[0] || !chains_[1]) return E_OUTOFMEMORY;
+  const int32_t latency = fx_.Active() ? fx_.LatencyFrames() : 0;
+  // A render that does not go on from the last one is a reposition: the
+  // events' chains start afresh at the new place. So does a change of the
+  // graph's latency (its input moves).
+  const bool afresh = position != next_ || latency != latency_;
+  if (afresh)
+    for (ConverterChain* c : chains_) c->Reset();
+  next_ = position + frames;
+  latency_ = latency;
+  if (afresh && latency > 0) {
+    const HRESULT hr = PrimeFx(pool, position, latency, frames, out, scratch, recording);
+    if (FAILED(hr)) {
+      next_ = -1;
+      return hr;
+    }
+  }
+  // The input the graph's latency ahead, so that its output lands here.
+  const int64_t input = position + latency;
+  HRESULT hr = RenderInput(pool, input, frames, out, scratch, recording);
+  if (FAILED(hr)) return hr;
+  return fx_.Active() ? fx_.Process(out, input, frames) : S_OK;
+}
+
+HRESULT TrackRenderer::PrimeFx(ConverterPool* pool, int64_t position, int32_t latency, int32_t frames, float* out,
+                               float* scratch, bool recording) {
+  for (int32_t done = 0; done < latency && frames > 0;) {
+    const int32_t n = std::min(frames, latency - done);
+    HRESULT hr = RenderInput(pool, position + done, n, out, scratch, recording);
+    if (SUCCEEDED(hr)) hr = fx_.Process(out, position + done, n);
+    if (FAILED(hr)) return hr;
+    done += n;
+  }
+  return S_OK;
+}
+
+HRESULT TrackRenderer::RenderInput(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
+                                   bool recording) {
   std::memset(out, 0, sizeof(float) * kStereo * size_t(frames));
   const int64_t end = position + frames;
-  // A render that does not go on from the last one is a reposition: the
-  // events' chains start afresh at the new place.
-  if (position != next_)
-    for (ConverterChain* c : chains_) c->Reset();
-  next_ = end;
   for (size_t i = 0; i < track_->events.size(); ++i) {
     const MixPlanEvent& e = track_->events[i];
     if (!Overlaps(e, position, end)) continue;
@@ -124,11 +156,8 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
   const MixPlanMonitor& m = track_->monitor;
   const bool hearInput = m.active && (m.mode == MIXPLAN_MONITOR_ALWAYS ||
                                       (m.mode == MIXPLAN_MONITOR_WHILE_RECORDING && recording));
-  if (hearInput) {
-    const HRESULT hr = MixMonitorInput(pool, position, frames, out);
-    if (FAILED(hr)) return hr;
-  }
-  return fx_.Active() ? fx_.Process(out, position, frames) : S_OK;
+  if (hearInput) return MixMonitorInput(pool, position, frames, out);
+  return S_OK;
 }
 
 HRESULT TrackRenderer::MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out) {

@@ -15,7 +15,12 @@
 // A monitored track adds its live input through its record-monitor chain
 // (built on the first render that hears it), inverted with the track's phase.
 //
-// The sum then runs through the track's effect graph, when it has one.
+// The sum then runs through the track's effect graph, when it has one. A
+// graph that delays the sound (reports a latency) gets its input that many
+// frames early, so that what comes out lines up with the timeline: a render
+// that starts afresh first runs the graph over the latency's frames from its
+// position and drops what comes out of them (the graph's own silence), and
+// from then on each chunk's input is read the latency ahead of the chunk.
 #pragma once
 
 #include <windows.h>
@@ -60,6 +65,13 @@ class TrackRenderer {
 
  private:
   HRESULT MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out);
+  // The events and the live input from timeline frame `position` over `out`.
+  HRESULT RenderInput(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
+                      bool recording);
+  // Feeds the graph the latency's frames from `position` (into `out`, as
+  // large as `frames`); what it gives back for them is dropped.
+  HRESULT PrimeFx(ConverterPool* pool, int64_t position, int32_t latency, int32_t frames, float* out, float* scratch,
+                  bool recording);
   HRESULT RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out, float* scratch);
   // The request of the event's chain; its key is the event's place on the track.
   ConverterRequest RequestOf(size_t index) const;
@@ -71,6 +83,7 @@ class TrackRenderer {
   ConverterChain* own_[2] = {};        // made when the track lends none
   bool lent_ = false;                  // chains_ are the track record's converters
   int64_t next_ = -1;                  // the frame the last render ended at
+  int32_t latency_ = 0;                // of the graph, as the last render compensated it
   uint32_t pullFlags_ = CONVERTER_FLAG_WAITDISK;
   int32_t builds_ = 0;
   ConverterChain* monitor_ = nullptr;  // the live input's chain while monitoring

@@ -1,7 +1,10 @@
 // Live playback and the disk: the first chunk and the chunk after a jump wait
 // for their media, the chunks in between never do. A block the read-ahead
 // asked for but the disk has not delivered yet plays as silence instead of
-// holding up the output's thread.
+// holding up the output's thread. With worker threads the tracks are
+// rendered ahead: a stalled disk holds up a worker, not the output, and the
+// chunks rendered before the stall still play; one the workers could not
+// finish in time is silent.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -48,8 +51,9 @@ class LiveReadTest : public ::testing::Test {
     CloseHandle(stream.gate);
     g_enginePrefs.useThreadedReadScheduling = saved_;
   }
-  // One chunk from `at` on another thread; false when it did not come back in time.
-  bool RenderWithin(EngineMixer* mixer, int64_t at, std::vector<float>* out) {
+  // One chunk from `at` on another thread; false when it did not come back in
+  // time. A stalled disk goes on afterwards unless `keepStall`.
+  bool RenderWithin(EngineMixer* mixer, int64_t at, std::vector<float>* out, bool keepStall = false) {
     out->assign(size_t(kChunk) * 2, 7.0f);
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HRESULT hr = E_FAIL;
@@ -58,11 +62,22 @@ class LiveReadTest : public ::testing::Test {
       SetEvent(done);
     });
     const bool back = WaitForSingleObject(done, kWatchdogMs) == WAIT_OBJECT_0;
-    SetEvent(stream.gate);  // a render still waiting gets its block now
+    if (!back || !keepStall) SetEvent(stream.gate);  // a render still waiting gets its block now
     render.join();
     CloseHandle(done);
     EXPECT_EQ(S_OK, hr);
     return back;
+  }
+
+  // Waits (up to the watchdog) until the workers have rendered the whole
+  // look-ahead beyond the chunk just mixed.
+  static bool AheadFilled(EngineMixer* mixer) {
+    const int64_t full = int64_t(mixer->LookAheadChunks()) * kChunk;
+    for (DWORD waited = 0; waited < kWatchdogMs; waited += 1) {
+      if (mixer->FramesRenderedAhead(0) == full) return true;
+      Sleep(1);
+    }
+    return false;
   }
 
   FakeAudioStream stream{40 * kBlockFrames, kRate, 2};
@@ -73,11 +88,51 @@ class LiveReadTest : public ::testing::Test {
   int32_t saved_ = 1;
 };
 
+TEST_F(LiveReadTest, RenderedAheadChunksOutlastAStalledDiskAndALateChunkIsSilent) {
+  constexpr int32_t kWorkers = 3;
+  for (int32_t threaded : {1, 0}) {
+    SCOPED_TRACE(threaded ? "threaded read scheduling" : "read-ahead on the mixer's thread");
+    g_enginePrefs.useThreadedReadScheduling = threaded;
+    DiskReader_Purge(reader, &stream);
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, kWorkers, &mixer));
+    mixer->GetPreroll()->SetClock(&Frozen);
+    const int32_t ahead = mixer->LookAheadChunks();
+    ASSERT_GE(ahead, 2);
+    std::vector<float> out;
+    ASSERT_TRUE(RenderWithin(mixer, 0, &out));
+    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(f, 0), out[size_t(2 * f)]) << f;
+    ASSERT_TRUE(AheadFilled(mixer)) << "the workers did not render the look-ahead";
+    mixer->GetPreroll()->Sync();
+    DiskReader_Drain(reader);
+    // The disk stalls and nothing is cached: every chunk rendered ahead plays.
+    ResetEvent(stream.gate);
+    DiskReader_Purge(reader, &stream);
+    for (int32_t c = 1; c <= ahead; ++c) {
+      ASSERT_TRUE(RenderWithin(mixer, int64_t(c) * kChunk, &out, true)) << "chunk " << c << " waited";
+      for (int32_t f = 0; f < kChunk; ++f)
+        ASSERT_EQ(Expected(int64_t(c) * kChunk + f, 0), out[size_t(2 * f)]) << "chunk " << c << " frame " << f;
+    }
+    // The next one is still stuck in a worker's read: silent, and no wait.
+    const int64_t late = int64_t(ahead + 1) * kChunk;
+    ASSERT_TRUE(RenderWithin(mixer, late, &out, true)) << "the late chunk waited for its worker";
+    for (float v : out) ASSERT_EQ(0.0f, v);
+    // The disk goes on: once the workers are ahead again the track plays at its place.
+    SetEvent(stream.gate);
+    ASSERT_TRUE(AheadFilled(mixer));
+    ASSERT_TRUE(RenderWithin(mixer, late + kChunk, &out));
+    for (int32_t f = 0; f < kChunk; ++f) ASSERT_EQ(Expected(late + kChunk + f, 0), out[size_t(2 * f)]) << f;
+    mixer->GetPreroll()->Sync();
+    delete mixer;
+  }
+}
+
 TEST_F(LiveReadTest, BetweenJumpsAChunkWhoseBlockIsStillLoadingIsSilentInsteadOfWaiting) {
   for (int32_t threaded : {1, 0}) {
     SCOPED_TRACE(threaded ? "threaded read scheduling" : "read-ahead on the mixer's thread");
     g_enginePrefs.useThreadedReadScheduling = threaded;
-    for (int32_t workers : {1, 3}) {
+    // Rendered on the output's thread: without worker threads.
+    for (int32_t workers : {1}) {
       SCOPED_TRACE(testing::Message() << workers << " workers");
       DiskReader_Purge(reader, &stream);
       EngineMixer* mixer = nullptr;

@@ -1,0 +1,94 @@
+// The tracks' render buffers ahead of the mix. Each track has a ring of chunk
+// slots; the stream workers fill them in order, a look-ahead ahead of the
+// chunk the mixer reads, and the mixer reads each chunk once it is there.
+//
+// Chunks count from the place the rendering (re)started: chunk k begins at
+// start + k x STREAMWORKERS_CHUNK. A track's chunks are rendered one after
+// the other by whichever thread holds the track's busy flag (taken by an
+// interlocked exchange), so a track sounds the same whoever rendered it.
+//
+// A chunk the mixer needs that no worker has finished is either rendered on
+// the mixer's own thread (when no worker holds the track) or waited for, or,
+// played live past the first chunk, left out: the track is silent for it and
+// the workers skip what the mixer has passed rather than render it late.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "audio/engine/converterpool.h"
+#include "audio/engine/streamworkers.h"
+
+class RenderAhead {
+ public:
+  // Renders chunk `chunk` (at timeline frame `position`) of the track into the
+  // track's slot `slot`; `waitForDisk` says whether its pulls wait for blocks
+  // still loading.
+  using RenderFn = HRESULT (*)(void* context, int32_t track, int64_t position, int32_t slot, bool waitForDisk,
+                               ConverterPool* pool);
+
+  // `slots` (at least 1): the chunk being read and the slots - 1 chunks the
+  // workers render ahead of the next one the mixer reads.
+  RenderAhead(int32_t tracks, int32_t slots, RenderFn render, void* context);
+  ~RenderAhead();
+  RenderAhead(const RenderAhead&) = delete;
+  RenderAhead& operator=(const RenderAhead&) = delete;
+
+  // The chunks rendered ahead for a look-ahead of `frames` (rounded up to
+  // whole chunks), and the slots that takes.
+  static int32_t ChunksFor(int64_t frames);
+
+  // Everything rendered goes; rendering starts again at timeline frame
+  // `position` (chunk 0), on the pool's threads when it has them. The pool
+  // must not be running this buffer's job (Stop first).
+  void Start(StreamWorkerPool* pool, int64_t position);
+  // Returns once no worker renders into the buffers any more.
+  void Stop(StreamWorkerPool* pool);
+  bool Started() const { return started_; }
+  int64_t StartPosition() const { return start_; }
+  int32_t Slots() const { return slots_; }
+
+  // For the mixer, at chunk `chunk` (which it reads until Consumed): makes the
+  // track's chunk ready, rendering it here with `pool` when no worker has it,
+  // or waiting for the worker that does; with `late` allowed, a chunk not
+  // finished is left out instead (false in *available). *slot: where it is.
+  // The render's failure, when it failed.
+  HRESULT Acquire(int32_t track, int64_t chunk, bool lateAllowed, bool waitForDisk, ConverterPool* pool,
+                  bool* available, int32_t* slot);
+  // The mixer is done with chunk `chunk`: its slots may be rendered over,
+  // and the workers may go one chunk further.
+  void Consumed(StreamWorkerPool* pool, int64_t chunk);
+  // Chunks of the track rendered so far (the next chunk to render).
+  int64_t RenderedTo(int32_t track) const {
+    return tracks_[size_t(track)].renderedTo.load(std::memory_order_acquire);
+  }
+
+ private:
+  struct Track {
+    std::atomic<int64_t> renderedTo{0};  // chunks rendered: 0 .. renderedTo - 1
+    std::atomic<LONG> busy{0};
+  };
+  static bool AheadJob(void* context, ConverterPool* pool);
+  // Renders the track's next chunk when there is room (the busy flag held).
+  bool RenderNext(int32_t track, ConverterPool* pool);
+  void Publish(Track& t, int64_t next);
+
+  int32_t count_;
+  int32_t slots_;
+  RenderFn render_;
+  void* context_;
+  std::unique_ptr<Track[]> tracks_;
+  // Each chunk's render result, per track and slot (written before the
+  // chunk is published in renderedTo, read after it).
+  std::unique_ptr<HRESULT[]> failures_;
+  std::atomic<int64_t> consumed_{0};  // the chunk the mixer reads now
+  int64_t start_ = 0;
+  bool started_ = false;
+  // The mixer waiting for a worker's chunk.
+  CRITICAL_SECTION waitLock_;
+  CONDITION_VARIABLE finished_;
+  std::atomic<int32_t> waiters_{0};
+};

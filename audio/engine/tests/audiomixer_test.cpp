@@ -1,0 +1,180 @@
+// The node messages' answers: the table, the addressing of the 5.1 master's
+// pairs, buses and FX sends, the destination totals and the consumed
+// position with the activity check, and the playback-speed bounds.
+#include "audio/engine/audiomixer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "model/core/project.h"
+
+namespace {
+
+constexpr int32_t kFrames = 512;
+
+struct Calls {
+  std::vector<int32_t> mixed;       // message types mixed
+  std::vector<bool> silenced;       // silenceTracks calls
+  int32_t starts = 0, stops = 0, drainedStarts = 0;
+};
+
+AudioMixerServices Services(Calls* calls) {
+  AudioMixerServices s;
+  s.context = calls;
+  s.destinations = [](void*, QZPROJECT*) { return AudioMixerDestinations{3, 2, 3}; };
+  s.startPlayback = [](void* c, QZPROJECT*, int64_t, bool drain) {
+    ++static_cast<Calls*>(c)->starts;
+    if (drain) ++static_cast<Calls*>(c)->drainedStarts;
+    return S_OK;
+  };
+  s.stopPlayback = [](void* c, QZPROJECT*) { ++static_cast<Calls*>(c)->stops; };
+  s.mix = [](void* c, QZPROJECT*, int32_t type, const AudioMixerNode&, float*, int32_t frames) {
+    static_cast<Calls*>(c)->mixed.push_back(type);
+    return frames;
+  };
+  s.silenceTracks = [](void* c, QZPROJECT*, bool silenced) { static_cast<Calls*>(c)->silenced.push_back(silenced); };
+  return s;
+}
+
+AudioMixerNode Node(int32_t index, uint32_t mask = 0, double speed = 1.0) {
+  AudioMixerNode n;
+  n.mixerType = AUDIOMIXER_TYPE_SURROUND;
+  n.channelMask = mask;
+  n.index = index;
+  n.speed = speed;
+  return n;
+}
+
+class AudioMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project.changeWordPtr = &project.changeWord;
+    ASSERT_EQ(S_OK, AudioMixer_Create(Services(&calls), &mixer));
+  }
+  void TearDown() override { AudioMixer_Destroy(&mixer); }
+  int32_t Send(int32_t type, const AudioMixerNode& node = AudioMixerNode{}) {
+    return AudioMixer_Dispatch(mixer, &project, type, node, buffer.data(), kFrames);
+  }
+  QZPROJECT project = {};
+  Calls calls;
+  AudioMixer* mixer = nullptr;
+  std::vector<float> buffer = std::vector<float>(kFrames * 2);
+};
+
+TEST_F(AudioMixerTest, EachMessageGetsItsAnswer) {
+  // Without a project nothing is produced and nothing is done.
+  for (int32_t type = 0; type <= 60; ++type)
+    ASSERT_EQ(AUDIOMIXER_NOTHING, AudioMixer_Dispatch(mixer, nullptr, type, Node(0), buffer.data(), kFrames)) << type;
+  EXPECT_EQ(0, calls.starts + calls.stops);
+  const struct {
+    int32_t type;
+    int32_t answer;
+  } table[] = {
+      {AUDIOMIXER_MSG_NONE_26, AUDIOMIXER_NOTHING}, {AUDIOMIXER_MSG_NONE_27, AUDIOMIXER_NOTHING},
+      {AUDIOMIXER_MSG_PASS_37, kFrames},           {AUDIOMIXER_MSG_PASS_41, kFrames},
+      {AUDIOMIXER_MSG_BUS_OUTPUT_38, kFrames},     {AUDIOMIXER_MSG_BUS_OUTPUT_44, kFrames},
+      {AUDIOMIXER_MSG_STATIC_GAIN, AUDIOMIXER_STATIC_GAIN},
+      {AUDIOMIXER_MSG_METRONOME, AUDIOMIXER_NOTHING}, {AUDIOMIXER_MSG_IDLE, 0},
+      {2, 0}, {5, 0}, {60, 0},
+      // Before a start no destination exists.
+      {AUDIOMIXER_MSG_MIX_BUS, AUDIOMIXER_NOTHING}, {AUDIOMIXER_MSG_MIX_FX_SEND, AUDIOMIXER_NOTHING},
+  };
+  for (const auto& row : table) EXPECT_EQ(row.answer, Send(row.type, Node(0))) << "message " << row.type;
+  EXPECT_TRUE(calls.mixed.empty());
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_PROJECT_CHANGED));
+  EXPECT_EQ(LONG(AUDIOMIXER_CHANGE_MIXER), project.changeWord & LONG(AUDIOMIXER_CHANGE_MIXER));
+  // Starts stop first (6) or not (8, which drains); a stop stops.
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_START_DRAINED));
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_STOP));
+  EXPECT_EQ(2, calls.starts);
+  EXPECT_EQ(1, calls.drainedStarts);
+  EXPECT_EQ(2, calls.stops);
+}
+
+TEST_F(AudioMixerTest, MessagesAddressThePairsBusesAndFxSendsAndCountTheirFrames) {
+  ASSERT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  const struct {
+    int32_t type;
+    AudioMixerNode node;
+    int32_t answer;
+  } rows[] = {
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x03), kFrames},    // front pair
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x30), kFrames},    // rear pair
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0x0c), kFrames},    // centre and LFE
+      {AUDIOMIXER_MSG_MIX_BUS, Node(0, 0), kFrames},       // no speakers: bus 0
+      {AUDIOMIXER_MSG_MIX_BUS, Node(2), kFrames},
+      {AUDIOMIXER_MSG_MIX_FX_SEND, Node(1), kFrames},
+      {AUDIOMIXER_MSG_MIX_BUS, Node(3), AUDIOMIXER_NOTHING},      // no such bus
+      {AUDIOMIXER_MSG_MIX_FX_SEND, Node(2), AUDIOMIXER_NOTHING},  // no such send
+  };
+  int32_t n = 0;
+  for (const auto& row : rows) {
+    for (int32_t k = 0; k <= n; ++k) EXPECT_EQ(row.answer, Send(row.type, row.node)) << "row " << n;
+    ++n;
+  }
+  EXPECT_EQ(6u * 7u / 2u, calls.mixed.size()) << "a destination that does not exist is not mixed";
+  // Each destination counted the frames of its own messages (row r sent r + 1 times).
+  for (int32_t r = 0; r < 6; ++r)
+    EXPECT_EQ(int64_t(r + 1) * kFrames, AudioMixer_GetDestinationTotal(mixer, rows[r].type, rows[r].node)) << r;
+  // Only index 0 adds to the played total; the 5.1 pairs are index 0 too.
+  EXPECT_EQ(int64_t(1 + 2 + 3 + 4) * kFrames, AudioMixer_GetPlayedTotal(mixer));
+}
+
+TEST_F(AudioMixerTest, ADestinationNeverFedStopsHoldingBackTheConsumedPositionAtTheThirdReposition) {
+  ASSERT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  auto feed = [&] {
+    for (uint32_t mask : {0x03u, 0x30u, 0x0cu}) Send(AUDIOMIXER_MSG_MIX_BUS, Node(0, mask));
+    Send(AUDIOMIXER_MSG_MIX_BUS, Node(1));
+    Send(AUDIOMIXER_MSG_MIX_FX_SEND, Node(0));
+    Send(AUDIOMIXER_MSG_MIX_FX_SEND, Node(1));
+  };
+  feed();
+  feed();
+  // Bus 2 is never fed: it holds the consumed position at 0 ...
+  EXPECT_EQ(0, AudioMixer_GetConsumedPosition(mixer));
+  for (int32_t r = 1; r <= 3; ++r) {
+    EXPECT_EQ(0, Send(r == 2 ? AUDIOMIXER_MSG_REPOSITION_CONSUMED : AUDIOMIXER_MSG_REPOSITION));
+    EXPECT_EQ(r, AudioMixer_GetGeneration(mixer));
+    feed();
+    // ... until the third reposition's check finds it never fed.
+    EXPECT_EQ(r < 3 ? 0 : int64_t(2 + r) * kFrames, AudioMixer_GetConsumedPosition(mixer)) << "reposition " << r;
+  }
+  // A new start makes the destinations afresh and the generation 0.
+  ASSERT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  EXPECT_EQ(0, AudioMixer_GetGeneration(mixer));
+  EXPECT_EQ(0, AudioMixer_GetConsumedPosition(mixer));
+}
+
+TEST_F(AudioMixerTest, OutsideTheSpeedBoundsNothingIsMixedTheTotalsMoveOnAndTheTracksAreSilencedOnce) {
+  ASSERT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  const struct {
+    double speed;
+    bool mixed;
+  } speeds[] = {{1.0, true}, {4.0, true}, {-4.0, true}, {4.5, false}, {-4.01, false},
+                {1e9, false}, {0.0, true}, {-1.0, true}, {4.0001, false}};
+  int64_t total = 0;
+  size_t mixes = 0;
+  for (const auto& s : speeds) {
+    for (int32_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(s.mixed ? kFrames : AUDIOMIXER_NOTHING, Send(AUDIOMIXER_MSG_MIX_BUS, Node(1, 0, s.speed)))
+          << "speed " << s.speed;
+      total += kFrames;
+      if (s.mixed) ++mixes;
+    }
+    EXPECT_EQ(total, AudioMixer_GetDestinationTotal(mixer, AUDIOMIXER_MSG_MIX_BUS, Node(1))) << "speed " << s.speed;
+  }
+  EXPECT_EQ(mixes, calls.mixed.size());
+  // The tracks hear of each change once: silenced, heard again, silenced.
+  EXPECT_EQ((std::vector<bool>{true, false, true}), calls.silenced);
+  // The bounds are the preferences'.
+  const float saved = g_appPrefs.audioSpeedUpperBound;
+  g_appPrefs.audioSpeedUpperBound = 2.0f;
+  EXPECT_FALSE(AudioMixer_SpeedInBounds(2.5));
+  EXPECT_TRUE(AudioMixer_SpeedInBounds(2.0));
+  g_appPrefs.audioSpeedUpperBound = saved;
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Rendering ahead of the mix: each track's chunks are rendered in order,
+// once, by whichever thread holds the track; the mixer reads each chunk once
+// it is there; the workers stay within the look-ahead; a mixer that may leave
+// late chunks out never reads a half-rendered one and the workers skip what
+// it has passed; a restart renders from the new place.
+#include "audio/engine/renderahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+
+namespace {
+
+constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
+constexpr int32_t kTracks = 5;
+constexpr int32_t kSlots = 4;
+constexpr int32_t kWords = 64;  // written per chunk into the slot
+constexpr DWORD kWatchdogMs = 20000;
+
+// What the workers render: each slot holds the chunk's position in every
+// word; each track remembers the last position rendered, to check the order.
+struct Tracks {
+  std::vector<std::vector<std::vector<int64_t>>> slots;  // track, slot, word
+  std::vector<int64_t> last;
+  std::atomic<int32_t> outOfOrder{0};
+  std::atomic<int32_t> renders{0};
+  Tracks() : slots(kTracks, std::vector<std::vector<int64_t>>(kSlots, std::vector<int64_t>(kWords, -1))),
+             last(kTracks, INT64_MIN) {}
+};
+
+HRESULT RenderInto(void* context, int32_t track, int64_t position, int32_t slot, bool, ConverterPool*) {
+  auto* t = static_cast<Tracks*>(context);
+  // A render that does not follow the last one is allowed only forwards.
+  if (position <= t->last[size_t(track)]) ++t->outOfOrder;
+  t->last[size_t(track)] = position;
+  std::vector<int64_t>& words = t->slots[size_t(track)][size_t(slot)];
+  for (int64_t& w : words) {
+    w = position;
+    if ((position / kChunk + w) % 7 == 0) SwitchToThread();  // let another thread in half-way
+  }
+  ++t->renders;
+  return S_OK;
+}
+
+struct PoolGuard {
+  StreamWorkerPool* pool = nullptr;
+  ~PoolGuard() { StreamWorkerPool_Destroy(&pool); }
+};
+
+bool WaitFor(const RenderAhead& ahead, int64_t chunks) {
+  for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
+    bool all = true;
+    for (int32_t t = 0; t < kTracks; ++t) all = all && ahead.RenderedTo(t) >= chunks;
+    if (all) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
+  struct Case {
+    int32_t workers;
+    bool lateAllowed;
+    uint32_t seed;
+  };
+  const Case cases[] = {{1, false, 3}, {2, false, 17}, {5, false, 29}, {9, false, 41}, {3, true, 57}, {9, true, 77}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers, late " << c.lateAllowed << ", seed " << c.seed);
+    PoolGuard pool;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(c.workers, &pool.pool));
+    Tracks tracks;
+    RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
+    std::minstd_rand random(c.seed);
+    const int64_t start = 1000;
+    ahead.Start(pool.pool, start);
+    constexpr int64_t kChunks = 300;
+    int32_t leftOut = 0;
+    for (int64_t chunk = 0; chunk < kChunks; ++chunk) {
+      for (int32_t t = 0; t < kTracks; ++t) {
+        bool available = false;
+        int32_t slot = -1;
+        const bool late = c.lateAllowed && chunk > 0;
+        ASSERT_EQ(S_OK, ahead.Acquire(t, chunk, late, true, nullptr, &available, &slot));
+        ASSERT_EQ(chunk % kSlots, slot);
+        if (!available) {
+          ASSERT_TRUE(late) << "chunk " << chunk << " track " << t;
+          ++leftOut;
+          continue;
+        }
+        for (int64_t w : tracks.slots[size_t(t)][size_t(slot)])
+          ASSERT_EQ(start + chunk * kChunk, w) << "chunk " << chunk << " track " << t;
+      }
+      // Workers never render beyond the look-ahead of the chunk being read.
+      for (int32_t t = 0; t < kTracks; ++t) ASSERT_LE(ahead.RenderedTo(t), chunk + kSlots - 1);
+      ahead.Consumed(pool.pool, chunk);
+      if (random() % 4 == 0) Sleep(random() % 2);
+    }
+    ahead.Stop(pool.pool);
+    EXPECT_EQ(0, tracks.outOfOrder.load());
+    if (!c.lateAllowed) {
+      EXPECT_EQ(0, leftOut);
+      // Each chunk rendered once: those read and at most the look-ahead beyond them.
+      EXPECT_GE(tracks.renders.load(), kTracks * kChunks);
+      EXPECT_LE(tracks.renders.load(), kTracks * (kChunks + kSlots - 1));
+    }
+    // A restart renders from its own place, whatever was ahead before.
+    for (int32_t t = 0; t < kTracks; ++t) tracks.last[size_t(t)] = INT64_MIN;
+    ahead.Start(pool.pool, 0);
+    if (c.workers > 1) {
+      ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
+    }
+    for (int32_t t = 0; t < kTracks; ++t) {
+      bool available = false;
+      int32_t slot = -1;
+      ASSERT_EQ(S_OK, ahead.Acquire(t, 0, false, true, nullptr, &available, &slot));
+      ASSERT_TRUE(available);
+      for (int64_t w : tracks.slots[size_t(t)][size_t(slot)]) ASSERT_EQ(0, w);
+    }
+    ahead.Stop(pool.pool);
+    EXPECT_EQ(0, tracks.outOfOrder.load());
+  }
+}
+
+// A failed render is the mixer's answer for that chunk.
+TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
+  struct Failing {
+    static HRESULT Render(void*, int32_t track, int64_t position, int32_t, bool, ConverterPool*) {
+      return track == 1 && position == 2 * kChunk ? E_ACCESSDENIED : S_OK;
+    }
+  };
+  for (int32_t workers : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    PoolGuard pool;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool.pool));
+    RenderAhead ahead(2, kSlots, &Failing::Render, nullptr);
+    ahead.Start(pool.pool, 0);
+    for (int64_t chunk = 0; chunk < 4; ++chunk)
+      for (int32_t t = 0; t < 2; ++t) {
+        bool available = false;
+        int32_t slot = 0;
+        EXPECT_EQ(t == 1 && chunk == 2 ? E_ACCESSDENIED : S_OK,
+                  ahead.Acquire(t, chunk, false, true, nullptr, &available, &slot))
+            << "chunk " << chunk << " track " << t;
+        if (t == 1) ahead.Consumed(pool.pool, chunk);
+      }
+    ahead.Stop(pool.pool);
+  }
+}
+
+// The engine mixer's workers fill the look-ahead beyond the chunk in hand and
+// no further, and a jump renders ahead from the new place; rendered to a file
+// the mix is the same with any worker count.
+TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPlace) {
+  constexpr uint32_t kRate = 48000;
+  FakeAudioStream a(10 * kRate, kRate, 2), b(10 * kRate, kRate, 2);
+  DiskReader* reader = nullptr;
+  DiskReaderSettings settings;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default()};
+  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, 10 * kRate)};
+  plan.tracks[1].events = {MixPlanEvent_Make(&b, 1000, 9 * kRate)};
+  const int64_t jumpTo = 5 * kRate + 321;
+  std::vector<std::vector<float>> mixes;
+  for (int32_t workers : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+    const int64_t full = workers > 1 ? int64_t(mixer->LookAheadChunks()) * kChunk : 0;
+    // Nothing is rendered ahead without worker threads.
+    if (workers > 1) EXPECT_GE(mixer->LookAheadChunks(), 2);
+    else EXPECT_EQ(0, mixer->LookAheadChunks());
+    auto settled = [&] {
+      for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
+        if (mixer->FramesRenderedAhead(0) == full && mixer->FramesRenderedAhead(1) == full) return true;
+        Sleep(1);
+      }
+      return false;
+    };
+    std::vector<float> mix;
+    std::vector<float> block(2 * 1000);
+    for (int64_t at = 0; at < 3 * kChunk; at += 1000) {
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, block.data(), 1000, 2));
+      mix.insert(mix.end(), block.begin(), block.end());
+      ASSERT_TRUE(settled()) << "at " << at;
+    }
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, block.data(), 1000, 2));
+    mix.insert(mix.end(), block.begin(), block.end());
+    ASSERT_TRUE(settled()) << "after the jump";
+    Sleep(20);
+    EXPECT_EQ(full, mixer->FramesRenderedAhead(0)) << "rendered beyond the look-ahead";
+    EXPECT_EQ(full, mixer->FramesRenderedAhead(1)) << "rendered beyond the look-ahead";
+    delete mixer;
+    mixes.push_back(mix);
+  }
+  ASSERT_EQ(mixes[0].size(), mixes[1].size());
+  EXPECT_EQ(0, std::memcmp(mixes[0].data(), mixes[1].data(), mixes[0].size() * sizeof(float)));
+  // The jump's block is a fresh start's at the new place: nothing of the old one is left.
+  EngineMixer* fresh = nullptr;
+  ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &fresh));
+  std::vector<float> start(2 * 1000);
+  ASSERT_EQ(S_OK, fresh->Render(MIXPLAN_MASTER, jumpTo, start.data(), 1000, 2));
+  delete fresh;
+  EXPECT_EQ(0, std::memcmp(mixes[0].data() + mixes[0].size() - start.size(), start.data(), start.size() * sizeof(float)));
+  DiskReader_Purge(reader, nullptr);
+  DiskReader_Destroy(&reader);
+}
+
+}  // namespace
