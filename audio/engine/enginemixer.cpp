@@ -277,16 +277,19 @@ int64_t EngineMixer::FramesRenderedAhead(size_t track) const {
 }
 
 // Takes each audible track's chunk from its render-ahead slots. Rendered to
-// a file, at the first chunk after a start, and always without worker
-// threads, every chunk is made ready (rendered here when no worker has it,
-// else waited for). Played live with workers, a chunk they have not finished
-// is left out: the track is silent for it (and read as silent by its meter).
-// Played live, a chunk rendered here waits for the disk only at a start: in
-// between the read-ahead has the blocks asked for, and one not there yet is
-// silence rather than a wait on the output's thread (the workers' own renders
-// always wait).
+// a file, within the look-ahead after a start or a jump, and always without
+// worker threads, every chunk is made ready (rendered here when no worker has
+// it, else waited for): a play starts with its whole look-ahead rendered, so
+// the output's first buffers, asked for at once, never lose a chunk. Later,
+// played live with workers, a chunk they have not finished is left out: the
+// track is silent for it (and read as silent by its meter). Played live, a
+// chunk rendered here waits for the disk only in that first window: after it
+// the read-ahead has the blocks asked for, and one not there yet is silence
+// rather than a wait on the output's thread (the workers' own renders always
+// wait).
 HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
-  const bool between = plan_->live && chunk > 0;
+  const int64_t startWindow = std::max<int64_t>(1, LookAheadChunks());
+  const bool between = plan_->live && chunk >= startWindow;
   const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_);
   const bool waitForDisk = !between;
   ConverterPool* own = StreamWorkerPool_GetFirstConverterPool(workers_);
