@@ -185,11 +185,12 @@ TEST_F(TrackFxTest, APlugInWithATempoClientFollowsTheBlocksPlayed) {
   const std::vector<float> wet = Mix(true, 2, [&] { connectedWhilePlaying = tempo.connected; });
   EXPECT_TRUE(connectedWhilePlaying);
   EXPECT_FALSE(tempo.connected) << "still connected after the track stopped";
-  // One position per block of the mix, at 49,152 ticks a second (120 BPM).
+  // One position per block, in order, at 49,152 ticks a second (120 BPM):
+  // every block of the mix, and any the workers rendered ahead past its end.
   const int64_t blocks = (kFrames + STREAMWORKERS_CHUNK - 1) / STREAMWORKERS_CHUNK;
-  ASSERT_EQ(size_t(blocks), tempo.positions.size());
-  for (int64_t b = 0; b < blocks; ++b)
-    EXPECT_NEAR(double(b * STREAMWORKERS_CHUNK) / kRate * 49152.0, double(tempo.positions[size_t(b)]), 1.0)
+  EXPECT_GE(tempo.positions.size(), size_t(blocks));
+  for (size_t b = 0; b < tempo.positions.size(); ++b)
+    EXPECT_NEAR(double(int64_t(b) * STREAMWORKERS_CHUNK) / kRate * 49152.0, double(tempo.positions[b]), 1.0)
         << "block " << b;
   EXPECT_EQ(Mix(false, 1), wet) << "a plug-in without processing changed the sound";
   EXPECT_EQ(S_OK, graph->RemoveFilter(&tempo));
