@@ -128,8 +128,8 @@ struct AppPrefs {
   int32_t videoKeyframeDisplay = 2;          // bit 1: video keyframe rows shown
   // Playback segments and the project length.
   int32_t autoCrossfade = 1;                 // metric 10025: automatic crossfades of overlapping events
-  int64_t playPastEndOfProject = 0;          // "Play past end of project"
-  int64_t minProjectDisplayLength = 0;       // "Min project display length"
+  int64_t playPastEndOfProject = 20000000;   // "Play past end of project": 2 s
+  int64_t minProjectDisplayLength = 1200000000;  // "Min project display length": 120 s
   int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
   // Post-edit ripple.
   int32_t autoPostEditRipple = 0;            // "Auto-execute Post Edit Ripple"
