@@ -387,7 +387,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
         for (int k = i + 1; k < plan->count; ++k) several = several || plan->items[k].fileIndex == item.fileIndex;
         if (several) {
           UndoRecordEventGroups(project);
-          if (FAILED(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, nullptr))) group = nullptr;
+          if (FAILED(Project_CreateEventGroup(project, g_appPrefs.defaultEventGroupFlags, &group, nullptr))) group = nullptr;
         }
       }
       if (group) EventGroup_AddEvent(project, group, event);
