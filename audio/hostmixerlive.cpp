@@ -137,10 +137,10 @@ HRESULT HostMixer_SelectDriverModel() {
     const wchar_t* name = nullptr;
     if (FAILED(engine->GetDriver(i, &model, &name)) || model != wanted) continue;
     if (savedName[0] && lstrcmpW(savedName, name) != 0) continue;
-    const HRESULT hr = engine->SelectDriver(model, name);
-    if (FAILED(hr)) return hr;
     lstrcpynW(g_appPrefs.mixerDriverModelName, name, ARRAYSIZE(g_appPrefs.mixerDriverModelName));
-    return S_OK;
+    // Model 12 stays the saved choice, but the mixer runs on the default.
+    if (model == kDriverModelResetToDefault) return engine->SelectDriver(kDriverModelDefault, L"");
+    return engine->SelectDriver(model, name);
   }
   // The saved model is gone: the default takes its place.
   ClearSavedDriverModel();

@@ -53,7 +53,8 @@ BOOL HostMixer_IsRealTimeRendering();
 // one (an empty saved name takes the first of the id). A saved model that is
 // no longer offered, or model 13 (never chosen from the preferences), falls
 // back to the default (0) and clears the saved model and "Default Master
-// Port". S_OK; 1 when the engine offers no models.
+// Port". Model 12 stays saved, but the mixer runs on the default in its
+// place. S_OK; 1 when the engine offers no models.
 constexpr int32_t kDriverModelDefault = 0;
 constexpr int32_t kDriverModelSpecial = 13;
 constexpr int32_t kDriverModelResetToDefault = 12;

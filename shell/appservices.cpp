@@ -5,6 +5,7 @@
 
 #include <float.h>
 
+#include "audio/hostmixerfxbypass.h"
 #include "framework/threads.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
@@ -92,13 +93,18 @@ LONG App_GetRenderCount() { return InterlockedCompareExchange(&g_renderCount, 0,
 BOOL App_IsAudioFxBypassed() { return App_HasFlag(APPF_AUDIO_FX_BYPASS) ? TRUE : FALSE; }
 
 HRESULT App_SetAudioFxBypass(BOOL on) {
+  // The kernel mixer and the engine hear it first; a refusal leaves all as it was.
+  const HRESULT hr = HostMixer_SetFxBypass(on);
+  if (FAILED(hr)) return hr;
   SetBypassFlag(on != FALSE);
   return S_OK;
 }
 
-void App_ToggleAudioFxBypass() {
-  SetBypassFlag(!App_HasFlag(APPF_AUDIO_FX_BYPASS));
+HRESULT App_ToggleAudioFxBypass() {
+  const HRESULT hr = App_SetAudioFxBypass(!App_HasFlag(APPF_AUDIO_FX_BYPASS));
+  if (FAILED(hr)) return hr;
   InterlockedOr(&RefreshFlags[REFRESH_WORD_PROJECT], kProjectFxBypassChanged);
+  return S_OK;
 }
 
 QZTIMESETTINGS App_GetTimeFormat(QZPROJECT*) {

@@ -25,7 +25,7 @@ LONG App_GetRenderCount();
 
 BOOL App_IsAudioFxBypassed();
 HRESULT App_SetAudioFxBypass(BOOL on);
-void App_ToggleAudioFxBypass();
+HRESULT App_ToggleAudioFxBypass();
 
 // The time-display format of the preference block; format code 17 carries
 // no offset.

@@ -119,10 +119,7 @@ HRESULT PreferenceCommand_SetGrid(CommandCall* call) {
   return S_OK;
 }
 
-HRESULT PreferenceCommand_BypassAudioFx(CommandCall*) {
-  App_ToggleAudioFxBypass();
-  return S_OK;
-}
+HRESULT PreferenceCommand_BypassAudioFx(CommandCall*) { return App_ToggleAudioFxBypass(); }
 
 HRESULT PreferenceCommand_Multicam(CommandCall*) {
   QZPROJECT* project = App_CurrentProject;

@@ -1,11 +1,14 @@
 #include "audio/engine/trackfx.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr double kTicksPerSecond = 1e7;
 
 TrackFxAutomationHook g_hook = {};
 SRWLOCK g_hookLock = SRWLOCK_INIT;
+std::atomic<bool> g_bypass{false};
 
 TrackFxAutomationHook Hook() {
   AcquireSRWLockShared(&g_hookLock);
@@ -22,6 +25,10 @@ void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook) {
   ReleaseSRWLockExclusive(&g_hookLock);
 }
 
+void TrackFx_SetGlobalBypass(bool on) { g_bypass.store(on, std::memory_order_relaxed); }
+
+bool TrackFx_IsGloballyBypassed() { return g_bypass.load(std::memory_order_relaxed); }
+
 TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uint32_t rate, int32_t ownerKind)
     : graph_(graph), owner_(owner), ownerKind_(ownerKind), envelopes_(envelopes), rate_(rate) {
   if (graph_) graph_->AddRef();
@@ -29,16 +36,24 @@ TrackFx::TrackFx(CQzAudioGraph* graph, void* owner, EnvelopeList* envelopes, uin
 
 TrackFx::~TrackFx() {
   if (!graph_) return;
-  if (next_ >= 0) {
-    const TrackFxAutomationHook hook = Hook();
-    if (hook.stop) hook.stop(owner_, ownerKind_, graph_);
-  }
+  StopAutomation();
   graph_->Release();
+}
+
+void TrackFx::StopAutomation() {
+  if (next_ < 0) return;
+  next_ = -1;
+  const TrackFxAutomationHook hook = Hook();
+  if (hook.stop) hook.stop(owner_, ownerKind_, graph_);
 }
 
 HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t channels) {
   if (!graph_ || frames <= 0) return S_FALSE;
   if (!data || !rate_ || channels == 0) return E_INVALIDARG;
+  if (TrackFx_IsGloballyBypassed()) {
+    StopAutomation();
+    return S_FALSE;
+  }
   const int64_t time = int64_t(double(position) * kTicksPerSecond / rate_ + (position < 0 ? -0.5 : 0.5));
   const TrackFxAutomationHook hook = Hook();
   if (position != next_) {
@@ -53,6 +68,6 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t
 
 int32_t TrackFx::LatencyFrames() const {
   constexpr DWORD kMostFrames = 1u << 24;  // a graph claiming more is not believed
-  const DWORD frames = graph_ ? graph_->GetProperty(QZAUDIOGRAPH_PROP_LATENCY) : 0;
+  const DWORD frames = Active() ? graph_->GetProperty(QZAUDIOGRAPH_PROP_LATENCY) : 0;
   return frames <= kMostFrames ? int32_t(frames) : 0;
 }

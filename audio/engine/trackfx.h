@@ -33,6 +33,14 @@ struct TrackFxAutomationHook {
 };
 void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook);
 
+// The mix-wide bypass of every effect graph (tracks, buses, the master):
+// while it is on each graph is heard dry from its next block on, says it
+// delays nothing and its automation stops; switching it off plays the graph
+// again from the block it meets, its automation restarted there. A track's
+// chunks rendered ahead keep the switch as it stood then. Any thread.
+void TrackFx_SetGlobalBypass(bool on);
+bool TrackFx_IsGloballyBypassed();
+
 // One track's graph while the track renders.
 class TrackFx {
  public:
@@ -47,10 +55,12 @@ class TrackFx {
   // six of a 5.1 master) from timeline frame `position` through the graph in
   // place. A block that does not follow the last one restarts the
   // automation at its position. The plug-ins' time, as the automation's
-  // segments give it, counts from that restart.
+  // segments give it, counts from that restart. S_FALSE (the block left dry)
+  // without a graph or while the global bypass is on.
   HRESULT Process(float* data, int64_t position, int32_t frames, uint32_t channels = 2);
-  bool Active() const { return graph_ != nullptr; }
-  // The frames the graph delays the sound by (0 without a graph).
+  // A graph that plays: there is one and the global bypass is off.
+  bool Active() const { return graph_ != nullptr && !TrackFx_IsGloballyBypassed(); }
+  // The frames the graph delays the sound by (0 when it does not play).
   int32_t LatencyFrames() const;
 
  private:
@@ -61,4 +71,6 @@ class TrackFx {
   uint32_t rate_;
   int64_t next_ = -1;    // the frame the next block continues from; -1 before the first
   int64_t runStart_ = 0; // 100-ns: where the automation last (re)started; the plug-ins' time 0
+
+  void StopAutomation();
 };

@@ -64,6 +64,20 @@ TEST_F(HostMixerLiveTest, TheSavedDriverModelIsChosenOrTheDefaultTakesItsPlace) 
   }
 }
 
+TEST_F(HostMixerLiveTest, ASavedModel12IsKeptButTheMixerRunsOnTheDefault) {
+  ASSERT_EQ(S_OK, engine_->AddDriver(kDriverModelResetToDefault, L"Legacy"));
+  ASSERT_EQ(S_OK, engine_->SelectDriver(5, L"Low latency"));
+  g_appPrefs.mixerDriverModel = kDriverModelResetToDefault;
+  lstrcpynW(g_appPrefs.mixerDriverModelName, L"", 260);
+  g_appPrefs.defaultMasterPort = 1;
+  ASSERT_EQ(S_OK, HostMixer_SelectDriverModel());
+  EXPECT_EQ(kDriverModelDefault, engine_->GetDriverModel());
+  EXPECT_STREQ(L"", engine_->GetDriverName());
+  EXPECT_EQ(kDriverModelResetToDefault, g_appPrefs.mixerDriverModel);
+  EXPECT_STREQ(L"Legacy", g_appPrefs.mixerDriverModelName);
+  EXPECT_EQ(1, g_appPrefs.defaultMasterPort);
+}
+
 TEST_F(HostMixerLiveTest, AModelChangeIsRefusedWhenNothingChangesAndKeptWhenItDoes) {
   struct Step {
     int32_t model;

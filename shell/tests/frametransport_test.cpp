@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/engine/recorder.h"
+#include "audio/engine/trackfx.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
@@ -25,6 +26,8 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "shell/appservices.h"
+#include "shell/commandids.h"
 #include "shell/frame.h"
 #include "shell/programservices.h"
 #include "shell/tests/framefixture.h"
@@ -173,6 +176,20 @@ TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayb
   ASSERT_TRUE(Pump([&] { return !TrackView_IsPlaying(Strip()); }));
   track->flags &= ~QZTRACK_F_ARMED;
   Recorder_ClosePendingFile(track);
+}
+
+TEST_F(FrameTransportTest, TheBypassAllAudioEffectsCommandSwitchesTheMixerAndTheEngine) {
+  // The menu item arrives as a WM_COMMAND: each one flips the kernel mixer's
+  // switch, the engine's (every effect graph heard dry) and the menu's check.
+  for (bool bypassed : {true, false, true}) {
+    SCOPED_TRACE(bypassed ? "on" : "off");
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_BYPASS_AUDIO_FX, 0), 0);
+    EXPECT_EQ(bypassed, engine->IsFxBypassed() != FALSE);
+    EXPECT_EQ(bypassed, TrackFx_IsGloballyBypassed());
+    EXPECT_EQ(bypassed, App_IsAudioFxBypassed() != FALSE);
+  }
+  ASSERT_EQ(S_OK, App_SetAudioFxBypass(FALSE));
+  EXPECT_FALSE(TrackFx_IsGloballyBypassed());
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The mix-wide effect bypass: every effect graph (a track's, a bus's, the
+// master's) is heard dry while it is on, sample for sample the mix without
+// graphs, also a graph that delays the sound and says so; switched on and off
+// during a play, each chunk sounds as the switch stood when it was rendered
+// (with one worker, when it was mixed).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/panlaw.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "kernel/qzaudiofx.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int32_t kStereo = 2;
+constexpr int32_t kBlock = STREAMWORKERS_CHUNK;  // each render mixes one chunk
+constexpr int64_t kMediaFrames = 2 * kRate;
+// {3C9A7E21-58D4-4B0F-A6E3-72B1C4D5E6F7}
+constexpr CLSID kHalfClass = {0x3c9a7e21, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
+// {3C9A7E22-58D4-4B0F-A6E3-72B1C4D5E6F7}
+constexpr CLSID kDelayClass = {0x3c9a7e22, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
+constexpr int32_t kDelayFrames = 900;
+
+void HalfFrames(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= 0.5f;
+}
+
+// A delay of kDelayFrames per channel (one instance plays at a time).
+std::vector<float> g_line;
+size_t g_at = 0;
+void DelayFrames(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  if (channels != kStereo) return;
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (uint32_t c = 0; c < kStereo; ++c) std::swap(g_line[kStereo * g_at + c], data[kStereo * f + c]);
+    g_at = (g_at + 1) % size_t(kDelayFrames);
+  }
+}
+
+enum Place { kOnTrack, kOnBus, kOnMaster };
+
+class FxBypassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 0, FALSE, &HalfFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kDelayClass, L"Delay", 0, FALSE, &DelayFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_SetClassLatency(kDelayClass, kDelayFrames));
+    DiskReaderSettings s;
+    ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
+    ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
+    ASSERT_EQ(S_OK, graph->Init());
+  }
+  void TearDown() override {
+    TrackFx_SetGlobalBypass(false);
+    if (graph) graph->Release();
+    DiskReader_Purge(reader, nullptr);
+    DiskReader_Destroy(&reader);
+    QzPlugIn_UnregisterClass(kHalfClass);
+    QzPlugIn_UnregisterClass(kDelayClass);
+  }
+  void UseGraphOf(const CLSID& plugIn) {
+    g_line.assign(size_t(kStereo) * kDelayFrames, 77.0f);  // what a delay gives first is no silence
+    g_at = 0;
+    ASSERT_EQ(S_OK, graph->AddByClassId(plugIn, L"Effect", -1));
+    ASSERT_EQ(S_OK, graph->Commit());
+  }
+  // Two tracks of the streams (the first on a bus), the graph at `place`
+  // (none with `withGraph` false), mixed from frame 0 for `blocks` blocks;
+  // `bypassAt` says per block whether the global bypass is on while it mixes.
+  std::vector<float> Mix(Place place, bool withGraph, int32_t workers, const std::vector<bool>& bypassAt) {
+    MixPlan plan;
+    plan.format = MixPlan_Format(kRate);
+    MixPlanTrack first = MixPlanTrack_Default(), second = MixPlanTrack_Default();
+    first.panLaw = second.panLaw = PANLAW_ADD_CHANNELS;
+    first.events = {MixPlanEvent_Make(&a, 700, kMediaFrames)};
+    second.events = {MixPlanEvent_Make(&b, 0, kMediaFrames)};
+    first.output = 0;
+    MixPlanBus bus = MixPlanBus_Default();
+    bus.panLaw = PANLAW_ADD_CHANNELS;
+    plan.master.panLaw = PANLAW_ADD_CHANNELS;
+    if (withGraph && place == kOnTrack) first.fxGraph = graph;
+    if (withGraph && place == kOnBus) bus.fxGraph = graph;
+    if (withGraph && place == kOnMaster) plan.master.fxGraph = graph;
+    plan.tracks = {first, second};
+    plan.buses = {bus};
+    std::vector<float> out;
+    EngineMixer* mixer = nullptr;
+    EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+    if (!mixer) return out;
+    std::vector<float> block(size_t(kStereo) * kBlock);
+    for (size_t i = 0; i < bypassAt.size(); ++i) {
+      TrackFx_SetGlobalBypass(bypassAt[i]);
+      EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(i) * kBlock, block.data(), kBlock, kStereo));
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    delete mixer;
+    TrackFx_SetGlobalBypass(false);
+    return out;
+  }
+
+  FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2};
+  DiskReader* reader = nullptr;
+  CQzAudioGraph* graph = nullptr;
+};
+
+void ExpectSame(const std::vector<float>& want, const std::vector<float>& got, size_t from, size_t to) {
+  ASSERT_GE(want.size(), to);
+  ASSERT_GE(got.size(), to);
+  for (size_t i = from; i < to; ++i) ASSERT_EQ(want[i], got[i]) << "sample " << i;
+}
+
+TEST_F(FxBypassTest, EveryGraphBypassedIsHeardDrySampleForSample) {
+  struct Case {
+    const char* name;
+    Place place;
+    const CLSID* plugIn;
+    bool changesTheMix;  // a track's reported delay is compensated: heard, the mix is the dry one
+  } cases[] = {
+      {"a track's gain", kOnTrack, &kHalfClass, true},
+      {"a bus's gain", kOnBus, &kHalfClass, true},
+      {"the master's gain", kOnMaster, &kHalfClass, true},
+      {"a track's reported delay (read ahead only while it plays)", kOnTrack, &kDelayClass, false},
+      {"a bus's delay", kOnBus, &kDelayClass, true},
+  };
+  const std::vector<bool> allBypassed(12, true), none(12, false);
+  for (const Case& c : cases)
+    for (int32_t workers : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
+      UseGraphOf(*c.plugIn);
+      const std::vector<float> dry = Mix(c.place, false, workers, none);
+      const std::vector<float> wet = Mix(c.place, true, workers, none);
+      const std::vector<float> bypassed = Mix(c.place, true, workers, allBypassed);
+      ExpectSame(dry, bypassed, 0, dry.size());
+      EXPECT_EQ(c.changesTheMix, dry != wet);  // the graph is heard while the bypass is off
+      IQzAudioFilter* filter = nullptr;
+      CQzAudioFilterEnum* filters = nullptr;
+      ASSERT_EQ(S_OK, graph->EnumFilters(&filters));
+      ULONG got = 0;
+      ASSERT_EQ(S_OK, filters->Next(1, &filter, &got));
+      filters->Release();
+      ASSERT_EQ(S_OK, graph->RemoveFilter(filter));
+      filter->Release();
+    }
+}
+
+TEST_F(FxBypassTest, SwitchedDuringAPlayEachChunkSoundsAsTheSwitchStood) {
+  UseGraphOf(kHalfClass);
+  const std::vector<bool> none(10, false);
+  const std::vector<bool> switched = {false, false, false, true, true, true, true, false, false, false};
+  for (Place place : {kOnTrack, kOnBus, kOnMaster}) {
+    SCOPED_TRACE(testing::Message() << "place " << place);
+    const std::vector<float> dry = Mix(place, false, 1, none);
+    const std::vector<float> wet = Mix(place, true, 1, none);
+    const std::vector<float> got = Mix(place, true, 1, switched);
+    const size_t perBlock = size_t(kStereo) * kBlock;
+    ExpectSame(wet, got, 0, 3 * perBlock);
+    ExpectSame(dry, got, 3 * perBlock, 7 * perBlock);
+    ExpectSame(wet, got, 7 * perBlock, 10 * perBlock);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "audio/hostmixerfxbypass.h"
+
+#include "audio/engine/trackfx.h"
+#include "audio/hostmixer.h"
+#include "model/services/controlsurfacechanges.h"
+#include "model/services/controlsurfacefeed.h"
+
+namespace {
+
+constexpr HRESULT kNotDone = 1;
+
+}  // namespace
+
+HRESULT HostMixer_SetFxBypass(BOOL on) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return kNotDone;
+  const HRESULT hr = engine->SetFxBypass(on);
+  if (FAILED(hr)) return hr;
+  TrackFx_SetGlobalBypass(engine->IsFxBypassed() != FALSE);
+  ControlSurface_NotifyChange(kChangeKindHostState, kChangeScopeNone, kChangeMaskNone, nullptr);
+  return S_OK;
+}
+
+HRESULT HostMixer_ToggleFxBypass() {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return kNotDone;
+  return HostMixer_SetFxBypass(!engine->IsFxBypassed());
+}
+
+BOOL HostMixer_IsFxBypassed() {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  return engine && engine->IsFxBypassed();
+}
