@@ -428,4 +428,38 @@ TEST_F(BusAutomationTest, TheSurroundMasterReportsTouchesAndModesPerChannel) {
   EXPECT_TRUE(wholeReport);
 }
 
+TEST_F(BusAutomationTest, WritingABusSendTouchesOrLatchesItsOwnEnvelope) {
+  constexpr int64_t kMs = 10000;
+  const struct {
+    const char* name;
+    int32_t writeMode;
+    int32_t stateAfterRelease;  // while the transport still plays
+  } modes[] = {{"touch: the release ends the write", kWriteModeTouch, kParamStateArmed},
+               {"latch: the write goes on until the transport stops", kWriteModeLatch, kParamStateWriting}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    Channel_DestroyComponents(bus);
+    CBusAutomationInterface* a = Of(bus);
+    ASSERT_NE(a, nullptr);
+    a->SetWriteMode(m.writeMode, FALSE);
+    a->SetAutomationState(kAutomationWrite, FALSE);
+    TransportClient_SetState(kTransportPlaying);
+    EXPECT_EQ(a->Touch(kParamBusSendLevel, 1, 6, TRUE, FALSE, 1000 * kMs), S_OK);
+    EXPECT_EQ(a->SetValueAt(kParamBusSendLevel, 1, 6, 1000 * kMs, 0.5f, FALSE), S_OK);
+    a->ReleaseIdleTouches(1250 * kMs);
+    EXPECT_EQ(a->Touch(kParamBusSendLevel, 1, 6, FALSE, FALSE, 1500 * kMs), S_OK);
+    EXPECT_EQ(a->GetParamType(kParamBusSendLevel, 1), m.stateAfterRelease);
+    const Envelope* written = EnvelopeList_Find(&Row(bus)->envelopes, 4);
+    ASSERT_NE(written, nullptr) << "the send to bus 2 has key 4";
+    bool valueWritten = false;
+    for (int32_t i = 0; i < Envelope_PointCount(written); ++i)
+      valueWritten |= Envelope_Points(written)[i].time == 1000 * kMs && Envelope_Points(written)[i].value == 0.5f;
+    EXPECT_TRUE(valueWritten);
+    EXPECT_FLOAT_EQ(a->GetValue(kParamBusSendLevel, 1), 0.5f);
+    // No other send gained an envelope.
+    EXPECT_EQ(EnvelopeList_Count(&Row(bus)->envelopes), 1);
+    TransportClient_SetState(0);
+  }
+}
+
 }  // namespace
