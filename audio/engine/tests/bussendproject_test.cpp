@@ -1,9 +1,10 @@
 // A bus's sends into another bus and into an FX send play at the send's
 // level times the automation value its bus row keeps for that send, as a
-// track's sends do; without a bus row the level alone. Every case is the
-// mixdown of a stereo WAV event on a track into bus 1, whose own output is
-// silenced so that only its send is heard, compared to the bit with the
-// product worked out here, with one and four workers alike.
+// track's sends do; without a bus row the level alone. The row's volume, pan
+// and mute values shape the bus itself while their envelopes do not play.
+// Every case is the mixdown of a stereo WAV event on a track into bus 1,
+// compared to the bit with what is worked out here, with one and four
+// workers alike.
 #include <cstring>
 #include <vector>
 
@@ -56,12 +57,17 @@ class BusSendProjectTest : public ProjectMixdownTest {
     ASSERT_NE(nullptr, AddEvent(track, Time(kEventAt), Time(kEventFrames), media_));
     track->audio.panType = 0;        // add channels: unity at the centre
     track->audio.outputSelection = 1;  // bus 1
-    ASSERT_EQ(S_OK, source_->SetLevel(0.0, 0));  // only the send leaves bus 1
   }
   void TearDown() override {
     for (MixerChannel* channel : {source_, target_, fxSend_}) Channel_DestroyComponents(channel);
     ProjectMixdownTest::TearDown();  // releases the project's channel references first
     QzMixer::Destroy(mixer_);
+  }
+  STrackViewBusContext* Row() {
+    auto* row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, source_, kContextBusTrack));
+    EXPECT_NE(nullptr, row);
+    if (row) EXPECT_NE(nullptr, row->automation);
+    return row && row->automation ? row : nullptr;
   }
   MixerChannel* Add(int32_t kind, int32_t index) {
     MixerChannel* channel = nullptr;
@@ -92,6 +98,7 @@ TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
       {"into an FX send", true, 0.5f, true, 0.5f, 0.25f},
       {"into an FX send without a bus row", true, 0.25f, false, 0.0f, 0.25f},
   };
+  ASSERT_EQ(S_OK, source_->SetLevel(0.0, 0));  // only the send leaves bus 1
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Channel_DestroyComponents(source_);
@@ -101,9 +108,8 @@ TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
       ASSERT_EQ(S_OK, source_->SetSendLevel(kind, index, used ? c.level : 0.0));
     }
     if (c.row) {
-      auto* row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, source_, kContextBusTrack));
+      STrackViewBusContext* row = Row();
       ASSERT_NE(nullptr, row);
-      ASSERT_NE(nullptr, row->automation);
       const int32_t type = c.toFxSend ? kParamFxSendLevel : kParamBusSendLevel;
       const int32_t index = c.toFxSend ? 0 : 1;  // bus 2 is the second send
       if (c.value >= 0.0f) row->automation->StoreValue(type, index, 0, c.value);
@@ -112,6 +118,53 @@ TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
     for (int64_t n = 0; n < kFrames; ++n)
       for (int ch = 0; ch < 2; ++ch)
         ASSERT_EQ(Source(n, ch) * c.gain, one[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
+    const std::vector<float> four = Mixdown(kFrames, 4);
+    EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
+  }
+}
+
+TEST_F(BusSendProjectTest, BusAutomationValuesShapeTheBusWhileItsEnvelopesDoNotPlay) {
+  const struct {
+    const char* name;
+    float volume, pan, mute;  // the row's automation values of parameters 1, 3 and 19
+    int32_t envelopeKey;      // -1 none
+    float envelopeValue;
+    bool bypassed;
+    float left, right;        // the bus's output of a source frame (l, r): gain pairs
+    float leftFromRight, rightFromLeft;
+  } cases[] = {
+      {"reset values leave the bus as its channel sets it", 1.0f, 0.0f, 0.0f, -1, 0, false, 1, 1, 0, 0},
+      {"the volume value multiplies the bus's gains", 0.5f, 0.0f, 0.0f, -1, 0, false, 0.5f, 0.5f, 0, 0},
+      {"the pan value adds to the bus's pan", 1.0f, 1.0f, 0.0f, -1, 0, false, 0, 1, 0, 1},
+      {"a non-zero mute value mutes the bus", 1.0f, 0.0f, 0.5f, -1, 0, false, 0, 0, 0, 0},
+      {"a playing volume envelope rules over the value", 0.5f, 0.0f, 0.0f, kEnvVolume, 0.25f, false, 0.25f, 0.25f,
+       0, 0},
+      {"a bypassed volume envelope gives way to the value", 0.5f, 0.0f, 0.0f, kEnvVolume, 0.25f, true, 0.5f, 0.5f, 0,
+       0},
+      {"a playing mute envelope rules over the mute value", 1.0f, 0.0f, 1.0f, kEnvMute, 1.0f, false, 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    STrackViewBusContext* row = Row();
+    ASSERT_NE(nullptr, row);
+    row->automation->StoreValue(kParamVolume, 0, 0, c.volume);
+    row->automation->StoreValue(kParamPan, 0, 0, c.pan);
+    row->automation->StoreValue(kParamMute, 0, 0, c.mute);
+    if (c.envelopeKey >= 0) {
+      tQZENVELOPE_PT point = {};
+      point.value = c.envelopeValue;
+      point.curve = kCurveHold;
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), 0.0f, 4.0f, c.envelopeValue,
+                                       c.envelopeKey, 1, &point));
+      if (c.bypassed) EnvelopeList_Find(&row->envelopes, c.envelopeKey)->flags |= kEnvelopeInactive;
+    }
+    const std::vector<float> one = Mixdown(kFrames, 1);
+    for (int64_t n = 0; n < kFrames; ++n) {
+      const float l = Source(n, 0), r = Source(n, 1);
+      ASSERT_EQ(c.left * l + c.leftFromRight * r, one[size_t(2 * n)]) << "frame " << n;
+      ASSERT_EQ(c.right * r + c.rightFromLeft * l, one[size_t(2 * n + 1)]) << "frame " << n;
+    }
     const std::vector<float> four = Mixdown(kFrames, 4);
     EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
   }
