@@ -4,6 +4,10 @@
 // surround pan set.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
@@ -331,5 +335,35 @@ TEST_F(BusEnvelopeTest, InSurroundModeABusPanEnvelopeIsTheFourEnvelopeSet) {
   EXPECT_TRUE(RowStored() == before);
 }
 
-}  // namespace
+TEST_F(BusEnvelopeTest, SendEnvelopesStartAtTheSendsAutomationValueAndUndoAsOneStepEach) {
+  EnvelopeList* list = &row->envelopes;
+  ASSERT_NE(row->automation, nullptr);
+  const struct {
+    const char* name;
+    int32_t key, type, index;
+    float value;
+  } sends[] = {{"level of the send to bus 2", 4, kParamBusSendLevel, 1, 0.5f},
+               {"pan of the send to bus 2", 401, kParamBusSendPan, 1, -0.25f},
+               {"level of the send to FX send 1", 64, kParamFxSendLevel, 0, 1.5f},
+               {"pan of the send to FX send 2", 425, kParamFxSendPan, 1, 0.75f}};
+  std::vector<std::string> stored = {RowStored()};
+  for (const auto& s : sends) {
+    SCOPED_TRACE(s.name);
+    row->automation->StoreValue(s.type, s.index, 0, s.value);
+    EXPECT_EQ(Bus_AddEnvelope(project, bus, list, s.key), S_OK);
+    const Envelope* added = EnvelopeList_Find(list, s.key);
+    ASSERT_NE(added, nullptr);
+    ASSERT_GE(Envelope_PointCount(added), 1);
+    EXPECT_FLOAT_EQ(Envelope_Points(added)[0].value, s.value);
+    EXPECT_EQ(row->automation->FindEnvelope(s.type, s.index), added);
+    EXPECT_EQ(Steps(), int(stored.size()));
+    stored.push_back(RowStored());
+  }
+  for (size_t n = stored.size() - 1; n > 0; --n) {
+    UndoOnce();
+    EXPECT_TRUE(RowStored() == stored[n - 1]) << "undo " << n;
+  }
+  EXPECT_EQ(EnvelopeList_Count(list), 0);
+}
 
+}  // namespace
