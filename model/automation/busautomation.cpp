@@ -187,7 +187,10 @@ bool CBusAutomationInterface::SendTarget(int32_t type, int32_t index, int32_t* k
 }
 
 void* CBusAutomationInterface::GetOwner() { return Bus(); }
-QZPROJECT* CBusAutomationInterface::GetProject() { return project_ ? project_ : App_CurrentProject; }
+QZPROJECT* CBusAutomationInterface::GetProject() {
+  if (context_ && context_->project) return context_->project;
+  return project_ ? project_ : App_CurrentProject;
+}
 EnvelopeList* CBusAutomationInterface::GetEnvelopeList() { return context_ ? &context_->envelopes : nullptr; }
 
 int32_t CBusAutomationInterface::GetParamCount(int32_t type) {

@@ -11,7 +11,7 @@
 
 class CBusAutomationInterface : public CAutomationInterface {
  public:
-  // A null project makes the interface work on the current project.
+  // The interface works on the bus row's project, else on `project`, else on the current one.
   CBusAutomationInterface(QZPROJECT* project, STrackViewBusContext* context);
 
   HRESULT SetAutomationState(int32_t state, BOOL group) override;
