@@ -120,16 +120,17 @@ uint32_t TouchMaskOf(int32_t type) {
   }
 }
 
-// The undo record part of a parameter's prior state.
-int32_t UndoPartOf(int32_t type) {
+// The part of the bus channel a static value's edit changes (its undo
+// record), 0 for an automation value: those record the bus as a whole.
+int32_t ChannelPartOf(int32_t type) {
   switch (type) {
-    case kParamVolumeTrim: case kParamPanTrim: case kParamSurroundFrontBackTrim: case kParamSurroundCenterTrim:
-    case kParamMuteTrim:
+    case kParamVolumeTrim: case kParamPanTrim: case kParamSurroundFrontBackTrim: case kParamMuteTrim:
       return kUndoChannelLevelPan;
+    case kParamSurroundCenterTrim: return kUndoChannelSurroundPan;
     case kParamFxSendLevelTrim: case kParamFxSendPanTrim: case kParamBusSendLevelTrim: case kParamBusSendPanTrim:
       return kUndoChannelSends;
     default:
-      return kUndoMixerBusWhole;
+      return 0;
   }
 }
 
@@ -418,9 +419,10 @@ void CBusAutomationInterface::BeginParamUndo(int32_t type, int32_t index) {
   const MixerChannel* bus = Bus();
   if (!op || !project || !bus) return;
   if (!AutomationEditGroup_HeldStep()) UndoBegin(project, op, nullptr);
-  const int32_t part = UndoPartOf(type);
-  UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), part);
-  if (part == kUndoMixerBusWhole) {
+  if (const int32_t part = ChannelPartOf(type)) {
+    UndoRecordMixerChannel(project, Bus(), part);
+  } else {
+    UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerBusWhole);
     const int32_t state = GetParamType(type, index);
     if (state == kParamStateArmed || state == kParamStateWriting) {
       if (FindEnvelope(type, index))
