@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/engine/projectmixplan.h"
 #include "audio/engine/tests/projectmixdown.h"
 #include "kernel/qzmixer.h"
 #include "model/automation/automation.h"
@@ -167,6 +168,45 @@ TEST_F(BusSendProjectTest, BusAutomationValuesShapeTheBusWhileItsEnvelopesDoNotP
     }
     const std::vector<float> four = Mixdown(kFrames, 4);
     EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
+  }
+}
+
+TEST_F(BusSendProjectTest, TheSurroundValuesOfABusRowMoveItsSurroundPan) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  ASSERT_EQ(S_OK, source_->SetPan(0.25f, -0.5f, 1.0f, 0.5f, 0.0f, 0, 0));
+  const struct {
+    const char* name;
+    float pan, frontBack, centre;  // the row's automation values of parameters 3, 5 and 7
+    int32_t envelopeKey;           // a playing envelope, -1 none
+    float x, y, expectedCentre;    // the plan's bus
+  } cases[] = {
+      {"reset values leave the channel's pan", 0.0f, 0.0f, 1.0f, -1, 0.25f, -0.5f, 0.5f},
+      {"the values add to the position and scale the centre", 0.5f, 0.25f, 0.5f, -1, 0.75f, -0.25f, 0.25f},
+      {"sums stay within the square", 1.0f, -1.0f, 2.0f, -1, 1.0f, -1.0f, 1.0f},
+      {"a playing front/back envelope keeps the channel's y", 0.5f, 0.25f, 1.0f, kEnvSurroundFrontBack, 0.75f, -0.5f,
+       0.5f},
+      {"a playing centre envelope keeps the channel's centre", 0.0f, 0.0f, 0.5f, kEnvSurroundCenter, 0.25f, -0.5f,
+       0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    STrackViewBusContext* row = Row();
+    ASSERT_NE(nullptr, row);
+    row->automation->StoreValue(kParamPan, 0, 0, c.pan);
+    row->automation->StoreValue(kParamSurroundFrontBack, 0, 0, c.frontBack);
+    row->automation->StoreValue(kParamSurroundCenter, 0, 0, c.centre);
+    if (c.envelopeKey >= 0) {
+      tQZENVELOPE_PT point = {};
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), -1.0f, 1.0f, 0.0f, c.envelopeKey, 1, &point));
+    }
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, kMixRate));
+    const MixPlan& p = plan.Plan();
+    ASSERT_GE(p.buses.size(), 1u);
+    EXPECT_FLOAT_EQ(c.x, p.buses[0].pan);
+    EXPECT_FLOAT_EQ(c.y, p.buses[0].panY);
+    EXPECT_FLOAT_EQ(c.expectedCentre, p.buses[0].centre);
   }
 }
 
