@@ -14,6 +14,7 @@
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/refresh.h"
+#include "shell/statusbar.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
 #include "ui/skinlook.h"
@@ -322,6 +323,7 @@ LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WP
 }
 
 int TimeDisplay_Refresh(BOOL force) {
+  StatusBar_UpdateRecordTime(TRUE);  // at most every few seconds
   TimeDisplayPane* pane = g_pane;
   if (!pane) return 0;
   wchar_t text[kTimeDisplayTextChars];

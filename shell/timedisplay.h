@@ -25,9 +25,10 @@ constexpr UINT kTimeDisplayHelpId = 38500;
 HRESULT TimeDisplay_Start();
 void TimeDisplay_Stop();
 
-// Makes the time and status texts afresh and repaints when the text changed
-// (always in the modes other than the position, or with force). 0 without a
-// pane, 1 when it was drawn.
+// Shows the status bar's record time afresh (throttled), then makes the time
+// and status texts afresh and repaints when the text changed (always in the
+// modes other than the position, or with force). 0 without a pane, 1 when it
+// was drawn.
 int TimeDisplay_Refresh(BOOL force);
 // destroy and createOnly: the window and the pane go. createOnly: makes the
 // pane record when missing and answers whether it exists. Otherwise the pane

@@ -22,6 +22,7 @@
 #include "shell/docktypes.h"
 #include "shell/frame.h"
 #include "shell/programservices.h"
+#include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "shell/timedisplay.h"
 #include "timeline/edit/maintimeline.h"
@@ -158,6 +159,10 @@ TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAga
   const Pixels still = Look();
   EXPECT_GT(still.text, 20) << "the time is drawn in the text colour";
   EXPECT_GT(still.background, still.text) << "on the background colour";
+  // A cursor move reaches it with the frame's refresh.
+  TrackView_SetCursorAndSelection(Strip(), 4 * kSecond, 0, 0);
+  App_FlushPendingRefresh();
+  EXPECT_EQ(TextOf(4 * kSecond), Shown());
 
   ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(Pump([] { return TransportClient_IsIdleUpdateInstalled() && (TransportClient_GetState() & kTransportPlaying); }));
@@ -293,6 +298,40 @@ TEST_F(TimeDisplayTest, WithoutAWindowTheTimeTakesAFontThatFitsOrOnlyTheBackgrou
       }
     EXPECT_EQ(width == 8 ? 0 : 1, text > 0 ? 1 : 0);
     EXPECT_GT(background, width * 24 / 2);
+  }
+}
+
+// While the time code heard has the wrong format the display is red with
+// black text, whatever colours are set; in the other modes the bit changes
+// nothing.
+TEST_F(TimeDisplayTest, AWrongFormatOfTheIncomingCodeTurnsTheDisplayRedWithBlackText) {
+  g_timeDisplayPrefs.textColor = RGB(0, 255, 0);
+  g_timeDisplayPrefs.backgroundColor = RGB(0, 0, 128);
+  const struct {
+    int32_t mode;
+    uint32_t status;
+    COLORREF text, background;
+  } cases[] = {
+      {kTimeDisplayTimeCodeIn, kTimeDisplayStatusWrongFormat, RGB(0, 0, 0), RGB(255, 0, 0)},
+      {kTimeDisplayTimeCodeIn, kTimeDisplayStatusLocked, RGB(0, 255, 0), RGB(0, 0, 128)},
+      {kTimeDisplayPosition, kTimeDisplayStatusWrongFormat, RGB(0, 255, 0), RGB(0, 0, 128)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status " << std::hex << c.status);
+    TimeDisplayPane pane;
+    TimeDisplay_SetMode(&pane, c.mode);
+    pane.status = c.status;
+    pane.textCurrent = true;  // painted as the last refresh left it
+    PaintBitmap bitmap(240, 60, RGB(10, 20, 30));
+    TimeDisplay_Paint(&pane, bitmap.dc(), RECT{0, 0, 240, 60});
+    int text = 0, background = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 240; ++x) {
+        text += bitmap.At(x, y) == c.text;
+        background += bitmap.At(x, y) == c.background;
+      }
+    EXPECT_GT(text, 0) << "glyphs in the text colour";
+    EXPECT_GT(background, 240 * 60 / 2);
   }
 }
 
