@@ -33,9 +33,11 @@ constexpr RECT kDefaultFloat = {200, 200, 520, 300};
 constexpr int kSkinIndexMask = 0xFFFF;
 
 constexpr wchar_t kSettingsKey[] = L"TimeDisplay";
+constexpr int kMetricPlacement = 3000;  // the floating window's screen rectangle
 
 TimeDisplayPane* g_pane = nullptr;
 HQZMETRIC g_settings = nullptr;
+RECT g_placement = {};  // where the window stood when it last closed (empty: never)
 DockWindow* g_tool = nullptr;  // the pane's tool window while it is open
 bool g_started = false;
 
@@ -294,6 +296,7 @@ LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WP
     case WM_CREATE:
       return 0;
     case WM_DESTROY:
+      TimeDisplay_SavePlacement();
       FreeGdi(pane);
       pane->layout = RECT{};
       if (pane->window == window) pane->window = nullptr;
@@ -406,6 +409,7 @@ int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly) {
   if (!EnsurePane()) return 0;
   if (createOnly) return 1;
   if (!g_pane->window) {
+    if (!IsRectEmpty(&g_placement)) return OpenWindow(g_placement) ? 1 : 0;
     RECT at = kDefaultFloat;
     if (frame->frame) {
       RECT frameRect{};
@@ -434,6 +438,22 @@ int TimeDisplay_Float(const RECT* screen, BOOL drag) {
   return 1;
 }
 
+void TimeDisplay_SavePlacement() {
+  if (!g_tool || !g_tool->window || !IsWindow(g_tool->window)) return;
+  RECT r{};
+  if (!GetWindowRect(g_tool->window, &r) || IsRectEmpty(&r)) return;
+  g_placement = r;
+  if (g_settings) QzSetMetricBinary(g_settings, kMetricPlacement, &r, sizeof r);
+}
+
+void TimeDisplay_OnCreate() {
+  RECT r{};
+  DWORD size = sizeof r;
+  if (g_settings && SUCCEEDED(QzGetMetricBinary(g_settings, kMetricPlacement, &r, &size)) && size == sizeof r &&
+      !IsRectEmpty(&r))
+    g_placement = r;
+}
+
 HRESULT TimeDisplay_Start() {
   if (g_started) return S_OK;
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefreshMasks, nullptr);
@@ -441,6 +461,7 @@ HRESULT TimeDisplay_Start() {
   if (HQZMETRIC app = g_pQzApp ? g_pQzApp->SettingsKey() : nullptr)
     if (FAILED(QzMetric_OpenSubKey(app, kSettingsKey, &g_settings))) g_settings = nullptr;
   TimeDisplayPrefs_Load(g_settings);
+  TimeDisplay_OnCreate();
   TransportClient_SetTimeDisplay(&RefreshFromTransport);
   const TrackListTimeDisplay docked = {&IsDocked, &PaintDocked, &UndockAt, &DockedMenu, nullptr};
   TrackList_SetTimeDisplay(&docked);
@@ -460,4 +481,5 @@ void TimeDisplay_Stop() {
   TimeDisplayPrefs_Store(g_settings);
   if (g_settings) QzMetric_Close(g_settings);
   g_settings = nullptr;
+  g_placement = RECT{};
 }

@@ -39,6 +39,10 @@ int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly);
 // Opens the pane floating at a screen rectangle; with drag, a caption drag
 // starts at the pointer.
 int TimeDisplay_Float(const RECT* screen, BOOL drag);
+// The floating window's place: kept when it closes (and under the settings
+// key), read back at start-up; the next opening stands there.
+void TimeDisplay_SavePlacement();
+void TimeDisplay_OnCreate();
 // The pane record, or null before the first opening.
 TimeDisplayPane* TimeDisplay_GetPane();
 // The pane's tool window, or null.

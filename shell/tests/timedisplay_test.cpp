@@ -7,6 +7,8 @@
 // photographed while playing ("timedisplay.bmp"; under an X server).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -27,6 +29,7 @@
 #include "shell/timedisplay.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulertext.h"
+#include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/tests/paintbitmap.h"
@@ -92,6 +95,7 @@ class TimeDisplayTest : public framefixture::FrameTest {
   // and of the background.
   struct Pixels {
     int text = 0, background = 0, other = 0;
+    RECT textBox = {INT_MAX, INT_MAX, -1, -1};  // around the pixels of the text colour
   };
   Pixels Look() {
     Pixels seen;
@@ -104,7 +108,11 @@ class TimeDisplayTest : public framefixture::FrameTest {
     for (int y = 0; y < client.bottom; y += 2)
       for (int x = 0; x < client.right; x += 2) {
         const COLORREF c = GetPixel(dc, x, y);
-        if (c == kCyan) seen.text++;
+        if (c == kCyan) {
+          seen.text++;
+          seen.textBox = RECT{std::min<LONG>(seen.textBox.left, x), std::min<LONG>(seen.textBox.top, y),
+                              std::max<LONG>(seen.textBox.right, x), std::max<LONG>(seen.textBox.bottom, y)};
+        }
         else if (c == kBlack) seen.background++;
         else seen.other++;
       }
@@ -194,6 +202,55 @@ TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAga
   EXPECT_EQ(0, TimeDisplay_Toggle(TRUE, TRUE));
   EXPECT_EQ(nullptr, TimeDisplay_GetPane());
   EXPECT_FALSE(TrackList_IsTimeDisplayDocked());
+}
+
+// The window reopens where it was closed; turned narrower than high the
+// time runs down the pane; closed, the track list's top strip shows the time
+// and a drag from its grip floats the pane again.
+TEST_F(TimeDisplayTest, ItReopensWhereItClosedTurnsInATallPaneAndSitsInTheTrackList) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(Strip(), 2 * kSecond + kSecond / 2, 0, 0);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  SetWindowPos(tool, nullptr, 300, 250, 420, 110, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Pixels wide = Look();
+  ASSERT_GT(wide.text, 20);
+  EXPECT_GT(wide.textBox.right - wide.textBox.left, 2 * (wide.textBox.bottom - wide.textBox.top));
+  SetWindowPos(tool, nullptr, 300, 250, 90, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Pixels tall = Look();
+  ASSERT_GT(tall.text, 20);
+  EXPECT_TRUE(TimeDisplay_GetPane()->vertical);
+  EXPECT_GT(tall.textBox.bottom - tall.textBox.top, 2 * (tall.textBox.right - tall.textBox.left));
+
+  RECT closedAt{};
+  GetWindowRect(tool, &closedAt);
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(tool); }));
+  // The strip's track list draws the pane in its top strip.
+  ASSERT_TRUE(TrackList_IsTimeDisplayDocked());
+  ShowWindow(frame, SW_SHOWNA);
+  InvalidateRect(Strip()->window, nullptr, TRUE);
+  UpdateWindow(Strip()->window);
+  const RECT docked = TrackList_GetState(Strip())->timeDisplay;
+  ASSERT_FALSE(IsRectEmpty(&docked)) << "the top strip holds the display";
+  int cyan = 0;
+  HDC dc = GetDC(Strip()->window);
+  for (int y = docked.top; y < docked.bottom; ++y)
+    for (int x = docked.left; x < docked.right; ++x) cyan += GetPixel(dc, x, y) == kCyan;
+  ReleaseDC(Strip()->window, dc);
+  EXPECT_GT(cyan, 5) << "the time in the text colour";
+
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  RECT reopened{};
+  GetWindowRect(TimeDisplay_GetWindow(), &reopened);
+  EXPECT_TRUE(EqualRect(&closedAt, &reopened));
+  SendMessageW(TimeDisplay_GetWindow(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([] { return TimeDisplay_GetWindow() == nullptr; }));
+  InvalidateRect(Strip()->window, nullptr, TRUE);
+  UpdateWindow(Strip()->window);
+  EXPECT_TRUE(TrackList_TimeDisplayUndock(Strip()));
+  EXPECT_NE(nullptr, TimeDisplay_GetWindow()) << "the grip's drag floats it";
 }
 
 // Each mode shows its label with the state of its source, and its time in
