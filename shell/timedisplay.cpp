@@ -16,6 +16,7 @@
 #include "shell/refresh.h"
 #include "shell/statusbar.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
 #include "ui/skinlook.h"
 
@@ -362,16 +363,31 @@ void TimeDisplay_OnChangeMasks(TimeDisplayPane* pane) {
   if (pane->window) InvalidateRect(pane->window, nullptr, FALSE);
 }
 
-void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
+HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane) {
+  HMENU menu = pane ? CreatePopupMenu() : nullptr;
+  if (!menu) return nullptr;
   static const wchar_t* const kModeNames[kTimeDisplayModeCount] = {L"&Time", L"MTC &Input", L"MTC &Output",
                                                                    L"MIDI &Clock Output"};
   for (int32_t m = 0; m < kTimeDisplayModeCount; ++m)
     AppendMenuW(menu, MF_STRING | (pane->mode == m ? MF_CHECKED : 0), kTimeDisplayCommandMode + UINT(m), kModeNames[m]);
+  // The main timeline's format menu: the formats, the current one checked,
+  // and the time at the cursor; only the position is shown in them.
+  if (TrackViewContext* view = MainView())
+    if (HMENU formats = TimeRuler_CreateFormatMenu(view))
+      AppendMenuW(menu, MF_POPUP | (pane->mode != kTimeDisplayPosition ? MF_GRAYED : 0),
+                  reinterpret_cast<UINT_PTR>(formats), L"Time &Format");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kTimeDisplayCommandDefaultText, L"Default Text Color");
-  AppendMenuW(menu, MF_STRING, kTimeDisplayCommandDefaultBackground, L"Default Background Color");
+  const bool skinText = (g_timeDisplayPrefs.textColor & kTimeDisplaySkinColor) != 0;
+  const bool skinBackground = (g_timeDisplayPrefs.backgroundColor & kTimeDisplaySkinColor) != 0;
+  AppendMenuW(menu, MF_STRING | (skinText ? MF_CHECKED : 0), kTimeDisplayCommandDefaultText, L"Default Text Color");
+  AppendMenuW(menu, MF_STRING | (skinBackground ? MF_CHECKED : 0), kTimeDisplayCommandDefaultBackground,
+              L"Default Background Color");
+  return menu;
+}
+
+void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen) {
+  HMENU menu = TimeDisplay_BuildMenu(pane);
+  if (!menu) return;
   const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0,
                                           owner, nullptr));
   DestroyMenu(menu);
@@ -388,6 +404,13 @@ BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command) {
     g_timeDisplayPrefs.textColor = kTimeDisplayDefaultTextSkinColor;
   } else if (command == kTimeDisplayCommandDefaultBackground) {
     g_timeDisplayPrefs.backgroundColor = kTimeDisplayDefaultBackgroundSkinColor;
+  } else if ((command >= kCmdRulerFormatFirst && command <= kCmdRulerFormatLast) || command == kCmdSetTimeAtCursor) {
+    // The format commands are the main timeline's rulers'.
+    TrackViewContext* view = MainView();
+    if (!view) return FALSE;
+    TimelineRulers_OnCommand(view, command);
+    TimeDisplay_OnChangeMasks(pane);
+    return TRUE;
   } else {
     return FALSE;
   }

@@ -54,7 +54,10 @@ void TimeDisplay_Paint(TimeDisplayPane* pane, HDC dc, const RECT& rect);
 LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The frame's refresh masks: the text, its width and the layout made afresh.
 void TimeDisplay_OnChangeMasks(TimeDisplayPane* pane);
-// The context menu at a screen point, and its commands (TRUE when handled).
+// The context menu (the modes, the main timeline's format menu, the default
+// colours; the caller destroys it), shown at a screen point, and its
+// commands (TRUE when handled; the format commands go to the main frame).
+HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane);
 void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen);
 BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command);
 // A colour preference as an RGB (skin colour indices resolved).

@@ -28,6 +28,7 @@
 #include "shell/tests/framefixture.h"
 #include "shell/timedisplay.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
@@ -285,6 +286,41 @@ TEST_F(TimeDisplayTest, EachModeShowsItsLabelItsSourcesStateAndItsFormat) {
     EXPECT_GE(pane->widthChars, c.minWidth);
     EXPECT_GT(Look().text, 20);
   }
+}
+
+// The menu checks the mode; its format menu is the main timeline's, usable
+// only in the position mode, and a format chosen there reaches the timeline
+// and the display.
+TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheDisplay) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(Strip(), 3 * kSecond, 0, 0);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  const auto stateOf = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
+  for (int32_t mode : {kTimeDisplayPosition, kTimeDisplayTimeCodeIn}) {
+    SCOPED_TRACE(mode);
+    TimeDisplay_SetMode(pane, mode);
+    HMENU menu = TimeDisplay_BuildMenu(pane);
+    ASSERT_NE(nullptr, menu);
+    for (int32_t m = 0; m < kTimeDisplayModeCount; ++m)
+      EXPECT_EQ(m == mode, (stateOf(menu, kTimeDisplayCommandMode + UINT(m)) & MF_CHECKED) != 0) << m;
+    HMENU formats = nullptr;
+    UINT formatsState = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      if (HMENU sub = GetSubMenu(menu, i)) formats = sub, formatsState = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    ASSERT_NE(nullptr, formats);
+    EXPECT_EQ(mode != kTimeDisplayPosition, (formatsState & MF_GRAYED) != 0);
+    EXPECT_NE(0u, stateOf(formats, kCmdRulerFormatFirst + kTimeFormatTime) & MF_CHECKED);
+    DestroyMenu(menu);
+  }
+  TimeDisplay_SetMode(pane, kTimeDisplayPosition);
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kCmdRulerFormatFirst + kTimeFormatSeconds));
+  EXPECT_EQ(kTimeFormatSeconds, Strip()->timeFormat.timeFormat);
+  const std::wstring seconds = TextOf(3 * kSecond);
+  EXPECT_EQ(seconds, Shown());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  EXPECT_NE(TextOf(3 * kSecond), seconds) << "the seconds differ from the time format's text";
 }
 
 // "TimeDisplayWidth (chars)" outside 4..20 goes back to 9; the time code
