@@ -27,6 +27,7 @@
 #include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "shell/timedisplay.h"
+#include "shell/windowset.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/timerulertext.h"
@@ -252,6 +253,30 @@ TEST_F(TimeDisplayTest, ItReopensWhereItClosedTurnsInATallPaneAndSitsInTheTrackL
   UpdateWindow(Strip()->window);
   EXPECT_TRUE(TrackList_TimeDisplayUndock(Strip()));
   EXPECT_NE(nullptr, TimeDisplay_GetWindow()) << "the grip's drag floats it";
+}
+
+// A window set taken while the window is open marks the time display with
+// its place; applied, it opens the window there again.
+TEST_F(TimeDisplayTest, AWindowSetKeepsTheOpenTimeDisplayAndOpensItAgain) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(nullptr, context);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  SetWindowPos(tool, nullptr, 260, 180, 380, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT at{};
+  GetWindowRect(tool, &at);
+  WindowSet_Capture(context);
+  const WindowSet captured = *WindowSet_Current();
+  EXPECT_EQ(0xFFFFFFFFu, captured.timeDisplay.command);
+  EXPECT_EQ(at.left, captured.timeDisplay.left);
+  EXPECT_EQ(at.bottom, captured.timeDisplay.bottom);
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(tool); }));
+  ASSERT_EQ(S_OK, Frame_ApplyWindowSet(context, captured));
+  ASSERT_NE(nullptr, TimeDisplay_GetWindow());
+  RECT reopened{};
+  GetWindowRect(TimeDisplay_GetWindow(), &reopened);
+  EXPECT_TRUE(EqualRect(&at, &reopened));
 }
 
 // Each mode shows its label with the state of its source, and its time in
