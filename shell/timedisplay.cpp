@@ -1,6 +1,7 @@
 #include "shell/timedisplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
+#include "ui/choosecolordlg.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -41,6 +43,20 @@ HQZMETRIC g_settings = nullptr;
 RECT g_placement = {};  // where the window stood when it last closed (empty: never)
 DockWindow* g_tool = nullptr;  // the pane's tool window while it is open
 bool g_started = false;
+
+BYTE ToByte(float v) { return BYTE(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+bool SystemColorChooser(HWND owner, UINT /*title*/, COLORREF* colour) {
+  const tQZDIBPIXEL start = {GetBValue(*colour) / 255.0f, GetGValue(*colour) / 255.0f, GetRValue(*colour) / 255.0f,
+                             1.0f};
+  CQzChooseColorDlg dialog(start, g_settings);
+  if (dialog.Run(owner) != kQzChooseColorChosen) return false;
+  const tQZDIBPIXEL& c = dialog.Colour();
+  *colour = RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue));
+  return true;
+}
+
+TimeDisplayColorChooser g_chooser = &SystemColorChooser;
 
 void FreeGdi(TimeDisplayPane* pane) {
   if (pane->memoryDc) {
@@ -380,8 +396,11 @@ HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane) {
   const bool skinText = (g_timeDisplayPrefs.textColor & kTimeDisplaySkinColor) != 0;
   const bool skinBackground = (g_timeDisplayPrefs.backgroundColor & kTimeDisplaySkinColor) != 0;
   AppendMenuW(menu, MF_STRING | (skinText ? MF_CHECKED : 0), kTimeDisplayCommandDefaultText, L"Default Text Color");
+  AppendMenuW(menu, MF_STRING | (skinText ? 0 : MF_CHECKED), kTimeDisplayCommandChooseText, L"Text Color...");
   AppendMenuW(menu, MF_STRING | (skinBackground ? MF_CHECKED : 0), kTimeDisplayCommandDefaultBackground,
               L"Default Background Color");
+  AppendMenuW(menu, MF_STRING | (skinBackground ? 0 : MF_CHECKED), kTimeDisplayCommandChooseBackground,
+              L"Background Color...");
   return menu;
 }
 
@@ -404,6 +423,9 @@ BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command) {
     g_timeDisplayPrefs.textColor = kTimeDisplayDefaultTextSkinColor;
   } else if (command == kTimeDisplayCommandDefaultBackground) {
     g_timeDisplayPrefs.backgroundColor = kTimeDisplayDefaultBackgroundSkinColor;
+  } else if (command == kTimeDisplayCommandChooseText || command == kTimeDisplayCommandChooseBackground) {
+    TimeDisplay_ChooseColor(pane, command == kTimeDisplayCommandChooseBackground);
+    return TRUE;
   } else if ((command >= kCmdRulerFormatFirst && command <= kCmdRulerFormatLast) || command == kCmdSetTimeAtCursor) {
     // The format commands are the main timeline's rulers'.
     TrackViewContext* view = MainView();
@@ -418,6 +440,21 @@ BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command) {
   if (pane->window) InvalidateRect(pane->window, nullptr, FALSE);
   else InvalidateTimeline();
   return TRUE;
+}
+
+void TimeDisplay_SetColorChooser(TimeDisplayColorChooser chooser) { g_chooser = chooser ? chooser : &SystemColorChooser; }
+
+HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background) {
+  if (!pane) return E_POINTER;
+  COLORREF& stored = background ? g_timeDisplayPrefs.backgroundColor : g_timeDisplayPrefs.textColor;
+  COLORREF colour = TimeDisplay_ResolveColor(stored);
+  HWND owner = g_tool && g_tool->window ? g_tool->window : Frame_GetWindow();
+  if (!g_chooser(owner, background ? kStringChooseBackgroundTitle : kStringChooseTextTitle, &colour)) return S_FALSE;
+  stored = colour & 0x00FFFFFF;  // an RGB, no longer a skin colour
+  pane->textCurrent = false;
+  if (pane->window) InvalidateRect(pane->window, nullptr, FALSE);
+  else InvalidateTimeline();
+  return S_OK;
 }
 
 int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly) {

@@ -14,6 +14,9 @@
 constexpr UINT kTimeDisplayCommandMode = 32205;  // + mode, 32205..32208
 constexpr UINT kTimeDisplayCommandDefaultText = 32779;
 constexpr UINT kTimeDisplayCommandDefaultBackground = 32781;
+constexpr UINT kTimeDisplayCommandChooseText = 32780;
+constexpr UINT kTimeDisplayCommandChooseBackground = 32782;
+constexpr UINT kStringChooseBackgroundTitle = 17504, kStringChooseTextTitle = 17505;
 // The skin colours the colour commands go back to.
 constexpr COLORREF kTimeDisplayDefaultTextSkinColor = kTimeDisplaySkinColor | 21;
 constexpr COLORREF kTimeDisplayDefaultBackgroundSkinColor = kTimeDisplaySkinColor | 15;
@@ -60,5 +63,13 @@ void TimeDisplay_OnChangeMasks(TimeDisplayPane* pane);
 HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane);
 void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen);
 BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command);
+// The colour chooser the choose commands run: it starts from `colour` and
+// gives the chosen one back (false: cancelled). The system's colour dialog
+// unless another is set (null sets it back).
+using TimeDisplayColorChooser = bool (*)(HWND owner, UINT title, COLORREF* colour);
+void TimeDisplay_SetColorChooser(TimeDisplayColorChooser chooser);
+// Lets the user choose the text or the background colour; the chosen RGB is
+// stored and shown. S_OK when one was chosen, S_FALSE when cancelled.
+HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background);
 // A colour preference as an RGB (skin colour indices resolved).
 COLORREF TimeDisplay_ResolveColor(COLORREF preference);

@@ -348,6 +348,80 @@ TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheD
   EXPECT_NE(TextOf(3 * kSecond), seconds) << "the seconds differ from the time format's text";
 }
 
+// The colour commands: a chosen colour is stored as an RGB and shown; a
+// cancelled choice changes nothing; the defaults go back to skin colours;
+// the menu checks which of the two each colour is.
+COLORREF g_offered = CLR_INVALID;  // what the chooser gives (CLR_INVALID: it is cancelled)
+UINT g_askedTitle = 0;
+bool TestChooser(HWND, UINT title, COLORREF* colour) {
+  g_askedTitle = title;
+  if (g_offered == CLR_INVALID) return false;
+  *colour = g_offered;
+  return true;
+}
+
+TEST_F(TimeDisplayTest, ChosenColoursAreStoredAndShownAndTheDefaultsAreSkinColours) {
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  TimeDisplay_SetColorChooser(&TestChooser);
+  const auto checked = [&](UINT id) {
+    HMENU menu = TimeDisplay_BuildMenu(pane);
+    const bool on = (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    DestroyMenu(menu);
+    return on;
+  };
+  const struct {
+    const char* name;
+    UINT command;
+    COLORREF offered;
+    HRESULT answer;
+    COLORREF text, background;  // stored afterwards
+    UINT title;
+  } steps[] = {
+      {"text chosen", kTimeDisplayCommandChooseText, RGB(200, 100, 50), S_OK, RGB(200, 100, 50), 0,
+       kStringChooseTextTitle},
+      {"background cancelled", kTimeDisplayCommandChooseBackground, CLR_INVALID, S_FALSE, RGB(200, 100, 50), 0,
+       kStringChooseBackgroundTitle},
+      {"background chosen", kTimeDisplayCommandChooseBackground, RGB(20, 40, 60), S_OK, RGB(200, 100, 50),
+       RGB(20, 40, 60), kStringChooseBackgroundTitle},
+  };
+  g_timeDisplayPrefs.textColor = kCyan;
+  g_timeDisplayPrefs.backgroundColor = kBlack;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    g_offered = step.offered;
+    EXPECT_EQ(step.answer, TimeDisplay_ChooseColor(pane, step.command == kTimeDisplayCommandChooseBackground));
+    EXPECT_EQ(step.title, g_askedTitle);
+    EXPECT_EQ(step.text, g_timeDisplayPrefs.textColor);
+    EXPECT_EQ(step.background, g_timeDisplayPrefs.backgroundColor);
+    EXPECT_TRUE(checked(kTimeDisplayCommandChooseText));
+    EXPECT_FALSE(checked(kTimeDisplayCommandDefaultText));
+  }
+  // Shown: the window's pixels hold the chosen background and text colours.
+  UpdateWindow(pane->window);
+  HDC dc = GetDC(pane->window);
+  RECT client{};
+  GetClientRect(pane->window, &client);
+  int text = 0, background = 0;
+  for (int y = 0; y < client.bottom; y += 2)
+    for (int x = 0; x < client.right; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      text += c == RGB(200, 100, 50);
+      background += c == RGB(20, 40, 60);
+    }
+  ReleaseDC(pane->window, dc);
+  EXPECT_GT(text, 20);
+  EXPECT_GT(background, text);
+  // The defaults are the skin's colours again.
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kTimeDisplayCommandDefaultText));
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kTimeDisplayCommandDefaultBackground));
+  EXPECT_EQ(kTimeDisplayDefaultTextSkinColor, g_timeDisplayPrefs.textColor);
+  EXPECT_EQ(kTimeDisplayDefaultBackgroundSkinColor, g_timeDisplayPrefs.backgroundColor);
+  EXPECT_TRUE(checked(kTimeDisplayCommandDefaultText));
+  EXPECT_FALSE(checked(kTimeDisplayCommandChooseBackground));
+  TimeDisplay_SetColorChooser(nullptr);
+}
+
 // "TimeDisplayWidth (chars)" outside 4..20 goes back to 9; the time code
 // modes need 11 at least.
 TEST_F(TimeDisplayTest, AWidthOutsideItsRangeIsResetAndTheCodesGetTheirWidth) {
