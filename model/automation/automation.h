@@ -202,3 +202,8 @@ void AutomationEditGroup_End(BOOL rollback);
 
 // Re-applies every track's and bus row's automation state (playback start and stop).
 HRESULT Project_ReapplyAutomationStates(QZPROJECT* project);
+// The same for the transport, which calls it at each start, stop, record and
+// punch so that touch and latch writing start afresh with it.
+inline HRESULT Project_ReapplyAutomationWriteModes(QZPROJECT* project) {
+  return Project_ReapplyAutomationStates(project);
+}
