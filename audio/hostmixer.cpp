@@ -133,6 +133,10 @@ IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name) {
   return g_host ? g_host->midiOut->Get(g_host->midiOut->FindByName(name)) : nullptr;
 }
 
+IQzMidiPort* HostMixer_FindMIDIInPortByName(const wchar_t* name) {
+  return g_host ? g_host->midiIn->Get(g_host->midiIn->FindByName(name)) : nullptr;
+}
+
 HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth) {
   if (!g_host) return E_UNEXPECTED;
   if (!synth) return E_POINTER;

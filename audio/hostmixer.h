@@ -45,8 +45,9 @@ HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled);
 // list stays as it was; E_UNEXPECTED without a host mixer.
 HRESULT HostMixerEngine_UpdateMIDIOutPort(IQzMidiPort* port, BOOL enabled);
 HRESULT HostMixerEngine_UpdateMIDIInPort(IQzMidiPort* port, BOOL enabled);
-// The first output port of that exact name (no reference), null when none.
+// The first output (input) port of that exact name (no reference), null when none.
 IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name);
+IQzMidiPort* HostMixer_FindMIDIInPortByName(const wchar_t* name);
 // A hosted soft synth's MIDI output ports: its sub-ports, or the synth itself
 // when its plug-in offers none. E_UNEXPECTED without a host mixer.
 HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth);

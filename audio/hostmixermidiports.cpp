@@ -74,6 +74,9 @@ int32_t HostMixer_EnumerateMIDIPorts() {
   for (BOOL output : {TRUE, FALSE}) {
     ForEachPort(engine, output, [&](int32_t i, int32_t n, const QzMixerMidiPort& port) {
       if (!FlagsOf(output)[n] || FAILED(engine->SetMidiPortEnabled(output, i, TRUE))) return S_OK;
+      // A port listed already (an earlier activation) is not listed twice.
+      if (output ? HostMixer_FindMIDIOutPortByName(port.name) : HostMixer_FindMIDIInPortByName(port.name))
+        return S_OK;
       IQzMidiPort* object = nullptr;
       if (FAILED(QzMidiPort_CreateDevicePort(port.driverType, -1, port.name, &object))) return S_OK;
       const HRESULT hr = output ? HostMixerEngine_UpdateMIDIOutPort(object, TRUE)

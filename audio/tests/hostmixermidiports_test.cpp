@@ -113,6 +113,8 @@ TEST_F(HostMixerMidiPortsTest, PortSettingsAreSavedAtTheEndAndReadBackAtStartUp)
   EXPECT_EQ(L"Out A", NameOf(HostMixerEngine_GetMIDIOutPort(1)));
   ASSERT_EQ(1, HostMixerEngine_CountMIDIInPorts(TRUE));
   EXPECT_EQ(L"In B", NameOf(HostMixerEngine_GetMIDIInPort(0)));
+  EXPECT_EQ(0, HostMixer_EnumerateMIDIPorts()) << "listed ports are not listed again";
+  EXPECT_EQ(2, HostMixerEngine_CountMIDIOutPorts(TRUE));
   const BOOL opened[] = {TRUE, FALSE, TRUE, FALSE};
   for (int i = 0; i < 4; ++i) {
     QzMixerMidiPort port = {};
