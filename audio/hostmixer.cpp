@@ -18,7 +18,7 @@ struct HostMixer {
   QzMidiPortList* midiIn;
   CMIDIEngine* midiEngine;  // the program's MIDI engine, installed as the global one
   BOOL inputsDown;       // the first step of re-applying the inputs ran
-  uint32_t playState[2];  // as the kernel mixer last reported them
+  volatile LONG playState[2];  // as the kernel mixer last reported them (set from its threads)
 };
 
 HostMixer* g_host;
@@ -189,15 +189,15 @@ HRESULT HostMixerEngine_ReapplyInputsEnd() {
 
 HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b) {
   if (!g_host) return S_FALSE;
-  g_host->playState[0] = a;
-  g_host->playState[1] = b;
+  InterlockedExchange(&g_host->playState[0], static_cast<LONG>(a));
+  InterlockedExchange(&g_host->playState[1], static_cast<LONG>(b));
   return S_OK;
 }
 
 HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b) {
   if (!a || !b) return E_POINTER;
-  *a = g_host ? g_host->playState[0] : 0;
-  *b = g_host ? g_host->playState[1] : 0;
+  *a = g_host ? static_cast<uint32_t>(InterlockedCompareExchange(&g_host->playState[0], 0, 0)) : 0;
+  *b = g_host ? static_cast<uint32_t>(InterlockedCompareExchange(&g_host->playState[1], 0, 0)) : 0;
   return g_host ? S_OK : S_FALSE;
 }
 
