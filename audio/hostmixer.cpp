@@ -4,6 +4,8 @@
 
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerprefs.h"
+#include "audio/hostmixersink.h"
+#include "kernel/qzmixerhost.h"
 #include "kernel/qzmixersettings.h"
 #include "midi/midiengineobject.h"
 
@@ -16,12 +18,21 @@ struct HostMixer {
   QzMidiPortList* midiIn;
   CMIDIEngine* midiEngine;  // the program's MIDI engine, installed as the global one
   BOOL inputsDown;       // the first step of re-applying the inputs ran
-  uint32_t playState[2];  // as the kernel mixer last reported them
+  volatile LONG playState[2];  // as the kernel mixer last reported them (set from its threads)
 };
 
 HostMixer* g_host;
 
+// The kernel mixer stops calling the host it was opened with.
+void CloseEngine(QzMixerEngine* engine) {
+  if (!engine) return;
+  if (Mixer_GetActive() == engine) Mixer_SetActive(nullptr);
+  QzMixer_Close(engine);
+}
+
 void DestroyHost(HostMixer* host) {
+  CloseEngine(host->mixer);
+  HostMixerSink_Reset();
   if (host->midiEngine) {
     if (MIDIEngine_Get() == host->midiEngine) MIDIEngine_SetGlobal(nullptr);
     host->midiEngine->Release();
@@ -75,6 +86,7 @@ BOOL HostMixer_Exists() { return g_host ? TRUE : FALSE; }
 HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
   if (!g_host) return E_UNEXPECTED;
   if (engine) engine->AddRef();
+  CloseEngine(g_host->mixer);
   if (g_host->mixer) g_host->mixer->Release();
   g_host->mixer = engine;
   if (engine) HostMixer_PushPreferences();
@@ -96,6 +108,33 @@ IQzMidiPort* HostMixerEngine_GetMIDIInPort(int32_t n) { return g_host ? g_host->
 HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled) {
   if (!g_host) return E_UNEXPECTED;
   return g_host->midiOut->SetEnabled(n, enabled);
+}
+
+namespace {
+
+HRESULT UpdatePortList(QzMidiPortList* list, IQzMidiPort* port, BOOL enabled) {
+  if (!port) return E_POINTER;
+  const int32_t at = list->IndexOf(port);
+  if (!enabled) return at >= 0 ? list->RemoveAt(at) : S_FALSE;
+  return at < 0 ? list->Append(port, TRUE) : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT HostMixerEngine_UpdateMIDIOutPort(IQzMidiPort* port, BOOL enabled) {
+  return g_host ? UpdatePortList(g_host->midiOut, port, enabled) : E_UNEXPECTED;
+}
+
+HRESULT HostMixerEngine_UpdateMIDIInPort(IQzMidiPort* port, BOOL enabled) {
+  return g_host ? UpdatePortList(g_host->midiIn, port, enabled) : E_UNEXPECTED;
+}
+
+IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name) {
+  return g_host ? g_host->midiOut->Get(g_host->midiOut->FindByName(name)) : nullptr;
+}
+
+IQzMidiPort* HostMixer_FindMIDIInPortByName(const wchar_t* name) {
+  return g_host ? g_host->midiIn->Get(g_host->midiIn->FindByName(name)) : nullptr;
 }
 
 HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth) {
@@ -150,15 +189,15 @@ HRESULT HostMixerEngine_ReapplyInputsEnd() {
 
 HRESULT HostMixer_SetPlayState(uint32_t a, uint32_t b) {
   if (!g_host) return S_FALSE;
-  g_host->playState[0] = a;
-  g_host->playState[1] = b;
+  InterlockedExchange(&g_host->playState[0], static_cast<LONG>(a));
+  InterlockedExchange(&g_host->playState[1], static_cast<LONG>(b));
   return S_OK;
 }
 
 HRESULT HostMixer_GetPlayState(uint32_t* a, uint32_t* b) {
   if (!a || !b) return E_POINTER;
-  *a = g_host ? g_host->playState[0] : 0;
-  *b = g_host ? g_host->playState[1] : 0;
+  *a = g_host ? static_cast<uint32_t>(InterlockedCompareExchange(&g_host->playState[0], 0, 0)) : 0;
+  *b = g_host ? static_cast<uint32_t>(InterlockedCompareExchange(&g_host->playState[1], 0, 0)) : 0;
   return g_host ? S_OK : S_FALSE;
 }
 

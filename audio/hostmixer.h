@@ -40,6 +40,14 @@ int32_t HostMixerEngine_CountMIDIInPorts(BOOL all);
 IQzMidiPort* HostMixerEngine_GetMIDIOutPort(int32_t n);
 IQzMidiPort* HostMixerEngine_GetMIDIInPort(int32_t n);
 HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled);
+// A port that came or went: a disabled port leaves the list and is released,
+// an enabled one not listed yet joins it with a reference. S_FALSE when the
+// list stays as it was; E_UNEXPECTED without a host mixer.
+HRESULT HostMixerEngine_UpdateMIDIOutPort(IQzMidiPort* port, BOOL enabled);
+HRESULT HostMixerEngine_UpdateMIDIInPort(IQzMidiPort* port, BOOL enabled);
+// The first output (input) port of that exact name (no reference), null when none.
+IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name);
+IQzMidiPort* HostMixer_FindMIDIInPortByName(const wchar_t* name);
 // A hosted soft synth's MIDI output ports: its sub-ports, or the synth itself
 // when its plug-in offers none. E_UNEXPECTED without a host mixer.
 HRESULT HostMixer_AddSoftSynthPorts(IQzSoftSynth* synth);

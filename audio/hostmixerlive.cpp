@@ -2,6 +2,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixerengine.h"
+#include "audio/hostmixersink.h"
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
@@ -157,6 +158,8 @@ HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name) {
 
 HRESULT HostMixer_OnInitComplete() {
   if (!Engine()) return S_OK;
+  // From now on the kernel's calls into the host are handled.
+  HostMixerSink_SetRunning(TRUE);
   const HRESULT hr = HostMixer_ResumeGraph();
   if (FAILED(hr)) return hr;
   return HostMixer_StartStreams();

@@ -25,6 +25,8 @@ namespace {
 
 constexpr uint32_t kStopBySync = 0x8000;
 constexpr uint32_t kHandledStopMask = 0xCF7FFFFFu;
+// A stop request of the host: the engine stopped, so the timeline stops where it is.
+constexpr WPARAM kStopRequestWhereItIs = 1;
 constexpr HRESULT kStopEverything = 0x0004E00D;
 constexpr UINT_PTR kIdleTimerId = 0x5452;  // the transport's idle-update timer on the frame
 constexpr UINT kErrorBoxStyle = MB_ICONEXCLAMATION;
@@ -328,9 +330,17 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   InterlockedExchange(&g_context.stopPending, 0);
 }
 
+void TransportClient_SetStopEvent() { PostMessageW(g_frame, WM_TRANSPORT_STOP_REQUEST, kStopRequestWhereItIs, 0); }
+
 BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TRANSPORT_STOP_REQUEST:
+      if (wParam == kStopRequestWhereItIs) {
+        // A request that a new start overtook is dropped.
+        if (!TransportClient_IsStopped() && !Transport_IsRunning())
+          TransportClient_Stop(g_context.project, -1, QZTF_TIME);
+        return TRUE;
+      }
       TransportClient_Stop(g_context.project, 0, QZTF_TIME);
       return TRUE;
     case WM_TRANSPORT_STARTED:

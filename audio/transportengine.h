@@ -102,6 +102,10 @@ HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* 
 
 // The frame's handlers of the messages above; TRUE when the message was one of them.
 BOOL TransportClient_HandleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// The engine stopped playing while the timeline transport plays: the GUI
+// thread stops the timeline where it is (nothing when it stopped meanwhile).
+// Any thread.
+void TransportClient_SetStopEvent();
 void TransportClient_HandleStartedMessage(uint32_t status);
 void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra);
 

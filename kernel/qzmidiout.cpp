@@ -46,3 +46,31 @@ HRESULT QzMidiOutBase::GetThruSource(IUnknown** source) {
   if (source) *source = nullptr;
   return E_NOTIMPL;
 }
+
+HRESULT QzMidiNamedOutput::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IMIDIOut)) return E_NOINTERFACE;
+  *out = static_cast<IMIDIOut*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG QzMidiNamedOutput::Release() {
+  const LONG left = DropReference();
+  if (!left) delete this;
+  return ULONG(left);
+}
+
+HRESULT QzMidiNamedOutput::GetIdentity(GUID* identity) {
+  if (!identity) return E_POINTER;
+  *identity = identity_;
+  return S_OK;
+}
+
+HRESULT QzMidiNamedOutput::GetName(wchar_t* buffer, int32_t capacity) {
+  if (!buffer) return E_POINTER;
+  if (capacity <= int32_t(name_.size())) return E_INVALIDARG;
+  wcscpy_s(buffer, size_t(capacity), name_.c_str());
+  return S_OK;
+}

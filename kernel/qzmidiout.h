@@ -8,6 +8,7 @@
 #include <unknwn.h>
 
 #include <cstdint>
+#include <string>
 
 // {898650FB-C878-11D0-96B5-A0F657000000}
 extern const IID IID_IMIDIOut;
@@ -97,6 +98,42 @@ class QzMidiOutBase : public IMIDIOut {
 
  protected:
   virtual ~QzMidiOutBase() = default;
+};
+
+// A named output port: its identity and name, the enabled switch, timed
+// sends that go out at once, and the reference count (the last reference
+// deletes it). A port derives from it and sends what it is given.
+class QzMidiNamedOutput : public QzMidiOutBase {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) override;
+  // E_POINTER for no buffer, E_INVALIDARG when the name does not fit.
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override;
+  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t) override { return SendShortNow(message, 0); }
+  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t) override {
+    return SendLongNow(data, size);
+  }
+  BOOL STDMETHODCALLTYPE IsEnabled() override { return disabled_ ? FALSE : TRUE; }
+  HRESULT STDMETHODCALLTYPE SetDisabled(BOOL disabled) override {
+    InterlockedExchange(&disabled_, disabled ? 1 : 0);
+    return S_OK;
+  }
+  const std::wstring& Name() const { return name_; }
+  const GUID& Identity() const { return identity_; }
+
+ protected:
+  QzMidiNamedOutput(const wchar_t* name, const GUID& identity) : name_(name ? name : L""), identity_(identity) {}
+  ~QzMidiNamedOutput() override = default;
+  // Drops one reference and answers what is left (the caller deletes at 0).
+  LONG DropReference() { return InterlockedDecrement(&refs_); }
+
+ private:
+  volatile LONG refs_ = 1;
+  volatile LONG disabled_ = 0;
+  std::wstring name_;
+  GUID identity_;
 };
 
 // The bytes of a short message with that status: 2 for a quarter frame, song

@@ -16,6 +16,8 @@ const IID IID_IQzSubPortCollection = {0x488cbb29, 0xdf61, 0x441d, {0x9a, 0x16, 0
 // {9C4D2E87-61B3-4F0A-A8E5-3D7C0B91F264}
 const IID IID_IQzPlugInInfo = {0x9c4d2e87, 0x61b3, 0x4f0a, {0xa8, 0xe5, 0x3d, 0x7c, 0x0b, 0x91, 0xf2, 0x64}};
 
+const IID IID_IQzMidiInPort = {0xe995e0fa, 0x9eea, 0x437c, {0x8b, 0x43, 0xb1, 0x7c, 0x2d, 0x00, 0xce, 0x57}};
+
 namespace {
 
 HRESULT CopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
@@ -196,6 +198,12 @@ int32_t QzPlugIn_CountSubPorts(IUnknown* plugIn) {
   return count;
 }
 
+HRESULT QzMidiPort_CreateDevicePort(int32_t type, int32_t deviceId, const wchar_t* name, IQzMidiPort** port) {
+  if (!port) return E_POINTER;
+  *port = new (std::nothrow) DevicePort(type, deviceId, name);
+  return *port ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT QzSoftSynth_Create(IUnknown* plugIn, const wchar_t* name, IQzSoftSynth** synth) {
   if (!synth) return E_POINTER;
   auto* created = new (std::nothrow) SoftSynth(plugIn, name);
@@ -310,4 +318,43 @@ HRESULT QzMidiPortList::SetEnabled(int32_t n, BOOL enabled) {
   if (n < 0 || n >= count_) return E_INVALIDARG;
   entries_[n].enabled = enabled ? TRUE : FALSE;
   return S_OK;
+}
+
+namespace {
+
+// The COM identity of an object (no reference kept); null when it answers none.
+IUnknown* IdentityOf(IUnknown* object) {
+  IUnknown* identity = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity)
+    return nullptr;
+  identity->Release();
+  return identity;
+}
+
+}  // namespace
+
+int32_t QzMidiPortList::IndexOf(IUnknown* port) const {
+  IUnknown* wanted = IdentityOf(port);
+  if (!wanted) return -1;
+  for (int32_t i = 0; i < count_; ++i)
+    if (IdentityOf(entries_[i].port) == wanted) return i;
+  return -1;
+}
+
+HRESULT QzMidiPortList::RemoveAt(int32_t n) {
+  if (n < 0 || n >= count_) return E_INVALIDARG;
+  IQzMidiPort* port = entries_[n].port;
+  for (int32_t i = n + 1; i < count_; ++i) entries_[i - 1] = entries_[i];
+  --count_;
+  port->Release();
+  return S_OK;
+}
+
+int32_t QzMidiPortList::FindByName(const wchar_t* name) const {
+  if (!name) return -1;
+  for (int32_t i = 0; i < count_; ++i) {
+    wchar_t own[kMidiPortNameChars] = {};
+    if (SUCCEEDED(entries_[i].port->GetName(own, kMidiPortNameChars)) && lstrcmpW(own, name) == 0) return i;
+  }
+  return -1;
 }

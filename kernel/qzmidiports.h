@@ -34,6 +34,13 @@ struct IQzMidiPort : public IUnknown {
   virtual int32_t STDMETHODCALLTYPE GetDeviceId() = 0;
 };
 
+// A MIDI input port as the mixer lists it: a port with an identity that can
+// be switched off.
+struct IQzMidiInPort : public IQzMidiPort {
+  virtual HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) = 0;
+  virtual BOOL STDMETHODCALLTYPE IsEnabled() = 0;
+};
+
 // A hosted soft synth.
 struct IQzSoftSynth : public IUnknown {
   // The plug-in with a reference; S_FALSE and null when it has none.
@@ -73,11 +80,16 @@ extern const IID IID_IQzSoftSynth;          // {CBBB1D75-20B9-11D1-826D-08002BE5
 extern const IID IID_IQzSoftSynthPort;      // {2A311A7F-7188-4304-8B80-09A3D53494A1}
 extern const IID IID_IQzSubPortCollection;  // {488CBB29-DF61-441D-9A16-86330E2E1018}
 extern const IID IID_IQzPlugInInfo;
+extern const IID IID_IQzMidiInPort;         // {E995E0FA-9EEA-437C-8B43-B17C2D00CE57}
 
 // The plug-in's class id through IPersist; E_POINTER for null arguments.
 HRESULT QzPlugIn_GetClassId(IUnknown* plugIn, GUID* classId);
 // The plug-in's number of MIDI sub-ports; 0 when it offers no collection.
 int32_t QzPlugIn_CountSubPorts(IUnknown* plugIn);
+
+// A port of a driver's device (`deviceId` -1 when the system gives it none)
+// of that type and name, with one reference.
+HRESULT QzMidiPort_CreateDevicePort(int32_t type, int32_t deviceId, const wchar_t* name, IQzMidiPort** port);
 
 // A soft synth hosting a plug-in (held with a reference; may be null) under a
 // name. The synth is its own port while its plug-in offers no sub-ports.
@@ -104,6 +116,12 @@ class QzMidiPortList {
   IQzMidiPort* Get(int32_t n) const;
   BOOL IsEnabled(int32_t n) const;
   HRESULT SetEnabled(int32_t n, BOOL enabled);
+  // The entry holding that very object (its IUnknown identity), -1 when none.
+  int32_t IndexOf(IUnknown* port) const;
+  // Removes entry n and releases its port; E_INVALIDARG out of range.
+  HRESULT RemoveAt(int32_t n);
+  // The first port of that exact name (case-sensitive), -1 when none.
+  int32_t FindByName(const wchar_t* name) const;
 
  private:
   QzMidiPortList() = default;

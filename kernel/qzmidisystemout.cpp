@@ -73,45 +73,16 @@ class WinmmDevice final : public IQzMidiOutDevice {
   std::vector<std::unique_ptr<LongMessage>> pending_;
 };
 
-class SystemOutput final : public QzMidiOutBase {
+class SystemOutput final : public QzMidiNamedOutput {
  public:
   SystemOutput(const wchar_t* name, const GUID& identity, IQzMidiOutDevice* device)
-      : name_(name), identity_(identity), device_(device) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IMIDIOut)) return E_NOINTERFACE;
-    *out = static_cast<IMIDIOut*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (!left) delete this;
-    return ULONG(left);
-  }
-  HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) override {
-    if (!identity) return E_POINTER;
-    *identity = identity_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override {
-    if (!buffer) return E_POINTER;
-    if (capacity <= int32_t(name_.size())) return E_INVALIDARG;
-    wcscpy_s(buffer, size_t(capacity), name_.c_str());
-    return S_OK;
-  }
+      : QzMidiNamedOutput(name, identity), device_(device) {}
   // Messages go out as they come: the generators send each at its own time.
-  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t) override { return SendShortNow(message, 0); }
   HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD) override {
     const DWORD bytes = QzMidi_ShortMessageLength(BYTE(message));
     const DWORD mask = bytes == 1 ? 0xFFu : bytes == 2 ? 0xFFFFu : 0xFFFFFFu;
     std::lock_guard<std::mutex> guard(lock_);
     return device_->SendShort(message & mask);
-  }
-  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t) override {
-    return SendLongNow(data, size);
   }
   HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE* data, DWORD size) override {
     if (!data || !size) return E_INVALIDARG;
@@ -121,9 +92,6 @@ class SystemOutput final : public QzMidiOutBase {
 
  private:
   ~SystemOutput() override { device_->Close(); }
-  volatile LONG refs_ = 1;
-  std::wstring name_;
-  GUID identity_;
   IQzMidiOutDevice* device_;
   std::mutex lock_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kernel/qzmixerhost.h"
 #include "kernel/qzmixerports.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzresult.h"
@@ -109,6 +110,8 @@ HRESULT QzMixerEngine::AddDriver(int32_t model, const wchar_t* name) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+  if (Mixer_GetActive() == this)
+    QzMixerHost_Notify(QZNOTICE_DEVICE_CONFIG_CHANGED, 0, kQzNoticeReadChannels, static_cast<IUnknown*>(this));
   return S_OK;
 }
 
@@ -300,9 +303,12 @@ HRESULT QzMixerEngine::SetGraphLive(BOOL live) {
   return S_OK;
 }
 
-HRESULT QzMixerEngine::AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass) {
+HRESULT QzMixerEngine::AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass,
+                                   const wchar_t* name) {
+  QzMixerMidiPort port = {driverType, enabled ? TRUE : FALSE, synthClass ? *synthClass : GUID_NULL, {}};
+  lstrcpynW(port.name, name ? name : L"", ARRAYSIZE(port.name));
   try {
-    (output ? config_.midiOut : config_.midiIn).push_back({driverType, enabled ? TRUE : FALSE, synthClass ? *synthClass : GUID_NULL});
+    (output ? config_.midiOut : config_.midiIn).push_back(port);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -31,6 +31,7 @@ struct QzMixerMidiPort {
   int32_t driverType;
   BOOL enabled;
   CLSID synthClass;  // the soft synth plug-in class the port names; null for a device port
+  wchar_t name[260];  // the port's name; empty when the driver gives none
 };
 
 class QzMixerEngine final : public IUnknown {
@@ -52,7 +53,9 @@ class QzMixerEngine final : public IUnknown {
   int32_t GetMasterMode() const { return config_.masterMode; }
   uint32_t GetOutputChannelCount() const { return config_.outputChannels; }
 
-  // Drivers the engine offers; selecting another is QZ_E_NOTFOUND.
+  // Drivers the engine offers; selecting another is QZ_E_NOTFOUND. A driver
+  // offered to the kernel's active mixer tells its host that the device
+  // configuration changed.
   HRESULT AddDriver(int32_t model, const wchar_t* name);
   HRESULT SelectDriver(int32_t model, const wchar_t* name);
   // The offered drivers in the order they were added (model 0, the default, first).
@@ -153,8 +156,27 @@ class QzMixerEngine final : public IUnknown {
     return S_OK;
   }
   double GetPreviewLevel() const { return previewLevel_; }
+  // The master port of the driver model: its index among the model's
+  // playback ports and its name.
+  HRESULT SetMasterPort(int32_t index, const wchar_t* label) {
+    if (index < 0) return E_INVALIDARG;
+    if (Fails()) return E_FAIL;
+    masterPort_ = index;
+    lstrcpynW(masterPortLabel_, label ? label : L"", ARRAYSIZE(masterPortLabel_));
+    return S_OK;
+  }
+  int32_t GetMasterPort() const { return masterPort_; }
+  const wchar_t* GetMasterPortLabel() const { return masterPortLabel_; }
+  // Whether bypassed effects stop processing (on) or keep running (off).
+  HRESULT SetStopBypassedFx(BOOL on) {
+    if (Fails()) return E_FAIL;
+    stopBypassedFx_ = on ? TRUE : FALSE;
+    return S_OK;
+  }
+  BOOL IsStopBypassedFx() const { return stopBypassedFx_; }
 
-  HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass);
+  HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass,
+                      const wchar_t* name = nullptr);
   int32_t CountMidiPorts(BOOL output) const;
   HRESULT GetMidiPort(BOOL output, int32_t i, QzMixerMidiPort* port) const;
   HRESULT SetMidiPortEnabled(BOOL output, int32_t i, BOOL enabled);
@@ -224,5 +246,8 @@ class QzMixerEngine final : public IUnknown {
   int32_t resets_ = 0;
   BOOL metronomeMuted_ = TRUE;
   double previewLevel_ = 1.0;
+  int32_t masterPort_ = 0;
+  wchar_t masterPortLabel_[260] = {};
+  BOOL stopBypassedFx_ = FALSE;
   int32_t failCountdown_ = -1;
 };

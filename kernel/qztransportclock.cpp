@@ -8,6 +8,7 @@
 #include "kernel/qzaudiooutput.h"
 #include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiloopback.h"
+#include "kernel/qzmixerhost.h"
 #include "kernel/qzsectionlock.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
@@ -235,6 +236,12 @@ class TransportClock final : public IQzInternalTransport {
     return S_OK;
   }
 
+  // The timeline runs or its start is on its way to the next block.
+  bool Runs() {
+    Lock lock(lock_);
+    return running_ || pendingStart_;
+  }
+
   uint32_t Status() {
     Lock lock(lock_);
     uint32_t status = running_ ? status_ : 0;
@@ -371,6 +378,12 @@ class TransportClock final : public IQzInternalTransport {
 
   void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) { Call(code, &status, &position, extra); }
 
+  // The active mixer's host hears whether the engine plays, with the status word.
+  static void TellHostPlayState(uint32_t status, bool running) {
+    uint32_t value = running ? kQzPlayStateRunning : 0;
+    QzMixerHost_SetProperty(QZPROP_PLAY_STATE, status, 0, kQzPlayStateSize, &value);
+  }
+
   // The loop end in samples, or -1 when the loop is off.
   int64_t LoopEndSample(int64_t* loopStart) const {
     if (!loop_.active || loop_.loopStart < 0 || loop_.loopLength <= 0) return -1;
@@ -499,15 +512,20 @@ class TransportClock final : public IQzInternalTransport {
         inputContext = inputContext_;
       }
     }
-    if (events.started) Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
+    if (events.started) {
+      Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
+      TellHostPlayState(events.startStatus, true);
+    }
     if (played) {
       if (render) render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
       // The count-in's frames have no input to keep.
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
-    if (events.stopped) Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus,
-                             events.stopTime, 0);
+    if (events.stopped) {
+      Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+      TellHostPlayState(events.stopStatus, false);
+    }
     SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
     PreviewBlock(buffer, frames + uint32_t(counting));
   }
@@ -729,6 +747,7 @@ HRESULT Transport_QueryInternalInterface(REFIID iid, void** out) {
 void Transport_SetAppGUIThreadID(DWORD thread) { InterlockedExchange(&g_guiThread, static_cast<LONG>(thread)); }
 DWORD Transport_GetAppGUIThreadID() { return static_cast<DWORD>(InterlockedCompareExchange(&g_guiThread, 0, 0)); }
 uint32_t Transport_GetStatus() { return g_clock ? g_clock->Status() : 0; }
+BOOL Transport_IsRunning() { return g_clock && g_clock->Runs() ? TRUE : FALSE; }
 HRESULT Transport_SetRate(double rate) { return g_clock ? g_clock->SetRate(rate) : E_UNEXPECTED; }
 double Transport_GetRate() {
   double rate = 1.0;

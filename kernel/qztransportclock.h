@@ -182,6 +182,8 @@ void Transport_SetAppGUIThreadID(DWORD thread);
 DWORD Transport_GetAppGUIThreadID();
 // The running status word (0 while stopped).
 uint32_t Transport_GetStatus();
+// Whether the timeline runs, counting a start the clock takes up at its next block.
+BOOL Transport_IsRunning();
 HRESULT Transport_SetRate(double rate);
 double Transport_GetRate();
 // The mixer and transport flags handed to Transport_Init.

@@ -3,6 +3,7 @@
 #include "audio/engine/engine.h"
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
+#include "audio/hostmixeractivate.h"
 #include "audio/hostmixerlive.h"
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
@@ -62,6 +63,8 @@ HRESULT StartHostMixer() {
   hr = HostMixer_Create(g_engine, FALSE);
   // The saved driver model is chosen; one no longer offered falls back to the default.
   if (SUCCEEDED(hr)) hr = HostMixer_SelectDriverModel();
+  // The MIDI port settings, the master port and the kernel mixer opened with the host.
+  if (SUCCEEDED(hr)) hr = HostMixer_Activate(g_appState.applicationKey);
   if (FAILED(hr)) {
     HostMixer_Shutdown();
     g_engine->Release();
@@ -79,6 +82,7 @@ void StopHostMixer() {
   TransportHost_Destroy();
   HostMixer_StopMonitoring();
   HostMixer_StopStreams();
+  HostMixer_Deactivate(g_appState.applicationKey);
   HostMixer_Shutdown();
   if (g_engine) g_engine->Release();
   g_engine = nullptr;

@@ -1,0 +1,99 @@
+#include "audio/hostmixeractivate.h"
+
+#include "audio/hostmixer.h"
+#include "audio/hostmixermidiports.h"
+#include "audio/hostmixersink.h"
+#include "framework/appprefs.h"
+#include "kernel/qzmixerengine.h"
+#include "kernel/qzmixerhost.h"
+
+namespace {
+
+wchar_t g_masterPortLabel[QZDRIVERMODEL_NAME_CHARS] = {};
+
+// The model the kernel mixer plays through: the offered model of its driver's
+// name, the first one for the default driver. Referenced; null when none is offered.
+IQzDriverModel* PlayingModel(const QzMixerEngine* engine) {
+  IQzEnumDriverModel* models = nullptr;
+  if (FAILED(Mixer_EnumDriverModels(&models))) return nullptr;
+  const wchar_t* wanted = engine->GetDriverName();
+  IQzDriverModel* found = nullptr;
+  for (IQzDriverModel* model = nullptr; !found && models->Next(1, &model, nullptr) == S_OK;) {
+    wchar_t name[QZDRIVERMODEL_NAME_CHARS] = {};
+    if (!wanted[0] || (SUCCEEDED(model->GetName(name, QZDRIVERMODEL_NAME_CHARS)) && lstrcmpW(name, wanted) == 0))
+      found = model;
+    else
+      model->Release();
+  }
+  models->Release();
+  return found;
+}
+
+}  // namespace
+
+int32_t HostMixer_FindMasterPort(IQzDriverModel* model, const wchar_t* label) {
+  if (!model || !label || !label[0]) return 0;
+  IQzEnumDriverPorts* ports = nullptr;
+  if (FAILED(model->EnumPlaybackPorts(&ports))) return 0;
+  int32_t index = 0, found = 0;
+  for (QzDriverPort port = {}; ports->Next(1, &port, nullptr) == S_OK; ++index)
+    if (lstrcmpW(port.name, label) == 0) {
+      found = index;
+      break;
+    }
+  ports->Release();
+  return found;
+}
+
+HRESULT HostMixer_ApplyMasterPort(const wchar_t* label) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return E_UNEXPECTED;
+  IQzDriverModel* model = PlayingModel(engine);
+  g_appPrefs.defaultMasterPort = HostMixer_FindMasterPort(model, label);
+  if (model) model->Release();
+  return engine->SetMasterPort(g_appPrefs.defaultMasterPort, label);
+}
+
+const wchar_t* HostMixer_GetMasterPortLabel() { return g_masterPortLabel; }
+
+HRESULT HostMixer_ApplyMixerOption(BOOL on) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine || !engine->IsStopBypassedFx() == !on) return S_FALSE;
+  return engine->SetStopBypassedFx(on);
+}
+
+HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return E_UNEXPECTED;
+  HRESULT hr = MidiPorts_LoadSettings(applicationKey);
+  if (FAILED(hr)) return hr;
+  g_masterPortLabel[0] = L'\0';
+  if (applicationKey)
+    QzGetMetricStringEx(applicationKey, kMetricDefaultMasterPortLabel, g_masterPortLabel,
+                        QZDRIVERMODEL_NAME_CHARS, L"");
+  hr = HostMixer_ApplyMasterPort(g_masterPortLabel);
+  if (FAILED(hr)) return hr;
+  HostMixer_EnumerateMIDIPorts();
+  IMixerHostSink* sink = nullptr;
+  hr = HostMixerSink_Create(&sink);
+  if (FAILED(hr)) return hr;
+  hr = QzMixer_Open(engine, sink);
+  sink->Release();
+  if (FAILED(hr)) return hr;
+  Mixer_SetActive(engine);
+  // The preference keeps bypassed effects running; the option stops them.
+  HostMixer_ApplyMixerOption(g_enginePrefs.trackGraphSwitchOff ? FALSE : TRUE);
+  return S_OK;
+}
+
+HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
+  QzMixerEngine* engine = HostMixer_GetEngine();
+  if (!engine) return S_FALSE;
+  if (Mixer_GetActive() == engine) Mixer_SetActive(nullptr);
+  const HRESULT closed = QzMixer_Close(engine);
+  HostMixerSink_Reset();
+  HostMixer_ReleaseMIDIPorts();
+  const HRESULT saved = MidiPorts_SaveSettings(applicationKey);
+  if (FAILED(saved)) return saved;
+  return closed;
+}
