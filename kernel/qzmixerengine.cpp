@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "kernel/qzmixernodegraph.h"
 #include "kernel/qzmixerports.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzresult.h"
@@ -458,4 +459,36 @@ void QzMixerEngine::AbortConfiguration() {
   synths_ = std::move(snapshot_->synths);
   delete snapshot_;
   snapshot_ = nullptr;
+}
+
+namespace {
+constexpr int32_t kSurroundMasterMode = 2;
+SRWLOCK g_activeLock = SRWLOCK_INIT;
+QzMixerEngine* g_active = nullptr;
+}  // namespace
+
+HRESULT Mixer_SetActive(QzMixerEngine* mixer) {
+  if (mixer) mixer->AddRef();
+  AcquireSRWLockExclusive(&g_activeLock);
+  QzMixerEngine* old = g_active;
+  g_active = mixer;
+  ReleaseSRWLockExclusive(&g_activeLock);
+  if (old) old->Release();
+  return old == mixer ? S_FALSE : S_OK;
+}
+
+QzMixerEngine* Mixer_GetActive() {
+  AcquireSRWLockShared(&g_activeLock);
+  QzMixerEngine* mixer = g_active;
+  if (mixer) mixer->AddRef();
+  ReleaseSRWLockShared(&g_activeLock);
+  return mixer;
+}
+
+int32_t Mixer_GetMixerType(QzMixerEngine* mixer) {
+  QzMixerEngine* asked = mixer ? mixer : Mixer_GetActive();
+  if (!asked) return QZMIXER_TYPE_NONE;
+  const int32_t type = asked->GetMasterMode() == kSurroundMasterMode ? QZMIXER_TYPE_SURROUND : QZMIXER_TYPE_STEREO;
+  if (!mixer) asked->Release();
+  return type;
 }

@@ -226,3 +226,13 @@ class QzMixerEngine final : public IUnknown {
   double previewLevel_ = 1.0;
   int32_t failCountdown_ = -1;
 };
+
+// The kernel's active mixer: the one the playback graph plays (referenced
+// while active; null makes none active). S_FALSE when it already was.
+HRESULT Mixer_SetActive(QzMixerEngine* mixer);
+// The active mixer with a reference for the caller, or null.
+QzMixerEngine* Mixer_GetActive();
+// QZMIXER_TYPE_SURROUND (2) for a mixer whose master is 5.1 (three pairs),
+// QZMIXER_TYPE_STEREO (1) for a stereo one; null asks the active mixer, and
+// without one the type is QZMIXER_TYPE_NONE (0).
+int32_t Mixer_GetMixerType(QzMixerEngine* mixer);
