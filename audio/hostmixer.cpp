@@ -57,6 +57,8 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
   host->mixer = engine;
   MIDIEngine_SetGlobal(host->midiEngine);
   g_host = host;
+  // The kernel plays the host's mixer from now on.
+  if (engine) Mixer_SetActive(engine);
   if (engine) HostMixer_PushPreferences();  // an activated mixer starts with every value
   return S_OK;
 }
@@ -67,6 +69,7 @@ void HostMixer_Shutdown() {
   g_host = nullptr;
   HostMixerLive_Reset();
   Mixer_SetMixerPrefs(nullptr, 0);
+  if (host->mixer) Mixer_SetActive(nullptr);
   DestroyHost(host);
 }
 
@@ -77,6 +80,7 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
   if (engine) engine->AddRef();
   if (g_host->mixer) g_host->mixer->Release();
   g_host->mixer = engine;
+  Mixer_SetActive(engine);
   if (engine) HostMixer_PushPreferences();
   return S_OK;
 }

@@ -468,12 +468,10 @@ QzMixerEngine* g_active = nullptr;
 }  // namespace
 
 HRESULT Mixer_SetActive(QzMixerEngine* mixer) {
-  if (mixer) mixer->AddRef();
   AcquireSRWLockExclusive(&g_activeLock);
   QzMixerEngine* old = g_active;
   g_active = mixer;
   ReleaseSRWLockExclusive(&g_activeLock);
-  if (old) old->Release();
   return old == mixer ? S_FALSE : S_OK;
 }
 

@@ -227,8 +227,10 @@ class QzMixerEngine final : public IUnknown {
   int32_t failCountdown_ = -1;
 };
 
-// The kernel's active mixer: the one the playback graph plays (referenced
-// while active; null makes none active). S_FALSE when it already was.
+// The kernel's active mixer: the one the playback graph plays (null makes
+// none active). It holds no reference: whoever makes a mixer active keeps it
+// alive and makes another (or none) active before letting it go, as the host
+// mixer does. S_FALSE when it already was.
 HRESULT Mixer_SetActive(QzMixerEngine* mixer);
 // The active mixer with a reference for the caller, or null.
 QzMixerEngine* Mixer_GetActive();

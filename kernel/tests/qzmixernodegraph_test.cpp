@@ -213,15 +213,14 @@ TEST(MixerNodeGraphTest, TheActiveMixerGivesTheLayoutAndItsType) {
   EXPECT_EQ(QZMIXER_TYPE_SURROUND, Mixer_GetMixerType(nullptr));
   EXPECT_EQ(QZMIXER_TYPE_SURROUND, QzMixerNodeLayout_OfActiveMixer().mixerType);
 
-  // The active mixer holds its own reference: it outlives the caller's.
+  // The caller of Mixer_GetActive gets a reference of its own.
   QzMixerEngine* active = Mixer_GetActive();
   EXPECT_EQ(engine, active);
-  active->Release();
-  engine->Release();
-  EXPECT_EQ(QZMIXER_TYPE_SURROUND, Mixer_GetMixerType(nullptr));
+  EXPECT_EQ(1u, active->Release());
   EXPECT_EQ(S_OK, Mixer_SetActive(nullptr));
   EXPECT_EQ(nullptr, Mixer_GetActive());
   EXPECT_EQ(QZMIXER_TYPE_NONE, Mixer_GetMixerType(nullptr));
+  engine->Release();
 }
 
 HRESULT QuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
