@@ -18,11 +18,13 @@
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
 #include "audio/tests/transportfixture.h"
+#include "audio/transportcountin.h"
 #include "framework/appprefs.h"
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzmixernodegraph.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/tempomap.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
@@ -35,6 +37,8 @@ constexpr int64_t kToneFrames = 10 * int64_t(kRate);
 // After a start the mix waits for its whole first look-ahead, so this much
 // is heard the same on every run whatever the machine's load.
 constexpr int64_t kComparedFrames = 16384;
+constexpr int64_t kBar = 4 * 24000;  // samples of a 4/4 bar at 120 BPM
+constexpr int64_t kQuarterTicks = 24576;
 
 int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 7 + channel * 1000) % 30000 - 15000); }
 int16_t Saw(int64_t frame, int channel) { return int16_t((frame % 480) * 50 - 12000 + channel * 333); }
@@ -105,6 +109,13 @@ class PlaybackGraph : public TransportFixture {
     ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
     ASSERT_NE(nullptr, project_->audioProps);
     project_->audioProps->sampleRate = int32_t(kRate);
+    project_->time.tempo = 120.0;
+    project_->time.beatsPerMeasure = 4;
+    project_->time.beatNoteValue = 4;
+    ASSERT_EQ(S_OK, TempoMap_Init(&project_->tempoMap, 500000, 0, Meter_Make(4, 4)));
+    project_->time.rulerOffset = 0;
+    savedCurrent_ = App_CurrentProject;
+    App_CurrentProject = project_;
     AddTrack(&Ramp, 0.8f, -0.5f);
     AddTrack(&Saw, 0.5f, 0.25f);
     heard_.context.project = project_;
@@ -131,6 +142,7 @@ class PlaybackGraph : public TransportFixture {
     ModelServices_SetAudioEngine(savedEngine_);
     g_heard = nullptr;
     g_appPrefs = savedPrefs_;
+    App_CurrentProject = savedCurrent_;
   }
 
   void AddTrack(int16_t (*sample)(int64_t, int), float volume, float pan) {
@@ -159,13 +171,13 @@ class PlaybackGraph : public TransportFixture {
   }
 
   // Plays from `start` (time) until `frames` were heard, then stops; what was heard.
-  std::vector<float> Play(int64_t start, int64_t frames) {
+  std::vector<float> Play(int64_t start, int64_t frames, uint32_t format = QZTF_TIME) {
     {
       std::lock_guard<std::mutex> guard(heard_.lock);
       heard_.samples.clear();
     }
     ClearSeen();
-    EXPECT_EQ(S_OK, TransportClient_Play(project_, start, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    EXPECT_EQ(S_OK, TransportClient_Play(project_, start, -1, -1, -1, format, FALSE, 1.0, nullptr));
     EXPECT_TRUE(WaitStarted());
     EXPECT_TRUE(WaitUntil([&] {
       std::lock_guard<std::mutex> guard(heard_.lock);
@@ -184,20 +196,34 @@ class PlaybackGraph : public TransportFixture {
  private:
   AppPrefs savedPrefs_;
   IModelAudioEngine* savedEngine_ = nullptr;
+  QZPROJECT* savedCurrent_ = nullptr;
   std::vector<std::unique_ptr<FakeAudioStream>> tones_;
   std::vector<MediaStream*> mediaStreams_;
 };
 
 TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
   ASSERT_NE(nullptr, AudioMixer_Current()) << "the engine made its mixer at start-up";
-  for (int64_t start : {int64_t(0), kSecond / 2 + 12345}) {
-    SCOPED_TRACE("from " + std::to_string(start));
+  const TransportCountInPrefs savedCountIn = g_transportCountInPrefs;
+  const struct {
+    const char* name;
+    int64_t start;
+    uint32_t format;
+    bool countIn;  // a bar of clicks before the start (the project silent under it)
+  } cases[] = {
+      {"from the start", 0, QZTF_TIME, false},
+      {"from inside a block of the media", kSecond / 2 + 12345, QZTF_TIME, false},
+      {"after a bar of count-in", 4 * kQuarterTicks, QZTF_TICKS, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_transportCountInPrefs.metronomeFlags = c.countIn ? kMetronomeCountInOn | kMetronomeCountInPlayback : 0;
+    const int64_t frames = kComparedFrames + (c.countIn ? kBar : 0);
     Transport_SetRenderHook(&ThroughHook, nullptr);
-    const std::vector<float> hooked = Play(start, kComparedFrames);
+    const std::vector<float> hooked = Play(c.start, frames, c.format);
 
     Transport_SetRenderHook(nullptr, nullptr);
     Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
-    const std::vector<float> graphed = Play(start, kComparedFrames);
+    const std::vector<float> graphed = Play(c.start, frames, c.format);
     Mixer_SetNodeCallback(nullptr, nullptr);
 
     float loudest = 0;
@@ -215,6 +241,7 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     // Every frame asked of the master was counted, for it and as played; the
     // kernel's bus that the project lacks was asked and counts nothing.
     EXPECT_GE(heard_.masterFrames, kComparedFrames);
+    if (c.countIn) EXPECT_LE(heard_.masterFrames, frames - kBar + 2 * int64_t(QZTRANSPORT_BLOCK)) << "none under the count-in";
     EXPECT_EQ(heard_.masterFrames, heard_.masterTotal);
     EXPECT_EQ(heard_.masterFrames, heard_.played);
     EXPECT_EQ(0, heard_.busTotal);
@@ -222,6 +249,7 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     heard_.starts = heard_.stops = 0;
     heard_.masterFrames = 0;
   }
+  g_transportCountInPrefs = savedCountIn;
 }
 
 // The program's own registration: the transport host gives the graph the
