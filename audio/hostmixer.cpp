@@ -26,7 +26,7 @@ HostMixer* g_host;
 // The kernel mixer stops calling the host it was opened with.
 void CloseEngine(QzMixerEngine* engine) {
   if (!engine) return;
-  if (Mixer_GetActive() == engine) Mixer_SetActive(nullptr);
+  if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
   QzMixer_Close(engine);
 }
 
@@ -68,6 +68,8 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
   host->mixer = engine;
   MIDIEngine_SetGlobal(host->midiEngine);
   g_host = host;
+  // The kernel plays the host's mixer from now on.
+  if (engine) Mixer_SetActive(engine);
   if (engine) HostMixer_PushPreferences();  // an activated mixer starts with every value
   return S_OK;
 }
@@ -78,6 +80,7 @@ void HostMixer_Shutdown() {
   g_host = nullptr;
   HostMixerLive_Reset();
   Mixer_SetMixerPrefs(nullptr, 0);
+  if (host->mixer) Mixer_SetActive(nullptr);
   DestroyHost(host);
 }
 
@@ -89,6 +92,7 @@ HRESULT HostMixer_SetEngine(QzMixerEngine* engine) {
   CloseEngine(g_host->mixer);
   if (g_host->mixer) g_host->mixer->Release();
   g_host->mixer = engine;
+  Mixer_SetActive(engine);
   if (engine) HostMixer_PushPreferences();
   return S_OK;
 }

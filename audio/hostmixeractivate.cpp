@@ -89,7 +89,7 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
 HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return S_FALSE;
-  if (Mixer_GetActive() == engine) Mixer_SetActive(nullptr);
+  if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "audio/engine/audiomixer.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/inputmeters.h"
@@ -15,6 +16,7 @@
 #include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/qzmixernodegraph.h"
 #include "kernel/qztransport.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
@@ -46,7 +48,8 @@ volatile LONG g_idleInstalled = 0;
 volatile LONG64 g_playCursor = 0;
 volatile LONG64 g_cursor = 0;
 volatile LONG g_showErrors = 1;
-QZPROJECT* volatile g_renderProject = nullptr;
+// The project the mixer graph plays (the node callback's context).
+AudioMixerContext g_mixContext;
 
 bool OnGuiThread() { return GetCurrentThreadId() == Transport_GetAppGUIThreadID(); }
 
@@ -207,7 +210,8 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   }
   Transport_SetInputHook(&Recorder_InputHook, nullptr);
   Transport_SetRecordInput(-1);
-  Transport_SetRenderHook(&EngineTransport_RenderHook, const_cast<QZPROJECT**>(&g_renderProject));
+  // The kernel's playback graph asks the engine's mixer for every node of each block.
+  Mixer_SetNodeCallback(&AudioMixer_NodeCallback, &g_mixContext);
   Transport_SetPreviewHook(&MediaPreview_RenderHook, nullptr);
   Transport_SetSyncHook(&MidiSync_OnTransportBlock, nullptr);
   return S_OK;
@@ -228,7 +232,8 @@ HRESULT TransportHost_Destroy() {
   TransportPreview_OnStopped();
   g_context = TransportPlayContext{};
   TransportResumeState_Reset();
-  g_renderProject = nullptr;
+  Mixer_SetNodeCallback(nullptr, nullptr);
+  g_mixContext.project = nullptr;
   TransportClient_SetState(0);
   return S_OK;
 }
@@ -248,7 +253,7 @@ HRESULT TransportClient_OnEngineEvent(uint32_t code, uint32_t* status, int64_t* 
       return OpenRecordMedia(at, word);
     case QZTE_STARTED:
     case 0x4001:
-      g_renderProject = g_context.project;
+      g_mixContext.project = g_context.project;
       OnPlayStarted(at, word);
       return S_OK;
     case QZTE_STOPPED:
@@ -327,6 +332,8 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
   // The input is no longer read: its meters fall back to no reading.
   if (status & QZTS_RECORD) InputMeters_ClearAll();
   if (failure == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
+  // The master stopped the run: the transport waits for it afresh.
+  else if (status & kStopBySync) Transport_ResumeListenForSync();
   InterlockedExchange(&g_context.stopPending, 0);
 }
 

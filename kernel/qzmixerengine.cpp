@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/qzmixerhost.h"
+#include "kernel/qzmixernodegraph.h"
 #include "kernel/qzmixerports.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzresult.h"
@@ -110,7 +111,7 @@ HRESULT QzMixerEngine::AddDriver(int32_t model, const wchar_t* name) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  if (Mixer_GetActive() == this)
+  if (Mixer_IsActive(this))
     QzMixerHost_Notify(QZNOTICE_DEVICE_CONFIG_CHANGED, 0, kQzNoticeReadChannels, static_cast<IUnknown*>(this));
   return S_OK;
 }
@@ -464,4 +465,16 @@ void QzMixerEngine::AbortConfiguration() {
   synths_ = std::move(snapshot_->synths);
   delete snapshot_;
   snapshot_ = nullptr;
+}
+
+namespace {
+constexpr int32_t kSurroundMasterMode = 2;
+}  // namespace
+
+int32_t Mixer_GetMixerType(QzMixerEngine* mixer) {
+  QzMixerEngine* asked = mixer ? mixer : Mixer_GetActive();
+  if (!asked) return QZMIXER_TYPE_NONE;
+  const int32_t type = asked->GetMasterMode() == kSurroundMasterMode ? QZMIXER_TYPE_SURROUND : QZMIXER_TYPE_STEREO;
+  if (!mixer) asked->Release();
+  return type;
 }

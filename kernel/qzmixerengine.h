@@ -251,3 +251,9 @@ class QzMixerEngine final : public IUnknown {
   BOOL stopBypassedFx_ = FALSE;
   int32_t failCountdown_ = -1;
 };
+
+// The active mixer: Mixer_SetActive in kernel/qzmixerhost.h.
+// QZMIXER_TYPE_SURROUND (2) for a mixer whose master is 5.1 (three pairs),
+// QZMIXER_TYPE_STEREO (1) for a stereo one; null asks the active mixer, and
+// without one the type is QZMIXER_TYPE_NONE (0).
+int32_t Mixer_GetMixerType(QzMixerEngine* mixer);

@@ -81,16 +81,25 @@ BOOL QzMixer_IsOpen(QzMixerEngine* mixer) {
   return FALSE;
 }
 
-void Mixer_SetActive(QzMixerEngine* mixer) {
+HRESULT Mixer_SetActive(QzMixerEngine* mixer) {
   OpenMixers& m = Mixers();
   std::lock_guard<std::mutex> guard(m.lock);
+  const bool already = m.active == mixer;
   m.active = mixer;
+  return already ? S_FALSE : S_OK;
 }
 
 QzMixerEngine* Mixer_GetActive() {
   OpenMixers& m = Mixers();
   std::lock_guard<std::mutex> guard(m.lock);
+  if (m.active) m.active->AddRef();
   return m.active;
+}
+
+BOOL Mixer_IsActive(const QzMixerEngine* mixer) {
+  OpenMixers& m = Mixers();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return mixer && m.active == mixer ? TRUE : FALSE;
 }
 
 HRESULT QzMixerHost_Notify(const GUID& id, int32_t kind, uint32_t flags, IUnknown* object) {

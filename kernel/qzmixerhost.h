@@ -98,10 +98,15 @@ HRESULT QzMixer_Open(QzMixerEngine* mixer, IMixerHostSink* host);
 HRESULT QzMixer_Close(QzMixerEngine* mixer);
 BOOL QzMixer_IsOpen(QzMixerEngine* mixer);
 
-// The kernel's active mixer (not referenced; null for none). Its host hears
-// the kernel's notices and property calls.
-void Mixer_SetActive(QzMixerEngine* mixer);
+// The kernel's active mixer: the one the playback graph plays and whose host
+// hears the kernel's notices and property calls (null makes none active). It
+// holds no reference: whoever makes a mixer active keeps it alive and makes
+// another (or none) active before letting it go, as the host mixer does.
+// S_FALSE when it already was.
+HRESULT Mixer_SetActive(QzMixerEngine* mixer);
+// The active mixer with a reference for the caller, or null.
 QzMixerEngine* Mixer_GetActive();
+BOOL Mixer_IsActive(const QzMixerEngine* mixer);
 
 // Calls into the host of the active mixer, open; S_FALSE (1) when there is
 // none. Any thread; the host is held while it is called.

@@ -9,6 +9,7 @@
 #include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzmixerhost.h"
+#include "kernel/qzmixernodegraph.h"
 #include "kernel/qzsectionlock.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
@@ -24,6 +25,8 @@ struct BlockEvents {
   bool openRecord = false, started = false, stopped = false, stoppedBySync = false, externalStart = false;
   uint32_t startStatus = 0, stopStatus = 0;
   int64_t startTime = 0, stopTime = 0;
+  int64_t startSample = 0, stopSample = 0;
+  QzMixerNodeLayout layout;  // the nodes of a run that starts
 };
 
 class TransportClock final : public IQzInternalTransport {
@@ -81,7 +84,10 @@ class TransportClock final : public IQzInternalTransport {
   }
 
   HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
+    // The mixer's nodes as they stand when the run is asked for.
+    const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
     Lock lock(lock_);
+    pendingLayout_ = layout;
     pendingStart_ = true;
     pendingStatus_ = status;
     pendingPosition_ = position < 0 ? Transport_SamplesToTime(timeline_) : position;
@@ -101,6 +107,7 @@ class TransportClock final : public IQzInternalTransport {
   }
 
   HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t /*format*/, const QzTransportLoop* loop) override {
+    const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
     Lock lock(lock_);
     if (end >= 0) end_ = end;
     if (loop) loop_ = *loop;
@@ -109,6 +116,7 @@ class TransportClock final : public IQzInternalTransport {
         timeline_ = Transport_TimeToSamples(start);
         fraction_ = 0;
       } else {
+        pendingLayout_ = layout;
         pendingStart_ = true;
         pendingStatus_ = status | QZTS_AUDIO | QZTS_PLAYBACK;
         pendingPosition_ = start;
@@ -283,6 +291,14 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     follower_.SetTicksToTime(convert, context);
   }
+  // After a stop the master caused: wait for it afresh, unless it already
+  // started the transport again (or is about to).
+  HRESULT ResumeListenForSync() {
+    Lock lock(lock_);
+    if (!follower_.Listening()) return S_FALSE;
+    if (!(running_ && syncDriven_) && !syncStartPending_) follower_.Relisten();
+    return S_OK;
+  }
   HRESULT IncomingTimeCode(QzSmpteRecord* code) {
     Lock lock(lock_);
     return follower_.LastTimeCode(code) ? S_OK : S_FALSE;
@@ -414,6 +430,8 @@ class TransportClock final : public IQzInternalTransport {
         events.openRecord = true;
         events.startStatus = status_;
         events.startTime = pendingPosition_;
+        events.startSample = timeline_;
+        events.layout = pendingLayout_;
       }
     }
     if (events.externalStart) {
@@ -443,6 +461,7 @@ class TransportClock final : public IQzInternalTransport {
     void* inputContext = nullptr;
     int64_t blockStart = 0, stream = 0, counting = 0;
     uint32_t played = 0;
+    double blockSpeed = 1.0;
     {
       Lock lock(lock_);
       clockSamples_ += frames;
@@ -454,6 +473,7 @@ class TransportClock final : public IQzInternalTransport {
           events.stoppedBySync = pendingStopBySync_;
           events.stopStatus = pendingStopStatus_;
           events.stopTime = Transport_SamplesToTime(timeline_);
+          events.stopSample = timeline_;
         }
         pendingStopBySync_ = false;
       }
@@ -464,6 +484,7 @@ class TransportClock final : public IQzInternalTransport {
         events.stopped = events.stoppedBySync = true;
         events.stopStatus = status_;
         events.stopTime = Transport_SamplesToTime(timeline_);
+        events.stopSample = timeline_;
       }
       if (running_) {
         blockStart = timeline_;
@@ -476,6 +497,7 @@ class TransportClock final : public IQzInternalTransport {
         blockStart -= countInLeft_ + counting;
         frames -= uint32_t(counting);
         const double speed = scrub_ ? scrubSpeed_ : rate_;
+        blockSpeed = speed;
         const bool recording =
             ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
         // Monitoring runs read the input too; only recording keeps it.
@@ -505,6 +527,7 @@ class TransportClock final : public IQzInternalTransport {
           events.stopped = true;
           events.stopStatus = status_;
           events.stopTime = Transport_SamplesToTime(timeline_);
+          events.stopSample = timeline_;
         }
         render = render_;
         renderContext = renderContext_;
@@ -516,13 +539,31 @@ class TransportClock final : public IQzInternalTransport {
       Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
       TellHostPlayState(events.startStatus, true);
     }
+    // A render hook plays the blocks itself; otherwise the mixer graph asks
+    // the program for its nodes.
+    QzMixerNodeGraph* graph = Mixer_GetPlaybackGraph();
+    if (events.started && !render) graph->Start(events.layout, events.startSample, blockSpeed);
     if (played) {
-      if (render) render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+      if (render) {
+        render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+      } else {
+        QzMixerNodeBlock block;
+        block.buffer = buffer;
+        block.frames = played;
+        block.channels = QZTRANSPORT_CHANNELS;
+        block.rate = QZTRANSPORT_RATE;
+        block.timeline = blockStart;
+        block.stream = stream;
+        block.countIn = uint32_t(counting);
+        block.speed = blockSpeed;
+        graph->Pass(block);
+      }
       // The count-in's frames have no input to keep.
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
     if (events.stopped) {
+      graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
       TellHostPlayState(events.stopStatus, false);
     }
@@ -668,6 +709,7 @@ class TransportClock final : public IQzInternalTransport {
   QzTransportLoop loop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
   QzTransportRenderHook render_ = nullptr;
   void* renderContext_ = nullptr;
+  QzMixerNodeLayout pendingLayout_;  // the nodes of the pending start
   QzTransportInputHook input_ = nullptr;
   void* inputContext_ = nullptr;
   int32_t recordDevice_ = -1;
@@ -729,7 +771,10 @@ HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*t
 HRESULT Transport_Cleanup() {
   if (!g_clock) return S_FALSE;
   QzMidiInput_SetListener(nullptr, nullptr);
+  const int64_t at = g_clock->TimelineSample();
   g_clock->Close();
+  // A run cut short by the cleanup ends for the program too.
+  Mixer_GetPlaybackGraph()->Stop(at);
   delete g_clock;
   g_clock = nullptr;
   return S_OK;
@@ -785,6 +830,7 @@ HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind) {
   if (kind != QZT_SYNC_TIMECODE) return QZ_S_SYNC_UNAVAILABLE;
   return g_clock->EnableSync(on);
 }
+HRESULT Transport_ResumeListenForSync() { return g_clock ? g_clock->ResumeListenForSync() : E_UNEXPECTED; }
 HRESULT Transport_GetSyncSettings(QzSyncSettings* settings) {
   return g_clock ? g_clock->GetSyncSettings(settings) : E_UNEXPECTED;
 }

@@ -214,6 +214,11 @@ int64_t Transport_GetPreviewPos();
 // (kernel/qzexternalsync.h).
 HRESULT Transport_CanEnableExternalSync(uint32_t kind);
 HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind);
+// After a stop by the master the transport listens for it afresh: the time
+// code pieces and clock state heard before are forgotten (unless the master
+// already started it again). S_FALSE while external sync is off,
+// E_UNEXPECTED before Transport_Init.
+HRESULT Transport_ResumeListenForSync();
 HRESULT Transport_GetSyncSettings(QzSyncSettings* settings);
 HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort);
 // Ticks (24,576 per quarter note) to timeline time, for a MIDI clock master

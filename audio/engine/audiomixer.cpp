@@ -1,12 +1,26 @@
 #include "audio/engine/audiomixer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <new>
 
 #include "framework/appprefs.h"
+#include "model/automation/envelope.h"
 #include "model/core/project.h"
 
+static_assert(int32_t(AUDIOMIXER_MSG_STOP) == QZMIXNODE_STOP && int32_t(AUDIOMIXER_MSG_START) == QZMIXNODE_START &&
+                  int32_t(AUDIOMIXER_MSG_REPOSITION) == QZMIXNODE_REPOSITION &&
+                  int32_t(AUDIOMIXER_MSG_MIX_BUS) == QZMIXNODE_MIX_BUS &&
+                  int32_t(AUDIOMIXER_MSG_MIX_FX_SEND) == QZMIXNODE_MIX_FX_SEND &&
+                  int32_t(AUDIOMIXER_MSG_METRONOME) == QZMIXNODE_METRONOME,
+              "the kernel graph's messages are the mixer's");
+static_assert(AUDIOMIXER_NOTHING == QZMIXNODE_NOTHING && AUDIOMIXER_TYPE_SURROUND == QZMIXER_TYPE_SURROUND,
+              "the kernel graph's answers are the mixer's");
+
 namespace {
+
+std::atomic<AudioMixer*> g_current{nullptr};
 
 // Repositions after a start before the destinations not fed are let go.
 constexpr int32_t kActivityCheckAfter = 2;
@@ -20,6 +34,22 @@ struct DestinationState {
   bool mixedSinceCheck = false;
   bool inactive = false;     // never fed before an activity check: left out of the consumed position
 };
+
+constexpr uintptr_t kScratchAlignment = 64;
+constexpr float kPanRange = 1.0f;
+
+// The default pan envelopes: key, and the value of the point a new one starts with.
+struct PanDefault {
+  int32_t key;
+  float value;
+};
+constexpr PanDefault kPanDefaults[] = {
+    {AUDIOMIXER_PAN_LEFT_RIGHT, 0.0f},
+    {AUDIOMIXER_PAN_FRONT_BACK, 0.0f},
+    {AUDIOMIXER_PAN_CENTRE, 1.0f},
+    {AUDIOMIXER_PAN_SURROUND_97, 0.0f},
+};
+constexpr size_t kPanDefaultCount = sizeof(kPanDefaults) / sizeof(kPanDefaults[0]);
 
 bool IsMixMessage(int32_t type) {
   return type == AUDIOMIXER_MSG_MIX_BUS || type == AUDIOMIXER_MSG_MIX_FX_SEND || type == AUDIOMIXER_MSG_MONITOR_BUS ||
@@ -38,6 +68,26 @@ struct AudioMixer {
   bool monitoring = false;
   int64_t played = 0;    // frames mixed into the master (message 25, index 0)
   std::vector<DestinationState> masterPairs, buses, fxSends;
+  Envelope* panDefaults[kPanDefaultCount] = {};
+  void* scratch = nullptr;  // the allocation; its use starts on the next 64-byte boundary
+  size_t scratchSize = 0;
+
+  ~AudioMixer() {
+    for (Envelope*& e : panDefaults) {
+      if (e) Envelope_Destroy(e);
+      e = nullptr;
+    }
+    free(scratch);
+  }
+  void CreatePanDefaults() {
+    for (size_t i = 0; i < kPanDefaultCount; ++i) {
+      tQZENVELOPE_PT point = {};
+      point.value = kPanDefaults[i].value;
+      // A failure leaves that default missing; its pan routine falls back to the static.
+      if (FAILED(Envelope_Create(&panDefaults[i], -kPanRange, kPanRange, 0.0f, kPanDefaults[i].key, 1, &point)))
+        panDefaults[i] = nullptr;
+    }
+  }
 
   // The destination a message addresses, or null.
   DestinationState* Find(int32_t type, const AudioMixerNode& node) {
@@ -129,6 +179,7 @@ HRESULT AudioMixer_Create(const AudioMixerServices& services, AudioMixer** out) 
   *out = new (std::nothrow) AudioMixer;
   if (!*out) return E_OUTOFMEMORY;
   (*out)->services = services;
+  (*out)->CreatePanDefaults();
   return S_OK;
 }
 
@@ -255,3 +306,55 @@ int64_t AudioMixer_GetConsumedPosition(const AudioMixer* m) {
 int64_t AudioMixer_GetPlayedTotal(const AudioMixer* m) { return m ? m->played : 0; }
 
 int32_t AudioMixer_GetGeneration(const AudioMixer* m) { return m ? m->generation : 0; }
+
+void AudioMixer_SetCurrent(AudioMixer* mixer) { g_current.store(mixer); }
+
+AudioMixer* AudioMixer_Current() { return g_current.load(); }
+
+int32_t AudioMixer_NodeCallback(const QzMixNodeRequest* request, int32_t type, void* context, LONG_PTR index,
+                                void* buffer, int32_t frames, void* /*out*/, uint32_t /*flags*/) {
+  const auto* record = static_cast<const AudioMixerContext*>(context);
+  QZPROJECT* project = record ? record->project : nullptr;
+  if (!request || request->size < sizeof(QzMixNodeRequest)) return AUDIOMIXER_NOTHING;
+  AudioMixerNode node;
+  node.mixerType = request->mixerType;
+  node.channelMask = request->channelMask;
+  node.flags = request->flags;
+  node.format = request->format;
+  node.speed = request->speed;
+  node.position = request->position;
+  node.index = int32_t(index);
+  node.stream = request->stream;
+  node.countIn = int32_t(request->countIn);
+  return AudioMixer_Dispatch(AudioMixer_Current(), project, type, node, static_cast<float*>(buffer), frames);
+}
+
+Envelope* AudioMixer_DefaultPanEnvelope(AudioMixer* mixer, int32_t key, float value) {
+  if (!mixer) return nullptr;
+  for (size_t i = 0; i < kPanDefaultCount; ++i) {
+    if (kPanDefaults[i].key != key) continue;
+    Envelope* e = mixer->panDefaults[i];
+    if (!e || Envelope_PointCount(e) < 1) return nullptr;
+    // Rewritten in place: these envelopes are the mixer's own and nothing edits them.
+    auto* point = const_cast<tQZENVELOPE_PT*>(Envelope_Points(e));
+    point->value = key == AUDIOMIXER_PAN_LEFT_RIGHT ? -value : value;
+    return e;
+  }
+  return nullptr;
+}
+
+void* AudioMixer_EnsureScratch(AudioMixer* mixer, const WAVEFORMATEX* format, int32_t frames) {
+  if (!mixer || !format || !format->nBlockAlign || frames < 0) return nullptr;
+  const size_t wanted = size_t(frames) * format->nBlockAlign + kScratchAlignment;
+  if (wanted > mixer->scratchSize) {
+    void* grown = malloc(wanted);
+    if (!grown) return nullptr;
+    free(mixer->scratch);
+    mixer->scratch = grown;
+    mixer->scratchSize = wanted;
+  }
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(mixer->scratch) + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
+  return reinterpret_cast<void*>(at);
+}
+
+size_t AudioMixer_GetScratchSize(const AudioMixer* mixer) { return mixer ? mixer->scratchSize : 0; }

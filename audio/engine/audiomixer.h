@@ -15,9 +15,10 @@
 // destination's count moves on and the tracks are told once that they are
 // silenced.
 //
-// Our kernel's mixer graph plays the project through the transport's render
-// hook (enginetransport.h) rather than sending these messages; the table is
-// here for graphs that do, and the hook shares its speed bounds.
+// The kernel's playback graph (kernel/qzmixernodegraph.h) sends these
+// messages through AudioMixer_NodeCallback to the engine's mixer, which the
+// engine makes at start-up with the services of live playback
+// (enginetransport.h).
 #pragma once
 
 #include <windows.h>
@@ -25,6 +26,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "kernel/qzmixernodegraph.h"
 
 struct QZPROJECT;
 
@@ -88,6 +91,16 @@ struct AudioMixerNode {
   int32_t index = 0;         // the bus or FX send addressed
   int64_t latency = 0;       // messages 0 and 3: the graph's latency (100-ns) ...
   int32_t bufferCount = 0;   // ... and its buffer count
+  int64_t stream = 0;        // frames the run played before the buffer, its count-in included
+  int32_t countIn = 0;       // frames at the buffer's start that belong to the count-in
+};
+
+// The context the node callback is registered with: the project playing
+// (null: every message produces nothing) and the media stream of a preview
+// or event-stream message.
+struct AudioMixerContext {
+  QZPROJECT* volatile project = nullptr;
+  void* mediaStream = nullptr;
 };
 
 // How many destinations a project plays into.
@@ -138,3 +151,35 @@ int32_t AudioMixer_GetGeneration(const AudioMixer* mixer);
 // Whether the tracks are mixed at `speed` ("Audio playback speed lower
 // bound" .. "Audio playback speed upper bound", both included).
 bool AudioMixer_SpeedInBounds(double speed);
+
+// Pan parameters the mixer keeps a default envelope for.
+enum AudioMixerPanKey : int32_t {
+  AUDIOMIXER_PAN_LEFT_RIGHT = 1,  // runs opposite to the pan parameter
+  AUDIOMIXER_PAN_FRONT_BACK = 96,
+  AUDIOMIXER_PAN_SURROUND_97 = 97,
+  AUDIOMIXER_PAN_CENTRE = 101,
+};
+struct Envelope;
+// The envelope a pan routine gets for a track's or bus's pan parameter that
+// has no active envelope: one point at time 0 carrying the parameter's static
+// `value` (negated for AUDIOMIXER_PAN_LEFT_RIGHT), range -1 to 1. The four
+// are shared and rewritten by every call (one mixing pass at a time). Null
+// for another key, or when the envelope could not be made.
+Envelope* AudioMixer_DefaultPanEnvelope(AudioMixer* mixer, int32_t key, float value);
+// A work buffer of `frames` frames of the format, its start on a 64-byte
+// boundary; it grows to frames x block align + 64 bytes and never shrinks.
+// Null when it cannot grow (or without a mixer or format).
+void* AudioMixer_EnsureScratch(AudioMixer* mixer, const WAVEFORMATEX* format, int32_t frames);
+// The scratch allocation's size in bytes (0 before the first use).
+size_t AudioMixer_GetScratchSize(const AudioMixer* mixer);
+
+// The engine's mixer, which the node callback answers with (null: none, and
+// every message produces nothing). The engine sets it at start-up and clears
+// it at shutdown.
+void AudioMixer_SetCurrent(AudioMixer* mixer);
+AudioMixer* AudioMixer_Current();
+// The callback the kernel's playback graph is given: the node's record spelled
+// out for AudioMixer_Dispatch of the current mixer. `context` is an
+// AudioMixerContext; `index` the bus or FX send a mixing message addresses.
+int32_t AudioMixer_NodeCallback(const QzMixNodeRequest* node, int32_t type, void* context, LONG_PTR index,
+                                void* buffer, int32_t frames, void* out, uint32_t flags);

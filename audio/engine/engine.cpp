@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "audio/engine/audiomixer.h"
+#include "audio/engine/enginetransport.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/peakstreamreader.h"
@@ -59,6 +61,12 @@ HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_PLAYBACK, &settings_.reader, &reader);
   reader_.store(reader);
   if (SUCCEEDED(hr)) hr = ConverterPool_Create(&pool_);
+  if (SUCCEEDED(hr)) {
+    // The mixer starts with no error of an earlier run pending.
+    host_->ClearError();
+    hr = AudioMixer_Create(EngineTransport_Services(), &mixer_);
+    AudioMixer_SetCurrent(mixer_);
+  }
   if (SUCCEEDED(hr)) hr = Metronome_Create(&metronome_);
   if (SUCCEEDED(hr)) {
     if (settings_.systemOutput) {
@@ -81,6 +89,12 @@ void CQZAudio5Engine::Teardown() {
   }
   ConverterPool_Destroy(pool_);
   pool_ = nullptr;
+  if (mixer_) {
+    // No node message may still be answered with it once it goes.
+    if (AudioMixer_Current() == mixer_) AudioMixer_SetCurrent(nullptr);
+    Mixer_GetPlaybackGraph()->WaitForPass();
+    AudioMixer_Destroy(&mixer_);
+  }
   Metronome_Destroy(&metronome_);
   DiskReader* reader = reader_.exchange(nullptr);
   if (reader) {

@@ -22,6 +22,8 @@
 // Fills one output block; the engine's mix once the engine mixer is built.
 using AudioEngineBlockSource = void (*)(void* context, float* buffer, uint32_t frames, int64_t position);
 
+struct AudioMixer;
+
 struct AudioEngineSettings {
   DiskReaderSettings reader;
   WAVEFORMATEX outputFormat;  // 32-bit float
@@ -52,6 +54,8 @@ class CQZAudio5Engine {
   DiskReader* GetDiskReader() const { return reader_.load(); }
   ConverterPool* GetConverterPool() const { return pool_; }
   Metronome* GetMetronome() const { return metronome_; }
+  // The mixer that answers the kernel graph's node messages (audiomixer.h).
+  AudioMixer* GetMixer() const { return mixer_; }
   IQzAudioOutput* GetOutput() const { return output_; }
   // What the system output answered (QZ_E_NOAUDIODEVICE on a machine without one).
   HRESULT GetSystemOutputResult() const { return systemResult_; }
@@ -69,6 +73,7 @@ class CQZAudio5Engine {
   std::atomic<DiskReader*> reader_{nullptr};  // read by the previews and peak readers on their threads
   ConverterPool* pool_ = nullptr;
   Metronome* metronome_ = nullptr;
+  AudioMixer* mixer_ = nullptr;
   IQzAudioOutput* output_ = nullptr;
   HRESULT systemResult_ = E_FAIL;
   int32_t renderMode_ = 0;

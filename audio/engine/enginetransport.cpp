@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "kernel/qztransportclock.h"
 #include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
 
 namespace {
 volatile LONG g_mixing = 0;
@@ -63,28 +65,110 @@ void MixMetronome(const QZPROJECT* project, float* buffer, uint32_t frames, uint
   }
 }
 
+// A block of the master at timeline sample `position` (the count-in's frames
+// are not part of it), mixed at normal speed; another speed (a wind or a
+// scrub) is not heard and lets the meter readings go once.
+bool MixMaster(QZPROJECT* project, double speed, int64_t position, float* buffer, int32_t frames,
+               int32_t channels) {
+  if (speed != 1.0) {
+    if (!InterlockedExchange(&g_unmixedRate, 1)) EngineMixdown_ClearMeters();
+    return false;
+  }
+  InterlockedExchange(&g_unmixedRate, 0);
+  InterlockedExchange(&g_mixing, 1);
+  const HRESULT hr = EngineMixdown_RenderLive(project, position, buffer, frames, channels);
+  // A mix that cannot be made (its plan or mixer, a failing read) is told
+  // to the user once, and the transport stops.
+  if (FAILED(hr)) AudioEngine_ReportError(hr);
+  return true;
+}
+
+// The services of live playback behind the mixer graph's messages.
+AudioMixerDestinations Destinations(void*, QZPROJECT* project) {
+  AudioMixerDestinations counts;
+  // The master is always there, whatever the project's mixer holds.
+  counts.buses = std::max(1, Project_GetBusListCount(project) + Project_GetBusCount(project));
+  counts.fxSends = Project_GetFxSendCount(project);
+  switch (Project_GetMasterBusMode(project)) {
+    case 1: counts.masterPairs = 1; break;
+    case 2:
+    case 3: counts.masterPairs = 3; break;
+    case 4: counts.masterPairs = 4; break;
+    default: counts.masterPairs = 0; break;
+  }
+  return counts;
+}
+
+HRESULT StartPlayback(void*, QZPROJECT*, int64_t, bool) {
+  // The first block mixed builds the run's plan and mixer afresh.
+  EngineTransport_EndPlayback();
+  return S_OK;
+}
+
+void StopPlayback(void*, QZPROJECT*) { EngineTransport_EndPlayback(); }
+
+void SilenceTracks(void*, QZPROJECT*, bool silenced) {
+  if (silenced) EngineMixdown_ClearMeters();
+}
+
+// The master's node carries the output block; the buses and FX sends are
+// mixed into it in the same pass, so their nodes produce nothing of their own.
+int32_t Mix(void*, QZPROJECT* project, int32_t message, const AudioMixerNode& node, float* buffer, int32_t frames) {
+  if (message != AUDIOMIXER_MSG_MIX_BUS || node.index != 0 || !buffer || frames <= 0) return AUDIOMIXER_NOTHING;
+  const int32_t channels = node.format.nChannels;
+  if (channels <= 0) return AUDIOMIXER_NOTHING;
+  return MixMaster(project, node.speed, node.position, buffer, frames, channels) ? frames : AUDIOMIXER_NOTHING;
+}
+
+// The metronome node adds its clicks onto the block it is given.
+int32_t Other(void*, QZPROJECT* project, int32_t message, const AudioMixerNode& node, float* buffer, int32_t frames) {
+  switch (message) {
+    case AUDIOMIXER_MSG_METRONOME:
+      break;
+    case AUDIOMIXER_MSG_BUS_OUTPUT_38:
+    case AUDIOMIXER_MSG_BUS_OUTPUT_40:
+    case AUDIOMIXER_MSG_BUS_OUTPUT_42:
+    case AUDIOMIXER_MSG_BUS_OUTPUT_44:
+      return frames;  // the engine's own pass processes the bus outputs
+    default:
+      return AUDIOMIXER_NOTHING;
+  }
+  if (!buffer || frames <= 0 || node.speed != 1.0 || node.format.nChannels == 0) return AUDIOMIXER_NOTHING;
+  MixMetronome(project, buffer, uint32_t(frames), node.format.nChannels, node.position,
+               uint32_t(std::clamp(node.countIn, 0, frames)));
+  return frames;
+}
+
+const AudioMixerServices kLiveServices = [] {
+  AudioMixerServices services;
+  services.destinations = &Destinations;
+  services.startPlayback = &StartPlayback;
+  services.stopPlayback = &StopPlayback;
+  services.silenceTracks = &SilenceTracks;
+  services.mix = &Mix;
+  services.other = &Other;
+  return services;
+}();
+
 }  // namespace
+
+const AudioMixerServices& EngineTransport_Services() { return kLiveServices; }
 
 void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline,
                                 int64_t stream) {
   auto* slot = static_cast<QZPROJECT* volatile*>(context);
   QZPROJECT* project = slot ? *slot : nullptr;
   if (!project) return;
-  if (Transport_GetRate() != 1.0) {
-    if (!InterlockedExchange(&g_unmixedRate, 1)) EngineMixdown_ClearMeters();
-    return;
-  }
-  InterlockedExchange(&g_unmixedRate, 0);
+  const double speed = Transport_GetRate();
   // The count-in's frames come first: before them the project is silent.
   const int64_t countIn = Transport_GetCountInSamples();
   const uint32_t counting = uint32_t(std::clamp<int64_t>(countIn - stream, 0, frames));
   if (counting < frames) {
-    InterlockedExchange(&g_mixing, 1);
-    const HRESULT hr = EngineMixdown_RenderLive(project, timeline + counting, buffer + size_t(counting) * channels,
-                                                static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
-    // A mix that cannot be made (its plan or mixer, a failing read) is told
-    // to the user once, and the transport stops.
-    if (FAILED(hr)) AudioEngine_ReportError(hr);
+    if (!MixMaster(project, speed, timeline + counting, buffer + size_t(counting) * channels,
+                   static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels)))
+      return;
+  } else if (speed != 1.0) {
+    return;
   }
   MixMetronome(project, buffer, frames, channels, timeline, counting);
 }

@@ -2,12 +2,18 @@
 // the playing project's master into each output block from the engine
 // mixdown's callbacks, at normal rate; winds and scrubs play silence and let
 // the meter readings go.
+//
+// The same mix reaches the kernel's playback graph through the engine's
+// mixer (audiomixer.h) and these services: the master's node gets the
+// block, the metronome's node its clicks, a start and a stop end the mix of
+// the run before.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+struct AudioMixerServices;
 struct QZPROJECT;
 
 // The transport's render hook; the context points at the playing project (QZPROJECT* slot).
@@ -15,3 +21,5 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
                                 int64_t stream);
 // Lets the mix of the last playback go (after a stop).
 void EngineTransport_EndPlayback();
+// The services the engine's mixer answers the playback graph with.
+const AudioMixerServices& EngineTransport_Services();

@@ -98,7 +98,7 @@ TEST_F(HostMixerSinkTest, TheSinkAnswersOnlyItsInterfaceAndTheKernelOnlyWhileThe
   EXPECT_EQ(S_FALSE, QzMixerHost_Notify(QZNOTICE_HOST_PRESENT, 0, 0, nullptr)) << "not opened yet";
   ASSERT_EQ(S_OK, HostMixer_Activate(nullptr));
   EXPECT_TRUE(QzMixer_IsOpen(engine_));
-  EXPECT_EQ(engine_, Mixer_GetActive());
+  EXPECT_TRUE(Mixer_IsActive(engine_));
   EXPECT_EQ(S_FALSE, QzMixerHost_Notify(QZNOTICE_HOST_PRESENT, 0, 0, nullptr)) << "before the initialisation";
   EXPECT_EQ(S_FALSE, QzMixerHost_SetProperty(QZPROP_PLAY_STATE, 3, 4, kQzPlayStateSize, &stopped));
   ASSERT_EQ(S_OK, HostMixer_OnInitComplete());

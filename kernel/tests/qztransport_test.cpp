@@ -41,3 +41,24 @@ TEST(QzTransport, TheIncomingTimeCodeQueryChecksItsArguments) {
   EXPECT_EQ(E_POINTER, Transport_GetSMPTE_MTC(QZT_SMPTE_INCOMING, nullptr));
   EXPECT_EQ(E_UNEXPECTED, Transport_GetSMPTE_MTC(QZT_SMPTE_INCOMING, &code)) << "no transport is running";
 }
+
+namespace {
+HRESULT QuietTransportEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
+}  // namespace
+
+TEST(QzTransport, ListeningForTheMasterResumesOnlyWhileExternalSyncIsOn) {
+  EXPECT_EQ(E_UNEXPECTED, Transport_ResumeListenForSync()) << "no transport is running";
+  Transport_SetSilentOutputOnly(TRUE);
+  ASSERT_EQ(S_OK, Transport_Init(&QuietTransportEvents, nullptr, 0, 0, nullptr, nullptr));
+  EXPECT_EQ(S_FALSE, Transport_ResumeListenForSync()) << "external sync is off";
+  QzSyncSettings settings = {};
+  ASSERT_EQ(S_OK, Transport_GetSyncSettings(&settings));
+  const GUID port = {0x1234, 0x5678, 0x9abc, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(S_OK, Transport_SetSyncSettings(&settings, &port));
+  ASSERT_EQ(S_OK, Transport_EnableExternalSync(TRUE, QZT_SYNC_TIMECODE));
+  EXPECT_EQ(S_OK, Transport_ResumeListenForSync());
+  EXPECT_EQ(S_OK, Transport_ResumeListenForSync()) << "twice is the same";
+  ASSERT_EQ(S_OK, Transport_EnableExternalSync(FALSE, QZT_SYNC_TIMECODE));
+  EXPECT_EQ(S_FALSE, Transport_ResumeListenForSync());
+  EXPECT_EQ(S_OK, Transport_Cleanup());
+}

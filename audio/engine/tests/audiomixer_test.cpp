@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/automation/envelope.h"
+#include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
 
 namespace {
@@ -175,6 +179,118 @@ TEST_F(AudioMixerTest, OutsideTheSpeedBoundsNothingIsMixedTheTotalsMoveOnAndTheT
   EXPECT_FALSE(AudioMixer_SpeedInBounds(2.5));
   EXPECT_TRUE(AudioMixer_SpeedInBounds(2.0));
   g_appPrefs.audioSpeedUpperBound = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel graph's record reaches the table as its node: the 5.1 pair by
+// its mask, the bus by the index, the position and speed as sent.
+TEST_F(AudioMixerTest, TheNodeCallbackSpellsOutTheGraphsRecordForTheCurrentMixer) {
+  ASSERT_EQ(nullptr, AudioMixer_Current());
+  AudioMixerContext context;
+  context.project = &project;
+  QzMixNodeRequest request = {};
+  request.size = sizeof request;
+  request.mixerType = QZMIXER_TYPE_SURROUND;
+  request.speed = 1.0;
+  request.position = 4800;
+  EXPECT_EQ(AUDIOMIXER_NOTHING,
+            AudioMixer_NodeCallback(&request, AUDIOMIXER_MSG_START, &context, 0, nullptr, 0, nullptr, 0))
+      << "no mixer installed";
+  AudioMixer_SetCurrent(mixer);
+  EXPECT_EQ(0, AudioMixer_NodeCallback(&request, AUDIOMIXER_MSG_START, &context, 0, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(1, calls.starts);
+  const struct {
+    int32_t type;
+    uint32_t mask;
+    LONG_PTR index;
+    int32_t frames;
+  } sent[] = {
+      {AUDIOMIXER_MSG_MIX_BUS, QZMIXNODE_FRONT_PAIR, 0, 100},  {AUDIOMIXER_MSG_MIX_BUS, QZMIXNODE_REAR_PAIR, 0, 200},
+      {AUDIOMIXER_MSG_MIX_BUS, QZMIXNODE_CENTRE_PAIR, 0, 300}, {AUDIOMIXER_MSG_MIX_BUS, 0, 2, 400},
+      {AUDIOMIXER_MSG_MIX_FX_SEND, 0, 1, 500},
+  };
+  for (const auto& s : sent) {
+    request.channelMask = s.mask;
+    EXPECT_EQ(s.frames,
+              AudioMixer_NodeCallback(&request, s.type, &context, s.index, buffer.data(), s.frames, nullptr, 0));
+  }
+  for (const auto& s : sent) {
+    EXPECT_EQ(s.frames, AudioMixer_GetDestinationTotal(mixer, s.type, Node(int32_t(s.index), s.mask)))
+        << "message " << s.type << " mask " << s.mask << " index " << s.index;
+  }
+  request.speed = 9.0;  // out of bounds: nothing mixed, the count moves on
+  request.channelMask = QZMIXNODE_FRONT_PAIR;
+  EXPECT_EQ(AUDIOMIXER_NOTHING,
+            AudioMixer_NodeCallback(&request, AUDIOMIXER_MSG_MIX_BUS, &context, 0, buffer.data(), 50, nullptr, 0));
+  EXPECT_EQ(150, AudioMixer_GetDestinationTotal(mixer, AUDIOMIXER_MSG_MIX_BUS, Node(0, QZMIXNODE_FRONT_PAIR)));
+  // A short record, or no project in the context, produces nothing.
+  request.size = 8;
+  request.speed = 1.0;
+  EXPECT_EQ(AUDIOMIXER_NOTHING,
+            AudioMixer_NodeCallback(&request, AUDIOMIXER_MSG_MIX_BUS, &context, 0, buffer.data(), 50, nullptr, 0));
+  request.size = sizeof request;
+  context.project = nullptr;
+  EXPECT_EQ(AUDIOMIXER_NOTHING,
+            AudioMixer_NodeCallback(&request, AUDIOMIXER_MSG_MIX_BUS, &context, 0, buffer.data(), 50, nullptr, 0));
+  EXPECT_EQ(150, AudioMixer_GetDestinationTotal(mixer, AUDIOMIXER_MSG_MIX_BUS, Node(0, QZMIXNODE_FRONT_PAIR)));
+  AudioMixer_SetCurrent(nullptr);
+}
+
+TEST_F(AudioMixerTest, ThePanDefaultsCarryTheStaticValueTheLeftRightOneNegated) {
+  const struct {
+    int32_t key;
+    float value, heard;
+  } cases[] = {
+      {AUDIOMIXER_PAN_LEFT_RIGHT, 0.25f, -0.25f}, {AUDIOMIXER_PAN_LEFT_RIGHT, -1.0f, 1.0f},
+      {AUDIOMIXER_PAN_FRONT_BACK, 0.5f, 0.5f},    {AUDIOMIXER_PAN_CENTRE, 0.75f, 0.75f},
+      {AUDIOMIXER_PAN_SURROUND_97, -0.3f, -0.3f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key) + " value " + std::to_string(c.value));
+    Envelope* e = AudioMixer_DefaultPanEnvelope(mixer, c.key, c.value);
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(c.key, e->typeKey);
+    EXPECT_EQ(1, Envelope_PointCount(e));
+    for (int64_t time : {int64_t(0), int64_t(12345678), int64_t(1) << 40})
+      EXPECT_EQ(c.heard, Envelope_ValueAtTime(e, time)) << "at " << time;
+    EXPECT_EQ(-1.0f, e->minimum);
+    EXPECT_EQ(1.0f, e->maximum);
+  }
+  EXPECT_EQ(nullptr, AudioMixer_DefaultPanEnvelope(mixer, 2, 0.0f)) << "not a pan key";
+  EXPECT_EQ(nullptr, AudioMixer_DefaultPanEnvelope(nullptr, AUDIOMIXER_PAN_CENTRE, 0.0f));
+  // A new mixer's centre default starts at 1, the others at 0.
+  AudioMixer* fresh = nullptr;
+  ASSERT_EQ(S_OK, AudioMixer_Create(AudioMixerServices{}, &fresh));
+  EXPECT_EQ(1, Envelope_PointCount(AudioMixer_DefaultPanEnvelope(fresh, AUDIOMIXER_PAN_CENTRE, 1.0f)));
+  AudioMixer_Destroy(&fresh);
+}
+
+TEST_F(AudioMixerTest, TheScratchIsAlignedGrowsToTheLargestAskAndNeverShrinks) {
+  EXPECT_EQ(0u, AudioMixer_GetScratchSize(mixer));
+  WAVEFORMATEX stereo = {WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 48000 * 8, 8, 32, 0};
+  WAVEFORMATEX six = {WAVE_FORMAT_IEEE_FLOAT, 6, 48000, 48000 * 24, 24, 32, 0};
+  const struct {
+    const WAVEFORMATEX* format;
+    int32_t frames;
+    size_t size;  // after the call
+  } steps[] = {{&stereo, 512, 512 * 8 + 64}, {&stereo, 100, 512 * 8 + 64}, {&six, 512, 512 * 24 + 64},
+               {&stereo, 2048, 2048 * 8 + 64}, {&six, 1, 2048 * 8 + 64}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.frames) + " frames of " + std::to_string(step.format->nChannels));
+    auto* at = static_cast<uint8_t*>(AudioMixer_EnsureScratch(mixer, step.format, step.frames));
+    ASSERT_NE(nullptr, at);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(at) % 64);
+    EXPECT_EQ(step.size, AudioMixer_GetScratchSize(mixer));
+    // The whole asked length is writable.
+    memset(at, 0x5A, size_t(step.frames) * step.format->nBlockAlign);
+  }
+  WAVEFORMATEX empty = {};
+  EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, &empty, 10));
+  EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, nullptr, 10));
+  EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, &stereo, -1));
 }
 
 }  // namespace

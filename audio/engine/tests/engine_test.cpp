@@ -1,5 +1,7 @@
 #include "audio/engine/engine.h"
 
+#include "audio/engine/audiomixer.h"
+
 #include <gtest/gtest.h>
 #include <mmsystem.h>
 
@@ -93,6 +95,9 @@ TEST(AudioEngine, StartsWithItsPartsFallsBackToTheSilentOutputAndShutsDownForAno
     ASSERT_NE(nullptr, engine->GetDiskReader());
     ASSERT_NE(nullptr, engine->GetConverterPool());
     ASSERT_NE(nullptr, engine->GetOutput());
+    // The mixer that answers the kernel graph's node messages is installed.
+    ASSERT_NE(nullptr, engine->GetMixer());
+    EXPECT_EQ(engine->GetMixer(), AudioMixer_Current());
     if (waveOutGetNumDevs() == 0) {
       EXPECT_EQ(QZ_E_NOAUDIODEVICE, engine->GetSystemOutputResult());
       EXPECT_EQ(QZAUDIOOUTPUT_SILENT, engine->GetOutput()->GetKind());
@@ -114,6 +119,7 @@ TEST(AudioEngine, StartsWithItsPartsFallsBackToTheSilentOutputAndShutsDownForAno
     EXPECT_EQ(4096, DiskReader_GetBlockSize(engine->GetDiskReader()));
     AudioEngine_Shutdown();
     EXPECT_EQ(nullptr, AudioEngine_Current());
+    EXPECT_EQ(nullptr, AudioMixer_Current());
   }
 }
 
