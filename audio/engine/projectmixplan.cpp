@@ -110,19 +110,22 @@ bool BusSendOf(const STrackViewBusContext* row, float level, float pan, int32_t 
 // multiplies its centre, a non-zero mute mutes it.
 void ApplyBusAutomationValues(CAutomationInterface* automation, MixPlanBus* bus) {
   if (!automation) return;
+  // A parameter the interface does not keep leaves the bus as it is.
+  auto valueOr = [automation](int32_t type, float neutral) {
+    return automation->GetParamCount(type) > 0 ? automation->GetAutomationValue(type, 0) : neutral;
+  };
   if (!bus->volumeEnvelope) {
-    const float volume = automation->GetAutomationValue(kParamVolume, 0);
+    const float volume = valueOr(kParamVolume, 1.0f);
     for (float* gain : {&bus->volume, &bus->rightVolume, &bus->centreVolume, &bus->lfeVolume, &bus->rearLeftVolume,
                         &bus->rearRightVolume})
       *gain *= volume;
   }
-  if (!bus->panEnvelope) bus->pan = std::clamp(bus->pan + automation->GetAutomationValue(kParamPan, 0), -1.0f, 1.0f);
+  if (!bus->panEnvelope) bus->pan = std::clamp(bus->pan + valueOr(kParamPan, 0.0f), -1.0f, 1.0f);
   if (!bus->frontBackEnvelope)
-    bus->panY = std::clamp(bus->panY + automation->GetAutomationValue(kParamSurroundFrontBack, 0), -1.0f, 1.0f);
+    bus->panY = std::clamp(bus->panY + valueOr(kParamSurroundFrontBack, 0.0f), -1.0f, 1.0f);
   if (!bus->centreEnvelope)
-    bus->centre =
-        std::clamp(bus->centre * automation->GetAutomationValue(kParamSurroundCenter, 0), 0.0f, kSurroundCentreMax);
-  if (!bus->muteEnvelope && automation->GetAutomationValue(kParamMute, 0) != 0.0f) bus->mute = true;
+    bus->centre = std::clamp(bus->centre * valueOr(kParamSurroundCenter, 1.0f), 0.0f, kSurroundCentreMax);
+  if (!bus->muteEnvelope && valueOr(kParamMute, 0.0f) != 0.0f) bus->mute = true;
 }
 
 // The strip channels of the per-speaker gains: front left and right, centre,
