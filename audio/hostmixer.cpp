@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/hostmixerlive.h"
+#include "audio/hostmixerrealtime.h"
 #include "audio/hostmixerprefs.h"
 #include "kernel/qzmixersettings.h"
 #include "midi/midiengineobject.h"
@@ -63,6 +64,7 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
 
 void HostMixer_Shutdown() {
   if (!g_host) return;
+  HostMixer_EndRealTimeRender(TRUE);  // a render in hand cannot outlive its mixer
   HostMixer* host = g_host;
   g_host = nullptr;
   HostMixerLive_Reset();

@@ -6,6 +6,7 @@
 
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiooutput.h"
+#include "kernel/qzrealtimerender.h"
 #include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzsectionlock.h"
@@ -502,6 +503,8 @@ class TransportClock final : public IQzInternalTransport {
     if (events.started) Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
     if (played) {
       if (render) render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+      // A real-time render keeps what is played of its range.
+      QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
       // The count-in's frames have no input to keep.
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
