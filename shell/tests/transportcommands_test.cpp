@@ -137,6 +137,34 @@ TEST_F(TransportCommandTest, CursorCommandsMoveTheCursorAndLoopPlaybackSwitchesT
   EXPECT_LT(at, 2 * kRate);
 }
 
+TEST_F(TransportCommandTest, TheStripsKeysPlayAndStopThroughTheSameTransport) {
+  // Space plays from the cursor and stops; Return stops with the cursor at the
+  // play line; Escape stops.
+  struct Case {
+    WPARAM startKey, stopKey;
+    bool cursorToPlayPosition;
+  };
+  const Case cases[] = {{VK_SPACE, VK_SPACE, false}, {VK_SPACE, VK_RETURN, true}, {VK_SPACE, VK_ESCAPE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startKey * 1000 + c.stopKey);
+    PlaceCursor(2 * kSecond);
+    blocksBefore = Transport_GetClockBlocks();
+    SendMessageW(Strip()->window, WM_KEYDOWN, c.startKey, 1);
+    SendMessageW(Strip()->window, WM_KEYUP, c.startKey, 0xC0000001);
+    ASSERT_TRUE(Pump([] { return Playing(); }));
+    ASSERT_TRUE(PumpBlocks(20));
+    SendMessageW(Strip()->window, WM_KEYDOWN, c.stopKey, 1);
+    SendMessageW(Strip()->window, WM_KEYUP, c.stopKey, 0xC0000001);
+    ASSERT_TRUE(Pump([&] { return !Playing() && !TrackView_IsPlaying(Strip()); }));
+    const int64_t stopped = Transport_GetTimelineSample();
+    // A stop that places the cursor moves the transport to that frame too.
+    if (c.cursorToPlayPosition) EXPECT_GT(stopped, 2 * kRate);
+    else ExpectStartedAt(2 * kRate, stopped, 1);
+    const int64_t expected = c.cursorToPlayPosition ? Transport_SamplesToTime(stopped) : 2 * kSecond;
+    EXPECT_EQ(TrackView_QuantizeToFrame(Strip(), expected), Strip()->cursor);
+  }
+}
+
 TEST_F(TransportCommandTest, RecordStartsATakeOnTheArmedTrackAndRecordAgainEndsIt) {
   QZTRACK* track = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
