@@ -40,6 +40,7 @@ struct RealTimeRender {
   HRESULT result = kNotDone;
   int64_t dataBytes = 0;
   int64_t frames = 0;
+  int64_t totalFrames = -1;
 };
 
 RealTimeRender g_render;
@@ -143,7 +144,10 @@ HRESULT HostMixer_PrepareRealTimeRender(QZPROJECT* project, int64_t start, int64
   RealTimeRender& r = g_render;
   r.path = path;
   r.dataBytes = r.frames = 0;
-  r.cancelled = r.finished = r.writing = 0;
+  r.totalFrames = length < 0 ? -1 : Transport_TimeToSamples(start + length) - Transport_TimeToSamples(start);
+  InterlockedExchange(&r.cancelled, 0);
+  InterlockedExchange(&r.finished, 0);
+  InterlockedExchange(&r.writing, 0);
   r.result = kNotDone;
   HRESULT hr = FileFormat(project, &r.format);
   if (SUCCEEDED(hr)) {
@@ -207,6 +211,13 @@ HRESULT HostMixer_EndRealTimeRender(BOOL cancelled) {
 }
 
 BOOL HostMixer_HasRealTimeRender() { return g_render.active ? TRUE : FALSE; }
+
+HRESULT HostMixer_GetRealTimeRenderProgress(int64_t* played, int64_t* total) {
+  if (!g_render.active || !g_render.source) return kNotDone;
+  if (played) *played = g_render.source->GetCapturedFrames();
+  if (total) *total = g_render.totalFrames;
+  return S_OK;
+}
 
 HRESULT HostMixer_GetRealTimeRenderResult(int64_t* frames) {
   if (frames) *frames = g_lastFrames;

@@ -31,6 +31,9 @@ HRESULT HostMixer_ArmRealTimeRender();
 HRESULT HostMixer_EndRealTimeRender(BOOL cancelled);
 // A render is prepared and not yet ended.
 BOOL HostMixer_HasRealTimeRender();
+// The frames of the range played so far and the range's frames (-1 without
+// an end); 1 when no render is prepared.
+HRESULT HostMixer_GetRealTimeRenderProgress(int64_t* played, int64_t* total);
 // The writer's result of the last render that ended without cancelling
 // (S_OK once its file is complete; 1 before any), and its frames.
 HRESULT HostMixer_GetRealTimeRenderResult(int64_t* frames);

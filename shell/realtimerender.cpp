@@ -15,12 +15,15 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/programstate.h"
+#include "shell/realtimerenderdialog.h"
 #include "shell/filedialog.h"
 
 namespace {
 
 constexpr HRESULT kNotDone = 1;
 constexpr UINT kUntitledString = 17058;  // "Untitled"
+
+QZPROJECT* g_renderProject = nullptr;  // the project whose playback the render in hand takes
 
 }  // namespace
 
@@ -65,6 +68,17 @@ HRESULT RealTimeRender_Start(QZPROJECT* project) {
   // file keeps the project's length.
   const int64_t end = length + g_appPrefs.playPastEndOfProject;
   hr = TransportClient_Play(project, 0, end, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr);
-  if (hr != S_OK) HostMixer_EndRealTimeRender(TRUE);
+  if (hr != S_OK) {
+    HostMixer_EndRealTimeRender(TRUE);
+    return hr;
+  }
+  g_renderProject = project;
+  RealTimeRenderDialog_Show(g_appState.frameWindow, path);
   return hr;
+}
+
+void RealTimeRender_Cancel() {
+  if (HostMixer_EndRealTimeRender(TRUE) != S_OK) return;
+  if (g_renderProject) TransportClient_Stop(g_renderProject, -1, QZTF_TIME);
+  g_renderProject = nullptr;
 }

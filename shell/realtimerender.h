@@ -13,6 +13,8 @@ struct QZPROJECT;
 // file was chosen; otherwise the playback start's result (a failure ends the
 // render and deletes the file).
 HRESULT RealTimeRender_Start(QZPROJECT* project);
+// Cancels the render in hand: its file is deleted and playback stops.
+void RealTimeRender_Cancel();
 // The file dialog's proposal: the project's folder and file name with the
 // extension "wav" ("Untitled.wav" in the project folder while untitled).
 HRESULT RealTimeRender_ProposeFile(QZPROJECT* project, wchar_t* path, int capacity);

@@ -16,7 +16,9 @@
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzrealtimerender.h"
 #include "shell/commandids.h"
+#include "shell/donebar.h"
 #include "shell/realtimerender.h"
+#include "shell/realtimerenderdialog.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {
@@ -143,7 +145,14 @@ TEST_F(RealTimeRenderTest, TheFileHoldsTheMixdownOfThePlayedProjectInItsSampleFo
     ASSERT_EQ(S_OK, RenderTo(typed));
     EXPECT_TRUE(HostMixer_IsRealTimeRendering());
     EXPECT_EQ(UINT(MF_GRAYED | MF_CHECKED), ItemState()) << "checked while it renders";
+    HWND dialog = RealTimeRenderDialog_Get();
+    ASSERT_NE(nullptr, dialog) << "the progress dialog is up";
+    wchar_t title[MAX_PATH] = {};
+    GetDlgItemTextW(dialog, kRenderDialogTitle, title, MAX_PATH);
+    EXPECT_EQ(L"Rendering " + std::wstring(c.name, c.name + strlen(c.name)) + L".wav", std::wstring(title));
     ASSERT_TRUE(Pump([] { return !Playing() && !HostMixer_HasRealTimeRender(); }));
+    SendMessageW(dialog, WM_TIMER, 1, 0);
+    EXPECT_FALSE(IsWindow(dialog)) << "the dialog closes once the render ended";
     EXPECT_FALSE(HostMixer_IsRealTimeRendering());
     EXPECT_EQ(0u, ItemState());
     int64_t frames = -1;
@@ -175,6 +184,17 @@ TEST_F(RealTimeRenderTest, AStopByTheUserLeavesTheFileCompleteUpToTheStop) {
   const std::wstring path = TempPath(L"stopped.wav");
   ASSERT_EQ(S_OK, RenderTo(path));
   ASSERT_TRUE(PumpBlocks(40));
+  // The dialog's done bar shows how much of the range has played.
+  HWND dialog = RealTimeRenderDialog_Get();
+  ASSERT_NE(nullptr, dialog);
+  int64_t before = 0, after = 0, total = 0;
+  ASSERT_EQ(S_OK, HostMixer_GetRealTimeRenderProgress(&before, &total));
+  EXPECT_EQ(kFrames, total);
+  SendMessageW(dialog, WM_TIMER, 1, 0);
+  ASSERT_EQ(S_OK, HostMixer_GetRealTimeRenderProgress(&after, &total));
+  const LRESULT shown = SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_GETPOS, 0, 0);
+  EXPECT_GE(shown, RealTimeRender_Percent(before, total));
+  EXPECT_LE(shown, RealTimeRender_Percent(after, total));
   ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_STOP).result);
   ASSERT_TRUE(Pump([] { return !Playing() && !HostMixer_HasRealTimeRender(); }));
   int64_t frames = -1;
@@ -230,6 +250,41 @@ TEST_F(RealTimeRenderTest, TheRenderIsRefusedWhileItCannotRunAndACancelledChoice
   EXPECT_FALSE(Playing());
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
   EXPECT_EQ(1u, boxes.size());
+}
+
+TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
+  ASSERT_NE(nullptr, ToneTrack(8 * int64_t(kRate)));
+  const std::wstring path = TempPath(L"cancelled.wav");
+  ASSERT_EQ(S_OK, RenderTo(path));
+  ASSERT_TRUE(PumpBlocks(20));
+  HWND dialog = RealTimeRenderDialog_Get();
+  ASSERT_NE(nullptr, dialog);
+  SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(HostMixer_HasRealTimeRender());
+  EXPECT_FALSE(HostMixer_IsRealTimeRendering());
+  ASSERT_TRUE(Pump([] { return !Playing(); }));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "a cancelled render leaves no file";
+}
+
+TEST(RealTimeRenderProgress, PercentAndEstimateFollowTheirRules) {
+  struct Percent {
+    int64_t played, total;
+    int percent;
+  };
+  const Percent percents[] = {{0, 0, 100}, {50, 100, 50}, {1, 3, 33}, {2, 3, 67}, {150, 100, 100}, {0, 100, 0}};
+  for (const Percent& p : percents)
+    EXPECT_EQ(p.percent, RealTimeRender_Percent(p.played, p.total)) << p.played << "/" << p.total;
+  struct Estimate {
+    int64_t elapsed;
+    double fraction;
+    int64_t total;
+  };
+  // Until 4 % are done the estimate is the elapsed time over 0.04.
+  const Estimate estimates[] = {{1000, 0.0, 25000}, {1000, 0.02, 25000}, {1000, 0.04, 25000}, {1000, 0.5, 2000},
+                                {1000, 1.0, 0}};
+  for (const Estimate& e : estimates)
+    EXPECT_EQ(e.total, RealTimeRender_EstimateTotal(e.elapsed, e.fraction)) << e.fraction;
 }
 
 }  // namespace
