@@ -8,6 +8,7 @@
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "audio/transportsync.h"
+#include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "kernel/qztransport.h"
 #include "kernel/qztransportsuspend.h"
@@ -93,5 +94,6 @@ HRESULT TransportClient_SetOffsetFromProject(const QZPROJECT* project) {
   const int64_t offset = g_appPrefs.defaultTime.rulerOffset;
   const HRESULT hr = Transport_SetOffset(offset);
   if (CMIDIEngine* midi = MIDIEngine_Get()) midi->SetTimeOffset(-offset);
+  TransportView_RefreshTimeDisplay(FALSE);
   return hr;
 }

@@ -385,6 +385,9 @@ int TransportClient_IdleUpdate(void* context) {
     InterlockedExchange64(&g_playCursor, position);
     TransportView_Moved(position);
     if (state & kTransportRecording) Recorder_UpdateGrowingEvents(play->project);
+    TransportView_RefreshTimeDisplay(TRUE);
+  } else if (state & kExternalSyncBits) {
+    TransportView_RefreshTimeDisplay(TRUE);  // the display follows the time code heard
   }
   TransportClient_UpdateMeters(position, FALSE);
   return 1;

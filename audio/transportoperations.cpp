@@ -10,10 +10,12 @@
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
 #include "audio/transportsync.h"
+#include "audio/transportview.h"
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzerrorhandler.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
+#include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
@@ -35,6 +37,12 @@ IQzInternalTransport* Interface() {
 
 bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
 bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+
+// Touch and latch writing start afresh with every start, stop, record and
+// punch of the current project.
+void ReapplyWriteModes() {
+  if (App_CurrentProject) Project_ReapplyAutomationWriteModes(App_CurrentProject);
+}
 
 int64_t CurrentPosition() {
   uint32_t format = QZTF_TIME;
@@ -76,6 +84,7 @@ HRESULT TicksToTimeWithCountIn(QZPROJECT* project, uint32_t purpose, uint32_t sn
 
 HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                       uint32_t format, BOOL loopOn, double rate) {
+  ReapplyWriteModes();
   IQzInternalTransport* transport = Interface();
   if (!transport) return E_UNEXPECTED;
   if (TransportClient_GetState() & kTransportRecording) return kTransportRefusedWhileRecording;
@@ -185,6 +194,7 @@ HRESULT TransportClient_PlayFromCursor(QZPROJECT* project, double rate) {
 
 HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart,
                                  int64_t loopLength, uint32_t format, BOOL loopOn, void* /*loopData*/) {
+  ReapplyWriteModes();
   IQzInternalTransport* transport = Interface();
   if (!transport || Recording()) return kTransportNotDone;
   // A real-time render's file holds the range as played through: a jump ends it there.
@@ -206,6 +216,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   IQzInternalTransport* transport = Interface();
   if (!TransportClient_Get()) return E_UNEXPECTED;
   (void)project;
+  ReapplyWriteModes();
   if (!transport) return S_OK;
   const uint32_t state = TransportClient_GetState();
   if (state & kTransportScrub) return TransportClient_EndScrub(project, position);
@@ -217,6 +228,7 @@ HRESULT TransportClient_Stop(QZPROJECT* project, int64_t position, uint32_t form
   HRESULT hr = S_OK;
   if (Playing()) hr = transport->Stop((state & kTransportMonitorRun) ? kStatusStopMonitorRun : kStatusPlay);
   if (position >= 0) TransportClient_Locate(position, format);
+  TransportView_RefreshTimeDisplay(TRUE);
   TransportClient_NotifyTransportChange();
   TransportClient_NotifyPositionChange(-1);
   return hr;
@@ -233,6 +245,7 @@ HRESULT TransportClient_Pause(QZPROJECT* project) {
 
 HRESULT TransportClient_Record(QZPROJECT* project, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength,
                                uint32_t format, BOOL loopOn, uint32_t /*recordOption*/) {
+  ReapplyWriteModes();
   IQzInternalTransport* transport = Interface();
   if (!transport) return kTransportNotDone;
   if (!project) return kTransportNoProject;
@@ -308,6 +321,7 @@ HRESULT TransportClient_PunchIn(QZPROJECT* project, int64_t punchEnd, BOOL recor
   context->recordStart = position;
   transport->SetEnd(QZT_NO_END);
   Recorder_CreateRecordEvents(project);
+  ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() | kTransportRecording);
   TransportClient_SetCursor(position);
   TransportClient_NotifyTransportChange();
@@ -323,6 +337,7 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   Transport_SetRecordInputSwitch(FALSE);
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
   context->punchFlags &= ~kPunchFlags;
+  ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
   TransportClient_NotifyTransportChange();
   return hr;
@@ -344,6 +359,7 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   // The record stop is reported like any stop; the stop handler ends the take.
   const HRESULT hr = transport->RecordStop(QZTS_RECORD | QZTS_MIDI, -1);
   Transport_SetRecordInputSwitch(FALSE);
+  ReapplyWriteModes();
   return hr;
 }
 

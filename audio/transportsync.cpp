@@ -3,6 +3,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
+#include "audio/transportview.h"
 #include "framework/timeformat.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qztransport.h"
@@ -38,7 +39,7 @@ bool TimelineBusy() {
   return (TransportClient_GetState() & (kTransportPlaying | kTransportRecording)) || TransportState_IsRecording();
 }
 
-HRESULT Toggle(int32_t kind) {
+HRESULT SwitchGenerator(int32_t kind) {
   if (!HasEngine()) return kTransportNoMidiEngine;
   if (TimelineBusy()) return kTransportNotDone;
   if (MidiSync_IsAvailable(kind) != S_OK) return kTransportNotDone;
@@ -46,6 +47,12 @@ HRESULT Toggle(int32_t kind) {
   else MidiSync_Start(kind);
   TransportClient_Locate(TransportClient_GetCursor(), QZTF_TIME);
   return S_OK;
+}
+
+HRESULT Toggle(int32_t kind) {
+  const HRESULT hr = SwitchGenerator(kind);
+  TransportView_RefreshTimeDisplay(FALSE);
+  return hr;
 }
 
 }  // namespace
@@ -86,11 +93,14 @@ HRESULT TransportClient_SetTempoFromProject(const QZPROJECT* project) {
   if (!project || !project->tempoMap.points) {
     const double tempo = project ? project->time.tempo : App_TimeFormat.tempo;
     if (tempo > 0) Transport_SetTempo(static_cast<uint32_t>(kMicrosecondsPerMinute / tempo + 0.5));
-    return MidiSync_SetTempo(tempo);
+    const HRESULT hr = MidiSync_SetTempo(tempo);
+    TransportView_RefreshTimeDisplay(FALSE);
+    return hr;
   }
   // The kernel counts a clock master's beats at the tempo the map starts with.
   if (const uint32_t atStart = TempoMap_GetTempoAtTick(&project->tempoMap, 0, nullptr)) Transport_SetTempo(atStart);
   MidiSync_SetTempoMap(&project->tempoMap);
+  TransportView_RefreshTimeDisplay(FALSE);
   return S_OK;
 }
 
@@ -123,6 +133,7 @@ HRESULT TransportClient_ToggleExternalSync() {
   } else {
     if (!(TransportClient_GetState() & 0x3F)) TransportClient_RemoveIdleUpdate();
   }
+  TransportView_RefreshTimeDisplay(FALSE);
   return S_OK;
 }
 

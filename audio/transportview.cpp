@@ -5,6 +5,7 @@
 namespace {
 
 TransportView g_view = {};
+void (*g_refreshTimeDisplay)(BOOL force) = nullptr;
 
 // The strip now, asked at every call: the main timeline may have been made
 // again since the run started.
@@ -28,4 +29,11 @@ void TransportView_Moved(int64_t position) {
 void TransportView_Stopped() {
   void* view = View();
   if (view && g_view.stopped) g_view.stopped(view);
+  TransportView_RefreshTimeDisplay(TRUE);  // the display shows the cursor again
+}
+
+void TransportClient_SetTimeDisplay(void (*refresh)(BOOL force)) { g_refreshTimeDisplay = refresh; }
+
+void TransportView_RefreshTimeDisplay(BOOL force) {
+  if (g_refreshTimeDisplay) g_refreshTimeDisplay(force);
 }

@@ -5,6 +5,8 @@
 // on screen follows the transport. GUI thread only.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 struct TransportView {
@@ -22,3 +24,10 @@ void TransportClient_SetView(const TransportView* view);
 void TransportView_Started(int64_t position);
 void TransportView_Moved(int64_t position);
 void TransportView_Stopped();
+
+// The time display the transport keeps up to date: the program installs its
+// pane's refresh (null takes it back). The transport asks it at every idle
+// update of a run or a listening external sync (force TRUE), at a stop, and
+// when the tempo, the offset or a sync output changes (force FALSE).
+void TransportClient_SetTimeDisplay(void (*refresh)(BOOL force));
+void TransportView_RefreshTimeDisplay(BOOL force);

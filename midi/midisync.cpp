@@ -253,6 +253,16 @@ BOOL MidiSync_IsSending(int32_t kind) {
   return g->sending ? TRUE : FALSE;
 }
 
+int64_t MidiSync_GetPosition(int32_t kind) {
+  Generator* g = Of(kind);
+  if (!g) return 0;
+  SyncState& s = State();
+  Lock lock(s.lock);
+  if (!g->sending) return 0;
+  const int64_t time = g->running ? g->lastTime : g->idleKnown ? g->idleAt : 0;
+  return kind == kMidiSyncTimeCode ? CodeTime(time, s.settings) : time;
+}
+
 void MidiSync_SetTimeCodeFormat(int32_t format) {
   Lock lock(State().lock);
   if (format >= kMidiTimeCode24 && format <= kMidiTimeCode2997) {

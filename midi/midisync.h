@@ -49,6 +49,11 @@ HRESULT MidiSync_IsAvailable(int32_t kind);
 HRESULT MidiSync_Start(int32_t kind);
 HRESULT MidiSync_Stop(int32_t kind);
 BOOL MidiSync_IsSending(int32_t kind);
+// Where the sending generator's output stands (100 ns): the time code's
+// code time (the offset setting taken off), the clock's timeline time; the
+// end of the last running block, or the idle transport's place. 0 while it
+// does not send.
+int64_t MidiSync_GetPosition(int32_t kind);
 void MidiSync_SetTimeCodeFormat(int32_t format);
 int32_t MidiSync_GetTimeCodeFormat();
 // The clock generator's tempo: one tempo throughout (beats per minute; not

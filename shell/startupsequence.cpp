@@ -13,6 +13,7 @@
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
 #include "shell/editdetailspane.h"
+#include "shell/timedisplay.h"
 #include "shell/frame.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
@@ -154,6 +155,7 @@ const StartupStep kAfterFrame[] = {
     {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
+    {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 
 }  // namespace

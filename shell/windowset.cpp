@@ -1,5 +1,9 @@
 #include "shell/windowset.h"
 
+#include "shell/docksnap.h"
+#include "shell/dockmanager.h"
+#include "shell/timedisplay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,9 +14,11 @@
 #include "shell/shellprefs.h"
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
+#include "shell/docksnap.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/framedocks.h"
+#include "shell/timedisplay.h"
 
 namespace {
 
@@ -270,6 +276,22 @@ bool WindowSet_IsSound(const WindowSet& set) {
   return WindowSet_ToTree(set, &tree);
 }
 
+namespace {
+
+// A tool window's entry under a command.
+WindowSetEntry EntryOf(const DockWindow* w, uint32_t command) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  GetWindowPlacement(w->window, &placement);
+  const RECT& r = placement.rcNormalPosition;
+  return WindowSetEntry{command, w->flags, w->dockA, w->dockB,
+                        static_cast<int32_t>(w->floatRect.right - w->floatRect.left),
+                        static_cast<int32_t>(w->floatRect.bottom - w->floatRect.top),
+                        r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace
+
 void WindowSet_CaptureDocks(const DockManager* manager, WindowSet* set) {
   if (!set) return;
   std::memset(set->entries, 0, sizeof(set->entries));
@@ -282,14 +304,7 @@ void WindowSet_CaptureDocks(const DockManager* manager, WindowSet* set) {
     if (w->kind >= kWindowSetKinds) continue;
     const uint32_t command = WindowSet_KindCommand(w->kind);
     if (!command) continue;
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    GetWindowPlacement(w->window, &placement);
-    const RECT& r = placement.rcNormalPosition;
-    set->entries[w->kind] = WindowSetEntry{command, w->flags, w->dockA, w->dockB,
-                                           static_cast<int32_t>(w->floatRect.right - w->floatRect.left),
-                                           static_cast<int32_t>(w->floatRect.bottom - w->floatRect.top),
-                                           r.left, r.top, r.right, r.bottom};
+    set->entries[w->kind] = EntryOf(w, command);
   }
 }
 
@@ -325,6 +340,9 @@ void WindowSet_Capture(FrameContext* context) {
   set.dockAutoMinimize = g_shellPrefs.dockAutoMinimize;
   if (!context) return;
   WindowSet_CaptureDocks(context->docks, &set);
+  // The time display's window, when it has one, is in the set by its mark.
+  if (const DockWindow* t = context->docks ? DockManager_FindKind(context->docks, kDockKindTimeDisplay) : nullptr)
+    if (t->window) set.timeDisplay = EntryOf(t, kTimeDisplayExists);
   const FrameLayoutValues& v = context->layoutValues;
   set.dockHeight = v.dockAtTop ? v.upperHeight : v.lowerHeight;
   set.dockMinimized = v.dockMinimized ? 1 : 0;
@@ -347,6 +365,11 @@ HRESULT Frame_ApplyWindowSet(FrameContext* context, const WindowSet& set) {
   }
   HRESULT hr = WindowSet_ApplyDocks(context->docks, applied);
   if (FAILED(hr)) return hr;
+  // A set with the time display's mark opens its window where the set had it.
+  const WindowSetEntry& time = applied.timeDisplay;
+  const RECT timeRect = {time.left, time.top, time.right, time.bottom};
+  if (time.command == kTimeDisplayExists && !TimeDisplay_GetWindow() && !IsRectEmpty(&timeRect))
+    TimeDisplay_Float(&timeRect, FALSE);
   FrameLayoutValues& v = context->layoutValues;
   v.dockAtTop = applied.dockAtTop != 0;
   v.dockMinimized = applied.dockMinimized != 0;

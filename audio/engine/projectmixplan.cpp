@@ -104,6 +104,27 @@ bool BusSendOf(const STrackViewBusContext* row, float level, float pan, int32_t 
   return out->gain > 0.0f;
 }
 
+// A bus row's automated volume, pans and mute without a playing envelope
+// shape the bus by the values they were set to: the volume multiplies every
+// speaker's gain, the pan and front/back add to the bus's own, the centre
+// multiplies its centre, a non-zero mute mutes it.
+void ApplyBusAutomationValues(CAutomationInterface* automation, MixPlanBus* bus) {
+  if (!automation) return;
+  if (!bus->volumeEnvelope) {
+    const float volume = automation->GetAutomationValue(kParamVolume, 0);
+    for (float* gain : {&bus->volume, &bus->rightVolume, &bus->centreVolume, &bus->lfeVolume, &bus->rearLeftVolume,
+                        &bus->rearRightVolume})
+      *gain *= volume;
+  }
+  if (!bus->panEnvelope) bus->pan = std::clamp(bus->pan + automation->GetAutomationValue(kParamPan, 0), -1.0f, 1.0f);
+  if (!bus->frontBackEnvelope)
+    bus->panY = std::clamp(bus->panY + automation->GetAutomationValue(kParamSurroundFrontBack, 0), -1.0f, 1.0f);
+  if (!bus->centreEnvelope)
+    bus->centre =
+        std::clamp(bus->centre * automation->GetAutomationValue(kParamSurroundCenter, 0), 0.0f, kSurroundCentreMax);
+  if (!bus->muteEnvelope && automation->GetAutomationValue(kParamMute, 0) != 0.0f) bus->mute = true;
+}
+
 // The strip channels of the per-speaker gains: front left and right, centre,
 // LFE, rear left and rear right.
 enum : int32_t { kLevelFrontLeft, kLevelFrontRight, kLevelCentre, kLevelLfe, kLevelRearLeft, kLevelRearRight };
@@ -135,6 +156,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
   bus.smoothnessEnvelope = PlayedEnvelope(row, kEnvSurroundSmoothness);
   bus.centreEnvelope = PlayedEnvelope(row, kEnvSurroundCenter);
   bus.muteEnvelope = PlayedEnvelope(row, kEnvMute);
+  ApplyBusAutomationValues(row ? row->automation : nullptr, &bus);
   if (auto* chain = static_cast<CQzAudioGraph*>(channel->GetFxChain())) {
     bus.fxGraph = chain;
     chain->AddRef();  // released with the plan

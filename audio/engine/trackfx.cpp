@@ -50,7 +50,7 @@ void TrackFx::StopAutomation() {
 HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t channels) {
   if (!graph_ || frames <= 0) return S_FALSE;
   if (!data || !rate_ || channels == 0) return E_INVALIDARG;
-  if (TrackFx_IsGloballyBypassed()) {
+  if (Bypassed()) {
     StopAutomation();
     return S_FALSE;
   }
@@ -64,6 +64,11 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t
   next_ = position + frames;
   const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), channels, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;
+}
+
+void TrackFx::LatchBypass() {
+  bypassed_ = TrackFx_IsGloballyBypassed();
+  latched_ = true;
 }
 
 int32_t TrackFx::LatencyFrames() const {

@@ -58,8 +58,14 @@ class TrackFx {
   // segments give it, counts from that restart. S_FALSE (the block left dry)
   // without a graph or while the global bypass is on.
   HRESULT Process(float* data, int64_t position, int32_t frames, uint32_t channels = 2);
-  // A graph that plays: there is one and the global bypass is off.
-  bool Active() const { return graph_ != nullptr && !TrackFx_IsGloballyBypassed(); }
+  // Takes the global bypass as it stands now for everything until the next
+  // call: a track renders a chunk with one reading of the switch, so a switch
+  // during the chunk cannot leave its input read ahead by a latency the graph
+  // is then not run with (or run without the latency read ahead). Before the
+  // first call every block reads the switch afresh.
+  void LatchBypass();
+  // A graph that plays: there is one and the bypass, as it is read, is off.
+  bool Active() const { return graph_ != nullptr && !Bypassed(); }
   // The frames the graph delays the sound by (0 when it does not play).
   int32_t LatencyFrames() const;
 
@@ -71,6 +77,10 @@ class TrackFx {
   uint32_t rate_;
   int64_t next_ = -1;    // the frame the next block continues from; -1 before the first
   int64_t runStart_ = 0; // 100-ns: where the automation last (re)started; the plug-ins' time 0
+  bool latched_ = false;  // the bypass is read from bypassed_, not the switch
+  bool bypassed_ = false;
+
+  bool Bypassed() const { return latched_ ? bypassed_ : TrackFx_IsGloballyBypassed(); }
 
   void StopAutomation();
 };

@@ -104,6 +104,7 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
                                    float* scratch, bool recording) {
   if (!pool || !out || !scratch || frames < 0) return E_INVALIDARG;
   if (!chains_[0] || !chains_[1]) return E_OUTOFMEMORY;
+  fx_.LatchBypass();  // the whole chunk, its read-ahead and its graph run, hears one reading of the switch
   const int32_t latency = fx_.Active() ? fx_.LatencyFrames() : 0;
   // A render that does not go on from the last one is a reposition: the
   // events' chains start afresh at the new place. So does a change of the

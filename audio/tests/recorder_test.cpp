@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
 #include "model/core/take.h"
+#include "model/automation/automation.h"
+#include "model/automation/trackautomation.h"
 #include "model/core/track.h"
 
 namespace {
@@ -478,6 +481,57 @@ TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlayb
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
   }
+}
+
+// Each start, relocation, punch, stop and record of the transport lets go of
+// the volume fader a user holds while writing automation: the parameter is
+// armed again with no touch holder, so touch and latch start afresh.
+TEST_F(RecorderFailures, EveryStartStopRecordAndPunchStartsTouchWritingAfresh) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* track = ArmedTrack(L"Automated", 0);
+  ASSERT_EQ(S_OK, Track_CreateAutomationInterface(track));
+  CAutomationInterface* automation = track->automation;
+  automation->SetAutomationState(kAutomationWrite, FALSE);
+  QZPROJECT* const savedCurrent = App_CurrentProject;
+  App_CurrentProject = project_;
+  uint32_t format = QZTF_TIME;
+  const struct Step {
+    const char* name;
+    std::function<HRESULT()> run;
+    std::function<bool()> settled;  // what the step waits for before the next
+  } steps[] = {
+      {"play", [&] { return TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr); },
+       [&] { return WaitStarted() && WaitBlocks(2); }},
+      {"relocate", [&] { return TransportClient_Relocate(project_, kSecond, -1, -1, -1, QZTF_TIME, FALSE, nullptr); },
+       [&] { return WaitBlocks(2); }},
+      {"punch in", [&] { return TransportClient_PunchIn(project_, -1, FALSE); },
+       [&] { return WaitUntil([&] { return Recorder_GetBytesWritten(track) > 0; }); }},
+      {"punch out", [&] { return TransportClient_PunchOut(project_, 0); }, [&] { return WaitBlocks(2); }},
+      {"stop", [&] { return TransportClient_Stop(project_, -1, QZTF_TIME); }, [&] { return WaitStopped(); }},
+      {"record",
+       [&] {
+         ClearSeen();
+         return TransportClient_Record(project_, 2 * kSecond, -1, -1, -1, QZTF_TIME, FALSE, 0);
+       },
+       [&] { return WaitStarted() && WaitBlocks(2); }},
+      {"stop recording", [&] { return TransportClient_StopRecording(project_, TRUE, FALSE); },
+       [&] { return WaitUntil([&] { return !Playing() && !Recorder_IsRecording(); }); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int64_t now = TransportClient_GetPositionAs(&format);
+    ASSERT_EQ(S_OK, automation->Touch(kParamVolume, 0, 6, TRUE, FALSE, now));
+    ASSERT_EQ(kParamStateWriting, automation->GetParamType(kParamVolume, 0));
+    ASSERT_NE(0, automation->GetParamRecord(kParamVolume, 0)->touchHolder);
+    ASSERT_EQ(S_OK, step.run());
+    EXPECT_EQ(kParamStateArmed, automation->GetParamType(kParamVolume, 0));
+    EXPECT_EQ(0, automation->GetParamRecord(kParamVolume, 0)->touchHolder);
+    ASSERT_TRUE(step.settled());
+  }
+  App_CurrentProject = savedCurrent;
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  Track_FreeAutomationInterface(track);
 }
 
 // A monitored track's input reaches the record monitor while the take runs;

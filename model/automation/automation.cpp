@@ -13,10 +13,14 @@
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/undorecorder.h"
 
 namespace {
 
 volatile LONG g_gangGeneration = 1;
+
+bool g_editGroup = false;
+QZPROJECT* g_editGroupStep = nullptr;
 
 // Envelope key of the first instance of a type, -1 for none.
 int32_t BaseKeyOf(int32_t type) {
@@ -159,6 +163,22 @@ HRESULT Automation_MapParamToEnvelopeType(int32_t key, int32_t* type, int32_t* i
   if (type) *type = t;
   if (index) *index = t ? i : 0;
   return t ? S_OK : E_INVALIDARG;
+}
+
+float AutomationParam_DefaultValue(int32_t type) { return DefaultValueOf(type); }
+
+BOOL AutomationEditGroup_IsActive() { return g_editGroup ? TRUE : FALSE; }
+void AutomationEditGroup_Begin() { g_editGroup = true; }
+QZPROJECT* AutomationEditGroup_HeldStep() { return g_editGroupStep; }
+void AutomationEditGroup_HoldStep(QZPROJECT* project) { g_editGroupStep = project; }
+
+void AutomationEditGroup_End(BOOL rollback) {
+  if (g_editGroupStep) {
+    UndoMarkModified(g_editGroupStep);
+    UndoEnd(g_editGroupStep, rollback);
+    g_editGroupStep = nullptr;
+  }
+  g_editGroup = false;
 }
 
 void AutomationParam_Init(QZAUTOMATIONPARAM* record) {

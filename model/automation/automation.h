@@ -186,6 +186,24 @@ class CAutomationInterface {
 
 // Initialises a record: no write, no touch, state off.
 void AutomationParam_Init(QZAUTOMATIONPARAM* record);
+// The value a parameter of the type is reset to.
+float AutomationParam_DefaultValue(int32_t type);
+
+// The one edit group of the track and bus interfaces, program-wide (GUI
+// thread): the undo step the group's first edit opens stays open until the
+// group ends, whatever kind of object each edit touches.
+BOOL AutomationEditGroup_IsActive();
+void AutomationEditGroup_Begin();
+// The project whose undo step the group holds open, or null.
+QZPROJECT* AutomationEditGroup_HeldStep();
+void AutomationEditGroup_HoldStep(QZPROJECT* project);
+// Closes the held step (marked modified, ended with `rollback`) and the group.
+void AutomationEditGroup_End(BOOL rollback);
 
 // Re-applies every track's and bus row's automation state (playback start and stop).
 HRESULT Project_ReapplyAutomationStates(QZPROJECT* project);
+// The same for the transport, which calls it at each start, stop, record and
+// punch so that touch and latch writing start afresh with it.
+inline HRESULT Project_ReapplyAutomationWriteModes(QZPROJECT* project) {
+  return Project_ReapplyAutomationStates(project);
+}

@@ -16,10 +16,6 @@
 
 namespace {
 
-// One group edit runs at a time, program-wide.
-bool g_groupEdit = false;
-QZPROJECT* g_groupStepProject = nullptr;  // the project whose group undo step is open
-
 bool IsTrimType(int32_t type) {
   switch (type) {
     case 2: case 4: case 6: case 8: case 11: case 13: case 15: case 17: case 20: case 22:
@@ -386,16 +382,8 @@ int32_t CTrackAutomationInterface::GetUndoOp(int32_t type, int32_t index) {
   }
 }
 
-void CTrackAutomationInterface::BeginGroupEdit() { g_groupEdit = true; }
-
-void CTrackAutomationInterface::EndGroupEdit(BOOL rollback) {
-  if (g_groupStepProject) {
-    UndoMarkModified(g_groupStepProject);
-    UndoEnd(g_groupStepProject, rollback);
-    g_groupStepProject = nullptr;
-  }
-  g_groupEdit = false;
-}
+void CTrackAutomationInterface::BeginGroupEdit() { AutomationEditGroup_Begin(); }
+void CTrackAutomationInterface::EndGroupEdit(BOOL rollback) { AutomationEditGroup_End(rollback); }
 
 Envelope* CTrackAutomationInterface::GetOrCreateEnvelope(int32_t type, int32_t index) {
   if (Envelope* envelope = FindEnvelope(type, index)) return envelope;
@@ -459,18 +447,18 @@ void CTrackAutomationInterface::BeginParamUndo(int32_t type, int32_t index) {
   const int kind = IsAudio() ? kUndoKindAudioTrackData : kUndoKindVideoTrackData;
   QZPROJECT* project = GetProject();
   if (!op || !project) return;
-  if (!g_groupStepProject) UndoBegin(project, op, nullptr);
+  if (!AutomationEditGroup_HeldStep()) UndoBegin(project, op, nullptr);
   UndoRecordTrack(project, track_, kind, 0);
   if (const QZAUTOMATIONPARAM* record = GetParamRecord(type, index);
       record && (record->state == kParamStateArmed || record->state == kParamStateWriting)) {
     UndoRecordTrack(project, track_, kUndoKindEnvelopes, 0);
     GetOrCreateEnvelope(type, index);
   }
-  if (g_groupEdit) {
-    if (!g_groupStepProject) g_groupStepProject = project;  // closed by EndGroupEdit
+  if (AutomationEditGroup_IsActive()) {
+    if (!AutomationEditGroup_HeldStep()) AutomationEditGroup_HoldStep(project);  // closed by EndGroupEdit
     return;
   }
-  if (g_groupStepProject) return;
+  if (AutomationEditGroup_HeldStep()) return;
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
 }

@@ -25,6 +25,7 @@ enum : int {
   kUndoOpRemoveSoftSynth = 826,
 };
 enum : int {
+  kUndoMixerBusWhole = 32,
   kUndoMixerRouting = 34,
   kUndoMixerInputRouting = 35,
   kUndoMixerAddedBus = 36,

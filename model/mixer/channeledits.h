@@ -36,6 +36,8 @@ enum : int32_t {
   kChannelChangeMute = 5,
   kChannelChangeSolo = 7,
   kChannelChangePan = 10,
+  kChannelChangeAutomationMode = 14,
+  kChannelChangeSend = 25,
 };
 
 // Op codes of a channel (0 for kinds without one).

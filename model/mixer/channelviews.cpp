@@ -68,8 +68,10 @@ void STrackViewBusContext::Destroy(BOOL deleteSelf) {
 HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
   project = attachTo;
   if (!automation) {
-    automation = new (std::nothrow) CBusAutomationInterface(attachTo, this);
-    if (!automation) return E_OUTOFMEMORY;
+    auto* bus = new (std::nothrow) CBusAutomationInterface(attachTo, this);
+    if (!bus) return E_OUTOFMEMORY;
+    bus->ResetAutomationValues();  // levels at their defaults, pans centred, unmuted
+    automation = bus;
   }
   return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 #include "model/automation/busautomation.h"
+#include "kernel/qzmixer.h"
 #include "model/services/timelinebusrows.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
@@ -381,7 +382,11 @@ TEST_F(AutomationTest, ControlSurfacesHearTouchesOfTheCurrentProject) {
 }
 
 TEST_F(AutomationTest, ReapplyReleasesTouchesOfBusRows) {
-  MixerChannel* channel = reinterpret_cast<MixerChannel*>(0x1000);  // only its address is used
+  QzMixer* mixer = nullptr;
+  ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+  MixerChannel* channel = nullptr;
+  ASSERT_EQ(mixer->AddChannel(kMixerBus, 1, &channel), S_OK);
+  channel->Release();  // the mixer keeps it
   STrackViewBusContext context{};
   context.channel = channel;
   int32_t ownerKind = 3;
@@ -389,8 +394,6 @@ TEST_F(AutomationTest, ReapplyReleasesTouchesOfBusRows) {
   CBusAutomationInterface bus(project, &context);
   context.automation = &bus;
   EXPECT_EQ(bus.GetOwner(), channel);
-  EXPECT_EQ(bus.GetParamCount(kParamFxSendLevel), 0);
-  EXPECT_EQ(bus.GetParamRecord(kParamFxSendLevel, 0), nullptr);
   ASSERT_NE(bus.GetParamRecord(kParamFxParameter, 99), nullptr);
   EXPECT_EQ(bus.GetParamRecord(kParamFxParameter, 100), nullptr);
   bus.SetAutomationState(kAutomationWrite, FALSE);
@@ -414,6 +417,7 @@ TEST_F(AutomationTest, ReapplyReleasesTouchesOfBusRows) {
   EXPECT_EQ(TrackView_GetBusRowCount(&viewToken, TRUE), 0);
   TrackView_Current = nullptr;
   EnvelopeList_Clear(&context.envelopes);
+  QzMixer::Destroy(mixer);
 }
 
 }  // namespace

@@ -450,6 +450,17 @@ TEST_F(FxEnvelopeTest, BusEnvelopesLiveInTheBusTrackContext) {
   EXPECT_TRUE(IsEqualCLSID(id, kC));
   plugin->Release();
 
+  // The bus's automation reads and writes the parameter an envelope is bound to (key 303: index 2).
+  CAutomationInterface* automation = context->automation;
+  InterlockedExchange(project->changeWordPtr, 0);
+  EXPECT_FALSE(automation->StoreValue(kParamFxParameter, 2, 0, 0.75f));
+  EXPECT_FLOAT_EQ(automation->GetValue(kParamFxParameter, 2), 0.75f);
+  EXPECT_NE(*project->changeWordPtr & 0x4000000, 0);
+  EXPECT_FLOAT_EQ(automation->GetValue(kParamFxParameter, 50), 0.0f) << "no envelope";
+  InterlockedExchange(project->changeWordPtr, 0);
+  EXPECT_FALSE(automation->StoreValue(kParamFxParameter, 50, 0, 0.5f));
+  EXPECT_EQ(*project->changeWordPtr & 0x4000000, 0) << "a write without a parameter is ignored";
+
   InterlockedExchange(project->changeWordPtr, 0);
   ASSERT_EQ(Bus_DeleteFxEnvelopes(project, bus), S_OK);
   EXPECT_NE(*project->changeWordPtr & QZCHANGE_BUSES, 0);

@@ -93,6 +93,13 @@ TEST_F(PanBusTest, WritesGoThroughTheBusTrack) {
   CAutomationInterface* automation = track->automation;
   ASSERT_EQ(Bus_SetSurroundPanSmoothness(bus, 0.25f), S_OK);
   EXPECT_FLOAT_EQ(automation->GetValue(kParamSurroundSmoothness, 0), 0.25f);
+  // Without automation controls the writes move the bus channel's own pan.
+  ASSERT_EQ(Bus_SetSurroundPanPosition(bus, -0.5f, 0.25f), S_OK);
+  ASSERT_EQ(Bus_SetSurroundPanCenter(bus, 0.4f), S_OK);
+  EXPECT_FLOAT_EQ(bus->GetPan().x, -0.5f);
+  EXPECT_FLOAT_EQ(bus->GetPan().y, 0.25f);
+  EXPECT_FLOAT_EQ(bus->GetPan().center, 0.4f);
+  EXPECT_FLOAT_EQ(automation->GetValue(kParamPan, 0), 0.0f);
   // With automation controls the writes go to the automation parameters.
   track->showAutomationControls = 1;
   ASSERT_EQ(Bus_SetSurroundPanPosition(bus, 0.5f, -0.5f), S_OK);
@@ -100,6 +107,7 @@ TEST_F(PanBusTest, WritesGoThroughTheBusTrack) {
   EXPECT_FLOAT_EQ(automation->GetValue(kParamSurroundFrontBack, 0), -0.5f);
   ASSERT_EQ(Bus_SetSurroundPanCenter(bus, 0.75f), S_OK);
   EXPECT_FLOAT_EQ(automation->GetValue(kParamSurroundCenter, 0), 0.75f);
+  EXPECT_FLOAT_EQ(bus->GetPan().x, -0.5f) << "the channel's pan stayed";
 }
 
 TEST_F(PanBusTest, SurroundConversionGivesFeedingBusesTheSurroundEnvelopes) {

@@ -5,8 +5,10 @@
 // (with one worker, when it was mixed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "audio/engine/effectstage.h"
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
@@ -39,6 +41,21 @@ void DelayFrames(const float*, float* data, uint32_t frames, uint32_t channels, 
   }
 }
 
+// {3C9A7E23-58D4-4B0F-A6E3-72B1C4D5E6F7}
+constexpr CLSID kSwitchClass = {0x3c9a7e23, 0x58d4, 0x4b0f, {0xa6, 0xe3, 0x72, 0xb1, 0xc4, 0xd5, 0xe6, 0xf7}};
+
+// An event's effect that leaves the sound alone and, once it has passed
+// g_switchAfter frames, sets the global bypass to g_switchTo: it runs while
+// its track renders a chunk, between the chunk's start and its graph's run.
+int64_t g_switchAfter = -1;  // -1: never
+bool g_switchTo = false;
+int64_t g_switchSeen = 0;
+void SwitchFrames(const float*, float*, uint32_t frames, uint32_t, uint32_t) {
+  const int64_t before = g_switchSeen;
+  g_switchSeen += frames;
+  if (g_switchAfter >= 0 && before < g_switchAfter && g_switchSeen >= g_switchAfter) TrackFx_SetGlobalBypass(g_switchTo);
+}
+
 enum Place { kOnTrack, kOnBus, kOnMaster };
 
 class FxBypassTest : public ::testing::Test {
@@ -47,6 +64,7 @@ class FxBypassTest : public ::testing::Test {
     ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 0, FALSE, &HalfFrames));
     ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kDelayClass, L"Delay", 0, FALSE, &DelayFrames));
     ASSERT_EQ(S_OK, QzPlugIn_SetClassLatency(kDelayClass, kDelayFrames));
+    ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kSwitchClass, L"Switch", 0, FALSE, &SwitchFrames));
     DiskReaderSettings s;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
     ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&graph));
@@ -59,6 +77,7 @@ class FxBypassTest : public ::testing::Test {
     DiskReader_Destroy(&reader);
     QzPlugIn_UnregisterClass(kHalfClass);
     QzPlugIn_UnregisterClass(kDelayClass);
+    QzPlugIn_UnregisterClass(kSwitchClass);
   }
   void UseGraphOf(const CLSID& plugIn) {
     g_line.assign(size_t(kStereo) * kDelayFrames, 77.0f);  // what a delay gives first is no silence
@@ -69,13 +88,17 @@ class FxBypassTest : public ::testing::Test {
   // Two tracks of the streams (the first on a bus), the graph at `place`
   // (none with `withGraph` false), mixed from frame 0 for `blocks` blocks;
   // `bypassAt` says per block whether the global bypass is on while it mixes.
-  std::vector<float> Mix(Place place, bool withGraph, int32_t workers, const std::vector<bool>& bypassAt) {
+  // With `eventFx` the first track's event plays through it, and `bypassAt`
+  // only gives the switch its first state.
+  std::vector<float> Mix(Place place, bool withGraph, int32_t workers, const std::vector<bool>& bypassAt,
+                         IUnknown* eventFx = nullptr) {
     MixPlan plan;
     plan.format = MixPlan_Format(kRate);
     MixPlanTrack first = MixPlanTrack_Default(), second = MixPlanTrack_Default();
     first.panLaw = second.panLaw = PANLAW_ADD_CHANNELS;
     first.events = {MixPlanEvent_Make(&a, 700, kMediaFrames)};
     second.events = {MixPlanEvent_Make(&b, 0, kMediaFrames)};
+    first.events[0].chain.effectChain = eventFx;
     first.output = 0;
     MixPlanBus bus = MixPlanBus_Default();
     bus.panLaw = PANLAW_ADD_CHANNELS;
@@ -91,7 +114,7 @@ class FxBypassTest : public ::testing::Test {
     if (!mixer) return out;
     std::vector<float> block(size_t(kStereo) * kBlock);
     for (size_t i = 0; i < bypassAt.size(); ++i) {
-      TrackFx_SetGlobalBypass(bypassAt[i]);
+      if (!eventFx || i == 0) TrackFx_SetGlobalBypass(bypassAt[i]);
       EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, int64_t(i) * kBlock, block.data(), kBlock, kStereo));
       out.insert(out.end(), block.begin(), block.end());
     }
@@ -159,6 +182,80 @@ TEST_F(FxBypassTest, SwitchedDuringAPlayEachChunkSoundsAsTheSwitchStood) {
     ExpectSame(dry, got, 3 * perBlock, 7 * perBlock);
     ExpectSame(wet, got, 7 * perBlock, 10 * perBlock);
   }
+}
+
+// A graph that delays the sound and says so, switched at a chunk's start or
+// while its track renders a chunk: every chunk is heard whole, either through
+// the graph (lined up with the timeline) or dry, never one read ahead by the
+// latency and played dry or one run through the graph without its read-ahead.
+TEST_F(FxBypassTest, ALatencyGraphSwitchedAtOrWithinAChunkShiftsNoChunk) {
+  CQzAudioGraph* eventGraph = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&eventGraph));
+  ASSERT_EQ(S_OK, eventGraph->Init());
+  ASSERT_EQ(S_OK, eventGraph->AddByClassId(kSwitchClass, L"Switch", -1));
+  ASSERT_EQ(S_OK, eventGraph->Commit());
+  IQzEventFxGraph* eventFx = nullptr;
+  ASSERT_EQ(S_OK, QzEventFxGraph_FromAudioGraph(eventGraph, &eventFx));
+  eventGraph->Release();
+  g_line.assign(size_t(kStereo) * kDelayFrames, 77.0f);
+  g_at = 0;
+  ASSERT_EQ(S_OK, graph->AddByClassId(kDelayClass, L"Delay", -1));
+  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
+  ASSERT_EQ(S_OK, graph->Commit());
+  constexpr size_t kBlocks = 12, kSwitchBlock = 5;
+  const size_t perBlock = size_t(kStereo) * kBlock;
+  const struct Case {
+    const char* name;
+    bool from, to;
+    bool withinAChunk;
+  } cases[] = {
+      {"on at a chunk's start", false, true, false},
+      {"off at a chunk's start", true, false, false},
+      {"on within a chunk", false, true, true},
+      {"off within a chunk", true, false, true},
+  };
+  for (int32_t workers : {1, 3}) {
+    g_switchAfter = -1;
+    const std::vector<float> dry = Mix(kOnTrack, true, workers, std::vector<bool>(kBlocks, true), eventFx);
+    const std::vector<float> wet = Mix(kOnTrack, true, workers, std::vector<bool>(kBlocks, false), eventFx);
+    ASSERT_EQ(kBlocks * perBlock, dry.size());
+    ASSERT_EQ(kBlocks * perBlock, wet.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
+      std::vector<bool> bypassAt(kBlocks, c.from);
+      g_switchSeen = 0;
+      g_switchTo = c.to;
+      g_switchAfter = -1;
+      if (c.withinAChunk)  // half a chunk into the event's sound of block kSwitchBlock
+        g_switchAfter = int64_t(kSwitchBlock) * kBlock + kBlock / 2;
+      else
+        for (size_t i = kSwitchBlock; i < kBlocks; ++i) bypassAt[i] = c.to;
+      const std::vector<float> got = Mix(kOnTrack, true, workers, bypassAt, c.withinAChunk ? eventFx : nullptr);
+      ASSERT_EQ(kBlocks * perBlock, got.size());
+      // Each chunk is the dry or the wet one; the switch happens once.
+      std::vector<int> heardBypassed;
+      for (size_t i = 0; i < kBlocks; ++i) {
+        const auto at = [&](const std::vector<float>& v) { return v.begin() + ptrdiff_t(i * perBlock); };
+        const bool isDry = std::equal(at(got), at(got) + ptrdiff_t(perBlock), at(dry));
+        const bool isWet = std::equal(at(got), at(got) + ptrdiff_t(perBlock), at(wet));
+        ASSERT_TRUE(isDry || isWet) << "chunk " << i << " is neither the dry nor the wet one";
+        heardBypassed.push_back(isDry ? 1 : 0);
+      }
+      EXPECT_EQ(int(c.from), heardBypassed.front());
+      EXPECT_EQ(int(c.to), heardBypassed.back());
+      size_t changes = 0, firstChanged = 0;
+      for (size_t i = 1; i < kBlocks; ++i)
+        if (heardBypassed[i] != heardBypassed[i - 1]) changes++, firstChanged = firstChanged ? firstChanged : i;
+      EXPECT_EQ(1u, changes);
+      if (c.withinAChunk) {
+        EXPECT_GE(g_switchSeen, g_switchAfter) << "the event's effect switched";
+      } else if (workers == 1) {
+        EXPECT_EQ(kSwitchBlock, firstChanged);  // more workers render chunks ahead with the switch as it stood
+      }
+    }
+  }
+  g_switchAfter = -1;
+  eventFx->Release();
 }
 
 }  // namespace

@@ -4,6 +4,12 @@
 // surround pan set.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
@@ -331,5 +337,78 @@ TEST_F(BusEnvelopeTest, InSurroundModeABusPanEnvelopeIsTheFourEnvelopeSet) {
   EXPECT_TRUE(RowStored() == before);
 }
 
-}  // namespace
+TEST_F(BusEnvelopeTest, SendEnvelopesStartAtTheSendsAutomationValueAndUndoAsOneStepEach) {
+  EnvelopeList* list = &row->envelopes;
+  ASSERT_NE(row->automation, nullptr);
+  const struct {
+    const char* name;
+    int32_t key, type, index;
+    float value;
+  } sends[] = {{"level of the send to bus 2", 4, kParamBusSendLevel, 1, 0.5f},
+               {"pan of the send to bus 2", 401, kParamBusSendPan, 1, -0.25f},
+               {"level of the send to FX send 1", 64, kParamFxSendLevel, 0, 1.5f},
+               {"pan of the send to FX send 2", 425, kParamFxSendPan, 1, 0.75f}};
+  std::vector<std::string> stored = {RowStored()};
+  for (const auto& s : sends) {
+    SCOPED_TRACE(s.name);
+    row->automation->StoreValue(s.type, s.index, 0, s.value);
+    EXPECT_EQ(Bus_AddEnvelope(project, bus, list, s.key), S_OK);
+    const Envelope* added = EnvelopeList_Find(list, s.key);
+    ASSERT_NE(added, nullptr);
+    ASSERT_GE(Envelope_PointCount(added), 1);
+    EXPECT_FLOAT_EQ(Envelope_Points(added)[0].value, s.value);
+    EXPECT_EQ(row->automation->FindEnvelope(s.type, s.index), added);
+    EXPECT_EQ(Steps(), int(stored.size()));
+    stored.push_back(RowStored());
+  }
+  for (size_t n = stored.size() - 1; n > 0; --n) {
+    UndoOnce();
+    EXPECT_TRUE(RowStored() == stored[n - 1]) << "undo " << n;
+  }
+  EXPECT_EQ(EnvelopeList_Count(list), 0);
+}
 
+TEST_F(BusEnvelopeTest, UserEditsOfTheBusChannelThroughItsAutomationUndoOneByOne) {
+  MixerChannel* second = nullptr;  // bus 1's send target
+  ASSERT_EQ(mixer->AddChannel(kMixerBus, 2, &second), S_OK);
+  second->Release();
+  CAutomationInterface* automation = row->automation;
+  ASSERT_NE(automation, nullptr);
+  automation->SetAutomationState(kAutomationOff, FALSE);
+  const auto sendLevel = [&] {
+    QzMixerSend send = {};
+    return bus->GetSend(kMixerBus, 2, &send) ? send.level : -1.0;
+  };
+  const struct {
+    const char* name;
+    int32_t type, index;
+    float value;
+    std::function<double()> state;
+  } edits[] = {
+      {"front left gain", kParamVolumeTrim, 0, 0.5f, [&] { return bus->GetLevel(0); }},
+      {"pan", kParamPanTrim, 0, -0.5f, [&] { return bus->GetPan().x; }},
+      {"centre", kParamSurroundCenterTrim, 0, 0.25f, [&] { return bus->GetPan().center; }},
+      {"send level to bus 2", kParamBusSendLevelTrim, 1, 0.75f, sendLevel},
+  };
+  std::vector<double> before;
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    before.push_back(e.state());
+    const int steps = Steps();
+    ASSERT_EQ(automation->SetValueAt(e.type, e.index, 2, 0, e.value, FALSE), S_OK);
+    EXPECT_NEAR(e.state(), e.value, 1e-6);
+    EXPECT_EQ(Steps(), steps + 1);
+  }
+  // The mute button makes no undo step of its own.
+  const int steps = Steps();
+  ASSERT_EQ(automation->SetValueAt(kParamMuteTrim, 0, 2, 0, 1.0f, FALSE), S_OK);
+  EXPECT_TRUE(bus->GetMute());
+  EXPECT_EQ(Steps(), steps);
+  for (size_t n = std::size(edits); n > 0; --n) {
+    SCOPED_TRACE(edits[n - 1].name);
+    UndoOnce();
+    EXPECT_NEAR(edits[n - 1].state(), before[n - 1], 1e-6);
+  }
+}
+
+}  // namespace

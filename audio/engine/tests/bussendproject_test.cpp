@@ -1,0 +1,213 @@
+// A bus's sends into another bus and into an FX send play at the send's
+// level times the automation value its bus row keeps for that send, as a
+// track's sends do; without a bus row the level alone. The row's volume, pan
+// and mute values shape the bus itself while their envelopes do not play.
+// Every case is the mixdown of a stereo WAV event on a track into bus 1,
+// compared to the bit with what is worked out here, with one and four
+// workers alike.
+#include <cstring>
+#include <vector>
+
+#include "audio/engine/projectmixplan.h"
+#include "audio/engine/tests/projectmixdown.h"
+#include "kernel/qzmixer.h"
+#include "model/automation/automation.h"
+#include "model/core/track.h"
+#include "model/mixer/channelviews.h"
+
+namespace {
+
+constexpr int64_t kFrames = 6000;
+constexpr int64_t kEventAt = 300;
+constexpr int64_t kEventFrames = 5000;
+constexpr uint32_t kRouteToMaster = 0x80000000;
+
+int16_t Sample(int64_t frame, int channel) {
+  return channel == 0 ? int16_t((frame * 37) % 20011 - 10005) : int16_t((frame * 53) % 16001 - 8000);
+}
+float Source(int64_t frame, int channel) {
+  if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0f;
+  return float(Sample(frame - kEventAt, channel)) / 32768.0f;
+}
+
+class BusSendProjectTest : public ProjectMixdownTest {
+ protected:
+  void SetUp() override {
+    ProjectMixdownTest::SetUp();
+    ASSERT_EQ(S_OK, QzMixer::Create(&mixer_, 2, 0));
+    source_ = Add(kMixerBus, 1);
+    target_ = Add(kMixerBus, 2);
+    fxSend_ = Add(kMixerFxSend, 1);
+    QZAUDIOPROPS* props = project->audioProps;
+    ASSERT_EQ(S_OK, QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED));
+    for (int32_t i = 0; i < mixer_->GetObjectCount(); ++i) {
+      MixerChannel* object = mixer_->GetObject(i);
+      object->AddRef();
+      ASSERT_EQ(S_OK, QzList_InsertList(props->channels, -1, &object, 1));
+    }
+    ASSERT_EQ(S_OK, AudioProps_SortChannelList(props->channels));
+    props->busCount = 2;
+    props->fxSendCount = 1;
+    props->busOutputs[0] = props->busOutputs[1] = kRouteToMaster;
+    ASSERT_EQ(fxSend_, Project_GetFxSendBus(project, 0));
+
+    media_ = Open(WriteFile(L"bussend", ProjectMixdown_Wav(kMixRate, 2, kEventFrames, &Sample)));
+    ASSERT_NE(nullptr, media_);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"into bus 1", FALSE)));
+    ASSERT_NE(nullptr, AddEvent(track, Time(kEventAt), Time(kEventFrames), media_));
+    track->audio.panType = 0;        // add channels: unity at the centre
+    track->audio.outputSelection = 1;  // bus 1
+  }
+  void TearDown() override {
+    for (MixerChannel* channel : {source_, target_, fxSend_}) Channel_DestroyComponents(channel);
+    ProjectMixdownTest::TearDown();  // releases the project's channel references first
+    QzMixer::Destroy(mixer_);
+  }
+  STrackViewBusContext* Row() {
+    auto* row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, source_, kContextBusTrack));
+    EXPECT_NE(nullptr, row);
+    if (row) EXPECT_NE(nullptr, row->automation);
+    return row && row->automation ? row : nullptr;
+  }
+  MixerChannel* Add(int32_t kind, int32_t index) {
+    MixerChannel* channel = nullptr;
+    EXPECT_EQ(S_OK, mixer_->AddChannel(kind, index, &channel));
+    channel->Release();  // the mixer keeps it
+    return channel;
+  }
+
+  QzMixer* mixer_ = nullptr;
+  MixerChannel *source_ = nullptr, *target_ = nullptr, *fxSend_ = nullptr;
+  QZMEDIA* media_ = nullptr;
+};
+
+TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
+  const struct {
+    const char* name;
+    bool toFxSend;   // else to bus 2
+    float level;
+    bool row;        // bus 1 has a bus row
+    float value;     // the row's automation value of the send
+    float gain;      // what the send plays at
+  } cases[] = {
+      {"without a bus row the level alone", false, 0.5f, false, 0.0f, 0.5f},
+      {"the value multiplies the level", false, 0.5f, true, 0.25f, 0.125f},
+      {"a value above 1 raises it", false, 0.25f, true, 2.0f, 0.5f},
+      {"a value of 0 silences the send", false, 0.5f, true, 0.0f, 0.0f},
+      {"the reset value leaves the level", false, 0.5f, true, -1.0f, 0.5f},
+      {"into an FX send", true, 0.5f, true, 0.5f, 0.25f},
+      {"into an FX send without a bus row", true, 0.25f, false, 0.0f, 0.25f},
+  };
+  ASSERT_EQ(S_OK, source_->SetLevel(0.0, 0));  // only the send leaves bus 1
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    for (const int32_t kind : {kMixerBus, kMixerFxSend}) {
+      const int32_t index = kind == kMixerBus ? 2 : fxSend_->GetIndex();
+      const bool used = (kind == kMixerFxSend) == c.toFxSend;
+      ASSERT_EQ(S_OK, source_->SetSendLevel(kind, index, used ? c.level : 0.0));
+    }
+    if (c.row) {
+      STrackViewBusContext* row = Row();
+      ASSERT_NE(nullptr, row);
+      const int32_t type = c.toFxSend ? kParamFxSendLevel : kParamBusSendLevel;
+      const int32_t index = c.toFxSend ? 0 : 1;  // bus 2 is the second send
+      if (c.value >= 0.0f) row->automation->StoreValue(type, index, 0, c.value);
+    }
+    const std::vector<float> one = Mixdown(kFrames, 1);
+    for (int64_t n = 0; n < kFrames; ++n)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ(Source(n, ch) * c.gain, one[size_t(2 * n + ch)]) << "frame " << n << " channel " << ch;
+    const std::vector<float> four = Mixdown(kFrames, 4);
+    EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
+  }
+}
+
+TEST_F(BusSendProjectTest, BusAutomationValuesShapeTheBusWhileItsEnvelopesDoNotPlay) {
+  const struct {
+    const char* name;
+    float volume, pan, mute;  // the row's automation values of parameters 1, 3 and 19
+    int32_t envelopeKey;      // -1 none
+    float envelopeValue;
+    bool bypassed;
+    float left, right;        // the bus's output of a source frame (l, r): gain pairs
+    float leftFromRight, rightFromLeft;
+  } cases[] = {
+      {"reset values leave the bus as its channel sets it", 1.0f, 0.0f, 0.0f, -1, 0, false, 1, 1, 0, 0},
+      {"the volume value multiplies the bus's gains", 0.5f, 0.0f, 0.0f, -1, 0, false, 0.5f, 0.5f, 0, 0},
+      {"the pan value adds to the bus's pan", 1.0f, 1.0f, 0.0f, -1, 0, false, 0, 1, 0, 1},
+      {"a non-zero mute value mutes the bus", 1.0f, 0.0f, 0.5f, -1, 0, false, 0, 0, 0, 0},
+      {"a playing volume envelope rules over the value", 0.5f, 0.0f, 0.0f, kEnvVolume, 0.25f, false, 0.25f, 0.25f,
+       0, 0},
+      {"a bypassed volume envelope gives way to the value", 0.5f, 0.0f, 0.0f, kEnvVolume, 0.25f, true, 0.5f, 0.5f, 0,
+       0},
+      {"a playing mute envelope rules over the mute value", 1.0f, 0.0f, 1.0f, kEnvMute, 1.0f, false, 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    STrackViewBusContext* row = Row();
+    ASSERT_NE(nullptr, row);
+    row->automation->StoreValue(kParamVolume, 0, 0, c.volume);
+    row->automation->StoreValue(kParamPan, 0, 0, c.pan);
+    row->automation->StoreValue(kParamMute, 0, 0, c.mute);
+    if (c.envelopeKey >= 0) {
+      tQZENVELOPE_PT point = {};
+      point.value = c.envelopeValue;
+      point.curve = kCurveHold;
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), 0.0f, 4.0f, c.envelopeValue,
+                                       c.envelopeKey, 1, &point));
+      if (c.bypassed) EnvelopeList_Find(&row->envelopes, c.envelopeKey)->flags |= kEnvelopeInactive;
+    }
+    const std::vector<float> one = Mixdown(kFrames, 1);
+    for (int64_t n = 0; n < kFrames; ++n) {
+      const float l = Source(n, 0), r = Source(n, 1);
+      ASSERT_EQ(c.left * l + c.leftFromRight * r, one[size_t(2 * n)]) << "frame " << n;
+      ASSERT_EQ(c.right * r + c.rightFromLeft * l, one[size_t(2 * n + 1)]) << "frame " << n;
+    }
+    const std::vector<float> four = Mixdown(kFrames, 4);
+    EXPECT_EQ(0, std::memcmp(one.data(), four.data(), one.size() * sizeof(float))) << "one and four workers";
+  }
+}
+
+TEST_F(BusSendProjectTest, TheSurroundValuesOfABusRowMoveItsSurroundPan) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  ASSERT_EQ(S_OK, source_->SetPan(0.25f, -0.5f, 1.0f, 0.5f, 0.0f, 0, 0));
+  const struct {
+    const char* name;
+    float pan, frontBack, centre;  // the row's automation values of parameters 3, 5 and 7
+    int32_t envelopeKey;           // a playing envelope, -1 none
+    float x, y, expectedCentre;    // the plan's bus
+  } cases[] = {
+      {"reset values leave the channel's pan", 0.0f, 0.0f, 1.0f, -1, 0.25f, -0.5f, 0.5f},
+      {"the values add to the position and scale the centre", 0.5f, 0.25f, 0.5f, -1, 0.75f, -0.25f, 0.25f},
+      {"sums stay within the square", 1.0f, -1.0f, 2.0f, -1, 1.0f, -1.0f, 1.0f},
+      {"a playing front/back envelope keeps the channel's y", 0.5f, 0.25f, 1.0f, kEnvSurroundFrontBack, 0.75f, -0.5f,
+       0.5f},
+      {"a playing centre envelope keeps the channel's centre", 0.0f, 0.0f, 0.5f, kEnvSurroundCenter, 0.25f, -0.5f,
+       0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    STrackViewBusContext* row = Row();
+    ASSERT_NE(nullptr, row);
+    row->automation->StoreValue(kParamPan, 0, 0, c.pan);
+    row->automation->StoreValue(kParamSurroundFrontBack, 0, 0, c.frontBack);
+    row->automation->StoreValue(kParamSurroundCenter, 0, 0, c.centre);
+    if (c.envelopeKey >= 0) {
+      tQZENVELOPE_PT point = {};
+      ASSERT_EQ(S_OK, EnvelopeList_Add(&row->envelopes, 0, Time(kFrames), -1.0f, 1.0f, 0.0f, c.envelopeKey, 1, &point));
+    }
+    ProjectMixPlan plan;
+    ASSERT_EQ(S_OK, plan.Build(project, kMixRate));
+    const MixPlan& p = plan.Plan();
+    ASSERT_GE(p.buses.size(), 1u);
+    EXPECT_FLOAT_EQ(c.x, p.buses[0].pan);
+    EXPECT_FLOAT_EQ(c.y, p.buses[0].panY);
+    EXPECT_FLOAT_EQ(c.expectedCentre, p.buses[0].centre);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,568 @@
+// The time display pane in the frame, with the real transport on the clocked
+// silent output: opened from the frame it floats as a tool window of its own
+// and shows the cursor in the project's time format; while the project plays
+// each idle update shows the play position the engine reached, and the stop
+// shows the cursor again. Its pixels are read back from its window. With
+// TAVRO_FRAME_SHOT set to a folder the frame and the pane are shown and
+// photographed while playing ("timedisplay.bmp"; under an X server).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "kernel/qzlang.h"
+#include "kernel/qzmetric.h"
+#include "kernel/qztransportclock.h"
+#include "model/core/project.h"
+#include "shell/dockmanager.h"
+#include "shell/docksnap.h"
+#include "shell/docktypes.h"
+#include "shell/frame.h"
+#include "shell/programservices.h"
+#include "shell/mainloop.h"
+#include "shell/tests/framefixture.h"
+#include "shell/timedisplay.h"
+#include "shell/windowset.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/rulers/timerulermouse.h"
+#include "timeline/rulers/timerulertext.h"
+#include "timeline/rulers/tracklist.h"
+#include "timeline/rulers/tracklisttimedisplay.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/tests/paintbitmap.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
+constexpr COLORREF kCyan = RGB(0, 255, 255);  // the factory text colour 0x00FFFF00
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class TimeDisplayTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    savedPrefs_ = g_timeDisplayPrefs;
+    ProgramServices_InstallAudioServices();
+    Transport_SetAppGUIThreadID(GetCurrentThreadId());
+    TransportSettings settings = TransportSettings_Default();
+    settings.silentOutputOnly = TRUE;
+    ASSERT_EQ(S_OK, TransportHost_Create(settings));
+    TransportClient_SetFrameWindow(frame);
+    project = App_CurrentProject;
+    ASSERT_EQ(S_OK, TimeDisplay_Start());
+    SetWindowPos(frame, nullptr, 20, 20, 1000, 640, SWP_NOZORDER);
+  }
+  void TearDown() override {
+    TransportClient_Stop(project, -1, QZTF_TIME);
+    Pump([] { return !(TransportClient_GetState() & kTransportPlaying); });
+    TimeDisplay_Stop();
+    TransportHost_Destroy();
+    TransportClient_SetFrameWindow(nullptr);
+    ProgramServices_UninstallAudioServices();
+    g_timeDisplayPrefs = savedPrefs_;
+    FrameTest::TearDown();
+  }
+  bool Pump(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > kGuardMs) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    return true;
+  }
+  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+  std::wstring Shown() { return TimeDisplay_GetPane() ? TimeDisplay_GetPane()->timeText : L"<no pane>"; }
+  std::wstring TextOf(int64_t time) {
+    wchar_t text[64];
+    QzNanoTimeToText(&Strip()->timeFormat, time, text, 64);
+    return text;
+  }
+  int64_t TimeOf(const std::wstring& text) {
+    int64_t time = -1;
+    EXPECT_EQ(S_OK, QzTextToNanoTime(&Strip()->timeFormat, text.c_str(), &time)) << std::string(text.begin(), text.end());
+    return time;
+  }
+  // The pane's client window as the user sees it: pixels of the text colour
+  // and of the background.
+  struct Pixels {
+    int text = 0, background = 0, other = 0;
+    RECT textBox = {INT_MAX, INT_MAX, -1, -1};  // around the pixels of the text colour
+  };
+  Pixels Look() {
+    Pixels seen;
+    const TimeDisplayPane* pane = TimeDisplay_GetPane();
+    if (!pane || !pane->window) return seen;
+    UpdateWindow(pane->window);
+    RECT client{};
+    GetClientRect(pane->window, &client);
+    HDC dc = GetDC(pane->window);
+    for (int y = 0; y < client.bottom; y += 2)
+      for (int x = 0; x < client.right; x += 2) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == kCyan) {
+          seen.text++;
+          seen.textBox = RECT{std::min<LONG>(seen.textBox.left, x), std::min<LONG>(seen.textBox.top, y),
+                              std::max<LONG>(seen.textBox.right, x), std::max<LONG>(seen.textBox.bottom, y)};
+        }
+        else if (c == kBlack) seen.background++;
+        else seen.other++;
+      }
+    ReleaseDC(pane->window, dc);
+    return seen;
+  }
+  void Photograph(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"TAVRO_FRAME_SHOT", folder, MAX_PATH)) return;
+    ShowWindow(frame, SW_SHOW);
+    SetForegroundWindow(frame);
+    const DWORD until = GetTickCount() + 1500;
+    Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TransportClient_IdleUpdate(TransportClient_GetPlayContext());
+    RECT r{};
+    GetWindowRect(frame, &r);
+    RECT pane{};
+    GetWindowRect(TimeDisplay_GetWindow(), &pane);
+    UnionRect(&r, &r, &pane);
+    PaintBitmap shot(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(shot.Save(std::wstring(folder) + L"\\" + name));
+  }
+
+  QZPROJECT* project = nullptr;
+  TimeDisplayPrefs savedPrefs_;
+};
+
+TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAgainAtTheStop) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(Strip(), 2 * kSecond + kSecond / 2, 0, 0);
+  EXPECT_EQ(0, TimeDisplay_Refresh(TRUE)) << "no pane before the first opening";
+
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  ASSERT_TRUE(IsWindow(tool));
+  FrameContext* context = Frame_GetContext();
+  const DockWindow* record = DockManager_FindKind(context->docks, kDockKindTimeDisplay);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(tool, record->window);
+  wchar_t title[64] = {};
+  GetWindowTextW(tool, title, 64);
+  EXPECT_STREQ(QzGetString(nullptr, kStringTimeDisplayTitle), title);
+  EXPECT_FALSE(TrackList_IsTimeDisplayDocked()) << "a pane with its own window is not drawn in the track list";
+
+  TimeDisplay_Refresh(FALSE);
+  EXPECT_EQ(TextOf(2 * kSecond + kSecond / 2), Shown());
+  const Pixels still = Look();
+  EXPECT_GT(still.text, 20) << "the time is drawn in the text colour";
+  EXPECT_GT(still.background, still.text) << "on the background colour";
+  // A cursor move reaches it with the frame's refresh.
+  TrackView_SetCursorAndSelection(Strip(), 4 * kSecond, 0, 0);
+  App_FlushPendingRefresh();
+  EXPECT_EQ(TextOf(4 * kSecond), Shown());
+
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump([] { return TransportClient_IsIdleUpdateInstalled() && (TransportClient_GetState() & kTransportPlaying); }));
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    uint32_t format = QZTF_TIME;
+    const int64_t reached = TransportClient_GetPositionAs(&format);
+    ASSERT_TRUE(Pump([&] { return TransportClient_GetPositionAs(&format) > reached + kSecond / 10; }));
+    const int64_t before = TransportClient_GetPositionAs(&format);
+    ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+    const int64_t after = TransportClient_GetPositionAs(&format);
+    // The text is the engine's position at the update, to the format's millisecond.
+    const int64_t shown = TimeOf(Shown());
+    EXPECT_GE(shown, before - kSecond / 1000);
+    EXPECT_LE(shown, after);
+    EXPECT_GT(Look().text, 20);
+  }
+  Photograph(L"timedisplay.bmp");
+  ASSERT_EQ(S_OK, TransportClient_Stop(project, -1, QZTF_TIME));
+  ASSERT_TRUE(Pump([] { return !(TransportClient_GetState() & kTransportPlaying); }));
+  ASSERT_TRUE(Pump([&] { return Shown() == TextOf(Strip()->cursor); })) << "shown " << std::string(Shown().begin(), Shown().end());
+
+  // Closed, the pane stays and the track list draws it in its top strip.
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(tool); }));
+  EXPECT_EQ(nullptr, TimeDisplay_GetWindow());
+  EXPECT_TRUE(TrackList_IsTimeDisplayDocked());
+  EXPECT_EQ(1, TimeDisplay_Toggle(FALSE, TRUE)) << "the pane exists";
+  EXPECT_EQ(0, TimeDisplay_Toggle(TRUE, TRUE));
+  EXPECT_EQ(nullptr, TimeDisplay_GetPane());
+  EXPECT_FALSE(TrackList_IsTimeDisplayDocked());
+}
+
+// The window reopens where it was closed; turned narrower than high the
+// time runs down the pane; closed, the track list's top strip shows the time
+// and a drag from its grip floats the pane again.
+TEST_F(TimeDisplayTest, ItReopensWhereItClosedTurnsInATallPaneAndSitsInTheTrackList) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(Strip(), 2 * kSecond + kSecond / 2, 0, 0);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  SetWindowPos(tool, nullptr, 300, 250, 420, 110, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Pixels wide = Look();
+  ASSERT_GT(wide.text, 20);
+  EXPECT_GT(wide.textBox.right - wide.textBox.left, 2 * (wide.textBox.bottom - wide.textBox.top));
+  SetWindowPos(tool, nullptr, 300, 250, 90, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  const Pixels tall = Look();
+  ASSERT_GT(tall.text, 20);
+  EXPECT_TRUE(TimeDisplay_GetPane()->vertical);
+  EXPECT_GT(tall.textBox.bottom - tall.textBox.top, 2 * (tall.textBox.right - tall.textBox.left));
+
+  RECT closedAt{};
+  GetWindowRect(tool, &closedAt);
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(tool); }));
+  // The strip's track list draws the pane in its top strip.
+  ASSERT_TRUE(TrackList_IsTimeDisplayDocked());
+  ShowWindow(frame, SW_SHOWNA);
+  InvalidateRect(Strip()->window, nullptr, TRUE);
+  UpdateWindow(Strip()->window);
+  const RECT docked = TrackList_GetState(Strip())->timeDisplay;
+  ASSERT_FALSE(IsRectEmpty(&docked)) << "the top strip holds the display";
+  int cyan = 0;
+  HDC dc = GetDC(Strip()->window);
+  for (int y = docked.top; y < docked.bottom; ++y)
+    for (int x = docked.left; x < docked.right; ++x) cyan += GetPixel(dc, x, y) == kCyan;
+  ReleaseDC(Strip()->window, dc);
+  EXPECT_GT(cyan, 5) << "the time in the text colour";
+
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  RECT reopened{};
+  GetWindowRect(TimeDisplay_GetWindow(), &reopened);
+  EXPECT_TRUE(EqualRect(&closedAt, &reopened));
+  SendMessageW(TimeDisplay_GetWindow(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([] { return TimeDisplay_GetWindow() == nullptr; }));
+  InvalidateRect(Strip()->window, nullptr, TRUE);
+  UpdateWindow(Strip()->window);
+  EXPECT_TRUE(TrackList_TimeDisplayUndock(Strip()));
+  EXPECT_NE(nullptr, TimeDisplay_GetWindow()) << "the grip's drag floats it";
+}
+
+// A window set taken while the window is open marks the time display with
+// its place; applied, it opens the window there again.
+TEST_F(TimeDisplayTest, AWindowSetKeepsTheOpenTimeDisplayAndOpensItAgain) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_NE(nullptr, context);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  HWND tool = TimeDisplay_GetWindow();
+  SetWindowPos(tool, nullptr, 260, 180, 380, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT at{};
+  GetWindowRect(tool, &at);
+  WindowSet_Capture(context);
+  const WindowSet captured = *WindowSet_Current();
+  EXPECT_EQ(0xFFFFFFFFu, captured.timeDisplay.command);
+  EXPECT_EQ(at.left, captured.timeDisplay.left);
+  EXPECT_EQ(at.bottom, captured.timeDisplay.bottom);
+  SendMessageW(tool, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(tool); }));
+  ASSERT_EQ(S_OK, Frame_ApplyWindowSet(context, captured));
+  ASSERT_NE(nullptr, TimeDisplay_GetWindow());
+  RECT reopened{};
+  GetWindowRect(TimeDisplay_GetWindow(), &reopened);
+  EXPECT_TRUE(EqualRect(&at, &reopened));
+}
+
+// Each mode shows its label with the state of its source, and its time in
+// its own format; with nothing listening or sending they read "not active".
+TEST_F(TimeDisplayTest, EachModeShowsItsLabelItsSourcesStateAndItsFormat) {
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  ASSERT_NE(nullptr, pane);
+  const struct {
+    int32_t mode;
+    UINT label;
+    const wchar_t* time;  // shown with nothing heard or sent
+    int32_t minWidth;
+  } cases[] = {
+      {kTimeDisplayTimeCodeIn, kStringTimeCodeInLabel, L"00:00:00:00", kTimeDisplayTimeCodeWidth},
+      {kTimeDisplayTimeCodeOut, kStringTimeCodeOutLabel, L"00:00:00:00", kTimeDisplayTimeCodeWidth},
+      {kTimeDisplayClockOut, kStringClockOutLabel, nullptr, kTimeDisplayDefaultWidth},
+      {kTimeDisplayPosition, 0, nullptr, kTimeDisplayDefaultWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    // The mode command of the pane's menu.
+    ASSERT_TRUE(TimeDisplay_OnCommand(pane, kTimeDisplayCommandMode + UINT(c.mode)));
+    EXPECT_EQ(c.mode, g_timeDisplayPrefs.mode) << "the mode is kept for the next opening";
+    EXPECT_EQ(c.mode, pane->mode);
+    EXPECT_STREQ(c.label ? QzGetString(nullptr, c.label) : L"", pane->label);
+    EXPECT_STREQ(c.label ? QzGetString(nullptr, kStringSyncNotActive) : L"", pane->statusText);
+    TimeDisplay_Refresh(TRUE);
+    if (c.time) {
+      EXPECT_STREQ(c.time, pane->timeText);
+    }
+    EXPECT_GE(pane->widthChars, c.minWidth);
+    EXPECT_GT(Look().text, 20);
+  }
+}
+
+// The menu checks the mode; its format menu is the main timeline's, usable
+// only in the position mode, and a format chosen there reaches the timeline
+// and the display.
+TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheDisplay) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  TrackView_SetCursorAndSelection(Strip(), 3 * kSecond, 0, 0);
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  const auto stateOf = [](HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); };
+  for (int32_t mode : {kTimeDisplayPosition, kTimeDisplayTimeCodeIn}) {
+    SCOPED_TRACE(mode);
+    TimeDisplay_SetMode(pane, mode);
+    HMENU menu = TimeDisplay_BuildMenu(pane);
+    ASSERT_NE(nullptr, menu);
+    for (int32_t m = 0; m < kTimeDisplayModeCount; ++m)
+      EXPECT_EQ(m == mode, (stateOf(menu, kTimeDisplayCommandMode + UINT(m)) & MF_CHECKED) != 0) << m;
+    HMENU formats = nullptr;
+    UINT formatsState = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+      if (HMENU sub = GetSubMenu(menu, i)) formats = sub, formatsState = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    ASSERT_NE(nullptr, formats);
+    EXPECT_EQ(mode != kTimeDisplayPosition, (formatsState & MF_GRAYED) != 0);
+    EXPECT_NE(0u, stateOf(formats, kCmdRulerFormatFirst + kTimeFormatTime) & MF_CHECKED);
+    DestroyMenu(menu);
+  }
+  TimeDisplay_SetMode(pane, kTimeDisplayPosition);
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kCmdRulerFormatFirst + kTimeFormatSeconds));
+  EXPECT_EQ(kTimeFormatSeconds, Strip()->timeFormat.timeFormat);
+  const std::wstring seconds = TextOf(3 * kSecond);
+  EXPECT_EQ(seconds, Shown());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  EXPECT_NE(TextOf(3 * kSecond), seconds) << "the seconds differ from the time format's text";
+}
+
+// The colour commands: a chosen colour is stored as an RGB and shown; a
+// cancelled choice changes nothing; the defaults go back to skin colours;
+// the menu checks which of the two each colour is.
+COLORREF g_offered = CLR_INVALID;  // what the chooser gives (CLR_INVALID: it is cancelled)
+UINT g_askedTitle = 0;
+bool TestChooser(HWND, UINT title, COLORREF* colour) {
+  g_askedTitle = title;
+  if (g_offered == CLR_INVALID) return false;
+  *colour = g_offered;
+  return true;
+}
+
+TEST_F(TimeDisplayTest, ChosenColoursAreStoredAndShownAndTheDefaultsAreSkinColours) {
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  TimeDisplay_SetColorChooser(&TestChooser);
+  const auto checked = [&](UINT id) {
+    HMENU menu = TimeDisplay_BuildMenu(pane);
+    const bool on = (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    DestroyMenu(menu);
+    return on;
+  };
+  const struct {
+    const char* name;
+    UINT command;
+    COLORREF offered;
+    HRESULT answer;
+    COLORREF text, background;  // stored afterwards
+    UINT title;
+  } steps[] = {
+      {"text chosen", kTimeDisplayCommandChooseText, RGB(200, 100, 50), S_OK, RGB(200, 100, 50), 0,
+       kStringChooseTextTitle},
+      {"background cancelled", kTimeDisplayCommandChooseBackground, CLR_INVALID, S_FALSE, RGB(200, 100, 50), 0,
+       kStringChooseBackgroundTitle},
+      {"background chosen", kTimeDisplayCommandChooseBackground, RGB(20, 40, 60), S_OK, RGB(200, 100, 50),
+       RGB(20, 40, 60), kStringChooseBackgroundTitle},
+  };
+  g_timeDisplayPrefs.textColor = kCyan;
+  g_timeDisplayPrefs.backgroundColor = kBlack;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    g_offered = step.offered;
+    EXPECT_EQ(step.answer, TimeDisplay_ChooseColor(pane, step.command == kTimeDisplayCommandChooseBackground));
+    EXPECT_EQ(step.title, g_askedTitle);
+    EXPECT_EQ(step.text, g_timeDisplayPrefs.textColor);
+    EXPECT_EQ(step.background, g_timeDisplayPrefs.backgroundColor);
+    EXPECT_TRUE(checked(kTimeDisplayCommandChooseText));
+    EXPECT_FALSE(checked(kTimeDisplayCommandDefaultText));
+  }
+  // Shown: the window's pixels hold the chosen background and text colours.
+  UpdateWindow(pane->window);
+  HDC dc = GetDC(pane->window);
+  RECT client{};
+  GetClientRect(pane->window, &client);
+  int text = 0, background = 0;
+  for (int y = 0; y < client.bottom; y += 2)
+    for (int x = 0; x < client.right; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      text += c == RGB(200, 100, 50);
+      background += c == RGB(20, 40, 60);
+    }
+  ReleaseDC(pane->window, dc);
+  EXPECT_GT(text, 20);
+  EXPECT_GT(background, text);
+  // The defaults are the skin's colours again.
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kTimeDisplayCommandDefaultText));
+  ASSERT_TRUE(TimeDisplay_OnCommand(pane, kTimeDisplayCommandDefaultBackground));
+  EXPECT_EQ(kTimeDisplayDefaultTextSkinColor, g_timeDisplayPrefs.textColor);
+  EXPECT_EQ(kTimeDisplayDefaultBackgroundSkinColor, g_timeDisplayPrefs.backgroundColor);
+  EXPECT_TRUE(checked(kTimeDisplayCommandDefaultText));
+  EXPECT_FALSE(checked(kTimeDisplayCommandChooseBackground));
+  TimeDisplay_SetColorChooser(nullptr);
+}
+
+// "TimeDisplayWidth (chars)" outside 4..20 goes back to 9; the time code
+// modes need 11 at least.
+TEST_F(TimeDisplayTest, AWidthOutsideItsRangeIsResetAndTheCodesGetTheirWidth) {
+  const struct {
+    int32_t stored, mode, width, storedAfter;
+  } cases[] = {
+      {3, kTimeDisplayPosition, 9, 9},       {21, kTimeDisplayPosition, 9, 9},
+      {4, kTimeDisplayPosition, 4, 4},       {20, kTimeDisplayPosition, 20, 20},
+      {9, kTimeDisplayTimeCodeIn, 11, 9},    {12, kTimeDisplayTimeCodeOut, 12, 12},
+      {5, kTimeDisplayClockOut, 5, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << " mode " << c.mode);
+    TimeDisplayPane pane;
+    pane.mode = c.mode;
+    g_timeDisplayPrefs.widthChars = c.stored;
+    EXPECT_EQ(c.width, TimeDisplay_WidthChars(&pane));
+    EXPECT_EQ(c.storedAfter, g_timeDisplayPrefs.widthChars);
+  }
+}
+
+// With lazy paint a changed time only invalidates the window and is made
+// again when it paints; without, the refresh draws it at once.
+TEST_F(TimeDisplayTest, LazyPaintOnlyInvalidatesAndThePaintMakesTheTextAgain) {
+  ASSERT_NE(nullptr, Strip());
+  Strip()->timeFormat.timeFormat = kTimeFormatTime;
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  UpdateWindow(pane->window);
+  for (bool lazy : {true, false}) {
+    SCOPED_TRACE(lazy ? "lazy" : "at once");
+    g_timeDisplayPrefs.lazyPaint = lazy ? 1 : 0;
+    const int64_t cursor = (lazy ? 7 : 9) * kSecond;
+    TrackView_SetCursorAndSelection(Strip(), cursor, 0, 0);
+    ValidateRect(pane->window, nullptr);
+    ASSERT_EQ(1, TimeDisplay_Refresh(FALSE));
+    EXPECT_EQ(lazy, GetUpdateRect(pane->window, nullptr, FALSE) != FALSE);
+    EXPECT_EQ(lazy ? TextOf(0) : TextOf(cursor), Shown()) << "the stored text";
+    UpdateWindow(pane->window);
+    EXPECT_EQ(TextOf(cursor), Shown()) << "after the paint";
+    TrackView_SetCursorAndSelection(Strip(), 0, 0, 0);
+    TimeDisplay_Refresh(TRUE);
+    UpdateWindow(pane->window);
+  }
+}
+
+// Drawn without a window (in the track list's strip) the time takes the first
+// UI font it fits; a rectangle too narrow for the smallest shows only the
+// background.
+TEST_F(TimeDisplayTest, WithoutAWindowTheTimeTakesAFontThatFitsOrOnlyTheBackgroundShows) {
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, TRUE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  ASSERT_NE(nullptr, pane);
+  ASSERT_EQ(nullptr, pane->window);
+  for (int width : {8, 200}) {
+    SCOPED_TRACE(width);
+    PaintBitmap bitmap(width, 24, RGB(10, 20, 30));
+    const RECT all = {0, 0, width, 24};
+    TimeDisplay_Paint(pane, bitmap.dc(), all);
+    int text = 0, background = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = bitmap.At(x, y);
+        text += c == kCyan;
+        background += c == kBlack;
+      }
+    EXPECT_EQ(width == 8 ? 0 : 1, text > 0 ? 1 : 0);
+    EXPECT_GT(background, width * 24 / 2);
+  }
+}
+
+// While the time code heard has the wrong format the display is red with
+// black text, whatever colours are set; in the other modes the bit changes
+// nothing.
+TEST_F(TimeDisplayTest, AWrongFormatOfTheIncomingCodeTurnsTheDisplayRedWithBlackText) {
+  g_timeDisplayPrefs.textColor = RGB(0, 255, 0);
+  g_timeDisplayPrefs.backgroundColor = RGB(0, 0, 128);
+  const struct {
+    int32_t mode;
+    uint32_t status;
+    COLORREF text, background;
+  } cases[] = {
+      {kTimeDisplayTimeCodeIn, kTimeDisplayStatusWrongFormat, RGB(0, 0, 0), RGB(255, 0, 0)},
+      {kTimeDisplayTimeCodeIn, kTimeDisplayStatusLocked, RGB(0, 255, 0), RGB(0, 0, 128)},
+      {kTimeDisplayPosition, kTimeDisplayStatusWrongFormat, RGB(0, 255, 0), RGB(0, 0, 128)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status " << std::hex << c.status);
+    TimeDisplayPane pane;
+    TimeDisplay_SetMode(&pane, c.mode);
+    pane.status = c.status;
+    pane.textCurrent = true;  // painted as the last refresh left it
+    PaintBitmap bitmap(240, 60, RGB(10, 20, 30));
+    TimeDisplay_Paint(&pane, bitmap.dc(), RECT{0, 0, 240, 60});
+    int text = 0, background = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 240; ++x) {
+        text += bitmap.At(x, y) == c.text;
+        background += bitmap.At(x, y) == c.background;
+      }
+    EXPECT_GT(text, 0) << "glyphs in the text colour";
+    EXPECT_GT(background, 240 * 60 / 2);
+  }
+}
+
+// The preferences are stored under their key and read back; a stored value
+// out of its range reads as its factory value.
+TEST_F(TimeDisplayTest, ThePreferencesAreStoredAndReadBackAndDamagedOnesReset) {
+  const wchar_t kProduct[] = L"Tavro Time Display Test";
+  constexpr DWORD kVersion = 0x00010000;
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  HQZMETRIC key = nullptr;
+  ASSERT_EQ(S_OK, QzMetric_Open(kProduct, kVersion, L"TimeDisplay", &key));
+  g_timeDisplayPrefs = TimeDisplayPrefs{};
+  g_timeDisplayPrefs.mode = kTimeDisplayClockOut;
+  g_timeDisplayPrefs.textColor = kTimeDisplayDefaultTextSkinColor;
+  g_timeDisplayPrefs.backgroundColor = RGB(1, 2, 3);
+  wcscpy(g_timeDisplayPrefs.font, L"Courier New");
+  g_timeDisplayPrefs.widthChars = 14;
+  g_timeDisplayPrefs.lazyPaint = 1;
+  g_timeDisplayPrefs.paintOffscreen = 0;
+  TimeDisplayPrefs_Store(key);
+  const TimeDisplayPrefs stored = g_timeDisplayPrefs;
+  g_timeDisplayPrefs = TimeDisplayPrefs{};
+  TimeDisplayPrefs_Load(key);
+  EXPECT_EQ(stored.mode, g_timeDisplayPrefs.mode);
+  EXPECT_EQ(stored.textColor, g_timeDisplayPrefs.textColor);
+  EXPECT_EQ(stored.backgroundColor, g_timeDisplayPrefs.backgroundColor);
+  EXPECT_STREQ(L"Courier New", g_timeDisplayPrefs.font);
+  EXPECT_EQ(14, g_timeDisplayPrefs.widthChars);
+  EXPECT_EQ(1, g_timeDisplayPrefs.lazyPaint);
+  EXPECT_EQ(0, g_timeDisplayPrefs.paintOffscreen);
+  // Damaged: a mode and a width no display has.
+  g_timeDisplayPrefs.mode = 9;
+  g_timeDisplayPrefs.widthChars = 30;
+  TimeDisplayPrefs_Store(key);
+  TimeDisplayPrefs_Load(key);
+  EXPECT_EQ(kTimeDisplayPosition, g_timeDisplayPrefs.mode);
+  EXPECT_EQ(kTimeDisplayDefaultWidth, g_timeDisplayPrefs.widthChars);
+  QzMetric_Close(key);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+}
+
+}  // namespace
