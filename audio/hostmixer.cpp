@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/hostmixerlive.h"
+#include "audio/hostmixerrealtime.h"
 #include "audio/hostmixerprefs.h"
 #include "audio/hostmixersink.h"
 #include "kernel/qzmixerhost.h"
@@ -76,6 +77,7 @@ HRESULT HostMixer_Create(QzMixerEngine* engine, BOOL enumerateDevices) {
 
 void HostMixer_Shutdown() {
   if (!g_host) return;
+  HostMixer_EndRealTimeRender(TRUE);  // a render in hand cannot outlive its mixer
   HostMixer* host = g_host;
   g_host = nullptr;
   HostMixerLive_Reset();

@@ -42,10 +42,8 @@ HRESULT HostMixer_BringLiveUp();
 // The kernel mixer's reset of its live graph (a panic, a mixdown's start).
 HRESULT HostMixer_ResetMixer();
 
-// True while a render to a file plays through the live output in real time.
-// Stand-in: the real-time render to a wave file is not built yet, so this
-// answers the kernel mixer's render state that the render will set (FALSE
-// until it exists).
+// True while the kernel mixer renders what the live output plays to a file
+// in real time (audio/hostmixerrealtime.h).
 BOOL HostMixer_IsRealTimeRendering();
 
 // The driver model the preferences name ("Mixer Driver Model", "Mixer Driver

@@ -8,6 +8,7 @@
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/inputmeters.h"
 #include "audio/engine/recorder.h"
+#include "audio/hostmixerrealtime.h"
 #include "audio/transportclient.h"
 #include "audio/transportmeters.h"
 #include "audio/transportoperations.h"
@@ -89,6 +90,7 @@ void OnPlayStartedGui(int64_t position) {
 void OnPlayStoppedGui(int64_t position) {
   InterlockedExchange64(&g_playCursor, position);
   TransportView_Stopped();
+  HostMixer_EndRealTimeRender(FALSE);  // the file is complete up to the stop
   if (g_context.project) Project_SetChanged(g_context.project, 0x8000);
   EngineTransport_EndPlayback();
 }

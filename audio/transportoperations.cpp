@@ -1,6 +1,7 @@
 #include "audio/transportoperations.h"
 
 #include "audio/engine/recorder.h"
+#include "audio/hostmixerrealtime.h"
 #include "audio/fxtempo.h"
 #include "audio/hostmixerlive.h"
 #include "audio/transportcountin.h"
@@ -108,8 +109,12 @@ HRESULT StartPlayback(QZPROJECT* project, int64_t start, int64_t end, int64_t lo
   transport->SetLoop(&loop);
   FxTempo_SetLoopTimes(project, loop.active, loop.loopStart, loop.loopLength);
   Transport_SetRecordInputSwitch(FALSE);
+  HostMixer_ArmRealTimeRender();  // a render prepared for this playback takes what it plays
   hr = transport->Start(kStatusPlay, start < 0 ? TransportClient_GetCursor() : start, QZTF_TIME);
-  if (FAILED(hr)) QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  if (FAILED(hr)) {
+    HostMixer_EndRealTimeRender(TRUE);
+    QzErrorHandler_MsgBox(TransportClient_GetFrameWindow(), MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  }
   if (hr == S_OK) TransportClient_NotifyTransportChange();
   return hr;
 }
@@ -192,6 +197,8 @@ HRESULT TransportClient_Relocate(QZPROJECT* project, int64_t start, int64_t end,
   ReapplyWriteModes();
   IQzInternalTransport* transport = Interface();
   if (!transport || Recording()) return kTransportNotDone;
+  // A real-time render's file holds the range as played through: a jump ends it there.
+  HostMixer_EndRealTimeRender(FALSE);
   QzTransportLoop loop;
   HRESULT hr = TransportClient_BuildLoopRecord(start, loopStart, loopLength, format, loopOn, &loop);
   if (FAILED(hr)) return hr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/qzmixer.h"
+#include "kernel/qzrealtimerender.h"
 #include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
@@ -130,9 +131,15 @@ class QzMixerEngine final : public IUnknown {
     return S_OK;
   }
   BOOL IsFxBypassed() const { return fxBypass_; }
-  // Set while a render to a file plays through the live output in real time.
-  void SetRealTimeRendering(BOOL on) { realTimeRendering_ = on ? TRUE : FALSE; }
-  BOOL IsRealTimeRendering() const { return realTimeRendering_; }
+  // A render to a file of what the live output plays, in real time: the
+  // source the writer reads (kernel/qzrealtimerender.h) for the time range
+  // (length -1: no end). End lets the writer finish with what it was handed.
+  HRESULT BeginRealTimeRender(int64_t start, int64_t length, QzRealTimeRenderSource** source) {
+    if (Fails()) return E_FAIL;
+    return QzRealTimeRender_Begin(start, length, source);
+  }
+  HRESULT EndRealTimeRender() { return QzRealTimeRender_End(); }
+  BOOL IsRealTimeRendering() const { return QzRealTimeRender_IsActive(); }
   // The reset of the live graph (a panic, the start of a mixdown): the number made so far.
   HRESULT Reset() {
     if (Fails()) return E_FAIL;
@@ -242,7 +249,6 @@ class QzMixerEngine final : public IUnknown {
   BOOL graphPaused_ = FALSE;
   BOOL monitoring_ = FALSE;
   BOOL fxBypass_ = FALSE;
-  BOOL realTimeRendering_ = FALSE;
   int32_t resets_ = 0;
   BOOL metronomeMuted_ = TRUE;
   double previewLevel_ = 1.0;

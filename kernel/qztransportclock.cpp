@@ -10,6 +10,7 @@
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzmixerhost.h"
 #include "kernel/qzmixernodegraph.h"
+#include "kernel/qzrealtimerender.h"
 #include "kernel/qzsectionlock.h"
 
 const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
@@ -558,6 +559,8 @@ class TransportClock final : public IQzInternalTransport {
         block.speed = blockSpeed;
         graph->Pass(block);
       }
+      // A real-time render keeps what is played of its range.
+      QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
       // The count-in's frames have no input to keep.
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);

@@ -28,6 +28,11 @@ HRESULT SyncCommand_ListenToMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
 
+// The Transport commands on the main timeline (shell/transportcommands.cpp)
+// and the render in real time.
+HRESULT TransportCommand_Run(CommandCall* call);
+HRESULT ToolsCommand_RenderInRealTime(CommandCall* call);
+
 // Preference switches and the grid (shell/preferencecommands.cpp).
 HRESULT PreferenceCommand_Flip(CommandCall* call);
 HRESULT PreferenceCommand_SetGrid(CommandCall* call);

@@ -26,18 +26,18 @@ const CommandRow kRows[] = {
     NOT_BUILT(30103, nullptr),
     NOT_BUILT(30106, L"CursorTo.RightByFrame"),
     NOT_BUILT(30107, nullptr),
-    NOT_BUILT(31001, L"Transport.Play"),
-    NOT_BUILT(31002, L"Transport.Stop"),
-    NOT_BUILT(31003, L"Transport.Pause"),
-    NOT_BUILT(31004, L"Transport.Rewind"),
-    NOT_BUILT(31005, L"Transport.StepBack"),
-    NOT_BUILT(31006, L"Transport.StepForward"),
-    NOT_BUILT(31007, L"Transport.Fastforward"),
-    NOT_BUILT(31008, L"Transport.PlayFromStart"),
-    NOT_BUILT(31010, L"Transport.Record"),
-    NOT_BUILT(31015, L"Transport.LoopPlayback"),
-    NOT_BUILT(31016, L"Transport.PlayInReverse"),
-    NOT_BUILT(31017, L"Transport.PlayToggle"),
+    RUN_WHEN(31001, L"Transport.Play", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31002, L"Transport.Stop", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31003, L"Transport.Pause", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31004, L"Transport.Rewind", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31005, L"Transport.StepBack", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31006, L"Transport.StepForward", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31007, L"Transport.Fastforward", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31008, L"Transport.PlayFromStart", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31010, L"Transport.Record", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31015, L"Transport.LoopPlayback", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31016, L"Transport.PlayInReverse", TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(31017, L"Transport.PlayToggle", TransportCommand_Run, TimelineCommand_HasTimeline),
 
     // File.
     RUN(2, nullptr, FileCommand_Cancel),
@@ -259,7 +259,7 @@ const CommandRow kRows[] = {
     RUN(33200, nullptr, MulticamCommand_Create),  // create multicamera track
     RUN(33406, nullptr, MulticamCommand_Expand),  // expand multicamera track
     NOT_BUILT_RANGE(33205, 33206, nullptr),  // lay out tracks by media
-    NOT_BUILT(33420, nullptr),  // render in real time
+    RUN(33420, nullptr, ToolsCommand_RenderInRealTime),  // render in real time
     NOT_BUILT_RANGE(44540, 44556, nullptr),  // external control
 
     // Options.

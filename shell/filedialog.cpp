@@ -26,6 +26,7 @@ const DialogKind kKinds[] = {
     {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
     {0, 0, nullptr, false},  // the folder chooser is no file dialog
     {IDS_CAPTION_DIALOG_TITLE, IDS_CAPTION_FILE_FILTER, nullptr, false},
+    {IDS_REAL_TIME_RENDER_TITLE, IDS_WAVE_FILE_FILTER, L"wav", true},
 };
 
 FileDialogHook g_hook{};

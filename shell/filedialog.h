@@ -15,6 +15,7 @@ enum FileDialogKind : int {
   FILEDIALOG_IMPORT_MEDIA = 3,
   FILEDIALOG_CHOOSE_LAYOUT_FOLDER = 4,  // a folder, not a file
   FILEDIALOG_IMPORT_CAPTIONS = 5,
+  FILEDIALOG_SAVE_REAL_TIME_RENDER = 6,
 };
 
 // Resource strings of the dialogs.
@@ -29,6 +30,8 @@ enum : UINT {
   IDS_LAYOUT_FOLDER_TITLE = 33173,  // "Choose the folder of window layouts"
   IDS_CAPTION_DIALOG_TITLE = 11052,  // "Import Closed Captioning"
   IDS_CAPTION_FILE_FILTER = 18211,
+  IDS_REAL_TIME_RENDER_TITLE = 157,  // "Render in Real Time"
+  IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

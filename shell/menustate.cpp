@@ -1,5 +1,8 @@
 #include "shell/menustate.h"
 
+#include "audio/hostmixerlive.h"
+#include "audio/hostmixerrealtime.h"
+#include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -15,6 +18,8 @@
 #include "shell/recentfiles.h"
 #include "shell/shellprefs.h"
 #include "shell/windowlayouts.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewcursor.h"
 
 namespace {
 
@@ -133,6 +138,16 @@ void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
   const bool multicam = project && Project_IsMulticamEditing(project);
   Check(popup, CMD_TOOLS_MULTICAM_EDITING, multicam);
   for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
+  // Checked while it renders (and not startable again meanwhile).
+  const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
+  Enable(popup, CMD_TOOLS_RENDER_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
+  Check(popup, CMD_TOOLS_RENDER_REAL_TIME, rendering);
+}
+
+// The MIDI sync items, wherever they are in the popup: from the transport
+// client's generators and its external sync state.
+void UpdateSyncItems(HMENU popup) {
+  TransportClient_UpdateSyncMenu(popup, CMD_SYNC_GENERATE_MTC, CMD_SYNC_GENERATE_MIDI_CLOCK, CMD_SYNC_LISTEN_TO_MTC);
 }
 
 void UpdateOptionsMenu(HMENU popup) {
@@ -142,6 +157,9 @@ void UpdateOptionsMenu(HMENU popup) {
     Enable(popup, id, snapping);
   }
   Check(popup, CMD_OPTIONS_BYPASS_AUDIO_FX, App_IsAudioFxBypassed() != FALSE);
+  TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  Check(popup, CMD_TRANSPORT_LOOP_PLAYBACK, timeline && TrackView_IsLoopOn(timeline));
+  UpdateSyncItems(popup);
 }
 
 void UpdateHelpMenu(HMENU popup) {
@@ -174,6 +192,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_VIEW: UpdateViewMenu(popup, project); break;
     case MENUCLASS_TOOLS: UpdateToolsMenu(popup, project); break;
     case MENUCLASS_OPTIONS: UpdateOptionsMenu(popup); break;
+    case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;
     case MENUCLASS_GRID_SPACING: UpdateGridMenu(popup); break;
     case MENUCLASS_AUDIO_ENVELOPES: Menu_UpdateAudioEnvelopeMenu(context, popup, project); break;

@@ -26,6 +26,7 @@
 #include "preview/trimmeroutput.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobsmodelservice.h"
+#include "shell/maintransport.h"
 #include "shell/mediajobsservice.h"
 #include "shell/proxynotice.h"
 #include "timeline/busrowsmodelservice.h"
@@ -145,9 +146,11 @@ void ProgramServices_InstallAudioServices() {
   Shuttle_SetRateService(&g_timelineTransportKeys);
   TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
   TransportClient_SetView(&g_mainPlayView);
+  MainTransport_Install(TRUE);
 }
 
 void ProgramServices_UninstallAudioServices() {
+  MainTransport_Install(FALSE);
   TransportClient_SetView(nullptr);
   TransportClient_SetMeterUpdate(nullptr);
   AudioEngineHost_SetStopAll(nullptr);

@@ -107,12 +107,18 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
   return TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
 }
 
-const TrackViewTransport* MainTimeline_TransportTable() {
-  // Play, stop and record go through the frame's transport commands once the
-  // transport client plays; the strip asks only for the position here.
-  static const TrackViewTransport table = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, Position, nullptr};
-  return &table;
+namespace {
+// The strip asks the position here; play, stop and record are the program's
+// transport's (installed by its owner).
+TrackViewTransport g_mainTransport = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Position, nullptr};
+}  // namespace
+
+const TrackViewTransport* MainTimeline_TransportTable() { return &g_mainTransport; }
+
+void MainTimeline_InstallTransport(const TrackViewTransport* table) {
+  TrackViewTransport next = table ? *table : TrackViewTransport{};
+  if (!next.GetPosition) next.GetPosition = Position;
+  g_mainTransport = next;
 }
 
 namespace {

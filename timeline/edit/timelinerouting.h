@@ -31,4 +31,7 @@ bool MainTimeline_RunsCommand(UINT id);
 LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam);
 
 const TrackViewTransport* MainTimeline_TransportTable();
+// The main timeline's transport slots (null: none; a missing position slot
+// asks the transport service). Every main timeline, made or to be made, uses them.
+void MainTimeline_InstallTransport(const TrackViewTransport* table);
 const TrackViewHost* MainTimeline_HostTable();

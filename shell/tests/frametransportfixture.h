@@ -1,0 +1,126 @@
+// The frame over the real transport on the clocked silent output, with a
+// kernel mixer engine under the host mixer and the audio services the
+// program installs, and a track playing a half-scale 1 kHz tone from the
+// start when a test asks for it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "audio/engine/enginemixdown.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/hostmixer.h"
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "kernel/qzmixerengine.h"
+#include "kernel/qztransportclock.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "shell/programservices.h"
+#include "shell/tests/framefixture.h"
+#include "timeline/edit/maintimeline.h"
+
+namespace framefixture {
+
+class FrameTransportFixture : public FrameTest {
+ protected:
+  static constexpr uint32_t kRate = 48000;
+  static constexpr int64_t kSecond = 10000000;
+  static constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
+
+  void SetUp() override {
+    FrameTest::SetUp();
+    ProgramServices_InstallAudioServices();
+    Transport_SetAppGUIThreadID(GetCurrentThreadId());
+    TransportSettings settings = TransportSettings_Default();
+    settings.silentOutputOnly = TRUE;
+    ASSERT_EQ(S_OK, TransportHost_Create(settings));
+    TransportClient_SetFrameWindow(frame);
+    project = App_CurrentProject;
+    project->audioProps->sampleRate = int32_t(kRate);
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+    ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+    ASSERT_EQ(S_OK, Project_BuildChannelLists(project, 0));
+  }
+  void TearDown() override {
+    if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
+    else TransportClient_Stop(project, -1, QZTF_TIME);
+    Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
+    TransportHost_Destroy();
+    TransportClient_SetFrameWindow(nullptr);
+    EngineMixdown_Reset();
+    if (stream && stream->typedInterface) stream->typedInterface->Release();
+    if (stream) stream->typedInterface = nullptr;
+    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine) engine->Release();
+    ProgramServices_UninstallAudioServices();
+    MediaList_GetGlobal()->Clear();
+    FrameTest::TearDown();
+  }
+  // Runs the frame's messages until the condition holds; false on the guard's time-out.
+  bool Pump(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > kGuardMs) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    return true;
+  }
+  // Runs the frame until the clock has played `blocks` more blocks.
+  bool PumpBlocks(int64_t blocks) {
+    const int64_t until = Transport_GetClockBlocks() + blocks;
+    return Pump([&] { return Transport_GetClockBlocks() >= until; });
+  }
+  static bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+
+  // A 1 kHz sine of half full scale on both channels.
+  static int16_t HalfScaleTone(int64_t frame, int) {
+    constexpr double kTwoPi = 6.283185307179586;
+    return int16_t(std::lround(16384.0 * std::sin(kTwoPi * double(frame % 48) / 48.0)));
+  }
+  // A track of the project playing the tone from the start for `frames` frames.
+  QZTRACK* ToneTrack(int64_t frames) {
+    tone.sample = &HalfScaleTone;
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Tone", FALSE)));
+    if (!track) return nullptr;
+    QZMEDIA* media = nullptr;
+    EXPECT_EQ(S_OK, project->mediaList.FindOrCreateByPath(L"C:\\render\\tone.wav", &media));
+    const int64_t length = frames * kSecond / kRate;
+    stream = !media ? nullptr : media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
+    if (!stream) return nullptr;
+    stream->typedInterface = &tone;
+    tone.AddRef();
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(S_OK, Track_AddEvent(&event, project, track, 0, length));
+    QZTAKE pattern{};
+    pattern.length = length;
+    EXPECT_EQ(S_OK, Event_AddTake(project, event, media, &pattern, TRUE, TRUE));
+    EXPECT_EQ(S_OK, Project_UpdateLength(project, TRUE, FALSE));
+    return track;
+  }
+
+  QZPROJECT* project = nullptr;
+  QzMixerEngine* engine = nullptr;
+  FakeAudioStream tone{10 * int64_t(kRate), kRate, 2};
+  MediaStream* stream = nullptr;
+};
+
+}  // namespace framefixture

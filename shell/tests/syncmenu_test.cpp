@@ -1,0 +1,128 @@
+// The Options menu's MIDI sync items on the real frame: each item sent as the
+// menu sends it switches the transport client's generator or its listening to
+// an external time code, and the next opening of the menu (or of its Timecode
+// submenu) shows that state as the item's check; while the timeline plays the
+// generators cannot be switched and their items are grayed.
+#include <gtest/gtest.h>
+
+#include "audio/transportsync.h"
+#include "kernel/qzmidiloopback.h"
+#include "midi/midiengineobject.h"
+#include "midi/midisync.h"
+#include "midi/tests/midicapture.h"
+#include "shell/commandids.h"
+#include "shell/tests/frametransportfixture.h"
+
+namespace {
+
+using framefixture::FrameTransportFixture;
+
+class SyncMenuTest : public FrameTransportFixture {
+ protected:
+  void SetUp() override {
+    FrameTransportFixture::SetUp();
+    savedSync = g_transportSyncPrefs;
+    ASSERT_EQ(S_OK, MIDIEngine_Create(&midi));
+    MIDIEngine_SetGlobal(midi);
+    // The time code input the transport listens to.
+    ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Loopback MTC", &input));
+    wcscpy_s(g_transportSyncPrefs.inputDeviceName, L"Loopback MTC");
+    ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+    // The generators send to outputs that keep what they are given.
+    ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncTimeCode, &timeCode));
+    ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncClock, &clock));
+  }
+  void TearDown() override {
+    if (TransportClient_IsExternalSyncListening()) TransportClient_ToggleExternalSync();
+    MidiSync_Reset();
+    MIDIEngine_SetGlobal(nullptr);
+    if (midi) midi->Release();
+    g_transportSyncPrefs = savedSync;
+    TransportClient_ApplySyncSettings();
+    if (input) input->Release();
+    FrameTransportFixture::TearDown();
+  }
+  // The Options popup and its Timecode submenu.
+  HMENU Options() {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      if (GetMenuItemID(popup, 0) == CMD_OPTIONS_QUANTIZE_TO_FRAMES) return popup;
+    }
+    return nullptr;
+  }
+  HMENU Timecode() {
+    HMENU options = Options();
+    for (int i = 0; options && i < GetMenuItemCount(options); ++i) {
+      HMENU sub = GetSubMenu(options, i);
+      if (sub && GetMenuItemID(sub, 0) == CMD_SYNC_GENERATE_MTC) return sub;
+    }
+    return nullptr;
+  }
+  // The three items' check and gray bits after the popup opens.
+  struct Items {
+    UINT mtc, clock, chase;
+  };
+  Items Open(HMENU popup) {
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    auto state = [&](UINT id) { return GetMenuState(popup, id, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED); };
+    return {state(CMD_SYNC_GENERATE_MTC), state(CMD_SYNC_GENERATE_MIDI_CLOCK), state(CMD_SYNC_LISTEN_TO_MTC)};
+  }
+
+  CMIDIEngine* midi = nullptr;
+  CaptureOutput timeCode, clock;
+  IMIDIOut* input = nullptr;
+  TransportSyncPrefs savedSync;
+};
+
+TEST_F(SyncMenuTest, EachItemSwitchesItsSyncStateAndTheMenuChecksIt) {
+  ASSERT_NE(nullptr, Options());
+  ASSERT_NE(nullptr, Timecode()) << "the Timecode submenu holds the sync items";
+  struct Step {
+    UINT command;  // 0: only open the menus
+    bool mtc, clock, chase;
+  };
+  const Step steps[] = {
+      {0, false, false, false},
+      {CMD_SYNC_GENERATE_MTC, true, false, false},
+      {CMD_SYNC_GENERATE_MIDI_CLOCK, true, true, false},
+      {CMD_SYNC_GENERATE_MTC, false, true, false},
+      {CMD_SYNC_LISTEN_TO_MTC, false, true, true},
+      {CMD_SYNC_LISTEN_TO_MTC, false, true, false},
+      {CMD_SYNC_GENERATE_MIDI_CLOCK, false, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.command);
+    if (s.command) {
+      EXPECT_EQ(S_OK, Send(s.command).result);
+    }
+    EXPECT_EQ(s.mtc, MidiSync_IsSending(kMidiSyncTimeCode) != FALSE);
+    EXPECT_EQ(s.clock, MidiSync_IsSending(kMidiSyncClock) != FALSE);
+    EXPECT_EQ(s.chase, TransportClient_IsExternalSyncListening() != FALSE);
+    for (HMENU popup : {Options(), Timecode()}) {
+      const Items items = Open(popup);
+      EXPECT_EQ(s.mtc ? UINT(MF_CHECKED) : 0u, items.mtc);
+      EXPECT_EQ(s.clock ? UINT(MF_CHECKED) : 0u, items.clock);
+      EXPECT_EQ(s.chase ? UINT(MF_CHECKED) : 0u, items.chase);
+    }
+  }
+}
+
+TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChangeNothing) {
+  EXPECT_EQ(S_OK, Send(CMD_SYNC_GENERATE_MIDI_CLOCK).result);
+  ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(Pump([] { return Playing(); }));
+  const Items items = Open(Options());
+  EXPECT_EQ(UINT(MF_GRAYED), items.mtc);
+  EXPECT_EQ(UINT(MF_GRAYED | MF_CHECKED), items.clock) << "the running clock keeps its check";
+  EXPECT_EQ(UINT(MF_GRAYED), items.chase) << "no locked master";
+  Send(CMD_SYNC_GENERATE_MTC);
+  Send(CMD_SYNC_GENERATE_MIDI_CLOCK);
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
+  EXPECT_TRUE(MidiSync_IsSending(kMidiSyncClock));
+  TransportClient_Stop(project, -1, QZTF_TIME);
+  ASSERT_TRUE(Pump([] { return !Playing(); }));
+  EXPECT_EQ(UINT(MF_CHECKED), Open(Options()).clock);
+}
+
+}  // namespace
