@@ -9,7 +9,9 @@
 #include <cmath>
 #include <functional>
 
+#include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
+#include "audio/engine/enginetransport.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
 #include "audio/transportclient.h"
@@ -41,6 +43,10 @@ class FrameTransportFixture : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     ProgramServices_InstallAudioServices();
+    // The engine answers the playback graph's node calls, as at program start.
+    AudioEngineSettings engineSettings = AudioEngineSettings_Default();
+    engineSettings.systemOutput = false;
+    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
     Transport_SetAppGUIThreadID(GetCurrentThreadId());
     TransportSettings settings = TransportSettings_Default();
     settings.silentOutputOnly = TRUE;
@@ -58,6 +64,8 @@ class FrameTransportFixture : public FrameTest {
     Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
     TransportHost_Destroy();
     TransportClient_SetFrameWindow(nullptr);
+    EngineTransport_EndPlayback();
+    AudioEngine_Shutdown();
     EngineMixdown_Reset();
     if (stream && stream->typedInterface) stream->typedInterface->Release();
     if (stream) stream->typedInterface = nullptr;
