@@ -45,7 +45,14 @@ class EngineMixer {
   // centre, LFE, rear left, rear right): six or more get them, one or two the
   // downmix.
   // Reading on from where the last call ended continues the chunk in hand.
+  // Played live, the play goes round the transport's loop (when it started
+  // before the loop's end): the frames asked for from `position` on follow
+  // it through the wrap, and a call that goes on where the play stands
+  // continues it; the workers render on through the wrap.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
+  // Where the loop the play goes round comes from (live: the transport's;
+  // a render to a file has none); for the mixer and its read-ahead.
+  void SetLoopSource(EnginePreroll::LoopSource source);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
   // The read-ahead, for tests that look at what it holds.
   EnginePreroll* GetPreroll() { return preroll_.get(); }
@@ -58,10 +65,12 @@ class EngineMixer {
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
   HRESULT Init(DiskReader* reader, int32_t workers);
-  HRESULT RenderChunk(int64_t position);
-  // Renders the track's chunk at `position` into its slot `slot`.
-  static HRESULT RenderTrack(void* context, int32_t item, int64_t position, int32_t slot, bool waitForDisk,
-                             ConverterPool* pool);
+  // The next chunk of the play (`continues`), or a start at `position`.
+  HRESULT RenderChunk(int64_t position, bool continues);
+  QzTransportLoop CurrentLoop() const;
+  // Renders the track's chunk at `place` into its slot `slot`.
+  static HRESULT RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
+                             bool waitForDisk, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   // Each audible track's chunk in hand, ready or left out.
   HRESULT TakeTrackChunks(int64_t chunk);
@@ -116,7 +125,14 @@ class EngineMixer {
   // only by the worker rendering the track), one for the buses.
   std::vector<std::unique_ptr<CQzXSpline>> trackPaths_;
   CQzXSpline busPath_;
+  // The chunk in hand: its number since the start and where it lies.
+  int64_t chunk_ = 0;
+  RenderAheadPlace place_;
   int64_t chunkStart_ = 0;
+  int32_t chunkFrames_ = STREAMWORKERS_CHUNK;
+  // The loop the play goes round (as last read from the source).
+  EnginePreroll::LoopSource loopSource_ = nullptr;
+  QzTransportLoop loop_ = {};
   bool haveChunk_ = false;
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

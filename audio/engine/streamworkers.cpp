@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "framework/engineprefs.h"
+#include "kernel/qzmixerloop.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ struct StreamWorkerPool {
   uint64_t aheadWakes = 0;
   int32_t inAhead = 0;
   CONDITION_VARIABLE aheadLeft;  // the last thread left the job
+  // The loop record and whether it changed (under the lock).
+  QzTransportLoop loop = {};
+  bool loopChanged = false;
 };
 
 namespace {
@@ -265,4 +269,53 @@ void StreamWorkerPool_StopAhead(StreamWorkerPool* pool) {
   pool->aheadContext = nullptr;
   while (pool->inAhead > 0) SleepConditionVariableCS(&pool->aheadLeft, &pool->lock, INFINITE);
   LeaveCriticalSection(&pool->lock);
+}
+
+void StreamWorkerPool_SetLoop(StreamWorkerPool* pool, const QzTransportLoop* loop) {
+  if (!pool) return;
+  EnterCriticalSection(&pool->lock);
+  pool->loop = loop ? *loop : QzTransportLoop{};
+  LeaveCriticalSection(&pool->lock);
+}
+
+bool StreamWorkerPool_GetLoopRecord(const StreamWorkerPool* pool, QzTransportLoop* loop) {
+  if (!pool || !loop) return false;
+  auto* p = const_cast<StreamWorkerPool*>(pool);
+  EnterCriticalSection(&p->lock);
+  *loop = p->loop;
+  LeaveCriticalSection(&p->lock);
+  return true;
+}
+
+void StreamWorkerPool_SetLoopChanged(StreamWorkerPool* pool) {
+  if (!pool) return;
+  EnterCriticalSection(&pool->lock);
+  pool->loopChanged = true;
+  LeaveCriticalSection(&pool->lock);
+}
+
+bool StreamWorkerPool_TakeLoopChange(StreamWorkerPool* pool, QzTransportLoop* loop) {
+  if (!pool) return false;
+  EnterCriticalSection(&pool->lock);
+  const bool changed = pool->loopChanged;
+  pool->loopChanged = false;
+  if (loop) *loop = pool->loop;
+  LeaveCriticalSection(&pool->lock);
+  return changed;
+}
+
+int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t timeline,
+                                     int64_t distance) {
+  int64_t position = timeline;
+  while (distance > 0) {
+    QZMixer_AdjustforLoop(loop, rate, playStart, &position, 0);
+    int64_t piece = distance;
+    QZMixer_BoundbyLoop(loop, rate, playStart, position, &piece, 0);
+    if (piece <= 0) break;
+    position += piece;
+    distance -= piece;
+  }
+  // A walk that ends on the loop's end stands at its start.
+  QZMixer_AdjustforLoop(loop, rate, playStart, &position, 0);
+  return position;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
+constexpr uint32_t kRate = 48000;
 constexpr int32_t kTracks = 5;
 constexpr int32_t kSlots = 4;
 constexpr int32_t kWords = 64;  // written per chunk into the slot
@@ -34,8 +35,9 @@ struct Tracks {
              last(kTracks, INT64_MIN) {}
 };
 
-HRESULT RenderInto(void* context, int32_t track, int64_t position, int32_t slot, bool, ConverterPool*) {
+HRESULT RenderInto(void* context, int32_t track, const RenderAheadPlace& place, int32_t slot, bool, ConverterPool*) {
   auto* t = static_cast<Tracks*>(context);
+  const int64_t position = place.position;
   // A render that does not follow the last one is allowed only forwards.
   if (position <= t->last[size_t(track)]) ++t->outOfOrder;
   t->last[size_t(track)] = position;
@@ -78,7 +80,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
     std::minstd_rand random(c.seed);
     const int64_t start = 1000;
-    ahead.Start(pool.pool, start);
+    ahead.Start(pool.pool, start, kRate);
     constexpr int64_t kChunks = 300;
     int32_t leftOut = 0;
     for (int64_t chunk = 0; chunk < kChunks; ++chunk) {
@@ -111,7 +113,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     }
     // A restart renders from its own place, whatever was ahead before.
     for (int32_t t = 0; t < kTracks; ++t) tracks.last[size_t(t)] = INT64_MIN;
-    ahead.Start(pool.pool, 0);
+    ahead.Start(pool.pool, 0, kRate);
     if (c.workers > 1) {
       ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
     }
@@ -130,7 +132,8 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
 // A failed render is the mixer's answer for that chunk.
 TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
   struct Failing {
-    static HRESULT Render(void*, int32_t track, int64_t position, int32_t, bool, ConverterPool*) {
+    static HRESULT Render(void*, int32_t track, const RenderAheadPlace& place, int32_t, bool, ConverterPool*) {
+      const int64_t position = place.position;
       return track == 1 && position == 2 * kChunk ? E_ACCESSDENIED : S_OK;
     }
   };
@@ -139,7 +142,7 @@ TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
     PoolGuard pool;
     ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool.pool));
     RenderAhead ahead(2, kSlots, &Failing::Render, nullptr);
-    ahead.Start(pool.pool, 0);
+    ahead.Start(pool.pool, 0, kRate);
     for (int64_t chunk = 0; chunk < 4; ++chunk)
       for (int32_t t = 0; t < 2; ++t) {
         bool available = false;
