@@ -6,12 +6,14 @@
 #include <new>
 
 #include "audio/engine/busmix.h"
+#include "audio/engine/enginehost.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
 #include "audio/engine/trackrouting.h"
+#include "audio/engine/workertrace.h"
 #include "framework/engineprefs.h"
 #include "model/automation/envelopesurround.h"
 
@@ -78,8 +80,13 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const int64_t lookAhead =
       std::llround(double(std::max<int64_t>(0, g_enginePrefs.trackRenderLatency)) * 1e-7 * double(rate)) +
       TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), rate);
-  // Without worker threads nothing is rendered ahead: one slot per track.
-  const int32_t slots = StreamWorkerPool_IsThreaded(workers_) ? RenderAhead::ChunksFor(lookAhead) + 1 : 1;
+  // Without worker threads nothing is rendered ahead: one slot per track. A
+  // start renders the larger of the look-ahead and "Trackrender prebuffer
+  // (samples)" at once; later the workers stay the look-ahead ahead.
+  const bool threaded = StreamWorkerPool_IsThreaded(workers_);
+  const int32_t steady = RenderAhead::ChunksFor(lookAhead);
+  const int32_t prebuffer = std::max(steady, RenderAhead::ChunksFor(CQZTavroInterface::GetTrackRenderPrebuffer()));
+  const int32_t slots = threaded ? prebuffer + 1 : 1;
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
@@ -155,6 +162,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   try {
     available_.assign(audible_.size(), 0);
     ahead_ = std::make_unique<RenderAhead>(int32_t(audible_.size()), slots, &RenderTrack, this);
+    ahead_->SetSteadyChunks(steady);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -198,6 +206,7 @@ EngineMixer::~EngineMixer() {
   // The workers go first: none may still be in a track render. The
   // read-ahead's thread then works off what it was sent and ends, before
   // the reader it uses can go.
+  if (ahead_ && ahead_->Started()) WorkerTrace_Write(StreamWorkerPool_GetTrace(workers_), WORKERTRACE_PLAYBACK_STOP);
   if (ahead_) ahead_->Stop(workers_);
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
@@ -297,10 +306,13 @@ int64_t EngineMixer::FramesRenderedAhead(size_t track) const {
 // rather than a wait on the output's thread (the workers' own renders always
 // wait).
 HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
-  const int64_t startWindow = std::max<int64_t>(1, LookAheadChunks());
+  const int64_t startWindow = std::max<int64_t>(1, PrebufferChunks());
   const bool between = plan_->live && chunk >= startWindow;
-  const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_);
-  const bool waitForDisk = !between;
+  // In the direct mode (a wind or a scrub) no worker renders ahead: every
+  // chunk is rendered here, and waits for its media (a reverse play has no
+  // read-ahead before it).
+  const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_) && !direct_;
+  const bool waitForDisk = !between || direct_;
   ConverterPool* own = StreamWorkerPool_GetFirstConverterPool(workers_);
   for (size_t item = 0; item < audible_.size(); ++item) {
     bool available = false;
@@ -350,10 +362,15 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
   // A start or a jump: what was rendered ahead for the old place goes, and
   // the workers render on from the new one.
   int64_t chunk = chunk_ + 1;
+  WorkerTrace* trace = StreamWorkerPool_GetTrace(workers_);
   if (!rendered_ || jump) {
+    WorkerTrace_Write(trace, jump ? WORKERTRACE_RESEEK_BEGIN : WORKERTRACE_PLAYBACK_START);
     ahead_->Stop(workers_);
-    ahead_->Start(workers_, position, plan_->format.nSamplesPerSec);
+    ahead_->Start(workers_, position, plan_->format.nSamplesPerSec, !direct_);
+    if (jump) WorkerTrace_Write(trace, WORKERTRACE_RESEEK_END);
     chunk = 0;
+  } else {
+    WorkerTrace_Write(trace, WORKERTRACE_POSITION_UPDATE);
   }
   rendered_ = true;
   haveChunk_ = false;
@@ -576,6 +593,54 @@ const float* EngineMixer::Destination(int32_t destination) const {
 HRESULT EngineMixer::Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels) {
   if (!out || frames < 0 || channels < 1 || position < 0) return E_INVALIDARG;
   if (!Destination(destination)) return E_INVALIDARG;
+  if (direct_) {
+    // Back at normal rate: the workers start again where the play stands.
+    direct_ = false;
+    haveChunk_ = false;
+  }
+  return RenderFrames(destination, position, out, frames, channels);
+}
+
+HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
+                                   int32_t channels) {
+  if (speed == 1.0) return Render(destination, position, out, frames, channels);
+  if (!out || frames < 0 || channels < 1 || position < 0 || !std::isfinite(speed)) return E_INVALIDARG;
+  if (!Destination(destination)) return E_INVALIDARG;
+  if (!direct_) {
+    // From now on every track is rendered here, on demand.
+    direct_ = true;
+    haveChunk_ = false;
+  }
+  if (frames == 0) return S_OK;
+  const double last = double(position) + speed * double(frames - 1);
+  const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(std::min(double(position), last))));
+  const int64_t hi = int64_t(std::floor(std::max(double(position), last))) + 2;  // and the frame after, to interpolate
+  const int64_t span = std::max<int64_t>(hi - lo, 1);
+  try {
+    varispeed_.resize(size_t(span) * size_t(channels));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT hr = RenderFrames(destination, lo, varispeed_.data(), int32_t(span), channels);
+  if (FAILED(hr)) return hr;
+  for (int32_t i = 0; i < frames; ++i) {
+    float* o = out + size_t(i) * channels;
+    const double t = double(position) + speed * double(i) - double(lo);
+    if (t < 0) {
+      std::fill(o, o + channels, 0.0f);  // before the timeline's start
+      continue;
+    }
+    const int64_t at = std::min<int64_t>(int64_t(t), span - 1);
+    const float w = float(t - double(at));
+    const float* a = varispeed_.data() + size_t(at) * channels;
+    const float* b = at + 1 < span ? a + channels : a;
+    for (int32_t c = 0; c < channels; ++c) o[c] = w == 0.0f ? a[c] : a[c] + w * (b[c] - a[c]);
+  }
+  return S_OK;
+}
+
+HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames,
+                                  int32_t channels) {
   int64_t at = position;
   for (int32_t done = 0; done < frames;) {
     const bool within = haveChunk_ && at >= chunkStart_ && at < chunkStart_ + chunkFrames_;

@@ -50,6 +50,16 @@ class EngineMixer {
   // it through the wrap, and a call that goes on where the play stands
   // continues it; the workers render on through the wrap.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
+  // `frames` frames heard at `speed` timeline frames per frame (a wind or a
+  // scrub; negative: backwards) from `position`: the mix at normal rate
+  // rendered on demand on the caller's thread (the workers do not render
+  // ahead while the speed is not 1) and read at the play's fractional places
+  // by linear interpolation; before the timeline's start is silence. The
+  // next call at normal rate starts the workers again where the play stands.
+  HRESULT RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
+                        int32_t channels);
+  // Whether the mix renders every track on demand (since a speed other than 1).
+  bool Direct() const { return direct_; }
   // Where the loop the play goes round comes from (live: the transport's;
   // a render to a file has none); for the mixer and its read-ahead.
   void SetLoopSource(EnginePreroll::LoopSource source);
@@ -57,7 +67,10 @@ class EngineMixer {
   // The read-ahead, for tests that look at what it holds.
   EnginePreroll* GetPreroll() { return preroll_.get(); }
   // The chunks the workers render ahead of the one being mixed.
-  int32_t LookAheadChunks() const { return ahead_ ? ahead_->Slots() - 1 : 0; }
+  int32_t LookAheadChunks() const { return ahead_ && ahead_->Slots() > 1 ? ahead_->SteadyChunks() : 0; }
+  // The chunks rendered at a start (the look-ahead, or more when the
+  // prebuffer asks for more), which a play waits for before it is heard.
+  int32_t PrebufferChunks() const { return ahead_ ? ahead_->Slots() - 1 : 0; }
   // Frames of the plan's track rendered beyond the chunk in hand (0 for a
   // track not rendered, or before the first chunk).
   int64_t FramesRenderedAhead(size_t track) const;
@@ -65,6 +78,7 @@ class EngineMixer {
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
   HRESULT Init(DiskReader* reader, int32_t workers);
+  HRESULT RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
   // The next chunk of the play (`continues`), or a start at `position`.
   HRESULT RenderChunk(int64_t position, bool continues);
   QzTransportLoop CurrentLoop() const;
@@ -134,5 +148,7 @@ class EngineMixer {
   EnginePreroll::LoopSource loopSource_ = nullptr;
   QzTransportLoop loop_ = {};
   bool haveChunk_ = false;
+  bool direct_ = false;           // every track rendered on demand (a speed other than 1)
+  std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/metronome.h"
@@ -70,7 +71,9 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   auto* slot = static_cast<QZPROJECT* volatile*>(context);
   QZPROJECT* project = slot ? *slot : nullptr;
   if (!project) return;
-  if (Transport_GetRate() != 1.0) {
+  // A wind or a scrub is heard at its speed; beyond the speed bounds nothing is.
+  const double speed = Transport_GetPlaySpeed();
+  if (speed != 1.0 && !AudioMixer_SpeedInBounds(speed)) {
     if (!InterlockedExchange(&g_unmixedRate, 1)) EngineMixdown_ClearMeters();
     return;
   }
@@ -81,7 +84,8 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   if (counting < frames) {
     InterlockedExchange(&g_mixing, 1);
     const HRESULT hr = EngineMixdown_RenderLive(project, timeline + counting, buffer + size_t(counting) * channels,
-                                                static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels));
+                                                static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels),
+                                                counting ? 1.0 : speed);
     // A mix that cannot be made (its plan or mixer, a failing read) is told
     // to the user once, and the transport stops.
     if (FAILED(hr)) AudioEngine_ReportError(hr);

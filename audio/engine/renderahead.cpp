@@ -15,6 +15,7 @@ constexpr DWORD kWaitLookMs = 10;
 RenderAhead::RenderAhead(int32_t tracks, int32_t slots, RenderFn render, void* context)
     : count_(std::max(tracks, 0)),
       slots_(std::max(slots, 1)),
+      steady_(std::max(slots - 1, 1)),
       render_(render),
       context_(context),
       tracks_(new Track[size_t(std::max(tracks, 0))]),
@@ -33,7 +34,7 @@ int32_t RenderAhead::ChunksFor(int64_t frames) {
   return int32_t(std::clamp<int64_t>(chunks, 1, kMostChunks));
 }
 
-void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate) {
+void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads) {
   start_ = position;
   consumed_.store(0, std::memory_order_relaxed);
   for (int32_t i = 0; i < count_; ++i) tracks_[size_t(i)].renderedTo.store(0, std::memory_order_relaxed);
@@ -54,7 +55,7 @@ void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate)
   LayOut(int64_t(slots_) + 1);
   started_ = true;
   // The pool's lock hands the reset state to the threads with the job.
-  if (count_ > 0) StreamWorkerPool_StartAhead(pool, &AheadJob, this);
+  if (count_ > 0 && threads) StreamWorkerPool_StartAhead(pool, &AheadJob, this);
 }
 
 void RenderAhead::Stop(StreamWorkerPool* pool) {
@@ -171,7 +172,7 @@ bool RenderAhead::RenderNext(int32_t track, ConverterPool* pool) {
   const int64_t reading = consumed_.load(std::memory_order_acquire);
   // What the mixer has passed without it is not rendered late.
   const int64_t next = std::max(t.renderedTo.load(std::memory_order_acquire), reading);
-  if (next >= reading + slots_ - 1 || next >= laid_.load(std::memory_order_acquire)) return false;
+  if (!Room(next, reading)) return false;
   const int32_t slot = int32_t(next % slots_);
   // Workers are off the output's thread: their pulls wait for the disk.
   constexpr bool kWaitForDisk = true;
@@ -186,8 +187,7 @@ bool RenderAhead::AheadJob(void* context, ConverterPool* pool) {
   bool worked = false;
   for (int32_t i = 0; i < self->count_; ++i) {
     Track& t = self->tracks_[size_t(i)];
-    if (t.renderedTo.load(std::memory_order_acquire) >=
-        self->consumed_.load(std::memory_order_acquire) + self->slots_ - 1)
+    if (!self->Room(t.renderedTo.load(std::memory_order_acquire), self->consumed_.load(std::memory_order_acquire)))
       continue;
     if (t.busy.exchange(1, std::memory_order_acquire) != 0) continue;  // another thread renders it
     if (self->RenderNext(i, pool)) worked = true;

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -56,12 +57,18 @@ class RenderAhead {
   // them, going round the pool's loop record (frames at `rate`) when the
   // play starts before its end. The pool must not be running this buffer's
   // job (Stop first).
-  void Start(StreamWorkerPool* pool, int64_t position, uint32_t rate);
+  // Without `threads` nothing is rendered ahead: every chunk is rendered
+  // when the mixer asks for it.
+  void Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads = true);
   // Returns once no worker renders into the buffers any more.
   void Stop(StreamWorkerPool* pool);
   bool Started() const { return started_; }
   int64_t StartPosition() const { return start_; }
   int32_t Slots() const { return slots_; }
+  // Past the start the workers stay `chunks` ahead of the chunk the mixer
+  // reads (1 .. slots - 1; at a start they fill all slots but the one read).
+  void SetSteadyChunks(int32_t chunks) { steady_ = std::clamp(chunks, 1, std::max(slots_ - 1, 1)); }
+  int32_t SteadyChunks() const { return steady_; }
   // Where chunk `chunk` lies; laid out up to the look-ahead beyond the chunk
   // the mixer reads (and one further).
   RenderAheadPlace Place(int64_t chunk) const;
@@ -102,8 +109,14 @@ class RenderAhead {
     std::atomic<int32_t> wrapped{0};
   };
 
+  // Whether a track rendered up to `next` may go on while the mixer reads `reading`.
+  bool Room(int64_t next, int64_t reading) const {
+    return next < std::max<int64_t>(reading + steady_, slots_ - 1) && next < laid_.load(std::memory_order_acquire);
+  }
+
   int32_t count_;
   int32_t slots_;
+  int32_t steady_;
   RenderFn render_;
   void* context_;
   std::unique_ptr<Track[]> tracks_;

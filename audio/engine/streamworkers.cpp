@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-#include "framework/engineprefs.h"
+#include "audio/engine/enginehost.h"
+#include "audio/engine/workertrace.h"
 #include "kernel/qzmixerloop.h"
 
 namespace {
@@ -59,6 +60,7 @@ struct StreamWorkerPool {
   // The loop record and whether it changed (under the lock).
   QzTransportLoop loop = {};
   bool loopChanged = false;
+  WorkerTrace* trace = nullptr;
 };
 
 namespace {
@@ -129,8 +131,8 @@ DWORD WINAPI WorkerThread(void* param) {
 int32_t DefaultWorkerCount() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), g_enginePrefs.trackRenderThreadDelta,
-                                   g_enginePrefs.trackRenderThreadEnable != 0);
+  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), CQZTavroInterface::GetTrackRenderThreadDelta(),
+                                   CQZTavroInterface::IsTrackRenderThreadEnabled() != 0);
 }
 
 }  // namespace
@@ -149,6 +151,8 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   if (workers < 1 || workers > STREAMWORKERS_MAX_WORKERS) return E_INVALIDARG;
   auto* pool = new (std::nothrow) StreamWorkerPool;
   if (!pool) return E_OUTOFMEMORY;
+  // A provider the system refuses only leaves the events unwritten.
+  pool->trace = WorkerTrace_Register();
   InitializeCriticalSection(&pool->lock);
   InitializeConditionVariable(&pool->wake);
   InitializeConditionVariable(&pool->passDone);
@@ -194,6 +198,7 @@ void StreamWorkerPool_Destroy(StreamWorkerPool** pool) {
     if (w.converters) ConverterPool_Destroy(w.converters);
   }
   if (p->lockMade) DeleteCriticalSection(&p->lock);
+  WorkerTrace_Unregister(p->trace);
   delete p;
 }
 
@@ -319,3 +324,5 @@ int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate,
   QZMixer_AdjustforLoop(loop, rate, playStart, &position, 0);
   return position;
 }
+
+WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool) { return pool ? pool->trace : nullptr; }

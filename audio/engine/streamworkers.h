@@ -70,3 +70,7 @@ bool StreamWorkerPool_TakeLoopChange(StreamWorkerPool* pool, QzTransportLoop* lo
 // loop and cut at its end. A negative distance leaves it at `timeline`.
 int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t timeline,
                                      int64_t distance);
+
+// The pool's trace provider (registered with the pool; its events below).
+struct WorkerTrace;
+WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool);
