@@ -38,20 +38,12 @@ void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate,
   start_ = position;
   consumed_.store(0, std::memory_order_relaxed);
   for (int32_t i = 0; i < count_; ++i) tracks_[size_t(i)].renderedTo.store(0, std::memory_order_relaxed);
-  pool_ = pool;
   rate_ = rate;
   loopFrom_ = position;
   loop_ = {};
   StreamWorkerPool_TakeLoopChange(pool, nullptr);  // a start follows the record as it stands
   StreamWorkerPool_GetLoopRecord(pool, &loop_);
-  Slot& first = places_[0];
-  first.position.store(position, std::memory_order_relaxed);
-  first.stream.store(0, std::memory_order_relaxed);
-  int64_t frames = STREAMWORKERS_CHUNK;
-  QZMixer_BoundbyLoop(&loop_, rate_, loopFrom_, position, &frames, 0);
-  first.frames.store(int32_t(frames), std::memory_order_relaxed);
-  first.wrapped.store(0, std::memory_order_relaxed);
-  laid_.store(1, std::memory_order_release);
+  Lay(0, position, 0, false);
   LayOut(int64_t(slots_) + 1);
   started_ = true;
   // The pool's lock hands the reset state to the threads with the job.
@@ -119,22 +111,27 @@ RenderAheadPlace RenderAhead::Place(int64_t chunk) const {
   return place;
 }
 
+// Chunk k from `position` (the `stream`th frame played), cut at the loop's end.
+void RenderAhead::Lay(int64_t k, int64_t position, int64_t stream, bool wrapped) {
+  int64_t frames = STREAMWORKERS_CHUNK;
+  QZMixer_BoundbyLoop(&loop_, rate_, loopFrom_, position, &frames, 0);
+  Slot& s = places_[size_t(k % placeCount_)];
+  s.position.store(position, std::memory_order_relaxed);
+  s.stream.store(stream, std::memory_order_relaxed);
+  s.frames.store(int32_t(std::clamp<int64_t>(frames, 1, STREAMWORKERS_CHUNK)), std::memory_order_relaxed);
+  s.wrapped.store(wrapped, std::memory_order_relaxed);
+  laid_.store(k + 1, std::memory_order_release);
+}
+
 // Each chunk follows the one before: its end, mapped into the loop (a wrap
-// when that moved it), cut at the loop's end.
+// when that moved it).
 void RenderAhead::LayOut(int64_t chunks) {
   for (int64_t k = laid_.load(std::memory_order_relaxed); k < chunks; ++k) {
     const RenderAheadPlace before = Place(k - 1);
-    int64_t position = before.position + before.frames;
-    const int64_t followed = position;
+    const int64_t followed = before.position + before.frames;
+    int64_t position = followed;
     QZMixer_AdjustforLoop(&loop_, rate_, loopFrom_, &position, 0);
-    int64_t frames = STREAMWORKERS_CHUNK;
-    QZMixer_BoundbyLoop(&loop_, rate_, loopFrom_, position, &frames, 0);
-    Slot& s = places_[size_t(k % placeCount_)];
-    s.position.store(position, std::memory_order_relaxed);
-    s.stream.store(before.stream + before.frames, std::memory_order_relaxed);
-    s.frames.store(int32_t(std::clamp<int64_t>(frames, 1, STREAMWORKERS_CHUNK)), std::memory_order_relaxed);
-    s.wrapped.store(position != followed, std::memory_order_relaxed);
-    laid_.store(k + 1, std::memory_order_release);
+    Lay(k, position, before.stream + before.frames, position != followed);
   }
 }
 
@@ -152,15 +149,7 @@ void RenderAhead::Consumed(StreamWorkerPool* pool, int64_t chunk) {
     loopFrom_ = now.position;
     const int64_t position = StreamWorker_ApplyLoopChange(&loop_, rate_, loopFrom_, now.position,
                                                           last.stream + last.frames - now.stream);
-    // The chunk before the next is laid out to end where the next begins.
-    Slot& s = places_[size_t(next % placeCount_)];
-    int64_t frames = STREAMWORKERS_CHUNK;
-    QZMixer_BoundbyLoop(&loop_, rate_, loopFrom_, position, &frames, 0);
-    s.position.store(position, std::memory_order_relaxed);
-    s.stream.store(last.stream + last.frames, std::memory_order_relaxed);
-    s.frames.store(int32_t(std::clamp<int64_t>(frames, 1, STREAMWORKERS_CHUNK)), std::memory_order_relaxed);
-    s.wrapped.store(position != last.position + last.frames, std::memory_order_relaxed);
-    laid_.store(next + 1, std::memory_order_release);
+    Lay(next, position, last.stream + last.frames, position != last.position + last.frames);
   }
   LayOut(chunk + 1 + slots_ + 1);
   consumed_.store(chunk + 1, std::memory_order_release);

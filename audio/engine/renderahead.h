@@ -102,6 +102,7 @@ class RenderAhead {
   void Publish(Track& t, int64_t next);
   // Lays out the chunks up to (not including) `chunks` (the mixer's thread).
   void LayOut(int64_t chunks);
+  void Lay(int64_t chunk, int64_t position, int64_t stream, bool wrapped);
   struct Slot {
     std::atomic<int64_t> position{0};
     std::atomic<int64_t> stream{0};
@@ -136,7 +137,6 @@ class RenderAhead {
   QzTransportLoop loop_ = {};
   uint32_t rate_ = 0;
   int64_t loopFrom_ = 0;
-  StreamWorkerPool* pool_ = nullptr;
   bool started_ = false;
   // The mixer waiting for a worker's chunk.
   CRITICAL_SECTION waitLock_;
