@@ -85,16 +85,20 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
 
 // A block continues the render when it starts within the frames mixed so far
 // (a multi-stream render asks for each bus at the same frame).
-bool Continues(QZPROJECT* project, int64_t frame, bool live) {
+// A play continues where its mixer says it goes on (after a loop's end, its
+// start), and always at a speed other than 1 (a wind's blocks lie apart); a
+// locate elsewhere starts a new mix from the project as it is now.
+bool Continues(QZPROJECT* project, int64_t frame, bool live, double speed) {
   if (!g_session.mixer || g_session.project != project || g_session.live != live) return false;
-  return live || (frame >= g_session.start && frame <= g_session.next);
+  if (live && (speed != 1.0 || frame == g_session.mixer->PlayPosition())) return true;
+  return frame >= g_session.start && frame <= g_session.next;
 }
 
 HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, int32_t frames, int32_t channels,
                     bool live, double speed = 1.0) {
   if (!p || !buffer) return E_POINTER;
   SessionHold hold;
-  if (!Continues(p, frame, live)) {
+  if (!Continues(p, frame, live, speed)) {
     const HRESULT hr = BeginSession(p, frame, live);
     if (FAILED(hr)) return hr;
   }

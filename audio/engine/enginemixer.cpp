@@ -662,5 +662,6 @@ HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* 
     // The play goes on where the next chunk lies.
     if (at == chunkStart_ + chunkFrames_) at = ahead_->Place(chunk_ + 1).position;
   }
+  playNext_ = at;
   return S_OK;
 }

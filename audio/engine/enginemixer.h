@@ -58,6 +58,8 @@ class EngineMixer {
   // next call at normal rate starts the workers again where the play stands.
   HRESULT RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
                         int32_t channels);
+  // The timeline frame the play goes on at after the last frame rendered (-1 before any).
+  int64_t PlayPosition() const { return playNext_; }
   // Whether the mix renders every track on demand (since a speed other than 1).
   bool Direct() const { return direct_; }
   // Where the loop the play goes round comes from (live: the transport's;
@@ -149,6 +151,7 @@ class EngineMixer {
   QzTransportLoop loop_ = {};
   bool haveChunk_ = false;
   bool direct_ = false;           // every track rendered on demand (a speed other than 1)
+  int64_t playNext_ = -1;
   std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };
