@@ -606,6 +606,9 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
   if (speed == 1.0) return Render(destination, position, out, frames, channels);
   if (!out || frames < 0 || channels < 1 || position < 0 || !std::isfinite(speed)) return E_INVALIDARG;
   if (!Destination(destination)) return E_INVALIDARG;
+  // A block reads at most this many normal-rate frames (far beyond any wind the speed bounds allow).
+  constexpr double kMostFramesRead = double(1 << 24);
+  if (std::fabs(speed) * double(frames) > kMostFramesRead) return E_INVALIDARG;
   if (!direct_) {
     // From now on every track is rendered here, on demand.
     direct_ = true;

@@ -90,6 +90,8 @@ TEST(VarispeedTest, EachFrameAtAnotherSpeedIsTheNormalRateMixAtThePlaysPlace) {
   ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &mixer));
   std::vector<float> block(2 * kBlock);
   EXPECT_EQ(E_INVALIDARG, mixer->RenderAtSpeed(MIXPLAN_MASTER, 0, std::nan(""), block.data(), kBlock, 2));
+  // A speed whose block would read more than the mixer allows is refused.
+  EXPECT_EQ(E_INVALIDARG, mixer->RenderAtSpeed(MIXPLAN_MASTER, 0, 1e12, block.data(), kBlock, 2));
   // Backwards from near the start: what lies before the timeline is silence.
   ASSERT_EQ(S_OK, mixer->RenderAtSpeed(MIXPLAN_MASTER, 100, -1.0, block.data(), kBlock, 2));
   for (int32_t i = 0; i < kBlock; ++i) ASSERT_EQ(at(100.0 - i, 0), block[size_t(2 * i)]) << i;
