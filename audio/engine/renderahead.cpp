@@ -35,7 +35,6 @@ int32_t RenderAhead::ChunksFor(int64_t frames) {
 }
 
 void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads) {
-  start_ = position;
   consumed_.store(0, std::memory_order_relaxed);
   for (int32_t i = 0; i < count_; ++i) tracks_[size_t(i)].renderedTo.store(0, std::memory_order_relaxed);
   rate_ = rate;

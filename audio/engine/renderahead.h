@@ -63,7 +63,6 @@ class RenderAhead {
   // Returns once no worker renders into the buffers any more.
   void Stop(StreamWorkerPool* pool);
   bool Started() const { return started_; }
-  int64_t StartPosition() const { return start_; }
   int32_t Slots() const { return slots_; }
   // Past the start the workers stay `chunks` ahead of the chunk the mixer
   // reads (1 .. slots - 1; at a start they fill all slots but the one read).
@@ -125,7 +124,6 @@ class RenderAhead {
   // chunk is published in renderedTo, read after it).
   std::unique_ptr<HRESULT[]> failures_;
   std::atomic<int64_t> consumed_{0};  // the chunk the mixer reads now
-  int64_t start_ = 0;
   // The chunks' places, a ring over twice the slots (a place goes only once
   // no worker can still be about to render it); laid_ chunks are laid out.
   std::unique_ptr<Slot[]> places_;
