@@ -45,6 +45,7 @@ struct AppEnginePrefs {
   int32_t mixBitDepth = 32;                  // metric 10111: engine property 17, the mix bit depth
   int32_t rmsVuMeterMode = 1;                // "RMS VU Meter Mode"
   int32_t vuMeterType = 0;                   // "VU Meter Type"
+  int32_t trackRenderPrebuffer = 32768;      // "Trackrender prebuffer (samples)": rendered ahead at a start
   int32_t trackRenderThreadEnable = 1;       // "Trackrender thread enable"
   int32_t trackRenderThreadDelta = 0;        // "Trackrender thread delta": workers beyond processors + 1
   int64_t trackRenderLatency = 2500000;      // "Track Render Buffering/Latency", 100-ns units

@@ -149,6 +149,13 @@ class TransportClock final : public IQzInternalTransport {
     *rate = rate_;
     return S_OK;
   }
+  // The speed the timeline moves at per output frame: the scrub speed while
+  // scrubbing, else the rate; 1 while recording.
+  double PlaySpeed() {
+    Lock lock(lock_);
+    const bool recording = ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+    return recording ? 1.0 : scrub_ ? scrubSpeed_ : rate_;
+  }
   HRESULT SetEnd(int64_t end) override {
     Lock lock(lock_);
     end_ = end < 0 ? QZT_NO_END : end;
@@ -802,6 +809,7 @@ double Transport_GetRate() {
   if (g_clock) g_clock->GetRate(&rate);
   return rate;
 }
+double Transport_GetPlaySpeed() { return g_clock ? g_clock->PlaySpeed() : 1.0; }
 uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
 HRESULT Transport_SetClientContext(QzTransportCallback callback, void* context) {
   if (!callback) return E_POINTER;

@@ -186,6 +186,9 @@ uint32_t Transport_GetStatus();
 BOOL Transport_IsRunning();
 HRESULT Transport_SetRate(double rate);
 double Transport_GetRate();
+// The speed the running play's timeline moves at per output frame (the scrub
+// speed while scrubbing, else the rate; 1 while recording).
+double Transport_GetPlaySpeed();
 // The mixer and transport flags handed to Transport_Init.
 uint32_t Transport_GetMixerFlags();
 // Registers the client's callback again with another context; the events

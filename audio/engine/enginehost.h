@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "framework/engineprefs.h"
+
 // Posted to the notification window (wParam 0, lParam 0) on the engine's first error.
 constexpr UINT WM_AUDIOENGINE_ERROR = 1937;
 
@@ -28,6 +30,12 @@ class CQZTavroInterface {
   LRESULT OnErrorMessage(WPARAM wParam, LPARAM lParam);
   int32_t IsCursorTimeMode() const { return 0; }
   int64_t GetCursorTime() const { return 0; }
+  // The track render preferences of the preference block, read anew on every
+  // call ("Trackrender prebuffer (samples)", "Trackrender thread delta",
+  // "Trackrender thread enable"). The stream workers read them when made.
+  static int32_t GetTrackRenderPrebuffer() { return g_enginePrefs.trackRenderPrebuffer; }
+  static int32_t GetTrackRenderThreadDelta() { return g_enginePrefs.trackRenderThreadDelta; }
+  static int32_t IsTrackRenderThreadEnabled() { return g_enginePrefs.trackRenderThreadEnable; }
 
  private:
   ~CQZTavroInterface() = default;

@@ -85,16 +85,20 @@ HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
 
 // A block continues the render when it starts within the frames mixed so far
 // (a multi-stream render asks for each bus at the same frame).
-bool Continues(QZPROJECT* project, int64_t frame, bool live) {
-  return g_session.mixer && g_session.project == project && g_session.live == live && frame >= g_session.start &&
-         frame <= g_session.next;
+// A play continues where its mixer says it goes on (after a loop's end, its
+// start), and always at a speed other than 1 (a wind's blocks lie apart); a
+// locate elsewhere starts a new mix from the project as it is now.
+bool Continues(QZPROJECT* project, int64_t frame, bool live, double speed) {
+  if (!g_session.mixer || g_session.project != project || g_session.live != live) return false;
+  if (live && (speed != 1.0 || frame == g_session.mixer->PlayPosition())) return true;
+  return frame >= g_session.start && frame <= g_session.next;
 }
 
 HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, int32_t frames, int32_t channels,
-                    bool live) {
+                    bool live, double speed = 1.0) {
   if (!p || !buffer) return E_POINTER;
   SessionHold hold;
-  if (!Continues(p, frame, live)) {
+  if (!Continues(p, frame, live, speed)) {
     const HRESULT hr = BeginSession(p, frame, live);
     if (FAILED(hr)) return hr;
   }
@@ -102,7 +106,8 @@ HRESULT RenderBlock(QZPROJECT* p, int32_t busId, int64_t frame, float* buffer, i
   const int32_t destination = busId <= 0 ? MIXPLAN_MASTER : busId - 1;
   if (destination != MIXPLAN_MASTER && size_t(destination) >= g_session.plan.Plan().buses.size())
     return S_OK;  // a bus the plan does not have is silent
-  const HRESULT hr = g_session.mixer->Render(destination, frame, buffer, frames, channels);
+  const HRESULT hr = speed == 1.0 ? g_session.mixer->Render(destination, frame, buffer, frames, channels)
+                                  : g_session.mixer->RenderAtSpeed(destination, frame, speed, buffer, frames, channels);
   if (FAILED(hr)) {
     EndSession();
     return hr;
@@ -127,8 +132,9 @@ const AudioEngine_RenderCallbacks kCallbacks = {&Render, &Render, nullptr, &Fini
 
 const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks() { return &kCallbacks; }
 
-HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels) {
-  return RenderBlock(project, MIXPLAN_MASTER, frame, buffer, frames, channels, true);
+HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels,
+                                 double speed) {
+  return RenderBlock(project, MIXPLAN_MASTER, frame, buffer, frames, channels, true, speed);
 }
 
 void EngineMixdown_SetWorkerCount(int32_t workers) {

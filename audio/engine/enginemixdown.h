@@ -17,8 +17,12 @@ struct QZPROJECT;
 const AudioEngine_RenderCallbacks* EngineMixdown_Callbacks();
 // The master's block of live playback: as the render callback, from a plan
 // built for playback ("Dim Mixer Output" applies); a render to a file and
-// playback never continue each other's mix.
-HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels);
+// playback never continue each other's mix. A play goes on in one mix
+// through its loop's wrap and its winds; a locate starts a new one. At a `speed` other
+// than 1 (a wind or a scrub, per output frame) the block is the mix heard at
+// that speed from `frame` on.
+HRESULT EngineMixdown_RenderLive(QZPROJECT* project, int64_t frame, float* buffer, int32_t frames, int32_t channels,
+                                 double speed = 1.0);
 // Stream workers of the renders from now on (0: one per processor and one more).
 void EngineMixdown_SetWorkerCount(int32_t workers);
 // The session's meter readings are forgotten (the mix stopped being heard

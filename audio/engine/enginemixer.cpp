@@ -6,12 +6,14 @@
 #include <new>
 
 #include "audio/engine/busmix.h"
+#include "audio/engine/enginehost.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
 #include "audio/engine/trackrouting.h"
+#include "audio/engine/workertrace.h"
 #include "framework/engineprefs.h"
 #include "model/automation/envelopesurround.h"
 
@@ -38,6 +40,10 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
 constexpr int32_t kSumSlices = 8;
 constexpr size_t kSliceSamples = kChunkSamples / kSumSlices;
 static_assert(kChunkSamples % kSumSlices == 0, "whole slices");
+
+bool SameLoop(const QzTransportLoop& a, const QzTransportLoop& b) {
+  return a.active == b.active && (!a.active || (a.loopStart == b.loopStart && a.loopLength == b.loopLength));
+}
 
 void AddInto(float* destination, const float* source, size_t from) {
   for (size_t i = from; i < from + kSliceSamples; ++i) destination[i] += source[i];
@@ -74,8 +80,13 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const int64_t lookAhead =
       std::llround(double(std::max<int64_t>(0, g_enginePrefs.trackRenderLatency)) * 1e-7 * double(rate)) +
       TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), rate);
-  // Without worker threads nothing is rendered ahead: one slot per track.
-  const int32_t slots = StreamWorkerPool_IsThreaded(workers_) ? RenderAhead::ChunksFor(lookAhead) + 1 : 1;
+  // Without worker threads nothing is rendered ahead: one slot per track. A
+  // start renders the larger of the look-ahead and "Trackrender prebuffer
+  // (samples)" at once; later the workers stay the look-ahead ahead.
+  const bool threaded = StreamWorkerPool_IsThreaded(workers_);
+  const int32_t steady = RenderAhead::ChunksFor(lookAhead);
+  const int32_t prebuffer = std::max(steady, RenderAhead::ChunksFor(CQZTavroInterface::GetTrackRenderPrebuffer()));
+  const int32_t slots = threaded ? prebuffer + 1 : 1;
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
@@ -104,6 +115,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
     prerollSettings.latencyFrames = TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), plan_->format.nSamplesPerSec);
     preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live, prerollSettings);
+    // Played live the mix goes round the transport's loop; rendered to a file it plays the range once.
+    loopSource_ = plan_->live ? &EnginePreroll_TransportLoop : nullptr;
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -149,6 +162,7 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   try {
     available_.assign(audible_.size(), 0);
     ahead_ = std::make_unique<RenderAhead>(int32_t(audible_.size()), slots, &RenderTrack, this);
+    ahead_->SetSteadyChunks(steady);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -192,6 +206,7 @@ EngineMixer::~EngineMixer() {
   // The workers go first: none may still be in a track render. The
   // read-ahead's thread then works off what it was sent and ends, before
   // the reader it uses can go.
+  if (ahead_ && ahead_->Started()) WorkerTrace_Write(StreamWorkerPool_GetTrace(workers_), WORKERTRACE_PLAYBACK_STOP);
   if (ahead_) ahead_->Stop(workers_);
   StreamWorkerPool_Destroy(&workers_);
   preroll_.reset();
@@ -203,9 +218,11 @@ EngineMixer::~EngineMixer() {
 // On a worker: the track's render, then its gains, envelopes and pans into
 // what it adds to its output and to each send, so that only the sums are
 // left to the caller's thread.
-HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart, int32_t slot, bool waitForDisk,
-                                 ConverterPool* pool) {
+HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
+                                 bool waitForDisk, ConverterPool* pool) {
   auto* self = static_cast<EngineMixer*>(context);
+  const int64_t chunkStart = place.position;
+  const uint32_t chunkFrames = uint32_t(place.frames);
   const size_t track = size_t(self->audible_[size_t(item)]);
   const MixPlanTrack& t = self->plan_->tracks[track];
   std::vector<float>& out = self->trackOut_[track][size_t(slot)];
@@ -222,7 +239,7 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart
   TrackRenderer* renderer = self->renderers_[track];
   renderer->SetWaitForDisk(waitForDisk);
   const HRESULT hr =
-      renderer->RenderChunk(pool, chunkStart, STREAMWORKERS_CHUNK, rendered, scratch, self->plan_->recording);
+      renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered, scratch, self->plan_->recording);
   if (FAILED(hr)) return hr;
   std::fill(out.begin(), out.end(), 0.0f);
   for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
@@ -232,17 +249,17 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, int64_t chunkStart
   // The chunk in runs of one state of the track's mute envelope: a muted run
   // plays as a muted track does (its pre-fader sends and entry only). At the
   // cursor the whole chunk takes the state there.
-  for (uint32_t at = 0; at < uint32_t(STREAMWORKERS_CHUNK);) {
-    uint32_t frames = uint32_t(STREAMWORKERS_CHUNK) - at;
+  for (uint32_t at = 0; at < chunkFrames;) {
+    uint32_t frames = chunkFrames - at;
     const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec,
                                                         cursor >= 0 ? cursor : chunkStart + at, &frames);
-    if (frames == 0 || cursor >= 0) frames = uint32_t(STREAMWORKERS_CHUNK) - at;
+    if (frames == 0 || cursor >= 0) frames = chunkFrames - at;
     const bool heard = self->heard_[track] && open;
     const float* from = rendered + size_t(kStereo) * at;
     const int64_t position = chunkStart + at;
     if (heard && surround)
       TrackMix_MixOutputSurround(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch,
-                                 self->trackPaths_[track].get(), uint32_t(STREAMWORKERS_CHUNK), cursor);
+                                 self->trackPaths_[track].get(), chunkFrames, cursor);
     else if (heard ? self->outputHeard_[track] : !surround && TrackMix_OutputIsHeard(t, false))
       TrackMix_MixOutput(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch, heard, cursor);
     for (size_t s = 0; s < t.sends.size(); ++s) {
@@ -265,15 +282,16 @@ void EngineMixer::PostTrackMeter(size_t track, int64_t position, const float* sh
   MeterRing* ring = MixMeters_TrackRing(t.owner);
   if (!ring) return;
   const int32_t pairs = t.output == MIXPLAN_MASTER ? masterPairs_ : 1;
-  ring->PostChunk(position, share, STREAMWORKERS_CHUNK, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
+  ring->PostChunk(position, share, chunkFrames_, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
 }
 
 int64_t EngineMixer::FramesRenderedAhead(size_t track) const {
   const auto found = std::find(audible_.begin(), audible_.end(), int32_t(track));
   if (found == audible_.end() || !ahead_->Started()) return 0;
-  const int64_t end = ahead_->StartPosition() +
-                      ahead_->RenderedTo(int32_t(found - audible_.begin())) * STREAMWORKERS_CHUNK;
-  return std::max<int64_t>(0, end - (chunkStart_ + STREAMWORKERS_CHUNK));
+  const int64_t to = ahead_->RenderedTo(int32_t(found - audible_.begin()));
+  if (to <= chunk_ + 1) return 0;
+  const RenderAheadPlace last = ahead_->Place(to - 1), now = ahead_->Place(chunk_);
+  return last.stream + last.frames - (now.stream + now.frames);
 }
 
 // Takes each audible track's chunk from its render-ahead slots. Rendered to
@@ -288,10 +306,13 @@ int64_t EngineMixer::FramesRenderedAhead(size_t track) const {
 // rather than a wait on the output's thread (the workers' own renders always
 // wait).
 HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
-  const int64_t startWindow = std::max<int64_t>(1, LookAheadChunks());
+  const int64_t startWindow = std::max<int64_t>(1, PrebufferChunks());
   const bool between = plan_->live && chunk >= startWindow;
-  const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_);
-  const bool waitForDisk = !between;
+  // In the direct mode (a wind or a scrub) no worker renders ahead: every
+  // chunk is rendered here, and waits for its media (a reverse play has no
+  // read-ahead before it).
+  const bool lateAllowed = between && StreamWorkerPool_IsThreaded(workers_) && !direct_;
+  const bool waitForDisk = !between || direct_;
   ConverterPool* own = StreamWorkerPool_GetFirstConverterPool(workers_);
   for (size_t item = 0; item < audible_.size(); ++item) {
     bool available = false;
@@ -308,26 +329,55 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
   return S_OK;
 }
 
-HRESULT EngineMixer::RenderChunk(int64_t position) {
+// The loop the play goes round now: the source's, while it loops.
+QzTransportLoop EngineMixer::CurrentLoop() const {
+  QzTransportLoop loop = {};
+  if (!loopSource_ || !loopSource_(&loop) || !loop.active) loop = QzTransportLoop{};
+  return loop;
+}
+
+void EngineMixer::SetLoopSource(EnginePreroll::LoopSource source) {
+  loopSource_ = source;
+  preroll_->SetLoopSource(source);
+}
+
+HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
   // "Use threaded read scheduling" is read anew for every chunk.
   preroll_->SetThreaded(g_enginePrefs.useThreadedReadScheduling != 0);
   // A jump: what the read-ahead held for the old place goes, and the new
   // window is asked for while the workers render (the mixer's thread posts
   // it without waiting).
-  const bool jump = rendered_ && position != chunkStart_ + STREAMWORKERS_CHUNK;
+  const bool jump = rendered_ && !continues;
   if (jump) preroll_->ResetAndRun(audible_, position, false);
-  // A play goes round the transport's loop only when it started before the loop's end.
-  if (!rendered_) preroll_->SetPlayStart(position);
+  // A play goes round the loop only when it started before the loop's end.
+  if (!rendered_ || jump) preroll_->SetPlayStart(position);
+  // The pool keeps the loop record the play goes round; a change while
+  // playing lays out the chunks from then on along the new loop.
+  const QzTransportLoop loop = CurrentLoop();
+  if (!SameLoop(loop, loop_)) {
+    loop_ = loop;
+    StreamWorkerPool_SetLoop(workers_, &loop_);
+    if (rendered_ && !jump) StreamWorkerPool_SetLoopChanged(workers_);
+  }
   // A start or a jump: what was rendered ahead for the old place goes, and
   // the workers render on from the new one.
+  int64_t chunk = chunk_ + 1;
+  WorkerTrace* trace = StreamWorkerPool_GetTrace(workers_);
   if (!rendered_ || jump) {
+    WorkerTrace_Write(trace, jump ? WORKERTRACE_RESEEK_BEGIN : WORKERTRACE_PLAYBACK_START);
     ahead_->Stop(workers_);
-    ahead_->Start(workers_, position);
+    ahead_->Start(workers_, position, plan_->format.nSamplesPerSec, !direct_);
+    if (jump) WorkerTrace_Write(trace, WORKERTRACE_RESEEK_END);
+    chunk = 0;
+  } else {
+    WorkerTrace_Write(trace, WORKERTRACE_POSITION_UPDATE);
   }
   rendered_ = true;
   haveChunk_ = false;
-  chunkStart_ = position;
-  const int64_t chunk = (position - ahead_->StartPosition()) / STREAMWORKERS_CHUNK;
+  chunk_ = chunk;
+  place_ = ahead_->Place(chunk);
+  chunkStart_ = place_.position;
+  chunkFrames_ = place_.frames;
   slot_ = int32_t(chunk % ahead_->Slots());
   const HRESULT hr = TakeTrackChunks(chunk);
   if (FAILED(hr)) return hr;
@@ -348,7 +398,7 @@ HRESULT EngineMixer::RenderChunk(int64_t position) {
   ahead_->Consumed(workers_, chunk);
   haveChunk_ = true;
   // The media around the next chunk loads while this one is handed out.
-  preroll_->Schedule(audible_, position + STREAMWORKERS_CHUNK);
+  preroll_->Schedule(audible_, ahead_->Place(chunk + 1).position);
   return S_OK;
 }
 
@@ -392,30 +442,30 @@ HRESULT EngineMixer::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, fl
     // Its gains, volume envelope and mute without a pan (and no dim: it is no hardware bus).
     constexpr float kNoDim = 1.0f;
     std::fill(postFx_.begin(), postFx_.begin() + kChunkSamples, 0.0f);
-    BusMix_Output(bus, true, kNoDim, format, sum, chunkStart_, STREAMWORKERS_CHUNK, postFx_.data(), scratch_.data());
-    const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+    BusMix_Output(bus, true, kNoDim, format, sum, chunkStart_, chunkFrames_, postFx_.data(), scratch_.data());
+    const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, chunkFrames_);
     if (FAILED(hr)) return hr;
-    BusMix_OutputSurround(bus, format, postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data(),
+    BusMix_OutputSurround(bus, format, postFx_.data(), chunkStart_, chunkFrames_, destination, scratch_.data(),
                           true, &busPath_);
     return S_OK;
   }
   if (!fx || !bus.fxPostVolume || surround) {
     if (fx) {
-      const HRESULT hr = fx->Process(sum, chunkStart_, STREAMWORKERS_CHUNK);
+      const HRESULT hr = fx->Process(sum, chunkStart_, chunkFrames_);
       if (FAILED(hr)) return hr;
     }
     if (surround)
-      BusMix_OutputSurround(bus, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination, scratch_.data(), false,
+      BusMix_OutputSurround(bus, format, sum, chunkStart_, chunkFrames_, destination, scratch_.data(), false,
                             &busPath_);
     else
-      BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, destination,
+      BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, chunkFrames_, destination,
                     scratch_.data());
     return S_OK;
   }
   std::fill(postFx_.begin(), postFx_.end(), 0.0f);
-  BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, STREAMWORKERS_CHUNK, postFx_.data(),
+  BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, chunkFrames_, postFx_.data(),
                 scratch_.data());
-  const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, STREAMWORKERS_CHUNK);
+  const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, chunkFrames_);
   if (FAILED(hr)) return hr;
   for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += postFx_[i];
   return S_OK;
@@ -445,10 +495,10 @@ HRESULT EngineMixer::MixBuses() {
     if (FAILED(hr)) return hr;
     for (size_t i = 0; i < samples; ++i) destination[i] += busOut_[i];
     if (MeterRing* ring = MixMeters_BusRing(index))
-      ring->PostChunk(chunkStart_, busOut_.data(), STREAMWORKERS_CHUNK, surround ? masterPairs_ : 1, kChunkSamples,
+      ring->PostChunk(chunkStart_, busOut_.data(), chunkFrames_, surround ? masterPairs_ : 1, kChunkSamples,
                       format.nSamplesPerSec);
     for (const MixPlanSend& send : bus.sends)
-      BusMix_Send(bus, send, format, sum, chunkStart_, STREAMWORKERS_CHUNK, buses_[size_t(send.bus)].data(),
+      BusMix_Send(bus, send, format, sum, chunkStart_, chunkFrames_, buses_[size_t(send.bus)].data(),
                   scratch_.data());
   }
   const HRESULT hr = MasterThroughFxAndFader();
@@ -457,11 +507,11 @@ HRESULT EngineMixer::MixBuses() {
     // The LFE is the second channel of the centre pair; the filter's memory
     // carries on only into the chunk that follows.
     if (chunkStart_ != lfeNext_) lfe_.Reset();
-    lfe_.Process(output_.data() + kChunkSamples + 1, STREAMWORKERS_CHUNK, kStereo);
-    lfeNext_ = chunkStart_ + STREAMWORKERS_CHUNK;
+    lfe_.Process(output_.data() + kChunkSamples + 1, chunkFrames_, kStereo);
+    lfeNext_ = chunkStart_ + chunkFrames_;
   }
   MixMeters_BusRing(MIXPLAN_MASTER)
-      ->PostChunk(chunkStart_, output_.data(), STREAMWORKERS_CHUNK, masterPairs_, kChunkSamples, format.nSamplesPerSec);
+      ->PostChunk(chunkStart_, output_.data(), chunkFrames_, masterPairs_, kChunkSamples, format.nSamplesPerSec);
   return S_OK;
 }
 
@@ -470,13 +520,13 @@ HRESULT EngineMixer::MixBuses() {
 HRESULT EngineMixer::SurroundThroughFx(TrackFx* fx, float* pairs) {
   constexpr int32_t kSix = kStereo * TRACKMIX_SURROUND_PAIRS;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-    for (int32_t f = 0; f < STREAMWORKERS_CHUNK; ++f)
+    for (int32_t f = 0; f < chunkFrames_; ++f)
       for (int32_t c = 0; c < kStereo; ++c)
         six_[size_t(kSix) * f + kStereo * p + c] = pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c];
-  const HRESULT hr = fx->Process(six_.data(), chunkStart_, STREAMWORKERS_CHUNK, kSix);
+  const HRESULT hr = fx->Process(six_.data(), chunkStart_, chunkFrames_, kSix);
   if (FAILED(hr)) return hr;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-    for (int32_t f = 0; f < STREAMWORKERS_CHUNK; ++f)
+    for (int32_t f = 0; f < chunkFrames_; ++f)
       for (int32_t c = 0; c < kStereo; ++c)
         pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c] = six_[size_t(kSix) * f + kStereo * p + c];
   return S_OK;
@@ -500,7 +550,7 @@ HRESULT EngineMixer::MasterThroughFxAndFader() {
     float gains[kStereo];
     MixPlanBus_PairGains(master, p, gains);
     BusMix_Output(master, true, plan_->dimGain, plan_->format, master_.data() + p * kChunkSamples, chunkStart_,
-                  STREAMWORKERS_CHUNK, faded + p * kChunkSamples, scratch_.data(), gains);
+                  chunkFrames_, faded + p * kChunkSamples, scratch_.data(), gains);
   }
   if (!post) return S_OK;
   const HRESULT hr = SurroundThroughFx(fx, postFx_.data());
@@ -543,19 +593,78 @@ const float* EngineMixer::Destination(int32_t destination) const {
 HRESULT EngineMixer::Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels) {
   if (!out || frames < 0 || channels < 1 || position < 0) return E_INVALIDARG;
   if (!Destination(destination)) return E_INVALIDARG;
+  if (direct_) {
+    // Back at normal rate: the workers start again where the play stands.
+    direct_ = false;
+    haveChunk_ = false;
+  }
+  return RenderFrames(destination, position, out, frames, channels);
+}
+
+HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
+                                   int32_t channels) {
+  if (speed == 1.0) return Render(destination, position, out, frames, channels);
+  if (!out || frames < 0 || channels < 1 || position < 0 || !std::isfinite(speed)) return E_INVALIDARG;
+  if (!Destination(destination)) return E_INVALIDARG;
+  // A block reads at most this many normal-rate frames (far beyond any wind the speed bounds allow).
+  constexpr double kMostFramesRead = double(1 << 24);
+  if (std::fabs(speed) * double(frames) > kMostFramesRead) return E_INVALIDARG;
+  if (!direct_) {
+    // From now on every track is rendered here, on demand.
+    direct_ = true;
+    haveChunk_ = false;
+  }
+  if (frames == 0) return S_OK;
+  const double last = double(position) + speed * double(frames - 1);
+  const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(std::min(double(position), last))));
+  const int64_t hi = int64_t(std::floor(std::max(double(position), last))) + 2;  // and the frame after, to interpolate
+  const int64_t span = std::max<int64_t>(hi - lo, 1);
+  try {
+    varispeed_.resize(size_t(span) * size_t(channels));
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT hr = RenderFrames(destination, lo, varispeed_.data(), int32_t(span), channels);
+  if (FAILED(hr)) return hr;
+  for (int32_t i = 0; i < frames; ++i) {
+    float* o = out + size_t(i) * channels;
+    const double t = double(position) + speed * double(i) - double(lo);
+    if (t < 0) {
+      std::fill(o, o + channels, 0.0f);  // before the timeline's start
+      continue;
+    }
+    const int64_t at = std::min<int64_t>(int64_t(t), span - 1);
+    const float w = float(t - double(at));
+    const float* a = varispeed_.data() + size_t(at) * channels;
+    const float* b = at + 1 < span ? a + channels : a;
+    for (int32_t c = 0; c < channels; ++c) o[c] = w == 0.0f ? a[c] : a[c] + w * (b[c] - a[c]);
+  }
+  return S_OK;
+}
+
+HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames,
+                                  int32_t channels) {
+  int64_t at = position;
   for (int32_t done = 0; done < frames;) {
-    const int64_t at = position + done;
-    if (!haveChunk_ || at < chunkStart_ || at >= chunkStart_ + STREAMWORKERS_CHUNK) {
-      const HRESULT hr = RenderChunk(at);
+    const bool within = haveChunk_ && at >= chunkStart_ && at < chunkStart_ + chunkFrames_;
+    if (!within) {
+      // The place that follows the chunk in hand continues the play (the
+      // loop's start after its end); any other is a jump.
+      const bool continues = haveChunk_ && at == ahead_->Place(chunk_ + 1).position;
+      const HRESULT hr = RenderChunk(at, continues);
       if (FAILED(hr)) return hr;
     }
     const int32_t offset = int32_t(at - chunkStart_);
-    const int32_t n = std::min(frames - done, STREAMWORKERS_CHUNK - offset);
+    const int32_t n = std::min(frames - done, chunkFrames_ - offset);
     if (destination == MIXPLAN_MASTER && masterPairs_ > 1)
       ChannelsOfMaster(offset, out + size_t(done) * channels, n, channels);
     else
       FoldChannels(Destination(destination) + size_t(kStereo) * offset, out + size_t(done) * channels, n, channels);
     done += n;
+    at += n;
+    // The play goes on where the next chunk lies.
+    if (at == chunkStart_ + chunkFrames_) at = ahead_->Place(chunk_ + 1).position;
   }
+  playNext_ = at;
   return S_OK;
 }

@@ -45,12 +45,34 @@ class EngineMixer {
   // centre, LFE, rear left, rear right): six or more get them, one or two the
   // downmix.
   // Reading on from where the last call ended continues the chunk in hand.
+  // Played live, the play goes round the transport's loop (when it started
+  // before the loop's end): the frames asked for from `position` on follow
+  // it through the wrap, and a call that goes on where the play stands
+  // continues it; the workers render on through the wrap.
   HRESULT Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
+  // `frames` frames heard at `speed` timeline frames per frame (a wind or a
+  // scrub; negative: backwards) from `position`: the mix at normal rate
+  // rendered on demand on the caller's thread (the workers do not render
+  // ahead while the speed is not 1) and read at the play's fractional places
+  // by linear interpolation; before the timeline's start is silence. The
+  // next call at normal rate starts the workers again where the play stands.
+  HRESULT RenderAtSpeed(int32_t destination, int64_t position, double speed, float* out, int32_t frames,
+                        int32_t channels);
+  // The timeline frame the play goes on at after the last frame rendered (-1 before any).
+  int64_t PlayPosition() const { return playNext_; }
+  // Whether the mix renders every track on demand (since a speed other than 1).
+  bool Direct() const { return direct_; }
+  // Where the loop the play goes round comes from (live: the transport's;
+  // a render to a file has none); for the mixer and its read-ahead.
+  void SetLoopSource(EnginePreroll::LoopSource source);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
   // The read-ahead, for tests that look at what it holds.
   EnginePreroll* GetPreroll() { return preroll_.get(); }
   // The chunks the workers render ahead of the one being mixed.
-  int32_t LookAheadChunks() const { return ahead_ ? ahead_->Slots() - 1 : 0; }
+  int32_t LookAheadChunks() const { return ahead_ && ahead_->Slots() > 1 ? ahead_->SteadyChunks() : 0; }
+  // The chunks rendered at a start (the look-ahead, or more when the
+  // prebuffer asks for more), which a play waits for before it is heard.
+  int32_t PrebufferChunks() const { return ahead_ ? ahead_->Slots() - 1 : 0; }
   // Frames of the plan's track rendered beyond the chunk in hand (0 for a
   // track not rendered, or before the first chunk).
   int64_t FramesRenderedAhead(size_t track) const;
@@ -58,10 +80,13 @@ class EngineMixer {
  private:
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
   HRESULT Init(DiskReader* reader, int32_t workers);
-  HRESULT RenderChunk(int64_t position);
-  // Renders the track's chunk at `position` into its slot `slot`.
-  static HRESULT RenderTrack(void* context, int32_t item, int64_t position, int32_t slot, bool waitForDisk,
-                             ConverterPool* pool);
+  HRESULT RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
+  // The next chunk of the play (`continues`), or a start at `position`.
+  HRESULT RenderChunk(int64_t position, bool continues);
+  QzTransportLoop CurrentLoop() const;
+  // Renders the track's chunk at `place` into its slot `slot`.
+  static HRESULT RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
+                             bool waitForDisk, ConverterPool* pool);
   static HRESULT SumSlice(void* context, int32_t item, ConverterPool* pool);
   // Each audible track's chunk in hand, ready or left out.
   HRESULT TakeTrackChunks(int64_t chunk);
@@ -116,7 +141,17 @@ class EngineMixer {
   // only by the worker rendering the track), one for the buses.
   std::vector<std::unique_ptr<CQzXSpline>> trackPaths_;
   CQzXSpline busPath_;
+  // The chunk in hand: its number since the start and where it lies.
+  int64_t chunk_ = 0;
+  RenderAheadPlace place_;
   int64_t chunkStart_ = 0;
+  int32_t chunkFrames_ = STREAMWORKERS_CHUNK;
+  // The loop the play goes round (as last read from the source).
+  EnginePreroll::LoopSource loopSource_ = nullptr;
+  QzTransportLoop loop_ = {};
   bool haveChunk_ = false;
+  bool direct_ = false;           // every track rendered on demand (a speed other than 1)
+  int64_t playNext_ = -1;
+  std::vector<float> varispeed_;  // the normal-rate mix a block at another speed reads
   bool rendered_ = false;  // a chunk was rendered before (the next one may continue it)
 };

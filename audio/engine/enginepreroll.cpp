@@ -46,8 +46,7 @@ uint32_t Priority(double distance) {
 
 }  // namespace
 
-// The running transport's loop, when it loops.
-bool TransportLoop(QzTransportLoop* loop) {
+bool EnginePreroll_TransportLoop(QzTransportLoop* loop) {
   IQzInternalTransport* transport = nullptr;
   if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) ||
       !transport)
@@ -58,7 +57,7 @@ bool TransportLoop(QzTransportLoop* loop) {
 EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
                              const EnginePrerollSettings& settings)
     : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock),
-      loopSource_(render ? nullptr : &TransportLoop) {
+      loopSource_(render ? nullptr : &EnginePreroll_TransportLoop) {
   held_.resize(plan ? plan->tracks.size() : 0);
   // Without its thread the passes run on the caller's.
   if (settings_.threaded && FAILED(PrerollThread::Create(this, settings_.strobeMs, &thread_))) thread_ = nullptr;

@@ -39,6 +39,9 @@ struct EnginePrerollSettings {
   int64_t latencyFrames = 0;
 };
 
+// The running transport's loop, when it loops (a loop source for played mixes).
+bool EnginePreroll_TransportLoop(QzTransportLoop* loop);
+
 class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
  public:
   // `render`: a render to a file (every call runs a pass, with the longer

@@ -66,17 +66,17 @@ void MixMetronome(const QZPROJECT* project, float* buffer, uint32_t frames, uint
 }
 
 // A block of the master at timeline sample `position` (the count-in's frames
-// are not part of it), mixed at normal speed; another speed (a wind or a
-// scrub) is not heard and lets the meter readings go once.
+// are not part of it), mixed at `speed`: a wind or a scrub is heard at its
+// speed; beyond the speed bounds nothing is, and the meter readings go once.
 bool MixMaster(QZPROJECT* project, double speed, int64_t position, float* buffer, int32_t frames,
                int32_t channels) {
-  if (speed != 1.0) {
+  if (speed != 1.0 && !AudioMixer_SpeedInBounds(speed)) {
     if (!InterlockedExchange(&g_unmixedRate, 1)) EngineMixdown_ClearMeters();
     return false;
   }
   InterlockedExchange(&g_unmixedRate, 0);
   InterlockedExchange(&g_mixing, 1);
-  const HRESULT hr = EngineMixdown_RenderLive(project, position, buffer, frames, channels);
+  const HRESULT hr = EngineMixdown_RenderLive(project, position, buffer, frames, channels, speed);
   // A mix that cannot be made (its plan or mixer, a failing read) is told
   // to the user once, and the transport stops.
   if (FAILED(hr)) AudioEngine_ReportError(hr);
@@ -159,18 +159,19 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   auto* slot = static_cast<QZPROJECT* volatile*>(context);
   QZPROJECT* project = slot ? *slot : nullptr;
   if (!project) return;
-  const double speed = Transport_GetRate();
+  const double speed = Transport_GetPlaySpeed();
   // The count-in's frames come first: before them the project is silent.
   const int64_t countIn = Transport_GetCountInSamples();
   const uint32_t counting = uint32_t(std::clamp<int64_t>(countIn - stream, 0, frames));
   if (counting < frames) {
-    if (!MixMaster(project, speed, timeline + counting, buffer + size_t(counting) * channels,
+    if (!MixMaster(project, counting ? 1.0 : speed, timeline + counting, buffer + size_t(counting) * channels,
                    static_cast<int32_t>(frames - counting), static_cast<int32_t>(channels)))
       return;
   } else if (speed != 1.0) {
     return;
   }
-  MixMetronome(project, buffer, frames, channels, timeline, counting);
+  // The clicks sit on the timeline at normal speed: a wind plays none.
+  if (speed == 1.0 || counting) MixMetronome(project, buffer, frames, channels, timeline, counting);
 }
 
 void EngineTransport_EndPlayback() {

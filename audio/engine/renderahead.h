@@ -15,20 +15,31 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "audio/engine/converterpool.h"
 #include "audio/engine/streamworkers.h"
+#include "kernel/qztransportclock.h"
+
+// Where a chunk lies: `frames` frames from timeline frame `position`, the
+// `stream`th frame played since the start. `wrapped`: the play came round
+// its loop to get there (the tracks start afresh at the loop's start).
+struct RenderAheadPlace {
+  int64_t position = 0;
+  int64_t stream = 0;
+  int32_t frames = 0;
+  bool wrapped = false;
+};
 
 class RenderAhead {
  public:
-  // Renders chunk `chunk` (at timeline frame `position`) of the track into the
-  // track's slot `slot`; `waitForDisk` says whether its pulls wait for blocks
-  // still loading.
-  using RenderFn = HRESULT (*)(void* context, int32_t track, int64_t position, int32_t slot, bool waitForDisk,
-                               ConverterPool* pool);
+  // Renders the track's chunk at `place` into the track's slot `slot`;
+  // `waitForDisk` says whether its pulls wait for blocks still loading.
+  using RenderFn = HRESULT (*)(void* context, int32_t track, const RenderAheadPlace& place, int32_t slot,
+                               bool waitForDisk, ConverterPool* pool);
 
   // `slots` (at least 1): the chunk being read and the slots - 1 chunks the
   // workers render ahead of the next one the mixer reads.
@@ -42,14 +53,25 @@ class RenderAhead {
   static int32_t ChunksFor(int64_t frames);
 
   // Everything rendered goes; rendering starts again at timeline frame
-  // `position` (chunk 0), on the pool's threads when it has them. The pool
-  // must not be running this buffer's job (Stop first).
-  void Start(StreamWorkerPool* pool, int64_t position);
+  // `position` (chunk 0, stream frame 0), on the pool's threads when it has
+  // them, going round the pool's loop record (frames at `rate`) when the
+  // play starts before its end. The pool must not be running this buffer's
+  // job (Stop first).
+  // Without `threads` nothing is rendered ahead: every chunk is rendered
+  // when the mixer asks for it.
+  void Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads = true);
   // Returns once no worker renders into the buffers any more.
   void Stop(StreamWorkerPool* pool);
   bool Started() const { return started_; }
-  int64_t StartPosition() const { return start_; }
   int32_t Slots() const { return slots_; }
+  // Past the start the workers stay `chunks` ahead of the chunk the mixer
+  // reads (1 .. slots - 1; at a start they fill all slots but the one read).
+  void SetSteadyChunks(int32_t chunks) { steady_ = std::clamp(chunks, 1, std::max(slots_ - 1, 1)); }
+  int32_t SteadyChunks() const { return steady_; }
+  // Where chunk `chunk` lies; laid out up to the look-ahead beyond the chunk
+  // the mixer reads (and one further).
+  RenderAheadPlace Place(int64_t chunk) const;
+  int64_t Laid() const { return laid_.load(std::memory_order_acquire); }
 
   // For the mixer, at chunk `chunk` (which it reads until Consumed): makes the
   // track's chunk ready, rendering it here with `pool` when no worker has it,
@@ -59,7 +81,9 @@ class RenderAhead {
   HRESULT Acquire(int32_t track, int64_t chunk, bool lateAllowed, bool waitForDisk, ConverterPool* pool,
                   bool* available, int32_t* slot);
   // The mixer is done with chunk `chunk`: its slots may be rendered over,
-  // and the workers may go one chunk further.
+  // and the workers may go one chunk further. A loop record the pool was told
+  // had changed lays the chunks not laid out yet along the new loop, from
+  // where the play stands then (`chunk`'s place).
   void Consumed(StreamWorkerPool* pool, int64_t chunk);
   // Chunks of the track rendered so far (the next chunk to render).
   int64_t RenderedTo(int32_t track) const {
@@ -75,9 +99,24 @@ class RenderAhead {
   // Renders the track's next chunk when there is room (the busy flag held).
   bool RenderNext(int32_t track, ConverterPool* pool);
   void Publish(Track& t, int64_t next);
+  // Lays out the chunks up to (not including) `chunks` (the mixer's thread).
+  void LayOut(int64_t chunks);
+  void Lay(int64_t chunk, int64_t position, int64_t stream, bool wrapped);
+  struct Slot {
+    std::atomic<int64_t> position{0};
+    std::atomic<int64_t> stream{0};
+    std::atomic<int32_t> frames{0};
+    std::atomic<int32_t> wrapped{0};
+  };
+
+  // Whether a track rendered up to `next` may go on while the mixer reads `reading`.
+  bool Room(int64_t next, int64_t reading) const {
+    return next < std::max<int64_t>(reading + steady_, slots_ - 1) && next < laid_.load(std::memory_order_acquire);
+  }
 
   int32_t count_;
   int32_t slots_;
+  int32_t steady_;
   RenderFn render_;
   void* context_;
   std::unique_ptr<Track[]> tracks_;
@@ -85,7 +124,17 @@ class RenderAhead {
   // chunk is published in renderedTo, read after it).
   std::unique_ptr<HRESULT[]> failures_;
   std::atomic<int64_t> consumed_{0};  // the chunk the mixer reads now
-  int64_t start_ = 0;
+  // The chunks' places, a ring over twice the slots (a place goes only once
+  // no worker can still be about to render it); laid_ chunks are laid out.
+  std::unique_ptr<Slot[]> places_;
+  int32_t placeCount_ = 0;
+  std::atomic<int64_t> laid_{0};
+  // The loop the chunks are laid out along, at the mix's rate, and the
+  // timeline frame its wrap rule measures against (the start, or where the
+  // play stood when the loop changed).
+  QzTransportLoop loop_ = {};
+  uint32_t rate_ = 0;
+  int64_t loopFrom_ = 0;
   bool started_ = false;
   // The mixer waiting for a worker's chunk.
   CRITICAL_SECTION waitLock_;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
-#include "framework/engineprefs.h"
+#include "audio/engine/enginehost.h"
+#include "audio/engine/workertrace.h"
+#include "kernel/qzmixerloop.h"
 
 namespace {
 
@@ -55,6 +57,10 @@ struct StreamWorkerPool {
   uint64_t aheadWakes = 0;
   int32_t inAhead = 0;
   CONDITION_VARIABLE aheadLeft;  // the last thread left the job
+  // The loop record and whether it changed (under the lock).
+  QzTransportLoop loop = {};
+  bool loopChanged = false;
+  WorkerTrace* trace = nullptr;
 };
 
 namespace {
@@ -125,8 +131,8 @@ DWORD WINAPI WorkerThread(void* param) {
 int32_t DefaultWorkerCount() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), g_enginePrefs.trackRenderThreadDelta,
-                                   g_enginePrefs.trackRenderThreadEnable != 0);
+  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), CQZTavroInterface::GetTrackRenderThreadDelta(),
+                                   CQZTavroInterface::IsTrackRenderThreadEnabled() != 0);
 }
 
 }  // namespace
@@ -145,6 +151,8 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   if (workers < 1 || workers > STREAMWORKERS_MAX_WORKERS) return E_INVALIDARG;
   auto* pool = new (std::nothrow) StreamWorkerPool;
   if (!pool) return E_OUTOFMEMORY;
+  // A provider the system refuses only leaves the events unwritten.
+  pool->trace = WorkerTrace_Register();
   InitializeCriticalSection(&pool->lock);
   InitializeConditionVariable(&pool->wake);
   InitializeConditionVariable(&pool->passDone);
@@ -190,6 +198,7 @@ void StreamWorkerPool_Destroy(StreamWorkerPool** pool) {
     if (w.converters) ConverterPool_Destroy(w.converters);
   }
   if (p->lockMade) DeleteCriticalSection(&p->lock);
+  WorkerTrace_Unregister(p->trace);
   delete p;
 }
 
@@ -266,3 +275,54 @@ void StreamWorkerPool_StopAhead(StreamWorkerPool* pool) {
   while (pool->inAhead > 0) SleepConditionVariableCS(&pool->aheadLeft, &pool->lock, INFINITE);
   LeaveCriticalSection(&pool->lock);
 }
+
+void StreamWorkerPool_SetLoop(StreamWorkerPool* pool, const QzTransportLoop* loop) {
+  if (!pool) return;
+  EnterCriticalSection(&pool->lock);
+  pool->loop = loop ? *loop : QzTransportLoop{};
+  LeaveCriticalSection(&pool->lock);
+}
+
+bool StreamWorkerPool_GetLoopRecord(const StreamWorkerPool* pool, QzTransportLoop* loop) {
+  if (!pool || !loop) return false;
+  auto* p = const_cast<StreamWorkerPool*>(pool);
+  EnterCriticalSection(&p->lock);
+  *loop = p->loop;
+  LeaveCriticalSection(&p->lock);
+  return true;
+}
+
+void StreamWorkerPool_SetLoopChanged(StreamWorkerPool* pool) {
+  if (!pool) return;
+  EnterCriticalSection(&pool->lock);
+  pool->loopChanged = true;
+  LeaveCriticalSection(&pool->lock);
+}
+
+bool StreamWorkerPool_TakeLoopChange(StreamWorkerPool* pool, QzTransportLoop* loop) {
+  if (!pool) return false;
+  EnterCriticalSection(&pool->lock);
+  const bool changed = pool->loopChanged;
+  pool->loopChanged = false;
+  if (loop) *loop = pool->loop;
+  LeaveCriticalSection(&pool->lock);
+  return changed;
+}
+
+int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t timeline,
+                                     int64_t distance) {
+  int64_t position = timeline;
+  while (distance > 0) {
+    QZMixer_AdjustforLoop(loop, rate, playStart, &position, 0);
+    int64_t piece = distance;
+    QZMixer_BoundbyLoop(loop, rate, playStart, position, &piece, 0);
+    if (piece <= 0) break;
+    position += piece;
+    distance -= piece;
+  }
+  // A walk that ends on the loop's end stands at its start.
+  QZMixer_AdjustforLoop(loop, rate, playStart, &position, 0);
+  return position;
+}
+
+WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool) { return pool ? pool->trace : nullptr; }

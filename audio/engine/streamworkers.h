@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "audio/engine/converterpool.h"
+#include "kernel/qztransportclock.h"
 
 constexpr int32_t STREAMWORKERS_CHUNK = 2048;      // frames rendered per track and pass
 constexpr int32_t STREAMWORKERS_MAX_WORKERS = 64;
@@ -51,3 +52,25 @@ HRESULT StreamWorkerPool_StartAhead(StreamWorkerPool* pool, StreamWorkerAheadJob
 void StreamWorkerPool_WakeAhead(StreamWorkerPool* pool);
 // The threads stop running the job; returns once none is inside it.
 void StreamWorkerPool_StopAhead(StreamWorkerPool* pool);
+
+// The loop record the play goes round (the engine mixer writes it from the
+// transport's loop): copied in and out under the pool's lock. A record set
+// while playing takes effect once the pool was told it changed.
+void StreamWorkerPool_SetLoop(StreamWorkerPool* pool, const QzTransportLoop* loop);
+// False without a pool; else *loop gets the record (inactive until one was set).
+bool StreamWorkerPool_GetLoopRecord(const StreamWorkerPool* pool, QzTransportLoop* loop);
+// The loop record changed while playing: what is laid out next follows it.
+void StreamWorkerPool_SetLoopChanged(StreamWorkerPool* pool);
+// Whether the loop changed since the last call (clears the flag); *loop gets the record.
+bool StreamWorkerPool_TakeLoopChange(StreamWorkerPool* pool, QzTransportLoop* loop);
+
+// Where a play at timeline frame `timeline` stands `distance` frames later
+// when it goes round `loop` (frames at `rate`; `playStart` as for
+// QZMixer_AdjustforLoop): walked piece by piece, each piece mapped into the
+// loop and cut at its end. A negative distance leaves it at `timeline`.
+int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t timeline,
+                                     int64_t distance);
+
+// The pool's trace provider (registered with the pool; its events below).
+struct WorkerTrace;
+WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool);

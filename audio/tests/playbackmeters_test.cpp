@@ -2,7 +2,8 @@
 // engine's mix posts each track's share of its output, and the level query a
 // track header makes at the play position reads its peaks (the tones'
 // amplitudes through volume, pan law and mute), the master's the sum; a
-// wind lets the readings go until the mix is heard again, a stop for good.
+// wind is heard and metered, one beyond the speed bounds lets the readings
+// go until the mix is heard again, a stop for good.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -220,12 +221,19 @@ TEST_F(PlaybackMeters, HeadersReadEachTracksPeaksAtThePlayPositionAndWindsAndSto
   ASSERT_EQ(S_OK, Engine_RefreshMeters(&position));
   EXPECT_GE(position, LastMixed() - kSecond / 10);
   ExpectReadings(position, "the play position");
-  // A wind plays nothing: the readings go, also where the mix was heard.
-  const int64_t heardAt = LastMixed();
+  // A wind within the speed bounds is heard: its chunks are metered at
+  // their places as they are mixed.
   ASSERT_EQ(S_OK, TransportClient_SetRate(2.0));
+  ASSERT_TRUE(WaitMixed(12));
+  ExpectReadings(LastMixed(), "winding at twice the speed");
+  // Beyond the bounds it plays nothing: the readings go, also where the mix was heard.
+  ASSERT_EQ(S_OK, TransportClient_SetRate(1.0));
+  ASSERT_TRUE(WaitMixed(12));
+  const int64_t heardAt = LastMixed();
+  ASSERT_EQ(S_OK, TransportClient_SetRate(5.0));
   ASSERT_TRUE(WaitMixed(4));
-  ExpectNoReadings(heardAt, "winding, where the mix was heard");
-  ExpectNoReadings(LastMixed(), "winding, where it stands");
+  ExpectNoReadings(heardAt, "winding beyond the speed bounds, where the mix was heard");
+  ExpectNoReadings(LastMixed(), "winding beyond the speed bounds, where it stands");
   // Back at normal rate the mix and its readings go on.
   ASSERT_EQ(S_OK, TransportClient_SetRate(1.0));
   ASSERT_TRUE(WaitMixed(12));

@@ -31,6 +31,9 @@ class LiveReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_enginePrefs.useThreadedReadScheduling;
+    // A start renders the look-ahead alone (no larger prebuffer), which the chunks below count on.
+    savedPrebuffer_ = g_enginePrefs.trackRenderPrebuffer;
+    g_enginePrefs.trackRenderPrebuffer = 0;
     DiskReaderSettings s;
     s.bufferBytes = kBlockFrames * 4;
     s.renderBufferBytes = kBlockFrames * 4;
@@ -50,6 +53,7 @@ class LiveReadTest : public ::testing::Test {
     DiskReader_Destroy(&reader);
     CloseHandle(stream.gate);
     g_enginePrefs.useThreadedReadScheduling = saved_;
+    g_enginePrefs.trackRenderPrebuffer = savedPrebuffer_;
   }
   // One chunk from `at` on another thread; false when it did not come back in
   // time. A stalled disk goes on afterwards unless `keepStall`.
@@ -86,6 +90,7 @@ class LiveReadTest : public ::testing::Test {
 
  private:
   int32_t saved_ = 1;
+  int32_t savedPrebuffer_ = 0;
 };
 
 TEST_F(LiveReadTest, RenderedAheadChunksOutlastAStalledDiskAndALateChunkIsSilent) {

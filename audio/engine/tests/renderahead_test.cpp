@@ -14,10 +14,12 @@
 
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "framework/engineprefs.h"
 
 namespace {
 
 constexpr int32_t kChunk = STREAMWORKERS_CHUNK;
+constexpr uint32_t kRate = 48000;
 constexpr int32_t kTracks = 5;
 constexpr int32_t kSlots = 4;
 constexpr int32_t kWords = 64;  // written per chunk into the slot
@@ -34,8 +36,9 @@ struct Tracks {
              last(kTracks, INT64_MIN) {}
 };
 
-HRESULT RenderInto(void* context, int32_t track, int64_t position, int32_t slot, bool, ConverterPool*) {
+HRESULT RenderInto(void* context, int32_t track, const RenderAheadPlace& place, int32_t slot, bool, ConverterPool*) {
   auto* t = static_cast<Tracks*>(context);
+  const int64_t position = place.position;
   // A render that does not follow the last one is allowed only forwards.
   if (position <= t->last[size_t(track)]) ++t->outOfOrder;
   t->last[size_t(track)] = position;
@@ -78,7 +81,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
     std::minstd_rand random(c.seed);
     const int64_t start = 1000;
-    ahead.Start(pool.pool, start);
+    ahead.Start(pool.pool, start, kRate);
     constexpr int64_t kChunks = 300;
     int32_t leftOut = 0;
     for (int64_t chunk = 0; chunk < kChunks; ++chunk) {
@@ -111,7 +114,7 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
     }
     // A restart renders from its own place, whatever was ahead before.
     for (int32_t t = 0; t < kTracks; ++t) tracks.last[size_t(t)] = INT64_MIN;
-    ahead.Start(pool.pool, 0);
+    ahead.Start(pool.pool, 0, kRate);
     if (c.workers > 1) {
       ASSERT_TRUE(WaitFor(ahead, kSlots - 1)) << "the workers did not fill the look-ahead";
     }
@@ -130,7 +133,8 @@ TEST(RenderAheadTest, EachTracksChunksAreRenderedInOrderOnceAndReadWhole) {
 // A failed render is the mixer's answer for that chunk.
 TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
   struct Failing {
-    static HRESULT Render(void*, int32_t track, int64_t position, int32_t, bool, ConverterPool*) {
+    static HRESULT Render(void*, int32_t track, const RenderAheadPlace& place, int32_t, bool, ConverterPool*) {
+      const int64_t position = place.position;
       return track == 1 && position == 2 * kChunk ? E_ACCESSDENIED : S_OK;
     }
   };
@@ -139,7 +143,7 @@ TEST(RenderAheadTest, AChunksFailureIsAnsweredForThatChunk) {
     PoolGuard pool;
     ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool.pool));
     RenderAhead ahead(2, kSlots, &Failing::Render, nullptr);
-    ahead.Start(pool.pool, 0);
+    ahead.Start(pool.pool, 0, kRate);
     for (int64_t chunk = 0; chunk < 4; ++chunk)
       for (int32_t t = 0; t < 2; ++t) {
         bool available = false;
@@ -169,17 +173,30 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
   plan.tracks[1].events = {MixPlanEvent_Make(&b, 1000, 9 * kRate)};
   const int64_t jumpTo = 5 * kRate + 321;
   std::vector<std::vector<float>> mixes;
-  for (int32_t workers : {1, 4}) {
-    SCOPED_TRACE(testing::Message() << workers << " workers");
+  const int32_t savedPrebuffer = g_enginePrefs.trackRenderPrebuffer;
+  // Prebuffers below, at and above the look-ahead (0.25 s + the output's latency: 9 chunks).
+  const struct {
+    int32_t workers;
+    int32_t prebuffer;  // samples
+  } cases[] = {{1, 32768}, {4, 0}, {4, 9 * kChunk}, {4, 32768}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers, prebuffer " << c.prebuffer);
+    g_enginePrefs.trackRenderPrebuffer = c.prebuffer;
     EngineMixer* mixer = nullptr;
-    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
-    const int64_t full = workers > 1 ? int64_t(mixer->LookAheadChunks()) * kChunk : 0;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, c.workers, &mixer));
+    const int64_t steady = c.workers > 1 ? int64_t(mixer->LookAheadChunks()) : 0;
+    // A start renders the larger of the prebuffer and the look-ahead; the
+    // workers then stay the look-ahead ahead of the chunk in hand.
+    const int64_t first = std::max<int64_t>(steady, (c.prebuffer + kChunk - 1) / kChunk);
+    if (c.workers > 1) EXPECT_EQ(first, mixer->PrebufferChunks());
+    int64_t inHand = 0;
+    const auto full = [&] { return c.workers > 1 ? std::max(steady, first - 1 - inHand) * kChunk : 0; };
     // Nothing is rendered ahead without worker threads.
-    if (workers > 1) EXPECT_GE(mixer->LookAheadChunks(), 2);
+    if (c.workers > 1) EXPECT_GE(mixer->LookAheadChunks(), 2);
     else EXPECT_EQ(0, mixer->LookAheadChunks());
     auto settled = [&] {
       for (DWORD waited = 0; waited < kWatchdogMs; ++waited) {
-        if (mixer->FramesRenderedAhead(0) == full && mixer->FramesRenderedAhead(1) == full) return true;
+        if (mixer->FramesRenderedAhead(0) == full() && mixer->FramesRenderedAhead(1) == full()) return true;
         Sleep(1);
       }
       return false;
@@ -189,19 +206,24 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
     for (int64_t at = 0; at < 3 * kChunk; at += 1000) {
       ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, block.data(), 1000, 2));
       mix.insert(mix.end(), block.begin(), block.end());
-      ASSERT_TRUE(settled()) << "at " << at;
+      inHand = (at + 999) / kChunk;
+      ASSERT_TRUE(settled()) << "at " << at << ": " << mixer->FramesRenderedAhead(0) << " ahead";
     }
     ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, jumpTo, block.data(), 1000, 2));
     mix.insert(mix.end(), block.begin(), block.end());
+    inHand = 0;
     ASSERT_TRUE(settled()) << "after the jump";
     Sleep(20);
-    EXPECT_EQ(full, mixer->FramesRenderedAhead(0)) << "rendered beyond the look-ahead";
-    EXPECT_EQ(full, mixer->FramesRenderedAhead(1)) << "rendered beyond the look-ahead";
+    EXPECT_EQ(full(), mixer->FramesRenderedAhead(0)) << "rendered beyond the look-ahead";
+    EXPECT_EQ(full(), mixer->FramesRenderedAhead(1)) << "rendered beyond the look-ahead";
     delete mixer;
     mixes.push_back(mix);
   }
-  ASSERT_EQ(mixes[0].size(), mixes[1].size());
-  EXPECT_EQ(0, std::memcmp(mixes[0].data(), mixes[1].data(), mixes[0].size() * sizeof(float)));
+  g_enginePrefs.trackRenderPrebuffer = savedPrebuffer;
+  for (size_t m = 1; m < mixes.size(); ++m) {
+    ASSERT_EQ(mixes[0].size(), mixes[m].size());
+    EXPECT_EQ(0, std::memcmp(mixes[0].data(), mixes[m].data(), mixes[0].size() * sizeof(float))) << "case " << m;
+  }
   // The jump's block is a fresh start's at the new place: nothing of the old one is left.
   EngineMixer* fresh = nullptr;
   ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &fresh));

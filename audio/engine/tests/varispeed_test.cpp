@@ -1,0 +1,103 @@
+// A wind or a scrub is heard at its speed: the mix renders every track on
+// demand (nothing is rendered ahead while the speed is not 1) and each output
+// frame is the normal-rate mix at the play's place, read between frames by
+// linear interpolation, forwards and backwards, with one worker and several;
+// back at normal rate the mix goes on where the play stands, the workers
+// rendering ahead again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/engine/enginemixer.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr int64_t kMediaFrames = 4 * kRate;
+constexpr int32_t kBlock = 480;
+
+int16_t Ramp(int64_t frame, int channel) { return int16_t((frame * 3 + channel * 13) % 28000 - 14000); }
+
+TEST(VarispeedTest, EachFrameAtAnotherSpeedIsTheNormalRateMixAtThePlaysPlace) {
+  FakeAudioStream a(kMediaFrames, kRate, 2), b(kMediaFrames, kRate, 2);
+  a.sample = b.sample = &Ramp;
+  DiskReader* reader = nullptr;
+  DiskReaderSettings settings;
+  ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader));
+  MixPlan plan;
+  plan.format = MixPlan_Format(kRate);
+  plan.tracks = {MixPlanTrack_Default(), MixPlanTrack_Default()};
+  plan.tracks[0].events = {MixPlanEvent_Make(&a, 0, kMediaFrames)};
+  plan.tracks[1].events = {MixPlanEvent_Make(&b, 5000, kMediaFrames - 5000)};
+  plan.tracks[1].volume = 0.25f;
+  plan.tracks[1].pan = 0.6f;
+  // The normal-rate mix the speeds read.
+  const int64_t kReference = 3 * kRate;
+  std::vector<float> reference(size_t(2 * kReference));
+  {
+    EngineMixer* mixer = nullptr;
+    ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &mixer));
+    ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, 0, reference.data(), int32_t(kReference), 2));
+    delete mixer;
+  }
+  const auto at = [&](double place, int c) -> float {
+    if (place < 0) return 0.0f;
+    const int64_t whole = int64_t(place);
+    const float w = float(place - double(whole));
+    const float x = reference[size_t(2 * whole + c)];
+    return w == 0.0f ? x : x + w * (reference[size_t(2 * (whole + 1) + c)] - x);
+  };
+  const double speeds[] = {2.0, 4.0, -1.0, -2.0, 0.5, -0.75, 1.5, -4.0};
+  for (int32_t workers : {1, 4}) {
+    for (double speed : speeds) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, speed " << speed);
+      EngineMixer* mixer = nullptr;
+      ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
+      // Played at normal rate first, then wound, then at normal rate again.
+      int64_t position = 60000;
+      std::vector<float> block(2 * kBlock);
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, position, block.data(), kBlock, 2));
+      position += kBlock;
+      for (int32_t n = 0; n < 40 && double(position) + speed * kBlock >= 0; ++n) {
+        ASSERT_EQ(S_OK, mixer->RenderAtSpeed(MIXPLAN_MASTER, position, speed, block.data(), kBlock, 2));
+        EXPECT_TRUE(mixer->Direct());
+        EXPECT_EQ(0, mixer->FramesRenderedAhead(0)) << "nothing is rendered ahead at another speed";
+        for (int32_t i = 0; i < kBlock; ++i)
+          for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(at(double(position) + speed * i, c), block[size_t(2 * i + c)])
+                << "block " << n << " frame " << i << " channel " << c;
+        position += int64_t(speed * kBlock);
+      }
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, position, block.data(), kBlock, 2));
+      EXPECT_FALSE(mixer->Direct());
+      for (int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(reference[size_t(2 * (position + i))], block[size_t(2 * i)]) << "back at normal rate, frame " << i;
+      if (workers > 1) {
+        bool ahead = false;
+        for (int waited = 0; waited < 20000 && !ahead; ++waited) {
+          ahead = mixer->FramesRenderedAhead(0) > 0;
+          if (!ahead) Sleep(1);
+        }
+        EXPECT_TRUE(ahead) << "the workers render ahead again";
+      }
+      delete mixer;
+    }
+  }
+  EngineMixer* mixer = nullptr;
+  ASSERT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &mixer));
+  std::vector<float> block(2 * kBlock);
+  EXPECT_EQ(E_INVALIDARG, mixer->RenderAtSpeed(MIXPLAN_MASTER, 0, std::nan(""), block.data(), kBlock, 2));
+  // A speed whose block would read more than the mixer allows is refused.
+  EXPECT_EQ(E_INVALIDARG, mixer->RenderAtSpeed(MIXPLAN_MASTER, 0, 1e12, block.data(), kBlock, 2));
+  // Backwards from near the start: what lies before the timeline is silence.
+  ASSERT_EQ(S_OK, mixer->RenderAtSpeed(MIXPLAN_MASTER, 100, -1.0, block.data(), kBlock, 2));
+  for (int32_t i = 0; i < kBlock; ++i) ASSERT_EQ(at(100.0 - i, 0), block[size_t(2 * i)]) << i;
+  delete mixer;
+  DiskReader_Purge(reader, nullptr);
+  DiskReader_Destroy(&reader);
+}
+
+}  // namespace
