@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/hostmixerinputrecords.h"
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/hostmixerprefs.h"
@@ -39,6 +40,8 @@ void DestroyHost(HostMixer* host) {
     host->midiEngine->Release();
   }
   QzMidiPortList::Destroy(host->midiOut);
+  if (host->midiIn)
+    for (int32_t n = 0; n < host->midiIn->Count(TRUE); ++n) HostMixer_ReleaseInputRecord(host->midiIn->Get(n));
   QzMidiPortList::Destroy(host->midiIn);
   if (host->mixer) host->mixer->Release();
   delete host;
@@ -132,7 +135,38 @@ HRESULT HostMixerEngine_UpdateMIDIOutPort(IQzMidiPort* port, BOOL enabled) {
 }
 
 HRESULT HostMixerEngine_UpdateMIDIInPort(IQzMidiPort* port, BOOL enabled) {
-  return g_host ? UpdatePortList(g_host->midiIn, port, enabled) : E_UNEXPECTED;
+  if (!g_host) return E_UNEXPECTED;
+  if (!port) return E_POINTER;
+  QzMidiPortList* list = g_host->midiIn;
+  const int32_t at = list->IndexOf(port);
+  if (!enabled) {
+    if (at < 0) return S_FALSE;
+    HostMixer_ReleaseInputRecord(list->Get(at));
+    return list->RemoveAt(at);
+  }
+  if (at >= 0) return S_FALSE;
+  // A port is listed only with its complete record.
+  HRESULT hr = HostMixer_CompleteInputRecord(port);
+  if (SUCCEEDED(hr)) hr = list->Append(port, TRUE);
+  if (FAILED(hr)) HostMixer_ReleaseInputRecord(port);
+  return hr;
+}
+
+int32_t HostMixerEngine_CompleteMIDIInRecords() {
+  if (!g_host) return 0;
+  QzMidiPortList* list = g_host->midiIn;
+  int32_t removed = 0;
+  for (int32_t n = 0; n < list->Count(TRUE);) {
+    IQzMidiPort* port = list->Get(n);
+    if (SUCCEEDED(HostMixer_CompleteInputRecord(port))) {
+      ++n;
+      continue;
+    }
+    HostMixer_ReleaseInputRecord(port);
+    list->RemoveAt(n);
+    ++removed;
+  }
+  return removed;
 }
 
 IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name) {

@@ -44,7 +44,13 @@ HRESULT HostMixer_EnableMIDIOutPort(int32_t n, BOOL enabled);
 // an enabled one not listed yet joins it with a reference. S_FALSE when the
 // list stays as it was; E_UNEXPECTED without a host mixer.
 HRESULT HostMixerEngine_UpdateMIDIOutPort(IQzMidiPort* port, BOOL enabled);
+// An input port joins only with its complete record (audio/hostmixerinputrecords.h):
+// a port whose record cannot be made stays out (that failure is returned); a
+// port that leaves has its record freed first.
 HRESULT HostMixerEngine_UpdateMIDIInPort(IQzMidiPort* port, BOOL enabled);
+// Completes the record of every listed input port; a port whose record cannot
+// be made leaves the list. The number of ports that left.
+int32_t HostMixerEngine_CompleteMIDIInRecords();
 // The first output (input) port of that exact name (no reference), null when none.
 IQzMidiPort* HostMixer_FindMIDIOutPortByName(const wchar_t* name);
 IQzMidiPort* HostMixer_FindMIDIInPortByName(const wchar_t* name);

@@ -15,6 +15,7 @@
 #include "kernel/qzrefcounted.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
+#include "model/mixer/channellist.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/timelineview.h"
@@ -46,11 +47,8 @@ volatile LONG g_running = 0;
 
 bool HasFrame() { return TransportClient_GetFrameWindow() != nullptr; }
 
-// The project's mixer channels after a graph change: the project is marked
-// changed in its mixer graph, so that the views and the mixer window read it again.
-HRESULT ResyncProject(QZPROJECT* project, uint32_t /*code*/) {
-  Project_SetChanged(project, kProjectChangeMixerGraph);
-  return S_OK;
+HRESULT ResyncProject(QZPROJECT* project, uint32_t code) {
+  return Project_SyncMixerGraph(project, static_cast<int32_t>(code));
 }
 
 // Brings one of the host's port lists up to date with a port that came or
@@ -60,6 +58,7 @@ HRESULT UpdatePortList(BOOL output, IUnknown* object, BOOL enabled) {
   HRESULT hr = object->QueryInterface(IID_IQzMidiPort, reinterpret_cast<void**>(&port));
   if (FAILED(hr)) return hr;
   hr = output ? HostMixerEngine_UpdateMIDIOutPort(port, enabled) : HostMixerEngine_UpdateMIDIInPort(port, enabled);
+  if (!output) HostMixerEngine_CompleteMIDIInRecords();
   if (SUCCEEDED(hr))
     ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded,
                                 output ? kChangeObjectMidiOutput : kChangeObjectMidiInput, port);

@@ -32,10 +32,7 @@ int64_t HostMixerSink_GetPositionValue();
 void HostMixerSink_Reset();
 
 // Resynchronisation codes of the project's mixer channels after a graph
-// change. Stand-in: the resync marks the project's mixer graph changed (so
-// its views read it again); re-reading the channels, output ports and routing
-// from the kernel mixer by the code is left to the project model's mixer
-// graph sync, which replaces it.
+// change (Project_SyncMixerGraph, model/mixer/channellist.h).
 enum : uint32_t {
   kMixerResyncNone = 0,
   kMixerResyncReadChannels = 1,

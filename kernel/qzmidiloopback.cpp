@@ -54,14 +54,18 @@ HRESULT CopyName(const std::wstring& name, wchar_t* buffer, int capacity) {
 }
 
 // The input side: the port the host lists among its MIDI inputs.
-class LoopbackInput final : public IQzMidiInPort, private QzRefCounted {
+class LoopbackInput final : public IQzMidiInPort, public QzMidiRecordHolder, private QzRefCounted {
  public:
   LoopbackInput(const wchar_t* name, const GUID& identity) : name_(name), identity_(identity) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzMidiPort && iid != IID_IQzMidiInPort) return E_NOINTERFACE;
-    *out = static_cast<IQzMidiInPort*>(this);
+    if (iid == IID_IQzMidiPortRecord)
+      *out = static_cast<IQzMidiPortRecord*>(this);
+    else if (iid == IID_IUnknown || iid == IID_IQzMidiPort || iid == IID_IQzMidiInPort)
+      *out = static_cast<IQzMidiInPort*>(this);
+    else
+      return E_NOINTERFACE;
     Add();
     return S_OK;
   }

@@ -17,6 +17,7 @@ const IID IID_IQzSubPortCollection = {0x488cbb29, 0xdf61, 0x441d, {0x9a, 0x16, 0
 const IID IID_IQzPlugInInfo = {0x9c4d2e87, 0x61b3, 0x4f0a, {0xa8, 0xe5, 0x3d, 0x7c, 0x0b, 0x91, 0xf2, 0x64}};
 
 const IID IID_IQzMidiInPort = {0xe995e0fa, 0x9eea, 0x437c, {0x8b, 0x43, 0xb1, 0x7c, 0x2d, 0x00, 0xce, 0x57}};
+const IID IID_IQzMidiPortRecord = {0x6b1e42d0, 0x3c5a, 0x4f27, {0x9e, 0x61, 0x7a, 0x0d, 0x8c, 0x2b, 0x95, 0xf4}};
 
 namespace {
 
@@ -28,12 +29,17 @@ HRESULT CopyName(const wchar_t* name, wchar_t* buffer, int capacity) {
 }
 
 // A port of a system MIDI device.
-class DevicePort final : public IQzMidiPort, private QzRefCounted {
+class DevicePort final : public IQzMidiPort, public QzMidiRecordHolder, private QzRefCounted {
  public:
   DevicePort(int32_t type, int32_t deviceId, const wchar_t* name) : type_(type), deviceId_(deviceId) {
     lstrcpynW(name_, name ? name : L"", kMidiPortNameChars);
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && iid == IID_IQzMidiPortRecord) {
+      *out = static_cast<IQzMidiPortRecord*>(this);
+      Add();
+      return S_OK;
+    }
     return QzAnswerInterface(static_cast<IQzMidiPort*>(this), iid, IID_IQzMidiPort, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }

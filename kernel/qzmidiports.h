@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // Port types.
@@ -20,6 +22,7 @@ enum : int32_t {
 };
 
 struct IQzSoftSynth;
+struct QzMidiEventQueue;
 
 // One MIDI port. Device ports carry their system device id; soft synth ports
 // reach the soft synth they belong to.
@@ -39,6 +42,38 @@ struct IQzMidiPort : public IUnknown {
 struct IQzMidiInPort : public IQzMidiPort {
   virtual HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) = 0;
   virtual BOOL STDMETHODCALLTYPE IsEnabled() = 0;
+};
+
+// The record a MIDI input port carries while the host mixer lists it: four
+// words the host zeroes, then the two queues incoming MIDI is delivered into.
+// The host makes and frees it; the port only holds it.
+struct QzMidiInPortRecord {
+  uint32_t words[4];
+  QzMidiEventQueue* queues[2];
+};
+static_assert(sizeof(QzMidiInPortRecord) == 32, "an input port's record is 32 bytes");
+static_assert(offsetof(QzMidiInPortRecord, queues) == 16, "the queues follow the four words");
+// Entries of each of the record's queues.
+constexpr int32_t kMidiInPortQueueCapacity = 64;
+
+// A port that carries such a record.
+struct IQzMidiPortRecord : public IUnknown {
+  // The record the port holds, null when it holds none.
+  virtual QzMidiInPortRecord* STDMETHODCALLTYPE GetRecord() = 0;
+  // Holds `record` (null detaches the port from its record).
+  virtual void STDMETHODCALLTYPE SetRecord(QzMidiInPortRecord* record) = 0;
+};
+
+// The record slot of a port object; the object answers IUnknown.
+class QzMidiRecordHolder : public IQzMidiPortRecord {
+ public:
+  QzMidiInPortRecord* STDMETHODCALLTYPE GetRecord() override { return record_.load(std::memory_order_acquire); }
+  void STDMETHODCALLTYPE SetRecord(QzMidiInPortRecord* record) override {
+    record_.store(record, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<QzMidiInPortRecord*> record_{nullptr};
 };
 
 // A hosted soft synth.
@@ -81,6 +116,7 @@ extern const IID IID_IQzSoftSynthPort;      // {2A311A7F-7188-4304-8B80-09A3D534
 extern const IID IID_IQzSubPortCollection;  // {488CBB29-DF61-441D-9A16-86330E2E1018}
 extern const IID IID_IQzPlugInInfo;
 extern const IID IID_IQzMidiInPort;         // {E995E0FA-9EEA-437C-8B43-B17C2D00CE57}
+extern const IID IID_IQzMidiPortRecord;     // {6B1E42D0-3C5A-4F27-9E61-7A0D8C2B95F4}
 
 // The plug-in's class id through IPersist; E_POINTER for null arguments.
 HRESULT QzPlugIn_GetClassId(IUnknown* plugIn, GUID* classId);

@@ -11,6 +11,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixeractivate.h"
 #include "audio/hostmixerlive.h"
+#include "audio/hostmixermodelservice.h"
 #include "audio/hostmixersink.h"
 #include "audio/mixerhold.h"
 #include "audio/transportengine.h"
@@ -21,6 +22,9 @@
 #include "kernel/qzmixerhost.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
+#include "model/mixer/audioproperties.h"
+#include "model/services/hostmixer.h"
+#include "model/services/mixerwindow.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 
@@ -34,6 +38,17 @@ struct Feed final : IModelControlSurfaceFeed {
   }
   int IsActive() override { return -1; }
   void RefreshChannelList() override {}
+};
+
+// The mixer window hears every rebuild of the project's channels with its code.
+struct MixerWindow final : IModelMixerWindow {
+  std::vector<int32_t> codes;
+  SProjBusContext* CreateStripContext(QZPROJECT*, IStream*, MixerChannel*, int32_t) override { return nullptr; }
+  HRESULT NotifyChannelsChanged(int32_t changeCode) override {
+    codes.push_back(changeCode);
+    return S_OK;
+  }
+  void ReleaseSurroundPannerTrack(QZTRACK*) override {}
 };
 
 std::wstring NameOf(IQzMidiPort* port) {
@@ -53,8 +68,12 @@ class HostMixerSinkTest : public ::testing::Test {
     savedProject_ = App_CurrentProject;
     App_CurrentProject = project_;
     ModelServices_SetControlSurfaceFeed(&feed_);
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ModelServices_SetMixerWindow(&mixerWindow_);
   }
   void TearDown() override {
+    ModelServices_SetMixerWindow(nullptr);
+    ModelServices_SetHostMixer(nullptr);
     ModelServices_SetControlSurfaceFeed(nullptr);
     HostMixer_Deactivate(nullptr);
     HostMixer_Shutdown();
@@ -78,6 +97,7 @@ class HostMixerSinkTest : public ::testing::Test {
   QZPROJECT* project_ = nullptr;
   QZPROJECT* savedProject_ = nullptr;
   Feed feed_;
+  MixerWindow mixerWindow_;
 };
 
 TEST_F(HostMixerSinkTest, TheSinkAnswersOnlyItsInterfaceAndTheKernelOnlyWhileTheEngineRuns) {
@@ -162,51 +182,109 @@ TEST_F(HostMixerSinkTest, PortsThatComeAndGoInTheKernelJoinAndLeaveTheHostsLists
   early->Release();
 }
 
-TEST_F(HostMixerSinkTest, GraphAndDeviceChangesAreAnsweredAndMarkTheProject) {
+// Graph and device changes: each is answered, and while the engine runs the
+// project's channels are rebuilt from the kernel mixer with the notice's code
+// (the mixer window hears it), a device change marks the project.
+TEST_F(HostMixerSinkTest, GraphAndDeviceChangesRebuildTheProjectsChannelsWithTheirCode) {
+  constexpr int32_t kNoRebuild = -1;
   struct Case {
     const char* name;
     GUID id;
     int32_t kind;
     uint32_t flags;
     HRESULT whileRunning;
-    bool marks;          // the project's mixer graph change bit while running
+    int32_t code;  // the code of the channel rebuild while running
+    bool marks;    // the project's mixer graph change bit while running
     HRESULT whileNotRunning;
     bool marksNotRunning;
   } cases[] = {
-      {"a channel added", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, S_OK, true, S_FALSE, false},
-      {"a port added", QZNOTICE_GRAPH_CHANGED, kQzNoticeKindPort, kQzNoticeAdded, S_OK, true, S_FALSE, false},
-      {"a channel removed", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeRemoved, S_OK, true, S_FALSE, false},
-      {"an object that is no port", QZNOTICE_GRAPH_CHANGED, kQzNoticeKindPort, kQzNoticeObject, S_OK, true, S_FALSE,
+      {"a channel added", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, S_OK, 17, false, S_FALSE, false},
+      {"a port added", QZNOTICE_GRAPH_CHANGED, kQzNoticeKindPort, kQzNoticeAdded, S_OK, 19, false, S_FALSE, false},
+      {"a channel removed", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeRemoved, S_OK, 18, false, S_FALSE, false},
+      {"a port removed", QZNOTICE_GRAPH_CHANGED, kQzNoticeKindPort, kQzNoticeRemoved, S_OK, 20, false, S_FALSE,
        false},
-      {"a layout change marked", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeLayout | kQzNoticeMarkChanged, S_FALSE, true,
-       S_FALSE, true},
-      {"a layout change", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeLayout, S_FALSE, false, S_FALSE, false},
-      {"any other graph change", QZNOTICE_GRAPH_CHANGED, 3, 0, S_OK, true, S_FALSE, false},
-      {"device configuration", QZNOTICE_DEVICE_CONFIG_CHANGED, 0, 0, S_OK, true, S_FALSE, false},
-      {"device configuration, re-read", QZNOTICE_DEVICE_CONFIG_CHANGED, 0, kQzNoticeReadChannels, S_OK, true,
+      {"an object that is no port", QZNOTICE_GRAPH_CHANGED, kQzNoticeKindPort, kQzNoticeObject, S_OK, 0, false,
+       S_FALSE, false},
+      {"a layout change marked", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeLayout | kQzNoticeMarkChanged, S_FALSE,
+       kNoRebuild, true, S_FALSE, true},
+      {"a layout change", QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeLayout, S_FALSE, kNoRebuild, false, S_FALSE, false},
+      {"any other graph change", QZNOTICE_GRAPH_CHANGED, 3, 0, S_OK, 0, false, S_FALSE, false},
+      {"device configuration", QZNOTICE_DEVICE_CONFIG_CHANGED, 0, 0, S_OK, kNoRebuild, true, S_FALSE, false},
+      {"device configuration, re-read", QZNOTICE_DEVICE_CONFIG_CHANGED, 0, kQzNoticeReadChannels, S_OK, 1, true,
        S_FALSE, false},
   };
   IUnknown* notAPort = engine_;
   ASSERT_EQ(S_OK, HostMixer_Activate(nullptr));
   for (bool running : {false, true}) {
-    if (running) ASSERT_EQ(S_OK, HostMixer_OnInitComplete());
+    if (running) {
+      ASSERT_EQ(S_OK, HostMixer_OnInitComplete());
+    }
     for (const Case& c : cases) {
       ClearChanged();
+      mixerWindow_.codes.clear();
       IUnknown* object = (c.flags & kQzNoticeObject) ? notAPort : nullptr;
       EXPECT_EQ(running ? c.whileRunning : c.whileNotRunning, QzMixerHost_Notify(c.id, c.kind, c.flags, object))
           << c.name << (running ? " (running)" : "");
       EXPECT_EQ(running ? c.marks : c.marksNotRunning, (Changed() & kProjectChangeMixerGraph) != 0)
           << c.name << (running ? " (running)" : "");
+      const std::vector<int32_t> rebuilt =
+          running && c.code != kNoRebuild ? std::vector<int32_t>{c.code} : std::vector<int32_t>{};
+      EXPECT_EQ(rebuilt, mixerWindow_.codes) << c.name << (running ? " (running)" : "");
     }
   }
   // The kernel's own device change: a driver model offered to the active mixer.
   ClearChanged();
+  mixerWindow_.codes.clear();
   ASSERT_EQ(S_OK, engine_->AddDriver(7, L"A new model"));
   EXPECT_NE(0, Changed() & kProjectChangeMixerGraph);
+  EXPECT_EQ(std::vector<int32_t>{1}, mixerWindow_.codes);
   // Without a current project a graph change is not handled.
   App_CurrentProject = nullptr;
   EXPECT_EQ(S_FALSE, QzMixerHost_Notify(QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, nullptr));
   App_CurrentProject = project_;
+  // The rebuild's failure is the answer: without the model's way to the host mixer there is nothing to read.
+  ModelServices_SetHostMixer(nullptr);
+  EXPECT_TRUE(FAILED(QzMixerHost_Notify(QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, nullptr)));
+}
+
+// What the rebuild reads: a channel the kernel mixer gained is in the
+// project's lists after the notice; the device change's re-read also takes
+// the master's pair outputs (out of range ones fall back to the default
+// ports) and the buses' routing, which a plain graph change leaves.
+TEST_F(HostMixerSinkTest, TheRebuildReadsTheKernelMixersChannelsAndOnADeviceChangeItsRouting) {
+  Run();
+  QzMixer* set = engine_->GetChannelSet();
+  MixerChannel* bus = nullptr;
+  ASSERT_EQ(S_OK, set->AddChannel(kMixerBus, 1, &bus));
+  ASSERT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, nullptr));
+  ASSERT_EQ(1, project_->audioProps->busCount);
+  EXPECT_EQ(bus, Project_GetBus(project_, 0)) << "the kernel mixer's own channel";
+
+  MixerChannel* master = nullptr;
+  ASSERT_EQ(S_OK, engine_->GetChannel(kMixerMaster, 0, &master));
+  const int32_t ports = set->CountOfKind(kMixerOutputPort);
+  ASSERT_GE(ports, 2);
+  g_appPrefs.defaultMasterPort = 0;
+  master->SetOutput(ports, 3);  // no such port
+  master->SetOutput(1, 12);
+  bus->SetOutput(1, 3);
+  project_->audioProps->masterOutputs[0] = 5;
+  project_->audioProps->masterOutputs[1] = 5;
+  project_->audioProps->busOutputs[0] = 5;
+  ASSERT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeAdded, nullptr));
+  EXPECT_EQ(5, project_->audioProps->masterOutputs[0]) << "a graph change reads no routing";
+  EXPECT_EQ(5u, project_->audioProps->busOutputs[0]);
+  ASSERT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_DEVICE_CONFIG_CHANGED, 0, kQzNoticeReadChannels, nullptr));
+  EXPECT_EQ(0, project_->audioProps->masterOutputs[0]) << "out of range: the default master port";
+  EXPECT_EQ(1, project_->audioProps->masterOutputs[1]);
+  EXPECT_EQ(1u, project_->audioProps->busOutputs[0]);
+  master->Release();
+
+  // The channel goes: after the notice the project lists no bus.
+  ASSERT_EQ(S_OK, set->RemoveChannel(bus));
+  bus->Release();
+  ASSERT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_GRAPH_CHANGED, 0, kQzNoticeRemoved, nullptr));
+  EXPECT_EQ(0, project_->audioProps->busCount);
 }
 
 TEST_F(HostMixerSinkTest, TheCloseRequestClosesTheFrameOnlyWhileTheEngineRuns) {

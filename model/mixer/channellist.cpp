@@ -222,6 +222,10 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
   return 0;
 }
 
+HRESULT Project_SyncMixerGraph(QZPROJECT* project, int32_t code) {
+  return Project_ResetMixerFromEngine(project, 0, code);
+}
+
 HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t /*ignored*/, int32_t changeCode) {
   HRESULT hr = Project_BuildChannelLists(project, changeCode);
   if (FAILED(hr) || changeCode != kChannelChangeDeviceReset) return hr;

@@ -35,6 +35,12 @@ int32_t Project_NameAndSortChannels(tQZLIST* channels, tQZLIST* inputPorts, QZPR
 // Rebuilds the lists; after a device reset (code 1) also takes the routing from the engine.
 HRESULT Project_ResetMixerFromEngine(QZPROJECT* project, int32_t ignored, int32_t changeCode);
 
+// The project's channels brought in step with the kernel mixer after a change
+// in its graph: the lists are rebuilt and every channel's view contexts hear
+// `code`; after a device change (code 1) the output-port count, the master's
+// pair outputs and the routing are read again as well.
+HRESULT Project_SyncMixerGraph(QZPROJECT* project, int32_t code);
+
 // Bus-track order stream: a 32-bit count, then one 32-bit position per channel in list order.
 HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream);
 HRESULT Project_WriteBusTrackOrder(QZPROJECT* project, IStream* stream);
