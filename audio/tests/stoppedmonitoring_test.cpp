@@ -19,6 +19,9 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/streamworkers.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
+#include "kernel/qzmixerengine.h"
 #include "audio/tests/transportfixture.h"
 #include "framework/appprefs.h"
 #include "kernel/qzaudioinput.h"
@@ -231,6 +234,27 @@ TEST_F(StoppedMonitoringTakeover, PlaybackTakesTheBlocksOverAndMonitoringIsHeard
     jumped = jumped || captured_.blocks[b].sample > captured_.blocks[b - 1].sample + QZTRANSPORT_BLOCK;
   }
   EXPECT_TRUE(jumped) << "the played blocks lay between";
+}
+
+// The host mixer's record monitoring is what starts and ends the engine's.
+TEST_F(StoppedMonitoringTakeover, TheHostMixersMonitoringSwitchStartsAndEndsTheEnginesMonitoring) {
+  QzMixerEngine* kernelMixer = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
+  kernelMixer->SetRunning(TRUE);
+  ASSERT_NE(nullptr, MonitoredTrack(kCases[0]));
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(project_));
+  EXPECT_TRUE(EngineMonitor_IsRunning());
+  EXPECT_EQ(1, EngineMonitor_TrackCount());
+  EXPECT_EQ(QzAudioInput_GetTestSignalIndex(), EngineMonitor_InputDevice());
+  Transport_SetMonitorHook(&Capture, nullptr, EngineMonitor_InputDevice());
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  ExpectInputHeard(kCases[0], 0, kBlocksCompared);
+  EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
+  EXPECT_FALSE(EngineMonitor_IsRunning());
+  EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount());
+  HostMixer_Shutdown();
+  kernelMixer->Release();
 }
 
 }  // namespace
