@@ -3,9 +3,11 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixerengine.h"
 #include "audio/hostmixersink.h"
+#include "audio/engine/audiomixer.h"
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
+#include "kernel/qztransportclock.h"
 
 namespace {
 
@@ -25,6 +27,16 @@ void ClearSavedDriverModel() {
   g_appPrefs.defaultMasterPort = 0;
 }
 
+// The engine's mixer hears record monitoring start and end as the playback
+// graph's messages, at the place the transport stands.
+void TellEngineMixer(int32_t message, QZPROJECT* project) {
+  AudioMixer* mixer = AudioMixer_Current();
+  if (!mixer || !project) return;
+  AudioMixerNode node;
+  node.position = Transport_GetTimelineSample();
+  AudioMixer_Dispatch(mixer, project, message, node, nullptr, 0);
+}
+
 }  // namespace
 
 BOOL HostMixer_IsMonitoringLive() {
@@ -39,14 +51,19 @@ HRESULT HostMixer_StartMonitoring(QZPROJECT* project) {
   g_monitoredProject = project;
   const HRESULT hr = engine->SetMonitoring(TRUE);
   if (FAILED(hr)) g_monitoredProject = nullptr;
+  else TellEngineMixer(AUDIOMIXER_MSG_START_MONITORING, project);
   return hr;
 }
 
 HRESULT HostMixer_StopMonitoring() {
   QzMixerEngine* engine = Engine();
   if (!engine) return E_UNEXPECTED;
+  const bool wasLive = engine->IsMonitoring() != FALSE;
   const HRESULT hr = engine->SetMonitoring(FALSE);
-  if (SUCCEEDED(hr)) g_monitoredProject = nullptr;
+  if (SUCCEEDED(hr)) {
+    if (wasLive) TellEngineMixer(AUDIOMIXER_MSG_STOP_MONITORING, g_monitoredProject);
+    g_monitoredProject = nullptr;
+  }
   return hr;
 }
 

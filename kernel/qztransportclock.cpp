@@ -364,6 +364,12 @@ class TransportClock final : public IQzInternalTransport {
     preview_ = hook;
     previewContext_ = context;
   }
+  void SetMonitorHook(QzTransportMonitorHook hook, void* context, int32_t device) {
+    Lock lock(lock_);
+    monitor_ = hook;
+    monitorContext_ = context;
+    monitorDevice_ = device;
+  }
   void SetInputHook(QzTransportInputHook hook, void* context) {
     Lock lock(lock_);
     input_ = hook;
@@ -470,8 +476,13 @@ class TransportClock final : public IQzInternalTransport {
     int64_t blockStart = 0, stream = 0, counting = 0;
     uint32_t played = 0;
     double blockSpeed = 1.0;
+    QzTransportMonitorHook monitor = nullptr;
+    void* monitorContext = nullptr;
+    int64_t monitorSample = 0;
+    int32_t monitorDevice = -1;
     {
       Lock lock(lock_);
+      monitorSample = clockSamples_;
       clockSamples_ += frames;
       if (pendingStop_) {
         pendingStop_ = false;
@@ -541,6 +552,10 @@ class TransportClock final : public IQzInternalTransport {
         renderContext = renderContext_;
         input = input_;
         inputContext = inputContext_;
+      } else if (monitor_ && !events.stopped) {
+        monitor = monitor_;
+        monitorContext = monitorContext_;
+        monitorDevice = monitorDevice_;
       }
     }
     if (events.started) {
@@ -572,6 +587,7 @@ class TransportClock final : public IQzInternalTransport {
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
+    if (monitor) MonitorBlock(monitor, monitorContext, buffer, frames, monitorSample, monitorDevice);
     if (events.stopped) {
       graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
@@ -692,6 +708,21 @@ class TransportClock final : public IQzInternalTransport {
     if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
+  // An idle block while monitoring: the monitored input read at the clock's
+  // count goes to the hook with the block.
+  void MonitorBlock(QzTransportMonitorHook hook, void* context, float* buffer, uint32_t frames, int64_t sample,
+                    int32_t device) {
+    QzAudioInputInfo info;
+    if (device >= 0 && SUCCEEDED(QzAudioInput_GetInfo(device, &info))) {
+      monitorBuffer_.resize(size_t(frames) * info.format.nBlockAlign);
+      if (SUCCEEDED(QzAudioInput_Read(device, sample, frames, monitorBuffer_.data()))) {
+        hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, device, &info.format, monitorBuffer_.data());
+        return;
+      }
+    }
+    hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, -1, nullptr, nullptr);
+  }
+
   void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
     QzAudioInputInfo info;
     if (FAILED(QzAudioInput_GetInfo(device, &info))) return;
@@ -726,6 +757,10 @@ class TransportClock final : public IQzInternalTransport {
   bool recordSwitch_ = false;
   bool punchRecord_ = false;  // a punch-in reads the input while playback runs
   std::vector<uint8_t> inputBuffer_;
+  QzTransportMonitorHook monitor_ = nullptr;
+  void* monitorContext_ = nullptr;
+  int32_t monitorDevice_ = -1;
+  std::vector<uint8_t> monitorBuffer_;  // the input of a monitoring block
   volatile LONG64 blocks_ = 0;
   // The media preview.
   bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
@@ -867,6 +902,9 @@ int64_t Transport_GetPreviewPos() {
   int64_t position = -1;
   if (g_clock) g_clock->GetPreviewPosition(&position);
   return position;
+}
+void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context, int32_t device) {
+  if (g_clock) g_clock->SetMonitorHook(hook, context, device);
 }
 void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
   if (g_clock) g_clock->SetInputHook(hook, context);

@@ -6,6 +6,7 @@
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
+#include "audio/engine/enginemonitor.h"
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "kernel/qztransportclock.h"
@@ -107,6 +108,14 @@ HRESULT StartPlayback(void*, QZPROJECT*, int64_t, bool) {
 
 void StopPlayback(void*, QZPROJECT*) { EngineTransport_EndPlayback(); }
 
+// Record monitoring while the timeline stands; a failure to start is told once.
+void StartMonitoring(void*, QZPROJECT* project, int64_t position) {
+  const HRESULT hr = EngineMonitor_Start(project, position);
+  if (FAILED(hr)) AudioEngine_ReportError(hr);
+}
+
+void StopMonitoring(void*, QZPROJECT*) { EngineMonitor_Stop(); }
+
 void SilenceTracks(void*, QZPROJECT*, bool silenced) {
   if (silenced) EngineMixdown_ClearMeters();
 }
@@ -144,6 +153,8 @@ const AudioMixerServices kLiveServices = [] {
   services.destinations = &Destinations;
   services.startPlayback = &StartPlayback;
   services.stopPlayback = &StopPlayback;
+  services.startMonitoring = &StartMonitoring;
+  services.stopMonitoring = &StopMonitoring;
   services.silenceTracks = &SilenceTracks;
   services.mix = &Mix;
   services.other = &Other;

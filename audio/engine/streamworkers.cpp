@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "audio/engine/enginehost.h"
+#include "audio/engine/trackrender.h"
 #include "audio/engine/workertrace.h"
 #include "kernel/qzmixerloop.h"
 
@@ -61,6 +62,10 @@ struct StreamWorkerPool {
   QzTransportLoop loop = {};
   bool loopChanged = false;
   WorkerTrace* trace = nullptr;
+  // The start in force (under the lock).
+  int32_t state = STREAMWORKERS_STOPPED;
+  bool started = false;
+  int64_t startPosition = 0;
 };
 
 namespace {
@@ -326,3 +331,40 @@ int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate,
 }
 
 WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool) { return pool ? pool->trace : nullptr; }
+
+HRESULT StreamWorkerPool_StartMonitoring(StreamWorkerPool* pool, int64_t start) {
+  if (!pool) return E_POINTER;
+  EnterCriticalSection(&pool->lock);
+  pool->state = STREAMWORKERS_MONITORING;
+  pool->started = true;
+  pool->startPosition = start;
+  LeaveCriticalSection(&pool->lock);
+  return S_OK;
+}
+
+void StreamWorkerPool_EndMonitoring(StreamWorkerPool* pool) {
+  if (!pool) return;
+  EnterCriticalSection(&pool->lock);
+  if (pool->started && pool->state == STREAMWORKERS_MONITORING) pool->started = false;
+  LeaveCriticalSection(&pool->lock);
+}
+
+int32_t StreamWorkerPool_GetState(const StreamWorkerPool* pool, bool* started, int64_t* start) {
+  if (!pool) return STREAMWORKERS_STOPPED;
+  auto* p = const_cast<StreamWorkerPool*>(pool);
+  EnterCriticalSection(&p->lock);
+  const int32_t state = p->state;
+  if (started) *started = p->started;
+  if (start) *start = p->startPosition;
+  LeaveCriticalSection(&p->lock);
+  return state;
+}
+
+HRESULT StreamWorkerPool_PullMonitorTrack(StreamWorkerPool* pool, TrackRenderer* track, int64_t position,
+                                          int32_t frames, float* out) {
+  if (!pool || !track || !out) return E_POINTER;
+  bool started = false;
+  if (StreamWorkerPool_GetState(pool, &started, nullptr) != STREAMWORKERS_MONITORING || !started)
+    return E_UNEXPECTED;
+  return track->RenderMonitorChunk(StreamWorkerPool_GetFirstConverterPool(pool), position, frames, out);
+}

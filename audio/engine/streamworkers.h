@@ -71,6 +71,25 @@ bool StreamWorkerPool_TakeLoopChange(StreamWorkerPool* pool, QzTransportLoop* lo
 int64_t StreamWorker_ApplyLoopChange(const QzTransportLoop* loop, uint32_t rate, int64_t playStart, int64_t timeline,
                                      int64_t distance);
 
+// The pool's state: stopped, playing, or monitoring only (the transport
+// stands and the monitored tracks' live input is rendered on the caller's thread).
+constexpr int32_t STREAMWORKERS_STOPPED = 0;
+constexpr int32_t STREAMWORKERS_PLAYING = 1;
+constexpr int32_t STREAMWORKERS_MONITORING = 2;
+
+class TrackRenderer;
+// A monitoring-only start at timeline frame `start`: no read-ahead and no
+// pass for the threads; the monitored tracks are pulled one by one. S_OK.
+HRESULT StreamWorkerPool_StartMonitoring(StreamWorkerPool* pool, int64_t start);
+// Ends a monitoring-only start (the started flag goes; nothing else when none runs).
+void StreamWorkerPool_EndMonitoring(StreamWorkerPool* pool);
+// The state; *started whether a start is in force, *start its timeline frame.
+int32_t StreamWorkerPool_GetState(const StreamWorkerPool* pool, bool* started, int64_t* start);
+// The track's monitoring pass on worker 0 (TrackRenderer::RenderMonitorChunk):
+// E_UNEXPECTED unless monitoring was started.
+HRESULT StreamWorkerPool_PullMonitorTrack(StreamWorkerPool* pool, TrackRenderer* track, int64_t position,
+                                          int32_t frames, float* out);
+
 // The pool's trace provider (registered with the pool; its events below).
 struct WorkerTrace;
 WorkerTrace* StreamWorkerPool_GetTrace(const StreamWorkerPool* pool);

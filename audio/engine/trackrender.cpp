@@ -128,6 +128,17 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
   return fx_.Active() ? fx_.Process(out, input, frames) : S_OK;
 }
 
+HRESULT TrackRenderer::RenderMonitorChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out) {
+  if (!pool || !out || frames < 0) return E_INVALIDARG;
+  next_ = -1;
+  std::memset(out, 0, sizeof(float) * kStereo * size_t(frames));
+  if (!track_->monitor.active) return S_FALSE;
+  fx_.LatchBypass();
+  const HRESULT hr = MixMonitorInput(pool, position, frames, out);
+  if (FAILED(hr)) return hr;
+  return fx_.Active() ? fx_.Process(out, position, frames) : S_OK;
+}
+
 HRESULT TrackRenderer::PrimeFx(ConverterPool* pool, int64_t position, int32_t latency, int32_t frames, float* out,
                                float* scratch, bool recording) {
   for (int32_t done = 0; done < latency && frames > 0;) {

@@ -53,6 +53,12 @@ class TrackRenderer {
   // previous one starts both chains afresh (a reposition).
   HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
                       bool recording = false);
+  // A monitoring pass (the transport stands): only the live input of a
+  // monitored track, through its effect graph, over `frames` stereo frames
+  // of `out`; `position` is the input's place (the monitoring's own count).
+  // S_FALSE and silence when the track hears no input. The next RenderChunk
+  // starts its chains afresh.
+  HRESULT RenderMonitorChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out);
   // Whether the chains' pulls wait for disk blocks still loading (the
   // default), or play silence for the rest of a pull whose block is not
   // there yet (live playback between its jumps: the read-ahead has asked for it).

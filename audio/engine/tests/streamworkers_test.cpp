@@ -108,3 +108,32 @@ TEST(StreamWorkerPool, TheWorkerCountFollowsTheProcessorsTheThreadDeltaAndTheThr
 }
 
 }  // namespace
+
+// A monitoring-only start puts the pool in state 2 with its start position
+// and no pass for the threads; a monitoring pull needs it, the end clears
+// the started flag, and an end without a monitoring start changes nothing.
+TEST(StreamWorkerPool, AMonitoringStartIsState2UntilItsEndAndGuardsTheMonitoringPull) {
+  StreamWorkerPool* pool = nullptr;
+  ASSERT_EQ(S_OK, StreamWorkerPool_Create(3, &pool));
+  bool started = true;
+  int64_t start = -1;
+  EXPECT_EQ(STREAMWORKERS_STOPPED, StreamWorkerPool_GetState(pool, &started, &start));
+  EXPECT_FALSE(started);
+  float out[2 * 16] = {};
+  EXPECT_EQ(E_POINTER, StreamWorkerPool_PullMonitorTrack(pool, nullptr, 0, 16, out));
+
+  StreamWorkerPool_EndMonitoring(pool);
+  EXPECT_EQ(STREAMWORKERS_STOPPED, StreamWorkerPool_GetState(pool, &started, nullptr));
+  EXPECT_FALSE(started) << "an end without a start does nothing";
+
+  ASSERT_EQ(S_OK, StreamWorkerPool_StartMonitoring(pool, 96000));
+  EXPECT_EQ(STREAMWORKERS_MONITORING, StreamWorkerPool_GetState(pool, &started, &start));
+  EXPECT_TRUE(started);
+  EXPECT_EQ(96000, start);
+
+  StreamWorkerPool_EndMonitoring(pool);
+  EXPECT_EQ(STREAMWORKERS_MONITORING, StreamWorkerPool_GetState(pool, &started, nullptr));
+  EXPECT_FALSE(started) << "the end clears the started flag";
+  StreamWorkerPool_Destroy(&pool);
+  EXPECT_EQ(nullptr, pool);
+}
