@@ -60,16 +60,11 @@ void EndSession() {
   g_session.next = -1;
 }
 
-uint32_t RateOf(const QZPROJECT* project) {
-  const QZAUDIOPROPS* props = project->audioProps;
-  return props && props->sampleRate > 0 ? uint32_t(props->sampleRate) : kFallbackRate;
-}
-
 HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
   EndSession();
   DiskReaderSettings settings;
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
-  if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, RateOf(project), live);
+  if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, EngineMixdown_ProjectRate(project), live);
   if (SUCCEEDED(hr)) hr = EngineMixer::Create(&g_session.plan.Plan(), g_session.reader, g_workers, &g_session.mixer);
   if (FAILED(hr)) {
     EndSession();
@@ -161,6 +156,11 @@ void EngineMixdown_FlushStream(IQzReadAudioStream* stream) {
 void EngineMixdown_ClearMeters() {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_session.project) MixMeters_ClearAll(g_session.project);
+}
+
+uint32_t EngineMixdown_ProjectRate(const QZPROJECT* project) {
+  const QZAUDIOPROPS* props = project ? project->audioProps : nullptr;
+  return props && props->sampleRate > 0 ? uint32_t(props->sampleRate) : kFallbackRate;
 }
 
 void EngineMixdown_Reset() {

@@ -30,6 +30,8 @@ void EngineMixdown_SetWorkerCount(int32_t workers);
 void EngineMixdown_ClearMeters();
 // Frees the mixer and plan of the render in hand, if any.
 void EngineMixdown_Reset();
+// The rate the project mixes at: its own, or 48 kHz when it gives none.
+uint32_t EngineMixdown_ProjectRate(const QZPROJECT* project);
 // Lets the render in hand go when its plan reads the stream (null: any
 // stream), waiting for the block being mixed; the next block builds its plan
 // again from the stream's current reader.

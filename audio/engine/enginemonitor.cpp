@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/engine/diskreader.h"
+#include "audio/engine/enginemixdown.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/streamworkers.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t kStereo = 2;
-constexpr uint32_t kFallbackRate = 48000;
 
 using InputKey = std::pair<int32_t, int32_t>;  // (device, kind)
 
@@ -56,10 +56,6 @@ void FreeRun() {
   g_run.next = -1;
 }
 
-uint32_t RateOf(const QZPROJECT* project) {
-  const QZAUDIOPROPS* props = project->audioProps;
-  return props && props->sampleRate > 0 ? uint32_t(props->sampleRate) : kFallbackRate;
-}
 
 // The inputs the tracks hear, registered with the record monitor unless
 // someone (a recording) already did.
@@ -84,7 +80,7 @@ HRESULT RegisterInputs() {
 HRESULT BuildRun(QZPROJECT* project, int64_t position) {
   DiskReaderSettings settings;
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_run.reader);
-  if (SUCCEEDED(hr)) hr = g_run.plan.Build(project, RateOf(project), true);
+  if (SUCCEEDED(hr)) hr = g_run.plan.Build(project, EngineMixdown_ProjectRate(project), true);
   if (SUCCEEDED(hr)) hr = StreamWorkerPool_Create(1, &g_run.pool);
   if (FAILED(hr)) return hr;
   const MixPlan& plan = g_run.plan.Plan();

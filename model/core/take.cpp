@@ -4,6 +4,7 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzname.h"
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
@@ -383,6 +384,15 @@ HRESULT Event_Reverse(QZPROJECT* project, QZEVENT* event) {
       *copy = take->media->streams[i];
       copy->media = keep.media;
       copy->index = keep.index;
+      // The copy reads through the source's open interfaces, each with a
+      // reference of its own; what a media owns and frees (its used ranges,
+      // its audio side and the peak reader kept there) stays with the source.
+      if (copy->streamInterface) copy->streamInterface->AddRef();
+      if (copy->typedInterface) copy->typedInterface->AddRef();
+      if (copy->sideReader) copy->sideReader->AddRef();
+      copy->usedRanges = keep.usedRanges;
+      copy->audioSide = keep.audioSide;
+      copy->peakReader = keep.peakReader;
     }
     reversed->flags |= QZMEDIA_F_PSEUDO;
     reversed->source = take->media;

@@ -1,3 +1,4 @@
+#include "media/usedranges.h"
 #include "model/tests/model_fixture.h"
 
 namespace {
@@ -159,6 +160,40 @@ TEST_F(TakeTest, ReverseStartsWhereTheForwardSpanEnded) {
   ten->flags |= QZMEDIA_F_OFFLINE;
   QZEVENT* offline = AddEvent(track, 0, kSecond, ten);
   EXPECT_EQ(Event_Reverse(project, offline), S_FALSE);
+}
+
+// A reference count of its own, for the interfaces a media's stream holds open.
+struct CountedStreamInterface : IUnknown {
+  LONG references = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++references); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--references); }
+};
+
+TEST_F(TakeTest, AReversedCopyHoldsItsOwnReferencesAndNothingItsSourceOwns) {
+  MediaStream& source = ten->streams[0];
+  static CountedStreamInterface typed;  // outlives the fixture's media, whatever the test ends with
+  typed.references = 1;
+  ASSERT_EQ(nullptr, source.typedInterface);
+  source.typedInterface = &typed;
+  if (!source.usedRanges) ASSERT_EQ(S_OK, UsedRangeList_Create(&source.usedRanges));
+  QZEVENT* event = AddEvent(track, 0, 3 * kSecond, ten, 2 * kSecond);
+  ASSERT_EQ(Event_Reverse(project, event), S_OK);
+  QZMEDIA* reversed = event->activeTake->media;
+  ASSERT_NE(reversed, ten);
+  MediaStream& copy = reversed->streams[0];
+  EXPECT_EQ(copy.typedInterface, &typed);
+  EXPECT_EQ(typed.references, 2) << "the copy holds a reference of its own";
+  EXPECT_NE(copy.usedRanges, source.usedRanges) << "each media frees its own used ranges";
+  EXPECT_EQ(copy.audioSide, nullptr);
+  // Releasing the copy's interface leaves the source's open.
+  copy.typedInterface->Release();
+  copy.typedInterface = nullptr;
+  EXPECT_EQ(typed.references, 1);
+  source.typedInterface = nullptr;
 }
 
 TEST_F(TakeTest, VideoFormatOfATake) {

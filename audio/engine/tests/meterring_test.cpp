@@ -195,7 +195,7 @@ TEST(MeterRingModeTest, EachModeReadsTheLevelOfKnownTones) {
   MeterRing ring;
   // Posted in chunks of the mixer's size, as the mix posts them.
   for (int64_t at = 0; at < 2 * kTone; at += 2048)
-    ring.PostChunk(at, mix.data() + 2 * at, 2048, 1, 0, kRate);
+    ring.PostChunk(at, mix.data() + 2 * at, int32_t(std::min<int64_t>(2048, 2 * kTone - at)), 1, 0, kRate);
   // A VU reading covers the 300 ms before its frame, weighing each block it
   // touches by its frames.
   const int64_t vuWindow = int64_t(kRate) * METERRING_VU_WINDOW_MS / 1000;
