@@ -112,6 +112,7 @@ class FxBypassTest : public ::testing::Test {
     EngineMixer* mixer = nullptr;
     EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, workers, &mixer));
     if (!mixer) return out;
+    prebufferChunks = mixer->PrebufferChunks();
     std::vector<float> block(size_t(kStereo) * kBlock);
     for (size_t i = 0; i < bypassAt.size(); ++i) {
       if (!eventFx || i == 0) TrackFx_SetGlobalBypass(bypassAt[i]);
@@ -126,6 +127,7 @@ class FxBypassTest : public ::testing::Test {
   FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2};
   DiskReader* reader = nullptr;
   CQzAudioGraph* graph = nullptr;
+  int32_t prebufferChunks = 0;  // of the last mix's render-ahead
 };
 
 void ExpectSame(const std::vector<float>& want, const std::vector<float>& got, size_t from, size_t to) {
@@ -202,7 +204,9 @@ TEST_F(FxBypassTest, ALatencyGraphSwitchedAtOrWithinAChunkShiftsNoChunk) {
   ASSERT_EQ(S_OK, graph->AddByClassId(kDelayClass, L"Delay", -1));
   ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
   ASSERT_EQ(S_OK, graph->Commit());
-  constexpr size_t kBlocks = 12, kSwitchBlock = 5;
+  // The play outlasts the render-ahead: with several workers the chunks
+  // after the switch block plus the prebuffer are rendered after the switch.
+  constexpr size_t kBlocks = 40, kSwitchBlock = 5;
   const size_t perBlock = size_t(kStereo) * kBlock;
   const struct Case {
     const char* name;
@@ -220,6 +224,7 @@ TEST_F(FxBypassTest, ALatencyGraphSwitchedAtOrWithinAChunkShiftsNoChunk) {
     const std::vector<float> wet = Mix(kOnTrack, true, workers, std::vector<bool>(kBlocks, false), eventFx);
     ASSERT_EQ(kBlocks * perBlock, dry.size());
     ASSERT_EQ(kBlocks * perBlock, wet.size());
+    ASSERT_LT(kSwitchBlock + size_t(prebufferChunks) + 1, kBlocks) << "the workers could render the whole play ahead";
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
       std::vector<bool> bypassAt(kBlocks, c.from);
