@@ -187,11 +187,13 @@ class PlaybackGraph : public TransportFixture {
     EXPECT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
     EXPECT_TRUE(WaitStopped());
     std::lock_guard<std::mutex> guard(heard_.lock);
+    heardFrames_ = int64_t(heard_.samples.size() / 2);
     heard_.samples.resize(size_t(frames) * 2);
     return heard_.samples;
   }
 
   Heard heard_;
+  int64_t heardFrames_ = 0;  // frames the last play put out before its stop took hold
   QzMixerEngine* mixer_ = nullptr;
 
  private:
@@ -242,7 +244,9 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     // Every frame asked of the master was counted, for it and as played; the
     // kernel's bus that the project lacks was asked and counts nothing.
     EXPECT_GE(heard_.masterFrames, kComparedFrames);
-    if (c.countIn) EXPECT_LE(heard_.masterFrames, frames - kBar + 2 * int64_t(QZTRANSPORT_BLOCK)) << "none under the count-in";
+    // However late the stop comes, the master is asked for what was played
+    // after the count-in only.
+    if (c.countIn) EXPECT_LE(heard_.masterFrames, heardFrames_ - kBar + int64_t(QZTRANSPORT_BLOCK)) << "none under the count-in";
     EXPECT_EQ(heard_.masterFrames, heard_.masterTotal);
     EXPECT_EQ(heard_.masterFrames, heard_.played);
     EXPECT_EQ(0, heard_.busTotal);

@@ -102,7 +102,9 @@ TEST(TransportMonitorTest, IdleBlocksCarryTheInputAtTheClocksCountAndStopWhileTh
       gap = true;
     }
     next = b.sample + b.frames;
-    if (i < withoutInput) {
+    // The block in hand as the hook changed may still read the device.
+    const bool readsTheDevice = i < withoutInput || (i == withoutInput && b.device == device);
+    if (readsTheDevice) {
       EXPECT_EQ(device, b.device);
       EXPECT_TRUE(b.inputMatches) << "the input is the test signal at the clock's count";
     } else {
