@@ -61,7 +61,7 @@ class FrameTransportFixture : public FrameTest {
   void TearDown() override {
     if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
     else TransportClient_Stop(project, -1, QZTF_TIME);
-    Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
+    Pump([] { return Stopped() && !(TransportClient_GetState() & kTransportRecording); });
     TransportHost_Destroy();
     TransportClient_SetFrameWindow(nullptr);
     EngineTransport_EndPlayback();
@@ -96,6 +96,10 @@ class FrameTransportFixture : public FrameTest {
     return Pump([&] { return Transport_GetClockBlocks() >= until; });
   }
   static bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+  // Stopped and the stop handled on the frame's thread: the next start is taken.
+  static bool Stopped() {
+    return !Playing() && !InterlockedCompareExchange(&TransportClient_GetPlayContext()->stopPending, 0, 0);
+  }
   TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
   // A 1 kHz sine of half full scale on both channels.
