@@ -96,6 +96,10 @@ class FrameTransportFixture : public FrameTest {
     return Pump([&] { return Transport_GetClockBlocks() >= until; });
   }
   static bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+  // Stopped, and the stop's own part on this thread has run: a start now is not refused.
+  static bool Stopped() {
+    return !Playing() && !InterlockedCompareExchange(&TransportClient_GetPlayContext()->stopPending, 0, 0);
+  }
   TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
   // A 1 kHz sine of half full scale on both channels.

@@ -150,7 +150,7 @@ TEST_F(RealTimeRenderTest, TheFileHoldsTheMixdownOfThePlayedProjectInItsSampleFo
     wchar_t title[MAX_PATH] = {};
     GetDlgItemTextW(dialog, kRenderDialogTitle, title, MAX_PATH);
     EXPECT_EQ(L"Rendering " + std::wstring(c.name, c.name + strlen(c.name)) + L".wav", std::wstring(title));
-    ASSERT_TRUE(Pump([] { return !Playing() && !HostMixer_HasRealTimeRender(); }));
+    ASSERT_TRUE(Pump([] { return Stopped() && !HostMixer_HasRealTimeRender(); }));
     SendMessageW(dialog, WM_TIMER, 1, 0);
     EXPECT_FALSE(IsWindow(dialog)) << "the dialog closes once the render ended";
     EXPECT_FALSE(HostMixer_IsRealTimeRendering());
@@ -196,7 +196,7 @@ TEST_F(RealTimeRenderTest, AStopByTheUserLeavesTheFileCompleteUpToTheStop) {
   EXPECT_GE(shown, RealTimeRender_Percent(before, total));
   EXPECT_LE(shown, RealTimeRender_Percent(after, total));
   ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_STOP).result);
-  ASSERT_TRUE(Pump([] { return !Playing() && !HostMixer_HasRealTimeRender(); }));
+  ASSERT_TRUE(Pump([] { return Stopped() && !HostMixer_HasRealTimeRender(); }));
   int64_t frames = -1;
   EXPECT_EQ(S_OK, HostMixer_GetRealTimeRenderResult(&frames));
   // Everything played up to the stop, a whole number of the clock's blocks.
@@ -224,7 +224,7 @@ TEST_F(RealTimeRenderTest, TheRenderIsRefusedWhileItCannotRunAndACancelledChoice
        },
        [&] {
          TransportClient_Stop(project, -1, QZTF_TIME);
-         ASSERT_TRUE(Pump([] { return !Playing(); }));
+         ASSERT_TRUE(Pump([] { return Stopped(); }));
        }},
       {"no host mixer", [&] { HostMixer_Shutdown(); }, [&] { ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE)); }},
   };
@@ -263,7 +263,7 @@ TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_FALSE(HostMixer_HasRealTimeRender());
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
-  ASSERT_TRUE(Pump([] { return !Playing(); }));
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "a cancelled render leaves no file";
 }
 
