@@ -4,6 +4,7 @@
 #include "audio/hostmixerengine.h"
 #include "audio/hostmixersink.h"
 #include "audio/engine/audiomixer.h"
+#include "audio/engine/enginemonitor.h"
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
@@ -68,6 +69,11 @@ HRESULT HostMixer_StopMonitoring() {
 }
 
 QZPROJECT* HostMixer_GetMonitoringProject() { return HostMixer_IsMonitoringLive() ? g_monitoredProject : nullptr; }
+
+HRESULT HostMixer_RefreshMonitoring() {
+  if (!Engine()) return E_UNEXPECTED;
+  return EngineMonitor_Refresh(Transport_GetTimelineSample());
+}
 
 HRESULT HostMixer_PauseGraph() {
   QzMixerEngine* engine = Engine();

@@ -19,6 +19,13 @@ HRESULT HostMixer_StartMonitoring(QZPROJECT* project);
 HRESULT HostMixer_StopMonitoring();
 // The project the live input graph serves (null while none).
 QZPROJECT* HostMixer_GetMonitoringProject();
+// The monitored project may have changed (a track armed or disarmed, its
+// input or input monitoring switched, a fader, pan, mute or solo moved): the
+// engine's monitoring compares it with what it plays and, when they differ,
+// plays the project as it is now from its next block (the UI tick asks each
+// time). S_OK when it changed, S_FALSE when nothing did or nothing is
+// monitored, or the failure to make the new monitoring (the old goes on).
+HRESULT HostMixer_RefreshMonitoring();
 
 HRESULT HostMixer_PauseGraph();
 HRESULT HostMixer_ResumeGraph();

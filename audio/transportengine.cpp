@@ -130,9 +130,12 @@ void OnPlayStopped(int64_t position, uint32_t status, LONG_PTR extra) {
     clear |= kTransportPlaying | kTransportMonitorRun | kTransportFastForward | kTransportRewind |
              kTransportWindStopsAtEnd | kTransportWindRestarts;
   if (status & QZTS_RECORD) clear |= kTransportRecording;
+  // The stop is pending before the state says stopped, so a start seen to
+  // follow the stop waits for the GUI's part of it instead of overtaking it.
+  const bool onGui = OnGuiThread();
+  if (!onGui) InterlockedExchange(&g_context.stopPending, 1);
   ModifyState(clear, 0);
-  if (!OnGuiThread()) {
-    InterlockedExchange(&g_context.stopPending, 1);
+  if (!onGui) {
     PostMessageW(g_frame, WM_TRANSPORT_STOPPED, status, extra);
     return;
   }
@@ -152,9 +155,10 @@ void OnPreviewStarted(uint32_t status) {
 }
 
 void OnPreviewStopped(uint32_t status, LONG_PTR extra) {
+  const bool onGui = OnGuiThread();
+  if (!onGui) InterlockedExchange(&g_context.stopPending, 1);
   ModifyState(kPreviewBits, 0);
-  if (!OnGuiThread()) {
-    InterlockedExchange(&g_context.stopPending, 1);
+  if (!onGui) {
     PostMessageW(g_frame, WM_PREVIEW_STOPPED, status, extra);
     return;
   }
@@ -331,8 +335,9 @@ void TransportClient_HandleStoppedMessage(uint32_t status, LONG_PTR extra) {
       ShowError(writeFailed ? kStringRecordWriteFailed : kStringRecordMediaFailed, hr, writeFailed ? path : nullptr);
     }
   }
-  // The input is no longer read: its meters fall back to no reading.
-  if (status & QZTS_RECORD) InputMeters_ClearAll();
+  // The input is no longer read (a recording or a punch-in of the play
+  // ended): its meters fall back to no reading.
+  InputMeters_ClearAll();
   if (failure == kStopEverything) TransportClient_StopAll(FALSE, FALSE, TRUE);
   // The master stopped the run: the transport waits for it afresh.
   else if (status & kStopBySync) Transport_ResumeListenForSync();

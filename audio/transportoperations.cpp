@@ -1,5 +1,6 @@
 #include "audio/transportoperations.h"
 
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/fxtempo.h"
@@ -335,6 +336,8 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const int64_t position = TransportClient_GetPositionAs(&format);
   Transport_EndPunchRecord();
   Transport_SetRecordInputSwitch(FALSE);
+  // The input is no longer read while the play goes on: its meters show no signal.
+  InputMeters_ClearAll();
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
   context->punchFlags &= ~kPunchFlags;
   ReapplyWriteModes();

@@ -48,6 +48,8 @@ struct AppEnginePrefs {
   int32_t trackRenderPrebuffer = 32768;      // "Trackrender prebuffer (samples)": rendered ahead at a start
   int32_t trackRenderThreadEnable = 1;       // "Trackrender thread enable"
   int32_t trackRenderThreadDelta = 0;        // "Trackrender thread delta": workers beyond processors + 1
+  int32_t boostTrackBufferPriority = 1;      // "Boost track buffer thread priority (requires restart)"
+  int32_t setTrackRenderAffinity = 0;        // "Set track render thread affinity": worker i ideally on processor i mod P
   int64_t trackRenderLatency = 2500000;      // "Track Render Buffering/Latency", 100-ns units
 };
 

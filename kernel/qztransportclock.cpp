@@ -1,5 +1,6 @@
 #include "kernel/qztransportclock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -364,11 +365,19 @@ class TransportClock final : public IQzInternalTransport {
     preview_ = hook;
     previewContext_ = context;
   }
-  void SetMonitorHook(QzTransportMonitorHook hook, void* context, int32_t device) {
+  void SetMonitorHook(QzTransportMonitorHook hook, void* context) {
     Lock lock(lock_);
     monitor_ = hook;
     monitorContext_ = context;
-    monitorDevice_ = device;
+  }
+  void SetMonitorInputs(const int32_t* devices, uint32_t count) {
+    Lock lock(lock_);
+    monitorDeviceCount_ = 0;
+    for (uint32_t i = 0; devices && i < count && monitorDeviceCount_ < QZTRANSPORT_MONITOR_INPUTS; ++i) {
+      const int32_t device = devices[i];
+      int32_t* const end = monitorDevices_ + monitorDeviceCount_;
+      if (device >= 0 && std::find(monitorDevices_, end, device) == end) monitorDevices_[monitorDeviceCount_++] = device;
+    }
   }
   void SetInputHook(QzTransportInputHook hook, void* context) {
     Lock lock(lock_);
@@ -479,7 +488,8 @@ class TransportClock final : public IQzInternalTransport {
     QzTransportMonitorHook monitor = nullptr;
     void* monitorContext = nullptr;
     int64_t monitorSample = 0;
-    int32_t monitorDevice = -1;
+    int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
+    uint32_t monitorDeviceCount = 0;
     {
       Lock lock(lock_);
       monitorSample = clockSamples_;
@@ -555,7 +565,8 @@ class TransportClock final : public IQzInternalTransport {
       } else if (monitor_ && !events.stopped) {
         monitor = monitor_;
         monitorContext = monitorContext_;
-        monitorDevice = monitorDevice_;
+        monitorDeviceCount = monitorDeviceCount_;
+        std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
       }
     }
     if (events.started) {
@@ -587,7 +598,7 @@ class TransportClock final : public IQzInternalTransport {
       if (device >= 0 && input && played > counting)
         ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
     }
-    if (monitor) MonitorBlock(monitor, monitorContext, buffer, frames, monitorSample, monitorDevice);
+    if (monitor) MonitorBlock(monitor, monitorContext, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
     if (events.stopped) {
       graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
@@ -708,19 +719,25 @@ class TransportClock final : public IQzInternalTransport {
     if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
-  // An idle block while monitoring: the monitored input read at the clock's
-  // count goes to the hook with the block.
+  // An idle block while monitoring: each monitored input read once at the
+  // clock's count goes to the hook with the block; an input that cannot be
+  // opened or read goes without data, and the others are read all the same.
   void MonitorBlock(QzTransportMonitorHook hook, void* context, float* buffer, uint32_t frames, int64_t sample,
-                    int32_t device) {
-    QzAudioInputInfo info;
-    if (device >= 0 && SUCCEEDED(QzAudioInput_GetInfo(device, &info))) {
-      monitorBuffer_.resize(size_t(frames) * info.format.nBlockAlign);
-      if (SUCCEEDED(QzAudioInput_Read(device, sample, frames, monitorBuffer_.data()))) {
-        hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, device, &info.format, monitorBuffer_.data());
-        return;
-      }
+                    const int32_t* devices, uint32_t count) {
+    QzTransportMonitorInput inputs[QZTRANSPORT_MONITOR_INPUTS];
+    for (uint32_t i = 0; i < count; ++i) {
+      inputs[i] = {devices[i], nullptr, nullptr};
+      QzAudioInputInfo info;
+      if (FAILED(QzAudioInput_GetInfo(devices[i], &info)) || !info.format.nBlockAlign) continue;
+      std::vector<uint8_t>& data = monitorBuffers_[i];
+      // Grows on the first blocks only: the block size does not change.
+      if (data.size() < size_t(frames) * info.format.nBlockAlign) data.resize(size_t(frames) * info.format.nBlockAlign);
+      if (FAILED(QzAudioInput_Read(devices[i], sample, frames, data.data()))) continue;
+      monitorFormats_[i] = info.format;
+      inputs[i].format = &monitorFormats_[i];
+      inputs[i].data = data.data();
     }
-    hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, -1, nullptr, nullptr);
+    hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
   }
 
   void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
@@ -759,8 +776,11 @@ class TransportClock final : public IQzInternalTransport {
   std::vector<uint8_t> inputBuffer_;
   QzTransportMonitorHook monitor_ = nullptr;
   void* monitorContext_ = nullptr;
-  int32_t monitorDevice_ = -1;
-  std::vector<uint8_t> monitorBuffer_;  // the input of a monitoring block
+  int32_t monitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
+  uint32_t monitorDeviceCount_ = 0;
+  // The inputs of a monitoring block, one per device slot (the clock's thread's own).
+  std::vector<uint8_t> monitorBuffers_[QZTRANSPORT_MONITOR_INPUTS];
+  WAVEFORMATEX monitorFormats_[QZTRANSPORT_MONITOR_INPUTS] = {};
   volatile LONG64 blocks_ = 0;
   // The media preview.
   bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
@@ -903,8 +923,11 @@ int64_t Transport_GetPreviewPos() {
   if (g_clock) g_clock->GetPreviewPosition(&position);
   return position;
 }
-void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context, int32_t device) {
-  if (g_clock) g_clock->SetMonitorHook(hook, context, device);
+void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context) {
+  if (g_clock) g_clock->SetMonitorHook(hook, context);
+}
+void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count) {
+  if (g_clock) g_clock->SetMonitorInputs(devices, count);
 }
 void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
   if (g_clock) g_clock->SetInputHook(hook, context);

@@ -129,14 +129,22 @@ using QzTransportSyncHook = void (*)(void* context, int64_t timeline, uint32_t f
 // Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
 using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
                                       uint32_t frames, int64_t position);
+// One monitored input of a monitoring block: the device and `frames` frames
+// of its format read at the block's count (format and data null when the
+// device cannot be opened or read).
+struct QzTransportMonitorInput {
+  int32_t device;
+  const WAVEFORMATEX* format;
+  const void* data;
+};
+// The most input devices a monitoring block reads.
+constexpr uint32_t QZTRANSPORT_MONITOR_INPUTS = 16;
 // A block while the timeline stands and record monitoring runs: `buffer` is
 // the silent output block, `sample` the clock's sample count at its first
-// frame (the monitoring's own position); `input` holds `frames` frames of the
-// monitored input read at that count (null, with `device` -1 and no format,
-// without one or when it cannot be read).
+// frame (the monitoring's own position); `inputs` holds one entry per
+// monitored input device (`inputCount` of them, each device read once).
 using QzTransportMonitorHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
-                                        int64_t sample, int32_t device, const WAVEFORMATEX* format,
-                                        const void* input);
+                                        int64_t sample, const QzTransportMonitorInput* inputs, uint32_t inputCount);
 
 class IQzInternalTransport {
  public:
@@ -213,10 +221,15 @@ HRESULT Transport_RestoreAfterDeviceChange(BOOL failed);
 void Transport_SetSilentOutputOnly(BOOL on);
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
-// While a monitor hook is set, every block the timeline stands reads input
-// `device` (-1: none) and hands the block to the hook (null ends it); a
-// running timeline plays through the render hook or the playback graph instead.
-void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context, int32_t device);
+// While a monitor hook is set, every block the timeline stands reads the
+// monitored input devices and hands the block with them to the hook (null
+// ends it); a running timeline plays through the render hook or the playback
+// graph instead.
+void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context);
+// The devices a monitoring block reads, from the next block on: `count` of
+// them (none with 0), negative ones and repeats left out, at most
+// QZTRANSPORT_MONITOR_INPUTS (those beyond are not read).
+void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count);
 // The running preview's position (time), -1 when none runs.
 int64_t Transport_GetPreviewPos();
 // External sync listens to MIDI time code (or, with "Use as Mst Clk", MIDI

@@ -1,6 +1,7 @@
 #include "shell/mainloop.h"
 
 #include "audio/enginemeters.h"
+#include "audio/hostmixerlive.h"
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "media/readers/nestedproject.h"
@@ -43,18 +44,29 @@ HWND g_modelessDialog = nullptr;
 // 100-ns units in a millisecond.
 constexpr int64_t kTimePerMs = 10000;
 
+// The meters' time of the newest readings, wherever they lie.
+constexpr int64_t kNewestReadings = -1;
+bool g_showingMonitoring = false;  // the last tick showed record monitoring's readings
+
 // While the engine plays, the engine's readings are brought to the play
-// position and the main timeline's header meters show them there; the armed
-// tracks' input meters follow their inputs always.
+// position and the main timeline's header meters show them there; while
+// record monitoring runs with the transport standing they show its newest
+// readings, and no signal once it ends; the armed tracks' input meters
+// follow their inputs always.
 void RefreshHeaderMeters() {
   if (!App_CurrentProject) return;
-  if (HostMixer_IsMixerRunning() && TransportClient_IsPlayingAny()) {
+  const bool playing = HostMixer_IsMixerRunning() && TransportClient_IsPlayingAny();
+  const bool monitoring = !playing && HostMixer_IsMonitoringLive();
+  if (playing) {
     int64_t time = static_cast<int64_t>(g_idleInterval) * kTimePerMs;
     Engine_RefreshMeters(&time);  // -1 when only a preview plays: the newest readings
     MainTimeline_UpdateMeters(time, FALSE);
+  } else if (monitoring || g_showingMonitoring) {
+    MainTimeline_UpdateMeters(kNewestReadings, monitoring ? FALSE : TRUE);
   } else {
     MainTimeline_UpdateInputMeters();
   }
+  g_showingMonitoring = monitoring;
 }
 
 bool IsMouseMessage(UINT message) {
@@ -259,6 +271,8 @@ int App_UiTick(void*) {
   // The mixer window's meters and the control surfaces' refresh join the tick
   // with their subsystems; the tick keeps the idle work going.
   Autosave_OnUiTick();
+  // Record monitoring follows the tracks' arming, inputs and faders.
+  HostMixer_RefreshMonitoring();
   RefreshHeaderMeters();
   return 1;
 }

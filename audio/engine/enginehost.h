@@ -32,10 +32,14 @@ class CQZTavroInterface {
   int64_t GetCursorTime() const { return 0; }
   // The track render preferences of the preference block, read anew on every
   // call ("Trackrender prebuffer (samples)", "Trackrender thread delta",
-  // "Trackrender thread enable"). The stream workers read them when made.
+  // "Trackrender thread enable", "Boost track buffer thread priority
+  // (requires restart)", "Set track render thread affinity"). The stream
+  // workers read them when made.
   static int32_t GetTrackRenderPrebuffer() { return g_enginePrefs.trackRenderPrebuffer; }
   static int32_t GetTrackRenderThreadDelta() { return g_enginePrefs.trackRenderThreadDelta; }
   static int32_t IsTrackRenderThreadEnabled() { return g_enginePrefs.trackRenderThreadEnable; }
+  static int32_t IsTrackBufferPriorityBoosted() { return g_enginePrefs.boostTrackBufferPriority; }
+  static int32_t IsTrackRenderAffinitySet() { return g_enginePrefs.setTrackRenderAffinity; }
 
  private:
   ~CQZTavroInterface() = default;

@@ -1,184 +1,234 @@
 #include "audio/engine/enginemonitor.h"
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
+#include <mutex>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "audio/engine/diskreader.h"
-#include "audio/engine/enginemixdown.h"
-#include "audio/engine/projectmixplan.h"
+#include "audio/engine/inputmeters.h"
+#include "audio/engine/mixmeters.h"
+#include "audio/engine/monitorrun.h"
 #include "audio/engine/recordmonitor.h"
-#include "audio/engine/streamworkers.h"
-#include "audio/engine/trackmix.h"
-#include "audio/engine/trackrender.h"
 #include "kernel/qzaudioinput.h"
-#include "kernel/qztransportclock.h"
-#include "model/core/project.h"
-#include "model/mixer/audioproperties.h"
 
 namespace {
 
-constexpr int32_t kStereo = 2;
+constexpr uint32_t kStereo = 2;
 
-using InputKey = std::pair<int32_t, int32_t>;  // (device, kind)
+using InputKey = MonitorRun::InputKey;
 
-struct MonitorRun {
-  SRWLOCK lock = SRWLOCK_INIT;  // the clock's thread against start and stop
+// What the GUI thread keeps of the monitoring (under g_control).
+struct Session {
   QZPROJECT* project = nullptr;
-  ProjectMixPlan plan;
-  DiskReader* reader = nullptr;
-  StreamWorkerPool* pool = nullptr;
-  std::vector<std::unique_ptr<TrackRenderer>> renderers;
-  std::vector<const MixPlanTrack*> tracks;
-  std::vector<InputKey> inputs;      // the monitored tracks' inputs
-  std::vector<InputKey> registered;  // those this run registered
-  std::vector<float> track, scratch;
-  int64_t cursor = 0;  // where the transport stands: the envelopes are read there
-  int64_t next = -1;   // the clock's count the next block should start at
-  bool anySolo = false;
+  DiskReader* reader = nullptr;      // every run's chains read through it
+  MonitorRun* published = nullptr;   // the run handed over last (waiting or in force)
+  std::vector<InputKey> registered;  // the inputs the monitoring registered with the record monitor
 };
-MonitorRun g_run;
+std::mutex g_control;
+Session g_session;
 
-// Under the run's lock.
-void FreeRun() {
-  if (g_run.pool) StreamWorkerPool_EndMonitoring(g_run.pool);
-  g_run.renderers.clear();  // their chains give their blocks back to the reader
-  g_run.tracks.clear();
-  StreamWorkerPool_Destroy(&g_run.pool);
-  DiskReader_Destroy(&g_run.reader);
-  g_run.plan.Clear();
-  for (const InputKey& key : g_run.registered) RecordMonitor_UnregisterInput(key.first);
-  g_run.registered.clear();
-  g_run.inputs.clear();
-  g_run.project = nullptr;
-  g_run.next = -1;
+// The hand-over to the clock's thread. The GUI thread puts a new run in
+// g_pending; the clock's thread takes it at its next block, makes it the run
+// in force (g_current, its own) and pushes the run it replaces onto
+// g_retired, which only the GUI thread empties and frees. No side waits on
+// the other; only the end of monitoring takes g_gate, to take the run in
+// force away, and a block that meets it then leaves the output as it is.
+std::atomic<MonitorRun*> g_pending{nullptr};
+std::atomic<MonitorRun*> g_retired{nullptr};
+MonitorRun* g_current = nullptr;
+SRWLOCK g_gate = SRWLOCK_INIT;
+
+void Retire(MonitorRun* run) {
+  run->retiredNext = g_retired.load(std::memory_order_relaxed);
+  while (!g_retired.compare_exchange_weak(run->retiredNext, run, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+  }
 }
 
+// Under g_control.
+void FreeRetired() {
+  MonitorRun* run = g_retired.exchange(nullptr, std::memory_order_acquire);
+  while (run) {
+    MonitorRun* next = run->retiredNext;
+    delete run;
+    run = next;
+  }
+}
 
-// The inputs the tracks hear, registered with the record monitor unless
-// someone (a recording) already did.
-HRESULT RegisterInputs() {
-  for (const MixPlanTrack* t : g_run.tracks) {
-    const InputKey key(t->monitor.inputDevice, t->monitor.inputKind);
-    if (std::find(g_run.inputs.begin(), g_run.inputs.end(), key) != g_run.inputs.end()) continue;
-    g_run.inputs.push_back(key);
+bool Registered(const InputKey& key) {
+  return std::find(g_session.registered.begin(), g_session.registered.end(), key) != g_session.registered.end();
+}
+
+// The run's inputs are registered with the record monitor unless someone (a
+// recording) already did; an input that does not exist is left out (its
+// tracks hear silence).
+HRESULT RegisterInputs(const MonitorRun& run) {
+  for (const InputKey& key : run.Inputs()) {
+    if (Registered(key)) continue;
     if (CQzRecordMonitorBuffer* held = RecordMonitor_FindInput(key.first, key.second)) {
       held->Release();
       continue;
     }
     QzAudioInputInfo info;
-    if (FAILED(QzAudioInput_GetInfo(key.first, &info))) continue;  // no such input: the track hears silence
+    if (FAILED(QzAudioInput_GetInfo(key.first, &info))) continue;
+    try {
+      g_session.registered.reserve(g_session.registered.size() + 1);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     const HRESULT hr = RecordMonitor_RegisterInput(key.first, key.second, &info.format, QZTRANSPORT_BLOCK);
     if (FAILED(hr)) return hr;
-    g_run.registered.push_back(key);
+    g_session.registered.push_back(key);
   }
   return S_OK;
 }
 
-HRESULT BuildRun(QZPROJECT* project, int64_t position) {
-  DiskReaderSettings settings;
-  HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_run.reader);
-  if (SUCCEEDED(hr)) hr = g_run.plan.Build(project, EngineMixdown_ProjectRate(project), true);
-  if (SUCCEEDED(hr)) hr = StreamWorkerPool_Create(1, &g_run.pool);
-  if (FAILED(hr)) return hr;
-  const MixPlan& plan = g_run.plan.Plan();
-  for (const MixPlanTrack& t : plan.tracks) {
-    g_run.anySolo = g_run.anySolo || t.solo;
-    if (!t.monitor.active) continue;
-    auto renderer = std::unique_ptr<TrackRenderer>(new (std::nothrow) TrackRenderer(&t, g_run.reader, plan.format));
-    if (!renderer) return E_OUTOFMEMORY;
-    g_run.renderers.push_back(std::move(renderer));
-    g_run.tracks.push_back(&t);
+// The inputs no run needs any more are let go (null: all). A run still in
+// force over one keeps its buffer through its chain's reference; what it
+// writes to a released input is dropped.
+void UnregisterUnneeded(const MonitorRun* run) {
+  auto& keys = g_session.registered;
+  for (auto it = keys.begin(); it != keys.end();) {
+    const bool needed = run && std::find(run->Inputs().begin(), run->Inputs().end(), *it) != run->Inputs().end();
+    if (needed) {
+      ++it;
+      continue;
+    }
+    RecordMonitor_UnregisterInput(it->first);
+    it = keys.erase(it);
   }
-  hr = RegisterInputs();
-  if (FAILED(hr)) return hr;
-  RecordMonitor_ResetAll();
-  g_run.track.assign(size_t(QZTRANSPORT_BLOCK) * kStereo, 0.0f);
-  g_run.scratch.assign(size_t(QZTRANSPORT_BLOCK) * kStereo, 0.0f);
-  g_run.cursor = position;
-  g_run.project = project;
-  return StreamWorkerPool_StartMonitoring(g_run.pool, position);
 }
 
-// Under the run's lock, on the clock's thread.
-void MixBlock(float* buffer, uint32_t frames, int64_t sample, int32_t device, const void* input) {
-  // A block that does not follow the last (the timeline ran in between): the
-  // monitor buffers start again at the input that comes now.
-  if (sample != g_run.next) RecordMonitor_ResetAll();
-  g_run.next = sample + frames;
-  if (input)
-    for (const InputKey& key : g_run.inputs)
-      if (key.first == device) RecordMonitor_WriteInput(key.first, key.second, input, frames);
-  const size_t values = size_t(frames) * kStereo;
-  if (g_run.track.size() < values) g_run.track.resize(values);
-  if (g_run.scratch.size() < values) g_run.scratch.resize(values);
-  const WAVEFORMATEX& format = g_run.plan.Plan().format;
-  for (size_t i = 0; i < g_run.renderers.size(); ++i) {
-    const HRESULT hr = StreamWorkerPool_PullMonitorTrack(g_run.pool, g_run.renderers[i].get(), sample,
-                                                         int32_t(frames), g_run.track.data());
-    if (hr != S_OK) continue;  // a track that cannot be heard now stays silent
-    const MixPlanTrack& t = *g_run.tracks[i];
-    TrackMix_MixOutput(t, format, g_run.track.data(), g_run.cursor, frames, buffer, g_run.scratch.data(),
-                       TrackMix_IsAudible(t, g_run.anySolo), g_run.cursor);
+// Hands the run to the clock's thread (under g_control): its devices are read
+// from the next block on, and a run handed over before that the clock never
+// took up is freed.
+void Publish(MonitorRun* run) {
+  const std::vector<int32_t>& devices = run->Devices();
+  Transport_SetMonitorInputs(devices.data(), uint32_t(devices.size()));
+  delete g_pending.exchange(run, std::memory_order_acq_rel);
+  g_session.published = run;
+  FreeRetired();
+}
+
+// A run planned from the project, made ready over the session's reader.
+HRESULT MakeRun(QZPROJECT* project, int64_t position, const MonitorRun* compared, MonitorRun** out) {
+  *out = nullptr;
+  auto* run = new (std::nothrow) MonitorRun;
+  if (!run) return E_OUTOFMEMORY;
+  HRESULT hr = run->Plan(project, position);
+  if (SUCCEEDED(hr) && compared && !run->Differs(compared)) hr = S_FALSE;
+  if (hr == S_OK) hr = run->Prepare(g_session.reader);
+  if (hr == S_OK) hr = RegisterInputs(*run);
+  if (hr != S_OK) {
+    delete run;
+    return hr;
   }
+  *out = run;
+  return S_OK;
+}
+
+// Under g_control: the hook goes, the run in force is taken from the clock's
+// thread, and everything is freed.
+void StopLocked() {
+  if (!g_session.project) return;
+  Transport_SetMonitorHook(nullptr, nullptr);
+  Transport_SetMonitorInputs(nullptr, 0);
+  AcquireSRWLockExclusive(&g_gate);  // waits for the block in hand, if any
+  MonitorRun* current = g_current;
+  g_current = nullptr;
+  MonitorRun* pending = g_pending.exchange(nullptr, std::memory_order_acq_rel);
+  ReleaseSRWLockExclusive(&g_gate);
+  delete current;
+  delete pending;
+  FreeRetired();
+  // Nothing feeds the meters now; a play that runs feeds them itself.
+  if (!Transport_IsRunning()) {
+    MixMeters_ClearAll(g_session.project);
+    InputMeters_ClearAll();
+  }
+  UnregisterUnneeded(nullptr);
+  DiskReader_Destroy(&g_session.reader);
+  g_session.project = nullptr;
+  g_session.published = nullptr;
 }
 
 }  // namespace
 
-void EngineMonitor_Hook(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t sample, int32_t device,
-                        const WAVEFORMATEX*, const void* input) {
-  AcquireSRWLockExclusive(&g_run.lock);
-  if (g_run.project && buffer && channels == kStereo) MixBlock(buffer, frames, sample, device, input);
-  ReleaseSRWLockExclusive(&g_run.lock);
-}
-
-int32_t EngineMonitor_InputDevice() {
-  AcquireSRWLockShared(&g_run.lock);
-  const int32_t device = g_run.inputs.empty() ? -1 : g_run.inputs.front().first;
-  ReleaseSRWLockShared(&g_run.lock);
-  return device;
+void EngineMonitor_Hook(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+                        const QzTransportMonitorInput* inputs, uint32_t inputCount) {
+  if (!TryAcquireSRWLockExclusive(&g_gate)) return;  // monitoring ends now
+  if (MonitorRun* next = g_pending.exchange(nullptr, std::memory_order_acq_rel)) {
+    if (g_current) {
+      g_current->Leave(next);
+      Retire(g_current);
+    }
+    g_current = next;
+  }
+  if (g_current && buffer && channels == kStereo) g_current->MixBlock(buffer, frames, sample, inputs, inputCount);
+  ReleaseSRWLockExclusive(&g_gate);
 }
 
 HRESULT EngineMonitor_Start(QZPROJECT* project, int64_t position) {
   if (!project) return E_POINTER;
-  Transport_SetMonitorHook(nullptr, nullptr, -1);
-  AcquireSRWLockExclusive(&g_run.lock);
-  FreeRun();
-  g_run.anySolo = false;
-  const HRESULT hr = BuildRun(project, position);
-  if (FAILED(hr)) FreeRun();
-  ReleaseSRWLockExclusive(&g_run.lock);
-  if (SUCCEEDED(hr)) Transport_SetMonitorHook(&EngineMonitor_Hook, nullptr, EngineMonitor_InputDevice());
-  return hr;
+  std::lock_guard<std::mutex> control(g_control);
+  StopLocked();
+  DiskReaderSettings settings;
+  HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
+  MonitorRun* run = nullptr;
+  if (SUCCEEDED(hr)) {
+    g_session.project = project;
+    hr = MakeRun(project, position, nullptr, &run);
+  }
+  if (FAILED(hr)) {
+    if (!g_session.project) return hr;
+    StopLocked();
+    return hr;
+  }
+  Publish(run);
+  Transport_SetMonitorHook(&EngineMonitor_Hook, nullptr);
+  return S_OK;
 }
 
 void EngineMonitor_Stop() {
-  Transport_SetMonitorHook(nullptr, nullptr, -1);
-  AcquireSRWLockExclusive(&g_run.lock);
-  FreeRun();
-  ReleaseSRWLockExclusive(&g_run.lock);
+  std::lock_guard<std::mutex> control(g_control);
+  StopLocked();
+}
+
+HRESULT EngineMonitor_Refresh(int64_t position) {
+  std::lock_guard<std::mutex> control(g_control);
+  if (!g_session.project) return S_FALSE;
+  FreeRetired();
+  MonitorRun* run = nullptr;
+  const HRESULT hr = MakeRun(g_session.project, position, g_session.published, &run);
+  if (hr != S_OK) return hr;
+  Publish(run);
+  UnregisterUnneeded(run);
+  return S_OK;
 }
 
 bool EngineMonitor_IsRunning() {
-  AcquireSRWLockShared(&g_run.lock);
-  const bool running = g_run.project != nullptr;
-  ReleaseSRWLockShared(&g_run.lock);
-  return running;
+  std::lock_guard<std::mutex> control(g_control);
+  return g_session.project != nullptr;
 }
 
 int32_t EngineMonitor_TrackCount() {
-  AcquireSRWLockShared(&g_run.lock);
-  const int32_t count = int32_t(g_run.renderers.size());
-  ReleaseSRWLockShared(&g_run.lock);
-  return count;
+  std::lock_guard<std::mutex> control(g_control);
+  return g_session.published ? g_session.published->TrackCount() : 0;
+}
+
+int32_t EngineMonitor_GetInputDevices(int32_t* devices, int32_t capacity) {
+  std::lock_guard<std::mutex> control(g_control);
+  if (!g_session.published) return 0;
+  const std::vector<int32_t>& read = g_session.published->Devices();
+  for (int32_t i = 0; devices && i < capacity && i < int32_t(read.size()); ++i) devices[i] = read[size_t(i)];
+  return int32_t(read.size());
 }
 
 int32_t EngineMonitor_PoolState(bool* started) {
-  AcquireSRWLockShared(&g_run.lock);
+  std::lock_guard<std::mutex> control(g_control);
   if (started) *started = false;
-  const int32_t state = g_run.pool ? StreamWorkerPool_GetState(g_run.pool, started, nullptr) : STREAMWORKERS_STOPPED;
-  ReleaseSRWLockShared(&g_run.lock);
-  return state;
+  StreamWorkerPool* pool = g_session.published ? g_session.published->Pool() : nullptr;
+  return pool ? StreamWorkerPool_GetState(pool, started, nullptr) : STREAMWORKERS_STOPPED;
 }

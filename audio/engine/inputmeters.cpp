@@ -100,3 +100,8 @@ void InputMeters_ClearAll() {
   for (auto& slot : g_rings)
     if (MeterRing* ring = slot.load(std::memory_order_acquire)) ring->Clear();
 }
+
+void InputMeters_Clear(int32_t device) {
+  if (device < 0 || device >= INPUTMETERS_DEVICES) return;
+  if (MeterRing* ring = g_rings[device].load(std::memory_order_acquire)) ring->Clear();
+}

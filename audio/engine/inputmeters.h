@@ -25,3 +25,5 @@ HRESULT InputMeters_PostBlock(int32_t device, const WAVEFORMATEX* format, const 
 bool InputMeters_Read(int32_t device, MeterRingReading* reading);
 // Forgets every device's readings (its input is no longer read).
 void InputMeters_ClearAll();
+// Forgets one device's readings.
+void InputMeters_Clear(int32_t device);

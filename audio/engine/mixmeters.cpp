@@ -36,8 +36,12 @@ void MixMeters_ClearAll(QZPROJECT* project) {
   const tQZLIST* list = project ? Project_GetTrackList(project) : nullptr;
   for (int32_t i = 0; list && i < list->count; ++i) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);
-    if (track && track->type == QZTRACK_AUDIO && track->audio.engineStream) track->audio.engineStream->meter.Clear();
+    MixMeters_ClearTrack(track);
   }
+}
+
+void MixMeters_ClearTrack(QZTRACK* track) {
+  if (track && track->type == QZTRACK_AUDIO && track->audio.engineStream) track->audio.engineStream->meter.Clear();
 }
 
 int32_t MixMeters_PairOfMask(int mask) {

@@ -23,6 +23,8 @@ MeterRing* MixMeters_BusRing(int32_t bus);
 // the master is forgotten (playback stopped, wound or scrubbed; a new mix).
 // Called by the one thread that mixes, or while none does.
 void MixMeters_ClearAll(QZPROJECT* project);
+// Every reading of one track is forgotten (it is no longer mixed), by the thread that mixes.
+void MixMeters_ClearTrack(QZTRACK* track);
 // The pair of a reading by its speaker mask: 0x03 front (0), 0x0C centre
 // and LFE (1), 0x30 rear (2); -1 for any other mask.
 int32_t MixMeters_PairOfMask(int mask);

@@ -275,7 +275,7 @@ void ProjectMixPlan::Clear() {
   plan_ = {};
 }
 
-HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
+HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live, MixPlanEvents events) {
   Clear();
   live_ = live;
   if (!project) return E_POINTER;
@@ -372,7 +372,7 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live) {
       t.fxOwner = const_cast<QZTRACK*>(track);
       t.fxEnvelopes = const_cast<EnvelopeList*>(&track->envelopes);
     }
-    for (int32_t e = 0; track->events && e < track->events->count; ++e) {
+    for (int32_t e = 0; events == MixPlanEvents::kIncluded && track->events && e < track->events->count; ++e) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
       MixPlanEvent pe;
       if (event && EventOf(event, rate, resampleQuality, &pe)) t.events.push_back(pe);

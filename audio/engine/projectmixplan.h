@@ -13,6 +13,10 @@
 
 struct QZPROJECT;
 
+// Whether a plan holds the tracks' events, or only what their mix settings
+// are (record monitoring plays the live input alone).
+enum class MixPlanEvents { kIncluded, kLeftOut };
+
 // A plan that holds a reference on every stream it names.
 class ProjectMixPlan {
  public:
@@ -25,7 +29,7 @@ class ProjectMixPlan {
   // left out. E_POINTER without a project, E_INVALIDARG for a rate of 0.
   // `live`: the plan is played (not rendered to a file), so "Dim Mixer
   // Output" applies to the buses on output ports.
-  HRESULT Build(QZPROJECT* project, uint32_t rate, bool live = false);
+  HRESULT Build(QZPROJECT* project, uint32_t rate, bool live = false, MixPlanEvents events = MixPlanEvents::kIncluded);
   void Clear();
   const MixPlan& Plan() const { return plan_; }
 

@@ -133,11 +133,23 @@ DWORD WINAPI WorkerThread(void* param) {
   return 0;
 }
 
-int32_t DefaultWorkerCount() {
+int32_t ProcessorCount() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
-  return StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), CQZTavroInterface::GetTrackRenderThreadDelta(),
+  return std::max<int32_t>(1, int32_t(info.dwNumberOfProcessors));
+}
+
+int32_t DefaultWorkerCount() {
+  return StreamWorkerPool_CountFor(ProcessorCount(), CQZTavroInterface::GetTrackRenderThreadDelta(),
                                    CQZTavroInterface::IsTrackRenderThreadEnabled() != 0);
+}
+
+// A worker's thread as the preferences ask when the pool is made: above
+// normal priority, and worker i ideally on processor i mod P. Neither is
+// needed for the thread to work, so a refusal leaves it as it is.
+void TuneWorkerThread(HANDLE thread, int32_t index, int32_t processors) {
+  if (CQZTavroInterface::IsTrackBufferPriorityBoosted()) SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
+  if (CQZTavroInterface::IsTrackRenderAffinitySet()) SetThreadIdealProcessor(thread, DWORD(index % processors));
 }
 
 }  // namespace
@@ -170,6 +182,7 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   } catch (...) {
     hr = E_OUTOFMEMORY;
   }
+  const int32_t processors = ProcessorCount();
   for (int32_t i = 0; SUCCEEDED(hr) && i < workers; ++i) {
     Worker& w = pool->workers[size_t(i)];
     w.pool = pool;
@@ -178,6 +191,7 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
     if (FAILED(hr) || i == 0) continue;
     w.thread = CreateThread(nullptr, 0, WorkerThread, &w, 0, nullptr);
     if (!w.thread) hr = HRESULT_FROM_WIN32(GetLastError());
+    else TuneWorkerThread(w.thread, i, processors);
   }
   if (FAILED(hr)) {
     StreamWorkerPool_Destroy(&made);
@@ -209,6 +223,11 @@ void StreamWorkerPool_Destroy(StreamWorkerPool** pool) {
 
 int32_t StreamWorkerPool_GetWorkerCount(const StreamWorkerPool* pool) {
   return pool ? int32_t(pool->workers.size()) : 0;
+}
+
+HANDLE StreamWorkerPool_GetWorkerThread(const StreamWorkerPool* pool, int32_t index) {
+  if (!pool || index < 0 || index >= int32_t(pool->workers.size())) return nullptr;
+  return pool->workers[size_t(index)].thread;
 }
 
 ConverterPool* StreamWorkerPool_GetFirstConverterPool(const StreamWorkerPool* pool) {

@@ -23,7 +23,10 @@ using StreamWorkerJob = HRESULT (*)(void* context, int32_t item, ConverterPool* 
 // `workers` from 1 (worker 0 only) to STREAMWORKERS_MAX_WORKERS; 0 picks the
 // count the engine preferences ask for (StreamWorkerPool_CountFor). E_INVALIDARG
 // outside that, E_OUTOFMEMORY, or the failure to start a thread (every part
-// made so far is freed).
+// made so far is freed). The threads run above normal priority while "Boost
+// track buffer thread priority (requires restart)" is on, and with "Set track
+// render thread affinity" on worker i's ideal processor is i mod the
+// processor count; both are read here.
 HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out);
 // Workers for `processors` processors: the processor count plus one plus
 // "Trackrender thread delta", at least 2 and at most STREAMWORKERS_MAX_WORKERS;
@@ -33,6 +36,8 @@ int32_t StreamWorkerPool_CountFor(int32_t processors, int32_t threadDelta, bool 
 // Ends the threads and frees the pool; the pointer is cleared.
 void StreamWorkerPool_Destroy(StreamWorkerPool** pool);
 int32_t StreamWorkerPool_GetWorkerCount(const StreamWorkerPool* pool);
+// Worker `index`'s thread (null for worker 0, which has none, and out of range).
+HANDLE StreamWorkerPool_GetWorkerThread(const StreamWorkerPool* pool, int32_t index);
 // Worker 0's converter pool (the one used on the caller's thread).
 ConverterPool* StreamWorkerPool_GetFirstConverterPool(const StreamWorkerPool* pool);
 // Runs the job once for each item 0 .. items - 1, spread over the workers, and

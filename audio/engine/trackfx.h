@@ -68,6 +68,10 @@ class TrackFx {
   bool Active() const { return graph_ != nullptr && !Bypassed(); }
   // The frames the graph delays the sound by (0 when it does not play).
   int32_t LatencyFrames() const;
+  // The graph stops playing here: its automation hears the stop now (not
+  // when this goes), so that another run of the same graph may start it
+  // afresh. The next block restarts it.
+  void Stop() { StopAutomation(); }
 
  private:
   CQzAudioGraph* graph_;

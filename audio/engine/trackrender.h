@@ -59,6 +59,9 @@ class TrackRenderer {
   // S_FALSE and silence when the track hears no input. The next RenderChunk
   // starts its chains afresh.
   HRESULT RenderMonitorChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out);
+  // The render stops being heard (another takes the track over): the
+  // effect graph's automation hears the stop now, on the caller's thread.
+  void StopFx() { fx_.Stop(); }
   // Whether the chains' pulls wait for disk blocks still loading (the
   // default), or play silence for the rest of a pull whose block is not
   // there yet (live playback between its jumps: the read-ahead has asked for it).

@@ -49,6 +49,7 @@ struct Heard {
   std::mutex lock;
   AudioMixerContext context;
   std::vector<float> samples;  // interleaved stereo by stream frame
+  int64_t streamFrames = 0;    // frames the output played from the start to the stop
   int64_t masterFrames = 0;    // frames the master's node was asked for
   int64_t masterTotal = -1;    // the mixer's count for it after the last one
   int64_t busTotal = -1;       // and for bus 1
@@ -187,13 +188,12 @@ class PlaybackGraph : public TransportFixture {
     EXPECT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
     EXPECT_TRUE(WaitStopped());
     std::lock_guard<std::mutex> guard(heard_.lock);
-    heardFrames_ = int64_t(heard_.samples.size() / 2);
+    heard_.streamFrames = int64_t(heard_.samples.size() / 2);
     heard_.samples.resize(size_t(frames) * 2);
     return heard_.samples;
   }
 
   Heard heard_;
-  int64_t heardFrames_ = 0;  // frames the last play put out before its stop took hold
   QzMixerEngine* mixer_ = nullptr;
 
  private:
@@ -242,11 +242,11 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     EXPECT_EQ(1, heard_.starts);
     EXPECT_EQ(1, heard_.stops);
     // Every frame asked of the master was counted, for it and as played; the
-    // kernel's bus that the project lacks was asked and counts nothing.
+    // kernel's bus that the project lacks was asked and counts nothing. The
+    // master is asked for every frame the output played after the count-in
+    // (however long the play ran on before its stop), none under it.
     EXPECT_GE(heard_.masterFrames, kComparedFrames);
-    // However late the stop comes, the master is asked for what was played
-    // after the count-in only.
-    if (c.countIn) EXPECT_LE(heard_.masterFrames, heardFrames_ - kBar + int64_t(QZTRANSPORT_BLOCK)) << "none under the count-in";
+    EXPECT_EQ(heard_.streamFrames - (c.countIn ? kBar : 0), heard_.masterFrames) << "none under the count-in";
     EXPECT_EQ(heard_.masterFrames, heard_.masterTotal);
     EXPECT_EQ(heard_.masterFrames, heard_.played);
     EXPECT_EQ(0, heard_.busTotal);

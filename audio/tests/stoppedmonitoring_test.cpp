@@ -1,172 +1,50 @@
 // Record monitoring while the transport stands, on the clocked silent output
-// with the test-signal input: an armed, input-monitored track puts the input
-// on the output at its fader and pan, frame for frame at the clock's count;
-// the run's worker pool is in its monitoring-only state; the end of
-// monitoring lets its inputs go and nothing more is heard; a playback started
-// meanwhile takes the blocks over, and once it stops monitoring is heard again.
+// with the test-signal inputs: an armed, input-monitored track puts its own
+// input on the output at its fader and pan, frame for frame at the clock's
+// count, whichever device it records from (tracks on other devices and on the
+// same one, a device that cannot be opened is silent and the others go on);
+// the tracks' and the master's meters and the armed inputs' meters show what
+// is heard, and nothing once monitoring ends; the run's worker pool is in its
+// monitoring-only state; the end of monitoring lets its inputs go and nothing
+// more is heard; a playback started meanwhile takes the blocks over, and once
+// it stops monitoring is heard again.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
-#include <mutex>
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "audio/audioenginemodelservice.h"
-#include "audio/engine/audiomixer.h"
-#include "audio/engine/engine.h"
-#include "audio/engine/enginemonitor.h"
-#include "audio/engine/panlaw.h"
-#include "audio/engine/recordmonitor.h"
+#include "audio/engine/inputmeters.h"
+#include "audio/engine/mixmeters.h"
+#include "audio/engine/mixplan.h"
 #include "audio/engine/streamworkers.h"
+#include "audio/engine/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
+#include "audio/tests/monitoringfixture.h"
 #include "kernel/qzmixerengine.h"
-#include "audio/tests/transportfixture.h"
-#include "framework/appprefs.h"
-#include "kernel/qzaudioinput.h"
-#include "model/core/track.h"
-#include "model/mixer/audioproperties.h"
-#include "model/services/audioengine.h"
 
 namespace {
 
-constexpr uint32_t kRate = QZTRANSPORT_RATE;
-constexpr uint32_t kMonitorInputOn = 0x2;
-constexpr uint32_t kMonitorAlways = 1u << 2;  // monitor mode 1, bits 2-4
-constexpr int32_t kAudioDeviceInput = 8;
-constexpr double kFullScale24 = 8388608.0;
-constexpr float kTolerance = 2e-6f;
-constexpr size_t kBlocksCompared = 12;
-
-// The constant-power law of a stereo track (as the pan law computes it).
-double PowerCubic(double t) {
-  return 1.17157287525381 * t * t * t - 2.5857864376269 * t * t + 2.41421356237309 * t;
-}
+using namespace monitoring;
 
 struct MonitorCase {
   const char* name;
-  float volume, pan;
-  bool muted;
-  double Gain(int channel) const {
-    if (muted) return 0.0;
-    const double towardsLeft = 1.0 - (double(pan) + 1.0) / 2.0;
-    return volume * (channel == 0 ? PowerCubic(towardsLeft) : PowerCubic(1.0 - towardsLeft));
-  }
+  TrackSetup track;
 };
+void PrintTo(const MonitorCase& c, std::ostream* os) { *os << c.name; }
 const MonitorCase kCases[] = {
-    {"centred at unity", 1.0f, 0.0f, false},
-    {"all left at half volume", 0.5f, -1.0f, false},
-    {"right of centre at 0.8", 0.8f, 0.5f, false},
-    {"muted", 1.0f, 0.0f, true},
+    {"centred at unity", {0, 1.0f, 0.0f}},
+    {"all left at half volume", {0, 0.5f, -1.0f}},
+    {"right of centre at 0.8", {0, 0.8f, 0.5f}},
+    {"muted", {0, 1.0f, 0.0f, true}},
 };
 
-struct MonitorSeen {
-  int64_t sample;
-  bool running;
-  std::vector<float> out;
-};
-
-struct Captured {
-  std::mutex lock;
-  std::vector<MonitorSeen> blocks;
-};
-Captured* g_captured = nullptr;
-
-// The engine's hook, then a copy of what it made of the block.
-void Capture(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample, int32_t device,
-             const WAVEFORMATEX* format, const void* input) {
-  EngineMonitor_Hook(context, buffer, frames, channels, sample, device, format, input);
-  MonitorSeen seen = {sample, Transport_GetStatus() != 0, std::vector<float>(buffer, buffer + frames * channels)};
-  std::lock_guard<std::mutex> guard(g_captured->lock);
-  g_captured->blocks.push_back(std::move(seen));
-}
-
-class StoppedMonitoring : public TransportFixture, public ::testing::WithParamInterface<MonitorCase> {
- protected:
-  void SetUp() override {
-    savedPrefs_ = g_appPrefs;
-    g_appPrefs.enableRecordInputMonitoring = 1;
-    savedEngine_ = ModelServices_GetAudioEngine();
-    ModelServices_SetAudioEngine(AudioEngine_ModelService());
-    TransportFixture::SetUp();
-    AudioEngineSettings settings = AudioEngineSettings_Default();
-    settings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
-    ASSERT_NE(nullptr, project_->audioProps);
-    project_->audioProps->sampleRate = int32_t(kRate);
-    g_captured = &captured_;
-    inputsBefore_ = RecordMonitor_GetInputCount();
-  }
-  void TearDown() override {
-    Dispatch(AUDIOMIXER_MSG_STOP_MONITORING);
-    TransportFixture::TearDown();
-    AudioEngine_Shutdown();
-    ModelServices_SetAudioEngine(savedEngine_);
-    g_captured = nullptr;
-    g_appPrefs = savedPrefs_;
-  }
-
-  QZTRACK* MonitoredTrack(const MonitorCase& c) {
-    QZTRACK* track = nullptr;
-    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
-    if (!track) return nullptr;
-    track->flags |= QZTRACK_F_ARMED;
-    if (c.muted) track->flags |= QZTRACK_F_MUTE;
-    track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
-    track->audio.recordInputKind = kAudioDeviceInput;
-    track->audio.recordChannelMode = 0;  // both channels
-    track->audio.monitorPhase |= kMonitorInputOn | kMonitorAlways;
-    track->audio.volume = c.volume;
-    track->audio.params[0] = c.pan;
-    track->audio.panType = PANLAW_CONSTANT_POWER;
-    return track;
-  }
-  // The engine's mixer hears the message as the playback graph sends it.
-  void Dispatch(int32_t message) {
-    AudioMixerNode node;
-    node.position = 0;
-    AudioMixer_Dispatch(AudioMixer_Current(), project_, message, node, nullptr, 0);
-  }
-  void StartMonitoring() {
-    Dispatch(AUDIOMIXER_MSG_START_MONITORING);
-    ASSERT_TRUE(EngineMonitor_IsRunning());
-    Transport_SetMonitorHook(&Capture, nullptr, EngineMonitor_InputDevice());
-  }
-  size_t Seen() {
-    std::lock_guard<std::mutex> guard(captured_.lock);
-    return captured_.blocks.size();
-  }
-  bool WaitMonitored(size_t n) {
-    const size_t target = Seen() + n;
-    return WaitUntil([&] { return Seen() >= target; });
-  }
-  // Blocks [from, to) hold the input at the case's gains, at their own counts.
-  void ExpectInputHeard(const MonitorCase& c, size_t from, size_t to) {
-    std::lock_guard<std::mutex> guard(captured_.lock);
-    ASSERT_LE(to, captured_.blocks.size());
-    for (size_t b = from; b < to; ++b) {
-      const MonitorSeen& seen = captured_.blocks[b];
-      ASSERT_EQ(size_t(QZTRANSPORT_BLOCK) * 2, seen.out.size());
-      for (uint32_t f = 0; f < QZTRANSPORT_BLOCK; ++f)
-        for (int ch = 0; ch < 2; ++ch) {
-          const double input = QzTestSignal_Sample(uint32_t(ch), seen.sample + f) / kFullScale24;
-          ASSERT_NEAR(float(input * c.Gain(ch)), seen.out[2 * f + ch], kTolerance)
-              << "block " << b << " at count " << seen.sample << ", frame " << f << ", channel " << ch;
-        }
-    }
-  }
-
-  Captured captured_;
-  int32_t inputsBefore_ = 0;
-
- private:
-  AppPrefs savedPrefs_;
-  IModelAudioEngine* savedEngine_ = nullptr;
-};
+class StoppedMonitoring : public MonitoringFixture, public ::testing::WithParamInterface<MonitorCase> {};
 
 TEST_P(StoppedMonitoring, TheInputIsHeardAtTheTracksFaderAndPanUntilMonitoringEnds) {
-  const MonitorCase& c = GetParam();
+  const TrackSetup& c = GetParam().track;
   ASSERT_NE(nullptr, MonitoredTrack(c));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   EXPECT_EQ(1, EngineMonitor_TrackCount());
@@ -175,7 +53,7 @@ TEST_P(StoppedMonitoring, TheInputIsHeardAtTheTracksFaderAndPanUntilMonitoringEn
   EXPECT_TRUE(started);
   EXPECT_EQ(inputsBefore_ + 1, RecordMonitor_GetInputCount()) << "the monitored input is registered";
   ASSERT_TRUE(WaitMonitored(kBlocksCompared));
-  ExpectInputHeard(c, 0, kBlocksCompared);
+  ExpectHeard({c}, 0, kBlocksCompared);
   {
     std::lock_guard<std::mutex> guard(captured_.lock);
     for (const MonitorSeen& seen : captured_.blocks) EXPECT_FALSE(seen.running);
@@ -194,23 +72,18 @@ TEST_P(StoppedMonitoring, TheInputIsHeardAtTheTracksFaderAndPanUntilMonitoringEn
   std::vector<uint8_t> input(size_t(QZTRANSPORT_BLOCK) * 6, 0x40);
   QzAudioInputInfo info;
   ASSERT_EQ(S_OK, QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &info));
-  EngineMonitor_Hook(nullptr, block.data(), QZTRANSPORT_BLOCK, 2, 0, QzAudioInput_GetTestSignalIndex(), &info.format,
-                     input.data());
+  const QzTransportMonitorInput late = {QzAudioInput_GetTestSignalIndex(), &info.format, input.data()};
+  EngineMonitor_Hook(nullptr, block.data(), QZTRANSPORT_BLOCK, 2, 0, &late, 1);
   for (float v : block) ASSERT_EQ(0.0f, v) << "nothing is heard once monitoring ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoppedMonitoring, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<MonitorCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<MonitorCase>& info) { return TestName(info.param.name); });
 
-using StoppedMonitoringTakeover = StoppedMonitoring;
+using StoppedMonitoringTakeover = MonitoringFixture;
 
 TEST_F(StoppedMonitoringTakeover, PlaybackTakesTheBlocksOverAndMonitoringIsHeardAgainAfterIt) {
-  const MonitorCase& c = kCases[1];
+  const TrackSetup& c = kCases[1].track;
   ASSERT_NE(nullptr, MonitoredTrack(c));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   ASSERT_TRUE(WaitMonitored(4));
@@ -225,7 +98,7 @@ TEST_F(StoppedMonitoringTakeover, PlaybackTakesTheBlocksOverAndMonitoringIsHeard
   const size_t afterStop = Seen();
   ASSERT_TRUE(WaitMonitored(kBlocksCompared));
   EXPECT_TRUE(EngineMonitor_IsRunning()) << "monitoring stays on through the play";
-  ExpectInputHeard(c, afterStop, afterStop + kBlocksCompared);
+  ExpectHeard({c}, afterStop, afterStop + kBlocksCompared);
   std::lock_guard<std::mutex> guard(captured_.lock);
   bool jumped = false;
   for (size_t b = 1; b < captured_.blocks.size(); ++b) {
@@ -242,19 +115,98 @@ TEST_F(StoppedMonitoringTakeover, TheHostMixersMonitoringSwitchStartsAndEndsTheE
   ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
   ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
   kernelMixer->SetRunning(TRUE);
-  ASSERT_NE(nullptr, MonitoredTrack(kCases[0]));
+  QZTRACK* track = MonitoredTrack(kCases[0].track);
+  ASSERT_NE(nullptr, track);
   ASSERT_EQ(S_OK, HostMixer_StartMonitoring(project_));
   EXPECT_TRUE(EngineMonitor_IsRunning());
   EXPECT_EQ(1, EngineMonitor_TrackCount());
-  EXPECT_EQ(QzAudioInput_GetTestSignalIndex(), EngineMonitor_InputDevice());
-  Transport_SetMonitorHook(&Capture, nullptr, EngineMonitor_InputDevice());
+  int32_t device = -1;
+  EXPECT_EQ(1, EngineMonitor_GetInputDevices(&device, 1));
+  EXPECT_EQ(QzAudioInput_GetTestSignalIndex(), device);
+  Transport_SetMonitorHook(&Capture, nullptr);
   ASSERT_TRUE(WaitMonitored(kBlocksCompared));
-  ExpectInputHeard(kCases[0], 0, kBlocksCompared);
+  ExpectHeard({kCases[0].track}, 0, kBlocksCompared);
+  // The host mixer's refresh hands the engine the track as it is now.
+  EXPECT_EQ(S_FALSE, HostMixer_RefreshMonitoring()) << "nothing changed";
+  TrackSetup quieter = kCases[0].track;
+  quieter.volume = 0.25f;
+  track->audio.volume = quieter.volume;
+  ASSERT_EQ(S_OK, HostMixer_RefreshMonitoring());
+  const size_t changed = Seen() + 1;  // the block in hand may still be the old run's
+  ASSERT_TRUE(WaitSeen(changed + kBlocksCompared));
+  ExpectHeard({quieter}, changed, changed + kBlocksCompared);
   EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
   EXPECT_FALSE(EngineMonitor_IsRunning());
   EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount());
   HostMixer_Shutdown();
   kernelMixer->Release();
 }
+
+// Tracks on different inputs, on one input, and on an input that cannot be
+// opened: each hears its own device (read once per block), the missing one is
+// silent and the others go on; the tracks' meters show their shares, the
+// master's the output and the armed inputs' meters their inputs, and once
+// monitoring ends every one of them shows no signal.
+struct DevicesCase {
+  const char* name;
+  std::vector<TrackSetup> tracks;
+};
+void PrintTo(const DevicesCase& c, std::ostream* os) { *os << c.name; }
+const DevicesCase kDevicesCases[] = {
+    {"two tracks on two devices", {{0, 1.0f, 0.0f}, {1, 0.5f, -0.5f}}},
+    {"two tracks on one device", {{1, 0.8f, 0.5f}, {1, 0.25f, -1.0f}}},
+    {"a device that cannot be opened", {{kMissingInput, 1.0f, 0.0f}, {1, 0.7f, 0.0f}}},
+};
+
+class StoppedMonitoringDevices : public MonitoringFixture, public ::testing::WithParamInterface<DevicesCase> {
+ protected:
+  static bool ReadRing(const MeterRing* ring, MeterRingReading* reading) {
+    return ring && ring->HasEntries() && ring->ReadAt(-1, reading);
+  }
+};
+
+TEST_P(StoppedMonitoringDevices, EachTrackHearsItsOwnDeviceAndTheMetersShowIt) {
+  const DevicesCase& c = GetParam();
+  std::vector<QZTRACK*> tracks;
+  std::vector<int32_t> devices;
+  for (const TrackSetup& t : c.tracks) {
+    tracks.push_back(MonitoredTrack(t));
+    ASSERT_NE(nullptr, tracks.back());
+    if (std::find(devices.begin(), devices.end(), DeviceOf(t.signal)) == devices.end())
+      devices.push_back(DeviceOf(t.signal));
+  }
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  EXPECT_EQ(int32_t(c.tracks.size()), EngineMonitor_TrackCount());
+  std::vector<int32_t> read(QZTRANSPORT_MONITOR_INPUTS, -1);
+  read.resize(size_t(EngineMonitor_GetInputDevices(read.data(), int32_t(read.size()))));
+  EXPECT_EQ(devices, read) << "every armed track's device, each once";
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  ExpectHeard(c.tracks, 0, kBlocksCompared);
+
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "track " << i);
+    MeterRingReading reading;
+    ASSERT_TRUE(ReadRing(MixMeters_TrackRing(tracks[i]), &reading)) << "the track's share is metered";
+    const double peak = c.tracks[i].signal == kMissingInput ? 0.0 : kSignalPeak;
+    for (int ch = 0; ch < 2; ++ch) EXPECT_NEAR(peak * c.tracks[i].Gain(ch), reading.peaks[ch], 1e-5) << ch;
+    MeterRingReading input;
+    const bool hasInput = InputMeters_Read(DeviceOf(c.tracks[i].signal), &input);
+    EXPECT_EQ(c.tracks[i].signal != kMissingInput, hasInput) << "the input's meter reads what the device gives";
+    for (int ch = 0; hasInput && ch < 2; ++ch) EXPECT_NEAR(kSignalPeak, input.peaks[ch], 1e-6) << ch;
+  }
+  MeterRingReading master;
+  ASSERT_TRUE(ReadRing(MixMeters_BusRing(MIXPLAN_MASTER), &master)) << "the master's output is metered";
+  for (int ch = 0; ch < 2; ++ch) EXPECT_NEAR(OutputPeak(c.tracks, ch), master.peaks[ch], 1e-5) << ch;
+
+  Dispatch(AUDIOMIXER_MSG_STOP_MONITORING);
+  EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount()) << "the end lets every input go";
+  MeterRingReading none;
+  for (QZTRACK* track : tracks) EXPECT_FALSE(ReadRing(&track->audio.engineStream->meter, &none));
+  EXPECT_FALSE(ReadRing(MixMeters_BusRing(MIXPLAN_MASTER), &none)) << "the master shows no signal";
+  for (int32_t device : devices) EXPECT_FALSE(InputMeters_Read(device, &none)) << "input " << device;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedMonitoringDevices, ::testing::ValuesIn(kDevicesCases),
+                         [](const ::testing::TestParamInfo<DevicesCase>& info) { return TestName(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Monitoring while the timeline stands: every idle block goes to the monitor
-// hook with the monitored input read at the clock's own count (the test
-// signal, frame for frame), none while the timeline runs, and none once the
+// hook with each monitored input read once at the clock's own count (the
+// test signals, frame for frame; a device that cannot be read comes without
+// data beside the others), none while the timeline runs, and none once the
 // hook is cleared.
 #include <gtest/gtest.h>
 
@@ -15,13 +16,19 @@ namespace {
 
 HRESULT QuietEvents(void*, uint32_t, uint32_t*, void*, int64_t*, LONG_PTR) { return S_OK; }
 
+// What one monitored input of a block carried.
+struct InputSeen {
+  int32_t device;
+  bool read;     // it came with a format and data
+  bool matches;  // every frame is its test signal at the block's count
+};
+
 struct MonitorBlock {
   int64_t sample;
   uint32_t frames;
-  int32_t device;
-  bool running;       // the transport said it ran while the block was handed over
-  bool inputMatches;  // every frame of the input is the test signal at its count
-  bool silent;        // the output block came silent
+  bool running;  // the transport said it ran while the block was handed over
+  bool silent;   // the output block came silent
+  std::vector<InputSeen> inputs;
 };
 
 struct Seen {
@@ -35,20 +42,27 @@ struct Seen {
 
 int32_t Sample24(const uint8_t* p) { return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8; }
 
-void OnMonitor(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample, int32_t device,
-               const WAVEFORMATEX* format, const void* input) {
-  MonitorBlock b = {sample, frames, device, Transport_GetStatus() != 0, input != nullptr, true};
+bool MatchesSignal(const QzTransportMonitorInput& input, uint32_t frames, int64_t sample) {
+  const int32_t signal = input.device - QzAudioInput_GetTestSignalIndex();
+  const auto* bytes = static_cast<const uint8_t*>(input.data);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < input.format->nChannels; ++c)
+      if (Sample24(bytes + f * input.format->nBlockAlign + c * 3) != QzTestSignal_InputSample(signal, c, sample + f))
+        return false;
+  return true;
+}
+
+void OnMonitor(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+               const QzTransportMonitorInput* inputs, uint32_t inputCount) {
+  MonitorBlock b = {sample, frames, Transport_GetStatus() != 0, true, {}};
   for (uint32_t i = 0; i < frames * channels; ++i) b.silent = b.silent && buffer[i] == 0.0f;
-  if (input && format) {
-    const auto* bytes = static_cast<const uint8_t*>(input);
-    for (uint32_t f = 0; f < frames && b.inputMatches; ++f)
-      for (uint32_t c = 0; c < format->nChannels; ++c)
-        if (Sample24(bytes + f * format->nBlockAlign + c * 3) != QzTestSignal_Sample(c, sample + f))
-          b.inputMatches = false;
+  for (uint32_t i = 0; i < inputCount; ++i) {
+    const bool read = inputs[i].format && inputs[i].data;
+    b.inputs.push_back({inputs[i].device, read, read && MatchesSignal(inputs[i], frames, sample)});
   }
   auto* seen = static_cast<Seen*>(context);
   std::lock_guard<std::mutex> guard(seen->lock);
-  seen->blocks.push_back(b);
+  seen->blocks.push_back(std::move(b));
 }
 
 bool WaitFor(const std::function<bool()>& done) {
@@ -58,12 +72,17 @@ bool WaitFor(const std::function<bool()>& done) {
 
 }  // namespace
 
-TEST(TransportMonitorTest, IdleBlocksCarryTheInputAtTheClocksCountAndStopWhileTheTimelineRuns) {
+TEST(TransportMonitorTest, IdleBlocksCarryEachInputAtTheClocksCountAndStopWhileTheTimelineRuns) {
+  QzAudioInput_SetTestSignalCount(2);
   Transport_SetSilentOutputOnly(TRUE);
   ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, nullptr, 0, 0, nullptr, nullptr));
   Seen seen;
-  const int32_t device = QzAudioInput_GetTestSignalIndex();
-  Transport_SetMonitorHook(&OnMonitor, &seen, device);
+  const int32_t first = QzAudioInput_GetTestSignalIndex(), second = first + 1;
+  const int32_t missing = QzAudioInput_GetCount() + 7;  // no such device
+  // Repeats and negative devices are left out; each device is read once.
+  const int32_t devices[] = {first, -1, missing, second, first};
+  Transport_SetMonitorInputs(devices, 5);
+  Transport_SetMonitorHook(&OnMonitor, &seen);
   ASSERT_TRUE(WaitFor([&] { return seen.Count() >= 8; }));
 
   IQzInternalTransport* transport = nullptr;
@@ -77,18 +96,22 @@ TEST(TransportMonitorTest, IdleBlocksCarryTheInputAtTheClocksCountAndStopWhileTh
   const size_t afterStop = seen.Count();
   ASSERT_TRUE(WaitFor([&] { return seen.Count() >= afterStop + 8; })) << "monitoring is heard again once it stands";
 
-  Transport_SetMonitorHook(&OnMonitor, &seen, -1);
+  // Blocks done before the change carry the devices, blocks begun after the
+  // block in hand at its end carry none.
+  const size_t withInput = seen.Count();
+  Transport_SetMonitorInputs(nullptr, 0);
   const size_t withoutInput = seen.Count();
   ASSERT_TRUE(WaitFor([&] { return seen.Count() >= withoutInput + 4; }));
-  Transport_SetMonitorHook(nullptr, nullptr, -1);
+  Transport_SetMonitorHook(nullptr, nullptr);
   const size_t cleared = seen.Count();
   const int64_t blocks = Transport_GetClockBlocks();
   ASSERT_TRUE(WaitFor([&] { return Transport_GetClockBlocks() >= blocks + 6; }));
   EXPECT_LE(seen.Count(), cleared + 1) << "at most the block in hand when the hook went";
   Transport_Cleanup();
+  QzAudioInput_SetTestSignalCount(1);
 
   std::lock_guard<std::mutex> guard(seen.lock);
-  ASSERT_GT(seen.blocks.size(), withoutInput);
+  ASSERT_GT(seen.blocks.size(), withoutInput + 1);
   int64_t next = seen.blocks.front().sample;
   bool gap = false;
   for (size_t i = 0; i < seen.blocks.size(); ++i) {
@@ -102,15 +125,18 @@ TEST(TransportMonitorTest, IdleBlocksCarryTheInputAtTheClocksCountAndStopWhileTh
       gap = true;
     }
     next = b.sample + b.frames;
-    // The block in hand as the hook changed may still read the device.
-    const bool readsTheDevice = i < withoutInput || (i == withoutInput && b.device == device);
-    if (readsTheDevice) {
-      EXPECT_EQ(device, b.device);
-      EXPECT_TRUE(b.inputMatches) << "the input is the test signal at the clock's count";
-    } else {
-      EXPECT_EQ(-1, b.device);
-      EXPECT_FALSE(b.inputMatches) << "without a device there is no input";
+    if (i >= withInput && i <= withoutInput) continue;  // in hand around the change: either list
+    if (i > withoutInput) {
+      EXPECT_TRUE(b.inputs.empty()) << "without monitored devices no input is read";
+      continue;
     }
+    ASSERT_EQ(3u, b.inputs.size());
+    EXPECT_EQ(first, b.inputs[0].device);
+    EXPECT_EQ(missing, b.inputs[1].device);
+    EXPECT_EQ(second, b.inputs[2].device);
+    EXPECT_TRUE(b.inputs[0].read && b.inputs[0].matches) << "the first test signal at the clock's count";
+    EXPECT_FALSE(b.inputs[1].read) << "a device that cannot be opened comes without data";
+    EXPECT_TRUE(b.inputs[2].read && b.inputs[2].matches) << "the second test signal at the clock's count";
   }
   EXPECT_TRUE(gap) << "the running blocks in between were no monitoring blocks";
 }

@@ -61,7 +61,7 @@ class FrameTransportFixture : public FrameTest {
   void TearDown() override {
     if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
     else TransportClient_Stop(project, -1, QZTF_TIME);
-    Pump([] { return Stopped() && !(TransportClient_GetState() & kTransportRecording); });
+    Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
     TransportHost_Destroy();
     TransportClient_SetFrameWindow(nullptr);
     EngineTransport_EndPlayback();
@@ -96,7 +96,7 @@ class FrameTransportFixture : public FrameTest {
     return Pump([&] { return Transport_GetClockBlocks() >= until; });
   }
   static bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
-  // Stopped and the stop handled on the frame's thread: the next start is taken.
+  // Stopped, and the stop's own part on this thread has run: a start now is not refused.
   static bool Stopped() {
     return !Playing() && !InterlockedCompareExchange(&TransportClient_GetPlayContext()->stopPending, 0, 0);
   }

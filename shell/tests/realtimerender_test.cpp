@@ -224,7 +224,7 @@ TEST_F(RealTimeRenderTest, TheRenderIsRefusedWhileItCannotRunAndACancelledChoice
        },
        [&] {
          TransportClient_Stop(project, -1, QZTF_TIME);
-         ASSERT_TRUE(Pump(Stopped));
+         ASSERT_TRUE(Pump([] { return Stopped(); }));
        }},
       {"no host mixer", [&] { HostMixer_Shutdown(); }, [&] { ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE)); }},
   };
@@ -263,7 +263,7 @@ TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_FALSE(HostMixer_HasRealTimeRender());
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
-  ASSERT_TRUE(Pump(Stopped));
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "a cancelled render leaves no file";
 }
 

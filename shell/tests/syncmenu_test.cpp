@@ -121,7 +121,7 @@ TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChang
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
   EXPECT_TRUE(MidiSync_IsSending(kMidiSyncClock));
   TransportClient_Stop(project, -1, QZTF_TIME);
-  ASSERT_TRUE(Pump(Stopped));
+  ASSERT_TRUE(Pump([] { return Stopped(); }));
   EXPECT_EQ(UINT(MF_CHECKED), Open(Options()).clock);
 }
 

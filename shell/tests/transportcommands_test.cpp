@@ -38,7 +38,7 @@ class TransportCommandTest : public FrameTransportFixture {
   // Stops the transport and waits: the timeline sample it stands on.
   int64_t StopAndWait() {
     TransportClient_Stop(project, -1, QZTF_TIME);
-    EXPECT_TRUE(Pump(Stopped));
+    EXPECT_TRUE(Pump([] { return Stopped(); }));
     return Transport_GetTimelineSample();
   }
   // The transport started at `startSample` and moved by whole blocks in
@@ -91,7 +91,7 @@ TEST_F(TransportCommandTest, PauseAndTheToggleStopWhereThePlayLineIsAndStopLeave
     PlaceCursor(1 * kSecond);
     SendAndRun(CMD_TRANSPORT_PLAY, 20);
     ASSERT_EQ(S_OK, Send(c.id).result);
-    ASSERT_TRUE(Pump(Stopped));
+    ASSERT_TRUE(Pump([] { return Stopped(); }));
     ASSERT_TRUE(Pump([&] { return !TrackView_IsPlaying(Strip()); }));
     const int64_t stopped = Transport_SamplesToTime(Transport_GetTimelineSample());
     EXPECT_GT(stopped, 1 * kSecond);

@@ -1,8 +1,9 @@
 // The program's user-interface tick and the Tracks pane's header meters:
 // while the mixer runs and the transport plays, each tick shows the engine's
-// track levels on the output meters; otherwise the output meters are left
-// alone (only armed tracks' input meters follow). With the real engine, the
-// header's meter shows what the engine's mix of the track posted.
+// track levels on the output meters; while record monitoring runs with the
+// transport standing, its newest readings; otherwise the output meters are
+// left alone (only armed tracks' input meters follow). With the real engine,
+// the header's meter shows what the engine's mix of the track posted.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,10 @@
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/engine/trackenginestream.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
+#include "kernel/qzmixerengine.h"
 #include "kernel/qzmeter.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -318,6 +323,43 @@ TEST_F(UiTickEngineMetersTest, TheTickShowsTheEnginesMixOfTheTrackOnItsHeaderMet
   EXPECT_LE(Level(meter, 1), 0.0f);
   for (int x : {m.left + quarter, m.right - quarter})
     EXPECT_EQ(PaintedAt(pane->ctx, POINT{x, m.bottom - 3}), kUnlit) << "x " << x;
+}
+
+// While record monitoring runs with the transport standing, each tick shows
+// the newest readings the monitoring posted on the output meters; the tick
+// after it ends shows no signal, and the ticks after that leave them alone.
+TEST_F(UiTickEngineMetersTest, WhileRecordMonitoringRunsTheTickShowsItsNewestReadings) {
+  MainTimeline* pane = Frame_GetContext()->timeline;
+  ASSERT_NE(pane, nullptr);
+  MoveWindow(frame, 0, 0, 900, 650, TRUE);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  ASSERT_NE(track->audio.engineStream, nullptr);
+  TrackListState* state = TrackList_GetState(pane->ctx);
+  ASSERT_NE(state, nullptr);
+  TrackView_SetVerticalRange(pane->ctx, 0, 4 * TrackView_RowUnitsAt(pane->ctx, 0), 4);
+  ASSERT_NE(TrackList_HeaderAt(pane->ctx, 0), nullptr);
+  QzMeter* meter = TrackMeters_Output(state, track);
+  ASSERT_NE(meter, nullptr);
+  QzMixerEngine* kernelMixer = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
+  ASSERT_EQ(S_OK, HostMixer_StartMonitoring(App_CurrentProject));
+  // What the monitoring posted for the track (a square block reads alike in every meter mode).
+  const float peaks[2] = {0.5f, 0.25f};
+  track->audio.engineStream->meter.Post(0, 480, peaks, 1, kRate);
+  App_UiTick(nullptr);
+  EXPECT_NEAR(Level(meter, 0), 0.5f, 1e-6f);
+  EXPECT_NEAR(Level(meter, 1), 0.25f, 1e-6f);
+  EXPECT_EQ(S_OK, HostMixer_StopMonitoring());
+  track->audio.engineStream->meter.Post(480, 480, peaks, 1, kRate);  // nothing reads it now
+  App_UiTick(nullptr);
+  EXPECT_LT(Level(meter, 0), 0.0f) << "no signal once monitoring ended";
+  EXPECT_LT(Level(meter, 1), 0.0f);
+  App_UiTick(nullptr);
+  EXPECT_LT(Level(meter, 0), 0.0f) << "the output meters are left alone while nothing runs";
+  HostMixer_Shutdown();
+  kernelMixer->Release();
 }
 
 }  // namespace

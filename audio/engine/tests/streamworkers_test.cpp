@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <vector>
@@ -105,6 +106,86 @@ TEST(StreamWorkerPool, TheWorkerCountFollowsTheProcessorsTheThreadDeltaAndTheThr
     StreamWorkerPool_Destroy(&pool);
   }
   g_enginePrefs = saved;
+}
+
+// Restores the engine preferences a test changes.
+struct SavedEnginePrefs {
+  const AppEnginePrefs saved = g_enginePrefs;
+  ~SavedEnginePrefs() { g_enginePrefs = saved; }
+};
+
+int32_t Processors() {
+  SYSTEM_INFO info = {};
+  GetSystemInfo(&info);
+  return std::max<int32_t>(1, int32_t(info.dwNumberOfProcessors));
+}
+
+DWORD WINAPI WaitForEvent(void* event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
+
+// The ideal processor the system reports for the thread, -1 when it reports none.
+int32_t ReportedIdealProcessor(HANDLE thread) {
+  PROCESSOR_NUMBER number = {};
+  if (GetThreadIdealProcessorEx(thread, &number)) return number.Number;
+  // Asking with MAXIMUM_PROCESSORS changes nothing and answers the one set.
+  const DWORD previous = SetThreadIdealProcessor(thread, MAXIMUM_PROCESSORS);
+  return previous == DWORD(-1) ? -1 : int32_t(previous);
+}
+
+// Whether the system reports an ideal processor that was set (a thread of its own is asked).
+bool IdealProcessorIsReported() {
+  if (Processors() < 2) return false;
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, &WaitForEvent, event, 0, nullptr);
+  if (!thread) {
+    CloseHandle(event);
+    return false;
+  }
+  SetThreadIdealProcessor(thread, 1);
+  const bool reported = ReportedIdealProcessor(thread) == 1;
+  SetEvent(event);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  CloseHandle(event);
+  return reported;
+}
+
+TEST(StreamWorkerPool, TheWorkersThreadsRunAtThePriorityThePreferenceAsksForWhenThePoolIsMade) {
+  SavedEnginePrefs saved;
+  const struct {
+    int32_t boost;
+    int expected;
+  } cases[] = {{1, THREAD_PRIORITY_ABOVE_NORMAL}, {0, THREAD_PRIORITY_NORMAL}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "boost " << k.boost);
+    g_enginePrefs.boostTrackBufferPriority = k.boost;
+    StreamWorkerPool* pool = nullptr;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(4, &pool));
+    // Read when made: a change afterwards does not reach the threads.
+    g_enginePrefs.boostTrackBufferPriority = !k.boost;
+    EXPECT_EQ(nullptr, StreamWorkerPool_GetWorkerThread(pool, 0)) << "worker 0 has no thread";
+    for (int32_t i = 1; i < 4; ++i) {
+      HANDLE thread = StreamWorkerPool_GetWorkerThread(pool, i);
+      ASSERT_NE(nullptr, thread) << "worker " << i;
+      EXPECT_EQ(k.expected, GetThreadPriority(thread)) << "worker " << i;
+    }
+    PassRecord record{16};
+    EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 16, &CountItem, &record));
+    StreamWorkerPool_Destroy(&pool);
+  }
+}
+
+TEST(StreamWorkerPool, WithTheAffinityPreferenceWorkerIIsIdeallyOnProcessorIModTheProcessorCount) {
+  if (!IdealProcessorIsReported())
+    GTEST_SKIP() << "this system does not report a thread's ideal processor back (Wine's SetThreadIdealProcessor "
+                    "answers 0 whatever was set and its GetThreadIdealProcessorEx fails), or it has one processor";
+  SavedEnginePrefs saved;
+  g_enginePrefs.setTrackRenderAffinity = 1;
+  const int32_t processors = Processors(), workers = std::min(STREAMWORKERS_MAX_WORKERS, processors + 2);
+  StreamWorkerPool* pool = nullptr;
+  ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool));
+  for (int32_t i = 1; i < workers; ++i)
+    EXPECT_EQ(i % processors, ReportedIdealProcessor(StreamWorkerPool_GetWorkerThread(pool, i))) << "worker " << i;
+  StreamWorkerPool_Destroy(&pool);
 }
 
 }  // namespace

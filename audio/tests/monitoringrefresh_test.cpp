@@ -1,0 +1,124 @@
+// Record monitoring follows the project while the transport stands: a fader,
+// pan, mute or solo moved, a track armed or disarmed, its input switched or
+// its input monitoring switched off is heard from the first block the clock
+// begins after the refresh that finds it (the block in hand may still be the
+// old one's), and the meters of what is no longer monitored show no signal.
+// A refresh that finds nothing changed hands nothing over.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "audio/engine/inputmeters.h"
+#include "audio/engine/mixmeters.h"
+#include "audio/engine/trackenginestream.h"
+#include "audio/tests/monitoringfixture.h"
+
+namespace {
+
+using namespace monitoring;
+
+// Two monitored tracks, A on the first test signal and B on the second; the
+// change is made to the tracks (and to their setups, which then say what is heard).
+struct Change {
+  const char* name;
+  bool bArmedAtStart;
+  std::function<void(QZTRACK* b, QZTRACK* a, TrackSetup* heardB, TrackSetup* heardA)> apply;
+  bool bHeardAfter;  // B is among the tracks heard after the change
+  bool bReadAfter;   // B's device is still read (its input meter goes on)
+};
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
+const TrackSetup kA = {0, 1.0f, 0.0f};
+const TrackSetup kB = {1, 0.5f, -0.5f};
+
+const Change kChanges[] = {
+    {"a fader moved", true,
+     [](QZTRACK* b, QZTRACK*, TrackSetup* hb, TrackSetup*) { b->audio.volume = hb->volume = 0.125f; }, true, true},
+    {"a pan moved", true,
+     [](QZTRACK* b, QZTRACK*, TrackSetup* hb, TrackSetup*) { b->audio.params[0] = hb->pan = 1.0f; }, true, true},
+    {"a track muted", true,
+     [](QZTRACK* b, QZTRACK*, TrackSetup* hb, TrackSetup*) {
+       b->flags |= QZTRACK_F_MUTE;
+       hb->muted = true;
+     },
+     true, true},
+    {"the other track soloed", true,
+     [](QZTRACK*, QZTRACK* a, TrackSetup* hb, TrackSetup*) {
+       a->flags |= QZTRACK_F_SOLO;
+       hb->muted = true;  // soloed away
+     },
+     true, true},
+    {"a track armed", false, [](QZTRACK* b, QZTRACK*, TrackSetup*, TrackSetup*) { b->flags |= QZTRACK_F_ARMED; },
+     true, true},
+    {"a track disarmed", true, [](QZTRACK* b, QZTRACK*, TrackSetup*, TrackSetup*) { b->flags &= ~QZTRACK_F_ARMED; },
+     false, false},
+    {"its input monitoring switched off", true,
+     [](QZTRACK* b, QZTRACK*, TrackSetup*, TrackSetup*) { b->audio.monitorPhase &= ~kMonitorInputOn; }, false, true},
+    {"its input switched to the other device", true,
+     [](QZTRACK* b, QZTRACK*, TrackSetup* hb, TrackSetup*) {
+       b->audio.recordInput = DeviceOf(0);
+       hb->signal = 0;
+     },
+     true, false},
+};
+
+class MonitoringRefresh : public MonitoringFixture, public ::testing::WithParamInterface<Change> {
+ protected:
+  static bool HasReading(const MeterRing& ring) {
+    MeterRingReading reading;
+    return ring.HasEntries() && ring.ReadAt(-1, &reading);
+  }
+};
+
+TEST_P(MonitoringRefresh, AChangeIsHeardFromTheFirstBlockBegunAfterTheRefresh) {
+  const Change& c = GetParam();
+  QZTRACK* a = MonitoredTrack(kA);
+  QZTRACK* b = MonitoredTrack(kB);
+  ASSERT_TRUE(a && b);
+  if (!c.bArmedAtStart) b->flags &= ~QZTRACK_F_ARMED;
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  std::vector<TrackSetup> before = {kA};
+  if (c.bArmedAtStart) before.push_back(kB);
+  ExpectHeard(before, 0, kBlocksCompared);
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "nothing changed, nothing is handed over";
+
+  TrackSetup heardA = kA, heardB = kB;
+  c.apply(b, a, &heardB, &heardA);
+  ASSERT_EQ(S_OK, EngineMonitor_Refresh(0));
+  // Every block begun after the refresh returned is the new run's.
+  const size_t changed = Seen() + 1;
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0)) << "handed over once";
+  ASSERT_TRUE(WaitSeen(changed + kBlocksCompared));
+  std::vector<TrackSetup> after = {heardA};
+  if (c.bHeardAfter) after.push_back(heardB);
+  ExpectHeard(after, changed, changed + kBlocksCompared);
+  EXPECT_EQ(c.bHeardAfter ? 2 : 1, EngineMonitor_TrackCount());
+
+  // What is no longer monitored shows no signal; what is goes on.
+  EXPECT_EQ(c.bHeardAfter, HasReading(b->audio.engineStream->meter)) << "B's output meter";
+  EXPECT_TRUE(HasReading(a->audio.engineStream->meter)) << "A's output meter";
+  MeterRingReading input;
+  EXPECT_EQ(c.bReadAfter, InputMeters_Read(DeviceOf(1), &input)) << "the second input's meter";
+  EXPECT_TRUE(InputMeters_Read(DeviceOf(0), &input)) << "the first input's meter";
+  EXPECT_EQ(inputsBefore_ + (c.bHeardAfter && heardB.signal == 1 ? 2 : 1), RecordMonitor_GetInputCount())
+      << "the inputs no track hears are let go";
+  EXPECT_EQ(c.bReadAfter ? 2 : 1, EngineMonitor_GetInputDevices(nullptr, 0)) << "the devices read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MonitoringRefresh, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<Change>& info) { return TestName(info.param.name); });
+
+using MonitoringRefreshAlone = MonitoringFixture;
+
+TEST_F(MonitoringRefreshAlone, ARefreshWithoutMonitoringHandsNothingOver) {
+  ASSERT_NE(nullptr, MonitoredTrack(kA));
+  EXPECT_EQ(S_FALSE, EngineMonitor_Refresh(0));
+  EXPECT_FALSE(EngineMonitor_IsRunning());
+  EXPECT_EQ(0, EngineMonitor_TrackCount());
+}
+
+}  // namespace
