@@ -26,11 +26,18 @@ MixRunRoutine RoutineFor(bool pans, float pan, int32_t law, const Envelope* volu
 }
 
 // Runs `routine` over the frames the bus is heard in, adding into `destination`.
+// At a cursor the mute envelope's state there holds for the whole run.
 void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMixRun& whole, float* destination,
-                    float* scratch, bool ignoreMute = false) {
+                    float* scratch, bool ignoreMute, int64_t cursor) {
   if (!bus.active || (bus.mute && !ignoreMute)) return;
   if (!bus.muteEnvelope || ignoreMute) {
-    TrackMix_RunWhole(routine, whole, destination, scratch);
+    TrackMix_RunAt(routine, whole, destination, scratch, cursor);
+    return;
+  }
+  if (cursor >= 0) {
+    uint32_t frames = whole.frames;
+    if (BusMix_MuteRun(bus.muteEnvelope, whole.format.nSamplesPerSec, cursor, &frames))
+      TrackMix_RunAt(routine, whole, destination, scratch, cursor);
     return;
   }
   for (uint32_t done = 0; done < whole.frames;) {
@@ -69,7 +76,7 @@ bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uin
 
 void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
                    const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
-                   const float* gains) {
+                   const float* gains, int64_t cursor) {
   TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, gains ? gains[0] : bus.volume,
                                      hardware ? 0.0f : bus.pan, hardware ? PANLAW_ADD_CHANNELS : bus.panLaw);
   run.rightGain = gains ? gains[1] : bus.rightVolume;
@@ -80,11 +87,13 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
   run.gainEnvelopeA = bus.volumeEnvelope;
   run.panEnvelopes[0] = hardware ? nullptr : bus.panEnvelope;
   MixAudibleRuns(bus, RoutineFor(!hardware, run.panX, run.panLaw, bus.volumeEnvelope, run.panEnvelopes[0]), run,
-                 destination, scratch);
+                 destination, scratch, false, cursor);
 }
 
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
-                           uint32_t frames, float* destination, float* scratch, bool panOnly, CQzXSpline* path) {
+                           uint32_t frames, float* destination, float* scratch, bool panOnly, CQzXSpline* path,
+                           uint32_t pairStride, int64_t cursor) {
+  if (pairStride == 0) pairStride = frames;
   Envelope* volume = panOnly ? nullptr : bus.volumeEnvelope;
   for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p) {
     TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, panOnly ? 1.0f : bus.volume, bus.pan,
@@ -99,15 +108,16 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
                                      bus.centreEnvelope);
     const TrackMixSurroundPan pan = TrackMix_SurroundPanOf(bus.panEnvelope, bus.frontBackEnvelope, bus.centreEnvelope);
     MixAudibleRuns(bus, TrackMix_SurroundRoutine(volume ? 1 : 0, pan, p), run,
-                   destination + size_t(kStereo) * frames * size_t(p), scratch, panOnly);
+                   destination + size_t(kStereo) * pairStride * size_t(p), scratch, panOnly, cursor);
   }
 }
 
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
-                 int64_t position, uint32_t frames, float* destination, float* scratch) {
+                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor) {
   const float pan = send.unpanned ? 0.0f : std::clamp(bus.pan, -1.0f, 1.0f);
   const int32_t law = send.unpanned ? PANLAW_ADD_CHANNELS : bus.panLaw;
   TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, send.gain, pan, law);
   run.gainEnvelopeA = send.levelEnvelope;
-  MixAudibleRuns(bus, RoutineFor(true, pan, law, send.levelEnvelope, nullptr), run, destination, scratch);
+  MixAudibleRuns(bus, RoutineFor(true, pan, law, send.levelEnvelope, nullptr), run, destination, scratch, false,
+                 cursor);
 }

@@ -2,7 +2,9 @@
 // its effect chain) into its output and into its sends: its pair of gains and
 // volume envelope, its pan and pan envelope by its pan law (never for a bus
 // on an output port), its own mute and its mute envelope walked in runs, and
-// the dim gain of a bus on an output port.
+// the dim gain of a bus on an output port. `cursor` 0 or more mixes at the
+// cursor (as record monitoring does): the envelopes and the mute envelope are
+// read once, at that timeline frame, for all the frames.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +25,7 @@ class CQzXSpline;
 // the master passes the gains of the 5.1 pair it mixes.
 void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WAVEFORMATEX& format,
                    const float* source, int64_t position, uint32_t frames, float* destination, float* scratch,
-                   const float* gains = nullptr);
+                   const float* gains = nullptr, int64_t cursor = -1);
 // The bus into a 5.1 master: three stereo pairs of `frames` frames one after
 // the other in `destination` (front, centre and LFE, rear), each panned by
 // the bus's surround pan and law (its x following its pan envelope, or its
@@ -32,13 +34,15 @@ void BusMix_Output(const MixPlanBus& bus, bool hardware, float dimGain, const WA
 // `panOnly`: the source has been through the bus's gains, volume envelope and
 // mute already (a post-volume chain ran in between); only the pan is left.
 // `path`: the calling thread's surround pan path object (see TrackMixRun).
+// `pairStride`: frames from one pair's start to the next's (0: `frames`),
+// for fewer frames than a chunk's buffer holds.
 void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, const float* source, int64_t position,
                            uint32_t frames, float* destination, float* scratch, bool panOnly = false,
-                           CQzXSpline* path = nullptr);
+                           CQzXSpline* path = nullptr, uint32_t pairStride = 0, int64_t cursor = -1);
 // Adds the bus's send: its level (or level envelope) and its pan by the bus's
 // law (none when unpanned), before the bus's volume, silent where the bus is.
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
-                 int64_t position, uint32_t frames, float* destination, float* scratch);
+                 int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor = -1);
 // Whether the mute envelope lets the frame at `position` play, and in `*frames`
 // how many frames from there (at most the value passed in) share that state.
 bool BusMix_MuteRun(Envelope* muteEnvelope, uint32_t rate, int64_t position, uint32_t* frames);

@@ -5,37 +5,18 @@
 #include <cstring>
 #include <new>
 
-#include "audio/engine/busmix.h"
 #include "audio/engine/enginehost.h"
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/mixmeters.h"
-#include "audio/engine/outputfold.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
-#include "audio/engine/trackrouting.h"
 #include "audio/engine/workertrace.h"
 #include "framework/engineprefs.h"
-#include "model/automation/envelopesurround.h"
 
 namespace {
 
 constexpr int32_t kStereo = 2;
 constexpr size_t kChunkSamples = size_t(STREAMWORKERS_CHUNK) * kStereo;
-
-// Folds the stereo mix into the callback's channel count.
-void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t channels) {
-  for (int32_t f = 0; f < frames; ++f) {
-    const float left = stereo[kStereo * f], right = stereo[kStereo * f + 1];
-    float* o = out + size_t(f) * channels;
-    if (channels == 1) {
-      o[0] = 0.5f * (left + right);
-      continue;
-    }
-    o[0] = left;
-    o[1] = right;
-    for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
-  }
-}
 
 constexpr int32_t kSumSlices = 8;
 constexpr size_t kSliceSamples = kChunkSamples / kSumSlices;
@@ -43,10 +24,6 @@ static_assert(kChunkSamples % kSumSlices == 0, "whole slices");
 
 bool SameLoop(const QzTransportLoop& a, const QzTransportLoop& b) {
   return a.active == b.active && (!a.active || (a.loopStart == b.loopStart && a.loopLength == b.loopLength));
-}
-
-void AddInto(float* destination, const float* source, size_t from) {
-  for (size_t i = from; i < from + kSliceSamples; ++i) destination[i] += source[i];
 }
 
 }  // namespace
@@ -90,26 +67,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   try {
     trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
     trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
-    masterPairs_ = plan_->surround ? TRACKMIX_SURROUND_PAIRS : 1;
     trackOut_.resize(tracks);
     trackSends_.resize(tracks);
-    buses_.assign(plan_->buses.size(), std::vector<float>(kChunkSamples));
-    master_.assign(kChunkSamples * masterPairs_, 0.0f);
-    output_.assign(kChunkSamples * masterPairs_, 0.0f);
-    busOut_.assign(kChunkSamples * masterPairs_, 0.0f);
-    if (plan_->surround && plan_->lfeCutoff > 0)
-      lfe_.Design(plan_->lfeCutoff, plan_->lfeQuality, plan_->format.nSamplesPerSec);
-    busOrder_ = MixPlan_BusOrder(*plan_);
-    for (const MixPlanBus& b : plan_->buses)
-      busFx_.push_back(b.fxGraph ? std::make_unique<TrackFx>(b.fxGraph, b.fxOwner, b.fxEnvelopes, rate,
-                                                              TRACKFX_OWNER_BUS)
-                                 : nullptr);
-    if (plan_->master.fxGraph)
-      masterFx_ = std::make_unique<TrackFx>(plan_->master.fxGraph, plan_->master.fxOwner, plan_->master.fxEnvelopes,
-                                            rate, TRACKFX_OWNER_BUS);
-    scratch_.assign(kChunkSamples, 0.0f);
-    postFx_.assign(kChunkSamples * masterPairs_, 0.0f);
-    if (masterPairs_ > 1) six_.assign(kChunkSamples * masterPairs_, 0.0f);
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
@@ -120,38 +79,32 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+  hr = buses_.Init(plan_);
+  if (FAILED(hr)) return hr;
   const bool anySolo = std::any_of(plan_->tracks.begin(), plan_->tracks.end(),
                                    [](const MixPlanTrack& t) { return t.solo; });
   try {
-    heard_.assign(tracks, 0);
-    outputHeard_.reserve(tracks);
-    sendHeard_.resize(tracks);
+    hearing_.resize(tracks);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
   if (plan_->surround && !PreparePaths()) return E_OUTOFMEMORY;
-  TrackRouting routing;
+  const int32_t masterPairs = buses_.MasterPairs();
   for (size_t i = 0; i < tracks; ++i) {
     auto* r = new (std::nothrow) TrackRenderer(&plan_->tracks[i], reader, plan_->format, preroll_.get());
     if (!r) return E_OUTOFMEMORY;
     renderers_.push_back(r);
     const MixPlanTrack& t = plan_->tracks[i];
-    heard_[i] = TrackMix_IsAudible(t, anySolo);
+    hr = TrackShares_Hearing(*plan_, t, anySolo, &hearing_[i]);
+    if (FAILED(hr)) return hr;
     // A track whose gain is 0 towards every destination is not rendered.
-    try {
-      TrackRouting_Refresh(*plan_, t, heard_[i] == 0, &routing);
-      outputHeard_.push_back(routing.output != 0.0f);
-      for (float gain : routing.sends) sendHeard_[i].push_back(gain != 0.0f);
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
-    if (TrackRouting_CountAudible(routing) == 0) {
+    if (!hearing_[i].reachesAny) {
       unrendered_.push_back(int32_t(i));
       continue;
     }
     audible_.push_back(int32_t(i));
     try {
-      const size_t share = kChunkSamples * (t.output == MIXPLAN_MASTER ? size_t(masterPairs_) : 1);
+      const size_t share = kChunkSamples * (t.output == MIXPLAN_MASTER ? size_t(masterPairs) : 1);
       trackOut_[i].assign(size_t(slots), std::vector<float>(share));
       trackSends_[i].assign(size_t(slots), std::vector<std::vector<float>>(t.sends.size(),
                                                                            std::vector<float>(kChunkSamples)));
@@ -169,21 +122,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   return S_OK;
 }
 
-namespace {
-
-// Follows the path once, so that the path object holds its point list before
-// the mixing starts (it grows again only when the envelopes gain points).
-void PrimePath(CQzXSpline* path, Envelope* pan, Envelope* frontBack, Envelope* smoothness, Envelope* centre) {
-  const int64_t start = 0;
-  SurroundPanPathPoint point = {};
-  Envelope_EvaluateSurroundPanPathAt(pan, frontBack, smoothness, centre, point, &start, 1, &point, path);
-}
-
-}  // namespace
-
 // On a 5.1 master every track that moves along a surround pan path gets the
-// path object its worker follows the path with; the buses share the one of
-// the mixer's own thread.
+// path object its worker follows the path with.
 bool EngineMixer::PreparePaths() {
   try {
     trackPaths_.resize(plan_->tracks.size());
@@ -192,10 +132,9 @@ bool EngineMixer::PreparePaths() {
       if (TrackMix_SurroundPanOf(t.panEnvelope, t.frontBackEnvelope, t.centreEnvelope) != TrackMixSurroundPan::kPath)
         continue;
       trackPaths_[i] = std::make_unique<CQzXSpline>();
-      PrimePath(trackPaths_[i].get(), t.panEnvelope, t.frontBackEnvelope, t.smoothnessEnvelope, t.centreEnvelope);
+      TrackMix_PrimePath(trackPaths_[i].get(), t.panEnvelope, t.frontBackEnvelope, t.smoothnessEnvelope,
+                         t.centreEnvelope);
     }
-    for (const MixPlanBus& b : plan_->buses)
-      PrimePath(&busPath_, b.panEnvelope, b.frontBackEnvelope, b.smoothnessEnvelope, b.centreEnvelope);
   } catch (...) {
     return false;
   }
@@ -243,35 +182,10 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
   if (FAILED(hr)) return hr;
   std::fill(out.begin(), out.end(), 0.0f);
   for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
-  const WAVEFORMATEX& format = self->plan_->format;
-  const bool surround = self->masterPairs_ > 1 && t.output == MIXPLAN_MASTER;
-  const int64_t cursor = self->plan_->cursorFrame;
-  // The chunk in runs of one state of the track's mute envelope: a muted run
-  // plays as a muted track does (its pre-fader sends and entry only). At the
-  // cursor the whole chunk takes the state there.
-  for (uint32_t at = 0; at < chunkFrames;) {
-    uint32_t frames = chunkFrames - at;
-    const bool open = !t.muteEnvelope || BusMix_MuteRun(t.muteEnvelope, format.nSamplesPerSec,
-                                                        cursor >= 0 ? cursor : chunkStart + at, &frames);
-    if (frames == 0 || cursor >= 0) frames = chunkFrames - at;
-    const bool heard = self->heard_[track] && open;
-    const float* from = rendered + size_t(kStereo) * at;
-    const int64_t position = chunkStart + at;
-    if (heard && surround)
-      TrackMix_MixOutputSurround(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch,
-                                 self->trackPaths_[track].get(), chunkFrames, cursor);
-    else if (heard ? self->outputHeard_[track] : !surround && TrackMix_OutputIsHeard(t, false))
-      TrackMix_MixOutput(t, format, from, position, frames, out.data() + size_t(kStereo) * at, scratch, heard, cursor);
-    for (size_t s = 0; s < t.sends.size(); ++s) {
-      const bool sounds = open ? self->sendHeard_[track][s] != 0
-                               : TrackMix_SendIsHeard(t.sends[s], false, self->plan_->preFaderSendsListenToMute);
-      if (sounds)
-        TrackMix_MixSend(t, t.sends[s], format, from, position, frames,
-                         sends[s].data() + size_t(kStereo) * at, scratch,
-                         self->plan_->postFaderSendsSkipPan, cursor);
-    }
-    at += frames;
-  }
+  // On a 5.1 master the share's pairs lie a whole chunk apart, however long this one is.
+  CQzXSpline* path = self->trackPaths_.empty() ? nullptr : self->trackPaths_[track].get();
+  TrackShares_Mix(*self->plan_, t, self->hearing_[track], rendered, chunkStart, chunkFrames, out.data(),
+                  uint32_t(STREAMWORKERS_CHUNK), sends, scratch, path, self->plan_->cursorFrame);
   return S_OK;
 }
 
@@ -281,7 +195,7 @@ void EngineMixer::PostTrackMeter(size_t track, int64_t position, const float* sh
   const MixPlanTrack& t = plan_->tracks[track];
   MeterRing* ring = MixMeters_TrackRing(t.owner);
   if (!ring) return;
-  const int32_t pairs = t.output == MIXPLAN_MASTER ? masterPairs_ : 1;
+  const int32_t pairs = t.output == MIXPLAN_MASTER ? buses_.MasterPairs() : 1;
   ring->PostChunk(position, share, chunkFrames_, pairs, kChunkSamples, plan_->format.nSamplesPerSec);
 }
 
@@ -392,7 +306,7 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
     TrackIdleGuard idle(owner);
     PostTrackMeter(size_t(index), chunkStart_, nullptr);
   }
-  const HRESULT mixed = MixBuses();
+  const HRESULT mixed = buses_.Mix(chunkStart_, chunkFrames_);
   if (FAILED(mixed)) return mixed;
   // Its slots are free for the workers again.
   ahead_->Consumed(workers_, chunk);
@@ -408,191 +322,20 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
 HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t from = size_t(item) * kSliceSamples;
-  const int32_t pairs = self->masterPairs_;
-  for (int32_t p = 0; p < pairs; ++p)
-    std::fill(self->master_.begin() + p * kChunkSamples + from,
-              self->master_.begin() + p * kChunkSamples + from + kSliceSamples, 0.0f);
-  for (std::vector<float>& b : self->buses_) std::fill(b.begin() + from, b.begin() + from + kSliceSamples, 0.0f);
+  self->buses_.ClearFeeds(from, kSliceSamples);
+  const size_t slot = size_t(self->slot_);
   for (size_t item = 0; item < self->audible_.size(); ++item) {
     if (!self->available_[item]) continue;  // left out of this chunk: silent
-    const int32_t index = self->audible_[item];
-    const MixPlanTrack& t = self->plan_->tracks[size_t(index)];
-    const size_t slot = size_t(self->slot_);
-    const float* share = self->trackOut_[size_t(index)][slot].data();
-    if (t.output == MIXPLAN_MASTER)
-      for (int32_t p = 0; p < pairs; ++p) AddInto(self->master_.data() + p * kChunkSamples, share + p * kChunkSamples, from);
-    else
-      AddInto(self->buses_[size_t(t.output)].data(), share, from);
-    for (size_t s = 0; s < t.sends.size(); ++s)
-      AddInto(self->buses_[size_t(t.sends[s].bus)].data(), self->trackSends_[size_t(index)][slot][s].data(), from);
+    const size_t index = size_t(self->audible_[item]);
+    self->buses_.AddTrack(self->plan_->tracks[index], self->trackOut_[index][slot].data(),
+                          self->trackSends_[index][slot], from, kSliceSamples);
   }
   return S_OK;
-}
-
-// Adds one stereo chunk of the bus into the destination through its chain and
-// its fader, in the order its chain position asks for. A chain that runs
-// first runs over `sum` in place (its sends take it from there). A bus panned
-// over the pairs of a 5.1 master (`surround`) with a post-volume chain runs
-// it between its gains and mute and its pan: the chain has the bus's two
-// channels, not the master's six.
-HRESULT EngineMixer::BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware,
-                                          float* destination, bool surround) {
-  const WAVEFORMATEX& format = plan_->format;
-  if (fx && bus.fxPostVolume && surround) {
-    // Its gains, volume envelope and mute without a pan (and no dim: it is no hardware bus).
-    constexpr float kNoDim = 1.0f;
-    std::fill(postFx_.begin(), postFx_.begin() + kChunkSamples, 0.0f);
-    BusMix_Output(bus, true, kNoDim, format, sum, chunkStart_, chunkFrames_, postFx_.data(), scratch_.data());
-    const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, chunkFrames_);
-    if (FAILED(hr)) return hr;
-    BusMix_OutputSurround(bus, format, postFx_.data(), chunkStart_, chunkFrames_, destination, scratch_.data(),
-                          true, &busPath_);
-    return S_OK;
-  }
-  if (!fx || !bus.fxPostVolume || surround) {
-    if (fx) {
-      const HRESULT hr = fx->Process(sum, chunkStart_, chunkFrames_);
-      if (FAILED(hr)) return hr;
-    }
-    if (surround)
-      BusMix_OutputSurround(bus, format, sum, chunkStart_, chunkFrames_, destination, scratch_.data(), false,
-                            &busPath_);
-    else
-      BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, chunkFrames_, destination,
-                    scratch_.data());
-    return S_OK;
-  }
-  std::fill(postFx_.begin(), postFx_.end(), 0.0f);
-  BusMix_Output(bus, hardware, plan_->dimGain, format, sum, chunkStart_, chunkFrames_, postFx_.data(),
-                scratch_.data());
-  const HRESULT hr = fx->Process(postFx_.data(), chunkStart_, chunkFrames_);
-  if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < kChunkSamples; ++i) destination[i] += postFx_[i];
-  return S_OK;
-}
-
-// Each bus after those that feed it: its chain and fader into its output, and
-// its sends; then the master's chain and fader over what it was fed.
-HRESULT EngineMixer::MixBuses() {
-  const WAVEFORMATEX& format = plan_->format;
-  std::fill(output_.begin(), output_.end(), 0.0f);
-  for (int32_t index : busOrder_) {
-    const MixPlanBus& bus = plan_->buses[size_t(index)];
-    float* sum = buses_[size_t(index)].data();
-    if (!bus.active) {
-      std::fill(buses_[size_t(index)].begin(), buses_[size_t(index)].end(), 0.0f);
-      continue;
-    }
-    float* destination = bus.hardware                   ? output_.data()
-                         : bus.output == MIXPLAN_MASTER ? master_.data()
-                                                        : buses_[size_t(bus.output)].data();
-    const bool surround = masterPairs_ > 1 && !bus.hardware && bus.output == MIXPLAN_MASTER;
-    // The bus's output on its own first, for its meter, then into its destination.
-    const size_t samples = kChunkSamples * (surround ? size_t(masterPairs_) : 1);
-    std::fill(busOut_.begin(), busOut_.begin() + samples, 0.0f);
-    const HRESULT hr =
-        BusThroughFxAndFader(bus, busFx_[size_t(index)].get(), sum, bus.hardware, busOut_.data(), surround);
-    if (FAILED(hr)) return hr;
-    for (size_t i = 0; i < samples; ++i) destination[i] += busOut_[i];
-    if (MeterRing* ring = MixMeters_BusRing(index))
-      ring->PostChunk(chunkStart_, busOut_.data(), chunkFrames_, surround ? masterPairs_ : 1, kChunkSamples,
-                      format.nSamplesPerSec);
-    for (const MixPlanSend& send : bus.sends)
-      BusMix_Send(bus, send, format, sum, chunkStart_, chunkFrames_, buses_[size_t(send.bus)].data(),
-                  scratch_.data());
-  }
-  const HRESULT hr = MasterThroughFxAndFader();
-  if (FAILED(hr)) return hr;
-  if (lfe_.Order() > 0) {
-    // The LFE is the second channel of the centre pair; the filter's memory
-    // carries on only into the chunk that follows.
-    if (chunkStart_ != lfeNext_) lfe_.Reset();
-    lfe_.Process(output_.data() + kChunkSamples + 1, chunkFrames_, kStereo);
-    lfeNext_ = chunkStart_ + chunkFrames_;
-  }
-  MixMeters_BusRing(MIXPLAN_MASTER)
-      ->PostChunk(chunkStart_, output_.data(), chunkFrames_, masterPairs_, kChunkSamples, format.nSamplesPerSec);
-  return S_OK;
-}
-
-// The chain over the three pairs of a 5.1 chunk (one after the other in
-// `pairs`) as six interleaved channels, in place.
-HRESULT EngineMixer::SurroundThroughFx(TrackFx* fx, float* pairs) {
-  constexpr int32_t kSix = kStereo * TRACKMIX_SURROUND_PAIRS;
-  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-    for (int32_t f = 0; f < chunkFrames_; ++f)
-      for (int32_t c = 0; c < kStereo; ++c)
-        six_[size_t(kSix) * f + kStereo * p + c] = pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c];
-  const HRESULT hr = fx->Process(six_.data(), chunkStart_, chunkFrames_, kSix);
-  if (FAILED(hr)) return hr;
-  for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-    for (int32_t f = 0; f < chunkFrames_; ++f)
-      for (int32_t c = 0; c < kStereo; ++c)
-        pairs[size_t(p) * kChunkSamples + size_t(kStereo) * f + c] = six_[size_t(kSix) * f + kStereo * p + c];
-  return S_OK;
-}
-
-// The master's chain and its fader and mute into the output: stereo as any
-// hardware bus; on a 5.1 master each pair at its speakers' gains, the chain
-// over all six channels before or after them as its position says.
-HRESULT EngineMixer::MasterThroughFxAndFader() {
-  const MixPlanBus& master = plan_->master;
-  TrackFx* fx = masterFx_.get();
-  if (masterPairs_ == 1) return BusThroughFxAndFader(master, fx, master_.data(), true, output_.data());
-  const bool post = fx && master.fxPostVolume;
-  if (fx && !post) {
-    const HRESULT hr = SurroundThroughFx(fx, master_.data());
-    if (FAILED(hr)) return hr;
-  }
-  if (post) std::fill(postFx_.begin(), postFx_.end(), 0.0f);
-  float* faded = post ? postFx_.data() : output_.data();
-  for (int32_t p = 0; p < masterPairs_; ++p) {
-    float gains[kStereo];
-    MixPlanBus_PairGains(master, p, gains);
-    BusMix_Output(master, true, plan_->dimGain, plan_->format, master_.data() + p * kChunkSamples, chunkStart_,
-                  chunkFrames_, faded + p * kChunkSamples, scratch_.data(), gains);
-  }
-  if (!post) return S_OK;
-  const HRESULT hr = SurroundThroughFx(fx, postFx_.data());
-  if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < postFx_.size(); ++i) output_[i] += postFx_[i];
-  return S_OK;
-}
-
-void EngineMixer::ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const {
-  constexpr int32_t kSurround = OUTPUTFOLD_SURROUND_CHANNELS;
-  const OutputFoldTables& tables = OutputFold_DownmixTables();
-  for (int32_t f = 0; f < frames; ++f) {
-    float frame[kSurround];
-    for (int32_t p = 0; p < TRACKMIX_SURROUND_PAIRS; ++p)
-      for (int32_t c = 0; c < kStereo; ++c)
-        frame[kStereo * p + c] = output_[size_t(p) * kChunkSamples + size_t(kStereo) * (offset + f) + c];
-    float* o = out + size_t(f) * channels;
-    if (channels >= kSurround) {
-      for (int32_t c = 0; c < channels; ++c) o[c] = c < kSurround ? frame[c] : 0.0f;
-    } else if (channels >= kStereo) {
-      // Front left, front right, centre, LFE, rear left, rear right.
-      const float* g = tables.stereo;
-      o[0] = g[0] * frame[0] + g[2] * frame[2] + g[3] * frame[3] + g[4] * frame[4];
-      o[1] = g[1] * frame[1] + g[2] * frame[2] + g[3] * frame[3] + g[5] * frame[5];
-      for (int32_t c = kStereo; c < channels; ++c) o[c] = 0.0f;
-    } else {
-      float sum = 0.0f;
-      for (int32_t c = 0; c < kSurround; ++c) sum += tables.mono[c] * frame[c];
-      o[0] = sum;
-    }
-  }
-}
-
-const float* EngineMixer::Destination(int32_t destination) const {
-  if (destination == MIXPLAN_MASTER) return output_.data();
-  if (destination >= 0 && size_t(destination) < buses_.size()) return buses_[size_t(destination)].data();
-  return nullptr;
 }
 
 HRESULT EngineMixer::Render(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels) {
   if (!out || frames < 0 || channels < 1 || position < 0) return E_INVALIDARG;
-  if (!Destination(destination)) return E_INVALIDARG;
+  if (!buses_.HasDestination(destination)) return E_INVALIDARG;
   if (direct_) {
     // Back at normal rate: the workers start again where the play stands.
     direct_ = false;
@@ -605,7 +348,7 @@ HRESULT EngineMixer::RenderAtSpeed(int32_t destination, int64_t position, double
                                    int32_t channels) {
   if (speed == 1.0) return Render(destination, position, out, frames, channels);
   if (!out || frames < 0 || channels < 1 || position < 0 || !std::isfinite(speed)) return E_INVALIDARG;
-  if (!Destination(destination)) return E_INVALIDARG;
+  if (!buses_.HasDestination(destination)) return E_INVALIDARG;
   // A block reads at most this many normal-rate frames (far beyond any wind the speed bounds allow).
   constexpr double kMostFramesRead = double(1 << 24);
   if (std::fabs(speed) * double(frames) > kMostFramesRead) return E_INVALIDARG;
@@ -656,10 +399,7 @@ HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* 
     }
     const int32_t offset = int32_t(at - chunkStart_);
     const int32_t n = std::min(frames - done, chunkFrames_ - offset);
-    if (destination == MIXPLAN_MASTER && masterPairs_ > 1)
-      ChannelsOfMaster(offset, out + size_t(done) * channels, n, channels);
-    else
-      FoldChannels(Destination(destination) + size_t(kStereo) * offset, out + size_t(done) * channels, n, channels);
+    buses_.Read(destination, offset, out + size_t(done) * channels, n, channels);
     done += n;
     at += n;
     // The play goes on where the next chunk lies.

@@ -1,11 +1,11 @@
 // The engine mixer: renders the plan's tracks a chunk at a time on the stream
-// workers, each with its gains, envelopes and pans applied, then, in track
-// order, adds each audible track into its output and sends; on the caller's
-// thread each bus (after those that feed it) runs its effect chain before or
-// after its fader, as its chain position says, into its output and is mixed
-// into its sends, the master runs its chain and fader likewise (on a 5.1
-// master the chain over its six channels, each pair at its speakers' gains), and
-// buses on output ports are added beside it. Then its read-ahead asks the
+// workers, each with its gains, envelopes and pans applied (trackshares.h),
+// then, in track order, adds each audible track into its output and sends;
+// on the caller's thread the bus stage (busstage.h) runs each bus (after
+// those that feed it) through its effect chain and fader into its output and
+// its sends, and the master through its chain and fader (on a 5.1 master the
+// chain over its six channels, each pair at its speakers' gains), with the
+// buses on output ports beside it. Then its read-ahead asks the
 // disk reader for the media around the next chunk. The same plan gives the same samples with any
 // worker count. Every chunk posts its meter readings without waiting on a
 // reader (audio/engine/mixmeters.h): each metered track's share of its output,
@@ -18,14 +18,14 @@
 #include <memory>
 #include <vector>
 
+#include "audio/engine/busstage.h"
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginepreroll.h"
-#include "audio/engine/lfefilter.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/renderahead.h"
 #include "audio/engine/streamworkers.h"
-#include "audio/engine/trackfx.h"
 #include "audio/engine/trackrender.h"
+#include "audio/engine/trackshares.h"
 #include "kernel/qzxspline.h"
 
 class EngineMixer {
@@ -91,15 +91,7 @@ class EngineMixer {
   // Each audible track's chunk in hand, ready or left out.
   HRESULT TakeTrackChunks(int64_t chunk);
   void PostTrackMeter(size_t track, int64_t position, const float* share);
-  const float* Destination(int32_t destination) const;
-  // The 5.1 master's frames from `offset` in the chunk as `channels` channels.
-  void ChannelsOfMaster(int32_t offset, float* out, int32_t frames, int32_t channels) const;
-  HRESULT MixBuses();
-  HRESULT BusThroughFxAndFader(const MixPlanBus& bus, TrackFx* fx, float* sum, bool hardware, float* destination,
-                               bool surround = false);
-  HRESULT MasterThroughFxAndFader();
   bool PreparePaths();
-  HRESULT SurroundThroughFx(TrackFx* fx, float* pairs);
 
   const MixPlan* plan_;
   DiskReader* reader_ = nullptr;
@@ -117,30 +109,13 @@ class EngineMixer {
   // whose pre-fader sends still sound.
   std::vector<int32_t> audible_;
   std::vector<int32_t> unrendered_;  // the others
-  std::vector<char> heard_;       // per track: not muted, not soloed away
-  std::vector<char> outputHeard_; // per track: its output sounds (heard, or a pre-fader entry)
-  std::vector<std::vector<char>> sendHeard_;  // per track and send
-  std::vector<std::vector<float>> buses_;
-  // What the master is fed and the master after its fader, with the buses on
-  // output ports: one stereo chunk, or on a 5.1 master its three pairs one
-  // after the other.
-  int32_t masterPairs_ = 1;
-  std::vector<float> master_;
-  std::vector<float> output_;
-  std::vector<float> busOut_;  // one bus's output, for its meter, before it joins its destination
-  LfeFilter lfe_;
-  int64_t lfeNext_ = -1;       // the frame the LFE filter's memory leads to
-  std::vector<int32_t> busOrder_;
-  std::vector<std::unique_ptr<TrackFx>> busFx_;
-  std::unique_ptr<TrackFx> masterFx_;
+  std::vector<TrackHearing> hearing_;  // per track
+  // The buses and the master the tracks' shares are summed into.
+  BusStage buses_;
   std::unique_ptr<EnginePreroll> preroll_;
-  std::vector<float> scratch_;
-  std::vector<float> postFx_;  // a post-volume chain's input and output (the master's three pairs on 5.1)
-  std::vector<float> six_;     // a 5.1 chunk interleaved for the master's chain
   // The surround pan path objects: one per track that follows a path (used
-  // only by the worker rendering the track), one for the buses.
+  // only by the worker rendering the track).
   std::vector<std::unique_ptr<CQzXSpline>> trackPaths_;
-  CQzXSpline busPath_;
   // The chunk in hand: its number since the start and where it lies.
   int64_t chunk_ = 0;
   RenderAheadPlace place_;

@@ -1,11 +1,16 @@
 // One run of record monitoring while the transport stands: the project's mix
 // settings as they are when it is made (a plan without events), one renderer
-// per monitored track (armed, input monitoring on) and a stream worker pool
-// in its monitoring-only state. It is made on the GUI thread and mixed on the
-// clock's thread, block by block: each monitored track hears the input of its
-// own device through its record-monitor chain and effect graph, at its fader
-// and pan, and the tracks' shares, the output and the armed tracks' inputs
-// are posted for the meters as the playback mix posts them.
+// per monitored track (armed, input monitoring on), the buses and master of
+// the plan (busstage.h) and a stream worker pool in its monitoring-only
+// state. It is made on the GUI thread and mixed on the clock's thread, block
+// by block: each monitored track hears the input of its own device through
+// its record-monitor chain and effect graph and is mixed into its
+// destinations as live playback mixes it (its output bus and its sends,
+// before or after its fader), the buses run their chains and faders into the
+// master, and the master its chain and fader, every other track silent. The
+// tracks' shares, the buses, the output and the armed tracks' inputs are
+// posted for the meters as the playback mix posts them. Envelopes are read
+// where the transport stands.
 //
 // A run never changes once made: when the project's monitoring settings
 // change, a new run takes over (enginemonitor.cpp), and Differs tells whether
@@ -20,10 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include "audio/engine/busstage.h"
 #include "audio/engine/diskreader.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackrender.h"
+#include "audio/engine/trackshares.h"
 #include "kernel/qztransportclock.h"
 
 struct QZPROJECT;
@@ -44,8 +51,9 @@ class MonitorRun {
   HRESULT Plan(QZPROJECT* project, int64_t cursor);
   // Whether this run would sound (or meter) otherwise than `other` (null:
   // none runs): another set of monitored tracks, devices read, fader, pan,
-  // mute, solo, input, channel mode, effect graph, or a cursor that moved
-  // under an envelope.
+  // mute, solo, input, channel mode, sends, effect graph, a bus's or the
+  // master's fader, pan, mute, routing, sends or effect chain, or a cursor
+  // that moved under an envelope.
   bool Differs(const MonitorRun* other) const;
   // Makes the renderers over `reader` and starts the pool's monitoring. The
   // reader must outlive the run.
@@ -57,8 +65,8 @@ class MonitorRun {
   void MixBlock(float* buffer, uint32_t frames, int64_t sample, const QzTransportMonitorInput* inputs,
                 uint32_t inputCount);
   // The clock's thread, as `next` (null: none) takes over: the effect
-  // graphs' automation hears the stop, and the meters of the tracks and
-  // devices the next run no longer covers are cleared.
+  // graphs' automation hears the stop, and the meters of the tracks, buses
+  // and devices the next run no longer covers are cleared.
   void Leave(const MonitorRun* next);
 
   // What the run covers (fixed once planned).
@@ -73,19 +81,27 @@ class MonitorRun {
 
  private:
   bool Monitors(const QZTRACK* track) const;
+  bool Meters(int32_t bus) const;
   bool Reads(int32_t device) const;
   bool ReadsEnvelopes() const;
-  bool EnsureBuffers(uint32_t frames);
+  // Mixes `frames` (at most a stage's chunk) at the clock's count `sample` into `buffer`.
+  void MixPiece(float* buffer, uint32_t frames, int64_t sample);
 
   QZPROJECT* project_ = nullptr;
   ProjectMixPlan plan_;
   std::vector<const MixPlanTrack*> tracks_;  // the monitored ones, in the plan's order
+  std::vector<TrackHearing> hearing_;        // theirs
   std::vector<InputKey> inputs_;
   std::vector<int32_t> devices_;
   bool anySolo_ = false;
   int64_t cursor_ = 0;
   StreamWorkerPool* pool_ = nullptr;
   std::vector<std::unique_ptr<TrackRenderer>> renderers_;
-  std::vector<float> track_, share_, scratch_;
+  std::vector<std::unique_ptr<CQzXSpline>> paths_;  // per monitored track following a 5.1 pan path, else null
+  BusStage buses_;
+  // One chunk each: a track's input, its share of its output (the master's
+  // pairs on 5.1), its share of each send, and the output folded to stereo.
+  std::vector<float> track_, share_, scratch_, out_;
+  std::vector<std::vector<float>> sends_;
   int64_t next_ = -1;  // the clock's count the next block should start at
 };

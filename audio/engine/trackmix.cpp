@@ -2,6 +2,7 @@
 
 #include "audio/engine/mixrun.h"
 #include "audio/engine/panlaw.h"
+#include "model/automation/envelopesurround.h"
 
 namespace {
 
@@ -53,14 +54,13 @@ void TrackMix_AtCursor(MixRunRoutine routine, TrackMixRun run, float* destinatio
   }
 }
 
-namespace {
-
-// The run from `position`, or held at the cursor when there is one.
-void Mix(MixRoutine routine, TrackMixRun run, float* destination, float* scratch, int64_t cursor) {
+void TrackMix_RunAt(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch, int64_t cursor) {
   if (cursor < 0) return TrackMix_RunWhole(routine, run, destination, scratch);
   run.timelinePosition = cursor;
   TrackMix_AtCursor(routine, run, destination, scratch);
 }
+
+namespace {
 
 MixRoutine StaticRoutine(float pan, int32_t law) {
   return pan == 0.0f && law == PANLAW_ADD_CHANNELS ? &MixRun_StaticGain : &MixRun_StaticPan;
@@ -95,7 +95,7 @@ void TrackMix_MixOutput(const MixPlanTrack& track, const WAVEFORMATEX& format, c
   } else {
     routine = StaticRoutine(track.pan, track.panLaw);
   }
-  Mix(routine, run, destination, scratch, cursor);
+  TrackMix_RunAt(routine, run, destination, scratch, cursor);
 }
 
 bool TrackMix_OutputIsHeard(const MixPlanTrack& track, bool trackAudible) {
@@ -143,7 +143,7 @@ void TrackMix_MixSend(const MixPlanTrack& track, const MixPlanSend& send, const 
   run.gainEnvelopeA = envelopeA;
   run.gainEnvelopeB = envelopeB;
   run.panEnvelopes[0] = send.followsPan ? track.panEnvelope : nullptr;
-  Mix(RoutineFor(kind, envelopes), run, destination, scratch, cursor);
+  TrackMix_RunAt(RoutineFor(kind, envelopes), run, destination, scratch, cursor);
 }
 
 const uint32_t kTrackMixSurroundPairs[TRACKMIX_SURROUND_PAIRS] = {PANLAW_PAIR_FRONT, PANLAW_PAIR_CENTRE_LFE,
@@ -179,6 +179,12 @@ MixRunRoutine TrackMix_SurroundRoutine(int32_t gainEnvelopes, TrackMixSurroundPa
   return kSurroundRoutines[int32_t(pan)][gainEnvelopes < 0 ? 0 : gainEnvelopes > 2 ? 2 : gainEnvelopes][pair];
 }
 
+void TrackMix_PrimePath(CQzXSpline* path, Envelope* pan, Envelope* frontBack, Envelope* smoothness, Envelope* centre) {
+  const int64_t start = 0;
+  SurroundPanPathPoint point = {};
+  Envelope_EvaluateSurroundPanPathAt(pan, frontBack, smoothness, centre, point, &start, 1, &point, path);
+}
+
 void TrackMix_SetSurroundPanEnvelopes(TrackMixRun* run, Envelope* pan, Envelope* frontBack, Envelope* smoothness,
                                       Envelope* centre) {
   run->panEnvelopes[0] = pan;
@@ -203,7 +209,7 @@ void TrackMix_MixOutputSurround(const MixPlanTrack& track, const WAVEFORMATEX& f
                                      track.centreEnvelope);
     const TrackMixSurroundPan pan =
         TrackMix_SurroundPanOf(track.panEnvelope, track.frontBackEnvelope, track.centreEnvelope);
-    Mix(TrackMix_SurroundRoutine(track.volumeEnvelope ? 1 : 0, pan, p), run,
+    TrackMix_RunAt(TrackMix_SurroundRoutine(track.volumeEnvelope ? 1 : 0, pan, p), run,
         destination + size_t(kStereo) * pairStride * size_t(p), scratch, cursor);
   }
 }

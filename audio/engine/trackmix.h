@@ -74,3 +74,10 @@ void TrackMix_RunWhole(MixRunRoutine routine, TrackMixRun run, float* destinatio
 // position held where it is (the cursor), so that its envelopes and pan are
 // read once there and hold for every frame, while the source moves on.
 void TrackMix_AtCursor(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch);
+// The run from its own timeline position on, or, with `cursor` 0 or more,
+// held at that timeline frame (TrackMix_AtCursor).
+void TrackMix_RunAt(MixRunRoutine routine, TrackMixRun run, float* destination, float* scratch, int64_t cursor);
+// Follows the surround pan path once, so that the path object holds its
+// point list before the mixing starts (it grows again only when the
+// envelopes gain points). May allocate: call it before the mix runs.
+void TrackMix_PrimePath(CQzXSpline* path, Envelope* pan, Envelope* frontBack, Envelope* smoothness, Envelope* centre);
