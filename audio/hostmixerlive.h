@@ -20,7 +20,8 @@ HRESULT HostMixer_StopMonitoring();
 // The project the live input graph serves (null while none).
 QZPROJECT* HostMixer_GetMonitoringProject();
 // The monitored project may have changed (a track armed or disarmed, its
-// input or input monitoring switched, a fader, pan, mute or solo moved): the
+// input or input monitoring switched, a fader, pan, mute, solo or send
+// moved, a bus, FX send or the master changed): the
 // engine's monitoring compares it with what it plays and, when they differ,
 // plays the project as it is now from its next block (the UI tick asks each
 // time). S_OK when it changed, S_FALSE when nothing did or nothing is

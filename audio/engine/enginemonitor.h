@@ -1,15 +1,18 @@
 // Record monitoring while the transport stands: the monitored tracks (armed,
 // input monitoring on) hear the live input of their own devices through their
-// record-monitor chains and effect graphs, at their fader and pan, in every
-// output block the stopped transport hands over, and the meters show it (the
-// tracks' shares, the output, the armed tracks' inputs). A running timeline
+// record-monitor chains and effect graphs and are mixed as playback mixes
+// them (their output buses and sends, the buses' and the master's chains and
+// faders) in every output block the stopped transport hands over, and the
+// meters show it (the tracks' shares, the buses, the output, the armed
+// tracks' inputs). A running timeline
 // plays through live playback instead; monitoring is heard again once it
 // stands.
 //
 // What is heard is a run (audio/engine/monitorrun.h) made on the GUI thread
 // from the project as it is. EngineMonitor_Refresh compares the project with
 // the run in force and, when its monitoring settings changed (arming, input
-// monitoring, input, fader, pan, mute, solo, effect graph), hands a new run to
+// monitoring, input, fader, pan, mute, solo, sends, effect graph, or any
+// bus's, FX send's or the master's settings), hands a new run to
 // the clock's thread, which takes it up at its next block without waiting on
 // anything; the run it replaces is freed back on the GUI thread.
 #pragma once

@@ -1,8 +1,10 @@
 // A play that goes round a loop: the workers render on through the wrap, so
 // every pass of the loop sounds exactly as the loop's range mixed once from a
 // start at the loop's start (and the part before the loop as a mix from the
-// play's start), bit for bit, with one worker and with several; a loop that
-// changes while playing is followed from the chunks not yet laid out.
+// play's start), bit for bit, with one worker and with several, on a stereo
+// and on a 5.1 master (whose chunks cut at the loop's end keep their pairs
+// where a whole chunk's would be); a loop that changes while playing is
+// followed from the chunks not yet laid out.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +44,7 @@ struct Project {
   FakeAudioStream a{kMediaFrames, kRate, 2}, b{kMediaFrames, kRate, 2}, c{kMediaFrames, kRate, 2};
   DiskReader* reader = nullptr;
   MixPlan plan;
+  int32_t channels = 2;  // six on a 5.1 master
   Project() {
     a.sample = b.sample = c.sample = &Ramp;
     DiskReaderSettings settings;
@@ -61,21 +64,27 @@ struct Project {
     DiskReader_Purge(reader, nullptr);
     DiskReader_Destroy(&reader);
   }
-  // `frames` stereo frames mixed once from a fresh start at `from`, no loop.
+  // The master's tracks panned over the three pairs of a 5.1 master, its six channels read.
+  void Surround() {
+    plan.surround = true;
+    for (MixPlanTrack& t : plan.tracks) t.panY = -0.5f, t.centre = 1.0f;
+    channels = 6;
+  }
+  // `frames` frames mixed once from a fresh start at `from`, no loop.
   std::vector<float> Once(int64_t from, int64_t frames) {
-    std::vector<float> out(size_t(2 * frames));
+    std::vector<float> out(size_t(channels * frames));
     EngineMixer* mixer = nullptr;
     EXPECT_EQ(S_OK, EngineMixer::Create(&plan, reader, 1, &mixer));
-    if (mixer) EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, from, out.data(), int32_t(frames), 2));
+    if (mixer) EXPECT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, from, out.data(), int32_t(frames), channels));
     delete mixer;
     return out;
   }
 };
 
 // The index of the first frame where the two differ, or -1.
-int64_t FirstDifference(const float* a, const float* b, int64_t frames) {
+int64_t FirstDifference(const float* a, const float* b, int64_t frames, int32_t channels = 2) {
   for (int64_t f = 0; f < frames; ++f)
-    if (std::memcmp(a + 2 * f, b + 2 * f, 2 * sizeof(float)) != 0) return f;
+    if (std::memcmp(a + channels * f, b + channels * f, channels * sizeof(float)) != 0) return f;
   return -1;
 }
 
@@ -83,10 +92,14 @@ TEST(LoopedMixTest, EveryPassOfTheLoopSoundsAsItsRangeMixedOnce) {
   struct Case {
     int32_t workers;
     uint32_t seed;
+    bool surround = false;
   };
-  const Case cases[] = {{1, 5}, {1, 23}, {3, 31}, {4, 47}, {9, 61}, {4, 83}};
-  Project project;
+  const Case cases[] = {{1, 5},  {1, 23}, {3, 31},       {4, 47},      {9, 61},
+                        {4, 83}, {1, 5, true}, {4, 47, true}, {3, 97, true}};
   for (const Case& c : cases) {
+    Project project;
+    if (c.surround) project.Surround();
+    const int32_t channels = project.channels;
     std::mt19937 random(c.seed);
     // Loops shorter than a chunk, of whole chunks and cut anywhere; plays
     // from the loop's start, before it and inside it.
@@ -95,8 +108,9 @@ TEST(LoopedMixTest, EveryPassOfTheLoopSoundsAsItsRangeMixedOnce) {
     const int64_t length = lengths[std::uniform_int_distribution<size_t>(0, 4)(random)];
     const int64_t playStart = std::max<int64_t>(0, loopStart - std::uniform_int_distribution<int64_t>(-300, 9000)(random));
     const int32_t block = std::uniform_int_distribution<int32_t>(100, 1500)(random);
-    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.workers << " workers, loop " << loopStart << "+"
-                                    << length << ", play from " << playStart << ", blocks of " << block);
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.workers << " workers, " << channels
+                                    << " channels, loop " << loopStart << "+" << length << ", play from "
+                                    << playStart << ", blocks of " << block);
     const int64_t loopEnd = loopStart + length;
     g_loop = LoopOf(loopStart, length);
     EngineMixer* mixer = nullptr;
@@ -106,20 +120,22 @@ TEST(LoopedMixTest, EveryPassOfTheLoopSoundsAsItsRangeMixedOnce) {
     // timeline frame the play stands at.
     const int64_t first = loopEnd - playStart, passes = 4;
     const int64_t total = first + passes * length;
-    std::vector<float> played(size_t(2 * total));
+    std::vector<float> played(size_t(channels * total));
     int64_t at = playStart;
     for (int64_t done = 0; done < total;) {
       const int32_t n = int32_t(std::min<int64_t>(block, total - done));
-      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, played.data() + 2 * done, n, 2)) << "at " << done;
+      ASSERT_EQ(S_OK, mixer->Render(MIXPLAN_MASTER, at, played.data() + channels * done, n, channels))
+          << "at " << done;
       done += n;
       at = playStart + done < loopEnd ? playStart + done : loopStart + (playStart + done - loopEnd) % length;
     }
     delete mixer;
     const std::vector<float> before = project.Once(playStart, first);
-    EXPECT_EQ(-1, FirstDifference(played.data(), before.data(), first)) << "before the first wrap";
+    EXPECT_EQ(-1, FirstDifference(played.data(), before.data(), first, channels)) << "before the first wrap";
     const std::vector<float> once = project.Once(loopStart, length);
     for (int64_t pass = 0; pass < passes; ++pass)
-      EXPECT_EQ(-1, FirstDifference(played.data() + 2 * (first + pass * length), once.data(), length))
+      EXPECT_EQ(-1, FirstDifference(played.data() + channels * (first + pass * length), once.data(), length,
+                                    channels))
           << "pass " << pass;
   }
   g_loop = {};
