@@ -165,6 +165,9 @@ void MonitorRun::MixBlock(float* buffer, uint32_t frames, int64_t sample, const 
   for (uint32_t i = 0; inputs && i < inputCount; ++i) {
     const QzTransportMonitorInput& in = inputs[i];
     if (!in.format || !in.data) continue;  // a device that cannot be read: its tracks stay silent
+    // The block that meets a hand-over may have read the devices of the run
+    // before; only this run's own are metered.
+    if (!Reads(in.device)) continue;
     InputMeters_PostBlock(in.device, in.format, in.data, frames, sample);
     for (const InputKey& key : inputs_)
       if (key.first == in.device) RecordMonitor_WriteInput(key.first, key.second, in.data, frames);
