@@ -48,7 +48,8 @@ TEST_F(HostMixerPlayStateTest, TheClockTellsTheHostItsPlayStateAndTheStopItAsksF
   // A run to its end: the clock stops by itself at 2 s and the transport stays there.
   ASSERT_EQ(S_OK, TransportClient_Play(project_, kSecond, 2 * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(WaitStarted());
-  EXPECT_NE(0u, PlayWord() & QZTS_PLAYBACK) << "the start's status word reached the host";
+  EXPECT_TRUE(WaitUntil([&] { return (PlayWord() & QZTS_PLAYBACK) != 0u; }))
+      << "the start's status word reached the host";
   ASSERT_TRUE(WaitStopped());
   PumpPending();
   ASSERT_TRUE(WaitUntil([] { return !Transport_IsRunning(); }));
@@ -65,10 +66,11 @@ TEST_F(HostMixerPlayStateTest, TheClockTellsTheHostItsPlayStateAndTheStopItAsksF
   ASSERT_TRUE(WaitBlocks(4));
   EXPECT_TRUE(Playing());
   EXPECT_EQ(0, Count(WM_TRANSPORT_STOPPED));
-  // A stop of the client: the clock's stop reaches the host with its word.
+  // A stop of the client: the clock's stop reaches the host with its word
+  // (the clock tells the host after it posts the stop to the frame).
   ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
   ASSERT_TRUE(WaitStopped());
-  EXPECT_NE(0u, PlayWord()) << "the stop's status word reached the host";
+  EXPECT_TRUE(WaitUntil([&] { return PlayWord() != 0u; })) << "the stop's status word reached the host";
 }
 
 }  // namespace
