@@ -1,5 +1,6 @@
 #include "audio/transportoperations.h"
 
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/fxtempo.h"
@@ -336,6 +337,9 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   Transport_EndPunchRecord();
   Transport_SetRecordInputSwitch(FALSE);
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
+  // The input is no longer read: its meters fall back to no reading, as at a
+  // record stop (the run plays on, so no stop clears them).
+  InputMeters_ClearAll();
   context->punchFlags &= ~kPunchFlags;
   ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);
