@@ -468,7 +468,6 @@ class TransportClock final : public IQzInternalTransport {
         events.startSample = timeline_;
         events.layout = pendingLayout_;
         events.cued = pendingCued_;
-        events.cueSample = timeline_;
         pendingCued_ = false;
         cuePending_ = false;  // a cue of the run before: the start replaces it
       }
