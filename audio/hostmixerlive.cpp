@@ -176,7 +176,9 @@ HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name) {
   if (hr != S_OK) return hr;
   g_appPrefs.mixerDriverModel = model;
   lstrcpynW(g_appPrefs.mixerDriverModelName, name ? name : L"", ARRAYSIZE(g_appPrefs.mixerDriverModelName));
-  return S_OK;
+  // The transport's output is opened again on the new driver (a play hears of its latency).
+  const HRESULT reopened = Transport_ReopenOutput();
+  return FAILED(reopened) ? reopened : S_OK;
 }
 
 HRESULT HostMixer_OnInitComplete() {

@@ -66,8 +66,9 @@ constexpr int32_t kDriverModelSpecial = 13;
 constexpr int32_t kDriverModelResetToDefault = 12;
 HRESULT HostMixer_SelectDriverModel();
 // A change of driver model: 0x0004E001 when the id is unchanged and either
-// is the default or the name is unchanged; else the engine switches and the
-// preferences keep the new model.
+// is the default or the name is unchanged; else the engine switches, the
+// preferences keep the new model and the transport's output is opened again
+// (Transport_ReopenOutput; its failure is the answer).
 HRESULT HostMixer_SetDriverModel(int32_t model, const wchar_t* name);
 
 // The program's initialisation is complete: the kernel mixer's graph runs

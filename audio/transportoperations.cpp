@@ -336,9 +336,10 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const int64_t position = TransportClient_GetPositionAs(&format);
   Transport_EndPunchRecord();
   Transport_SetRecordInputSwitch(FALSE);
-  // The input is no longer read while the play goes on: its meters show no signal.
-  InputMeters_ClearAll();
   const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
+  // The input is no longer read: its meters fall back to no reading, as at a
+  // record stop (the run plays on, so no stop clears them).
+  InputMeters_ClearAll();
   context->punchFlags &= ~kPunchFlags;
   ReapplyWriteModes();
   TransportClient_SetState(TransportClient_GetState() & ~kTransportRecording);

@@ -40,6 +40,7 @@ struct AppEnginePrefs {
   int32_t preFaderSendsListenToMute = 0;     // "Pre-Fader sends listen to mute"
   int32_t useThreadedReadScheduling = 1;     // "Use threaded read scheduling"
   int32_t trackGraphSwitchOff = 0;           // metric 10681: playing track graphs get processor switch 0
+  int32_t trackBasedInputMonitoring = 1;     // "Trk based Record Input Monitoring": bus outputs processed for monitoring
   int32_t legacyTrackSendGain = 0;           // metric 10996: post-fader sends that don't follow the pan skip it
   int32_t mixFormatTag = 3;                  // metric 10110: engine property 16, the mix format tag
   int32_t mixBitDepth = 32;                  // metric 10111: engine property 17, the mix bit depth

@@ -4,6 +4,9 @@
 // The silent output plays nothing: it asks for blocks at the pace of the
 // performance counter, so the engine, transport and capture run the same way
 // on a machine without a sound device (and in the tests).
+//
+// Every output holds a number of blocks handed to it ahead of what is heard
+// (its buffer count): its latency is that many blocks.
 #pragma once
 
 #include <windows.h>
@@ -41,6 +44,10 @@ class IQzAudioOutput {
   virtual void Close() = 0;
   // Frames asked for since the last start.
   virtual int64_t GetPosition() const = 0;
+  // The frames of each block and the blocks it holds ahead of what is heard,
+  // as opened (0 while not open).
+  virtual uint32_t GetBlockFrames() const = 0;
+  virtual uint32_t GetQueuedBlocks() const = 0;
 };
 
 constexpr uint32_t QZAUDIOOUTPUT_MIN_BLOCK = 16;

@@ -11,6 +11,7 @@ constexpr DWORD kMinimumWaitMs = 1;
 
 class SilentOutput final : public IQzAudioOutput {
  public:
+  explicit SilentOutput(uint32_t queued) : queued_(queued) {}
   ~SilentOutput() override { Close(); }
 
   QzAudioOutputKind GetKind() const override { return QZAUDIOOUTPUT_SILENT; }
@@ -67,6 +68,8 @@ class SilentOutput final : public IQzAudioOutput {
   }
 
   int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
+  uint32_t GetBlockFrames() const override { return open_ ? blockFrames_ : 0; }
+  uint32_t GetQueuedBlocks() const override { return open_ ? queued_ : 0; }
 
  private:
   static DWORD WINAPI ThreadProc(void* self) {
@@ -74,7 +77,9 @@ class SilentOutput final : public IQzAudioOutput {
     return 0;
   }
 
-  // Block k is asked for when the counter reaches start + k blocks of play time.
+  // Block k is asked for when the counter reaches start + (k - queued + 1)
+  // blocks of play time: the first `queued` at once, then one as each would
+  // have finished playing.
   void Run() {
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
@@ -82,23 +87,25 @@ class SilentOutput final : public IQzAudioOutput {
     const double ticksPerFrame = double(frequency.QuadPart) / format_.nSamplesPerSec;
     const QzSampleType type = QzAudio_GetSampleType(&format_);
     int64_t block = 0;
+    const int64_t ahead = int64_t(queued_) - 1;
     DWORD wait = 0;
     while (WaitForSingleObject(stop_, wait) == WAIT_TIMEOUT) {
       QueryPerformanceCounter(&now);
       const double elapsed = double(now.QuadPart - start.QuadPart);
-      while (elapsed >= double(block) * blockFrames_ * ticksPerFrame) {
+      while (elapsed >= double(block - ahead) * blockFrames_ * ticksPerFrame) {
         QzAudio_FillSilence(buffer_.data(), type, blockFrames_, format_.nChannels);
         callback_(context_, buffer_.data(), blockFrames_, block * blockFrames_);
         ++block;
         InterlockedExchange64(&position_, block * blockFrames_);
         if (WaitForSingleObject(stop_, 0) != WAIT_TIMEOUT) return;
       }
-      const double due = double(block) * blockFrames_ * ticksPerFrame - elapsed;
+      const double due = double(block - ahead) * blockFrames_ * ticksPerFrame - elapsed;
       const double ms = due * 1000.0 / double(frequency.QuadPart);
       wait = ms > kMinimumWaitMs ? DWORD(ms) : kMinimumWaitMs;
     }
   }
 
+  const uint32_t queued_;
   bool open_ = false;
   WAVEFORMATEX format_ = {};
   uint32_t blockFrames_ = 0;
@@ -112,4 +119,7 @@ class SilentOutput final : public IQzAudioOutput {
 
 }  // namespace
 
-IQzAudioOutput* QzAudioOutput_NewSilent() { return new (std::nothrow) SilentOutput; }
+IQzAudioOutput* QzAudioOutput_NewSilent(uint32_t queuedBlocks) {
+  if (queuedBlocks < 1 || queuedBlocks > QZAUDIOOUTPUT_MAX_QUEUE) return nullptr;
+  return new (std::nothrow) SilentOutput(queuedBlocks);
+}

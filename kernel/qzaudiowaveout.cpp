@@ -89,6 +89,8 @@ class WaveOutOutput final : public IQzAudioOutput {
   }
 
   int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
+  uint32_t GetBlockFrames() const override { return device_ ? blockFrames_ : 0; }
+  uint32_t GetQueuedBlocks() const override { return device_ ? uint32_t(kQueuedBlocks) : 0; }
 
  private:
   void Free() {

@@ -8,6 +8,32 @@ namespace {
 
 using Lock = QzSectionLock;
 
+// Holds the graph interface's state lock, exclusive or shared, for a scope.
+class StateLock {
+ public:
+  explicit StateLock(SRWLOCK& lock, bool exclusive = true) : lock_(lock), exclusive_(exclusive) {
+    if (exclusive_) AcquireSRWLockExclusive(&lock_);
+    else AcquireSRWLockShared(&lock_);
+  }
+  ~StateLock() {
+    if (exclusive_) ReleaseSRWLockExclusive(&lock_);
+    else ReleaseSRWLockShared(&lock_);
+  }
+  StateLock(const StateLock&) = delete;
+  StateLock& operator=(const StateLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+  const bool exclusive_;
+};
+
+// Two loop records the play goes round alike: both off, or on over the same frames.
+bool SameLoop(const QzTransportLoop& a, const QzTransportLoop& b) {
+  const bool on = QzTransportLoop_IsOn(a);
+  if (on != QzTransportLoop_IsOn(b)) return false;
+  return !on || (a.loopStart == b.loopStart && a.loopLength == b.loopLength);
+}
+
 constexpr uint16_t kSampleBits = 32;
 
 WAVEFORMATEX FloatFormat(uint32_t channels, uint32_t rate) {
@@ -30,6 +56,7 @@ QzMixerNodeLayout QzMixerNodeLayout_OfActiveMixer() {
   layout.mixerType = Mixer_GetMixerType(mixer);
   layout.buses = mixer->CountChannels(kMixerBus);
   layout.fxSends = mixer->CountChannels(kMixerFxSend);
+  layout.monitoring = mixer->IsMonitoring() != FALSE;
   mixer->Release();
   return layout;
 }
@@ -74,15 +101,77 @@ int32_t QzMixerNodeGraph::Send(const QzMixNodeRequest& node, int32_t message, LO
   return callback_ ? callback_(&node, message, context_, index, buffer, frames, nullptr, 0) : QZMIXNODE_NOTHING;
 }
 
-void QzMixerNodeGraph::Start(const QzMixerNodeLayout& layout, int64_t position, double speed) {
-  Lock lock(lock_);
+void QzMixerNodeGraph::Begin(const QzMixerNodeLayout& layout, int64_t position, double speed,
+                             const QzTransportLoop& loop) {
   layout_ = layout;
   running_ = true;
   fresh_ = true;
   next_ = position;
   speed_ = speed;
+  StateLock state(stateLock_);
+  loop_ = loop;
+  busOutputLive_ = layout.monitoring;
+}
+
+void QzMixerNodeGraph::Start(const QzMixerNodeLayout& layout, int64_t position, double speed,
+                             const QzTransportLoop& loop) {
+  Lock lock(lock_);
+  Begin(layout, position, speed, loop);
   // A start while a run plays is a restart: the program stops and starts again.
-  Send(Node(0, 0, 0, speed, position), QZMIXNODE_START, 0, nullptr, 0);
+  const QzMixNodeRequest node = Node(0, 0, 0, speed, position);
+  Send(node, QZMIXNODE_LATENCY, 0, nullptr, 0);
+  Send(node, QZMIXNODE_START, 0, nullptr, 0);
+}
+
+void QzMixerNodeGraph::Cue(const QzMixerNodeLayout& layout, int64_t position, double speed,
+                           const QzTransportLoop& loop) {
+  Lock lock(lock_);
+  const bool playing = running_;
+  Begin(layout, position, speed, loop);
+  const QzMixNodeRequest node = Node(0, 0, 0, speed, position);
+  if (!playing) Send(node, QZMIXNODE_LATENCY, 0, nullptr, 0);
+  Send(node, QZMIXNODE_RESET_READERS, 0, nullptr, 0);
+  Send(node, QZMIXNODE_START_CUED, 0, nullptr, 0);
+}
+
+void QzMixerNodeGraph::SetLoop(const QzTransportLoop& loop, int64_t position) {
+  Lock lock(lock_);
+  bool changed;
+  {
+    StateLock state(stateLock_);
+    changed = !SameLoop(loop, loop_);
+    loop_ = loop;
+  }
+  if (changed && running_) Send(Node(0, 0, 0, speed_, position), QZMIXNODE_LOOP_CHANGED, 0, nullptr, 0);
+}
+
+void QzMixerNodeGraph::SetLatency(int64_t latency, int32_t bufferCount) {
+  Lock lock(lock_);
+  bool changed;
+  {
+    StateLock state(stateLock_);
+    changed = latency != latency_ || bufferCount != bufferCount_;
+    latency_ = latency;
+    bufferCount_ = bufferCount;
+  }
+  if (changed && running_) Send(Node(0, 0, 0, speed_, next_), QZMIXNODE_LATENCY_CHANGED, 0, nullptr, 0);
+}
+
+void QzMixerNodeGraph::GetLatency(int64_t* latency, int32_t* bufferCount) {
+  StateLock state(stateLock_, false);
+  if (latency) *latency = latency_;
+  if (bufferCount) *bufferCount = bufferCount_;
+}
+
+void QzMixerNodeGraph::GetLoopPoint(QzTransportLoop* loop) {
+  if (!loop) return;
+  StateLock state(stateLock_, false);
+  *loop = loop_;
+}
+
+BOOL QzMixerNodeGraph::IsBusOutputLive() {
+  StateLock state(stateLock_, false);
+  return busOutputLive_ ? TRUE : FALSE;
 }
 
 void QzMixerNodeGraph::Stop(int64_t position) {

@@ -3,7 +3,27 @@
 // program registered, to fill each node of the active mixer's layout: the
 // master (on a 5.1 mixer each of its three pairs), each bus, each FX send,
 // then the metronome node. It tells the program when a run starts, when the
-// play jumps (a loop wrap, a cue to another place) and when the run stops.
+// play jumps (a loop wrap, a wind's blocks) and when the run stops, and keeps
+// what the program may ask of it during any message (its graph interface):
+// the output's latency and buffer count, the loop the run goes round and
+// whether the run's bus outputs carry monitored input.
+//
+// The messages of a run, in the order they come:
+// - a start: LATENCY (the output's latency), then START;
+// - a cued start (the transport's cue while it stands): LATENCY,
+//   RESET_READERS at the start (the program stops what streams and resets
+//   the tracks' readers there), then START_CUED (the run starts without
+//   stopping first);
+// - a cue while the run plays (a relocate): RESET_READERS and START_CUED at
+//   the new place, in place of a reposition; the run goes on from there;
+// - a start while the run plays (a restart): LATENCY, START;
+// - the loop set while the run plays: LOOP_CHANGED before the next block;
+// - the output opened again with another latency while the run plays:
+//   LATENCY_CHANGED before the next block;
+// - a block that does not continue the last (a loop's wrap, a wind's
+//   blocks): REPOSITION before it;
+// - the stop: STOP.
+// The transport has no pause of its own: a pause is a stop and a start.
 //
 // The program mixes buses and FX sends into the master in its own pass, so
 // the graph plays the master node: the bus and FX-send nodes (and the rear
@@ -17,6 +37,8 @@
 
 #include <cstdint>
 
+#include "kernel/qztransportclock.h"
+
 // Mixer types (Mixer_GetMixerType).
 constexpr int32_t QZMIXER_TYPE_NONE = 0;
 constexpr int32_t QZMIXER_TYPE_STEREO = 1;
@@ -24,8 +46,13 @@ constexpr int32_t QZMIXER_TYPE_SURROUND = 2;  // a 5.1 master of three pairs
 
 // The messages the graph sends.
 enum QzMixNodeMessage : int32_t {
+  QZMIXNODE_LATENCY = 0,          // a run starts: ask GetLatency
   QZMIXNODE_STOP = 1,
+  QZMIXNODE_LATENCY_CHANGED = 3,  // the output's latency changed while the run plays: ask GetLatency
   QZMIXNODE_START = 6,
+  QZMIXNODE_LOOP_CHANGED = 7,     // the loop was set while the run plays: ask GetLoopPoint
+  QZMIXNODE_START_CUED = 8,       // the run starts (again) without stopping first, after RESET_READERS
+  QZMIXNODE_RESET_READERS = 10,   // a cue: stop streaming, the tracks' readers reset at the position
   QZMIXNODE_REPOSITION = 11,
   QZMIXNODE_MIX_BUS = 25,      // index 0 the master, n bus n
   QZMIXNODE_MIX_FX_SEND = 28,  // index j the FX send j
@@ -44,13 +71,13 @@ class QzMixerNodeGraph;
 // What every message carries about its node; the callback only reads it.
 struct QzMixNodeRequest {
   uint32_t size;             // sizeof(QzMixNodeRequest)
-  QzMixerNodeGraph* graph;   // the graph sending it
+  QzMixerNodeGraph* graph;   // the graph sending it: its interface answers the queries below
   int32_t mixerType;         // QZMIXER_TYPE_*
   uint32_t channelMask;      // speaker bits of the node's buffer (0 for a bus or FX send)
   uint32_t flags;
   WAVEFORMATEX format;       // of the node's buffer (also given for a node without one)
   double speed;              // 1 normal, negative backwards
-  int64_t position;          // timeline sample of the buffer's first frame
+  int64_t position;          // timeline sample of the buffer's first frame (of a start, cue or loop change: where the play stands)
   int64_t stream;            // frames the run played before this block, its count-in included
   uint32_t countIn;          // frames at the buffer's start that belong to the count-in
 };
@@ -67,6 +94,7 @@ struct QzMixerNodeLayout {
   int32_t mixerType = QZMIXER_TYPE_STEREO;
   int32_t buses = 0;    // besides the master
   int32_t fxSends = 0;
+  bool monitoring = false;  // the mixer monitored its record inputs when the run was asked for
 };
 // The active mixer's layout (Mixer_SetActive); a stereo master alone without one.
 QzMixerNodeLayout QzMixerNodeLayout_OfActiveMixer();
@@ -94,8 +122,19 @@ class QzMixerNodeGraph {
   // Waits for a pass in hand to end.
   void SetNodeCallback(QzMixNodeCallback callback, void* context);
   BOOL HasNodeCallback();
-  // A run starts at the timeline sample with the layout: message START.
-  void Start(const QzMixerNodeLayout& layout, int64_t position, double speed);
+  // A run starts at the timeline sample with the layout, going round `loop`:
+  // LATENCY, then START.
+  void Start(const QzMixerNodeLayout& layout, int64_t position, double speed, const QzTransportLoop& loop = QZT_NO_LOOP);
+  // A cued start at the timeline sample: LATENCY (unless a run plays), then
+  // RESET_READERS and START_CUED there. A run that plays goes on from there:
+  // the next block is not a reposition.
+  void Cue(const QzMixerNodeLayout& layout, int64_t position, double speed, const QzTransportLoop& loop = QZT_NO_LOOP);
+  // The loop the clock goes round, the play standing at `position`: while a
+  // run plays a different loop is LOOP_CHANGED (nothing without a run).
+  void SetLoop(const QzTransportLoop& loop, int64_t position);
+  // The output's latency (100-ns) and its buffer count, whenever the clock's
+  // output was opened: while a run plays a different one is LATENCY_CHANGED.
+  void SetLatency(int64_t latency, int32_t bufferCount);
   // A block of the run: REPOSITION first when it does not continue the last
   // block, then the master's nodes, the buses', the FX sends' and the
   // metronome's. Nothing before a start.
@@ -106,11 +145,23 @@ class QzMixerNodeGraph {
   // Returns once no message of this graph is in hand.
   void WaitForPass();
 
+  // The graph interface: what the callback may ask during any message (and
+  // anyone at any time; the answers never wait for a pass).
+  // The output's latency and buffer count as last set (0 and 0 before).
+  void GetLatency(int64_t* latency, int32_t* bufferCount);
+  // The loop of the run (the last started, cued or set).
+  void GetLoopPoint(QzTransportLoop* loop);
+  // Whether the run's bus outputs carry monitored input: the run's mixer
+  // monitored its record inputs when it was asked for.
+  BOOL IsBusOutputLive();
+
  private:
   int32_t Send(const QzMixNodeRequest& node, int32_t message, LONG_PTR index, float* buffer, int32_t frames);
   QzMixNodeRequest Node(uint32_t channels, uint32_t rate, uint32_t mask, double speed, int64_t position) const;
+  // A run begins (or begins again) with the layout and loop at `position`.
+  void Begin(const QzMixerNodeLayout& layout, int64_t position, double speed, const QzTransportLoop& loop);
 
-  CRITICAL_SECTION lock_;
+  CRITICAL_SECTION lock_;  // the messages, one at a time
   QzMixNodeCallback callback_ = nullptr;
   void* context_ = nullptr;
   QzMixerNodeLayout layout_;
@@ -118,6 +169,13 @@ class QzMixerNodeGraph {
   bool fresh_ = false;    // no block played since the start
   int64_t next_ = 0;      // the timeline sample the next block continues at
   double speed_ = 1.0;
+  // What the graph interface answers: set under both locks, read under this
+  // one alone, which is never held while anything else is taken.
+  SRWLOCK stateLock_ = SRWLOCK_INIT;
+  int64_t latency_ = 0;
+  int32_t bufferCount_ = 0;
+  QzTransportLoop loop_ = QZT_NO_LOOP;
+  bool busOutputLive_ = false;
 };
 
 // The graph the transport's clock plays through.

@@ -7,6 +7,7 @@
 
 #include "kernel/qzaudioinput.h"
 #include "kernel/qzaudiooutput.h"
+#include "kernel/qzaudiosilentoutput.h"
 #include "kernel/qzexternalsync.h"
 #include "kernel/qzmidiloopback.h"
 #include "kernel/qzmixerhost.h"
@@ -28,7 +29,13 @@ struct BlockEvents {
   uint32_t startStatus = 0, stopStatus = 0;
   int64_t startTime = 0, stopTime = 0;
   int64_t startSample = 0, stopSample = 0;
-  QzMixerNodeLayout layout;  // the nodes of a run that starts
+  QzMixerNodeLayout layout;  // the nodes of a run that starts or is cued
+  // A cue: the start is cued (or the running play relocated) at `cueSample`.
+  bool cued = false;
+  int64_t cueSample = 0;
+  QzTransportLoop loop = QZT_NO_LOOP;  // the loop the block went round
+  int64_t latency = 0;                 // the output's (100-ns) and its buffer count
+  int32_t bufferCount = 0;
 };
 
 class TransportClock final : public IQzInternalTransport {
@@ -56,7 +63,9 @@ class TransportClock final : public IQzInternalTransport {
     return callback(this, code, status, context, position, extra);
   }
 
-  HRESULT Open(bool silentOnly) {
+  // The system output (the silent one when it fails), or the silent one alone
+  // holding `silentQueue` blocks; its latency is kept for the playback graph.
+  HRESULT Open(bool silentOnly, uint32_t silentQueue) {
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
     format.nChannels = QZTRANSPORT_CHANNELS;
@@ -66,11 +75,17 @@ class TransportClock final : public IQzInternalTransport {
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     HRESULT hr;
     if (silentOnly) {
-      hr = QzAudioOutput_Create(QZAUDIOOUTPUT_SILENT, &output_);
-      if (SUCCEEDED(hr)) hr = output_->Open(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this);
+      output_ = QzAudioOutput_NewSilent(silentQueue);
+      hr = output_ ? output_->Open(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this) : E_OUTOFMEMORY;
     } else {
       hr = QzAudioOutput_OpenWithFallback(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this, &output_,
                                           nullptr);
+    }
+    if (SUCCEEDED(hr)) {
+      Lock lock(lock_);
+      const uint32_t blocks = output_->GetQueuedBlocks();
+      outputLatency_ = Transport_SamplesToTime(int64_t(output_->GetBlockFrames()) * blocks);
+      outputBuffers_ = int32_t(blocks);
     }
     if (SUCCEEDED(hr)) hr = output_->Start();
     if (FAILED(hr)) Close();
@@ -91,6 +106,7 @@ class TransportClock final : public IQzInternalTransport {
     Lock lock(lock_);
     pendingLayout_ = layout;
     pendingStart_ = true;
+    pendingCued_ = false;
     pendingStatus_ = status;
     pendingPosition_ = position < 0 ? Transport_SamplesToTime(timeline_) : position;
     return S_OK;
@@ -115,11 +131,16 @@ class TransportClock final : public IQzInternalTransport {
     if (loop) loop_ = *loop;
     if (start >= 0) {
       if (running_) {
+        // The play goes on from the new place: the next block tells the
+        // graph of the cue (its tracks' readers reset there).
         timeline_ = Transport_TimeToSamples(start);
         fraction_ = 0;
+        cuePending_ = true;
+        cueLayout_ = layout;
       } else {
         pendingLayout_ = layout;
         pendingStart_ = true;
+        pendingCued_ = true;
         pendingStatus_ = status | QZTS_AUDIO | QZTS_PLAYBACK;
         pendingPosition_ = start;
       }
@@ -425,7 +446,7 @@ class TransportClock final : public IQzInternalTransport {
 
   // The loop end in samples, or -1 when the loop is off.
   int64_t LoopEndSample(int64_t* loopStart) const {
-    if (!loop_.active || loop_.loopStart < 0 || loop_.loopLength <= 0) return -1;
+    if (!QzTransportLoop_IsOn(loop_)) return -1;
     *loopStart = Transport_TimeToSamples(loop_.loopStart);
     return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
   }
@@ -455,6 +476,9 @@ class TransportClock final : public IQzInternalTransport {
         events.startTime = pendingPosition_;
         events.startSample = timeline_;
         events.layout = pendingLayout_;
+        events.cued = pendingCued_;
+        pendingCued_ = false;
+        cuePending_ = false;  // a cue of the run before: the start replaces it
       }
     }
     if (events.externalStart) {
@@ -515,6 +539,15 @@ class TransportClock final : public IQzInternalTransport {
         events.stopTime = Transport_SamplesToTime(timeline_);
         events.stopSample = timeline_;
       }
+      events.loop = loop_;
+      events.latency = outputLatency_;
+      events.bufferCount = outputBuffers_;
+      if (running_ && cuePending_) {
+        cuePending_ = false;
+        events.cued = true;
+        events.cueSample = timeline_;
+        events.layout = cueLayout_;
+      }
       if (running_) {
         blockStart = timeline_;
         stream = stream_;
@@ -574,9 +607,21 @@ class TransportClock final : public IQzInternalTransport {
       TellHostPlayState(events.startStatus, true);
     }
     // A render hook plays the blocks itself; otherwise the mixer graph asks
-    // the program for its nodes.
+    // the program for its nodes. The graph hears of the output's latency,
+    // then of a start or a cue, or else of the loop as it stands (a change
+    // while the run plays), before the block.
     QzMixerNodeGraph* graph = Mixer_GetPlaybackGraph();
-    if (events.started && !render) graph->Start(events.layout, events.startSample, blockSpeed);
+    if (!render) {
+      graph->SetLatency(events.latency, events.bufferCount);
+      if (events.started && events.cued)
+        graph->Cue(events.layout, events.startSample, blockSpeed, events.loop);
+      else if (events.started)
+        graph->Start(events.layout, events.startSample, blockSpeed, events.loop);
+      else if (events.cued)
+        graph->Cue(events.layout, events.cueSample, blockSpeed, events.loop);
+      else if (played)
+        graph->SetLoop(events.loop, blockStart + counting);
+    }
     if (played) {
       if (render) {
         render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
@@ -753,6 +798,11 @@ class TransportClock final : public IQzInternalTransport {
   IQzAudioOutput* output_ = nullptr;
   CRITICAL_SECTION lock_;
   bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
+  bool pendingCued_ = false;  // the pending start was cued
+  bool cuePending_ = false;   // the running play was cued to another place since the last block
+  QzMixerNodeLayout cueLayout_;  // the nodes as they stood at that cue
+  int64_t outputLatency_ = 0;    // the output's latency (100-ns) and buffer count
+  int32_t outputBuffers_ = 0;
   uint32_t pendingStatus_ = 0, pendingStopStatus_ = 0, status_ = 0;
   int64_t pendingPosition_ = 0;
   int64_t timeline_ = 0, stream_ = 0;
@@ -764,7 +814,7 @@ class TransportClock final : public IQzInternalTransport {
   bool scrub_ = false;
   double scrubSpeed_ = 0;
   int64_t end_ = QZT_NO_END;
-  QzTransportLoop loop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  QzTransportLoop loop_ = QZT_NO_LOOP;
   QzTransportRenderHook render_ = nullptr;
   void* renderContext_ = nullptr;
   QzMixerNodeLayout pendingLayout_;  // the nodes of the pending start
@@ -790,7 +840,7 @@ class TransportClock final : public IQzInternalTransport {
   double previewFraction_ = 0;
   double previewRate_ = 1.0;
   int64_t previewEnd_ = QZT_NO_END;
-  QzTransportLoop previewLoop_ = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+  QzTransportLoop previewLoop_ = QZT_NO_LOOP;
   QzTransportPreviewHook preview_ = nullptr;
   void* previewContext_ = nullptr;
   QzTransportSyncHook sync_ = nullptr;
@@ -807,6 +857,12 @@ class TransportClock final : public IQzInternalTransport {
 TransportClock* g_clock = nullptr;
 volatile LONG g_guiThread = 0;
 volatile LONG g_silentOnly = 0;
+volatile LONG g_silentQueue = LONG(QZAUDIOOUTPUT_SILENT_QUEUE);
+
+HRESULT OpenClockOutput(TransportClock* clock) {
+  return clock->Open(InterlockedCompareExchange(&g_silentOnly, 0, 0) != 0,
+                     uint32_t(InterlockedCompareExchange(&g_silentQueue, 0, 0)));
+}
 uint32_t g_mixerFlags = 0;
 
 }  // namespace
@@ -818,7 +874,7 @@ HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*t
   auto* clock = new (std::nothrow) TransportClock(callback, context);
   if (!clock) return E_OUTOFMEMORY;
   g_clock = clock;
-  const HRESULT hr = clock->Open(InterlockedCompareExchange(&g_silentOnly, 0, 0) != 0);
+  const HRESULT hr = OpenClockOutput(clock);
   if (FAILED(hr)) {
     g_clock = nullptr;
     delete clock;
@@ -885,6 +941,15 @@ HRESULT Transport_RestoreAfterDeviceChange(BOOL failed) {
   return g_clock->Call(QZTE_RESTORE, &status, &position, 0);
 }
 void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
+void Transport_SetSilentOutputQueue(uint32_t blocks) {
+  const uint32_t held = blocks < 1 ? 1 : blocks > QZAUDIOOUTPUT_MAX_QUEUE ? QZAUDIOOUTPUT_MAX_QUEUE : blocks;
+  InterlockedExchange(&g_silentQueue, LONG(held));
+}
+HRESULT Transport_ReopenOutput() {
+  if (!g_clock) return S_FALSE;
+  g_clock->Close();
+  return OpenClockOutput(g_clock);
+}
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
   if (g_clock) g_clock->SetRenderHook(hook, context);
 }

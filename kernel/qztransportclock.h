@@ -109,6 +109,12 @@ struct QzTransportLoop {
   uint32_t format;         // 1
   uint32_t reserved2;
 };
+// No loop: the clock's loop until one is set.
+constexpr QzTransportLoop QZT_NO_LOOP = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
+// Whether a play goes round the loop: it is active and has a start and a length.
+inline bool QzTransportLoop_IsOn(const QzTransportLoop& loop) {
+  return loop.active && loop.loopStart >= 0 && loop.loopLength > 0;
+}
 
 // (transport, code, status (may be null), context, position (may be null), extra).
 using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t* status, void* context,
@@ -152,7 +158,10 @@ class IQzInternalTransport {
   virtual HRESULT Start(uint32_t status, int64_t position, uint32_t format) = 0;
   // Stops; S_FALSE when nothing runs. The stop is reported through the callback.
   virtual HRESULT Stop(uint32_t status) = 0;
-  // Restarts a running transport at a new start (negative: where it is).
+  // A cued start: a running transport goes on from the new start at once (a
+  // relocate), a stopped one starts there; negative: where it is (only the
+  // end and the loop change). The playback graph hears of it as a cue
+  // (kernel/qzmixernodegraph.h) rather than a start or a reposition.
   virtual HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t format, const QzTransportLoop* loop) = 0;
   // Ends the record path; without QZTS_PLAYBACK in the status the clock stops too.
   virtual HRESULT RecordStop(uint32_t status, int64_t position) = 0;
@@ -219,6 +228,15 @@ HRESULT Transport_RestoreAfterDeviceChange(BOOL failed);
 
 // Uses the silent output even when a system output exists (tests; set before Transport_Init).
 void Transport_SetSilentOutputOnly(BOOL on);
+// The blocks the silent output holds ahead of what is heard (1 to 64; 1
+// unless set), taken whenever the clock opens it (tests: its latency).
+void Transport_SetSilentOutputQueue(uint32_t blocks);
+// A device change while the transport lives: the clock's output is closed
+// and opened again as at Transport_Init, and the transport goes on where it
+// stood. A run that plays hears of the new output's latency when it differs
+// (the playback graph's latency change). Not from the clock's own thread.
+// S_FALSE before Transport_Init, or the failure to open (no output then).
+HRESULT Transport_ReopenOutput();
 void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
 void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
 // While a monitor hook is set, every block the timeline stands reads the

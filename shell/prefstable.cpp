@@ -157,6 +157,7 @@ const PrefRow kRows[] = {
     {L"Pre-Fader sends listen to mute", PREF_AT(engine.preFaderSendsListenToMute), PREF_BOOL, 10994, 0, 1},
     {nullptr, PREF_AT(engine.legacyTrackSendGain), PREF_BOOL, 10996, 0, 1},
     {nullptr, PREF_AT(engine.trackGraphSwitchOff), PREF_BOOL, 10681, 0, 1},
+    {L"Trk based Record Input Monitoring", PREF_AT(engine.trackBasedInputMonitoring), PREF_BOOL, 10683, 0, 1},
     {L"MIDI Driver Type", PREF_AT(midiDriverType), PREF_INT, 10484, 0, kMaxInt32},
     {L"Trackrender thread enable", PREF_AT(engine.trackRenderThreadEnable), PREF_BOOL, 10959, 0, 1},
     {L"Track Render Buffering/Latency", PREF_AT(engine.trackRenderLatency), PREF_TIME, 10296, 0, 1.0e8},

@@ -6,10 +6,16 @@
 #include <new>
 
 #include "framework/appprefs.h"
+#include "framework/engineprefs.h"
 #include "model/automation/envelope.h"
 #include "model/core/project.h"
 
 static_assert(int32_t(AUDIOMIXER_MSG_STOP) == QZMIXNODE_STOP && int32_t(AUDIOMIXER_MSG_START) == QZMIXNODE_START &&
+                  int32_t(AUDIOMIXER_MSG_LATENCY) == QZMIXNODE_LATENCY &&
+                  int32_t(AUDIOMIXER_MSG_LATENCY_CHANGED) == QZMIXNODE_LATENCY_CHANGED &&
+                  int32_t(AUDIOMIXER_MSG_LOOP_CHANGED) == QZMIXNODE_LOOP_CHANGED &&
+                  int32_t(AUDIOMIXER_MSG_START_DRAINED) == QZMIXNODE_START_CUED &&
+                  int32_t(AUDIOMIXER_MSG_RESET_READERS) == QZMIXNODE_RESET_READERS &&
                   int32_t(AUDIOMIXER_MSG_REPOSITION) == QZMIXNODE_REPOSITION &&
                   int32_t(AUDIOMIXER_MSG_MIX_BUS) == QZMIXNODE_MIX_BUS &&
                   int32_t(AUDIOMIXER_MSG_MIX_FX_SEND) == QZMIXNODE_MIX_FX_SEND &&
@@ -50,6 +56,16 @@ constexpr PanDefault kPanDefaults[] = {
     {AUDIOMIXER_PAN_SURROUND_97, 0.0f},
 };
 constexpr size_t kPanDefaultCount = sizeof(kPanDefaults) / sizeof(kPanDefaults[0]);
+
+// The loop point of a start, cue or loop change: the graph's loop, switched
+// off when the play stands at or past its end (it is not gone round then).
+QzTransportLoop LoopPoint(const AudioMixerNode& node) {
+  QzTransportLoop loop = QZT_NO_LOOP;
+  if (node.graph) node.graph->GetLoopPoint(&loop);
+  if (QzTransportLoop_IsOn(loop) && node.position >= Transport_TimeToSamples(loop.loopStart + loop.loopLength))
+    loop.active = 0;
+  return loop;
+}
 
 bool IsMixMessage(int32_t type) {
   return type == AUDIOMIXER_MSG_MIX_BUS || type == AUDIOMIXER_MSG_MIX_FX_SEND || type == AUDIOMIXER_MSG_MONITOR_BUS ||
@@ -195,32 +211,47 @@ int32_t AudioMixer_Dispatch(AudioMixer* m, QZPROJECT* project, int32_t type, con
   if (!m || !project) return AUDIOMIXER_NOTHING;
   const AudioMixerServices& s = m->services;
   auto other = [&] { return s.other ? s.other(s.context, project, type, node, buffer, frames) : 0; };
+  auto readLoop = [&] {
+    if (s.setLoop) s.setLoop(s.context, project, LoopPoint(node));
+  };
+  // After the streaming stopped: no worker of this mixer reads an envelope any more.
+  auto freeDeferred = [&] {
+    if (s.freeDeferredEnvelopes) s.freeDeferredEnvelopes(s.context);
+  };
   switch (type) {
     case AUDIOMIXER_MSG_LATENCY:
     case AUDIOMIXER_MSG_LATENCY_CHANGED:
-      if (s.setLatency) s.setLatency(s.context, node.latency, node.bufferCount);
+      if (node.graph && s.setLatency) {
+        int64_t latency = 0;
+        int32_t bufferCount = 0;
+        node.graph->GetLatency(&latency, &bufferCount);
+        s.setLatency(s.context, latency, bufferCount);
+      }
       return 0;
     case AUDIOMIXER_MSG_STOP:
       m->StopPlayback(project);
+      freeDeferred();
       return 0;
     case AUDIOMIXER_MSG_START:
       m->StopPlayback(project);
+      freeDeferred();
       m->generation = 0;
-      if (s.loopChanged) s.loopChanged(s.context, project);
+      readLoop();
       m->StartPlayback(project, node.position, false);
       return 0;
     case AUDIOMIXER_MSG_LOOP_CHANGED:
-      if (s.loopChanged) s.loopChanged(s.context, project);
+      readLoop();
       return 0;
     case AUDIOMIXER_MSG_START_DRAINED:
-      if (s.loopChanged) s.loopChanged(s.context, project);
+      readLoop();
       m->generation = 0;
       m->StartPlayback(project, node.position, true);
       return 0;
     case AUDIOMIXER_MSG_RESET_READERS:
       m->StopPlayback(project);
+      freeDeferred();
       m->generation = 0;
-      if (s.loopChanged) s.loopChanged(s.context, project);
+      readLoop();
       if (s.resetReaders) s.resetReaders(s.context, project, node.position);
       return 0;
     case AUDIOMIXER_MSG_REPOSITION:
@@ -229,6 +260,7 @@ int32_t AudioMixer_Dispatch(AudioMixer* m, QZPROJECT* project, int32_t type, con
       return 0;
     case AUDIOMIXER_MSG_START_MONITORING:
       m->StopPlayback(project);
+      freeDeferred();
       m->generation = 0;
       m->Allocate(project);
       m->monitoring = true;
@@ -238,6 +270,7 @@ int32_t AudioMixer_Dispatch(AudioMixer* m, QZPROJECT* project, int32_t type, con
       if (s.stopMonitoring) s.stopMonitoring(s.context, project);
       if (m->monitoring) m->Free();
       m->monitoring = false;
+      freeDeferred();
       return 0;
     case AUDIOMIXER_MSG_MIX_BUS:
     case AUDIOMIXER_MSG_MIX_FX_SEND:
@@ -254,7 +287,10 @@ int32_t AudioMixer_Dispatch(AudioMixer* m, QZPROJECT* project, int32_t type, con
     case AUDIOMIXER_MSG_BUS_OUTPUT_40:
     case AUDIOMIXER_MSG_BUS_OUTPUT_42:
     case AUDIOMIXER_MSG_BUS_OUTPUT_44:
-      return s.other ? other() : frames;
+      // Processed while monitoring goes by the tracks, or when the graph's bus outputs carry live input.
+      if (s.other && (g_enginePrefs.trackBasedInputMonitoring || (node.graph && node.graph->IsBusOutputLive())))
+        return other();
+      return frames;
     case AUDIOMIXER_MSG_STATIC_GAIN:
       if (s.other) other();
       return AUDIOMIXER_STATIC_GAIN;
@@ -324,6 +360,7 @@ int32_t AudioMixer_NodeCallback(const QzMixNodeRequest* request, int32_t type, v
   node.speed = request->speed;
   node.position = request->position;
   node.index = int32_t(index);
+  node.graph = request->graph;
   node.stream = request->stream;
   node.countIn = int32_t(request->countIn);
   return AudioMixer_Dispatch(AudioMixer_Current(), project, type, node, static_cast<float*>(buffer), frames);

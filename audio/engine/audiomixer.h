@@ -15,6 +15,15 @@
 // destination's count moves on and the tracks are told once that they are
 // silenced.
 //
+// What a message needs to know of the kernel's side it asks the node's graph
+// interface: the output's latency and buffer count (messages 0 and 3), the
+// loop point (6, 7, 8 and 10: the loop the play goes round, switched off when
+// the message's position lies at or past the loop's end) and whether the bus
+// outputs are live (38, 40, 42 and 44 process the bus output when "Trk based
+// Record Input Monitoring" is on or the graph says so). The envelopes whose
+// freeing was put off while the engine might read them are freed at
+// messages 1, 6, 10, 13 and 14, after the streaming stopped.
+//
 // The kernel's playback graph (kernel/qzmixernodegraph.h) sends these
 // messages through AudioMixer_NodeCallback to the engine's mixer, which the
 // engine makes at start-up with the services of live playback
@@ -89,8 +98,7 @@ struct AudioMixerNode {
   double speed = 1.0;        // negative plays backwards
   int64_t position = 0;      // of the buffer's first frame
   int32_t index = 0;         // the bus or FX send addressed
-  int64_t latency = 0;       // messages 0 and 3: the graph's latency (100-ns) ...
-  int32_t bufferCount = 0;   // ... and its buffer count
+  QzMixerNodeGraph* graph = nullptr;  // the node's graph interface (null: none, nothing to ask)
   int64_t stream = 0;        // frames the run played before the buffer, its count-in included
   int32_t countIn = 0;       // frames at the buffer's start that belong to the count-in
 };
@@ -119,8 +127,11 @@ struct AudioMixerServices {
   void (*stopPlayback)(void* context, QZPROJECT* project) = nullptr;
   void (*startMonitoring)(void* context, QZPROJECT* project, int64_t position) = nullptr;
   void (*stopMonitoring)(void* context, QZPROJECT* project) = nullptr;
-  void (*loopChanged)(void* context, QZPROJECT* project) = nullptr;
+  // The loop point read at messages 6, 7, 8 and 10 (QZT_NO_LOOP without a graph).
+  void (*setLoop)(void* context, QZPROJECT* project, const QzTransportLoop& loop) = nullptr;
   void (*resetReaders)(void* context, QZPROJECT* project, int64_t position) = nullptr;
+  // Frees the envelopes whose freeing was put off, unless an engine thread may still read them.
+  void (*freeDeferredEnvelopes)(void* context) = nullptr;
   // Mixing into the node's buffer (messages 25, 28, 30, 31): frames, or AUDIOMIXER_NOTHING.
   int32_t (*mix)(void* context, QZPROJECT* project, int32_t message, const AudioMixerNode& node, float* buffer,
                  int32_t frames) = nullptr;

@@ -4,6 +4,7 @@
 
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginetransport.h"
+#include "audio/engine/liveloop.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/peakstreamreader.h"
@@ -132,6 +133,19 @@ HRESULT CQZAudio5Engine::SetRenderMode(int32_t render) {
   return RestartReader(render);
 }
 
+void CQZAudio5Engine::SetOutputLatency(int64_t latency, int32_t bufferCount) {
+  outputBuffers_.store(bufferCount);
+  outputLatency_.store(latency < 0 ? 0 : latency);
+}
+
+bool CQZAudio5Engine::GetOutputLatency(int64_t* latency, int32_t* bufferCount) const {
+  const int64_t reported = outputLatency_.load();
+  if (reported < 0) return false;
+  if (latency) *latency = reported;
+  if (bufferCount) *bufferCount = outputBuffers_.load();
+  return true;
+}
+
 HRESULT CQZAudio5Engine::StartOutput() { return output_ ? output_->Start() : E_UNEXPECTED; }
 HRESULT CQZAudio5Engine::StopOutput() { return output_ ? output_->Stop() : E_UNEXPECTED; }
 
@@ -179,6 +193,7 @@ HRESULT AudioEngine_Startup(HWND notifyWindow, const AudioEngineSettings* settin
 
 void AudioEngine_Shutdown() {
   if (g_engine) BusRenderLayout_SetSurroundCallback(nullptr);
+  LiveLoop_Set(QZT_NO_LOOP);  // no play outlives the engine
   if (g_engine) g_engine->Release();
   g_engine = nullptr;
   if (g_host) g_host->Release();

@@ -60,6 +60,10 @@ class CQZAudio5Engine {
   // What the system output answered (QZ_E_NOAUDIODEVICE on a machine without one).
   HRESULT GetSystemOutputResult() const { return systemResult_; }
   CQZTavroInterface* GetHost() const { return host_; }
+  // The output's latency (100-ns) and buffer count as the kernel's playback
+  // graph last reported them (messages 0 and 3); false before a report. Any thread.
+  void SetOutputLatency(int64_t latency, int32_t bufferCount);
+  bool GetOutputLatency(int64_t* latency, int32_t* bufferCount) const;
 
  private:
   friend HRESULT AudioEngine_Create(CQZTavroInterface* host, CQZAudio5Engine** out);
@@ -77,6 +81,8 @@ class CQZAudio5Engine {
   IQzAudioOutput* output_ = nullptr;
   HRESULT systemResult_ = E_FAIL;
   int32_t renderMode_ = 0;
+  std::atomic<int64_t> outputLatency_{-1};  // -1 before a report
+  std::atomic<int32_t> outputBuffers_{0};
   CRITICAL_SECTION sourceLock_;
   AudioEngineBlockSource source_ = nullptr;
   void* sourceContext_ = nullptr;

@@ -167,3 +167,18 @@ void EngineMixdown_Reset() {
   std::lock_guard<std::mutex> hold(g_lock);
   EndSession();
 }
+
+bool EngineMixdown_InHand() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_session.mixer != nullptr;
+}
+
+void EngineMixdown_SetOutputLatency(int64_t latency) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_session.mixer && g_session.live) g_session.mixer->SetOutputLatency(latency);
+}
+
+bool EngineMixdown_GetPlayLoopRecord(QzTransportLoop* loop) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_session.mixer && g_session.live && g_session.mixer->GetLoopRecord(loop);
+}

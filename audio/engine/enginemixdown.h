@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/qztransportclock.h"
 #include "model/services/audioengine.h"
 
 struct QZPROJECT;
@@ -30,6 +31,13 @@ void EngineMixdown_SetWorkerCount(int32_t workers);
 void EngineMixdown_ClearMeters();
 // Frees the mixer and plan of the render in hand, if any.
 void EngineMixdown_Reset();
+// Whether a render or a play is in hand: its plan points at the project's
+// envelopes as they were when it was built (waits for a block being mixed).
+bool EngineMixdown_InHand();
+// The output's latency (100-ns) changed: a play in hand renders ahead by it.
+void EngineMixdown_SetOutputLatency(int64_t latency);
+// The loop record of the stream workers of the play in hand (false without one).
+bool EngineMixdown_GetPlayLoopRecord(QzTransportLoop* loop);
 // The rate the project mixes at: its own, or 48 kHz when it gives none.
 uint32_t EngineMixdown_ProjectRate(const QZPROJECT* project);
 // Lets the render in hand go when its plan reads the stream (null: any

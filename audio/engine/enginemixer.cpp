@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "audio/engine/engine.h"
 #include "audio/engine/enginehost.h"
 #include "audio/engine/enginepreroll.h"
+#include "audio/engine/liveloop.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
@@ -24,6 +26,20 @@ static_assert(kChunkSamples % kSumSlices == 0, "whole slices");
 
 bool SameLoop(const QzTransportLoop& a, const QzTransportLoop& b) {
   return a.active == b.active && (!a.active || (a.loopStart == b.loopStart && a.loopLength == b.loopLength));
+}
+
+// The output's latency a mix renders ahead by (100-ns): a played mix's is
+// what the kernel's playback graph reported of the output, before any report
+// (and for a render to a file) the engine preferences' playback buffering.
+int64_t OutputLatencyTime(bool live) {
+  int64_t latency = 0;
+  CQZAudio5Engine* engine = live ? AudioEngine_Current() : nullptr;
+  if (engine && engine->GetOutputLatency(&latency, nullptr)) return latency;
+  return TrackGraphTiming_Playback().latency;
+}
+
+int64_t TimeToFrames(int64_t time, uint32_t rate) {
+  return std::llround(double(std::max<int64_t>(0, time)) * 1e-7 * double(rate));
 }
 
 }  // namespace
@@ -54,9 +70,8 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const size_t tracks = plan_->tracks.size();
   // The workers render ahead by the track render buffering and the output's latency.
   const uint32_t rate = plan_->format.nSamplesPerSec;
-  const int64_t lookAhead =
-      std::llround(double(std::max<int64_t>(0, g_enginePrefs.trackRenderLatency)) * 1e-7 * double(rate)) +
-      TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), rate);
+  const int64_t outputFrames = TimeToFrames(OutputLatencyTime(plan_->live), rate);
+  const int64_t lookAhead = TimeToFrames(g_enginePrefs.trackRenderLatency, rate) + outputFrames;
   // Without worker threads nothing is rendered ahead: one slot per track. A
   // start renders the larger of the look-ahead and "Trackrender prebuffer
   // (samples)" at once; later the workers stay the look-ahead ahead.
@@ -72,10 +87,10 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
-    prerollSettings.latencyFrames = TrackGraph_LatencyFrames(TrackGraphTiming_Playback(), plan_->format.nSamplesPerSec);
+    prerollSettings.latencyFrames = outputFrames;
     preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live, prerollSettings);
-    // Played live the mix goes round the transport's loop; rendered to a file it plays the range once.
-    loopSource_ = plan_->live ? &EnginePreroll_TransportLoop : nullptr;
+    // Played live the mix goes round live playback's loop; rendered to a file it plays the range once.
+    loopSource_ = plan_->live ? &LiveLoop_Get : nullptr;
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -248,6 +263,13 @@ QzTransportLoop EngineMixer::CurrentLoop() const {
   QzTransportLoop loop = {};
   if (!loopSource_ || !loopSource_(&loop) || !loop.active) loop = QzTransportLoop{};
   return loop;
+}
+
+void EngineMixer::SetOutputLatency(int64_t latency) {
+  if (!ahead_) return;
+  const uint32_t rate = plan_->format.nSamplesPerSec;
+  ahead_->SetSteadyChunks(
+      RenderAhead::ChunksFor(TimeToFrames(g_enginePrefs.trackRenderLatency, rate) + TimeToFrames(latency, rate)));
 }
 
 void EngineMixer::SetLoopSource(EnginePreroll::LoopSource source) {

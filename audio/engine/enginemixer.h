@@ -62,10 +62,17 @@ class EngineMixer {
   int64_t PlayPosition() const { return playNext_; }
   // Whether the mix renders every track on demand (since a speed other than 1).
   bool Direct() const { return direct_; }
-  // Where the loop the play goes round comes from (live: the transport's;
-  // a render to a file has none); for the mixer and its read-ahead.
+  // The output's latency (100-ns) changed while the mix plays: the workers
+  // stay the track render buffering and the new latency ahead (within the
+  // slots the mix was made with). At its start a played mix takes the
+  // latency the engine was last told (CQZAudio5Engine::GetOutputLatency).
+  void SetOutputLatency(int64_t latency);
+  // Where the loop the play goes round comes from (live: live playback's,
+  // audio/engine/liveloop.h; a render to a file has none); for the mixer and its read-ahead.
   void SetLoopSource(EnginePreroll::LoopSource source);
   int32_t GetWorkerCount() const { return StreamWorkerPool_GetWorkerCount(workers_); }
+  // The stream workers' loop record (what the chunks laid out from now on go round).
+  bool GetLoopRecord(QzTransportLoop* loop) const { return StreamWorkerPool_GetLoopRecord(workers_, loop); }
   // The read-ahead, for tests that look at what it holds.
   EnginePreroll* GetPreroll() { return preroll_.get(); }
   // The chunks the workers render ahead of the one being mixed.

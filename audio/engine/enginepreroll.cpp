@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include "audio/engine/liveloop.h"
 #include "kernel/qzmixerloop.h"
 
 #include <algorithm>
@@ -46,18 +47,10 @@ uint32_t Priority(double distance) {
 
 }  // namespace
 
-bool EnginePreroll_TransportLoop(QzTransportLoop* loop) {
-  IQzInternalTransport* transport = nullptr;
-  if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) ||
-      !transport)
-    return false;
-  return SUCCEEDED(transport->GetLoop(loop)) && loop->active;
-}
-
 EnginePreroll::EnginePreroll(const MixPlan* plan, DiskReader* reader, bool render,
                              const EnginePrerollSettings& settings)
     : plan_(plan), reader_(reader), render_(render), settings_(settings), clock_(&SystemClock),
-      loopSource_(render ? nullptr : &EnginePreroll_TransportLoop) {
+      loopSource_(render ? nullptr : &LiveLoop_Get) {
   held_.resize(plan ? plan->tracks.size() : 0);
   // Without its thread the passes run on the caller's.
   if (settings_.threaded && FAILED(PrerollThread::Create(this, settings_.strobeMs, &thread_))) thread_ = nullptr;

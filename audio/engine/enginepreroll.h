@@ -39,9 +39,6 @@ struct EnginePrerollSettings {
   int64_t latencyFrames = 0;
 };
 
-// The running transport's loop, when it loops (a loop source for played mixes).
-bool EnginePreroll_TransportLoop(QzTransportLoop* loop);
-
 class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
  public:
   // `render`: a render to a file (every call runs a pass, with the longer
@@ -100,8 +97,8 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   size_t HeldBlocks(int32_t track);
   // The clock of the strobe (milliseconds); timeGetTime unless a test sets one.
   void SetClock(DWORD (*clock)()) { clock_ = clock; }
-  // Where the loop a played mix goes round lies (true while it loops): the
-  // running transport's loop for playback, none for a render to a file.
+  // Where the loop a played mix goes round lies (true while it loops): live
+  // playback's (audio/engine/liveloop.h) for playback, none for a render to a file.
   // Passes read on from the loop's start once their window reaches its end.
   using LoopSource = bool (*)(QzTransportLoop* loop);
   void SetLoopSource(LoopSource source) { loopSource_ = source; }

@@ -7,9 +7,11 @@
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginemonitor.h"
+#include "audio/engine/liveloop.h"
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "kernel/qztransportclock.h"
+#include "model/automation/envelope.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 
@@ -21,13 +23,11 @@ volatile LONG g_unmixedRate = 0;
 // The metronome node's buffer; the clock runs the hook on its one thread.
 std::vector<float> g_clicks;
 
-// The loop of the running transport in samples, for the metronome's short-loop rule.
+// The loop live playback goes round in samples, for the metronome's short-loop rule.
 MetronomeLoop RunningLoop() {
   MetronomeLoop loop = {0, 0, 0};
-  IQzInternalTransport* transport = nullptr;
   QzTransportLoop record = {};
-  if (SUCCEEDED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) &&
-      SUCCEEDED(transport->GetLoop(&record)) && record.active && record.loopStart >= 0 && record.loopLength > 0) {
+  if (LiveLoop_Get(&record)) {
     loop.looping = 1;
     loop.start = Transport_TimeToSamples(record.loopStart);
     loop.length = Transport_TimeToSamples(record.loopLength);
@@ -106,7 +106,27 @@ HRESULT StartPlayback(void*, QZPROJECT*, int64_t, bool) {
   return S_OK;
 }
 
-void StopPlayback(void*, QZPROJECT*) { EngineTransport_EndPlayback(); }
+// The play's mix ends, and with it the loop it went round (a start or a cue reads the next one).
+void StopPlayback(void*, QZPROJECT*) {
+  EngineTransport_EndPlayback();
+  LiveLoop_Set(QZT_NO_LOOP);
+}
+
+// The engine keeps the output's latency, and a play in hand renders ahead by it from now on.
+void SetLatency(void*, int64_t latency, int32_t bufferCount) {
+  if (CQZAudio5Engine* engine = AudioEngine_Current()) engine->SetOutputLatency(latency, bufferCount);
+  EngineMixdown_SetOutputLatency(latency);
+}
+
+// The loop point of a start, cue or change: the play's mixer lays its next
+// chunks round it (it reads the record at every chunk).
+void SetLoop(void*, QZPROJECT*, const QzTransportLoop& loop) { LiveLoop_Set(loop); }
+
+// No plan is left that was built before the envelopes now waiting were let
+// go: neither a play's or a render's nor record monitoring's.
+BOOL NothingReadsEnvelopes(void*) { return !EngineMixdown_InHand() && !EngineMonitor_IsRunning(); }
+
+void FreeDeferredEnvelopes(void*) { Envelope_FlushDeferredWhen(&NothingReadsEnvelopes, nullptr); }
 
 // Record monitoring while the timeline stands; a failure to start is told once.
 void StartMonitoring(void*, QZPROJECT* project, int64_t position) {
@@ -153,6 +173,9 @@ const AudioMixerServices kLiveServices = [] {
   services.destinations = &Destinations;
   services.startPlayback = &StartPlayback;
   services.stopPlayback = &StopPlayback;
+  services.setLatency = &SetLatency;
+  services.setLoop = &SetLoop;
+  services.freeDeferredEnvelopes = &FreeDeferredEnvelopes;
   services.startMonitoring = &StartMonitoring;
   services.stopMonitoring = &StopMonitoring;
   services.silenceTracks = &SilenceTracks;
@@ -170,6 +193,8 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   auto* slot = static_cast<QZPROJECT* volatile*>(context);
   QZPROJECT* project = slot ? *slot : nullptr;
   if (!project) return;
+  // No graph messages come with the hook's blocks: the loop is the transport's as it stands.
+  LiveLoop_TakeFromTransport();
   const double speed = Transport_GetPlaySpeed();
   // The count-in's frames come first: before them the project is silent.
   const int64_t countIn = Transport_GetCountInSamples();

@@ -5,8 +5,12 @@
 //
 // The same mix reaches the kernel's playback graph through the engine's
 // mixer (audiomixer.h) and these services: the master's node gets the
-// block, the metronome's node its clicks, a start and a stop end the mix of
-// the run before.
+// block, the metronome's node its clicks, a start, a cue and a stop end the
+// mix of the run before (the next block mixes the project afresh from where
+// it plays); the latency becomes the engine's and the play's look-ahead, the
+// loop point live playback's loop (liveloop.h); the envelopes let go while
+// playing are freed at a stop, a start or a cue once no mix and no record
+// monitoring is left that could read them.
 #pragma once
 
 #include <windows.h>

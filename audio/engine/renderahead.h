@@ -66,8 +66,11 @@ class RenderAhead {
   int32_t Slots() const { return slots_; }
   // Past the start the workers stay `chunks` ahead of the chunk the mixer
   // reads (1 .. slots - 1; at a start they fill all slots but the one read).
-  void SetSteadyChunks(int32_t chunks) { steady_ = std::clamp(chunks, 1, std::max(slots_ - 1, 1)); }
-  int32_t SteadyChunks() const { return steady_; }
+  // May change while the workers render (the output's latency changed).
+  void SetSteadyChunks(int32_t chunks) {
+    steady_.store(std::clamp(chunks, 1, std::max(slots_ - 1, 1)), std::memory_order_relaxed);
+  }
+  int32_t SteadyChunks() const { return steady_.load(std::memory_order_relaxed); }
   // Where chunk `chunk` lies; laid out up to the look-ahead beyond the chunk
   // the mixer reads (and one further).
   RenderAheadPlace Place(int64_t chunk) const;
@@ -111,12 +114,13 @@ class RenderAhead {
 
   // Whether a track rendered up to `next` may go on while the mixer reads `reading`.
   bool Room(int64_t next, int64_t reading) const {
-    return next < std::max<int64_t>(reading + steady_, slots_ - 1) && next < laid_.load(std::memory_order_acquire);
+    return next < std::max<int64_t>(reading + SteadyChunks(), slots_ - 1) &&
+           next < laid_.load(std::memory_order_acquire);
   }
 
   int32_t count_;
   int32_t slots_;
-  int32_t steady_;
+  std::atomic<int32_t> steady_;
   RenderFn render_;
   void* context_;
   std::unique_ptr<Track[]> tracks_;

@@ -13,23 +13,28 @@
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
+#include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/panlaw.h"
+#include "audio/engine/streamworkers.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/transportcountin.h"
+#include "audio/transportmodelservice.h"
 #include "framework/appprefs.h"
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzmixerhost.h"
 #include "kernel/qzmixernodegraph.h"
 #include "media/mediarecord.h"
+#include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/tempomap.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
+#include "model/services/transport.h"
 
 namespace {
 
@@ -55,6 +60,8 @@ struct Heard {
   int64_t busTotal = -1;       // and for bus 1
   int64_t played = -1;
   int32_t starts = 0, stops = 0;
+  int32_t loopChanges = 0;     // messages 7 the graph sent
+  bool holdLoopChanges = false;  // ... which then do not reach the engine
   void Keep(const float* buffer, uint32_t frames, int64_t stream) {
     const size_t end = size_t(stream + frames) * 2;
     if (samples.size() < end) samples.resize(end);
@@ -74,6 +81,11 @@ void ThroughHook(void*, float* buffer, uint32_t frames, uint32_t channels, int64
 // The graph's node callback: the engine's own, watched.
 int32_t ThroughGraph(const QzMixNodeRequest* node, int32_t message, void* context, LONG_PTR index, void* buffer,
                      int32_t frames, void* out, uint32_t flags) {
+  if (message == QZMIXNODE_LOOP_CHANGED) {
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    ++g_heard->loopChanges;
+    if (g_heard->holdLoopChanges) return 0;
+  }
   const int32_t answer = AudioMixer_NodeCallback(node, message, context, index, buffer, frames, out, flags);
   std::lock_guard<std::mutex> guard(g_heard->lock);
   AudioMixer* mixer = AudioMixer_Current();
@@ -170,6 +182,7 @@ class PlaybackGraph : public TransportFixture {
     ASSERT_EQ(S_OK, Event_AddTake(project_, event, media, &pattern, TRUE, TRUE));
     tones_.push_back(std::move(tone));
     mediaStreams_.push_back(stream);
+    tracks_.push_back(track);
   }
 
   // Plays from `start` (time) until `frames` were heard, then stops; what was heard.
@@ -195,6 +208,7 @@ class PlaybackGraph : public TransportFixture {
 
   Heard heard_;
   QzMixerEngine* mixer_ = nullptr;
+  std::vector<QZTRACK*> tracks_;
 
  private:
   AppPrefs savedPrefs_;
@@ -292,6 +306,97 @@ TEST(HostMixerActiveMixer, TheHostsMixerIsTheKernelsActiveOne) {
   EXPECT_EQ(nullptr, active());
   first->Release();
   second->Release();
+}
+
+// The loop set while the play runs reaches the stream workers of the play's
+// mix through the graph's message 7 and its loop point, and only so: held
+// back, the workers keep going without a loop though the transport loops.
+TEST_F(PlaybackGraph, ALoopSetWhilePlayingReachesTheStreamWorkersThroughMessage7) {
+  // Far ahead of where the play stands when it is set: no wrap comes while the test looks.
+  const QzTransportLoop loop = {5 * kSecond, -1, kSecond, -1, -1, 1, 1, 0, QZTF_TIME, 0};
+  IQzInternalTransport* transport = nullptr;
+  ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+  Transport_SetRenderHook(nullptr, nullptr);
+  Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "message 7 held back" : "message 7 passed on");
+    {
+      std::lock_guard<std::mutex> guard(heard_.lock);
+      heard_.loopChanges = 0;
+      heard_.holdLoopChanges = held;
+    }
+    ClearSeen();
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitUntil([] { return AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= kComparedFrames; }));
+    QzTransportLoop record = {};
+    ASSERT_TRUE(EngineMixdown_GetPlayLoopRecord(&record));
+    EXPECT_FALSE(QzTransportLoop_IsOn(record)) << "the play started without a loop";
+    ASSERT_EQ(S_OK, transport->SetLoop(&loop));
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> guard(heard_.lock);
+      return heard_.loopChanges > 0;
+    }));
+    // The mix reads the loop at its next chunk: a few chunks on, the workers have it (or not).
+    const int64_t played = AudioMixer_GetPlayedTotal(AudioMixer_Current());
+    ASSERT_TRUE(WaitUntil([&] {
+      return AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= played + 3 * int64_t(STREAMWORKERS_CHUNK);
+    }));
+    ASSERT_TRUE(EngineMixdown_GetPlayLoopRecord(&record));
+    EXPECT_EQ(!held, QzTransportLoop_IsOn(record));
+    if (!held) {
+      EXPECT_EQ(loop.loopStart, record.loopStart);
+      EXPECT_EQ(loop.loopLength, record.loopLength);
+    }
+    ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+    ASSERT_TRUE(WaitStopped());
+    QzTransportLoop none = QZT_NO_LOOP;
+    ASSERT_EQ(S_OK, transport->SetLoop(&none));
+    std::lock_guard<std::mutex> guard(heard_.lock);
+    EXPECT_EQ(1, heard_.loopChanges) << "one change, one message";
+  }
+  Mixer_SetNodeCallback(nullptr, nullptr);
+}
+
+// An envelope removed while the play's mix may read it (its plan points at
+// it) waits: a monitoring stop meanwhile does not free it, the play's stop does.
+TEST_F(PlaybackGraph, AnEnvelopeReleasedWhilePlayingIsFreedAtTheStopNeverWhileTheMixMayReadIt) {
+  // Releases ask the model's transport whether it plays.
+  struct ModelTransport {
+    IModelTransport* saved = ModelServices_GetTransport();
+    ModelTransport() { ModelServices_SetTransport(TransportClient_ModelService()); }
+    ~ModelTransport() { ModelServices_SetTransport(saved); }
+  } modelTransport;
+  Envelope_FlushDeferred();
+  QZTRACK* track = tracks_[0];
+  const tQZENVELOPE_PT point = {};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 1, &point));
+  const int32_t live = Envelope_LiveCount();
+  Transport_SetRenderHook(nullptr, nullptr);
+  Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitUntil([] { return AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= kComparedFrames; }));
+
+  ASSERT_EQ(1, EnvelopeList_Remove(&track->envelopes, nullptr, kEnvVolume));
+  EXPECT_EQ(1, Envelope_DeferredCount());
+  EXPECT_EQ(live, Envelope_LiveCount()) << "kept while the mix may read it";
+  // The host mixer's monitoring switch ends monitoring while the play runs.
+  AudioMixerNode node;
+  EXPECT_EQ(0, AudioMixer_Dispatch(AudioMixer_Current(), project_, AUDIOMIXER_MSG_STOP_MONITORING, node, nullptr, 0));
+  EXPECT_EQ(1, Envelope_DeferredCount()) << "the play's mix is still in hand";
+  const int64_t played = AudioMixer_GetPlayedTotal(AudioMixer_Current());
+  ASSERT_TRUE(WaitUntil([&] {
+    return AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= played + 2 * int64_t(STREAMWORKERS_CHUNK);
+  }));
+  EXPECT_EQ(live, Envelope_LiveCount());
+
+  // The stop's message 1 ends the mix, then frees it.
+  ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
+  ASSERT_TRUE(WaitStopped());
+  EXPECT_EQ(0, Envelope_DeferredCount());
+  EXPECT_EQ(live - 1, Envelope_LiveCount());
+  Mixer_SetNodeCallback(nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "kernel/qzaudiooutput.h"
+#include "kernel/qzaudiosilentoutput.h"
 
 #include <gtest/gtest.h>
 #include <mmsystem.h>
@@ -35,36 +36,50 @@ WAVEFORMATEX FloatStereo() {
 }
 
 TEST(QzAudioOutput, TheSilentOutputAsksForConsecutiveBlocksAndStopsAndRestartsCleanly) {
-  IQzAudioOutput* raw = nullptr;
-  ASSERT_EQ(S_OK, QzAudioOutput_Create(QZAUDIOOUTPUT_SILENT, &raw));
-  std::unique_ptr<IQzAudioOutput> out(raw);
-  Recorder rec;
-  WAVEFORMATEX f = FloatStereo();
-  ASSERT_EQ(S_OK, out->Open(&f, 240, &Recorder::Render, &rec));
-  EXPECT_EQ(E_UNEXPECTED, out->Open(&f, 240, &Recorder::Render, &rec));
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
-    rec.positions.clear();
-    rec.frames.clear();
-    rec.wanted = 8;
-    ResetEvent(rec.enough);
-    ASSERT_EQ(S_OK, out->Start());
-    EXPECT_EQ(S_FALSE, out->Start());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(rec.enough, kWatchdogMs));
-    ASSERT_EQ(S_OK, out->Stop());
-    const size_t after = rec.positions.size();
-    ASSERT_GE(after, 8u);
-    for (size_t i = 0; i < after; ++i) {
-      EXPECT_EQ(int64_t(i) * 240, rec.positions[i]);
-      EXPECT_EQ(240u, rec.frames[i]);
+  // However many blocks it holds ahead of what is heard, it asks for them in
+  // order, and reports its block and that count (its latency) while open.
+  for (uint32_t queued : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << queued << " blocks held");
+    IQzAudioOutput* raw = nullptr;
+    if (queued == QZAUDIOOUTPUT_SILENT_QUEUE) ASSERT_EQ(S_OK, QzAudioOutput_Create(QZAUDIOOUTPUT_SILENT, &raw));
+    else raw = QzAudioOutput_NewSilent(queued);
+    ASSERT_NE(nullptr, raw);
+    std::unique_ptr<IQzAudioOutput> out(raw);
+    EXPECT_EQ(0u, out->GetBlockFrames());
+    EXPECT_EQ(0u, out->GetQueuedBlocks());
+    Recorder rec;
+    WAVEFORMATEX f = FloatStereo();
+    ASSERT_EQ(S_OK, out->Open(&f, 240, &Recorder::Render, &rec));
+    EXPECT_EQ(E_UNEXPECTED, out->Open(&f, 240, &Recorder::Render, &rec));
+    EXPECT_EQ(240u, out->GetBlockFrames());
+    EXPECT_EQ(queued, out->GetQueuedBlocks());
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      rec.positions.clear();
+      rec.frames.clear();
+      rec.wanted = 8;
+      ResetEvent(rec.enough);
+      ASSERT_EQ(S_OK, out->Start());
+      EXPECT_EQ(S_FALSE, out->Start());
+      ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(rec.enough, kWatchdogMs));
+      ASSERT_EQ(S_OK, out->Stop());
+      const size_t after = rec.positions.size();
+      ASSERT_GE(after, 8u);
+      for (size_t i = 0; i < after; ++i) {
+        EXPECT_EQ(int64_t(i) * 240, rec.positions[i]);
+        EXPECT_EQ(240u, rec.frames[i]);
+      }
+      EXPECT_EQ(int64_t(after) * 240, out->GetPosition());
+      EXPECT_EQ(S_FALSE, out->Stop());
     }
-    EXPECT_EQ(int64_t(after) * 240, out->GetPosition());
-    EXPECT_EQ(S_FALSE, out->Stop());
+    EXPECT_TRUE(rec.silent);
+    out->Close();
+    EXPECT_EQ(0u, out->GetQueuedBlocks());
+    EXPECT_EQ(E_UNEXPECTED, out->Start());
+    ASSERT_EQ(S_OK, out->Open(&f, 240, &Recorder::Render, &rec)) << "a closed output opens again";
   }
-  EXPECT_TRUE(rec.silent);
-  out->Close();
-  EXPECT_EQ(E_UNEXPECTED, out->Start());
-  ASSERT_EQ(S_OK, out->Open(&f, 240, &Recorder::Render, &rec)) << "a closed output opens again";
+  EXPECT_EQ(nullptr, QzAudioOutput_NewSilent(0));
+  EXPECT_EQ(nullptr, QzAudioOutput_NewSilent(QZAUDIOOUTPUT_MAX_QUEUE + 1));
 }
 
 TEST(QzAudioOutput, OpeningRefusesBadRequestsOnEveryKind) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ struct Heard {
   uint32_t countIn;
   double speed;
   uint16_t channels;
+  // What the graph interface answered during the message.
+  int64_t latency = 0;
+  int32_t bufferCount = 0;
+  QzTransportLoop loop = QZT_NO_LOOP;
+  BOOL busOutputLive = FALSE;
 };
 
 struct Listener {
@@ -40,9 +47,13 @@ struct Listener {
     auto* self = static_cast<Listener*>(context);
     std::lock_guard<std::mutex> hold(self->lock);
     auto* samples = static_cast<float*>(buffer);
-    self->heard.push_back({message, index, node->channelMask, node->mixerType, samples != nullptr,
-                           samples && self->block ? samples - self->block : -1, frames, node->position, node->stream,
-                           node->countIn, node->speed, node->format.nChannels});
+    Heard h = {message, index, node->channelMask, node->mixerType, samples != nullptr,
+               samples && self->block ? samples - self->block : -1, frames, node->position, node->stream,
+               node->countIn, node->speed, node->format.nChannels};
+    node->graph->GetLatency(&h.latency, &h.bufferCount);
+    node->graph->GetLoopPoint(&h.loop);
+    h.busOutputLive = node->graph->IsBusOutputLive();
+    self->heard.push_back(h);
     if (self->writeMaster && samples && message == QZMIXNODE_MIX_BUS && index == 0)
       for (int32_t f = 0; f < frames; ++f)
         for (uint16_t c = 0; c < node->format.nChannels; ++c)
@@ -99,6 +110,7 @@ TEST(MixerNodeGraphTest, EachBlockAsksTheMastersBusesFxSendsAndMetronomesNodes) 
     const std::vector<Heard> heard = listener.Take();
 
     std::vector<Heard> wanted;
+    wanted.push_back({QZMIXNODE_LATENCY, 0, 0, c.mixerType, false, -1, 0, 1000, 0, 0, 1.0, 0});
     wanted.push_back({QZMIXNODE_START, 0, 0, c.mixerType, false, -1, 0, 1000, 0, 0, 1.0, 0});
     const int32_t mixed = int32_t(kFrames - c.countIn);
     if (mixed > 0) {
@@ -164,7 +176,11 @@ TEST(MixerNodeGraphTest, ABlockThatDoesNotContinueTheLastIsAReposition) {
     graph.Pass(block);
     const std::vector<Heard> heard = listener.Take();
     ASSERT_FALSE(heard.empty());
-    size_t first = heard[0].message == QZMIXNODE_START ? 1 : 0;
+    size_t first = 0;
+    while (first < heard.size() &&
+           (heard[first].message == QZMIXNODE_LATENCY || heard[first].message == QZMIXNODE_START))
+      ++first;
+    ASSERT_LT(first, heard.size());
     const bool repositioned = heard[first].message == QZMIXNODE_REPOSITION;
     EXPECT_EQ(jumps[i], repositioned) << "block at " << starts[i];
     if (repositioned) EXPECT_EQ(starts[i], heard[first].position);
@@ -257,9 +273,10 @@ TEST(MixerNodeGraphTest, TheClocksBlocksGoThroughTheGraphAndALoopWrapIsARepositi
   engine->Release();
 
   const std::vector<Heard> heard = listener.Take();
-  ASSERT_GE(heard.size(), 3u);
-  EXPECT_EQ(QZMIXNODE_START, heard.front().message);
-  EXPECT_EQ(4800, heard.front().position);
+  ASSERT_GE(heard.size(), 4u);
+  EXPECT_EQ(QZMIXNODE_LATENCY, heard[0].message);
+  EXPECT_EQ(QZMIXNODE_START, heard[1].message);
+  EXPECT_EQ(4800, heard[1].position);
   EXPECT_EQ(QZMIXNODE_STOP, heard.back().message);
   int64_t next = 4800;
   int repositions = 0, masters = 0, buses = 0;
@@ -285,6 +302,330 @@ TEST(MixerNodeGraphTest, TheClocksBlocksGoThroughTheGraphAndALoopWrapIsARepositi
   EXPECT_EQ(masters, buses) << "the bus's node is asked with every block";
   // 20 blocks of 480 cover 9,600 samples of a 2,400-sample loop: at least three wraps.
   EXPECT_GE(repositions, 3);
+}
+
+
+// The messages that are not a node's mix: latency, starts, cues, loop
+// changes, repositions and stops.
+std::vector<Heard> Controls(const std::vector<Heard>& heard) {
+  std::vector<Heard> controls;
+  for (const Heard& h : heard)
+    if (h.message != QZMIXNODE_MIX_BUS && h.message != QZMIXNODE_MIX_FX_SEND && h.message != QZMIXNODE_METRONOME)
+      controls.push_back(h);
+  return controls;
+}
+
+// A message and what the graph interface answered during it.
+struct Control {
+  int32_t message;
+  int64_t position;
+  int64_t latency;
+  int64_t loopStart;  // of the loop point (-1: none)
+  bool busOutputLive = false;
+};
+
+void ExpectControls(const std::vector<Control>& wanted, const std::vector<Heard>& heard) {
+  const std::vector<Heard> controls = Controls(heard);
+  std::string got;
+  for (const Heard& h : controls) got += std::to_string(h.message) + "@" + std::to_string(h.position) + " ";
+  ASSERT_EQ(wanted.size(), controls.size()) << "heard " << got;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i) + " of " + got);
+    EXPECT_EQ(wanted[i].message, controls[i].message);
+    EXPECT_EQ(wanted[i].position, controls[i].position);
+    EXPECT_EQ(wanted[i].latency, controls[i].latency);
+    EXPECT_EQ(wanted[i].loopStart, QzTransportLoop_IsOn(controls[i].loop) ? controls[i].loop.loopStart : -1);
+    EXPECT_EQ(wanted[i].busOutputLive, controls[i].busOutputLive != FALSE);
+  }
+}
+
+constexpr QzTransportLoop kLoopA = {10000000, -1, 5000000, -1, -1, 1, 1, 0, QZTF_TIME, 0};
+constexpr QzTransportLoop kLoopB = {20000000, -1, 1000000, -1, -1, 1, 1, 0, QZTF_TIME, 0};
+constexpr int64_t kTenMs = 100000, kThirtyMs = 300000;
+
+TEST(MixerNodeGraphTest, StartsCuesAndLoopAndLatencyChangesSendTheirMessagesAndTheInterfaceAnswers) {
+  using Script = void (*)(QzMixerNodeGraph& graph, const std::function<void(int64_t)>& pass);
+  const struct Row {
+    const char* name;
+    Script script;
+    std::vector<Control> wanted;
+  } rows[] = {
+      {"a start",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Start(QzMixerNodeLayout{}, 1000, 1.0, kLoopA);
+         pass(1000);
+       },
+       {{QZMIXNODE_LATENCY, 1000, kTenMs, kLoopA.loopStart}, {QZMIXNODE_START, 1000, kTenMs, kLoopA.loopStart}}},
+      {"a cued start",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Cue(QzMixerNodeLayout{}, 2000, 1.0, kLoopA);
+         pass(2000);
+         pass(2100);
+       },
+       {{QZMIXNODE_LATENCY, 2000, kTenMs, kLoopA.loopStart},
+        {QZMIXNODE_RESET_READERS, 2000, kTenMs, kLoopA.loopStart},
+        {QZMIXNODE_START_CUED, 2000, kTenMs, kLoopA.loopStart}}},
+      {"a cue while the run plays is no reposition",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Start(QzMixerNodeLayout{}, 0, 1.0);
+         pass(0);
+         g.Cue(QzMixerNodeLayout{}, 5000, 1.0, kLoopB);
+         pass(5000);
+         pass(5100);
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1},
+        {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_RESET_READERS, 5000, kTenMs, kLoopB.loopStart},
+        {QZMIXNODE_START_CUED, 5000, kTenMs, kLoopB.loopStart}}},
+      {"a restart while the run plays",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Start(QzMixerNodeLayout{}, 0, 1.0);
+         pass(0);
+         g.Start(QzMixerNodeLayout{}, 3000, 1.0);
+         pass(3000);
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1},
+        {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_LATENCY, 3000, kTenMs, -1},
+        {QZMIXNODE_START, 3000, kTenMs, -1}}},
+      {"the loop set while the run plays, each change once",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Start(QzMixerNodeLayout{}, 0, 1.0, kLoopA);
+         pass(0);
+         g.SetLoop(kLoopA, 100);
+         g.SetLoop(kLoopB, 100);
+         QzTransportLoop sameFrames = kLoopB;
+         sameFrames.requested = 0;
+         sameFrames.loopStartTicks = 7;
+         g.SetLoop(sameFrames, 100);
+         pass(100);
+         g.SetLoop(QZT_NO_LOOP, 200);
+         QzTransportLoop inactive = kLoopA;
+         inactive.active = 0;
+         g.SetLoop(inactive, 200);
+         pass(200);
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, kLoopA.loopStart},
+        {QZMIXNODE_START, 0, kTenMs, kLoopA.loopStart},
+        {QZMIXNODE_LOOP_CHANGED, 100, kTenMs, kLoopB.loopStart},
+        {QZMIXNODE_LOOP_CHANGED, 200, kTenMs, -1}}},
+      {"the latency changed while the run plays, each change once",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.Start(QzMixerNodeLayout{}, 0, 1.0);
+         pass(0);
+         g.SetLatency(kTenMs, 1);
+         g.SetLatency(kThirtyMs, 3);
+         g.SetLatency(kThirtyMs, 3);
+         pass(100);
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1},
+        {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_LATENCY_CHANGED, 100, kThirtyMs, -1}}},
+      {"without a run a change is only kept for the next start",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>& pass) {
+         g.SetLoop(kLoopB, 0);
+         g.SetLatency(kThirtyMs, 3);
+         pass(0);
+         g.Start(QzMixerNodeLayout{}, 0, 1.0, kLoopA);
+       },
+       {{QZMIXNODE_LATENCY, 0, kThirtyMs, kLoopA.loopStart}, {QZMIXNODE_START, 0, kThirtyMs, kLoopA.loopStart}}},
+      {"a monitoring mixer's run has live bus outputs",
+       [](QzMixerNodeGraph& g, const std::function<void(int64_t)>&) {
+         QzMixerNodeLayout layout;
+         layout.monitoring = true;
+         g.Start(layout, 0, 1.0);
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1, true}, {QZMIXNODE_START, 0, kTenMs, -1, true}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QzMixerNodeGraph graph;
+    Listener listener;
+    graph.SetLatency(kTenMs, 1);
+    graph.SetNodeCallback(&Listener::Callback, &listener);
+    std::vector<float> buffer(2 * 100);
+    auto pass = [&](int64_t at) {
+      QzMixerNodeBlock block;
+      block.buffer = buffer.data();
+      block.frames = 100;
+      block.channels = 2;
+      block.rate = 48000;
+      block.timeline = at;
+      graph.Pass(block);
+    };
+    row.script(graph, pass);
+    std::vector<Control> wanted = row.wanted;
+    if (graph.IsRunning()) {
+      // The stop ends every run; after it no change is a message.
+      graph.Stop(9999);
+      int64_t latency = 0;
+      QzTransportLoop loop;
+      graph.GetLatency(&latency, nullptr);
+      graph.GetLoopPoint(&loop);
+      wanted.push_back({QZMIXNODE_STOP, 9999, latency, QzTransportLoop_IsOn(loop) ? loop.loopStart : -1,
+                        graph.IsBusOutputLive() != FALSE});
+      graph.SetLoop(kLoopB, 9999);
+      graph.SetLatency(kTenMs * 7, 2);
+      graph.Stop(9999);
+    }
+    ExpectControls(wanted, listener.Take());
+  }
+}
+
+constexpr int64_t kSecondTime = 10000000;
+constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
+
+// The clock's own runs through the graph: each row drives the transport and
+// lists the messages that are not a node's mix, in the order they came, with
+// what the graph interface answered (the output's latency: its blocks of 480
+// frames times the blocks it holds).
+TEST(MixerNodeGraphTest, TheClocksStartsCuesLoopChangesAndOutputChangesAreTheGraphsMessages) {
+  struct Run {
+    Listener* listener;
+    IQzInternalTransport* transport;
+    // Waits until the condition holds over what was heard so far.
+    void Until(const std::function<bool(const std::vector<Heard>&)>& done) const {
+      const DWORD start = GetTickCount();
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> hold(listener->lock);
+          if (done(listener->heard)) return;
+        }
+        ASSERT_LT(GetTickCount() - start, kGuardMs) << "never came";
+        Sleep(2);
+      }
+    }
+    // Waits for `n` more master blocks.
+    void Blocks(int n) const {
+      size_t seen = 0;
+      {
+        std::lock_guard<std::mutex> hold(listener->lock);
+        seen = Masters(listener->heard);
+      }
+      Until([&](const std::vector<Heard>& h) { return Masters(h) >= seen + size_t(n); });
+    }
+    void Saw(int32_t message) const {
+      Until([&](const std::vector<Heard>& h) {
+        return std::any_of(h.begin(), h.end(), [&](const Heard& x) { return x.message == message; });
+      });
+    }
+    void Stop() const {
+      ASSERT_EQ(S_OK, transport->Stop(QZTS_PLAYBACK));
+      Saw(QZMIXNODE_STOP);
+    }
+    static size_t Masters(const std::vector<Heard>& h) {
+      return size_t(std::count_if(h.begin(), h.end(), [](const Heard& x) {
+        return x.message == QZMIXNODE_MIX_BUS && x.index == 0;
+      }));
+    }
+  };
+  using Script = void (*)(const Run& run);
+  const struct Row {
+    const char* name;
+    Script script;
+    std::vector<Control> wanted;  // a position of -1: any (where the play stood)
+  } rows[] = {
+      {"start",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, kSecondTime, QZTF_TIME));
+         r.Blocks(3);
+         r.Stop();
+       },
+       {{QZMIXNODE_LATENCY, 48000, kTenMs, -1}, {QZMIXNODE_START, 48000, kTenMs, -1},
+        {QZMIXNODE_STOP, -1, kTenMs, -1}}},
+      {"cue while stopped",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Cue(QZTS_PLAYBACK, kSecondTime, -1, QZTF_TIME, &kLoopB));
+         r.Blocks(3);
+         r.Stop();
+       },
+       {{QZMIXNODE_LATENCY, 48000, kTenMs, kLoopB.loopStart},
+        {QZMIXNODE_RESET_READERS, 48000, kTenMs, kLoopB.loopStart},
+        {QZMIXNODE_START_CUED, 48000, kTenMs, kLoopB.loopStart},
+        {QZMIXNODE_STOP, -1, kTenMs, kLoopB.loopStart}}},
+      {"cue while playing",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, 0, QZTF_TIME));
+         r.Blocks(3);
+         ASSERT_EQ(S_OK, r.transport->Cue(QZTS_PLAYBACK, 2 * kSecondTime, -1, QZTF_TIME, nullptr));
+         r.Saw(QZMIXNODE_START_CUED);
+         r.Blocks(3);
+         r.Stop();
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1}, {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_RESET_READERS, 96000, kTenMs, -1}, {QZMIXNODE_START_CUED, 96000, kTenMs, -1},
+        {QZMIXNODE_STOP, -1, kTenMs, -1}}},
+      {"loop change while playing",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, 0, QZTF_TIME));
+         r.Blocks(3);
+         ASSERT_EQ(S_OK, r.transport->SetLoop(&kLoopA));
+         r.Saw(QZMIXNODE_LOOP_CHANGED);
+         ASSERT_EQ(S_OK, r.transport->SetLoop(&kLoopA));
+         r.Blocks(3);
+         r.Stop();
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1}, {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_LOOP_CHANGED, -1, kTenMs, kLoopA.loopStart}, {QZMIXNODE_STOP, -1, kTenMs, kLoopA.loopStart}}},
+      {"latency change: the output opened again holding three blocks",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, 0, QZTF_TIME));
+         r.Blocks(3);
+         Transport_SetSilentOutputQueue(3);
+         ASSERT_EQ(S_OK, Transport_ReopenOutput());
+         r.Saw(QZMIXNODE_LATENCY_CHANGED);
+         r.Blocks(3);
+         r.Stop();
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1}, {QZMIXNODE_START, 0, kTenMs, -1},
+        {QZMIXNODE_LATENCY_CHANGED, -1, kThirtyMs, -1}, {QZMIXNODE_STOP, -1, kThirtyMs, -1}}},
+      {"pause and resume: a stop and a start",
+       [](const Run& r) {
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, 0, QZTF_TIME));
+         r.Blocks(3);
+         r.Stop();
+         ASSERT_EQ(S_OK, r.transport->Start(QZTS_PLAYBACK | QZTS_AUDIO, kSecondTime / 2, QZTF_TIME));
+         r.Blocks(3);
+         ASSERT_EQ(S_OK, r.transport->Stop(QZTS_PLAYBACK));
+         r.Until([](const std::vector<Heard>& h) {
+           return std::count_if(h.begin(), h.end(), [](const Heard& x) { return x.message == QZMIXNODE_STOP; }) == 2;
+         });
+       },
+       {{QZMIXNODE_LATENCY, 0, kTenMs, -1}, {QZMIXNODE_START, 0, kTenMs, -1}, {QZMIXNODE_STOP, -1, kTenMs, -1},
+        {QZMIXNODE_LATENCY, 24000, kTenMs, -1}, {QZMIXNODE_START, 24000, kTenMs, -1},
+        {QZMIXNODE_STOP, -1, kTenMs, -1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Listener listener;
+    listener.masterAnswer = int32_t(QZTRANSPORT_BLOCK);
+    Mixer_SetNodeCallback(&Listener::Callback, &listener);
+    Transport_SetSilentOutputOnly(TRUE);
+    Transport_SetSilentOutputQueue(1);
+    ASSERT_EQ(S_OK, Transport_Init(&QuietEvents, &listener, 0, 0, nullptr, nullptr));
+    IQzInternalTransport* transport = nullptr;
+    ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+    row.script(Run{&listener, transport});
+    Transport_Cleanup();
+    Transport_SetSilentOutputQueue(1);
+    Mixer_SetNodeCallback(nullptr, nullptr);
+    const std::vector<Heard> heard = listener.Take();
+    // The positions the play stood at are the rows' own; the rest must match.
+    std::vector<Control> wanted = row.wanted;
+    const std::vector<Heard> controls = Controls(heard);
+    for (size_t i = 0; i < wanted.size() && i < controls.size(); ++i)
+      if (wanted[i].position < 0) wanted[i].position = controls[i].position;
+    ExpectControls(wanted, heard);
+    // A cue while playing plays on from the cue's place: the next master block is there.
+    for (size_t i = 0; i + 1 < heard.size(); ++i)
+      if (heard[i].message == QZMIXNODE_START_CUED) {
+        const auto master = std::find_if(heard.begin() + ptrdiff_t(i), heard.end(), [](const Heard& h) {
+          return h.message == QZMIXNODE_MIX_BUS && h.index == 0;
+        });
+        ASSERT_NE(heard.end(), master);
+        EXPECT_EQ(heard[i].position, master->position);
+      }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "kernel/qzresult.h"
 #include "model/automation/envelopeeval.h"
@@ -51,13 +52,40 @@ void EnsureEnvelopeList(EnvelopeList* list, HRESULT* hr) {
                            nullptr, nullptr);
 }
 
-// Envelopes removed while the engines may read them, oldest first.
+// Envelopes removed while the engines may read them, oldest first: each with
+// the engine's pass count when it was buried and its place in the order of
+// burials. Any thread buries and frees; the graveyard's lock is a leaf:
+// nothing else is taken while it is held (the envelopes are destroyed after
+// it is let go).
 struct BuriedEnvelope {
   int32_t passCount;
+  uint64_t serial;
   Envelope* envelope;
 };
 constexpr int32_t kDeferPasses = 8;
-tQZLIST* g_graveyard = nullptr;
+SRWLOCK g_graveyardLock = SRWLOCK_INIT;
+uint64_t g_nextBurial = 0;  // the serial of the next burial
+// Made once and never freed: a release during the process's exit still finds it.
+std::vector<BuriedEnvelope>& Graveyard() {
+  static auto* graveyard = new std::vector<BuriedEnvelope>();
+  return *graveyard;
+}
+class GraveyardLock {
+ public:
+  explicit GraveyardLock(bool exclusive = true) : exclusive_(exclusive) {
+    if (exclusive_) AcquireSRWLockExclusive(&g_graveyardLock);
+    else AcquireSRWLockShared(&g_graveyardLock);
+  }
+  ~GraveyardLock() {
+    if (exclusive_) ReleaseSRWLockExclusive(&g_graveyardLock);
+    else ReleaseSRWLockShared(&g_graveyardLock);
+  }
+  GraveyardLock(const GraveyardLock&) = delete;
+  GraveyardLock& operator=(const GraveyardLock&) = delete;
+
+ private:
+  const bool exclusive_;
+};
 BOOL (*g_mustDefer)() = nullptr;
 int32_t (*g_passCount)() = nullptr;
 volatile LONG g_liveEnvelopes = 0;
@@ -192,32 +220,56 @@ void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)()) {
 
 void Envelope_DeferFree(Envelope* e) {
   if (!e) return;
-  if (!g_graveyard &&
-      FAILED(QzList_CreateExZ(&g_graveyard, sizeof(BuriedEnvelope), 16, 16, kPointListFlags, nullptr,
-                              nullptr, nullptr))) {
-    g_graveyard = nullptr;
-    Envelope_Destroy(e);  // nowhere to keep it
-    return;
-  }
   const int32_t now = g_passCount ? g_passCount() : AudioMixer_GetGeneration();
-  int32_t old = 0;
-  while (old < g_graveyard->count &&
-         now - QzList_Item<BuriedEnvelope>(g_graveyard, old)->passCount > kDeferPasses) {
-    Envelope_Destroy(QzList_Item<BuriedEnvelope>(g_graveyard, old)->envelope);
-    ++old;
+  std::vector<BuriedEnvelope> expired;
+  bool buried = false;
+  {
+    GraveyardLock hold;
+    std::vector<BuriedEnvelope>& graveyard = Graveyard();
+    size_t old = 0;
+    while (old < graveyard.size() && now - graveyard[old].passCount > kDeferPasses) ++old;
+    try {
+      expired.assign(graveyard.begin(), graveyard.begin() + ptrdiff_t(old));
+      graveyard.erase(graveyard.begin(), graveyard.begin() + ptrdiff_t(old));
+      graveyard.push_back({now, g_nextBurial++, e});
+      buried = true;
+    } catch (const std::bad_alloc&) {
+    }
   }
-  if (old) QzList_DeleteList(g_graveyard, 0, old, 0);
-  const BuriedEnvelope entry{now, e};
-  if (FAILED(QzList_InsertList(g_graveyard, -1, &entry, 1))) Envelope_Destroy(e);
+  for (const BuriedEnvelope& b : expired) Envelope_Destroy(b.envelope);
+  if (!buried) Envelope_Destroy(e);  // nowhere to keep it
 }
 
-void Envelope_FlushDeferred() {
-  if (!g_graveyard) return;
-  for (int32_t i = 0; i < g_graveyard->count; ++i)
-    Envelope_Destroy(QzList_Item<BuriedEnvelope>(g_graveyard, i)->envelope);
-  QzList_Destroy(g_graveyard);
-  g_graveyard = nullptr;
+void Envelope_FlushDeferredWhen(BOOL (*nothingReads)(void* context), void* context) {
+  uint64_t upTo = 0;
+  {
+    GraveyardLock hold;
+    upTo = g_nextBurial;
+  }
+  // A reader of an envelope buried before this point was made before the
+  // burial: when none is left now, none can still read one of them.
+  if (nothingReads && !nothingReads(context)) return;
+  std::vector<BuriedEnvelope> taken;
+  {
+    GraveyardLock hold;
+    std::vector<BuriedEnvelope>& graveyard = Graveyard();
+    size_t count = 0;
+    while (count < graveyard.size() && graveyard[count].serial < upTo) ++count;
+    if (count == graveyard.size()) {
+      taken.swap(graveyard);
+    } else {
+      try {
+        taken.assign(graveyard.begin(), graveyard.begin() + ptrdiff_t(count));
+        graveyard.erase(graveyard.begin(), graveyard.begin() + ptrdiff_t(count));
+      } catch (const std::bad_alloc&) {
+        taken.clear();  // they stay buried for a later flush
+      }
+    }
+  }
+  for (const BuriedEnvelope& b : taken) Envelope_Destroy(b.envelope);
 }
+
+void Envelope_FlushDeferred() { Envelope_FlushDeferredWhen(nullptr, nullptr); }
 
 int32_t Envelope_LiveCount() { return g_liveEnvelopes; }
 
@@ -234,7 +286,10 @@ void EnvelopeList_Invalidate(const EnvelopeList* list) {
   InvalidateRect(view->window, &list->displayRect, FALSE);
 }
 
-int32_t Envelope_DeferredCount() { return g_graveyard ? g_graveyard->count : 0; }
+int32_t Envelope_DeferredCount() {
+  GraveyardLock hold(false);
+  return int32_t(Graveyard().size());
+}
 
 HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord) {
   if (!list) return E_POINTER;

@@ -118,10 +118,16 @@ void Envelope_Release(Envelope* envelope);
 // hooks ask the transport client, the host mixer and the audio mixer.
 void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)());
 // Keeps the envelope until a later burial finds it more than 8 engine passes
-// old, or until Envelope_FlushDeferred.
+// old, or until a flush. Any thread may defer and flush at once (the list has
+// a lock of its own).
 void Envelope_DeferFree(Envelope* envelope);
 // Frees every deferred envelope; called when no engine thread reads envelopes.
 void Envelope_FlushDeferred();
+// Frees the envelopes deferred before the call when `nothingReads` (asked
+// after they were set apart) answers TRUE: whatever could still read one of
+// them was made before it was deferred, so none can once nothing is left.
+// Otherwise they stay deferred; those deferred meanwhile stay too.
+void Envelope_FlushDeferredWhen(BOOL (*nothingReads)(void* context), void* context);
 int32_t Envelope_DeferredCount();
 // Envelopes created and not yet destroyed (deferred ones included).
 int32_t Envelope_LiveCount();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,82 @@ TEST(Envelope, RemovalWhilePlayingDefersTheFreeingForEightPasses) {
   Envelope_FlushDeferred();
   EXPECT_EQ(0, Envelope_DeferredCount());
   g_playing = FALSE;
+  Envelope_SetDeferralHooks(nullptr, nullptr);
+}
+
+Envelope* NewEnvelope() {
+  Envelope* e = nullptr;
+  EXPECT_EQ(S_OK, Envelope_Create(&e, 0, 1, 0, kEnvVolume, 0, nullptr));
+  return e;
+}
+
+// A flush takes what was deferred before it, and only when nothing reads
+// then; what is deferred while it asks stays for the next one.
+TEST(Envelope, AFlushFreesWhatWasDeferredBeforeItOnceNothingReads) {
+  Envelope_FlushDeferred();
+  const int32_t live = Envelope_LiveCount();
+  Envelope_DeferFree(NewEnvelope());
+  Envelope_DeferFree(NewEnvelope());
+  ASSERT_EQ(2, Envelope_DeferredCount());
+  Envelope_FlushDeferredWhen([](void*) -> BOOL { return FALSE; }, nullptr);
+  EXPECT_EQ(2, Envelope_DeferredCount()) << "something still reads: nothing is freed";
+  EXPECT_EQ(live + 2, Envelope_LiveCount());
+  // An envelope let go while the flush asks was perhaps read by what the answer no longer sees.
+  Envelope_FlushDeferredWhen(
+      [](void*) -> BOOL {
+        Envelope_DeferFree(NewEnvelope());
+        return TRUE;
+      },
+      nullptr);
+  EXPECT_EQ(1, Envelope_DeferredCount());
+  EXPECT_EQ(live + 1, Envelope_LiveCount());
+  Envelope_FlushDeferred();
+  EXPECT_EQ(0, Envelope_DeferredCount());
+  EXPECT_EQ(live, Envelope_LiveCount());
+}
+
+std::atomic<int32_t> g_racingPasses{0};
+int32_t RacingPasses() { return g_racingPasses.fetch_add(1) / 4; }  // the passes move on as they are asked
+
+// Two threads defer, flush and age the graveyard at once: every envelope is
+// freed exactly once (the live count comes back, never below it).
+TEST(Envelope, TwoThreadsDeferringAndFlushingFreeEveryEnvelopeOnce) {
+  Envelope_FlushDeferred();
+  Envelope_SetDeferralHooks(nullptr, &RacingPasses);
+  const int32_t live = Envelope_LiveCount();
+  for (uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::atomic<int32_t> lowest{live};
+    auto work = [&](uint32_t threadSeed) {
+      std::mt19937 random(threadSeed);
+      for (int step = 0; step < 400; ++step) {
+        switch (random() % 4) {
+          case 0:
+          case 1:
+            if (Envelope* e = NewEnvelope()) Envelope_DeferFree(e);
+            break;
+          case 2:
+            Envelope_FlushDeferred();
+            break;
+          default:
+            Envelope_FlushDeferredWhen([](void* r) -> BOOL { return (*static_cast<std::mt19937*>(r))() % 2; },
+                                       &random);
+            break;
+        }
+        int32_t now = Envelope_LiveCount(), low = lowest.load();
+        while (now < low && !lowest.compare_exchange_weak(low, now)) {
+        }
+        (void)Envelope_DeferredCount();
+      }
+    };
+    std::thread a(work, seed), b(work, seed * 2654435761u);
+    a.join();
+    b.join();
+    Envelope_FlushDeferred();
+    EXPECT_EQ(0, Envelope_DeferredCount());
+    EXPECT_EQ(live, Envelope_LiveCount());
+    EXPECT_GE(lowest.load(), live) << "an envelope was freed twice";
+  }
   Envelope_SetDeferralHooks(nullptr, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/engineprefs.h"
 #include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
@@ -22,6 +23,10 @@ struct Calls {
   std::vector<int32_t> mixed;       // message types mixed
   std::vector<bool> silenced;       // silenceTracks calls
   int32_t starts = 0, stops = 0, drainedStarts = 0;
+  std::vector<QzTransportLoop> loops;  // setLoop calls
+  std::vector<int64_t> latencies;      // setLatency calls
+  int32_t frees = 0;                   // freeDeferredEnvelopes calls
+  int32_t others = 0;                  // other calls
 };
 
 AudioMixerServices Services(Calls* calls) {
@@ -39,6 +44,9 @@ AudioMixerServices Services(Calls* calls) {
     return frames;
   };
   s.silenceTracks = [](void* c, QZPROJECT*, bool silenced) { static_cast<Calls*>(c)->silenced.push_back(silenced); };
+  s.setLoop = [](void* c, QZPROJECT*, const QzTransportLoop& loop) { static_cast<Calls*>(c)->loops.push_back(loop); };
+  s.setLatency = [](void* c, int64_t latency, int32_t) { static_cast<Calls*>(c)->latencies.push_back(latency); };
+  s.freeDeferredEnvelopes = [](void* c) { ++static_cast<Calls*>(c)->frees; };
   return s;
 }
 
@@ -291,6 +299,100 @@ TEST_F(AudioMixerTest, TheScratchIsAlignedGrowsToTheLargestAskAndNeverShrinks) {
   EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, &empty, 10));
   EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, nullptr, 10));
   EXPECT_EQ(nullptr, AudioMixer_EnsureScratch(mixer, &stereo, -1));
+}
+
+// What a message asks of the node's graph interface: the latency (0, 3),
+// the loop point (6, 7, 8, 10; off when the play stands at or past the
+// loop's end), the bus outputs' activity (38 to 44); and the messages that
+// free the envelopes put off (1, 6, 10, 13, 14), each after its stop.
+TEST_F(AudioMixerTest, MessagesAskTheGraphInterfaceAndFreeTheDeferredEnvelopesWhereTheTableSays) {
+  // A loop over timeline samples 48,000 .. 52,799.
+  const QzTransportLoop loop = {10000000, -1, 1000000, -1, -1, 1, 1, 0, QZTF_TIME, 0};
+  QzMixerNodeGraph graph;  // no callback: it only answers
+  graph.SetLatency(300000, 3);
+  graph.Start(QzMixerNodeLayout{}, 0, 1.0, loop);
+  const struct Row {
+    int32_t type;
+    int64_t position;
+    bool readsLoop, loops;  // reads the loop point; the record it hands on is on
+    bool readsLatency, frees;
+  } rows[] = {
+      {AUDIOMIXER_MSG_LATENCY, 0, false, false, true, false},
+      {AUDIOMIXER_MSG_LATENCY_CHANGED, 0, false, false, true, false},
+      {AUDIOMIXER_MSG_START, 0, true, true, false, true},
+      {AUDIOMIXER_MSG_START, 52799, true, true, false, true},  // the loop's last frame
+      {AUDIOMIXER_MSG_START, 52800, true, false, false, true},  // just past its end: not gone round
+      {AUDIOMIXER_MSG_LOOP_CHANGED, 50000, true, true, false, false},
+      {AUDIOMIXER_MSG_LOOP_CHANGED, 90000, true, false, false, false},
+      {AUDIOMIXER_MSG_RESET_READERS, 1000, true, true, false, true},
+      {AUDIOMIXER_MSG_START_DRAINED, 1000, true, true, false, false},
+      {AUDIOMIXER_MSG_REPOSITION, 1000, false, false, false, false},
+      {AUDIOMIXER_MSG_REPOSITION_CONSUMED, 1000, false, false, false, false},
+      {AUDIOMIXER_MSG_STOP, 1000, false, false, false, true},
+      {AUDIOMIXER_MSG_START_MONITORING, 1000, false, false, false, true},
+      {AUDIOMIXER_MSG_STOP_MONITORING, 1000, false, false, false, true},
+      {AUDIOMIXER_MSG_IDLE, 1000, false, false, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("message " + std::to_string(row.type) + " at " + std::to_string(row.position));
+    calls.loops.clear();
+    calls.latencies.clear();
+    calls.frees = 0;
+    AudioMixerNode node;
+    node.graph = &graph;
+    node.position = row.position;
+    EXPECT_EQ(0, Send(row.type, node));
+    ASSERT_EQ(row.readsLoop ? 1u : 0u, calls.loops.size());
+    if (row.readsLoop) {
+      EXPECT_EQ(row.loops, QzTransportLoop_IsOn(calls.loops[0]));
+      EXPECT_EQ(loop.loopStart, calls.loops[0].loopStart);
+      EXPECT_EQ(loop.loopLength, calls.loops[0].loopLength);
+    }
+    EXPECT_EQ(row.readsLatency ? std::vector<int64_t>{300000} : std::vector<int64_t>{}, calls.latencies);
+    EXPECT_EQ(row.frees ? 1 : 0, calls.frees);
+  }
+  // Without a graph there is nothing to ask: no loop, and the latency is not touched.
+  calls.loops.clear();
+  calls.latencies.clear();
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_START));
+  EXPECT_EQ(0, Send(AUDIOMIXER_MSG_LATENCY));
+  ASSERT_EQ(1u, calls.loops.size());
+  EXPECT_FALSE(QzTransportLoop_IsOn(calls.loops[0]));
+  EXPECT_TRUE(calls.latencies.empty());
+
+  // The bus outputs are processed while monitoring goes by the tracks, or when the graph says they are live.
+  AudioMixerServices withOther = Services(&calls);
+  withOther.other = [](void* c, QZPROJECT*, int32_t, const AudioMixerNode&, float*, int32_t) {
+    ++static_cast<Calls*>(c)->others;
+    return AUDIOMIXER_STATIC_GAIN;  // told apart from the frames passed on
+  };
+  AudioMixer* processing = nullptr;
+  ASSERT_EQ(S_OK, AudioMixer_Create(withOther, &processing));
+  const int32_t saved = g_enginePrefs.trackBasedInputMonitoring;
+  QzMixerNodeGraph live;
+  QzMixerNodeLayout monitoring;
+  monitoring.monitoring = true;
+  live.Start(monitoring, 0, 1.0);
+  const struct {
+    int32_t trackBased;
+    QzMixerNodeGraph* graph;
+    bool processed;
+  } cases[] = {{1, &graph, true}, {1, nullptr, true}, {0, &graph, false}, {0, nullptr, false}, {0, &live, true}};
+  for (const auto& c : cases) {
+    g_enginePrefs.trackBasedInputMonitoring = c.trackBased;
+    for (int32_t type : {AUDIOMIXER_MSG_BUS_OUTPUT_38, AUDIOMIXER_MSG_BUS_OUTPUT_40, AUDIOMIXER_MSG_BUS_OUTPUT_42,
+                         AUDIOMIXER_MSG_BUS_OUTPUT_44}) {
+      calls.others = 0;
+      AudioMixerNode node;
+      node.graph = c.graph;
+      EXPECT_EQ(c.processed ? AUDIOMIXER_STATIC_GAIN : kFrames,
+                AudioMixer_Dispatch(processing, &project, type, node, buffer.data(), kFrames))
+          << "message " << type << " track based " << c.trackBased << " live " << (c.graph == &live);
+      EXPECT_EQ(c.processed ? 1 : 0, calls.others);
+    }
+  }
+  g_enginePrefs.trackBasedInputMonitoring = saved;
+  AudioMixer_Destroy(&processing);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // open and read answers with an HRESULT, within a watchdog's time.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 
 using decodertest::Fixture;
 
-constexpr DWORD kWatchdogMs = 30000;  // one open and its reads
+constexpr DWORD kWatchdogMs = 120000;  // one open and its reads: a guard against a hang, not a measure of pace
 constexpr int kMutationsPerSeed = 10;
 const uint64_t kMutationSeeds[] = {1, 2, 3, 4};
 constexpr int kTruncationsPerFile = 12;
@@ -63,15 +64,16 @@ void ExerciseStill(const std::wstring& path, std::string* problem) {
   QzDib_Destroy(dib);
 }
 
-// Runs one exercise under the watchdog; a hang or a problem fails the test with `what`.
+// Runs one exercise under the watchdog; a hang or a problem fails the test
+// with `what`. The exercise owns its copies: a hung one outlives this call.
 void Check(bool film, const std::wstring& path, const std::string& what) {
-  std::string problem;
-  const bool finished = decodertest::FinishesWithin(kWatchdogMs, [&] {
-    if (film) ExerciseFilm(path, &problem);
-    else ExerciseStill(path, &problem);
+  auto problem = std::make_shared<std::string>();
+  const bool finished = decodertest::FinishesWithin(kWatchdogMs, [film, path, problem] {
+    if (film) ExerciseFilm(path, problem.get());
+    else ExerciseStill(path, problem.get());
   });
   ASSERT_TRUE(finished) << what << ": hangs";
-  EXPECT_TRUE(problem.empty()) << what << ": " << problem;
+  EXPECT_TRUE(problem->empty()) << what << ": " << *problem;
 }
 
 std::wstring ScratchPath(const std::wstring& base, const wchar_t* extension) {

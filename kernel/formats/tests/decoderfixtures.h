@@ -75,8 +75,14 @@ inline double PsnrBgr(const uint8_t* a, const uint8_t* b, size_t pixels) {
   return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// Work the watchdog gave up on (its threads are left running).
+inline volatile LONG g_abandonedWork = 0;
+
 // Runs `work` on a thread of its own and waits `milliseconds` for it. False
-// when it did not end in time: the thread is then stopped, and the test fails.
+// when it did not end in time: the thread is then left to itself (a thread
+// stopped inside a decoder call would leave the decoder's locks held, and
+// every later call would wait on them), so `work` must own what it uses, and
+// the program ends without unloading the decoders (g_abandonedWork).
 inline bool FinishesWithin(DWORD milliseconds, std::function<void()> work) {
   auto job = new std::function<void()>(std::move(work));
   HANDLE thread = CreateThread(
@@ -92,7 +98,7 @@ inline bool FinishesWithin(DWORD milliseconds, std::function<void()> work) {
     return false;
   }
   const bool finished = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
-  if (!finished) TerminateThread(thread, 1);
+  if (!finished) InterlockedIncrement(&g_abandonedWork);
   CloseHandle(thread);
   return finished;
 }
