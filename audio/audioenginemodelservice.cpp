@@ -1,6 +1,7 @@
 #include "audio/audioenginemodelservice.h"
 
 #include "audio/audioengine.h"
+#include "audio/engine/enginetransport.h"
 #include "audio/engine/metronome.h"
 #include "audio/engine/streamrelease.h"
 #include "audio/enginehooks.h"
@@ -44,6 +45,7 @@ class AudioEngineService final : public IModelAudioEngine {
   const AudioProps_EngineHooks& DefaultHooks() override { return AudioEngineCore_DefaultHooks(); }
   const AudioEngine_RenderCallbacks* RenderCallbacks() override { return AudioEngineCore_GetRenderCallbacks(); }
   int32_t MixerGeneration() override { return AudioEngineCore_GetMixerGeneration(); }
+  BOOL ReadsEnvelopes() override { return EngineTransport_ReadsEnvelopes() ? TRUE : FALSE; }
   void SyncTempo(const QZTEMPOMAP* map) override {
     FxTempoHost_SyncWithProject(map);
     // The tempo or the meter may have changed: the metronome follows on the GUI thread.

@@ -124,7 +124,7 @@ void SetLoop(void*, QZPROJECT*, const QzTransportLoop& loop) { LiveLoop_Set(loop
 
 // No plan is left that was built before the envelopes now waiting were let
 // go: neither a play's or a render's nor record monitoring's.
-BOOL NothingReadsEnvelopes(void*) { return !EngineMixdown_InHand() && !EngineMonitor_IsRunning(); }
+BOOL NothingReadsEnvelopes(void*) { return !EngineTransport_ReadsEnvelopes(); }
 
 void FreeDeferredEnvelopes(void*) { Envelope_FlushDeferredWhen(&NothingReadsEnvelopes, nullptr); }
 
@@ -209,6 +209,8 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
   // The clicks sit on the timeline at normal speed: a wind plays none.
   if (speed == 1.0 || counting) MixMetronome(project, buffer, frames, channels, timeline, counting);
 }
+
+bool EngineTransport_ReadsEnvelopes() { return EngineMixdown_InHand() || EngineMonitor_IsRunning(); }
 
 void EngineTransport_EndPlayback() {
   if (InterlockedExchange(&g_mixing, 0)) EngineMixdown_Reset();

@@ -25,5 +25,8 @@ void EngineTransport_RenderHook(void* context, float* buffer, uint32_t frames, u
                                 int64_t stream);
 // Lets the mix of the last playback go (after a stop).
 void EngineTransport_EndPlayback();
+// Whether a plan is in hand that reads the project's envelopes: a play's, a
+// render's or record monitoring's (an envelope let go meanwhile must wait).
+bool EngineTransport_ReadsEnvelopes();
 // The services the engine's mixer answers the playback graph with.
 const AudioMixerServices& EngineTransport_Services();

@@ -24,6 +24,7 @@
 #include "audio/hostmixerlive.h"
 #include "audio/tests/monitoringfixture.h"
 #include "kernel/qzmixerengine.h"
+#include "model/automation/envelope.h"
 
 namespace {
 
@@ -208,5 +209,25 @@ TEST_P(StoppedMonitoringDevices, EachTrackHearsItsOwnDeviceAndTheMetersShowIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoppedMonitoringDevices, ::testing::ValuesIn(kDevicesCases),
                          [](const ::testing::TestParamInfo<DevicesCase>& info) { return TestName(info.param.name); });
+
+// Monitoring's plan reads the monitored tracks' envelopes on the clock's
+// thread: one let go while it runs waits until monitoring has ended.
+TEST_F(StoppedMonitoringTakeover, AnEnvelopeLetGoWhileMonitoringIsFreedOnlyOnceMonitoringEnds) {
+  Envelope_FlushDeferred();
+  QZTRACK* track = MonitoredTrack(kCases[0].track);
+  ASSERT_NE(nullptr, track);
+  const tQZENVELOPE_PT point = {};
+  ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 1, &point));
+  const int32_t live = Envelope_LiveCount();
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  ASSERT_TRUE(WaitMonitored(4));
+  ASSERT_EQ(1, EnvelopeList_Remove(&track->envelopes, nullptr, kEnvVolume));
+  EXPECT_EQ(1, Envelope_DeferredCount());
+  ASSERT_TRUE(WaitMonitored(4));
+  EXPECT_EQ(live, Envelope_LiveCount()) << "kept while monitoring may read it";
+  Dispatch(AUDIOMIXER_MSG_STOP_MONITORING);
+  EXPECT_EQ(0, Envelope_DeferredCount());
+  EXPECT_EQ(live - 1, Envelope_LiveCount());
+}
 
 }  // namespace

@@ -52,17 +52,17 @@ void EnsureEnvelopeList(EnvelopeList* list, HRESULT* hr) {
                            nullptr, nullptr);
 }
 
-// Envelopes removed while the engines may read them, oldest first: each with
-// the engine's pass count when it was buried and its place in the order of
-// burials. Any thread buries and frees; the graveyard's lock is a leaf:
+// Envelopes removed while the engines may read them, oldest first, each with
+// its place in the order of burials. They are freed only by a flush: a play's
+// mix plan keeps the envelopes it was built with for the whole play (loop
+// passes and jumps included), so no count of passes tells when one is no
+// longer read. Any thread buries and frees; the graveyard's lock is a leaf:
 // nothing else is taken while it is held (the envelopes are destroyed after
 // it is let go).
 struct BuriedEnvelope {
-  int32_t passCount;
   uint64_t serial;
   Envelope* envelope;
 };
-constexpr int32_t kDeferPasses = 8;
 SRWLOCK g_graveyardLock = SRWLOCK_INIT;
 uint64_t g_nextBurial = 0;  // the serial of the next burial
 // Made once and never freed: a release during the process's exit still finds it.
@@ -87,7 +87,6 @@ class GraveyardLock {
   const bool exclusive_;
 };
 BOOL (*g_mustDefer)() = nullptr;
-int32_t (*g_passCount)() = nullptr;
 volatile LONG g_liveEnvelopes = 0;
 volatile LONG g_failCountdown = -1;  // allocations left before they fail; -1 never
 
@@ -103,7 +102,9 @@ bool IsPanKey(int32_t key) {
          key == kEnvSurroundCenter;
 }
 
-BOOL TransportMustDefer() { return TransportClient_IsPlaying() || HostMixer_IsHeld(); }
+BOOL TransportMustDefer() {
+  return TransportClient_IsPlaying() || HostMixer_IsHeld() || AudioEngine_ReadsEnvelopes();
+}
 
 void BumpChangeCount(EnvelopeList* list) {
   if (list->state < 1) list->state = 1;
@@ -213,30 +214,19 @@ void Envelope_Release(Envelope* e) {
   else Envelope_Destroy(e);
 }
 
-void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)()) {
-  g_mustDefer = mustDefer;
-  g_passCount = passCount;
-}
+void Envelope_SetDeferralHook(BOOL (*mustDefer)()) { g_mustDefer = mustDefer; }
 
 void Envelope_DeferFree(Envelope* e) {
   if (!e) return;
-  const int32_t now = g_passCount ? g_passCount() : AudioMixer_GetGeneration();
-  std::vector<BuriedEnvelope> expired;
   bool buried = false;
   {
     GraveyardLock hold;
-    std::vector<BuriedEnvelope>& graveyard = Graveyard();
-    size_t old = 0;
-    while (old < graveyard.size() && now - graveyard[old].passCount > kDeferPasses) ++old;
     try {
-      expired.assign(graveyard.begin(), graveyard.begin() + ptrdiff_t(old));
-      graveyard.erase(graveyard.begin(), graveyard.begin() + ptrdiff_t(old));
-      graveyard.push_back({now, g_nextBurial++, e});
+      Graveyard().push_back({g_nextBurial++, e});
       buried = true;
     } catch (const std::bad_alloc&) {
     }
   }
-  for (const BuriedEnvelope& b : expired) Envelope_Destroy(b.envelope);
   if (!buried) Envelope_Destroy(e);  // nowhere to keep it
 }
 

@@ -111,15 +111,13 @@ HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defa
                         int32_t typeKey, int32_t count, const tQZENVELOPE_PT* points);
 void Envelope_Destroy(Envelope* envelope);
 // Detaches the envelope from its list and frees it, or defers the freeing
-// while the engines may still read it (see Envelope_SetDeferralHooks).
+// while the engines may still read it (see Envelope_SetDeferralHook).
 void Envelope_Release(Envelope* envelope);
 // `mustDefer` answers whether the transport plays or records or the mixer
-// holds the engine; `passCount` gives the audio engine's pass count. Null
-// hooks ask the transport client, the host mixer and the audio mixer.
-void Envelope_SetDeferralHooks(BOOL (*mustDefer)(), int32_t (*passCount)());
-// Keeps the envelope until a later burial finds it more than 8 engine passes
-// old, or until a flush. Any thread may defer and flush at once (the list has
-// a lock of its own).
+// holds the engine; null asks the transport client and the host mixer.
+void Envelope_SetDeferralHook(BOOL (*mustDefer)());
+// Keeps the envelope until a flush. Any thread may defer and flush at once
+// (the list has a lock of its own).
 void Envelope_DeferFree(Envelope* envelope);
 // Frees every deferred envelope; called when no engine thread reads envelopes.
 void Envelope_FlushDeferred();

@@ -75,6 +75,11 @@ int32_t AudioMixer_GetGeneration() {
   return engine ? engine->MixerGeneration() : 0;
 }
 
+BOOL AudioEngine_ReadsEnvelopes() {
+  IModelAudioEngine* engine = g_engine.load();
+  return engine ? engine->ReadsEnvelopes() : FALSE;
+}
+
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map) {
   if (IModelAudioEngine* engine = g_engine.load()) engine->SyncTempo(map);
 }

@@ -79,6 +79,9 @@ struct IModelAudioEngine {
   virtual const AudioEngine_RenderCallbacks* RenderCallbacks() = 0;
   // The mixer's pass count, advanced once per engine pass.
   virtual int32_t MixerGeneration() = 0;
+  // Whether a play, a render or record monitoring holds a plan that reads the
+  // project's envelopes (an envelope let go meanwhile is freed later).
+  virtual BOOL ReadsEnvelopes() = 0;
   // Reloads the plug-ins' tempo host from a project's tempo map.
   virtual void SyncTempo(const QZTEMPOMAP* map) = 0;
   // Drops every reader the engine holds of the media stream (null: of all
@@ -108,5 +111,6 @@ void ReaderDataConverter_Destroy(CQzReaderDataConverter* converter);     // noth
 const AudioProps_EngineHooks& AudioEngine_DefaultHooks();                // no hooks
 const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks();     // no callbacks
 int32_t AudioMixer_GetGeneration();                                      // 0
+BOOL AudioEngine_ReadsEnvelopes();                                       // FALSE
 void FxTempo_SyncWithProject(const QZTEMPOMAP* map);                     // nothing
 void AudioEngine_FlushStream(MediaStream* stream);                       // nothing

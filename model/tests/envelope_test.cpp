@@ -61,34 +61,30 @@ TEST(Envelope, ListHoldsOneEnvelopePerKey) {
 }
 
 BOOL g_playing = FALSE;
-int32_t g_passes = 0;
 BOOL Playing() { return g_playing; }
-int32_t Passes() { return g_passes; }
 
-TEST(Envelope, RemovalWhilePlayingDefersTheFreeingForEightPasses) {
-  Envelope_SetDeferralHooks(Playing, Passes);
+// A play's plan keeps the envelopes it was built with however long it plays
+// (loop passes and jumps included): what is let go meanwhile waits for a flush.
+TEST(Envelope, RemovalWhilePlayingDefersTheFreeingUntilAFlush) {
+  Envelope_SetDeferralHook(Playing);
   OwnedList l;
   for (int32_t key = 0; key < 3; ++key)
     ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0, key, 0, nullptr));
   g_playing = TRUE;
-  g_passes = 100;
   Envelope* kept = EnvelopeList_Find(&l.list, 0);
-  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 0));
-  EXPECT_EQ(1, Envelope_DeferredCount());
-  {
-    QZEnvelopeReadProxy proxy(kept);  // an engine that fetched it just before still reads
+  const int32_t live = Envelope_LiveCount();
+  for (int32_t key = 0; key < 3; ++key) {
+    EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, key));
+    EXPECT_EQ(key + 1, Envelope_DeferredCount());
+    EXPECT_EQ(live, Envelope_LiveCount()) << "nothing is freed while the play may read it";
+    QZEnvelopeReadProxy proxy(kept);  // the plan built before the first removal still reads
     EXPECT_EQ(1, proxy.GetCount());
   }
-  g_passes = 108;
-  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 1));
-  EXPECT_EQ(2, Envelope_DeferredCount());  // 8 passes are not enough
-  g_passes = 109;
-  EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, 2));
-  EXPECT_EQ(2, Envelope_DeferredCount());  // the first one is gone
   Envelope_FlushDeferred();
   EXPECT_EQ(0, Envelope_DeferredCount());
+  EXPECT_EQ(live - 3, Envelope_LiveCount());
   g_playing = FALSE;
-  Envelope_SetDeferralHooks(nullptr, nullptr);
+  Envelope_SetDeferralHook(nullptr);
 }
 
 Envelope* NewEnvelope() {
@@ -122,14 +118,10 @@ TEST(Envelope, AFlushFreesWhatWasDeferredBeforeItOnceNothingReads) {
   EXPECT_EQ(live, Envelope_LiveCount());
 }
 
-std::atomic<int32_t> g_racingPasses{0};
-int32_t RacingPasses() { return g_racingPasses.fetch_add(1) / 4; }  // the passes move on as they are asked
-
-// Two threads defer, flush and age the graveyard at once: every envelope is
+// Two threads defer and flush at once: every envelope is
 // freed exactly once (the live count comes back, never below it).
 TEST(Envelope, TwoThreadsDeferringAndFlushingFreeEveryEnvelopeOnce) {
   Envelope_FlushDeferred();
-  Envelope_SetDeferralHooks(nullptr, &RacingPasses);
   const int32_t live = Envelope_LiveCount();
   for (uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -164,7 +156,7 @@ TEST(Envelope, TwoThreadsDeferringAndFlushingFreeEveryEnvelopeOnce) {
     EXPECT_EQ(live, Envelope_LiveCount());
     EXPECT_GE(lowest.load(), live) << "an envelope was freed twice";
   }
-  Envelope_SetDeferralHooks(nullptr, nullptr);
+  Envelope_SetDeferralHook(nullptr);
 }
 
 TEST(Envelope, InsertKeepsOrderRefusesEqualTimesAndFollowsSelection) {

@@ -151,7 +151,7 @@ class EnvelopeHooksTest : public ModelTest {
   }
   void TearDown() override {
     Envelope_FailAllocationsAfter(-1);
-    Envelope_SetDeferralHooks(nullptr, nullptr);
+    Envelope_SetDeferralHook(nullptr);
     TransportClient_SetState(0);
     Envelope_FlushDeferred();
     Timeline_MainWindow = nullptr;
@@ -296,13 +296,14 @@ TEST_F(EnvelopeHooksTest, ReleasesWaitWhileTheTransportPlaysOrTheMixerHolds) {
   EXPECT_EQ(1, Envelope_DeferredCount());
   TransportClient_SetState(0);
   HostMixer_SetEngineHold(1);
+  // However many passes go by, a plan built before may still read the first.
   for (int i = 0; i < 9; ++i) AudioMixer_AdvanceGeneration();
   EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, kEnvPan));
-  EXPECT_EQ(1, Envelope_DeferredCount());  // the old one was more than 8 passes old
-  EXPECT_EQ(live - 1, Envelope_LiveCount());
+  EXPECT_EQ(2, Envelope_DeferredCount());
+  EXPECT_EQ(live, Envelope_LiveCount());
   HostMixer_SetEngineHold(0);
   EXPECT_EQ(1, EnvelopeList_Remove(&l.list, nullptr, kEnvMute));
-  EXPECT_EQ(live - 2, Envelope_LiveCount());  // stopped: freed at once
+  EXPECT_EQ(live - 1, Envelope_LiveCount());  // stopped: freed at once
   Envelope_FlushDeferred();
   EXPECT_EQ(live - 3, Envelope_LiveCount());
 }

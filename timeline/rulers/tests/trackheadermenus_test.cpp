@@ -1091,6 +1091,7 @@ class LevelEngine : public IModelAudioEngine {
   const AudioProps_EngineHooks& DefaultHooks() override { return hooks_; }
   const AudioEngine_RenderCallbacks* RenderCallbacks() override { return nullptr; }
   int32_t MixerGeneration() override { return 0; }
+  BOOL ReadsEnvelopes() override { return FALSE; }
   void SyncTempo(const QZTEMPOMAP*) override {}
   void FlushStream(MediaStream*) override {}
 
