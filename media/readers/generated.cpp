@@ -10,6 +10,7 @@
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/mediaresult.h"
+#include "media/readerobject.h"
 #include "media/readers/videogenerator.h"
 
 namespace {
@@ -110,28 +111,12 @@ static_assert(sizeof(FileRecord) == kGeneratorFileRecordBytes, "stored record");
 
 class GeneratorFile;
 
-class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGeneratorPrivate {
+class GeneratorStream final
+    : public TwoFaceReaderObject<IQzReadVideoStream, IQzVideoGeneratorPrivate, IID_IQzVideoGeneratorPrivate,
+                                 IID_IQzReadStream, IID_IQzReadVideoStream> {
  public:
   explicit GeneratorStream(GeneratorFile* file);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream)
-      *out = static_cast<IQzReadVideoStream*>(this);
-    else if (iid == IID_IQzVideoGeneratorPrivate)
-      *out = static_cast<IQzVideoGeneratorPrivate*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   // IQzReadStream
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
@@ -324,7 +309,7 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
    private:
     GeneratorStream* s_;
   };
-  ~GeneratorStream() {
+  ~GeneratorStream() override {
     delete generator_;
     DeleteCriticalSection(&lock_);
   }
@@ -353,7 +338,6 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
     return S_OK;
   }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   GeneratorFile* file_;  // the owner; it outlives its stream's use through its reference
   IMediaVideoGenerator* generator_ = nullptr;
@@ -372,7 +356,8 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
   friend class GeneratorFile;
 };
 
-class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
+class GeneratorFile final
+    : public TwoFaceReaderObject<IQzReadFile, IQzGeneratorPersist, IID_IQzGeneratorPersist, IID_IQzReadFile> {
  public:
   GeneratorFile(const MetaMediaDescriptor& d, const wchar_t* path) {
     StringCchCopyW(id_, kTextChars, d.name);
@@ -389,24 +374,6 @@ class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
                               : kGeneratorDefaultLength;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadFile)
-      *out = static_cast<IQzReadFile*>(this);
-    else if (iid == IID_IQzGeneratorPersist)
-      *out = static_cast<IQzGeneratorPersist*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFileText(wchar_t*, int32_t, int32_t) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetStreamText(wchar_t*, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
@@ -548,13 +515,12 @@ class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
   }
 
  private:
-  ~GeneratorFile() {
+  ~GeneratorFile() override {
     if (stream_) {
       stream_->file_ = nullptr;
       stream_->Release();
     }
   }
-  volatile LONG refs_ = 1;
   wchar_t id_[kTextChars] = {};
   wchar_t path_[kTextChars] = {};
   int32_t preset_ = -1;
