@@ -11,6 +11,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 #include "media/readers/imagesequencenames.h"
 
 namespace {
@@ -362,17 +363,10 @@ class ImageSequenceStream final
   }
   HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override { return file_->GetLength(length); }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
 

@@ -5,6 +5,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 namespace {
 
@@ -92,11 +93,7 @@ class MultiStream : public ReaderObject<Face, SelfId, IID_IQzReadStream, TypedId
 
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ReservedD() override {
     HRESULT hr = E_FAIL;
@@ -134,10 +131,7 @@ class MultiVideo final : public MultiStream<IQzReadVideoRenderStream, IQzReadVid
     return parts.First() ? parts.First()->GetStreamFlags(flags) : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
@@ -200,10 +194,7 @@ class MultiAudio final
     return parts.First() ? parts.First()->GetStreamFlags(flags) : S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_AUDIO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 1;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_AUDIO, 1, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;

@@ -17,6 +17,7 @@
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 
@@ -61,10 +62,7 @@ class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzR
   }
   HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override;
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length) return E_POINTER;
@@ -72,11 +70,7 @@ class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzR
     *length = static_cast<int64_t>(static_cast<double>(frames_) * 1e7 / facts_.extension.frameRate + 0.00001);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override;
   HRESULT STDMETHODCALLTYPE ReservedD() override;
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
@@ -161,11 +155,7 @@ class NestedAudioStream final
     *length = static_cast<int64_t>(static_cast<double>(samples_) * 1e7 / facts_.audioFormat.sampleRate + 0.5);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override {
     IQzReadAudioStream* proxy = Proxy();
     return proxy ? proxy->ReservedC(word) : E_FAIL;

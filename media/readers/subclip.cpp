@@ -16,6 +16,7 @@
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 namespace {
 
@@ -75,11 +76,7 @@ class SubClipStream : public ReaderObject<Face, IID_IQzReadStream, TypedId> {
     }
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override { return stream_->ReservedC(word); }
   HRESULT STDMETHODCALLTYPE ReservedD() override { return stream_->ReservedD(); }
 
