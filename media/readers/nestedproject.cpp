@@ -506,16 +506,13 @@ class NestedReadMeta final
  public:
   explicit NestedReadMeta(NestedFile* file) : file_(file) {}
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetMarkerStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetMarkerStream);
   }
   HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetCommandStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetCommandStream);
   }
   HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetKeyframeStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetKeyframeStream);
   }
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override {
     NestedFile::Guard g(file_);
@@ -523,8 +520,7 @@ class NestedReadMeta final
     return file_->innerMeta_ ? file_->innerMeta_->GetSummaryText(key, buffer, capacity) : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetSummaryStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetSummaryStream);
   }
   // IQzReadProjectLinkMeta: the loaded project's link, item by item.
   HRESULT STDMETHODCALLTYPE GetProjectPathStream(IStream** s) override {
@@ -570,6 +566,11 @@ class NestedReadMeta final
   bool Inner(IStream** stream) const {
     if (stream) *stream = nullptr;
     return file_->innerMeta_ != nullptr;
+  }
+  // One stream of the inner supplier, under the reader's lock.
+  HRESULT Ask(IStream** stream, HRESULT (STDMETHODCALLTYPE IQzReadMeta::*get)(IStream**)) {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? (file_->innerMeta_->*get)(stream) : E_FAIL;
   }
   // One item of the inner supplier's project link, under the reader's lock.
   HRESULT Link(IStream** stream, HRESULT (STDMETHODCALLTYPE IQzReadProjectLinkMeta::*get)(IStream**)) {
