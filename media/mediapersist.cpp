@@ -237,54 +237,40 @@ HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOO
   return S_OK;
 }
 
-template <typename T>
-HRESULT ReaderFace(QZMEDIA* media, REFIID iid, T** face) {
-  *face = nullptr;
+// Hands the reader's face of `iid` to `use` and lets it go after; E_NOTIMPL
+// for a record without a reader.
+template <typename Face, typename Use>
+HRESULT WithReaderFace(QZMEDIA* media, REFIID iid, Use use) {
   if (!media->reader) return E_NOTIMPL;
-  return media->reader->QueryInterface(iid, reinterpret_cast<void**>(face));
+  Face* face = nullptr;
+  HRESULT hr = media->reader->QueryInterface(iid, reinterpret_cast<void**>(&face));
+  if (FAILED(hr)) return hr;
+  hr = use(face);
+  face->Release();
+  return hr;
 }
 
 HRESULT PersistPseudoBlock(QZMEDIA* media, IStream* stream, BOOL newPath) {
   MetaMediaDescriptor d;
   if (!IsMetaMediaPath(media->path) || FAILED(MetaMediaPath_Parse(media->path, &d))) return S_OK;
-  if (d.kind == kMetaMediaGenerator) {
-    IQzGeneratorPersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Save(stream, newPath);
-    persist->Release();
-    return hr;
-  }
-  if (d.kind == kMetaMediaImageSequence) {
-    IQzImageSequencePersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Save(stream);
-    persist->Release();
-    return hr;
-  }
+  if (d.kind == kMetaMediaGenerator)
+    return WithReaderFace<IQzGeneratorPersist>(
+        media, IID_IQzGeneratorPersist, [&](IQzGeneratorPersist* persist) { return persist->Save(stream, newPath); });
+  if (d.kind == kMetaMediaImageSequence)
+    return WithReaderFace<IQzImageSequencePersist>(
+        media, IID_IQzImageSequencePersist, [&](IQzImageSequencePersist* persist) { return persist->Save(stream); });
   return S_OK;
 }
 
 HRESULT LoadPseudoBlock(QZMEDIA* media, IStream* stream, const wchar_t* path) {
   MetaMediaDescriptor d;
   if (FAILED(MetaMediaPath_Parse(path, &d))) return S_OK;
-  if (d.kind == kMetaMediaGenerator) {
-    IQzGeneratorPersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Load(stream);
-    persist->Release();
-    return hr;
-  }
-  if (d.kind == kMetaMediaImageSequence) {
-    IQzImageSequencePersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Load(stream);
-    persist->Release();
-    return hr;
-  }
+  if (d.kind == kMetaMediaGenerator)
+    return WithReaderFace<IQzGeneratorPersist>(
+        media, IID_IQzGeneratorPersist, [&](IQzGeneratorPersist* persist) { return persist->Load(stream); });
+  if (d.kind == kMetaMediaImageSequence)
+    return WithReaderFace<IQzImageSequencePersist>(
+        media, IID_IQzImageSequencePersist, [&](IQzImageSequencePersist* persist) { return persist->Load(stream); });
   return S_OK;
 }
 
