@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
@@ -21,20 +22,13 @@ constexpr uint32_t kMaxTextBytes = 1u << 20;
 constexpr int32_t kMaxStoredStreams = 256;
 constexpr int32_t kMaxRedEyeRecords = 1 << 16;
 
+// Nothing to move is no call on the stream (a text of none has no buffer).
 HRESULT WriteAll(IStream* stream, const void* data, ULONG bytes) {
-  if (!bytes) return S_OK;
-  ULONG written = 0;
-  HRESULT hr = stream->Write(data, bytes, &written);
-  if (FAILED(hr)) return hr;
-  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+  return bytes ? Stream_WriteAll(stream, data, bytes) : S_OK;
 }
 
 HRESULT ReadAll(IStream* stream, void* data, ULONG bytes) {
-  if (!bytes) return S_OK;
-  ULONG got = 0;
-  HRESULT hr = stream->Read(data, bytes, &got);
-  if (FAILED(hr)) return hr;
-  return got == bytes ? S_OK : QZ_E_SHORTREAD;
+  return bytes ? Stream_ReadExact(stream, data, bytes, QZ_E_SHORTREAD) : S_OK;
 }
 
 // Bytes left after the position, or -1 when the stream cannot tell.

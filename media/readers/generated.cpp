@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/rounding.h"
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
@@ -41,16 +42,7 @@ int32_t Clamp(int32_t value) {
 }
 
 HRESULT ReadExact(IStream* stream, void* data, ULONG bytes) {
-  ULONG got = 0;
-  const HRESULT hr = stream->Read(data, bytes, &got);
-  if (FAILED(hr)) return hr;
-  return got == bytes ? S_OK : QZ_E_SHORTREAD;
-}
-HRESULT WriteExact(IStream* stream, const void* data, ULONG bytes) {
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(data, bytes, &written);
-  if (FAILED(hr)) return hr;
-  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+  return Stream_ReadExact(stream, data, bytes, QZ_E_SHORTREAD);
 }
 // Reads past the rest of a longer record. Reading, not seeking: some streams
 // let a seek pass their end and then fail badly on the next read.
@@ -484,7 +476,7 @@ class GeneratorFile final
     record.mediaNumber = newNumber ? GeneratedMedia_TakeNumber(nullptr, 0, nullptr, TRUE) : number_;
     record.version = kGeneratorRecordVersion;
     if (stream_->generator_) stream_->generator_->GetName(record.name, kTextChars);
-    hr = WriteExact(stream, &record, sizeof(record));
+    hr = Stream_WriteAll(stream, &record, sizeof(record));
     if (SUCCEEDED(hr)) hr = stream_->Save(stream, newNumber);
     return hr;
   }
@@ -652,9 +644,9 @@ HRESULT GeneratorStream::Save(IStream* stream, BOOL newNumber) {
   record.frameCount = frameCount_;
   record.streamNumber = newNumber ? TakeStreamNumber() : streamNumber_;
   record.changeCount = changeCount_;
-  HRESULT hr = WriteExact(stream, &record, sizeof(record));
+  HRESULT hr = Stream_WriteAll(stream, &record, sizeof(record));
   const uint32_t instances = generator_ ? 1 : 0;
-  if (SUCCEEDED(hr)) hr = WriteExact(stream, &instances, sizeof(instances));
+  if (SUCCEEDED(hr)) hr = Stream_WriteAll(stream, &instances, sizeof(instances));
   if (SUCCEEDED(hr) && generator_) hr = generator_->Save(stream);
   return hr;
 }
