@@ -239,29 +239,6 @@ HRESULT QzDecodedFile::NegotiateStreamFormat(int32_t stream, DWORD /*reserved*/,
   return hr;
 }
 
-HRESULT QzDecodedFile::GetMarkerStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetCommandStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetKeyframeStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetSummaryText(DWORD, wchar_t* buffer, int32_t capacity) {
-  if (!buffer || capacity <= 0) return E_INVALIDARG;
-  buffer[0] = 0;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetSummaryStream(IStream** stream) {
-  if (!stream) return E_POINTER;
-  *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-
 const QzDecodedStreamInfo* QzDecodedFile::Info(int32_t index) const {
   if (!source_ || index < 0 || index >= int32_t(infos_.size())) return nullptr;
   return &infos_[index];

@@ -296,14 +296,6 @@ HRESULT QzMediaFile::GetStretchStream(IStream** stream) {
 }
 
 const IID IID_IQzReadLoopMeta = {0xf0345341, 0xbaf2, 0x11d4, {0xb2, 0x6a, 0x00, 0xa0, 0xd2, 0x18, 0x83, 0x87}};
-HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzMediaFile::GetKeyframeStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
 
 HRESULT QzMediaFile::GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) {
   if (!buffer || capacity <= 0) return E_INVALIDARG;

@@ -186,3 +186,26 @@ HRESULT QzReadFileBase::CheckIndex(int32_t index) const {
   if (index < 0 || index >= StreamCountLocked()) return E_INVALIDARG;
   return S_OK;
 }
+
+HRESULT QzReadFileBase::GetMarkerStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetCommandStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetKeyframeStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetSummaryText(DWORD, wchar_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return E_INVALIDARG;
+  buffer[0] = 0;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetSummaryStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}

@@ -33,6 +33,12 @@ class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
   HRESULT STDMETHODCALLTYPE GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) override;
   HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override;
   HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override;
+  // IQzReadMeta: none of each item (QZ_E_NOTFOUND), unless the reader has it.
+  HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
+  HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
 
   // For the streams: the file's lock.
   void Lock() { EnterCriticalSection(&lock_); }
