@@ -22,6 +22,21 @@ HRESULT Put64(void* buffer, int32_t bytes, int64_t value) {
   return S_OK;
 }
 
+// Hands out the memory stream the reader wrote, from its start; after a
+// failure (`hr`) on the way the stream goes and the failure is the answer.
+HRESULT HandOutFromStart(IStream* out, HRESULT hr, IStream** stream) {
+  if (SUCCEEDED(hr)) {
+    const LARGE_INTEGER start{};
+    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
+  }
+  if (FAILED(hr)) {
+    if (out) out->Release();
+    return hr;
+  }
+  *stream = out;
+  return S_OK;
+}
+
 const wchar_t* ChannelWord(int channels) {
   switch (channels) {
     case 1: return L"Mono";
@@ -261,16 +276,7 @@ HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
     hr = QzMarkerStream_WriteRecord(out, toTime(m.position), m.region ? toTime(m.length) : 0, m.region,
                                     m.name.c_str(), static_cast<uint32_t>(m.name.size()));
   }
-  if (SUCCEEDED(hr)) {
-    const LARGE_INTEGER start{};
-    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
-  }
-  if (FAILED(hr)) {
-    if (out) out->Release();
-    return hr;
-  }
-  *stream = out;
-  return S_OK;
+  return HandOutFromStart(out, hr, stream);
 }
 
 bool QzMediaFile::HasLoopInfo() {
@@ -328,16 +334,7 @@ HRESULT QzMediaFile::GetSummaryStream(IStream** stream) {
     hr = out->Write(head, sizeof(head), nullptr);
     if (SUCCEEDED(hr)) hr = out->Write(summary[i].second.data(), head[1] * sizeof(wchar_t), nullptr);
   }
-  if (SUCCEEDED(hr)) {
-    const LARGE_INTEGER start{};
-    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
-  }
-  if (FAILED(hr)) {
-    if (out) out->Release();
-    return hr;
-  }
-  *stream = out;
-  return S_OK;
+  return HandOutFromStart(out, hr, stream);
 }
 
 const QzParsedStream* QzMediaFile::Stream(int32_t index) const {
