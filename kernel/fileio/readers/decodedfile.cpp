@@ -176,13 +176,11 @@ HRESULT QzDecodedFile::OpenStream(IQzReadStream** stream, int32_t type, int32_t 
                                   const _QZFILESTREAMFORMATINFOv2* requested) {
   if (!stream) return E_POINTER;
   *stream = nullptr;
-  int32_t fileIndex = index;
-  if (type != QZSTREAM_ANY) {
-    HRESULT hr = GetStreamIndex(index, type, &fileIndex);
-    if (FAILED(hr)) return hr;
-  }
+  int32_t fileIndex = 0;
+  HRESULT hr = FileIndexOf(type, index, &fileIndex);
+  if (FAILED(hr)) return hr;
   Lock();
-  HRESULT hr = CheckIndex(fileIndex);
+  hr = CheckIndex(fileIndex);
   const bool audio = SUCCEEDED(hr) && infos_[fileIndex].type == QZ_STREAMTYPE_AUDIO;
   QzSampleLayout layout = QzSampleLayout::Float32;
   if (SUCCEEDED(hr) && requested && !QzFio_IsEmptyRequest(requested)) {

@@ -200,13 +200,11 @@ HRESULT QzMediaFile::OpenStream(IQzReadStream** stream, int32_t type, int32_t in
                                 const _QZFILESTREAMFORMATINFOv2* requested) {
   if (!stream) return E_POINTER;
   *stream = nullptr;
-  int32_t fileIndex = index;
-  if (type != QZSTREAM_ANY) {
-    HRESULT hr = GetStreamIndex(index, type, &fileIndex);
-    if (FAILED(hr)) return hr;
-  }
+  int32_t fileIndex = 0;
+  HRESULT hr = FileIndexOf(type, index, &fileIndex);
+  if (FAILED(hr)) return hr;
   Lock();
-  HRESULT hr = CheckIndex(fileIndex);
+  hr = CheckIndex(fileIndex);
   if (SUCCEEDED(hr) && requested && !QzFio_IsEmptyRequest(requested)) {
     _QZFILESTREAMFORMATINFOv2 own{};
     FillFormat(fileIndex, &own);

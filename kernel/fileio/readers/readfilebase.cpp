@@ -181,6 +181,11 @@ void QzReadFileBase::StreamId(int32_t index, int32_t* type, int32_t* ordinal) co
   if (ordinal) *ordinal = n;
 }
 
+HRESULT QzReadFileBase::FileIndexOf(int32_t type, int32_t index, int32_t* fileIndex) {
+  *fileIndex = index;
+  return type == QZSTREAM_ANY ? S_OK : GetStreamIndex(index, type, fileIndex);
+}
+
 HRESULT QzReadFileBase::CheckIndex(int32_t index) const {
   if (!IsOpenLocked()) return E_UNEXPECTED;
   if (index < 0 || index >= StreamCountLocked()) return E_INVALIDARG;

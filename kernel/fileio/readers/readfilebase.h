@@ -48,6 +48,9 @@ class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
   void StreamId(int32_t index, int32_t* type, int32_t* ordinal) const;
   // Under the lock: E_UNEXPECTED while closed, E_INVALIDARG out of range.
   HRESULT CheckIndex(int32_t index) const;
+  // The file index OpenStream's `type` and `index` name: stream `index` of
+  // the type, or with QZSTREAM_ANY the file index itself.
+  HRESULT FileIndexOf(int32_t type, int32_t index, int32_t* fileIndex);
 
   // The text in the buffer, cut to its capacity (STRSAFE_E_INSUFFICIENT_BUFFER).
   static HRESULT CopyText(const wchar_t* text, wchar_t* buffer, int32_t capacity);
