@@ -31,19 +31,9 @@ HRESULT ReadAll(IStream* stream, void* data, ULONG bytes) {
   return bytes ? Stream_ReadExact(stream, data, bytes, QZ_E_SHORTREAD) : S_OK;
 }
 
-// Bytes left after the position, or -1 when the stream cannot tell.
-int64_t BytesLeft(IStream* stream) {
-  STATSTG stat{};
-  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return -1;
-  LARGE_INTEGER zero{};
-  ULARGE_INTEGER position{};
-  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return -1;
-  return position.QuadPart >= stat.cbSize.QuadPart ? 0 : static_cast<int64_t>(stat.cbSize.QuadPart - position.QuadPart);
-}
-
 HRESULT Skip(IStream* stream, uint64_t bytes) {
   if (!bytes) return S_OK;
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = Stream_BytesLeft(stream);
   if (left >= 0 && static_cast<uint64_t>(left) < bytes) return QZ_E_SHORTREAD;
   LARGE_INTEGER move{};
   move.QuadPart = static_cast<LONGLONG>(bytes);
@@ -87,7 +77,7 @@ HRESULT ReadHeapText(IStream* stream, uint32_t bytes, wchar_t** text) {
   *text = nullptr;
   if (!bytes) return S_OK;
   if (bytes > kMaxTextBytes) return QZ_E_HEADERSIZE;
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = Stream_BytesLeft(stream);
   if (left >= 0 && left < bytes) return QZ_E_SHORTREAD;
   const uint32_t chars = (bytes + 1) / sizeof(wchar_t);
   auto* buffer = static_cast<wchar_t*>(std::calloc(chars + 1, sizeof(wchar_t)));
