@@ -90,6 +90,14 @@ HRESULT CheckedRest(const StrSpan& text, const StrSpan& rest) {
   return S_OK;
 }
 
+// One number in the format's text.
+template <typename T>
+CQzString NumberText(const wchar_t* format, T value) {
+  CQzString text;
+  text.Format(64, format, value);
+  return text;
+}
+
 // The whole text as one number of `parse`; a failure leaves the value as it was.
 template <typename T>
 HRESULT ReadWhole(const StrSpan& text, T* value, StrSpan (*parse)(const StrSpan&, UINT, T*)) {
@@ -212,23 +220,9 @@ HRESULT QzXml_ReadVersion(const StrSpan& text, UINT* major, UINT* minor) {
   return S_OK;
 }
 
-CQzString QzXml_Int32Text(int32_t value) {
-  CQzString text;
-  text.Format(64, L"%d", value);
-  return text;
-}
-
-CQzString QzXml_Int64Text(int64_t value) {
-  CQzString text;
-  text.Format(64, L"%I64d", value);
-  return text;
-}
-
-CQzString QzXml_DoubleText(double value) {
-  CQzString text;
-  text.Format(64, L"%g", value);
-  return text;
-}
+CQzString QzXml_Int32Text(int32_t value) { return NumberText(L"%d", value); }
+CQzString QzXml_Int64Text(int64_t value) { return NumberText(L"%I64d", value); }
+CQzString QzXml_DoubleText(double value) { return NumberText(L"%g", value); }
 
 // Escaping ---------------------------------------------------------------------
 
