@@ -37,6 +37,17 @@ inline HRESULT Stream_WriteAll(IStream* stream, const void* buffer, ULONG size) 
   return put == size ? S_OK : STG_E_MEDIUMFULL;
 }
 
+// Bytes after the current position, or -1 when the stream cannot tell.
+inline int64_t Stream_BytesLeft(IStream* stream) {
+  STATSTG stat{};
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return -1;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER position{};
+  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return -1;
+  if (position.QuadPart > stat.cbSize.QuadPart) return 0;
+  return static_cast<int64_t>(stat.cbSize.QuadPart - position.QuadPart);
+}
+
 // Current position, or -1 when the stream cannot tell.
 inline int64_t Stream_Tell(IStream* stream) {
   LARGE_INTEGER zero{};

@@ -104,21 +104,70 @@ void QzTypeDesc_SetTexts(tQZTYPEDESC* desc, const wchar_t* name, const wchar_t* 
   CopyText(desc->helpText, helpText);
 }
 
+// The shared holder queries -----------------------------------------------
+
+template <typename Desc, const GUID& Type>
+HRESULT CQzDescribedType<Desc, Type>::GetInfo(tQZTYPEINFO* info) {
+  if (!info) return E_INVALIDARG;
+  FillInfo(info, Type, desc.head);
+  return S_OK;
+}
+template <typename Desc, const GUID& Type>
+HRESULT CQzDescribedType<Desc, Type>::GetDescriptor(void* buffer, int size, int* written) {
+  return CopyDescriptorOut(desc, buffer, size, written);
+}
+template <typename Desc, const GUID& Type>
+HRESULT CQzDescribedType<Desc, Type>::GetDescriptorSize(int* size) {
+  if (!size) return E_INVALIDARG;
+  *size = sizeof(desc);
+  return S_OK;
+}
+template <typename Desc, const GUID& Type>
+HRESULT CQzDescribedType<Desc, Type>::TakeDescriptor(const void* descriptor, int size, const Desc& builtIn) {
+  return CopyDescriptorIn(&desc, descriptor, size, builtIn);
+}
+
+template <typename Desc, typename T, const GUID& Type>
+HRESULT CQzValueType<Desc, T, Type>::GetValue(void* buffer, int size, int* written) {
+  return CopyValueOut(value, buffer, size, written);
+}
+template <typename Desc, typename T, const GUID& Type>
+HRESULT CQzValueType<Desc, T, Type>::GetValueSize(int* size) {
+  if (!size) return E_INVALIDARG;
+  *size = sizeof(T);
+  return S_OK;
+}
+template <typename Desc, typename T, const GUID& Type>
+HRESULT CQzValueType<Desc, T, Type>::InitValue(const void* descriptor, int size, const Desc& builtIn) {
+  HRESULT hr = this->TakeDescriptor(descriptor, size, builtIn);
+  if (FAILED(hr)) return hr;
+  value = this->desc.defaultValue;
+  return S_OK;
+}
+
+template <typename Desc, typename T, const GUID& Type>
+HRESULT CQzRangedType<Desc, T, Type>::SetValue(const void* v, int size, uint32_t flags) {
+  return SetClamped(this->value, this->state, v, size, flags, this->desc.minimum, this->desc.maximum);
+}
+template <typename Desc, typename T, const GUID& Type>
+HRESULT CQzRangedType<Desc, T, Type>::Validate(void* v, int size) {
+  return ValidateClamped(v, size, this->desc.minimum, this->desc.maximum);
+}
+
+template class CQzDescribedType<tQZTYPEDESC_BOOL, QZTYPE_BOOL>;
+template class CQzDescribedType<tQZTYPEDESC_INT32, QZTYPE_INT32>;
+template class CQzDescribedType<tQZTYPEDESC_DOUBLE, QZTYPE_DOUBLE>;
+template class CQzDescribedType<tQZTYPEDESC_STRING, QZTYPE_STRING>;
+template class CQzValueType<tQZTYPEDESC_BOOL, int32_t, QZTYPE_BOOL>;
+template class CQzValueType<tQZTYPEDESC_INT32, int32_t, QZTYPE_INT32>;
+template class CQzValueType<tQZTYPEDESC_DOUBLE, double, QZTYPE_DOUBLE>;
+template class CQzRangedType<tQZTYPEDESC_INT32, int32_t, QZTYPE_INT32>;
+template class CQzRangedType<tQZTYPEDESC_DOUBLE, double, QZTYPE_DOUBLE>;
+
 // Bool ----------------------------------------------------------------------
 
 HRESULT CQzType_Bool_CheckBox::Init(const void* descriptor, int size) {
-  HRESULT hr = CopyDescriptorIn(&desc, descriptor, size, tQZTYPEDESC_BOOL{});
-  if (FAILED(hr)) return hr;
-  value = desc.defaultValue;
-  return S_OK;
-}
-HRESULT CQzType_Bool_CheckBox::GetInfo(tQZTYPEINFO* info) {
-  if (!info) return E_INVALIDARG;
-  FillInfo(info, QZTYPE_BOOL, desc.head);
-  return S_OK;
-}
-HRESULT CQzType_Bool_CheckBox::GetValue(void* buffer, int size, int* written) {
-  return CopyValueOut(value, buffer, size, written);
+  return InitValue(descriptor, size, tQZTYPEDESC_BOOL{});
 }
 HRESULT CQzType_Bool_CheckBox::SetValue(const void* v, int size, uint32_t flags) {
   if (!v || size != 4) return E_INVALIDARG;
@@ -126,21 +175,8 @@ HRESULT CQzType_Bool_CheckBox::SetValue(const void* v, int size, uint32_t flags)
   if (!(flags & QZTYPE_SET_NOMODIFY)) state |= QZTYPE_STATE_MODIFIED;
   return S_OK;
 }
-HRESULT CQzType_Bool_CheckBox::GetValueSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = 4;
-  return S_OK;
-}
 HRESULT CQzType_Bool_CheckBox::Validate(void* v, int size) { return (v && size == 4) ? S_OK : E_INVALIDARG; }
 HRESULT CQzType_Bool_CheckBox::Clone(CQzType** out) { return CloneSimple(*this, out); }
-HRESULT CQzType_Bool_CheckBox::GetDescriptor(void* buffer, int size, int* written) {
-  return CopyDescriptorOut(desc, buffer, size, written);
-}
-HRESULT CQzType_Bool_CheckBox::GetDescriptorSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = sizeof(desc);
-  return S_OK;
-}
 
 // Int32 ---------------------------------------------------------------------
 
@@ -153,39 +189,9 @@ HRESULT CQzType_Int32_SliderEdit::Init(const void* descriptor, int size) {
   builtIn.defaultValue = 50;
   builtIn.hint1 = 0;
   builtIn.hint2 = 5;
-  HRESULT hr = CopyDescriptorIn(&desc, descriptor, size, builtIn);
-  if (FAILED(hr)) return hr;
-  value = desc.defaultValue;
-  return S_OK;
-}
-HRESULT CQzType_Int32_SliderEdit::GetInfo(tQZTYPEINFO* info) {
-  if (!info) return E_INVALIDARG;
-  FillInfo(info, QZTYPE_INT32, desc.head);
-  return S_OK;
-}
-HRESULT CQzType_Int32_SliderEdit::GetValue(void* buffer, int size, int* written) {
-  return CopyValueOut(value, buffer, size, written);
-}
-HRESULT CQzType_Int32_SliderEdit::SetValue(const void* v, int size, uint32_t flags) {
-  return SetClamped(value, state, v, size, flags, desc.minimum, desc.maximum);
-}
-HRESULT CQzType_Int32_SliderEdit::GetValueSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = 4;
-  return S_OK;
-}
-HRESULT CQzType_Int32_SliderEdit::Validate(void* v, int size) {
-  return ValidateClamped(v, size, desc.minimum, desc.maximum);
+  return InitValue(descriptor, size, builtIn);
 }
 HRESULT CQzType_Int32_SliderEdit::Clone(CQzType** out) { return CloneSimple(*this, out); }
-HRESULT CQzType_Int32_SliderEdit::GetDescriptor(void* buffer, int size, int* written) {
-  return CopyDescriptorOut(desc, buffer, size, written);
-}
-HRESULT CQzType_Int32_SliderEdit::GetDescriptorSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = sizeof(desc);
-  return S_OK;
-}
 
 // Double --------------------------------------------------------------------
 
@@ -199,39 +205,9 @@ HRESULT CQzType_Double_SliderEdit::Init(const void* descriptor, int size) {
   builtIn.precision = 3;
   builtIn.hint1 = 0;
   builtIn.hint2 = 5;
-  HRESULT hr = CopyDescriptorIn(&desc, descriptor, size, builtIn);
-  if (FAILED(hr)) return hr;
-  value = desc.defaultValue;
-  return S_OK;
-}
-HRESULT CQzType_Double_SliderEdit::GetInfo(tQZTYPEINFO* info) {
-  if (!info) return E_INVALIDARG;
-  FillInfo(info, QZTYPE_DOUBLE, desc.head);
-  return S_OK;
-}
-HRESULT CQzType_Double_SliderEdit::GetValue(void* buffer, int size, int* written) {
-  return CopyValueOut(value, buffer, size, written);
-}
-HRESULT CQzType_Double_SliderEdit::SetValue(const void* v, int size, uint32_t flags) {
-  return SetClamped(value, state, v, size, flags, desc.minimum, desc.maximum);
-}
-HRESULT CQzType_Double_SliderEdit::GetValueSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = 8;
-  return S_OK;
-}
-HRESULT CQzType_Double_SliderEdit::Validate(void* v, int size) {
-  return ValidateClamped(v, size, desc.minimum, desc.maximum);
+  return InitValue(descriptor, size, builtIn);
 }
 HRESULT CQzType_Double_SliderEdit::Clone(CQzType** out) { return CloneSimple(*this, out); }
-HRESULT CQzType_Double_SliderEdit::GetDescriptor(void* buffer, int size, int* written) {
-  return CopyDescriptorOut(desc, buffer, size, written);
-}
-HRESULT CQzType_Double_SliderEdit::GetDescriptorSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = sizeof(desc);
-  return S_OK;
-}
 
 // String --------------------------------------------------------------------
 
@@ -242,7 +218,7 @@ CQzType_String_Edit::~CQzType_String_Edit() {
 HRESULT CQzType_String_Edit::Init(const void* descriptor, int size) {
   tQZTYPEDESC_STRING builtIn{};
   builtIn.hint = 10;
-  HRESULT hr = CopyDescriptorIn(&desc, descriptor, size, builtIn);
+  HRESULT hr = TakeDescriptor(descriptor, size, builtIn);
   if (FAILED(hr)) return hr;
   if (buffer) GlobalFree(buffer);
   buffer = nullptr;
@@ -253,11 +229,6 @@ HRESULT CQzType_String_Edit::Init(const void* descriptor, int size) {
     if (!buffer) return E_OUTOFMEMORY;
     capacity = desc.capacity;
   }
-  return S_OK;
-}
-HRESULT CQzType_String_Edit::GetInfo(tQZTYPEINFO* info) {
-  if (!info) return E_INVALIDARG;
-  FillInfo(info, QZTYPE_STRING, desc.head);
   return S_OK;
 }
 HRESULT CQzType_String_Edit::GetValue(void* out, int size, int* written) {
@@ -318,13 +289,5 @@ HRESULT CQzType_String_Edit::Clone(CQzType** out) {
   copy->state = state;
   copy->version = version;
   *out = copy;
-  return S_OK;
-}
-HRESULT CQzType_String_Edit::GetDescriptor(void* out, int size, int* written) {
-  return CopyDescriptorOut(desc, out, size, written);
-}
-HRESULT CQzType_String_Edit::GetDescriptorSize(int* size) {
-  if (!size) return E_INVALIDARG;
-  *size = sizeof(desc);
   return S_OK;
 }

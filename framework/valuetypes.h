@@ -77,66 +77,83 @@ class CQzType {
 
 typedef HRESULT (*QzTypeCreateFn)(CQzType** out);
 
-class CQzType_Bool_CheckBox : public CQzType {
+// A holder's descriptor and the queries answered from it alone; `Type` is
+// the value type the holder names in GetInfo.
+template <typename Desc, const GUID& Type>
+class CQzDescribedType : public CQzType {
  public:
-  HRESULT Init(const void* descriptor, int size) override;
   HRESULT GetInfo(tQZTYPEINFO* info) override;
-  HRESULT GetValue(void* buffer, int size, int* written) override;
-  HRESULT SetValue(const void* value, int size, uint32_t flags) override;
-  HRESULT GetValueSize(int* size) override;
-  HRESULT Validate(void* value, int size) override;
-  HRESULT Clone(CQzType** out) override;
   HRESULT GetDescriptor(void* buffer, int size, int* written) override;
   HRESULT GetDescriptorSize(int* size) override;
-  tQZTYPEDESC_BOOL desc{};
-  int32_t value = 0;
+  Desc desc{};
+
+ protected:
+  // The descriptor given (or `builtIn` when none is), checked for its size.
+  HRESULT TakeDescriptor(const void* descriptor, int size, const Desc& builtIn);
 };
 
-class CQzType_Int32_SliderEdit : public CQzType {
+// A holder of one value of fixed size T that starts at its descriptor's default.
+template <typename Desc, typename T, const GUID& Type>
+class CQzValueType : public CQzDescribedType<Desc, Type> {
+ public:
+  HRESULT GetValue(void* buffer, int size, int* written) override;
+  HRESULT GetValueSize(int* size) override;
+  T value = 0;
+
+ protected:
+  HRESULT InitValue(const void* descriptor, int size, const Desc& builtIn);
+};
+
+// A number kept within its descriptor's minimum and maximum.
+template <typename Desc, typename T, const GUID& Type>
+class CQzRangedType : public CQzValueType<Desc, T, Type> {
+ public:
+  HRESULT SetValue(const void* value, int size, uint32_t flags) override;
+  HRESULT Validate(void* value, int size) override;
+};
+
+// Made once, in valuetypes.cpp, for the holders below.
+extern template class CQzDescribedType<tQZTYPEDESC_BOOL, QZTYPE_BOOL>;
+extern template class CQzDescribedType<tQZTYPEDESC_INT32, QZTYPE_INT32>;
+extern template class CQzDescribedType<tQZTYPEDESC_DOUBLE, QZTYPE_DOUBLE>;
+extern template class CQzDescribedType<tQZTYPEDESC_STRING, QZTYPE_STRING>;
+extern template class CQzValueType<tQZTYPEDESC_BOOL, int32_t, QZTYPE_BOOL>;
+extern template class CQzValueType<tQZTYPEDESC_INT32, int32_t, QZTYPE_INT32>;
+extern template class CQzValueType<tQZTYPEDESC_DOUBLE, double, QZTYPE_DOUBLE>;
+extern template class CQzRangedType<tQZTYPEDESC_INT32, int32_t, QZTYPE_INT32>;
+extern template class CQzRangedType<tQZTYPEDESC_DOUBLE, double, QZTYPE_DOUBLE>;
+
+class CQzType_Bool_CheckBox : public CQzValueType<tQZTYPEDESC_BOOL, int32_t, QZTYPE_BOOL> {
  public:
   HRESULT Init(const void* descriptor, int size) override;
-  HRESULT GetInfo(tQZTYPEINFO* info) override;
-  HRESULT GetValue(void* buffer, int size, int* written) override;
   HRESULT SetValue(const void* value, int size, uint32_t flags) override;
-  HRESULT GetValueSize(int* size) override;
   HRESULT Validate(void* value, int size) override;
   HRESULT Clone(CQzType** out) override;
-  HRESULT GetDescriptor(void* buffer, int size, int* written) override;
-  HRESULT GetDescriptorSize(int* size) override;
-  tQZTYPEDESC_INT32 desc{};
-  int32_t value = 0;
 };
 
-class CQzType_Double_SliderEdit : public CQzType {
+class CQzType_Int32_SliderEdit : public CQzRangedType<tQZTYPEDESC_INT32, int32_t, QZTYPE_INT32> {
  public:
   HRESULT Init(const void* descriptor, int size) override;
-  HRESULT GetInfo(tQZTYPEINFO* info) override;
-  HRESULT GetValue(void* buffer, int size, int* written) override;
-  HRESULT SetValue(const void* value, int size, uint32_t flags) override;
-  HRESULT GetValueSize(int* size) override;
-  HRESULT Validate(void* value, int size) override;
   HRESULT Clone(CQzType** out) override;
-  HRESULT GetDescriptor(void* buffer, int size, int* written) override;
-  HRESULT GetDescriptorSize(int* size) override;
-  tQZTYPEDESC_DOUBLE desc{};
-  double value = 0;
 };
 
-class CQzType_String_Edit : public CQzType {
+class CQzType_Double_SliderEdit : public CQzRangedType<tQZTYPEDESC_DOUBLE, double, QZTYPE_DOUBLE> {
+ public:
+  HRESULT Init(const void* descriptor, int size) override;
+  HRESULT Clone(CQzType** out) override;
+};
+
+class CQzType_String_Edit : public CQzDescribedType<tQZTYPEDESC_STRING, QZTYPE_STRING> {
  public:
   ~CQzType_String_Edit() override;
   HRESULT Init(const void* descriptor, int size) override;
-  HRESULT GetInfo(tQZTYPEINFO* info) override;
   HRESULT GetValue(void* buffer, int size, int* written) override;
   HRESULT SetValue(const void* value, int size, uint32_t flags) override;
   HRESULT GetValueSize(int* size) override;
   HRESULT Validate(void* value, int size) override;
   HRESULT Clone(CQzType** out) override;
-  HRESULT GetDescriptor(void* buffer, int size, int* written) override;
-  HRESULT GetDescriptorSize(int* size) override;
   void* buffer = nullptr;
   int32_t capacity = 0;  // characters
-  tQZTYPEDESC_STRING desc{};
 
  private:
   int CharSize() const { return (desc.flags & QZTYPE_STRING_NARROW) ? 1 : 2; }

@@ -75,10 +75,36 @@ uint64_t AccumulateDigits(const wchar_t* buffer, BOOL hex, bool* negative) {
   return value;
 }
 
+// The digits of the number the text starts with (see AccumulateDigits) and what follows them.
+StrSpan ParseMagnitude(const StrSpan& text, UINT flags, uint64_t* magnitude, bool* negative) {
+  wchar_t buffer[64];
+  BOOL hex = FALSE;
+  StrSpan rest = QzXml_FilterNumber(text, flags, buffer, &hex);
+  *magnitude = AccumulateDigits(buffer, hex, negative);
+  return rest;
+}
+
 HRESULT CheckedRest(const StrSpan& text, const StrSpan& rest) {
   if (!rest.text || rest.text == text.text) return QZ_E_MALFORMED;
   if (!rest.TrimLeading().IsEmpty()) return QZ_E_MALFORMED;
   return S_OK;
+}
+
+// One number in the format's text.
+template <typename T>
+CQzString NumberText(const wchar_t* format, T value) {
+  CQzString text;
+  text.Format(64, format, value);
+  return text;
+}
+
+// The whole text as one number of `parse`; a failure leaves the value as it was.
+template <typename T>
+HRESULT ReadWhole(const StrSpan& text, T* value, StrSpan (*parse)(const StrSpan&, UINT, T*)) {
+  T v = 0;
+  HRESULT hr = CheckedRest(text, parse(text, 0, &v));
+  if (SUCCEEDED(hr)) *value = v;
+  return hr;
 }
 
 }  // namespace
@@ -138,21 +164,17 @@ StrSpan QzXml_ParseInt32(const StrSpan& text, UINT flags, int32_t* value) {
 }
 
 StrSpan QzXml_ParseUInt32(const StrSpan& text, UINT flags, uint32_t* value) {
-  wchar_t buffer[64];
-  BOOL hex = FALSE;
-  StrSpan rest = QzXml_FilterNumber(text, flags, buffer, &hex);
+  uint64_t magnitude = 0;
   bool negative = false;
-  const uint64_t magnitude = AccumulateDigits(buffer, hex, &negative);
+  StrSpan rest = ParseMagnitude(text, flags, &magnitude, &negative);
   *value = negative ? 0u : static_cast<uint32_t>(magnitude);
   return rest;
 }
 
 StrSpan QzXml_ParseInt64(const StrSpan& text, UINT flags, int64_t* value) {
-  wchar_t buffer[64];
-  BOOL hex = FALSE;
-  StrSpan rest = QzXml_FilterNumber(text, flags, buffer, &hex);
+  uint64_t magnitude = 0;
   bool negative = false;
-  const uint64_t magnitude = AccumulateDigits(buffer, hex, &negative);
+  StrSpan rest = ParseMagnitude(text, flags, &magnitude, &negative);
   *value = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
   return rest;
 }
@@ -173,33 +195,13 @@ StrSpan QzXml_ParseDouble(const StrSpan& text, UINT flags, double* value) {
   return rest;
 }
 
-HRESULT QzXml_ReadInt32(const StrSpan& text, int32_t* value) {
-  int32_t v = 0;
-  HRESULT hr = CheckedRest(text, QzXml_ParseInt32(text, 0, &v));
-  if (SUCCEEDED(hr)) *value = v;
-  return hr;
-}
+HRESULT QzXml_ReadInt32(const StrSpan& text, int32_t* value) { return ReadWhole(text, value, QzXml_ParseInt32); }
 
-HRESULT QzXml_ReadUInt32(const StrSpan& text, uint32_t* value) {
-  uint32_t v = 0;
-  HRESULT hr = CheckedRest(text, QzXml_ParseUInt32(text, 0, &v));
-  if (SUCCEEDED(hr)) *value = v;
-  return hr;
-}
+HRESULT QzXml_ReadUInt32(const StrSpan& text, uint32_t* value) { return ReadWhole(text, value, QzXml_ParseUInt32); }
 
-HRESULT QzXml_ReadInt64(const StrSpan& text, int64_t* value) {
-  int64_t v = 0;
-  HRESULT hr = CheckedRest(text, QzXml_ParseInt64(text, 0, &v));
-  if (SUCCEEDED(hr)) *value = v;
-  return hr;
-}
+HRESULT QzXml_ReadInt64(const StrSpan& text, int64_t* value) { return ReadWhole(text, value, QzXml_ParseInt64); }
 
-HRESULT QzXml_ReadDouble(const StrSpan& text, double* value) {
-  double v = 0;
-  HRESULT hr = CheckedRest(text, QzXml_ParseDouble(text, 0, &v));
-  if (SUCCEEDED(hr)) *value = v;
-  return hr;
-}
+HRESULT QzXml_ReadDouble(const StrSpan& text, double* value) { return ReadWhole(text, value, QzXml_ParseDouble); }
 
 HRESULT QzXml_ReadVersion(const StrSpan& text, UINT* major, UINT* minor) {
   uint32_t first = 0;
@@ -218,23 +220,9 @@ HRESULT QzXml_ReadVersion(const StrSpan& text, UINT* major, UINT* minor) {
   return S_OK;
 }
 
-CQzString QzXml_Int32Text(int32_t value) {
-  CQzString text;
-  text.Format(64, L"%d", value);
-  return text;
-}
-
-CQzString QzXml_Int64Text(int64_t value) {
-  CQzString text;
-  text.Format(64, L"%I64d", value);
-  return text;
-}
-
-CQzString QzXml_DoubleText(double value) {
-  CQzString text;
-  text.Format(64, L"%g", value);
-  return text;
-}
+CQzString QzXml_Int32Text(int32_t value) { return NumberText(L"%d", value); }
+CQzString QzXml_Int64Text(int64_t value) { return NumberText(L"%I64d", value); }
+CQzString QzXml_DoubleText(double value) { return NumberText(L"%g", value); }
 
 // Escaping ---------------------------------------------------------------------
 

@@ -3,13 +3,14 @@
 #include <new>
 #include <vector>
 
+#include "kernel/qzaudiooutputbase.h"
 #include "kernel/qzaudiosamples.h"
 
 namespace {
 
 constexpr DWORD kMinimumWaitMs = 1;
 
-class SilentOutput final : public IQzAudioOutput {
+class SilentOutput final : public QzAudioOutputBase {
  public:
   explicit SilentOutput(uint32_t queued) : queued_(queued) {}
   ~SilentOutput() override { Close(); }
@@ -18,9 +19,7 @@ class SilentOutput final : public IQzAudioOutput {
 
   HRESULT Open(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback,
                void* context) override {
-    if (!QzAudioOutput_IsPlayableFormat(format) || !callback || blockFrames < QZAUDIOOUTPUT_MIN_BLOCK ||
-        blockFrames > QZAUDIOOUTPUT_MAX_BLOCK)
-      return E_INVALIDARG;
+    if (!CanOpen(format, blockFrames, callback)) return E_INVALIDARG;
     if (open_) return E_UNEXPECTED;
     try {
       buffer_.assign(size_t(blockFrames) * format->nBlockAlign, 0);
@@ -46,18 +45,10 @@ class SilentOutput final : public IQzAudioOutput {
     if (thread_) return S_FALSE;
     ResetEvent(stop_);
     position_ = 0;
-    thread_ = CreateThread(nullptr, 0, &SilentOutput::ThreadProc, this, 0, nullptr);
-    return thread_ ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+    return StartThread() ? S_OK : HRESULT_FROM_WIN32(GetLastError());
   }
 
-  HRESULT Stop() override {
-    if (!thread_) return S_FALSE;
-    SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-    return S_OK;
-  }
+  HRESULT Stop() override { return StopThread(); }
 
   void Close() override {
     Stop();
@@ -67,20 +58,14 @@ class SilentOutput final : public IQzAudioOutput {
     open_ = false;
   }
 
-  int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
   uint32_t GetBlockFrames() const override { return open_ ? blockFrames_ : 0; }
   uint32_t GetQueuedBlocks() const override { return open_ ? queued_ : 0; }
 
  private:
-  static DWORD WINAPI ThreadProc(void* self) {
-    static_cast<SilentOutput*>(self)->Run();
-    return 0;
-  }
-
   // Block k is asked for when the counter reaches start + (k - queued + 1)
   // blocks of play time: the first `queued` at once, then one as each would
   // have finished playing.
-  void Run() {
+  void Run() override {
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -107,14 +92,7 @@ class SilentOutput final : public IQzAudioOutput {
 
   const uint32_t queued_;
   bool open_ = false;
-  WAVEFORMATEX format_ = {};
-  uint32_t blockFrames_ = 0;
-  QzAudioRenderCallback callback_ = nullptr;
-  void* context_ = nullptr;
   std::vector<uint8_t> buffer_;
-  HANDLE stop_ = nullptr;
-  HANDLE thread_ = nullptr;
-  mutable volatile LONG64 position_ = 0;
 };
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "kernel/qzaudiooutputbase.h"
+
 namespace {
 
 constexpr int kQueuedBlocks = 4;
 
-class WaveOutOutput final : public IQzAudioOutput {
+class WaveOutOutput final : public QzAudioOutputBase {
  public:
   ~WaveOutOutput() override { Close(); }
 
@@ -17,9 +19,7 @@ class WaveOutOutput final : public IQzAudioOutput {
 
   HRESULT Open(const WAVEFORMATEX* format, uint32_t blockFrames, QzAudioRenderCallback callback,
                void* context) override {
-    if (!QzAudioOutput_IsPlayableFormat(format) || !callback || blockFrames < QZAUDIOOUTPUT_MIN_BLOCK ||
-        blockFrames > QZAUDIOOUTPUT_MAX_BLOCK)
-      return E_INVALIDARG;
+    if (!CanOpen(format, blockFrames, callback)) return E_INVALIDARG;
     if (device_) return E_UNEXPECTED;
     if (waveOutGetNumDevs() == 0) return QZ_E_NOAUDIODEVICE;
     try {
@@ -60,8 +60,7 @@ class WaveOutOutput final : public IQzAudioOutput {
     ResetEvent(stop_);
     position_ = 0;
     for (int i = 0; i < kQueuedBlocks; ++i) Submit(i);
-    thread_ = CreateThread(nullptr, 0, &WaveOutOutput::ThreadProc, this, 0, nullptr);
-    if (!thread_) {
+    if (!StartThread()) {
       waveOutReset(device_);
       return HRESULT_FROM_WIN32(GetLastError());
     }
@@ -69,13 +68,9 @@ class WaveOutOutput final : public IQzAudioOutput {
   }
 
   HRESULT Stop() override {
-    if (!thread_) return S_FALSE;
-    SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-    waveOutReset(device_);
-    return S_OK;
+    const HRESULT hr = StopThread();
+    if (hr == S_OK) waveOutReset(device_);
+    return hr;
   }
 
   void Close() override {
@@ -88,7 +83,6 @@ class WaveOutOutput final : public IQzAudioOutput {
     Free();
   }
 
-  int64_t GetPosition() const override { return InterlockedCompareExchange64(&position_, 0, 0); }
   uint32_t GetBlockFrames() const override { return device_ ? blockFrames_ : 0; }
   uint32_t GetQueuedBlocks() const override { return device_ ? uint32_t(kQueuedBlocks) : 0; }
 
@@ -108,12 +102,7 @@ class WaveOutOutput final : public IQzAudioOutput {
     waveOutWrite(device_, &headers_[i], sizeof(WAVEHDR));
   }
 
-  static DWORD WINAPI ThreadProc(void* self) {
-    static_cast<WaveOutOutput*>(self)->Run();
-    return 0;
-  }
-
-  void Run() {
+  void Run() override {
     HANDLE waits[2] = {stop_, done_};
     while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
       for (int i = 0; i < kQueuedBlocks; ++i)
@@ -121,17 +110,10 @@ class WaveOutOutput final : public IQzAudioOutput {
     }
   }
 
-  WAVEFORMATEX format_ = {};
   HWAVEOUT device_ = nullptr;
   WAVEHDR headers_[kQueuedBlocks] = {};
   std::vector<uint8_t> buffers_[kQueuedBlocks];
-  uint32_t blockFrames_ = 0;
-  QzAudioRenderCallback callback_ = nullptr;
-  void* context_ = nullptr;
   HANDLE done_ = nullptr;
-  HANDLE stop_ = nullptr;
-  HANDLE thread_ = nullptr;
-  mutable volatile LONG64 position_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzresult.h"
@@ -20,10 +21,7 @@ constexpr uint32_t kMaxSkippedBytes = 1u << 20;
 constexpr size_t kCommandTextChars = 4000;
 
 HRESULT ReadExact(IStream* stream, void* data, ULONG bytes) {
-  ULONG got = 0;
-  const HRESULT hr = stream->Read(data, bytes, &got);
-  if (FAILED(hr)) return hr;
-  return got == bytes ? S_OK : QZ_E_MALFORMED;
+  return Stream_ReadExact(stream, data, bytes, QZ_E_MALFORMED);
 }
 
 // Moves forward within the stream; a skip past its end is a damaged stream

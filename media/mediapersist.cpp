@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
@@ -21,35 +22,18 @@ constexpr uint32_t kMaxTextBytes = 1u << 20;
 constexpr int32_t kMaxStoredStreams = 256;
 constexpr int32_t kMaxRedEyeRecords = 1 << 16;
 
+// Nothing to move is no call on the stream (a text of none has no buffer).
 HRESULT WriteAll(IStream* stream, const void* data, ULONG bytes) {
-  if (!bytes) return S_OK;
-  ULONG written = 0;
-  HRESULT hr = stream->Write(data, bytes, &written);
-  if (FAILED(hr)) return hr;
-  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+  return bytes ? Stream_WriteAll(stream, data, bytes) : S_OK;
 }
 
 HRESULT ReadAll(IStream* stream, void* data, ULONG bytes) {
-  if (!bytes) return S_OK;
-  ULONG got = 0;
-  HRESULT hr = stream->Read(data, bytes, &got);
-  if (FAILED(hr)) return hr;
-  return got == bytes ? S_OK : QZ_E_SHORTREAD;
-}
-
-// Bytes left after the position, or -1 when the stream cannot tell.
-int64_t BytesLeft(IStream* stream) {
-  STATSTG stat{};
-  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return -1;
-  LARGE_INTEGER zero{};
-  ULARGE_INTEGER position{};
-  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return -1;
-  return position.QuadPart >= stat.cbSize.QuadPart ? 0 : static_cast<int64_t>(stat.cbSize.QuadPart - position.QuadPart);
+  return bytes ? Stream_ReadExact(stream, data, bytes, QZ_E_SHORTREAD) : S_OK;
 }
 
 HRESULT Skip(IStream* stream, uint64_t bytes) {
   if (!bytes) return S_OK;
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = Stream_BytesLeft(stream);
   if (left >= 0 && static_cast<uint64_t>(left) < bytes) return QZ_E_SHORTREAD;
   LARGE_INTEGER move{};
   move.QuadPart = static_cast<LONGLONG>(bytes);
@@ -93,7 +77,7 @@ HRESULT ReadHeapText(IStream* stream, uint32_t bytes, wchar_t** text) {
   *text = nullptr;
   if (!bytes) return S_OK;
   if (bytes > kMaxTextBytes) return QZ_E_HEADERSIZE;
-  const int64_t left = BytesLeft(stream);
+  const int64_t left = Stream_BytesLeft(stream);
   if (left >= 0 && left < bytes) return QZ_E_SHORTREAD;
   const uint32_t chars = (bytes + 1) / sizeof(wchar_t);
   auto* buffer = static_cast<wchar_t*>(std::calloc(chars + 1, sizeof(wchar_t)));
@@ -237,54 +221,40 @@ HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOO
   return S_OK;
 }
 
-template <typename T>
-HRESULT ReaderFace(QZMEDIA* media, REFIID iid, T** face) {
-  *face = nullptr;
+// Hands the reader's face of `iid` to `use` and lets it go after; E_NOTIMPL
+// for a record without a reader.
+template <typename Face, typename Use>
+HRESULT WithReaderFace(QZMEDIA* media, REFIID iid, Use use) {
   if (!media->reader) return E_NOTIMPL;
-  return media->reader->QueryInterface(iid, reinterpret_cast<void**>(face));
+  Face* face = nullptr;
+  HRESULT hr = media->reader->QueryInterface(iid, reinterpret_cast<void**>(&face));
+  if (FAILED(hr)) return hr;
+  hr = use(face);
+  face->Release();
+  return hr;
 }
 
 HRESULT PersistPseudoBlock(QZMEDIA* media, IStream* stream, BOOL newPath) {
   MetaMediaDescriptor d;
   if (!IsMetaMediaPath(media->path) || FAILED(MetaMediaPath_Parse(media->path, &d))) return S_OK;
-  if (d.kind == kMetaMediaGenerator) {
-    IQzGeneratorPersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Save(stream, newPath);
-    persist->Release();
-    return hr;
-  }
-  if (d.kind == kMetaMediaImageSequence) {
-    IQzImageSequencePersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Save(stream);
-    persist->Release();
-    return hr;
-  }
+  if (d.kind == kMetaMediaGenerator)
+    return WithReaderFace<IQzGeneratorPersist>(
+        media, IID_IQzGeneratorPersist, [&](IQzGeneratorPersist* persist) { return persist->Save(stream, newPath); });
+  if (d.kind == kMetaMediaImageSequence)
+    return WithReaderFace<IQzImageSequencePersist>(
+        media, IID_IQzImageSequencePersist, [&](IQzImageSequencePersist* persist) { return persist->Save(stream); });
   return S_OK;
 }
 
 HRESULT LoadPseudoBlock(QZMEDIA* media, IStream* stream, const wchar_t* path) {
   MetaMediaDescriptor d;
   if (FAILED(MetaMediaPath_Parse(path, &d))) return S_OK;
-  if (d.kind == kMetaMediaGenerator) {
-    IQzGeneratorPersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzGeneratorPersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Load(stream);
-    persist->Release();
-    return hr;
-  }
-  if (d.kind == kMetaMediaImageSequence) {
-    IQzImageSequencePersist* persist = nullptr;
-    HRESULT hr = ReaderFace(media, IID_IQzImageSequencePersist, &persist);
-    if (FAILED(hr)) return hr;
-    hr = persist->Load(stream);
-    persist->Release();
-    return hr;
-  }
+  if (d.kind == kMetaMediaGenerator)
+    return WithReaderFace<IQzGeneratorPersist>(
+        media, IID_IQzGeneratorPersist, [&](IQzGeneratorPersist* persist) { return persist->Load(stream); });
+  if (d.kind == kMetaMediaImageSequence)
+    return WithReaderFace<IQzImageSequencePersist>(
+        media, IID_IQzImageSequencePersist, [&](IQzImageSequencePersist* persist) { return persist->Load(stream); });
   return S_OK;
 }
 

@@ -4,22 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/streampeek.h"
 #include "media/mediaresult.h"
-
-namespace {
-
-// Bytes left after the stream's position, or -1 when the stream cannot tell.
-int64_t BytesLeft(IStream* stream) {
-  STATSTG stat{};
-  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return -1;
-  LARGE_INTEGER zero{};
-  ULARGE_INTEGER position{};
-  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) return -1;
-  if (position.QuadPart > stat.cbSize.QuadPart) return 0;
-  return static_cast<int64_t>(stat.cbSize.QuadPart - position.QuadPart);
-}
-
-}  // namespace
 
 GenericMetadataContainer::~GenericMetadataContainer() { ClearItems(); }
 
@@ -41,7 +27,7 @@ const MetadataItem* GenericMetadataContainer::ItemAt(int index) const {
 HRESULT GenericMetadataContainer::ReadBlock(IStream* source, uint32_t size, uint8_t** block) {
   *block = nullptr;
   if (size > kMetadataItemMaxBytes) return QZ_E_BADITEMHEADER;
-  const int64_t left = BytesLeft(source);
+  const int64_t left = Stream_BytesLeft(source);
   if (left >= 0 && left < size) return QZ_E_SHORTREAD;  // refused before allocating
   auto* data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
   if (!data) return E_OUTOFMEMORY;

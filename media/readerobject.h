@@ -3,8 +3,9 @@
 // the last Release hands the object to LastRelease, which deletes it unless
 // the object has more to do (a stream tells its file it is gone, then lets
 // the file go). QueryInterface answers IUnknown and the listed interface ids
-// with the object's first face; TwoFaceReaderObject adds a second face that
-// answers its own id and shares the first face's count.
+// with the object's first face; ReaderObjectFace adds a further face that
+// answers its own id and shares the first face's count (TwoFaceReaderObject:
+// one such face).
 #pragma once
 
 #include <windows.h>
@@ -39,17 +40,20 @@ class ReaderObject : public Interface {
   volatile LONG refs_ = 1;
 };
 
-template <class Interface, class Second, const IID& SecondId, const IID&... Ids>
-class TwoFaceReaderObject : public ReaderObject<Interface, Ids...>, public Second {
-  using First = ReaderObject<Interface, Ids...>;
-
+// Adds a face to the reader object `Base`: `Face` answers `FaceId` and shares
+// Base's count; Base answers every other id.
+template <class Base, class Face, const IID& FaceId>
+class ReaderObjectFace : public Base, public Face {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out || iid != SecondId) return First::QueryInterface(iid, out);
-    *out = static_cast<Second*>(this);
+    if (!out || iid != FaceId) return Base::QueryInterface(iid, out);
+    *out = static_cast<Face*>(this);
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return First::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return First::Release(); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
 };
+
+template <class Interface, class Second, const IID& SecondId, const IID&... Ids>
+using TwoFaceReaderObject = ReaderObjectFace<ReaderObject<Interface, Ids...>, Second, SecondId>;

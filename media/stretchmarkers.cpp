@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/qzreadloopmeta.h"
 #include "media/mediarecord.h"
@@ -13,17 +14,7 @@ constexpr uint32_t kBeatMappedFlags = LOOPINFO_F_BEATMAPPED | LOOPINFO_F_8 | LOO
 constexpr uint32_t kOneShotClearedFlags = LOOPINFO_F_BEATMAPPED | LOOPINFO_F_8 | LOOPINFO_F_DERIVEBEATS;
 
 HRESULT ReadExactly(IStream* stream, void* data, ULONG bytes) {
-  ULONG read = 0;
-  const HRESULT hr = stream->Read(data, bytes, &read);
-  if (FAILED(hr)) return hr;
-  return read == bytes ? S_OK : QZ_E_STRETCHDAMAGED;
-}
-
-HRESULT WriteExactly(IStream* stream, const void* data, ULONG bytes) {
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(data, bytes, &written);
-  if (FAILED(hr)) return hr;
-  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+  return Stream_ReadExact(stream, data, bytes, QZ_E_STRETCHDAMAGED);
 }
 
 // The metadata's loop face of the media's reader, with a reference.
@@ -72,18 +63,18 @@ HRESULT StretchMarkers_Write(const StretchInfo& info, IStream* stream) {
   if (!stream) return E_POINTER;
   const size_t count = info.beats.size() + info.transients.size();
   if (count > kStretchMaxRecords) return E_INVALIDARG;
-  HRESULT hr = WriteExactly(stream, &info.loop, sizeof(info.loop));
+  HRESULT hr = Stream_WriteAll(stream, &info.loop, sizeof(info.loop));
   const StretchStreamHeader header{kStretchStreamVersion, static_cast<uint32_t>(count), kStretchRecordBytes};
-  if (SUCCEEDED(hr)) hr = WriteExactly(stream, &header, sizeof(header));
+  if (SUCCEEDED(hr)) hr = Stream_WriteAll(stream, &header, sizeof(header));
   for (size_t i = 0; SUCCEEDED(hr) && i < info.beats.size(); ++i) {
     const StretchMarkerRecord record{kStretchBeatMarker, static_cast<int32_t>(info.beats[i].beat),
                                      info.beats[i].position, 0.0, 0};
-    hr = WriteExactly(stream, &record, sizeof(record));
+    hr = Stream_WriteAll(stream, &record, sizeof(record));
   }
   for (size_t i = 0; SUCCEEDED(hr) && i < info.transients.size(); ++i) {
     const StretchTransient& t = info.transients[i];
     const StretchMarkerRecord record{t.kind == kStretchBeatMarker ? 0 : t.kind, 0, t.position, t.value, 0};
-    hr = WriteExactly(stream, &record, sizeof(record));
+    hr = Stream_WriteAll(stream, &record, sizeof(record));
   }
   return hr;
 }

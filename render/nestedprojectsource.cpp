@@ -29,6 +29,7 @@
 #include "model/edit/mediaops.h"
 #include "media/mediarecord.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 #include "media/metamediapath.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
@@ -77,17 +78,10 @@ class ProjectFrames final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {

@@ -9,6 +9,7 @@
 #include "kernel/qzuifont.h"
 #include "ui/propgridcompanions.h"
 #include "ui/propgridhandler.h"
+#include "ui/propgridpaint.h"
 #include "ui/propgridstyle.h"
 #include "ui/toolkitclassuse.h"
 
@@ -564,22 +565,5 @@ void CQzPropertyCtl::PaintRows(HDC dc, const RECT& client) {
 }
 
 void CQzPropertyCtl::Paint() {
-  PAINTSTRUCT ps;
-  HDC windowDc = BeginPaint(window_, &ps);
-  RECT client;
-  GetClientRect(window_, &client);
-  HDC memory = CreateCompatibleDC(windowDc);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(windowDc, std::max(1L, client.right), std::max(1L, client.bottom))
-                          : nullptr;
-  if (memory && bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    PaintRows(memory, client);
-    BitBlt(windowDc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-  } else {
-    PaintRows(windowDc, client);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  EndPaint(window_, &ps);
+  PropGrid_PaintBuffered(window_, [this](HDC dc, const RECT& client) { PaintRows(dc, client); });
 }

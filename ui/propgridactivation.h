@@ -14,6 +14,7 @@ class PropGridActivation {
   PropGridActivation(const PropGridActivation&) = delete;
   PropGridActivation& operator=(const PropGridActivation&) = delete;
   void AfterEditor(int endReason);
+  HWND GridWindow() const { return window_; }
 
  private:
   CQzPropertyCtl* grid_;
@@ -22,3 +23,16 @@ class PropGridActivation {
 
 // The row's value cell in the grid's client coordinates.
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item);
+
+// Runs `editor` over the row's value cell as the in-place editor of `handler`,
+// which hears of its edits; `open` points at the editor while it runs.
+template <class Editor, class Handler>
+void PropGrid_RunInPlaceEditor(Editor& editor, Editor*& open, Handler* handler, CQzPropertyCtl* grid,
+                               const tQZPROPERTYITEM* item) {
+  editor.callbackTarget = handler;
+  open = &editor;
+  PropGridActivation activation(grid);
+  editor.RunPopup(PropGrid_ValueCell(grid, item), activation.GridWindow(), handler, QZPROPSOURCE_INPLACE);
+  open = nullptr;
+  activation.AfterEditor(editor.EndReason());
+}

@@ -6,6 +6,7 @@
 
 #include "kernel/qzuifont.h"
 #include "ui/propgrid.h"
+#include "ui/propgridpaint.h"
 #include "ui/toolkitclassuse.h"
 
 namespace {
@@ -72,24 +73,7 @@ void CQzPropertyCtlInfo::Paint(HDC dc, const RECT& client) {
 LRESULT CQzPropertyCtlInfo::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
-                            : nullptr;
-    if (memory && bitmap) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      Paint(memory, client);
-      BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-    } else {
-      Paint(dc, client);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    EndPaint(window, &ps);
+    PropGrid_PaintBuffered(window, [this](HDC dc, const RECT& client) { Paint(dc, client); });
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

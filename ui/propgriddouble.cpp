@@ -53,12 +53,7 @@ BOOL CQzPCCH_Double::Activate(BOOL activate) {
   editor.SetParameters(params_);
   editor.SetNumber(value_, FALSE);
   if (IsMixed()) editor.SetMixed(TRUE);
-  editor.callbackTarget = this;
-  popup_ = &editor;
-  PropGridActivation activation(grid_);
-  editor.RunPopup(PropGrid_ValueCell(grid_, item_), grid_->Window(), this, QZPROPSOURCE_INPLACE);
-  popup_ = nullptr;
-  activation.AfterEditor(editor.EndReason());
+  PropGrid_RunInPlaceEditor(editor, popup_, this, grid_, item_);
   return TRUE;
 }
 

@@ -51,10 +51,13 @@ RECT CQzPropPopupEditor::ButtonRect() const {
   return button;
 }
 
-void CQzPropPopupEditor::PaintButton(HDC dc, bool pressed) const {
+void CQzPropPopupEditor::PaintButton(HWND dialog, bool pressed) const {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(dialog, &ps);
   RECT button = ButtonRect();
-  if (button.right <= button.left) return;
-  DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLDOWN | (pressed ? DFCS_PUSHED : 0));
+  if (button.right > button.left)
+    DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLDOWN | (pressed ? DFCS_PUSHED : 0));
+  EndPaint(dialog, &ps);
 }
 
 bool CQzPropPopupEditor::HoldsFocus() const {

@@ -44,7 +44,8 @@ class CQzPropPopupEditor : public CQzHidingDialog, public CQzPCH_CallbackInterfa
   void Report(int code);
   // The square button at the right of the client rectangle.
   RECT ButtonRect() const;
-  void PaintButton(HDC dc, bool pressed) const;
+  // Answers the dialog's WM_PAINT: the button, pressed or not, is all it draws.
+  void PaintButton(HWND dialog, bool pressed) const;
   // Whether the focus is the editor or a window inside it.
   bool HoldsFocus() const;
   // The cell in this editor's client coordinates: the parent of what it drops down.

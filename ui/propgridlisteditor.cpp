@@ -286,13 +286,9 @@ INT_PTR CQzPCCHDlg_ListInPlace::EditorProc(HWND dialog, UINT message, WPARAM wPa
     case WM_SIZE:
       Arrange(dialog);
       return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(dialog, &ps);
-      PaintButton(dc, IsDropDownOpen());
-      EndPaint(dialog, &ps);
+    case WM_PAINT:
+      PaintButton(dialog, IsDropDownOpen());
       return TRUE;
-    }
     case WM_MOUSEWHEEL:
       return TRUE;  // a turn of the wheel over the cell never changes the value
     case WM_COMMAND:

@@ -149,13 +149,9 @@ INT_PTR CQzPCCHDlg_Double::EditorProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_SIZE:
       Arrange(dialog);
       return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(dialog, &ps);
-      PaintButton(dc, IsSliderOpen());
-      EndPaint(dialog, &ps);
+    case WM_PAINT:
+      PaintButton(dialog, IsSliderOpen());
       return TRUE;
-    }
     case WM_COMMAND:
       if (LOWORD(wParam) == kQzPropEditorControl) {
         if (HIWORD(wParam) == EN_CHANGE && !showing_) typed_ = true;

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "framework/rounding.h"
+#include "framework/streampeek.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/mediaresult.h"
+#include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 #include "media/readers/videogenerator.h"
 
 namespace {
@@ -39,16 +42,7 @@ int32_t Clamp(int32_t value) {
 }
 
 HRESULT ReadExact(IStream* stream, void* data, ULONG bytes) {
-  ULONG got = 0;
-  const HRESULT hr = stream->Read(data, bytes, &got);
-  if (FAILED(hr)) return hr;
-  return got == bytes ? S_OK : QZ_E_SHORTREAD;
-}
-HRESULT WriteExact(IStream* stream, const void* data, ULONG bytes) {
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(data, bytes, &written);
-  if (FAILED(hr)) return hr;
-  return written == bytes ? S_OK : STG_E_MEDIUMFULL;
+  return Stream_ReadExact(stream, data, bytes, QZ_E_SHORTREAD);
 }
 // Reads past the rest of a longer record. Reading, not seeking: some streams
 // let a seek pass their end and then fail badly on the next read.
@@ -110,28 +104,12 @@ static_assert(sizeof(FileRecord) == kGeneratorFileRecordBytes, "stored record");
 
 class GeneratorFile;
 
-class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGeneratorPrivate {
+class GeneratorStream final
+    : public TwoFaceReaderObject<IQzReadVideoStream, IQzVideoGeneratorPrivate, IID_IQzVideoGeneratorPrivate,
+                                 IID_IQzReadStream, IID_IQzReadVideoStream> {
  public:
   explicit GeneratorStream(GeneratorFile* file);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream)
-      *out = static_cast<IQzReadVideoStream*>(this);
-    else if (iid == IID_IQzVideoGeneratorPrivate)
-      *out = static_cast<IQzVideoGeneratorPrivate*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   // IQzReadStream
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
@@ -140,10 +118,7 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
   }
   HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override;
   HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
@@ -324,7 +299,7 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
    private:
     GeneratorStream* s_;
   };
-  ~GeneratorStream() {
+  ~GeneratorStream() override {
     delete generator_;
     DeleteCriticalSection(&lock_);
   }
@@ -353,7 +328,6 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
     return S_OK;
   }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   GeneratorFile* file_;  // the owner; it outlives its stream's use through its reference
   IMediaVideoGenerator* generator_ = nullptr;
@@ -372,7 +346,8 @@ class GeneratorStream final : public IQzReadVideoStream, public IQzVideoGenerato
   friend class GeneratorFile;
 };
 
-class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
+class GeneratorFile final
+    : public TwoFaceReaderObject<IQzReadFile, IQzGeneratorPersist, IID_IQzGeneratorPersist, IID_IQzReadFile> {
  public:
   GeneratorFile(const MetaMediaDescriptor& d, const wchar_t* path) {
     StringCchCopyW(id_, kTextChars, d.name);
@@ -389,24 +364,6 @@ class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
                               : kGeneratorDefaultLength;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadFile)
-      *out = static_cast<IQzReadFile*>(this);
-    else if (iid == IID_IQzGeneratorPersist)
-      *out = static_cast<IQzGeneratorPersist*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFileText(wchar_t*, int32_t, int32_t) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetStreamText(wchar_t*, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
@@ -519,7 +476,7 @@ class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
     record.mediaNumber = newNumber ? GeneratedMedia_TakeNumber(nullptr, 0, nullptr, TRUE) : number_;
     record.version = kGeneratorRecordVersion;
     if (stream_->generator_) stream_->generator_->GetName(record.name, kTextChars);
-    hr = WriteExact(stream, &record, sizeof(record));
+    hr = Stream_WriteAll(stream, &record, sizeof(record));
     if (SUCCEEDED(hr)) hr = stream_->Save(stream, newNumber);
     return hr;
   }
@@ -548,13 +505,12 @@ class GeneratorFile final : public IQzReadFile, public IQzGeneratorPersist {
   }
 
  private:
-  ~GeneratorFile() {
+  ~GeneratorFile() override {
     if (stream_) {
       stream_->file_ = nullptr;
       stream_->Release();
     }
   }
-  volatile LONG refs_ = 1;
   wchar_t id_[kTextChars] = {};
   wchar_t path_[kTextChars] = {};
   int32_t preset_ = -1;
@@ -688,9 +644,9 @@ HRESULT GeneratorStream::Save(IStream* stream, BOOL newNumber) {
   record.frameCount = frameCount_;
   record.streamNumber = newNumber ? TakeStreamNumber() : streamNumber_;
   record.changeCount = changeCount_;
-  HRESULT hr = WriteExact(stream, &record, sizeof(record));
+  HRESULT hr = Stream_WriteAll(stream, &record, sizeof(record));
   const uint32_t instances = generator_ ? 1 : 0;
-  if (SUCCEEDED(hr)) hr = WriteExact(stream, &instances, sizeof(instances));
+  if (SUCCEEDED(hr)) hr = Stream_WriteAll(stream, &instances, sizeof(instances));
   if (SUCCEEDED(hr) && generator_) hr = generator_->Save(stream);
   return hr;
 }

@@ -10,6 +10,8 @@
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/mediaresult.h"
+#include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 #include "media/readers/imagesequencenames.h"
 
 namespace {
@@ -33,7 +35,10 @@ ULONG CountOf(IUnknown* object) {
 
 class ImageSequenceStream;
 
-class ImageSequenceFile final : public IQzReadFile, public IQzImageSequencePersist, public IQzImageSequencePrivate {
+class ImageSequenceFile final
+    : public ReaderObjectFace<TwoFaceReaderObject<IQzReadFile, IQzImageSequencePersist, IID_IQzImageSequencePersist,
+                                                  IID_IQzReadFile>,
+                              IQzImageSequencePrivate, IID_IQzImageSequencePrivate> {
  public:
   ImageSequenceFile() { InitializeCriticalSection(&lock_); }
 
@@ -41,28 +46,6 @@ class ImageSequenceFile final : public IQzReadFile, public IQzImageSequencePersi
     if (imageCount < 0) return E_INVALIDARG;
     frameCount_ = imageCount;
     return StringCchCopyW(path_, kMetaMediaNameChars, pseudoPath);
-  }
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadFile)
-      *out = static_cast<IQzReadFile*>(this);
-    else if (iid == IID_IQzImageSequencePersist)
-      *out = static_cast<IQzImageSequencePersist*>(this);
-    else if (iid == IID_IQzImageSequencePrivate)
-      *out = static_cast<IQzImageSequencePrivate*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
 
   // IQzReadFile
@@ -287,7 +270,7 @@ class ImageSequenceFile final : public IQzReadFile, public IQzImageSequencePersi
     ImageSequenceFile* owner_;
   };
 
-  ~ImageSequenceFile() {
+  ~ImageSequenceFile() override {
     for (auto& entry : frames_) Drop(&entry.second);
     DeleteCriticalSection(&lock_);
   }
@@ -352,7 +335,6 @@ class ImageSequenceFile final : public IQzReadFile, public IQzImageSequencePersi
     frames_.erase(least);
   }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   bool open_ = false;
   int64_t frameCount_ = 0;
@@ -362,31 +344,13 @@ class ImageSequenceFile final : public IQzReadFile, public IQzImageSequencePersi
   ImageSequenceStream* stream_ = nullptr;
 };
 
-class ImageSequenceStream final : public IQzReadVideoStream, public IQzImageSequenceEditFPS {
+class ImageSequenceStream final
+    : public TwoFaceReaderObject<IQzReadVideoStream, IQzImageSequenceEditFPS, IID_IQzImageSequenceEditFPS,
+                                 IID_IQzReadStream, IID_IQzReadVideoStream> {
  public:
   explicit ImageSequenceStream(ImageSequenceFile* file) : file_(file) {
     file_->AddRef();
     VideoExtension_Init(&extension_, 0.0, 0, 1.0);
-  }
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream)
-      *out = static_cast<IQzReadVideoStream*>(this);
-    else if (iid == IID_IQzImageSequenceEditFPS)
-      *out = static_cast<IQzImageSequenceEditFPS*>(this);
-    else
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
 
   // IQzReadStream
@@ -399,17 +363,10 @@ class ImageSequenceStream final : public IQzReadVideoStream, public IQzImageSequ
   }
   HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override { return file_->GetLength(length); }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
 
@@ -506,12 +463,11 @@ class ImageSequenceStream final : public IQzReadVideoStream, public IQzImageSequ
     ImageSequenceFile* file_;
   };
 
-  ~ImageSequenceStream() {
+  ~ImageSequenceStream() override {
     file_->Forget(this);
     file_->Release();
   }
 
-  volatile LONG refs_ = 1;
   ImageSequenceFile* file_;
   tQZVIDEOEXTENSION extension_{};
 };

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 namespace {
 
@@ -82,10 +84,31 @@ int64_t SamplesOf(IQzReadAudioStream* part) {
   return SUCCEEDED(part->GetSampleCount(&samples)) ? samples : 0;
 }
 
-class MultiVideo final : public IQzReadVideoRenderStream {
+// What both multi streams answer alike: the count and lookup (the `Self` id
+// answers the object itself), the parts, and the queries no part decides.
+template <typename Face, typename Part, const IID& SelfId, const IID& TypedId>
+class MultiStream : public ReaderObject<Face, SelfId, IID_IQzReadStream, TypedId> {
  public:
-  PartList<IQzReadVideoStream> parts;
+  PartList<Part> parts;
 
+  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReservedD() override {
+    HRESULT hr = E_FAIL;
+    for (int32_t i = 0; i < parts.Added(); ++i)
+      if (parts.At(i)) hr = parts.At(i)->ReservedD();
+    return hr;
+  }
+
+ protected:
+  ~MultiStream() override = default;
+};
+
+class MultiVideo final : public MultiStream<IQzReadVideoRenderStream, IQzReadVideoStream, IID_MultiVideoSelf,
+                                            IID_IQzReadVideoRenderStream> {
+ public:
   HRESULT Append(IQzReadVideoStream* part) {
     const bool first = parts.Added() == 0;
     HRESULT hr = parts.Append(part);
@@ -100,27 +123,6 @@ class MultiVideo final : public IQzReadVideoRenderStream {
     return hr;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_MultiVideoSelf) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadVideoRenderStream)
-      return E_NOINTERFACE;
-    *out = static_cast<IQzReadVideoRenderStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
     if (file) *file = nullptr;
     return parts.First() ? parts.First()->GetFile(file) : E_NOINTERFACE;
@@ -129,23 +131,7 @@ class MultiVideo final : public IQzReadVideoRenderStream {
     return parts.First() ? parts.First()->GetStreamFlags(flags) : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override {
-    HRESULT hr = E_FAIL;
-    for (int32_t i = 0; i < parts.Added(); ++i)
-      if (parts.At(i)) hr = parts.At(i)->ReservedD();
-    return hr;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
@@ -190,36 +176,14 @@ class MultiVideo final : public IQzReadVideoRenderStream {
   }
 
  private:
-  ~MultiVideo() = default;
-  volatile LONG refs_ = 1;
+  ~MultiVideo() override = default;
   BITMAPINFOHEADER header_{};
   tQZVIDEOEXTENSION extension_{};
 };
 
-class MultiAudio final : public IQzReadAudioStream {
+class MultiAudio final
+    : public MultiStream<IQzReadAudioStream, IQzReadAudioStream, IID_MultiAudioSelf, IID_IQzReadAudioStream> {
  public:
-  PartList<IQzReadAudioStream> parts;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_MultiAudioSelf) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    if (iid != IID_IUnknown && iid != IID_IQzReadStream && iid != IID_IQzReadAudioStream) return E_NOINTERFACE;
-    *out = static_cast<IQzReadAudioStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
     if (file) *file = nullptr;
     return E_NOTIMPL;
@@ -230,23 +194,7 @@ class MultiAudio final : public IQzReadAudioStream {
     return parts.First() ? parts.First()->GetStreamFlags(flags) : S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_AUDIO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override {
-    HRESULT hr = E_FAIL;
-    for (int32_t i = 0; i < parts.Added(); ++i)
-      if (parts.At(i)) hr = parts.At(i)->ReservedD();
-    return hr;
+    return ReadStream_AnswerId(QZSTREAM_AUDIO, 1, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
@@ -289,50 +237,45 @@ class MultiAudio final : public IQzReadAudioStream {
   HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE) override { return S_OK; }
 
  private:
-  ~MultiAudio() = default;
-  volatile LONG refs_ = 1;
+  ~MultiAudio() override = default;
   int32_t last_ = -1;
 };
 
 // The object behind the interface (the caller's reference keeps it alive), or null.
-template <typename Multi>
-Multi* Self(IUnknown* stream, REFIID self) {
+template <typename Multi, typename Face>
+Multi* Self(Face* stream, REFIID self) {
   if (!stream) return nullptr;
   void* object = nullptr;
   if (FAILED(stream->QueryInterface(self, &object)) || !object) return nullptr;
-  Multi* multi = static_cast<Multi*>(object);
+  Multi* multi = static_cast<Multi*>(static_cast<Face*>(object));
   multi->Release();
   return multi;
+}
+
+// A multi stream of room for `count` parts, one reference.
+template <typename Multi, typename Face>
+HRESULT Create(int32_t count, Face** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Multi* made = new (std::nothrow) Multi();
+  if (!made) return E_OUTOFMEMORY;
+  const HRESULT hr = made->parts.Init(count);
+  if (FAILED(hr)) {
+    made->Release();
+    return hr;
+  }
+  *stream = made;
+  return S_OK;
 }
 
 }  // namespace
 
 HRESULT MultiRead_CreateVideoStream(int32_t count, IQzReadVideoRenderStream** stream) {
-  if (!stream) return E_POINTER;
-  *stream = nullptr;
-  MultiVideo* made = new (std::nothrow) MultiVideo();
-  if (!made) return E_OUTOFMEMORY;
-  const HRESULT hr = made->parts.Init(count);
-  if (FAILED(hr)) {
-    made->Release();
-    return hr;
-  }
-  *stream = made;
-  return S_OK;
+  return Create<MultiVideo>(count, stream);
 }
 
 HRESULT MultiRead_CreateAudioStream(int32_t count, IQzReadAudioStream** stream) {
-  if (!stream) return E_POINTER;
-  *stream = nullptr;
-  MultiAudio* made = new (std::nothrow) MultiAudio();
-  if (!made) return E_OUTOFMEMORY;
-  const HRESULT hr = made->parts.Init(count);
-  if (FAILED(hr)) {
-    made->Release();
-    return hr;
-  }
-  *stream = made;
-  return S_OK;
+  return Create<MultiAudio>(count, stream);
 }
 
 HRESULT MultiRead_AppendVideoPart(IQzReadVideoRenderStream* stream, IQzReadVideoStream* part) {

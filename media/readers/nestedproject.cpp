@@ -17,6 +17,7 @@
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 
@@ -61,10 +62,7 @@ class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzR
   }
   HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override;
   HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
+    return ReadStream_AnswerId(QZSTREAM_VIDEO, 0, type, ordinal, stream);
   }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length) return E_POINTER;
@@ -72,11 +70,7 @@ class NestedVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzR
     *length = static_cast<int64_t>(static_cast<double>(frames_) * 1e7 / facts_.extension.frameRate + 0.00001);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override;
   HRESULT STDMETHODCALLTYPE ReservedD() override;
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
@@ -161,11 +155,7 @@ class NestedAudioStream final
     *length = static_cast<int64_t>(static_cast<double>(samples_) * 1e7 / facts_.audioFormat.sampleRate + 0.5);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
   HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override {
     IQzReadAudioStream* proxy = Proxy();
     return proxy ? proxy->ReservedC(word) : E_FAIL;
@@ -516,16 +506,13 @@ class NestedReadMeta final
  public:
   explicit NestedReadMeta(NestedFile* file) : file_(file) {}
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetMarkerStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetMarkerStream);
   }
   HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetCommandStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetCommandStream);
   }
   HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetKeyframeStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetKeyframeStream);
   }
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override {
     NestedFile::Guard g(file_);
@@ -533,8 +520,7 @@ class NestedReadMeta final
     return file_->innerMeta_ ? file_->innerMeta_->GetSummaryText(key, buffer, capacity) : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override {
-    NestedFile::Guard g(file_);
-    return Inner(stream) ? file_->innerMeta_->GetSummaryStream(stream) : E_FAIL;
+    return Ask(stream, &IQzReadMeta::GetSummaryStream);
   }
   // IQzReadProjectLinkMeta: the loaded project's link, item by item.
   HRESULT STDMETHODCALLTYPE GetProjectPathStream(IStream** s) override {
@@ -580,6 +566,11 @@ class NestedReadMeta final
   bool Inner(IStream** stream) const {
     if (stream) *stream = nullptr;
     return file_->innerMeta_ != nullptr;
+  }
+  // One stream of the inner supplier, under the reader's lock.
+  HRESULT Ask(IStream** stream, HRESULT (STDMETHODCALLTYPE IQzReadMeta::*get)(IStream**)) {
+    NestedFile::Guard g(file_);
+    return Inner(stream) ? (file_->innerMeta_->*get)(stream) : E_FAIL;
   }
   // One item of the inner supplier's project link, under the reader's lock.
   HRESULT Link(IStream** stream, HRESULT (STDMETHODCALLTYPE IQzReadProjectLinkMeta::*get)(IStream**)) {

@@ -16,6 +16,7 @@
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
+#include "media/readstreamanswers.h"
 
 namespace {
 
@@ -43,11 +44,15 @@ int64_t TimeToUnits(int64_t time, double rate) {
   return QzRoundNearestInt64(static_cast<double>(time) * 1e-7 * rate + 1.5e-8);
 }
 
-class SubClipVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQzReadStream, IID_IQzReadVideoStream> {
+// What the sub-clip's video and audio streams share: the source file and
+// stream they hold, the range they show of it, and the queries they pass on
+// with the ordinal and index moved past the streams of the sources before.
+template <typename Face, const IID& TypedId>
+class SubClipStream : public ReaderObject<Face, IID_IQzReadStream, TypedId> {
  public:
-  SubClipVideoStream(IQzReadFile* source, IQzReadVideoStream* stream, int64_t start, int64_t length, double rate,
-                     bool reversed, int32_t ordinalOffset, int32_t indexOffset)
-      : source_(source), stream_(stream), start_(start), length_(length), rate_(rate), reversed_(reversed),
+  SubClipStream(IQzReadFile* source, Face* stream, int64_t start, int64_t length, bool reversed,
+                int32_t ordinalOffset, int32_t indexOffset)
+      : source_(source), stream_(stream), start_(start), length_(length), reversed_(reversed),
         ordinalOffset_(ordinalOffset), indexOffset_(indexOffset) {
     source_->AddRef();
     stream_->AddRef();
@@ -71,18 +76,34 @@ class SubClipVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQz
     }
     return hr;
   }
+  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override { return ReadStream_AnswerStart(start); }
+  HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override { return stream_->ReservedC(word); }
+  HRESULT STDMETHODCALLTYPE ReservedD() override { return stream_->ReservedD(); }
+
+ protected:
+  ~SubClipStream() override {
+    stream_->Release();
+    source_->Release();
+  }
+
+  IQzReadFile* source_;
+  Face* stream_;
+  int64_t start_, length_;
+  bool reversed_;
+  int32_t ordinalOffset_, indexOffset_;
+};
+
+class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQzReadVideoStream> {
+ public:
+  SubClipVideoStream(IQzReadFile* source, IQzReadVideoStream* stream, int64_t start, int64_t length, double rate,
+                     bool reversed, int32_t ordinalOffset, int32_t indexOffset)
+      : SubClipStream(source, stream, start, length, reversed, ordinalOffset, indexOffset), rate_(rate) {}
+
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length) return E_POINTER;
     *length = rate_ > 0 ? FrameToTime(length_, rate_) : 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override { return stream_->ReservedC(word); }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return stream_->ReservedD(); }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
     *frames = length_;
@@ -130,10 +151,6 @@ class SubClipVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQz
   }
 
  private:
-  ~SubClipVideoStream() override {
-    stream_->Release();
-    source_->Release();
-  }
   HRESULT Swapped(HRESULT hr, _QZFILESTREAMFORMATINFOv2* format) const {
     if (SUCCEEDED(hr) && format && reversed_)
       format->extension.video.fieldWord = SwapField(format->extension.video.fieldWord);
@@ -144,55 +161,21 @@ class SubClipVideoStream final : public ReaderObject<IQzReadVideoStream, IID_IQz
     if (reversed_) record->extension.fieldWord = SwapField(record->extension.fieldWord);
   }
 
-  IQzReadFile* source_;
-  IQzReadVideoStream* stream_;
-  int64_t start_, length_;
   double rate_;
-  bool reversed_;
-  int32_t ordinalOffset_, indexOffset_;
 };
 
-class SubClipAudioStream final : public ReaderObject<IQzReadAudioStream, IID_IQzReadStream, IID_IQzReadAudioStream> {
+class SubClipAudioStream final : public SubClipStream<IQzReadAudioStream, IID_IQzReadAudioStream> {
  public:
   SubClipAudioStream(IQzReadFile* source, IQzReadAudioStream* stream, int64_t start, int64_t length, int32_t rate,
                      bool reversed, int32_t ordinalOffset, int32_t indexOffset)
-      : source_(source), stream_(stream), start_(start), length_(length), rate_(rate), reversed_(reversed),
-        ordinalOffset_(ordinalOffset), indexOffset_(indexOffset) {
-    source_->AddRef();
-    stream_->AddRef();
-  }
+      : SubClipStream(source, stream, start, length, reversed, ordinalOffset, indexOffset), rate_(rate) {}
 
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
-    return source_->GetFileClass(fileClass);
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {
-    if (!file) return E_POINTER;
-    *file = source_;
-    source_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override { return stream_->GetStreamFlags(flags); }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    const HRESULT hr = stream_->GetStreamId(type, ordinal, stream);
-    if (SUCCEEDED(hr)) {
-      if (ordinal) *ordinal += ordinalOffset_;
-      if (stream) *stream += indexOffset_;
-    }
-    return hr;
-  }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length) return E_POINTER;
     if (rate_ == 0) return E_FAIL;
     *length = static_cast<int64_t>(static_cast<double>(length_) * 1e7 / rate_ + 0.5);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD word) override { return stream_->ReservedC(word); }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return stream_->ReservedD(); }
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
     *samples = length_;
@@ -246,10 +229,6 @@ class SubClipAudioStream final : public ReaderObject<IQzReadAudioStream, IID_IQz
   }
 
  private:
-  ~SubClipAudioStream() override {
-    stream_->Release();
-    source_->Release();
-  }
   HRESULT Keep(HRESULT hr, _QZFILESTREAMFORMATINFOv2* format) {
     if (SUCCEEDED(hr) && format) {
       format->length = length_;
@@ -264,12 +243,7 @@ class SubClipAudioStream final : public ReaderObject<IQzReadAudioStream, IID_IQz
     GetFormat(&record);
   }
 
-  IQzReadFile* source_;
-  IQzReadAudioStream* stream_;
-  int64_t start_, length_;
   int32_t rate_;
-  bool reversed_;
-  int32_t ordinalOffset_, indexOffset_;
   _qzwaveformat format_{};  // the delivered format, kept for reversing blocks
   bool filled_ = false;
 };

@@ -39,12 +39,6 @@ void RepaintBar(TrackViewContext* ctx, bool now) {
   TrackView_Invalidate(ctx, kBandHorizontalBar | kBandKeepEventArea | (now ? kBandUpdateNow : 0));
 }
 
-void HoverPainter(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
-  if (!rect) return;
-  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  else InvalidateRect(ctx->window, rect, FALSE);
-}
-
 // The new range of a drag of the pressed part to x.
 void DragRange(TrackViewContext* ctx, int x, int64_t* start, int64_t* duration) {
   TrackViewHorizontalData& bar = Bar(ctx);
@@ -287,7 +281,7 @@ LRESULT TrackView_HBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       return 0;
     case WM_MOUSEMOVE: {
       if (!held) {
-        TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, HoverPainter, &pane->rect);
+        TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, TrackView_RepaintHoverItem, &pane->rect);
         return 0;
       }
       const uint32_t part = Part(bar.pressedPart);

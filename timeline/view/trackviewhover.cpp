@@ -65,3 +65,9 @@ void TrackView_SetHoverFrame(TrackViewContext* ctx, const RECT* rect, uint32_t i
 }
 
 TrackViewContext* TrackView_HoverWindow() { return g_hoverStrip; }
+
+void TrackView_RepaintHoverItem(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
+  if (!rect) return;
+  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  else InvalidateRect(ctx->window, rect, FALSE);
+}

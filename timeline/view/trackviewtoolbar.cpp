@@ -106,12 +106,6 @@ void SendCommand(TrackViewContext* ctx, int32_t command, WORD notification) {
   SendMessageW(ctx->window, WM_COMMAND, MAKEWPARAM(command, notification), 0);
 }
 
-void HoverPainter(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
-  if (!rect) return;
-  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  else InvalidateRect(ctx->window, rect, FALSE);
-}
-
 void RepaintButton(TrackViewContext* ctx, uint32_t hit) {
   const TrackViewToolbar& bar = ctx->toolbar;
   const uint32_t part = hit & 0xffff;
@@ -318,7 +312,7 @@ LRESULT TrackView_ToolbarMessage(TrackViewContext* ctx, TrackViewPane* pane, UIN
         if ((ctx->hitCode & 0xffff) >= kToolbarPartButton) {
           const int index = static_cast<int>((ctx->hitCode & 0xffff) - kToolbarPartButton);
           if (index < bar.buttonCount)
-            TrackView_SetHoverFrame(ctx, &bar.buttons[index].rect, ctx->hitCode, HoverPainter, &pane->rect);
+            TrackView_SetHoverFrame(ctx, &bar.buttons[index].rect, ctx->hitCode, TrackView_RepaintHoverItem, &pane->rect);
         }
         return 0;
       }

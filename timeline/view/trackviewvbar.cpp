@@ -33,12 +33,6 @@ void RepaintBar(TrackViewContext* ctx, bool now) {
   TrackView_Invalidate(ctx, kBandVerticalBars | kBandKeepEventArea | (now ? kBandUpdateNow : 0));
 }
 
-void HoverPainter(TrackViewContext* ctx, HDC, const RECT* rect, uint32_t, int draw) {
-  if (!rect) return;
-  if (draw) RedrawWindow(ctx->window, rect, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  else InvalidateRect(ctx->window, rect, FALSE);
-}
-
 int ZoomStep(const TrackViewPane* pane) {
   const int step = pane->data.vertical.zoomLevel / kZoomStepDivisor;
   return (step < 2 || (pane->flags & kBarFlagZoomByLevel)) ? 1 : step;
@@ -294,7 +288,7 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       return 0;
     case WM_MOUSEMOVE: {
       if (!held) {
-        TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, HoverPainter, &pane->rect);
+        TrackView_SetHoverFrame(ctx, &pane->rect, ctx->hitCode, TrackView_RepaintHoverItem, &pane->rect);
         return 0;
       }
       const uint32_t part = Part(bar.pressedPart);

@@ -24,9 +24,9 @@ void SwapSamples(uint8_t* p, int64_t bytes, int sampleBytes) {
     }
 }
 
-class AudioStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadAudioStream, QzMediaFile> {
+class AudioStream final : public QzReadAudioStreamCom<QzMediaStreamBase, QzMediaFile> {
  public:
-  AudioStream(QzMediaFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadAudioStream) {}
+  AudioStream(QzMediaFile* file, int32_t index) : QzReadAudioStreamCom(file, index) {}
 
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
@@ -44,25 +44,7 @@ class AudioStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadAudio
     *bytes = s->audio.wave.blockAlign;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    file_->FillFormat(index_, format);
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    const bool empty = QzFio_IsEmptyRequest(format);
-    _QZFILESTREAMFORMATINFOv2 own{};
-    file_->FillFormat(index_, &own);
-    const bool same = empty || (format->type == own.type && own.format.wave.SameSamples(format->format.wave));
-    *format = own;
-    return same ? S_OK : S_FALSE;
-  }
   HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
                                         int32_t* read) override {
     if (read) *read = 0;
@@ -111,6 +93,7 @@ class AudioStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadAudio
 
  private:
   ~AudioStream() override = default;
+  void FillDelivered(_QZFILESTREAMFORMATINFOv2* record) const override { file_->FillFormat(index_, record); }
 
   // `bytes` of the stream from stream byte `first`, across its runs.
   HRESULT ReadBytes(const QzParsedAudio& a, int64_t first, uint8_t* out, int64_t bytes) const {

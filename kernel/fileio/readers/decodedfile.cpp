@@ -176,13 +176,11 @@ HRESULT QzDecodedFile::OpenStream(IQzReadStream** stream, int32_t type, int32_t 
                                   const _QZFILESTREAMFORMATINFOv2* requested) {
   if (!stream) return E_POINTER;
   *stream = nullptr;
-  int32_t fileIndex = index;
-  if (type != QZSTREAM_ANY) {
-    HRESULT hr = GetStreamIndex(index, type, &fileIndex);
-    if (FAILED(hr)) return hr;
-  }
+  int32_t fileIndex = 0;
+  HRESULT hr = FileIndexOf(type, index, &fileIndex);
+  if (FAILED(hr)) return hr;
   Lock();
-  HRESULT hr = CheckIndex(fileIndex);
+  hr = CheckIndex(fileIndex);
   const bool audio = SUCCEEDED(hr) && infos_[fileIndex].type == QZ_STREAMTYPE_AUDIO;
   QzSampleLayout layout = QzSampleLayout::Float32;
   if (SUCCEEDED(hr) && requested && !QzFio_IsEmptyRequest(requested)) {
@@ -237,29 +235,6 @@ HRESULT QzDecodedFile::NegotiateStreamFormat(int32_t stream, DWORD /*reserved*/,
   }
   Unlock();
   return hr;
-}
-
-HRESULT QzDecodedFile::GetMarkerStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetCommandStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetKeyframeStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetSummaryText(DWORD, wchar_t* buffer, int32_t capacity) {
-  if (!buffer || capacity <= 0) return E_INVALIDARG;
-  buffer[0] = 0;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzDecodedFile::GetSummaryStream(IStream** stream) {
-  if (!stream) return E_POINTER;
-  *stream = nullptr;
-  return QZ_E_NOTFOUND;
 }
 
 const QzDecodedStreamInfo* QzDecodedFile::Info(int32_t index) const {

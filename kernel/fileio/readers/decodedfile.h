@@ -34,12 +34,7 @@ class QzDecodedFile final : public QzReadFileBase {
                                        const _QZFILESTREAMFORMATINFOv2* requested) override;
   HRESULT STDMETHODCALLTYPE NegotiateStreamFormat(int32_t stream, DWORD reserved,
                                                   _QZFILESTREAMFORMATINFOv2* proposal) override;
-  // IQzReadMeta: decoded media carry none of their own.
-  HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
-  HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
-  HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override;
-  HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
-  HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
+  // IQzReadMeta: the base's answers; decoded media carry no metadata of their own.
 
   // The stream's description; null while closed or out of range.
   const QzDecodedStreamInfo* Info(int32_t index) const;

@@ -11,10 +11,10 @@
 
 namespace {
 
-class DecodedAudio final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadAudioStream, QzDecodedFile> {
+class DecodedAudio final : public QzReadAudioStreamCom<QzDecodedStreamBase, QzDecodedFile> {
  public:
   DecodedAudio(QzDecodedFile* file, int32_t index, QzSampleLayout layout)
-      : QzReadStreamCom(file, index, IID_IQzReadAudioStream), layout_(layout) {}
+      : QzReadAudioStreamCom(file, index), layout_(layout) {}
 
   HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
     if (!samples) return E_POINTER;
@@ -32,30 +32,12 @@ class DecodedAudio final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadAu
     *bytes = QzSampleBytes(layout_) * i->channels;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    file_->FillDeliveredFormat(index_, layout_, 32, format);
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
     Held held(file_);
     if (!file_->Info(index_)) return E_UNEXPECTED;
     file_->FillNativeFormat(index_, format);
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    _QZFILESTREAMFORMATINFOv2 own{};
-    file_->FillDeliveredFormat(index_, layout_, 32, &own);
-    const bool same = QzFio_IsEmptyRequest(format) ||
-                      (format->type == own.type && own.format.wave.SameSamples(format->format.wave));
-    *format = own;
-    return same ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE ReadSamples(int64_t position, _qzmemorytoken buffer, int32_t frames,
                                         int32_t* read) override {
@@ -99,12 +81,16 @@ class DecodedAudio final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadAu
   }
 
  private:
+  void FillDelivered(_QZFILESTREAMFORMATINFOv2* record) const override {
+    file_->FillDeliveredFormat(index_, layout_, 32, record);
+  }
+
   QzSampleLayout layout_;
 };
 
-class DecodedVideo final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadVideoStream, QzDecodedFile> {
+class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDecodedFile> {
  public:
-  DecodedVideo(QzDecodedFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadVideoStream) {}
+  DecodedVideo(QzDecodedFile* file, int32_t index) : QzReadVideoStreamCom(file, index) {}
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
@@ -114,37 +100,7 @@ class DecodedVideo final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadVi
     *frames = i->length;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, 32, format);
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Info(index_)) return E_UNEXPECTED;
-    _QZFILESTREAMFORMATINFOv2 own{};
-    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, 32, &own);
-    if (QzFio_IsEmptyRequest(format)) {
-      *format = own;
-      return S_OK;
-    }
-    const bool same = std::memcmp(&own.format.header, &format->format.header, sizeof(BITMAPINFOHEADER)) == 0 &&
-                      std::memcmp(&own.extension.video, &format->extension.video, sizeof(tQZVIDEOEXTENSION)) == 0;
-    return same ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* request, int32_t* bytes) override {
-    if (!bytes) return E_POINTER;
-    *bytes = 0;
-    QzFrameRecord record;
-    HRESULT hr = GetFrameInfo(frame, request, &record);
-    if (FAILED(hr)) return hr;
-    *bytes = static_cast<int32_t>(record.imageSize);
-    return *bytes > 0 ? hr : E_UNEXPECTED;
-  }
   HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) override {
     if (!record) return E_POINTER;
     std::memset(record, 0, sizeof(*record));
@@ -188,14 +144,6 @@ class DecodedVideo final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadVi
     if (written) *written = static_cast<int32_t>(described.imageSize);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double rate) override { return rate == 1.0 ? S_OK : S_FALSE; }
-  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* rate) override {
-    if (!rate) return E_POINTER;
-    *rate = 1.0;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
     if (!rate) return E_POINTER;
     Held held(file_);
@@ -205,6 +153,9 @@ class DecodedVideo final : public QzReadStreamCom<QzDecodedStreamBase, IQzReadVi
   }
 
  private:
+  void FillDelivered(_QZFILESTREAMFORMATINFOv2* record) const override {
+    file_->FillDeliveredFormat(index_, QzSampleLayout::Float32, 32, record);
+  }
   bool PastEnd(const QzDecodedStreamInfo& i, int64_t frame) const { return !file_->IsStill() && frame >= i.length; }
 
   void Describe(int64_t frame, int bits, QzFrameRecord* record) const {

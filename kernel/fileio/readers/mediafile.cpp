@@ -22,6 +22,21 @@ HRESULT Put64(void* buffer, int32_t bytes, int64_t value) {
   return S_OK;
 }
 
+// Hands out the memory stream the reader wrote, from its start; after a
+// failure (`hr`) on the way the stream goes and the failure is the answer.
+HRESULT HandOutFromStart(IStream* out, HRESULT hr, IStream** stream) {
+  if (SUCCEEDED(hr)) {
+    const LARGE_INTEGER start{};
+    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
+  }
+  if (FAILED(hr)) {
+    if (out) out->Release();
+    return hr;
+  }
+  *stream = out;
+  return S_OK;
+}
+
 const wchar_t* ChannelWord(int channels) {
   switch (channels) {
     case 1: return L"Mono";
@@ -185,13 +200,11 @@ HRESULT QzMediaFile::OpenStream(IQzReadStream** stream, int32_t type, int32_t in
                                 const _QZFILESTREAMFORMATINFOv2* requested) {
   if (!stream) return E_POINTER;
   *stream = nullptr;
-  int32_t fileIndex = index;
-  if (type != QZSTREAM_ANY) {
-    HRESULT hr = GetStreamIndex(index, type, &fileIndex);
-    if (FAILED(hr)) return hr;
-  }
+  int32_t fileIndex = 0;
+  HRESULT hr = FileIndexOf(type, index, &fileIndex);
+  if (FAILED(hr)) return hr;
   Lock();
-  HRESULT hr = CheckIndex(fileIndex);
+  hr = CheckIndex(fileIndex);
   if (SUCCEEDED(hr) && requested && !QzFio_IsEmptyRequest(requested)) {
     _QZFILESTREAMFORMATINFOv2 own{};
     FillFormat(fileIndex, &own);
@@ -261,16 +274,7 @@ HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
     hr = QzMarkerStream_WriteRecord(out, toTime(m.position), m.region ? toTime(m.length) : 0, m.region,
                                     m.name.c_str(), static_cast<uint32_t>(m.name.size()));
   }
-  if (SUCCEEDED(hr)) {
-    const LARGE_INTEGER start{};
-    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
-  }
-  if (FAILED(hr)) {
-    if (out) out->Release();
-    return hr;
-  }
-  *stream = out;
-  return S_OK;
+  return HandOutFromStart(out, hr, stream);
 }
 
 bool QzMediaFile::HasLoopInfo() {
@@ -296,14 +300,6 @@ HRESULT QzMediaFile::GetStretchStream(IStream** stream) {
 }
 
 const IID IID_IQzReadLoopMeta = {0xf0345341, 0xbaf2, 0x11d4, {0xb2, 0x6a, 0x00, 0xa0, 0xd2, 0x18, 0x83, 0x87}};
-HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
-HRESULT QzMediaFile::GetKeyframeStream(IStream** stream) {
-  if (stream) *stream = nullptr;
-  return QZ_E_NOTFOUND;
-}
 
 HRESULT QzMediaFile::GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) {
   if (!buffer || capacity <= 0) return E_INVALIDARG;
@@ -336,16 +332,7 @@ HRESULT QzMediaFile::GetSummaryStream(IStream** stream) {
     hr = out->Write(head, sizeof(head), nullptr);
     if (SUCCEEDED(hr)) hr = out->Write(summary[i].second.data(), head[1] * sizeof(wchar_t), nullptr);
   }
-  if (SUCCEEDED(hr)) {
-    const LARGE_INTEGER start{};
-    hr = out->Seek(start, STREAM_SEEK_SET, nullptr);
-  }
-  if (FAILED(hr)) {
-    if (out) out->Release();
-    return hr;
-  }
-  *stream = out;
-  return S_OK;
+  return HandOutFromStart(out, hr, stream);
 }
 
 const QzParsedStream* QzMediaFile::Stream(int32_t index) const {

@@ -181,8 +181,36 @@ void QzReadFileBase::StreamId(int32_t index, int32_t* type, int32_t* ordinal) co
   if (ordinal) *ordinal = n;
 }
 
+HRESULT QzReadFileBase::FileIndexOf(int32_t type, int32_t index, int32_t* fileIndex) {
+  *fileIndex = index;
+  return type == QZSTREAM_ANY ? S_OK : GetStreamIndex(index, type, fileIndex);
+}
+
 HRESULT QzReadFileBase::CheckIndex(int32_t index) const {
   if (!IsOpenLocked()) return E_UNEXPECTED;
   if (index < 0 || index >= StreamCountLocked()) return E_INVALIDARG;
   return S_OK;
+}
+
+HRESULT QzReadFileBase::GetMarkerStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetCommandStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetKeyframeStream(IStream** stream) {
+  if (stream) *stream = nullptr;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetSummaryText(DWORD, wchar_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return E_INVALIDARG;
+  buffer[0] = 0;
+  return QZ_E_NOTFOUND;
+}
+HRESULT QzReadFileBase::GetSummaryStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  return QZ_E_NOTFOUND;
 }

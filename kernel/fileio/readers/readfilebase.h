@@ -33,6 +33,12 @@ class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
   HRESULT STDMETHODCALLTYPE GetStreamIndex(int32_t ordinal, int32_t type, int32_t* stream) override;
   HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override;
   HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override;
+  // IQzReadMeta: none of each item (QZ_E_NOTFOUND), unless the reader has it.
+  HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
+  HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
 
   // For the streams: the file's lock.
   void Lock() { EnterCriticalSection(&lock_); }
@@ -42,6 +48,9 @@ class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
   void StreamId(int32_t index, int32_t* type, int32_t* ordinal) const;
   // Under the lock: E_UNEXPECTED while closed, E_INVALIDARG out of range.
   HRESULT CheckIndex(int32_t index) const;
+  // The file index OpenStream's `type` and `index` name: stream `index` of
+  // the type, or with QZSTREAM_ANY the file index itself.
+  HRESULT FileIndexOf(int32_t type, int32_t index, int32_t* fileIndex);
 
   // The text in the buffer, cut to its capacity (STRSAFE_E_INSUFFICIENT_BUFFER).
   static HRESULT CopyText(const wchar_t* text, wchar_t* buffer, int32_t capacity);

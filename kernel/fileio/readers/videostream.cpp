@@ -43,9 +43,9 @@ BITMAPINFOHEADER QzVideo_DeliveredHeader(const QzParsedVideo& video, const QzDel
 
 namespace {
 
-class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideoStream, QzMediaFile> {
+class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMediaFile> {
  public:
-  VideoStream(QzMediaFile* file, int32_t index) : QzReadStreamCom(file, index, IID_IQzReadVideoStream) {}
+  VideoStream(QzMediaFile* file, int32_t index) : QzReadVideoStreamCom(file, index) {}
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
@@ -53,13 +53,6 @@ class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideo
     const QzParsedStream* s = file_->Stream(index_);
     if (!s) return E_UNEXPECTED;
     *frames = static_cast<int64_t>(s->video.frames.size());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    file_->FillFormat(index_, format);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override {
@@ -71,30 +64,6 @@ class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideo
     format->format.header = s->video.native;
     format->format.header.biSize = sizeof(BITMAPINFOHEADER);
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
-    if (!format) return E_POINTER;
-    Held held(file_);
-    if (!file_->Stream(index_)) return E_UNEXPECTED;
-    _QZFILESTREAMFORMATINFOv2 own{};
-    file_->FillFormat(index_, &own);
-    if (QzFio_IsEmptyRequest(format)) {
-      *format = own;
-      return S_OK;
-    }
-    const bool same = std::memcmp(&own.format.header, &format->format.header, sizeof(BITMAPINFOHEADER)) == 0 &&
-                      std::memcmp(&own.extension.video, &format->extension.video, sizeof(tQZVIDEOEXTENSION)) == 0;
-    return same ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* request,
-                                               int32_t* bytes) override {
-    if (!bytes) return E_POINTER;
-    *bytes = 0;
-    QzFrameRecord record;
-    HRESULT hr = GetFrameInfo(frame, request, &record);
-    if (FAILED(hr)) return hr;
-    *bytes = static_cast<int32_t>(record.imageSize);
-    return *bytes > 0 ? hr : E_UNEXPECTED;
   }
   HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request,
                                          QzFrameRecord* record) override {
@@ -146,14 +115,6 @@ class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideo
     if (written) *written = static_cast<int32_t>(described.imageSize);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ReservedE(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedF(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPlaybackRate(double rate) override { return rate == 1.0 ? S_OK : S_FALSE; }
-  HRESULT STDMETHODCALLTYPE GetPlaybackRate(double* rate) override {
-    if (!rate) return E_POINTER;
-    *rate = 1.0;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFrameRate(double* rate) override {
     if (!rate) return E_POINTER;
     Held held(file_);
@@ -168,6 +129,7 @@ class VideoStream final : public QzReadStreamCom<QzMediaStreamBase, IQzReadVideo
     IQzDVCodecService* codec = QzFio_GetDVCodecService();
     if (decoder_ && codec) codec->DestroyDecoder(decoder_);
   }
+  void FillDelivered(_QZFILESTREAMFORMATINFOv2* record) const override { file_->FillFormat(index_, record); }
 
   void Describe(const QzParsedStream& s, int64_t frame, const QzDeliveredVideo& delivered,
                 QzFrameRecord* record) const {
