@@ -12,6 +12,7 @@
 #include "shell/docksysmenu.h"
 #include "shell/dockwindow.h"
 #include "shell/frametoolbar.h"
+#include "shell/tests/dockmouse.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -24,13 +25,7 @@ constexpr uint16_t kSecondBandKind = 23;
 constexpr uint32_t kToolbarFlags = DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_TOOLBAR_STYLE;
 constexpr int kPlacementMetric = 17022;
 
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
-
-RECT WindowRect(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  return r;
-}
+using namespace dock_test;
 
 class DockBandTest : public framefixture::FrameTest {
  protected:
@@ -66,24 +61,7 @@ class DockBandTest : public framefixture::FrameTest {
     return DockWindow_CreateWithFlags(Docks(), kind, L"Band Tool", r, kToolbarFlags);
   }
 
-  // A press as the system delivers it, then moves and the release to the window holding the capture.
-  static void Press(HWND target, POINT screen) {
-    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
-    if (hit == HTCLIENT) {
-      POINT client = screen;
-      ScreenToClient(target, &client);
-      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
-    } else {
-      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
-    }
-  }
-  static void MoveTo(POINT screen) {
-    HWND captured = GetCapture();
-    ASSERT_NE(captured, nullptr);
-    POINT client = screen;
-    ScreenToClient(captured, &client);
-    SendMessageW(captured, WM_MOUSEMOVE, MK_LBUTTON, Point(client));
-  }
+  // The release of a drag in the band, at the client origin of the window holding the capture.
   static void Release() {
     HWND captured = GetCapture();
     ASSERT_NE(captured, nullptr);
@@ -95,11 +73,6 @@ class DockBandTest : public framefixture::FrameTest {
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i) MoveTo(POINT{from.x + dx * i / kSteps, from.y + dy * i / kSteps});
     Release();
-  }
-  static POINT CaptionPoint(HWND w) {
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    return POINT{WindowRect(w).left + 30, client.y - 4};
   }
   // The grip of a band window: left of its client area.
   static POINT GripPoint(HWND w) {
