@@ -22,7 +22,7 @@
 #include "shell/filedrop.h"
 #include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/editdetailswindow.h"
 
 namespace {
@@ -111,16 +111,12 @@ LRESULT RecordingHandler(HWND pane, OpenList* list, int, int, int mode) {
   return mode == DROP_MODE_OVER ? kDropCursorAccept : 1;
 }
 
-class FileDropTest : public framefixture::FrameTest {
+class FileDropTest : public framefixture::FrameOwnSettingsTest {
  protected:
+  FileDropTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void SetUp() override {
     OleInitialize(nullptr);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     ShowWindow(frame, SW_SHOWNOACTIVATE);
     ASSERT_EQ(Frame_RegisterDropTarget(Frame_GetContext()), S_OK);
     target = Frame_GetDropTarget();
@@ -131,10 +127,7 @@ class FileDropTest : public framefixture::FrameTest {
     g_calls = nullptr;
     for (int kind : handlerKinds) FileDrop_SetPaneHandler(kind, nullptr);
     EXPECT_EQ(Frame_RevokeDropTarget(Frame_GetContext()), 0);
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    FrameOwnSettingsTest::TearDown();
     OleUninitialize();
   }
 
@@ -189,8 +182,6 @@ class FileDropTest : public framefixture::FrameTest {
   IDropTarget* target = nullptr;
   std::vector<PaneCall> calls;
   std::vector<int> handlerKinds;
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(FileDropTest, DroppingAProjectFileOpensItAsTheProject) {
