@@ -10,31 +10,15 @@
 #include "media/medialist.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
+#include "media/tests/diskfiles.h"
 #include "media/tests/heldjobs.h"
 
 namespace {
 
+using namespace test_files;
+
 constexpr uint32_t kRate = 44100;
 constexpr uint16_t kChannels = 2;
-
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 // A 16-bit stereo WAV of noise.
 std::vector<int16_t> WriteSource(const std::wstring& path, uint32_t frames) {
@@ -53,12 +37,6 @@ std::vector<int16_t> WriteSource(const std::wstring& path, uint32_t frames) {
   std::memcpy(&bytes[44], samples.data(), samples.size() * 2);
   WriteBytes(path, bytes);
   return samples;
-}
-
-FILETIME LastWrite(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
 }
 
 class AudioProxyTest : public ::testing::Test {
