@@ -12,6 +12,7 @@
 #include "media/mediastreamopen.h"
 #include "media/tests/diskfiles.h"
 #include "media/tests/heldjobs.h"
+#include "media/tests/wavfile.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ std::vector<int16_t> WriteSource(const std::wstring& path, uint32_t frames) {
   std::mt19937 random(frames);
   std::vector<int16_t> samples(size_t(frames) * kChannels);
   for (auto& s : samples) s = static_cast<int16_t>(random());
-  std::vector<uint8_t> bytes(44 + samples.size() * 2);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, uint32_t(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16), put16(20, 1), put16(22, kChannels), put32(24, kRate), put32(28, kRate * 4), put16(32, 4), put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, uint32_t(samples.size() * 2));
-  std::memcpy(&bytes[44], samples.data(), samples.size() * 2);
-  WriteBytes(path, bytes);
+  WriteBytes(path, test_wav::PcmBytesOf(kRate, kChannels, samples));
   return samples;
 }
 

@@ -9,6 +9,7 @@
 
 #include "audio/engine/recorder.h"
 #include "kernel/qzmetric.h"
+#include "media/tests/wavfile.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
 #include "shell/dockmanager.h"
@@ -340,22 +341,7 @@ class MediaDropScope {
 // A mono 16-bit PCM WAV file of a tenth of a second of a rising ramp.
 void WriteWav(const std::wstring& path) {
   constexpr uint32_t kRate = 48000, kSamples = kRate / 10;
-  std::vector<uint8_t> bytes(44 + kSamples * 2);
-  auto put32 = [&](size_t at, uint32_t v) { memcpy(bytes.data() + at, &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { memcpy(bytes.data() + at, &v, 2); };
-  memcpy(bytes.data(), "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  memcpy(bytes.data() + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  memcpy(bytes.data() + 36, "data", 4);
-  put32(40, kSamples * 2);
-  for (uint32_t i = 0; i < kSamples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 13));
+  const std::vector<uint8_t> bytes = test_wav::PcmBytes(kRate, 1, kSamples, 13);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
