@@ -27,6 +27,7 @@
 #include "persistence/undorecordermodelservice.h"
 #include "timeline/edit/editsettings.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/tests/stripinput.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
@@ -39,23 +40,7 @@ constexpr int kStripWidth = 840;
 constexpr int kStripHeight = 360;
 constexpr int kRowsShown = 4;
 
-// Sets the thread's view of the modifier keys for its lifetime.
-class ScopedModifiers {
- public:
-  ScopedModifiers(bool shift, bool ctrl, bool alt = false) {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    memcpy(state, saved_, sizeof(state));
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    state[VK_MENU] = alt ? 0x80 : 0;
-    SetKeyboardState(state);
-  }
-  ~ScopedModifiers() { SetKeyboardState(saved_); }
-
- private:
-  BYTE saved_[256];
-};
+using strip_input::ScopedModifiers;
 
 // Counts the error boxes shown while it lives (none opens) and keeps the last text.
 class ScopedBoxCounter {
@@ -82,7 +67,7 @@ class ScopedBoxCounter {
   static inline ScopedBoxCounter* current_ = nullptr;
 };
 
-class MainTimelineTest : public ::testing::Test {
+class MainTimelineTest : public strip_input::StripWindowTest {
  protected:
   void SetUp() override {
     instance_ = GetModuleHandleW(nullptr);
@@ -169,19 +154,6 @@ class MainTimelineTest : public ::testing::Test {
   }
   int64_t PixelTime(int pixels) { return TrackView_PixelsToDuration(ctx, pixels); }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_TIMER && msg.hwnd) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  void Post(UINT message, WPARAM wparam, LPARAM lparam) {
-    PostMessageW(window, message, wparam, lparam);
-    Pump();
-  }
-  void Mouse(UINT message, int x, int y, WPARAM keys = 0) { Post(message, keys, MAKELPARAM(x, y)); }
   void Click(int x, int y, WPARAM keys = 0) {
     Mouse(WM_MOUSEMOVE, x, y, keys);
     Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
@@ -195,10 +167,6 @@ class MainTimelineTest : public ::testing::Test {
     for (int i = 1; i <= steps; ++i)
       Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
     Mouse(WM_LBUTTONUP, x1, y1, keys);
-  }
-  void Key(UINT key) {
-    Post(WM_KEYDOWN, key, 1);
-    Post(WM_KEYUP, key, 0xC0000001);
   }
 
   int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
@@ -228,7 +196,6 @@ class MainTimelineTest : public ::testing::Test {
   QZPROJECT* project = nullptr;
   MainTimeline* timeline = nullptr;
   TrackViewContext* ctx = nullptr;
-  HWND window = nullptr;
   std::wstring folder_;
 
  private:
