@@ -24,6 +24,7 @@
 #include "model/services/undorecorder.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/tests/storedform.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
@@ -216,24 +217,7 @@ class MainTimelineTest : public strip_input::StripWindowTest {
 
   // The project's stored form (the record and every track with its events);
   // the tracks' segment-rebuild bit is a cache state and left out.
-  std::string Stored() {
-    IQzMemoryBufferStream* stream = nullptr;
-    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    EXPECT_EQ(Project_PersistRecord(project, stream), S_OK);
-    for (int i = 0; i < project->tracks->count; ++i) {
-      QZTRACK* track = Track(i);
-      const uint32_t flags = track->flags;
-      track->flags &= ~QZTRACK_F_DIRTY;
-      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
-      track->flags = flags;
-    }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
-  }
+  std::string Stored() { return ProjectStoredForm(project); }
 
   QZPROJECT* project = nullptr;
   MainTimeline* timeline = nullptr;

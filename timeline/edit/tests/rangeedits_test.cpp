@@ -869,7 +869,7 @@ class BusClipboardTest : public RangeEditTest {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     EXPECT_EQ(EnvelopeList_Persist(list, stream, TRUE), S_OK);
-    return Taken(stream);
+    return StreamBytes(stream);
   }
   // The stored project with the bus row's and the video bus's envelopes.
   std::string Everything() { return Stored(project) + Bytes(&row_->envelopes) + Bytes(&project->envelopes); }
