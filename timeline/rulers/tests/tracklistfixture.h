@@ -118,6 +118,20 @@ class TrackListTest : public MainTimelineTest {
     Key(key);
   }
 
+  // The stored form without the tracks' change counters: a change raises a
+  // track's counter and its undo raises it again (caches keyed by it must
+  // not take the undone state for the changed one).
+  std::string StoredContent() {
+    std::vector<int32_t> counters;
+    for (int i = 0; i < project->tracks->count; ++i) {
+      counters.push_back(Track(i)->revision);
+      Track(i)->revision = 1;
+    }
+    const std::string bytes = Stored();
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->revision = counters[static_cast<size_t>(i)];
+    return bytes;
+  }
+
   // The pane painted into a 32-bit bitmap, top row first; saved as a BMP
   // file when the environment variable names one.
   struct Picture {
