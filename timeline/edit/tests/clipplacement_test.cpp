@@ -415,10 +415,7 @@ TEST_F(ClipPlacementTest, NewEventsClearWhatTheyCoverWhenAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EventClipboard_Clear(clip_);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     QZTRACK* a = Track();
     QZTRACK* b = Track();
     Event(a, 0, 3);

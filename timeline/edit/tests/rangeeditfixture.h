@@ -82,11 +82,7 @@ class RangeEditTest : public StripTest {
     savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
     UndoFiles_SetFolder(folder_.Path().c_str());
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(project, nullptr);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     ctx->frameQuantum = 0.0;
     ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
     // Pastes read what another window left on the Windows clipboard: start
@@ -106,6 +102,14 @@ class RangeEditTest : public StripTest {
     ProgramServices_UninstallTimelineServices();
   }
 
+  // The strip's project replaced by a new empty one with an undo store; false when it cannot be made.
+  bool FreshProject() {
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    if (!project || !UndoBuffer_Store(project)) return false;
+    ctx->project = project;
+    return true;
+  }
   QZTRACK* Track(int type = QZTRACK_AUDIO, QZPROJECT* in = nullptr) {
     QZTRACK* t = nullptr;
     EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&t, in ? in : project, type, -1, nullptr, FALSE)));

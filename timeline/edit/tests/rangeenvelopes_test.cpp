@@ -128,10 +128,7 @@ TEST_F(RangeKeyframeTest, VideoTrackAndOutputKeyframesFollowTheEditsOfEveryTrack
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     QZTRACK* video = Track(QZTRACK_VIDEO);
     Event(video, 0, 8, c.selectEvent);
