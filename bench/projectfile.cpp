@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -22,31 +23,6 @@
 namespace {
 
 constexpr int kTracks = 100;
-constexpr int64_t kEventLength = 10000000;  // 1 s
-
-QZPROJECT* Build(int eventsPerTrack) {
-  QZPROJECT* project = Project_Create(FALSE, 0);
-  if (!project) return nullptr;
-  for (int t = 0; t < kTracks; ++t) {
-    const int type = t % 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO;
-    QZTRACK* track = nullptr;
-    if (FAILED(Project_AddTrack(&track, project, type, -1, L"Track", FALSE))) return nullptr;
-    wchar_t path[64];
-    wsprintfW(path, L"C:\\media\\source%03d.%s", t, type == QZTRACK_VIDEO ? L"avi" : L"wav");
-    QZMEDIA* media = nullptr;
-    if (FAILED(project->mediaList.FindOrCreateByPath(path, &media))) return nullptr;
-    if (!media->streamCount) media->AddStream(type, 2 * eventsPerTrack * kEventLength);
-    for (int e = 0; e < eventsPerTrack; ++e) {
-      QZEVENT* event = nullptr;
-      if (FAILED(Track_AddEvent(&event, project, track, e * kEventLength, kEventLength))) return nullptr;
-      QZTAKE pattern{};
-      pattern.offset = e * kEventLength;
-      pattern.length = kEventLength;
-      if (FAILED(Event_AddTake(project, event, media, &pattern, TRUE, TRUE))) return nullptr;
-    }
-  }
-  return project;
-}
 
 int64_t FileSize(const wchar_t* path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -94,7 +70,7 @@ bool RecordStreams(QZPROJECT* source, double events) {
 }
 
 int Run(int events, const wchar_t* path) {
-  QZPROJECT* source = Build(events / kTracks);
+  QZPROJECT* source = bench::BuildProjectOfTakes(kTracks, events / kTracks);
   if (!source) return 1;
   const double n = events;
   double t0 = bench::WallSeconds();

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bench/benchproject.h"
+#include "bench/benchpaint.h"
 #include "bench/benchutil.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -45,34 +46,18 @@ QZPROJECT* MakeProject(int eventsPerTrack) {
 }  // namespace
 
 int main() {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dc || !bitmap) return 1;
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  bench::PaintTarget target(kWidth, kHeight);
+  if (!target.Made()) return 1;
+  const HDC dc = target.dc();
 
   const int sizes[] = {50, 5000};
   const int64_t zooms[] = {10 * kSecond, 30 * kSecond, 70 * kSecond};
   for (int perTrack : sizes) {
     QZPROJECT* project = MakeProject(perTrack);
     if (!project) return 1;
-    TrackViewContext* ctx = nullptr;
-    if (FAILED(TrackView_AllocContext(&ctx))) return 1;
-    TrackView_InitContext(ctx, nullptr);
+    TrackViewContext* ctx = bench::EventAreaContext(project, kWidth, kHeight);
+    if (!ctx) return 1;
     TrackViewPane& area = *ctx->panes[kPaneEventArea];
-    area.handlers = TrackView_DefaultPaneHandlers();
-    area.rect = {0, 0, kWidth, kHeight};
-    area.width = kWidth;
-    area.height = kHeight;
-    ctx->width = kWidth;
-    ctx->height = kHeight;
-    ctx->project = project;
     ctx->verticalPosition = 40 * kRowUnits;  // rows 40 to 59 in view
     ctx->verticalExtent = kShownTracks * kRowUnits;
     ctx->firstRow = 40;
@@ -94,8 +79,5 @@ int main() {
     TrackView_FreeContext(ctx);
     Project_Destroy(project, TRUE, TRUE);
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return 0;
 }

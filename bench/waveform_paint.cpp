@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/benchpaint.h"
 #include "bench/benchutil.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -43,17 +44,9 @@ constexpr int kRepaints = 50;
 }  // namespace
 
 int main() {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dc || !bitmap) return 1;
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  bench::PaintTarget target(kWidth, kHeight);
+  if (!target.Made()) return 1;
+  const HDC dc = target.dc();
 
   const double built0 = bench::WallSeconds();
   std::vector<std::unique_ptr<BlockPeakReader>> readers;
@@ -82,17 +75,9 @@ int main() {
   }
   std::printf("20 one-hour stereo events at 48 kHz, block peaks built in %.1f s\n", bench::WallSeconds() - built0);
 
-  TrackViewContext* ctx = nullptr;
-  if (FAILED(TrackView_AllocContext(&ctx))) return 1;
-  TrackView_InitContext(ctx, nullptr);
+  TrackViewContext* ctx = bench::EventAreaContext(project, kWidth, kHeight);
+  if (!ctx) return 1;
   TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  area.handlers = TrackView_DefaultPaneHandlers();
-  area.rect = {0, 0, kWidth, kHeight};
-  area.width = kWidth;
-  area.height = kHeight;
-  ctx->width = kWidth;
-  ctx->height = kHeight;
-  ctx->project = project;
   ctx->verticalPosition = 0;
   ctx->verticalExtent = kTracks * kRowUnits;
   ctx->firstRow = 0;
@@ -139,8 +124,5 @@ int main() {
   EventPeaks_ReleaseAll();
   TrackView_FreeContext(ctx);
   Project_Destroy(project, TRUE, TRUE);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   return 0;
 }

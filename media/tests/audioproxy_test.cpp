@@ -10,55 +10,24 @@
 #include "media/medialist.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
+#include "media/tests/diskfiles.h"
 #include "media/tests/heldjobs.h"
+#include "media/tests/wavfile.h"
 
 namespace {
 
+using namespace test_files;
+
 constexpr uint32_t kRate = 44100;
 constexpr uint16_t kChannels = 2;
-
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 // A 16-bit stereo WAV of noise.
 std::vector<int16_t> WriteSource(const std::wstring& path, uint32_t frames) {
   std::mt19937 random(frames);
   std::vector<int16_t> samples(size_t(frames) * kChannels);
   for (auto& s : samples) s = static_cast<int16_t>(random());
-  std::vector<uint8_t> bytes(44 + samples.size() * 2);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, uint32_t(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16), put16(20, 1), put16(22, kChannels), put32(24, kRate), put32(28, kRate * 4), put16(32, 4), put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, uint32_t(samples.size() * 2));
-  std::memcpy(&bytes[44], samples.data(), samples.size() * 2);
-  WriteBytes(path, bytes);
+  WriteBytes(path, test_wav::PcmBytesOf(kRate, kChannels, samples));
   return samples;
-}
-
-FILETIME LastWrite(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
 }
 
 class AudioProxyTest : public ::testing::Test {

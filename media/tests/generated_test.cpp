@@ -13,6 +13,7 @@
 #include "media/readers/generated.h"
 #include "media/readers/videogenerator.h"
 #include "media/tests/fakereader.h"
+#include "media/tests/readerstreams.h"
 
 using reader_test::Token;
 
@@ -78,16 +79,6 @@ class GeneratedTest : public ::testing::Test {
     EXPECT_EQ(GeneratedMedia_CreateReader(L"META:\\Video Generator\\x", &d, &reader, nullptr), S_OK);
     return reader;
   }
-  static IQzReadVideoStream* Stream(IQzReadFile* reader) {
-    IQzReadStream* s = nullptr;
-    EXPECT_EQ(reader->OpenStream(&s, QZSTREAM_VIDEO, 0, 0, nullptr), S_OK);
-    IQzReadVideoStream* v = nullptr;
-    if (s) {
-      s->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&v));
-      s->Release();
-    }
-    return v;
-  }
   static IQzVideoGeneratorPrivate* Private(IQzReadVideoStream* v) {
     IQzVideoGeneratorPrivate* p = nullptr;
     EXPECT_EQ(v->QueryInterface(IID_IQzVideoGeneratorPrivate, reinterpret_cast<void**>(&p)), S_OK);
@@ -109,7 +100,7 @@ class GeneratedTest : public ::testing::Test {
 
 TEST_F(GeneratedTest, FramesAreTheGeneratorsPictureOfTheirTime) {
   IQzReadFile* reader = Make();
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   int64_t frames = 0, length = 0;
   v->GetFrameCount(&frames);
   reader->GetLength(&length);
@@ -131,7 +122,7 @@ TEST_F(GeneratedTest, FramesAreTheGeneratorsPictureOfTheirTime) {
 TEST_F(GeneratedTest, AStillGeneratorDrawsOnce) {
   host_.caps = 0;
   IQzReadFile* reader = Make();
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   std::vector<uint32_t> a, b;
   ASSERT_EQ(Read(v, 3, &a), S_OK);
   ASSERT_EQ(Read(v, 200, &b), S_OK);
@@ -148,7 +139,7 @@ TEST_F(GeneratedTest, AStillGeneratorDrawsOnce) {
 
 TEST_F(GeneratedTest, SizeLengthAndOneFrame) {
   IQzReadFile* reader = Make();
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   IQzVideoGeneratorPrivate* p = Private(v);
   const SIZE tooBig = {4, 10000};
   ASSERT_EQ(p->SetFrameSize(&tooBig, 0), S_OK);
@@ -176,7 +167,7 @@ TEST_F(GeneratedTest, SizeLengthAndOneFrame) {
 // 120-byte stream record takes its size from its rectangle.
 TEST_F(GeneratedTest, PersistRoundTripAndOldRecord) {
   IQzReadFile* reader = Make();
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   IQzVideoGeneratorPrivate* p = Private(v);
   host_.last->setting = 77;
   p->Invalidate();
@@ -209,7 +200,7 @@ TEST_F(GeneratedTest, PersistRoundTripAndOldRecord) {
   persist->GetNumber(&loaded);
   EXPECT_EQ(loaded, number);
   EXPECT_GT(GeneratedMedia_TakeNumber(nullptr, 0, nullptr, FALSE), number);
-  v = Stream(again);
+  v = reader_test::FirstVideoStream(again);
   std::vector<uint32_t> after;
   ASSERT_EQ(Read(v, 30, &after), S_OK);
   EXPECT_TRUE(before == after);
@@ -217,7 +208,7 @@ TEST_F(GeneratedTest, PersistRoundTripAndOldRecord) {
 
   // The stream record alone in the older layout.
   p = nullptr;
-  v = Stream(again);
+  v = reader_test::FirstVideoStream(again);
   p = Private(v);
   uint8_t old[124] = {};
   const uint32_t oldSize = 120;
@@ -276,7 +267,7 @@ TEST_F(GeneratedTest, DamagedRecordsSeeded) {
     s->Write(bytes.data(), ULONG(bytes.size()), nullptr);
     s->Seek(zero, STREAM_SEEK_SET, nullptr);
     pr->Load(s);
-    IQzReadVideoStream* v = Stream(r);
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(r);
     int64_t frames = 0;
     v->GetFrameCount(&frames);
     std::vector<uint32_t> pixels;
@@ -291,7 +282,7 @@ TEST_F(GeneratedTest, DamagedRecordsSeeded) {
 
 TEST_F(GeneratedTest, MissingGeneratorLeavesAnEmptyStream) {
   IQzReadFile* reader = Make(L"{99999999-0000-0000-0000-000000000000}");
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   std::vector<uint32_t> pixels;
   EXPECT_EQ(Read(v, 0, &pixels), QZ_E_MEDIANOTFOUND);
   IQzVideoGeneratorPrivate* p = Private(v);

@@ -13,6 +13,7 @@
 #include "media/readers/imagesequence.h"
 #include "media/readers/imagesequencenames.h"
 #include "media/tests/fakereader.h"
+#include "media/tests/readerstreams.h"
 
 using reader_test::Token;
 
@@ -69,16 +70,6 @@ class ImageSequenceTest : public ::testing::Test {
     MetaMediaDescriptor d;
     EXPECT_EQ(MetaMediaPath_Parse(path.c_str(), &d), S_OK);
     return ImageSequence_CreateReader(path.c_str(), &d, reader, nullptr);
-  }
-  static IQzReadVideoStream* Stream(IQzReadFile* reader) {
-    IQzReadStream* s = nullptr;
-    EXPECT_EQ(reader->OpenStream(&s, QZSTREAM_VIDEO, 0, 0, nullptr), S_OK);
-    IQzReadVideoStream* v = nullptr;
-    if (s) {
-      s->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&v));
-      s->Release();
-    }
-    return v;
   }
   // The frame as bottom-up 32-bit rows, turned top-down to compare with ffmpeg's BGRA.
   static HRESULT ReadTopDown(IQzReadVideoStream* v, int64_t frame, std::vector<uint8_t>* pixels, int* width) {
@@ -177,7 +168,7 @@ TEST(ImageSequenceNames, MutatedNamesSeeded) {
 TEST_F(ImageSequenceTest, FramesMatchTheImagesAndFfmpeg) {
   IQzReadFile* reader = nullptr;
   ASSERT_EQ(Open(L"a0001.png", 40, &reader), S_OK);
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   ASSERT_NE(v, nullptr);
   struct Case {
     int64_t frame;
@@ -233,7 +224,7 @@ TEST_F(ImageSequenceTest, WidthsJpegAndMissingFirst) {
     ASSERT_EQ(reader->GetStreamFormat(&format, 0, 1), S_OK);
     EXPECT_EQ(format.format.header.biWidth, 64);
     EXPECT_EQ(format.length, c.count);
-    IQzReadVideoStream* v = Stream(reader);
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
     ASSERT_NE(v, nullptr);
     for (auto [frame, image] : c.frames) {
       std::vector<uint8_t> pixels;
@@ -247,7 +238,7 @@ TEST_F(ImageSequenceTest, WidthsJpegAndMissingFirst) {
       // The same image opened on its own.
       IQzReadFile* direct = nullptr;
       ASSERT_EQ(manager_->OpenFile((folder_ + L"\\seq\\" + image).c_str(), &direct, 0), S_OK);
-      IQzReadVideoStream* dv = Stream(direct);
+      IQzReadVideoStream* dv = reader_test::FirstVideoStream(direct);
       std::vector<uint8_t> expect;
       ASSERT_EQ(ReadTopDown(dv, 0, &expect, &width), S_OK);
       EXPECT_TRUE(expect == pixels) << "frame " << frame;
@@ -269,7 +260,7 @@ TEST_F(ImageSequenceTest, FrameRateLengthAndPersistence) {
   ASSERT_EQ(reader->GetLength(&length), S_OK);
   EXPECT_EQ(length, 80080080);
   EXPECT_EQ(priv->SetFrameRate(0), E_INVALIDARG);
-  IQzReadVideoStream* v = Stream(reader);
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
   IQzImageSequenceEditFPS* fps = nullptr;
   ASSERT_EQ(v->QueryInterface(IID_IQzImageSequenceEditFPS, reinterpret_cast<void**>(&fps)), S_OK);
   ASSERT_EQ(fps->SetFrameRate(24.0), S_OK);

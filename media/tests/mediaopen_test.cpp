@@ -9,29 +9,18 @@
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/mediastreamopen.h"
+#include "media/tests/diskfiles.h"
 #include "media/tests/wavfile.h"
 
 namespace {
+
+using test_files::MoveTimeStamp;
 
 constexpr uint32_t kRate = 8000;
 
 // Writes a 16-bit mono WAV file of `samples` samples.
 void WriteWav(const std::wstring& path, uint32_t samples) {
   ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(kRate, 1, samples, 37)));
-}
-
-void MoveTimeStamp(const std::wstring& path, int64_t seconds) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME time{};
-  GetFileTime(file, nullptr, nullptr, &time);
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += static_cast<uint64_t>(seconds) * 10000000ull;
-  time.dwLowDateTime = value.LowPart;
-  time.dwHighDateTime = value.HighPart;
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
 }
 
 // A manager with the built-in readers as the program-wide instance, and a

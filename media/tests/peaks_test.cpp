@@ -13,10 +13,13 @@
 #include "media/medialist.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamside.h"
+#include "media/tests/diskfiles.h"
 #include "media/tests/heldjobs.h"
 #include "media/tests/wavfile.h"
 
 namespace {
+
+using namespace test_files;
 
 constexpr uint32_t kRate = 48000;
 
@@ -35,38 +38,6 @@ std::vector<int16_t> Tone(uint32_t frames, uint32_t channels, uint32_t seed) {
 
 void WriteWav(const std::wstring& path, const std::vector<int16_t>& samples, uint32_t channels) {
   ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytesOf(kRate, static_cast<uint16_t>(channels), samples)));
-}
-
-std::vector<uint8_t> ReadBytes(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
-void MoveTimeStamp(const std::wstring& path, int64_t seconds) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME time{};
-  GetFileTime(file, nullptr, nullptr, &time);
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += static_cast<uint64_t>(seconds) * 10000000ull;
-  time.dwLowDateTime = value.LowPart;
-  time.dwHighDateTime = value.HighPart;
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
 }
 
 // Per block of 512 frames and channel: minimum, maximum.

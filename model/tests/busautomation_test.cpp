@@ -16,6 +16,7 @@
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
 #include "model/storage/envelopestream.h"
+#include "model/tests/mixerlists.h"
 #include "model/tests/model_fixture.h"
 #include "persistence/undochannel.h"
 
@@ -46,12 +47,7 @@ class BusAutomationTest : public ModelTest {
     inputBus = Add(kMixerInputBus, 1);
     master = mixer->FindChannel(kMixerMaster, 0);
     QZAUDIOPROPS* props = project->audioProps;
-    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(ListMixerObjects(&props->channels, mixer));
     ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
     props->busCount = 2;
     props->inputBusCount = 1;

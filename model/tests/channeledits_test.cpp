@@ -1,4 +1,5 @@
 #include "model/services/hostmixer.h"
+#include "model/tests/mixerlists.h"
 #include "model/tests/model_fixture.h"
 
 #include <cmath>
@@ -62,13 +63,7 @@ class ChannelEditTest : public ModelTest {
     master = mixer->FindChannel(kMixerMaster, 0);
     video = mixer->FindChannel(kMixerVideoBus, 0);
     // The project's channel list holds the mixer's channels: undo finds them there.
-    QZAUDIOPROPS* props = project->audioProps;
-    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(ListMixerObjects(&project->audioProps->channels, mixer));
     ControlSurface_SetManager(Collect, &reports);
     QzPlugIn_RegisterClass(kEcho, L"Echo", 2);
     QzPlugIn_RegisterClass(kGate, L"Gate", 2);

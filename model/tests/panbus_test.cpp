@@ -1,5 +1,6 @@
 // Bus pan operations: mode words and their undo steps, the writes through the
 // bus track's automation interface, and the bus half of the surround conversion.
+#include "model/tests/mixerlists.h"
 #include "model/tests/model_fixture.h"
 
 #include "audio/transportclient.h"
@@ -34,14 +35,7 @@ class PanBusTest : public ModelTest {
   // The project's channel list from the mixer, the bus routed to the master.
   void AttachChannels() {
     QZAUDIOPROPS* props = project->audioProps;
-    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      const int32_t kind = object->GetKind();
-      if (kind != kMixerBus && kind != kMixerMaster && kind != kMixerVideoBus) continue;
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(ListMixerObjects(&props->channels, mixer, IsBusRowKind));
     ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
     props->busCount = 1;
     props->busOutputs[0] = 0x80000000;  // to the master

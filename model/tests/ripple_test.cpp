@@ -8,6 +8,7 @@
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/keyframedeffect.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/randomedits.h"
 #include "model/tests/streamtestutil.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-// One row of keyframes kept in a vector.
-class KeyedPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
+// One row of keyframes kept in a vector; it takes no new keyframes and gives none up.
+class KeyedPlugin : public CVideoPluginInstance, public KeyframeVector {
  public:
   HRESULT AttachToOwner(void*, int) override { return S_OK; }
   HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
@@ -30,29 +31,12 @@ class KeyedPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
   void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
   bool IsBypassed() const override { return false; }
   HRESULT SetBypass(bool) override { return S_OK; }
-  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
-  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
-    if (index < 0 || index >= KeyframeCount(0)) return false;
-    *info = keys[static_cast<size_t>(index)];
-    return true;
-  }
-  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
+  HRESULT SetKeyframe(int row, int index, const KeyframeInfo& info) override {
     if (failSet) return E_ACCESSDENIED;
-    keys[static_cast<size_t>(index)] = info;
-    return S_OK;
+    return KeyframeVector::SetKeyframe(row, index, info);
   }
   HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
   HRESULT DeleteKeyframe(int, int) override { return E_NOTIMPL; }
-  HRESULT SwapKeyframes(int, int a, int b) override {
-    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    return S_OK;
-  }
-  std::vector<int64_t> Times() const {
-    std::vector<int64_t> out;
-    for (const KeyframeInfo& k : keys) out.push_back(k.time);
-    return out;
-  }
-  std::vector<KeyframeInfo> keys;
   bool failSet = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/tests/keyframedeffect.h"
 #include "model/tests/model_fixture.h"
 #include "model/video/videooutputfx.h"
 #include "model/core/videopluginkeyframes.h"
@@ -10,38 +11,16 @@
 
 namespace {
 
-class OutputPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
+class OutputPlugin : public CVideoPluginInstance, public KeyframeVector {
  public:
   OutputPlugin(const wchar_t* name, bool keyframed) : name_(name), keyframed_(keyframed) {}
   HRESULT AttachToOwner(void*, int) override { return S_OK; }
   HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
   CVideoPluginInstance* Clone() const override { return new OutputPlugin(name_, keyframed_); }
   bool IsNotKeyframed() const override { return !keyframed_; }
-  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
-  bool GetKeyframe(int, int i, KeyframeInfo* info) const override {
-    if (i < 0 || i >= KeyframeCount(0)) return false;
-    *info = keys[i];
-    return true;
-  }
-  HRESULT SetKeyframe(int, int i, const KeyframeInfo& info) override {
-    if (i < 0 || i >= KeyframeCount(0)) return E_INVALIDARG;
-    keys[i] = info;
-    return S_OK;
-  }
-  HRESULT InsertKeyframe(int, int64_t time, int* index) override {
-    auto at = std::find_if(keys.begin(), keys.end(), [&](const KeyframeInfo& k) { return k.time > time; });
-    *index = static_cast<int>(at - keys.begin());
-    keys.insert(at, KeyframeInfo{time, 0, 0, 0});
-    return S_OK;
-  }
-  HRESULT DeleteKeyframe(int, int i) override {
-    keys.erase(keys.begin() + i);
-    return S_OK;
-  }
-  HRESULT SwapKeyframes(int, int a, int b) override {
-    std::swap(keys[a], keys[b]);
+  HRESULT SwapKeyframes(int row, int a, int b) override {
     ++swaps;
-    return S_OK;
+    return KeyframeVector::SwapKeyframes(row, a, b);
   }
   bool IsHidden() const override { return false; }
   void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
@@ -54,13 +33,7 @@ class OutputPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
     keys.clear();
     for (int64_t t : times) keys.push_back(KeyframeInfo{t, 0, 0, 0});
   }
-  std::vector<int64_t> Times() const {
-    std::vector<int64_t> out;
-    for (const KeyframeInfo& k : keys) out.push_back(k.time);
-    return out;
-  }
 
-  std::vector<KeyframeInfo> keys;
   bool bypassed = false;
   int swaps = 0;
 

@@ -12,6 +12,7 @@
 #include "kernel/qzriff64.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
+#include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
@@ -56,22 +57,7 @@ constexpr uint32_t kWavRate = 8000;
 
 // A 16-bit mono WAV file of `samples` samples.
 void WriteWav(const std::wstring& path, uint32_t samples) {
-  std::vector<uint8_t> bytes(44 + samples * 2, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); };
-  std::memcpy(&bytes[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  std::memcpy(&bytes[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kWavRate);
-  put32(28, kWavRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&bytes[36], "data", 4);
-  put32(40, samples * 2);
-  WriteAll(path, bytes);
+  WriteAll(path, test_wav::PcmBytes(kWavRate, 1, samples, 0));
 }
 
 // The built-in readers as the program-wide file-I/O manager while it lives.

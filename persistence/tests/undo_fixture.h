@@ -15,6 +15,7 @@
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/tests/storedform.h"
 #include "persistence/undobuffer.h"
 #include "shell/programservices.h"
 
@@ -79,27 +80,8 @@ class UndoTest : public ::testing::Test {
 
   UndoStore* Store() { return UndoBuffer_Store(project); }
 
-  // The project's stored form. The tracks' segment-rebuild bit says only
-  // whether their playback segments are current, a cache state: it is left
-  // out of the comparison.
-  std::string Stored() {
-    IQzMemoryBufferStream* stream = nullptr;
-    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    EXPECT_EQ(Project_PersistRecord(project, stream), S_OK);
-    for (int i = 0; i < project->tracks->count; ++i) {
-      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-      const uint32_t flags = track->flags;
-      track->flags &= ~QZTRACK_F_DIRTY;
-      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
-      track->flags = flags;
-    }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
-  }
+  // The project's stored form, the tracks' segment-rebuild bit left out.
+  std::string Stored() { return ProjectStoredForm(project); }
 
   QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
 

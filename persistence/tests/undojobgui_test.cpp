@@ -25,6 +25,7 @@
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
+#include "model/tests/servicefakes.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "persistence/undojobgui.h"
@@ -37,53 +38,6 @@ namespace {
 constexpr int kFreeTextOp = 1111;
 constexpr int kRecordingOp = 24;
 const wchar_t kFrameClass[] = L"Tavro.Test.UndoHoldFrame";
-
-// A host mixer that runs until its graph is taken down.
-struct FakeHostMixer final : IModelHostMixer {
-  bool running = true;
-  std::vector<BOOL> liveCalls;
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  BOOL IsMixerRunning() override { return running; }
-  HRESULT SetGraphLive(BOOL live, int32_t, int32_t) override {
-    liveCalls.push_back(live);
-    return S_OK;
-  }
-  HRESULT SetDriver(int32_t, const wchar_t*, int) override { return E_NOTIMPL; }
-  int32_t CountSoftSynthsOfClass(const CLSID&) override { return 0; }
-  HRESULT SetPreviewLevel(double) override { return S_FALSE; }
-  QzMixer* GetMixer() override { return nullptr; }
-  int32_t CountMIDIOutPorts(BOOL) override { return 0; }
-  int32_t CountMIDIInPorts(BOOL) override { return 0; }
-  IQzMidiPort* GetMIDIOutPort(int32_t) override { return nullptr; }
-  IQzMidiPort* GetMIDIInPort(int32_t) override { return nullptr; }
-  BOOL IsHeld() override { return FALSE; }
-  HRESULT ReapplyInputsBegin() override { return S_OK; }
-  HRESULT ReapplyInputsEnd() override { return S_OK; }
-  HRESULT ResetPlayingState() override { return S_OK; }
-  HRESULT BeginMixdownRouting(QZPROJECT*, const WAVEFORMATEX*, int64_t, int64_t, int32_t, BOOL) override {
-    return E_NOTIMPL;
-  }
-  HRESULT EndMixdownRouting(QZPROJECT*, int32_t, BOOL) override { return E_NOTIMPL; }
-};
-
-// A transport that records or previews until it is stopped.
-struct FakeTransport final : IModelTransport {
-  bool recording = true;
-  bool previewing = false;
-  int64_t GetPosition(int) override { return 0; }
-  BOOL IsPlaying() override { return recording; }
-  BOOL IsPlayingAny() override { return recording || previewing; }
-  BOOL IsRecording() override { return recording; }
-  BOOL IsAnyActive() override { return recording || previewing; }
-  BOOL IsFollowingExternalSync() override { return FALSE; }
-  BOOL IsPreviewPlaying() override { return previewing; }
-  void StopPreview() override { previewing = false; }
-  HRESULT Suspend() override { return S_FALSE; }
-  HRESULT ResumeHeld() override { return S_FALSE; }
-};
 
 // The windows the job tells, with what they were told.
 struct FakeWindows final : IUndoJobWindows {
@@ -139,6 +93,7 @@ class UndoHoldFixture : public UndoTest {
     savedMixer = ModelServices_GetHostMixer();
     savedTransport = ModelServices_GetTransport();
     savedWindows = UndoJobWindows_Get();
+    transport.recording = true;  // the hold cases start with a recording running
     windows.transport = &transport;
     UndoJobWindows_Set(&windows);
     savedFrame = Media_SetMainFrame(frame);

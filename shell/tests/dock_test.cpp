@@ -16,17 +16,14 @@
 #include "shell/dockwindow.h"
 #include "shell/programstate.h"
 #include "shell/windowset.h"
+#include "shell/tests/dockhostfixture.h"
 #include "ui/skinlook.h"
 
 namespace {
 
-constexpr wchar_t kHostClass[] = L"Tavro.Test.DockHost";
-constexpr RECT kHostRect{0, 0, 900, 600};
-constexpr RECT kAreaRect{0, 0, 900, 300};
-constexpr RECT kFloatRect{200, 380, 500, 560};
-enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4 };
+using namespace dock_test;
 
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4 };
 
 // Explorer and trimmer tabbed in the first column, mixer and video preview beside them.
 DockLayoutTree ThreeColumns() {
@@ -35,81 +32,8 @@ DockLayoutTree ThreeColumns() {
   return tree;
 }
 
-class DockTest : public ::testing::Test {
+class DockTest : public DockHostTest {
  protected:
-  void SetUp() override {
-    savedInstance = g_appState.instance;
-    g_appState.instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = g_appState.instance;
-    wc.lpszClassName = kHostClass;
-    RegisterClassExW(&wc);
-    host = CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kHostRect.left, kHostRect.top,
-                           kHostRect.right, kHostRect.bottom, nullptr, nullptr, g_appState.instance, nullptr);
-    ASSERT_NE(host, nullptr);
-    manager = DockManager_Create(host, kAreaRect);
-    ASSERT_NE(manager, nullptr);
-  }
-  void TearDown() override {
-    DockManager_Destroy(manager);
-    DestroyWindow(host);
-    UnregisterClassW(kHostClass, g_appState.instance);
-    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName, kDockAreaFrameClassName}) {
-      UnregisterClassW(name, g_appState.instance);
-    }
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    g_appState.instance = savedInstance;
-  }
-
-  // A press as the system delivers it: hit test, then the client or non-client button message.
-  static void Press(HWND target, POINT screen) {
-    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
-    if (hit == HTCLIENT) {
-      POINT client = screen;
-      ScreenToClient(target, &client);
-      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
-    } else {
-      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
-    }
-  }
-  // Moves and the release go to the window holding the capture.
-  static void MoveTo(POINT screen, WPARAM keys = MK_LBUTTON) {
-    HWND captured = GetCapture();
-    ASSERT_NE(captured, nullptr);
-    POINT client = screen;
-    ScreenToClient(captured, &client);
-    SendMessageW(captured, WM_MOUSEMOVE, keys, Point(client));
-  }
-  static void Release(POINT screen) {
-    HWND captured = GetCapture();
-    ASSERT_NE(captured, nullptr);
-    POINT client = screen;
-    ScreenToClient(captured, &client);
-    SendMessageW(captured, WM_LBUTTONUP, 0, Point(client));
-  }
-  static void Drag(HWND target, POINT from, POINT to, WPARAM keys = MK_LBUTTON) {
-    Press(target, from);
-    constexpr int kSteps = 4;
-    for (int i = 1; i <= kSteps; ++i) {
-      MoveTo(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, keys);
-    }
-    Release(to);
-  }
-
-  static RECT WindowRect(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-  }
-  // A point on a floating window's caption: just above its client area.
-  static POINT CaptionPoint(HWND w) {
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    return POINT{WindowRect(w).left + 30, client.y - 4};
-  }
   // Drags a floating window by its caption so that its top-left corner lands at corner (screen).
   static void DragFloatingTo(DockWindow* w, POINT corner, WPARAM keys = MK_LBUTTON) {
     const POINT from = CaptionPoint(w->window);
@@ -133,10 +57,6 @@ class DockTest : public ::testing::Test {
     for (const auto& f : tree.floating) kinds.push_back(f.kind);
     return kinds;
   }
-
-  HINSTANCE savedInstance{};
-  HWND host{};
-  DockManager* manager{};
 };
 
 TEST_F(DockTest, DocksTabsAndTearsOffByMouse) {

@@ -12,7 +12,8 @@
 #include "shell/docksysmenu.h"
 #include "shell/dockwindow.h"
 #include "shell/frametoolbar.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/dockmouse.h"
+#include "shell/tests/framesettingsfixture.h"
 
 namespace {
 
@@ -24,37 +25,12 @@ constexpr uint16_t kSecondBandKind = 23;
 constexpr uint32_t kToolbarFlags = DOCKF_ALLOWED | DOCKF_TOOLBAR_CAPABLE | DOCKF_TOOLBAR_STYLE;
 constexpr int kPlacementMetric = 17022;
 
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
+using namespace dock_test;
 
-RECT WindowRect(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  return r;
-}
-
-class DockBandTest : public framefixture::FrameTest {
+class DockBandTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  void SetUp() override {
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, kFrameRect.left, kFrameRect.top, kFrameRect.right, kFrameRect.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-  }
+  DockBandTest() : FrameOwnSettingsTest(kProduct, kVersion, kFrameRect) {}
   DockManager* Docks() { return Frame_GetContext()->docks; }
-  RECT InFrame(HWND child) {
-    RECT r = WindowRect(child);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
   POINT FrameTop() {
     POINT p{0, 0};
     ClientToScreen(frame, &p);
@@ -66,24 +42,7 @@ class DockBandTest : public framefixture::FrameTest {
     return DockWindow_CreateWithFlags(Docks(), kind, L"Band Tool", r, kToolbarFlags);
   }
 
-  // A press as the system delivers it, then moves and the release to the window holding the capture.
-  static void Press(HWND target, POINT screen) {
-    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
-    if (hit == HTCLIENT) {
-      POINT client = screen;
-      ScreenToClient(target, &client);
-      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
-    } else {
-      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
-    }
-  }
-  static void MoveTo(POINT screen) {
-    HWND captured = GetCapture();
-    ASSERT_NE(captured, nullptr);
-    POINT client = screen;
-    ScreenToClient(captured, &client);
-    SendMessageW(captured, WM_MOUSEMOVE, MK_LBUTTON, Point(client));
-  }
+  // The release of a drag in the band, at the client origin of the window holding the capture.
   static void Release() {
     HWND captured = GetCapture();
     ASSERT_NE(captured, nullptr);
@@ -96,19 +55,11 @@ class DockBandTest : public framefixture::FrameTest {
     for (int i = 1; i <= kSteps; ++i) MoveTo(POINT{from.x + dx * i / kSteps, from.y + dy * i / kSteps});
     Release();
   }
-  static POINT CaptionPoint(HWND w) {
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    return POINT{WindowRect(w).left + 30, client.y - 4};
-  }
   // The grip of a band window: left of its client area.
   static POINT GripPoint(HWND w) {
     const RECT r = WindowRect(w);
     return POINT{r.left + 6, r.top + (r.bottom - r.top) / 2};
   }
-
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(DockBandTest, ATopEdgeDraggedToTheBandDocksTheWindowAfterTheToolbars) {
@@ -116,7 +67,7 @@ TEST_F(DockBandTest, ATopEdgeDraggedToTheBandDocksTheWindowAfterTheToolbars) {
   ASSERT_NE(w, nullptr);
   HWND pane = FrameToolbar_Pane(0);
   ASSERT_NE(pane, nullptr) << "the main toolbar is shown";
-  const RECT paneRect = InFrame(pane);
+  const RECT paneRect = ChildRect(pane);
   const RECT start = WindowRect(w->window);
   // Dragged to 20 pixels below the band's top: it floats on.
   Drag(w->window, CaptionPoint(w->window), 0, FrameTop().y + 20 - start.top);
@@ -127,7 +78,7 @@ TEST_F(DockBandTest, ATopEdgeDraggedToTheBandDocksTheWindowAfterTheToolbars) {
   Drag(w->window, CaptionPoint(w->window), 0, FrameTop().y - 1 - moved.top);
   ASSERT_TRUE(DockBand_Holds(w));
   EXPECT_EQ(GetParent(w->window), frame);
-  const RECT band = InFrame(w->window);
+  const RECT band = ChildRect(w->window);
   EXPECT_EQ(band.left, paneRect.right) << "continues the toolbar panes' row";
   EXPECT_EQ(band.top, paneRect.top);
   EXPECT_EQ(band.bottom - band.top, paneRect.bottom - paneRect.top) << "takes the row's height";
@@ -136,14 +87,14 @@ TEST_F(DockBandTest, ATopEdgeDraggedToTheBandDocksTheWindowAfterTheToolbars) {
   POINT client{0, 0};
   ClientToScreen(w->window, &client);
   EXPECT_EQ(client.x - WindowRect(w->window).left, kDockBandGripWidth);
-  EXPECT_GE(InFrame(Docks()->mainArea->window).top, band.bottom);
+  EXPECT_GE(ChildRect(Docks()->mainArea->window).top, band.bottom);
   EXPECT_EQ(Frame_GetContext()->layoutValues.bandHeight, band.bottom);
   // A second one follows it in the row.
   DockWindow* second = OpenToolbar(kSecondBandKind, 500, 350);
   ASSERT_NE(second, nullptr);
   Drag(second->window, CaptionPoint(second->window), 0, FrameTop().y + 2 - WindowRect(second->window).top);
   ASSERT_TRUE(DockBand_Holds(second));
-  EXPECT_EQ(InFrame(second->window).left, band.right);
+  EXPECT_EQ(ChildRect(second->window).left, band.right);
 }
 
 TEST_F(DockBandTest, ABandWindowIsHeldUntilItMovesTenPixelsUpOrDown) {
@@ -151,7 +102,7 @@ TEST_F(DockBandTest, ABandWindowIsHeldUntilItMovesTenPixelsUpOrDown) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(DockWindow_SetState(w, DOCKF_ATTACHED, DockWordA(kDockBandAreaIndex, 0), 0, nullptr), 1);
   ASSERT_TRUE(DockBand_Holds(w));
-  const RECT placed = InFrame(w->window);
+  const RECT placed = ChildRect(w->window);
   struct Case {
     int dx, dy;
     bool tearsOff;
@@ -167,13 +118,13 @@ TEST_F(DockBandTest, ABandWindowIsHeldUntilItMovesTenPixelsUpOrDown) {
     Drag(w->window, grip, c.dx, c.dy);
     EXPECT_EQ(!DockBand_Holds(w), c.tearsOff);
     if (!c.tearsOff) {
-      const RECT now = InFrame(w->window);
+      const RECT now = ChildRect(w->window);
       EXPECT_TRUE(EqualRect(&placed, &now) != FALSE) << "held in its place";
     } else {
       EXPECT_FALSE(DockWindow_IsDocked(w));
       EXPECT_EQ(GetWindowLongW(w->window, GWL_STYLE) & WS_CHILD, 0) << "a top-level window again";
       ASSERT_NE(FrameToolbar_Pane(0), nullptr);
-      EXPECT_EQ(Frame_GetContext()->layoutValues.bandHeight, InFrame(FrameToolbar_Pane(0)).bottom)
+      EXPECT_EQ(Frame_GetContext()->layoutValues.bandHeight, ChildRect(FrameToolbar_Pane(0)).bottom)
           << "the band shrinks back to the toolbar panes";
       // The torn-off window follows the pointer at its floating size.
       const RECT r = WindowRect(w->window);

@@ -20,24 +20,15 @@
 #include "shell/programstate.h"
 #include "shell/refresh.h"
 #include "shell/toolwindowheader.h"
+#include "shell/tests/dockhostfixture.h"
 #include "ui/dragdrop.h"
 
 namespace {
 
-constexpr wchar_t kHostClass[] = L"Tavro.Test.DockFrameHost";
-constexpr RECT kHostRect{0, 0, 900, 600};
-constexpr RECT kAreaRect{0, 0, 900, 300};
-constexpr RECT kFloatRect{200, 380, 500, 560};
+using namespace dock_test;
+
 enum Kind { kExplorer = 1, kTrimmer = 2, kMixer = 3, kPreview = 4, kScriptWindow = 17 };
 constexpr DWORD kWaitMs = 5000;
-
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
-
-RECT WindowRect(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  return r;
-}
 
 void Pump() {
   MSG msg;
@@ -55,77 +46,18 @@ void PostKeys(HWND window, std::initializer_list<WPARAM> keys) {
   }
 }
 
-class DockFrameTest : public ::testing::Test {
+class DockFrameTest : public DockHostTest {
  protected:
-  void SetUp() override {
-    savedInstance = g_appState.instance;
-    g_appState.instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = g_appState.instance;
-    wc.lpszClassName = kHostClass;
-    RegisterClassExW(&wc);
-    host = CreateWindowExW(0, kHostClass, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kHostRect.left,
-                           kHostRect.top, kHostRect.right, kHostRect.bottom, nullptr, nullptr, g_appState.instance,
-                           nullptr);
-    ASSERT_NE(host, nullptr);
-    manager = DockManager_Create(host, kAreaRect);
-    ASSERT_NE(manager, nullptr);
-  }
-  void TearDown() override {
-    DockManager_Destroy(manager);
-    DestroyWindow(host);
-    UnregisterClassW(kHostClass, g_appState.instance);
-    for (const wchar_t* name : {kDockWindowClassName, kDockAreaClassName, kDockTabsClassName, kDockAreaFrameClassName}) {
-      UnregisterClassW(name, g_appState.instance);
-    }
-    Pump();
-    g_appState.instance = savedInstance;
-  }
-
-  static void Press(HWND target, POINT screen) {
-    const LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, Point(screen));
-    if (hit == HTCLIENT) {
-      POINT client = screen;
-      ScreenToClient(target, &client);
-      SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(client));
-    } else {
-      SendMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), Point(screen));
-    }
-  }
-  static void SendToCapture(UINT message, WPARAM keys, POINT screen) {
-    HWND captured = GetCapture();
-    ASSERT_NE(captured, nullptr);
-    POINT client = screen;
-    ScreenToClient(captured, &client);
-    SendMessageW(captured, message, keys, Point(client));
-  }
-  static void Drag(HWND target, POINT from, POINT to) {
-    Press(target, from);
-    for (int i = 1; i <= 4; ++i) {
-      SendToCapture(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    }
-    SendToCapture(WM_LBUTTONUP, 0, to);
-  }
   // Drags a floating window by a caption point so that its top-left corner lands at corner.
   static void DragBy(DockWindow* w, POINT grip, POINT corner) {
     const RECT r = WindowRect(w->window);
     Drag(w->window, grip, POINT{grip.x + corner.x - r.left, grip.y + corner.y - r.top});
-  }
-  static POINT CaptionPoint(HWND w) {
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    return POINT{WindowRect(w).left + 30, client.y - 4};
   }
   DockWindow* OpenDocked(int kind, int left) {
     DockWindow* w = DockManager_OpenKind(manager, kind, kFloatRect);
     if (w) DragBy(w, CaptionPoint(w->window), POINT{left, 2});
     return w;
   }
-
-  HINSTANCE savedInstance{};
-  HWND host{};
-  DockManager* manager{};
 };
 
 struct MenuItem {

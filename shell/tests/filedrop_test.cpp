@@ -9,6 +9,7 @@
 
 #include "audio/engine/recorder.h"
 #include "kernel/qzmetric.h"
+#include "media/tests/wavfile.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
 #include "shell/dockmanager.h"
@@ -22,7 +23,7 @@
 #include "shell/filedrop.h"
 #include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/editdetailswindow.h"
 
 namespace {
@@ -111,16 +112,12 @@ LRESULT RecordingHandler(HWND pane, OpenList* list, int, int, int mode) {
   return mode == DROP_MODE_OVER ? kDropCursorAccept : 1;
 }
 
-class FileDropTest : public framefixture::FrameTest {
+class FileDropTest : public framefixture::FrameOwnSettingsTest {
  protected:
+  FileDropTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void SetUp() override {
     OleInitialize(nullptr);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     ShowWindow(frame, SW_SHOWNOACTIVATE);
     ASSERT_EQ(Frame_RegisterDropTarget(Frame_GetContext()), S_OK);
     target = Frame_GetDropTarget();
@@ -131,10 +128,7 @@ class FileDropTest : public framefixture::FrameTest {
     g_calls = nullptr;
     for (int kind : handlerKinds) FileDrop_SetPaneHandler(kind, nullptr);
     EXPECT_EQ(Frame_RevokeDropTarget(Frame_GetContext()), 0);
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    FrameOwnSettingsTest::TearDown();
     OleUninitialize();
   }
 
@@ -189,8 +183,6 @@ class FileDropTest : public framefixture::FrameTest {
   IDropTarget* target = nullptr;
   std::vector<PaneCall> calls;
   std::vector<int> handlerKinds;
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(FileDropTest, DroppingAProjectFileOpensItAsTheProject) {
@@ -349,22 +341,7 @@ class MediaDropScope {
 // A mono 16-bit PCM WAV file of a tenth of a second of a rising ramp.
 void WriteWav(const std::wstring& path) {
   constexpr uint32_t kRate = 48000, kSamples = kRate / 10;
-  std::vector<uint8_t> bytes(44 + kSamples * 2);
-  auto put32 = [&](size_t at, uint32_t v) { memcpy(bytes.data() + at, &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { memcpy(bytes.data() + at, &v, 2); };
-  memcpy(bytes.data(), "RIFF", 4);
-  put32(4, static_cast<uint32_t>(bytes.size() - 8));
-  memcpy(bytes.data() + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  memcpy(bytes.data() + 36, "data", 4);
-  put32(40, kSamples * 2);
-  for (uint32_t i = 0; i < kSamples; ++i) put16(44 + i * 2, static_cast<uint16_t>(i * 13));
+  const std::vector<uint8_t> bytes = test_wav::PcmBytes(kRate, 1, kSamples, 13);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

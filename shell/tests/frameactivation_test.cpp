@@ -15,6 +15,7 @@
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
 #include "audio/mixerhold.h"
+#include "media/tests/wavfile.h"
 #include "model/services/transport.h"
 #include "shell/refresh.h"
 #include "shell/busyoverlay.h"
@@ -26,22 +27,7 @@ constexpr uint32_t kRate = 8000;
 
 // A mono 16-bit WAV of `frames` samples of one value.
 void WriteWav(const std::wstring& path, uint32_t frames, int16_t value) {
-  std::vector<uint8_t> wav(44 + frames * 2);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-  std::memcpy(&wav[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(wav.size() - 8));
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&wav[36], "data", 4);
-  put32(40, frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) put16(44 + i * 2, static_cast<uint16_t>(value));
+  const std::vector<uint8_t> wav = test_wav::PcmBytesOf(kRate, 1, std::vector<int16_t>(frames, value));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
   DWORD written = 0;

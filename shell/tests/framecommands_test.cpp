@@ -5,6 +5,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
+#include "media/tests/wavfile.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "shell/commandids.h"
@@ -300,21 +301,7 @@ TEST_F(FrameTest, ImportMediaAddsReadableFilesAndRefusesOthers) {
   QzFileIOMgr_SetInstance(manager);
 
   constexpr uint32_t kRate = 8000;
-  std::vector<uint8_t> wav(44 + kRate * 2, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-  std::memcpy(&wav[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(wav.size() - 8));
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kRate);
-  put32(28, kRate * 2);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&wav[36], "data", 4);
-  put32(40, kRate * 2);
+  const std::vector<uint8_t> wav = test_wav::PcmBytes(kRate, 1, kRate, 0);  // a second of silence
   auto write = [&](const std::wstring& path, const void* bytes, DWORD size) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -16,7 +16,7 @@
 #include "shell/framedocks.h"
 #include "shell/shellprefs.h"
 #include "shell/windowset.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/tracklist.h"
 
@@ -24,7 +24,6 @@ namespace {
 
 constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Frame Docks Test";
-constexpr RECT kFrameRect{0, 0, 1000, 700};
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)); }
 
@@ -45,39 +44,11 @@ std::vector<std::vector<int>> Shape(const DockLayoutTree& tree) {
 // Project media shown among the five tabs of the first column, then trimmer, preview and mixer.
 const std::vector<std::vector<int>> kDefaultShape = {{5, 5, 1, 7, 8, 9}, {2, 2}, {4, 4}, {3, 3}, {}};
 
-class FrameDocksTest : public framefixture::FrameTest {
+class FrameDocksTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  void SetUp() override {
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    Size();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-  }
-  void Size() {
-    SetWindowPos(frame, nullptr, kFrameRect.left, kFrameRect.top, kFrameRect.right, kFrameRect.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  void Reopen() {
-    Frame_Teardown(g_appState.instance);
-    frame = Frame_Create(g_appState.instance, nullptr);
-    ASSERT_NE(frame, nullptr);
-    Size();
-  }
+  FrameDocksTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   FrameContext* Context() { return Frame_GetContext(); }
   DockManager* Docks() { return Context()->docks; }
-  RECT ChildRect(HWND child) {
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
   // A drag by client points of a window: press, four moves to the captured window, release.
   static void DragClient(HWND target, POINT from, POINT to) {
     SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, Point(from));
@@ -88,9 +59,6 @@ class FrameDocksTest : public framefixture::FrameTest {
     }
     SendMessageW(target, WM_LBUTTONUP, 0, Point(to));
   }
-
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(FrameDocksTest, WithoutAStoredRecordTheDefaultSitsAboveTheMainPane) {

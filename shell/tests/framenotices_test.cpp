@@ -10,7 +10,7 @@
 #include "shell/busyoverlay.h"
 #include "shell/dockmanager.h"
 #include "shell/framemessages.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 
 namespace {
 
@@ -38,25 +38,18 @@ void Subclass(HWND window) {
   g_previous[window] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Listen)));
 }
 
-class FrameNoticesTest : public framefixture::FrameTest {
+class FrameNoticesTest : public framefixture::FrameOwnSettingsTest {
  protected:
+  FrameNoticesTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void SetUp() override {
     g_moved.clear();
     g_previous.clear();
     g_menusShown = 0;
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
   }
   void TearDown() override {
     if (child) DestroyWindow(child);
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    FrameOwnSettingsTest::TearDown();
   }
   FrameContext* Context() { return Frame_GetContext(); }
   // A child of the frame with a window menu, listened to.
@@ -68,8 +61,6 @@ class FrameNoticesTest : public framefixture::FrameTest {
   }
   void RightClick(HWND from) { SendMessageW(frame, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(from), MAKELPARAM(40, 40)); }
 
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
   HWND child = nullptr;
 };
 

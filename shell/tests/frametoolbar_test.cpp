@@ -20,7 +20,7 @@
 #include "shell/menustate.h"
 #include "shell/preferencecommands.h"
 #include "shell/windowset.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "skins/skinbitmaps.h"
 #include "ui/commandbuttons.h"
 #include "ui/maintoolbar.h"
@@ -30,44 +30,14 @@ namespace {
 
 constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Frame Toolbar Test";
-constexpr RECT kFrameRect{0, 0, 1000, 700};
 constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
 constexpr int kPlacementMetric = kMainToolbarId + kFrameToolbarPlacementBase;
 constexpr int kDefaultPaneHeight = 57;
 constexpr UINT kAutoCrossfade = 32174, kSnapping = 32309, kRenderAs = 32134, kOpen = 32130, kSave = 32132;
 
-class FrameToolbarTest : public framefixture::FrameTest {
+class FrameToolbarTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  void SetUp() override {
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    Size();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-  }
-  void Size() {
-    SetWindowPos(frame, nullptr, kFrameRect.left, kFrameRect.top, kFrameRect.right, kFrameRect.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  void Reopen() {
-    Frame_Teardown(g_appState.instance);
-    frame = Frame_Create(g_appState.instance, nullptr);
-    ASSERT_NE(frame, nullptr);
-    Size();
-  }
-  RECT ChildRect(HWND child) {
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
+  FrameToolbarTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   HWND Toolbar() {
     CQzMainToolbarPane* pane = MainToolbar_Get();
     return pane ? pane->Toolbar() : nullptr;
@@ -107,9 +77,6 @@ class FrameToolbarTest : public framefixture::FrameTest {
     return false;
   }
   int DockAreaTop() { return ChildRect(Frame_GetContext()->docks->mainArea->window).top; }
-
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolbarTogglesIt) {

@@ -6,7 +6,6 @@
 // ("recording.bmp", "playing.bmp"; under an X server).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "audio/engine/recorder.h"
@@ -30,32 +29,23 @@
 #include "shell/commandids.h"
 #include "shell/frame.h"
 #include "shell/programservices.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/frametransportfixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
-#include "timeline/view/tests/paintbitmap.h"
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
-
-class FrameTransportTest : public framefixture::FrameTest {
+class FrameTransportTest : public framefixture::FrameOnTransportTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     files.Install();  // the recorded take opens as media through the file readers
     ProgramServices_InstallAudioServices();
-    Transport_SetAppGUIThreadID(GetCurrentThreadId());
-    TransportSettings settings = TransportSettings_Default();
-    settings.silentOutputOnly = TRUE;
-    ASSERT_EQ(S_OK, TransportHost_Create(settings));
-    TransportClient_SetFrameWindow(frame);
-    project = App_CurrentProject;
+    ASSERT_NO_FATAL_FAILURE(StartTransport());
     // The project's input ports come from the kernel mixer's, as at start-up.
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
     ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
@@ -63,11 +53,8 @@ class FrameTransportTest : public framefixture::FrameTest {
     ASSERT_EQ(S_OK, Project_SetFolderPath(tempFolder.c_str(), project, QZFOLDER_RECORD));
   }
   void TearDown() override {
-    if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
-    else TransportClient_Stop(project, -1, QZTF_TIME);
-    Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
-    TransportHost_Destroy();
-    TransportClient_SetFrameWindow(nullptr);
+    StopTransport();
+    EndTransport();
     if (project) Project_ReleaseChannelLists(project, 0, TRUE);
     HostMixer_Shutdown();
     if (engine) engine->Release();
@@ -76,21 +63,6 @@ class FrameTransportTest : public framefixture::FrameTest {
     files.Restore();
     FrameTest::TearDown();
   }
-  // Runs the frame's messages until the condition holds; false on the guard's time-out.
-  bool Pump(const std::function<bool()>& done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > kGuardMs) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    return true;
-  }
-  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
   // After an idle update the strip's play line stands at the transport's play position.
   void ExpectThePlayLineAtThePlayPosition(const char* state) {
     SCOPED_TRACE(state);
@@ -116,27 +88,7 @@ class FrameTransportTest : public framefixture::FrameTest {
       EXPECT_FALSE(clipped) << "channel " << channel;
     }
   }
-  // Shows the frame for a moment and saves what the screen shows of it.
-  void Photograph(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"TAVRO_FRAME_SHOT", folder, MAX_PATH)) return;
-    ShowWindow(frame, SW_SHOW);
-    SetForegroundWindow(frame);
-    const DWORD until = GetTickCount() + 1500;
-    Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
-    // What the program's idle refresh would repaint: the growing or new take.
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    TransportClient_IdleUpdate(TransportClient_GetPlayContext());
-    RECT r{};
-    GetWindowRect(frame, &r);
-    PaintBitmap shot(r.right - r.left, r.bottom - r.top);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), screen, r.left, r.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    EXPECT_TRUE(shot.Save(std::wstring(folder) + L"\\" + name));
-  }
 
-  QZPROJECT* project = nullptr;
   QzMixerEngine* engine = nullptr;
   framefixture::FileIOManagerScope files;
 };

@@ -1,13 +1,16 @@
-// The frame over the real transport on the clocked silent output, with a
-// kernel mixer engine under the host mixer and the audio services the
-// program installs, and a track playing a half-scale 1 kHz tone from the
-// start when a test asks for it.
+// The frame over the real transport on the clocked silent output.
+// FrameOnTransportTest: the transport host reporting to the frame, a message
+// pump with a guard against a hang, and the frame photographed on request.
+// FrameTransportFixture adds a kernel mixer engine under the host mixer and
+// the audio services the program installs, and a track playing a half-scale
+// 1 kHz tone from the start when a test asks for it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "audio/engine/engine.h"
 #include "audio/engine/enginemixdown.h"
@@ -31,51 +34,38 @@
 #include "shell/programservices.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/tests/paintbitmap.h"
 
 namespace framefixture {
 
-class FrameTransportFixture : public FrameTest {
+// The frame with the transport host on the silent output; the fixtures built
+// on it start and end the transport where their own set-up needs it.
+class FrameOnTransportTest : public FrameTest {
  protected:
-  static constexpr uint32_t kRate = 48000;
   static constexpr int64_t kSecond = 10000000;
   static constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
 
-  void SetUp() override {
-    FrameTest::SetUp();
-    ProgramServices_InstallAudioServices();
-    // The engine answers the playback graph's node calls, as at program start.
-    AudioEngineSettings engineSettings = AudioEngineSettings_Default();
-    engineSettings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
+  // The transport host on the clocked silent output, its notices going to the
+  // frame's thread and window.
+  void StartTransport() {
     Transport_SetAppGUIThreadID(GetCurrentThreadId());
     TransportSettings settings = TransportSettings_Default();
     settings.silentOutputOnly = TRUE;
     ASSERT_EQ(S_OK, TransportHost_Create(settings));
     TransportClient_SetFrameWindow(frame);
     project = App_CurrentProject;
-    project->audioProps->sampleRate = int32_t(kRate);
-    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
-    ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
-    ASSERT_EQ(S_OK, Project_BuildChannelLists(project, 0));
   }
-  void TearDown() override {
+  // Stops the recording or the playback and runs the frame until the transport is still.
+  void StopTransport() {
     if (TransportClient_GetState() & kTransportRecording) TransportClient_StopRecording(project, TRUE, FALSE);
     else TransportClient_Stop(project, -1, QZTF_TIME);
     Pump([] { return !(TransportClient_GetState() & (kTransportPlaying | kTransportRecording)); });
+  }
+  void EndTransport() {
     TransportHost_Destroy();
     TransportClient_SetFrameWindow(nullptr);
-    EngineTransport_EndPlayback();
-    AudioEngine_Shutdown();
-    EngineMixdown_Reset();
-    if (stream && stream->typedInterface) stream->typedInterface->Release();
-    if (stream) stream->typedInterface = nullptr;
-    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
-    HostMixer_Shutdown();
-    if (engine) engine->Release();
-    ProgramServices_UninstallAudioServices();
-    MediaList_GetGlobal()->Clear();
-    FrameTest::TearDown();
   }
+
   // Runs the frame's messages until the condition holds; false on the guard's time-out.
   bool Pump(const std::function<bool()>& done) {
     const DWORD start = GetTickCount();
@@ -90,6 +80,70 @@ class FrameTransportFixture : public FrameTest {
     }
     return true;
   }
+  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+
+  // With TAVRO_FRAME_SHOT naming a folder: shows the frame for a moment and
+  // saves there what the screen shows of it (and of `alsoShown`, a window of
+  // its own beside the frame) as the named bitmap.
+  void Photograph(const wchar_t* name, HWND alsoShown = nullptr) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"TAVRO_FRAME_SHOT", folder, MAX_PATH)) return;
+    ShowWindow(frame, SW_SHOW);
+    SetForegroundWindow(frame);
+    const DWORD until = GetTickCount() + 1500;
+    Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
+    // What the program's idle refresh would repaint: the growing or new take.
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TransportClient_IdleUpdate(TransportClient_GetPlayContext());
+    RECT r{};
+    GetWindowRect(frame, &r);
+    if (alsoShown) {
+      RECT other{};
+      GetWindowRect(alsoShown, &other);
+      UnionRect(&r, &r, &other);
+    }
+    PaintBitmap shot(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(shot.Save(std::wstring(folder) + L"\\" + name));
+  }
+
+  QZPROJECT* project = nullptr;
+};
+
+class FrameTransportFixture : public FrameOnTransportTest {
+ protected:
+  static constexpr uint32_t kRate = 48000;
+
+  void SetUp() override {
+    FrameTest::SetUp();
+    ProgramServices_InstallAudioServices();
+    // The engine answers the playback graph's node calls, as at program start.
+    AudioEngineSettings engineSettings = AudioEngineSettings_Default();
+    engineSettings.systemOutput = false;
+    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
+    ASSERT_NO_FATAL_FAILURE(StartTransport());
+    project->audioProps->sampleRate = int32_t(kRate);
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+    ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+    ASSERT_EQ(S_OK, Project_BuildChannelLists(project, 0));
+  }
+  void TearDown() override {
+    StopTransport();
+    EndTransport();
+    EngineTransport_EndPlayback();
+    AudioEngine_Shutdown();
+    EngineMixdown_Reset();
+    if (stream && stream->typedInterface) stream->typedInterface->Release();
+    if (stream) stream->typedInterface = nullptr;
+    if (project) Project_ReleaseChannelLists(project, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine) engine->Release();
+    ProgramServices_UninstallAudioServices();
+    MediaList_GetGlobal()->Clear();
+    FrameTest::TearDown();
+  }
   // Runs the frame until the clock has played `blocks` more blocks.
   bool PumpBlocks(int64_t blocks) {
     const int64_t until = Transport_GetClockBlocks() + blocks;
@@ -100,7 +154,6 @@ class FrameTransportFixture : public FrameTest {
   static bool Stopped() {
     return !Playing() && !InterlockedCompareExchange(&TransportClient_GetPlayContext()->stopPending, 0, 0);
   }
-  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
 
   // A 1 kHz sine of half full scale on both channels.
   static int16_t HalfScaleTone(int64_t frame, int) {
@@ -129,7 +182,6 @@ class FrameTransportFixture : public FrameTest {
     return track;
   }
 
-  QZPROJECT* project = nullptr;
   QzMixerEngine* engine = nullptr;
   FakeAudioStream tone{10 * int64_t(kRate), kRate, 2};
   MediaStream* stream = nullptr;

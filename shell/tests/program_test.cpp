@@ -9,6 +9,7 @@
 #include "framework/startupprefs.h"
 #include "kernel/qzmetric.h"
 #include "media/medialist.h"
+#include "media/tests/wavfile.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -364,22 +365,7 @@ class RecoveryTest : public ProgramTest {
   std::wstring WriteCameraProject() {
     const std::wstring wav = folder + L"camera.wav";
     {
-      const uint32_t samples = 8000 * 3;
-      std::string bytes(44 + samples * 2, '\0');
-      auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-      auto put16 = [&](size_t at, uint16_t v) { memcpy(&bytes[at], &v, 2); };
-      memcpy(&bytes[0], "RIFF", 4);
-      put32(4, static_cast<uint32_t>(bytes.size() - 8));
-      memcpy(&bytes[8], "WAVEfmt ", 8);
-      put32(16, 16);
-      put16(20, 1);
-      put16(22, 1);
-      put32(24, 8000);
-      put32(28, 16000);
-      put16(32, 2);
-      put16(34, 16);
-      memcpy(&bytes[36], "data", 4);
-      put32(40, samples * 2);
+      const std::vector<uint8_t> bytes = test_wav::PcmBytes(8000, 1, 8000 * 3, 0);  // three seconds of silence
       HANDLE file = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       DWORD written = 0;
       WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

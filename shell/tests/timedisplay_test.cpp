@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <string>
 
 #include "audio/transportclient.h"
@@ -25,7 +24,7 @@
 #include "shell/frame.h"
 #include "shell/programservices.h"
 #include "shell/mainloop.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/frametransportfixture.h"
 #include "shell/timedisplay.h"
 #include "shell/windowset.h"
 #include "timeline/edit/maintimeline.h"
@@ -34,54 +33,30 @@
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklisttimedisplay.h"
 #include "timeline/view/trackviewcursor.h"
-#include "timeline/view/tests/paintbitmap.h"
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-constexpr DWORD kGuardMs = 60000;  // a guard against a hang, not a measure of pace
 constexpr COLORREF kCyan = RGB(0, 255, 255);  // the factory text colour 0x00FFFF00
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-class TimeDisplayTest : public framefixture::FrameTest {
+class TimeDisplayTest : public framefixture::FrameOnTransportTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     savedPrefs_ = g_timeDisplayPrefs;
     ProgramServices_InstallAudioServices();
-    Transport_SetAppGUIThreadID(GetCurrentThreadId());
-    TransportSettings settings = TransportSettings_Default();
-    settings.silentOutputOnly = TRUE;
-    ASSERT_EQ(S_OK, TransportHost_Create(settings));
-    TransportClient_SetFrameWindow(frame);
-    project = App_CurrentProject;
+    ASSERT_NO_FATAL_FAILURE(StartTransport());
     ASSERT_EQ(S_OK, TimeDisplay_Start());
     SetWindowPos(frame, nullptr, 20, 20, 1000, 640, SWP_NOZORDER);
   }
   void TearDown() override {
-    TransportClient_Stop(project, -1, QZTF_TIME);
-    Pump([] { return !(TransportClient_GetState() & kTransportPlaying); });
+    StopTransport();
     TimeDisplay_Stop();
-    TransportHost_Destroy();
-    TransportClient_SetFrameWindow(nullptr);
+    EndTransport();
     ProgramServices_UninstallAudioServices();
     g_timeDisplayPrefs = savedPrefs_;
     FrameTest::TearDown();
   }
-  bool Pump(const std::function<bool()>& done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > kGuardMs) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    return true;
-  }
-  TrackViewContext* Strip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
   std::wstring Shown() { return TimeDisplay_GetPane() ? TimeDisplay_GetPane()->timeText : L"<no pane>"; }
   std::wstring TextOf(int64_t time) {
     wchar_t text[64];
@@ -121,28 +96,6 @@ class TimeDisplayTest : public framefixture::FrameTest {
     ReleaseDC(pane->window, dc);
     return seen;
   }
-  void Photograph(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"TAVRO_FRAME_SHOT", folder, MAX_PATH)) return;
-    ShowWindow(frame, SW_SHOW);
-    SetForegroundWindow(frame);
-    const DWORD until = GetTickCount() + 1500;
-    Pump([&] { return static_cast<int>(until - GetTickCount()) <= 0; });
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    TransportClient_IdleUpdate(TransportClient_GetPlayContext());
-    RECT r{};
-    GetWindowRect(frame, &r);
-    RECT pane{};
-    GetWindowRect(TimeDisplay_GetWindow(), &pane);
-    UnionRect(&r, &r, &pane);
-    PaintBitmap shot(r.right - r.left, r.bottom - r.top);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), screen, r.left, r.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    EXPECT_TRUE(shot.Save(std::wstring(folder) + L"\\" + name));
-  }
-
-  QZPROJECT* project = nullptr;
   TimeDisplayPrefs savedPrefs_;
 };
 
@@ -190,7 +143,7 @@ TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAga
     EXPECT_LE(shown, after);
     EXPECT_GT(Look().text, 20);
   }
-  Photograph(L"timedisplay.bmp");
+  Photograph(L"timedisplay.bmp", TimeDisplay_GetWindow());
   ASSERT_EQ(S_OK, TransportClient_Stop(project, -1, QZTF_TIME));
   ASSERT_TRUE(Pump([] { return !(TransportClient_GetState() & kTransportPlaying); }));
   ASSERT_TRUE(Pump([&] { return Shown() == TextOf(Strip()->cursor); })) << "shown " << std::string(Shown().begin(), Shown().end());

@@ -19,7 +19,7 @@
 #include "shell/frametoolbar.h"
 #include "shell/frametoolbardropdowns.h"
 #include "shell/jobmanager.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "shell/undohistorylist.h"
 #include "ui/maintoolbar.h"
 
@@ -31,23 +31,16 @@ constexpr UINT kUndo = 32159, kRedo = 32160, kAutoRipple = 32550;
 constexpr int kFreeTextStep = 1111;
 constexpr int kTrackAdded = 11;
 
-class ToolbarDropDownTest : public framefixture::FrameTest {
+class ToolbarDropDownTest : public framefixture::FrameOwnSettingsTest {
  protected:
+  ToolbarDropDownTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void SetUp() override {
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
     UndoHistoryList_SetShownHook(&Shown, this);
   }
   void TearDown() override {
     UndoHistoryList_SetShownHook(nullptr, nullptr);
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    FrameOwnSettingsTest::TearDown();
   }
 
   QZPROJECT* Project() { return App_CurrentProject; }
@@ -125,9 +118,6 @@ class ToolbarDropDownTest : public framefixture::FrameTest {
     SendMessageW(list, WM_KEYDOWN, key, 1);
     SendMessageW(list, WM_KEYUP, key, 0xC0000001);
   }
-
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 
  private:
   static void Shown(void* context, HWND dialog) {

@@ -27,6 +27,7 @@
 #include "model/services/audioengine.h"
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
+#include "model/tests/servicefakes.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
@@ -42,14 +43,8 @@ namespace {
 using framefixture::FrameTest;
 
 // An engine that reports the levels the test gives its one stream.
-class LevelEngine : public IModelAudioEngine {
+class LevelEngine : public QuietAudioEngine {
  public:
-  HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
-  HRESULT CreateTrackStream(QZTRACK*, AudioEngineStream** stream) override {
-    *stream = nullptr;
-    return S_FALSE;
-  }
-  HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
   HRESULT GetStreamLevels(AudioEngineStream* stream, int, int64_t, float out[2], int32_t values[2]) override {
     if (!stream) return S_FALSE;
     out[0] = levels[0];
@@ -58,74 +53,16 @@ class LevelEngine : public IModelAudioEngine {
     ++reads;
     return S_OK;
   }
-  HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
-  HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
-  void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
-  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
-    *converter = nullptr;
-    return S_FALSE;
-  }
-  void DestroyReaderConverter(CQzReaderDataConverter*) override {}
-  const AudioProps_EngineHooks& DefaultHooks() override { return hooks_; }
-  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return nullptr; }
-  int32_t MixerGeneration() override { return 0; }
-  BOOL ReadsEnvelopes() override { return FALSE; }
-  void SyncTempo(const QZTEMPOMAP*) override {}
-  void FlushStream(MediaStream*) override {}
 
   float levels[2] = {};
   int reads = 0;
-
- private:
-  AudioProps_EngineHooks hooks_{};
-};
-
-class PlayingTransport : public IModelTransport {
- public:
-  int64_t GetPosition(int) override { return 0; }
-  BOOL IsPlaying() override { return playing; }
-  BOOL IsPlayingAny() override { return playing; }
-  BOOL IsRecording() override { return FALSE; }
-  BOOL IsAnyActive() override { return playing; }
-  BOOL IsFollowingExternalSync() override { return FALSE; }
-  BOOL IsPreviewPlaying() override { return FALSE; }
-  void StopPreview() override {}
-  HRESULT Suspend() override { return S_FALSE; }
-  HRESULT ResumeHeld() override { return S_FALSE; }
-  BOOL playing = FALSE;
-};
-
-class RunningMixer : public IModelHostMixer {
- public:
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  BOOL IsMixerRunning() override { return running; }
-  HRESULT SetGraphLive(BOOL, int32_t, int32_t) override { return S_FALSE; }
-  HRESULT SetDriver(int32_t, const wchar_t*, int) override { return S_FALSE; }
-  int32_t CountSoftSynthsOfClass(const CLSID&) override { return 0; }
-  HRESULT SetPreviewLevel(double) override { return S_FALSE; }
-  QzMixer* GetMixer() override { return nullptr; }
-  int32_t CountMIDIOutPorts(BOOL) override { return 0; }
-  int32_t CountMIDIInPorts(BOOL) override { return 0; }
-  IQzMidiPort* GetMIDIOutPort(int32_t) override { return nullptr; }
-  IQzMidiPort* GetMIDIInPort(int32_t) override { return nullptr; }
-  BOOL IsHeld() override { return FALSE; }
-  HRESULT ReapplyInputsBegin() override { return S_FALSE; }
-  HRESULT ReapplyInputsEnd() override { return S_FALSE; }
-  HRESULT ResetPlayingState() override { return S_FALSE; }
-  HRESULT BeginMixdownRouting(QZPROJECT*, const WAVEFORMATEX*, int64_t, int64_t, int32_t, BOOL) override {
-    return S_FALSE;
-  }
-  HRESULT EndMixdownRouting(QZPROJECT*, int32_t, BOOL) override { return S_FALSE; }
-  BOOL running = FALSE;
 };
 
 class UiTickMetersTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
+    mixer.running = false;
     ModelServices_SetAudioEngine(&engine);
     ModelServices_SetTransport(&transport);
     ModelServices_SetHostMixer(&mixer);
@@ -144,8 +81,8 @@ class UiTickMetersTest : public FrameTest {
   }
 
   LevelEngine engine;
-  PlayingTransport transport;
-  RunningMixer mixer;
+  FakeTransport transport;
+  FakeHostMixer mixer;
   QZTRACK* track = nullptr;
   int stream = 0;  // the track's engine stream stands for its reading
 };
@@ -205,6 +142,7 @@ class UiTickEngineMetersTest : public FrameTest {
   static constexpr int64_t kToneFrames = 4 * kRate;
   void SetUp() override {
     FrameTest::SetUp();
+    mixer.running = false;
     ModelServices_SetAudioEngine(AudioEngine_ModelService());
     ModelServices_SetTransport(&transport);
     ModelServices_SetHostMixer(&mixer);
@@ -277,8 +215,8 @@ class UiTickEngineMetersTest : public FrameTest {
     return track;
   }
 
-  PlayingTransport transport;
-  RunningMixer mixer;
+  FakeTransport transport;
+  FakeHostMixer mixer;
   FakeAudioStream tone_{kToneFrames, kRate, 2};
   MediaStream* stream_ = nullptr;
 };

@@ -17,7 +17,7 @@
 #include "shell/menustate.h"
 #include "shell/organizelayouts.h"
 #include "shell/recentfiles.h"
-#include "shell/tests/framefixture.h"
+#include "shell/tests/framesettingsfixture.h"
 #include "shell/windowlayouts.h"
 #include "shell/windowset.h"
 #include "shell/xmlprefsfile.h"
@@ -126,21 +126,11 @@ TEST(WindowSetScale, TheDefaultSetShrinksToANarrowerMonitor) {
   EXPECT_EQ(WindowSet_ScaleToScreen(nullptr, 1680, 1050, screen), E_INVALIDARG);
 }
 
-class WindowLayoutTest : public framefixture::FrameTest {
+class WindowLayoutTest : public framefixture::FrameOwnSettingsTest {
  protected:
-  void SetUp() override {
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, nullptr, &key), S_OK);
-    savedKey = g_appState.applicationKey;
-    g_appState.applicationKey = key;
-    FrameTest::SetUp();
-    SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  WindowLayoutTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void TearDown() override {
-    FrameTest::TearDown();
-    g_appState.applicationKey = savedKey;
-    QzMetric_Close(key);
-    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    FrameOwnSettingsTest::TearDown();
     RecentFiles_Load();  // the list of the store in use again
   }
   DockManager* Docks() { return Frame_GetContext()->docks; }
@@ -162,9 +152,6 @@ class WindowLayoutTest : public framefixture::FrameTest {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-
-  HQZMETRIC key = nullptr;
-  HQZMETRIC savedKey = nullptr;
 };
 
 TEST_F(WindowLayoutTest, LayoutFilesReadBackAndRefuseWhatTheyCannotHold) {

@@ -11,6 +11,7 @@
 #include "ui/keycommandtables.h"
 #include "ui/keydefaults.h"
 #include "ui/keytranslate.h"
+#include "ui/tests/testfolder.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ class ListContext : public CQzKeyContext {
 class KeyMapFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    static int counter = 0;
-    folder_ = std::wstring(temp) + L"tavro_keymap_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-              std::to_wstring(++counter) + L"\\";
-    CreateDirectoryW(folder_.c_str(), nullptr);
+    folder_ = ui_test::MakeTestFolder(L"tavro_keymap_");
     previousModifiers_ = KeyMap_SetModifierSource(&TestModifiers);
     g_modifiers = 0;
     log_.Init();
@@ -82,15 +78,7 @@ class KeyMapFixture : public ::testing::Test {
     KeyMap_SetFrame(nullptr, nullptr);
     KeyMap_SetModifierSource(previousModifiers_);
     log_.Term();
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder_ + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder_ + data.cFileName).c_str());
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder_.c_str());
+    ui_test::RemoveTestFolder(folder_);
   }
   HRESULT Load(const wchar_t* file = L"") {
     KeyMapSettings settings;

@@ -12,6 +12,7 @@
 #include "ui/hotkeycapture.h"
 #include "ui/keymap.h"
 #include "ui/tests/uitestwindows.h"
+#include "ui/tests/testfolder.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ class TestKeysDlg : public CQzKeysDlg {
 class KeysDialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    static int counter = 0;
-    folder_ = std::wstring(temp) + L"tavro_keysdlg_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-              std::to_wstring(++counter) + L"\\";
-    CreateDirectoryW(folder_.c_str(), nullptr);
+    folder_ = ui_test::MakeTestFolder(L"tavro_keysdlg_");
     KeyMapSettings settings;
     settings.folder = folder_.c_str();
     settings.noWindow = true;  // nothing is saved behind the test's back
@@ -58,15 +54,7 @@ class KeysDialogFixture : public ::testing::Test {
   void TearDown() override {
     dialog_.reset();
     KeyMap_FreeAllLists();
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder_ + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder_ + data.cFileName).c_str());
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder_.c_str());
+    ui_test::RemoveTestFolder(folder_);
   }
   TestKeysDlg& Open() {
     int count = 0;

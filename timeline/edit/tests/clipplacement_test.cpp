@@ -33,6 +33,7 @@
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
+#include "timeline/edit/tests/videochaincopies.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/trackviewselection.h"
@@ -415,10 +416,7 @@ TEST_F(ClipPlacementTest, NewEventsClearWhatTheyCoverWhenAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EventClipboard_Clear(clip_);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     QZTRACK* a = Track();
     QZTRACK* b = Track();
     Event(a, 0, 3);
@@ -495,10 +493,6 @@ struct FakeFxWindows final : IModelFxWindows {
   HWND window = nullptr;
 };
 
-FakeInstance* EffectAt(const CVideoEffectChain* chain) {
-  return chain && chain->Count() == 1 ? static_cast<FakeInstance*>(chain->At(0)) : nullptr;
-}
-
 // The whole video record of one event given to another: copies of the FX
 // chain and both transitions attached to the target, its pan/crop, motion and
 // transition envelopes, the scalar fields and the rate with the take
@@ -516,13 +510,7 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
   pattern.length = 4 * kSecond;
   ASSERT_EQ(Event_AddTake(project, target, picture_, &pattern, TRUE, TRUE), S_OK);
   QZVIDEOEVENTREC& from = source->video;
-  for (CVideoEffectChain** chain : {&from.fxChain, &from.fadeInChain, &from.fadeOutChain}) {
-    delete *chain;
-    *chain = new CVideoEffectChain();
-  }
-  from.fxChain->InsertAtEnd(new FakeInstance(11));
-  from.fadeInChain->InsertAtEnd(new FakeInstance(12));
-  from.fadeOutChain->InsertAtEnd(new FakeInstance(13));
+  GiveChainsOneEffectEach(from, 11);
   from.panCrop.enabled = 1;
   from.panCrop.frameWidth = 320;
   from.panCrop.frameHeight = 240;
@@ -554,21 +542,7 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
   UndoEnd(project, FALSE);
 
   const QZVIDEOEVENTREC& to = target->video;
-  const struct {
-    const CVideoEffectChain* copy;
-    const CVideoEffectChain* original;
-    uint32_t id;
-    int ownerKind;
-  } chains[] = {{to.fxChain, from.fxChain, 11, 1}, {to.fadeInChain, from.fadeInChain, 12, 7},
-                {to.fadeOutChain, from.fadeOutChain, 13, 8}};
-  for (const auto& c : chains) {
-    SCOPED_TRACE(c.id);
-    ASSERT_NE(EffectAt(c.copy), nullptr);
-    EXPECT_NE(c.copy, c.original);
-    EXPECT_EQ(EffectAt(c.copy)->id, c.id);
-    EXPECT_EQ(EffectAt(c.copy)->owner, target);
-    EXPECT_EQ(EffectAt(c.copy)->ownerKind, c.ownerKind);
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectChainCopies(to, from, target, 11));
   EXPECT_EQ(to.panCrop.enabled, 1);
   EXPECT_EQ(to.panCrop.frameWidth, 320);
   EXPECT_EQ(to.switches, QZVIDEOSW_REDUCE_FLICKER);

@@ -21,46 +21,6 @@ namespace {
 
 using namespace edit_test;
 
-// The strip window's pixels (0xRRGGBB), saved as a bitmap file to the path
-// in TAVRO_TIMELINE_SHOT with the given suffix when that is set.
-std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kStripWidth;
-  info.bmiHeader.biHeight = -kStripHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(window);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  wchar_t path[MAX_PATH];
-  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
-    const std::wstring name = std::wstring(path) + suffix + L".bmp";
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, &header, sizeof(header), &written, nullptr);
-    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
-    CloseHandle(file);
-  }
-  for (uint32_t& p : pixels) p &= 0xffffff;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, screen);
-  return pixels;
-}
-
 class EditToolsTest : public MainTimelineTest {
  protected:
   // Row 0 audio: a [1 s, 2 s], b [3 s, 4 s]; row 1 audio: c [1 s, 2 s]; row 2 video: v [5 s, 6 s].

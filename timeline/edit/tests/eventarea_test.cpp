@@ -303,48 +303,6 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
 }
 
-}  // namespace
-
-namespace {
-
-// Copies the strip window's pixels; saves them as a BMP file when
-// TAVRO_TIMELINE_SHOT names one (for looking at the pane).
-std::vector<uint32_t> Capture(HWND window, int width, int height) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(window);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  wchar_t path[MAX_PATH];
-  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, &header, sizeof(header), &written, nullptr);
-    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-    WriteFile(file, bits, static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
-    CloseHandle(file);
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, screen);
-  return pixels;
-}
-
 TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   Click(Mid(a), RowY(0));
   // Hold a drag so that the snap line to b's start shows.
@@ -357,7 +315,7 @@ TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {
   ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventStart);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
-  const std::vector<uint32_t> pixels = Capture(window, kStripWidth, kStripHeight);
+  const std::vector<uint32_t> pixels = Capture(window, L"-eventarea");
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kStripWidth + x] & 0xffffff; };
   auto rgb = [](COLORREF c) {
     return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));

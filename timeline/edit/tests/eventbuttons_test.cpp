@@ -35,48 +35,6 @@ int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
   return IDOK;
 }
 
-// The strip's pixels as the window shows them (0x00RRGGBB), written as a
-// BMP into the folder named in TAVRO_TIMELINE_SHOT with the given suffix
-// when that is set.
-std::vector<uint32_t> Capture(TrackViewContext* ctx, const wchar_t* suffix) {
-  HWND window = ctx->window;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kStripWidth;
-  info.bmiHeader.biHeight = -kStripHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(window);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  memcpy(pixels.data(), bits, pixels.size() * 4);
-  wchar_t path[MAX_PATH];
-  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
-    const std::wstring name = std::wstring(path) + suffix + L".bmp";
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, &header, sizeof(header), &written, nullptr);
-    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
-    CloseHandle(file);
-  }
-  for (uint32_t& p : pixels) p &= 0xffffff;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, screen);
-  return pixels;
-}
-
 // Pixels of the square of side 2 * half around c that differ between a and b.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, POINT c, int half) {
   int n = 0;
@@ -178,12 +136,12 @@ TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) 
   v->activeTake->media->flags |= QZMEDIA_F_GENERATED;
   MainTimeline_InvalidateEvents(ctx);
   UpdateWindow(window);
-  const std::vector<uint32_t> shown = Capture(ctx, L"buttons");
+  const std::vector<uint32_t> shown = Capture(ctx->window, L"buttons");
   const POINT fx = Centre(v, 1, kPartFxButton), crop = Centre(v, 1, kPartPanCropButton);
   g_appPrefs.editing.showEventButtons = 0;
   MainTimeline_InvalidateEvents(ctx);
   UpdateWindow(window);
-  const std::vector<uint32_t> hidden = Capture(ctx, L"nobuttons");
+  const std::vector<uint32_t> hidden = Capture(ctx->window, L"nobuttons");
   g_appPrefs.editing.showEventButtons = 1;
   for (const POINT c : {Centre(a, 0, kPartFxButton), fx, crop, Centre(v, 1, kPartGeneratedMediaButton)})
     EXPECT_GT(Differing(shown, hidden, c, kEventButtonSize / 2), kEventButtonSize) << c.x << "," << c.y;
@@ -195,7 +153,7 @@ TEST_F(EventButtonsTest, ButtonsArePaintedAtTheirPlacesAndShowPressedWhileHeld) 
   Mouse(WM_MOUSEMOVE, fx.x, fx.y);
   Mouse(WM_LBUTTONDOWN, fx.x, fx.y, MK_LBUTTON);
   UpdateWindow(window);
-  const std::vector<uint32_t> held = Capture(ctx, L"held");
+  const std::vector<uint32_t> held = Capture(ctx->window, L"held");
   EXPECT_GT(Differing(shown, held, fx, kEventButtonSize / 2), 0);
   // The 20-pixel squares stand 17 pixels apart: the neighbour is looked at
   // inside its own part.

@@ -9,6 +9,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/keyframedeffect.h"
 #include "timeline/edit/keyframearea.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -19,75 +20,6 @@
 namespace {
 
 using namespace edit_test;
-
-// A track effect with one row of keyframes kept in time order.
-class LanePlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
- public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new LanePlugin(*this); }
-  bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Glow", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
-  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
-  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
-    if (index < 0 || index >= KeyframeCount(0)) return false;
-    *info = keys[static_cast<size_t>(index)];
-    return true;
-  }
-  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
-    if (index < 0 || index >= KeyframeCount(0)) return E_INVALIDARG;
-    keys[static_cast<size_t>(index)] = info;
-    return S_OK;
-  }
-  HRESULT InsertKeyframe(int, int64_t time, int* index) override {
-    auto at = std::find_if(keys.begin(), keys.end(), [&](const KeyframeInfo& k) { return k.time > time; });
-    *index = static_cast<int>(at - keys.begin());
-    keys.insert(at, KeyframeInfo{time, 0, 0, 0});
-    return S_OK;
-  }
-  HRESULT DeleteKeyframe(int, int index) override {
-    keys.erase(keys.begin() + index);
-    return S_OK;
-  }
-  HRESULT SwapKeyframes(int, int a, int b) override {
-    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    return S_OK;
-  }
-  std::vector<int64_t> Times() const {
-    std::vector<int64_t> out;
-    for (const KeyframeInfo& k : keys) out.push_back(k.time);
-    return out;
-  }
-  std::vector<KeyframeInfo> keys;
-};
-
-HRESULT PersistLanePlugin(CVideoPluginInstance* instance, IStream* stream) {
-  const auto* plugin = dynamic_cast<LanePlugin*>(instance);
-  if (!plugin) return E_INVALIDARG;
-  const int32_t count = static_cast<int32_t>(plugin->keys.size());
-  HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
-  if (SUCCEEDED(hr) && count)
-    hr = stream->Write(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), nullptr);
-  return hr;
-}
-HRESULT LoadLanePlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** instance, wchar_t*) {
-  int32_t count = 0;
-  ULONG read = 0;
-  if (FAILED(stream->Read(&count, sizeof(count), &read)) || read != sizeof(count) || count < 0) return E_FAIL;
-  auto* plugin = new LanePlugin;
-  plugin->keys.resize(static_cast<size_t>(count));
-  if (count && (FAILED(stream->Read(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), &read)) ||
-                read != count * sizeof(KeyframeInfo))) {
-    delete plugin;
-    return E_FAIL;
-  }
-  chain->InsertAtEnd(plugin);
-  if (instance) *instance = plugin;
-  return S_OK;
-}
-const VideoPluginStreamOps kLanePluginOps = {PersistLanePlugin, LoadLanePlugin};
 
 // Names the first byte where two stored forms differ, not the whole forms.
 void ExpectSameBytes(const std::string& now, const std::string& before) {
@@ -101,11 +33,11 @@ class KeyframeLaneTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&kLanePluginOps);
+    savedOps_ = VideoPluginStream_Install(&kKeyframedEffectOps);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO});
     AddEvent(0, 1 * kSecond, 6 * kSecond);
-    auto* plugin = new LanePlugin;
+    auto* plugin = new KeyframedEffect;
     for (int64_t t : {2 * kSecond, 4 * kSecond, 7 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
     plugin->keys[1].interpolation = 3;
     Track(0)->video.fxChain->InsertAtEnd(plugin);
@@ -117,7 +49,7 @@ class KeyframeLaneTest : public MainTimelineTest {
     MainTimelineTest::TearDown();
     VideoPluginStream_Install(savedOps_);
   }
-  LanePlugin* Plugin() { return dynamic_cast<LanePlugin*>(Track(0)->video.fxChain->At(0)); }
+  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->At(0)); }
   int LaneY() {
     RECT lane{};
     EXPECT_TRUE(KeyframeRows_LaneRect(ctx, 0, &lane));

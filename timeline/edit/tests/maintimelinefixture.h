@@ -1,7 +1,8 @@
 // A real main timeline for the tests: a top-level parent with the Tracks
 // strip filling it, a project with an undo store in a folder of the test's
-// own, helpers that deliver mouse and key messages to the strip window, and
-// the project's stored form for comparing states byte for byte.
+// own, helpers that deliver mouse and key messages to the strip window, the
+// project's stored form for comparing states byte for byte, and the strip's
+// pixels as the window shows them.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
@@ -22,11 +24,13 @@
 #include "model/services/undorecorder.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/tests/storedform.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
 #include "timeline/edit/editsettings.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/tests/stripinput.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
@@ -39,23 +43,47 @@ constexpr int kStripWidth = 840;
 constexpr int kStripHeight = 360;
 constexpr int kRowsShown = 4;
 
-// Sets the thread's view of the modifier keys for its lifetime.
-class ScopedModifiers {
- public:
-  ScopedModifiers(bool shift, bool ctrl, bool alt = false) {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    memcpy(state, saved_, sizeof(state));
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    state[VK_MENU] = alt ? 0x80 : 0;
-    SetKeyboardState(state);
+// The strip window's pixels (0xRRGGBB, top row first); also saved as a bitmap
+// file to the path in TAVRO_TIMELINE_SHOT with the suffix when that is set.
+inline std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = kStripWidth;
+  info.bmiHeader.biHeight = -kStripHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kStripWidth, kStripHeight, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  memcpy(pixels.data(), bits, pixels.size() * 4);
+  wchar_t path[MAX_PATH];
+  if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", path, MAX_PATH)) {
+    const std::wstring name = std::wstring(path) + suffix + L".bmp";
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size() * 4);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &header, sizeof(header), &written, nullptr);
+    WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size() * 4), &written, nullptr);
+    CloseHandle(file);
   }
-  ~ScopedModifiers() { SetKeyboardState(saved_); }
+  for (uint32_t& p : pixels) p &= 0xffffff;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
 
- private:
-  BYTE saved_[256];
-};
+using strip_input::ScopedModifiers;
 
 // Counts the error boxes shown while it lives (none opens) and keeps the last text.
 class ScopedBoxCounter {
@@ -82,7 +110,7 @@ class ScopedBoxCounter {
   static inline ScopedBoxCounter* current_ = nullptr;
 };
 
-class MainTimelineTest : public ::testing::Test {
+class MainTimelineTest : public strip_input::StripWindowTest {
  protected:
   void SetUp() override {
     instance_ = GetModuleHandleW(nullptr);
@@ -169,19 +197,6 @@ class MainTimelineTest : public ::testing::Test {
   }
   int64_t PixelTime(int pixels) { return TrackView_PixelsToDuration(ctx, pixels); }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_TIMER && msg.hwnd) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  void Post(UINT message, WPARAM wparam, LPARAM lparam) {
-    PostMessageW(window, message, wparam, lparam);
-    Pump();
-  }
-  void Mouse(UINT message, int x, int y, WPARAM keys = 0) { Post(message, keys, MAKELPARAM(x, y)); }
   void Click(int x, int y, WPARAM keys = 0) {
     Mouse(WM_MOUSEMOVE, x, y, keys);
     Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
@@ -196,39 +211,17 @@ class MainTimelineTest : public ::testing::Test {
       Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
     Mouse(WM_LBUTTONUP, x1, y1, keys);
   }
-  void Key(UINT key) {
-    Post(WM_KEYDOWN, key, 1);
-    Post(WM_KEYUP, key, 0xC0000001);
-  }
 
   int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
   void Undo() { ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))); }
 
   // The project's stored form (the record and every track with its events);
   // the tracks' segment-rebuild bit is a cache state and left out.
-  std::string Stored() {
-    IQzMemoryBufferStream* stream = nullptr;
-    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    EXPECT_EQ(Project_PersistRecord(project, stream), S_OK);
-    for (int i = 0; i < project->tracks->count; ++i) {
-      QZTRACK* track = Track(i);
-      const uint32_t flags = track->flags;
-      track->flags &= ~QZTRACK_F_DIRTY;
-      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
-      track->flags = flags;
-    }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
-  }
+  std::string Stored() { return ProjectStoredForm(project); }
 
   QZPROJECT* project = nullptr;
   MainTimeline* timeline = nullptr;
   TrackViewContext* ctx = nullptr;
-  HWND window = nullptr;
   std::wstring folder_;
 
  private:

@@ -12,22 +12,16 @@
 #include "model/edit/eventsettings.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
+#include "timeline/edit/tests/videochaincopies.h"
 
 namespace strip_test {
 namespace {
-
-FakeInstance* OnlyEffect(const CVideoEffectChain* chain) {
-  return chain && chain->Count() == 1 ? static_cast<FakeInstance*>(chain->At(0)) : nullptr;
-}
 
 class PastedAttributesTest : public RangeEditTest {
  protected:
   void Fresh() {
     EventClipboard_ReleaseAll();
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     ctx->focusTrack = 0;
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
   }
@@ -53,12 +47,7 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
     sound->audio.fxGraph = new FakeGraph(2, 0xABC);
     QZEVENT* picture = Event(video, 1, 2, true);
     QZVIDEOEVENTREC& from = picture->video;
-    uint32_t id = 21;
-    for (CVideoEffectChain** chain : {&from.fxChain, &from.fadeInChain, &from.fadeOutChain}) {
-      delete *chain;
-      *chain = new CVideoEffectChain();
-      (*chain)->InsertAtEnd(new FakeInstance(id++));
-    }
+    GiveChainsOneEffectEach(from, 21);
     from.panCrop.enabled = 1;
     from.panCrop.frameWidth = 320;
     from.panCrop.frameHeight = 240;
@@ -89,21 +78,7 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
 
     QZEVENT* pastedPicture = EventOf(1, 1);
     const QZVIDEOEVENTREC& to = pastedPicture->video;
-    const struct {
-      const CVideoEffectChain* copy;
-      const CVideoEffectChain* original;
-      uint32_t id;
-      int ownerKind;
-    } chains[] = {{to.fxChain, from.fxChain, 21, 1}, {to.fadeInChain, from.fadeInChain, 22, 7},
-                  {to.fadeOutChain, from.fadeOutChain, 23, 8}};
-    for (const auto& chain : chains) {
-      SCOPED_TRACE(chain.id);
-      ASSERT_NE(OnlyEffect(chain.copy), nullptr);
-      EXPECT_NE(chain.copy, chain.original);
-      EXPECT_EQ(OnlyEffect(chain.copy)->id, chain.id);
-      EXPECT_EQ(OnlyEffect(chain.copy)->owner, pastedPicture);
-      EXPECT_EQ(OnlyEffect(chain.copy)->ownerKind, chain.ownerKind);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectChainCopies(to, from, pastedPicture, 21));
     EXPECT_EQ(to.panCrop.enabled, 1);
     EXPECT_EQ(to.panCrop.frameWidth, 320);
     EXPECT_EQ(to.switches, QZVIDEOSW_REDUCE_FLICKER);

@@ -34,10 +34,7 @@ class PastePlaceTest : public RangeEditTest {
   AppEditingPrefs saved_;
   void Fresh() {
     EventClipboard_ReleaseAll();
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     ctx->focusTrack = 0;
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
   }

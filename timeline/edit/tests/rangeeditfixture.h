@@ -25,6 +25,7 @@
 #include "model/tests/mixerlists.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/tests/storedform.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
@@ -67,16 +68,6 @@ std::string Differ(const std::string& a, const std::string& b) {
          std::to_string(b.size());
 }
 
-// What the stream holds, the stream released.
-std::string Taken(IQzMemoryBufferStream* stream) {
-  void* data = nullptr;
-  ULONG length = 0;
-  stream->GetBuffer(&data, &length);
-  std::string bytes(static_cast<const char*>(data), length);
-  stream->Release();
-  return bytes;
-}
-
 int64_t S(double seconds) { return static_cast<int64_t>(seconds * kSecond + (seconds < 0 ? -0.5 : 0.5)); }
 
 class RangeEditTest : public StripTest {
@@ -91,11 +82,7 @@ class RangeEditTest : public StripTest {
     savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
     UndoFiles_SetFolder(folder_.Path().c_str());
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(project, nullptr);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     ctx->frameQuantum = 0.0;
     ASSERT_EQ(TrackView_CreateSelectedEventList(ctx), S_OK);
     // Pastes read what another window left on the Windows clipboard: start
@@ -115,6 +102,14 @@ class RangeEditTest : public StripTest {
     ProgramServices_UninstallTimelineServices();
   }
 
+  // The strip's project replaced by a new empty one with an undo store; false when it cannot be made.
+  bool FreshProject() {
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    if (!project || !UndoBuffer_Store(project)) return false;
+    ctx->project = project;
+    return true;
+  }
   QZTRACK* Track(int type = QZTRACK_AUDIO, QZPROJECT* in = nullptr) {
     QZTRACK* t = nullptr;
     EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&t, in ? in : project, type, -1, nullptr, FALSE)));
@@ -154,19 +149,7 @@ class RangeEditTest : public StripTest {
     p = p ? p : project;
     return *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(p->tracks, track))->events, index);
   }
-  std::string Stored(QZPROJECT* p) {
-    IQzMemoryBufferStream* stream = nullptr;
-    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    EXPECT_EQ(Project_PersistRecord(p, stream), S_OK);
-    for (int i = 0; i < p->tracks->count; ++i) {
-      QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, i);
-      const uint32_t flags = track->flags;
-      track->flags &= ~QZTRACK_F_DIRTY;
-      EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
-      track->flags = flags;
-    }
-    return Taken(stream);
-  }
+  std::string Stored(QZPROJECT* p) { return ProjectStoredForm(p); }
   QZTRACK* TrackAt(int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
   // A volume envelope on the track: 0.2 at 0, 0.8 at 2 s, 0.4 at 6 s.
   static void TrackEnvelope(QZTRACK* track) {

@@ -293,10 +293,7 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     // A fresh project for each case.
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     QZTRACK* tracks[3] = {};
     c.setUp(this, tracks);
@@ -527,10 +524,7 @@ TEST_F(RangeEditTest, PastesAreOneStepAndUndoRestoresTheProject) {
       other_ = nullptr;
     }
     EventClipboard_ReleaseAll();
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     ctx->frameQuantum = 0.0;
     ctx->focusTrack = 0;
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
@@ -616,10 +610,7 @@ TEST_F(RangeEditTest, TheEditSwitchesAreThePreferences) {
   const AppPrefs saved = g_appPrefs;
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     g_appPrefs = saved;
     c.set();
@@ -685,10 +676,7 @@ TEST_F(RangeEditTest, CutsAndSplitsPauseTheVideoCache) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     QZTRACK* tracks[3] = {};
     Standard(this, tracks);
@@ -733,10 +721,7 @@ TEST_F(RangeEditTest, ExcludedEventsSurviveEveryEdit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     QZTRACK* a = Track();
     QZEVENT* locked = Event(a, 0, 3);
@@ -869,7 +854,7 @@ class BusClipboardTest : public RangeEditTest {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     EXPECT_EQ(EnvelopeList_Persist(list, stream, TRUE), S_OK);
-    return Taken(stream);
+    return StreamBytes(stream);
   }
   // The stored project with the bus row's and the video bus's envelopes.
   std::string Everything() { return Stored(project) + Bytes(&row_->envelopes) + Bytes(&project->envelopes); }
@@ -1053,10 +1038,7 @@ TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
     SCOPED_TRACE(c.name);
     g_pasteRepeatSettings = PasteRepeatSettings{};
     g_errorBoxes = 0;
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_ClearSelectedEvents(ctx);
     QZTRACK* a = Track();
     Event(a, 1, 2, true);

@@ -7,6 +7,7 @@
 #include "model/core/keyframerowset.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/tests/keyframedeffect.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/rangeenvelopes.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
@@ -15,8 +16,8 @@ namespace strip_test {
 namespace {
 
 // A video effect (stored as the fake formats store it) with one row of
-// keyframes kept in a vector.
-class KeyedEffect : public FakeInstance, public IVideoPluginKeyframes {
+// keyframes kept in a vector; it takes no new keyframes.
+class KeyedEffect : public FakeInstance, public KeyframeVector {
  public:
   explicit KeyedEffect(std::vector<int64_t> times = {}) : FakeInstance(41) {
     for (int64_t t : times) keys.push_back({t, 0, 0, 0});
@@ -26,31 +27,7 @@ class KeyedEffect : public FakeInstance, public IVideoPluginKeyframes {
   void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
   bool IsBypassed() const override { return false; }
   HRESULT SetBypass(bool) override { return S_OK; }
-  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
-  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
-    if (index < 0 || index >= KeyframeCount(0)) return false;
-    *info = keys[static_cast<size_t>(index)];
-    return true;
-  }
-  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
-    keys[static_cast<size_t>(index)] = info;
-    return S_OK;
-  }
   HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
-  HRESULT DeleteKeyframe(int, int index) override {
-    keys.erase(keys.begin() + index);
-    return S_OK;
-  }
-  HRESULT SwapKeyframes(int, int a, int b) override {
-    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    return S_OK;
-  }
-  std::vector<int64_t> Times() const {
-    std::vector<int64_t> out;
-    for (const KeyframeInfo& k : keys) out.push_back(k.time);
-    return out;
-  }
-  std::vector<KeyframeInfo> keys;
 };
 
 std::vector<int64_t> Seconds(std::initializer_list<double> values) {
@@ -128,10 +105,7 @@ TEST_F(RangeKeyframeTest, VideoTrackAndOutputKeyframesFollowTheEditsOfEveryTrack
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Project_Destroy(project, TRUE, TRUE);
-    project = Project_Create(TRUE, 0);
-    ASSERT_NE(UndoBuffer_Store(project), nullptr);
-    ctx->project = project;
+    ASSERT_TRUE(FreshProject());
     TrackView_SetCursorAndSelection(ctx, 0, 0, 0);
     QZTRACK* video = Track(QZTRACK_VIDEO);
     Event(video, 0, 8, c.selectEvent);

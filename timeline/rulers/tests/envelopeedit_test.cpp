@@ -13,6 +13,7 @@
 #include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/track.h"
+#include "model/tests/storedform.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
@@ -169,20 +170,7 @@ class EnvelopeEditTest : public StripTest {
     Mouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, x, y);
   }
-  std::string Stored() {
-    IQzMemoryBufferStream* stream = nullptr;
-    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    const uint32_t flags = track->flags;
-    track->flags &= ~QZTRACK_F_DIRTY;
-    EXPECT_EQ(Track_PersistRecord(track, stream, QZTRACK_PLACE_AT_INDEX, TRUE), S_OK);
-    track->flags = flags;
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
-  }
+  std::string Stored() { return TrackStoredForm(track); }
   int Steps() { return Undo_GetStepCount(project, kCmdEditUndo); }
   // Runs a gesture that must be one undo step; undo must give back the points.
   void ExpectOneStep(const std::function<void()>& gesture, const std::vector<Pt>& expected) {

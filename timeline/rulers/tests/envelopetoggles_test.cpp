@@ -13,6 +13,7 @@
 #include "model/automation/envelope.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/tests/mixerlists.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/memorystream.h"
@@ -258,14 +259,7 @@ class BusEnvelopeTest : public EnvelopeTogglesTest {
     ASSERT_EQ(mixer->AddChannel(kMixerBus, 1, &bus), S_OK);
     bus->Release();
     QZAUDIOPROPS* props = project->audioProps;
-    ASSERT_EQ(QzList_CreateEx(&props->channels, sizeof(void*), 0, 8, QZLIST_F_ZEROED), S_OK);
-    for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-      MixerChannel* object = mixer->GetObject(i);
-      const int32_t kind = object->GetKind();
-      if (kind != kMixerBus && kind != kMixerMaster && kind != kMixerVideoBus) continue;
-      object->AddRef();
-      ASSERT_EQ(QzList_InsertList(props->channels, -1, &object, 1), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(ListMixerObjects(&props->channels, mixer, IsBusRowKind));
     ASSERT_EQ(AudioProps_SortChannelList(props->channels), S_OK);
     props->busCount = 1;
     props->busOutputs[0] = 0x80000000;  // to the master

@@ -79,18 +79,6 @@ class HeaderMenuTest : public TrackListTest {
       Track(i)->flags &= ~(QZTRACK_F_SELECTED | kTrackFlagGroupSelected);
     return Stored();
   }
-  // The stored form without the tracks' change counters, which a change and
-  // its undo both raise.
-  std::string StoredContent() {
-    std::vector<int32_t> counters;
-    for (int i = 0; i < project->tracks->count; ++i) {
-      counters.push_back(Track(i)->revision);
-      Track(i)->revision = 1;
-    }
-    const std::string bytes = Stored();
-    for (int i = 0; i < project->tracks->count; ++i) Track(i)->revision = counters[static_cast<size_t>(i)];
-    return bytes;
-  }
 };
 
 }  // namespace tracklist_test

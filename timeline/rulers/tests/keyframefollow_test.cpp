@@ -8,6 +8,7 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/core/videoeffectchain.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/keyframedeffect.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/envelopefollow.h"
 #include "timeline/view/trackviewmapping.h"
@@ -16,84 +17,15 @@ namespace {
 
 using namespace edit_test;
 
-// A track effect with one row of keyframes kept in time order.
-class RowPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
- public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new RowPlugin(*this); }
-  bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Blur", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
-  int KeyframeCount(int) const override { return static_cast<int>(keys.size()); }
-  bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
-    if (index < 0 || index >= KeyframeCount(0)) return false;
-    *info = keys[static_cast<size_t>(index)];
-    return true;
-  }
-  HRESULT SetKeyframe(int, int index, const KeyframeInfo& info) override {
-    if (index < 0 || index >= KeyframeCount(0)) return E_INVALIDARG;
-    keys[static_cast<size_t>(index)] = info;
-    return S_OK;
-  }
-  HRESULT InsertKeyframe(int, int64_t time, int* index) override {
-    auto at = std::find_if(keys.begin(), keys.end(), [&](const KeyframeInfo& k) { return k.time > time; });
-    *index = static_cast<int>(at - keys.begin());
-    keys.insert(at, KeyframeInfo{time, 0, 0, 0});
-    return S_OK;
-  }
-  HRESULT DeleteKeyframe(int, int index) override {
-    keys.erase(keys.begin() + index);
-    return S_OK;
-  }
-  HRESULT SwapKeyframes(int, int a, int b) override {
-    std::swap(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    return S_OK;
-  }
-  std::vector<int64_t> Times() const {
-    std::vector<int64_t> out;
-    for (const KeyframeInfo& k : keys) out.push_back(k.time);
-    return out;
-  }
-  std::vector<KeyframeInfo> keys;
-};
-
-// The instance form of the test effect: its keyframe count and keyframes.
-HRESULT PersistRowPlugin(CVideoPluginInstance* instance, IStream* stream) {
-  const auto* plugin = dynamic_cast<RowPlugin*>(instance);
-  if (!plugin) return E_INVALIDARG;
-  const int32_t count = static_cast<int32_t>(plugin->keys.size());
-  HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
-  if (SUCCEEDED(hr) && count) hr = stream->Write(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), nullptr);
-  return hr;
-}
-HRESULT LoadRowPlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** instance, wchar_t*) {
-  int32_t count = 0;
-  ULONG read = 0;
-  if (FAILED(stream->Read(&count, sizeof(count), &read)) || read != sizeof(count) || count < 0) return E_FAIL;
-  auto* plugin = new RowPlugin;
-  plugin->keys.resize(static_cast<size_t>(count));
-  if (count && (FAILED(stream->Read(plugin->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), &read)) ||
-                read != count * sizeof(KeyframeInfo))) {
-    delete plugin;
-    return E_FAIL;
-  }
-  chain->InsertAtEnd(plugin);
-  if (instance) *instance = plugin;
-  return S_OK;
-}
-const VideoPluginStreamOps kRowPluginOps = {PersistRowPlugin, LoadRowPlugin};
-
 class KeyframeFollowTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&kRowPluginOps);
+    savedOps_ = VideoPluginStream_Install(&kKeyframedEffectOps);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO});
     AddEvent(0, 1 * kSecond, 2 * kSecond);  // [1 s, 3 s]
-    plugin = new RowPlugin;
+    plugin = new KeyframedEffect;
     for (int64_t t : {kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
     Track(0)->video.fxChain->InsertAtEnd(plugin);
     MainTimeline_InvalidateEvents(ctx);
@@ -104,9 +36,9 @@ class KeyframeFollowTest : public MainTimelineTest {
     VideoPluginStream_Install(savedOps_);
   }
   // The track's effect now (undo puts a restored instance in the chain).
-  RowPlugin* Plugin() { return dynamic_cast<RowPlugin*>(Track(0)->video.fxChain->At(0)); }
+  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->At(0)); }
 
-  RowPlugin* plugin = nullptr;
+  KeyframedEffect* plugin = nullptr;
 
  private:
   const VideoPluginStreamOps* savedOps_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "model/core/projectlength.h"
 #include "model/services/transport.h"
+#include "model/tests/servicefakes.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -20,20 +21,6 @@
 namespace {
 
 using edit_test::kSecond;
-
-struct FakeTransport : IModelTransport {
-  BOOL playing = FALSE;
-  int64_t GetPosition(int) override { return 0; }
-  BOOL IsPlaying() override { return playing; }
-  BOOL IsPlayingAny() override { return playing; }
-  BOOL IsRecording() override { return FALSE; }
-  BOOL IsAnyActive() override { return playing; }
-  BOOL IsFollowingExternalSync() override { return FALSE; }
-  BOOL IsPreviewPlaying() override { return FALSE; }
-  void StopPreview() override {}
-  HRESULT Suspend() override { return S_OK; }
-  HRESULT ResumeHeld() override { return S_OK; }
-};
 
 struct RecordingRate : ITimelineRate {
   std::vector<double> rates;

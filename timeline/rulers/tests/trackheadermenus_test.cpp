@@ -16,6 +16,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/servicefakes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
 #include "persistence/undocommands.h"
@@ -173,19 +174,6 @@ class TrackHeaderMenusTest : public TrackListTest {
     Track(3)->video.compositingLevel = 1;
     Project_UpdateCompositingHierarchy(project);
     Relayout();
-  }
-  // The stored form without the tracks' change counters: a change raises a
-  // track's counter and its undo raises it again (caches keyed by it must
-  // not take the undone state for the changed one).
-  std::string StoredContent() {
-    std::vector<int32_t> counters;
-    for (int i = 0; i < project->tracks->count; ++i) {
-      counters.push_back(Track(i)->revision);
-      Track(i)->revision = 1;
-    }
-    const std::string bytes = Stored();
-    for (int i = 0; i < project->tracks->count; ++i) Track(i)->revision = counters[static_cast<size_t>(i)];
-    return bytes;
   }
   int32_t Mode(int row, int block) { return Track(row)->video.blocks[block].mode; }
 
@@ -1059,18 +1047,12 @@ TEST_F(AudioHeaderTest, TheHeaderPaintsItsRows) {
 }
 
 // An engine that reports fixed levels for the streams the tests give the tracks.
-class LevelEngine : public IModelAudioEngine {
+class LevelEngine : public QuietAudioEngine {
  public:
   struct Stream {
     float levels[2];
     int32_t reads;
   };
-  HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
-  HRESULT CreateTrackStream(QZTRACK*, AudioEngineStream** stream) override {
-    *stream = nullptr;
-    return S_FALSE;
-  }
-  HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
   HRESULT GetStreamLevels(AudioEngineStream* stream, int, int64_t, float levels[2], int32_t values[2]) override {
     if (!stream) return S_FALSE;
     auto* s = reinterpret_cast<Stream*>(stream);
@@ -1080,23 +1062,6 @@ class LevelEngine : public IModelAudioEngine {
     ++s->reads;
     return S_OK;
   }
-  HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
-  HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
-  void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
-  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
-    *converter = nullptr;
-    return S_FALSE;
-  }
-  void DestroyReaderConverter(CQzReaderDataConverter*) override {}
-  const AudioProps_EngineHooks& DefaultHooks() override { return hooks_; }
-  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return nullptr; }
-  int32_t MixerGeneration() override { return 0; }
-  BOOL ReadsEnvelopes() override { return FALSE; }
-  void SyncTempo(const QZTEMPOMAP*) override {}
-  void FlushStream(MediaStream*) override {}
-
- private:
-  AudioProps_EngineHooks hooks_{};
 };
 
 // The meters of the audio headers, fed from the engine's track levels.

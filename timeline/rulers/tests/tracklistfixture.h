@@ -85,27 +85,14 @@ class TrackListTest : public MainTimelineTest {
     Pump();
   }
 
-  // The real cursor goes with every message: Wine sends a move at the real
-  // cursor when a tooltip window appears, which would otherwise leave the
-  // pressed button or the dragged slider.
-  void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+  // The real cursor goes with every message (the fixture's clicks and drags
+  // too): Wine sends a move at the real cursor when a tooltip window appears,
+  // which would otherwise leave the pressed button or the dragged slider.
+  void Mouse(UINT message, int x, int y, WPARAM keys = 0) override {
     POINT screen = {x, y};
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     MainTimelineTest::Mouse(message, x, y, keys);
-  }
-  void Click(int x, int y, WPARAM keys = 0) {
-    Mouse(WM_MOUSEMOVE, x, y, keys);
-    Mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, x, y, keys);
-  }
-  void Drag(int x0, int y0, int x1, int y1, WPARAM keys = 0) {
-    Mouse(WM_MOUSEMOVE, x0, y0, keys);
-    Mouse(WM_LBUTTONDOWN, x0, y0, keys | MK_LBUTTON);
-    const int steps = std::max({std::abs(x1 - x0) / 8, std::abs(y1 - y0) / 8, 2});
-    for (int i = 1; i <= steps; ++i)
-      Mouse(WM_MOUSEMOVE, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, keys | MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, x1, y1, keys);
   }
   HeaderLayout* Header(int i) { return TrackList_HeaderAt(ctx, i); }
   void ClickAt(POINT p, WPARAM keys = 0) { Click(p.x, p.y, keys); }
@@ -129,6 +116,20 @@ class TrackListTest : public MainTimelineTest {
   void KeyToList(UINT key) {
     TrackView_SetFocusPane(ctx, kPaneTrackList);
     Key(key);
+  }
+
+  // The stored form without the tracks' change counters: a change raises a
+  // track's counter and its undo raises it again (caches keyed by it must
+  // not take the undone state for the changed one).
+  std::string StoredContent() {
+    std::vector<int32_t> counters;
+    for (int i = 0; i < project->tracks->count; ++i) {
+      counters.push_back(Track(i)->revision);
+      Track(i)->revision = 1;
+    }
+    const std::string bytes = Stored();
+    for (int i = 0; i < project->tracks->count; ++i) Track(i)->revision = counters[static_cast<size_t>(i)];
+    return bytes;
   }
 
   // The pane painted into a 32-bit bitmap, top row first; saved as a BMP

@@ -13,6 +13,7 @@
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -37,7 +38,7 @@ tQZENVELOPE_PT P(int64_t time, float value) {
   return p;
 }
 
-class EventAreaEnvelopesTest : public StripTest {
+class EventAreaEnvelopesTest : public EventAreaPaintTest {
  protected:
   static constexpr int kRowPixels = 80;
   void SetUp() override {
@@ -46,9 +47,7 @@ class EventAreaEnvelopesTest : public StripTest {
     savedPrefs_ = g_appPrefs;
     g_appPrefs.shownEnvelopeMask = 0xffffffffu;
     g_eventPaintSettings.showXFadeMode = 0;
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
-    ctx->firstRow = 0;
+    ShowRowsOf(kRowPixels);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audio, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"v", FALSE)));
     ASSERT_EQ(Track_AddEvent(&clip, project, audio, 2 * kSecond, 4 * kSecond), S_OK);
@@ -70,15 +69,6 @@ class EventAreaEnvelopesTest : public StripTest {
     g_eventPaintSettings = savedPaint_;
     g_appPrefs = savedPrefs_;
     StripTest::TearDown();
-  }
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
-  }
-  const VisibleItem* Piece(const QZEVENT* e) const {
-    for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if (ctx->visibleItems->items[i].subject == e) return &ctx->visibleItems->items[i];
-    return nullptr;
   }
   int X(int64_t t) const { return TrackView_TimeToX(ctx, t); }
   static COLORREF Colour() { return g_envelopeDrawSettings.colours[kEnvelopeColoursNormal][EnvelopeType_ColourIndex(kEnvVolume)]; }

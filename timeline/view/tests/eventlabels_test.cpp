@@ -18,6 +18,7 @@
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -70,15 +71,13 @@ TEST(EventLabelTexts, TempoKindsAndRepeatCounts) {
 
 constexpr int kRowPixels = 80;
 
-class EventLabelTest : public StripTest {
+class EventLabelTest : public EventAreaPaintTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
     savedLabels_ = g_eventLabelSettings;
     savedPaint_ = g_eventPaintSettings;
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
-    ctx->firstRow = 0;
+    ShowRowsOf(kRowPixels);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
   }
   void TearDown() override {
@@ -121,15 +120,6 @@ class EventLabelTest : public StripTest {
     side->loop.info.rootNote = root;
     side->loop.info.beats = beats;
     side->loop.info.tempo = tempo;
-  }
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
-  }
-  VisibleItem* Piece(const QZEVENT* e) const {
-    for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if (ctx->visibleItems->items[i].subject == e) return &ctx->visibleItems->items[i];
-    return nullptr;
   }
   int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
 

@@ -17,6 +17,7 @@
 #include "timeline/view/eventmarks.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlay.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -91,16 +92,14 @@ TEST(EventMarkShapes, SnapGlowFadesOutRowByRow) {
 
 constexpr int kRowPixels = 60;
 
-class EventMarksTest : public StripTest {
+class EventMarksTest : public EventAreaPaintTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
     savedPaint_ = g_eventPaintSettings;
     savedMarks_ = g_eventMarkSettings;
     g_eventPaintSettings.showXFadeMode = 0;  // keep the fade curves out of the notch rows
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
-    ctx->firstRow = 0;
+    ShowRowsOf(kRowPixels);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"a", FALSE)));
   }
   void TearDown() override {
@@ -125,15 +124,6 @@ class EventMarksTest : public StripTest {
     EXPECT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
     if (loop) e->flags |= QZEVENT_F_LOOP;
     return e;
-  }
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
-  }
-  const VisibleItem* Piece(const QZEVENT* e) const {
-    for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if (ctx->visibleItems->items[i].subject == e) return &ctx->visibleItems->items[i];
-    return nullptr;
   }
   // Columns inside the piece where a notch's tip sits.
   std::vector<int> NotchTips(const PaintBitmap& bitmap, const VisibleItem* piece) const {

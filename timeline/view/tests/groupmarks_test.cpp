@@ -12,6 +12,7 @@
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/groupmarks.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"
@@ -56,7 +57,7 @@ TEST(GroupMarkPlace, ASlotEachWhenTheStripIsTallElseSpreadBars) {
   EXPECT_FALSE(GroupMark_Place(0, 40, 3, 3, 5, &top, &height)) << "a position outside the group";
 }
 
-class GroupMarksTest : public StripTest {
+class GroupMarksTest : public EventAreaPaintTest {
  protected:
   static constexpr int kTrackPixels = 60;
   // Tracks 0-2 grouped (events t0 [1 s, 3 s), t1 [4 s, 6 s), t2 [2 s, 5 s)),
@@ -65,9 +66,7 @@ class GroupMarksTest : public StripTest {
     StripTest::SetUp();
     savedPaint_ = g_eventPaintSettings;
     g_eventPaintSettings.showXFadeMode = 0;
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kReferenceRowHeight;
-    ctx->firstRow = 0;
+    ShowRowsOf(kReferenceRowHeight);
     TrackHeight_InstallRows(ctx, true);
     const double spans[4][2] = {{1, 2}, {4, 2}, {2, 3}, {0, 2}};
     for (int i = 0; i < 4; ++i) {
@@ -85,10 +84,6 @@ class GroupMarksTest : public StripTest {
     TrackHeight_InstallRows(ctx, false);
     g_eventPaintSettings = savedPaint_;
     StripTest::TearDown();
-  }
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
   }
   int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
 

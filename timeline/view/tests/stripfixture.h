@@ -2,7 +2,8 @@
 // ruler pane on top, a horizontal bar at the bottom and an event area whose
 // table selects time by dragging (as the selection tool does), a transport
 // and host that record their calls, a fake millisecond clock, and helpers
-// that deliver mouse, wheel, key and timer messages to the window.
+// that deliver mouse, wheel, key and timer messages to the window (the
+// mouse and key messages as strip_input gives them).
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/timelineviewmodelservice.h"
 #include "timeline/timequantize.h"
+#include "timeline/view/tests/stripinput.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -157,25 +159,9 @@ inline const TrackViewHost kHost = {
     [](TrackViewContext*, int) { ++g_recorder->loopChanges; },
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-// Sets the thread's view of the modifier keys for its lifetime.
-class ScopedModifiers {
- public:
-  ScopedModifiers(bool shift, bool ctrl, bool alt = false) {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    memcpy(state, saved_, sizeof(state));
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    state[VK_MENU] = alt ? 0x80 : 0;
-    SetKeyboardState(state);
-  }
-  ~ScopedModifiers() { SetKeyboardState(saved_); }
+using strip_input::ScopedModifiers;
 
- private:
-  BYTE saved_[256];
-};
-
-class StripTest : public ::testing::Test {
+class StripTest : public strip_input::StripWindowTest {
  protected:
   void SetUp() override {
     savedSettings_ = g_trackViewSettings;
@@ -243,25 +229,6 @@ class StripTest : public ::testing::Test {
     ModelServices_SetTimelineView(TimelineView_ModelService());
   }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // Only the timer messages the tests send themselves reach the strip.
-      if (msg.message == WM_TIMER && msg.hwnd) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
-  void Post(UINT message, WPARAM wparam, LPARAM lparam) {
-    PostMessageW(window, message, wparam, lparam);
-    Pump();
-  }
-  void Mouse(UINT message, int x, int y, WPARAM keys = 0) { Post(message, keys, MAKELPARAM(x, y)); }
-  void Key(UINT key) {
-    Post(WM_KEYDOWN, key, 1);
-    Post(WM_KEYUP, key, 0xC0000001);
-  }
   void Wheel(int delta, WPARAM keys = 0, int x = 300, int y = 100) {
     POINT p = {x, y};
     ClientToScreen(window, &p);
@@ -287,7 +254,6 @@ class StripTest : public ::testing::Test {
 
   Recorder recorder;
   TrackViewContext* ctx = nullptr;
-  HWND window = nullptr;
   QZPROJECT* project = nullptr;
 
  private:

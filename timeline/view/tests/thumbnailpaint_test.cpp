@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/framestream.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -32,16 +33,14 @@ constexpr int64_t kMediaFrames = 3000;  // two minutes
 constexpr int kRowPixels = 80;
 constexpr DWORD kArrivalTimeoutMs = 20000;
 
-class ThumbnailPaintTest : public StripTest {
+class ThumbnailPaintTest : public EventAreaPaintTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
     saved_ = g_thumbnailSettings;
     savedPaint_ = g_eventPaintSettings;
     VideoThumbs_ReleaseAll();
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
-    ctx->firstRow = 0;
+    ShowRowsOf(kRowPixels);
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, L"v", FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 8 * kSecond), S_OK);
@@ -74,15 +73,6 @@ class ThumbnailPaintTest : public StripTest {
     StripTest::TearDown();
   }
 
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
-  }
-  const VisibleItem* Piece() const {
-    for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if (ctx->visibleItems->items[i].subject == event) return &ctx->visibleItems->items[i];
-    return nullptr;
-  }
   // Waits until the worker has read every asked frame, then takes the
   // arrival commands posted to the strip; false on timeout.
   bool WaitForFrames() {
@@ -182,7 +172,7 @@ TEST_F(ThumbnailPaintTest, FixedSlotsShowTheirFramesAfterTheyArrive) {
     g_thumbnailSettings.thumbnailsShown = c.shown;
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     PaintSettled(bitmap);
-    const VisibleItem* piece = Piece();
+    const VisibleItem* piece = Piece(event);
     ASSERT_NE(piece, nullptr);
     const int y = piece->view->visible.top + 3 + 10;
     const SIZE thumb = Thumb_Size(piece->view->height, kFrameWidth, kFrameHeight, 1.0);
@@ -211,7 +201,7 @@ TEST_F(ThumbnailPaintTest, ZoomedInEveryFrameGetsAThumbnailAndATick) {
   TrackView_SetVisibleRange(ctx, 0, static_cast<int64_t>(kSecond / kFps / framePixels * 600), kRangeKeepFollowing);
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   PaintSettled(bitmap);
-  const VisibleItem* piece = Piece();
+  const VisibleItem* piece = Piece(event);
   ASSERT_NE(piece, nullptr);
   const int y = piece->view->visible.top + 3 + 5;
   const int bottom = piece->view->visible.bottom;
@@ -240,7 +230,7 @@ TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
   frames->HoldFrom(middle + 1);
   event->length = 10 * kSecond;
   Paint(bitmap);
-  const VisibleItem* piece = Piece();
+  const VisibleItem* piece = Piece(event);
   ASSERT_NE(piece, nullptr);
   const int x = (X(0) + X(10)) / 2;
   EXPECT_EQ(bitmap.At(x, piece->view->visible.top + 8), FrameColour(middle)) << "the nearest cached frame";
@@ -275,7 +265,7 @@ TEST_F(ThumbnailPaintTest, OffRateEventsGetAZigzagAndNoThumbnailsWhenOff) {
     g_thumbnailSettings.thumbnailsShown = c.shown;
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     PaintSettled(bitmap);
-    const VisibleItem* piece = Piece();
+    const VisibleItem* piece = Piece(event);
     ASSERT_NE(piece, nullptr);
     const int middle = (piece->view->visible.top + piece->view->visible.bottom) / 2;
     // A column between the thumbnails, a third of the way in.
@@ -310,7 +300,7 @@ TEST_F(ThumbnailPaintTest, AnotherActiveTakeShowsItsOwnFrames) {
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   PaintSettled(bitmap);
   const int x = (X(0) + X(8)) / 2;
-  const int y = Piece()->view->visible.top + 13;
+  const int y = Piece(event)->view->visible.top + 13;
   ASSERT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0)));
   QZMEDIA* other = nullptr;
   ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\other.avi", &other), S_OK);

@@ -10,6 +10,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
+#include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/namedeffect.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -22,16 +23,14 @@
 namespace strip_test {
 namespace {
 
-class TransitionLabelTest : public StripTest {
+class TransitionLabelTest : public EventAreaPaintTest {
  protected:
   static constexpr int kRowPixels = 80;
   void SetUp() override {
     StripTest::SetUp();
     savedPaint_ = g_eventPaintSettings;
     g_eventPaintSettings.showXFadeMode = 0;
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = ctx->height * kRowUnits / kRowPixels;
-    ctx->firstRow = 0;
+    ShowRowsOf(kRowPixels);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"v", FALSE)));
     ASSERT_EQ(Track_AddEvent(&clip, project, video, 1 * kSecond, 6 * kSecond), S_OK);
     clip->fade.fadeIn = 3 * kSecond;
@@ -41,15 +40,6 @@ class TransitionLabelTest : public StripTest {
     TrackView_FreeVisibleItems(ctx);
     g_eventPaintSettings = savedPaint_;
     StripTest::TearDown();
-  }
-  void Paint(PaintBitmap& bitmap) {
-    ctx->cacheDirty = 1;
-    TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], bitmap.dc(), nullptr);
-  }
-  const VisibleItem* Piece() const {
-    for (int i = 0; i < ctx->visibleItems->count; ++i)
-      if (ctx->visibleItems->items[i].subject == clip) return &ctx->visibleItems->items[i];
-    return nullptr;
   }
   int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
   static int Count(const PaintBitmap& b, const RECT& r, COLORREF c) {
@@ -90,7 +80,7 @@ TEST_F(TransitionLabelTest, TheFadeWithAnEffectShowsItsName) {
                   (k.muted ? QZEVENT_F_MUTE : 0);
     PaintBitmap bitmap(kClientWidth, kClientHeight);
     Paint(bitmap);
-    const VisibleItem* piece = Piece();
+    const VisibleItem* piece = Piece(clip);
     ASSERT_NE(piece, nullptr) << k.name;
     RECT strip{};
     const bool shown = TrackView_TransitionLabelRect(piece, ctx->visibleItems, 0, &strip);
@@ -120,7 +110,7 @@ TEST_F(TransitionLabelTest, ALowRowHasNoRoomForTheLabel) {
   ctx->verticalExtent = ctx->height * kRowUnits / 20;  // rows of 20 pixels
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   Paint(bitmap);
-  const VisibleItem* piece = Piece();
+  const VisibleItem* piece = Piece(clip);
   ASSERT_NE(piece, nullptr);
   RECT strip{};
   EXPECT_FALSE(TrackView_TransitionLabelRect(piece, ctx->visibleItems, 0, &strip));
