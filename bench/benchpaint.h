@@ -7,18 +7,14 @@
 
 #include "model/core/project.h"
 #include "timeline/view/trackviewwindow.h"
+#include "kernel/qzdib.h"
 
 namespace bench {
 
 class PaintTarget {
  public:
   PaintTarget(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = QzDib_TopDownInfo(width, height);
     void* bits = nullptr;
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;

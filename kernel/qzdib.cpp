@@ -13,15 +13,9 @@ HRESULT QzDib_Create(int width, int height, int bitsPerPixel, QZDIB** out) {
   if (width <= 0 || height <= 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) return E_INVALIDARG;
   auto* dib = new (std::nothrow) QZDIB{};
   if (!dib) return E_OUTOFMEMORY;
-  dib->header.biSize = sizeof(BITMAPINFOHEADER);
-  dib->header.biWidth = width;
-  dib->header.biHeight = -height;
-  dib->header.biPlanes = 1;
-  dib->header.biBitCount = static_cast<WORD>(bitsPerPixel);
-  dib->header.biCompression = BI_RGB;
+  const BITMAPINFO info = QzDib_TopDownInfo(width, height, bitsPerPixel);
+  dib->header = info.bmiHeader;
   dib->stride = ((width * bitsPerPixel + 31) / 32) * 4;
-  BITMAPINFO info{};
-  info.bmiHeader = dib->header;
   dib->bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &dib->bits, nullptr, 0);
   if (!dib->bitmap) {
     delete dib;

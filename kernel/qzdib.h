@@ -13,6 +13,19 @@ struct QZDIB {
   int gdiDepth;
 };
 
+// The description of a top-down (first row first) uncompressed DIB of
+// 24 or 32 bits per pixel, for CreateDIBSection and GetDIBits.
+inline BITMAPINFO QzDib_TopDownInfo(int width, int height, int bitsPerPixel = 32) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // A zeroed top-down DIB of 24 or 32 bits per pixel.
 HRESULT QzDib_Create(int width, int height, int bitsPerPixel, QZDIB** dib);
 void QzDib_Destroy(QZDIB* dib);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/qzdib.h"
+
 namespace {
 
 enum class Look {
@@ -228,13 +230,7 @@ HBITMAP SkinBuiltInGlyphs_Create(int resource, int* width, int* height, int* cel
   const Strip* s = Find(resource);
   if (!s) return nullptr;
   const int w = s->cell * s->cells, h = s->cell;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = QzDib_TopDownInfo(w, h);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {

@@ -5,6 +5,7 @@
 
 #include "skins/builtinglyphs.h"
 #include "skins/skincolours.h"
+#include "kernel/qzdib.h"
 
 namespace {
 
@@ -148,13 +149,7 @@ BOOL SkinBuiltIn_Has(int resource) { return Find(resource) != nullptr || SkinBui
 HBITMAP SkinBuiltIn_Create(int resource, int* width, int* height) {
   const BuiltIn* b = Find(resource);
   if (!b) return SkinBuiltInGlyphs_Create(resource, width, height, nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = b->width;
-  info.bmiHeader.biHeight = -b->height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = QzDib_TopDownInfo(b->width, b->height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {

@@ -11,6 +11,7 @@
 #include "kernel/qzprintf.h"
 #include "skins/builtinskinimages.h"
 #include "skins/skincolours.h"
+#include "kernel/qzdib.h"
 
 SkinBitmapSet g_skinBitmaps{};
 SkinBitmapPrefs g_skinBitmapPrefs{};
@@ -237,13 +238,7 @@ void DestroyLists(SkinImageLists* lists) {
 
 // The 32-bit top-down pixels of a bitmap.
 bool ReadPixels(HBITMAP bitmap, int width, int height, std::vector<uint32_t>* pixels) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = QzDib_TopDownInfo(width, height);
   pixels->assign(static_cast<size_t>(width) * height, 0);
   HDC dc = GetDC(nullptr);
   const int rows = GetDIBits(dc, bitmap, 0, height, pixels->data(), &info, DIB_RGB_COLORS);
@@ -252,13 +247,7 @@ bool ReadPixels(HBITMAP bitmap, int width, int height, std::vector<uint32_t>* pi
 }
 
 HBITMAP PixelsToBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = QzDib_TopDownInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {

@@ -37,6 +37,7 @@
 #include "timeline/rulers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewrange.h"
+#include "kernel/qzdib.h"
 
 namespace {
 
@@ -164,12 +165,7 @@ class UiTickEngineMetersTest : public FrameTest {
   // The colour the track list paints at a point of its pane (0xRRGGBB).
   static uint32_t PaintedAt(TrackViewContext* ctx, POINT at) {
     TrackViewPane* pane = ctx->panes[kPaneTrackList];
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = pane->width;
-    info.bmiHeader.biHeight = -pane->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = QzDib_TopDownInfo(pane->width, pane->height);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

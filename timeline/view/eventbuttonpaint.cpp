@@ -12,6 +12,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/visibleitems.h"
+#include "kernel/qzdib.h"
 
 bool (*TrackView_HeldEventButton)(const TrackViewContext* ctx, const QZEVENT** event, uint32_t* part) = nullptr;
 
@@ -106,12 +107,7 @@ void DrawGlyph(HDC dc, int x, int y, int glyph) {
 HIMAGELIST MakeImageList() {
   HIMAGELIST list = ImageList_Create(kGlyphSide, kGlyphSide, ILC_COLOR24 | ILC_MASK, kGlyphCount, 0);
   if (!list) return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kGlyphSide * kGlyphCount;
-  info.bmiHeader.biHeight = -kGlyphSide;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  BITMAPINFO info = QzDib_TopDownInfo(kGlyphSide * kGlyphCount, kGlyphSide, 24);
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP strip = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;

@@ -18,6 +18,7 @@
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/trackviewtypes.h"
 #include "timeline/view/visibleitems.h"
+#include "kernel/qzdib.h"
 
 ThumbnailSettings g_thumbnailSettings;
 
@@ -70,13 +71,7 @@ void DrawZigzag(HDC dc, const RECT& r, double rate) {
 }
 
 void DrawImage(HDC dc, const RECT& box, const ThumbImage& image) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = QzDib_TopDownInfo(image.width, image.height);
   const int oldMode = SetStretchBltMode(dc, HALFTONE);
   POINT origin;
   SetBrushOrgEx(dc, 0, 0, &origin);

@@ -13,6 +13,7 @@
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewvbar.h"
 #include "ui/skinlook.h"
+#include "kernel/qzdib.h"
 
 namespace {
 
@@ -448,13 +449,7 @@ void TrackView_RefreshBarSheet() {
   BITMAP info{};
   if (!GetObjectW(image.bitmap, sizeof(info), &info) || info.bmWidth < kSheetColumns || info.bmHeight < kSheetRows)
     return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = info.bmWidth;
-  bi.bmiHeader.biHeight = -info.bmHeight;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = QzDib_TopDownInfo(info.bmWidth, info.bmHeight);
   void* bits = nullptr;
   g_sheet.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   g_sheet.dc = CreateCompatibleDC(nullptr);

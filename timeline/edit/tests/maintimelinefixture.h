@@ -35,6 +35,7 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
+#include "kernel/qzdib.h"
 
 namespace edit_test {
 
@@ -47,12 +48,7 @@ constexpr int kRowsShown = 4;
 // file to the path in TAVRO_TIMELINE_SHOT with the suffix when that is set.
 inline std::vector<uint32_t> Capture(HWND window, const wchar_t* suffix) {
   std::vector<uint32_t> pixels(static_cast<size_t>(kStripWidth) * kStripHeight);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kStripWidth;
-  info.bmiHeader.biHeight = -kStripHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = QzDib_TopDownInfo(kStripWidth, kStripHeight);
   HDC screen = GetDC(window);
   HDC memory = CreateCompatibleDC(screen);
   void* bits = nullptr;

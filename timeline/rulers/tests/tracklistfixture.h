@@ -15,6 +15,7 @@
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackviewwindow.h"
+#include "kernel/qzdib.h"
 
 namespace tracklist_test {
 
@@ -146,12 +147,7 @@ class TrackListTest : public MainTimelineTest {
     const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
     picture.width = pane.width;
     picture.height = pane.height;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = QzDib_TopDownInfo(picture.width, picture.height);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -8,6 +8,7 @@
 #include "kernel/qzpixeltype.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/restyledframes.h"
+#include "kernel/qzdib.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ namespace {
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = QzDib_TopDownInfo(width, height);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
