@@ -10,21 +10,12 @@
 #include <string>
 
 #include "framework/memorystream.h"
+#include "framework/tests/streambytes.h"
 #include "kernel/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
-
-// What the stream holds, the stream released.
-inline std::string StreamBytes(IQzMemoryBufferStream* stream) {
-  void* data = nullptr;
-  ULONG length = 0;
-  stream->GetBuffer(&data, &length);
-  std::string bytes(static_cast<const char*>(data), length);
-  stream->Release();
-  return bytes;
-}
 
 inline void PersistTrackForComparison(QZTRACK* track, IQzMemoryBufferStream* stream) {
   const uint32_t flags = track->flags;

@@ -16,6 +16,7 @@
 #include "persistence/undocommands.h"
 #include "shell/jobmanager.h"
 #include "shell/jobsmodelservice.h"
+#include "framework/tests/streambytes.h"
 
 namespace {
 
@@ -128,12 +129,7 @@ std::string MediaForm(QZMEDIA* media) {
   IQzMemoryBufferStream* stream = nullptr;
   EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
   EXPECT_EQ(Media_Persist(media, stream, nullptr, FALSE), S_OK);
-  void* data = nullptr;
-  ULONG length = 0;
-  stream->GetBuffer(&data, &length);
-  std::string bytes(static_cast<const char*>(data), length);
-  stream->Release();
-  return bytes;
+  return StreamBytes(stream);
 }
 
 using UndoMediaTest = UndoTest;

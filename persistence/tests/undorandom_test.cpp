@@ -19,6 +19,7 @@
 #include "persistence/markerpersist.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "framework/tests/streambytes.h"
 
 namespace {
 
@@ -257,12 +258,7 @@ class UndoRandomTest : public UndoTest {
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     for (int i = 0; i < project->markers->count; ++i)
       EXPECT_EQ(Marker_PersistToStream(*QzList_Item<_qzmarker*>(project->markers, i), stream, 0), S_OK);
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    state.append(static_cast<const char*>(data), length);
-    stream->Release();
-    return state;
+    return state + StreamBytes(stream);
   }
 
   template <size_t N>

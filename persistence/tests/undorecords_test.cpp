@@ -24,6 +24,7 @@
 #include "persistence/markerpersist.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "framework/tests/streambytes.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ constexpr int kFreeTextOp = 1111;
 constexpr uint32_t kToMasterBus = kMixerRouteToBus;
 constexpr uint32_t kMasterFrontPair = 0x3;
 
-std::string BytesOf(IQzMemoryBufferStream* stream) {
-  void* data = nullptr;
-  ULONG length = 0;
-  stream->GetBuffer(&data, &length);
-  std::string bytes(static_cast<const char*>(data), length);
-  stream->Release();
-  return bytes;
-}
+std::string BytesOf(IQzMemoryBufferStream* stream) { return StreamBytes(stream); }
 
 class UndoRecordsTest : public UndoTest {
  protected:

@@ -20,6 +20,7 @@
 #include "timeline/edit/editdetailsgrid.h"
 #include "timeline/edit/editdetailswindow.h"
 #include "timeline/rulers/timerulertext.h"
+#include "framework/tests/streambytes.h"
 
 namespace details_test {
 
@@ -183,12 +184,7 @@ class EditDetailsTest : public edit_test::MainTimelineTest {
         EXPECT_EQ(Marker_PersistToStream(*QzList_Item<_qzmarker*>(list, i), stream, 0), S_OK);
       }
     }
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    bytes.append(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return bytes + StreamBytes(stream);
   }
 
   // The operation code of the newest undo step.

@@ -23,6 +23,7 @@
 #include "model/services/timelineview.h"
 #include "model/storage/envelopestream.h"
 #include "timeline/rulers/envelopetoggles.h"
+#include "framework/tests/streambytes.h"
 
 namespace {
 
@@ -275,12 +276,7 @@ class BusEnvelopeTest : public EnvelopeTogglesTest {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     EXPECT_EQ(EnvelopeList_Persist(&row->envelopes, stream, TRUE), S_OK);
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return StreamBytes(stream);
   }
 
   QzMixer* mixer = nullptr;

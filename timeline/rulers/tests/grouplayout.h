@@ -15,6 +15,7 @@
 #include "model/core/track.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackgroup.h"
+#include "framework/tests/streambytes.h"
 
 namespace tracklist_test {
 
@@ -43,12 +44,7 @@ inline std::string StoredEventGroups(QZPROJECT* project) {
   IQzMemoryBufferStream* stream = nullptr;
   if (FAILED(QzMemoryBufferStream_Create(&stream))) return {};
   for (int i = 0; i < Project_CountEventGroups(project); ++i) EventGroup_Persist(Project_GetEventGroup(project, i), stream);
-  void* data = nullptr;
-  ULONG length = 0;
-  stream->GetBuffer(&data, &length);
-  std::string bytes(static_cast<const char*>(data), length);
-  stream->Release();
-  return bytes;
+  return StreamBytes(stream);
 }
 
 // Empty when the two stored forms are equal, else where they first differ

@@ -24,6 +24,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/tests/dialogdriver.h"
+#include "framework/tests/streambytes.h"
 
 namespace {
 
@@ -88,12 +89,7 @@ class CdBarTest : public edit_test::MainTimelineTest {
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
     for (int i = 0; i < list->count; ++i)
       EXPECT_EQ(Marker_PersistToStream(*QzList_Item<_qzmarker*>(list, i), stream, 0), S_OK);
-    void* data = nullptr;
-    ULONG length = 0;
-    stream->GetBuffer(&data, &length);
-    std::string bytes(static_cast<const char*>(data), length);
-    stream->Release();
-    return bytes;
+    return StreamBytes(stream);
   }
   std::string State() { return Stored() + Bytes(project->cdTracks) + Bytes(project->commandMarkers); }
   void Select(double start, double length) {
