@@ -15,7 +15,7 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/tests/fakeaudiostream.h"
-#include "audio/tests/transportfixture.h"
+#include "audio/tests/enginetransportfixture.h"
 #include "framework/appprefs.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -51,19 +51,12 @@ void Capture(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t t
     for (uint32_t c = 0; c < 2; ++c) heard.push_back(buffer[size_t(f) * channels + c]);
 }
 
-class LoopedPlayback : public TransportFixture {
+class LoopedPlayback : public EngineTransportFixture {
  protected:
   void SetUp() override {
-    savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
-    savedEngine_ = ModelServices_GetAudioEngine();
-    ModelServices_SetAudioEngine(AudioEngine_ModelService());
-    TransportFixture::SetUp();
-    AudioEngineSettings settings = AudioEngineSettings_Default();
-    settings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
-    ASSERT_NE(nullptr, project_->audioProps);
-    project_->audioProps->sampleRate = int32_t(kRate);
+    EngineTransportFixture::SetUp();
+    if (HasFatalFailure()) return;
     AddTrack(0, 0.8f);
     AddTrack(7000, 0.5f);
     heard_.project = project_;
@@ -71,19 +64,10 @@ class LoopedPlayback : public TransportFixture {
     Transport_SetRenderHook(&Capture, nullptr);
   }
   void TearDown() override {
-    TransportClient_Stop(project_, -1, QZTF_TIME);
-    WaitStopped();
-    EngineTransport_EndPlayback();
+    StopAndReleaseStreams();
     EngineMixdown_SetWorkerCount(0);
-    for (MediaStream* stream : mediaStreams_) {
-      if (stream->typedInterface) stream->typedInterface->Release();
-      stream->typedInterface = nullptr;
-    }
-    TransportFixture::TearDown();
-    AudioEngine_Shutdown();
-    ModelServices_SetAudioEngine(savedEngine_);
+    EngineTransportFixture::TearDown();
     g_heard = nullptr;
-    g_appPrefs = savedPrefs_;
   }
   void AddTrack(int64_t startFrame, float volume) {
     QZTRACK* track = nullptr;
@@ -122,11 +106,8 @@ class LoopedPlayback : public TransportFixture {
 
   Heard heard_;
   std::vector<std::unique_ptr<FakeAudioStream>> ramps_;
-  std::vector<MediaStream*> mediaStreams_;
 
  private:
-  AppPrefs savedPrefs_;
-  IModelAudioEngine* savedEngine_ = nullptr;
 };
 
 TEST_F(LoopedPlayback, EachPassAcrossTheWrapPlaysTheLoopsMixdownSampleForSample) {

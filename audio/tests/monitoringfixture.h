@@ -20,7 +20,7 @@
 #include "audio/engine/enginemonitor.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/recordmonitor.h"
-#include "audio/tests/transportfixture.h"
+#include "audio/tests/enginetransportfixture.h"
 #include "framework/appprefs.h"
 #include "kernel/qzaudioinput.h"
 #include "model/core/track.h"
@@ -116,31 +116,21 @@ inline void Capture(void* context, float* buffer, uint32_t frames, uint32_t chan
   captured->blocks.push_back(std::move(seen));
 }
 
-class MonitoringFixture : public TransportFixture {
+class MonitoringFixture : public EngineTransportFixture {
  protected:
   void SetUp() override {
-    savedPrefs_ = g_appPrefs;
     g_appPrefs.enableRecordInputMonitoring = 1;
     QzAudioInput_SetTestSignalCount(kTestSignals);
-    savedEngine_ = ModelServices_GetAudioEngine();
-    ModelServices_SetAudioEngine(AudioEngine_ModelService());
-    TransportFixture::SetUp();
-    AudioEngineSettings settings = AudioEngineSettings_Default();
-    settings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
-    ASSERT_NE(nullptr, project_->audioProps);
-    project_->audioProps->sampleRate = int32_t(kRate);
+    EngineTransportFixture::SetUp();
+    if (HasFatalFailure()) return;
     CapturedBlocks() = &captured_;
     inputsBefore_ = RecordMonitor_GetInputCount();
   }
   void TearDown() override {
     Dispatch(AUDIOMIXER_MSG_STOP_MONITORING);
-    TransportFixture::TearDown();
-    AudioEngine_Shutdown();
-    ModelServices_SetAudioEngine(savedEngine_);
+    EngineTransportFixture::TearDown();
     CapturedBlocks() = nullptr;
     QzAudioInput_SetTestSignalCount(1);
-    g_appPrefs = savedPrefs_;
   }
 
   // An armed, input-monitored track with a meter reading it.
@@ -201,8 +191,6 @@ class MonitoringFixture : public TransportFixture {
   int32_t inputsBefore_ = 0;
 
  private:
-  AppPrefs savedPrefs_;
-  IModelAudioEngine* savedEngine_ = nullptr;
 };
 
 }  // namespace monitoring

@@ -19,7 +19,7 @@
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
-#include "audio/tests/transportfixture.h"
+#include "audio/tests/enginetransportfixture.h"
 #include "audio/transportcountin.h"
 #include "audio/transportmodelservice.h"
 #include "framework/appprefs.h"
@@ -109,20 +109,13 @@ int32_t ThroughGraph(const QzMixNodeRequest* node, int32_t message, void* contex
   return answer;
 }
 
-class PlaybackGraph : public TransportFixture {
+class PlaybackGraph : public EngineTransportFixture {
  protected:
   void SetUp() override {
-    savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
     g_appPrefs.metronomeActive = 1;  // clicks on the beats as well
-    savedEngine_ = ModelServices_GetAudioEngine();
-    ModelServices_SetAudioEngine(AudioEngine_ModelService());
-    TransportFixture::SetUp();
-    AudioEngineSettings settings = AudioEngineSettings_Default();
-    settings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
-    ASSERT_NE(nullptr, project_->audioProps);
-    project_->audioProps->sampleRate = int32_t(kRate);
+    EngineTransportFixture::SetUp();
+    if (HasFatalFailure()) return;
     project_->time.tempo = 120.0;
     project_->time.beatsPerMeasure = 4;
     project_->time.beatNoteValue = 4;
@@ -142,20 +135,12 @@ class PlaybackGraph : public TransportFixture {
     ASSERT_EQ(S_OK, Mixer_SetActive(mixer_));
   }
   void TearDown() override {
-    TransportClient_Stop(project_, -1, QZTF_TIME);
-    WaitStopped();
-    EngineTransport_EndPlayback();
-    for (MediaStream* stream : mediaStreams_) {
-      if (stream->typedInterface) stream->typedInterface->Release();
-      stream->typedInterface = nullptr;
-    }
+    StopAndReleaseStreams();
     TransportFixture::TearDown();
     Mixer_SetActive(nullptr);
     if (mixer_) mixer_->Release();
-    AudioEngine_Shutdown();
-    ModelServices_SetAudioEngine(savedEngine_);
+    EndEngine();
     g_heard = nullptr;
-    g_appPrefs = savedPrefs_;
     App_CurrentProject = savedCurrent_;
   }
 
@@ -211,11 +196,8 @@ class PlaybackGraph : public TransportFixture {
   std::vector<QZTRACK*> tracks_;
 
  private:
-  AppPrefs savedPrefs_;
-  IModelAudioEngine* savedEngine_ = nullptr;
   QZPROJECT* savedCurrent_ = nullptr;
   std::vector<std::unique_ptr<FakeAudioStream>> tones_;
-  std::vector<MediaStream*> mediaStreams_;
 };
 
 TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {

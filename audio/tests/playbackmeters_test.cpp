@@ -16,7 +16,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/enginemeters.h"
-#include "audio/tests/transportfixture.h"
+#include "audio/tests/enginetransportfixture.h"
 #include "framework/appprefs.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -87,37 +87,21 @@ void Capture(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t t
   g_heard->lastStart = timeline;
 }
 
-class PlaybackMeters : public TransportFixture {
+class PlaybackMeters : public EngineTransportFixture {
  protected:
   void SetUp() override {
-    savedPrefs_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;  // the tones start at full level
-    savedEngine_ = ModelServices_GetAudioEngine();
-    ModelServices_SetAudioEngine(AudioEngine_ModelService());
-    TransportFixture::SetUp();
-    AudioEngineSettings settings = AudioEngineSettings_Default();
-    settings.systemOutput = false;
-    ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
-    ASSERT_NE(nullptr, project_->audioProps);
-    project_->audioProps->sampleRate = int32_t(kRate);
+    EngineTransportFixture::SetUp();
+    if (HasFatalFailure()) return;
     for (const ToneTrack& c : kTracks) AddToneTrack(c);
     heard_.project = project_;
     g_heard = &heard_;
     Transport_SetRenderHook(&Capture, nullptr);
   }
   void TearDown() override {
-    TransportClient_Stop(project_, -1, QZTF_TIME);
-    WaitStopped();
-    EngineTransport_EndPlayback();
-    for (MediaStream* stream : mediaStreams_) {
-      if (stream->typedInterface) stream->typedInterface->Release();
-      stream->typedInterface = nullptr;
-    }
-    TransportFixture::TearDown();
-    AudioEngine_Shutdown();
-    ModelServices_SetAudioEngine(savedEngine_);
+    StopAndReleaseStreams();
+    EngineTransportFixture::TearDown();
     g_heard = nullptr;
-    g_appPrefs = savedPrefs_;
   }
 
   void AddToneTrack(const ToneTrack& c) {
@@ -203,11 +187,8 @@ class PlaybackMeters : public TransportFixture {
   Heard heard_;
   std::vector<QZTRACK*> tracks_;
   std::vector<std::unique_ptr<FakeAudioStream>> tones_;
-  std::vector<MediaStream*> mediaStreams_;
 
  private:
-  AppPrefs savedPrefs_;
-  IModelAudioEngine* savedEngine_ = nullptr;
 };
 
 TEST_F(PlaybackMeters, HeadersReadEachTracksPeaksAtThePlayPositionAndWindsAndStopsClearThem) {
