@@ -4,6 +4,8 @@
 TAVRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAVRO_BUILD=${TAVRO_BUILD:-$TAVRO_ROOT/build}
 TAVRO_WINE64=/usr/lib/wine/wine64
+# Parallel jobs for the build and the tests (all processors unless set).
+TAVRO_JOBS=${TAVRO_JOBS:-$(nproc)}
 export WINEPREFIX="$TAVRO_BUILD/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -46,7 +48,7 @@ tavro_configure_and_build() {
       -DCMAKE_BUILD_TYPE="$type" >/dev/null
   fi
   log "building"
-  cmake --build "$TAVRO_BUILD" --parallel "$(nproc)" "$@"
+  cmake --build "$TAVRO_BUILD" --parallel "$TAVRO_JOBS" "$@"
 }
 
 # Creates the private prefix once, with the null graphics driver unless a display is wanted.
