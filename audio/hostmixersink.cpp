@@ -16,7 +16,7 @@
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "model/mixer/channellist.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"

@@ -12,7 +12,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/draghandler.h"
 #include "framework/windowclassservice.h"
 

@@ -3,7 +3,7 @@
 #include <mmsystem.h>
 #include <process.h>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

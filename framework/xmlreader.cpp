@@ -3,7 +3,7 @@
 #include "framework/xml.h"
 #include "kernel/qzfileio.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // MinGW ships the SAX interfaces without their identifiers.
 extern "C" {

@@ -3,7 +3,7 @@
 
 #include "framework/xml.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // Spans ---------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // No output device of the kind exists, or it refused the format.
 constexpr HRESULT QZ_E_NOAUDIODEVICE = QzFail(0xA4);

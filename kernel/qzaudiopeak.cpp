@@ -10,7 +10,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x00, 0xb4, 0x52, 0x9b, 0x0e}};
 

@@ -7,7 +7,7 @@
 
 #include "kernel/qzprintf.h"
 #include "kernel/qzthreadslot.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

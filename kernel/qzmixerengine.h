@@ -18,7 +18,7 @@
 
 #include "kernel/qzmixer.h"
 #include "kernel/qzrealtimerender.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
 extern const IID IID_IQzKernelMixer;

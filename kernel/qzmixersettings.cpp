@@ -1,7 +1,7 @@
 #include "kernel/qzmixersettings.h"
 
 #include "kernel/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kernel/qzfilehandle.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
 
 namespace {

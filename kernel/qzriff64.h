@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr int64_t kRiff64HeaderSize = 24;      // chunk GUID and u64 size
 constexpr int64_t kRiff64FileHeaderSize = 40;  // riff GUID, u64 size, form GUID

@@ -1,7 +1,7 @@
 // The stored form of summary lists.
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzsummary.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "kernel/qzoverlay.h"
 #include "kernel/qzpathname.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzsummary.h"
 #include "kernel/qztransport.h"
 #include "kernel/qztransportsuspend.h"

@@ -10,7 +10,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/captiontext.h"
 #include "media/line21.h"
 #include "media/mediajobs.h"

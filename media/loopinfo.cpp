@@ -10,7 +10,7 @@
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"

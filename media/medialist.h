@@ -11,7 +11,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 
 struct MediaListTree;

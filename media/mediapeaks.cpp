@@ -7,7 +7,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"

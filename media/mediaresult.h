@@ -1,7 +1,7 @@
 // Results of the media records, lists and their persistence.
 #pragma once
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr HRESULT QZ_E_WRONGSTREAMTYPE = QzFail(0x00);    // a typed stream asked of another type
 constexpr HRESULT QZ_E_MEDIABUSY = QzFail(0x05);          // a stream is playing, held or analysed

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
 #include "persistence/projectreadjob.h"
 

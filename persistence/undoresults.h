@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // A short write into an undo or redo file.
 constexpr HRESULT QZ_E_UNDOSHORTWRITE = QzFail(0x09);

@@ -8,7 +8,7 @@
 
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
 #include "media/audioproxy.h"
 #include "media/mediajobs.h"

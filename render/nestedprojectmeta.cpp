@@ -8,7 +8,7 @@
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/qzlinkprojectinfo.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzsummary.h"
 #include "media/readerobject.h"
 #include "model/core/commandmarker.h"

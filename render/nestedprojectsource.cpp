@@ -34,7 +34,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"

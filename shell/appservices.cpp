@@ -10,7 +10,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzexception.h"
 #include "kernel/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/crashreport.h"
 #include "shell/frame.h"
 #include "shell/shellprefs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/captionfile.h"
 #include "media/cc608codec.h"
 #include "media/mediamarkers.h"

@@ -4,7 +4,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/refresh.h"
 #include "shell/splashscreen.h"
 

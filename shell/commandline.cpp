@@ -4,7 +4,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/frame.h"
 #include "shell/job.h"
 #include "shell/jobmanager.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/commandhandlers.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"

@@ -7,7 +7,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/filedialogpage.h"
 #include "shell/programstate.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"

@@ -12,7 +12,7 @@
 #include "kernel/qzjobqueue.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/busyoverlay.h"
 #include "shell/frame.h"
 #include "shell/framemessages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -1,6 +1,6 @@
 #include "shell/mediajobsservice.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/jobmanager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"

@@ -1,6 +1,6 @@
 #include "shell/projectfilejobs.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "persistence/projectsave.h"

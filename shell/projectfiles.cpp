@@ -5,7 +5,7 @@
 #include "interchange/activeproject.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -9,7 +9,7 @@
 #include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qztransportclock.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"

@@ -12,7 +12,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/undobuffer.h"
 #include "shell/commandline.h"
 #include "shell/crashreport.h"

@@ -8,7 +8,7 @@
 #include "framework/strings.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"

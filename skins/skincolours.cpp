@@ -7,7 +7,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "framework/application.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/toolbarskin.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
 #include "ui/toolbarwrapper.h"

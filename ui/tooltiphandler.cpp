@@ -2,7 +2,7 @@
 
 #include "framework/application.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/wnd.h"
 
 namespace {

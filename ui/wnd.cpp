@@ -1,7 +1,7 @@
 #include "ui/wnd.h"
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

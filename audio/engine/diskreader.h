@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr HRESULT QZ_E_DISKREADER_NOQUEUE = QZ_E_SYSOBJECT;  // a queue or system object could not be made
 constexpr HRESULT QZ_E_DISKREADER_READ = QzFail(0x08);      // a block's read failed

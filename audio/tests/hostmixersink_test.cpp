@@ -25,7 +25,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {

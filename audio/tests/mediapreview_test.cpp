@@ -22,7 +22,7 @@
 #include "audio/transportresume.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixersettings.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"

@@ -14,7 +14,7 @@
 #include "kernel/qzmixerengine.h"
 #include "kernel/qztransport.h"
 #include "kernel/qztransportsuspend.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "midi/midiengineobject.h"

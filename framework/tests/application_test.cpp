@@ -10,7 +10,7 @@
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "skins/frameworkskinmanager.h"
 #include "skins/wskynservice.h"
 #include "ui/toolkitclasses.h"

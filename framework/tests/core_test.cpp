@@ -5,7 +5,7 @@
 #include "framework/errorlog.h"
 #include "framework/files.h"
 #include "framework/rounding.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

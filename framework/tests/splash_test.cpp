@@ -4,7 +4,7 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/xmlnodes.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // Stream types as readers report them.
 constexpr int QZ_STREAMTYPE_AUDIO = 1;

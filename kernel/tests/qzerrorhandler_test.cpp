@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/qzprojectlinkriff.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
 #include "kernel/tests/scratchfile.h"
 

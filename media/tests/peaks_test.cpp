@@ -8,7 +8,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiopeak.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediapeaks.h"

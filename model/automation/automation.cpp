@@ -12,7 +12,7 @@
 #include "framework/appprefs.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecorder.h"
 
 namespace {

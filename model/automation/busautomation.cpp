@@ -13,7 +13,7 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"

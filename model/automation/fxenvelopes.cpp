@@ -19,7 +19,7 @@
 #include "model/mixer/trackfx.h"
 #include "framework/appprefs.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 

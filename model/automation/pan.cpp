@@ -12,7 +12,7 @@
 #include "model/automation/envelopesurround.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

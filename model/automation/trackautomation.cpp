@@ -11,7 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 

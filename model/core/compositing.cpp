@@ -6,7 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

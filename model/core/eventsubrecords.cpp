@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/qzdirectory.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectfolders.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
 #include "model/core/project.h"

@@ -19,7 +19,7 @@
 #include "model/edit/trackremoval.h"
 #include "model/services/videoeffects.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

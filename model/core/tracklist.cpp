@@ -6,7 +6,7 @@
 
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"

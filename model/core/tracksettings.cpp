@@ -13,7 +13,7 @@
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecordkinds.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/qzpathname.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/metamediapath.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "model/edit/overwrite.h"
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"

@@ -23,7 +23,7 @@
 #include "model/services/keyframehost.h"
 #include "model/services/recordarm.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/mediastreamopen.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/enginesync.h"
 #include "model/automation/pan.h"

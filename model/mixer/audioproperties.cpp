@@ -4,7 +4,7 @@
 
 #include "model/services/transport.h"
 #include "kernel/qzmixercontrols.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/channellist.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"

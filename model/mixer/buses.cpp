@@ -5,7 +5,7 @@
 
 #include "model/services/hostmixer.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
@@ -17,7 +17,7 @@
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
 #include "model/services/timelinebusrows.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

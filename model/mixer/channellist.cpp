@@ -9,13 +9,13 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/enginesync.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 BOOL g_suppressBusTrackUpdates = FALSE;
 

@@ -7,7 +7,7 @@
 
 #include "model/services/hostmixer.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/streampeek.h"
 #include "model/mixer/audiopropchanges.h"
 #include "model/mixer/channellist.h"
@@ -15,7 +15,7 @@
 #include "model/mixer/mixergraphstream.h"
 #include "model/core/project.h"
 #include "framework/engineprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/recordstreamio.h"
 

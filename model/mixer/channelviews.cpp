@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"

@@ -4,7 +4,7 @@
 
 #include "model/services/hostmixer.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/services/mididevices.h"
 #include "model/services/midithru.h"
 #include "model/mixer/channellist.h"
@@ -15,7 +15,7 @@
 #include "model/core/track.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 const GUID QZCHUNK_AUDIO_FX_CHAIN_OLD = {0x69D46C25, 0x7F0B, 0x11D2, {0x87, 0x17, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
 const GUID QZCHUNK_PLUGIN_GRAPH = {0xF79298F4, 0x5695, 0x4B17, {0x9D, 0xDB, 0x19, 0xA0, 0x91, 0x2D, 0x39, 0xF3}};

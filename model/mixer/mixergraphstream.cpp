@@ -1,7 +1,7 @@
 #include "model/mixer/mixergraphstream.h"
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/audiographstream.h"
 #include "model/mixer/channellist.h"
 

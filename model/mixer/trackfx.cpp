@@ -15,7 +15,7 @@
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/qzaudiofx.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 std::atomic<IModelControlSurfaceFeed*> g_feed{nullptr};

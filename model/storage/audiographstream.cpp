@@ -4,7 +4,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/records/projectrecords.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

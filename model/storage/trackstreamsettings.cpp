@@ -5,7 +5,7 @@
 
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/automation/automation.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
@@ -17,7 +17,7 @@
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
 #include "model/services/videoeffects.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 

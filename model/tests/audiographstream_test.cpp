@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"

@@ -1,6 +1,6 @@
 #include "model/tests/mixer_fixture.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audiopropchanges.h"
 #include "model/mixer/enginesync.h"
 

@@ -3,7 +3,7 @@
 
 #include "audio/mixerwindownotify.h"
 #include "controlsurface/surfacechannels.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/automation/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/records/eventrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"

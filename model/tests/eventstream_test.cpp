@@ -7,7 +7,7 @@
 #include <random>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/records/eventrecords.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/metamediapath.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/projectstream.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"

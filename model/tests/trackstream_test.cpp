@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/records/trackrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"

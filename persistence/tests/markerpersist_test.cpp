@@ -4,7 +4,7 @@
 #include <random>
 
 #include "framework/streampeek.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/storage/persistbykind.h"

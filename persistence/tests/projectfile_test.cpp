@@ -8,7 +8,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"

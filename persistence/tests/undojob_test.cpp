@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/memorystream.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"

@@ -5,7 +5,7 @@
 #include "shell/timeformatnames.h"
 
 #include "shell/notifywindow.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/tests/framefixture.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "persistence/projectfile.h"

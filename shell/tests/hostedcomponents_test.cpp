@@ -6,7 +6,7 @@
 
 #include "kernel/ketrionunknown.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
 #include "shell/clrhost.h"
 #include "shell/hostedcomponents.h"

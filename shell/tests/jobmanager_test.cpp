@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/framemessages.h"
 #include "shell/questionbox.h"
 

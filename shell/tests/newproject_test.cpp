@@ -8,7 +8,7 @@
 
 #include "audio/fxtempo.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/layoutdialogs.h"

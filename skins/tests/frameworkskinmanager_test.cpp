@@ -7,7 +7,7 @@
 #include "framework/application.h"
 #include "framework/errorlog.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/qzmeter.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

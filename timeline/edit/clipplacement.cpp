@@ -7,7 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"

@@ -10,7 +10,7 @@
 #include "framework/appprefs.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -30,7 +30,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/eventmapper.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/pastegenerated.h"
 #include "timeline/edit/pastetargets.h"

@@ -10,7 +10,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metamediapath.h"

@@ -6,7 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -14,7 +14,7 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/edit/trackremoval.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -8,7 +8,7 @@
 
 #include "framework/streampeek.h"
 #include "kernel/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"

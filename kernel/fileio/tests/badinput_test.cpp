@@ -4,7 +4,7 @@
 #include <random>
 
 #include "kernel/fileio/tests/fixtures.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 using namespace fileio_test;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 #pragma pack(push, 1)
 

@@ -30,7 +30,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "kernel/qzerrorhandler.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
