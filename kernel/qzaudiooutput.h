@@ -16,9 +16,6 @@
 
 #include "kernel/vocabulary/results.h"
 
-// No output device of the kind exists, or it refused the format.
-constexpr HRESULT QZ_E_NOAUDIODEVICE = QzFail(0xA4);
-
 // Fills `frames` frames of the opened format at `buffer`; `position` counts
 // the frames asked for since the start (the first block is at 0).
 using QzAudioRenderCallback = void (*)(void* context, void* buffer, uint32_t frames, int64_t position);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kernel/qzfilehandle.h"
-#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

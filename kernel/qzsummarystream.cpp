@@ -1,8 +1,8 @@
 // The stored form of summary lists.
 #include <new>
 
-#include "kernel/vocabulary/results.h"
 #include "kernel/qzsummary.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

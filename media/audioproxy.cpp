@@ -11,6 +11,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzriff64.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -283,7 +284,7 @@ HRESULT AudioProxy_Attach(QZPROJECT* project, MediaStream* stream, const wchar_t
     ModifyLockScope lock(project);
     hr = MediaStream_OpenFromSideFile(stream, path);
     if (g_proxyHost && stream->media) g_proxyHost->MediaReadersChanged(project, stream->media, SUCCEEDED(hr));
-    RefreshFlags_Or(1, 0x60);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x60);
   }
   return hr;
 }
@@ -342,7 +343,7 @@ void ProxyDone(void* context, HRESULT result) {
   } else if (FAILED(result)) {
     DeleteFileW(job->proxyPath);
   }
-  RefreshFlags_Or(1, 0x40);
+  RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x40);
   if (MediaList* list = MediaList_GetGlobal()) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
   delete job;
 }
@@ -421,7 +422,7 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   }
   if (queued && g_proxyHost) g_proxyHost->MediaReadersChanged(project, media, FALSE);
   if (hold.Suspended()) {
-    RefreshFlags_Or(1, 0x60);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x60);
     hold.Resume();
   }
   // Told once the locks are left and the transport runs again: the notice may

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/vocabulary/results.h"
 
 #pragma pack(push, 2)
 // The stamp chunk's 20-byte payload.
@@ -24,10 +25,7 @@ struct AudioProxyStamp {
 static_assert(sizeof(AudioProxyStamp) == 20, "stored record");
 
 constexpr uint32_t kAudioProxyStampVersion = 1;
-constexpr HRESULT QZ_E_NOTPROXY = static_cast<HRESULT>(0x8004E00B);    // not a proxy file
-constexpr HRESULT QZ_E_PROXYMISSING = static_cast<HRESULT>(0x8004E00A);
 constexpr HRESULT QZ_S_PROXYSTALE = 1;
-constexpr HRESULT QZ_S_PROXYTRUNCATED = static_cast<HRESULT>(0x0004E00C);  // cut where the format changed
 
 extern const GUID kAudioProxyStampChunk;  // {1D185A19-DD87-11D3-8102-00C04F60C0FA}
 extern const GUID kWave64Form;            // {65766177-ACF3-11D3-8CD1-00C04F8EDB8A}

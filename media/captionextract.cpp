@@ -17,7 +17,6 @@
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
 
 namespace {
 

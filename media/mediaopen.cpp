@@ -9,7 +9,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "media/medialist.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediastreamopen.h"
 #include "media/usedranges.h"
 #include "media/metamediapath.h"

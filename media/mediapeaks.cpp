@@ -7,6 +7,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr uint32_t kStreamProxyHints = 0x20 | 0x40;
 constexpr uint32_t kStreamProxyCancelled = 0x10;
-constexpr int kRefreshWaveformsMask = 2;
+constexpr int kRefreshWaveformsMask = REFRESH_WORD_UI;
 constexpr uint32_t kRefreshWaveforms = 0x40;
 constexpr HRESULT kJobStopped = 1;
 

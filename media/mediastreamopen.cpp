@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediaopen.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
@@ -45,9 +46,9 @@ constexpr uint32_t kChangeMarkers = 0x100;
 constexpr uint32_t kChangeMediaList = 0x200;
 
 // The second and third refresh masks and their bits.
-constexpr int kRefreshSecond = 1;
+constexpr int kRefreshSecond = REFRESH_WORD_PROJECT_EXTRA;
 constexpr uint32_t kRefreshSecondUndo = 0x80;
-constexpr int kRefreshThird = 2;
+constexpr int kRefreshThird = REFRESH_WORD_UI;
 constexpr uint32_t kRefreshMediaRestored = 0x60;
 constexpr uint32_t kRefreshTimeFormat = 0x80;
 constexpr uint32_t kRefreshAfterUndo = 0x8001;

@@ -8,8 +8,8 @@
 
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
+#include "kernel/vocabulary/results.h"
 #include "media/audioproxy.h"
 #include "media/mediajobs.h"
 #include "model/core/project.h"

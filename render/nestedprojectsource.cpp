@@ -16,7 +16,7 @@
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -34,7 +34,6 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "persistence/filestream.h"
@@ -176,7 +175,6 @@ bool IsSubClip(const QZMEDIA* media) {
 }
 
 enum : UINT { IDS_NESTED_MEDIA_MISSING = 1616 };
-constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
 
 // A fully loaded nested project names its first offline media (in the media
 // list's order) among the error details the next box shows. A sub-clip is

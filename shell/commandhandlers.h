@@ -2,6 +2,7 @@
 // dispatch's call record (shell/commandtable.h).
 #pragma once
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/commandtable.h"
 
 // File (shell/filecommands.cpp).
@@ -14,7 +15,7 @@ BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
 HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
-HRESULT FileCommand_OpenRecent(CommandCall* call);  // 32145-32154
+HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/captionimport.cpp
 
@@ -61,21 +62,21 @@ HRESULT LayoutCommand_LoadDefault(CommandCall* call);
 HRESULT LayoutCommand_SaveAs(CommandCall* call);
 HRESULT LayoutCommand_Organize(CommandCall* call);
 // View.Next and View.Prev: the focus to the next (previous) open tool window, past either end the timeline.
-constexpr UINT kViewNextWindowCommand = 32275;
-constexpr UINT kViewPreviousWindowCommand = 32276;
+constexpr UINT kViewNextWindowCommand = CMD_VIEW_NEXT;
+constexpr UINT kViewPreviousWindowCommand = CMD_VIEW_PREV;
 HRESULT ViewCommand_NextWindow(CommandCall* call);
 // "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
 HRESULT ViewCommand_MinimizeDock(CommandCall* call);
-// 32201-32203 from the menu bar: the system command to the active document window.
+// CMD_DOCK_FLOAT_TOGGLE-CMD_DOCK_TOOLBAR_STYLE from the menu bar: the system command to the active document window.
 HRESULT ViewCommand_DocumentWindow(CommandCall* call);
-// 33023: WM_CLOSE to the active document window while there is one.
+// CMD_VIEW_CLOSE_ALL_DOCUMENTS: WM_CLOSE to the active document window while there is one.
 HRESULT ViewCommand_CloseDocuments(CommandCall* call);
 BOOL ViewCommand_HasDocumentWindow();
 
 // The frame's own layout (shell/viewcommands.cpp): "View.StatusBar" shows or
 // hides the status bar; "View.MinimizeAll" and "View.ToggleMinimizeAll"
 // minimise the dock area and the track list together, or bring both back when
-// both were minimised; 33037 switches the dock area's automatic minimising
+// both were minimised; CMD_VIEW_DOCK_AUTO_MINIMIZE switches the dock area's automatic minimising
 // (turning it off brings a minimised dock area back).
 HRESULT ViewCommand_StatusBar(CommandCall* call);
 BOOL ViewCommand_IsStatusBarShown();

@@ -1,5 +1,6 @@
 #include "shell/commandtable.h"
 
+#include "kernel/vocabulary/commandnames.h"
 #include "shell/commandhandlers.h"
 #include "shell/editdetailspane.h"
 #include "shell/fileassociation.h"
@@ -10,324 +11,327 @@ namespace {
 
 // A command carried out here, one whose subsystem is not built yet, and one
 // the main timeline carries out (available while the timeline window exists).
-#define RUN(id, name, handler) {id, id, name, &handler, nullptr}
-#define RUN_RANGE(first, last, name, handler) {first, last, name, &handler, nullptr}
-#define RUN_WHEN(id, name, handler, available) {id, id, name, &handler, &available}
-#define NOT_BUILT(id, name) {id, id, name, nullptr, nullptr}
-#define NOT_BUILT_RANGE(first, last, name) {first, last, name, nullptr, nullptr}
-#define TIMELINE(id, name) {id, id, name, &TimelineCommand_Forward, &TimelineCommand_HasTimeline}
-#define TIMELINE_RANGE(first, last, name) {first, last, name, &TimelineCommand_Forward, &TimelineCommand_HasTimeline}
-#define FLIP(id, name) RUN(id, name, PreferenceCommand_Flip)
+#define RUN(id, handler) {id, id, CommandVocabulary_Name(id), &handler, nullptr}
+#define RUN_RANGE(first, last, handler) {first, last, CommandVocabulary_Name(first), &handler, nullptr}
+#define RUN_WHEN(id, handler, available) {id, id, CommandVocabulary_Name(id), &handler, &available}
+#define NOT_BUILT(id) {id, id, CommandVocabulary_Name(id), nullptr, nullptr}
+#define NOT_BUILT_RANGE(first, last) {first, last, CommandVocabulary_Name(first), nullptr, nullptr}
+#define TIMELINE(id) {id, id, CommandVocabulary_Name(id), &TimelineCommand_Forward, &TimelineCommand_HasTimeline}
+#define TIMELINE_RANGE(first, last) \
+  {first, last, CommandVocabulary_Name(first), &TimelineCommand_Forward, &TimelineCommand_HasTimeline}
+#define FLIP(id) RUN(id, PreferenceCommand_Flip)
 
-// In menu-group order. Names are given where the key map knows the command.
+// In menu-group order. A row's name is the dotted name of its first id in the
+// vocabulary (kernel/vocabulary/commandlist.h), null where it has none.
 const CommandRow kRows[] = {
     // Transport and cursor: the timeline's transport table.
-    NOT_BUILT(30102, L"CursorTo.LeftByFrame"),
-    NOT_BUILT(30103, nullptr),
-    NOT_BUILT(30106, L"CursorTo.RightByFrame"),
-    NOT_BUILT(30107, nullptr),
-    RUN_WHEN(31001, L"Transport.Play", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31002, L"Transport.Stop", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31003, L"Transport.Pause", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31004, L"Transport.Rewind", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31005, L"Transport.StepBack", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31006, L"Transport.StepForward", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31007, L"Transport.Fastforward", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31008, L"Transport.PlayFromStart", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31010, L"Transport.Record", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31015, L"Transport.LoopPlayback", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31016, L"Transport.PlayInReverse", TransportCommand_Run, TimelineCommand_HasTimeline),
-    RUN_WHEN(31017, L"Transport.PlayToggle", TransportCommand_Run, TimelineCommand_HasTimeline),
+    NOT_BUILT(CMD_CURSOR_TO_LEFT_BY_FRAME),
+    NOT_BUILT(CMD_CURSOR_TO_LEFT_BY_FRAME_EXTEND),
+    NOT_BUILT(CMD_CURSOR_TO_RIGHT_BY_FRAME),
+    NOT_BUILT(CMD_CURSOR_TO_RIGHT_BY_FRAME_EXTEND),
+    RUN_WHEN(CMD_TRANSPORT_PLAY, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_STOP, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_PAUSE, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_REWIND, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_STEP_BACK, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_STEP_FORWARD, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_FAST_FORWARD, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_PLAY_FROM_START, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_RECORD, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_LOOP_PLAYBACK, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_PLAY_IN_REVERSE, TransportCommand_Run, TimelineCommand_HasTimeline),
+    RUN_WHEN(CMD_TRANSPORT_PLAY_TOGGLE, TransportCommand_Run, TimelineCommand_HasTimeline),
 
     // File.
-    RUN(2, nullptr, FileCommand_Cancel),
-    RUN(32129, L"File.New", FileCommand_New),
-    RUN(32130, L"File.Open", FileCommand_Open),
-    RUN(32131, L"File.Close", FileCommand_Close),
-    RUN_WHEN(32155, L"File.New.Quick", FileCommand_NewQuick, FileCommand_IsLegacyPathBehavior),
-    RUN(32132, L"File.Save", FileCommand_Save),
-    RUN(32133, L"File.SaveAs", FileCommand_SaveAs),
-    NOT_BUILT(32134, L"File.RenderAs"),
-    NOT_BUILT(32141, L"File.Properties"),
-    NOT_BUILT(32158, nullptr),
-    RUN(32142, L"File.Exit", FileCommand_Exit),
-    RUN_RANGE(32145, 32154, nullptr, FileCommand_OpenRecent),  // recent files 1-10
-    NOT_BUILT(32156, L"File.Publish"),
-    NOT_BUILT(32157, L"File.PublishSetup"),
-    NOT_BUILT(32186, L"File.CaptureVideo"),
-    NOT_BUILT(32619, L"File.ExtractAudioFromCD"),
-    NOT_BUILT(32861, nullptr),  // make movie
-    NOT_BUILT(32874, nullptr),  // create a CD
-    NOT_BUILT(32875, nullptr),  // publish as a web page
-    NOT_BUILT(32876, nullptr),  // send by e-mail
-    NOT_BUILT(32862, L"File.GetPhoto"),
-    RUN(32863, L"File.ImportMedia", FileCommand_ImportMedia),
-    NOT_BUILT(32864, L"File.ImportAAF"),
-    NOT_BUILT(32865, L"File.ImportBWF"),
-    NOT_BUILT(32868, nullptr),  // import from a camcorder disc
-    RUN(32947, L"File.ImportClosedCaptioning", FileCommand_ImportCaptions),
-    NOT_BUILT(40047, L"File.GetMediaFromWeb"),
-    NOT_BUILT(44740, nullptr),  // insert audio transition
-    RUN(33240, nullptr, FileAssocCommand_CheckAndAsk),  // check the project file associations
+    RUN(CMD_CANCEL_JOB, FileCommand_Cancel),
+    RUN(CMD_FILE_NEW, FileCommand_New),
+    RUN(CMD_FILE_OPEN, FileCommand_Open),
+    RUN(CMD_FILE_CLOSE, FileCommand_Close),
+    RUN_WHEN(CMD_FILE_NEW_QUICK, FileCommand_NewQuick, FileCommand_IsLegacyPathBehavior),
+    RUN(CMD_FILE_SAVE, FileCommand_Save),
+    RUN(CMD_FILE_SAVE_AS, FileCommand_SaveAs),
+    NOT_BUILT(CMD_FILE_RENDER_AS),
+    NOT_BUILT(CMD_FILE_PROPERTIES),
+    NOT_BUILT(CMD_FILE_PROJECT_AUDIO_PROPERTIES),
+    RUN(CMD_FILE_EXIT, FileCommand_Exit),
+    RUN_RANGE(CMD_FILE_RECENT_FIRST, CMD_FILE_RECENT_LAST, FileCommand_OpenRecent),  // recent files 1-10
+    NOT_BUILT(CMD_FILE_PUBLISH),
+    NOT_BUILT(CMD_FILE_PUBLISH_SETUP),
+    NOT_BUILT(CMD_FILE_CAPTURE_VIDEO),
+    NOT_BUILT(CMD_FILE_EXTRACT_AUDIO_FROM_CD),
+    NOT_BUILT(CMD_FILE_MAKE_MOVIE),  // make movie
+    NOT_BUILT(CMD_FILE_CREATE_CD),  // create a CD
+    NOT_BUILT(CMD_FILE_PUBLISH_WEB_PAGE),  // publish as a web page
+    NOT_BUILT(CMD_FILE_SEND_BY_EMAIL),  // send by e-mail
+    NOT_BUILT(CMD_FILE_GET_PHOTO),
+    RUN(CMD_FILE_IMPORT_MEDIA, FileCommand_ImportMedia),
+    NOT_BUILT(CMD_FILE_IMPORT_AAF),
+    NOT_BUILT(CMD_FILE_IMPORT_BWF),
+    NOT_BUILT(CMD_FILE_IMPORT_CAMCORDER_DISC),  // import from a camcorder disc
+    RUN(CMD_FILE_IMPORT_CLOSED_CAPTIONING, FileCommand_ImportCaptions),
+    NOT_BUILT(CMD_FILE_GET_MEDIA_FROM_WEB),
+    NOT_BUILT(CMD_INSERT_AUDIO_TRANSITION),  // insert audio transition
+    RUN(CMD_FILE_CHECK_ASSOCIATIONS, FileAssocCommand_CheckAndAsk),  // check the project file associations
 
     // Edit.
-    RUN(32159, L"Edit.Undo", EditCommand_Undo),
-    RUN(32160, L"Edit.Redo", EditCommand_Undo),
-    RUN(32193, L"Edit.UndoAll", EditCommand_Undo),
-    RUN(32194, L"Edit.ClearEditHistory", EditCommand_Undo),
-    RUN_WHEN(32162, L"Edit.Cut", EditCommand_Clipboard, EditCommand_HasFocusWindow),
-    RUN_WHEN(32163, L"Edit.Copy", EditCommand_Clipboard, EditCommand_HasFocusWindow),
-    RUN_WHEN(32164, L"Edit.Paste", EditCommand_Clipboard, EditCommand_HasFocusWindow),
-    RUN_WHEN(32166, L"Edit.Delete", EditCommand_Clipboard, EditCommand_HasFocusWindow),
-    TIMELINE(32165, L"Edit.Trim"),
-    TIMELINE(32167, L"Edit.Select.All"),
-    TIMELINE(32172, L"Edit.PasteRepeat"),
-    TIMELINE(32187, L"Edit.PasteEventAttributes"),
-    TIMELINE(32195, L"Edit.PasteInsert"),
-    TIMELINE(32173, nullptr),  // lock selected events
-    TIMELINE(32178, L"Edit.Tool.Normal"),
-    TIMELINE(32179, L"Edit.Tool.Envelope"),
-    TIMELINE(32180, L"Edit.Tool.Selection"),
-    TIMELINE(32181, L"Edit.Tool.Zoom"),
-    TIMELINE(32197, L"Edit.Tool.Next"),
-    TIMELINE(32198, L"Edit.Tool.Prev"),
-    NOT_BUILT(32190, L"Edit.Ripple.All"),
-    NOT_BUILT(32191, L"Edit.Ripple.AllAffected"),
-    NOT_BUILT(32192, L"Edit.Ripple.AffectedTracks"),
-    TIMELINE(32182, nullptr),  // delete selected tracks
-    TIMELINE(32326, L"Tools.Audio.OpenInAudioEditor"),
-    TIMELINE(32066, nullptr),  // open in image editor
-    TIMELINE(33088, L"TrackView.Event.EditSourceProject"),
-    TIMELINE(44653, nullptr),  // red-eye reduction
+    RUN(CMD_EDIT_UNDO, EditCommand_Undo),
+    RUN(CMD_EDIT_REDO, EditCommand_Undo),
+    RUN(CMD_EDIT_UNDO_ALL, EditCommand_Undo),
+    RUN(CMD_EDIT_CLEAR_EDIT_HISTORY, EditCommand_Undo),
+    RUN_WHEN(CMD_EDIT_CUT, EditCommand_Clipboard, EditCommand_HasFocusWindow),
+    RUN_WHEN(CMD_EDIT_COPY, EditCommand_Clipboard, EditCommand_HasFocusWindow),
+    RUN_WHEN(CMD_EDIT_PASTE, EditCommand_Clipboard, EditCommand_HasFocusWindow),
+    RUN_WHEN(CMD_EDIT_DELETE, EditCommand_Clipboard, EditCommand_HasFocusWindow),
+    TIMELINE(CMD_EDIT_TRIM),
+    TIMELINE(CMD_EDIT_SELECT_ALL),
+    TIMELINE(CMD_EDIT_PASTE_REPEAT),
+    TIMELINE(CMD_EDIT_PASTE_EVENT_ATTRIBUTES),
+    TIMELINE(CMD_EDIT_PASTE_INSERT),
+    TIMELINE(CMD_EDIT_LOCK_EVENTS),  // lock selected events
+    TIMELINE(CMD_EDIT_TOOL_NORMAL),
+    TIMELINE(CMD_EDIT_TOOL_ENVELOPE),
+    TIMELINE(CMD_EDIT_TOOL_SELECTION),
+    TIMELINE(CMD_EDIT_TOOL_ZOOM),
+    TIMELINE(CMD_EDIT_TOOL_NEXT),
+    TIMELINE(CMD_EDIT_TOOL_PREV),
+    NOT_BUILT(CMD_EDIT_RIPPLE_ALL),
+    NOT_BUILT(CMD_EDIT_RIPPLE_ALL_AFFECTED),
+    NOT_BUILT(CMD_EDIT_RIPPLE_AFFECTED_TRACKS),
+    TIMELINE(CMD_EDIT_DELETE_SELECTED_TRACKS),  // delete selected tracks
+    TIMELINE(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR),
+    TIMELINE(CMD_EDIT_OPEN_IN_IMAGE_EDITOR),  // open in image editor
+    TIMELINE(CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT),
+    TIMELINE(CMD_EVENT_RED_EYE_REDUCTION),  // red-eye reduction
 
     // Event, take, group, stream, channel, switch, fade, envelope, marker,
     // generated-media and ruler-format commands of the timeline.
-    TIMELINE(16462, L"Edit.Group.CopyAll"),
-    TIMELINE(32184, L"Insert.Time"),
-    TIMELINE(32300, L"Options.SetTimeAtCursor"),
-    TIMELINE(32319, L"Edit.Event.Normalize"),
-    TIMELINE(32320, L"Edit.Group.SelectAll"),
-    TIMELINE(32321, L"Edit.Group.CreateNew"),
-    TIMELINE(32322, L"Edit.Group.RemoveFrom"),
-    TIMELINE(32323, L"Edit.Group.Clear"),
-    TIMELINE(32324, nullptr),
-    TIMELINE(32327, nullptr),
-    TIMELINE(32328, nullptr),
-    TIMELINE(32331, nullptr),
-    TIMELINE_RANGE(32337, 32339, nullptr),
-    TIMELINE(32341, nullptr),
-    TIMELINE(32342, nullptr),
-    TIMELINE(32346, nullptr),
-    TIMELINE(32349, nullptr),
-    TIMELINE(32357, nullptr),  // split
-    TIMELINE_RANGE(32360, 32364, nullptr),
-    TIMELINE_RANGE(32368, 32370, nullptr),
-    TIMELINE_RANGE(32500, 32503, nullptr),
-    TIMELINE(32506, nullptr),
-    TIMELINE_RANGE(32535, 32539, nullptr),
-    TIMELINE(32545, nullptr),
-    TIMELINE_RANGE(32557, 32565, nullptr),
-    TIMELINE(32626, nullptr),
-    TIMELINE(32628, nullptr),
-    TIMELINE(32720, nullptr),
-    TIMELINE(32721, nullptr),
-    TIMELINE_RANGE(32906, 32912, nullptr),
-    TIMELINE(33078, nullptr),
-    TIMELINE(33079, nullptr),
-    TIMELINE(33093, nullptr),
-    TIMELINE(33282, nullptr),
-    TIMELINE(33421, nullptr),
-    TIMELINE_RANGE(42300, 42499, nullptr),  // channel items
-    TIMELINE_RANGE(43900, 43999, nullptr),  // stream items
-    TIMELINE_RANGE(44501, 44513, nullptr),  // ruler formats
-    TIMELINE_RANGE(44516, 44519, nullptr),
-    TIMELINE(44707, nullptr),
-    TIMELINE(44735, nullptr),
-    TIMELINE_RANGE(40100, 40195, nullptr),  // envelope visibility ("View.Envelope.*")
-    TIMELINE_RANGE(40203, 40261, nullptr),  // focus-track envelopes
-    NOT_BUILT_RANGE(40300, 40500, nullptr), // the scripting host's command objects
+    TIMELINE(CMD_EDIT_GROUP_COPY_ALL),
+    TIMELINE(CMD_INSERT_TIME),
+    TIMELINE(CMD_OPTIONS_SET_TIME_AT_CURSOR),
+    TIMELINE(CMD_EDIT_EVENT_NORMALIZE),
+    TIMELINE(CMD_EDIT_EVENT_SWITCH_UNNAMED),
+    TIMELINE(CMD_EDIT_GROUP_SELECT_ALL),
+    TIMELINE(CMD_EDIT_GROUP_CREATE_NEW),
+    TIMELINE(CMD_EDIT_GROUP_REMOVE_FROM),
+    TIMELINE(CMD_EDIT_GROUP_CLEAR),
+    TIMELINE(CMD_EDIT_TAKE_DELETE_ACTIVE),
+    TIMELINE(CMD_EDIT_EVENT_LOOP),
+    TIMELINE(CMD_EDIT_EVENT_INVERT_PHASE),
+    TIMELINE_RANGE(CMD_EDIT_SELECT_EVENT_START, CMD_EDIT_EVENT_LOCK_POSITION),
+    TIMELINE(CMD_TOOLS_AUDIO_APPLY_EVENT_FX),
+    TIMELINE(CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR),
+    TIMELINE(CMD_EDIT_EVENT_MUTE),
+    TIMELINE(CMD_EDIT_EVENT_LOCK),
+    TIMELINE(CMD_EDIT_SPLIT),  // split
+    TIMELINE_RANGE(CMD_EDIT_TAKE_RENAME_ACTIVE, CMD_EDIT_TAKE_PREVIOUS_TAKE),
+    TIMELINE_RANGE(CMD_INSERT_EMPTY_EVENT, CMD_INSERT_GENERATED_MEDIA),
+    TIMELINE_RANGE(CMD_EDIT_EVENT_MAINTAIN_ASPECT_RATIO, CMD_EDIT_EVENT_DISABLE_RESAMPLE),
+    TIMELINE(CMD_EDIT_EVENT_REDUCE_INTERLACE_FLICKER),
+    TIMELINE_RANGE(CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, CMD_INSERT_ENVELOPE_EVENT_VELOCITY),
+    TIMELINE(CMD_TOOLS_VIDEO_MEDIA_FX),
+    TIMELINE_RANGE(CMD_TRACK_VIEW_EVENT_PITCH_CENT_UP, CMD_TRACK_VIEW_EVENT_PITCH_RESET),
+    TIMELINE(CMD_INSERT_AUDIO_CD_TRACK_REGION),
+    TIMELINE(CMD_INSERT_AUDIO_CD_TRACK_INDEX),
+    TIMELINE(CMD_INSERT_COMMAND),
+    TIMELINE(CMD_INSERT_KEYFRAME_MARKER),
+    TIMELINE_RANGE(CMD_EVENT_CHANNELS_DISABLE_LEFT, CMD_EVENT_CHANNELS_DEFAULT),
+    TIMELINE(CMD_EDIT_GROUP_DELETE_ALL),
+    TIMELINE(CMD_EDIT_GROUP_CUT_ALL),
+    TIMELINE(CMD_INSERT_GENERATED_MUSIC),
+    TIMELINE(CMD_EVENT_STABILIZE),
+    TIMELINE(CMD_EVENT_AUDIO_FX),
+    TIMELINE_RANGE(CMD_EVENT_CHANNEL_FIRST, CMD_EVENT_CHANNEL_LAST),  // channel items
+    TIMELINE_RANGE(CMD_EVENT_STREAM_FIRST, CMD_EVENT_STREAM_LAST),  // stream items
+    TIMELINE_RANGE(CMD_OPTIONS_RULER_FORMAT_SAMPLES, CMD_RULER_FORMAT_FIRST + 12),  // ruler formats
+    TIMELINE_RANGE(CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_16MM, CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC_IVTC),
+    TIMELINE(CMD_EVENT_REGENERATE_MUSIC),
+    TIMELINE(CMD_EVENT_REPLACE_WITH_MUSIC),
+    TIMELINE_RANGE(CMD_VIEW_ENVELOPE_TRACK_VOLUME, CMD_VIEW_ENVELOPE_PROJECT_KEYFRAMES),  // envelope visibility ("View.Envelope.*")
+    TIMELINE_RANGE(CMD_INSERT_ENVELOPE_FX_SEND_FIRST, CMD_INSERT_ENVELOPE_BUS_LAST),  // focus-track envelopes
+    NOT_BUILT_RANGE(CMD_SCRIPT_FIRST, CMD_SCRIPT_LAST), // the scripting host's command objects
 
     // Insert.
-    TIMELINE(32169, L"Insert.AudioTrack"),
-    TIMELINE(32170, L"Insert.VideoTrack"),
-    TIMELINE(32465, L"Insert.Marker"),
-    TIMELINE(32491, L"Insert.Region"),
-    NOT_BUILT(32698, L"Insert.AudioBus"),
-    NOT_BUILT(158, nullptr),  // insert audio input bus
-    NOT_BUILT(32279, L"Tools.Audio.InsertFX"),
-    TIMELINE(40200, L"Insert.Envelope.TrackVolume"),
-    TIMELINE(40201, L"Insert.Envelope.TrackPan"),
-    TIMELINE(40202, nullptr),  // mute envelope
-    TIMELINE(40262, L"Insert.Envelope.TrackCompositeLevel"),
-    TIMELINE(40263, L"Insert.Envelope.TrackFadeToColor"),
-    TIMELINE_RANGE(40264, 40266, nullptr),
-    TIMELINE(33009, nullptr),  // choose automation parameters
+    TIMELINE(CMD_INSERT_AUDIO_TRACK),
+    TIMELINE(CMD_INSERT_VIDEO_TRACK),
+    TIMELINE(CMD_INSERT_MARKER),
+    TIMELINE(CMD_INSERT_REGION),
+    NOT_BUILT(CMD_INSERT_AUDIO_BUS),
+    NOT_BUILT(CMD_INSERT_AUDIO_INPUT_BUS),  // insert audio input bus
+    NOT_BUILT(CMD_TOOLS_AUDIO_INSERT_FX),
+    TIMELINE(CMD_INSERT_ENVELOPE_TRACK_VOLUME),
+    TIMELINE(CMD_INSERT_ENVELOPE_TRACK_PAN),
+    TIMELINE(CMD_INSERT_ENVELOPE_TRACK_MUTE),  // mute envelope
+    TIMELINE(CMD_INSERT_ENVELOPE_TRACK_COMPOSITE_LEVEL),
+    TIMELINE(CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR),
+    TIMELINE_RANGE(CMD_INSERT_ENVELOPE_MOTION_BLUR_AMOUNT, CMD_INSERT_ENVELOPE_VIDEO_MUTE),
+    TIMELINE(CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION),  // choose automation parameters
 
     // View.
-    TIMELINE(32216, L"View.MinimizeAllTracks"),
-    TIMELINE(32217, L"View.RebuildAudioPeaks"),
-    TIMELINE(32218, L"View.FocusToTrackView"),
-    RUN(32219, L"View.Explorer", ViewCommand_ToolWindow),
-    RUN(32220, L"View.Trimmer", ViewCommand_ToolWindow),
-    RUN(32221, L"View.Mixer", ViewCommand_ToolWindow),
-    RUN(32222, L"View.Video Preview", ViewCommand_ToolWindow),
-    RUN(32223, L"View.ProjectMedia", ViewCommand_ToolWindow),
-    RUN(32224, L"View.EditDetails", EditDetailsPane_Toggle),
-    RUN(32225, L"View.Transitions", ViewCommand_ToolWindow),
-    RUN(32226, L"View.VideoFX", ViewCommand_ToolWindow),
-    RUN(32227, L"View.MediaGenerators", ViewCommand_ToolWindow),
-    RUN(32228, L"View.Plug-InManager", ViewCommand_ToolWindow),
-    RUN(32229, L"View.VideoScopes", ViewCommand_ToolWindow),
-    RUN(32230, L"View.SurroundPanner", ViewCommand_ToolWindow),
-    RUN(32231, nullptr, ViewCommand_ToolWindow),  // audio plug-in window
-    NOT_BUILT(32234, L"View.VaultryManager"),
-    NOT_BUILT(32236, L"View.ORVIKExplorer"),
-    NOT_BUILT(32566, L"View.DeviceExplorer"),
-    RUN(32237, L"View.ScriptEdit", ViewCommand_ToolWindow),
-    RUN(32238, L"View.MixConsole", ViewCommand_ToolWindow),
-    RUN_RANGE(32239, 32249, L"View.Toolbar", ViewCommand_Toolbar),
-    RUN(32954, L"View.StatusBar", ViewCommand_StatusBar),
-    RUN(32270, L"View.MinimizeAll", ViewCommand_MinimizeAll),
-    RUN(32271, L"View.ToggleMinimizeAll", ViewCommand_MinimizeAll),
-    TIMELINE(32272, L"View.ToggleLabels"),
-    TIMELINE(32273, L"View.MinimizeLabels"),
-    RUN(32274, L"View.MinimizeDock", ViewCommand_MinimizeDock),
-    RUN(32277, L"View.ToggleDock", ViewCommand_MinimizeDock),
-    RUN(32275, L"View.Next", ViewCommand_NextWindow),
-    RUN(32276, L"View.Prev", ViewCommand_NextWindow),
-    NOT_BUILT(32702, L"View.MixerPreviewFader"),
-    FLIP(33007, L"View.AudioBusTracks"),
-    FLIP(33040, L"View.VideoBusTrack"),
-    RUN(33037, nullptr, ViewCommand_DockAutoMinimize),  // dock area auto-minimise
-    FLIP(33038, L"View.ShowVideoEventEdgeFramesDuringEdits"),
-    FLIP(33039, L"View.EventMediaMarkers"),
-    FLIP(33044, nullptr),  // show media marker labels
-    FLIP(33087, L"View.ShowEnvelopes"),
-    FLIP(33089, L"View.ShowActiveTakeInformation"),
-    FLIP(33090, L"View.ShowWaveformsInEvents"),
-    FLIP(33091, L"View.ShowEventButtons"),
-    FLIP(33092, L"View.ShowFadeLengths"),
-    NOT_BUILT(32790, nullptr),
-    NOT_BUILT(32792, L"VideoPreview.ExternalMonitorToggle"),
-    NOT_BUILT_RANGE(44720, 44723, nullptr),  // preview quality
-    NOT_BUILT(44752, nullptr),
-    RUN(33143, nullptr, LayoutCommand_Organize),  // organise layouts
-    RUN(33144, nullptr, LayoutCommand_SaveCurrent),  // save layout
-    RUN(33145, nullptr, LayoutCommand_SaveAs),  // save layout as
-    RUN(33146, L"View.WindowLayouts.Load.Default", LayoutCommand_LoadDefault),
-    RUN(33147, nullptr, LayoutCommand_ReloadSelected),  // reload selected layout
-    RUN_RANGE(32250, 32259, L"View.WindowLayouts.Save.UserLayout0", LayoutCommand_SaveSlot),
-    RUN_RANGE(32260, 32269, L"View.WindowLayouts.Load.UserLayout0", LayoutCommand_LoadSlot),
-    RUN_RANGE(44770, 44771, L"View.WindowLayouts.Load.AudioMixing", LayoutCommand_BuiltIn),
-    NOT_BUILT_RANGE(44772, 44779, nullptr),  // further built-in layouts
-    NOT_BUILT(33024, nullptr),  // cascade
-    NOT_BUILT_RANGE(33025, 33026, nullptr),  // tile
-    NOT_BUILT(33027, nullptr),  // arrange icons
-    {33023, 33023, nullptr, &ViewCommand_CloseDocuments, &ViewCommand_HasDocumentWindow},  // close all documents
-    {32201, 32203, nullptr, &ViewCommand_DocumentWindow, &ViewCommand_HasDocumentWindow},  // document window commands
+    TIMELINE(CMD_VIEW_MINIMIZE_ALL_TRACKS),
+    TIMELINE(CMD_VIEW_REBUILD_AUDIO_PEAKS),
+    TIMELINE(CMD_VIEW_FOCUS_TO_TRACK_VIEW),
+    RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_TRIMMER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_PREVIEW, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_PROJECT_MEDIA, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_EDIT_DETAILS, EditDetailsPane_Toggle),
+    RUN(CMD_VIEW_TRANSITIONS, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_FX, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_PLUG_IN_MANAGER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_SCOPES, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
+    NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
+    NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
+    NOT_BUILT(CMD_VIEW_DEVICE_EXPLORER),
+    RUN(CMD_VIEW_SCRIPT_EDIT, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MIX_CONSOLE, ViewCommand_ToolWindow),
+    RUN_RANGE(CMD_VIEW_TOOLBAR, CMD_VIEW_TOOLBAR_LAST, ViewCommand_Toolbar),
+    RUN(CMD_VIEW_STATUS_BAR, ViewCommand_StatusBar),
+    RUN(CMD_VIEW_MINIMIZE_ALL, ViewCommand_MinimizeAll),
+    RUN(CMD_VIEW_TOGGLE_MINIMIZE_ALL, ViewCommand_MinimizeAll),
+    TIMELINE(CMD_VIEW_TOGGLE_LABELS),
+    TIMELINE(CMD_VIEW_MINIMIZE_LABELS),
+    RUN(CMD_VIEW_MINIMIZE_DOCK, ViewCommand_MinimizeDock),
+    RUN(CMD_VIEW_TOGGLE_DOCK, ViewCommand_MinimizeDock),
+    RUN(CMD_VIEW_NEXT, ViewCommand_NextWindow),
+    RUN(CMD_VIEW_PREV, ViewCommand_NextWindow),
+    NOT_BUILT(CMD_VIEW_MIXER_PREVIEW_FADER),
+    FLIP(CMD_VIEW_AUDIO_BUS_TRACKS),
+    FLIP(CMD_VIEW_VIDEO_BUS_TRACK),
+    RUN(CMD_VIEW_DOCK_AUTO_MINIMIZE, ViewCommand_DockAutoMinimize),  // dock area auto-minimise
+    FLIP(CMD_VIEW_SHOW_VIDEO_EVENT_EDGE_FRAMES_DURING_EDITS),
+    FLIP(CMD_VIEW_EVENT_MEDIA_MARKERS),
+    FLIP(CMD_VIEW_MEDIA_MARKER_LABELS),  // show media marker labels
+    FLIP(CMD_VIEW_SHOW_ENVELOPES),
+    FLIP(CMD_VIEW_SHOW_ACTIVE_TAKE_INFORMATION),
+    FLIP(CMD_VIEW_SHOW_WAVEFORMS_IN_EVENTS),
+    FLIP(CMD_VIEW_SHOW_EVENT_BUTTONS),
+    FLIP(CMD_VIEW_SHOW_FADE_LENGTHS),
+    NOT_BUILT(CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL),
+    NOT_BUILT(CMD_VIDEO_PREVIEW_EXTERNAL_MONITOR_TOGGLE),
+    NOT_BUILT_RANGE(CMD_VIDEO_PREVIEW_QUALITY_MODE_FIRST, CMD_VIDEO_PREVIEW_QUALITY_MODE_LAST),  // preview quality
+    NOT_BUILT(CMD_VIDEO_PREVIEW_752),
+    RUN(CMD_VIEW_WINDOW_LAYOUTS_ORGANIZE, LayoutCommand_Organize),  // organise layouts
+    RUN(CMD_VIEW_WINDOW_LAYOUTS_SAVE_CURRENT, LayoutCommand_SaveCurrent),  // save layout
+    RUN(CMD_VIEW_WINDOW_LAYOUTS_SAVE_AS, LayoutCommand_SaveAs),  // save layout as
+    RUN(CMD_VIEW_WINDOW_LAYOUTS_LOAD_DEFAULT, LayoutCommand_LoadDefault),
+    RUN(CMD_VIEW_WINDOW_LAYOUTS_RELOAD_SELECTED, LayoutCommand_ReloadSelected),  // reload selected layout
+    RUN_RANGE(CMD_VIEW_WINDOW_LAYOUTS_SAVE_USER_LAYOUT_0, CMD_VIEW_WINDOW_LAYOUTS_SAVE_USER_LAYOUT_9, LayoutCommand_SaveSlot),
+    RUN_RANGE(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0, CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_9, LayoutCommand_LoadSlot),
+    RUN_RANGE(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING, CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION, LayoutCommand_BuiltIn),
+    NOT_BUILT_RANGE(CMD_VIEW_WINDOW_LAYOUTS_BUILT_IN_FIRST + 2, CMD_VIEW_WINDOW_LAYOUTS_BUILT_IN_LAST),  // further built-in layouts
+    NOT_BUILT(CMD_VIEW_CASCADE),  // cascade
+    NOT_BUILT_RANGE(CMD_VIEW_TILE_HORIZONTALLY, CMD_VIEW_TILE_VERTICALLY),  // tile
+    NOT_BUILT(CMD_VIEW_ARRANGE_ICONS),  // arrange icons
+    RUN_WHEN(CMD_VIEW_CLOSE_ALL_DOCUMENTS, ViewCommand_CloseDocuments, ViewCommand_HasDocumentWindow),  // close all documents
+    {CMD_DOCK_FLOAT_TOGGLE, CMD_DOCK_TOOLBAR_STYLE, CommandVocabulary_Name(CMD_DOCK_FLOAT_TOGGLE), &ViewCommand_DocumentWindow,
+     &ViewCommand_HasDocumentWindow},  // document window commands
 
     // Tools.
-    NOT_BUILT(32185, L"Tools.CleanMediaPool"),
-    NOT_BUILT(32297, nullptr),  // rebuild nested offline audio
-    NOT_BUILT(32278, L"Tools.Audio.RemoveFX"),
-    NOT_BUILT(33080, L"Tools.Audio.EditTrackFX"),
-    NOT_BUILT(32610, L"Tools.Video.VideoTrackFX"),
-    NOT_BUILT(32612, L"Tools.Video.TrackMotion"),
-    NOT_BUILT(32611, L"Tools.Video.VideoOutputFX"),
-    NOT_BUILT(32600, L"Tools.RenderToNew"),
-    NOT_BUILT(32601, L"Tools.PreviewInPlayer"),
-    NOT_BUILT(32603, L"Tools.DeletePrerenderedVideo"),
-    NOT_BUILT(32614, L"Tools.PrerenderVideo"),
-    NOT_BUILT(32615, L"Tools.PrintToTape"),
-    NOT_BUILT(32677, L"Tools.PrintToHDVTape"),
-    NOT_BUILT(32616, L"Tools.BuildRAMPreview"),
-    NOT_BUILT(32617, nullptr),
-    NOT_BUILT(32618, L"Tools.Burn.VideoCD"),
-    NOT_BUILT(32620, L"Tools.Burn.Disc-at-OnceAudioCD"),
-    NOT_BUILT(32621, L"Tools.Burn.MultimediaCD"),
-    NOT_BUILT(32622, L"Tools.Burn.Track-at-OnceAudioCD"),
-    NOT_BUILT(32623, L"Tools.LayOutAudioCD"),
-    NOT_BUILT_RANGE(32624, 32625, nullptr),
-    NOT_BUILT(32629, nullptr),
-    NOT_BUILT(33213, L"Tools.Burn.BluRayDisc"),
-    NOT_BUILT(33271, L"Tools.Burn.DVD"),
-    NOT_BUILT(32639, L"Tools.ExportToORVIKDisc"),
-    NOT_BUILT(33122, nullptr),  // export to Kinto
-    NOT_BUILT(33119, L"Tools.RunScript"),
-    NOT_BUILT(33121, nullptr),  // rescan the script menu folder
-    RUN(33187, L"Tools.Multicamera.EnableMulticameraEditing", PreferenceCommand_Multicam),
-    RUN(33200, nullptr, MulticamCommand_Create),  // create multicamera track
-    RUN(33406, nullptr, MulticamCommand_Expand),  // expand multicamera track
-    NOT_BUILT_RANGE(33205, 33206, nullptr),  // lay out tracks by media
-    RUN(33420, nullptr, ToolsCommand_RenderInRealTime),  // render in real time
-    NOT_BUILT_RANGE(44540, 44556, nullptr),  // external control
+    NOT_BUILT(CMD_TOOLS_CLEAN_MEDIA_POOL),
+    NOT_BUILT(CMD_TOOLS_REBUILD_NESTED_OFFLINE_AUDIO),  // rebuild nested offline audio
+    NOT_BUILT(CMD_TOOLS_AUDIO_REMOVE_FX),
+    NOT_BUILT(CMD_TOOLS_AUDIO_EDIT_TRACK_FX),
+    NOT_BUILT(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX),
+    NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
+    NOT_BUILT(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX),
+    NOT_BUILT(CMD_TOOLS_RENDER_TO_NEW),
+    NOT_BUILT(CMD_TOOLS_PREVIEW_IN_PLAYER),
+    NOT_BUILT(CMD_TOOLS_DELETE_PRERENDERED_VIDEO),
+    NOT_BUILT(CMD_TOOLS_PRERENDER_VIDEO),
+    NOT_BUILT(CMD_TOOLS_PRINT_TO_TAPE),
+    NOT_BUILT(CMD_TOOLS_PRINT_TO_HDV_TAPE),
+    NOT_BUILT(CMD_TOOLS_BUILD_RAM_PREVIEW),
+    NOT_BUILT(CMD_TOOLS_BURN_617),
+    NOT_BUILT(CMD_TOOLS_BURN_VIDEO_CD),
+    NOT_BUILT(CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD),
+    NOT_BUILT(CMD_TOOLS_BURN_MULTIMEDIA_CD),
+    NOT_BUILT(CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD),
+    NOT_BUILT(CMD_TOOLS_LAY_OUT_AUDIO_CD),
+    NOT_BUILT_RANGE(CMD_TOOLS_CD_TRACKS_FROM_MARKERS, CMD_TOOLS_BURN_625),
+    NOT_BUILT(CMD_TOOLS_BURN_629),
+    NOT_BUILT(CMD_TOOLS_BURN_BLU_RAY_DISC),
+    NOT_BUILT(CMD_TOOLS_BURN_DVD),
+    NOT_BUILT(CMD_TOOLS_EXPORT_TO_ORVIK_DISC),
+    NOT_BUILT(CMD_TOOLS_EXPORT_TO_KINTO),  // export to Kinto
+    NOT_BUILT(CMD_TOOLS_RUN_SCRIPT),
+    NOT_BUILT(CMD_TOOLS_RESCAN_SCRIPT_MENU),  // rescan the script menu folder
+    RUN(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, PreferenceCommand_Multicam),
+    RUN(CMD_TOOLS_MULTICAMERA_CREATE_TRACK, MulticamCommand_Create),  // create multicamera track
+    RUN(CMD_TOOLS_MULTICAMERA_EXPAND_TRACK, MulticamCommand_Expand),  // expand multicamera track
+    NOT_BUILT_RANGE(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA, CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA_2),  // lay out tracks by media
+    RUN(CMD_TOOLS_RENDER_IN_REAL_TIME, ToolsCommand_RenderInRealTime),  // render in real time
+    NOT_BUILT_RANGE(CMD_EXTERNAL_CONTROL_FIRST, CMD_EXTERNAL_CONTROL_LAST),  // external control
 
     // Options.
-    FLIP(32174, L"Options.AutoCrossfade"),
-    FLIP(32176, L"Options.LockEnvelopesToEvents"),
-    FLIP(32177, L"Options.IgnoreEventGrouping"),
-    FLIP(32199, L"Options.SlipAllTakes"),
-    FLIP(32315, L"Options.QuickfadeAudioEdits"),
-    FLIP(32550, L"Options.DoAutoRipple"),
-    FLIP(32305, L"Options.QuantizeToFrames"),
-    FLIP(32309, L"Options.EnableSnapping"),
-    FLIP(32310, L"Options.SnapToGrid"),
-    FLIP(32311, L"Options.SnapToMarkers"),
-    FLIP(32312, L"Options.SnapToAllEvents"),
-    RUN(32280, L"Options.SnapToMilliseconds", PreferenceCommand_SetGrid),
-    RUN(32281, L"Options.SnapToSeconds", PreferenceCommand_SetGrid),
-    RUN(32282, L"Options.SnapToMinutes", PreferenceCommand_SetGrid),
-    RUN_RANGE(32283, 32285, nullptr, PreferenceCommand_SetGrid),
-    RUN(32286, L"Options.SnapToRulerMarks", PreferenceCommand_SetGrid),
-    RUN(32287, L"Options.SnapToFrames", PreferenceCommand_SetGrid),
-    RUN(32288, L"Options.SnapToMeasures", PreferenceCommand_SetGrid),
-    RUN(32289, L"Options.SnapToQuarterNotes", PreferenceCommand_SetGrid),
-    RUN(32290, L"Options.SnapToQuarterNoteTriplets", PreferenceCommand_SetGrid),
-    RUN(32291, L"Options.SnapTo8thNotes", PreferenceCommand_SetGrid),
-    RUN(32292, L"Options.SnapTo8thNoteTriplets", PreferenceCommand_SetGrid),
-    RUN(32293, L"Options.SnapTo16thNotes", PreferenceCommand_SetGrid),
-    RUN(32294, L"Options.SnapTo16thNoteTriplets", PreferenceCommand_SetGrid),
-    RUN(32295, L"Options.SnapTo32ndNotes", PreferenceCommand_SetGrid),
-    RUN(32296, L"Options.SnapTo32ndNoteTriplets", PreferenceCommand_SetGrid),
-    NOT_BUILT(32302, L"Options.MuteAllAudio"),
-    NOT_BUILT(32303, L"Options.MuteAllVideo"),
-    RUN(32314, L"Options.BypassAllAudioFX", PreferenceCommand_BypassAudioFx),
-    NOT_BUILT(32783, L"Options.Metronome"),
-    RUN(32680, L"Sync.ListenToMTC", SyncCommand_ListenToMtc),
-    RUN(32681, L"Sync.GenerateMTC", SyncCommand_GenerateMtc),
-    RUN(32683, L"Sync.GenerateMIDI", SyncCommand_GenerateMidiClock),
-    NOT_BUILT(32706, L"Mixer.Downmix"),
-    NOT_BUILT(32707, L"Mixer.Dim"),
-    FLIP(33209, nullptr),  // multicamera: show take names
-    FLIP(33210, nullptr),  // multicamera: show take numbers
-    FLIP(33211, nullptr),  // edit multicamera audio with video
-    FLIP(33243, nullptr),  // show the full frame on the external monitor
-    NOT_BUILT(32313, L"Options.Preferences"),
-    NOT_BUILT(33116, nullptr),  // customise keyboard
-    RUN_WHEN(33117, L"Options.CustomizeToolbar", OptionsCommand_CustomizeToolbar, FrameToolbar_IsMainShown),
+    FLIP(CMD_OPTIONS_AUTO_CROSSFADE),
+    FLIP(CMD_OPTIONS_LOCK_ENVELOPES_TO_EVENTS),
+    FLIP(CMD_OPTIONS_IGNORE_EVENT_GROUPING),
+    FLIP(CMD_OPTIONS_SLIP_ALL_TAKES),
+    FLIP(CMD_OPTIONS_QUICKFADE_AUDIO_EDITS),
+    FLIP(CMD_OPTIONS_DO_AUTO_RIPPLE),
+    FLIP(CMD_OPTIONS_QUANTIZE_TO_FRAMES),
+    FLIP(CMD_OPTIONS_ENABLE_SNAPPING),
+    FLIP(CMD_OPTIONS_SNAP_TO_GRID),
+    FLIP(CMD_OPTIONS_SNAP_TO_MARKERS),
+    FLIP(CMD_OPTIONS_SNAP_TO_ALL_EVENTS),
+    RUN(CMD_OPTIONS_SNAP_TO_MILLISECONDS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_SECONDS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_MINUTES, PreferenceCommand_SetGrid),
+    RUN_RANGE(CMD_OPTIONS_SNAP_TO_UNNAMED_1, CMD_OPTIONS_SNAP_TO_UNNAMED_3, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_RULER_MARKS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_FRAMES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_MEASURES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_8TH_NOTES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_16TH_NOTES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_32ND_NOTES, PreferenceCommand_SetGrid),
+    RUN(CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, PreferenceCommand_SetGrid),
+    NOT_BUILT(CMD_OPTIONS_MUTE_ALL_AUDIO),
+    NOT_BUILT(CMD_OPTIONS_MUTE_ALL_VIDEO),
+    RUN(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX, PreferenceCommand_BypassAudioFx),
+    NOT_BUILT(CMD_OPTIONS_METRONOME),
+    RUN(CMD_SYNC_LISTEN_TO_MTC, SyncCommand_ListenToMtc),
+    RUN(CMD_SYNC_GENERATE_MTC, SyncCommand_GenerateMtc),
+    RUN(CMD_SYNC_GENERATE_MIDI, SyncCommand_GenerateMidiClock),
+    NOT_BUILT(CMD_MIXER_DOWNMIX),
+    NOT_BUILT(CMD_MIXER_DIM),
+    FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES),  // multicamera: show take names
+    FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS),  // multicamera: show take numbers
+    FLIP(CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO),  // edit multicamera audio with video
+    FLIP(CMD_OPTIONS_EXTERNAL_MONITOR_FULL_FRAME),  // show the full frame on the external monitor
+    NOT_BUILT(CMD_OPTIONS_PREFERENCES),
+    NOT_BUILT(CMD_OPTIONS_CUSTOMIZE_KEYBOARD),  // customise keyboard
+    RUN_WHEN(CMD_OPTIONS_CUSTOMIZE_TOOLBAR, OptionsCommand_CustomizeToolbar, FrameToolbar_IsMainShown),
 
     // Help.
-    NOT_BUILT(32650, L"Help.Contents"),
-    NOT_BUILT(32661, L"Help.Keyboard"),
-    RUN(32651, L"Help.WhatsThis", HelpCommand_WhatsThis),
-    NOT_BUILT(32659, nullptr),  // about
-    NOT_BUILT(32667, L"Help.GettingStarted"),
-    NOT_BUILT_RANGE(33227, 33228, nullptr),  // tutorials
-    NOT_BUILT(32556, nullptr),  // home page
-    NOT_BUILT(32663, nullptr),  // latest updates
-    NOT_BUILT(32653, L"Help.ProductNews"),
-    NOT_BUILT(32654, L"Help.KnowledgeBase"),
-    NOT_BUILT(32655, L"Help.ProductSupport"),
-    NOT_BUILT(32657, L"Help.Feedback"),
-    NOT_BUILT(32658, L"Help.UlvoFerrantIncHomePage"),
-    RUN(32673, nullptr, PreferenceCommand_DebugAllocFailures),
-    NOT_BUILT(32674, nullptr),  // validate disc-at-once markers
+    NOT_BUILT(CMD_HELP_CONTENTS),
+    NOT_BUILT(CMD_HELP_KEYBOARD),
+    RUN(CMD_HELP_WHATS_THIS, HelpCommand_WhatsThis),
+    NOT_BUILT(CMD_HELP_ABOUT),  // about
+    NOT_BUILT(CMD_HELP_GETTING_STARTED),
+    NOT_BUILT_RANGE(CMD_HELP_TUTORIAL, CMD_HELP_INTERACTIVE_TUTORIALS),  // tutorials
+    NOT_BUILT(CMD_HELP_HOME_PAGE),  // home page
+    NOT_BUILT(CMD_HELP_LATEST_UPDATES),  // latest updates
+    NOT_BUILT(CMD_HELP_PRODUCT_NEWS),
+    NOT_BUILT(CMD_HELP_KNOWLEDGE_BASE),
+    NOT_BUILT(CMD_HELP_PRODUCT_SUPPORT),
+    NOT_BUILT(CMD_HELP_FEEDBACK),
+    NOT_BUILT(CMD_HELP_ULVO_FERRANT_INC_HOME_PAGE),
+    RUN(CMD_HELP_DEBUG_ALLOC_FAILURES, PreferenceCommand_DebugAllocFailures),
+    NOT_BUILT(CMD_HELP_VALIDATE_DISC_AT_ONCE_MARKERS),  // validate disc-at-once markers
 
     // Ids that the menus carry without an effect of their own yet.
-    NOT_BUILT(32568, nullptr),
-    NOT_BUILT(33241, nullptr),  // upload
-    NOT_BUILT(33272, nullptr),
-    NOT_BUILT(33276, nullptr),  // welcome screen
+    NOT_BUILT(CMD_VIEW_TOOL_WINDOW_23),
+    NOT_BUILT(CMD_FILE_UPLOAD),  // upload
+    NOT_BUILT(CMD_FILE_CREATE_SLIDE_SHOW),
+    NOT_BUILT(CMD_HELP_WELCOME_SCREEN),  // welcome screen
 };
 
 constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));

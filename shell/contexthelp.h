@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct FrameContext;
 struct CommandCall;
 
-constexpr UINT kCommandWhatsThis = 32651;
+constexpr UINT kCommandWhatsThis = CMD_HELP_WHATS_THIS;
 constexpr int kHelpTopicStatusBar = 1060;
 constexpr int kHelpContextTopic = 15;
 

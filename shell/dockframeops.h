@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 struct DockManager;
 struct DockWindow;
 struct FrameContext;
@@ -17,9 +19,9 @@ struct FrameContext;
 // docked tool window to the main pane.
 void Frame_SetDockMinimized(FrameContext* context, bool minimized);
 // The splitter strip in the frame's client coordinates: the whole width, from
-// 2 above to 2 below the split on the dock side. 0x8004E01B without a frame.
+// 2 above to 2 below the split on the dock side. QZ_E_NOTCREATED without a frame.
 HRESULT Frame_GetDockSplitterRect(RECT* out);
-constexpr HRESULT kFrameMissing = static_cast<HRESULT>(0x8004E01B);
+constexpr HRESULT kFrameMissing = QZ_E_NOTCREATED;
 // Shows or hides the status bar (the preference follows) and lays the frame
 // out again, so that the dock area and main pane take or give back its room.
 void Frame_ToggleStatusBar(FrameContext* context);

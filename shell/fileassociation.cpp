@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
@@ -21,7 +22,7 @@ constexpr wchar_t kOpenVerbKey[] = L"\\shell\\Open";
 constexpr wchar_t kCommandKey[] = L"\\shell\\Open\\command";
 constexpr DWORD kProgIdBytes = 32;
 constexpr DWORD kTextBytes = 520;
-constexpr UINT kCheckAssociationsCommand = 33240;
+constexpr UINT kCheckAssociationsCommand = CMD_FILE_CHECK_ASSOCIATIONS;
 
 FILEASSOCASKHOOK g_askHook = nullptr;
 void* g_askContext = nullptr;

@@ -45,7 +45,7 @@ typedef int (*FILEASSOCASKHOOK)(void* context, const wchar_t* question, BOOL* no
 // Tests answer the question; null restores the box.
 void FileAssoc_SetAskHook(FILEASSOCASKHOOK hook, void* context);
 
-// Command 33240: checks the program's file types and asks; the check box's
+// Command CMD_FILE_CHECK_ASSOCIATIONS: checks the program's file types and asks; the check box's
 // state becomes the preference.
 struct CommandCall;
 HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);

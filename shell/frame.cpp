@@ -62,7 +62,7 @@ constexpr int kFramePlacementMetric = 100;
 constexpr int kPlacementKind = 2;
 constexpr UINT kErrorOperationStartup = 26;
 constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
-constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
+constexpr HRESULT kFrameWindowFailed = QZ_E_NOWINDOW;
 constexpr int kTitleCapacity = 320;
 // The size grip at the bottom right of the client area.
 constexpr int kSizeGripPixels = 16;

@@ -48,6 +48,6 @@ void FrameToolbar_AttachImages();
 // Re-reads the main toolbar's button states (the frame's refresh calls it).
 void FrameToolbar_UpdateMain();
 
-// "View.Toolbar" (32239 to 32249) and "Options.CustomizeToolbar" (33117).
+// "View.Toolbar" (CMD_VIEW_TOOLBAR to CMD_VIEW_TOOLBAR_LAST) and "Options.CustomizeToolbar" (CMD_OPTIONS_CUSTOMIZE_TOOLBAR).
 HRESULT ViewCommand_Toolbar(CommandCall* call);
 HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);

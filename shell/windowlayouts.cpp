@@ -8,6 +8,7 @@
 #include "framework/strings.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
@@ -35,8 +36,8 @@ struct BuiltInLayout {
   UINT textId;
 };
 constexpr BuiltInLayout kBuiltIns[kLayoutBuiltInCount] = {
-    {44770, L"Audio Mixing", 44781},
-    {44771, L"Color Correction", 44782},
+    {CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING, L"Audio Mixing", 44781},
+    {CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION, L"Color Correction", 44782},
 };
 
 HQZMETRIC Key() { return g_appState.applicationKey; }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr HRESULT kNoDialog = QzFail(0x0E);
+constexpr HRESULT kNoDialog = QZ_E_NODIALOG;
 constexpr UINT kTemplateIdMask = 0xFFFF;
 constexpr int kLoopEnd = 0, kLoopGoOn = 1;
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr HRESULT kNoSystemObject = QzFail(0x03);
+constexpr HRESULT kNoSystemObject = QZ_E_SYSOBJECT;
 constexpr DWORD kControlStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CCS_NORESIZE | CCS_NOPARENTALIGN;
 constexpr DWORD kTransparentBit = 0x8000;
 constexpr UINT_PTR kControlId = 1;

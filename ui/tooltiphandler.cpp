@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr HRESULT kNoItem = QzFail(0x0A);
+constexpr HRESULT kNoItem = QZ_E_NOTFOUND;
 constexpr INT_PTR kTextCallback = -1;  // the text is asked for when needed
 
 HRESULT LastError() {

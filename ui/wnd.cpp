@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr HRESULT kNoWindow = QzFail(0x0F);
+constexpr HRESULT kNoWindow = QZ_E_NOWINDOW;
 constexpr wchar_t kControlProperty[] = L"QzCtl";
 
 }  // namespace

@@ -366,7 +366,7 @@ TEST(ApplicationObject, AppDataFolderIsMadeAndCapacityChecked) {
 
   wchar_t small[MAX_PATH];
   small[0] = L'x';
-  EXPECT_EQ(QzFail(0x3C), app.GetAppDataFolder(small, static_cast<int>(folder.size())));
+  EXPECT_EQ(QZ_E_BUFFERTOOSMALL, app.GetAppDataFolder(small, static_cast<int>(folder.size())));
   EXPECT_STREQ(L"", small);
   EXPECT_EQ(S_OK, app.GetAppDataFolder(small, static_cast<int>(folder.size()) + 1));
   EXPECT_EQ(E_INVALIDARG, app.GetAppDataFolder(nullptr, 10));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/qzprojectlinkriff.h"
-#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
 #include "kernel/tests/scratchfile.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "framework/rounding.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/readerobject.h"
 #include "media/readstreamanswers.h"
 #include "media/readers/videogenerator.h"

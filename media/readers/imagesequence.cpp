@@ -9,7 +9,7 @@
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/readerobject.h"
 #include "media/readstreamanswers.h"
 #include "media/readers/imagesequencenames.h"

@@ -14,8 +14,8 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzpathname.h"
+#include "kernel/vocabulary/results.h"
 #include "media/audioproxy.h"
-#include "media/mediaresult.h"
 #include "media/readerobject.h"
 #include "media/readstreamanswers.h"
 

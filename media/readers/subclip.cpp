@@ -12,9 +12,9 @@
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzaudiosamples.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 #include "media/readerobject.h"
 #include "media/readstreamanswers.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/metamediapath.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/imagesequencenames.h"

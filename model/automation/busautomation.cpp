@@ -4,6 +4,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzmixer.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/automation/pan.h"
@@ -13,7 +15,6 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
-#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
@@ -45,7 +46,7 @@ constexpr int32_t kUndoOpAddBusEnvelope = 1085;
 constexpr uint32_t kChangeAutomationValue = 0x20000000;
 constexpr uint32_t kChangeFxParameter = 0x4000000;
 // The refresh bit that redraws the envelope lanes.
-constexpr uint32_t kRefreshEnvelopeLanes = 0x200;
+constexpr uint32_t kRefreshEnvelopeLanes = REFRESH_UI_COMMAND_STATE;
 
 // The strip channel mask of a channel gain index: front left, front right,
 // rear left, rear right, centre, LFE.
@@ -461,7 +462,7 @@ Envelope* CBusAutomationInterface::GetOrCreateEnvelope(int32_t type, int32_t ind
     UndoEnd(project, FALSE);
   }
   if (hr != S_OK) return nullptr;
-  RefreshFlags_Or(2, kRefreshEnvelopeLanes);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopeLanes);
   return FindEnvelope(type, index);
 }
 

@@ -3,6 +3,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzoverlay.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
@@ -447,7 +448,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
   if (changed) {
     UndoMarkModified(project);
     Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
-    RefreshFlags_Or(2, 0x18000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
   }
   UndoEnd(project, FAILED(hr));
   if (FAILED(hr)) return hr;

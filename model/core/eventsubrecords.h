@@ -56,7 +56,7 @@ void Event_InitVideoRecord(QZVIDEOEVENTREC* record, QZEVENT* event);
 
 // The 72-byte fade form.
 HRESULT Event_PersistFadeRecord(const QZFADERECORD* record, IStream* stream);
-// Reads the fade form into the event's fade record; 0x8004E008 for another
+// Reads the fade form into the event's fade record; QZ_E_SHORTRECORD for another
 // size or a short read, the record then unchanged.
 HRESULT Event_LoadFadeRecord(IStream* stream, QZEVENT* event);
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/mediabins.h"
 #include "model/core/tempolimits.h"
@@ -201,7 +202,7 @@ QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
     QzLoadString(nullptr, IDS_UNTITLED, project->path, 260);
     project->videoBusRow.showAutomationControls = 1;
   }
-  RefreshFlags_Or(2, 0x20000000);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_MENU_BAR);
   return project;
 }
 

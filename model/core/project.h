@@ -6,6 +6,7 @@
 
 #include "kernel/qzlist.h"
 #include "kernel/qzsummary.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
 #include "model/automation/envelope.h"
 #include "model/core/projectlock.h"
@@ -24,33 +25,6 @@ struct PrerenderedSegment;
 struct _qzmarker;
 class CVideoEffectChain;
 class CVideoBusAutomationInterface;
-
-// Change bits of the project change word.
-enum : uint32_t {
-  QZCHANGE_MEDIABINS = 0x1,
-  QZCHANGE_EVENTS_ADDED = 0x4,
-  QZCHANGE_EVENT_CONTENT = 0x8,
-  QZCHANGE_EVENT_ORDER = 0x20,
-  QZCHANGE_EVENT_PLAYBACK = 0x40,
-  QZCHANGE_EVENT_POSITION = 0x80,
-  QZCHANGE_MEDIA_OFFLINE = 0x400,
-  QZCHANGE_BUS_SETTING = 0x800,
-  QZCHANGE_MASTER_MODE = 0x1000,
-  QZCHANGE_BUSES = 0x2000,
-  QZCHANGE_MUTE_SOLO = 0x4000,
-  QZCHANGE_TRACK_REMOVED = 0x8000,
-  QZCHANGE_TRACK_EVENTS = 0x10000,
-  QZCHANGE_TRACK_SWITCHES = 0x20000,
-  QZCHANGE_VIDEO_FORMAT = 0x40000,
-  QZCHANGE_EVENT_EXTENTS = 0x80000,
-  QZCHANGE_ENVELOPES = 0x100000,
-  QZCHANGE_LENGTH = 0x200000,
-  QZCHANGE_TRACK_LIST = 0x400000,
-  QZCHANGE_TRACK_FLAGS = 0x800000,
-  QZCHANGE_NAMES = 0x1000000,
-  QZCHANGE_PREVIEW_QUALITY = 0x2000000,
-  QZCHANGE_AUDIO_FX_REMOVED = 0x10000000,
-};
 
 constexpr uint32_t QZPROJECT_VERSION = 0x000A0100;
 constexpr int QZPROJECT_FOLDER_SLOTS = 31;
@@ -114,7 +88,7 @@ struct QZCAMERASETTINGS {
 
 struct QZPROJECT {
   // Head.
-  volatile LONG* changeWordPtr;  // the own change word, or RefreshFlags[0] while current
+  volatile LONG* changeWordPtr;  // the own change word, or RefreshFlags[REFRESH_WORD_PROJECT] while current
   volatile LONG changeWord;
   QZPROJECTLOCK lock;
 

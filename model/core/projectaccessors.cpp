@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/qzpathname.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/folderpaths.h"
 #include "model/video/renderfile.h"
 #include "model/core/track.h"
@@ -134,7 +135,7 @@ BOOL Project_IsMulticamEditing(const QZPROJECT* p) { return p->multicamera != 0;
 
 void Project_SetMulticamEditing(QZPROJECT* p, BOOL on) {
   p->multicamera = on ? 1 : 0;
-  RefreshFlags_Or(2, 0x18000);
+  RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
 }
 
 int32_t Project_BumpFormatGeneration(QZPROJECT* p, int32_t delta) {
@@ -236,7 +237,7 @@ void Project_SetPrerenderedChangedFlag(QZPROJECT* p, BOOL on) {
   if (p)
     p->saveStateBits =
         on ? p->saveStateBits | QZSAVESTATE_PRERENDERED_CHANGED : p->saveStateBits & ~QZSAVESTATE_PRERENDERED_CHANGED;
-  RefreshFlags_Or(2, 0x208);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE | REFRESH_UI_COMMAND_STATE);
 }
 
 void Project_SetSurroundPromptAnswered(QZPROJECT* p, BOOL on) {

@@ -5,6 +5,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzname.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
@@ -359,7 +360,7 @@ HRESULT Take_ReplaceMedia(QZTAKE* take, QZMEDIA* media) {
     NotifyTakeChange(event);
     Track_MarkEventsChanged(event->track);
   }
-  RefreshFlags_Or(2, 0x40);
+  RefreshFlags_Or(REFRESH_WORD_UI, 0x40);
   return hr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/vocabulary/results.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
 #include "model/core/project.h"
@@ -123,7 +124,7 @@ void TempoMap_SetExternalMeter(uint32_t meter) {
   if (meter == g_externalMeter) return;
   g_externalMeter = meter;
   if (g_externalMeterChanged) g_externalMeterChanged();
-  else RefreshFlags_Or(2, 0x1);  // an external meter changed
+  else RefreshFlags_Or(REFRESH_WORD_UI, 0x1);  // an external meter changed
 }
 
 double TempoMap_GetExternalTempo() { return g_externalTempo; }

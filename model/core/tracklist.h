@@ -50,7 +50,7 @@ struct TrackMotionSummary {
 BOOL Track_CanRecord(const QZTRACK* track);
 int32_t Track_GetRecordInputKind(const QZTRACK* track);
 int32_t Track_GetRecordChannelMode(const QZTRACK* track);
-// 0x0004E001 when nothing changes; else 0, or the acquisition's nonzero answer.
+// QZ_S_NOTRUN when nothing changes; else 0, or the acquisition's nonzero answer.
 HRESULT Track_SetRecordInput(QZTRACK* track, int32_t index, int32_t kind, int32_t channels);
 BOOL Project_IsInputUsedByTrack(const QZPROJECT* project, int type, int32_t index, BOOL recordSide);
 

@@ -3,6 +3,7 @@
 
 #include "model/services/audioengine.h"
 #include "model/mixer/fxautomationhook.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
@@ -111,7 +112,7 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
   }
   if (changed & QZTRACK_F_SELECTED) {
     InterlockedIncrement(&App_SelectionCounter);
-    RefreshFlags_Or(2, 0x1000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x1000);
   }
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, (changed & kReportedFlags) ? kChangeMaskState : kChangeMaskNone, track);
   return S_OK;

@@ -5,16 +5,12 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "model/media/mediaranges.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-
-// Success codes of Event_UseTrimmedCopy.
-constexpr HRESULT QZ_S_COPYMEDIAMISSING = static_cast<HRESULT>(0x0004E003);  // the copy's record could not be had
-constexpr HRESULT QZ_S_NORANGE = static_cast<HRESULT>(0x0004E007);           // no used range covers the event
-constexpr HRESULT QZ_S_TAKESTREAMUNUSABLE = static_cast<HRESULT>(0x0004E008);  // missing, offline or excluded
 
 // Overlap classes of an event P against a placed event E: the sum of
 // 8 (P ends after E starts), 4 (P starts at or after E's start),

@@ -2,6 +2,7 @@
 #include "model/edit/ripple.h"
 
 #include "kernel/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -239,7 +240,7 @@ HRESULT Project_RecordRippleEdit(QZPROJECT* project, QZTRACK* track, int64_t x, 
     }
   }
   if (track && SUCCEEDED(hr)) hr = AddAffectedTrack(state, track);
-  RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+  RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -263,7 +264,7 @@ HRESULT Project_UpdateRippleRange(QZPROJECT* project, int64_t x, int64_t d) {
     default:
       break;
   }
-  RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+  RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   return S_OK;
 }
 
@@ -343,7 +344,7 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
   if (SUCCEEDED(hr) && (flags & QZRIPPLE_FINISH)) {
     UndoRecordRipplePart(project, QZUNDO_KIND_RIPPLE_PART);
     RippleState_Clear(&state);
-    RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+    RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   }
   if (ownStep) {
     if (SUCCEEDED(hr)) UndoMarkModified(project);

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/edit/ripplestate.h"
 #include "model/services/undorecordkinds.h"
 
@@ -44,11 +46,9 @@ constexpr int QZUNDO_OP_POST_EDIT_RIPPLE = 1170;
 constexpr UINT IDS_POST_EDIT_RIPPLE = 16442;
 constexpr int QZUNDO_KIND_RIPPLE_PART = kUndoKindRipplePart;
 // The three post-edit ripple commands.
-constexpr int QZCMD_RIPPLE_ALL = 32190;
-constexpr int QZCMD_RIPPLE_AFFECTED_ALL = 32191;
-constexpr int QZCMD_RIPPLE_AFFECTED = 32192;
-// RefreshFlags word 2: the ripple record changed.
-constexpr uint32_t QZREFRESH_RIPPLE = 0x100000;
+constexpr int QZCMD_RIPPLE_ALL = CMD_EDIT_RIPPLE_ALL;
+constexpr int QZCMD_RIPPLE_AFFECTED_ALL = CMD_EDIT_RIPPLE_ALL_AFFECTED;
+constexpr int QZCMD_RIPPLE_AFFECTED = CMD_EDIT_RIPPLE_AFFECTED_TRACKS;
 // Track flag of the tracks the add-all switch of a recorded edit takes.
 constexpr uint32_t QZTRACK_F_RIPPLE_CANDIDATE = 0x100000;
 

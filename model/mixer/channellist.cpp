@@ -9,6 +9,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/enginesync.h"
@@ -296,7 +297,7 @@ HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream) {
   }
   if (any) {
     Project_SetChanged(project, QZCHANGE_TRACK_LIST);
-    RefreshFlags_Or(2, 0x1000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x1000);
   }
   GlobalFree(memory);
   return S_OK;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "kernel/qzlist.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -17,7 +18,6 @@ extern const GUID QZCHUNK_PLUGIN_GRAPH;  // {F79298F4-5695-4B17-9DDB-19A0912D39F
 
 constexpr UINT IDS_FX_NOT_FOUND_ON_TRACK = 17061;
 constexpr UINT IDS_FX_PRESET_FAILED_ON_TRACK = 17101;
-constexpr HRESULT QZ_S_FXPRESETFAILED = static_cast<HRESULT>(0x0004E009);
 
 // Builds each event's stored graph (QZEVENT::savedGraphStream) into its audio
 // record and frees the stored form; returns the last reader result.

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr HRESULT QZ_E_OBSOLETE_DETAIL = QzFail(0x84);
-constexpr HRESULT QZ_E_METADATA_SHORT = QzFail(0x38);
-constexpr HRESULT QZ_E_METADATA_HEADER = QzFail(0xB0);
 constexpr UINT IDS_OBSOLETE_PRERELEASE = 1554;
 constexpr int kTextChars = 260;
 constexpr uint32_t kMaxMetadataItemBytes = 64u << 20;

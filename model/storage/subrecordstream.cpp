@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr HRESULT kInstanceLoadFailed = static_cast<HRESULT>(0x8004E084);
+constexpr HRESULT kInstanceLoadFailed = QZ_E_FXINSTANCE;
 constexpr int kPathChars = 260;
 const VideoPluginStreamOps* g_pluginOps = nullptr;
 

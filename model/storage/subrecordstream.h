@@ -104,6 +104,6 @@ const VideoPluginStreamOps* VideoPluginStream_Get();
 // operations for a chain that is not empty.
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream);
 // Empties (count <= 0) or fills the chain in the slot, creating it when null.
-// Instances that fail to load are reported under 0x8004E084 and skipped.
+// Instances that fail to load are reported under QZ_E_FXINSTANCE and skipped.
 HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CVideoEffectChain** slot, void* owner,
                                    int a, int64_t b, int64_t c, const wchar_t* ownerName);

@@ -3,8 +3,8 @@
 
 #include "audio/mixerwindownotify.h"
 #include "controlsurface/surfacechannels.h"
-#include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

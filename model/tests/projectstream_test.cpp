@@ -433,8 +433,8 @@ TEST_F(ProjectStreamTest, BadRecordsAreRefusedAndLeaveTheProjectUnchanged) {
       {"context size unknown", badContextSize, QZ_E_SHORTRECORD},
       {"second context bad", secondContextBad, QZ_E_SHORTRECORD},
       {"context cut", std::vector<uint8_t>(validWithContext.begin(), validWithContext.end() - 1), QZ_E_SHORTRECORD},
-      {"metadata header bad", badItem, QzFail(0xB0)},
-      {"metadata short", shortItem, QzFail(0x38)},
+      {"metadata header bad", badItem, QZ_E_METADATA_HEADER},
+      {"metadata short", shortItem, QZ_E_METADATA_SHORT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "persistence/undobuffer.h"
 #include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
@@ -546,7 +547,7 @@ TEST_F(RippleTest, PostEditRippleFollowsThePreferences) {
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), 0);
   EXPECT_EQ(ea->start, 20 * S);
   g_appPrefs.autoPostEditRipple = 1;
-  g_appPrefs.autoPostEditRippleCommand = 32195;
+  g_appPrefs.autoPostEditRippleCommand = CMD_EDIT_PASTE_INSERT;
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), 3);
   // Ripple all tracks, also with the group timelock defeated.
   g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_ALL;

@@ -8,10 +8,9 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
-#include "kernel/vocabulary/results.h"
 #include "kernel/qzriff64.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"

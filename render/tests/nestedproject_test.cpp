@@ -11,9 +11,9 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"

@@ -4,8 +4,8 @@
 
 #include "shell/timeformatnames.h"
 
-#include "shell/notifywindow.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/notifywindow.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/tests/framefixture.h"

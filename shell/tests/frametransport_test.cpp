@@ -26,7 +26,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "shell/appservices.h"
-#include "shell/commandids.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/frame.h"
 #include "shell/programservices.h"
 #include "shell/tests/frametransportfixture.h"
@@ -135,7 +135,7 @@ TEST_F(FrameTransportTest, TheBypassAllAudioEffectsCommandSwitchesTheMixerAndThe
   // switch, the engine's (every effect graph heard dry) and the menu's check.
   for (bool bypassed : {true, false, true}) {
     SCOPED_TRACE(bypassed ? "on" : "off");
-    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_BYPASS_AUDIO_FX, 0), 0);
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX, 0), 0);
     EXPECT_EQ(bypassed, engine->IsFxBypassed() != FALSE);
     EXPECT_EQ(bypassed, TrackFx_IsGloballyBypassed());
     EXPECT_EQ(bypassed, App_IsAudioFxBypassed() != FALSE);

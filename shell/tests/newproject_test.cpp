@@ -15,7 +15,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
-#include "shell/commandids.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/jobmanager.h"
 #include "shell/projectfilejobs.h"
 #include "shell/tests/framefixture.h"

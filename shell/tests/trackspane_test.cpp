@@ -3,9 +3,9 @@
 // answer as not built.
 #include <gtest/gtest.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
-#include "shell/commandids.h"
 #include "shell/commandtable.h"
 #include "shell/frame.h"
 #include "shell/refresh.h"
@@ -18,11 +18,11 @@ namespace {
 
 using framefixture::FrameTest;
 
-constexpr UINT kCmdEditTrim = 32165;
-constexpr UINT kCmdEditSelectAll = 32167;
-constexpr UINT kCmdToolSelection = 32180;
-constexpr UINT kCmdInsertMarker = 32465;
-constexpr UINT kCmdUnbuiltTimelineCommand = 32720;
+constexpr UINT kCmdEditTrim = CMD_EDIT_TRIM;
+constexpr UINT kCmdEditSelectAll = CMD_EDIT_SELECT_ALL;
+constexpr UINT kCmdToolSelection = CMD_EDIT_TOOL_SELECTION;
+constexpr UINT kCmdInsertMarker = CMD_INSERT_MARKER;
+constexpr UINT kCmdUnbuiltTimelineCommand = CMD_INSERT_COMMAND;
 
 class TracksPaneTest : public FrameTest {
  protected:

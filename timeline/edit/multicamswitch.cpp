@@ -6,6 +6,7 @@
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr UINT kCmdInsertDefaultTransition = 32794;  // Insert.Transition1
+constexpr UINT kCmdInsertDefaultTransition = CMD_INSERT_TRANSITION_1;  // Insert.Transition1
 
 constexpr UINT IDS_NO_CAMERA = 33204;
 constexpr uint32_t kChangeEvents = 0x2;

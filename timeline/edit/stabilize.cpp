@@ -10,6 +10,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -298,7 +299,7 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized);
   if (choice == kStabilizeCancel) return S_FALSE;
   const HRESULT hr = choice == kStabilizeRemove ? Remove(project, event) : Apply(project, event, settings, subclipOfEvent, allReferences);
-  RefreshFlags_Or(2, kRefreshMedia);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMedia);
   Project_SetChanged(project, kChangeBits);
   MainTimeline_InvalidateEvents(ctx);
   return hr;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
@@ -73,7 +74,7 @@ std::vector<QZTRACK*> SelectedTracks(const QZPROJECT* project) {
 }
 
 void MarkChanged(QZPROJECT* project) {
-  RefreshFlags_Or(2, kRefreshEnvelopeVisibility);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopeVisibility);
   if (project) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
 }
 

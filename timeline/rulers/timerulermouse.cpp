@@ -9,6 +9,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzuifont.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -179,7 +180,7 @@ void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.timeFormat = ctx->timeFormat.timeFormat;
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
   g_timeRulerSettings.rulerFormat = ctx->timeFormat.timeFormat;
-  RefreshFlags_Or(2, kRefreshRulerFormat);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
 }
 

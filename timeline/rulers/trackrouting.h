@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZTRACK;
 struct TrackViewContext;
 
 // Commands of the multipurpose chooser: the base plus the control type.
-constexpr UINT kCmdMultipurposeBase = 41283;
+constexpr UINT kCmdMultipurposeBase = CMD_TRACK_MULTIPURPOSE_FIRST;
 constexpr UINT kCmdMultipurposeLast = kCmdMultipurposeBase + 1023;
 // The record input every track falls back to: the default input of the audio devices.
 constexpr int32_t kDefaultRecordInput = -1;

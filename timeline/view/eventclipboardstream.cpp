@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr HRESULT kNotAClip = static_cast<HRESULT>(0x8004E008);
-constexpr HRESULT kShortWrite = static_cast<HRESULT>(0x8004E009);
+constexpr HRESULT kNotAClip = QZ_E_SHORTRECORD;
+constexpr HRESULT kShortWrite = QZ_E_WRITEFAILED;
 constexpr int32_t kAudio = 2;
 constexpr int32_t kVideo = 3;
 // The longest name an item keeps; longer stored names are cut.

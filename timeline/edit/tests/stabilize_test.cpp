@@ -1,4 +1,4 @@
-// Stabilizing an event's media through command 33282 sent to the strip, the
+// Stabilizing an event's media through command CMD_EVENT_STABILIZE sent to the strip, the
 // questions and the settings dialog answered like a user, the analysis run
 // as a job by a stand-in analyser; without an analyser nothing changes.
 #include <windows.h>
