@@ -24,7 +24,7 @@
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/edit/fadedrag.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -35,10 +35,10 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/rulers/snapoffset.h"
+#include "timeline/edit/snapoffset.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 
 MainTimeline* MainTimeline_Current = nullptr;
 

@@ -12,7 +12,7 @@
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewsettings.h"

@@ -7,7 +7,7 @@
 #include "timeline/edit/eventkeys.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerripple.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"

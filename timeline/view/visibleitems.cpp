@@ -13,7 +13,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/edit/eventkeys.h"
-#include "timeline/rulers/trackgroup.h"
+#include "timeline/headers/trackgroup.h"
 #include "timeline/view/eventbuttonpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlapsegments.h"
