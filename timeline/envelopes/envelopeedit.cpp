@@ -11,8 +11,8 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/trackviewcursor.h"
@@ -258,7 +258,7 @@ void Cancel(EnvelopeList* list) {
       s->undoOpen = 0;
     }
   }
-  if (s->strip) TrackView_ClearSnapIndicator(s->strip);
+  if (s->strip) TimelineEditing_ClearSnapIndicator(s->strip);
   EndGesture(s);
   EnvelopeList_Invalidate(list);
   Changed(list, e);
@@ -429,7 +429,7 @@ void MoveOnePoint(EnvelopeList* list, Envelope* e, int x, int y, bool fine, bool
   if (!keepTime && i > 0) {
     int64_t t = at.time;
     const int64_t snapped = EnvelopeList_SnapPointTime(list, t, Down(VK_SHIFT) ? 0 : 1);
-    if (snapped != t && s->strip) TrackView_ClearSnapIndicator(s->strip);
+    if (snapped != t && s->strip) TimelineEditing_ClearSnapIndicator(s->strip);
     t = snapped;
     const tQZENVELOPE_PT* all = Envelope_Points(e);
     const int64_t low = all[i - 1].time + 1;
@@ -914,7 +914,7 @@ int64_t EnvelopeList_SnapPointTime(EnvelopeList* list, int64_t time, int snapSta
   EnvelopeEditServices* s = Services(list);
   if (!s || !s->strip) return time;
   QZTRACK* track = EnvelopeList_OwnerTrack(list);
-  const int64_t snapped = TrackView_SnapTimeWithCursor(s->strip, snapState, ToTimeline(list, time), track);
+  const int64_t snapped = TimelineEditing_SnapTimeWithCursor(s->strip, snapState, ToTimeline(list, time), track);
   return FromTimeline(list, snapped);
 }
 

@@ -13,11 +13,11 @@
 #include "model/automation/videobusautomation.h"
 #include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
-#include "timeline/headers/trackcontrol.h"
-#include "timeline/headers/trackrouting.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
+
+IEnvelopeSendSlider* g_sendSlider = nullptr;  // GUI thread only
 
 constexpr int kUndoPartVideoBus = 30;
 constexpr uint32_t kEnvelopeHiddenFlag = 0x8;
@@ -230,20 +230,25 @@ HRESULT TrackHeader_SetSliderToEnvelope(TrackViewContext* ctx, QZTRACK* track, i
   if (!track) return E_POINTER;
   if (track->type != QZTRACK_AUDIO) return S_FALSE;
   QZSENDENTRY* send = nullptr;
-  int32_t control = 0;
+  BOOL busSend = FALSE;
+  int32_t index = 0;
   if (key >= kFirstBusSendKey && key <= kLastBusSendKey) {
     send = &track->audio.busSends[key - kFirstBusSendKey];
-    control = kControlBusSend + key - kFirstBusSendKey;
+    busSend = TRUE;
+    index = key - kFirstBusSendKey;
   } else if (key >= kFirstFxSendKey && key <= kLastFxSendKey) {
     send = &track->audio.fxSends[key - kFirstFxSendKey];
-    control = kControlFxSend + key - kFirstFxSendKey;
+    index = key - kFirstFxSendKey;
   } else {
     return S_FALSE;
   }
   if (send->value == 0.0f) send->value = g_appPrefs.defaultSendLevel;
   if (!ctx) return S_OK;  // no timeline shows headers
-  return TrackHeader_ChooseMultipurpose(ctx, track, kCmdMultipurposeBase + static_cast<UINT>(control));
+  // Without the headers' slider no strip has a track list to show the send.
+  return g_sendSlider ? g_sendSlider->ShowSend(ctx, track, busSend, index) : E_INVALIDARG;
 }
+
+void EnvelopeToggles_SetSendSlider(IEnvelopeSendSlider* slider) { g_sendSlider = slider; }
 
 HRESULT Track_AddEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t key) {
   if (!track) return E_POINTER;

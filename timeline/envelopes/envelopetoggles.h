@@ -73,4 +73,16 @@ HRESULT Track_RemoveEnvelopeTyped(QZPROJECT* project, QZTRACK* track, int32_t ke
 // headers' multipurpose slider shows that send; a send at 0 first takes the
 // default send level. S_FALSE for other keys.
 HRESULT TrackHeader_SetSliderToEnvelope(TrackViewContext* ctx, QZTRACK* track, int32_t key);
+// The track headers' side of that: the multipurpose slider of the strip's
+// audio headers shows the track's bus send (busSend) or effect send at the
+// index. The track list installs it when its pane is made; until then no
+// strip has headers and TrackHeader_SetSliderToEnvelope answers E_INVALIDARG
+// for a strip, as for one without a track list.
+struct IEnvelopeSendSlider {
+  virtual HRESULT ShowSend(TrackViewContext* ctx, const QZTRACK* track, BOOL busSend, int32_t index) = 0;
+
+ protected:
+  ~IEnvelopeSendSlider() = default;
+};
+void EnvelopeToggles_SetSendSlider(IEnvelopeSendSlider* slider);
 HRESULT Track_ToggleEnvelope(QZPROJECT* project, QZTRACK* track, int32_t key, uint32_t flags);

@@ -10,7 +10,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheadermenus.h"

@@ -24,7 +24,7 @@
 #include "model/services/undorecorder.h"
 #include "model/storage/trackstream.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/recordarm.h"
 #include "kernel/qzlang.h"
 #include "timeline/headers/playrate.h"

@@ -13,7 +13,7 @@
 #include "model/services/fxwindows.h"
 #include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"

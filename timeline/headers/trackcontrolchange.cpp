@@ -11,7 +11,7 @@
 #include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"

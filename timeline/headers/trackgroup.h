@@ -1,8 +1,9 @@
 // Track groups: a run of adjacent tracks headed by its first track. Groups
 // are no objects of their own; they live in three bits of each track's flag
-// word and in the track order. This file holds the derived group state, the
-// range operations that make and dissolve groups, collapsing, group
-// selection, and the group and ungroup commands (one undo step each).
+// word and in the track order. Beside the derived group state
+// (timeline/trackgroupstate.h) this file holds the range operations that make
+// and dissolve groups, collapsing, group selection, and the group and ungroup
+// commands (one undo step each).
 #pragma once
 
 #include <windows.h>
@@ -10,23 +11,11 @@
 #include <cstdint>
 
 #include "model/core/track.h"
+#include "timeline/trackgroupstate.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct TrackViewContext;
-
-// The group-selected bit of a track's flag word: every track of a group
-// that was selected as a whole carries it.
-constexpr uint32_t kTrackFlagGroupSelected = QZTRACK_F_GROUP_SELECTED;
-
-// Bits of a track's group state.
-enum : uint32_t {
-  kGroupStateInGroup = 0x1,
-  kGroupStateHeader = 0x2,
-  kGroupStateLast = 0x4,
-  kGroupStateCollapsed = 0x8,
-  kGroupStateSelected = 0x10,
-};
 
 // Undo operations of the group commands.
 enum : int {
@@ -37,24 +26,6 @@ enum : int {
 
 // Grouping refused: fewer than two tracks, or tracks that are not adjacent.
 constexpr HRESULT kGroupNotContiguous = static_cast<HRESULT>(0x8004E045L);
-
-// The group state of the track at the index of the project's list; 0 outside the list.
-uint32_t TrackGroup_StateAt(const QZPROJECT* project, int index);
-// The state of `track`, found at `index` or, when -1 or not there, by searching the list.
-HRESULT TrackGroup_GetStateOf(const QZPROJECT* project, const QZTRACK* track, int index, uint32_t* state);
-
-bool TrackGroup_IsInGroup(const QZPROJECT* project, int index);
-bool TrackGroup_IsHeader(const QZPROJECT* project, int index);
-bool TrackGroup_IsLast(const QZPROJECT* project, int index);
-// A member of a collapsed group (the header stays shown).
-bool TrackGroup_IsCollapsedMember(const QZPROJECT* project, int index);
-bool Track_IsHiddenByGroup(const QZTRACK* track);
-bool Track_IsGroupSelected(const QZTRACK* track);
-
-// The header and the last member of the group holding the track at the
-// index; -1 when it is in no group.
-int TrackGroup_GetHeaderIndex(const QZPROJECT* project, int index);
-int TrackGroup_GetLastTrackIndex(const QZPROJECT* project, int index);
 
 // Bit operations over [first, last] of the list; E_INVALIDARG unless 0 <= first < last < count.
 HRESULT TrackGroup_MakeRange(QZPROJECT* project, int headerIndex, int lastIndex);

@@ -27,7 +27,7 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackcommands.h"

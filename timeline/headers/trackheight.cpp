@@ -8,7 +8,7 @@
 #include "kernel/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistfocus.h"

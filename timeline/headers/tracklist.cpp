@@ -12,7 +12,8 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "skins/skinbitmaps.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/envelopes/envelopetoggles.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/playrate.h"
@@ -216,6 +217,8 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
     TrackHeight_InstallRows(ctx, false);
     return 1;
   }
+  // Adding a send envelope moves the multipurpose slider of the headers there are now.
+  EnvelopeToggles_SetSendSlider(TrackHeader_SendSlider());
   auto* state = static_cast<TrackListState*>(std::calloc(1, sizeof(TrackListState)));
   if (!state) return 0;
   if (FAILED(TrackHeader_LoadTexts(&state->texts))) {

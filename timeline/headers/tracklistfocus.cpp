@@ -5,7 +5,7 @@
 #include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"

@@ -9,7 +9,7 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrolchange.h"
 #include "timeline/headers/trackgroup.h"

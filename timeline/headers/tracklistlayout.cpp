@@ -7,7 +7,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"

@@ -8,7 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackgroup.h"

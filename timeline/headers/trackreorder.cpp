@@ -20,7 +20,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/tracklist.h"

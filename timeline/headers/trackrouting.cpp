@@ -11,7 +11,8 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/envelopes/envelopetoggles.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
@@ -174,4 +175,22 @@ LRESULT TrackHeader_ShowMultipurposeMenu(TrackViewContext* ctx, QZTRACK* track) 
   DestroyMenu(menu);
   if (chosen) TrackHeader_ChooseMultipurpose(ctx, track, chosen);
   return 0;
+}
+
+namespace {
+
+// The multipurpose slider's side of adding a send envelope.
+class SendSlider final : public IEnvelopeSendSlider {
+ public:
+  HRESULT ShowSend(TrackViewContext* ctx, const QZTRACK* track, BOOL busSend, int32_t index) override {
+    const int32_t control = (busSend ? kControlBusSend : kControlFxSend) + index;
+    return TrackHeader_ChooseMultipurpose(ctx, track, kCmdMultipurposeBase + static_cast<UINT>(control));
+  }
+};
+
+}  // namespace
+
+IEnvelopeSendSlider* TrackHeader_SendSlider() {
+  static SendSlider slider;
+  return &slider;
 }

@@ -35,5 +35,9 @@ void TrackView_KeepChoiceValid(TrackViewContext* ctx);
 HMENU TrackHeader_CreateMultipurposeMenu(TrackViewContext* ctx, const QZTRACK* track, BOOL withPan);
 // A chosen item: the headers of the track's kind show that control.
 HRESULT TrackHeader_ChooseMultipurpose(TrackViewContext* ctx, const QZTRACK* track, UINT command);
+// The slider's side of adding a send envelope
+// (timeline/envelopes/envelopetoggles.h); the track list installs it.
+struct IEnvelopeSendSlider;
+IEnvelopeSendSlider* TrackHeader_SendSlider();
 // Command 210 (the slider-2 label): opens the chooser below the label.
 LRESULT TrackHeader_ShowMultipurposeMenu(TrackViewContext* ctx, QZTRACK* track);

@@ -15,7 +15,7 @@
 #include "model/core/tracksettings.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/view/trackviewpaint.h"

@@ -6,6 +6,7 @@
 #include "kernel/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/edit/details/editdetailsedit.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/view/trackviewpaint.h"
@@ -39,6 +40,13 @@ constexpr ViewName kViewNames[] = {
 };
 
 EditDetailsWindow* g_window = nullptr;
+
+// The event area's Set Marker Time key goes to the open window.
+class MarkerTimeTarget final : public IEventKeysMarkerTime {
+ public:
+  HWND Window() override { return g_window ? g_window->window : nullptr; }
+};
+MarkerTimeTarget g_markerTimeTarget;
 
 EditDetailsWindow* WindowOf(HWND window) {
   return reinterpret_cast<EditDetailsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -297,6 +305,7 @@ void EditDetails_ShutdownClass(HINSTANCE instance) {
 
 EditDetailsWindow* EditDetails_Create(HWND parent, QZPROJECT* project, HQZMETRIC settings) {
   if (g_window || !parent) return nullptr;
+  EventKeys_SetMarkerTimeTarget(&g_markerTimeTarget);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!EditDetails_InitClass(instance)) return nullptr;
   auto* w = new (std::nothrow) EditDetailsWindow{};

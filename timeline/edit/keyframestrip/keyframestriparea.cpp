@@ -11,7 +11,7 @@
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewautoscroll.h"
@@ -52,13 +52,13 @@ int64_t Length(KeyframeStrip* strip) { return std::max<int64_t>(KeyframeSource_G
 int64_t PointerTime(KeyframeStrip* strip, int x) {
   TrackViewContext* ctx = strip->ctx;
   const int64_t raw = KeyframeStrip_XToTime(strip, x);
-  const int64_t snapped = TrackView_SnapTimeWithCursor(ctx, Down(VK_SHIFT) ? 0 : 1, raw, nullptr);
+  const int64_t snapped = TimelineEditing_SnapTimeWithCursor(ctx, Down(VK_SHIFT) ? 0 : 1, raw, nullptr);
   return std::clamp<int64_t>(snapped, 0, Length(strip));
 }
 
 // The pointer's time for moves and stretches: snapped, not clamped.
 int64_t DragTime(KeyframeStrip* strip, int x) {
-  return TrackView_SnapTimeWithCursor(strip->ctx, Down(VK_SHIFT) ? 0 : 1, KeyframeStrip_XToTime(strip, x), nullptr);
+  return TimelineEditing_SnapTimeWithCursor(strip->ctx, Down(VK_SHIFT) ? 0 : 1, KeyframeStrip_XToTime(strip, x), nullptr);
 }
 
 bool InCurrentRow(KeyframeStrip* strip, int y) {

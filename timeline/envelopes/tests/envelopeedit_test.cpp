@@ -18,6 +18,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/edit/timelineeditingservice.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
@@ -77,6 +78,9 @@ class EnvelopeEditTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     ProgramServices_InstallTimelineServices();
+    // Dragged points snap through the main timeline's editing, as in the program.
+    savedEditing_ = TimelineEditing_GetService();
+    TimelineEditing_SetService(MainTimeline_EditingService());
     savedPrefs_ = g_appPrefs;
     savedEdit_ = g_envelopeEditSettings;
     savedDraw_ = g_envelopeDrawSettings;
@@ -108,6 +112,7 @@ class EnvelopeEditTest : public StripTest {
     g_envelopeDrawSettings = savedDraw_;
     StripTest::TearDown();
     UndoFiles_SetFolder(nullptr);
+    TimelineEditing_SetService(savedEditing_);
     ProgramServices_UninstallTimelineServices();
   }
 
@@ -196,6 +201,7 @@ class EnvelopeEditTest : public StripTest {
   AppPrefs savedPrefs_;
   EnvelopeEditSettings savedEdit_;
   EnvelopeDrawSettings savedDraw_;
+  ITimelineEditing* savedEditing_ = nullptr;
 };
 
 constexpr int64_t S1 = kSecond;
