@@ -11,7 +11,7 @@
 #include "shell/filedropmediapool.h"
 #include "shell/frame.h"
 #include "shell/refresh.h"
-#include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
 

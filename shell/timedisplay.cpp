@@ -18,7 +18,7 @@
 #include "shell/statusbar.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/tracklisttimedisplay.h"
+#include "timeline/headers/tracklisttimedisplay.h"
 #include "ui/choosecolordlg.h"
 #include "ui/skinlook.h"
 

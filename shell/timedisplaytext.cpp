@@ -13,7 +13,7 @@
 #include "model/core/project.h"
 #include "shell/frame.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewtypes.h"
 
 TimeDisplayPrefs g_timeDisplayPrefs;

@@ -3,7 +3,7 @@
 #include "audio/transportoperations.h"
 #include "model/services/timelineview.h"
 #include "model/services/transport.h"
-#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 

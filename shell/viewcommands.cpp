@@ -6,7 +6,7 @@
 #include "shell/dockframeops.h"
 #include "shell/frame.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/tests/model_fixture.h"
 #include "framework/appprefs.h"
 #include "model/automation/envelopevalue.h"
-#include "timeline/envelopeview.h"
+#include "timeline/edit/envelopeview.h"
 #include "timeline/timelineservices.h"
 #include "model/tests/envelopepoint.h"
 

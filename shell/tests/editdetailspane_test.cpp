@@ -13,7 +13,7 @@
 #include "shell/frame.h"
 #include "shell/refresh.h"
 #include "shell/tests/framefixture.h"
-#include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
 

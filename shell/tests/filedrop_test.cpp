@@ -24,7 +24,7 @@
 #include "shell/filedropmediapool.h"
 #include "shell/openlist.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
 

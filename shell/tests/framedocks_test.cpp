@@ -18,7 +18,7 @@
 #include "shell/windowset.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "shell/windowset.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/rulers/tracklist.h"
-#include "timeline/rulers/tracklisttimedisplay.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklisttimedisplay.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "shell/jobmanager.h"
 #include "shell/tests/framefixture.h"
 #include "shell/undojobwindows.h"
-#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/maintoolbar.h"
 

@@ -34,7 +34,7 @@
 #include "timeline/busrows.h"
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/rulers/envelopesection.h"
+#include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewpaint.h"
 

@@ -11,7 +11,7 @@
 #include "model/core/tracksettings.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
-#include "timeline/rulers/snapoffset.h"
+#include "timeline/edit/snapoffset.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackrowlayout.h"

@@ -21,7 +21,7 @@
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
-#include "timeline/rulers/trackmenuitems.h"
+#include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"

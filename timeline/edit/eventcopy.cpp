@@ -36,7 +36,7 @@
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/automation/envelopeeval.h"
-#include "timeline/rulers/envelopesection.h"
+#include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/eventclipboardmedia.h"
 #include "timeline/view/trackviewcursor.h"

@@ -21,7 +21,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/rulers/envelopefollow.h"
+#include "timeline/envelopes/envelopefollow.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewmapping.h"

@@ -26,7 +26,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/multicamswitch.h"
-#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "model/core/projectaccessors.h"
 #include "kernel/qzerrorhandler.h"
 #include "timeline/edit/stabilize.h"

@@ -206,16 +206,6 @@ void TrackView_SelectToEnd(TrackViewContext* ctx) {
   SelectionChanged(ctx);
 }
 
-void TrackView_ClearSelection(TrackViewContext* ctx) {
-  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
-    for (int i = 0; i < ctx->selectedEvents->count; ++i)
-      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
-    QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
-    ++ctx->selectionChangeCount;
-  }
-  RefreshFlags_Or(kRefreshMaskSelection, kRefreshSelectionViews);
-}
-
 void TrackView_ClearSelectionAndRepaint(TrackViewContext* ctx) {
   TrackView_ClearSelection(ctx);
   MainTimeline_InvalidateEvents(ctx);

@@ -12,7 +12,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
-#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewselection.h"

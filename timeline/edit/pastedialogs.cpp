@@ -7,7 +7,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 
 PasteRepeatSettings& g_pasteRepeatSettings = g_appPrefs.editing.pasteRepeat;

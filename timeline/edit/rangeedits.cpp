@@ -31,7 +31,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerripple.h"
-#include "timeline/rulers/trackcommands.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"

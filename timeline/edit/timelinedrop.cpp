@@ -28,7 +28,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"

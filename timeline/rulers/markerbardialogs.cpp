@@ -15,7 +15,7 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "model/core/commandmarker.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"
 

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "model/services/transport.h"
-#include "timeline/edit/eventkeys.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/eventkeyfocus.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/markerripple.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -120,7 +121,7 @@ void TrackView_JogKey(TrackViewContext* ctx, int count, bool reverse, bool ctrl,
     QZEVENT* event = nullptr;
     const int edge = TrackView_GetFocusEvent(ctx, &event);
     if (edge != 0 && event) {
-      TrackView_KeyTrimEdge(ctx, event, edge, reverse ? -count : count, ctrl, alt, frames);
+      TimelineEditing_KeyTrimEdge(ctx, event, edge, reverse ? -count : count, ctrl, alt, frames);
       return;
     }
     TrackView_NudgeCursor(ctx, reverse ? -count : count, shift ? 1 : 0, frames ? 1 : 0);

@@ -14,16 +14,16 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/trimmer.h"
-#include "timeline/edit/maintimeline.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timeruler.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/trimmerview.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/view/trimmerview.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -167,7 +167,7 @@ void AfterRelease(TrackViewContext* ctx) {
   g_state.pressed = false;
   TrackView_Invalidate(ctx, kBandsAll);
   ctx->dragMode = 0;
-  TrackView_ClearSnapIndicator(ctx);
+  TimelineEditing_ClearSnapIndicator(ctx);
 }
 
 void Release(TrackViewContext* ctx) {

@@ -14,7 +14,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/eventmarks.h"

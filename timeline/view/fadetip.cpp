@@ -9,7 +9,7 @@
 #include "kernel/qzuifont.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackrowlayout.h"

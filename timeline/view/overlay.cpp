@@ -6,7 +6,7 @@
 #include "kernel/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/trackcolours.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"

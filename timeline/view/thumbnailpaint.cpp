@@ -13,7 +13,7 @@
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/trackviewtypes.h"

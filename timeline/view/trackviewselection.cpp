@@ -67,6 +67,16 @@ void TrackView_ClearSelectedEvents(TrackViewContext* ctx) {
   AfterListChange(ctx);
 }
 
+void TrackView_ClearSelection(TrackViewContext* ctx) {
+  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
+    for (int i = 0; i < ctx->selectedEvents->count; ++i)
+      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
+    QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
+    ++ctx->selectionChangeCount;
+  }
+  RefreshFlags_Or(2, kRefreshSelectionViews);
+}
+
 void TrackView_SelectAll(TrackViewContext* ctx, int select) {
   if (!ctx || !ctx->project || !ctx->project->tracks) return;
   const int before = TrackView_GetSelectedEventCount(ctx);

@@ -7,7 +7,7 @@
 #include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/rulers/playrate.h"
+#include "timeline/headers/playrate.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
-#include "timeline/edit/keyframearea.h"
+#include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackrowlayout.h"

@@ -16,7 +16,7 @@
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbarinput.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"

@@ -35,7 +35,7 @@
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"
 #include "timeline/edit/rangeedits.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"

@@ -17,7 +17,7 @@
 #include "model/core/take.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/trackviewselection.h"

@@ -13,8 +13,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/shuttle.h"
-#include "timeline/rulers/snapoffset.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/edit/snapoffset.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 

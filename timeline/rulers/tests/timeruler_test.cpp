@@ -7,8 +7,8 @@
 #include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/trimmerview.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/view/trimmerview.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewsettings.h"
 
