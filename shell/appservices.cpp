@@ -12,7 +12,7 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "shell/crashreport.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/shellprefs.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"

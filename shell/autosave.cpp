@@ -8,7 +8,7 @@
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "shell/appservices.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/job.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"

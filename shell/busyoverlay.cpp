@@ -1,9 +1,11 @@
 #include "shell/busyoverlay.h"
 
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/framemessages.h"
 #include "shell/programstate.h"
 #include "shell/splashscreen.h"
+
+const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 
 namespace {
 

@@ -13,5 +13,7 @@ void Frame_EndBusy(FrameContext* context);
 // The overlay window, or null while none is up.
 HWND Frame_GetBusyOverlay(FrameContext* context);
 int Frame_GetBusyCount(FrameContext* context);
-// The overlay's window procedure (registered by the frame).
+// The overlay windows' class "Tavro.Class.Plexi" and window procedure
+// (registered by the frame).
+extern const wchar_t kPlexiClassName[];
 LRESULT CALLBACK BusyOverlay_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

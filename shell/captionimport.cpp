@@ -19,7 +19,7 @@
 #include "model/video/videocontext.h"
 #include "shell/commandhandlers.h"
 #include "shell/filedialog.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
 #include "timeline/edit/maintimeline.h"

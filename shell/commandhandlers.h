@@ -81,3 +81,26 @@ HRESULT ViewCommand_StatusBar(CommandCall* call);
 BOOL ViewCommand_IsStatusBarShown();
 HRESULT ViewCommand_MinimizeAll(CommandCall* call);
 HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);
+
+// The toolbar band (shell/frametoolbar.cpp): "View.Toolbar" (32239 to
+// 32249) and "Options.CustomizeToolbar" (33117), available while the main
+// toolbar is shown.
+HRESULT ViewCommand_Toolbar(CommandCall* call);
+HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);
+BOOL FrameToolbar_IsMainShown();
+
+// View.EditDetails (shell/editdetailspane.cpp): opens or closes the tool
+// window, then fills it.
+HRESULT EditDetailsPane_Toggle(CommandCall* call);
+
+// Command 33240 (shell/fileassociation.cpp): checks the program's file types
+// and asks; the check box's state becomes the preference.
+HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);
+
+// Multicamera tracks (shell/multicam.cpp). Command 33406: asks whether to
+// keep the unused takes as muted events (Yes, No, Cancel) and expands the
+// first selected track; Ctrl held keeps it. Command 33200: creates a
+// multicamera track from the current project's selected tracks; Ctrl held
+// keeps the source tracks.
+HRESULT MulticamCommand_Expand(CommandCall* call);
+HRESULT MulticamCommand_Create(CommandCall* call);

@@ -5,7 +5,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/job.h"
 #include "shell/jobmanager.h"
 #include "shell/framemessages.h"

@@ -5,10 +5,11 @@
 #include "kernel/qzprintf.h"
 #include "shell/commandtable.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/mainloop.h"
 #include "shell/refresh.h"
 #include "shell/statusbar.h"
+#include "shell/toolwindowheader.h"
 
 namespace {
 
@@ -304,3 +305,10 @@ void QzHelp_ContextHelp(int, HWND, int topic, int context, int) {
 }
 
 HelpRequest QzHelp_LastRequest() { return g_last; }
+
+int ToolWindow_ShowContextHelp(HWND window, int kind) {
+  const int topic = ToolWindow_HelpTopic(kind);
+  if (!topic) return 0;
+  QzHelp_ContextHelp(1, window, topic, kHelpContextTopic, 0);
+  return 1;
+}

@@ -41,3 +41,6 @@ struct HelpRequest {
   int context;
 };
 HelpRequest QzHelp_LastRequest();
+// Opens the topic of a tool-window kind (shell/toolwindowheader.h) for the
+// tool window; its result, or 0 when the kind has none.
+int ToolWindow_ShowContextHelp(HWND window, int kind);

@@ -10,7 +10,7 @@
 #include "persistence/projectsave.h"
 #include "shell/appservices.h"
 #include "shell/autosave.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 #include "shell/questionbox.h"

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "shell/dockwindow.h"
-#include "shell/frametoolbarimages.h"
+#include "shell/commandimages.h"
 #include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"

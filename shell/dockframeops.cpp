@@ -7,8 +7,7 @@
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
-#include "shell/framedocks.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 
 namespace {
@@ -140,17 +139,6 @@ HRESULT DockWindow_LoadPlacement(DockWindow* w, int metric, RECT* rect) {
   return S_OK;
 }
 
-void Frame_ToggleStatusBar(FrameContext* context) {
-  g_shellPrefs.statusBarShown = g_shellPrefs.statusBarShown ? 0 : 1;
-  if (!context || !context->statusBar) return;
-  ShowWindow(context->statusBar, g_shellPrefs.statusBarShown ? SW_SHOWNA : SW_HIDE);
-  Frame_Relayout(context);
-}
-
-bool Frame_IsStatusBarShown(const FrameContext* context) {
-  return context && context->statusBar && (GetWindowLongW(context->statusBar, GWL_STYLE) & WS_VISIBLE);
-}
-
 bool Frame_IsLargeEnough() {
   HWND frame = Frame_GetWindow();
   RECT r{};
@@ -187,4 +175,21 @@ LRESULT Frame_SendToActiveDocument(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void DockWindow_SendNcActivate(const DockWindow* window, BOOL active) {
   if (window && window->window) SendMessageW(window->window, WM_NCACTIVATE, active, 0);
+}
+
+void FrameDocks_Layout(FrameContext* context) {
+  if (!context->docks) return;
+  context->layout = Frame_ComputeClientLayout(context);
+  const RECT& pane = context->layout.mainPane;
+  const RECT& area = context->layout.dockArea;
+  HDWP batch = BeginDeferWindowPos(2);
+  if (batch && context->mainPane) {
+    batch = DeferWindowPos(batch, context->mainPane, nullptr, pane.left, pane.top, pane.right - pane.left,
+                           pane.bottom - pane.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) {
+    batch = DeferWindowPos(batch, context->docks->mainArea->window, nullptr, area.left, area.top, area.right - area.left,
+                           area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (batch) EndDeferWindowPos(batch);
 }

@@ -1,7 +1,8 @@
 // Frame-level operations on the tool windows: minimising the main dock area,
 // the splitter strip under (or over) it, activating a tool window, which
-// kinds float or sit in the main area, enabling the floating ones, and a
-// tool window's own placement kept as a 40-byte metric.
+// kinds float or sit in the main area, enabling the floating ones, a tool
+// window's own placement kept as a 40-byte metric, and placing the main dock
+// area and the main pane in the frame's client area.
 #pragma once
 
 #include <windows.h>
@@ -20,10 +21,6 @@ void Frame_SetDockMinimized(FrameContext* context, bool minimized);
 // 2 above to 2 below the split on the dock side. 0x8004E01B without a frame.
 HRESULT Frame_GetDockSplitterRect(RECT* out);
 constexpr HRESULT kFrameMissing = static_cast<HRESULT>(0x8004E01B);
-// Shows or hides the status bar (the preference follows) and lays the frame
-// out again, so that the dock area and main pane take or give back its room.
-void Frame_ToggleStatusBar(FrameContext* context);
-bool Frame_IsStatusBarShown(const FrameContext* context);
 // The frame window is at least "Min Usable X Frame Size" wide and "Min Usable
 // Y Frame Size" high; false without a frame.
 bool Frame_IsLargeEnough();
@@ -66,3 +63,6 @@ HRESULT DockWindow_SavePlacement(const DockWindow* window, int metric);
 // floating size and dock words come from it and *rect becomes the stored
 // rectangle. S_FALSE, with nothing changed, otherwise.
 HRESULT DockWindow_LoadPlacement(DockWindow* window, int metric, RECT* rect);
+
+// Places the dock area and the main pane in the frame's client area.
+void FrameDocks_Layout(FrameContext* context);

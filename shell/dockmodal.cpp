@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controlsurface/controlsurface.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 
 namespace {
 

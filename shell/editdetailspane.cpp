@@ -9,7 +9,7 @@
 #include "shell/dockmanager.h"
 #include "shell/filedrop.h"
 #include "shell/filedropmediapool.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/refresh.h"
 #include "timeline/edit/editdetailswindow.h"
 

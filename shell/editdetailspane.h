@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-struct CommandCall;
 struct DockWindow;
 
 // Start-up step after the frame: the window class, the preferences and the
@@ -13,8 +12,6 @@ struct DockWindow;
 // them. The stop step stores the preferences and takes all back.
 HRESULT EditDetailsPane_Start();
 void EditDetailsPane_Stop();
-// View.EditDetails: opens or closes the tool window, then fills it.
-HRESULT EditDetailsPane_Toggle(CommandCall* call);
 // Puts the window into an open tool window of the kind that has none; true
 // when the tool window holds it afterwards.
 bool EditDetailsPane_Attach();

@@ -4,7 +4,7 @@
 #include "kernel/qzprintf.h"
 #include "model/services/transport.h"
 #include "shell/appservices.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/shellprefs.h"
 #include "shell/questionbox.h"
 

@@ -9,8 +9,9 @@
 #include "framework/appprefs.h"
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
+#include "shell/commandhandlers.h"
 #include "shell/commandtable.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 
 namespace {

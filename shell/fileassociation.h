@@ -45,10 +45,6 @@ typedef int (*FILEASSOCASKHOOK)(void* context, const wchar_t* question, BOOL* no
 // Tests answer the question; null restores the box.
 void FileAssoc_SetAskHook(FILEASSOCASKHOOK hook, void* context);
 
-// Command 33240: checks the program's file types and asks; the check box's
-// state becomes the preference.
-struct CommandCall;
-HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);
 // The start-up check: when the preference is on and a type is not
 // associated, queues command 33240. Returns 1 when it was queued.
 int FileAssoc_StartupCheck();

@@ -6,7 +6,7 @@
 #include "kernel/qzresult.h"
 #include "shell/commandhandlers.h"
 #include "shell/filedialog.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/mediaimport.h"
 #include "shell/openlist.h"

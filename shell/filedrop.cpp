@@ -11,7 +11,7 @@
 #include "persistence/projectsave.h"
 #include "shell/dockwindow.h"
 #include "shell/filedropmediapool.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/openlist.h"
 #include "shell/projectfiles.h"
 

@@ -6,7 +6,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/filedrop.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/openlist.h"
 #include "shell/programstate.h"

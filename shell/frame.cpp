@@ -25,6 +25,7 @@
 #include "shell/commandline.h"
 #include "shell/contexthelp.h"
 #include "shell/crashreport.h"
+#include "shell/dockframeops.h"
 #include "shell/filedrop.h"
 #include "shell/frameactivation.h"
 #include "shell/framenotices.h"
@@ -52,7 +53,6 @@
 #include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
 
-const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
 const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
 const wchar_t kMainPaneClassName[] = L"Tavro.Class.MainPane";
 
@@ -63,7 +63,6 @@ constexpr int kPlacementKind = 2;
 constexpr UINT kErrorOperationStartup = 26;
 constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
 constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
-constexpr int kTitleCapacity = 320;
 // The size grip at the bottom right of the client area.
 constexpr int kSizeGripPixels = 16;
 // Answer to a suspend query that refuses it.
@@ -76,8 +75,6 @@ constexpr UINT kWtsSessionChange = 0x02B1;  // WM_WTSSESSION_CHANGE
 // The device list changed: the user-interface mask's bit for the device views.
 constexpr uint32_t kRefreshDevicesChanged = 0x2;
 
-FrameContext* g_context = nullptr;
-HWND g_frame = nullptr;
 
 LRESULT CALLBACK MuteOverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -109,12 +106,13 @@ LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (timeline) SetFocus(MainTimeline_Window(timeline));
       return 0;
     case WM_PARENTNOTIFY:
-      if (g_context) FrameDocks_OnMainPaneNotify(g_context, LOWORD(wParam));
+      if (FrameContext* context = Frame_GetContext()) FrameDocks_OnMainPaneNotify(context, LOWORD(wParam));
       return 0;
     case WM_DESTROY:
       if (timeline) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (g_context && g_context->timeline == timeline) g_context->timeline = nullptr;
+        FrameContext* context = Frame_GetContext();
+        if (context && context->timeline == timeline) context->timeline = nullptr;
         TracksPane_UnregisterRefresh(timeline);
         MainTimeline_Destroy(timeline);
       }
@@ -188,8 +186,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   auto* context = static_cast<FrameContext*>(create->lpCreateParams);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
   context->frame = window;
-  g_context = context;
-  g_frame = window;
+  Frame_SetContext(context);
+  Frame_SetWindow(window);
   if (FAILED(Frame_InitMenuManager(window))) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
@@ -358,24 +356,30 @@ void OnDestroy(FrameContext* context) {
   SkinBitmaps_Free(&g_skinBitmaps);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
-  g_frame = nullptr;
+  Frame_SetWindow(nullptr);
   g_appState.frameWindow = nullptr;
   PostQuitMessage(JobManager_GetExitCode());
 }
 
 }  // namespace
 
-FrameContext* Frame_GetContext() { return g_context; }
 
-void Frame_ShowProject(QZPROJECT* project) {
-  if (g_context && g_context->timeline) TrackView_AttachProject(g_context->timeline->ctx, project);
-}
-HWND Frame_GetWindow() { return g_frame; }
 
 void Frame_Relayout(FrameContext* context) {
   if (!context || !context->frame) return;
   LayOut(context);
   InvalidateRect(context->frame, nullptr, FALSE);
+}
+
+void Frame_ToggleStatusBar(FrameContext* context) {
+  g_shellPrefs.statusBarShown = g_shellPrefs.statusBarShown ? 0 : 1;
+  if (!context || !context->statusBar) return;
+  ShowWindow(context->statusBar, g_shellPrefs.statusBarShown ? SW_SHOWNA : SW_HIDE);
+  Frame_Relayout(context);
+}
+
+bool Frame_IsStatusBarShown(const FrameContext* context) {
+  return context && context->statusBar && (GetWindowLongW(context->statusBar, GWL_STYLE) & WS_VISIBLE);
 }
 
 HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
@@ -403,7 +407,7 @@ HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
                                sized ? r.right - r.left : kDefaultWidth, sized ? r.bottom - r.top : kDefaultHeight,
                                nullptr, nullptr, instance, context);
   if (!frame) {
-    if (g_context == context) g_context = nullptr;
+    if (Frame_GetContext() == context) Frame_SetContext(nullptr);
     free(context);
     UnregisterClasses(instance);
     QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationStartup, kFrameWindowFailed, nullptr, 0);
@@ -414,79 +418,24 @@ HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
 }
 
 int Frame_Teardown(HINSTANCE instance) {
-  if (g_frame && IsWindow(g_frame)) {
-    if (g_context) FrameDocks_Destroy(g_context);
-    DestroyWindow(g_frame);
+  HWND frame = Frame_GetWindow();
+  if (frame && IsWindow(frame)) {
+    if (FrameContext* context = Frame_GetContext()) FrameDocks_Destroy(context);
+    DestroyWindow(frame);
   }
-  if (g_context) {
-    free(g_context);
-    g_context = nullptr;
+  if (FrameContext* context = Frame_GetContext()) {
+    free(context);
+    Frame_SetContext(nullptr);
   }
   UnregisterClasses(instance);
   return 1;
 }
 
-void Frame_SetTitlePrefix(const wchar_t* prefix) {
-  if (!g_context) return;
-  lstrcpynW(g_context->titlePrefix, prefix ? prefix : L"", 64);
-  Frame_UpdateTitle();
-}
 
-void Frame_UpdateTitle() {
-  if (!g_context || !g_context->frame) return;
-  const wchar_t* product = g_appState.title[0] ? g_appState.title : kProductName;
-  // The project's file name without its folder.
-  wchar_t name[MAX_PATH] = {};
-  if (App_CurrentProject) {
-    const wchar_t* path = App_CurrentProject->path;
-    const wchar_t* slash = wcsrchr(path, L'\\');
-    lstrcpynW(name, slash ? slash + 1 : path, MAX_PATH);
-  }
-  wchar_t title[kTitleCapacity];
-  if (g_context->titlePrefix[0] && name[0]) {
-    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s - %s", g_context->titlePrefix, name, product);
-  } else if (g_context->titlePrefix[0] || name[0]) {
-    QzCchPrintF(title, kTitleCapacity, 0, L"%s - %s", name[0] ? name : g_context->titlePrefix, product);
-  } else {
-    lstrcpynW(title, product, kTitleCapacity);
-  }
-  SetWindowTextW(g_context->frame, title);
-}
 
-void Frame_ForwardEscape(const MSG* msg) {
-  // The active tool window comes with the dock windows; the job progress
-  // window is the one that can be active here.
-  if (!g_context || !msg) return;
-  HWND active = g_context->jobProgressWindow;
-  if (active && active != msg->hwnd && IsWindow(active)) {
-    MSG copy = *msg;
-    copy.hwnd = active;
-    copy.message = WM_COMMAND;
-    copy.wParam = IDCANCEL;
-    copy.lParam = 0;
-    DispatchMessageW(&copy);
-  }
-}
 
-void Frame_EnableWindows(FrameContext* context, BOOL enable) {
-  if (!context || !context->frame) return;
-  App_SetFlag(APPF_FRAME_DISABLED, !enable);
-  EnableWindow(context->frame, enable);
-}
 
-int Frame_QueueStartupCommand(uint32_t command, uint32_t wait) {
-  if (!g_context || !command) return 0;
-  const uint32_t limit = g_appPrefs.startup.maxStartupModalDialogs;
-  for (int i = 0; i < kStartupCommandSlots && static_cast<uint32_t>(i) < limit; ++i) {
-    if (!g_context->startupCommands[i].command) {
-      g_context->startupCommands[i] = StartupCommand{command, wait};
-      return 1;
-    }
-  }
-  return 0;
-}
 
-void App_NoUiMessageHook(const wchar_t* text) { NotifyWindow_SendText(g_frame, NOTIFY_MESSAGE_TEXT, text); }
 
 LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* context = reinterpret_cast<FrameContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));

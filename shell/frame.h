@@ -6,51 +6,9 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
-#include "shell/framelayout.h"
-#include "shell/refresh.h"
-
-struct DockManager;
-struct MainTimeline;
-struct QZPROJECT;
-
-constexpr int kStartupCommandSlots = 4;
-
-struct StartupCommand {
-  uint32_t command;  // 0: empty
-  uint32_t wait;
-};
-
-struct FrameContext {
-  HWND frame;
-  HWND mainPane;
-  MainTimeline* timeline;  // the Tracks pane filling the main pane
-  HWND savedFocus;
-  HWND tooltip;
-  int busyCount;
-  HWND busyOverlay;
-  HWND jobProgressWindow;
-  HWND statusBar;  // control id 100 along the bottom edge
-  BOOL helpMode;     // the what's-this help mode is on
-  BOOL helpCapture;  // the frame holds the mouse capture for it
-  RefreshMasks deferred;
-  BOOL hasDeferred;
-  BOOL activationPending;
-  BOOL purgePending;     // media were released while another program was active
-  BOOL activating;       // WM_ACTIVATEAPP is being handled
-  BOOL mouseActivation;  // the last activation came by a mouse click
-  BOOL closing;
-  wchar_t titlePrefix[64];
-  StartupCommand startupCommands[kStartupCommandSlots];
-  DockManager* docks;  // the tool windows and the main dock area
-  FrameLayoutValues layoutValues;
-  FrameLayoutResult layout;
-  FrameSplitterDrag splitter;
-};
+#include "shell/framecontext.h"
 
 // Window classes of the frame.
-extern const wchar_t kPlexiClassName[];        // "Tavro.Class.Plexi"
 extern const wchar_t kMuteOverlayClassName[];  // "Tavro.Class.MuteOverlay"
 extern const wchar_t kMainPaneClassName[];     // the main pane, holding the Tracks pane
 
@@ -59,24 +17,10 @@ extern const wchar_t kMainPaneClassName[];     // the main pane, holding the Tra
 HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement);
 // At exit: frees the context and unregisters the classes. Returns 1.
 int Frame_Teardown(HINSTANCE instance);
-// The current frame's context and window, or null.
-FrameContext* Frame_GetContext();
-HWND Frame_GetWindow();
 // Lays out the band, status bar, dock area and main pane again and repaints.
 void Frame_Relayout(FrameContext* context);
 LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Shows `project` (null: none) in the frame's Tracks pane. Called whenever the
-// current project changes, before the one it replaces is freed.
-void Frame_ShowProject(QZPROJECT* project);
-// The frame title: the job progress prefix, the project's name, the product.
-void Frame_SetTitlePrefix(const wchar_t* prefix);
-void Frame_UpdateTitle();
-// Escape while another tool window is active: that window hears IDCANCEL.
-void Frame_ForwardEscape(const MSG* msg);
-// Enables or disables the frame (program flag 0x800 while disabled).
-void Frame_EnableWindows(FrameContext* context, BOOL enable);
-// 1 queued, 0 dropped (no free slot below the preference limit).
-int Frame_QueueStartupCommand(uint32_t command, uint32_t wait);
-// In no-window mode the kernel's message texts go to the notify window.
-void App_NoUiMessageHook(const wchar_t* text);
+// Shows or hides the status bar (the preference follows) and lays the frame
+// out again, so that the dock area and main pane take or give back its room.
+void Frame_ToggleStatusBar(FrameContext* context);
+bool Frame_IsStatusBarShown(const FrameContext* context);

@@ -10,7 +10,7 @@
 #include "model/media/mediahandles.h"
 #include "model/mixer/appactivate.h"
 #include "shell/crashreport.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/framemessages.h"
 #include "shell/mediarelease.h"
 #include "shell/modalloop.h"

@@ -8,7 +8,7 @@
 #include "shell/dockband.h"
 #include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/frametoolbar.h"
 #include "shell/programstate.h"
 #include "shell/shellprefs.h"
@@ -26,12 +26,6 @@ int DefaultDockHeight() {
   RECT work{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) GetClientRect(GetDesktopWindow(), &work);
   return (work.bottom - work.top) * kDockHeightShareNumerator / kDockHeightShareDenominator;
-}
-
-FrameLayoutResult Compute(FrameContext* context) {
-  RECT client{};
-  GetClientRect(context->frame, &client);
-  return Frame_ComputeLayout(context->layoutValues, client.right, client.bottom);
 }
 
 // The stored window set, or the default one when it is missing, of another
@@ -55,7 +49,7 @@ bool FrameDocks_Create(FrameContext* context) {
   v.dockAttached = true;
   v.upperHeight = DefaultDockHeight();
   v.lowerHeight = v.upperHeight;
-  context->layout = Compute(context);
+  context->layout = Frame_ComputeClientLayout(context);
   context->docks = DockManager_Create(context->frame, context->layout.dockArea);
   if (!context->docks) return false;
   RestoreArrangement(context);
@@ -84,23 +78,6 @@ void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event) {
   if (event != WM_LBUTTONDOWN && event != WM_RBUTTONDOWN && event != WM_MBUTTONDOWN) return;
   // Working in the main pane takes the room of a dock area that minimises itself.
   if (g_shellPrefs.dockAutoMinimize && !context->layoutValues.dockMinimized) Frame_SetDockMinimized(context, true);
-}
-
-void FrameDocks_Layout(FrameContext* context) {
-  if (!context->docks) return;
-  context->layout = Compute(context);
-  const RECT& pane = context->layout.mainPane;
-  const RECT& area = context->layout.dockArea;
-  HDWP batch = BeginDeferWindowPos(2);
-  if (batch && context->mainPane) {
-    batch = DeferWindowPos(batch, context->mainPane, nullptr, pane.left, pane.top, pane.right - pane.left,
-                           pane.bottom - pane.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  if (batch) {
-    batch = DeferWindowPos(batch, context->docks->mainArea->window, nullptr, area.left, area.top, area.right - area.left,
-                           area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  if (batch) EndDeferWindowPos(batch);
 }
 
 bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam) {

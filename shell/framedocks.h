@@ -17,8 +17,6 @@ void FrameDocks_LayoutBand(FrameContext* context);
 // minimises the dock area while it minimises itself (View, 33037); activating
 // a docked window brings it back.
 void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event);
-// Places the dock area and the main pane in the frame's client area.
-void FrameDocks_Layout(FrameContext* context);
 // Mouse messages on the frame's own surface: the dock splitter. True when handled.
 bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam);
 // WM_SETCURSOR over the frame's own surface; true when it set the cursor.

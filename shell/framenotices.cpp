@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "shell/docktypes.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/framemessages.h"
 
 void Frame_OnMove(FrameContext* context, LPARAM position) {

@@ -22,7 +22,7 @@
 #include "kernel/qzlang.h"
 #include "shell/dockband.h"
 #include "shell/docktypes.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/frametoolbardropdowns.h"
 #include "shell/frametoolbarimages.h"
 #include "shell/preferencecommands.h"

@@ -9,8 +9,6 @@
 
 #include <windows.h>
 
-#include "shell/commandtable.h"
-
 struct FrameContext;
 
 constexpr int kFrameToolbarCount = 11;            // indexes 0 to 10: toolbars 101 to 111
@@ -22,8 +20,6 @@ constexpr int kFrameBandTop = 2;                  // the band's first row starts
 // index outside 0 to 10. The first argument is not used.
 int MainToolbar_Toggle(HWND ignored, int index);
 BOOL FrameToolbar_IsShown(int index);
-// Whether the main toolbar is shown (its customisation is available then).
-BOOL FrameToolbar_IsMainShown();
 // A shown pane floats on its own (owned by the frame) instead of sitting in
 // the band. Users float a pane by dragging its surface more than 10 pixels up
 // or down out of the band, and dock it by dragging its caption's top to the
@@ -47,7 +43,3 @@ void FrameToolbar_Destroy(FrameContext* context);
 void FrameToolbar_AttachImages();
 // Re-reads the main toolbar's button states (the frame's refresh calls it).
 void FrameToolbar_UpdateMain();
-
-// "View.Toolbar" (32239 to 32249) and "Options.CustomizeToolbar" (33117).
-HRESULT ViewCommand_Toolbar(CommandCall* call);
-HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);

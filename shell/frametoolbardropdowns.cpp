@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "persistence/undocommands.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/refresh.h"
 #include "shell/undohistorylist.h"
 

@@ -5,8 +5,6 @@
 #include "ui/commandbuttons.h"
 #include "ui/toolbarhelpers.h"
 
-ToolbarImageSet g_toolbarImages{};
-
 namespace {
 
 constexpr int kMainButtonStripResource = 400;  // the skin's "MainButtonGlyphs"
@@ -17,15 +15,6 @@ constexpr int kScriptCommandStrip = 5;
 constexpr BOOL kMusicGeneratorAvailable = FALSE;
 
 }  // namespace
-
-const SkinImageLists* SkinGlyphs_ByResource(int resource) {
-  for (int i = 0; i < kSkinGlyphSetCount; ++i) {
-    if (SkinBitmaps_GlyphElement(i).resource != resource) continue;
-    const SkinImageLists& lists = g_skinBitmaps.glyphs[i];
-    return lists.lists[0] && ImageList_GetImageCount(lists.lists[0]) > 0 ? &lists : nullptr;
-  }
-  return nullptr;
-}
 
 void FrameToolbarImages_Load(HWND) {
   g_toolbarImages = ToolbarImageSet{};

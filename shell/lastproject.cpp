@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzpathname.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 

@@ -8,7 +8,7 @@
 #include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/layoutdialogs.h"
 #include "shell/organizelayouts.h"
 #include "shell/windowlayouts.h"

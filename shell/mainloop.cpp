@@ -11,7 +11,7 @@
 #include "model/services/transport.h"
 #include "shell/appservices.h"
 #include "shell/autosave.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
 #include "shell/refresh.h"
@@ -27,8 +27,6 @@ constexpr UINT kLastNcMouseMessage = 0xA9;
 
 constexpr uint32_t kDeferredRenderChange = 0x400;
 constexpr UINT kOpenOperation = 22;
-
-volatile LONG g_flushing = 0;
 
 APPIDLEHOOK g_idleHook = nullptr;
 void* g_idleHookData = nullptr;
@@ -100,17 +98,6 @@ void WaitForInput() {
   WaitMessage();
 }
 
-void Flush(BOOL forced) {
-  if (InterlockedCompareExchange(&g_flushing, 1, 0) != 0) return;
-  RefreshMasks masks;
-  masks.project = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT], 0));
-  masks.projectExtra = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT_EXTRA], 0));
-  masks.ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_UI], 0));
-  masks.trackHeader = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_TRACK_HEADER], 0));
-  Frame_ApplyRefresh(Frame_GetContext(), masks, forced);
-  InterlockedExchange(&g_flushing, 0);
-}
-
 // A deferred render ended: the current project's nested media open the proxy
 // that was made, and the views show it.
 void OnDeferredRenderEnded(HRESULT) {
@@ -121,21 +108,8 @@ void OnDeferredRenderEnded(HRESULT) {
 
 }  // namespace
 
-void App_FlushPendingRefresh() { Flush(TRUE); }
-
-void App_MarkAllRefresh() {
-  for (volatile LONG& word : RefreshFlags) InterlockedExchange(&word, -1);
-}
-
-BOOL App_IsRefreshPending() {
-  for (volatile LONG& word : RefreshFlags) {
-    if (InterlockedCompareExchange(&word, 0, 0) != 0) return TRUE;
-  }
-  return FALSE;
-}
-
 void App_OnIdle() {
-  if (App_IsRefreshPending() || Frame_HasDeferredRefresh(Frame_GetContext())) Flush(FALSE);
+  if (App_IsRefreshPending() || Frame_HasDeferredRefresh(Frame_GetContext())) Refresh_Flush(FALSE);
   App_RunDeferredWork();
 }
 

@@ -1,5 +1,5 @@
 // The GUI thread's message loop and its idle work: the flush of the change
-// masks, one deferred render request, one idle hook, one periodic idle
+// masks (shell/refresh.h), one deferred render request, one idle hook, one periodic idle
 // callback and the emulated mouse-leave of one hover-tracked window.
 #pragma once
 
@@ -13,11 +13,6 @@ int App_Run();
 void App_TranslateDispatch(MSG* msg);
 // The passive flush of the change masks, then the deferred work.
 void App_OnIdle();
-// The forced flush (also while the busy overlay is up).
-void App_FlushPendingRefresh();
-// Sets all four change masks to all ones.
-void App_MarkAllRefresh();
-BOOL App_IsRefreshPending();
 
 // The idle hook: called with a message (non-zero: consumed) or null (non-zero:
 // call again at once). 1, or 0 when another is installed; null removes.

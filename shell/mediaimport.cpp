@@ -15,7 +15,7 @@
 
 #include "shell/commandhandlers.h"
 #include "shell/filedialog.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
 

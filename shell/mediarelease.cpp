@@ -4,7 +4,7 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "shell/mainloop.h"
+#include "shell/refresh.h"
 
 namespace {
 

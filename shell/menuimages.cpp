@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "shell/frametoolbarimages.h"
+#include "shell/commandimages.h"
 #include "ui/commandbuttons.h"
 #include "ui/maintoolbar.h"
 

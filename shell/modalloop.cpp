@@ -2,7 +2,7 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/mainloop.h"
 #include "shell/programstate.h"
 

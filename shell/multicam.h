@@ -11,7 +11,6 @@
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-struct CommandCall;
 
 enum : UINT {
   IDS_MULTICAM_LOSS_TEXT = 33202,
@@ -32,10 +31,3 @@ QZEVENT* Multicam_FindOverlappingEvent(const QZTRACK* track, int64_t start, int6
 HRESULT Multicam_CreateMulticamTrack(QZPROJECT* project, BOOL keepSources);
 // Spreads the takes of the first selected track over new tracks below it.
 HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, BOOL keepSource);
-
-// Command 33406: asks whether to keep the unused takes as muted events (Yes,
-// No, Cancel) and expands the first selected track; Ctrl held keeps it.
-HRESULT MulticamCommand_Expand(CommandCall* call);
-// Command 33200: creates a multicamera track from the current project's
-// selected tracks; Ctrl held keeps the source tracks.
-HRESULT MulticamCommand_Create(CommandCall* call);

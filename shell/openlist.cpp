@@ -6,7 +6,7 @@
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "persistence/projectsave.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/projectfiles.h"
 
 namespace {

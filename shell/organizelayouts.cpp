@@ -12,7 +12,7 @@
 #include "kernel/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "shell/filedialog.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 #include "shell/windowlayouts.h"

@@ -1,7 +1,7 @@
 #include "shell/popupmenu.h"
 
 #include "kernel/qzlang.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/menustate.h"
 #include "shell/programstate.h"
 

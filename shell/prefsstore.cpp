@@ -187,8 +187,6 @@ uint32_t AppPrefs_Checksum(const AppPrefs& block) {
   return Crc32_Update(0, first, static_cast<size_t>(end - first));
 }
 
-ShellPrefs g_shellPrefs;
-
 void ShellPrefs_LoadFrom(HQZMETRIC key, ShellPrefs* prefs) {
   *prefs = ShellPrefs{};
   if (!key) return;

@@ -1,6 +1,10 @@
 #include "shell/programstate.h"
 
+#include "shell/shellprefs.h"
+
 AppState g_appState;
+// Loaded and stored with the preference block (shell/prefsstore.cpp).
+ShellPrefs g_shellPrefs;
 
 const wchar_t kProductName[] = L"Tavro Raz";
 const wchar_t kMakerName[] = L"Ulvo";

@@ -15,7 +15,7 @@
 #include "persistence/undobuffer.h"
 #include "shell/commandtable.h"
 #include "shell/filedialog.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/newprojectdialog.h"
 #include "shell/projectfilejobs.h"

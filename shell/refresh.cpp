@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 
 namespace {
@@ -22,6 +22,7 @@ std::vector<Receiver>& Receivers() {
 }
 
 int g_pendingCloseCode = 0;
+volatile LONG g_flushing = 0;
 
 void Merge(RefreshMasks& into, const RefreshMasks& from) {
   into.ui |= from.ui;
@@ -108,4 +109,28 @@ void Frame_ApplyRefresh(FrameContext* context, const RefreshMasks& given, BOOL f
   if ((masks.ui & REFRESH_UI_MENU_BAR) && !App_HasFlag(APPF_NO_WINDOW) && context && context->frame) {
     DrawMenuBar(context->frame);
   }
+}
+
+void Refresh_Flush(BOOL forced) {
+  if (InterlockedCompareExchange(&g_flushing, 1, 0) != 0) return;
+  RefreshMasks masks;
+  masks.project = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT], 0));
+  masks.projectExtra = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_PROJECT_EXTRA], 0));
+  masks.ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_UI], 0));
+  masks.trackHeader = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[REFRESH_WORD_TRACK_HEADER], 0));
+  Frame_ApplyRefresh(Frame_GetContext(), masks, forced);
+  InterlockedExchange(&g_flushing, 0);
+}
+
+void App_FlushPendingRefresh() { Refresh_Flush(TRUE); }
+
+void App_MarkAllRefresh() {
+  for (volatile LONG& word : RefreshFlags) InterlockedExchange(&word, -1);
+}
+
+BOOL App_IsRefreshPending() {
+  for (volatile LONG& word : RefreshFlags) {
+    if (InterlockedCompareExchange(&word, 0, 0) != 0) return TRUE;
+  }
+  return FALSE;
 }

@@ -83,3 +83,12 @@ BOOL Frame_HasDeferredRefresh(FrameContext* context);
 // The close code that a refresh with the title bit turns into WM_CLOSE when
 // negative (0: none).
 void Frame_SetPendingCloseCode(int code);
+
+// Takes the four change masks out of RefreshFlags and hands them to the frame
+// (Frame_ApplyRefresh); a flush that starts while one runs does nothing.
+void Refresh_Flush(BOOL forced);
+// The forced flush (also while the busy overlay is up).
+void App_FlushPendingRefresh();
+// Sets all four change masks to all ones.
+void App_MarkAllRefresh();
+BOOL App_IsRefreshPending();

@@ -7,7 +7,7 @@
 #include "kernel/qzprintf.h"
 #include "shell/commanddispatch.h"
 #include "shell/commandtable.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/job.h"
 #include "shell/jobmanager.h"
 #include "shell/notifywindow.h"

@@ -15,7 +15,7 @@
 #include "model/core/project.h"
 #include "shell/editdetailspane.h"
 #include "shell/timedisplay.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/jobmanager.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"

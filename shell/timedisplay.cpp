@@ -13,7 +13,7 @@
 #include "shell/dockmanager.h"
 #include "shell/docksnap.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/refresh.h"
 #include "shell/statusbar.h"
 #include "timeline/edit/maintimeline.h"

@@ -11,7 +11,7 @@
 #include "kernel/qztransportclock.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulertext.h"
 #include "timeline/view/trackviewtypes.h"

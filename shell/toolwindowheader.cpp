@@ -8,7 +8,6 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzuifont.h"
-#include "shell/contexthelp.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -190,11 +189,4 @@ int ToolWindow_HelpTopic(int kind) {
   if (kind == 21) return 99222;
   if (kind < 1 || kind > kLastKindWithTopic) return 0;
   return kHelpTopicBase + kind;
-}
-
-int ToolWindow_ShowContextHelp(HWND window, int kind) {
-  const int topic = ToolWindow_HelpTopic(kind);
-  if (!topic) return 0;
-  QzHelp_ContextHelp(1, window, topic, kHelpContextTopic, 0);
-  return 1;
 }

@@ -47,5 +47,3 @@ void ToolWindow_SetDefaultFloatSize(HWND window);
 // The help topic of a tool-window kind: 99200 + kind for 1 to 21, none for
 // 14, 3645 for 20 and 99222 for 21; 0 when the kind has none.
 int ToolWindow_HelpTopic(int kind);
-// Opens the kind's topic; its result, or 0 when the kind has none.
-int ToolWindow_ShowContextHelp(HWND window, int kind);

@@ -11,7 +11,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/contexthelp.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/skinrestyle.h"

@@ -9,7 +9,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmetric.h"
 #include "kernel/qzresult.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
 #include "shell/xmlprefsfile.h"

@@ -1,9 +1,5 @@
 #include "shell/windowset.h"
 
-#include "shell/docksnap.h"
-#include "shell/dockmanager.h"
-#include "shell/timedisplay.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,11 +9,11 @@
 
 #include "shell/shellprefs.h"
 #include "shell/dockarea.h"
+#include "shell/dockframeops.h"
 #include "shell/dockmanager.h"
 #include "shell/docksnap.h"
 #include "shell/dockwindow.h"
-#include "shell/frame.h"
-#include "shell/framedocks.h"
+#include "shell/framecontext.h"
 #include "shell/timedisplay.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "shell/dockmanager.h"
 #include "shell/editdetailspane.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/editdetailswindow.h"

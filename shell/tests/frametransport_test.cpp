@@ -27,7 +27,7 @@
 #include "model/core/track.h"
 #include "shell/appservices.h"
 #include "shell/commandids.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programservices.h"
 #include "shell/tests/frametransportfixture.h"
 #include "timeline/edit/maintimeline.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/mainloop.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "shell/dockmanager.h"
 #include "shell/docksnap.h"
 #include "shell/docktypes.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/programservices.h"
 #include "shell/mainloop.h"
 #include "shell/tests/frametransportfixture.h"

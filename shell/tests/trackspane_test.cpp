@@ -7,7 +7,7 @@
 #include "model/core/track.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"

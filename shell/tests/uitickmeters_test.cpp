@@ -28,7 +28,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "model/tests/servicefakes.h"
-#include "shell/frame.h"
+#include "shell/framecontext.h"
 #include "shell/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
