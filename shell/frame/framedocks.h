@@ -1,7 +1,7 @@
 // The frame's tool windows: its main dock area with the arrangement restored
 // from the stored window set (the default set when that is missing or
-// damaged), the layout of band, dock area and main pane, and the splitter
-// between dock area and main pane.
+// damaged), the toolbar-style windows in the band, and the splitter between
+// dock area and main pane (placing the two: shell/docking/dockframeops.h).
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 // The GUI thread's message loop and its idle work: the flush of the change
-// masks (shell/app/refresh.h), one deferred render request, one idle hook, one periodic idle
-// callback and the emulated mouse-leave of one hover-tracked window.
+// masks (shell/app/refresh.h), one deferred render request, one idle hook,
+// one periodic idle callback and the emulated mouse-leave of one
+// hover-tracked window.
 #pragma once
 
 #include <windows.h>
