@@ -15,7 +15,7 @@
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/recordstreamio.h"
 #include "model/tests/mixer_fixture.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 
 #include "persistence/tests/busrecordfixture.h"
 

@@ -17,7 +17,7 @@
 #include "model/storage/trackstream.h"
 #include "model/tests/storedform.h"
 #include "persistence/undobuffer.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 
 // A fresh folder under the temporary folder, removed with what is left in it.
 class ScratchFolder {

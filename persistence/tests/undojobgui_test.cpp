@@ -30,8 +30,8 @@
 #include "persistence/undocommands.h"
 #include "persistence/undojobgui.h"
 #include "persistence/undoresults.h"
-#include "shell/jobmanager.h"
-#include "shell/jobsmodelservice.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/jobs/jobsmodelservice.h"
 
 namespace {
 

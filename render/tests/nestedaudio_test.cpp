@@ -29,8 +29,8 @@
 #include "persistence/projectfile.h"
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
-#include "shell/mainloop.h"
-#include "shell/programservices.h"
+#include "shell/frame/mainloop.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The what's-this help mode on a real frame, driven by the messages a user's
 // keys and clicks send.
-#include "shell/contexthelp.h"
+#include "shell/frame/contexthelp.h"
 
 #include <gtest/gtest.h>
 
 #include "framefixture.h"
-#include "shell/mainloop.h"
-#include "shell/statusbar.h"
+#include "shell/frame/mainloop.h"
+#include "shell/jobs/statusbar.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <map>
 #include <random>
 
-#include "shell/dockarea.h"
-#include "shell/dockareas.h"
-#include "shell/dockclient.h"
-#include "shell/docksnap.h"
-#include "shell/docklayout.h"
-#include "shell/dockmanager.h"
-#include "shell/docktabs.h"
-#include "shell/dockwindow.h"
-#include "shell/programstate.h"
-#include "shell/windowset.h"
+#include "shell/docking/dockarea.h"
+#include "shell/docking/dockareas.h"
+#include "shell/docking/dockclient.h"
+#include "shell/docking/docksnap.h"
+#include "shell/docking/docklayout.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docktabs.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/app/programstate.h"
+#include "shell/layouts/windowset.h"
 #include "shell/tests/dockhostfixture.h"
 #include "ui/skinlook.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/fileassociation.h"
+#include "shell/files/fileassociation.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "media/medialist.h"
 #include "media/metamediapath.h"
 #include "shell/commandids.h"
-#include "shell/filedialog.h"
+#include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"
 
 #include <commctrl.h>

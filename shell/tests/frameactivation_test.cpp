@@ -17,8 +17,8 @@
 #include "audio/mixerhold.h"
 #include "media/tests/wavfile.h"
 #include "model/services/transport.h"
-#include "shell/refresh.h"
-#include "shell/busyoverlay.h"
+#include "shell/app/refresh.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

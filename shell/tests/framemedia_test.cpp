@@ -10,7 +10,7 @@
 #include "media/mediarecord.h"
 #include "media/tests/heldjobs.h"
 #include "media/tests/wavfile.h"
-#include "shell/framemedia.h"
+#include "shell/frame/framemedia.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/qzmetric.h"
-#include "shell/busyoverlay.h"
-#include "shell/dockmanager.h"
-#include "shell/framemessages.h"
+#include "shell/jobs/busyoverlay.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/app/framemessages.h"
 #include "shell/tests/framesettingsfixture.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/tests/paintbitmap.h"

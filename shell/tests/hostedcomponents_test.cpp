@@ -8,9 +8,9 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
 #include "framework/appprefs.h"
-#include "shell/clrhost.h"
-#include "shell/hostedcomponents.h"
-#include "shell/scriptevents.h"
+#include "shell/startup/clrhost.h"
+#include "shell/startup/hostedcomponents.h"
+#include "shell/startup/scriptevents.h"
 
 namespace {
 

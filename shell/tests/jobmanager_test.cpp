@@ -1,4 +1,4 @@
-#include "shell/jobmanager.h"
+#include "shell/jobs/jobmanager.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
-#include "shell/framemessages.h"
-#include "shell/questionbox.h"
+#include "shell/app/framemessages.h"
+#include "shell/app/questionbox.h"
 
 namespace {
 

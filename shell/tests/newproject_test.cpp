@@ -16,8 +16,8 @@
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
 #include "shell/commandids.h"
-#include "shell/jobmanager.h"
-#include "shell/projectfilejobs.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/files/projectfilejobs.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

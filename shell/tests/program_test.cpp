@@ -17,9 +17,9 @@
 #include "model/core/track.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
-#include "shell/framemessages.h"
-#include "shell/prefstable.h"
-#include "shell/programstate.h"
+#include "shell/app/framemessages.h"
+#include "shell/prefs/prefstable.h"
+#include "shell/app/programstate.h"
 
 namespace {
 

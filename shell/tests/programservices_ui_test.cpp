@@ -6,17 +6,17 @@
 #include <vector>
 #include <string>
 
-#include "shell/aboutbox.h"
-#include "shell/crashreport.h"
-#include "shell/externaleditors.h"
-#include "shell/lastproject.h"
+#include "shell/frame/aboutbox.h"
+#include "shell/app/crashreport.h"
+#include "shell/files/externaleditors.h"
+#include "shell/files/lastproject.h"
 #include "framework/appprefs.h"
-#include "shell/menustate.h"
-#include "shell/palette.h"
-#include "shell/pathvalidate.h"
-#include "shell/popupmenu.h"
-#include "shell/programstate.h"
-#include "shell/questionbox.h"
+#include "shell/frame/menustate.h"
+#include "shell/app/palette.h"
+#include "shell/files/pathvalidate.h"
+#include "shell/frame/popupmenu.h"
+#include "shell/app/programstate.h"
+#include "shell/app/questionbox.h"
 
 namespace {
 

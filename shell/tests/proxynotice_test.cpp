@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/qzmetric.h"
-#include "shell/programstate.h"
-#include "shell/proxynotice.h"
+#include "shell/app/programstate.h"
+#include "shell/files/proxynotice.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "kernel/qzaudiosamples.h"
 #include "kernel/qzrealtimerender.h"
 #include "shell/commandids.h"
-#include "shell/donebar.h"
-#include "shell/realtimerender.h"
-#include "shell/realtimerenderdialog.h"
+#include "shell/jobs/donebar.h"
+#include "shell/transport/realtimerender.h"
+#include "shell/transport/realtimerenderdialog.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzsummary.h"
-#include "shell/job.h"
-#include "shell/notifywindow.h"
-#include "shell/publishmetadata.h"
-#include "shell/scriptjob.h"
+#include "shell/jobs/job.h"
+#include "shell/app/notifywindow.h"
+#include "shell/files/publishmetadata.h"
+#include "shell/jobs/scriptjob.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/dockband.h"
-#include "shell/dockmanager.h"
-#include "shell/docksysmenu.h"
-#include "shell/dockwindow.h"
-#include "shell/frametoolbar.h"
-#include "shell/filedialog.h"
-#include "shell/menuimages.h"
+#include "shell/docking/dockband.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/frametoolbar.h"
+#include "shell/files/filedialog.h"
+#include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
 #include "ui/commandbuttons.h"
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "shell/dockframe.h"
-#include "shell/dockwindow.h"
-#include "shell/frametoolbarimages.h"
+#include "shell/docking/dockframe.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/frametoolbarimages.h"
 #include "shell/tests/framefixture.h"
 #include "skins/builtinglyphs.h"
 #include "skins/skinbitmaps.h"

@@ -16,11 +16,11 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/commandids.h"
-#include "shell/frametoolbar.h"
-#include "shell/frametoolbardropdowns.h"
-#include "shell/jobmanager.h"
+#include "shell/frame/frametoolbar.h"
+#include "shell/frame/frametoolbardropdowns.h"
+#include "shell/jobs/jobmanager.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "shell/undohistorylist.h"
+#include "shell/frame/undohistorylist.h"
 #include "ui/maintoolbar.h"
 
 namespace {
