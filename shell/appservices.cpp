@@ -7,10 +7,10 @@
 
 #include "audio/hostmixerfxbypass.h"
 #include "framework/threads.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzexception.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzexception.h"
 #include "shell/crashreport.h"
 #include "shell/frame.h"
 #include "shell/shellprefs.h"

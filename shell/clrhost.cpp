@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "shell/splashscreen.h"
 
 namespace {

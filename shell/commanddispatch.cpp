@@ -1,10 +1,10 @@
 #include "shell/commanddispatch.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/refresh.h"
 #include "shell/splashscreen.h"
 

@@ -2,9 +2,9 @@
 
 #include <cwctype>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "shell/frame.h"
 #include "shell/job.h"
 #include "shell/jobmanager.h"

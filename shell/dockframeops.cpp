@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/shellprefs.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/dockarea.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"

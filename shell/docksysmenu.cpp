@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/dockarea.h"
 #include "shell/dockband.h"
 #include "shell/dockwindow.h"

@@ -14,7 +14,7 @@
 #include "shell/dockframeops.h"
 #include "shell/docksysmenu.h"
 #include "shell/toolwindowheader.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "ui/skinlook.h"
 #include "shell/dockmanager.h"
 #include "shell/programstate.h"

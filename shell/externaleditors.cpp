@@ -1,7 +1,7 @@
 #include "shell/externaleditors.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "model/services/transport.h"
 #include "shell/appservices.h"
 #include "shell/frame.h"

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/services/transport.h"
 #include "persistence/projectsave.h"
 #include "shell/dockwindow.h"

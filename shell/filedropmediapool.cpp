@@ -1,6 +1,6 @@
 #include "shell/filedropmediapool.h"
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "mediapool/mediapoolcurrentbin.h"
 #include "model/core/project.h"

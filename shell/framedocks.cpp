@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/dockarea.h"
 #include "shell/dockband.h"
 #include "shell/dockframeops.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/clrhost.h"
 #include "shell/programstate.h"
 #include "shell/splashscreen.h"

@@ -1,8 +1,8 @@
 #include "shell/job.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/jobmanagerstate.h"
 
 namespace {

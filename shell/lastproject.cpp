@@ -1,7 +1,7 @@
 #include "shell/lastproject.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/filedialog.h"
 #include "shell/questionbox.h"
 #include "shell/windowlayouts.h"

@@ -1,7 +1,7 @@
 #include "shell/modalloop.h"
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
 #include "shell/programstate.h"

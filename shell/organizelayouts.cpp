@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"

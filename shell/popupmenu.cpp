@@ -1,6 +1,6 @@
 #include "shell/popupmenu.h"
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/frame.h"
 #include "shell/menustate.h"
 #include "shell/programstate.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/hostmixerrealtime.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/donebar.h"
 #include "shell/programstate.h"
 #include "shell/realtimerender.h"

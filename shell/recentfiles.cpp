@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/programstate.h"
 #include "shell/projectfiles.h"
 

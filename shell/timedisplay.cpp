@@ -7,9 +7,9 @@
 
 #include "audio/transportview.h"
 #include "framework/application.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "shell/dockmanager.h"
 #include "shell/docksnap.h"
 #include "shell/dockwindow.h"

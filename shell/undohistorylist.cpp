@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/contexthelp.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/strings.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"

@@ -14,7 +14,7 @@
 #include "shell/contexthelp.h"
 #include "shell/commanddispatch.h"
 #include "shell/filedialog.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/busyoverlay.h"
 #include "shell/dockmanager.h"
 #include "shell/framemessages.h"

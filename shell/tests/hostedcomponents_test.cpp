@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "kernel/ketrionunknown.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/base/ketrionunknown.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "framework/appprefs.h"
 #include "shell/clrhost.h"
 #include "shell/hostedcomponents.h"

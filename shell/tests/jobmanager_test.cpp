@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "shell/framemessages.h"
 #include "shell/questionbox.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "kernel/qzmenumanager.h"
+#include "kernel/ui/qzmenumanager.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"
 #include "shell/menuimages.h"

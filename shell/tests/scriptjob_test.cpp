@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/text/qzerrortext.h"
 #include "shell/job.h"
 #include "shell/notifywindow.h"
 #include "shell/publishmetadata.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "shell/dockmanager.h"
 #include "shell/dockwindow.h"

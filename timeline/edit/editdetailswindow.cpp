@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/project.h"
 #include "timeline/edit/editdetailsedit.h"
 #include "timeline/edit/maintimeline.h"

@@ -1,7 +1,7 @@
 #include "timeline/rulers/envelopemenu.h"
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/automation/envelopevalue.h"
 #include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopeedit.h"

@@ -1,6 +1,6 @@
 #include "timeline/view/trackviewcursor.h"
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/services/undorecorder.h"
 
 #include <algorithm>

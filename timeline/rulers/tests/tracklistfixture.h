@@ -15,7 +15,7 @@
 #include "timeline/rulers/trackheader.h"
 #include "timeline/rulers/tracklist.h"
 #include "timeline/view/trackviewwindow.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace tracklist_test {
 
