@@ -13,7 +13,7 @@
 #include "audio/transportsync.h"
 #include "audio/transportview.h"
 #include "kernel/audio/qzaudioinput.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "model/automation/automation.h"

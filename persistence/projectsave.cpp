@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "kernel/fileio/qzfilehandle.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "persistence/filestream.h"
 

@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/splashscreen.h"
 
 namespace {

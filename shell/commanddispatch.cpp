@@ -2,9 +2,9 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/refresh.h"
 #include "shell/splashscreen.h"
 

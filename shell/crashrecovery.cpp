@@ -4,9 +4,9 @@
 #include <shlobj.h>
 
 #include "framework/appprefs.h"
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "persistence/projectsave.h"
 #include "shell/appservices.h"
 #include "shell/autosave.h"

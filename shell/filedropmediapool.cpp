@@ -1,6 +1,6 @@
 #include "shell/filedropmediapool.h"
 
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "mediapool/mediapoolcurrentbin.h"
 #include "model/core/project.h"

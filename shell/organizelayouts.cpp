@@ -9,8 +9,8 @@
 
 #include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/filedialog.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"

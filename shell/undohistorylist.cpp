@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/contexthelp.h"

@@ -8,7 +8,7 @@
 #include "framework/strings.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/frame.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"

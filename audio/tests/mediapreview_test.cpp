@@ -22,7 +22,7 @@
 #include "audio/transportresume.h"
 #include "kernel/mixer/qzmixersettings.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"

@@ -20,7 +20,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/audio/qzaudioinput.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
 #include "model/core/take.h"

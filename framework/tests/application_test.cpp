@@ -10,7 +10,7 @@
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "skins/frameworkskinmanager.h"
 #include "skins/wskynservice.h"
 #include "ui/toolkitclasses.h"

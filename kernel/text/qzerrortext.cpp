@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/text/qzprintf.h"
 #include "kernel/base/qzthreadslot.h"
-#include "kernel/qzresult.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 
@@ -19,9 +18,6 @@ struct ErrorTable {
 struct Globals {
   std::mutex lock;
   std::vector<ErrorTable> tables;
-  std::wstring caption = L"Tavro";
-  QZERRORBOXHOOK hook = nullptr;
-  void* hookContext = nullptr;
 };
 
 Globals& G() {
@@ -70,25 +66,6 @@ bool SystemText(HRESULT code, std::wstring& text) {
   return !text.empty();
 }
 
-std::wstring CodeText(HRESULT code) {
-  std::wstring text;
-  if (FindTableText(code, text) || SystemText(code, text)) return text;
-  return QzFormat(L"Error 0x%08X", static_cast<unsigned>(code));
-}
-
-// Fills the first "%s" (or "$s") of an operation text with the subject.
-std::wstring FillSubject(const std::wstring& operation, const wchar_t* subject) {
-  for (const wchar_t* placeholder : {L"%s", L"$s"}) {
-    size_t at = operation.find(placeholder);
-    if (at != std::wstring::npos) {
-      std::wstring filled = operation;
-      filled.replace(at, 2, subject ? subject : L"");
-      return filled;
-    }
-  }
-  return operation;
-}
-
 }  // namespace
 
 HRESULT QzErrorHandler_AddErrorTable(HQZLANG language, const QZERRORTABLEENTRY* table, int count) {
@@ -101,8 +78,14 @@ HRESULT QzErrorHandler_AddErrorTable(HQZLANG language, const QZERRORTABLEENTRY* 
 
 HRESULT QzErrorHandler_GetHresultString(HRESULT code, wchar_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return E_INVALIDARG;
-  std::wstring text = CodeText(code);
+  std::wstring text = QzErrorHandler_CodeText(code);
   return QzCchPrintF(buffer, capacity, 0, L"%s", text.c_str());
+}
+
+std::wstring QzErrorHandler_CodeText(HRESULT code) {
+  std::wstring text;
+  if (FindTableText(code, text) || SystemText(code, text)) return text;
+  return QzFormat(L"Error 0x%08X", static_cast<unsigned>(code));
 }
 
 void QzErrorHandler_DetailsInit() { State().details.clear(); }
@@ -115,79 +98,19 @@ HRESULT QzErrorHandler_DetailsAddString(HRESULT code, const wchar_t* text) {
 
 int QzErrorHandler_DetailsCount() { return static_cast<int>(State().details.size()); }
 
+std::vector<std::wstring> QzErrorHandler_DetailsTake() {
+  auto details = std::move(State().details);
+  State().details.clear();
+  std::vector<std::wstring> lines;
+  lines.reserve(details.size());
+  for (auto& d : details) lines.push_back(std::move(d.second));
+  return lines;
+}
+
 void QzErrorHandler_SetLastError(HRESULT code) { State().lastError = code; }
 
 HRESULT QzErrorHandler_GetLastError() { return State().lastError; }
 
 HRESULT QzErrorHandler_TranslateWin(DWORD win32Error) {
   return win32Error ? HRESULT_FROM_WIN32(win32Error) : S_OK;
-}
-
-HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
-  Globals& g = G();
-  std::lock_guard guard(g.lock);
-  g.caption = caption ? caption : L"";
-  return S_OK;
-}
-
-void QzErrorHandler_SetBoxHook(QZERRORBOXHOOK hook, void* context) {
-  Globals& g = G();
-  std::lock_guard guard(g.lock);
-  g.hook = hook;
-  g.hookContext = context;
-}
-
-int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
-                          UINT flags) {
-  ThreadState& state = State();
-  if (code == S_OK && (flags & QZERRBOX_PENDING)) {
-    code = state.lastError;
-    state.lastError = S_OK;
-  }
-  auto details = std::move(state.details);
-  state.details.clear();
-  if (code == QZ_E_CANCELLED) return IDCANCEL;
-  if (code == S_OK && details.empty() && !operation) return IDOK;
-
-  std::wstring text;
-  bool subjectShown = false;
-  if (operation) {
-    std::wstring op = QzGetString(nullptr, operation);
-    if (!op.empty()) {
-      std::wstring filled = FillSubject(op, subject);
-      subjectShown = filled != op;
-      text = filled;
-    }
-  }
-  if (FAILED(code)) {
-    if (!text.empty()) text += L"\r\n\r\n";
-    text += CodeText(code);
-  }
-  if (subject && *subject && !subjectShown) {
-    if (!text.empty()) text += L"\r\n\r\n";
-    text += subject;
-  }
-  if (!details.empty()) {
-    if (!text.empty()) text += L"\r\n";
-    for (const auto& d : details) {
-      text += L"\r\n";
-      text += d.second;
-    }
-  }
-  if (!(style & MB_ICONMASK)) style |= MB_ICONERROR;
-
-  QZERRORBOXHOOK hook;
-  void* context;
-  std::wstring caption;
-  {
-    Globals& g = G();
-    std::lock_guard guard(g.lock);
-    hook = g.hook;
-    context = g.hookContext;
-    caption = g.caption;
-  }
-  if (hook) return hook(context, owner, caption.c_str(), text.c_str(), style);
-  // Owner -1: a box of a worker thread, with no owner but on top.
-  if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text.c_str(), caption.c_str(), style | MB_TOPMOST);
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
 }

@@ -1,8 +1,11 @@
-// The error box: texts for HRESULTs, detail lines collected before the box,
-// and the box itself.
+// Error texts: texts for HRESULTs, and the detail lines and pending error of
+// the calling thread that the next error box shows (kernel/ui/qzerrorbox.h).
 #pragma once
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "kernel/text/qzlang.h"
 
@@ -17,33 +20,17 @@ HRESULT QzErrorHandler_AddErrorTable(HQZLANG language, const QZERRORTABLEENTRY* 
 // The text for a code: registered tables, then the system's message text,
 // then "Error 0x%08X". Cut and terminated to capacity.
 HRESULT QzErrorHandler_GetHresultString(HRESULT code, wchar_t* buffer, int capacity);
+// The same text, whole.
+std::wstring QzErrorHandler_CodeText(HRESULT code);
 
 // Detail lines of the calling thread, shown (and cleared) by the next box.
 void QzErrorHandler_DetailsInit();
 HRESULT QzErrorHandler_DetailsAddString(HRESULT code, const wchar_t* text);
 int QzErrorHandler_DetailsCount();
+// The calling thread's detail lines in the order they were added; none are left.
+std::vector<std::wstring> QzErrorHandler_DetailsTake();
 
 // The calling thread's pending error, shown by a box with flag QZERRBOX_PENDING.
 void QzErrorHandler_SetLastError(HRESULT code);
 HRESULT QzErrorHandler_GetLastError();
 HRESULT QzErrorHandler_TranslateWin(DWORD win32Error);
-
-enum : UINT {
-  QZERRBOX_PENDING = 0x1,  // show the pending error when `code` is 0, then clear it
-};
-
-// Shows the error box for `code` over `owner`: the operation's text (resource
-// string id `operation`, its "%s" filled with `subject`), the code's text, the
-// subject and the detail lines. Returns the button pressed. A cancel code
-// (0x8004E00C) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
-int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
-                          UINT flags);
-
-// Caption of the error boxes.
-HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
-
-// Replaces the system message box (unattended runs and tests). A null hook
-// restores it. The hook returns the answer.
-typedef int (*QZERRORBOXHOOK)(void* context, HWND owner, const wchar_t* caption, const wchar_t* text,
-                              UINT style);
-void QzErrorHandler_SetBoxHook(QZERRORBOXHOOK hook, void* context);

@@ -9,7 +9,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/tests/wavfile.h"

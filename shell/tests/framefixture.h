@@ -14,7 +14,7 @@
 #include "interchange/activeproject.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/base/ketrionunknown.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "framework/appprefs.h"
 #include "shell/clrhost.h"
 #include "shell/hostedcomponents.h"

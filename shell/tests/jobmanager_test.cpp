@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/framemessages.h"
 #include "shell/questionbox.h"
 

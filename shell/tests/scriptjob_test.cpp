@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/fileio/qzsummary.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/job.h"
 #include "shell/notifywindow.h"
 #include "shell/publishmetadata.h"

@@ -7,7 +7,7 @@
 #include "framework/application.h"
 #include "framework/errorlog.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/cc608codec.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "timeline/edit/editdetailsedit.h"
 #include "timeline/edit/maintimeline.h"

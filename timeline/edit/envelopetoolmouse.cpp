@@ -10,7 +10,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

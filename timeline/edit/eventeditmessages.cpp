@@ -3,7 +3,7 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/transport.h"

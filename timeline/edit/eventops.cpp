@@ -28,7 +28,7 @@
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "model/core/projectaccessors.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/view/trackrowlayout.h"

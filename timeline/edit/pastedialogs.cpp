@@ -5,8 +5,8 @@
 #include <cwctype>
 #include <string>
 
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/rulers/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 

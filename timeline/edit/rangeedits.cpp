@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelope.h"
 #include "framework/appprefs.h"
 #include "model/core/event.h"

@@ -9,7 +9,7 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/compositing.h"

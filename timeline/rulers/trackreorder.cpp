@@ -11,7 +11,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"

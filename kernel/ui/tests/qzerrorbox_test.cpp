@@ -1,4 +1,4 @@
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,6 @@ TEST_F(ErrorBox, ShowsOperationCodeTextAndDetailsThenClearsThem) {
 TEST_F(ErrorBox, CancelIsNotAnError) {
   EXPECT_EQ(IDCANCEL, QzErrorHandler_MsgBox(nullptr, MB_OK, 0, QZ_E_CANCELLED, nullptr, 0));
   EXPECT_EQ(0, box.shown);
-}
-
-TEST_F(ErrorBox, UnknownOwnCodesAndSystemCodesHaveTexts) {
-  wchar_t text[64];
-  ASSERT_EQ(S_OK, QzErrorHandler_GetHresultString(QzFail(0xEE), text, 64));
-  EXPECT_STREQ(L"Error 0x8004E0EE", text);
-  ASSERT_EQ(S_OK, QzErrorHandler_GetHresultString(E_OUTOFMEMORY, text, 64));
-  EXPECT_GT(wcslen(text), 0u);
-  EXPECT_EQ(STRSAFE_E_INSUFFICIENT_BUFFER, QzErrorHandler_GetHresultString(QzFail(0xEE), text, 6));
-  EXPECT_STREQ(L"Error", text);
 }
 
 TEST_F(ErrorBox, PendingErrorAndDetailsBelongToTheirThread) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerpersist.h"

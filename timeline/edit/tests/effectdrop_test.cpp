@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"

@@ -22,7 +22,7 @@
 #include "timeline/rulers/envelopetoggles.h"
 #include "timeline/rulers/fxautomationmenu.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "timeline/rulers/trackheadermenus.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/take.h"

@@ -16,7 +16,7 @@
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -7,7 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerstreamsmodelservice.h"

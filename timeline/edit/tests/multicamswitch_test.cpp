@@ -17,7 +17,7 @@
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 

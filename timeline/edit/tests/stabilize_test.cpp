@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"

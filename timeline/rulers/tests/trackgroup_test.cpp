@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/rulers/tests/grouplayout.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackcommands.h"

@@ -10,7 +10,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/dib/qzoverlay.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/videoeffectchain.h"
