@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kernel/transport/qztransportclock.h"
+#include "kernel/mixer/qzplayformat.h"
 
 class QzMixerEngine;
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/transport/qztransportclock.h"
+#include "kernel/mixer/qzplayformat.h"
 
 // The loop of the record in frames at the rate: false when it is not active
 // or has no length.

@@ -37,7 +37,7 @@
 
 #include <cstdint>
 
-#include "kernel/transport/qztransportclock.h"
+#include "kernel/mixer/qzplayformat.h"
 
 // Mixer types (Mixer_GetMixerType).
 constexpr int32_t QZMIXER_TYPE_NONE = 0;

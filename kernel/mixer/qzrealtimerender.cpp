@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "kernel/transport/qztransportclock.h"
+#include "kernel/mixer/qzplayformat.h"
 
 struct QzRealTimeRenderSource::State {
   mutable std::mutex lock;

@@ -1015,5 +1015,3 @@ int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
 
-int64_t Transport_TimeToSamples(int64_t time) { return std::llround(double(time) * 1e-7 * QZTRANSPORT_RATE); }
-int64_t Transport_SamplesToTime(int64_t samples) { return std::llround(double(samples) * 1e7 / QZTRANSPORT_RATE); }

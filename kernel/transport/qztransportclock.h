@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/mixer/qzplayformat.h"
+
 // Engine status bits.
 constexpr uint32_t QZTS_AUDIO = 0x80000000u;
 constexpr uint32_t QZTS_PLAYBACK = 0x20000000u;
@@ -85,36 +87,10 @@ static_assert(offsetof(QzSyncSettings, inputPort) == 524 && offsetof(QzSyncSetti
                   offsetof(QzSyncSettings, useAsMasterClock) == 664 && offsetof(QzSyncSettings, quarterFramesToLock) == 688,
               "sync settings layout");
 
-// Position formats.
-constexpr uint32_t QZTF_TIME = 1;
-constexpr uint32_t QZTF_TICKS = 2;
+// The position formats, the clock's rate and block and the loop record:
+// kernel/mixer/qzplayformat.h.
 
 constexpr int64_t QZT_NO_END = 0x7FFFFFFFFFFFFFFF;
-
-// The clock's rate and block.
-constexpr uint32_t QZTRANSPORT_RATE = 48000;
-constexpr uint32_t QZTRANSPORT_BLOCK = 480;
-constexpr uint16_t QZTRANSPORT_CHANNELS = 2;
-
-// The loop description handed with every start.
-struct QzTransportLoop {
-  int64_t loopStart;       // time; -1 none
-  int64_t loopStartTicks;  // -1
-  int64_t loopLength;      // time; -1 none
-  int64_t loopLengthTicks; // -1
-  int32_t reserved0;       // -1
-  uint32_t active;
-  uint32_t requested;
-  uint32_t reserved1;
-  uint32_t format;         // 1
-  uint32_t reserved2;
-};
-// No loop: the clock's loop until one is set.
-constexpr QzTransportLoop QZT_NO_LOOP = {-1, -1, -1, -1, -1, 0, 0, 0, QZTF_TIME, 0};
-// Whether a play goes round the loop: it is active and has a start and a length.
-inline bool QzTransportLoop_IsOn(const QzTransportLoop& loop) {
-  return loop.active && loop.loopStart >= 0 && loop.loopLength > 0;
-}
 
 // (transport, code, status (may be null), context, position (may be null), extra).
 using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t* status, void* context,
@@ -304,7 +280,3 @@ int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();
-
-// 100-ns time and samples of the clock's rate (rounded).
-int64_t Transport_TimeToSamples(int64_t time);
-int64_t Transport_SamplesToTime(int64_t samples);
