@@ -80,7 +80,7 @@ HRESULT FlushBuffer(HandleBuffer* b) {
 }
 
 // Empties the window and places it at `at`, writing what it held first.
-HRESULT MoveWindow(HandleBuffer* b, int64_t at) {
+HRESULT MoveBufferWindow(HandleBuffer* b, int64_t at) {
   HRESULT hr = FlushBuffer(b);
   if (FAILED(hr)) return hr;
   b->start = at;
@@ -102,7 +102,7 @@ HRESULT BufferedRead(HandleBuffer* b, uint8_t* out, DWORD size, DWORD* got) {
       b->position += take;
       continue;
     }
-    HRESULT hr = MoveWindow(b, b->position);
+    HRESULT hr = MoveBufferWindow(b, b->position);
     if (FAILED(hr)) return hr;
     if (size >= b->capacity) {  // large reads go straight to the caller
       DWORD direct = 0;
@@ -131,7 +131,7 @@ HRESULT BufferedWrite(HandleBuffer* b, const uint8_t* data, DWORD size) {
       if (SUCCEEDED(hr)) b->position += size;
       return hr;
     }
-    HRESULT hr = MoveWindow(b, b->position);
+    HRESULT hr = MoveBufferWindow(b, b->position);
     if (FAILED(hr)) return hr;
     if (size > b->capacity) {
       hr = RawWriteAt(b->file, b->position, data, size);
