@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 class CAutomationInterface;
 struct EnvelopeList;

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "framework/timeformat.h"
-#include "kernel/qzfxhostfactory.h"
-#include "kernel/samplestime.h"
+#include "kernel/audio/qzfxhostfactory.h"
+#include "kernel/maths/samplestime.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
 #include "model/mixer/audioproperties.h"

@@ -12,7 +12,7 @@
 #include "bench/benchutil.h"
 #include "dv/filecodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/formats/mfsourcereader.h"
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
 
 namespace {
 

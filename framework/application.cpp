@@ -9,10 +9,10 @@
 #include "framework/drawdibmanager.h"
 #include "framework/fwprefs.h"
 #include "framework/skinservice.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzexception.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzexception.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "framework/draghandler.h"
 #include "framework/windowclassservice.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/refbase.h"
 #include "framework/threads.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 // One unit of work; subclasses append their payload. Owned by whichever queue or
 // thread holds it; deleted through the virtual destructor.

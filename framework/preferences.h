@@ -9,7 +9,7 @@
 
 #include "framework/valuetypes.h"
 #include "framework/xmlnodes.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct tQZPREFSDESC {
   uint32_t rowCount;

@@ -9,9 +9,9 @@
 
 #include "framework/layeredpicture.h"
 #include "framework/threads.h"
-#include "kernel/qzdib.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/dib/qzdib.h"
+#include "kernel/text/qzlang.h"
 
 // {D6EBCEC1-766C-11D3-9627-00C04F68BE42}
 extern const IID IID_IQzProgress;

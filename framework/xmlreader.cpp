@@ -1,8 +1,8 @@
 #include <new>
 
 #include "framework/xml.h"
-#include "kernel/qzfileio.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzfileio.h"
 #include "kernel/qzresult.h"
 
 // MinGW ships the SAX interfaces without their identifiers.

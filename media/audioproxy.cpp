@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzriff64.h"
+#include "kernel/fileio/qzriff64.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

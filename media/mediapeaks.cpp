@@ -5,9 +5,9 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"

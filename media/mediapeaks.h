@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzaudiopeak.h"
+#include "kernel/audio/qzaudiopeak.h"
 #include "media/mediarecord.h"
 
 // The program-wide peak settings.

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiout.h"
+#include "kernel/midi/qzmidiout.h"
 
 class CMIDIEngine;
 

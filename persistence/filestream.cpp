@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzfilehandle.h"
+#include "kernel/fileio/qzfilehandle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The IStream through which every object of a project file writes and reads
 // its payload. It works on the same Win32 file handle as the chunk I/O calls
-// (kernel/qzriff64.h), so both share one position, and can be narrowed to one
+// (kernel/fileio/qzriff64.h), so both share one position, and can be narrowed to one
 // chunk: with the read window on, reads and seeks stay inside
 // [start, start + length]; with the write guard on, nothing before start is
 // written and positions count from start.

@@ -1,6 +1,6 @@
 // Reading the tracks of a project file with their events, takes, envelopes,
 // type data and effect chains.
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

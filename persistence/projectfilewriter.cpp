@@ -1,8 +1,8 @@
 // The project file writer: the chunk tree, in its fixed order.
 #include "persistence/projectfile.h"
 
-#include "kernel/qzfilehandle.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/fileio/qzsummary.h"
 #include "media/mediapersist.h"
 #include "media/metamediapath.h"
 #include "model/automation/envelope.h"

@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/mediaopen.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

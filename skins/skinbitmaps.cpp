@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "framework/errorlog.h"
-#include "kernel/qzdibops.h"
-#include "kernel/qzprintf.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/text/qzprintf.h"
 #include "skins/builtinskinimages.h"
 #include "skins/skincolours.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 SkinBitmapSet g_skinBitmaps{};
 SkinBitmapPrefs g_skinBitmapPrefs{};

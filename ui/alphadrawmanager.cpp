@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dib.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 
 namespace {
 

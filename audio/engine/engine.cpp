@@ -9,7 +9,7 @@
 #include "audio/engine/outputfold.h"
 #include "audio/engine/peakstreamreader.h"
 #include "audio/engine/streamrelease.h"
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include "model/mixer/mixdown.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "audio/engine/diskreader.h"
 #include "audio/engine/enginehost.h"
 #include "audio/engine/metronome.h"
-#include "kernel/qzaudiooutput.h"
+#include "kernel/audio/qzaudiooutput.h"
 
 // Fills one output block; the engine's mix once the engine mixer is built.
 using AudioEngineBlockSource = void (*)(void* context, float* buffer, uint32_t frames, int64_t position);

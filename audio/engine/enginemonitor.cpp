@@ -11,7 +11,7 @@
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/monitorrun.h"
 #include "audio/engine/recordmonitor.h"
-#include "kernel/qzaudioinput.h"
+#include "kernel/audio/qzaudioinput.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 struct QZPROJECT;
 

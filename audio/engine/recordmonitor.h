@@ -10,7 +10,7 @@
 
 #include "audio/engine/converterchain.h"
 #include "audio/engine/converterworker.h"
-#include "kernel/qzaudioringbuffer.h"
+#include "kernel/audio/qzaudioringbuffer.h"
 
 // One live input's ring: the newest two input blocks.
 class CQzRecordMonitorBuffer {

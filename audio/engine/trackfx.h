@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 struct EnvelopeList;
 

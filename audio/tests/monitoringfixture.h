@@ -22,7 +22,7 @@
 #include "audio/engine/recordmonitor.h"
 #include "audio/tests/enginetransportfixture.h"
 #include "framework/appprefs.h"
-#include "kernel/qzaudioinput.h"
+#include "kernel/audio/qzaudioinput.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"

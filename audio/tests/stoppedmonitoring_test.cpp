@@ -23,7 +23,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
 #include "audio/tests/monitoringfixture.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/automation/envelope.h"
 
 namespace {

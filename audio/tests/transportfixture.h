@@ -15,7 +15,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
 
 constexpr DWORD kWaitMs = 60000;  // a guard against a hang, not a measure of pace

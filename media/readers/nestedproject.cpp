@@ -12,8 +12,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"

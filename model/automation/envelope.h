@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct EnvelopeList;
 

@@ -1,7 +1,7 @@
 #include "model/automation/envelopesurround.h"
 
-#include "kernel/qzprintf.h"
-#include "kernel/qzxspline.h"
+#include "kernel/maths/qzxspline.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/fxname.h"
 #include "model/automation/envelopeeval.h"
 #include "model/automation/envelopevalue.h"

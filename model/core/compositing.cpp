@@ -1,8 +1,8 @@
 #include "model/core/compositing.h"
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzoverlay.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 constexpr uint32_t kTempoMapDivision = 24576;     // ticks per quarter note
 constexpr uint32_t kMeter44 = 0x00040004;         // denominator << 16 | numerator

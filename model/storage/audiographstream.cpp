@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"

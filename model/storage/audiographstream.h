@@ -9,7 +9,7 @@
 
 #include <ole2.h>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 struct AudioGraphStreamOps;
 

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct QZPROJECT;
 struct QZTRACK;

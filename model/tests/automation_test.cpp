@@ -7,7 +7,7 @@
 #include "model/automation/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 #include "model/automation/busautomation.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/services/timelinebusrows.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"

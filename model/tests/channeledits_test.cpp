@@ -8,8 +8,8 @@
 
 #include "audio/mixerhold.h"
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qztransportsuspend.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/transport/qztransportsuspend.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"

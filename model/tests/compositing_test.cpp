@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzoverlay.h"
+#include "kernel/dib/qzoverlay.h"
 #include "model/core/projectaccessors.h"
 #include "model/tests/model_fixture.h"
 

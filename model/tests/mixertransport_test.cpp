@@ -4,7 +4,7 @@
 
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
-#include "kernel/qztransportsuspend.h"
+#include "kernel/transport/qztransportsuspend.h"
 #include "model/mixer/audiopropchanges.h"
 #include "model/mixer/buses.h"
 

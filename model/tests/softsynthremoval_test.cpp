@@ -5,7 +5,7 @@
 #include "model/services/miditrackports.h"
 #include "model/services/midithru.h"
 #include "audio/hostmixer.h"
-#include "kernel/qzmixerports.h"
+#include "kernel/mixer/qzmixerports.h"
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
 #include "model/mixer/buses.h"

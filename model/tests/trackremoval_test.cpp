@@ -6,7 +6,7 @@
 #include "model/services/recordarm.h"
 #include "audio/audioengine.h"
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/eventgroups.h"

@@ -8,7 +8,7 @@
 #include "model/mixer/fxautomationhook.h"
 #include "controlsurface/controlsurface.h"
 #include "midi/midithru.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/tracksettings.h"
 #include <climits>

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

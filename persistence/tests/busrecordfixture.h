@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/memorystream.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/tests/mixer_fixture.h"
 #include "shell/startup/programservices.h"

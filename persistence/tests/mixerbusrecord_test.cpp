@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/memorystream.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/core/track.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/recordstreamio.h"

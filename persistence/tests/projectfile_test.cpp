@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/fileio/qzriff64.h"
 #include "kernel/qzresult.h"
-#include "kernel/qzriff64.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/tests/wavfile.h"

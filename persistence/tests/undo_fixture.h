@@ -10,7 +10,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"

@@ -9,13 +9,13 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "audio/hostmixerengine.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/enginesync.h"
 #include "model/core/projectaccessors.h"

@@ -12,7 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
 #include "media/readers/nestedproject.h"

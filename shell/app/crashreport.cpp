@@ -3,8 +3,8 @@
 #include <cstdarg>
 
 #include "framework/appprefs.h"
-#include "kernel/qzexception.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzexception.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/app/programstate.h"

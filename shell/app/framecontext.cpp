@@ -1,7 +1,7 @@
 #include "shell/app/framecontext.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"

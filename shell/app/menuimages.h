@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzmenumanager.h"
+#include "kernel/ui/qzmenumanager.h"
 
 class CQzAppMenuManager : public CQzMenuManager {
  public:

@@ -1,10 +1,10 @@
 #include "shell/dispatch/commanddispatch.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/app/refresh.h"
 #include "shell/app/splashscreen.h"
 

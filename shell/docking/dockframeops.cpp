@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "shell/app/shellprefs.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/app/framecontext.h"
+#include "shell/frame/frame.h"
+#include "shell/frame/framedocks.h"
 #include "shell/app/programstate.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockband.h"
 #include "shell/docking/dockwindow.h"

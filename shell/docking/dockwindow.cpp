@@ -14,7 +14,7 @@
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/docksysmenu.h"
 #include "shell/docking/toolwindowheader.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "ui/skinlook.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/app/programstate.h"

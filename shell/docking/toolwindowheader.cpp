@@ -6,8 +6,9 @@
 
 #include <commctrl.h>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
+#include "shell/frame/contexthelp.h"
 #include "ui/skinlook.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/files/autosave.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct CaptionRecord;
 struct QZPROJECT;

@@ -4,9 +4,9 @@
 #include <shlobj.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "persistence/projectsave.h"
 #include "shell/app/appservices.h"
 #include "shell/files/autosave.h"

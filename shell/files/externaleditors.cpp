@@ -1,7 +1,7 @@
 #include "shell/files/externaleditors.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "model/services/transport.h"
 #include "shell/app/appservices.h"
 #include "shell/app/framecontext.h"

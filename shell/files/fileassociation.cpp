@@ -7,9 +7,8 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "shell/commandhandlers.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/commandtable.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "shell/files/filedialogpage.h"
 #include "shell/app/programstate.h"
 

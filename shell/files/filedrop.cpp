@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/projectsave.h"
 #include "shell/docking/dockwindow.h"

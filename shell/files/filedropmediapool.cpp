@@ -1,6 +1,6 @@
 #include "shell/files/filedropmediapool.h"
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "mediapool/mediapoolcurrentbin.h"
 #include "model/core/project.h"

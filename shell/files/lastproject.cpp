@@ -1,8 +1,8 @@
 #include "shell/files/lastproject.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzpathname.h"
-#include "shell/app/framecontext.h"
+#include "kernel/fileio/qzpathname.h"
+#include "shell/frame/frame.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
 #include "model/core/project.h"

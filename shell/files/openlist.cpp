@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "persistence/projectsave.h"

@@ -1,7 +1,7 @@
 #include "shell/files/proxynotice.h"
 
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/text/qzlang.h"
 #include "shell/app/programstate.h"
 
 namespace {

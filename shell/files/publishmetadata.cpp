@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 
 HRESULT Publish_BuildMetadataText(_summarylisttag* summary, wchar_t* out, int capacity) {
   if (!out || capacity < 1) return E_INVALIDARG;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/app/programstate.h"
 
 namespace {

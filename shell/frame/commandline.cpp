@@ -2,10 +2,10 @@
 
 #include <cwctype>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
-#include "shell/app/framecontext.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "shell/frame/frame.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/framemessages.h"

@@ -1,8 +1,8 @@
 #include "shell/frame/contexthelp.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/commandtable.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/framecontext.h"

@@ -2,8 +2,8 @@
 // envelopes, and one item per bus and per FX send of the project, rebuilt
 // each time the popup opens.
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/mixer/audioproperties.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockband.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
-#include "shell/app/framecontext.h"
+#include "shell/frame/frame.h"
 #include "shell/frame/frametoolbar.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellprefs.h"

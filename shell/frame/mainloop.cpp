@@ -3,7 +3,7 @@
 #include "audio/enginemeters.h"
 #include "audio/hostmixerlive.h"
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/project.h"
 #include "model/edit/mediaops.h"

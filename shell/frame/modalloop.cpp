@@ -1,8 +1,8 @@
 #include "shell/frame/modalloop.h"
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
-#include "shell/app/framecontext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
+#include "shell/frame/frame.h"
 #include "shell/frame/mainloop.h"
 #include "shell/app/programstate.h"
 

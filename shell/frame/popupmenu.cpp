@@ -1,7 +1,7 @@
 #include "shell/frame/popupmenu.h"
 
-#include "kernel/qzlang.h"
-#include "shell/app/framecontext.h"
+#include "kernel/text/qzlang.h"
+#include "shell/frame/frame.h"
 #include "shell/frame/menustate.h"
 #include "shell/app/programstate.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/frame/contexthelp.h"

@@ -1,8 +1,8 @@
 #include "shell/jobs/job.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/jobs/jobmanagerstate.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cwchar>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/commandtable.h"
 #include "shell/app/framecontext.h"

@@ -4,10 +4,10 @@
 
 #include <cstdarg>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -19,7 +19,7 @@
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "ui/keytranslate.h"
-#include "kernel/qzkeyname.h"
+#include "kernel/text/qzkeyname.h"
 #include "ui/skinlook.h"
 
 const wchar_t kStatusBarClassName[] = L"QzStatusBar";

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/files/filedialog.h"
-#include "shell/app/framecontext.h"
+#include "shell/frame/frame.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"

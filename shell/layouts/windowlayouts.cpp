@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/strings.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
-#include "shell/app/framecontext.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "shell/frame/frame.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/prefs/xmlprefsfile.h"

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 
 struct AppPrefs;
 

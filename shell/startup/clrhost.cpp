@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/app/splashscreen.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-#include "kernel/ketrionunknown.h"
+#include "kernel/base/ketrionunknown.h"
 
 struct ICorRuntimeHost;
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/appprefs.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "shell/startup/clrhost.h"
 #include "shell/app/programstate.h"
 #include "shell/app/splashscreen.h"

@@ -14,7 +14,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 
 class CCLRHost;
 

@@ -1,7 +1,7 @@
 #include "shell/startup/scriptevents.h"
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 
 namespace Ulvo_Tavro {
 const IID IID_IRenderStatusEventArgs = {0x84941C2F, 0x572B, 0x4001, {0x9A, 0x55, 0x82, 0xE2, 0x7A, 0x02, 0x7B, 0xE6}};

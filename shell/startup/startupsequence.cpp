@@ -10,7 +10,7 @@
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"

@@ -4,7 +4,7 @@
 // area, and the stored placement bringing a window back into the band.
 #include <gtest/gtest.h>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockband.h"
 #include "shell/docking/dockframeops.h"

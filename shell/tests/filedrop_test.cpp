@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/engine/recorder.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "media/tests/wavfile.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"

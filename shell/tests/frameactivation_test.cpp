@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzmemorytoken.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzmemorytoken.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
 #include "audio/mixerhold.h"

@@ -14,7 +14,7 @@
 #include "shell/frame/contexthelp.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/files/filedialog.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

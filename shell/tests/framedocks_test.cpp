@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/commandtable.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockframeops.h"

@@ -12,9 +12,9 @@
 
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/app/framemessages.h"

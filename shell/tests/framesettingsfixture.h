@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/frame/frame.h"
 #include "shell/app/programstate.h"
 #include "shell/tests/framefixture.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"

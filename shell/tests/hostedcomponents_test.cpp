@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "kernel/ketrionunknown.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/base/ketrionunknown.h"
 #include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "framework/appprefs.h"
 #include "shell/startup/clrhost.h"
 #include "shell/startup/hostedcomponents.h"

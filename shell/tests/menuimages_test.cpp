@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "kernel/qzmenumanager.h"
+#include "kernel/ui/qzmenumanager.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/menuimages.h"

@@ -8,8 +8,8 @@
 
 #include "audio/fxtempo.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzsummary.h"
 #include "kernel/qzresult.h"
-#include "kernel/qzsummary.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/startupprefs.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"

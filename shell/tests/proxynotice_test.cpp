@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/app/programstate.h"
 #include "shell/files/proxynotice.h"
 

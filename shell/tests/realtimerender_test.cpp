@@ -13,8 +13,8 @@
 
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerrealtime.h"
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzrealtimerender.h"
+#include "kernel/audio/qzaudiosamples.h"
+#include "kernel/mixer/qzrealtimerender.h"
 #include "shell/commandids.h"
 #include "shell/jobs/donebar.h"
 #include "shell/transport/realtimerender.h"

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/jobs/job.h"
 #include "shell/app/notifywindow.h"
 #include "shell/files/publishmetadata.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "model/core/track.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"

@@ -16,8 +16,8 @@
 #include "audio/engine/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmeter.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/ui/qzmeter.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -37,7 +37,7 @@
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewrange.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

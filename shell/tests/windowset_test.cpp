@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"

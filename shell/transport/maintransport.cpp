@@ -4,7 +4,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/view/trackviewcursor.h"

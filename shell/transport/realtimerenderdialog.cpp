@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/hostmixerrealtime.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "shell/jobs/donebar.h"
 #include "shell/app/programstate.h"
 #include "shell/transport/realtimerender.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "framework/appprefs.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 
 enum TimeDisplayMode : int32_t {
   kTimeDisplayPosition = 0,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -28,7 +28,7 @@
 #include "timeline/edit/multicamswitch.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "model/core/projectaccessors.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/takechooser.h"
 #include "timeline/view/trackrowlayout.h"

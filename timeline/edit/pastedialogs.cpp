@@ -5,8 +5,8 @@
 #include <cwctype>
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 

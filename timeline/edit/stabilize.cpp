@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metamediapath.h"

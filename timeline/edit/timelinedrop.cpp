@@ -9,9 +9,9 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 #include "media/mediarecord.h"

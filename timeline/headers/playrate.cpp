@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "framework/appprefs.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/qzpixeltype.h"
-#include "kernel/qzuifont.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"

@@ -43,7 +43,7 @@ inline bool WriteAll(const std::wstring& path, const uint8_t* data, size_t bytes
 
 // A manager with our own built-in plug-ins and the DV codec installed, both
 // taken back at the end. The system decoders' plug-ins are left out: they
-// have their own tests and runner (kernel/formats/tests), which knows their
+// have their own tests and runner (kernel/fileio/systemdecoders/tests), which knows their
 // stalls on damaged files.
 class ReaderTest : public ::testing::Test {
  protected:

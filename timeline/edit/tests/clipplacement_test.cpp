@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"

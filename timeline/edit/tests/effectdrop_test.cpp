@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"

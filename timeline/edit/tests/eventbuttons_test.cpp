@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/take.h"

@@ -4,7 +4,7 @@
 // in the error box and changes nothing.
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/eventgroups.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"

@@ -10,7 +10,7 @@
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventcontextmenu.h"
 #include "timeline/edit/eventcopy.h"

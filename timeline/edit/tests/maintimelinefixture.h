@@ -15,8 +15,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -35,7 +35,7 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace edit_test {
 

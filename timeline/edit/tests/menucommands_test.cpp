@@ -7,7 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerstreamsmodelservice.h"

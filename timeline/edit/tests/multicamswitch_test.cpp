@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/mediarecord.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/projectlength.h"
@@ -17,7 +17,7 @@
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 

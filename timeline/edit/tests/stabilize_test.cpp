@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"

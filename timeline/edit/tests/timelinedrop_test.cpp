@@ -10,7 +10,7 @@
 
 #include "media/tests/fileiomanager.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/headers/tests/grouplayout.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzoverlay.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/videoeffectchain.h"
@@ -21,7 +21,7 @@
 #include "model/services/audioengine.h"
 #include "persistence/undocommands.h"
 #include "model/services/trackmotion.h"
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/mainmeters.h"
 #include "timeline/headers/audioheaderlayout.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerpersist.h"

@@ -1,0 +1,28 @@
+// The error box: the operation's text, the code's text, the subject and the
+// detail lines of the calling thread (kernel/text/qzerrortext.h) in one
+// message box.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/text/qzerrortext.h"
+
+enum : UINT {
+  QZERRBOX_PENDING = 0x1,  // show the pending error when `code` is 0, then clear it
+};
+
+// Shows the error box for `code` over `owner`: the operation's text (resource
+// string id `operation`, its "%s" filled with `subject`), the code's text, the
+// subject and the detail lines. Returns the button pressed. A cancel code
+// (0x8004E00C) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
+int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
+                          UINT flags);
+
+// Caption of the error boxes.
+HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
+
+// Replaces the system message box (unattended runs and tests). A null hook
+// restores it. The hook returns the answer.
+typedef int (*QZERRORBOXHOOK)(void* context, HWND owner, const wchar_t* caption, const wchar_t* text,
+                              UINT style);
+void QzErrorHandler_SetBoxHook(QZERRORBOXHOOK hook, void* context);
