@@ -28,9 +28,12 @@ void FadeF_Portable(float* p, int pixels, const float colour[4], float w, int ch
 void FadeF_Sse2(float* p, int pixels, const float colour[4], float w, int channels);
 void FadeF_Avx2(float* p, int pixels, const float colour[4], float w, int channels);
 
-// Per-column channel sums of `rows` rows (4 doubles per column, added to sums).
-void ColumnSums8(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows);
-void ColumnSumsF(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows);
+// Per-column channel sums of `rows` rows (4 doubles per column, added to
+// sums), row after row: every version gives the same bits.
+void ColumnSums8_Portable(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows);
+void ColumnSums8_Sse2(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows);
+void ColumnSumsF_Portable(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows);
+void ColumnSumsF_Sse2(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows);
 // Summed-area rows: for each row, s(x) = s(x - 1) + P(x) and
 // T(x) = above(x) + s(x), `above` starting as the row above the first and
 // left holding the last row written.

@@ -102,15 +102,6 @@ inline __m256d Texel8(const uint8_t* px) {
 
 inline __m256d TexelF(const float* px) { return _mm256_cvtps_pd(_mm_loadu_ps(px)); }
 
-// Streaming stores keep the table, far larger than the caches, from being
-// read in before it is written.
-inline void Store(double* at, __m256d v, bool stream) {
-  if (stream)
-    _mm256_stream_pd(at, v);
-  else
-    _mm256_storeu_pd(at, v);
-}
-
 template <class Pixel, __m256d (*Load)(const Pixel*)>
 void SatRows(double* table, ptrdiff_t tableStride, const Pixel* pixels, ptrdiff_t stride, int width, int rows,
              double* above) {
@@ -118,7 +109,6 @@ void SatRows(double* table, ptrdiff_t tableStride, const Pixel* pixels, ptrdiff_
     return reinterpret_cast<const Pixel*>(reinterpret_cast<const uint8_t*>(pixels) + r * stride);
   };
   auto tableRow = [&](int r) { return reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(table) + r * tableStride); };
-  const bool stream = (reinterpret_cast<uintptr_t>(table) % 32) == 0 && (tableStride % 32) == 0;
   int r = 0;
   for (; r + 2 <= rows; r += 2) {
     const Pixel* p0 = pixelRow(r);
@@ -131,8 +121,8 @@ void SatRows(double* table, ptrdiff_t tableStride, const Pixel* pixels, ptrdiff_
       s1 = _mm256_add_pd(s1, Load(p1 + 4 * x));
       const __m256d u0 = _mm256_add_pd(_mm256_loadu_pd(above + 4 * x), s0);
       const __m256d u1 = _mm256_add_pd(u0, s1);
-      Store(t0 + 4 * x, u0, stream);
-      Store(t1 + 4 * x, u1, stream);
+      _mm256_storeu_pd(t0 + 4 * x, u0);
+      _mm256_storeu_pd(t1 + 4 * x, u1);
       _mm256_storeu_pd(above + 4 * x, u1);
     }
   }
@@ -143,11 +133,10 @@ void SatRows(double* table, ptrdiff_t tableStride, const Pixel* pixels, ptrdiff_
     for (int x = 0; x < width; ++x) {
       s = _mm256_add_pd(s, Load(p0 + 4 * x));
       const __m256d u = _mm256_add_pd(_mm256_loadu_pd(above + 4 * x), s);
-      Store(t0 + 4 * x, u, stream);
+      _mm256_storeu_pd(t0 + 4 * x, u);
       _mm256_storeu_pd(above + 4 * x, u);
     }
   }
-  if (stream) _mm_sfence();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void FadeF_Portable(float* p, int pixels, const float colour[4], float w, int ch
     for (int c = 0; c < channels; ++c) p[c] = p[c] + (colour[c] - p[c]) * w;
 }
 
-void ColumnSums8(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows) {
+void ColumnSums8_Portable(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows) {
   // Byte sums of a band are exact in 32 bits (a band is far below 16 million rows).
   const int n = width * 4;
   uint32_t* acc = new uint32_t[static_cast<size_t>(n)]();
@@ -48,7 +48,7 @@ void ColumnSums8(double* sums, const uint8_t* pixels, ptrdiff_t stride, int widt
   delete[] acc;
 }
 
-void ColumnSumsF(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows) {
+void ColumnSumsF_Portable(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows) {
   const int n = width * 4;
   for (int r = 0; r < rows; ++r) {
     const float* row = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(pixels) + r * stride);

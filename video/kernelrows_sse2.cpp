@@ -1,7 +1,9 @@
 // SSE2 row kernels (the x86-64 baseline).
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "video/kernelrows.h"
 
@@ -158,6 +160,45 @@ void SatRows(double* table, ptrdiff_t tableStride, const Pixel* pixels, ptrdiff_
 }
 
 }  // namespace
+
+void ColumnSums8_Sse2(double* sums, const uint8_t* pixels, ptrdiff_t stride, int width, int rows) {
+  // 16-bit sums of up to 257 rows of bytes cannot overflow; they go into
+  // 32-bit sums (exact for any band) and those into the doubles at the end.
+  const int n = width * 4, vectorBytes = n & ~15;
+  constexpr int kBlockRows = 257;
+  std::vector<uint16_t> small(static_cast<size_t>(vectorBytes) + 16);
+  std::vector<uint32_t> large(static_cast<size_t>(n));
+  const __m128i zero = _mm_setzero_si128();
+  for (int r0 = 0; r0 < rows; r0 += kBlockRows) {
+    const int r1 = r0 + kBlockRows < rows ? r0 + kBlockRows : rows;
+    std::fill(small.begin(), small.end(), uint16_t{0});
+    for (int r = r0; r < r1; ++r) {
+      const uint8_t* row = pixels + r * stride;
+      for (int i = 0; i < vectorBytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i* lo = reinterpret_cast<__m128i*>(&small[i]);
+        __m128i* hi = reinterpret_cast<__m128i*>(&small[i + 8]);
+        _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(v, zero)));
+        _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(v, zero)));
+      }
+      for (int i = vectorBytes; i < n; ++i) large[i] += row[i];
+    }
+    for (int i = 0; i < vectorBytes; ++i) large[i] += small[i];
+  }
+  for (int i = 0; i < n; ++i) sums[i] += large[i];
+}
+
+void ColumnSumsF_Sse2(double* sums, const float* pixels, ptrdiff_t stride, int width, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    const float* row = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(pixels) + r * stride);
+    for (int x = 0; x < width; ++x) {
+      __m128d low, high;
+      TexelF(row + 4 * x, &low, &high);
+      _mm_storeu_pd(sums + 4 * x, _mm_add_pd(_mm_loadu_pd(sums + 4 * x), low));
+      _mm_storeu_pd(sums + 4 * x + 2, _mm_add_pd(_mm_loadu_pd(sums + 4 * x + 2), high));
+    }
+  }
+}
 
 void SatRows8_Sse2(double* table, ptrdiff_t tableStride, const uint8_t* pixels, ptrdiff_t stride, int width,
                    int rows, double* above) {

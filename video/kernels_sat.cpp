@@ -70,12 +70,12 @@ void SummedAreaTable_Prepare(tQZRGBADOUBLE* table, int32_t, int32_t, int32_t tab
                           : isa == kKernelIsaSse2 ? kernelrows::SatRows8_Sse2
                                                   : kernelrows::SatRows8_Portable;
     Prepare(table, tableStride, static_cast<const uint8_t*>(pixels), pixelStride, width, height, rows,
-            kernelrows::ColumnSums8);
+            isa == kKernelIsaPortable ? kernelrows::ColumnSums8_Portable : kernelrows::ColumnSums8_Sse2);
   } else if (pixelType == QZPIXEL_RGBAFLOAT) {
     const SatRowsF rows = isa == kKernelIsaAvx2   ? kernelrows::SatRowsF_Avx2
                           : isa == kKernelIsaSse2 ? kernelrows::SatRowsF_Sse2
                                                   : kernelrows::SatRowsF_Portable;
     Prepare(table, tableStride, static_cast<const float*>(pixels), pixelStride, width, height, rows,
-            kernelrows::ColumnSumsF);
+            isa == kKernelIsaPortable ? kernelrows::ColumnSumsF_Portable : kernelrows::ColumnSumsF_Sse2);
   }
 }

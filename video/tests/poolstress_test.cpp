@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -274,7 +275,10 @@ TEST_P(PoolStress, CountsReturnToZeroWithoutDeadlockOrLostPictures) {
   for (int i = 0; i < c.threads; ++i) jobs.emplace_back(&shared, i);
   std::vector<HANDLE> threads;
   for (auto& job : jobs) threads.push_back(CreateThread(nullptr, 0, Worker, &job, 0, nullptr));
-  Sleep(c.milliseconds);
+  // The long form (bench/video_kernels.sh): TAVRO_POOL_STRESS_MS per seed.
+  DWORD milliseconds = c.milliseconds;
+  if (const char* longer = getenv("TAVRO_POOL_STRESS_MS")) milliseconds = static_cast<DWORD>(strtoul(longer, nullptr, 10));
+  Sleep(milliseconds);
   shared.stop = true;
   if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kDeadlockMs) != WAIT_OBJECT_0) {
     // Threads stuck in a lock cannot be cleaned up: report and end the process.
