@@ -17,6 +17,7 @@
 #include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
+#include "video/enginecrashnotes.h"
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
@@ -28,6 +29,7 @@
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/transport/maintransport.h"
 #include "shell/jobs/mediajobsservice.h"
+#include "shell/app/crashreport.h"
 #include "shell/files/proxynotice.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
 #include "timeline/modelservices/keyframehostmodelservice.h"
@@ -229,8 +231,14 @@ void ProgramServices_UninstallMediaServices() {
   QzFio_SetDVCodecService(nullptr);
 }
 
+// The render engine's lines go into the crash report.
+namespace {
+void VideoCrashNote(const wchar_t* text) { Crashnote_AddText(L"%s", text); }
+}  // namespace
+
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
+  VideoEngine_SetCrashNoteSink(VideoCrashNote);
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
@@ -248,6 +256,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetEventMotion(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
+  VideoEngine_SetCrashNoteSink(nullptr);
 }
 
 void ProgramServices_Install() {
