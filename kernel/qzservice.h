@@ -9,13 +9,21 @@
 //   QzService<IModelTransport, QuietTransport> g_transport;
 //   BOOL TransportClient_IsPlaying() { return g_transport->IsPlaying(); }
 //
+// A slot declared without a quiet class is a replacement: while something is
+// installed it answers in place of the program's own code (a fake that
+// answers a dialog for the user); with none installed the program's own
+// code runs, so there is nothing quiet to answer:
+//
+//   QzService<INameSlotAnswers> g_answers;
+//   if (INameSlotAnswers* answers = g_answers.Installed()) return answers->Answer(slot);
+//
 // The slot is an atomic pointer: installing and calling may run on different
 // threads, and an installed implementation must outlive its installation.
 #pragma once
 
 #include <atomic>
 
-template <class Interface, class Quiet>
+template <class Interface, class Quiet = void>
 class QzService {
  public:
   constexpr QzService() = default;
@@ -29,6 +37,11 @@ class QzService {
   void TakeBack(Interface* service) {
     slot_.compare_exchange_strong(service, nullptr, std::memory_order_acq_rel);
   }
+  // Installs `service` only into an empty slot; false when another is installed.
+  bool InstallIfEmpty(Interface* service) {
+    Interface* none = nullptr;
+    return slot_.compare_exchange_strong(none, service, std::memory_order_acq_rel);
+  }
   // The installed implementation, or null.
   Interface* Installed() const { return slot_.load(std::memory_order_acquire); }
   // The installed implementation, or the quiet one.
@@ -41,4 +54,25 @@ class QzService {
  private:
   std::atomic<Interface*> slot_{nullptr};
   Quiet quiet_;
+};
+
+template <class Interface>
+class QzService<Interface, void> {
+ public:
+  constexpr QzService() = default;
+  QzService(const QzService&) = delete;
+  QzService& operator=(const QzService&) = delete;
+
+  Interface* Install(Interface* service) { return slot_.exchange(service, std::memory_order_acq_rel); }
+  void TakeBack(Interface* service) {
+    slot_.compare_exchange_strong(service, nullptr, std::memory_order_acq_rel);
+  }
+  bool InstallIfEmpty(Interface* service) {
+    Interface* none = nullptr;
+    return slot_.compare_exchange_strong(none, service, std::memory_order_acq_rel);
+  }
+  Interface* Installed() const { return slot_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<Interface*> slot_{nullptr};
 };

@@ -138,9 +138,9 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
-  TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
+  TrackFx_InstallAutomation(TrackFxAutomation_Service());
   MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
-  MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
+  MediaStream_InstallRelease(AudioEngine_StreamRelease());
   AudioEngineHost_SetStopAll(&StopAllOnEngineError);
   TimeRuler_SetScrubService(&g_timelineTransportKeys);
   Shuttle_SetRateService(&g_timelineTransportKeys);
@@ -154,9 +154,9 @@ void ProgramServices_UninstallAudioServices() {
   TransportClient_SetView(nullptr);
   TransportClient_SetMeterUpdate(nullptr);
   AudioEngineHost_SetStopAll(nullptr);
-  MediaStream_SetReleaseHook(nullptr);
+  MediaStream_InstallRelease(nullptr);
   MediaPeaks_SetReaderFactory(nullptr);
-  TrackFx_SetAutomationHook(nullptr);
+  TrackFx_InstallAutomation(nullptr);
   Shuttle_SetRateService(nullptr);
   TimeRuler_SetScrubService(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);

@@ -120,7 +120,7 @@ class KeyframeRowsTest : public ModelTest {
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetFxWindows(nullptr);
     KeyframeHost_SetRowsLookup(nullptr);
-    VideoFxWindow_SetOpenHook(nullptr);
+    VideoFxWindow_InstallOpener(nullptr);
     VideoFxWindow_SetOpen(kVideoFxTrackChain, nullptr);
     ModelTest::TearDown();
   }
@@ -377,11 +377,14 @@ TEST_F(KeyframeRowsTest, KeyframeShiftMovesPushesAndFinishes) {
 TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
   static VideoFxTarget opened;
   static int64_t openedAt;
-  VideoFxWindow_SetOpenHook([](const VideoFxTarget* t, int64_t time) {
-    opened = *t;
-    openedAt = time;
-    return S_OK;
-  });
+  static struct RecordingOpener final : IVideoFxWindowOpener {
+    HRESULT Open(const VideoFxTarget* t, int64_t time) override {
+      opened = *t;
+      openedAt = time;
+      return S_OK;
+    }
+  } opener;
+  VideoFxWindow_InstallOpener(&opener);
   trackMotion.openResult = S_OK;
   ASSERT_EQ(Track_OpenKeyframeRowEditor(video, 1, nullptr, 7 * kSecond), S_OK);
   EXPECT_EQ(opened.kind, kVideoFxTrackChain);

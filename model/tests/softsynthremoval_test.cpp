@@ -33,15 +33,17 @@ struct Recorded {
 };
 std::vector<Recorded> g_records;
 
-void Observe(QZPROJECT*, int what, const void* object, int kind) {
-  Recorded r{what, 0, 0, kind, object};
-  if (what == kUndoRecordMixerBus) {
-    const auto* key = static_cast<const UndoMixerBusKey*>(object);
-    r.kind = key->channelKind;
-    r.index = key->channelIndex;
+struct RecordsObserver final : IUndoRecordObserver {
+  void OnRecord(QZPROJECT*, int what, const void* object, int kind) override {
+    Recorded r{what, 0, 0, kind, object};
+    if (what == kUndoRecordMixerBus) {
+      const auto* key = static_cast<const UndoMixerBusKey*>(object);
+      r.kind = key->channelKind;
+      r.index = key->channelIndex;
+    }
+    g_records.push_back(r);
   }
-  g_records.push_back(r);
-}
+} g_observer;
 
 // A MIDI track's object is an int holding its output port.
 int32_t PortOfTrack(const QZTRACK* track) { return *static_cast<const int32_t*>(track->engineObject); }
@@ -59,7 +61,7 @@ class SoftSynthRemovalTest : public MixerTest {
     midi->SetPlaying(TRUE);  // keeps all-notes-off out of the way
     g_appPrefs.routeMidiInputAutomatically = 1;
     g_records.clear();
-    UndoBuffer_SetRecordObserver(Observe);
+    UndoBuffer_InstallRecordObserver(&g_observer);
     Timeline_SetMidiTrackPortQuery(PortOfTrack);
 
     auto* plain = new FakeSynthPlugIn(kPlainClass, -1);
@@ -105,7 +107,7 @@ class SoftSynthRemovalTest : public MixerTest {
     }
     midiTracks.clear();
     Timeline_SetMidiTrackPortQuery(nullptr);
-    UndoBuffer_SetRecordObserver(nullptr);
+    UndoBuffer_InstallRecordObserver(nullptr);
     MIDIEngine_SetGlobal(nullptr);
     midi->Release();
     for (IQzSoftSynth* synth : synths) synth->Release();

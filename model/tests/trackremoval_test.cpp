@@ -15,7 +15,7 @@
 #include "model/edit/trackremoval.h"
 #include "model/tests/faketrackmotion.h"
 #include "model/core/videoeffectchain.h"
-#include "timeline/keyframehostlife.h"
+#include "model/services/keyframehost.h"
 #include "timeline/recordarm.h"
 
 namespace {
@@ -36,6 +36,14 @@ class CountedInstance : public CVideoPluginInstance {
 int g_motionRecords;   // track-motion records made and not freed
 FakeTrackMotion g_trackMotion;
 int g_keyframeHosts;   // keyframe hosts made and not destroyed
+// Counts the hosts destroyed; a track here has no rows.
+struct CountingKeyframeHost final : IModelKeyframeHost {
+  void Destroy(TrackKeyframeHost* host) override {
+    if (host) --g_keyframeHosts;
+  }
+  IKeyframeRowSet* GetRows(TrackKeyframeHost*) override { return nullptr; }
+  int GetRowCount(const TrackKeyframeHost*) override { return 0; }
+} g_keyframeHostService;
 std::vector<std::string>* g_log;
 
 class TrackRemovalTest : public ModelTest {
@@ -50,12 +58,13 @@ class TrackRemovalTest : public ModelTest {
         &changes);
     g_trackMotion.onFree = [](void*) { --g_motionRecords; };
     ModelServices_SetTrackMotion(&g_trackMotion);
-    KeyframeHost_SetDestroyHook([](TrackKeyframeHost*) { --g_keyframeHosts; });
+    savedKeyframeHost_ = ModelServices_GetKeyframeHost();
+    ModelServices_SetKeyframeHost(&g_keyframeHostService);
   }
   void TearDown() override {
     ControlSurface_SetManager(nullptr, nullptr);
     ModelServices_SetTrackMotion(nullptr);
-    KeyframeHost_SetDestroyHook(nullptr);
+    ModelServices_SetKeyframeHost(savedKeyframeHost_);
     ModelTest::TearDown();
     QzPlugIn_UnregisterClass(kEq);
   }
@@ -68,6 +77,7 @@ class TrackRemovalTest : public ModelTest {
   }
   uint32_t TakeChangeWord() { return static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)); }
   std::vector<ControlSurfaceChangeEvent> changes;
+  IModelKeyframeHost* savedKeyframeHost_ = nullptr;
 };
 
 TEST_F(TrackRemovalTest, RemovingLiftsTheCompositingSubtreeAndRenumbers) {

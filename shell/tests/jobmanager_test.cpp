@@ -80,7 +80,12 @@ int CountingBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
   return IDOK;
 }
 
-int AnswerQuestion(void* context, UINT, UINT) { return *static_cast<int*>(context); }
+// Answers every question with what the test set.
+struct AnswerBox final : IQuestionBox {
+  explicit AnswerBox(const int* answer) : answer(answer) {}
+  int Ask(HWND, UINT, const wchar_t*, UINT) override { return *answer; }
+  const int* answer;
+};
 
 class JobManagerTest : public ::testing::Test {
  protected:
@@ -287,13 +292,14 @@ TEST_F(JobManagerTest, ClosingWhileAJobRunsAsksAndCancelsOnYes) {
   Queue(job);
   WaitFor(job->started);
   int answer = IDNO;
-  const QuestionHook previous = App_SetQuestionHook({&AnswerQuestion, &answer});
+  AnswerBox box(&answer);
+  IQuestionBox* previous = App_InstallQuestionBox(&box);
   EXPECT_EQ(JobManager_ConfirmShutdown(), 0);
   EXPECT_TRUE(JobManager_IsBusy());
   answer = IDYES;
   EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
   EXPECT_FALSE(JobManager_IsBusy());
-  App_SetQuestionHook(previous);
+  App_InstallQuestionBox(previous);
   EXPECT_EQ(JobManager_GetExitCode(), 1);
 }
 
@@ -302,14 +308,15 @@ TEST_F(JobManagerTest, ClosingAsksNothingAboutTheProgramsOwnBookkeeping) {
   job->release = Event();
   Queue(job);
   int asked = 0;
-  const QuestionHook previous = App_SetQuestionHook({[](void* c, UINT, UINT) {
-                                                      ++*static_cast<int*>(c);
-                                                      return IDNO;
-                                                    },
-                                                    &asked});
+  struct CountingBox final : IQuestionBox {
+    int Ask(HWND, UINT, const wchar_t*, UINT) override { return ++*asked, IDNO; }
+    int* asked;
+  } box;
+  box.asked = &asked;
+  IQuestionBox* previous = App_InstallQuestionBox(&box);
   SetEvent(job->release);
   EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
-  App_SetQuestionHook(previous);
+  App_InstallQuestionBox(previous);
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(JobManager_IsBusy());
   EXPECT_EQ(log.completed, (std::vector<int>{1}));

@@ -48,6 +48,7 @@ struct ITimelineRate {
  protected:
   ~ITimelineRate() = default;
 };
+// Installs the rate (null takes it back); without one nothing plays.
 void Shuttle_SetRateService(ITimelineRate* service);
 
 // The maximum rate of a row of the step table and one entry (steps 7 to 9

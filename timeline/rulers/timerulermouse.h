@@ -82,6 +82,7 @@ struct ITimelineScrub {
  protected:
   ~ITimelineScrub() = default;
 };
+// Installs the scrub (null takes it back); without one nothing plays.
 void TimeRuler_SetScrubService(ITimelineScrub* service);
 
 uint32_t TimeRuler_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
