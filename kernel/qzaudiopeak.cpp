@@ -10,6 +10,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzprintf.h"
+#include "kernel/qzrefcounted.h"
 #include "kernel/qzresult.h"
 
 const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x00, 0xb4, 0x52, 0x9b, 0x0e}};
@@ -103,7 +104,7 @@ const wchar_t* FileNamePart(const wchar_t* path) {
   return name;
 }
 
-class QzAudioPeak final : public IQzAudioPeak {
+class QzAudioPeak final : public QzComObject<IQzAudioPeak, IID_IQzAudioPeak> {
  public:
   QzAudioPeak(CQzAudioPeakStreamReader* reader, int32_t setting) : reader_(reader), setting_(setting) {
     InitializeCriticalSection(&lock_);
@@ -126,23 +127,6 @@ class QzAudioPeak final : public IQzAudioPeak {
       if (second.size() < MAX_PATH) wcscpy_s(secondPath_, second.c_str());
     }
     return S_OK;
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IQzAudioPeak) {
-      *out = static_cast<IQzAudioPeak*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE IsReady() override { return reader_ || complete_ ? S_OK : S_FALSE; }
@@ -216,7 +200,6 @@ class QzAudioPeak final : public IQzAudioPeak {
   HRESULT WriteFileSomewhere();
   uint64_t Blocks() const { return (static_cast<uint64_t>(frames_) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock; }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   CQzAudioPeakStreamReader* reader_;
   int32_t setting_;

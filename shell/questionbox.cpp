@@ -52,6 +52,6 @@ IQuestionBox* App_InstallQuestionBox(IQuestionBox* box) { return g_box.Install(b
 BOOL App_InstalledBoxAnswers(UINT stringId, UINT style, int* answer) {
   IQuestionBox* box = g_box.Installed();
   if (!box || !answer) return FALSE;
-  *answer = box->Ask(nullptr, stringId, QzGetString(nullptr, stringId).c_str(), style);
+  *answer = box->Ask(nullptr, stringId, QzGetString(nullptr, stringId), style);
   return TRUE;
 }
