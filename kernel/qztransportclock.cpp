@@ -38,7 +38,7 @@ struct BlockEvents {
   int32_t bufferCount = 0;
 };
 
-class TransportClock final : public IQzInternalTransport {
+class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
  public:
   TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
     InitializeCriticalSection(&lock_);
@@ -336,6 +336,7 @@ class TransportClock final : public IQzInternalTransport {
 
   // A MIDI message at an input: the one from the sync port goes to the
   // follower, and the clock does what it decides.
+  void MidiInput(const GUID& port, const BYTE* data, DWORD size) override { SyncInput(port, data, size); }
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
     Lock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
@@ -881,17 +882,13 @@ HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*t
     return hr;
   }
   g_mixerFlags = mixerFlags;
-  QzMidiInput_SetListener(
-      [](void* context, const GUID& port, const BYTE* data, DWORD size) {
-        static_cast<TransportClock*>(context)->SyncInput(port, data, size);
-      },
-      clock);
+  QzMidiInput_InstallListener(clock);
   return S_OK;
 }
 
 HRESULT Transport_Cleanup() {
   if (!g_clock) return S_FALSE;
-  QzMidiInput_SetListener(nullptr, nullptr);
+  QzMidiInput_InstallListener(nullptr);
   const int64_t at = g_clock->TimelineSample();
   g_clock->Close();
   // A run cut short by the cleanup ends for the program too.

@@ -431,13 +431,11 @@ TEST_F(MediaPreviewTest, AMixerThatIsNotReadyGivesItsAnswerAndStartsNothing) {
   EXPECT_TRUE(WaitPreviewStopped());
 }
 
-struct BoxCount {
+// Counts the error boxes.
+struct BoxCount final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++count, IDOK; }
   int count = 0;
 };
-int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++static_cast<BoxCount*>(context)->count;
-  return IDOK;
-}
 
 // A stream without a reader cannot be played: the failure is the answer, the
 // hold goes back, and the box shows only while the program has a user interface.
@@ -453,11 +451,11 @@ TEST_F(MediaPreviewTest, AFailedStartShowsItsBoxOnlyWithAUserInterface) {
     fake.audio->typedInterface = nullptr;
     const TransportPreviewRequest request = {fake.media, 0, -1};
     BoxCount boxes;
-    QzErrorHandler_SetBoxHook(&CountBox, &boxes);
+    QzErrorHandler_InstallBox(&boxes);
     TransportClient_SetShowErrors(c.showErrors);
     const HRESULT hr = TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0);
     TransportClient_SetShowErrors(TRUE);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     EXPECT_EQ(c.boxes, boxes.count);
     EXPECT_EQ(0, fake.media->useCount);

@@ -168,7 +168,7 @@ class RecorderFixture : public TransportFixture {
     Recorder_SetWriteFunction(nullptr);
     if (recorder_) Recorder_Destroy(recorder_);
     recorder_ = nullptr;
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     EmptyFolder(folder_);
     RemoveDirectoryW(folder_.c_str());
     MediaList_GetGlobal()->Clear();
@@ -329,17 +329,16 @@ BOOL QuotaWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
   return TRUE;
 }
 
-struct BoxSeen {
+// Counts the error boxes and keeps the last one's text.
+struct BoxSeen final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* shown, UINT) override {
+    ++count;
+    text = shown ? shown : L"";
+    return IDOK;
+  }
   int count = 0;
   std::wstring text;
 };
-
-int CaptureBox(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  auto* seen = static_cast<BoxSeen*>(context);
-  ++seen->count;
-  seen->text = text ? text : L"";
-  return IDOK;
-}
 
 using RecorderFailures = RecorderFixture;
 
@@ -366,7 +365,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     g_quotaUsed = 0;
     Recorder_SetWriteFunction(&QuotaWrite);
     BoxSeen box;
-    QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+    QzErrorHandler_InstallBox(&box);
     const std::string name = c.engine ? "Full" : "Full alone";
     QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
     ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
@@ -393,7 +392,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
     EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
     EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     Recorder_SetWriteFunction(nullptr);
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
@@ -412,7 +411,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
 TEST_F(RecorderFailures, ATakeThatCannotBecomeMediaIsReportedAsRecordMedia) {
   UseRecorder(RecorderSettings_Default());
   BoxSeen box;
-  QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+  QzErrorHandler_InstallBox(&box);
   QZTRACK* track = ArmedTrack(L"Unread", 0);
   ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));

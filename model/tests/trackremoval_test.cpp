@@ -10,6 +10,7 @@
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/eventgroups.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
@@ -51,18 +52,14 @@ class TrackRemovalTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-          static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
-        },
-        &changes);
+    ControlSurface_InstallManager(&manager);
     g_trackMotion.onFree = [](void*) { --g_motionRecords; };
     ModelServices_SetTrackMotion(&g_trackMotion);
     savedKeyframeHost_ = ModelServices_GetKeyframeHost();
     ModelServices_SetKeyframeHost(&g_keyframeHostService);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetKeyframeHost(savedKeyframeHost_);
     ModelTest::TearDown();
@@ -77,6 +74,7 @@ class TrackRemovalTest : public ModelTest {
   }
   uint32_t TakeChangeWord() { return static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)); }
   std::vector<ControlSurfaceChangeEvent> changes;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
   IModelKeyframeHost* savedKeyframeHost_ = nullptr;
 };
 
@@ -256,13 +254,12 @@ TEST_F(TrackRemovalTest, DestroyFreesEverythingTheTracksOwned) {
 TEST_F(TrackRemovalTest, DestroyingAnArmedTrackDisarmsItFirst) {
   std::vector<std::string> log;
   g_log = &log;
-  ControlSurface_SetManager(
-      [](void*, const ControlSurfaceChangeEvent& change, void* object) {
-        auto* track = static_cast<QZTRACK*>(object);
-        if (change.scope == 0x10000 && change.mask == 1)
-          g_log->push_back(track->flags & QZTRACK_F_ARMED ? "armed report" : "disarmed report");
-      },
-      nullptr);
+  FakeControlSurfaceManager armReports{[](const ControlSurfaceChangeEvent& change, void* object) {
+    auto* track = static_cast<QZTRACK*>(object);
+    if (change.scope == 0x10000 && change.mask == 1)
+      g_log->push_back(track->flags & QZTRACK_F_ARMED ? "armed report" : "disarmed report");
+  }};
+  ControlSurface_InstallManager(&armReports);
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ASSERT_EQ(Track_SetRecordArm(project, track, TRUE), S_OK);
   track->callbackRecord.destroy[0] = [](QZTRACK* t) {

@@ -65,7 +65,8 @@ class FrameTest : public ::testing::Test,
                   public INewProjectAnswers,
                   public IOrganizeLayoutsAnswers,
                   public ICommandObserver,
-                  public IPasteDialogAnswers {
+                  public IPasteDialogAnswers,
+                  public IQzErrorBox {
  protected:
   void SetUp() override {
     // As in the program, the frame's thread runs with OLE initialised.
@@ -87,7 +88,7 @@ class FrameTest : public ::testing::Test,
     previousNewProject = NewProjectDialog_InstallAnswers(this);
     previousOrganize = WindowLayouts_InstallOrganizeAnswers(this);
     previousObserver = CommandDispatch_InstallObserver(this);
-    QzErrorHandler_SetBoxHook(&Box, this);
+    QzErrorHandler_InstallBox(this);
     PasteDialogs_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
@@ -104,7 +105,7 @@ class FrameTest : public ::testing::Test,
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     PasteDialogs_InstallAnswers(nullptr);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
@@ -204,12 +205,12 @@ class FrameTest : public ::testing::Test,
     return 1;
   }
   void Observe(const CommandOutcome& outcome) override { outcomes.push_back(outcome); }
-
- private:
-  static int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    static_cast<FrameTest*>(context)->boxes.push_back(text ? text : L"");
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    boxes.push_back(text ? text : L"");
     return IDOK;
   }
+
+ private:
 
   AppPrefs* savedPrefs = nullptr;
   bool oleInitialized = false;

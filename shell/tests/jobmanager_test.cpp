@@ -75,10 +75,12 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int CountingBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++*static_cast<int*>(context);
-  return IDOK;
-}
+// Counts the error boxes.
+struct ErrorBoxCount final : IQzErrorBox {
+  explicit ErrorBoxCount(int* count) : count(count) {}
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++*count, IDOK; }
+  int* count;
+};
 
 // Answers every question with what the test set.
 struct AnswerBox final : IQuestionBox {
@@ -99,7 +101,7 @@ class JobManagerTest : public ::testing::Test {
     RegisterClassW(&wc);
     host = CreateWindowW(kHostClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(host, nullptr);
-    QzErrorHandler_SetBoxHook(&CountingBox, &boxes);
+    QzErrorHandler_InstallBox(&errorBoxes);
     QzErrorHandler_SetLastError(S_OK);
     ASSERT_EQ(JobManager_Start(), 1);
     JobManager_SetFrameWindow(host);
@@ -107,7 +109,7 @@ class JobManagerTest : public ::testing::Test {
   void TearDown() override {
     JobManager_Stop();
     for (HANDLE h : events) CloseHandle(h);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     DestroyWindow(host);
     UnregisterClassW(kHostClass, GetModuleHandleW(nullptr));
     g_log = nullptr;
@@ -143,6 +145,7 @@ class JobManagerTest : public ::testing::Test {
   Log log;
   HWND host = nullptr;
   int boxes = 0;
+  ErrorBoxCount errorBoxes{&boxes};
   std::vector<HANDLE> events;
 };
 

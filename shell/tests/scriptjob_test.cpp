@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/qzerrorhandler.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "kernel/qzsummary.h"
 #include "shell/job.h"
 #include "shell/notifywindow.h"
@@ -44,18 +45,18 @@ class ScriptJobTest : public ::testing::Test {
     g_run = ScriptRun{};
     previous = ScriptJob_SetRunner(nullptr);
     QzErrorHandler_DetailsInit();
-    QzErrorHandler_SetBoxHook(&Box, this);
+    QzErrorHandler_InstallBox(&errorBox);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     ScriptJob_SetRunner(previous);
     QzErrorHandler_DetailsInit();
   }
-  static int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    static_cast<ScriptJobTest*>(context)->box = text;
+  std::wstring box;  // the last error box's text
+  FakeErrorBox errorBox{[this](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    box = text;
     return IDOK;
-  }
-  std::wstring box;
+  }};
   ScriptFileRunner previous = nullptr;
 };
 

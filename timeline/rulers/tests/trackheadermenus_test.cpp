@@ -580,12 +580,11 @@ TEST_F(TrackHeaderMenusTest, NamedHeightCommandsStepResetAndMinimiseTheRows) {
 TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
   static int boxes = 0;
   boxes = 0;
-  struct BoxGuard {
-    BoxGuard() {
-      QzErrorHandler_SetBoxHook([](void*, HWND, const wchar_t*, const wchar_t*, UINT) { return ++boxes, IDOK; }, nullptr);
-    }
-    ~BoxGuard() { QzErrorHandler_SetBoxHook(nullptr, nullptr); }
-  } hook;
+  struct CountingBox final : IQzErrorBox {
+    CountingBox() { QzErrorHandler_InstallBox(this); }
+    ~CountingBox() { QzErrorHandler_InstallBox(nullptr); }
+    int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++boxes, IDOK; }
+  } box;
   QZTRACK* audio = Track(0);
   const HeaderLayout* h = Header(0);
   const HeaderSlider* pan = &h->pan;
