@@ -72,6 +72,9 @@ class QzService<Interface, void> {
     return slot_.compare_exchange_strong(none, service, std::memory_order_acq_rel);
   }
   Interface* Installed() const { return slot_.load(std::memory_order_acquire); }
+  // Whether something is installed, and the installed one (callers test first).
+  explicit operator bool() const { return Installed() != nullptr; }
+  Interface* operator->() const { return Installed(); }
 
  private:
   std::atomic<Interface*> slot_{nullptr};

@@ -11,6 +11,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
 #include "kernel/qzriff64.h"
+#include "kernel/qzservice.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -195,7 +196,7 @@ int32_t g_mediaCreateAudioProxies = 1;
 
 namespace {
 
-IAudioProxyProjectHost* g_proxyHost = nullptr;
+QzService<IAudioProxyProjectHost> g_proxyHost;  // none: nothing to lock or suspend
 AudioProxyQueuedNotice g_queuedNotice = nullptr;
 
 // The project's modify lock for a scope, through the host.
@@ -242,9 +243,9 @@ class TransportHold {
 
 }  // namespace
 
-void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost = host; }
+void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost.Install(host); }
 void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice) { g_queuedNotice = notice; }
-IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost; }
+IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost.Installed(); }
 
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
   if (!stream || !path) return E_INVALIDARG;
