@@ -197,7 +197,12 @@ int32_t g_mediaCreateAudioProxies = 1;
 namespace {
 
 QzService<IAudioProxyProjectHost> g_proxyHost;  // none: nothing to lock or suspend
-AudioProxyQueuedNotice g_queuedNotice = nullptr;
+// Without an installed notice the user is not told that a proxy is being built.
+class QuietNotice final : public IAudioProxyNotice {
+ public:
+  void ProxyQueued() override {}
+};
+QzService<IAudioProxyNotice, QuietNotice> g_queuedNotice;
 
 // The project's modify lock for a scope, through the host.
 class ModifyLockScope {
@@ -244,7 +249,7 @@ class TransportHold {
 }  // namespace
 
 void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost.Install(host); }
-void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice) { g_queuedNotice = notice; }
+void AudioProxy_InstallNotice(IAudioProxyNotice* notice) { g_queuedNotice.Install(notice); }
 IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost.Installed(); }
 
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
@@ -427,6 +432,6 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   }
   // Told once the locks are left and the transport runs again: the notice may
   // be a modal box.
-  if (queued && g_queuedNotice) g_queuedNotice();
+  if (queued) g_queuedNotice->ProxyQueued();
   return FAILED(hr) ? hr : S_OK;
 }

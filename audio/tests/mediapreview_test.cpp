@@ -313,7 +313,7 @@ TEST_F(MediaPreviewTest, TheRangeCanMoveWhileThePreviewPlays) {
 }
 
 TEST_F(MediaPreviewTest, TheTrimmerOutputShowsThePreviewsVideoUntilTheEngineStopsIt) {
-  PreviewVideo_SetOutputs(PreviewVideo_Outputs());
+  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   FakeMedia fake(SamplesToTime(96000));
   const TransportPreviewRequest request = {fake.media, 0, -1};
   ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, SamplesToTime(9600), SamplesToTime(2400),
@@ -345,7 +345,7 @@ TEST_F(MediaPreviewTest, TheTrimmerOutputShowsThePreviewsVideoUntilTheEngineStop
             TransportClient_PlayPreview(&second, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
   EXPECT_EQ(0, closed.media->useCount);
   EXPECT_EQ(0, TrimmerOutput_CountSources());
-  PreviewVideo_SetOutputs(nullptr);
+  PreviewVideo_InstallOutputs(nullptr);
 }
 
 TEST_F(MediaPreviewTest, FromTheMediaPoolTheEntrysLengthIsPlayedAndTheVideoIsLeftOut) {

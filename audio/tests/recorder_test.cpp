@@ -165,7 +165,7 @@ class RecorderFixture : public TransportFixture {
   }
   void TearDown() override {
     TransportFixture::TearDown();
-    Recorder_SetWriteFunction(nullptr);
+    Recorder_InstallWriter(nullptr);
     if (recorder_) Recorder_Destroy(recorder_);
     recorder_ = nullptr;
     QzErrorHandler_InstallBox(nullptr);
@@ -316,18 +316,20 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr DWORD kQuotaBytes = 100000;
 volatile LONG g_quotaUsed = 0;
 
-BOOL QuotaWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
-  const DWORD room = kQuotaBytes - DWORD(g_quotaUsed);
-  const DWORD n = size < room ? size : room;
-  *written = 0;
-  if (n && !WriteFile(file, data, n, written, nullptr)) return FALSE;
-  InterlockedExchangeAdd(&g_quotaUsed, LONG(*written));
-  if (n < size) {
-    SetLastError(ERROR_DISK_FULL);
-    return FALSE;
+struct QuotaWrite final : IRecordFileWriter {
+  BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
+    const DWORD room = kQuotaBytes - DWORD(g_quotaUsed);
+    const DWORD n = size < room ? size : room;
+    *written = 0;
+    if (n && !WriteFile(file, data, n, written, nullptr)) return FALSE;
+    InterlockedExchangeAdd(&g_quotaUsed, LONG(*written));
+    if (n < size) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    return TRUE;
   }
-  return TRUE;
-}
+} g_quotaWrite;
 
 // Counts the error boxes and keeps the last one's text.
 struct BoxSeen final : IQzErrorBox {
@@ -352,6 +354,9 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     bool engine;
   } cases[] = {{"through the engine's error path", true}, {"a recorder without an engine", false}};
   UseRecorder(RecorderSettings_Default());
+  struct TransportStop final : IAudioEngineStop {
+    void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
+  } stop;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.engine) {
@@ -359,11 +364,11 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
       engineSettings.systemOutput = false;
       ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
       AudioEngineHost_SetNotifyWindow(frame_);
-      AudioEngineHost_SetStopAll([] { TransportClient_StopAll(FALSE, TRUE, TRUE); });
+      AudioEngineHost_InstallStop(&stop);
     }
     ClearSeen();
     g_quotaUsed = 0;
-    Recorder_SetWriteFunction(&QuotaWrite);
+    Recorder_InstallWriter(&g_quotaWrite);
     BoxSeen box;
     QzErrorHandler_InstallBox(&box);
     const std::string name = c.engine ? "Full" : "Full alone";
@@ -393,11 +398,11 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
     EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
     QzErrorHandler_InstallBox(nullptr);
-    Recorder_SetWriteFunction(nullptr);
+    Recorder_InstallWriter(nullptr);
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
     if (c.engine) {
-      AudioEngineHost_SetStopAll(nullptr);
+      AudioEngineHost_InstallStop(nullptr);
       AudioEngineHost_SetNotifyWindow(nullptr);
       EngineTransport_EndPlayback();
       AudioEngine_Shutdown();

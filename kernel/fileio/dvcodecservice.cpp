@@ -7,5 +7,5 @@ namespace {
 QzService<IQzDVCodecService> g_service;
 }  // namespace
 
-void QzFio_SetDVCodecService(IQzDVCodecService* service) { g_service.Install(service); }
+void QzFio_InstallDVCodec(IQzDVCodecService* service) { g_service.Install(service); }
 IQzDVCodecService* QzFio_GetDVCodecService() { return g_service.Installed(); }

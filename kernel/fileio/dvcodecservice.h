@@ -39,5 +39,5 @@ struct IQzDVCodecService {
 
 // Installs the implementation (null takes it back); without one the DV
 // readers answer QZ_E_NOCODEC.
-void QzFio_SetDVCodecService(IQzDVCodecService* service);
+void QzFio_InstallDVCodec(IQzDVCodecService* service);
 IQzDVCodecService* QzFio_GetDVCodecService();

@@ -70,4 +70,25 @@ TEST(QzService, CallsFromAnotherThreadSeeEitherTheQuietOrTheInstalledObject) {
   EXPECT_EQ(slot.Installed(), nullptr);
 }
 
+// A replacement slot has no quiet object: callers test it and run their own
+// code while nothing is installed; an empty-only install keeps the first one.
+TEST(QzService, AReplacementSlotIsEmptyUntilInstalledAndKeepsTheFirstOfInstallIfEmpty) {
+  QzService<ICounter> slot;
+  EXPECT_FALSE(slot);
+  EXPECT_EQ(slot.operator->(), nullptr);
+  Counter first(0), second(50);
+  EXPECT_TRUE(slot.InstallIfEmpty(&first));
+  EXPECT_FALSE(slot.InstallIfEmpty(&second));
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->Next(), 1);
+  slot.TakeBack(&second);  // not installed: nothing changes
+  EXPECT_EQ(slot.Installed(), &first);
+  slot.TakeBack(&first);
+  EXPECT_FALSE(slot);
+  QzService<ICounter, QuietCounter> quiet;
+  EXPECT_TRUE(quiet.InstallIfEmpty(&second));
+  EXPECT_FALSE(quiet.InstallIfEmpty(&first));
+  EXPECT_EQ(quiet->Next(), 51);
+}
+
 }  // namespace

@@ -96,7 +96,9 @@ class FakeHostRows : public VectorRows<IKeyframeRowSet> {
 };
 
 ITrackMotionKeyframes* MotionOf(void* motion) { return static_cast<FakeMotion*>(motion); }
-IKeyframeRowSet* HostRowsOf(TrackKeyframeHost* host) { return reinterpret_cast<FakeHostRows*>(host); }
+struct HostRowsOf final : IKeyframeHostRows {
+  IKeyframeRowSet* RowsOf(TrackKeyframeHost* host) override { return reinterpret_cast<FakeHostRows*>(host); }
+} g_hostRowsOf;
 
 std::vector<double> V(std::initializer_list<double> values) { return values; }
 
@@ -107,7 +109,7 @@ class KeyframeRowsTest : public ModelTest {
     trackMotion.keyframesOf = MotionOf;
     ModelServices_SetTrackMotion(&trackMotion);
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    KeyframeHost_SetRowsLookup(HostRowsOf);
+    KeyframeHost_InstallRows(&g_hostRowsOf);
     video = AddTrack(QZTRACK_VIDEO);
     video->video.fxChain->InsertAtEnd(hidden = new FakePlugin(L"Hidden", true));
     video->video.fxChain->InsertAtEnd(b = new FakePlugin(L"Blur", false));
@@ -119,7 +121,7 @@ class KeyframeRowsTest : public ModelTest {
     if (audio) audio->keyframeHost = nullptr;
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetFxWindows(nullptr);
-    KeyframeHost_SetRowsLookup(nullptr);
+    KeyframeHost_InstallRows(nullptr);
     VideoFxWindow_InstallOpener(nullptr);
     VideoFxWindow_SetOpen(kVideoFxTrackChain, nullptr);
     ModelTest::TearDown();

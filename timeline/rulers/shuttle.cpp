@@ -67,7 +67,7 @@ void ApplyRate(TrackViewContext* ctx, double rate, bool mayStart) {
 
 }  // namespace
 
-void Shuttle_SetRateService(ITimelineRate* service) { g_rate.Install(service); }
+void Shuttle_InstallRate(ITimelineRate* service) { g_rate.Install(service); }
 
 double Shuttle_MaximumRate(int row) { return kMaximumRates[std::clamp(row, 0, kShuttleSpeedRows - 1)]; }
 

@@ -207,7 +207,7 @@ void ScrubTo(TrackViewContext* ctx, int64_t samples) {
 
 }  // namespace
 
-void TimeRuler_SetScrubService(ITimelineScrub* service) { g_scrub.Install(service); }
+void TimeRuler_InstallScrub(ITimelineScrub* service) { g_scrub.Install(service); }
 
 int TimeRuler_CursorDragMode() { return g_state.mode; }
 
