@@ -26,7 +26,9 @@
 template <class Interface, class Quiet = void>
 class QzService {
  public:
-  constexpr QzService() = default;
+  // Built at compile time: a slot is empty (and its quiet object made) before
+  // any static constructor of the program can install into it.
+  consteval QzService() {}
   QzService(const QzService&) = delete;
   QzService& operator=(const QzService&) = delete;
 
@@ -59,7 +61,7 @@ class QzService {
 template <class Interface>
 class QzService<Interface, void> {
  public:
-  constexpr QzService() = default;
+  consteval QzService() {}
   QzService(const QzService&) = delete;
   QzService& operator=(const QzService&) = delete;
 
