@@ -48,18 +48,19 @@ struct PreviewHeard {
 };
 PreviewHeard* g_previewHeard = nullptr;
 
-void CapturePreview(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t position,
-                    double speed) {
-  std::vector<float> block(size_t(frames) * channels, 0.0f);
-  MediaPreview_RenderHook(context, block.data(), frames, channels, position, speed);
-  std::lock_guard<std::mutex> guard(g_previewHeard->lock);
-  for (uint32_t f = 0; f < frames; ++f) {
-    buffer[size_t(f) * channels] += block[size_t(f) * channels];
-    g_previewHeard->positions.push_back(position + f);
-    g_previewHeard->left.push_back(block[size_t(f) * channels]);
-    g_previewHeard->right.push_back(block[size_t(f) * channels + 1]);
+struct CapturePreview final : IQzTransportPreviewSink {
+  void PreviewBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t position, double speed) override {
+    std::vector<float> block(size_t(frames) * channels, 0.0f);
+    MediaPreview_RenderHook(nullptr, block.data(), frames, channels, position, speed);
+    std::lock_guard<std::mutex> guard(g_previewHeard->lock);
+    for (uint32_t f = 0; f < frames; ++f) {
+      buffer[size_t(f) * channels] += block[size_t(f) * channels];
+      g_previewHeard->positions.push_back(position + f);
+      g_previewHeard->left.push_back(block[size_t(f) * channels]);
+      g_previewHeard->right.push_back(block[size_t(f) * channels + 1]);
+    }
   }
-}
+} g_capturePreview;
 
 WAVEFORMATEX StereoFloat() {
   WAVEFORMATEX f = {};
@@ -152,7 +153,7 @@ class MediaPreviewTest : public TransportFixture {
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&mixer_, 2, 2));
     ASSERT_EQ(S_OK, HostMixer_Create(mixer_, FALSE));
     g_previewHeard = &heard_;
-    Transport_SetPreviewHook(&CapturePreview, nullptr);
+    Transport_InstallPreviewSink(&g_capturePreview);
   }
   void TearDown() override {
     TransportClient_StopPreview(0);
