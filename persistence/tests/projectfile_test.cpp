@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/fileio/qzriff64.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/mediaopen.h"
@@ -85,12 +86,7 @@ class ProjectFileTest : public ::testing::Test {
   void SetUp() override {
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     ModelServices_SetFolderSummary(FolderSummary_ModelService());
-    QzErrorHandler_SetBoxHook(
-        [](void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-          static_cast<ProjectFileTest*>(context)->boxes.push_back(text);
-          return IDOK;
-        },
-        this);
+    QzErrorHandler_InstallBox(&errorBox);
     dir = TempDir();
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
@@ -98,7 +94,7 @@ class ProjectFileTest : public ::testing::Test {
   void TearDown() override {
     Project_Destroy(project, TRUE, TRUE);
     for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     QzErrorHandler_DetailsInit();
     ModelServices_SetFolderSummary(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
@@ -148,7 +144,11 @@ class ProjectFileTest : public ::testing::Test {
   std::wstring dir;
   QZPROJECT* project = nullptr;
   std::vector<QZPROJECT*> opened;
-  std::vector<std::wstring> boxes;
+  std::vector<std::wstring> boxes;  // texts of the error boxes shown
+  FakeErrorBox errorBox{[this](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  }};
 };
 
 TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {
