@@ -13,6 +13,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

@@ -6,6 +6,8 @@
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/base/qzservice.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"

@@ -13,6 +13,7 @@
 #include "model/mixer/graphrestore.h"
 #include "model/services/hostmixer.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undoresults.h"

@@ -1,26 +1,31 @@
 #include "video/enginecrashnotes.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cwchar>
+
+#include "kernel/base/qzservice.h"
 
 namespace {
 
 constexpr size_t kNoteChars = 512;
-std::atomic<VideoCrashNoteSink> g_sink{nullptr};
+
+// Without a crash report installed: the lines go nowhere.
+struct QuietCrashNotes final : IVideoCrashNotes {
+  void Add(const wchar_t*) override {}
+};
+QzService<IVideoCrashNotes, QuietCrashNotes> g_sink;
 
 }  // namespace
 
-VideoCrashNoteSink VideoEngine_SetCrashNoteSink(VideoCrashNoteSink sink) { return g_sink.exchange(sink); }
+IVideoCrashNotes* VideoEngine_InstallCrashNotes(IVideoCrashNotes* sink) { return g_sink.Install(sink); }
 
 void VideoEngine_CrashNote(const wchar_t* format, ...) {
-  const VideoCrashNoteSink sink = g_sink.load();
-  if (!sink || !format) return;
+  if (!format || !g_sink.Installed()) return;
   wchar_t text[kNoteChars];
   va_list args;
   va_start(args, format);
   const int written = vswprintf(text, kNoteChars, format, args);
   va_end(args);
   if (written < 0) text[kNoteChars - 1] = L'\0';
-  sink(text);
+  g_sink->Add(text);
 }

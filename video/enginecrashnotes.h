@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
-typedef void (*VideoCrashNoteSink)(const wchar_t* text);
+struct IVideoCrashNotes {
+  virtual void Add(const wchar_t* text) = 0;
 
-// Installs the sink (null removes it); returns the previous one.
-VideoCrashNoteSink VideoEngine_SetCrashNoteSink(VideoCrashNoteSink sink);
+ protected:
+  ~IVideoCrashNotes() = default;
+};
+
+// Installs the sink (null takes it back); returns the one it replaces.
+IVideoCrashNotes* VideoEngine_InstallCrashNotes(IVideoCrashNotes* sink);
 // Formats (swprintf rules) and hands the line to the sink.
 void VideoEngine_CrashNote(const wchar_t* format, ...);

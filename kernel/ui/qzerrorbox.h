@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 
 enum : UINT {
   QZERRBOX_PENDING = 0x1,  // show the pending error when `code` is 0, then clear it

@@ -15,6 +15,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"

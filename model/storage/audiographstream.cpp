@@ -5,6 +5,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"

@@ -10,6 +10,9 @@
 
 #include "kernel/qzresult.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

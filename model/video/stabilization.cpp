@@ -5,6 +5,7 @@
 
 #include "kernel/qzresult.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "kernel/tests/fakeerrorbox.h"
 #include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/fileio/qzriff64.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/tests/wavfile.h"

@@ -16,6 +16,7 @@
 #include "media/tests/wavfile.h"
 #include "audio/hostmixerengine.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/enginesync.h"
 #include "model/core/projectaccessors.h"

@@ -3,6 +3,9 @@
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/app/refresh.h"
 #include "shell/app/splashscreen.h"
 

@@ -8,6 +8,7 @@
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzlang.h"
 #include "shell/files/filedialogpage.h"
 #include "shell/app/programstate.h"
 

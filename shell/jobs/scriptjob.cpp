@@ -6,6 +6,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/commandtable.h"
 #include "shell/app/framecontext.h"

@@ -10,6 +10,8 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "shell/files/filedialog.h"
 #include "shell/frame/frame.h"
 #include "shell/app/programstate.h"

@@ -267,12 +267,15 @@ void ProgramServices_UninstallMediaServices() {
 
 // The render engine's lines go into the crash report.
 namespace {
-void VideoCrashNote(const wchar_t* text) { Crashnote_AddText(L"%s", text); }
+struct CrashReportNotes final : IVideoCrashNotes {
+  void Add(const wchar_t* text) override { Crashnote_AddText(L"%s", text); }
+};
+CrashReportNotes g_videoCrashNotes;
 }  // namespace
 
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
-  VideoEngine_SetCrashNoteSink(VideoCrashNote);
+  VideoEngine_InstallCrashNotes(&g_videoCrashNotes);
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
@@ -290,7 +293,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetEventMotion(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
-  VideoEngine_SetCrashNoteSink(nullptr);
+  VideoEngine_InstallCrashNotes(nullptr);
 }
 
 void ProgramServices_Install() {

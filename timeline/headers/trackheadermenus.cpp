@@ -9,6 +9,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"

@@ -9,13 +9,13 @@
 
 namespace video_test {
 
-class CapturedNotes {
+class CapturedNotes final : IVideoCrashNotes {
  public:
   CapturedNotes() {
     Lines().clear();
-    previous_ = VideoEngine_SetCrashNoteSink(&Add);
+    previous_ = VideoEngine_InstallCrashNotes(this);
   }
-  ~CapturedNotes() { VideoEngine_SetCrashNoteSink(previous_); }
+  ~CapturedNotes() { VideoEngine_InstallCrashNotes(previous_); }
   std::vector<std::wstring> Take() {
     std::lock_guard<std::mutex> hold(Mutex());
     return Lines();
@@ -35,11 +35,11 @@ class CapturedNotes {
     static std::mutex mutex;
     return mutex;
   }
-  static void Add(const wchar_t* text) {
+  void Add(const wchar_t* text) override {
     std::lock_guard<std::mutex> hold(Mutex());
     Lines().push_back(text);
   }
-  VideoCrashNoteSink previous_;
+  IVideoCrashNotes* previous_;
 };
 
 }  // namespace video_test
