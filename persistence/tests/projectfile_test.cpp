@@ -329,7 +329,12 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   const std::wstring path = Path(L"mutate.tav");
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
+  // A test run tries the first two seeds; the long form (bench program persistence_long) all ten.
+#ifdef TAVRO_LONG_SEED_TABLES
   const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+#else
+  const unsigned seeds[] = {11, 23};
+#endif
   const int roundsPerSeed = 300;
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
