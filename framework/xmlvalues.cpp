@@ -2,7 +2,7 @@
 #include <cwctype>
 
 #include "framework/xml.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 
 // Spans ---------------------------------------------------------------------

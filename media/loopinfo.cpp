@@ -5,11 +5,11 @@
 #include <cstring>
 #include <cwchar>
 
+#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/qzreadloopmeta.h"
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"

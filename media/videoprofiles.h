@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzvideoextension.h"
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/vocabulary/results.h"
 
 constexpr int kVideoProfileNameChars = 260;

@@ -4,11 +4,12 @@
 
 #include <cwchar>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzfilehandle.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzsummary.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "model/core/eventgroups.h"

@@ -5,10 +5,10 @@
 
 #include <new>
 
+#include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzmarkerstream.h"
-#include "kernel/qzlinkprojectinfo.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/results.h"
 #include "media/readerobject.h"
 #include "model/core/commandmarker.h"

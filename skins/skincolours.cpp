@@ -1,12 +1,12 @@
 #include "skins/skincolours.h"
 
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 
 #include <cwchar>
 #include <cwctype>
 
 #include "framework/errorlog.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {

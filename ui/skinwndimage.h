@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 #include "kernel/vocabulary/results.h"
 
 struct SkinNineGrid {

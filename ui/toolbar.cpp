@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/toolbarskin.h"
 

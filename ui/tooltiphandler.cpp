@@ -1,7 +1,7 @@
 #include "ui/tooltiphandler.h"
 
 #include "framework/application.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/wnd.h"
 

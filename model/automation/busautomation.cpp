@@ -3,7 +3,7 @@
 #include <medparam.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"

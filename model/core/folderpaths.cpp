@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "kernel/qzdirectory.h"
-#include "kernel/qzlang.h"
+#include "kernel/fileio/qzdirectory.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectfolders.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecordkinds.h"

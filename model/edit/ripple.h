@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/edit/ripplestate.h"

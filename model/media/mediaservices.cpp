@@ -2,10 +2,11 @@
 
 #include "model/storage/records/mediastreamform.h"
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/mediastreamopen.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;

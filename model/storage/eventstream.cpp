@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"

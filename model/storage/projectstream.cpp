@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/records/projectrecords.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "model/automation/automation.h"
 #include "model/core/eventsubrecords.h"

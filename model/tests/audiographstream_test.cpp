@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"

@@ -6,8 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/records/eventrecords.h"

@@ -4,8 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/projectstream.h"

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/readers/nestedproject.h"

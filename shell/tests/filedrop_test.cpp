@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "audio/engine/recorder.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "media/tests/wavfile.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
-#include "shell/dockmanager.h"
-#include "shell/dockwindow.h"
-#include "shell/editdetailspane.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/editdetailspane.h"
 #include "media/tests/fileiomanager.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapoolcurrentbin.h"
 #include "media/medialist.h"
-#include "shell/filedrop.h"
-#include "shell/filedropmediapool.h"
-#include "shell/openlist.h"
+#include "shell/files/filedrop.h"
+#include "shell/files/filedropmediapool.h"
+#include "shell/files/openlist.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/mixer/audioproperties.h"
-#include "shell/commandtable.h"
-#include "shell/menustate.h"
-#include "shell/projectfiles.h"
+#include "shell/dispatch/commandtable.h"
+#include "shell/frame/menustate.h"
+#include "shell/files/projectfiles.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

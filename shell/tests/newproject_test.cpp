@@ -9,15 +9,15 @@
 #include "audio/fxtempo.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
 #include "kernel/vocabulary/commandids.h"
-#include "shell/jobmanager.h"
-#include "shell/projectfilejobs.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/files/projectfilejobs.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/transportsync.h"
-#include "kernel/qzmidiloopback.h"
+#include "kernel/midi/qzmidiloopback.h"
 #include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/errorlog.h"
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {

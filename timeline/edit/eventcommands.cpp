@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"

@@ -18,7 +18,7 @@ class CommandButtons : public ::testing::Test {
  protected:
   void TearDown() override {
     CommandButtons_Reset();
-    CommandButtons_SetScriptSource(nullptr);
+    CommandButtons_InstallScriptSource(nullptr);
     CommandButtons_SetAudioEditorKind(0);
   }
 };
@@ -63,10 +63,12 @@ TEST_F(CommandButtons, FixingResolvesStripIndicesAndRemovesWhatStartUpDoesNotOff
 TEST_F(CommandButtons, ScriptCommandsTakeTheirImagesAndNamesFromTheScriptingHost) {
   EXPECT_EQ(nullptr, Command_FindButton(CMD_SCRIPT_FIRST + 10));
   EXPECT_STREQ(L"", Command_GetTooltipText(CMD_SCRIPT_FIRST + 10));
-  QZSCRIPTCOMMANDSOURCE source{};
-  source.imageIndex = [](int command) { return command == (CMD_SCRIPT_FIRST + 10) ? 512 : 0; };
-  source.name = [](int command) -> const wchar_t* { return command == (CMD_SCRIPT_FIRST + 10) ? L"Normalize all" : nullptr; };
-  CommandButtons_SetScriptSource(&source);
+  struct Source final : IScriptCommandSource {
+    int ImageIndex(int command) override { return command == CMD_SCRIPT_FIRST + 10 ? 512 : 0; }
+    const wchar_t* Name(int command) override { return command == CMD_SCRIPT_FIRST + 10 ? L"Normalize all" : nullptr; }
+    BOOL MapStoredId(int, int*) override { return FALSE; }
+  } source;
+  CommandButtons_InstallScriptSource(&source);
   const TBBUTTON* b = Command_FindButton(CMD_SCRIPT_FIRST + 10);
   ASSERT_NE(nullptr, b);
   EXPECT_EQ(512, b->iBitmap);
@@ -93,7 +95,7 @@ class ToolbarLayouts : public ::testing::Test {
   void TearDown() override {
     QzMetric_Close(key_);
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    CommandButtons_SetScriptSource(nullptr);
+    CommandButtons_InstallScriptSource(nullptr);
   }
   std::vector<QZTOOLBARLAYOUTENTRY> Load(int toolbar) {
     std::vector<QZTOOLBARLAYOUTENTRY> entries(kMaxLayoutEntries);
@@ -165,13 +167,16 @@ TEST_F(ToolbarLayouts, SavingTheDefaultDeletesTheStoredValue) {
 TEST_F(ToolbarLayouts, ScriptCommandsAreMappedAndDeletedScriptsDropped) {
   const QZTOOLBARLAYOUTENTRY stored[] = {{CMD_FILE_OPEN}, {CMD_SCRIPT_FIRST + 1}, {CMD_SCRIPT_FIRST + 2}, {CMD_FILE_SAVE}};
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(key_, 101, stored, 4));
-  QZSCRIPTCOMMANDSOURCE source{};
-  source.mapStoredId = [](int storedId, int* current) {
-    if (storedId != CMD_SCRIPT_FIRST + 1) return FALSE;  // the script of CMD_SCRIPT_FIRST + 2 was deleted
-    *current = CMD_SCRIPT_FIRST + 50;
-    return TRUE;
-  };
-  CommandButtons_SetScriptSource(&source);
+  struct Source final : IScriptCommandSource {
+    int ImageIndex(int) override { return 0; }
+    const wchar_t* Name(int) override { return nullptr; }
+    BOOL MapStoredId(int storedId, int* current) override {
+      if (storedId != CMD_SCRIPT_FIRST + 1) return FALSE;  // the script of CMD_SCRIPT_FIRST + 2 was deleted
+      *current = CMD_SCRIPT_FIRST + 50;
+      return TRUE;
+    }
+  } source;
+  CommandButtons_InstallScriptSource(&source);
   const std::vector<QZTOOLBARLAYOUTENTRY> loaded = Load(101);
   ASSERT_EQ(3u, loaded.size());
   EXPECT_EQ(CMD_SCRIPT_FIRST + 50, loaded[1].command);

@@ -11,7 +11,7 @@
 #include "model/automation/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
-#include "timeline/recordarmmodelservice.h"
+#include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"

@@ -7,7 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
@@ -17,7 +17,7 @@
 #include "timeline/edit/rangeedits.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/rulers/markerbarinput.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
@@ -37,10 +37,12 @@ constexpr UINT kCmdInsertTime = CMD_INSERT_TIME;
 constexpr UINT kCmdPasteInsert = CMD_EDIT_PASTE_INSERT;
 
 int g_errorBoxes = 0;
-int CountErrorBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++g_errorBoxes;
-  return IDOK;
-}
+struct CountErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override {
+    ++g_errorBoxes;
+    return IDOK;
+  }
+} g_countErrorBox;
 
 class MenuCommandTest : public MainTimelineTest {
  protected:
@@ -50,7 +52,7 @@ class MenuCommandTest : public MainTimelineTest {
     savedRepeat_ = g_pasteRepeatSettings;
     g_pasteRepeatSettings = PasteRepeatSettings{};
     g_errorBoxes = 0;
-    QzErrorHandler_SetBoxHook(&CountErrorBox, nullptr);
+    QzErrorHandler_InstallBox(&g_countErrorBox);
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
@@ -64,7 +66,7 @@ class MenuCommandTest : public MainTimelineTest {
   }
   void TearDown() override {
     EventClipboard_ReleaseAll();
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     g_pasteRepeatSettings = savedRepeat_;
     MainTimelineTest::TearDown();
   }
